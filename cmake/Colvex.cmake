@@ -1,0 +1,57 @@
+# colvex_library(NAME DIRS dir... LIBS lib...)
+# A shared library built from every .cpp below the given folders, so that a
+# new source file needs no edit here.
+function(colvex_library name)
+  cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
+  set(sources "")
+  foreach(d ${A_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    set(stub ${CMAKE_BINARY_DIR}/stub_${name}.cpp)
+    file(WRITE ${stub} "// ${name} has no sources yet\n")
+    set(sources ${stub})
+  endif()
+  add_library(${name} SHARED ${sources})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
+# colvex_test_suite(NAME DIRS dir... LIBS lib...)
+# One GoogleTest program per folder set. Files named *_gui.cpp go into a
+# second program NAME_gui, labelled gui, which test.sh runs under Xvfb.
+function(colvex_test_suite name)
+  cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
+  set(plain "")
+  set(gui "")
+  foreach(d ${A_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
+    foreach(f ${found})
+      if(f MATCHES "_gui\\.cpp$")
+        list(APPEND gui ${f})
+      else()
+        list(APPEND plain ${f})
+      endif()
+    endforeach()
+  endforeach()
+  set(common_defs
+      COLVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      COLVEX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  if(plain)
+    add_executable(${name} ${plain})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name} PRIVATE ${common_defs})
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "COLVEX_CONFIG_DIR=${CMAKE_BINARY_DIR}/testconfig/${name}")
+  endif()
+  if(gui)
+    add_executable(${name}_gui ${gui})
+    target_link_libraries(${name}_gui PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name}_gui PRIVATE ${common_defs})
+    add_test(NAME ${name}_gui COMMAND ${name}_gui --gtest_brief=1)
+    set_tests_properties(${name}_gui PROPERTIES LABELS gui
+      ENVIRONMENT "COLVEX_CONFIG_DIR=${CMAKE_BINARY_DIR}/testconfig/${name}_gui")
+  endif()
+endfunction()

@@ -1,0 +1,3 @@
+#include "program/app/ColvexMain.h"
+
+int main(int argc, char** argv) { return ColvexMain(argc, argv); }

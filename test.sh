@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs every test; window tests run under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCOLVEX_SANITIZE=ON >/dev/null
+cmake --build build-test -j "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd build-test
+status=0
+ctest --output-on-failure -j "$jobs" -LE gui || status=1
+if ctest -N -L gui | grep -q "Test *#"; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui || status=1
+fi
+exit $status
