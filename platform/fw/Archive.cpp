@@ -1,0 +1,492 @@
+#include "platform/fw/Archive.h"
+
+#include "platform/fw/CodePage.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace fw {
+
+namespace {
+
+constexpr uint16_t kNullTag = 0;
+constexpr uint16_t kNewClassTag = 0xFFFF;
+constexpr uint16_t kClassTag = 0x8000;
+constexpr uint16_t kBigObjectTag = 0x7FFF;
+constexpr uint32_t kBigClassTag = 0x80000000u;
+// Objects nest through their Serialize; a damaged file must not exhaust the stack.
+constexpr int kMaxDepth = 1000;
+
+} // namespace
+
+CArchive::CArchive(CFile* file, unsigned mode, uint32_t bufferSize)
+    : m_file(file),
+      m_loading((mode & load) != 0),
+      m_noFlushOnDelete((mode & bNoFlushOnDelete) != 0),
+      m_buffer(std::max<uint32_t>(bufferSize, 16))
+{
+    if (!file) throw InvalidArgException();
+    m_fileName = file->GetFilePath();
+    m_loadMap.emplace_back(); // index 0: null
+}
+
+CArchive::~CArchive()
+{
+    if (!m_closed) {
+        try {
+            if (m_loading) {
+                if (m_bufEnd > m_bufPos)
+                    m_file->Seek(-static_cast<int64_t>(m_bufEnd - m_bufPos), CFile::current);
+            } else if (!m_noFlushOnDelete) {
+                Flush();
+            }
+        } catch (...) {
+        }
+    }
+    ReleaseCreated();
+}
+
+void CArchive::ReleaseCreated()
+{
+    std::vector<CObject*> created;
+    created.swap(m_created);
+    for (CObject* obj : created) obj->ArchiveRelease();
+}
+
+void CArchive::Fail(int cause) const
+{
+    throw ArchiveException(cause, m_fileName);
+}
+
+void CArchive::Close()
+{
+    if (m_closed) return;
+    m_closed = true;
+    if (m_loading) {
+        const size_t unread = m_bufEnd - m_bufPos;
+        m_bufPos = m_bufEnd = 0;
+        if (unread > 0) m_file->Seek(-static_cast<int64_t>(unread), CFile::current);
+    } else {
+        Flush();
+    }
+    ReleaseCreated();
+}
+
+void CArchive::Abort()
+{
+    m_closed = true;
+    m_bufPos = m_bufEnd = 0;
+    ReleaseCreated();
+}
+
+void CArchive::Flush()
+{
+    if (m_loading) return;
+    if (m_bufPos > 0) {
+        const size_t n = m_bufPos;
+        m_bufPos = 0;
+        m_file->Write(m_buffer.data(), static_cast<uint32_t>(n));
+    }
+}
+
+void CArchive::CheckStoring() const
+{
+    if (m_loading) Fail(ArchiveException::readOnly);
+}
+
+void CArchive::CheckLoading() const
+{
+    if (!m_loading) Fail(ArchiveException::writeOnly);
+}
+
+void CArchive::WriteRaw(const void* data, size_t count)
+{
+    const auto* in = static_cast<const unsigned char*>(data);
+    while (count > 0) {
+        if (m_bufPos == m_buffer.size()) Flush();
+        const size_t n = std::min(count, m_buffer.size() - m_bufPos);
+        std::memcpy(m_buffer.data() + m_bufPos, in, n);
+        m_bufPos += n;
+        in += n;
+        count -= n;
+    }
+}
+
+void CArchive::Write(const void* data, uint32_t count)
+{
+    CheckStoring();
+    WriteRaw(data, count);
+}
+
+void CArchive::FillBuffer()
+{
+    if (m_bufPos == m_bufEnd) m_bufPos = m_bufEnd = 0;
+    if (m_bufPos > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_bufPos, m_bufEnd - m_bufPos);
+        m_bufEnd -= m_bufPos;
+        m_bufPos = 0;
+    }
+    if (m_bufEnd < m_buffer.size())
+        m_bufEnd += m_file->Read(m_buffer.data() + m_bufEnd,
+                                 static_cast<uint32_t>(m_buffer.size() - m_bufEnd));
+}
+
+uint32_t CArchive::Read(void* data, uint32_t count)
+{
+    CheckLoading();
+    auto* out = static_cast<unsigned char*>(data);
+    uint32_t done = 0;
+    while (done < count) {
+        if (m_bufPos == m_bufEnd) {
+            FillBuffer();
+            if (m_bufPos == m_bufEnd) break;
+        }
+        const size_t n = std::min<size_t>(count - done, m_bufEnd - m_bufPos);
+        std::memcpy(out + done, m_buffer.data() + m_bufPos, n);
+        m_bufPos += n;
+        done += static_cast<uint32_t>(n);
+    }
+    return done;
+}
+
+void CArchive::ReadRaw(void* data, size_t count)
+{
+    CheckLoading();
+    if (Read(data, static_cast<uint32_t>(count)) != count) Fail(ArchiveException::endOfFile);
+}
+
+uint64_t CArchive::BytesRemaining() const
+{
+    if (!m_loading) return 0;
+    const uint64_t length = m_file->GetLength();
+    const uint64_t pos = m_file->GetPosition();
+    return (m_bufEnd - m_bufPos) + (length > pos ? length - pos : 0);
+}
+
+template <class T>
+void CArchive::PutLE(T v)
+{
+    CheckStoring();
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &v, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big) std::reverse(bytes, bytes + sizeof(T));
+    WriteRaw(bytes, sizeof(T));
+}
+
+template <class T>
+T CArchive::GetLE()
+{
+    unsigned char bytes[sizeof(T)];
+    ReadRaw(bytes, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big) std::reverse(bytes, bytes + sizeof(T));
+    T v;
+    std::memcpy(&v, bytes, sizeof(T));
+    return v;
+}
+
+CArchive& CArchive::operator<<(bool v) { PutLE<uint8_t>(v ? 1 : 0); return *this; }
+CArchive& CArchive::operator<<(char v) { PutLE(v); return *this; }
+CArchive& CArchive::operator<<(signed char v) { PutLE(v); return *this; }
+CArchive& CArchive::operator<<(unsigned char v) { PutLE(v); return *this; }
+CArchive& CArchive::operator<<(int16_t v) { PutLE(v); return *this; }
+CArchive& CArchive::operator<<(uint16_t v) { PutLE(v); return *this; }
+CArchive& CArchive::operator<<(int32_t v) { PutLE(v); return *this; }
+CArchive& CArchive::operator<<(uint32_t v) { PutLE(v); return *this; }
+CArchive& CArchive::operator<<(int64_t v) { PutLE(v); return *this; }
+CArchive& CArchive::operator<<(uint64_t v) { PutLE(v); return *this; }
+CArchive& CArchive::operator<<(float v) { PutLE(v); return *this; }
+CArchive& CArchive::operator<<(double v) { PutLE(v); return *this; }
+CArchive& CArchive::operator<<(wchar_t v) { PutLE(static_cast<uint16_t>(v)); return *this; }
+
+CArchive& CArchive::operator>>(bool& v) { v = GetLE<uint8_t>() != 0; return *this; }
+CArchive& CArchive::operator>>(char& v) { v = GetLE<char>(); return *this; }
+CArchive& CArchive::operator>>(signed char& v) { v = GetLE<signed char>(); return *this; }
+CArchive& CArchive::operator>>(unsigned char& v) { v = GetLE<unsigned char>(); return *this; }
+CArchive& CArchive::operator>>(int16_t& v) { v = GetLE<int16_t>(); return *this; }
+CArchive& CArchive::operator>>(uint16_t& v) { v = GetLE<uint16_t>(); return *this; }
+CArchive& CArchive::operator>>(int32_t& v) { v = GetLE<int32_t>(); return *this; }
+CArchive& CArchive::operator>>(uint32_t& v) { v = GetLE<uint32_t>(); return *this; }
+CArchive& CArchive::operator>>(int64_t& v) { v = GetLE<int64_t>(); return *this; }
+CArchive& CArchive::operator>>(uint64_t& v) { v = GetLE<uint64_t>(); return *this; }
+CArchive& CArchive::operator>>(float& v) { v = GetLE<float>(); return *this; }
+CArchive& CArchive::operator>>(double& v) { v = GetLE<double>(); return *this; }
+CArchive& CArchive::operator>>(wchar_t& v) { v = static_cast<wchar_t>(GetLE<uint16_t>()); return *this; }
+
+void CArchive::WriteStringLength(uint64_t length, bool wide)
+{
+    if (wide) {
+        PutLE<uint8_t>(0xFF);
+        PutLE<uint16_t>(0xFFFE);
+    }
+    if (length < 0xFF) {
+        PutLE(static_cast<uint8_t>(length));
+    } else if (length < 0xFFFE) {
+        PutLE<uint8_t>(0xFF);
+        PutLE(static_cast<uint16_t>(length));
+    } else if (length < 0xFFFFFFFFu) {
+        PutLE<uint8_t>(0xFF);
+        PutLE<uint16_t>(0xFFFF);
+        PutLE(static_cast<uint32_t>(length));
+    } else {
+        PutLE<uint8_t>(0xFF);
+        PutLE<uint16_t>(0xFFFF);
+        PutLE<uint32_t>(0xFFFFFFFFu);
+        PutLE(length);
+    }
+}
+
+uint64_t CArchive::ReadStringLength(bool& wide)
+{
+    wide = false;
+    uint8_t b = GetLE<uint8_t>();
+    if (b < 0xFF) return b;
+    uint16_t w = GetLE<uint16_t>();
+    if (w == 0xFFFE) {
+        wide = true;
+        b = GetLE<uint8_t>();
+        if (b < 0xFF) return b;
+        w = GetLE<uint16_t>();
+    }
+    if (w < 0xFFFF) return w;
+    const uint32_t dw = GetLE<uint32_t>();
+    if (dw < 0xFFFFFFFFu) return dw;
+    return GetLE<uint64_t>();
+}
+
+void CArchive::ReadBytes(uint64_t count, std::string& bytes)
+{
+    if (count > BytesRemaining()) Fail(ArchiveException::endOfFile);
+    bytes.resize(static_cast<size_t>(count));
+    if (count > 0) ReadRaw(bytes.data(), bytes.size());
+}
+
+void CArchive::ReadWideUnits(uint64_t count, std::u16string& units)
+{
+    if (count > BytesRemaining() / 2) Fail(ArchiveException::endOfFile);
+    std::string raw;
+    ReadBytes(count * 2, raw);
+    units.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
+                                         (static_cast<unsigned char>(raw[2 * i + 1]) << 8));
+}
+
+namespace {
+
+std::u16string ToUtf16(const std::wstring& s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    for (wchar_t c : s) {
+        const auto cp = static_cast<uint32_t>(c);
+        if (cp > 0xFFFF && cp <= 0x10FFFF) {
+            const uint32_t v = cp - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else if (cp > 0x10FFFF) {
+            out.push_back(u'\xFFFD');
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+// Unpaired surrogates are kept as they are, so that text reads back unchanged.
+std::wstring FromUtf16(const std::u16string& s)
+{
+    std::wstring out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            out.push_back(static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00)));
+            ++i;
+        } else {
+            out.push_back(static_cast<wchar_t>(c));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+CArchive& CArchive::operator<<(const std::wstring& s)
+{
+    CheckStoring();
+    const std::u16string units = ToUtf16(s);
+    WriteStringLength(units.size(), true);
+    for (char16_t u : units) PutLE(static_cast<uint16_t>(u));
+    return *this;
+}
+
+CArchive& CArchive::operator<<(const std::string& s)
+{
+    CheckStoring();
+    WriteStringLength(s.size(), false);
+    WriteRaw(s.data(), s.size());
+    return *this;
+}
+
+CArchive& CArchive::operator>>(std::wstring& s)
+{
+    CheckLoading();
+    bool wide = false;
+    const uint64_t length = ReadStringLength(wide);
+    if (wide) {
+        std::u16string units;
+        ReadWideUnits(length, units);
+        s = FromUtf16(units);
+    } else {
+        std::string bytes;
+        ReadBytes(length, bytes);
+        s = DecodeCodePage(bytes, kCodePage1252);
+    }
+    return *this;
+}
+
+CArchive& CArchive::operator>>(std::string& s)
+{
+    CheckLoading();
+    bool wide = false;
+    const uint64_t length = ReadStringLength(wide);
+    if (wide) {
+        std::u16string units;
+        ReadWideUnits(length, units);
+        s = EncodeCodePage(FromUtf16(units), kCodePage1252);
+    } else {
+        ReadBytes(length, s);
+    }
+    return *this;
+}
+
+void CArchive::WriteClass(const CRuntimeClass* cls)
+{
+    if (!cls->IsSerializable()) Fail(ArchiveException::badClass);
+    const auto it = m_storeMap.find(cls);
+    if (it != m_storeMap.end()) {
+        if (it->second < kBigObjectTag) {
+            PutLE(static_cast<uint16_t>(kClassTag | it->second));
+        } else {
+            PutLE(kBigObjectTag);
+            PutLE(kBigClassTag | it->second);
+        }
+        return;
+    }
+    const size_t nameLength = std::strlen(cls->m_lpszClassName);
+    if (nameLength > 0xFFFF) Fail(ArchiveException::badClass);
+    PutLE(kNewClassTag);
+    PutLE(cls->GetStoredSchema());
+    PutLE(static_cast<uint16_t>(nameLength));
+    WriteRaw(cls->m_lpszClassName, nameLength);
+    m_storeMap.emplace(cls, m_mapCount++);
+}
+
+void CArchive::WriteObject(const CObject* obj)
+{
+    CheckStoring();
+    if (!obj) {
+        PutLE(kNullTag);
+        return;
+    }
+    const auto it = m_storeMap.find(obj);
+    if (it != m_storeMap.end()) {
+        if (it->second < kBigObjectTag) {
+            PutLE(static_cast<uint16_t>(it->second));
+        } else {
+            PutLE(kBigObjectTag);
+            PutLE(it->second);
+        }
+        return;
+    }
+    WriteClass(obj->GetRuntimeClass());
+    m_storeMap.emplace(obj, m_mapCount++);
+    const_cast<CObject*>(obj)->Serialize(*this);
+}
+
+const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, uint32_t* schema,
+                                         uint32_t* objectTag)
+{
+    const uint16_t tag = GetLE<uint16_t>();
+    uint32_t obTag;
+    if (tag == kBigObjectTag)
+        obTag = GetLE<uint32_t>();
+    else
+        obTag = (static_cast<uint32_t>(tag & kClassTag) << 16) | (tag & ~kClassTag & 0xFFFFu);
+
+    const CRuntimeClass* cls = nullptr;
+    if (tag == kNewClassTag) {
+        const uint16_t stored = GetLE<uint16_t>();
+        const uint16_t nameLength = GetLE<uint16_t>();
+        std::string name;
+        ReadBytes(nameLength, name);
+        cls = CRuntimeClass::FromName(name);
+        if (!cls) Fail(ArchiveException::badClass);
+        if (stored != cls->GetStoredSchema() && !cls->IsVersionable())
+            Fail(ArchiveException::badSchema);
+        LoadEntry entry;
+        entry.cls = cls;
+        entry.schema = stored;
+        m_loadMap.push_back(entry);
+        *schema = stored;
+    } else if ((obTag & kBigClassTag) == 0) {
+        *objectTag = obTag;
+        return nullptr;
+    } else {
+        const uint32_t index = obTag & ~kBigClassTag;
+        if (index == 0 || index >= m_loadMap.size() || !m_loadMap[index].cls)
+            Fail(ArchiveException::badIndex);
+        cls = m_loadMap[index].cls;
+        *schema = m_loadMap[index].schema;
+    }
+    if (requested && !cls->IsDerivedFrom(requested)) Fail(ArchiveException::badClass);
+    return cls;
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* requested)
+{
+    CheckLoading();
+    uint32_t schema = 0;
+    uint32_t obTag = 0;
+    const CRuntimeClass* cls = ReadClass(requested, &schema, &obTag);
+    if (!cls) {
+        if (obTag >= m_loadMap.size() || m_loadMap[obTag].cls) Fail(ArchiveException::badIndex);
+        CObject* obj = m_loadMap[obTag].obj;
+        if (obj && requested && !obj->IsKindOf(requested)) Fail(ArchiveException::badClass);
+        return obj;
+    }
+    if (m_depth >= kMaxDepth) Fail(ArchiveException::genericException);
+    CObject* obj = cls->CreateObject();
+    if (!obj) Fail(ArchiveException::badClass);
+    obj->ArchiveAddRef();
+    try {
+        m_created.push_back(obj);
+    } catch (...) {
+        obj->ArchiveRelease();
+        throw;
+    }
+    LoadEntry entry;
+    entry.obj = obj;
+    entry.schema = schema;
+    m_loadMap.push_back(entry);
+    m_objectSchema = schema;
+    ++m_depth;
+    try {
+        obj->Serialize(*this);
+    } catch (...) {
+        --m_depth;
+        throw;
+    }
+    --m_depth;
+    return obj;
+}
+
+uint32_t CArchive::GetObjectSchema()
+{
+    const uint32_t schema = m_objectSchema;
+    m_objectSchema = 0xFFFFFFFFu;
+    return schema;
+}
+
+} // namespace fw

@@ -1,0 +1,153 @@
+#pragma once
+// The persistent-object archive drawings and tagged records are stored in.
+// Byte layout (little-endian throughout):
+//  - objects: a new class is the tag 0xFFFF, the 16-bit schema, the 16-bit
+//    name length and the 8-bit name, then the object; a known class is
+//    0x8000 | class index; an object written before is its 16-bit index; null
+//    is 0. Indices above 0x7FFE are the tag 0x7FFF and a 32-bit index (classes
+//    0x80000000 | index). Classes and objects share one counter from 1.
+//  - strings: 8-bit text is a length prefix (1 byte; 0xFF then 16 bits; 0xFFFF
+//    then 32 bits) and Windows-1252 bytes; wide text is 0xFF, the word 0xFFFE
+//    and the same prefix counting UTF-16LE units.
+// Loading checks every length against the bytes that remain, refuses indices
+// beyond the map or of the wrong kind, and creates only registered classes.
+#include "platform/fw/File.h"
+#include "platform/fw/FwException.h"
+#include "platform/fw/Object.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace fw {
+
+class CArchive {
+public:
+    enum Mode : unsigned { store = 0, load = 1, bNoFlushOnDelete = 2 };
+
+    CArchive(CFile* file, unsigned mode, uint32_t bufferSize = 4096);
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+    // Without Close: a storing archive writes its buffer unless it was opened
+    // with bNoFlushOnDelete; errors are not reported.
+    ~CArchive();
+
+    bool IsLoading() const { return m_loading; }
+    bool IsStoring() const { return !m_loading; }
+    CFile* GetFile() const { return m_file; }
+    const std::wstring& GetFileName() const { return m_fileName; }
+
+    // Storing: writes the buffer to the file. Loading: moves the file back by
+    // the bytes fetched but not consumed, so it stands behind the archive's
+    // last byte. Then lets go of the objects the archive created.
+    void Close();
+    // Ends without writing and without moving the file.
+    void Abort();
+    void Flush();
+
+    // Raw bytes. Read returns the bytes there were.
+    void Write(const void* data, uint32_t count);
+    uint32_t Read(void* data, uint32_t count);
+    // The bytes a loading archive can still deliver.
+    uint64_t BytesRemaining() const;
+
+    CArchive& operator<<(bool v);
+    CArchive& operator<<(char v);
+    CArchive& operator<<(signed char v);
+    CArchive& operator<<(unsigned char v);
+    CArchive& operator<<(int16_t v);
+    CArchive& operator<<(uint16_t v);
+    CArchive& operator<<(int32_t v);
+    CArchive& operator<<(uint32_t v);
+    CArchive& operator<<(int64_t v);
+    CArchive& operator<<(uint64_t v);
+    CArchive& operator<<(float v);
+    CArchive& operator<<(double v);
+    // One UTF-16 unit.
+    CArchive& operator<<(wchar_t v);
+    // Wide form.
+    CArchive& operator<<(const std::wstring& s);
+    // 8-bit form, bytes as given (Windows-1252 text).
+    CArchive& operator<<(const std::string& s);
+    CArchive& operator<<(const CObject* obj) { WriteObject(obj); return *this; }
+
+    CArchive& operator>>(bool& v);
+    CArchive& operator>>(char& v);
+    CArchive& operator>>(signed char& v);
+    CArchive& operator>>(unsigned char& v);
+    CArchive& operator>>(int16_t& v);
+    CArchive& operator>>(uint16_t& v);
+    CArchive& operator>>(int32_t& v);
+    CArchive& operator>>(uint32_t& v);
+    CArchive& operator>>(int64_t& v);
+    CArchive& operator>>(uint64_t& v);
+    CArchive& operator>>(float& v);
+    CArchive& operator>>(double& v);
+    CArchive& operator>>(wchar_t& v);
+    // Both string forms are accepted.
+    CArchive& operator>>(std::wstring& s);
+    CArchive& operator>>(std::string& s);
+
+    // Writes the object with its class the first time, a back-reference later.
+    void WriteObject(const CObject* obj);
+    // An object of `requested` or a class derived from it (any class when
+    // null); null for a stored null. The archive holds what it creates until
+    // it is closed (CObject::ArchiveAddRef).
+    CObject* ReadObject(const CRuntimeClass* requested);
+    template <class T>
+    T* ReadObjectOf()
+    {
+        CObject* obj = ReadObject(T::GetThisClass());
+        if (!obj) return nullptr;
+        T* typed = dynamic_cast<T*>(obj);
+        if (!typed) Fail(ArchiveException::badClass);
+        return typed;
+    }
+
+    // The stored schema of the object being loaded, once; then 0xFFFFFFFF.
+    uint32_t GetObjectSchema();
+
+    [[noreturn]] void Fail(int cause) const;
+
+private:
+    struct LoadEntry {
+        const CRuntimeClass* cls = nullptr; // set for a class entry
+        CObject* obj = nullptr;             // set for an object entry
+        uint32_t schema = 0;
+    };
+
+    void WriteClass(const CRuntimeClass* cls);
+    const CRuntimeClass* ReadClass(const CRuntimeClass* requested, uint32_t* schema,
+                                   uint32_t* objectTag);
+    void WriteStringLength(uint64_t length, bool wide);
+    uint64_t ReadStringLength(bool& wide);
+    void ReadWideUnits(uint64_t count, std::u16string& units);
+    void ReadBytes(uint64_t count, std::string& bytes);
+    void WriteRaw(const void* data, size_t count);
+    void ReadRaw(void* data, size_t count);
+    template <class T> void PutLE(T v);
+    template <class T> T GetLE();
+    void CheckStoring() const;
+    void CheckLoading() const;
+    void FillBuffer();
+    void ReleaseCreated();
+
+    CFile* m_file;
+    std::wstring m_fileName;
+    bool m_loading;
+    bool m_noFlushOnDelete;
+    bool m_closed = false;
+    std::vector<unsigned char> m_buffer;
+    size_t m_bufPos = 0; // next byte to consume (load) or to fill (store)
+    size_t m_bufEnd = 0; // valid bytes (load)
+
+    uint32_t m_mapCount = 1;
+    std::unordered_map<const void*, uint32_t> m_storeMap;
+    std::vector<LoadEntry> m_loadMap;
+    std::vector<CObject*> m_created;
+    uint32_t m_objectSchema = 0xFFFFFFFFu;
+    int m_depth = 0;
+};
+
+} // namespace fw
