@@ -1,0 +1,137 @@
+#include "platform/fw/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolderFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base = fs::temp_directory_path() / ("colvex_tempfolder_" + std::to_string(::getpid()));
+        fs::remove_all(base);
+        fs::create_directories(base);
+        mine = base / ("colvex-" + std::to_string(::geteuid()));
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    static unsigned Mode(const fs::path& p)
+    {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+    static std::string Read(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    fs::path base, mine;
+};
+
+TEST_F(TempFolderFixture, CreatesAPrivateFolderOnceAndReusesIt)
+{
+    const auto dir = fw::PrivateTempDirIn(base);
+    ASSERT_TRUE(dir);
+    EXPECT_EQ(*dir, mine);
+    EXPECT_EQ(Mode(mine), 0700u);
+    std::ofstream(mine / "keep") << "x";
+    EXPECT_EQ(fw::PrivateTempDirIn(base), mine);
+    EXPECT_TRUE(fs::exists(mine / "keep"));
+}
+
+TEST_F(TempFolderFixture, RefusesFoldersOthersCouldReach)
+{
+    std::string error;
+    fs::create_directory(mine);
+    ::chmod(mine.c_str(), 0755);
+    EXPECT_FALSE(fw::PrivateTempDirIn(base, &error));
+    EXPECT_NE(error.find("other users"), std::string::npos) << error;
+    EXPECT_EQ(Mode(mine), 0755u); // left as found
+    fs::remove(mine);
+
+    // A link planted in its place, even to a private folder, is refused.
+    fs::create_directory(base / "elsewhere");
+    ::chmod((base / "elsewhere").c_str(), 0700);
+    fs::create_directory_symlink(base / "elsewhere", mine);
+    EXPECT_FALSE(fw::PrivateTempDirIn(base, &error));
+    fs::remove(mine);
+
+    std::ofstream(mine) << "a file";
+    EXPECT_FALSE(fw::PrivateTempDirIn(base, &error));
+    fs::remove(mine);
+
+    EXPECT_FALSE(fw::PrivateTempDirIn(base / "missing" / "deeper", &error));
+}
+
+TEST_F(TempFolderFixture, RefusesAFolderOfAnotherUser)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
+    fs::create_directory(mine);
+    ::chmod(mine.c_str(), 0700);
+    ASSERT_EQ(::chown(mine.c_str(), 4242, 4242), 0);
+    std::string error;
+    EXPECT_FALSE(fw::PrivateTempDirIn(base, &error));
+    EXPECT_NE(error.find("another user"), std::string::npos) << error;
+}
+
+TEST_F(TempFolderFixture, RepairsItsOwnFolderWithTooFewRights)
+{
+    fs::create_directory(mine);
+    ::chmod(mine.c_str(), 0500);
+    EXPECT_EQ(fw::PrivateTempDirIn(base), mine);
+    EXPECT_EQ(Mode(mine), 0700u);
+}
+
+TEST_F(TempFolderFixture, ReplacesAFileWholeAndKeepsItsMode)
+{
+    const fs::path target = base / "RECOVER_V100.PRO";
+    std::ofstream(target) << "old contents";
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(fw::ReplaceFileContents(target, std::string("new\0bytes", 9)));
+    EXPECT_EQ(Read(target), std::string("new\0bytes", 9));
+    EXPECT_EQ(Mode(target), 0640u);
+    // Nothing but the target is left in the folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(base)) ++entries;
+    EXPECT_EQ(entries, 1);
+
+    ASSERT_TRUE(fw::ReplaceFileContents(base / "fresh.pro", "first"));
+    EXPECT_EQ(Read(base / "fresh.pro"), "first");
+}
+
+TEST_F(TempFolderFixture, AnUncommittedReplacementChangesNothing)
+{
+    const fs::path target = base / "QVL1_00001.PRO";
+    std::ofstream(target) << "snapshot";
+    fs::path temp;
+    {
+        fw::FileReplacer r(target);
+        ASSERT_TRUE(r.IsOpen());
+        temp = r.TempPath();
+        EXPECT_EQ(temp.parent_path(), base);
+        EXPECT_TRUE(r.Write("half of a new fi"));
+        EXPECT_TRUE(fs::exists(temp));
+    }
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_EQ(Read(target), "snapshot");
+
+    fw::FileReplacer nowhere(base / "missing" / "x.pro");
+    EXPECT_FALSE(nowhere.IsOpen());
+    EXPECT_FALSE(nowhere.Write("x"));
+    EXPECT_FALSE(nowhere.Commit());
+    EXPECT_FALSE(fw::ReplaceFileContents(base / "missing" / "x.pro", "x"));
+}
+
+} // namespace
