@@ -3,6 +3,7 @@
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/OwnStrings.h"
 
+#include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 
 #include <dlfcn.h>
@@ -327,7 +328,7 @@ std::wstring CLibSettings::GetLibraryFolder() const
         return {};
     std::string file = info.dli_fname;
     file.erase(file.rfind('/') + 1);
-    return std::wstring(file.begin(), file.end());
+    return fw::FromUtf8(file);
 }
 
 std::wstring CLibSettings::GetHelpFilePath(unsigned command) const
