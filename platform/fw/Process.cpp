@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -74,11 +75,15 @@ StartStatus Locate(const std::filesystem::path& program, std::filesystem::path& 
 
 void ReapInBackground(pid_t pid)
 {
-    std::thread([pid] {
-        int st = 0;
-        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    try {
+        std::thread([pid] {
+            int st = 0;
+            while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the child stays a zombie until we exit, which is harmless.
+    }
 }
 
 void SetExit(StartResult& r, int st)
@@ -206,7 +211,7 @@ std::string DescribeStart(const StartResult& r)
     case StartStatus::BadWorkingDir: return "working folder not found";
     case StartStatus::Failed: break;
     }
-    return std::string("could not start: ") + std::strerror(r.error);
+    return r.error ? std::string("could not start: ") + std::strerror(r.error) : "could not start";
 }
 
 ScopedRecordingProcesses::ScopedRecordingProcesses() : m_previous(g_launcher)
