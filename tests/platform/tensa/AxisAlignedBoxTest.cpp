@@ -56,6 +56,14 @@ TEST(TensaBox, SetWalksPointsByStride)
     EXPECT_TRUE(box.IsEmpty());
     EXPECT_EQ(box.minimum.x, 3.4028235e38f);
 
+    // Points packed 13 bytes apart from an odd offset, off their alignment.
+    unsigned char bytes[1 + 13 * 2] = {};
+    std::memcpy(bytes + 1, &pts[0], sizeof(Vector3f));
+    std::memcpy(bytes + 14, &pts[1], sizeof(Vector3f));
+    box.Set(reinterpret_cast<const Vector3f*>(bytes + 1), 2, 13);
+    EXPECT_EQ(box.minimum, Vector3f(-1, 0, 3));
+    EXPECT_EQ(box.maximum, Vector3f(1, 2, 9));
+
     const Vector2f corners[4] = {{0, 0}, {4, 1}, {3, -2}, {-1, 2}};
     AxisAlignedBox2f b2;
     b2.Set(corners, 4, 8);
