@@ -1,0 +1,49 @@
+#include "program/app/ColvexApp.h"
+
+#include "kzvlib/StringNumbers.h"
+#include "platform/fw/MessageService.h"
+#include "platform/fw/Profile.h"
+
+namespace {
+
+std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_view to)
+{
+    for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex") {}
+
+int CColvexApp::InitInstance()
+{
+    fw::Profile& profile = fw::AppProfile();
+
+    // There is one profile store here; the choice is still kept for the
+    // settings dialogs and written back.
+    profile.WriteInt(L"REGISTRY", L"USEREGISTRY", profile.GetInt(L"REGISTRY", L"USEREGISTRY", 1));
+
+    m_nUnitWay = static_cast<int16_t>(profile.GetInt(L"PARAMETERS", L"UNITWAY", 0));
+
+    if (!CKZVWinApp::InitInstance()) return 0;
+
+    // Profiles of 32-bit installations name "...32.dll".
+    const std::wstring language =
+        ReplaceAll(profile.GetString(L"PARAMETERS", L"LANGUAGE", L"eng64.dll"), L"32", L"64");
+    if ((language.empty() || !ChangeLanguage(language, 1)) && !ChangeLanguage(L"lang64.dll", 1)) {
+        std::wstring text;
+        if (!GetResourceHandler().LoadStringW(KZVLib::kStrLanguageResourcesMissing, text))
+            text = L"Unable to load the Language Resources.\nApplication will terminate";
+        fw::ShowMessage(text, fw::MB_OK);
+        return 0;
+    }
+    return 1;
+}
+
+std::wstring CColvexApp::LanguageFilePath() const
+{
+    const auto& handler = const_cast<CColvexApp*>(this)->GetResourceHandler();
+    return handler.GetLangDir() + KZVLib::KZVResourceHandler::LanguageFileName(GetLangFile());
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The program's application object. For now it brings up the base, the
+// profile choice, the unit system and the language file; the remaining
+// start-up steps join it with the subsystems they belong to.
+#include "kzvlib/KZVWinApp.h"
+
+#include <string>
+
+class CColvexApp : public KZVLib::CKZVWinApp {
+public:
+    CColvexApp();
+
+    // 1 when start-up may go on; 0 when it must end (the user was told why).
+    int InitInstance() override;
+
+    // The language file that stands for the library in use.
+    std::wstring LanguageFilePath() const;
+};

@@ -1,0 +1,93 @@
+#include "program/app/ColvexMain.h"
+
+#include "platform/fw/MessageService.h"
+#include "platform/fw/Process.h"
+#include "platform/fw/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <sstream>
+
+namespace {
+
+// A profile file of its own per test, updates off as the developers' are.
+class ColvexStartTest : public ::testing::Test {
+protected:
+    ColvexStartTest()
+        : file(std::filesystem::temp_directory_path() /
+               ("colvex_start_" + std::to_string(::getpid())) /
+               (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                ".ini")),
+          profile((std::filesystem::remove(file), file))
+    {
+        profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
+        fw::SetAppProfile(&profile);
+    }
+    ~ColvexStartTest() override { fw::SetAppProfile(nullptr); }
+
+    int Start()
+    {
+        std::ostringstream out;
+        const int code = ColvexStart(out);
+        summary = out.str();
+        profile.Reload();
+        return code;
+    }
+
+    std::filesystem::path file;
+    fw::Profile profile;
+    fw::ScopedRecordingMessages messages;
+    fw::ScopedRecordingProcesses processes;
+    std::string summary;
+};
+
+TEST_F(ColvexStartTest, StartsWithEnglishByDefault)
+{
+    ASSERT_EQ(Start(), 0);
+    EXPECT_TRUE(messages.service.shown.empty());
+    EXPECT_EQ(summary.find("language eng64.dll ("), summary.find("language ")) << summary;
+    EXPECT_NE(summary.find("eng64.lng)"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("profile " + file.string()), std::string::npos) << summary;
+    EXPECT_NE(summary.find("units metric"), std::string::npos) << summary;
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1);
+
+    // The base writes the language in use and the printer defaults back; the
+    // profile choice is kept.
+    EXPECT_EQ(profile.GetString(L"PARAMETERS", L"LANGUAGE", L""), L"eng64.dll");
+    EXPECT_EQ(profile.GetInt(L"REGISTRY", L"USEREGISTRY", 0), 1);
+    EXPECT_EQ(profile.GetInt(L"PRINTING", L"PAPERSIZE", 0), 9);
+    EXPECT_TRUE(processes.launcher.started.empty());
+}
+
+TEST_F(ColvexStartTest, ThirtyTwoBitNamesBecomeSixtyFour)
+{
+    profile.WriteString(L"PARAMETERS", L"LANGUAGE", L"ger32.dll");
+    profile.WriteInt(L"PARAMETERS", L"UNITWAY", 1);
+    profile.WriteInt(L"REGISTRY", L"USEREGISTRY", 0);
+    ASSERT_EQ(Start(), 0);
+    EXPECT_NE(summary.find("language ger64.dll"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("units imperial"), std::string::npos) << summary;
+    EXPECT_EQ(profile.GetString(L"PARAMETERS", L"LANGUAGE", L""), L"ger64.dll");
+    EXPECT_EQ(profile.GetInt(L"REGISTRY", L"USEREGISTRY", 1), 0);
+}
+
+TEST_F(ColvexStartTest, EndsWhenNoLanguageFileLoads)
+{
+    // Neither the named file nor the fall-back exists; a path is never followed.
+    for (const wchar_t* name : {L"none64.dll", L"../bin/eng64.dll", L"/etc/passwd"}) {
+        SCOPED_TRACE(name);
+        messages.service.shown.clear();
+        profile.WriteString(L"PARAMETERS", L"LANGUAGE", name);
+        EXPECT_EQ(Start(), 1);
+        EXPECT_TRUE(summary.empty());
+        ASSERT_EQ(messages.service.shown.size(), 1u);
+        EXPECT_EQ(messages.service.shown[0].text,
+                  L"Unable to load the Language Resources.\nApplication will terminate");
+        // A failed start leaves the user's setting as it was.
+        EXPECT_EQ(profile.GetString(L"PARAMETERS", L"LANGUAGE", L""), name);
+    }
+}
+
+} // namespace
