@@ -29,6 +29,7 @@ public:
     void ChangeLanguageCodeJock(std::wstring file);
     const std::wstring& GetLangFile() const { return m_ResourceHandler.GetLangFile(); }
     KZVResourceHandler& GetResourceHandler() { return m_ResourceHandler; }
+    const KZVResourceHandler& GetResourceHandler() const { return m_ResourceHandler; }
 
     int AppMyLoadString(uint32_t number, std::wstring& text, int removeColon) const;
     std::wstring AppMyLoadString(uint32_t number, int removeColon) const;

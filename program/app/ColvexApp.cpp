@@ -44,6 +44,6 @@ int CColvexApp::InitInstance()
 
 std::wstring CColvexApp::LanguageFilePath() const
 {
-    const auto& handler = const_cast<CColvexApp*>(this)->GetResourceHandler();
+    const auto& handler = GetResourceHandler();
     return handler.GetLangDir() + KZVLib::KZVResourceHandler::LanguageFileName(GetLangFile());
 }
