@@ -1,0 +1,88 @@
+#pragma once
+// The reader of the binary stream: a disc file read through a buffer window.
+// Typed reads come from the buffer whenever the bytes are there.
+#include "platform/fw/File.h"
+#include "platform/fw/GlobalMemory.h"
+#include "platform/tensa/Matrix3.h"
+#include "platform/tensa/Vector3.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Zeichna {
+
+class CBinInputFile : public fw::CFile {
+public:
+    CBinInputFile() : CBinInputFile(65536) {}
+    explicit CBinInputFile(uint32_t bufferSize) : m_nRequested(bufferSize) {}
+    ~CBinInputFile() override = default;
+
+    uint64_t GetPosition() const override { return m_nWindowStart + m_nPosition; }
+    void SetFilePath(const wchar_t* path) override;
+    // Opens the disc file for reading and allocates the buffer; false when the
+    // file cannot be opened (`error`, when given, tells why).
+    bool Open(const std::wstring& path, unsigned flags = 0, fw::FileException* error = nullptr) override;
+    // Only the length of the file itself is reachable; beyond it: badSeek.
+    uint64_t Seek(int64_t offset, unsigned from) override;
+    // Allocates a buffer of that many bytes.
+    void SetLength(uint64_t capacity) override;
+    uint64_t GetLength() const override { return m_nFileLength; }
+    uint32_t Read(void* data, uint32_t count) override;
+    void Write(const void* data, uint32_t count) override;
+    void Abort() override;
+    void Close() override;
+    uint32_t GetBufferPtr(unsigned command, uint32_t count = 0, void** start = nullptr,
+                          void** end = nullptr) override;
+
+    const std::wstring& GetFName() const { return m_strFileName; }
+    // Bytes between the position and the end of the file.
+    uint64_t GetRemaining() const;
+
+    // At the end of the file the missing bytes of a value read as 0.
+    unsigned char BRead();
+    short sRead();
+    unsigned short usRead();
+    unsigned short WRead() { return usRead(); }
+    int32_t lRead();
+    uint32_t DWRead() { return static_cast<uint32_t>(lRead()); }
+    float fRead();
+    double dRead();
+    uint32_t ReadColor();
+    Tensa::Vector3d ReadVector();
+    Tensa::Matrix3d ReadMatrix();
+    // Returns the bytes consumed: 4 and the text bytes read, never more than
+    // the file still holds; a count of 0 or below gives an empty string.
+    uint32_t ReadString(std::wstring& s);
+    uint32_t ReadString(std::string& s);
+
+    // A new block with header and colour table, the stream at the pixel rows;
+    // null for a wrong signature, an unknown or damaged header, sizes the file
+    // cannot hold, or no memory.
+    fw::HGLOBAL ReadDIBInfo();
+    fw::HGLOBAL ReadDIB();
+
+protected:
+    void Refill();
+
+private:
+    template <class T> T Get();
+    [[noreturn]] void BadSeek() const;
+
+    uint64_t m_nPosition = 0; // in the buffer
+    uint64_t m_nCapacity = 0;
+    uint64_t m_nFill = 0;
+    std::unique_ptr<unsigned char[]> m_lpBuffer;
+    uint64_t m_nRequested;
+    uint64_t m_nWindowStart = 0;
+    uint64_t m_nWindowEnd = 0;
+    uint64_t m_nDiscPos = 0;
+    uint64_t m_nFileLength = 0;
+    fw::CFile m_DiscFile;
+};
+
+// The bitmap reads on any file, through its position, read and seek alone.
+fw::HGLOBAL ReadDIBInfo(fw::CFile* file);
+fw::HGLOBAL ReadDIB(fw::CFile* file);
+
+} // namespace Zeichna

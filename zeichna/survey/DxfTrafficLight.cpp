@@ -1,0 +1,7 @@
+#include "zeichna/survey/DxfTrafficLight.h"
+
+namespace Zeichna {
+
+std::vector<CTrafficLightUnit> CDxfTrafficLight::m_AllTrafficLights;
+
+} // namespace Zeichna
