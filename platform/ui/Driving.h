@@ -1,0 +1,31 @@
+#pragma once
+// Drives real windows the way a user would, for the window tests: the
+// events go through the same handlers as the user's, without needing the
+// keyboard focus of a window manager.
+#include <wx/string.h>
+
+class wxWindow;
+class wxSpinButton;
+
+namespace ui::drive {
+
+// Types the text at the caret, character by character, through the control's
+// key handlers; a character the handlers refuse is not inserted.
+void Type(wxWindow* control, const wxString& text);
+// Replaces the whole text as typing over a selection would.
+void TypeOver(wxWindow* control, const wxString& text);
+// Clicks a button, check box or radio button.
+void Click(wxWindow* control);
+// The control loses the focus (the user moves on).
+void Leave(wxWindow* control);
+// Enter, Escape, ... pressed in the control; when no handler takes Enter or
+// Escape, the dialog's default or cancel button acts.
+void PressKey(wxWindow* control, int keyCode, bool ctrl = false, bool shift = false);
+// One click on a spin button's arrow (+1 up, -1 down), then its release.
+void Spin(wxSpinButton* spin, int direction, bool release = true);
+// One wheel turn of the given distance (120 per notch).
+void Wheel(wxWindow* control, int distance, bool ctrl = false, bool shift = false);
+// Selects an entry of a combo box, choice or list box.
+void Select(wxWindow* control, int index);
+
+} // namespace ui::drive

@@ -1,0 +1,27 @@
+#pragma once
+// Included by exactly one source of each window-test program: starts the
+// toolkit before the tests and keeps the toolkit's own lasting allocations
+// out of the leak report.
+#include "platform/ui/UiApp.h"
+
+#include <gtest/gtest.h>
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2\nleak:libgobject-2\nleak:libgio-2\n"
+           "leak:libfontconfig\nleak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libX11\n"
+           "leak:libatk\nleak:libatk-bridge\nleak:libdbus\nleak:libgdk_pixbuf\nleak:libEGL\n"
+           "leak:libGLX\nleak:libepoxy\nleak:libxkbcommon\nleak:libwx_gtk3u_core\nleak:libwx_baseu\n";
+}
+
+namespace ui {
+
+class GuiTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(StartApp()) << "no display: run under xvfb-run"; }
+};
+
+inline const bool kGuiEnvironmentAdded =
+    (::testing::AddGlobalTestEnvironment(new GuiTestEnvironment), true);
+
+} // namespace ui

@@ -1,0 +1,215 @@
+#include "platform/ui/Services.h"
+
+#include "platform/fw/CodePage.h"
+#include "platform/ui/UiApp.h"
+
+#include <wx/evtloop.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+
+namespace ui {
+
+namespace {
+
+std::unique_ptr<WxMessageService> g_messages;
+std::unique_ptr<WxKeyState> g_keys;
+std::unique_ptr<WxEventPump> g_pump;
+
+int KeyCodeFor(int32_t vk)
+{
+    using namespace fw;
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return vk;
+    if (vk >= VK_F1 && vk <= VK_F12) return WXK_F1 + (vk - VK_F1);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return WXK_NUMPAD0 + (vk - VK_NUMPAD0);
+    switch (vk) {
+    case VK_BACK: return WXK_BACK;
+    case VK_TAB: return WXK_TAB;
+    case VK_RETURN: return WXK_RETURN;
+    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: return WXK_SHIFT;
+    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return WXK_CONTROL;
+    case VK_MENU: case VK_LMENU: case VK_RMENU: return WXK_ALT;
+    case VK_PAUSE: return WXK_PAUSE;
+    case VK_CAPITAL: return WXK_CAPITAL;
+    case VK_ESCAPE: return WXK_ESCAPE;
+    case VK_SPACE: return WXK_SPACE;
+    case VK_PRIOR: return WXK_PAGEUP;
+    case VK_NEXT: return WXK_PAGEDOWN;
+    case VK_END: return WXK_END;
+    case VK_HOME: return WXK_HOME;
+    case VK_LEFT: return WXK_LEFT;
+    case VK_UP: return WXK_UP;
+    case VK_RIGHT: return WXK_RIGHT;
+    case VK_DOWN: return WXK_DOWN;
+    case VK_INSERT: return WXK_INSERT;
+    case VK_DELETE: return WXK_DELETE;
+    case VK_NUMLOCK: return WXK_NUMLOCK;
+    case VK_SCROLL: return WXK_SCROLL;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+int WxMessageService::Show(const fw::MessageRecord& m)
+{
+    using namespace fw;
+    long style = 0;
+    const uint32_t buttons = m.type & MB_TYPEMASK;
+    switch (buttons) {
+    case MB_OKCANCEL: style = wxOK | wxCANCEL; break;
+    case MB_ABORTRETRYIGNORE: style = wxYES_NO | wxCANCEL; break;
+    case MB_YESNOCANCEL: style = wxYES_NO | wxCANCEL; break;
+    case MB_YESNO: style = wxYES_NO; break;
+    case MB_RETRYCANCEL: style = wxOK | wxCANCEL; break;
+    default: style = wxOK; break;
+    }
+    switch (m.type & MB_ICONMASK) {
+    case MB_ICONERROR: style |= wxICON_ERROR; break;
+    case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
+    case MB_ICONWARNING: style |= wxICON_WARNING; break;
+    case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
+    default: break;
+    }
+    const uint32_t def = (m.type & MB_DEFMASK) >> 8;
+    if (def == 1) style |= (style & wxYES_NO) ? wxNO_DEFAULT : wxCANCEL_DEFAULT;
+    if (def == 2) style |= wxCANCEL_DEFAULT;
+
+    wxMessageDialog box(static_cast<wxWindow*>(m.owner), wxString(m.text), wxString(m.caption),
+                        style | wxCENTRE);
+    if (buttons == MB_ABORTRETRYIGNORE) box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
+    if (buttons == MB_RETRYCANCEL) box.SetOKLabel("&Retry");
+    const int answer = box.ShowModal();
+    switch (answer) {
+    case wxID_OK: return buttons == MB_RETRYCANCEL ? IDRETRY : IDOK;
+    case wxID_YES: return buttons == MB_ABORTRETRYIGNORE ? IDABORT : IDYES;
+    case wxID_NO: return buttons == MB_ABORTRETRYIGNORE ? IDRETRY : IDNO;
+    case wxID_CANCEL: return buttons == MB_ABORTRETRYIGNORE ? IDIGNORE : IDCANCEL;
+    default: return DefaultButton(m.type);
+    }
+}
+
+bool WxMessageService::PromptText(const std::wstring& question, const std::wstring& caption,
+                                  std::wstring& answer)
+{
+    wxTextEntryDialog box(nullptr, wxString(question), wxString(caption), wxString(answer));
+    if (box.ShowModal() != wxID_OK) return false;
+    answer = box.GetValue().ToStdWstring();
+    return true;
+}
+
+bool WxKeyState::IsDown(int32_t vk) const
+{
+    using namespace fw;
+    const wxMouseState mouse = wxGetMouseState();
+    switch (vk) {
+    case VK_LBUTTON: return mouse.LeftIsDown();
+    case VK_RBUTTON: return mouse.RightIsDown();
+    case VK_MBUTTON: return mouse.MiddleIsDown();
+    case VK_XBUTTON1: return mouse.Aux1IsDown();
+    case VK_XBUTTON2: return mouse.Aux2IsDown();
+    default: break;
+    }
+    // The toolkit does not tell the left and right modifier keys apart.
+    const int code = KeyCodeFor(vk);
+    if (code == WXK_CAPITAL || code == WXK_NUMLOCK || code == WXK_SCROLL) return false;
+    return code != 0 && wxGetKeyState(static_cast<wxKeyCode>(code));
+}
+
+bool WxKeyState::IsToggled(int32_t vk) const
+{
+    const int code = KeyCodeFor(vk);
+    if (code != WXK_CAPITAL && code != WXK_NUMLOCK && code != WXK_SCROLL) return false;
+    return wxGetKeyState(static_cast<wxKeyCode>(code));
+}
+
+WxEventPump::WxEventPump() { wxEvtHandler::AddFilter(this); }
+
+WxEventPump::~WxEventPump() { wxEvtHandler::RemoveFilter(this); }
+
+int WxEventPump::FilterEvent(wxEvent& event)
+{
+    if (!m_capturing) return Event_Skip;
+    const wxEventType type = event.GetEventType();
+    fw::PendingEvent what;
+    if (type == wxEVT_KEY_DOWN) {
+        what.kind = fw::PendingEvent::KeyDown;
+        const int code = static_cast<wxKeyEvent&>(event).GetKeyCode();
+        // The long operations look for Esc and Return; letters keep their codes.
+        what.key = code == WXK_ESCAPE ? fw::VK_ESCAPE : code == WXK_RETURN ? fw::VK_RETURN
+                 : (code < 128 ? code : 0);
+    } else if (type == wxEVT_LEFT_DOWN) {
+        what = {fw::PendingEvent::MouseDown, fw::VK_LBUTTON};
+    } else if (type == wxEVT_RIGHT_DOWN) {
+        what = {fw::PendingEvent::MouseDown, fw::VK_RBUTTON};
+    } else if (type == wxEVT_MIDDLE_DOWN) {
+        what = {fw::PendingEvent::MouseDown, fw::VK_MBUTTON};
+    } else {
+        return Event_Skip;
+    }
+    Kept kept;
+    kept.what = what;
+    kept.event.reset(event.Clone());
+    kept.target = dynamic_cast<wxEvtHandler*>(event.GetEventObject());
+    m_kept.push_back(std::move(kept));
+    return Event_Processed;
+}
+
+fw::PendingEvent WxEventPump::Peek()
+{
+    if (m_kept.empty()) {
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        if (loop && loop->Pending()) {
+            m_capturing = true;
+            loop->Dispatch();
+            m_capturing = false;
+        }
+    }
+    if (!m_kept.empty()) return m_kept.front().what;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if ((loop && loop->Pending()) || (wxTheApp && wxTheApp->HasPendingEvents()))
+        return {fw::PendingEvent::Other, 0};
+    return {};
+}
+
+bool WxEventPump::DispatchOne()
+{
+    if (!m_kept.empty()) {
+        Kept kept = std::move(m_kept.front());
+        m_kept.pop_front();
+        if (wxEvtHandler* target = kept.target.get()) target->ProcessEvent(*kept.event);
+        return true;
+    }
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop && loop->Pending()) {
+        loop->Dispatch();
+        return true;
+    }
+    if (wxTheApp && wxTheApp->HasPendingEvents()) {
+        wxTheApp->ProcessPendingEvents();
+        return true;
+    }
+    return false;
+}
+
+void InstallWxServices()
+{
+    g_messages = std::make_unique<WxMessageService>();
+    g_keys = std::make_unique<WxKeyState>();
+    g_pump = std::make_unique<WxEventPump>();
+    fw::SetMessageService(g_messages.get());
+    fw::SetKeyStateService(g_keys.get());
+    fw::SetEventPump(g_pump.get());
+}
+
+void RemoveWxServices()
+{
+    if (&fw::Messages() == g_messages.get()) fw::SetMessageService(nullptr);
+    if (&fw::KeyState() == g_keys.get()) fw::SetKeyStateService(nullptr);
+    if (&fw::Events() == g_pump.get()) fw::SetEventPump(nullptr);
+    g_messages.reset();
+    g_keys.reset();
+    g_pump.reset();
+}
+
+} // namespace ui

@@ -1,0 +1,58 @@
+#pragma once
+// The wx forms of the platform services (message boxes and prompts, key state,
+// the event pump of long operations).
+#include "platform/fw/EventPump.h"
+#include "platform/fw/KeyState.h"
+#include "platform/fw/MessageService.h"
+
+#include <wx/eventfilter.h>
+#include <wx/weakref.h>
+
+#include <deque>
+#include <memory>
+
+class wxEvent;
+
+namespace ui {
+
+class WxMessageService : public fw::MessageService {
+public:
+    int Show(const fw::MessageRecord& message) override;
+    bool PromptText(const std::wstring& question, const std::wstring& caption,
+                    std::wstring& answer) override;
+};
+
+class WxKeyState : public fw::KeyStateService {
+public:
+    bool IsDown(int32_t vk) const override;
+    bool IsToggled(int32_t vk) const override;
+    bool ButtonsSwapped() const override { return false; }
+};
+
+// Peeking takes key and button presses out of the toolkit's queue and keeps
+// them, so that a long operation can look for Esc or the right button
+// without anything else running; dispatching hands a kept press back to its
+// window, or runs one toolkit event.
+class WxEventPump : public fw::EventPump, private wxEventFilter {
+public:
+    WxEventPump();
+    ~WxEventPump() override;
+    fw::PendingEvent Peek() override;
+    bool DispatchOne() override;
+
+private:
+    int FilterEvent(wxEvent& event) override;
+
+    struct Kept {
+        fw::PendingEvent what;
+        std::unique_ptr<wxEvent> event;
+        wxWeakRef<wxEvtHandler> target;
+    };
+    std::deque<Kept> m_kept;
+    bool m_capturing = false;
+};
+
+void InstallWxServices();
+void RemoveWxServices();
+
+} // namespace ui

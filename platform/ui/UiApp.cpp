@@ -1,0 +1,94 @@
+#include "platform/ui/UiApp.h"
+
+#include "platform/ui/Services.h"
+
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+
+namespace ui {
+
+namespace {
+
+class UiApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+bool g_started = false;
+// Window tests have no running main loop; this one stands in for it, so that
+// pending events can be dispatched.
+std::unique_ptr<wxEventLoopBase> g_loop;
+
+} // namespace
+
+bool StartApp(int argc, char** argv)
+{
+    if (g_started) return true;
+    static char name[] = "colvex";
+    static char* defaultArgv[] = {name, nullptr};
+    if (argc == 0 || !argv) {
+        argc = 1;
+        argv = defaultArgv;
+    }
+    wxApp::SetInstance(new UiApp);
+    if (!wxEntryStart(argc, argv)) {
+        wxApp::SetInstance(nullptr);
+        return false;
+    }
+    if (!wxTheApp->CallOnInit()) {
+        wxEntryCleanup();
+        return false;
+    }
+    g_loop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+    wxEventLoopBase::SetActive(g_loop.get());
+    InstallWxServices();
+    g_started = true;
+    return true;
+}
+
+bool IsAppStarted() { return g_started; }
+
+int RunMainLoop()
+{
+    if (!g_started) return -1;
+    wxEventLoopBase::SetActive(nullptr);
+    const int code = wxTheApp->OnRun();
+    wxEventLoopBase::SetActive(g_loop.get());
+    return code;
+}
+
+void StopApp()
+{
+    if (!g_started) return;
+    RemoveWxServices();
+    wxEventLoopBase::SetActive(nullptr);
+    g_loop.reset();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    g_started = false;
+}
+
+void RunPendingEvents()
+{
+    if (!g_started) return;
+    for (int round = 0; round < 3; ++round) {
+        wxTheApp->ProcessPendingEvents();
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+            int n = 0;
+            while (n < 1000 && loop->Pending()) {
+                loop->Dispatch();
+                ++n;
+            }
+        }
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+void Post(std::function<void()> fn)
+{
+    if (!wxTheApp) return;
+    wxTheApp->CallAfter([fn = std::move(fn)] { fn(); });
+}
+
+} // namespace ui

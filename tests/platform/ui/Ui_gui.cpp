@@ -1,0 +1,145 @@
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/ControlLookup.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/GuiTestSupport.h"
+#include "platform/ui/Operation.h"
+#include "platform/ui/UiApp.h"
+#include "platform/fw/EventPump.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Records what its controls report, and refuses spin steps while asked to.
+class RecordingDialog : public ui::Dialog {
+public:
+    RecordingDialog() : ui::Dialog(nullptr, "Test")
+    {
+        edit = new wxTextCtrl(this, 1001);
+        check = new wxCheckBox(this, 1002, "Check");
+        spin = new wxSpinButton(this, 1003);
+        spin->SetRange(-100, 100);
+        SetSizer(MakeOkCancel());
+    }
+    bool OnCommand(int code, int id, wxWindow*) override
+    {
+        seen.emplace_back(code, id);
+        return false;
+    }
+    bool OnNotify(ui::Notification& n) override
+    {
+        seen.emplace_back(n.code, n.id);
+        n.refuse = refuseSpin;
+        return true;
+    }
+    void OnEndScroll(wxWindow* w) override { seen.emplace_back(ui::SB_ENDSCROLL, ui::ControlId(w)); }
+    void OnOK() override { okPressed = true; }
+
+    wxTextCtrl* edit;
+    wxCheckBox* check;
+    wxSpinButton* spin;
+    std::vector<std::pair<int, int>> seen;
+    bool refuseSpin = false;
+    bool okPressed = false;
+};
+
+bool Saw(const RecordingDialog& d, int code, int id)
+{
+    for (const auto& s : d.seen)
+        if (s.first == code && s.second == id) return true;
+    return false;
+}
+
+TEST(WindowLayer, ControlsAreFoundByTheirNumericIds)
+{
+    RecordingDialog d;
+    EXPECT_EQ(ui::FindControl(&d, 1001), d.edit);
+    EXPECT_EQ(ui::FindControl(&d, 1), d.FindWindow(wxID_OK));
+    EXPECT_EQ(ui::FindControl(&d, 2), d.FindWindow(wxID_CANCEL));
+    EXPECT_EQ(ui::FindControl(&d, 4711), nullptr);
+    EXPECT_EQ(ui::ControlId(d.FindWindow(wxID_CANCEL)), 2);
+}
+
+TEST(WindowLayer, EventsArriveAsTheNotificationCodes)
+{
+    RecordingDialog d;
+    d.Show();
+    ui::RunPendingEvents();
+    ui::drive::Type(d.edit, "12");
+    ui::drive::Leave(d.edit);
+    ui::drive::Click(d.check);
+    EXPECT_TRUE(Saw(d, ui::EN_CHANGE, 1001));
+    EXPECT_TRUE(Saw(d, ui::EN_KILLFOCUS, 1001));
+    EXPECT_TRUE(Saw(d, ui::BN_CLICKED, 1002));
+    EXPECT_EQ(d.edit->GetValue(), "12");
+
+    ui::drive::PressKey(d.edit, WXK_RETURN);
+    EXPECT_TRUE(d.okPressed) << "an Enter nobody takes reaches the default button";
+}
+
+TEST(WindowLayer, ARefusedSpinStepKeepsThePosition)
+{
+    RecordingDialog d;
+    d.Show();
+    ui::RunPendingEvents();
+    ui::drive::Spin(d.spin, +1);
+    EXPECT_EQ(d.spin->GetValue(), 1);
+    EXPECT_TRUE(Saw(d, ui::UDN_DELTAPOS, 1003));
+    EXPECT_TRUE(Saw(d, ui::SB_ENDSCROLL, 1003));
+    d.refuseSpin = true;
+    ui::drive::Spin(d.spin, +1);
+    EXPECT_EQ(d.spin->GetValue(), 1);
+}
+
+TEST(WindowLayer, DestroyingCommandsAndClosesWaitForTheOperation)
+{
+    ui::CommandRouter& router = ui::CommandRouter::Instance();
+    std::vector<int> ran;
+    const int owner = 0;
+    router.Add(57600, 57610, [&](int id) { ran.push_back(id); }, &owner);
+    ui::RegisterDestroyingCommand(57601);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Other");
+    frame->Show();
+    bool closed = false;
+    frame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& e) {
+        closed = true;
+        e.Skip();
+    });
+    {
+        ui::OperationScope operation;
+        EXPECT_TRUE(router.Route(57600));
+        EXPECT_TRUE(router.Route(57601));
+        EXPECT_EQ(ran, std::vector<int>{57600}) << "other commands pass";
+        EXPECT_FALSE(frame->Close());
+        fw::DispatchPendingEvents();
+        EXPECT_FALSE(closed);
+    }
+    ui::RunPendingEvents();
+    EXPECT_EQ(ran, (std::vector<int>{57600, 57601}));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(router.Route(4711));
+    router.Remove(&owner);
+    EXPECT_FALSE(router.Route(57600));
+}
+
+TEST(WindowLayer, PostedCallsRunThroughThePump)
+{
+    int runs = 0;
+    ui::Post([&] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    fw::DispatchPendingEvents();
+    EXPECT_EQ(runs, 1);
+}
+
+} // namespace
