@@ -469,6 +469,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
     LoadEntry entry;
     entry.obj = obj;
     entry.schema = schema;
+    const size_t index = m_loadMap.size();
     m_loadMap.push_back(entry);
     m_objectSchema = schema;
     ++m_depth;
@@ -476,6 +477,9 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
         obj->Serialize(*this);
     } catch (...) {
         --m_depth;
+        m_created.erase(std::find(m_created.begin(), m_created.end(), obj));
+        m_loadMap[index].obj = nullptr;
+        obj->ArchiveAbandon();
         throw;
     }
     --m_depth;

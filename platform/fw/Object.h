@@ -44,12 +44,15 @@ public:
     virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual void Serialize(CArchive& ar);
 
-    // A loading archive holds each object it created through these two until
-    // it is closed, so that objects nobody took over are freed, also after a
-    // failed read. Reference-counted classes map them to their own count; for
-    // other classes the caller of ReadObject owns what it gets.
+    // A loading archive holds each object it creates (ArchiveAddRef) until it
+    // is closed (ArchiveRelease), or ends the hold at once with ArchiveAbandon
+    // when the object's own Serialize failed. Reference-counted classes map
+    // the hold to their count (FW_ARCHIVE_REFCOUNTED), so objects nobody took
+    // over are freed. Plain objects belong to whoever ReadObject handed them
+    // to; an abandoned one reached nobody and deletes itself.
     virtual void ArchiveAddRef() {}
     virtual void ArchiveRelease() {}
+    virtual void ArchiveAbandon() { delete this; }
 
     bool IsKindOf(const CRuntimeClass* cls) const;
     bool IsSerializable() const { return GetRuntimeClass()->IsSerializable(); }
@@ -64,6 +67,12 @@ protected:
 };
 
 } // namespace fw
+
+// Inside the body of a class that also derives from util::RefBase.
+#define FW_ARCHIVE_REFCOUNTED()                         \
+    void ArchiveAddRef() override { AddRef(); }         \
+    void ArchiveRelease() override { Release(); }       \
+    void ArchiveAbandon() override { Release(); }
 
 // Inside the class body.
 #define FW_DECLARE_DYNAMIC(cls)                                                          \

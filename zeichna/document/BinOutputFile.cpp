@@ -155,6 +155,8 @@ void CBinOutputFile::Write(const void* data, uint32_t count)
         left -= n;
     }
     if (left > 0) {
+        // A seek may have left the position behind the data: the gap goes to disc too.
+        m_nFileSize = std::max(m_nFileSize, m_nPosition);
         DumpToFile();
         if (left > std::min<uint64_t>(m_nReserved, 1024)) {
             if (!m_DiscFile.IsOpen()) {

@@ -23,6 +23,7 @@ public:
     {
         if (--refs == 0) delete this;
     }
+    void ArchiveAbandon() override { ArchiveRelease(); }
     int refs = 0;
 };
 
@@ -218,6 +219,19 @@ TEST_F(ArchiveTest, RefusesDamagedObjectStreams)
         });
         EXPECT_EQ(0, archive_test::g_live);
     }
+}
+
+TEST_F(ArchiveTest, DeepNestingIsRefusedWithoutLeaks)
+{
+    // Each level is a table whose child is the next new table.
+    std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 0x0B, 0}) + "SymbolTable" + Le32(0);
+    for (int i = 0; i < 5000; ++i) bytes += Bytes({0x01, 0x80}) + Le32(i);
+    bytes += Bytes({0, 0});
+    fw::CMemFile file(bytes);
+    ExpectArchiveError(fw::ArchiveException::genericException, [&] {
+        fw::CArchive ar(&file, fw::CArchive::load);
+        ar.ReadObject(SymbolTable::GetThisClass());
+    });
 }
 
 TEST_F(ArchiveTest, BackReferenceOfWrongClassIsRefused)
