@@ -68,7 +68,7 @@ protected:
 
 class ControlListener {
 public:
-    virtual void ControlNotify(ControlEvent& event) {}
+    virtual void ControlNotify(ControlEvent&) {}
 
 protected:
     ~ControlListener() = default;
@@ -84,8 +84,8 @@ protected:
 
 class ItemListener {
 public:
-    virtual void ItemSelected(ItemEvent& event) {}
-    virtual void ItemChecked(ItemEvent& event) {}
+    virtual void ItemSelected(ItemEvent&) {}
+    virtual void ItemChecked(ItemEvent&) {}
 
 protected:
     ~ItemListener() = default;
@@ -93,9 +93,9 @@ protected:
 
 class KeyListener {
 public:
-    virtual void KeyTyped(KeyEvent& event) {}
-    virtual void KeyPressed(KeyEvent& event) {}
-    virtual void KeyReleased(KeyEvent& event) {}
+    virtual void KeyTyped(KeyEvent&) {}
+    virtual void KeyPressed(KeyEvent&) {}
+    virtual void KeyReleased(KeyEvent&) {}
 
 protected:
     ~KeyListener() = default;
@@ -103,13 +103,13 @@ protected:
 
 class MouseListener {
 public:
-    virtual void MouseClicked(MouseEvent& event) {}
-    virtual void MousePressed(MouseEvent& event) {}
-    virtual void MouseReleased(MouseEvent& event) {}
-    virtual void MouseDragged(MouseEvent& event) {}
-    virtual void MouseMoved(MouseEvent& event) {}
-    virtual void MouseEntered(MouseEvent& event) {}
-    virtual void MouseExited(MouseEvent& event) {}
+    virtual void MouseClicked(MouseEvent&) {}
+    virtual void MousePressed(MouseEvent&) {}
+    virtual void MouseReleased(MouseEvent&) {}
+    virtual void MouseDragged(MouseEvent&) {}
+    virtual void MouseMoved(MouseEvent&) {}
+    virtual void MouseEntered(MouseEvent&) {}
+    virtual void MouseExited(MouseEvent&) {}
 
 protected:
     ~MouseListener() = default;

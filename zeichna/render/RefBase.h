@@ -17,7 +17,7 @@ public:
     RefBase& operator=(const RefBase&) noexcept { return *this; }
 
     // Deep copy through a copy operation; null for classes that cannot be copied.
-    virtual RefBase* Clone(const CopyOp& op) const { return nullptr; }
+    virtual RefBase* Clone(const CopyOp&) const { return nullptr; }
     virtual ~RefBase() = default;
 
     void AddRef() const noexcept { ++m_refCount; }
