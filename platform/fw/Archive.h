@@ -70,6 +70,9 @@ public:
     CArchive& operator<<(const std::wstring& s);
     // 8-bit form, bytes as given (Windows-1252 text).
     CArchive& operator<<(const std::string& s);
+    // Text pointers are strings, not flags.
+    CArchive& operator<<(const wchar_t* s) { return *this << std::wstring(s ? s : L""); }
+    CArchive& operator<<(const char* s) { return *this << std::string(s ? s : ""); }
     CArchive& operator<<(const CObject* obj) { WriteObject(obj); return *this; }
 
     CArchive& operator>>(bool& v);

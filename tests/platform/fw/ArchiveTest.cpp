@@ -326,6 +326,13 @@ TEST_F(ArchiveTest, StringForms)
         EXPECT_EQ(c.text, w);
         EXPECT_EQ(c.narrow.substr(1), n);
     }
+    {
+        fw::CMemFile file;
+        fw::CArchive ar(&file, fw::CArchive::store);
+        ar << L"a" << "b";
+        ar.Close();
+        EXPECT_EQ(Bytes({0xFF, 0xFE, 0xFF, 1, 'a', 0, 1, 'b'}), file.GetData());
+    }
     // The 8-bit form reads into a wide string through Windows-1252, and back.
     fw::CMemFile file(Bytes({2, 0x80, 0x81}) + Bytes({0xFF, 0xFE, 0xFF, 1, 0xAC, 0x20}));
     fw::CArchive in(&file, fw::CArchive::load);
