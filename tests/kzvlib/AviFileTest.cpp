@@ -218,6 +218,45 @@ TEST(AviFile, UncompressedFramesAreStoredAsGiven)
     }
 }
 
+// The first frame as a player decodes it, as RGB rows from the top.
+std::string DecodeFirstFrame(const fs::path& file)
+{
+    const colvex_test::ToolResult r = colvex_test::RunTool(
+        {"ffmpeg", "-v", "error", "-i", file.string(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    return r.exitCode == 0 ? r.output : std::string();
+}
+
+TEST(AviFile, PlayersSeeTheRightColoursTheRightWayUp)
+{
+    if (!colvex_test::ToolAvailable("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    TempDir dir;
+    const int w = 16, h = 16;
+    // Device-independent rows run from the bottom: the first half is the lower
+    // half of the picture (blue), the second the upper half (red).
+    std::vector<uint8_t> bits(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = bits.data() + (static_cast<size_t>(y) * w + x) * 3;
+            p[0] = y < h / 2 ? 255 : 0;
+            p[1] = 0;
+            p[2] = y < h / 2 ? 0 : 255;
+        }
+    for (const uint32_t codec : {0u, CAviFile::MakeFourCC('M', 'P', 'G', '4')}) {
+        const fs::path file = dir / ("colour" + std::to_string(codec) + ".avi");
+        {
+            CAviFile avi(file.wstring(), codec, 5);
+            ASSERT_EQ(avi.AppendNewFrame(w, h, bits.data(), 24), CAviFile::S_OK);
+        }
+        const std::string rgb = DecodeFirstFrame(file);
+        ASSERT_EQ(rgb.size(), static_cast<size_t>(w) * h * 3) << codec;
+        const auto pixel = [&](int x, int y) { return reinterpret_cast<const uint8_t*>(rgb.data()) + (y * w + x) * 3; };
+        EXPECT_GT(pixel(2, 2)[0], 200) << codec;
+        EXPECT_LT(pixel(2, 2)[2], 60) << codec;
+        EXPECT_LT(pixel(2, 13)[0], 60) << codec;
+        EXPECT_GT(pixel(2, 13)[2], 200) << codec;
+    }
+}
+
 TEST(AviFile, UnknownCodecFailsAndLaterAppendsFailQuietly)
 {
     TempDir dir;
