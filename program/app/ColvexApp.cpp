@@ -3,6 +3,7 @@
 #include "kzvlib/StringNumbers.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "zeichna/document/LibSettings.h"
 
 namespace {
 
@@ -15,7 +16,10 @@ std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_
 
 } // namespace
 
-CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex") {}
+// The drawing library shares the application's profile while the program runs.
+CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex") { Zeichna::CLibSettings::SetHostApplication(true); }
+
+CColvexApp::~CColvexApp() { Zeichna::CLibSettings::SetHostApplication(false); }
 
 int CColvexApp::InitInstance()
 {
@@ -39,7 +43,16 @@ int CColvexApp::InitInstance()
         fw::ShowMessage(text, fw::MB_OK);
         return 0;
     }
+
+    Zeichna::g_LibSettings.Init();
+    Zeichna::g_LibSettings.LoadDefaults();
     return 1;
+}
+
+int CColvexApp::ExitInstance()
+{
+    Zeichna::g_LibSettings.SaveDefaults();
+    return CKZVWinApp::ExitInstance();
 }
 
 std::wstring CColvexApp::LanguageFilePath() const

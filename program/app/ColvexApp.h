@@ -9,9 +9,12 @@
 class CColvexApp : public KZVLib::CKZVWinApp {
 public:
     CColvexApp();
+    ~CColvexApp() override;
 
     // 1 when start-up may go on; 0 when it must end (the user was told why).
     int InitInstance() override;
+    // Writes the drawing defaults back, then runs the base's shut-down.
+    int ExitInstance() override;
 
     // The language file that stands for the library in use.
     std::wstring LanguageFilePath() const;

@@ -59,6 +59,11 @@ TEST_F(ColvexStartTest, StartsWithEnglishByDefault)
     EXPECT_EQ(profile.GetInt(L"REGISTRY", L"USEREGISTRY", 0), 1);
     EXPECT_EQ(profile.GetInt(L"PRINTING", L"PAPERSIZE", 0), 9);
     EXPECT_TRUE(processes.launcher.started.empty());
+
+    // The drawing library shares the application's profile: its settings are
+    // written back there at exit, not into a file of its own.
+    EXPECT_EQ(profile.GetInt(L"PARAMETERS", L"LINEARPRECISION", -1), 3);
+    EXPECT_EQ(profile.GetString(L"SETTINGS", L"BOLDWIDTH", L""), L"0.250000");
 }
 
 TEST_F(ColvexStartTest, ThirtyTwoBitNamesBecomeSixtyFour)
