@@ -1,0 +1,60 @@
+#pragma once
+// The common open or save dialog with its filter from the string table by
+// file kind, and 8-bit text to the clipboard. The window layer installs the
+// dialog and the clipboard; without them the dialog counts as cancelled and
+// nothing is copied.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Strings of the dialog: the filter of all files, the titles, and the first
+// filter by kind (1260 + kind).
+enum : uint32_t {
+    kStrAllFilesFilter = 1203,
+    kStrOpenTitle = 1204,
+    kStrSaveTitle = 1205,
+    kStrFirstKindFilter = 1260,
+};
+
+// Hide read-only, no creation test, resizable.
+constexpr uint32_t kFileDialogFlags = 0x810004;
+
+struct FileDialogSetup {
+    bool open = true;
+    std::wstring initialFolder;
+    // (description, pattern) pairs from the filter string.
+    std::vector<std::pair<std::wstring, std::wstring>> filters;
+    std::wstring title;
+    uint32_t flags = kFileDialogFlags;
+};
+
+// What SelectFileDlg shows for the path, open flag and file kind; empties
+// the path when no such file exists.
+FileDialogSetup PrepareFileDialog(std::wstring& path, bool open, int kind);
+
+class FileDialogService {
+public:
+    virtual ~FileDialogService() = default;
+    // True with the chosen path, false when cancelled.
+    virtual bool Show(void* owner, const FileDialogSetup& setup, std::wstring& chosen) = 0;
+};
+void SetFileDialogService(FileDialogService* service);
+
+// Shows the dialog; true with the chosen path in path, false (path "C:\")
+// when cancelled.
+bool SelectFileDlg(void* owner, std::wstring& path, bool open, int kind);
+
+// Clipboard formats by their platform numbers.
+enum : uint32_t { kClipboardOemText = 7 };
+
+class ClipboardService {
+public:
+    virtual ~ClipboardService() = default;
+    // False when the clipboard cannot be opened.
+    virtual bool SetData(void* owner, uint32_t format, const std::string& bytes) = 0;
+};
+void SetClipboardService(ClipboardService* service);
+
+// Puts the text, with its terminating zero, on the clipboard as OEM text.
+void CopyTextToClipboard(void* owner, const char* text);

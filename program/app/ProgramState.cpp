@@ -1,0 +1,30 @@
+#include "program/app/ProgramState.h"
+
+double g_dDefMue = 0.8;
+double g_dDefReakt = 1.0;
+double g_dDefSchwellen = 0.2;
+double g_dBmpZoom = 1.0;
+int16_t g_nAutoSaveInter = 1;
+std::wstring g_strVehicleDBDir;
+
+int32_t g_EndSim = 0;
+int32_t g_bCollisionDetection = 0;
+int32_t g_bRurovDetectTrailer = 0;
+int32_t g_nLastSimRunKind = 0;
+int32_t g_bClipCol = 1;
+double g_dPenetrationDepth = 0.045;
+double g_dIntegrStep = 0.005;
+double g_TMax = 5.0;
+int32_t g_SaveInter = 4;
+int32_t g_LinBrakeLag = 0;
+
+int16_t g_bDefaultBodyStyle = 1;
+
+std::wstring g_strProjectFileName;
+
+void* g_hwndView = nullptr;
+
+int32_t g_bEditFollowPath = 0;
+int32_t g_bFrictionPolyMode = 0;
+int32_t g_bSlopePolyMode = 0;
+int32_t g_nMBPickState = 0;

@@ -1,0 +1,38 @@
+#pragma once
+// What the application helpers need around them in a test: a profile held in
+// memory, an application object with the shipped English strings, recorded
+// message boxes and a fresh vehicle table stand-in.
+#include "kzvlib/KZVWinApp.h"
+#include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
+#include "platform/fw/Profile.h"
+#include "program/app/AppHelpers.h"
+#include "program/app/VehicleSlots.h"
+
+#include <gtest/gtest.h>
+
+class AppTest : public ::testing::Test {
+protected:
+    AppTest()
+    {
+        fw::SetAppProfile(&profile);
+        app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
+        loaded = app.GetResourceHandler().SetLangFile(L"eng64.dll") == 1;
+        SetAppObject(&app);
+        ResetVehicleSlots();
+    }
+    ~AppTest() override
+    {
+        SetAppObject(nullptr);
+        fw::SetAppProfile(nullptr);
+    }
+
+    void SetUp() override { ASSERT_TRUE(loaded) << "eng64.lng did not load"; }
+
+    std::wstring Str(uint32_t n) const { return app.AppMyLoadString(n, 0); }
+
+    fw::Profile profile;
+    KZVLib::CKZVWinApp app;
+    fw::ScopedRecordingMessages messages;
+    bool loaded = false;
+};
