@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -193,6 +194,29 @@ TEST_F(SQLiteTable, BindingsOutsideTheTableAreIgnored)
     EXPECT_EQ(m.GetFields()[1].ordinal, -1);
     EXPECT_EQ(m.value, 0);  // an unmatched column reads as empty
     EXPECT_EQ(m.name, L"Golf");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SQLiteTableBadFile, AFileThatIsNoDatabaseReadsNothing)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("colvex_f12_bad_" + std::to_string(getpid()) + ".db");
+    {
+        FILE* f = std::fopen(file.c_str(), "wb");
+        std::fputs("this is no database, just some text that fills more than one header of bytes......", f);
+        std::fclose(f);
+    }
+    Vehicles t;
+    t.Open(fw::FromUtf8(file.string()).c_str());
+    EXPECT_FALSE(t.Requery());
+    EXPECT_EQ(t.GetRecordCount(), 0);
+    EXPECT_TRUE(t.IsEOF());
+    EXPECT_EQ(t.name, L"unset");
+    EXPECT_FALSE(t.Execute(L"SELECT * FROM [Vehicles]"));
+    std::filesystem::remove(file);
 }
 
 } // namespace
