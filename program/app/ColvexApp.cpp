@@ -3,6 +3,7 @@
 #include "kzvlib/StringNumbers.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "program/app/AppHelpers.h"
 #include "zeichna/document/LibSettings.h"
 
 namespace {
@@ -17,9 +18,17 @@ std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_
 } // namespace
 
 // The drawing library shares the application's profile while the program runs.
-CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex") { Zeichna::CLibSettings::SetHostApplication(true); }
+CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex")
+{
+    Zeichna::CLibSettings::SetHostApplication(true);
+    SetAppObject(this);
+}
 
-CColvexApp::~CColvexApp() { Zeichna::CLibSettings::SetHostApplication(false); }
+CColvexApp::~CColvexApp()
+{
+    SetAppObject(nullptr);
+    Zeichna::CLibSettings::SetHostApplication(false);
+}
 
 int CColvexApp::InitInstance()
 {
@@ -29,7 +38,10 @@ int CColvexApp::InitInstance()
     // settings dialogs and written back.
     profile.WriteInt(L"REGISTRY", L"USEREGISTRY", profile.GetInt(L"REGISTRY", L"USEREGISTRY", 1));
 
-    m_nUnitWay = static_cast<int16_t>(profile.GetInt(L"PARAMETERS", L"UNITWAY", 0));
+    // The drawing library reads its settings when it is loaded, before the
+    // program's unit settings switch its units.
+    Zeichna::g_LibSettings.Init();
+    ReadUnitSettings(this);
 
     if (!CKZVWinApp::InitInstance()) return 0;
 
@@ -44,7 +56,6 @@ int CColvexApp::InitInstance()
         return 0;
     }
 
-    Zeichna::g_LibSettings.Init();
     Zeichna::g_LibSettings.LoadDefaults();
     return 1;
 }

@@ -3,6 +3,8 @@
 // profile choice, the unit system and the language file; the remaining
 // start-up steps join it with the subsystems they belong to.
 #include "kzvlib/KZVWinApp.h"
+#include "program/app/RefreshParams.h"
+#include "program/app/RegistryIO.h"
 
 #include <string>
 
@@ -18,4 +20,9 @@ public:
 
     // The language file that stands for the library in use.
     std::wstring LanguageFilePath() const;
+
+private:
+    // The settings registry outlives every settings object.
+    CRegistryIOList m_RegistryIO;
+    CRefreshParams m_RefreshParams;
 };
