@@ -11,6 +11,14 @@
 
 namespace ui {
 
+namespace {
+thread_local wxWindow* t_lockout = nullptr;
+}
+
+wxWindow* GetLockoutNotifyWindow() { return t_lockout; }
+
+void SetLockoutNotifyWindow(wxWindow* window) { t_lockout = window; }
+
 wxWindow* DataExchange::PrepareCtrl(int id)
 {
     m_idLastControl = id;
@@ -30,7 +38,7 @@ void DataExchange::Fail()
     if (wxWindow* w = FindControl(m_pDlgWnd, m_idLastControl)) {
         if (m_bEditLastControl)
             if (auto* edit = dynamic_cast<wxTextEntry*>(w)) edit->SelectAll();
-        w->SetFocus();
+        if (wxWindow::FindFocus() != w) w->SetFocus();
     }
     throw UserException{};
 }

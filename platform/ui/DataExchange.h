@@ -30,6 +30,26 @@ public:
     bool m_bEditLastControl = false;
 };
 
+// The window whose notifications are ignored while its data are exchanged
+// (the changes the exchange itself causes); per thread.
+wxWindow* GetLockoutNotifyWindow();
+void SetLockoutNotifyWindow(wxWindow* window);
+
+// Makes a window the lockout-notify window for the life of a scope.
+class LockoutNotify {
+public:
+    explicit LockoutNotify(wxWindow* window) : m_previous(GetLockoutNotifyWindow())
+    {
+        SetLockoutNotifyWindow(window);
+    }
+    ~LockoutNotify() { SetLockoutNotifyWindow(m_previous); }
+    LockoutNotify(const LockoutNotify&) = delete;
+    LockoutNotify& operator=(const LockoutNotify&) = delete;
+
+private:
+    wxWindow* m_previous;
+};
+
 void DDX_Check(DataExchange* pDX, int id, int& value);
 // The index of the checked button in the group that starts at id; -1 none.
 void DDX_Radio(DataExchange* pDX, int id, int& value);

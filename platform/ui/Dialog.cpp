@@ -19,6 +19,7 @@ namespace {
 bool RunExchange(wxWindow* window, bool save, const std::function<void(DataExchange*)>& exchange)
 {
     DataExchange dx(window, save);
+    LockoutNotify lockout(window);
     try {
         exchange(&dx);
     } catch (const UserException&) {
@@ -47,7 +48,8 @@ NotificationTranslator::NotificationTranslator(wxWindow* window, NotificationTar
     window->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         if ((e.GetKeyCode() == WXK_RETURN || e.GetKeyCode() == WXK_NUMPAD_ENTER) &&
             !e.HasAnyModifiers()) {
-            if (m_target->OnReturn(wxWindow::FindFocus())) return;
+            auto* control = dynamic_cast<wxWindow*>(e.GetEventObject());
+            if (m_target->OnReturn(control ? control : wxWindow::FindFocus())) return;
         }
         e.Skip();
     });

@@ -5,6 +5,7 @@
 #include "platform/ui/UiApp.h"
 
 #include <gtest/gtest.h>
+#include <wx/debug.h>
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -18,7 +19,16 @@ namespace ui {
 
 class GuiTestEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_TRUE(StartApp()) << "no display: run under xvfb-run"; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartApp()) << "no display: run under xvfb-run";
+        // A toolkit assertion fails the test instead of opening its dialog.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                              const wxString& cond, const wxString& msg) {
+            ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " in " << func.utf8_string()
+                          << " (" << file.utf8_string() << ":" << line << "): " << msg.utf8_string();
+        });
+    }
 };
 
 inline const bool kGuiEnvironmentAdded =

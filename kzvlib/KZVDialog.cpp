@@ -1,0 +1,89 @@
+#include "kzvlib/KZVDialog.h"
+
+#include "kzvlib/KZVResourceHandler.h"
+#include "kzvlib/KZVWinApp.h"
+#include "kzvlib/WindowTexts.h"
+#include "platform/ui/ControlLookup.h"
+
+#include <wx/sizer.h>
+
+#include <filesystem>
+
+namespace KZVLib {
+
+namespace {
+constexpr int kPlainTemplate = 2000;
+}
+
+CKZVDialog::CKZVDialog(int templateId, wxWindow* parent)
+    : ui::Dialog(parent, "Dialog"), m_templateId(templateId)
+{
+}
+
+CKZVDialog::CKZVDialog(wxWindow* parent) : CKZVDialog(kPlainTemplate, parent)
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->AddStretchSpacer();
+    column->Add(MakeOkCancel(), 0, wxALIGN_RIGHT | wxALL, 4);
+    SetSizerAndFit(column);
+}
+
+int CKZVDialog::OnInitDialog()
+{
+    ui::Dialog::OnInitDialog();
+    SetupWindowTexts(this);
+    return 1;
+}
+
+void CKZVDialog::EnableDlgItem(int id, int enable)
+{
+    if (wxWindow* w = GetDlgItem(id)) w->Enable(enable != 0);
+}
+
+wxString CKZVFileDialog::ToWxFilter(const std::wstring& filter)
+{
+    wxString f(filter);
+    while (f.EndsWith("|")) f.RemoveLast();
+    return f;
+}
+
+CKZVFileDialog::CKZVFileDialog(int open, const std::wstring& defaultExt, const std::wstring& fileName,
+                               uint32_t flags, const std::wstring& filter, wxWindow* parent)
+    : wxFileDialog(parent, wxFileSelectorPromptStr, wxEmptyString, fileName,
+                   filter.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : ToWxFilter(filter),
+                   (open ? wxFD_OPEN : wxFD_SAVE) |
+                       ((flags & OFN_OVERWRITEPROMPT) ? wxFD_OVERWRITE_PROMPT : 0) |
+                       ((flags & OFN_FILEMUSTEXIST) ? wxFD_FILE_MUST_EXIST : 0) |
+                       ((flags & OFN_ALLOWMULTISELECT) ? wxFD_MULTIPLE : 0)),
+      m_flags(flags | OFN_ENABLESIZING)
+{
+    (void)defaultExt;
+}
+
+wxBitmap LoadLibraryBitmap(int number)
+{
+    const std::filesystem::path file = std::filesystem::path(CKZVWinApp::GetModulePath()) /
+                                       "bitmaps" / (std::to_string(number) + ".png");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return wxNullBitmap;
+    wxBitmap bitmap;
+    if (!bitmap.LoadFile(file.string(), wxBITMAP_TYPE_PNG)) return wxNullBitmap;
+    return bitmap;
+}
+
+bool CKZVBmpButton::SubclassDlgItem(int id, wxWindow* parent, int bitmap, int tooltip)
+{
+    m_button = ui::FindControlAs<wxButton>(parent, id);
+    if (!m_button) return false;
+    const wxBitmap picture = LoadLibraryBitmap(bitmap);
+    m_hasBitmap = picture.IsOk();
+    if (m_hasBitmap) m_button->SetBitmap(picture);
+    if (tooltip == -1 || !parent) return true;
+    std::wstring text;
+    if (KZVResourceHandler::pKZVResourceHandler)
+        KZVResourceHandler::pKZVResourceHandler->LoadStringW(static_cast<uint32_t>(tooltip), text);
+    m_button->SetToolTip(text);
+    return true;
+}
+
+} // namespace KZVLib

@@ -1,0 +1,70 @@
+#pragma once
+// The dialog and window bases of the system: a resizable dialog that labels
+// itself from the language file, the file dialog, and the bitmap button.
+#include "platform/ui/Dialog.h"
+
+#include <wx/button.h>
+#include <wx/filedlg.h>
+
+#include <string>
+
+namespace KZVLib {
+
+class CKZVDialog : public ui::Dialog {
+public:
+    // A dialog whose controls the derived class builds; templateId names it.
+    CKZVDialog(int templateId, wxWindow* parent);
+    // The library's plain dialog 2000: OK and Cancel.
+    explicit CKZVDialog(wxWindow* parent);
+
+    // Loads the controls, then replaces the "ID_n" placeholders of the
+    // dialog and its controls; always 1.
+    int OnInitDialog() override;
+    void EnableDlgItem(int id, int enable);
+    int GetTemplateId() const { return m_templateId; }
+
+private:
+    int m_templateId;
+};
+
+// Flags of the file dialog, in the numbers the callers pass.
+enum : uint32_t {
+    OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4,
+    OFN_ALLOWMULTISELECT = 0x200, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
+    OFN_ENABLESIZING = 0x800000,
+};
+
+class CKZVFileDialog : public wxFileDialog {
+public:
+    // filter in the form "Text (*.txt)|*.txt|All (*.*)|*.*||".
+    CKZVFileDialog(int open, const std::wstring& defaultExt, const std::wstring& fileName,
+                   uint32_t flags, const std::wstring& filter, wxWindow* parent);
+    uint32_t GetFlags() const { return m_flags; }
+    // The toolkit's form of a filter.
+    static wxString ToWxFilter(const std::wstring& filter);
+
+private:
+    uint32_t m_flags;
+};
+
+// A push button with a bitmap of the library and a tooltip from the language
+// file, put on a button the dialog already has.
+class CKZVBmpButton {
+public:
+    CKZVBmpButton() = default;
+    // True when the dialog has the button. A missing bitmap leaves it
+    // without an image; tooltip -1 gives none.
+    bool SubclassDlgItem(int id, wxWindow* parent, int bitmap, int tooltip);
+    wxButton* GetButton() const { return m_button; }
+    bool HasBitmap() const { return m_hasBitmap; }
+
+private:
+    wxButton* m_button = nullptr;
+    bool m_hasBitmap = false;
+};
+
+// A bitmap of the library, looked up as bitmaps/<number>.png beside the
+// program; invalid when there is none.
+wxBitmap LoadLibraryBitmap(int number);
+
+} // namespace KZVLib
