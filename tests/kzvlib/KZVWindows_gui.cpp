@@ -1,0 +1,280 @@
+#include "kzvlib/AppObject.h"
+#include "kzvlib/KZVDialog.h"
+#include "kzvlib/KZVListCtrl.h"
+#include "kzvlib/KZVNumEdit.h"
+#include "kzvlib/KZVWinApp.h"
+#include "kzvlib/LanguageSel.h"
+#include "platform/fw/MessageService.h"
+#include "platform/ui/ControlLookup.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/GuiTestSupport.h"
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <tuple>
+#include <fstream>
+
+using namespace KZVLib;
+
+namespace {
+
+// Two small language files in a folder of the test's own.
+std::wstring LanguageFolder()
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("colvex_lang_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "eng64.lng") << "40101\tSpeed\n40102\tDistance\n33060\t&Input\n";
+    std::ofstream(dir / "ger64.lng") << "40101\tGeschwindigkeit\n40102\tWeg\n33060\t&Eingabe\n";
+    return dir.wstring() + L"/";
+}
+
+class Windows : public ::testing::Test {
+protected:
+    Windows()
+    {
+        app.GetResourceHandler().SetLangDir(LanguageFolder());
+        app.ChangeLanguage(L"eng64.dll", 1);
+        SetKZVApp(&app);
+    }
+    ~Windows() override
+    {
+        SetKZVApp(nullptr);
+        ui::RunPendingEvents();
+    }
+
+    CKZVWinApp app;
+    fw::ScopedRecordingMessages messages;
+};
+
+// A dialog with placeholder texts.
+class PlaceholderDialog : public CKZVDialog {
+public:
+    explicit PlaceholderDialog(wxWindow* parent) : CKZVDialog(3001, parent)
+    {
+        SetTitle("ID_101");
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(new wxStaticText(this, 1001, "ID_102"));
+        column->Add(new wxStaticText(this, 1002, "plain"));
+        column->Add(MakeOkCancel());
+        SetSizerAndFit(column);
+    }
+};
+
+TEST_F(Windows, ADialogShowsTheTextsOfTheLanguageFile)
+{
+    for (const auto& [file, title, label] :
+         {std::tuple{L"eng64.dll", "Speed", "Distance"}, std::tuple{L"ger64.dll", "Geschwindigkeit", "Weg"}}) {
+        ASSERT_EQ(app.ChangeLanguage(file, 0), 1);
+        auto* d = new PlaceholderDialog(nullptr);
+        d->Show();
+        ui::RunPendingEvents();
+        EXPECT_EQ(d->GetTitle(), title);
+        EXPECT_EQ(ui::FindControl(d, 1001)->GetLabel(), label);
+        EXPECT_EQ(ui::FindControl(d, 1002)->GetLabel(), "plain");
+        d->Destroy();
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+
+    auto* plain = new CKZVDialog(nullptr);
+    EXPECT_NE(ui::FindControl(plain, 1), nullptr);
+    EXPECT_NE(ui::FindControl(plain, 2), nullptr);
+    EXPECT_EQ(plain->GetTemplateId(), 2000);
+    plain->Destroy();
+}
+
+TEST_F(Windows, LanguageSelectionFollowsTheLanguageInUse)
+{
+    ASSERT_EQ(app.ChangeLanguage(L"ger64.dll", 0), 1);
+    {
+        CLanguageSelDlg dlg(nullptr);
+        dlg.Show();
+        ui::RunPendingEvents();
+        EXPECT_TRUE(ui::FindControlAs<wxRadioButton>(&dlg, 1626)->GetValue()) << "German is in use";
+        ui::drive::Click(ui::FindControl(&dlg, 1627));
+        dlg.TransferDataFromWindow();
+        EXPECT_EQ(dlg.GetSelLanguage(), L"eng64.dll");
+        dlg.m_nLanguage = 23;
+        EXPECT_EQ(dlg.GetSelLanguage(), L"geo64.dll");
+        dlg.m_nLanguage = 99;
+        EXPECT_EQ(dlg.GetSelLanguage(), L"eng64.dll");
+    }
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Options");
+    auto* combo = new CLanguageSelCombo(frame, 1500);
+    combo->AddLanguages();
+    EXPECT_EQ(combo->GetCount(), 24u);
+    combo->ChangeAppLanguage();
+    EXPECT_EQ(app.GetLangFile(), L"ger64.dll") << "nothing selected: nothing happens";
+    combo->SelectLanguage(L"ENG64.DLL");
+    EXPECT_EQ(combo->GetStringSelection(), "English");
+    combo->SelectLanguage(L"xyz64.dll");
+    EXPECT_EQ(combo->GetStringSelection(), "English");
+    combo->SelectLanguage(L"lang64.dll");
+    EXPECT_EQ(combo->GetStringSelection(), "German");
+
+    combo->ChangeAppLanguage();
+    EXPECT_EQ(app.GetLangFile(), L"ger64.dll");
+    EXPECT_TRUE(messages.service.shown.empty()) << "the language in use: nothing shown";
+
+    combo->SelectLanguage(L"eng64.dll");
+    combo->ChangeAppLanguage();
+    EXPECT_EQ(app.GetLangFile(), L"eng64.dll");
+    auto* d = new PlaceholderDialog(nullptr);
+    d->Show();
+    ui::RunPendingEvents();
+    EXPECT_EQ(d->GetTitle(), "Speed") << "a dialog opened afterwards shows the other file's texts";
+    d->Destroy();
+
+    combo->SelectLanguage(L"fre64.dll");
+    combo->ChangeAppLanguage();
+    EXPECT_EQ(app.GetLangFile(), L"eng64.dll");
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    frame->Destroy();
+}
+
+TEST_F(Windows, NumericEditFiltersStepsAndWheels)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Numbers");
+    auto* edit = new CKZVNumEdit(frame, 1001);
+    frame->Show();
+    ui::RunPendingEvents();
+
+    ui::drive::Type(edit, "3,");
+    EXPECT_EQ(edit->GetValue(), "3.");
+    ui::drive::Type(edit, "5.");
+    EXPECT_EQ(edit->GetValue(), "3.5") << "a second separator is refused";
+    ui::drive::Type(edit, "x");
+    EXPECT_EQ(edit->GetValue(), "3.5");
+    edit->ChangeValue("-5");
+    edit->SetInsertionPoint(0);
+    edit->SetSelection(0, 0);
+    ui::drive::Type(edit, "-");
+    EXPECT_EQ(edit->GetValue(), "--5") << "at the start a sign is accepted";
+
+    struct Case { const char* start; bool ctrl, shift; int distance; const char* result; };
+    for (const Case& c : {Case{"1", true, true, 120, "1.001"}, Case{"1", true, false, 120, "2."},
+                          Case{"1", false, true, -120, "0.99"}, Case{"", false, false, 30, "0.1"},
+                          Case{"abc", false, false, -120, "-0.1"}}) {
+        edit->ChangeValue(c.start);
+        ui::drive::Wheel(edit, c.distance, c.ctrl, c.shift);
+        EXPECT_EQ(edit->GetValue(), c.result) << c.start << " " << c.distance;
+    }
+
+    edit->InitSpinButton(0.1);
+    edit->ChangeValue("");
+    ui::Notification n;
+    n.window = edit->GetSpinCtrl();
+    n.delta = 1;
+    EXPECT_EQ(edit->OnDeltaPosSpin(n), 1);
+    EXPECT_EQ(edit->GetValue(), "0.1");
+    n.window = frame;
+    EXPECT_EQ(edit->OnDeltaPosSpin(n), 0);
+
+    edit->m_bInputOff = 1;
+    edit->UpdateState();
+    EXPECT_FALSE(edit->IsEditable());
+    ui::drive::Wheel(edit, 120);
+    n.window = edit->GetSpinCtrl();
+    edit->OnDeltaPosSpin(n);
+    EXPECT_EQ(edit->GetValue(), "0.1");
+
+    edit->m_bInputOff = 0;
+    edit->m_bBackWhenInputOn = 1;
+    edit->UpdateState();
+    EXPECT_EQ(edit->GetBackgroundColour(), wxColour(0, 192, 192));
+    edit->Hide();
+    EXPECT_FALSE(edit->GetSpinCtrl()->IsShown());
+    frame->Destroy();
+}
+
+TEST_F(Windows, ListColoursMoveWithTheirRows)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "List", wxDefaultPosition, wxSize(600, 400));
+    auto* list = new CKZVListCtrl(frame, 1200, wxDefaultPosition, wxSize(580, 380));
+    list->InsertColumn(0, L"ID_101", wxLIST_FORMAT_LEFT, 100);
+    list->InsertColumn(1, L"B", wxLIST_FORMAT_LEFT, 100);
+    list->InsertColumn(2, L"C", wxLIST_FORMAT_LEFT, 4);
+    for (int i = 0; i < 4; ++i) list->AddString(L"row" + std::to_wstring(i), L"x");
+    frame->Show();
+    ui::RunPendingEvents();
+
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    list->GetColumn(0, heading);
+    EXPECT_EQ(heading.GetText(), "Speed");
+
+    const ColorRef blue = 0xFFECCC, white = 0xFFFFFF;
+    EXPECT_EQ(list->CellBackground(0, 0), blue);
+    EXPECT_EQ(list->CellBackground(1, 0), white);
+    EXPECT_EQ(list->CellBackground(2, 0), blue);
+
+    list->SetRowColor(0x0000FF, 2);
+    list->SetColColor(0x00FF00, 1);
+    EXPECT_EQ(list->CellBackground(2, 1), 0x0000FFu) << "row before column";
+    list->SetCellColor(0xFF0000, 2, 1);
+    EXPECT_EQ(list->CellBackground(2, 1), 0xFF0000u) << "cell before row";
+    list->ClrCellColor(2, 1);
+
+    list->SetRowColor(0x123456, 1);
+    list->AddItem(1, 0, L"new", -1);
+    EXPECT_EQ(list->CellBackground(2, 0), 0x123456u) << "the colour moves down with its row";
+    EXPECT_EQ(list->CellBackground(3, 0), 0x0000FFu);
+    list->DeleteRow(2);
+    EXPECT_EQ(list->CellBackground(2, 0), 0x0000FFu);
+    list->SetRowColor(0x111111, 2);
+    EXPECT_EQ(list->CellBackground(2, 0), 0x111111u);
+    list->ClrRowColor(2);
+    EXPECT_EQ(list->CellBackground(2, 0), blue);
+
+    list->ResetColors();
+    list->SetAltRowColors(true, white, white);
+    list->SetTextMask(true);
+    EXPECT_EQ(list->CellText(0, 0), 0x232323u) << "(35, 35, 35) on white";
+
+    wchar_t small[4];
+    list->GetText(0, small, 4);
+    EXPECT_STREQ(small, L"row");
+
+    EXPECT_EQ(list->EditSubLabel(0, 2), nullptr) << "a column narrower than 5 pixels";
+    CInPlaceEdit* edit = list->EditSubLabel(0, 1);
+    ASSERT_NE(edit, nullptr);
+    edit->ChangeValue("typed");
+    edit->HandleKey(WXK_ESCAPE);
+    ui::RunPendingEvents();
+    EXPECT_EQ(list->GetCellText(0, 1), L"x");
+    edit = list->EditSubLabel(0, 1);
+    ASSERT_NE(edit, nullptr);
+    edit->ChangeValue("typed");
+    edit->HandleKey(WXK_RETURN);
+    ui::RunPendingEvents();
+    EXPECT_EQ(list->GetCellText(0, 1), L"typed");
+
+    wxRect row;
+    ASSERT_TRUE(list->GetItemRect(0, row));
+    int column = -1;
+    EXPECT_EQ(list->HitTestEx(wxPoint(row.x + 200, row.y + 1), &column), 0);
+    EXPECT_EQ(column, 1) << "a point on the boundary belongs to the left-hand column";
+
+    const wxString longPath = "/tmp/" + wxString('d', 300) + "/file.txt";
+    const int before = list->GetRowCount();
+    list->DropFiles(wxArrayString{2, std::array<wxString, 2>{longPath, "/tmp/b"}.data()});
+    ASSERT_EQ(list->GetRowCount(), before + 2);
+    EXPECT_EQ(list->GetCellText(before, 0), longPath.ToStdWstring()) << "paths are not cut";
+    EXPECT_EQ(list->GetCellText(before + 1, 1), L"-");
+
+    list->ResetContent();
+    EXPECT_EQ(list->GetRowCount(), 0);
+    frame->Destroy();
+}
+
+} // namespace
