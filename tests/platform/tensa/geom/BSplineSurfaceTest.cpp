@@ -162,6 +162,39 @@ TEST(IntCurveSurfaceIntersection, LineMeetsSurface)
     EXPECT_FALSE(inter.IsDone());
 }
 
+TEST(IntCurveSurfaceIntersection, VerticalLinesOnAWavyRoadSurface)
+{
+    // A clamped bicubic surface like a road: 12 × 5 poles on a grid (x along
+    // u, y along v) with wavy heights, several knot spans each way. Every
+    // vertical line over it meets it once, at a point whose x and y are the
+    // line's and which the surface gives back at the reported u and v.
+    const int n = 12, m = 5;
+    math::Array2<gp::Pnt> poles(1, n, 1, m);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= m; ++j) poles(i, j) = gp::Pnt(2.0 * i, 1.5 * j, std::sin(0.9 * i) + 0.3 * std::cos(1.7 * j));
+    math::Array1<double> uk(1, n - 2), vk(1, m - 2);
+    math::Array1<int> um(1, n - 2, 1), vm(1, m - 2, 1);
+    for (int i = 1; i <= n - 2; ++i) uk(i) = (i - 1) * (i + 3.0);
+    for (int j = 1; j <= m - 2; ++j) vk(j) = j - 1;
+    um(1) = um(n - 2) = vm(1) = vm(m - 2) = 4;
+    const util::ref_ptr<Geom::BSplineSurface> s =
+        new Geom::BSplineSurface(poles, uk, vk, um, vm, 3, 3);
+    IntCurveSurface::Intersection inter;
+    inter.Initialize(s);
+    for (int k = 0; k < 60; ++k) {
+        const double x = 2.1 + 21.8 * ((k * 37) % 60) / 59.0;
+        const double y = 1.6 + 5.8 * ((k * 11) % 60) / 59.0;
+        inter.Perform(gp::Lin(gp::Pnt(x, y, -10), gp::DZ()));
+        ASSERT_TRUE(inter.IsDone());
+        ASSERT_EQ(inter.NbPoints(), 1) << x << " " << y;
+        const IntCurveSurface::IntersectionPoint& hit = inter.Point(0);
+        EXPECT_NEAR(hit.Pnt().X(), x, 1e-9);
+        EXPECT_NEAR(hit.Pnt().Y(), y, 1e-9);
+        EXPECT_NEAR(hit.W(), hit.Pnt().Z() + 10, 1e-9);
+        EXPECT_LT(s->Value(hit.U(), hit.V()).Distance(hit.Pnt()), 1e-12);
+    }
+}
+
 TEST(GeomBSplineSurface, RoundTripsThroughTheArchive)
 {
     const util::ref_ptr<Geom::BSplineSurface> s = Valley();
