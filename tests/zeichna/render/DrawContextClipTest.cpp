@@ -198,3 +198,29 @@ TEST(DrawContextDistances, LowerTheRunningMinimumOnly)
     Zeichna::GetPointListDist(3, poly, Vector2f(10, 7), d);
     EXPECT_FLOAT_EQ(d, 3);
 }
+
+TEST(DrawContextPerspective, NearPlaneAndWeights)
+{
+    RecordingDrawContext dc;
+    dc.SetClipRect(RECT{0, 0, 100, 100});
+    D3DXMATRIX view, proj;
+    const D3DXVECTOR3 eye(0, 0, -10), at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&proj, static_cast<float>(std::numbers::pi / 2), 1.0f, 1.0f, 100.0f);
+    dc.SetViewMatrix(view);
+    dc.SetProjectionMatrix(proj);
+    ASSERT_TRUE(dc.HasPerspectiveProjection());
+    // The origin lies 10 in front of the eye, at the centre: homogeneous
+    // window (50 w, 50 w) with w = 10.
+    Vector2f w;
+    EXPECT_TRUE(dc.MapPoint(Vector3f(0, 0, 0), w));
+    EXPECT_NEAR(w.x, 500, 1e-3);
+    EXPECT_NEAR(w.y, 500, 1e-3);
+    // Behind the eye, beyond the near plane.
+    const Vector3f behind(0, 0, -20);
+    EXPECT_EQ(dc.ClipPoints(1, &behind, sizeof(Vector3f)), -1);
+    // 45 degrees off the axis is the window's edge; beyond it, outside.
+    const Vector3f edge[2] = {{9.9f, 0, 0}, {10.1f, 0, 0}};
+    EXPECT_EQ(dc.ClipPoints(1, &edge[0], sizeof(Vector3f)), 0);
+    EXPECT_EQ(dc.ClipPoints(1, &edge[1], sizeof(Vector3f)), -1);
+}

@@ -67,6 +67,23 @@ TEST_F(View, CircleZoomLimits)
     EXPECT_DOUBLE_EQ(dc.GetCircleZoom(0, 0, 0, 50000), Pi / 2);
 }
 
+TEST_F(View, PerspectiveCircleFollowsItsDistance)
+{
+    // Looking down -z from 10 units away with a 90 degree view into 100 x 100
+    // pixels: 50 px per unit at the eye's distance 1, so a radius of 4 at
+    // distance 10 shows 20 px; k = 20 / 2 = 10 and 2 pi / acos(10/11) = 14.62.
+    dc.SetClipRect(RECT{0, 0, 100, 100});
+    D3DXMATRIX view, proj;
+    const D3DXVECTOR3 eye(0, 0, 10), at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtRH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovRH(&proj, static_cast<float>(Pi / 2), 1.0f, 1.0f, 100.0f);
+    dc.SetViewMatrix(view);
+    dc.SetProjectionMatrix(proj);
+    Zeichna::DrawLogicCircle(dc, Vector3f(0, 0, 0), 4, true);
+    ASSERT_EQ(dc.calls.size(), 1u);
+    EXPECT_EQ(dc.calls[0].count, 15u);
+}
+
 TEST_F(View, PickingKeepsTheTessellationOfTheView)
 {
     Map(1);
