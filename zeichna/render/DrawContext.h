@@ -104,7 +104,7 @@ public:
     DrawContext(const DrawContext&) = delete;
     DrawContext& operator=(const DrawContext&) = delete;
 
-    // --- Virtual operations, in their fixed order ---
+    // The virtual operations keep this order.
 
     // An orthographic 2D view of the world rectangle in the window rectangle.
     virtual void SetMapping(const fRect& world, const RECT& window, WVT::ScaleMode mode);
@@ -209,8 +209,6 @@ private:
     virtual void DrawArrowsCV(float size, float length, uint32_t flags) = 0;
 
 public:
-    // --- Conveniences that forward to the virtual operations ---
-
     void MoveTo(const Tensa::Vector2f& p) { MoveTo2f(p.x, p.y); }
     void MoveTo(const Tensa::Vector2d& p) { MoveTo2f(static_cast<float>(p.x), static_cast<float>(p.y)); }
     void MoveTo(const Tensa::Vector3f& p) { MoveTo3f(p.x, p.y, p.z); }
@@ -237,8 +235,6 @@ public:
     void DrawRect(float left, float top, float right, float bottom);
     void DrawRect(const Tensa::Vector2f& a, const Tensa::Vector2f& b) { DrawRect(a.x, a.y, b.x, b.y); }
     void DrawRect(const fRect& r) { DrawRect(r.left, r.top, r.right, r.bottom); }
-
-    // --- Matrices ---
 
     const D3DXMATRIX& GetWorldMatrix() const { return m_pMatrices->m[World]; }
     const D3DXMATRIX& GetViewMatrix() const { return m_pMatrices->m[View]; }
@@ -300,8 +296,6 @@ public:
     void MultMatrixLocal(const Tensa::AffineTransformation3f& t);
     void MultMatrixLocal(const Tensa::AffineTransformation3d& t);
 
-    // --- Mapping, clip rectangle, state ---
-
     // Widened to at least one pixel each way. Invalidates nothing: callers
     // follow it with a mapping, projection or world change.
     void SetClipRect(const RECT& r);
@@ -332,8 +326,8 @@ public:
     // something extruded along d is seen face on.
     bool FaceOnView(const Tensa::Vector3d& d, double scale) const;
 
-    // --- Mapping of points ---
-
+    // Window positions of model points; true when inside the clip rectangle.
+    // In perspective views x and y stay homogeneous (not divided by w).
     bool MapPoint(const Tensa::Vector2f& p, POINT& out);
     bool MapPoint(const Tensa::Vector2d& p, POINT& out);
     bool MapPoint(const Tensa::Vector3f& p, POINT& out);
@@ -369,8 +363,8 @@ public:
     bool MapPointsWithDepth(size_t count, const Tensa::Vector3d* pts, size_t stride, Tensa::Vector3f* out,
                             size_t outStride);
 
-    // --- Clip tests: whether a primitive reaches the clip rectangle (the
-    // pick rectangle in select mode) ---
+    // Clip tests: whether a primitive reaches the clip rectangle (the pick
+    // rectangle in select mode).
 
     // Index of the first point inside, -1 when none is.
     int ClipPoints(size_t count, const Tensa::Vector2f* pts, float z, size_t stride);
@@ -420,8 +414,6 @@ public:
     // every clip test answers for it. Used in pairs.
     void BeginSelect(const RECT& pick);
     void EndSelect();
-
-    // --- Curves and arrows ---
 
     // Angular step (radians) that makes a circle of radius r look round.
     double GetCircleZoom(float x, float y, float z, float r) const;
@@ -479,9 +471,9 @@ protected:
     // Line (a, b, c) of a clip edge bit: a x + b y + c = 0.
     void IntersectEdgeCV(const float line[3], const ClipVert& from, ClipVert& to) const;
     bool ClipSegmentCV(uint32_t mask, ClipVert& a, ClipVert& b) const;
-    // Clips count vertices in place of out; returns the vertices left (0 when
-    // fewer than 3 remain).
-    size_t ClipPolygonCV(uint32_t mask, size_t count, const ClipVert* vertices, std::vector<ClipVert>& out) const;
+    // Clips count vertices against the edges of mask; returns how many are
+    // left (0 when fewer than 3 remain), which the result then points to.
+    size_t ClipPolygonCV(uint32_t mask, size_t count, const ClipVert* vertices, const ClipVert** result) const;
 
     // True when a primitive whose first three window points are given is to
     // be dropped for the cull value.
@@ -556,7 +548,8 @@ private:
     size_t m_nVertexCount = 0;
     int32_t m_nViewRes = 100;
     NurbRenderer m_nurb;
-    std::vector<ClipVert> m_polygonWork[2];
+    // Working lists of the polygon clipper.
+    mutable std::vector<ClipVert> m_polygonWork[2];
 };
 
 // Distances in the x-y plane of model coordinates; each lowers the running

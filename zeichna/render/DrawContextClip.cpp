@@ -170,7 +170,6 @@ uint32_t DrawContext::ProcessVerticesWithDepth(size_t n, const Tensa::Vector3d* 
     return Process(n, p, 0.0, s, true);
 }
 
-// --- Mapping ---
 
 template <class P>
 bool DrawContext::MapToPoints(size_t count, const P* pts, double z, size_t stride, POINT* out, size_t outStride)
@@ -350,7 +349,6 @@ bool DrawContext::MapPointsWithDepth(size_t n, const Tensa::Vector3d* p, size_t 
     return MapToVectors(n, p, 0.0, s, nullptr, os, true, o);
 }
 
-// --- Clipping of segments and polygons ---
 
 void DrawContext::IntersectEdgeCV(const float line[3], const ClipVert& from, ClipVert& to) const
 {
@@ -380,9 +378,11 @@ bool DrawContext::ClipSegmentCV(uint32_t mask, ClipVert& a, ClipVert& b) const
 }
 
 size_t DrawContext::ClipPolygonCV(uint32_t mask, size_t count, const ClipVert* vertices,
-                                  std::vector<ClipVert>& out) const
+                                  const ClipVert** result) const
 {
-    std::vector<ClipVert> in(vertices, vertices + count);
+    std::vector<ClipVert>& in = m_polygonWork[0];
+    std::vector<ClipVert>& out = m_polygonWork[1];
+    in.assign(vertices, vertices + count);
     for (int bit = 0; bit < 4; ++bit) {
         const int32_t flag = 1 << bit;
         if (!(mask & flag)) continue;
@@ -400,14 +400,11 @@ size_t DrawContext::ClipPolygonCV(uint32_t mask, size_t count, const ClipVert* v
             }
             if (!(cur.outcode & flag)) out.push_back(cur);
         }
-        if (out.size() < 3) {
-            out.clear();
-            return 0;
-        }
+        if (out.size() < 3) return 0;
         in.swap(out);
     }
-    out.swap(in);
-    return out.size();
+    if (result) *result = in.data();
+    return in.size();
 }
 
 template <class P>
@@ -486,13 +483,12 @@ bool DrawContext::TriangleTest(size_t count, const P* pts, double z, size_t stri
     if ((code & 0x3f) == 0) return true;
     if (code & 0xff00) return false;
     const ClipVert* v = m_pVertexBuffer.get();
-    std::vector<ClipVert>& work = m_polygonWork[0];
     for (size_t t = 0; t < count; ++t) {
         const ClipVert* tri = strip ? v + t : v + 3 * t;
         const int32_t any = tri[0].outcode | tri[1].outcode | tri[2].outcode;
         if (any == 0) return true;
         if (tri[0].outcode & tri[1].outcode & tri[2].outcode) continue;
-        if (ClipPolygonCV(static_cast<uint32_t>(any), 3, tri, work) >= 3) return true;
+        if (ClipPolygonCV(static_cast<uint32_t>(any), 3, tri, nullptr) >= 3) return true;
     }
     return false;
 }
@@ -515,7 +511,7 @@ bool DrawContext::PolygonTest(size_t count, const P* pts, double z, size_t strid
     const uint32_t code = Process(count, pts, z, stride, false);
     if ((code & 0x3f) == 0) return true;
     if (code & 0xff00) return false;
-    return ClipPolygonCV(code & 0x3f, count, m_pVertexBuffer.get(), m_polygonWork[0]) >= 3;
+    return ClipPolygonCV(code & 0x3f, count, m_pVertexBuffer.get(), nullptr) >= 3;
 }
 
 bool DrawContext::ClipPolygon(size_t n, const Tensa::Vector2f* p, float z, size_t s) { return PolygonTest(n, p, z, s); }
@@ -593,7 +589,6 @@ uint32_t DrawContext::ClipBoundingBox(const Tensa::AxisAlignedBox3d& box)
     return Process(8, c, 0.0, sizeof(c[0]), false);
 }
 
-// --- Picking ---
 
 void DrawContext::BeginSelect(const RECT& pick)
 {
@@ -625,7 +620,6 @@ void DrawContext::EndSelect()
     m_bOrtho = p._34 == 0.0f && p._44 == 1.0f;
 }
 
-// --- Distances ---
 
 void GetPointDist(const Tensa::Vector3f& a, const Tensa::Vector2f& p, float& d)
 {

@@ -174,7 +174,6 @@ bool PickLogicEllipse(DrawContext& dc, const Tensa::Ellipse2f& ellipse, float z,
     return hit;
 }
 
-// --- Arrows ---
 
 template <class P>
 void DrawContext::Arrows2D(const P pts[2], float size, uint32_t flags)

@@ -224,3 +224,35 @@ TEST(DrawContextPerspective, NearPlaneAndWeights)
     EXPECT_EQ(dc.ClipPoints(1, &edge[0], sizeof(Vector3f)), 0);
     EXPECT_EQ(dc.ClipPoints(1, &edge[1], sizeof(Vector3f)), -1);
 }
+
+namespace {
+
+struct ClipperView : RecordingDrawContext {
+    using DrawContext::ClipPolygonCV;
+    using DrawContext::ProcessVertices;
+    ClipperView() { SetMapping(Zeichna::fRect(0, 1000, 1000, 0), RECT{0, 0, 1000, 1000}, 0); }
+};
+
+} // namespace
+
+TEST(DrawContextClipper, PolygonAgainstTheLeftEdge)
+{
+    // Window A(-100, 500), B(500, 100), C(500, 900): the left edge x = 0 cuts
+    // A-B at t = 1/6 (y = 500 - 400/6) and C-A at y = 500 + 400/6.
+    ClipperView dc;
+    const Vector3f tri[3] = {{-100, 500, 0}, {500, 900, 0}, {500, 100, 0}};
+    const uint32_t code = dc.ProcessVertices(3, tri, sizeof(Vector3f));
+    EXPECT_EQ(code, DrawContext::ClipLeft);
+    const Zeichna::ClipVert* out = nullptr;
+    ASSERT_EQ(dc.ClipPolygonCV(code, 3, dc.VertexBuffer(), &out), 4u);
+    const float expected[4][2] = {{0, 500 + 400.0f / 6}, {0, 500 - 400.0f / 6}, {500, 100}, {500, 900}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(out[i].x, expected[i][0], 1e-3) << i;
+        EXPECT_NEAR(out[i].y, expected[i][1], 1e-3) << i;
+        EXPECT_EQ(out[i].outcode, 0) << i;
+    }
+    // Beyond the left edge by all but a sliver: fewer than three remain.
+    const Vector3f sliver[3] = {{-100, 500, 0}, {-50, 900, 0}, {-50, 100, 0}};
+    dc.ProcessVertices(3, sliver, sizeof(Vector3f));
+    EXPECT_EQ(dc.ClipPolygonCV(DrawContext::ClipLeft, 3, dc.VertexBuffer(), &out), 0u);
+}
