@@ -1,0 +1,17 @@
+#pragma once
+// A bitmap as a cairo image source, its colours adjusted on the way.
+#include "platform/gdi/Device.h"
+
+typedef struct _cairo cairo_t;
+
+namespace gdi {
+
+// A new surface the caller destroys; null when memory is short.
+cairo_surface_t* PrepareImage(const Bitmap& image, const ImageAttributes* attributes);
+
+// Fills the parallelogram dest (three corners, device units of cr) with the
+// image; the corners are cut to the clip rectangle first when far outside.
+void PaintImage(cairo_t* cr, cairo_surface_t* image, int32_t width, int32_t height, const PointF dest[3],
+                const RECT& clip);
+
+} // namespace gdi

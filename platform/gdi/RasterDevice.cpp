@@ -1,0 +1,581 @@
+#include "platform/gdi/RasterDevice.h"
+
+#include "platform/gdi/Clipping.h"
+#include "platform/gdi/GdiPatterns.h"
+#include "platform/gdi/ImageSurface.h"
+#include "platform/gdi/TextLayout.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace gdi {
+
+namespace {
+
+// Pixels are 0xAARRGGBB, always opaque.
+constexpr uint32_t ToPixel(COLORREF c)
+{
+    return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+constexpr COLORREF FromPixel(uint32_t p)
+{
+    return RGB(static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p));
+}
+
+RECT Intersect(const RECT& a, const RECT& b)
+{
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT BoundsOf(const POINT* pts, size_t count, int64_t margin)
+{
+    int64_t l = std::numeric_limits<int64_t>::max(), t = l, r = std::numeric_limits<int64_t>::min(), b = r;
+    for (size_t i = 0; i < count; ++i) {
+        l = std::min<int64_t>(l, pts[i].x);
+        r = std::max<int64_t>(r, pts[i].x);
+        t = std::min<int64_t>(t, pts[i].y);
+        b = std::max<int64_t>(b, pts[i].y);
+    }
+    auto clamp32 = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+    };
+    return {clamp32(l - margin), clamp32(t - margin), clamp32(r + margin + 1), clamp32(b + margin + 1)};
+}
+
+bool DashOn(const DashPattern& dash, int64_t pixel)
+{
+    if (dash.count == 0) return true;
+    int total = 0;
+    for (int i = 0; i < dash.count; ++i) total += dash.lengths[i];
+    int64_t pos = pixel % total;
+    for (int i = 0; i < dash.count; ++i) {
+        if (pos < dash.lengths[i]) return (i & 1) == 0;
+        pos -= dash.lengths[i];
+    }
+    return true;
+}
+
+} // namespace
+
+// A coverage mask over a box of device pixels: cairo draws into it without
+// smoothing, at coordinates relative to the box.
+class RasterDevice::Mask {
+public:
+    explicit Mask(const RECT& box) : box(box)
+    {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max<int32_t>(box.right - box.left, 1),
+                                             std::max<int32_t>(box.bottom - box.top, 1));
+        cr = cairo_create(surface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    }
+    ~Mask()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    Mask(const Mask&) = delete;
+    Mask& operator=(const Mask&) = delete;
+
+    bool Ok() const { return cairo_status(cr) == CAIRO_STATUS_SUCCESS; }
+    double X(double x) const { return x - box.left; }
+    double Y(double y) const { return y - box.top; }
+    // Call after drawing.
+    void Finish() const { cairo_surface_flush(surface); }
+    uint8_t At(int32_t x, int32_t y) const
+    {
+        return cairo_image_surface_get_data(surface)[(y - box.top) * cairo_image_surface_get_stride(surface) +
+                                                     (x - box.left)];
+    }
+
+    RECT box;
+    cairo_surface_t* surface;
+    cairo_t* cr;
+};
+
+RasterDevice::RasterDevice() : Device(fw::DeviceMetrics().Screen(), DT_RASDISPLAY, false) {}
+
+RasterDevice::RasterDevice(int32_t width, int32_t height) : RasterDevice()
+{
+    m_buffer = std::make_unique<Bitmap>(width, height, 32);
+    m_buffer->Fill(RGB(255, 255, 255));
+}
+
+std::unique_ptr<RasterDevice> RasterDevice::CreateCompatible(const Device*)
+{
+    return std::unique_ptr<RasterDevice>(new RasterDevice());
+}
+
+RasterDevice::~RasterDevice() = default;
+
+Bitmap* RasterDevice::Target() const { return m_bitmap ? m_bitmap : m_buffer.get(); }
+
+bool RasterDevice::WritePng(const std::filesystem::path& file) const
+{
+    const Bitmap* t = Target();
+    return t && t->WritePng(file);
+}
+
+RECT RasterDevice::SurfaceRect() const
+{
+    const Bitmap* t = Target();
+    if (!t) return {};
+    return {0, 0, t->Width(), t->Height()};
+}
+
+void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip)
+{
+    Bitmap* target = Target();
+    const DashPattern& dash = GetDashPattern(m_pen->style);
+    const uint32_t color = ToPixel(PenColor());
+    const uint32_t gap = ToPixel(m_bkColor);
+    const bool fillGaps = dash.count > 0 && m_bkMode == OPAQUE;
+    int64_t phase = 0;
+    const size_t segments = closed ? count : count - 1;
+    for (size_t s = 0; s < segments; ++s) {
+        const POINT a = ToDevice(pts[s]);
+        const POINT b = ToDevice(pts[(s + 1) % count]);
+        const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
+        const int64_t adx = std::abs(dx), ady = std::abs(dy);
+        const int64_t n = std::max(adx, ady);
+        if (n == 0) continue;
+        const bool xMajor = adx >= ady;
+        const int64_t major0 = xMajor ? a.x : a.y;
+        const int64_t minor0 = xMajor ? a.y : a.x;
+        const int64_t smaj = (xMajor ? dx : dy) < 0 ? -1 : 1;
+        const int64_t smin = (xMajor ? dy : dx) < 0 ? -1 : 1;
+        const int64_t amaj = xMajor ? adx : ady, amin = xMajor ? ady : adx;
+        const int64_t lo = xMajor ? clip.left : clip.top, hi = (xMajor ? clip.right : clip.bottom) - 1;
+        const int64_t mlo = xMajor ? clip.top : clip.left, mhi = (xMajor ? clip.bottom : clip.right) - 1;
+        // Steps whose major coordinate lies in the clip; the others are skipped
+        // without walking them, so the dash phase still counts them.
+        int64_t first = smaj > 0 ? lo - major0 : major0 - hi;
+        int64_t last = smaj > 0 ? hi - major0 : major0 - lo;
+        first = std::max<int64_t>(first, 0);
+        last = std::min<int64_t>(last, n - 1);
+        for (int64_t i = first; i <= last; ++i) {
+            const __int128 num = static_cast<__int128>(2) * i * amin + amaj;
+            const int64_t minor = minor0 + smin * static_cast<int64_t>(num / (2 * static_cast<__int128>(amaj)));
+            if (minor < mlo || minor > mhi) continue;
+            const bool on = DashOn(dash, phase + i);
+            if (!on && !fillGaps) continue;
+            const int64_t major = major0 + smaj * i;
+            const int32_t x = static_cast<int32_t>(xMajor ? major : minor);
+            const int32_t y = static_cast<int32_t>(xMajor ? minor : major);
+            uint32_t& p = target->Row(y)[x];
+            p = 0xFF000000u | ApplyRop2(m_rop2, on ? color : gap, p & 0xFFFFFF);
+        }
+        phase += n;
+    }
+}
+
+void RasterDevice::WidePolyline(const POINT* pts, size_t count, bool closed, const RECT& clip)
+{
+    const int32_t width = m_pen->width;
+    const RECT box = Intersect(clip, BoundsOf(pts, count, width));
+    if (IsEmpty(box)) return;
+    Mask mask(box);
+    if (!mask.Ok()) return;
+    cairo_set_line_width(mask.cr, width);
+    cairo_set_line_cap(mask.cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(mask.cr, CAIRO_LINE_JOIN_ROUND);
+    const RectD safe = Expand(box, width + 2.0);
+    const size_t segments = closed ? count : count - 1;
+    PointD lastEnd{std::nan(""), std::nan("")};
+    for (size_t s = 0; s < segments; ++s) {
+        const POINT a0 = ToDevice(pts[s]);
+        const POINT b0 = ToDevice(pts[(s + 1) % count]);
+        PointD a{double(a0.x), double(a0.y)}, b{double(b0.x), double(b0.y)};
+        if (!ClipSegment(a, b, safe)) continue;
+        if (a.x != lastEnd.x || a.y != lastEnd.y) cairo_move_to(mask.cr, mask.X(a.x + 0.5), mask.Y(a.y + 0.5));
+        cairo_line_to(mask.cr, mask.X(b.x + 0.5), mask.Y(b.y + 0.5));
+        lastEnd = b;
+    }
+    if (closed && count > 2) cairo_close_path(mask.cr);
+    cairo_stroke(mask.cr);
+    mask.Finish();
+    ApplyPen(mask);
+}
+
+void RasterDevice::Outline(const POINT* pts, size_t count, bool closed)
+{
+    if (!m_pen || m_pen->style == PS_NULL || count < 2) return;
+    const RECT clip = DeviceClip();
+    if (IsEmpty(clip)) return;
+    Target()->Flush();
+    if (m_pen->width <= 1)
+        ThinPolyline(pts, count, closed, clip);
+    else
+        WidePolyline(pts, count, closed, clip);
+    Target()->MarkDirty();
+}
+
+void RasterDevice::ApplyPen(const Mask& mask)
+{
+    Bitmap* target = Target();
+    const uint32_t color = ToPixel(PenColor());
+    for (int32_t y = mask.box.top; y < mask.box.bottom; ++y) {
+        uint32_t* row = target->Row(y);
+        for (int32_t x = mask.box.left; x < mask.box.right; ++x)
+            if (mask.At(x, y) >= 128) row[x] = 0xFF000000u | ApplyRop2(m_rop2, color, row[x] & 0xFFFFFF);
+    }
+}
+
+void RasterDevice::ApplyBrush(const Mask& mask, const Brush& brush, bool plainCopy)
+{
+    Bitmap* target = Target();
+    const int32_t rop = plainCopy ? R2_COPYPEN : m_rop2;
+    const uint32_t color = ToPixel(BrushColor(brush));
+    const uint32_t bk = ToPixel(m_bkColor);
+    const uint32_t text = ToPixel(m_textColor);
+    const bool opaque = m_bkMode == OPAQUE;
+    const uint8_t* hatch = brush.style == BS_HATCHED ? GetHatchPattern(brush.hatch) : nullptr;
+    const POINT origin = ToDevice({0, 0});
+    for (int32_t y = mask.box.top; y < mask.box.bottom; ++y) {
+        uint32_t* row = target->Row(y);
+        for (int32_t x = mask.box.left; x < mask.box.right; ++x) {
+            if (mask.At(x, y) < 128) continue;
+            uint32_t c = color;
+            if (hatch) {
+                if (!HatchPixel(hatch, x, y)) {
+                    if (!opaque) continue;
+                    c = bk;
+                }
+            } else if (brush.style == BS_PATTERN) {
+                if (brush.pattern.empty()) continue;
+                const int32_t px = ((x - origin.x) % brush.patternWidth + brush.patternWidth) % brush.patternWidth;
+                const int32_t py = ((y - origin.y) % brush.patternHeight + brush.patternHeight) % brush.patternHeight;
+                const uint32_t p = brush.pattern[static_cast<size_t>(py) * brush.patternWidth + px];
+                if (brush.patternMono) {
+                    // Black pattern pixels take the text colour, white ones the
+                    // background colour when the background is opaque.
+                    if (p == 0) {
+                        c = text;
+                    } else {
+                        if (!opaque) continue;
+                        c = bk;
+                    }
+                } else {
+                    c = p;
+                }
+            }
+            row[x] = 0xFF000000u | ApplyRop2(rop, c, row[x] & 0xFFFFFF);
+        }
+    }
+}
+
+bool RasterDevice::PolyPolyline(const POINT* pts, const uint32_t* counts, size_t polylines)
+{
+    if (!pts || !counts || !Target()) return false;
+    size_t offset = 0;
+    for (size_t i = 0; i < polylines; ++i) {
+        if (counts[i] >= 2) Outline(pts + offset, counts[i], false);
+        offset += counts[i];
+    }
+    return true;
+}
+
+bool RasterDevice::PolyPolygon(const POINT* pts, const int32_t* counts, size_t polygons)
+{
+    if (!pts || !counts || !Target()) return false;
+    const RECT clip = DeviceClip();
+    Bitmap* target = Target();
+    size_t total = 0;
+    for (size_t i = 0; i < polygons; ++i) total += static_cast<size_t>(std::max(counts[i], 0));
+    if (m_brush && m_brush->style != BS_NULL && total > 0) {
+        std::vector<POINT> device(total);
+        for (size_t i = 0; i < total; ++i) device[i] = ToDevice(pts[i]);
+        const RECT box = Intersect(clip, BoundsOf(device.data(), total, 0));
+        if (!IsEmpty(box)) {
+            Mask mask(box);
+            if (mask.Ok()) {
+                const RectD safe = Expand(box, 2.0);
+                size_t offset = 0;
+                for (size_t i = 0; i < polygons; ++i) {
+                    const size_t n = static_cast<size_t>(std::max(counts[i], 0));
+                    if (n >= 3) {
+                        const std::vector<PointD> poly = ClipPolygon(device.data() + offset, n, safe);
+                        for (size_t k = 0; k < poly.size(); ++k) {
+                            if (k == 0)
+                                cairo_move_to(mask.cr, mask.X(poly[k].x), mask.Y(poly[k].y));
+                            else
+                                cairo_line_to(mask.cr, mask.X(poly[k].x), mask.Y(poly[k].y));
+                        }
+                        if (!poly.empty()) cairo_close_path(mask.cr);
+                    }
+                    offset += n;
+                }
+                cairo_set_fill_rule(mask.cr, m_fillMode == WINDING ? CAIRO_FILL_RULE_WINDING
+                                                                   : CAIRO_FILL_RULE_EVEN_ODD);
+                cairo_fill(mask.cr);
+                mask.Finish();
+                target->Flush();
+                ApplyBrush(mask, *m_brush, false);
+                target->MarkDirty();
+            }
+        }
+    }
+    size_t offset = 0;
+    for (size_t i = 0; i < polygons; ++i) {
+        const size_t n = static_cast<size_t>(std::max(counts[i], 0));
+        if (n >= 2) Outline(pts + offset, n, true);
+        offset += n;
+    }
+    return true;
+}
+
+bool RasterDevice::FillRect(const RECT& rect, HBRUSH brush)
+{
+    Bitmap* target = Target();
+    if (!target || !brush) return false;
+    if (brush->style == BS_NULL) return true;
+    const POINT a = ToDevice({rect.left, rect.top});
+    const POINT b = ToDevice({rect.right, rect.bottom});
+    const RECT box = Intersect(DeviceClip(), {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                             std::max(a.y, b.y)});
+    if (IsEmpty(box)) return true;
+    Mask mask(box);
+    if (!mask.Ok()) return false;
+    cairo_paint(mask.cr);
+    mask.Finish();
+    target->Flush();
+    ApplyBrush(mask, *brush, true);
+    target->MarkDirty();
+    return true;
+}
+
+COLORREF RasterDevice::SetPixel(int32_t x, int32_t y, COLORREF color)
+{
+    Bitmap* target = Target();
+    if (!target) return 0xFFFFFFFF;
+    const POINT p = ToDevice({x, y});
+    const RECT clip = DeviceClip();
+    if (p.x < clip.left || p.x >= clip.right || p.y < clip.top || p.y >= clip.bottom) return 0xFFFFFFFF;
+    target->Flush();
+    target->Row(p.y)[p.x] = 0xFF000000u | ToPixel(color);
+    target->MarkDirty();
+    return color & 0xFFFFFF;
+}
+
+COLORREF RasterDevice::GetPixel(int32_t x, int32_t y) const
+{
+    const Bitmap* target = Target();
+    if (!target) return 0xFFFFFFFF;
+    const POINT p = ToDevice({x, y});
+    if (p.x < 0 || p.y < 0 || p.x >= target->Width() || p.y >= target->Height()) return 0xFFFFFFFF;
+    target->Flush();
+    return FromPixel(target->Pixel(p.x, p.y));
+}
+
+void RasterDevice::DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_t length, const RECT* box,
+                               uint32_t format)
+{
+    Bitmap* target = Target();
+    const LOGFONTW lf = m_font ? m_font->logFont : LOGFONTW{};
+    RECT clip = DeviceClip();
+    int32_t wrap = -1;
+    int alignment = 0;
+    POINT origin = ToDevice({x, y});
+    double angle = 0;
+    double ox = 0, oy = 0;
+    if (box) {
+        const POINT a = ToDevice({box->left, box->top});
+        const POINT b = ToDevice({box->right, box->bottom});
+        if (!(format & DT_NOCLIP)) clip = Intersect(clip, {a.x, a.y, b.x, b.y});
+        if (!(format & DT_SINGLELINE) && (format & DT_WORDBREAK)) wrap = std::max(b.x - a.x, 0);
+        alignment = (format & DT_CENTER) ? 1 : (format & DT_RIGHT) ? 2 : 0;
+        origin = a;
+    } else {
+        angle = lf.lfEscapement * M_PI / 1800.0;
+    }
+    if (IsEmpty(clip)) return;
+
+    Mask mask(clip);
+    if (!mask.Ok()) return;
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, m_rop2 == R2_COPYPEN ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    cairo_set_font_options(mask.cr, options);
+    cairo_font_options_destroy(options);
+    TextRun run(mask.cr, lf, std::wstring_view(text, length), wrap, alignment);
+    const TextMetrics& m = run.Metrics();
+    if (box) {
+        const int32_t w = box->right - box->left, h = box->bottom - box->top;
+        if (wrap < 0 && alignment == 1) ox = (w - m.width) / 2.0;
+        if (wrap < 0 && alignment == 2) ox = w - m.width;
+        if (format & DT_SINGLELINE) {
+            if (format & DT_VCENTER) oy = (h - m.height) / 2.0;
+            if (format & DT_BOTTOM) oy = h - m.height;
+        }
+    } else {
+        const uint32_t h = m_textAlign & 6, v = m_textAlign & 24;
+        ox = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0;
+        oy = v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0;
+    }
+    // Far outside the surface nothing can show, and cairo's coordinates end.
+    if (std::abs(static_cast<double>(origin.x) - clip.left) > 4e6 ||
+        std::abs(static_cast<double>(origin.y) - clip.top) > 4e6)
+        return;
+    cairo_translate(mask.cr, mask.X(origin.x), mask.Y(origin.y));
+    cairo_rotate(mask.cr, -angle);
+    if (m_bkMode == OPAQUE && !box) {
+        Mask back(clip);
+        cairo_translate(back.cr, back.X(origin.x), back.Y(origin.y));
+        cairo_rotate(back.cr, -angle);
+        cairo_rectangle(back.cr, ox, oy, m.width, m.height);
+        cairo_fill(back.cr);
+        back.Finish();
+        target->Flush();
+        const uint32_t bk = ToPixel(m_bkColor);
+        for (int32_t py = back.box.top; py < back.box.bottom; ++py)
+            for (int32_t px = back.box.left; px < back.box.right; ++px)
+                if (back.At(px, py) >= 128) target->Row(py)[px] = 0xFF000000u | bk;
+        target->MarkDirty();
+    }
+    cairo_move_to(mask.cr, ox, oy);
+    run.Show(mask.cr);
+    mask.Finish();
+
+    target->Flush();
+    const uint32_t color = ToPixel(m_textColor);
+    for (int32_t py = mask.box.top; py < mask.box.bottom; ++py) {
+        uint32_t* row = target->Row(py);
+        for (int32_t px = mask.box.left; px < mask.box.right; ++px) {
+            const uint32_t a = mask.At(px, py);
+            if (!a) continue;
+            if (m_rop2 == R2_COPYPEN) {
+                const uint32_t d = row[px];
+                uint32_t out = 0xFF000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const uint32_t dc = (d >> shift) & 0xFF, sc = (color >> shift) & 0xFF;
+                    out |= ((dc * (255 - a) + sc * a + 127) / 255) << shift;
+                }
+                row[px] = out;
+            } else if (a >= 128) {
+                row[px] = 0xFF000000u | ApplyRop2(m_rop2, color, row[px] & 0xFFFFFF);
+            }
+        }
+    }
+    target->MarkDirty();
+    if (!box && (m_textAlign & TA_UPDATECP)) m_position.x += m.width;
+}
+
+bool RasterDevice::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length)
+{
+    if (!Target() || !text || length < 0) return false;
+    if (length == 0) return true;
+    if (m_textAlign & TA_UPDATECP) {
+        x = m_position.x;
+        y = m_position.y;
+    }
+    DrawTextRun(x, y, text, length, nullptr, 0);
+    return true;
+}
+
+int32_t RasterDevice::DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format)
+{
+    if (!text || !rect) return 0;
+    if (length < 0) length = static_cast<int32_t>(std::wcslen(text));
+    const LOGFONTW lf = m_font ? m_font->logFont : LOGFONTW{};
+    if (format & DT_CALCRECT) {
+        const TextMetrics m = MeasureText(lf, std::wstring_view(text, length));
+        rect->right = rect->left + m.width;
+        rect->bottom = rect->top + m.height;
+        return m.height;
+    }
+    if (!Target()) return 0;
+    DrawTextRun(0, 0, text, length, rect, format);
+    return MeasureText(lf, std::wstring_view(text, length)).height;
+}
+
+bool RasterDevice::Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap* source, int32_t sx, int32_t sy,
+                        int32_t sw, int32_t sh, uint32_t rop)
+{
+    Bitmap* target = Target();
+    if (!target || w == 0 || h == 0) return false;
+    const uint32_t table = (rop >> 16) & 0xFF;
+    const bool needsSource = ((table >> 2) & 0x33) != (table & 0x33);
+    if (needsSource && (!source || sw == 0 || sh == 0)) return false;
+    const bool mirrorX = (w < 0) != (sw < 0), mirrorY = (h < 0) != (sh < 0);
+    const int64_t aw = std::abs(w), ah = std::abs(h), asw = std::abs(sw), ash = std::abs(sh);
+    const POINT d0 = ToDevice({w < 0 ? x + w + 1 : x, h < 0 ? y + h + 1 : y});
+    const int32_t sLeft = sw < 0 ? sx + sw + 1 : sx, sTop = sh < 0 ? sy + sh + 1 : sy;
+    const RECT box = Intersect(DeviceClip(), {d0.x, d0.y, static_cast<int32_t>(std::min<int64_t>(d0.x + aw, INT32_MAX)),
+                                              static_cast<int32_t>(std::min<int64_t>(d0.y + ah, INT32_MAX))});
+    if (IsEmpty(box)) return true;
+    const uint32_t text = ToPixel(m_textColor), bk = ToPixel(m_bkColor);
+    const Brush* brush = m_brush;
+    const uint32_t brushColor = brush ? ToPixel(BrushColor(*brush)) : 0;
+    const uint8_t* hatch = brush && brush->style == BS_HATCHED ? GetHatchPattern(brush->hatch) : nullptr;
+    if (source) source->Flush();
+    target->Flush();
+    // A copy when source and target are one bitmap and the rectangles overlap.
+    std::unique_ptr<Bitmap> copy;
+    if (source == target && needsSource) {
+        copy = std::make_unique<Bitmap>(target->Width(), target->Height(), 32);
+        for (int32_t r = 0; r < target->Height(); ++r)
+            std::copy_n(target->Row(r), target->Width(), copy->Row(r));
+        source = copy.get();
+    }
+    for (int32_t py = box.top; py < box.bottom; ++py) {
+        int64_t srcY = 0;
+        if (needsSource) {
+            int64_t j = ((py - d0.y) * 2 + 1) * ash / (2 * ah);
+            if (mirrorY) j = ash - 1 - j;
+            srcY = sTop + j;
+            if (srcY < 0 || srcY >= source->Height()) continue;
+        }
+        uint32_t* row = target->Row(py);
+        for (int32_t px = box.left; px < box.right; ++px) {
+            uint32_t s = 0;
+            if (needsSource) {
+                int64_t i = ((px - d0.x) * 2 + 1) * asw / (2 * aw);
+                if (mirrorX) i = asw - 1 - i;
+                const int64_t srcX = sLeft + i;
+                if (srcX < 0 || srcX >= source->Width()) continue;
+                s = source->Pixel(static_cast<int32_t>(srcX), static_cast<int32_t>(srcY)) & 0xFFFFFF;
+                if (source->IsMono()) s = s ? bk : text;
+            }
+            uint32_t p = brushColor;
+            if (hatch && !HatchPixel(hatch, px, py)) p = bk;
+            row[px] = 0xFF000000u | ApplyRop3(rop, p, s, row[px] & 0xFFFFFF);
+        }
+    }
+    target->MarkDirty();
+    return true;
+}
+
+bool RasterDevice::DrawImage(const Bitmap& image, const PointF dest[3], const ImageAttributes* attributes)
+{
+    Bitmap* target = Target();
+    if (!target) return false;
+    const double ax = dest[1].x - dest[0].x, ay = dest[1].y - dest[0].y;
+    const double bx = dest[2].x - dest[0].x, by = dest[2].y - dest[0].y;
+    if (std::abs(ax * by - ay * bx) < 1e-9) return false;
+    const RECT clip = DeviceClip();
+    if (IsEmpty(clip)) return true;
+
+    cairo_surface_t* src = PrepareImage(image, attributes);
+    if (!src) return false;
+    const POINT origin = ToDevice({0, 0});
+    const PointF moved[3] = {{dest[0].x + origin.x, dest[0].y + origin.y},
+                             {dest[1].x + origin.x, dest[1].y + origin.y},
+                             {dest[2].x + origin.x, dest[2].y + origin.y}};
+    cairo_t* cr = cairo_create(target->Surface());
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    PaintImage(cr, src, image.Width(), image.Height(), moved, clip);
+    cairo_destroy(cr);
+    cairo_surface_destroy(src);
+    return true;
+}
+
+} // namespace gdi

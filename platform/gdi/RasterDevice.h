@@ -1,0 +1,56 @@
+#pragma once
+// A software back buffer: 32-bit pixels drawn exactly, pixel by pixel, so
+// that every raster operation holds (a rubber band drawn twice with R2_NOT or
+// R2_XORPEN leaves the buffer as it was). One-pixel lines are stepped like the
+// platform did (last pixel left out, dashes from the style table); wider
+// lines, polygon fills and text are rasterised by cairo into a coverage mask
+// without smoothing, and the mask is then combined with the pixels.
+#include "platform/gdi/Device.h"
+
+#include <memory>
+
+namespace gdi {
+
+class RasterDevice : public Device {
+public:
+    // A back buffer of its own, white, reporting the screen's capabilities.
+    RasterDevice(int32_t width, int32_t height);
+    // A memory device: draws into the bitmap selected into it, nothing before.
+    static std::unique_ptr<RasterDevice> CreateCompatible(const Device* like = nullptr);
+    ~RasterDevice() override;
+
+    // The surface drawn into: the selected bitmap, else the own buffer.
+    Bitmap* Target() const;
+    bool WritePng(const std::filesystem::path& file) const;
+
+    bool PolyPolyline(const POINT* pts, const uint32_t* counts, size_t polylines) override;
+    bool PolyPolygon(const POINT* pts, const int32_t* counts, size_t polygons) override;
+    bool FillRect(const RECT& rect, HBRUSH brush) override;
+    COLORREF SetPixel(int32_t x, int32_t y, COLORREF color) override;
+    COLORREF GetPixel(int32_t x, int32_t y) const override;
+    bool TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length) override;
+    int32_t DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format) override;
+    bool Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap* source, int32_t sx, int32_t sy, int32_t sw,
+              int32_t sh, uint32_t rop) override;
+    bool DrawImage(const Bitmap& image, const PointF dest[3], const ImageAttributes* attributes) override;
+    const Bitmap* GetPixels() const override { return Target(); }
+
+protected:
+    RECT SurfaceRect() const override;
+
+private:
+    RasterDevice();
+
+    class Mask;
+    void ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip);
+    void WidePolyline(const POINT* pts, size_t count, bool closed, const RECT& clip);
+    void Outline(const POINT* pts, size_t count, bool closed);
+    // Pixels of the mask in the pen colour, or in the brush.
+    void ApplyPen(const Mask& mask);
+    void ApplyBrush(const Mask& mask, const Brush& brush, bool plainCopy);
+    void DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_t length, const RECT* box, uint32_t format);
+
+    std::unique_ptr<Bitmap> m_buffer;
+};
+
+} // namespace gdi

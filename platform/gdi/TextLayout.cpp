@@ -1,0 +1,173 @@
+#include "platform/gdi/TextLayout.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <map>
+
+namespace gdi {
+
+std::string ToUtf8(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        uint32_t c = static_cast<uint32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string MapFontFamily(const LOGFONTW& lf)
+{
+    std::wstring face;
+    for (size_t i = 0; i < 32 && lf.lfFaceName[i]; ++i)
+        face += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(lf.lfFaceName[i])));
+    static const std::map<std::wstring, const char*> known = {
+        {L"arial", "Liberation Sans"},          {L"helvetica", "Liberation Sans"},
+        {L"ms sans serif", "Liberation Sans"},  {L"ms shell dlg", "Liberation Sans"},
+        {L"ms shell dlg 2", "Liberation Sans"}, {L"microsoft sans serif", "Liberation Sans"},
+        {L"system", "Liberation Sans"},         {L"tahoma", "Liberation Sans"},
+        {L"verdana", "Liberation Sans"},        {L"segoe ui", "Liberation Sans"},
+        {L"calibri", "Liberation Sans"},        {L"arial narrow", "Liberation Sans Narrow"},
+        {L"times new roman", "Liberation Serif"}, {L"times", "Liberation Serif"},
+        {L"ms serif", "Liberation Serif"},      {L"georgia", "Liberation Serif"},
+        {L"courier new", "Liberation Mono"},    {L"courier", "Liberation Mono"},
+        {L"terminal", "Liberation Mono"},       {L"fixedsys", "Liberation Mono"},
+        {L"consolas", "Liberation Mono"},       {L"lucida console", "Liberation Mono"},
+    };
+    if (!face.empty()) {
+        const auto it = known.find(face);
+        if (it != known.end()) return it->second;
+        std::wstring original(lf.lfFaceName, lf.lfFaceName + face.size());
+        return ToUtf8(original);
+    }
+    const uint8_t family = lf.lfPitchAndFamily & 0xF0;
+    if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || family == FF_MODERN) return "Liberation Mono";
+    if (family == FF_ROMAN) return "Liberation Serif";
+    return "Liberation Sans";
+}
+
+namespace {
+
+cairo_t* MeasuringContext()
+{
+    static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    static cairo_t* cr = cairo_create(surface);
+    return cr;
+}
+
+PangoFontDescription* Describe(const LOGFONTW& lf, double emPixels)
+{
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, MapFontFamily(lf).c_str());
+    pango_font_description_set_absolute_size(d, emPixels * PANGO_SCALE);
+    const int weight = lf.lfWeight <= 0 ? 400 : std::clamp(static_cast<int>(lf.lfWeight), 100, 1000);
+    pango_font_description_set_weight(d, static_cast<PangoWeight>(weight));
+    pango_font_description_set_style(d, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+// Cell height (ascent + descent) of a family per pixel of em size.
+double CellPerEm(const std::string& family)
+{
+    static std::map<std::string, double> cache;
+    const auto it = cache.find(family);
+    if (it != cache.end()) return it->second;
+    PangoContext* context = pango_cairo_create_context(MeasuringContext());
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, family.c_str());
+    pango_font_description_set_absolute_size(d, 1000.0 * PANGO_SCALE);
+    PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
+    double ratio = 1.15;
+    if (m) {
+        const double cell = pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m);
+        if (cell > 0) ratio = cell / (1000.0 * PANGO_SCALE);
+        pango_font_metrics_unref(m);
+    }
+    pango_font_description_free(d);
+    g_object_unref(context);
+    cache.emplace(family, ratio);
+    return ratio;
+}
+
+double EmPixels(const LOGFONTW& lf)
+{
+    if (lf.lfHeight < 0) return -static_cast<double>(lf.lfHeight);
+    const double cell = lf.lfHeight == 0 ? 16.0 : static_cast<double>(lf.lfHeight);
+    return cell / CellPerEm(MapFontFamily(lf));
+}
+
+} // namespace
+
+TextRun::TextRun(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth, int alignment)
+{
+    m_layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* d = Describe(lf, EmPixels(lf));
+    pango_layout_set_font_description(m_layout, d);
+    pango_font_description_free(d);
+    if (lf.lfUnderline || lf.lfStrikeOut) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        if (lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+        pango_layout_set_attributes(m_layout, attrs);
+        pango_attr_list_unref(attrs);
+    }
+    if (wrapWidth >= 0) {
+        pango_layout_set_width(m_layout, wrapWidth * PANGO_SCALE);
+        pango_layout_set_wrap(m_layout, PANGO_WRAP_WORD_CHAR);
+    }
+    pango_layout_set_alignment(m_layout, alignment == 1   ? PANGO_ALIGN_CENTER
+                                         : alignment == 2 ? PANGO_ALIGN_RIGHT
+                                                          : PANGO_ALIGN_LEFT);
+    const std::string utf8 = ToUtf8(text);
+    pango_layout_set_text(m_layout, utf8.data(), static_cast<int>(utf8.size()));
+
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(m_layout, nullptr, &logical);
+    PangoContext* context = pango_layout_get_context(m_layout);
+    PangoFontMetrics* fm =
+        pango_context_get_metrics(context, pango_layout_get_font_description(m_layout), nullptr);
+    const int ascent = fm ? PANGO_PIXELS(pango_font_metrics_get_ascent(fm)) : logical.height;
+    const int descent = fm ? PANGO_PIXELS(pango_font_metrics_get_descent(fm)) : 0;
+    if (fm) pango_font_metrics_unref(fm);
+    m_metrics.width = logical.width;
+    m_metrics.ascent = PANGO_PIXELS(pango_layout_get_baseline(m_layout));
+    m_metrics.height = std::max(ascent + descent, 1);
+    if (text.empty()) m_metrics.ascent = ascent;
+    m_layoutHeight = logical.height;
+}
+
+TextRun::~TextRun() { g_object_unref(m_layout); }
+
+void TextRun::Show(cairo_t* cr) const
+{
+    pango_cairo_update_layout(cr, m_layout);
+    pango_cairo_show_layout(cr, m_layout);
+}
+
+TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text)
+{
+    TextRun run(MeasuringContext(), lf, text);
+    return run.Metrics();
+}
+
+} // namespace gdi
