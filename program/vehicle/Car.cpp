@@ -1,0 +1,478 @@
+#include "program/vehicle/Car.h"
+
+#include "platform/fw/Profile.h"
+#include "program/app/ProgramSettings.h"
+#include "program/app/ProgramState.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+CCar g_Cars[kCarTableSize];
+int16_t g_nCars = 0;
+
+double (*g_pGroundMotion)[3] = nullptr;
+int32_t g_nSimModel = 0;
+double g_dSimDirection = 1.0;
+int32_t g_bSimStopCriterion = 0;
+double g_dMaxSimTime = 0.0;
+int32_t g_bKeepForwardResults = 0;
+int32_t g_bKeepBackwardResults = 0;
+int32_t g_nMabaMode = 0;
+double g_dFzMaxFactor = 20.0;
+
+namespace {
+
+// A towing chain is at most as long as the table.
+constexpr int kMaxChain = kMaxCars;
+
+uint32_t NameHash(const std::string& name)
+{
+    uint32_t h = 0;
+    for (const char c : name) h = h * 17u + static_cast<uint32_t>(static_cast<unsigned char>(c)) - 32u;
+    return h ^ (h >> 16);
+}
+
+} // namespace
+
+CCar::CCar()
+{
+    std::fill(std::begin(m_bShowTireMarks), std::end(m_bShowTireMarks), true);
+    // The whole address: a name cut to 32 bits could let a temporary vehicle
+    // release the resources of a live one.
+    char name[32];
+    std::snprintf(name, sizeof name, "car%08" PRIxPTR, reinterpret_cast<uintptr_t>(this));
+    m_strObjectName = name;
+    m_nObjectHash = NameHash(m_strObjectName);
+    m_pResourceGroup = FindOrCreateResourceGroup(m_strObjectName);
+}
+
+CCar::~CCar()
+{
+    FreeAll();
+    RemoveResourceGroup(m_strObjectName);
+}
+
+void CCar::FreeAll()
+{
+    m_bABS = 0;
+    EmptyResourceGroup(m_pResourceGroup);
+    for (auto& node : m_pNodes) node.reset();
+    m_DxfTime.ReleaseShared();
+    m_AfterLock.clear();
+    m_ContactOutline.Clear();
+    m_WorldOutline.Clear();
+    FreeAllDataSets();
+    FreeAllSeqs();
+}
+
+CCar& CCar::operator=(const CCar& src)
+{
+    if (this == &src) return *this;
+    FreeAll();
+
+    for (int k = 0; k < 3; ++k) m_strText[k] = src.m_strText[k];
+    m_bDirChanged = src.m_bDirChanged;
+    m_bDataSetFlag = src.m_bDataSetFlag;
+    m_nStepCount = src.m_nStepCount;
+    m_nIndex = src.m_nIndex;
+
+    m_bESP = src.m_bESP;
+    m_dEspDeadBand = src.m_dEspDeadBand;
+    m_dEspInterval = src.m_dEspInterval;
+    std::copy(std::begin(src.m_dEspLevel), std::end(src.m_dEspLevel), m_dEspLevel);
+    m_dEspLastTime = src.m_dEspLastTime;
+    m_dEspGain = src.m_dEspGain;
+    m_dEspLatAccPerMu = src.m_dEspLatAccPerMu;
+
+    std::copy(std::begin(src.m_Colors), std::end(src.m_Colors), m_Colors);
+    std::copy(std::begin(src.m_nWheelInts), std::end(src.m_nWheelInts), m_nWheelInts);
+    std::copy(std::begin(src.m_BodyColors), std::end(src.m_BodyColors), m_BodyColors);
+
+    m_nType = src.m_nType;
+    m_nWheels = src.m_nWheels;
+    m_dLength = src.m_dLength;
+    m_dWidth = src.m_dWidth;
+    m_dHeight = src.m_dHeight;
+    m_dFrontOverhang = src.m_dFrontOverhang;
+    m_dMass = src.m_dMass;
+    m_dLoadMass = src.m_dLoadMass;
+    m_bABS = src.m_bABS;
+    std::copy(std::begin(src.m_dInertia), std::end(src.m_dInertia), m_dInertia);
+    m_dCogHeight = src.m_dCogHeight;
+    m_dTravelLimit = src.m_dTravelLimit;
+    std::copy(std::begin(src.m_dWheelX), std::end(src.m_dWheelX), m_dWheelX);
+    std::copy(std::begin(src.m_dWheelY), std::end(src.m_dWheelY), m_dWheelY);
+    std::copy(std::begin(src.m_WheelData), std::end(src.m_WheelData), m_WheelData);
+    m_nSuspState = src.m_nSuspState;
+    m_nTyreModel = src.m_nTyreModel;
+    std::copy(std::begin(src.m_dTireRadius), std::end(src.m_dTireRadius), m_dTireRadius);
+    std::copy(std::begin(src.m_dWheelDoubles), std::end(src.m_dWheelDoubles), m_dWheelDoubles);
+    std::copy(std::begin(src.m_dStaticLoad), std::end(src.m_dStaticLoad), m_dStaticLoad);
+
+    m_dInitEnergy = src.m_dInitEnergy;
+    m_dDissEnergy = src.m_dDissEnergy;
+    m_dCurEnergy = src.m_dCurEnergy;
+    m_dEES = src.m_dEES;
+    m_dLocalTime = src.m_dLocalTime;
+    m_dLocalWay = src.m_dLocalWay;
+    std::copy(std::begin(src.m_dRunValues), std::end(src.m_dRunValues), m_dRunValues);
+
+    m_Sim = src.m_Sim;
+    m_dStateValue = src.m_dStateValue;
+    m_SimStatus = src.m_SimStatus;
+    m_DynParams = src.m_DynParams;
+    m_AxleData = src.m_AxleData;
+    m_Shape = src.m_Shape;
+
+    std::copy(std::begin(src.m_GroundPoint), std::end(src.m_GroundPoint), m_GroundPoint);
+    m_DownAxis = src.m_DownAxis;
+    std::copy(std::begin(src.m_GroundNormal), std::end(src.m_GroundNormal), m_GroundNormal);
+    m_bNoGroundContact = src.m_bNoGroundContact;
+    std::copy(std::begin(src.m_bOnSlopePolygon), std::end(src.m_bOnSlopePolygon), m_bOnSlopePolygon);
+    std::copy(std::begin(src.m_dSoilSinkage), std::end(src.m_dSoilSinkage), m_dSoilSinkage);
+    std::copy(std::begin(src.m_SoilEntry), std::end(src.m_SoilEntry), m_SoilEntry);
+
+    m_Engine = src.m_Engine;
+    m_nValueAfterEngine = src.m_nValueAfterEngine;
+    std::copy(std::begin(src.m_Rollover.values), std::end(src.m_Rollover.values), m_Rollover.values);
+    m_bRolloverDetection = src.m_bRolloverDetection;
+    if (src.m_bRolloverDetection) {
+        m_Rollover.DeleteEllipsoids();
+        for (const RolloverEllipsoid& e : src.m_Rollover.ellipsoids) m_Rollover.AddEllipsoid(e);
+    }
+    std::copy(std::begin(src.m_dAfterRollover), std::end(src.m_dAfterRollover), m_dAfterRollover);
+
+    std::copy(std::begin(src.m_dSteerCurveA), std::end(src.m_dSteerCurveA), m_dSteerCurveA);
+    std::copy(std::begin(src.m_dSteerCurveB), std::end(src.m_dSteerCurveB), m_dSteerCurveB);
+    std::copy(std::begin(src.m_dSteerKnee), std::end(src.m_dSteerKnee), m_dSteerKnee);
+    m_bSteeredAxles = src.m_bSteeredAxles;
+    m_BrakeDist = src.m_BrakeDist;
+
+    m_nTowingVehicle = src.m_nTowingVehicle;
+    m_bDecoupled = src.m_bDecoupled;
+    m_dDrawbarLength = src.m_dDrawbarLength;
+    m_dHitchHeight = src.m_dHitchHeight;
+    m_dHitchOverhang = src.m_dHitchOverhang;
+    std::copy(std::begin(src.m_dCouplingValues), std::end(src.m_dCouplingValues), m_dCouplingValues);
+    m_dCouplingStrength = src.m_dCouplingStrength;
+    m_nTowedTrailer = src.m_nTowedTrailer;
+    m_TrackParams = src.m_TrackParams;
+
+    m_dSteeringRatio = src.m_dSteeringRatio;
+    m_dLastSteer = src.m_dLastSteer;
+    m_dMaxSteerRate = src.m_dMaxSteerRate;
+    m_dLookAhead = src.m_dLookAhead;
+    m_dMaxSteerAngle = src.m_dMaxSteerAngle;
+
+    m_RestTarget = src.m_RestTarget;
+    std::copy(std::begin(src.m_Targets), std::end(src.m_Targets), m_Targets);
+
+    m_bFixedContactPlane = src.m_bFixedContactPlane;
+    m_bFixedRestitution = src.m_bFixedRestitution;
+    m_bFixedFriction = src.m_bFixedFriction;
+    m_bFixedContSlopeAngle = src.m_bFixedContSlopeAngle;
+    m_bFixedPOIHeight = src.m_bFixedPOIHeight;
+    m_dContPlaneAngle = src.m_dContPlaneAngle;
+    m_dRestitution = src.m_dRestitution;
+    m_dContFriction = src.m_dContFriction;
+    m_dContSlopeAngle = src.m_dContSlopeAngle;
+    m_dPOIHeight = src.m_dPOIHeight;
+
+    m_bAntiRoll = src.m_bAntiRoll;
+    std::copy(std::begin(src.m_dRollStiffness), std::end(src.m_dRollStiffness), m_dRollStiffness);
+    m_KinBackwards = src.m_KinBackwards;
+    return *this;
+}
+
+void CCar::SetDefaultValues()
+{
+    m_bABS = GetProgramSettings()->m_bABS;
+    m_Shape = VehShapeParams();
+    m_dEspDeadBand = 0.1;
+    m_dEspInterval = 0.05;
+    m_dEspGain = 0.6;
+    m_dEspLatAccPerMu = 4.0;
+    m_bESP = 0;
+    m_KinBackwards.Reset();
+    m_dMinSpeed = 0.0;
+    m_dMaxSpeed = 500.0;
+    m_dStopSpeed = 0.5 / 3.6;
+    m_strName.clear();
+    m_strFileName.clear();
+    m_strText[0].clear();
+    m_nValueAfterEngine = 1;
+    m_nValueAfterSaved = 0;
+    m_Rurov3 = CRurov3Data();
+    m_RefObjects.clear();
+    m_bAntiRoll = 0;
+    UpdateRollStiffness();
+    m_dInitSteer = 0.0;
+    SetAllWheelsDefaultValues();
+    m_AxleData.loads.clear();
+    m_dLookAhead = 0.5;
+    m_dMaxSteerAngle = 0.4363323;
+    m_dSteeringRatio = 20.0;
+    m_dMaxSteerRate = 0.6981317;
+    std::fill(std::begin(m_nEndValues), std::end(m_nEndValues), 0);
+    m_Path.RemoveAllPoints();
+    m_ContactOutline.Clear();
+    m_WorldOutline.Clear();
+    m_DeformedOutline.Clear();
+    m_CrushProfile.Clear();
+    std::fill(std::begin(m_nWheelInts), std::end(m_nWheelInts), 0);
+    std::fill(std::begin(m_bShowTireMarks), std::end(m_bShowTireMarks), true);
+    std::fill(std::begin(m_nValuesAfterTexts), std::end(m_nValuesAfterTexts), 0);
+    m_bRolloverDetection = 0;
+    m_Rollover.DeleteEllipsoids();
+}
+
+void CCar::SetTyreDefaults(CarWheelData& wheel)
+{
+    wheel.fyMax = wheel.fxMax = 1.1;
+    wheel.fySlip = wheel.fxSlip = 1.0;
+    wheel.fy0p = wheel.fx0p = 15.0;
+    wheel.syMax = wheel.sxMax = 0.21;
+    wheel.sySlip = wheel.sxSlip = 0.5;
+    const std::wstring inertia = fw::AppProfile().GetString(L"TMEASY", L"IWHEEL", L"2.0");
+    wheel.inertia = std::wcstod(inertia.c_str(), nullptr);
+    wheel.stiffness = 10.0;
+    wheel.damping = 10.0;
+    wheel.maxSlipAngle = 10.0;
+    wheel.tireWidth = 0.185;
+    wheel.twinTires = 0;
+    wheel.twinSpacing = 0.3;
+}
+
+void CCar::SetAllWheelsDefaultValues()
+{
+    m_nTyreModel = 0;
+    m_nTyreValue = 1;
+    for (CarWheelData& wheel : m_WheelData) SetTyreDefaults(wheel);
+    std::fill(std::begin(m_dTireRadius), std::end(m_dTireRadius), 0.31);
+}
+
+void CCar::MakeBoxName(int listPosition)
+{
+    wchar_t number[16];
+    std::swprintf(number, 16, L"%-2d ", listPosition + 1);
+    m_strBoxName = number + m_strFileName.substr(0, m_strFileName.find(L'.'));
+    if (m_strName.size() < 2) m_strName = m_strBoxName;
+}
+
+void CCar::SetFrontColor(uint32_t color)
+{
+    // Recolouring the 3D node and the time-dependent drawings comes with the 3D view.
+    m_Colors[0] = color;
+}
+
+bool CCar::GetShowTireMarks(int wheel) const
+{
+    return wheel >= 0 && wheel < kMaxWheels && m_bShowTireMarks[wheel];
+}
+
+void CCar::SetShowTireMarks(int wheel, bool show)
+{
+    if (wheel >= 0 && wheel < kMaxWheels) m_bShowTireMarks[wheel] = show;
+}
+
+void CCar::UpdateRollStiffness()
+{
+    for (int a = 0; a < kMaxAxles; ++a) m_dRollStiffness[a] = 0.5 * m_WheelData[2 * a].stiffness;
+}
+
+void CCar::UpDateCarSize()
+{
+    const int axles = m_AxleData.axles;
+    if (m_dLength == 0.0) {
+        if (axles == 1)
+            m_dLength = 5.0;
+        else if (axles == 2)
+            m_dLength = 1.7 * m_AxleData.axleDist[0];
+        else if (axles == 3)
+            m_dLength = 1.7 * (m_AxleData.axleDist[0] + m_AxleData.axleDist[1]);
+    }
+    if (m_dWidth == 0.0) m_dWidth = 1.1 * m_AxleData.track[0];
+    if (m_dHeight == 0.0) m_dHeight = 0.3 * m_dLength;
+    if (m_dFrontOverhang == 0.0) m_dFrontOverhang = 0.22 * m_dLength;
+}
+
+void CCar::InitBrakeForceDist()
+{
+    const int axles = m_AxleData.axles;
+    if (m_AxleData.cogHeight > 0.0 && axles > 1) {
+        double l = m_AxleData.axleDist[0];
+        if (axles > 2) l += 0.5 * m_AxleData.axleDist[1];
+        m_BrakeDist.Init(m_AxleData.cogPos / 100.0 * l, m_AxleData.cogHeight, l);
+    } else {
+        m_BrakeDist.SetZero();
+    }
+}
+
+int CCar::WheelCount() const
+{
+    return std::min<int>(m_nWheels, kMaxWheels);
+}
+
+int CCar::IsTrailer() const
+{
+    return (m_nType == 5 || m_nType == 6 || m_nType == 7 || m_nType == 10) ? 1 : 0;
+}
+
+int CCar::IsTramWay() const
+{
+    if (m_nType == 9) return 1;
+    const CCar* car = this;
+    for (int step = 0; step < kMaxChain; ++step) {
+        const int up = car->m_nTowingVehicle;
+        if (!IsCarIndex(up) || &g_Cars[up] == car || &g_Cars[up] == this) return 0;
+        car = &g_Cars[up];
+        if (car->m_nType == 9) return 1;
+    }
+    return 0;
+}
+
+bool CCar::GetDrawWheels() const
+{
+    return !(m_nType == 2 || m_nType == 3 || m_nType == 8 || m_nType == 11);
+}
+
+double CCar::GetCOGPosition(int empty) const
+{
+    const double percent = empty ? m_AxleData.cogPos : m_AxleData.loadedCogPos;
+    return percent * m_AxleData.axleDist[0] / 100.0;
+}
+
+void CCar::SetCOGPosition(double x)
+{
+    m_AxleData.cogPos = x / std::max(m_AxleData.axleDist[0], 0.01) * 100.0;
+}
+
+double CCar::GetAxleLoad(int axle) const
+{
+    if (axle < 0 || axle >= kMaxAxles) return 0.0;
+    return m_WheelState[2 * axle].fz + m_WheelState[2 * axle + 1].fz;
+}
+
+int CCar::CarInStartPos() const
+{
+    if (g_bKeepForwardResults || g_bKeepBackwardResults) return 0;
+    return m_pCurrentSet == m_pInitialSet ? 1 : 0;
+}
+
+double CCar::CalcSteeringWheelAngle(double left, double right) const
+{
+    return (left < 0 ? left : right) * m_dSteeringRatio;
+}
+
+bool CCar::CanSimFw() const
+{
+    return m_pInitialSet && !(m_dLocalTime < m_pInitialSet->time);
+}
+
+double CCar::GetDxStatic(int wheel) const
+{
+    if (wheel < 0 || wheel >= kMaxWheels) return 0.0;
+    const double c = m_WheelData[wheel].stiffness;
+    return std::fabs(c) > 0.001 ? m_dStaticLoad[wheel] / c : 0.0;
+}
+
+void CCar::SaveCurrPos(int slot)
+{
+    SavedPos& saved = m_SavedPos[slot ? 1 : 0];
+    saved.time = m_dLocalTime;
+    saved.set = m_pCurrentSet;
+}
+
+void CCar::FreeAllDataSets()
+{
+    CDataSet* set = m_pFirstSet;
+    while (set) {
+        CDataSet* next = set->next;
+        delete set;
+        set = next;
+    }
+    m_pFirstSet = m_pLastSet = m_pInitialSet = m_pCurrentSet = m_pAnimCursor = nullptr;
+    m_nSets = 0;
+    m_SetByIndex.clear();
+    m_IndexBySet.clear();
+    for (SavedPos& saved : m_SavedPos) saved.set = nullptr;
+}
+
+bool IsCarIndex(int index)
+{
+    return index >= 0 && index < g_nCars && index < kMaxCars;
+}
+
+CCar* LinkedCar(const CCar* self, int index)
+{
+    if (!IsCarIndex(index) || &g_Cars[index] == self) return nullptr;
+    return &g_Cars[index];
+}
+
+bool ExchangeCars(int i, int j)
+{
+    if (i < 0 || j < 0 || i > kMaxCars - 1 || j > kMaxCars - 1 || i == j) return false;
+    CCar& buffer = g_Cars[kExchangeSlot];
+    buffer = g_Cars[i];
+    g_Cars[i] = g_Cars[j];
+    g_Cars[j] = buffer;
+    buffer.~CCar();
+    new (&buffer) CCar();
+    return true;
+}
+
+void RepairTrailerLinks()
+{
+    const int count = std::min<int>(g_nCars, kMaxCars);
+    for (int i = 0; i < count; ++i) {
+        CCar& car = g_Cars[i];
+        if (car.m_nTowingVehicle != -1 && (!IsCarIndex(car.m_nTowingVehicle) || car.m_nTowingVehicle == i))
+            car.m_nTowingVehicle = -1;
+        if (car.m_nTowedTrailer != -1 && (!IsCarIndex(car.m_nTowedTrailer) || car.m_nTowedTrailer == i))
+            car.m_nTowedTrailer = -1;
+    }
+    // A chain that comes back to where it started is cut at its start.
+    for (int i = 0; i < count; ++i) {
+        int at = i;
+        for (int step = 0; step < kMaxChain; ++step) {
+            at = g_Cars[at].m_nTowingVehicle;
+            if (at < 0) break;
+            if (at == i) {
+                g_Cars[i].m_nTowingVehicle = -1;
+                break;
+            }
+        }
+        at = i;
+        for (int step = 0; step < kMaxChain; ++step) {
+            at = g_Cars[at].m_nTowedTrailer;
+            if (at < 0) break;
+            if (at == i) {
+                g_Cars[i].m_nTowedTrailer = -1;
+                break;
+            }
+        }
+    }
+}
+
+SimStatusBackup::~SimStatusBackup()
+{
+    Restore();
+}
+
+void SimStatusBackup::Save()
+{
+    const int count = std::clamp<int>(g_nCars, 0, kMaxCars);
+    m_Status.resize(count);
+    for (int i = 0; i < count; ++i) m_Status[i] = g_Cars[i].GetSimStatus();
+}
+
+void SimStatusBackup::Restore()
+{
+    const int count = std::min<int>(std::clamp<int>(g_nCars, 0, kMaxCars), static_cast<int>(m_Status.size()));
+    for (int i = 0; i < count; ++i) g_Cars[i].SetSimStatus(static_cast<CCar::SimStatus>(m_Status[i]));
+    m_Status.clear();
+}

@@ -1,0 +1,479 @@
+#pragma once
+// The vehicle record: everything known about one road user, and the table of
+// 33 records in which all vehicles live. Each feature's methods are defined in
+// the folder of the subsystem that owns the feature.
+#include "platform/tensa/AffineTransformation3.h"
+#include "platform/tensa/AxisAlignedBox2.h"
+#include "platform/tensa/Vector2.h"
+#include "platform/tensa/Vector3.h"
+#include "program/vehicle/CarContactMesh.h"
+#include "program/vehicle/CarTrackParams.h"
+#include "program/vehicle/CarWindParams.h"
+#include "program/vehicle/DataSet.h"
+#include "program/vehicle/DynParams.h"
+#include "program/vehicle/TrackPoints.h"
+#include "program/vehicle/standin/BrakeForceDist.h"
+#include "program/vehicle/standin/CarEngineData.h"
+#include "program/vehicle/standin/CarKinParams.h"
+#include "program/vehicle/standin/CarRecorderData.h"
+#include "program/vehicle/standin/CarSceneNode.h"
+#include "program/vehicle/standin/CarTargetPos.h"
+#include "program/vehicle/standin/DxfTime.h"
+#include "program/vehicle/standin/ImpactResult.h"
+#include "program/vehicle/standin/KinPathBackwardsParams.h"
+#include "program/vehicle/standin/OccupantSolverParams.h"
+#include "program/vehicle/standin/PhaseList.h"
+#include "program/vehicle/standin/ResourceGroup.h"
+#include "program/vehicle/standin/RolloverDetector.h"
+#include "program/vehicle/standin/Rurov3Data.h"
+#include "program/vehicle/standin/SimTableData.h"
+#include "zeichna/render/PodVector.h"
+#include "zeichna/render/RefBase.h"
+#include "zeichna/render/fRect.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Zeichna {
+class CDxfDraw;
+}
+struct SlopePolygon;
+
+constexpr int kMaxAxles = 20;
+constexpr int kMaxWheels = 40;
+constexpr int kCarTableSize = 33;
+// Slots 0 to 31 hold vehicles; slot 32 is the exchange buffer.
+constexpr int kMaxCars = 32;
+constexpr int kExchangeSlot = 32;
+
+// Tyre, wheel and suspension data of one wheel.
+struct CarWheelData {
+    double fyMax = 0, fySlip = 0, fy0p = 0, syMax = 0, sySlip = 0;
+    double fxMax = 0, fxSlip = 0, fx0p = 0, sxMax = 0, sxSlip = 0;
+    double inertia = 0;
+    double stiffness = 0;   // [N/m]
+    double damping = 0;     // [N·s/m]
+    double maxSlipAngle = 0;
+    double tireWidth = 0;   // [m]
+    int32_t twinTires = 0;
+    double twinSpacing = 0; // [m]
+};
+
+// Running state of one wheel.
+struct CarWheelState {
+    double travel = 0;     // suspension travel [m], positive when the wheel unloads
+    double fy = 0;         // lateral tyre force [N]
+    double fx = 0;         // longitudinal tyre force [N]
+    double fz = 0;         // vertical wheel load [N]
+    double slipVelX = 0;   // [m/s]
+    double slipVelY = 0;   // filtered lateral slip velocity [m/s]
+    double slip = 0;       // combined slip, 0 to 1
+    double spin = 0;       // [rad/s]
+    double phi = 0;        // rotation angle [rad]
+};
+
+// One load item: its distance behind the front axle and its mass count.
+struct CLoadObject {
+    double x = 0;       // [m] behind the front axle
+    double value2 = 0;
+    double value3 = 0;
+    double mass = 0;    // [kg]
+    std::wstring name;
+};
+
+// Axles, masses and the twelve start values of a vehicle.
+struct CarAxleData {
+    int32_t axles = 0;
+    double track[kMaxAxles] = {};
+    // From axle a to axle a + 1; the first is the wheelbase.
+    double axleDist[kMaxAxles] = {};
+    double occFront = 0, occRear = 0, roofCargo = 0, trunkCargo = 0;
+    std::vector<CLoadObject> loads;
+    double emptyMass = 0;
+    double cogHeight = 0;        // of the empty vehicle [m]
+    double cogPos = 0;           // of the empty vehicle, % of the wheelbase behind the front axle
+    double loadedCogHeight = 0;
+    double loadedCogPos = 0;
+    double inertia[3] = {};      // roll, pitch, yaw of the empty vehicle
+    Tensa::Vector3d startPos;
+    Tensa::Vector3d startVel;
+    Tensa::Vector3d startPhi;    // roll, pitch, yaw
+    Tensa::Vector3d startAVel;
+    double further[3] = {};
+    double absCycleTime = 0;     // [s]
+};
+
+// The parametric body shape: type (-1 none), distances A..G, heights 1..8.
+struct VehShapeParams {
+    int32_t type = -1;
+    double dist[7] = {};
+    double height[8] = {};
+    double reserved[8] = {};
+};
+
+// The per-wheel arrays and values the models share; copied as a whole.
+struct CarSimState {
+    double mu[kMaxWheels] = {};          // wheel friction coefficient
+    double wetK = 0, wetN = 0;           // wet-friction phase coefficients
+    double steer[kMaxWheels] = {};       // wheel steering angle [rad]
+    int16_t value16 = 0;
+    double level[kMaxWheels] = {};       // signed drive or braking demand, negative brakes
+    uint16_t forceFlags = 0;             // 1 driving, 2 braking, 1024 anti-lock braking
+    double zeroed[20] = {};
+    // Coupling forces as vector times scale: in the trailer and in the towing role.
+    Tensa::Vector3d hitchForceTrailer;
+    double hitchScaleTrailer = 0;
+    Tensa::Vector3d hitchForceTowing;
+    double hitchScaleTowing = 0;
+    Tensa::Vector3d wheelOffset[kMaxWheels]; // vehicle frame, added to each wheel's position
+};
+
+// One step of the crush profile: the position across the damaged side and two
+// points whose distance is the crush depth there.
+struct CrushRecord {
+    float position = 0;
+    float a[3] = {};
+    float b[3] = {};
+};
+
+class CCar {
+public:
+    enum SimStatus : int32_t { Active = 0, Deactivated = 1, SwitchedOff = 2 };
+
+    CCar();
+    ~CCar();
+    CCar(const CCar&) = delete;
+    CCar& operator=(const CCar& src);
+
+    // Record, defaults and table.
+    void FreeAll();
+    void SetDefaultValues();
+    void SetAllWheelsDefaultValues();
+    static void SetTyreDefaults(CarWheelData& wheel);
+    void MakeBoxName(int listPosition);
+    void SetFrontColor(uint32_t color);
+    bool GetShowTireMarks(int wheel) const;
+    void SetShowTireMarks(int wheel, bool show);
+    void UpdateRollStiffness();
+    void UpDateCarSize();
+    void InitBrakeForceDist();
+    int WheelCount() const;
+
+    // Accessors.
+    DynParams& GetDynParams() { return m_DynParams; }
+    const DynParams& GetDynParams() const { return m_DynParams; }
+    const Tensa::Vector3d& GetCOGPos() const { return m_DynParams.GetPos(); }
+    Tensa::Vector3d& GetVel() { return m_DynParams.GetVel(); }
+    Tensa::Vector3d& GetAVel() { return m_DynParams.GetAVel(); }
+    Tensa::Vector3d& GetAAcc() { return m_DynParams.GetAAcc(); }
+    const Tensa::Vector3d& GetOrient() const { return m_DynParams.GetPhi(); }
+    SimStatus GetSimStatus() const { return m_SimStatus; }
+    void SetSimStatus(SimStatus s) { m_SimStatus = s; }
+    bool IsActive() const { return m_SimStatus == Active; }
+    void Activate() { m_SimStatus = Active; }
+    void Deactivate() { m_SimStatus = Deactivated; }
+    int IsTrailer() const;
+    int IsTramWay() const;
+    bool GetDrawWheels() const;
+    double GetCOGHeight(int = 0) const { return m_AxleData.cogHeight; }
+    void SetCOGHeight(double h, int = 0) { m_AxleData.cogHeight = h; }
+    double GetCOGPosition(int empty) const;
+    void SetCOGPosition(double x);
+    double GetAxleLoad(int axle) const;
+    util::PodVector<SeqLine>& GetSeqLines() { return m_SeqLines; }
+    CDataSet* GetInitialPos() const { return m_pInitialSet; }
+    CDataSet* GetLastPos() const { return m_pLastSet; }
+    CDataSet* GetNextPos() const { return m_pCurrentSet ? m_pCurrentSet->next : nullptr; }
+    CDataSet* GetPrevPos() const { return m_pCurrentSet ? m_pCurrentSet->prev : nullptr; }
+    void BeginAnim() { m_pAnimCursor = m_pFirstSet; }
+    void EndAnim() { m_pAnimCursor = m_pInitialSet; }
+    double GetDistance(double way) const { return way + m_dWayOffset; }
+    double GetDistance() const { return m_dWayOffset + m_dLocalWay; }
+    SeqList* GetSeqs() const { return m_pSeqs; }
+    bool CanGoFw() const { return m_pCurrentSet != m_pLastSet; }
+    bool CanGoBk() const { return m_pCurrentSet != m_pFirstSet; }
+    double GetLocalTime() const { return m_dLocalTime; }
+    double GetLocalWay() const { return m_dLocalWay; }
+    Zeichna::fRect& GetSimEnclosingRect() { return m_SimRect; }
+    int CarInStartPos() const;
+    double CalcSteeringWheelAngle(double left, double right) const;
+    bool CanSimFw() const;
+    double GetDxStatic(int wheel) const;
+    void SaveCurrPos(int slot);
+
+    // Wheel loads and suspension.
+    void NewFz(double dt);
+    void GetSupportForces(double& force, double& lever, int which);
+    void UpdateCarElasti(double deflection);
+    void UpdateCarDaempf(double factor);
+    void UpdateCarDaempfElast();
+    double CalcSoftSoilDeflection(double load, int wheel, const SlopePolygon* polygon) const;
+    void CalcSoftSoilFriction(int wheel, const SlopePolygon* polygon);
+    double GetInitialPitchAngle(double a) const;
+    void InitRandbedigung();
+    void Gravity();
+
+    // Time step and state conversion.
+    void UserToModel();
+    void ModelToUser();
+    void ResetSimParams();
+    void InitStartPosNewSim();
+    void GoForwModel(double dt, int n);
+    void Integrate(double dt, double dir);
+    void DiffParams();
+    int SimStopCriterion(int withTrain);
+    double GetCurrentEnergy() const;
+    void UpdateCurrentEnergy() { m_dCurEnergy = GetCurrentEnergy(); }
+    int StructHasChanged() const;
+
+    // The per-step models and the history replay; stand-ins until those Parts exist.
+    int model(double dt, int n);
+    int modelkin(double dt, int n);
+    void ReadCarDataForTime(double time);
+    void FreeAllDataSets();
+    void FreeAllSeqs();
+
+    // Geometry and outline.
+    void GetBodyRect(Tensa::AxisAlignedBox2d& box) const;
+    bool IsPointInRect(double x, double y) const;
+    Tensa::Vector3d GetVehEdgePoint(int corner) const;
+    double GetEnclosingRadius() const;
+    double CalcWendekreis(double delta1, double delta2) const;
+    void GetCarToWorldTransform(Tensa::AffineTransformation3d& out) const;
+    void GetCarToWorldTransform(Tensa::AffineTransformation3f& out) const;
+    void MyCalcCarBody_(Tensa::Vector2f out[5]) const;
+    void MyCalcCarBody(util::PodVector<Tensa::Vector2f>& out) const;
+    void UpdateRurovDetectPolys() const;
+    // The outline and crush profile from the points of the drawing's polylines
+    // (layer "255", else "256", and "DeformLine"); the drawing query itself
+    // comes with the drawing document.
+    void UpdateCarContactShape(const std::vector<Tensa::Vector3f>& outline255,
+                               const std::vector<Tensa::Vector3f>& outline256,
+                               const std::vector<Tensa::Vector3f>& deformLine);
+    void CalcDeformationProfile(const std::vector<Tensa::Vector3f>& deformLine);
+
+    // 1 Stability control.
+    int32_t m_bESP = 0;
+    double m_dEspDeadBand = 0.1;      // [rad/s]
+    double m_dEspInterval = 0.05;     // [s]
+    double m_dEspLevel[kMaxWheels] = {};
+    double m_dEspLastTime = -1e30;
+    double m_dEspGain = 0.6;
+    double m_dEspLatAccPerMu = 4.0;   // [m/s²]
+
+    // 2 Identity and texts.
+    uint8_t m_nIndex = 0;
+    uint8_t m_bDirChanged = 0;        // 2 before the first step, 1 after a change of direction
+    uint8_t m_bDataSetFlag = 0;
+    int32_t m_nStepCount = 0;
+    struct SavedPos {
+        double time = 0.0;
+        CDataSet* set = nullptr;
+    } m_SavedPos[2];
+    int32_t m_nValueAfterSaved = 0;
+    std::wstring m_strName;
+    std::wstring m_strFileName;
+    std::wstring m_strText[3];
+    std::wstring m_strBoxName;
+    int32_t m_nValuesAfterTexts[2] = {};
+    uint32_t m_Colors[5] = {};        // the first the front colour; RGB, red in the low byte
+    int32_t m_nWheelInts[kMaxWheels] = {};
+    uint32_t m_BodyColors[2] = {};
+    bool m_bShowTireMarks[kMaxWheels];
+
+    // 3 Geometry and masses of the loaded vehicle.
+    uint16_t m_nType = 0;
+    uint8_t m_nWheels = 0;
+    double m_dLength = 0, m_dWidth = 0, m_dHeight = 0;
+    double m_dFrontOverhang = 0;
+    double m_dMass = 0;
+    double m_dLoadMass = 0;
+    int32_t m_bABS = 0;
+    double m_dInertia[3] = {};        // loaded roll, pitch, yaw
+    double m_dCogHeight = 0;          // loaded
+    double m_dTravelLimit = 0;
+    double m_dWheelX[kMaxWheels] = {};
+    double m_dWheelY[kMaxWheels] = {};
+    CarWheelData m_WheelData[kMaxWheels];
+    int16_t m_nSuspState = 0;
+    double m_dInitSteer = 0;
+    double m_dAbsHeldForce[kMaxWheels] = {};
+    int32_t m_nTyreModel = 0;
+    int32_t m_nTyreValue = 0;
+    double m_dTireRadius[kMaxAxles] = {};
+    double m_dWheelDoubles[kMaxWheels] = {};
+    double m_dStaticLoad[kMaxWheels] = {};
+
+    // 4 Run values.
+    double m_dInitEnergy = 0;
+    double m_dDissEnergy = 0;
+    double m_dCurEnergy = 0;
+    double m_dEES = 0;
+    double m_dLocalTime = 0;
+    double m_dLocalWay = 0;
+    double m_dRunValues[4] = {};      // the second the last simulation direction
+
+    // 5, 6 Simulation state.
+    CarSimState m_Sim;
+    double m_dStateValue = 0;
+    SimStatus m_SimStatus = Active;
+    DynParams m_DynParams;
+    CarWheelState m_WheelState[kMaxWheels];
+
+    // 7 Axles and masses.
+    CarAxleData m_AxleData;
+
+    // 8 Further blocks.
+    Tensa::Vector3d m_ImpactVel;
+    Tensa::Vector3d m_ImpactAVel;
+    double m_dImpactValues[15] = {};
+    VehShapeParams m_Shape;
+    std::string m_strObjectName;
+    uint32_t m_nObjectHash = 0;
+    ResourceGroup* m_pResourceGroup = nullptr;
+    std::unique_ptr<CarSceneNode> m_pNodes[3];
+    Tensa::Vector3d m_GroundPoint[kMaxWheels];
+    Tensa::Vector3d m_DownAxis;
+    Tensa::Vector3d m_GroundNormal[kMaxWheels];
+    int32_t m_bNoGroundContact = 0;
+    int32_t m_bOnSlopePolygon[kMaxWheels] = {};
+    double m_dSoilSinkage[kMaxWheels] = {};
+    Tensa::Vector3d m_SoilEntry[kMaxWheels];
+    double m_dMinSpeed = 0;
+    double m_dMaxSpeed = 500.0;
+    // The 2D and 3D body drawings; they come with the drawing document and stay null until then.
+    Zeichna::CDxfDraw* m_pDxfCar = nullptr;
+    Zeichna::CDxfDraw* m_pDxfCar3D = nullptr;
+    util::PodVector<Tensa::Vector2f> m_ContactOutline;
+    mutable util::PodVector<Tensa::Vector2f> m_WorldOutline;
+    util::PodVector<Tensa::Vector2f> m_DeformedOutline;
+    util::PodVector<CrushRecord> m_CrushProfile;
+    CarEngineData m_Engine;
+    int32_t m_nValueAfterEngine = 1;
+    CRolloverDetector m_Rollover;
+    uint8_t m_bRolloverDetection = 0;
+    double m_dAfterRollover[3] = {};
+    int32_t m_nAfterRollover[3] = {};
+    float m_fSensorAngle = 0.7853f;
+    float m_fSensorRange = 20.0f;
+    uint32_t m_SensorColor = 0x7f00ff00;
+    uint8_t m_bSensor = 0;
+    double m_dSteerCurveA[2 * kMaxAxles] = {};
+    double m_dSteerCurveB[2 * kMaxAxles] = {};
+    double m_dSteerKnee[kMaxAxles] = {};
+    int32_t m_bSteeredAxles = 0;
+    int32_t m_bDriveForwards = 1;
+    double m_dStopSpeed = 0.5 / 3.6;
+    BrakeForceDist m_BrakeDist;
+    // Trailer link.
+    int32_t m_nTowingVehicle = -1;
+    int32_t m_bDecoupled = 0;
+    double m_dDrawbarLength = 0;
+    double m_dHitchHeight = 0;
+    double m_dHitchOverhang = 0;
+    double m_dCouplingValues[4] = {};
+    double m_dCouplingStrength = 0;
+    int32_t m_nTowedTrailer = -1;
+    CarTrackParams m_TrackParams;
+    int32_t m_nDriverModel = 0;
+    CPIDCtrl m_PID[2];
+    double m_dSteeringRatio = 20.0;
+    double m_dLastSteer = 0;
+    double m_dMaxSteerRate = 0.6981317;
+    double m_dLookAhead = 0.5;
+    double m_dMaxSteerAngle = 0.4363323;
+    TrackPoints m_Path;
+    CarRecorderData m_Recorder;
+    double m_dSix[6] = {};
+    double m_RefFramePos[3] = {};
+    double m_RefFrameAngles[3] = {};
+    OccupantSolverParams m_Occupant;
+    CarKinParams m_KinParams;
+    CRurov3Data m_Rurov3;
+    int32_t m_nValueAfterRurov = 0;
+    CarTargetPos m_RestTarget;
+    CarTargetPos m_Targets[10];
+    std::vector<util::ref_ptr<util::RefBase>> m_RefObjects;
+    SeqList* m_pSeqs = nullptr;
+    SeqList* m_pActSeq = nullptr;
+    util::PodVector<SeqLine> m_SeqLines;
+    CSimTableData m_SimTables;
+    double m_dAbsTimer = 0;
+    CDxfTime m_DxfTime;
+    std::wstring m_strExtra;
+    // Impact settings: which values are given, then the values.
+    int32_t m_bFixedContactPlane = 0, m_bFixedRestitution = 0, m_bFixedFriction = 0;
+    int32_t m_bFixedContSlopeAngle = 0, m_bFixedPOIHeight = 0;
+    double m_dContPlaneAngle = 0, m_dRestitution = 0, m_dContFriction = 0;
+    double m_dContSlopeAngle = 0, m_dPOIHeight = 0;
+    CarImpactResult m_ImpactResult;
+    // History.
+    CDataSet* m_pFirstSet = nullptr;
+    CDataSet* m_pLastSet = nullptr;
+    int32_t m_nSets = 0;
+    CDataSet* m_pInitialSet = nullptr;
+    CDataSet* m_pCurrentSet = nullptr;
+    Zeichna::fRect m_SimRect;
+    void* m_pHistoryPtrs[2] = {};
+    std::map<int32_t, CDataSet*> m_SetByIndex;
+    std::map<const CDataSet*, int32_t> m_IndexBySet;
+    CDataSet* m_pAnimCursor = nullptr;
+    int32_t m_bAntiRoll = 0;
+    double m_dRollStiffness[kMaxAxles] = {};
+    std::recursive_mutex m_Lock;
+    std::vector<int32_t> m_AfterLock;
+    double m_dWayOffset = 0;
+    double m_dTimeOffset = 0;
+    CarContactMesh m_ContactMesh;
+    CKinPathBackwardsParams m_KinBackwards;
+    Tensa::Vector3d m_HitchSumTrailer;
+    Tensa::Vector3d m_HitchSumTowing;
+    int32_t m_nEndValues[4] = {};
+    CarWindParams m_Wind;
+};
+
+// The vehicle table and the number of slots in use from 0.
+extern CCar g_Cars[kCarTableSize];
+extern int16_t g_nCars;
+
+// Exchanges vehicles i and j through slot 32, which is made fresh afterwards.
+// False for indices outside 0 to 31 and for equal indices.
+bool ExchangeCars(int i, int j);
+
+// A vehicle index that may be followed: 0 <= index < g_nCars.
+bool IsCarIndex(int index);
+// The vehicle a trailer link of self names, or null when the index is not in
+// use or names self.
+CCar* LinkedCar(const CCar* self, int index);
+
+// The towing and towed indices of every vehicle in use that would point
+// outside the table, at the vehicle itself or close a cycle become -1.
+void RepairTrailerLinks();
+
+// Saves and restores the simulation statuses of the vehicles in use.
+class SimStatusBackup {
+public:
+    ~SimStatusBackup();
+    void Save();
+    void Restore();
+
+private:
+    std::vector<int32_t> m_Status;
+};
+
+// The ground-motion table: 10,000 rows of three doubles, one per millisecond; null for none.
+extern double (*g_pGroundMotion)[3];
+// Program-wide simulation values of the vehicle core.
+extern int32_t g_nSimModel;
+extern double g_dSimDirection;
+extern int32_t g_bSimStopCriterion;
+extern double g_dMaxSimTime;
+extern int32_t g_bKeepForwardResults;
+extern int32_t g_bKeepBackwardResults;
+extern int32_t g_nMabaMode;
+// PARAMETERS/FZMAXING: the wheel-load limit in multiples of the vehicle's weight.
+extern double g_dFzMaxFactor;

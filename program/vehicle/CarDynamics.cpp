@@ -1,0 +1,268 @@
+#include "program/app/AxleLoads.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/SimHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kGravity = 9.81;
+constexpr int kMaxChain = kMaxCars;
+
+double KineticEnergy(const CCar& car, double mass)
+{
+    const Tensa::Vector3d& v = car.GetDynParams().GetVel();
+    const Tensa::Vector3d& w = car.GetDynParams().GetAVel();
+    return 0.5 * (mass * v.SquaredLength() + car.m_dInertia[0] * w.x * w.x + car.m_dInertia[1] * w.y * w.y +
+                  car.m_dInertia[2] * w.z * w.z);
+}
+
+// The next trailer down the chain, when it may be followed.
+CCar* TowedTrailer(const CCar& car)
+{
+    return LinkedCar(&car, car.m_nTowedTrailer);
+}
+
+// Runs f on every trailer down the chain of car, at most once around the table.
+template <class F>
+void ForEachTowedTrailer(CCar& car, F f)
+{
+    CCar* at = &car;
+    for (int step = 0; step < kMaxChain; ++step) {
+        at = TowedTrailer(*at);
+        if (!at || at == &car) return;
+        f(*at);
+    }
+}
+
+// True when the time lies within the table's rows; a table of fewer than two rows has no range.
+bool InTableRange(const std::vector<double>& times, double t)
+{
+    return times.size() >= 2 && !(t < times.front()) && !(t > times.back());
+}
+
+} // namespace
+
+void CCar::UserToModel()
+{
+    CarAxleData& ax = m_AxleData;
+    ax.axles = std::clamp(ax.axles, 0, kMaxAxles);
+    m_nWheels = static_cast<uint8_t>(2 * ax.axles);
+
+    double itemsMass = 0.0;
+    for (const CLoadObject& item : ax.loads) itemsMass += item.mass;
+    m_dLoadMass = ax.occFront + ax.occRear + ax.roofCargo + ax.trunkCargo + itemsMass;
+    m_dMass = ax.emptyMass + m_dLoadMass;
+    const double mass = m_dMass;
+
+    double h = 0.0;
+    if (ax.cogHeight != 0.0)
+        h = mass != 0.0 ? ((mass - ax.roofCargo) * ax.cogHeight + (m_dHeight + 0.3) * ax.roofCargo) / mass
+                        : ax.cogHeight;
+    ax.loadedCogHeight = h;
+    m_dCogHeight = h;
+
+    const double wheelbase = ax.axleDist[0];
+    const double base = std::max(wheelbase, 0.01);
+    double moment = ax.emptyMass * ax.cogPos + ax.occFront * 35 + ax.occRear * 70 + ax.roofCargo * 50 +
+                    ax.trunkCargo * 110;
+    for (const CLoadObject& item : ax.loads) moment += item.mass * (item.x / base * 100);
+    ax.loadedCogPos = mass != 0.0 ? moment / mass : ax.cogPos;
+
+    for (int a = 0; a < kMaxAxles; ++a) {
+        m_dWheelY[2 * a] = 0.5 * ax.track[a];
+        m_dWheelY[2 * a + 1] = -0.5 * ax.track[a];
+    }
+
+    const double c = ax.loadedCogPos / 100.0;
+    auto setAxleX = [this](int a, double x) { m_dWheelX[2 * a] = m_dWheelX[2 * a + 1] = x; };
+    if (m_nWheels == 2) {
+        setAxleX(0, wheelbase * c);
+    } else {
+        setAxleX(0, wheelbase * c);
+        setAxleX(1, -(1 - c) * wheelbase);
+        for (int k = 2; k < kMaxAxles && m_nWheels >= 2 * k + 2; ++k)
+            setAxleX(k, m_dWheelX[2 * (k - 1)] - ax.axleDist[k - 1]);
+    }
+
+    if (ax.inertia[0] == 0.0)
+        EstimateInertia(m_nType, ax.emptyMass, wheelbase, m_dLength, m_dWidth, &ax.inertia[0], &ax.inertia[1],
+                        &ax.inertia[2]);
+    const double loadFactor = 1.0 + (mass != 0.0 ? m_dLoadMass / mass : 0.0);
+    for (int k = 0; k < 3; ++k) m_dInertia[k] = ax.inertia[k] * loadFactor;
+
+    m_DynParams.SetPos(ax.startPos);
+    m_DynParams.SetVel(ax.startVel);
+    m_DynParams.SetPhi(ax.startPhi);
+    m_DynParams.SetAVel(ax.startAVel);
+
+    double force = 0.0, lever = 0.0;
+    if (CCar* trailer = TowedTrailer(*this)) trailer->GetSupportForces(force, lever, 1);
+
+    if (!LinkedCar(this, m_nTowingVehicle)) {
+        double x[kAxleLoadSlots] = {};
+        double loads[kAxleLoadSlots] = {};
+        for (int a = 0; a < ax.axles; ++a) x[a] = m_dWheelX[2 * a];
+        CalcAxleLoads(ax.axles, mass * kGravity, x, force, lever, loads, 0);
+        for (int a = 0; a < ax.axles; ++a) m_dStaticLoad[2 * a] = m_dStaticLoad[2 * a + 1] = loads[a] / 2;
+    }
+
+    NewFz(1000000.0);
+
+    if (m_WheelData[0].stiffness == 0.0) UpdateCarElasti(0.15);
+    if (m_WheelData[0].damping == 0.0) UpdateCarDaempf(0.75);
+
+    m_dDissEnergy = 0.0;
+    m_dCurEnergy = m_dInitEnergy = GetCurrentEnergy();
+}
+
+void CCar::ModelToUser()
+{
+    m_AxleData.startPos = m_DynParams.GetPos();
+    m_AxleData.startVel = m_DynParams.GetVel();
+    m_AxleData.startPhi = m_DynParams.GetPhi();
+    m_AxleData.startAVel = m_DynParams.GetAVel();
+}
+
+void CCar::ResetSimParams()
+{
+    m_DynParams.SetAcc(Tensa::Vector3d());
+    m_DynParams.SetAAcc(Tensa::Vector3d());
+    m_ContactMesh.ClearContacts();
+    m_ContactMesh.ClearShownContacts();
+}
+
+void CCar::InitStartPosNewSim()
+{
+    for (int i = 0; i < WheelCount(); ++i) {
+        m_dEspLevel[i] = m_Sim.level[i];
+        m_dSoilSinkage[i] = 0.0;
+        m_SoilEntry[i] = m_GroundPoint[i];
+        m_dAbsHeldForce[i] = 0.0;
+    }
+    m_dMinSpeed = 0.0;
+    m_dMaxSpeed = 500.0;
+    m_dEspLastTime = -1e30;
+    m_dAbsTimer = 0.0;
+    m_dLastSteer = m_dInitSteer;
+}
+
+void CCar::GoForwModel(double dt, int n)
+{
+    if (g_bKeepForwardResults) return;
+    if (!m_pInitialSet || m_dLocalTime < m_pInitialSet->time) {
+        ReadCarDataForTime(m_dTimeOffset + m_dLocalTime + dt);
+        return;
+    }
+    const bool coupled = LinkedCar(this, m_nTowingVehicle) != nullptr;
+    if (coupled && g_nSimModel == 0 && !m_bDecoupled) return;
+
+    if (SimStopCriterion(1)) {
+        m_dLocalTime += n * dt;
+        ForEachTowedTrailer(*this, [&](CCar& t) { t.m_dLocalTime += n * dt; });
+        return;
+    }
+    const int result = g_nSimModel == 0 ? model(dt, n) : modelkin(dt, n);
+    if (result == 4) {
+        Deactivate();
+        ForEachTowedTrailer(*this, [](CCar& t) { t.Deactivate(); });
+    }
+}
+
+void CCar::Integrate(double dt, double dir)
+{
+    m_DynParams.Integrate(dt, false);
+    const double way = std::fabs(dt * m_DynParams.GetVel().Length());
+    if (dir != -1.0)
+        m_dLocalWay += way;
+    else
+        m_dLocalWay -= way;
+    m_dLocalTime += std::fabs(dt) * dir;
+}
+
+void CCar::DiffParams()
+{
+    const Tensa::Matrix3d& rot = m_DynParams.GetLocalToWorldTransform().matrix;
+    const Tensa::Vector3d& pos = m_DynParams.GetPos();
+    Tensa::Vector3d forceSum, momentSum;
+    for (int i = 0; i < WheelCount(); ++i) {
+        const Tensa::Vector3d& n = m_GroundNormal[i];
+        const double delta = m_Sim.steer[i];
+        const Tensa::Vector3d lateral = rot * Tensa::Vector3d(-std::sin(delta), std::cos(delta), 0.0);
+        Tensa::Vector3d along = lateral.Cross(n);
+        along.Normalize();
+        Tensa::Vector3d side = n.Cross(along);
+        side.Normalize();
+        const CarWheelState& w = m_WheelState[i];
+        const Tensa::Vector3d f = along * w.fx + side * w.fy + n * w.fz;
+        forceSum += f;
+        momentSum += (m_GroundPoint[i] - pos).Cross(f);
+    }
+    if (m_dMass != 0.0) m_DynParams.GetAcc() += forceSum / m_dMass;
+    const Tensa::Vector3d localMoment = m_DynParams.GetWorldToLocalTransform().matrix * momentSum;
+    Tensa::Vector3d& aacc = m_DynParams.GetAAcc();
+    for (int k = 0; k < 3; ++k)
+        if (m_dInertia[k] != 0.0) aacc[k] += localMoment[k] / m_dInertia[k];
+}
+
+int CCar::SimStopCriterion(int withTrain)
+{
+    if (!IsActive()) return 1;
+    int mode = g_bSimStopCriterion;
+    if (mode == 3 && m_SimTables.steeringTimes.size() < 2 && m_SimTables.brakingTimes.size() < 2) mode = 0;
+
+    const double t = m_dLocalTime;
+    int rest = 0;
+    switch (mode) {
+    case 0:
+        if (g_nSimModel == 1) {
+            rest = m_DynParams.GetVel().Length() <= 0.1 / 3.6 && std::fabs(t) > 0.5;
+        } else {
+            if (m_dMass < 0.001) m_dMass = 0.001;
+            const double speed = std::sqrt(std::fabs(2 * KineticEnergy(*this, m_dMass) / m_dMass));
+            rest = speed <= m_dStopSpeed && std::fabs(t) > 0.5;
+        }
+        break;
+    case 1:
+        rest = std::fabs(t) > g_dMaxSimTime;
+        break;
+    case 3:
+        rest = !InTableRange(m_SimTables.steeringTimes, t) && !InTableRange(m_SimTables.brakingTimes, t);
+        break;
+    default:
+        rest = 0;
+        break;
+    }
+
+    if (rest && withTrain) {
+        ForEachTowedTrailer(*this, [&](CCar& trailer) {
+            if (rest && !trailer.SimStopCriterion(0)) rest = 0;
+        });
+    }
+    return rest;
+}
+
+double CCar::GetCurrentEnergy() const
+{
+    return KineticEnergy(*this, m_dMass) + m_dMass * kGravity * m_DynParams.GetPos().z;
+}
+
+int CCar::StructHasChanged() const
+{
+    const CDataSet* set = m_pCurrentSet;
+    if (!set) return 1;
+    const Tensa::Vector3d& pos = m_DynParams.GetPos();
+    const Tensa::Vector3d& vel = m_DynParams.GetVel();
+    const Tensa::Vector3d& avel = m_DynParams.GetAVel();
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(pos[k] - set->pos[k]) > 0.001) return 1;
+        if (std::fabs(vel[k] - set->vel[k]) > 0.15) return 1;
+    }
+    Tensa::Matrix3d stored;
+    stored.RotZYX(set->phi.x, set->phi.y, set->phi.z);
+    if (!stored.EpsilonEquals(m_DynParams.GetLocalToWorldTransform().matrix, 0.001)) return 1;
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(avel[k] - set->avel[k]) > 0.05) return 1;
+    return 0;
+}

@@ -1,0 +1,35 @@
+#include "program/vehicle/standin/VehicleModels.h"
+
+#include "program/vehicle/Car.h"
+
+VehicleModelStandIn g_ModelStandIn;
+
+int CCar::model(double, int)
+{
+    ++g_ModelStandIn.dynamicCalls;
+    return g_ModelStandIn.modelResult;
+}
+
+int CCar::modelkin(double, int)
+{
+    ++g_ModelStandIn.kinematicCalls;
+    return g_ModelStandIn.modelResult;
+}
+
+void CCar::ReadCarDataForTime(double time)
+{
+    ++g_ModelStandIn.replayCalls;
+    g_ModelStandIn.lastReplayTime = time;
+}
+
+void CCar::FreeAllSeqs()
+{
+    SeqList* node = m_pSeqs;
+    while (node) {
+        SeqList* next = node->next;
+        delete node;
+        node = next;
+    }
+    m_pSeqs = nullptr;
+    m_pActSeq = nullptr;
+}

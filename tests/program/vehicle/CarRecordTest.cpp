@@ -1,0 +1,261 @@
+#include "program/app/ProgramSettings.h"
+#include "tests/program/vehicle/CarTestSupport.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// h := h·17 + c − 32 over the name, then h XOR (h >> 16), in 32 bits.
+uint32_t ExpectedHash(const std::string& name)
+{
+    uint32_t h = 0;
+    for (unsigned char c : name) h = h * 17u + c - 32u;
+    return h ^ (h >> 16);
+}
+
+using CarRecord = CarTest;
+
+TEST_F(CarRecord, ObjectNameCarriesTheWholeAddress)
+{
+    auto a = std::make_unique<CCar>();
+    auto b = std::make_unique<CCar>();
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "car%08" PRIxPTR, reinterpret_cast<uintptr_t>(a.get()));
+    EXPECT_EQ(a->m_strObjectName, expected);
+    EXPECT_NE(a->m_strObjectName, b->m_strObjectName);
+    EXPECT_EQ(a->m_nObjectHash, ExpectedHash(a->m_strObjectName));
+    EXPECT_NE(a->m_nObjectHash, b->m_nObjectHash);
+    ASSERT_NE(a->m_pResourceGroup, nullptr);
+    EXPECT_EQ(a->m_pResourceGroup->name, a->m_strObjectName);
+}
+
+TEST_F(CarRecord, TemporaryVehicleLeavesLiveVehiclesResourcesAlone)
+{
+    const int before = ResourceGroupCount();
+    {
+        CCar temporary;
+        EXPECT_EQ(ResourceGroupCount(), before + 1);
+    }
+    EXPECT_EQ(ResourceGroupCount(), before);
+    EXPECT_EQ(g_Cars[0].m_pResourceGroup, FindOrCreateResourceGroup(g_Cars[0].m_strObjectName));
+}
+
+TEST_F(CarRecord, ConstructorDefaults)
+{
+    const CCar& car = g_Cars[0];
+    EXPECT_EQ(car.m_nTowingVehicle, -1);
+    EXPECT_EQ(car.m_nTowedTrailer, -1);
+    EXPECT_DOUBLE_EQ(car.m_dStopSpeed, 0.5 / 3.6);
+    EXPECT_DOUBLE_EQ(car.m_dSteeringRatio, 20.0);
+    EXPECT_DOUBLE_EQ(car.m_dMaxSteerAngle, 0.4363323);
+    EXPECT_EQ(car.m_Shape.type, -1);
+    EXPECT_FLOAT_EQ(car.m_fSensorRange, 20.0f);
+    EXPECT_EQ(car.m_PID[1].coeff[0], 1.0);
+    EXPECT_TRUE(car.GetShowTireMarks(39));
+    EXPECT_EQ(car.GetDynParams().GetFlags(), 15);
+}
+
+TEST_F(CarRecord, SetDefaultValuesTakesAbsFromProgramSettings)
+{
+    CCar& car = g_Cars[0];
+    GetProgramSettings()->m_bABS = 1;
+    car.m_strName = L"old";
+    car.m_AxleData.loads.push_back({1.0, 0, 0, 50.0, L"box"});
+    car.m_ContactOutline.PushBack({1, 1});
+    car.m_bRolloverDetection = 1;
+    car.m_Rollover.AddEllipsoid({});
+    car.SetShowTireMarks(3, false);
+    car.m_WheelData[10].stiffness = 300.0;
+    car.SetDefaultValues();
+    GetProgramSettings()->m_bABS = 0;
+    EXPECT_EQ(car.m_bABS, 1);
+    EXPECT_TRUE(car.m_strName.empty());
+    EXPECT_TRUE(car.m_AxleData.loads.empty());
+    EXPECT_TRUE(car.m_ContactOutline.Empty());
+    EXPECT_EQ(car.m_bRolloverDetection, 0);
+    EXPECT_TRUE(car.m_Rollover.ellipsoids.empty());
+    EXPECT_TRUE(car.GetShowTireMarks(3));
+    EXPECT_DOUBLE_EQ(car.m_dTireRadius[19], 0.31);
+    EXPECT_DOUBLE_EQ(car.m_WheelData[39].fyMax, 1.1);
+    EXPECT_DOUBLE_EQ(car.m_WheelData[0].inertia, 2.0);
+    // Half the spring stiffness of each axle's left wheel, taken before the wheel defaults.
+    EXPECT_DOUBLE_EQ(car.m_dRollStiffness[5], 150.0);
+    EXPECT_DOUBLE_EQ(car.m_WheelData[10].stiffness, 10.0);
+}
+
+TEST_F(CarRecord, AssignmentFreesTargetAndKeepsItsOwnParts)
+{
+    CCar& src = g_Cars[0];
+    CCar& dst = g_Cars[1];
+    MakeCar(src);
+    src.m_strName = L"source";
+    src.m_strText[1] = L"text";
+    src.m_nType = 1;
+    src.m_dStopSpeed = 3.0;
+    src.m_nTowedTrailer = 2;
+    src.m_Rollover.AddEllipsoid({{1, 2, 3}, {}});
+
+    dst.m_strName = L"target";
+    dst.m_strFileName = L"target.dat";
+    dst.m_strBoxName = L"2  target";
+    dst.m_Path.Points().push_back({1, 1, 0});
+    dst.m_pSeqs = new SeqList;
+    dst.m_pActSeq = dst.m_pSeqs;
+    dst.m_pFirstSet = dst.m_pLastSet = dst.m_pInitialSet = dst.m_pCurrentSet = new CDataSet;
+    dst.m_nSets = 1;
+    dst.m_Rollover.AddEllipsoid({{9, 9, 9}, {}});
+
+    dst = src;
+    EXPECT_EQ(dst.m_strName, L"target");
+    EXPECT_EQ(dst.m_strFileName, L"target.dat");
+    EXPECT_EQ(dst.m_strBoxName, L"2  target");
+    EXPECT_EQ(dst.m_strText[1], L"text");
+    EXPECT_EQ(dst.m_Path.Points().size(), 1u);
+    EXPECT_EQ(dst.m_pSeqs, nullptr);
+    EXPECT_EQ(dst.m_pActSeq, nullptr);
+    EXPECT_EQ(dst.m_pFirstSet, nullptr);
+    EXPECT_EQ(dst.m_pCurrentSet, nullptr);
+    EXPECT_EQ(dst.m_nSets, 0);
+    EXPECT_EQ(dst.m_nType, 1);
+    EXPECT_DOUBLE_EQ(dst.m_AxleData.axleDist[0], 2.7);
+    EXPECT_EQ(dst.m_nTowedTrailer, 2);
+    // The stop speed stays the target's own.
+    EXPECT_DOUBLE_EQ(dst.m_dStopSpeed, 0.5 / 3.6);
+    // Rollover detection is off in the source: the target's ellipsoids stay.
+    ASSERT_EQ(dst.m_Rollover.ellipsoids.size(), 1u);
+    EXPECT_EQ(dst.m_Rollover.ellipsoids[0].axes[0], 9);
+
+    src.m_bRolloverDetection = 1;
+    dst = src;
+    ASSERT_EQ(dst.m_Rollover.ellipsoids.size(), 1u);
+    EXPECT_EQ(dst.m_Rollover.ellipsoids[0].axes[0], 1);
+    EXPECT_NE(dst.m_strObjectName, src.m_strObjectName);
+}
+
+TEST_F(CarRecord, ExchangeThroughSlot32)
+{
+    g_nCars = 2;
+    MakeCar(g_Cars[0]);
+    g_Cars[0].m_nType = 1;
+    g_Cars[1].m_nType = 4;
+    g_Cars[kExchangeSlot].m_nType = 7;
+    const std::string bufferName = g_Cars[kExchangeSlot].m_strObjectName;
+
+    EXPECT_TRUE(ExchangeCars(0, 1));
+    EXPECT_EQ(g_Cars[0].m_nType, 4);
+    EXPECT_EQ(g_Cars[1].m_nType, 1);
+    EXPECT_DOUBLE_EQ(g_Cars[1].m_AxleData.axleDist[0], 2.7);
+    EXPECT_EQ(g_Cars[kExchangeSlot].m_nType, 0);
+    EXPECT_EQ(g_Cars[kExchangeSlot].m_AxleData.axleDist[0], 0.0);
+    EXPECT_EQ(g_Cars[kExchangeSlot].m_strObjectName, bufferName);
+
+    EXPECT_FALSE(ExchangeCars(0, 32));
+    EXPECT_FALSE(ExchangeCars(32, 1));
+    EXPECT_FALSE(ExchangeCars(3, 3));
+    EXPECT_FALSE(ExchangeCars(-1, 2));
+    EXPECT_EQ(g_Cars[0].m_nType, 4);
+}
+
+TEST_F(CarRecord, UpDateCarSizeFillsOnlyZeroDimensionsInOrder)
+{
+    CCar& car = g_Cars[0];
+    car.m_AxleData.axles = 2;
+    car.m_AxleData.axleDist[0] = 2.0;
+    car.m_AxleData.track[0] = 1.5;
+    car.UpDateCarSize();
+    EXPECT_DOUBLE_EQ(car.m_dLength, 3.4);
+    EXPECT_DOUBLE_EQ(car.m_dWidth, 1.65);
+    EXPECT_DOUBLE_EQ(car.m_dHeight, 0.3 * 3.4);
+    EXPECT_DOUBLE_EQ(car.m_dFrontOverhang, 0.22 * 3.4);
+
+    CCar& single = g_Cars[1];
+    single.m_AxleData.axles = 1;
+    single.m_dWidth = 0.7;
+    single.UpDateCarSize();
+    EXPECT_DOUBLE_EQ(single.m_dLength, 5.0);
+    EXPECT_DOUBLE_EQ(single.m_dWidth, 0.7);
+
+    CCar& many = g_Cars[2];
+    many.m_AxleData.axles = 4;
+    many.UpDateCarSize();
+    EXPECT_EQ(many.m_dLength, 0.0);
+}
+
+TEST_F(CarRecord, CentreOfGravityPositionWithZeroWheelbase)
+{
+    CCar& car = g_Cars[0];
+    car.SetCOGPosition(0.005);
+    EXPECT_DOUBLE_EQ(car.m_AxleData.cogPos, 50.0);
+    // Read back times the wheelbase 0.
+    EXPECT_EQ(car.GetCOGPosition(1), 0.0);
+    car.m_AxleData.axleDist[0] = 2.0;
+    car.SetCOGPosition(0.8);
+    EXPECT_DOUBLE_EQ(car.GetCOGPosition(1), 0.8);
+}
+
+TEST_F(CarRecord, TramWayFollowsTheTowingChain)
+{
+    g_nCars = 3;
+    g_Cars[0].m_nType = 9;
+    g_Cars[1].m_nType = 5;
+    g_Cars[1].m_nTowingVehicle = 0;
+    g_Cars[2].m_nType = 5;
+    g_Cars[2].m_nTowingVehicle = 1;
+    EXPECT_EQ(g_Cars[2].IsTramWay(), 1);
+    EXPECT_EQ(g_Cars[1].IsTrailer(), 1);
+    g_Cars[0].m_nType = 0;
+    EXPECT_EQ(g_Cars[2].IsTramWay(), 0);
+    // A cycle and an index beyond the vehicles in use end the walk.
+    g_Cars[0].m_nTowingVehicle = 2;
+    EXPECT_EQ(g_Cars[2].IsTramWay(), 0);
+    g_Cars[0].m_nTowingVehicle = 17;
+    g_Cars[17].m_nType = 9;
+    EXPECT_EQ(g_Cars[2].IsTramWay(), 0);
+}
+
+TEST_F(CarRecord, RepairTrailerLinksRemovesBadIndicesAndCycles)
+{
+    g_nCars = 4;
+    g_Cars[0].m_nTowingVehicle = 0;   // itself
+    g_Cars[0].m_nTowedTrailer = 9;    // not in use
+    g_Cars[1].m_nTowingVehicle = 2;   // 1 -> 2 -> 3 -> 1
+    g_Cars[2].m_nTowingVehicle = 3;
+    g_Cars[3].m_nTowingVehicle = 1;
+    g_Cars[2].m_nTowedTrailer = -7;
+    RepairTrailerLinks();
+    EXPECT_EQ(g_Cars[0].m_nTowingVehicle, -1);
+    EXPECT_EQ(g_Cars[0].m_nTowedTrailer, -1);
+    EXPECT_EQ(g_Cars[1].m_nTowingVehicle, -1);
+    EXPECT_EQ(g_Cars[2].m_nTowingVehicle, 3);
+    EXPECT_EQ(g_Cars[3].m_nTowingVehicle, 1);
+    EXPECT_EQ(g_Cars[2].m_nTowedTrailer, -1);
+}
+
+TEST_F(CarRecord, SimStatusBackupRestoresOnDestruction)
+{
+    g_nCars = 2;
+    {
+        SimStatusBackup backup;
+        backup.Save();
+        g_Cars[0].Deactivate();
+        g_Cars[1].SetSimStatus(CCar::SwitchedOff);
+    }
+    EXPECT_TRUE(g_Cars[0].IsActive());
+    EXPECT_TRUE(g_Cars[1].IsActive());
+}
+
+TEST_F(CarRecord, BoxNameFromListPositionAndFileName)
+{
+    CCar& car = g_Cars[0];
+    car.m_strFileName = L"golf.v4.dat";
+    car.MakeBoxName(2);
+    EXPECT_EQ(car.m_strBoxName, L"3  golf");
+    EXPECT_EQ(car.m_strName, L"3  golf");
+    car.m_strName = L"Mine";
+    car.MakeBoxName(0);
+    EXPECT_EQ(car.m_strName, L"Mine");
+}
+
+} // namespace
