@@ -3,10 +3,10 @@
 // AND-joined premises, min/max inference and centroid outputs. Names are held
 // in upper case; failures are 0 results; rules that name unknown variables or
 // terms are reported in "Konsistenzfehler" boxes through the message service.
-#include "fuzzy/DiagramCanvas.h"
 #include "fuzzy/MembershipFkt.h"
 #include "fuzzy/Rule.h"
 #include "fuzzy/TestArray.h"
+#include "platform/gdi/GdiTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,8 +57,9 @@ public:
     // Rule generation from sample rows (learning) or a run of the base over
     // them (test mode); the report goes into the protocol text.
     int FuzzyDCL(const char* path, int testMode, int vectors, int passes);
-    // One diagram per variable from the first'th on, at most three rows.
-    void Visualize(DiagramCanvas& canvas, DiagramRect rect, int16_t first) const;
+    // One diagram per variable from the first'th on, at most three rows of
+    // the device rectangle.
+    void Visualize(Zeichna::DrawContext& dc, RECT rect, int16_t first) const;
 
     const std::wstring& GetProtocol() const { return m_protocol; }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-class DiagramCanvas;
+namespace Zeichna {
+class DrawContext;
+}
 
 class MSTerm {
 public:
@@ -13,7 +15,7 @@ public:
     // SetValue or ResetActivation.
     double GetMembership();
     void CalcCentroid();
-    void Draw(DiagramCanvas& canvas) const;
+    void Draw(Zeichna::DrawContext& dc) const;
 
     double activation = 0;
     double centroid = 0;
@@ -36,8 +38,8 @@ public:
     // Name of the term that describes v best (ties to the later term).
     std::wstring GetBestTerm(double v);
 
-    void Draw(DiagramCanvas& canvas, int left, int top, int right, int bottom) const;
-    void DrawAxes(DiagramCanvas& canvas, double lo, double hi) const;
+    void Draw(Zeichna::DrawContext& dc, int left, int top, int right, int bottom) const;
+    void DrawAxes(Zeichna::DrawContext& dc, double lo, double hi) const;
 
     double value = 0;
     double lower = 0;

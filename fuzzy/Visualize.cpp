@@ -1,16 +1,19 @@
 #include "fuzzy/ExpertSystem.h"
 #include "fuzzy/FuzzyText.h"
+#include "platform/gdi/Gdi.h"
+#include "zeichna/render/DrawContext.h"
 
 #include <algorithm>
 #include <cmath>
 
 using fuzzy_text::Format;
+using Zeichna::DrawContext;
 
 namespace {
 
-const uint32_t kRed = DiagramRGB(255, 0, 0);
-const uint32_t kGrey = DiagramRGB(128, 128, 128);
-const uint32_t kBlack = DiagramRGB(0, 0, 0);
+constexpr uint32_t kRed = gdi::RGB(255, 0, 0);
+constexpr uint32_t kGrey = gdi::RGB(128, 128, 128);
+constexpr uint32_t kBlack = gdi::RGB(0, 0, 0);
 constexpr int kTick = 3;
 
 void TermRange(const MembershipFkt& fkt, double& lo, double& hi)
@@ -23,70 +26,86 @@ void TermRange(const MembershipFkt& fkt, double& lo, double& hi)
     }
 }
 
-} // namespace
-
-void MSTerm::Draw(DiagramCanvas& canvas) const
+// Text height in world units, measured along y so the text stands upright.
+void SetTextHeight(DrawContext& dc, float height)
 {
-    canvas.SetPen(kRed);
-    for (int i = 0; i < 3; ++i) canvas.DrawLine(x[i], y[i], x[i + 1], y[i + 1], 0);
-    canvas.SetBrush(kGrey);
-    DiagramPoint area[4];
-    for (int i = 0; i < 4; ++i)
-        area[i] = {static_cast<float>(x[i]), static_cast<float>(activation * y[i])};
-    canvas.DrawPolygon(4, area, 0);
-    canvas.SetTextCentred(true);
-    canvas.SetTextHeight(0.15f);
-    canvas.DrawText(static_cast<float>(centroid), 0.5f, 0, name);
+    dc.SetFont(Zeichna::FontStyle().Height(dc, height, Tensa::Vector3f::UNIT_Y));
 }
 
-void MembershipFkt::Draw(DiagramCanvas& canvas, int left, int top, int right, int bottom) const
+void DrawLine(DrawContext& dc, double x1, double y1, double x2, double y2)
+{
+    dc.DrawLine(Tensa::Vector2d(x1, y1), Tensa::Vector2d(x2, y2), 0.0);
+}
+
+void DrawText(DrawContext& dc, float x, float y, const std::wstring& text)
+{
+    dc.DrawTextW(Tensa::Vector3f(x, y, 0), text);
+}
+
+} // namespace
+
+void MSTerm::Draw(DrawContext& dc) const
+{
+    dc.SetPen({0, 0, kRed});
+    for (int i = 0; i < 3; ++i) DrawLine(dc, x[i], y[i], x[i + 1], y[i + 1]);
+    dc.SetBrush({0, 0, kGrey});
+    Tensa::Vector2f area[4];
+    for (int i = 0; i < 4; ++i)
+        area[i] = {static_cast<float>(x[i]), static_cast<float>(activation * y[i])};
+    dc.DrawPolygon(4, area, 0.0f);
+    dc.SetTextAlign(gdi::TA_CENTER | gdi::TA_TOP);
+    SetTextHeight(dc, 0.15f);
+    DrawText(dc, static_cast<float>(centroid), 0.5f, name);
+}
+
+void MembershipFkt::Draw(DrawContext& dc, int left, int top, int right, int bottom) const
 {
     double lo, hi;
     TermRange(*this, lo, hi);
     const double d = 0.2 * (hi - lo);
-    canvas.SetIdentity();
-    canvas.SetMapping(static_cast<float>(lo - d), 1.2f, static_cast<float>(hi + d), -0.2f,
-                      {left, top, right, bottom});
-    for (const auto& t : terms) t->Draw(canvas);
-    DrawAxes(canvas, lo, hi);
+    dc.SetIdentity();
+    dc.SetMapping(Zeichna::fRect(static_cast<float>(lo - d), 1.2f, static_cast<float>(hi + d), -0.2f),
+                  RECT{left, top, right, bottom}, 0);
+    for (const auto& t : terms) t->Draw(dc);
+    DrawAxes(dc, lo, hi);
 }
 
-void MembershipFkt::DrawAxes(DiagramCanvas& canvas, double lo, double hi) const
+void MembershipFkt::DrawAxes(DrawContext& dc, double lo, double hi) const
 {
-    canvas.SetPen(kBlack);
-    canvas.DrawLine(0, 0, 0, 1, 0);
-    canvas.DrawLine(lo, 0, hi, 0, 0);
-    canvas.DrawLine(value, 0, value, 1, 0);
-    canvas.SetTextHeight(0.15f);
-    canvas.DrawText(0, 1.2f, 0, name);
+    dc.SetPen({0, 0, kBlack});
+    DrawLine(dc, 0, 0, 0, 1);
+    DrawLine(dc, lo, 0, hi, 0);
+    DrawLine(dc, value, 0, value, 1);
+    SetTextHeight(dc, 0.15f);
+    DrawText(dc, 0, 1.2f, name);
 
-    canvas.SetTextHeight(0.1f);
+    SetTextHeight(dc, 0.1f);
     for (float y = 0; y <= 1; y += 0.2f) {
-        int px, py;
-        canvas.MapPoint({0, y}, px, py);
-        canvas.DrawLineT(px - kTick, py, px + kTick, py);
-        if (y > 1e-6) canvas.DrawText(0, y + 0.05f, 0, Format(" %.1f", y));
+        POINT p;
+        dc.MapPoint(Tensa::Vector2f(0, y), p);
+        dc.DrawLineT(p.x - kTick, p.y, p.x + kTick, p.y);
+        if (y > 1e-6) DrawText(dc, 0, y + 0.05f, Format(" %.1f", y));
     }
 
     // Ticks only over a finite range: an infinite one would never end.
     if (std::isfinite(lo) && std::isfinite(hi)) {
         const double s = NiceTickStep(hi - lo, 5);
-        canvas.SetTextCentred(true);
+        dc.SetTextAlign(gdi::TA_CENTER | gdi::TA_TOP);
         auto tick = [&](double x) {
-            int px, py;
-            canvas.MapPoint({static_cast<float>(x), 0}, px, py);
-            canvas.DrawLineT(px, py - kTick, px, py + kTick);
-            canvas.DrawText(static_cast<float>(x), -0.025f, 0, Format(" %.1f", x));
+            POINT p;
+            dc.MapPoint(Tensa::Vector2f(static_cast<float>(x), 0), p);
+            dc.DrawLineT(p.x, p.y - kTick, p.x, p.y + kTick);
+            DrawText(dc, static_cast<float>(x), -0.025f, Format(" %.1f", x));
         };
         if (hi >= 0)
             for (double x = 0; x <= hi; x += s) tick(x);
         if (lo <= 0)
             for (double x = 0; x >= lo; x -= s) tick(x);
     }
-    canvas.SetTextCentred(false);
+    dc.SetTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
 }
 
-void ExpertSystem::Visualize(DiagramCanvas& canvas, DiagramRect rect, int16_t first) const
+void ExpertSystem::Visualize(DrawContext& dc, RECT rect, int16_t first) const
 {
     const int n = static_cast<int>(m_variables.size());
     const int rows = std::clamp(n - first, 1, 3);
@@ -94,7 +113,7 @@ void ExpertSystem::Visualize(DiagramCanvas& canvas, DiagramRect rect, int16_t fi
     int top = rect.top;
     for (int i = 0; i < n; ++i) {
         if (i < first) continue;
-        m_variables[static_cast<std::size_t>(i)]->Draw(canvas, rect.left, top, rect.right, top + h);
+        m_variables[static_cast<std::size_t>(i)]->Draw(dc, rect.left, top, rect.right, top + h);
         top += h;
     }
 }

@@ -1,4 +1,6 @@
 #include "fuzzy/ExpertSystem.h"
+#include "platform/gdi/Gdi.h"
+#include "zeichna/render/RecordingDrawContext.h"
 
 #include <array>
 #include <cmath>
@@ -6,63 +8,72 @@
 
 namespace {
 
+using Zeichna::RecordingDrawContext;
+
 struct Text {
     float x, y;
     std::wstring text;
-    float height;
-    bool centred;
+    int32_t fontHeight;   // device pixels, negative: character height
+    int align;
 };
 
-// Keeps what is drawn; maps like a plain window-to-viewport transform.
-class RecordingCanvas : public DiagramCanvas {
+struct Line {
+    double x1, y1, x2, y2;
+    uint32_t pen;
+    bool operator==(const Line&) const = default;
+};
+
+// Also keeps the mappings, which the recording context does not log.
+class Recorder : public RecordingDrawContext {
 public:
-    void SetIdentity() override { ++identities; }
-    void SetMapping(float wl, float wt, float wr, float wb, const DiagramRect& d) override
+    void SetMapping(const Zeichna::fRect& world, const RECT& window, Zeichna::WVT::ScaleMode mode) override
     {
-        world[0] = wl, world[1] = wt, world[2] = wr, world[3] = wb;
-        device = d;
-        mappings.push_back(d);
-    }
-    void SetPen(uint32_t colour) override { pen = colour; }
-    void SetBrush(uint32_t colour) override { brush = colour; }
-    void SetTextHeight(float h) override { height = h; }
-    void SetTextCentred(bool c) override { centred = c; }
-    void DrawLine(double x1, double y1, double x2, double y2, double) override
-    {
-        lines.push_back({x1, y1, x2, y2, static_cast<double>(pen)});
-    }
-    void DrawLineT(int x1, int y1, int x2, int y2) override { pixelLines.push_back({x1, y1, x2, y2}); }
-    void DrawPolygon(int count, const DiagramPoint* p, double) override
-    {
-        polygons.emplace_back(p, p + count);
-        polygonBrushes.push_back(brush);
-    }
-    bool MapPoint(const DiagramPoint& w, int& x, int& y) override
-    {
-        x = static_cast<int>(std::lround(device.left + (w.x - world[0]) / (world[2] - world[0]) *
-                                                           (device.right - device.left)));
-        y = static_cast<int>(std::lround(device.top + (w.y - world[1]) / (world[3] - world[1]) *
-                                                          (device.bottom - device.top)));
-        return true;
-    }
-    void DrawText(float x, float y, float, const std::wstring& text) override
-    {
-        texts.push_back({x, y, text, height, centred});
+        worlds.push_back(world);
+        mappings.push_back(window);
+        modes.push_back(mode);
+        RecordingDrawContext::SetMapping(world, window, mode);
     }
 
-    int identities = 0;
-    float world[4] = {};
-    DiagramRect device;
-    uint32_t pen = 0, brush = 0;
-    float height = 0;
-    bool centred = false;
-    std::vector<DiagramRect> mappings;
-    std::vector<std::array<double, 5>> lines;
+    std::vector<Zeichna::fRect> worlds;
+    std::vector<RECT> mappings;
+    std::vector<int> modes;
+};
+
+// The log replayed into what was drawn with which pen, brush, font and
+// alignment.
+struct Drawing {
+    explicit Drawing(const RecordingDrawContext& dc)
+    {
+        uint32_t pen = 0, brush = 0;
+        int32_t font = 0;
+        for (const auto& c : dc.calls) {
+            if (c.op == "SetPen") pen = c.pen.color;
+            else if (c.op == "SetBrush") brush = c.brush.color;
+            else if (c.op == "SetFont") font = c.font.height;
+            else if (c.op == "SetTextAlign") align = c.style;
+            else if (c.op == "DrawLine")
+                lines.push_back({c.model[0].x, c.model[0].y, c.model[1].x, c.model[1].y, pen});
+            else if (c.op == "DrawLineT")
+                pixelLines.push_back({int(c.window[0].x), int(c.window[0].y), int(c.window[1].x),
+                                      int(c.window[1].y)});
+            else if (c.op == "DrawPolygon") {
+                polygons.push_back(c.model);
+                polygonBrushes.push_back(brush);
+            } else if (c.op == "DrawTextW")
+                texts.push_back({float(c.model[0].x), float(c.model[0].y), c.text, font, align});
+        }
+    }
+
+    int align = 0;
+    std::vector<Line> lines;
     std::vector<std::array<int, 4>> pixelLines;
-    std::vector<std::vector<DiagramPoint>> polygons;
+    std::vector<std::vector<Tensa::Vector3d>> polygons;
     std::vector<uint32_t> polygonBrushes;
     std::vector<Text> texts;
 };
+
+constexpr int kCentred = gdi::TA_CENTER | gdi::TA_TOP;
+constexpr int kLeftTop = gdi::TA_LEFT | gdi::TA_TOP;
 
 void AddVariables(ExpertSystem& es, int count)
 {
@@ -87,15 +98,16 @@ TEST(Visualize, RowsOfTheRectangle)
     for (const auto& c : cases) {
         ExpertSystem es;
         AddVariables(es, c.variables);
-        RecordingCanvas canvas;
-        es.Visualize(canvas, {10, 0, 310, 300}, c.first);
-        ASSERT_EQ(canvas.mappings.size(), c.tops.size()) << c.variables << " " << c.first;
+        Recorder dc;
+        es.Visualize(dc, {10, 0, 310, 300}, c.first);
+        ASSERT_EQ(dc.mappings.size(), c.tops.size()) << c.variables << " " << c.first;
         const int h = c.tops.size() > 1 ? c.tops[1] - c.tops[0] : 300;
         for (std::size_t i = 0; i < c.tops.size(); ++i) {
-            EXPECT_EQ(canvas.mappings[i].top, c.tops[i]);
-            EXPECT_EQ(canvas.mappings[i].bottom, c.tops[i] + h);
-            EXPECT_EQ(canvas.mappings[i].left, 10);
-            EXPECT_EQ(canvas.mappings[i].right, 310);
+            EXPECT_EQ(dc.mappings[i].top, c.tops[i]);
+            EXPECT_EQ(dc.mappings[i].bottom, c.tops[i] + h);
+            EXPECT_EQ(dc.mappings[i].left, 10);
+            EXPECT_EQ(dc.mappings[i].right, 310);
+            EXPECT_EQ(dc.modes[i], 0);
         }
     }
 }
@@ -103,11 +115,10 @@ TEST(Visualize, RowsOfTheRectangle)
 TEST(Visualize, EmptyBaseDrawsNothing)
 {
     ExpertSystem es;
-    RecordingCanvas canvas;
-    es.Visualize(canvas, {0, 0, 100, 100}, 0);
-    EXPECT_TRUE(canvas.mappings.empty());
-    EXPECT_TRUE(canvas.lines.empty());
-    EXPECT_TRUE(canvas.texts.empty());
+    Recorder dc;
+    es.Visualize(dc, {0, 0, 100, 100}, 0);
+    EXPECT_TRUE(dc.mappings.empty());
+    EXPECT_TRUE(dc.calls.empty());
 }
 
 TEST(Visualize, DiagramOfOneVariable)
@@ -119,64 +130,90 @@ TEST(Visualize, DiagramOfOneVariable)
     es.AddRule(L"1", L"if alpha = lpos then out = x");
     es.SetInput(L"alpha", 112.5);   // LPOS at 0.5
     es.Infere();
-    RecordingCanvas canvas;
-    es.Visualize(canvas, {0, 0, 400, 200}, 0);
+    Recorder dc;
+    dc.Translate(1000, 50, 0);   // a world matrix left over from other drawing
+    es.Visualize(dc, {0, 0, 400, 200}, 0);
+    const Drawing drawn(dc);
 
-    // World window widened by a fifth of the range each side: 360 -> 72.
-    ASSERT_EQ(canvas.mappings.size(), 2u);
-    EXPECT_EQ(canvas.identities, 2);
+    // World window widened by a fifth of the range each side: 360 -> 72;
+    // y from 1.2 at the top to -0.2 at the bottom.
+    ASSERT_EQ(dc.mappings.size(), 2u);
+    EXPECT_FLOAT_EQ(dc.worlds[0].left, -252);
+    EXPECT_FLOAT_EQ(dc.worlds[0].right, 252);
+    EXPECT_FLOAT_EQ(dc.worlds[0].top, 1.2f);
+    EXPECT_FLOAT_EQ(dc.worlds[0].bottom, -0.2f);
 
     // Terms: three red segments each, then the activated area in grey.
-    const uint32_t red = DiagramRGB(255, 0, 0);
-    EXPECT_EQ(canvas.lines[0], (std::array<double, 5>{-180, 0, -180, 1, double(red)}));
-    EXPECT_EQ(canvas.lines[5], (std::array<double, 5>{180, 1, 180, 0, double(red)}));
-    ASSERT_GE(canvas.polygons.size(), 2u);
-    EXPECT_EQ(canvas.polygonBrushes[1], DiagramRGB(128, 128, 128));
+    const uint32_t red = gdi::RGB(255, 0, 0);
+    EXPECT_EQ(drawn.lines[0], (Line{-180, 0, -180, 1, red}));
+    EXPECT_EQ(drawn.lines[5], (Line{180, 1, 180, 0, red}));
+    ASSERT_GE(drawn.polygons.size(), 2u);
+    EXPECT_EQ(drawn.polygonBrushes[1], gdi::RGB(128, 128, 128));
     const float lposY[4] = {0, 0.5f, 0.5f, 0};
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(canvas.polygons[1][i].y, lposY[i]);
-    EXPECT_FLOAT_EQ(canvas.polygons[0][1].y, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(drawn.polygons[1][i].y, lposY[i]);
+    EXPECT_FLOAT_EQ(drawn.polygons[0][1].y, 0);
 
     // Axes in black: y axis, x axis over the terms, the current value.
-    EXPECT_EQ(canvas.lines[6], (std::array<double, 5>{0, 0, 0, 1, 0}));
-    EXPECT_EQ(canvas.lines[7], (std::array<double, 5>{-180, 0, 180, 0, 0}));
-    EXPECT_EQ(canvas.lines[8], (std::array<double, 5>{112.5, 0, 112.5, 1, 0}));
+    EXPECT_EQ(drawn.lines[6], (Line{0, 0, 0, 1, 0}));
+    EXPECT_EQ(drawn.lines[7], (Line{-180, 0, 180, 0, 0}));
+    EXPECT_EQ(drawn.lines[8], (Line{112.5, 0, 112.5, 1, 0}));
 
     // The first diagram's texts: two term names, the variable name, five y
-    // labels and eight x labels (step 50 from 0 to 150 and to -150).
+    // labels and eight x labels (step 50 from 0 to 150 and to -150). Font
+    // heights along y: the row's 100 pixels hold 1.4 units, so 0.15 units are
+    // 10.7 and 0.1 units 7.1 pixels.
     std::vector<Text> first;
-    for (const Text& t : canvas.texts) {
+    for (const Text& t : drawn.texts) {
         if (t.text == L"OUT") break;
         first.push_back(t);
     }
     ASSERT_EQ(first.size(), 2u + 1 + 5 + 8 + 1);   // the second diagram's term name ends the run
     EXPECT_EQ(first[0].text, L"LNEG");
+    // Centroid: square part -180..-135 (area 45 at -157.5) and ramp -135..-90
+    // (area 22.5 at -120) give -145.
+    EXPECT_FLOAT_EQ(first[0].x, -145);
     EXPECT_FLOAT_EQ(first[0].y, 0.5f);
-    EXPECT_TRUE(first[0].centred);
-    EXPECT_FLOAT_EQ(first[0].height, 0.15f);
+    EXPECT_EQ(first[0].align, kCentred);
+    EXPECT_EQ(first[0].fontHeight, -11);
     EXPECT_EQ(first[2].text, L"ALPHA");
+    EXPECT_FLOAT_EQ(first[2].x, 0);
     EXPECT_FLOAT_EQ(first[2].y, 1.2f);
+    EXPECT_EQ(first[2].fontHeight, -11);
     EXPECT_EQ(first[3].text, L" 0.2");
-    EXPECT_FLOAT_EQ(first[3].height, 0.1f);
+    EXPECT_FLOAT_EQ(first[3].y, 0.25f);
+    EXPECT_EQ(first[3].fontHeight, -7);
     EXPECT_EQ(first[7].text, L" 1.0");
     const wchar_t* xLabels[] = {L" 0.0", L" 50.0", L" 100.0", L" 150.0",
                                 L" 0.0", L" -50.0", L" -100.0", L" -150.0"};
+    const float xs[] = {0, 50, 100, 150, 0, -50, -100, -150};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(first[8 + i].text, xLabels[i]);
-        EXPECT_TRUE(first[8 + i].centred);
+        EXPECT_EQ(first[8 + i].align, kCentred);
+        EXPECT_FLOAT_EQ(first[8 + i].x, xs[i]);
         EXPECT_FLOAT_EQ(first[8 + i].y, -0.025f);
     }
-    EXPECT_FALSE(canvas.centred);
+    EXPECT_EQ(drawn.align, kLeftTop);
 
     // Six y ticks (0 to 1 in fifths) and eight x ticks of 3 pixels each side.
-    ASSERT_GE(canvas.pixelLines.size(), 14u);
-    const auto& y0 = canvas.pixelLines[0];
+    ASSERT_GE(drawn.pixelLines.size(), 14u);
+    const auto& y0 = drawn.pixelLines[0];
     EXPECT_EQ(y0[2] - y0[0], 6);
     EXPECT_EQ(y0[1], y0[3]);
     EXPECT_EQ(y0[0] + 3, 200);        // x 0 sits in the middle of the row
     EXPECT_EQ(y0[1], 86);             // y 0 at 1.2 / 1.4 of the height 100
-    const auto& x0 = canvas.pixelLines[6];
+    EXPECT_EQ(drawn.pixelLines[5][1], 14);   // y 1 at 0.2 / 1.4
+    const auto& x0 = drawn.pixelLines[6];
     EXPECT_EQ(x0[3] - x0[1], 6);
     EXPECT_EQ(x0[0], x0[2]);
+    EXPECT_EQ(x0[0], 200);
+    EXPECT_EQ(drawn.pixelLines[7][0], 240);  // x 50 at 200 + 50 / 504 * 400 = 239.7
+
+    // The second diagram one row lower: "OUT" from -0.4 to 2.4, so x 0 at
+    // 0.4 / 2.8 of 400 = 57.1 and y 0 at 100 + 86.
+    ASSERT_GT(drawn.pixelLines.size(), 14u + 6);
+    const auto& y0b = drawn.pixelLines[14];
+    EXPECT_EQ(y0b[0] + 3, 57);
+    EXPECT_EQ(y0b[1], 186);
 }
 
 TEST(Visualize, NiceTickSteps)
