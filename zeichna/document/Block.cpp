@@ -1,0 +1,282 @@
+#include "zeichna/document/Block.h"
+
+#include "platform/fw/Archive.h"
+#include "platform/fw/ArchiveTensa.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/Layer.h"
+#include "zeichna/document/Linetype.h"
+#include "zeichna/document/TravContext.h"
+#include "zeichna/entities/DxfObject.h"
+#include "zeichna/entities/Entity.h"
+#include "zeichna/render/CopyOp.h"
+#include "zeichna/render/DrawContext.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Zeichna {
+
+FW_IMPLEMENT_SERIAL(Block, Symbol, fw::VERSIONABLE_SCHEMA | 0)
+
+Block::Block(const Block& other, const util::CopyOp& copyOp) : Symbol(other), m_origin(other.m_origin)
+{
+    m_entities.Reserve(other.m_entities.Size());
+    for (const auto& entity : other.m_entities) {
+        Entity* copy = copyOp.Copy(entity.get());
+        if (!copy) continue;
+        copy->m_pOwner = this;
+        m_entities.PushBack(util::ref_ptr<Entity>(copy));
+    }
+}
+
+util::RefBase* Block::Clone(const util::CopyOp& copyOp) const { return new Block(*this, copyOp); }
+
+Block::~Block()
+{
+    for (auto& entity : m_entities) entity->SetLive(false);
+    for (auto& entity : m_entities) entity->m_pOwner = nullptr;
+    m_entities.Free();
+}
+
+int64_t Block::GetEntityIndex(const Entity* entity) const
+{
+    if (!entity) return -1;
+    for (size_t i = 0; i < m_entities.Size(); ++i)
+        if (m_entities[i].get() == entity) return static_cast<int64_t>(i);
+    return -1;
+}
+
+void Block::ReportEntities(Entity* newEntity, Entity* oldEntity)
+{
+    FirePropertyChange(BlockPropEntities, newEntity, oldEntity);
+}
+
+void Block::InsertEntity(size_t index, Entity* entity)
+{
+    const util::ref_ptr<Entity> keep(entity);
+    m_entities.Insert(m_entities.begin() + std::min(index, m_entities.Size()), keep);
+    entity->m_pOwner = this;
+    entity->SetLive(true);
+    ReportEntities(entity, nullptr);
+    BoundsChanged();
+}
+
+void Block::ReplaceEntity(size_t index, Entity* entity)
+{
+    if (m_entities[index].get() == entity) return;
+    const util::ref_ptr<Entity> old = m_entities[index];
+    old->SetLive(false);
+    old->m_pOwner = nullptr;
+    m_entities[index] = entity;
+    entity->m_pOwner = this;
+    entity->SetLive(true);
+    ReportEntities(entity, old.get());
+    BoundsChanged();
+}
+
+void Block::RemoveEntity(size_t index)
+{
+    if (index >= m_entities.Size()) return;
+    const util::ref_ptr<Entity> old = m_entities[index];
+    m_entities.Erase(m_entities.begin() + index);
+    old->SetLive(false);
+    old->m_pOwner = nullptr;
+    ReportEntities(nullptr, old.get());
+    BoundsChanged();
+}
+
+void Block::RemoveEntity(Entity* entity)
+{
+    const int64_t index = GetEntityIndex(entity);
+    if (index >= 0) RemoveEntity(static_cast<size_t>(index));
+}
+
+void Block::RemoveLastEntity()
+{
+    if (!m_entities.Empty()) RemoveEntity(m_entities.Size() - 1);
+}
+
+void Block::RemoveAllEntities()
+{
+    while (!m_entities.Empty()) RemoveEntity(m_entities.Size() - 1);
+}
+
+namespace {
+
+// Reorders the list so that the entities for which `first` holds come first,
+// each group keeping its order.
+template <class Pred>
+void StablePartition(util::RefVector<Entity>& entities, Pred first)
+{
+    std::vector<util::ref_ptr<Entity>> order(entities.begin(), entities.end());
+    std::stable_partition(order.begin(), order.end(), [&](const util::ref_ptr<Entity>& e) { return first(*e); });
+    for (size_t i = 0; i < order.size(); ++i) entities[i] = order[i];
+}
+
+} // namespace
+
+void Block::RemoveDeadEntities(size_t keep)
+{
+    StablePartition(m_entities, [](const Entity& e) { return !e.IsDead(); });
+    while (m_entities.Size() > keep) RemoveEntity(m_entities.Size() - 1);
+}
+
+void Block::MoveSelectedToBack()
+{
+    StablePartition(m_entities, [](const Entity& e) { return e.IsSelected(); });
+}
+
+void Block::MoveSelectedToFront()
+{
+    StablePartition(m_entities, [](const Entity& e) { return !e.IsSelected(); });
+}
+
+void Block::SetOrigin(const Tensa::Vector3d& origin)
+{
+    m_origin = origin;
+    BoundsChanged();
+}
+
+const Tensa::AxisAlignedBox3f& Block::GetBounds()
+{
+    if (!AreBoundsValid()) UpdateBounds();
+    return m_bounds;
+}
+
+void Block::UpdateBounds()
+{
+    m_nBoundsFlags |= 1u;
+    m_bounds.SetEmpty();
+    for (const auto& entity : m_entities) {
+        if (entity->IsHidden()) continue;
+        if (entity->GetLayer() && entity->GetLayer()->IsFrozen()) continue;
+        const Tensa::AxisAlignedBox3f& b = entity->GetBounds();
+        m_bounds.minimum.x = std::min(m_bounds.minimum.x, b.minimum.x);
+        m_bounds.minimum.y = std::min(m_bounds.minimum.y, b.minimum.y);
+        m_bounds.minimum.z = std::min(m_bounds.minimum.z, b.minimum.z);
+        m_bounds.maximum.x = std::max(m_bounds.maximum.x, b.maximum.x);
+        m_bounds.maximum.y = std::max(m_bounds.maximum.y, b.maximum.y);
+        m_bounds.maximum.z = std::max(m_bounds.maximum.z, b.maximum.z);
+    }
+}
+
+void Block::InvalidateBounds()
+{
+    m_nBoundsFlags &= ~1u;
+    for (BlockReferenceLink* ref = m_pFirstRef; ref; ref = ref->m_pNextRef)
+        if (ref->AreReferenceBoundsValid()) ref->InvalidateReferenceBounds();
+    FirePropertyChange(BlockPropBounds, nullptr, nullptr);
+}
+
+bool Block::Redraw(const Tensa::AxisAlignedBox3f& box, const Tensa::AffineTransformation3d* transform,
+                   bool dropCaches)
+{
+    if (box.IsEmpty()) return false;
+    if (m_pFirstRef) {
+        for (BlockReferenceLink* ref = m_pFirstRef; ref; ref = ref->m_pNextRef)
+            if (ref->RedrawArea(box, transform, dropCaches)) return true;
+        return false;
+    }
+    Tensa::AxisAlignedBox3f world = box;
+    if (transform) transform->Transform(box, world);
+    bool all = true;
+    for (RedrawListener* listener : m_listeners)
+        if (!listener->RedrawNotify(&world, dropCaches)) all = false;
+    return all;
+}
+
+bool Block::Redraw(bool dropCaches)
+{
+    const Tensa::AxisAlignedBox3f box = GetBounds();
+    return Redraw(box, nullptr, dropCaches);
+}
+
+bool Block::Update()
+{
+    if (AreBoundsValid()) return false;
+    const Tensa::AxisAlignedBox3f old = m_bounds;
+    bool result = Redraw(old, nullptr, true);
+    UpdateBounds();
+    if (!result) result = Redraw(Tensa::AxisAlignedBox3f(m_bounds), nullptr, true);
+    return result;
+}
+
+void Block::AddRedrawListener(RedrawListener* listener)
+{
+    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void Block::RemoveRedrawListener(RedrawListener* listener)
+{
+    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (it != m_listeners.end()) m_listeners.erase(it);
+}
+
+void Block::LinkReference(BlockReferenceLink* reference)
+{
+    reference->m_pPrevRef = nullptr;
+    reference->m_pNextRef = m_pFirstRef;
+    if (m_pFirstRef) m_pFirstRef->m_pPrevRef = reference;
+    m_pFirstRef = reference;
+}
+
+void Block::UnlinkReference(BlockReferenceLink* reference)
+{
+    if (m_pFirstRef == reference) {
+        m_pFirstRef = reference->m_pNextRef;
+        if (m_pFirstRef) m_pFirstRef->m_pPrevRef = nullptr;
+    } else {
+        if (reference->m_pPrevRef) reference->m_pPrevRef->m_pNextRef = reference->m_pNextRef;
+        if (reference->m_pNextRef) reference->m_pNextRef->m_pPrevRef = reference->m_pPrevRef;
+    }
+    reference->m_pNextRef = reference->m_pPrevRef = nullptr;
+}
+
+void Block::Serialize(fw::CArchive& ar)
+{
+    Symbol::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (m_nFlags != 0) ar << static_cast<uint8_t>(1) << m_nFlags;
+        if (m_origin != Tensa::Vector3d::ZERO) {
+            ar << static_cast<uint8_t>(2);
+            fw::operator<<(ar, m_origin);
+        }
+        if (!m_entities.Empty()) {
+            ar << static_cast<uint8_t>(3) << static_cast<int32_t>(m_entities.Size());
+            for (const auto& entity : m_entities) ar.WriteObject(entity.get());
+        }
+        ar << static_cast<uint8_t>(0);
+        return;
+    }
+    for (;;) {
+        uint8_t tag = 0;
+        ar >> tag;
+        if (tag == 0) break;
+        switch (tag) {
+        case 1: ar >> m_nFlags; break;
+        case 2: fw::operator>>(ar, m_origin); break;
+        case 3: {
+            int32_t count = 0;
+            ar >> count;
+            // Every stored object takes at least its two-byte class or index tag.
+            if (count < 0 || static_cast<uint64_t>(count) > ar.BytesRemaining() / 2)
+                ar.Fail(fw::ArchiveException::genericException);
+            m_entities.Reserve(m_entities.Size() + static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i) {
+                Entity* entity = ar.ReadObjectOf<Entity>();
+                if (!entity) continue;
+                // A record naming an entity another block already holds is damaged.
+                if (entity->m_pOwner) ar.Fail(fw::ArchiveException::genericException);
+                entity->m_pOwner = this;
+                m_entities.PushBack(util::ref_ptr<Entity>(entity));
+            }
+            break;
+        }
+        default: ar.Fail(fw::ArchiveException::genericException);
+        }
+    }
+    for (auto& entity : m_entities) entity->SetLive(true);
+}
+
+} // namespace Zeichna

@@ -1,0 +1,143 @@
+#pragma once
+// A named, ordered list of entities with an origin. The drawing's first block
+// holds its own entities; the others are inserted by block references. The
+// block owns its entities, keeps them live, keeps their common bounds, tells
+// its redraw listeners what to repaint, and walks its entities to draw and
+// pick them.
+#include "platform/tensa/AffineTransformation3.h"
+#include "platform/tensa/AxisAlignedBox3.h"
+#include "platform/tensa/Vector3.h"
+#include "zeichna/document/Symbol.h"
+#include "zeichna/entities/Entity.h"
+#include "zeichna/render/RefVector.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace util {
+class CopyOp;
+}
+
+namespace Zeichna {
+
+class DrawContext;
+class TravContext;
+struct TravState;
+
+class RedrawListener {
+public:
+    // Repaints at least the world-space box; true when the whole view was
+    // repainted. The flag asks to drop cached selection and grip data.
+    virtual bool RedrawNotify(const Tensa::AxisAlignedBox3f* box, bool dropCaches) = 0;
+
+protected:
+    ~RedrawListener() = default;
+};
+
+// The side of a block reference the block sees: a live reference links
+// itself into its block's chain and holds a usage reference to the block.
+class BlockReferenceLink {
+public:
+    // Repaints a box given in the block's coordinates, as seen in the block
+    // that holds the reference; true when a whole view was repainted.
+    virtual bool RedrawArea(const Tensa::AxisAlignedBox3f& box, const Tensa::AffineTransformation3d* transform,
+                            bool dropCaches) = 0;
+    virtual bool AreReferenceBoundsValid() const = 0;
+    virtual void InvalidateReferenceBounds() = 0;
+
+    BlockReferenceLink* GetNextReference() const { return m_pNextRef; }
+
+protected:
+    ~BlockReferenceLink() = default;
+
+private:
+    friend class Block;
+    BlockReferenceLink* m_pNextRef = nullptr;
+    BlockReferenceLink* m_pPrevRef = nullptr;
+};
+
+class Block : public Symbol {
+    FW_DECLARE_SERIAL(Block)
+
+public:
+    Block() = default;
+    explicit Block(const std::wstring& name) : Symbol(name) {}
+    // Name, flags, origin and a deep copy of every entity, in order; the
+    // copies are not made live.
+    Block(const Block& other, const util::CopyOp& copyOp);
+    util::RefBase* Clone(const util::CopyOp& copyOp) const override;
+
+    const util::RefVector<Entity>& GetEntities() const { return m_entities; }
+    uint64_t GetNumEntities() const { return m_entities.Size(); }
+    bool IsEmpty() const { return m_entities.Empty(); }
+    Entity* GetEntity(size_t index) const { return m_entities[index].get(); }
+    Entity* GetLastEntity() const { return m_entities[m_entities.Size() - 1].get(); }
+    int64_t GetEntityIndex(const Entity* entity) const;
+
+    void AddEntity(Entity* entity) { InsertEntity(m_entities.Size(), entity); }
+    void InsertEntity(size_t index, Entity* entity);
+    void ReplaceEntity(size_t index, Entity* entity);
+    void RemoveEntity(size_t index);
+    void RemoveEntity(Entity* entity);
+    void RemoveLastEntity();
+    void RemoveAllEntities();
+    // The owner marked the entities to remove dead and counted the others.
+    void RemoveDeadEntities(size_t keep);
+    void MoveSelectedToBack();
+    void MoveSelectedToFront();
+
+    const Tensa::Vector3d& GetOrigin() const { return m_origin; }
+    void SetOrigin(const Tensa::Vector3d& origin);
+
+    const Tensa::AxisAlignedBox3f& GetBounds();
+    bool AreBoundsValid() const { return (m_nBoundsFlags & 1u) != 0; }
+    void BoundsChanged()
+    {
+        if (AreBoundsValid()) InvalidateBounds();
+    }
+
+    bool Redraw(const Tensa::AxisAlignedBox3f& box, const Tensa::AffineTransformation3d* transform, bool dropCaches);
+    bool Redraw(bool dropCaches);
+    bool Update();
+
+    void AddRedrawListener(RedrawListener* listener);
+    void RemoveRedrawListener(RedrawListener* listener);
+
+    BlockReferenceLink* GetFirstReference() const { return m_pFirstRef; }
+    // Called by a reference as it becomes live and as it stops being live.
+    void LinkReference(BlockReferenceLink* reference);
+    void UnlinkReference(BlockReferenceLink* reference);
+
+    void Draw2D(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force);
+    void Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force);
+    bool Pick(DrawContext& dc, const TravContext& ctx, const TravState& state);
+
+    void SetFileName(const std::wstring& name) { m_strFileName = name; }
+    void SetFileName(const wchar_t* name) { m_strFileName = name ? name : L""; }
+    const std::wstring& GetFileName() const { return m_strFileName; }
+
+    void Serialize(fw::CArchive& ar) override;
+
+protected:
+    ~Block() override;
+
+private:
+    friend class Entity;
+
+    void InvalidateBounds();
+    void UpdateBounds();
+    void ReportEntities(Entity* newEntity, Entity* oldEntity);
+    // The part of Draw2D and Draw3D they share.
+    void DrawEntities(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force, bool plan);
+
+    BlockReferenceLink* m_pFirstRef = nullptr;
+    uint32_t m_nBoundsFlags = 0;
+    Tensa::AxisAlignedBox3f m_bounds;
+    std::vector<RedrawListener*> m_listeners;
+    std::wstring m_strFileName;
+    Tensa::Vector3d m_origin;
+    util::RefVector<Entity> m_entities;
+};
+
+} // namespace Zeichna

@@ -1,0 +1,216 @@
+#include "zeichna/document/Block.h"
+
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/Layer.h"
+#include "zeichna/document/Linetype.h"
+#include "zeichna/document/TravContext.h"
+#include "zeichna/entities/DxfObject.h"
+#include "zeichna/entities/Entity.h"
+#include "zeichna/render/DrawContext.h"
+
+namespace Zeichna {
+
+namespace {
+
+constexpr uint32_t kAllOutside = DrawContext::ClipAllOutside;
+
+// Sets the state's transform on the context for the lifetime of a traversal.
+class StateMatrix {
+public:
+    StateMatrix(DrawContext& dc, const TravState& state) : m_dc(dc)
+    {
+        if (state.transform.translation == Tensa::Vector3d::ZERO && state.transform.matrix.IsIdentity()) return;
+        m_pushed = true;
+        dc.PushMatrix();
+        dc.SetMatrix(state.transform.matrix, state.transform.translation);
+    }
+    ~StateMatrix()
+    {
+        if (m_pushed) m_dc.PopMatrix();
+    }
+    StateMatrix(const StateMatrix&) = delete;
+    StateMatrix& operator=(const StateMatrix&) = delete;
+
+private:
+    DrawContext& m_dc;
+    bool m_pushed = false;
+};
+
+// The layer an entity is drawn and picked on: inside a block reference the
+// drawing's layer "0" stands for the reference's layer.
+Layer* EffectiveLayer(const Entity& entity, const TravContext& ctx, const TravState& state)
+{
+    Layer* layer = entity.GetLayer();
+    if (state.depth > 0 && ctx.m_pDraw && layer && layer == ctx.m_pDraw->GetDefaultLayer() && ctx.m_pInsertLayer)
+        return ctx.m_pInsertLayer;
+    return layer;
+}
+
+// "ByLayer" takes the layer's linetype, "ByBlock" the reference's; a
+// linetype without pattern or a scale of 0 draws continuous.
+Linetype* EffectiveLinetype(const Entity& entity, const Layer* layer, const TravContext& ctx)
+{
+    Linetype* linetype = entity.GetLinetype();
+    if (ctx.m_pDraw && linetype) {
+        if (linetype == ctx.m_pDraw->GetByLayerLinetype()) linetype = layer ? layer->GetLinetype() : nullptr;
+        else if (linetype == ctx.m_pDraw->GetByBlockLinetype()) linetype = ctx.m_pInsertLinetype;
+    }
+    if (!linetype || linetype->GetPattern().Empty() || entity.GetLinetypeScale() == 0.0) return nullptr;
+    return linetype;
+}
+
+void ResolveColors(const Entity& entity, const Layer* layer, const TravContext& ctx, TravContext& copy, bool force)
+{
+    const auto* object = dynamic_cast<const CDxfObject*>(&entity);
+    uint32_t color = entity.GetColor();
+    uint32_t fill = object ? object->GetFillColor() : 0;
+    if (force || color == Entity::ColorByBlock || ctx.m_bColorSet) {
+        color = ctx.m_crColor;
+        copy.m_bColorSet = true;
+    }
+    if (force || fill == Entity::ColorByBlock || ctx.m_bFillColorSet) {
+        fill = ctx.m_crFillColor;
+        copy.m_bFillColorSet = true;
+    }
+    if (layer) {
+        if (color == Entity::ColorByLayer) color = layer->GetColor();
+        if (fill == Entity::ColorByLayer) fill = layer->GetColor();
+    }
+    copy.m_crColor = color;
+    copy.m_crFillColor = fill;
+}
+
+} // namespace
+
+void Block::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force)
+{
+    DrawEntities(dc, ctx, state, force, true);
+}
+
+void Block::Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force)
+{
+    DrawEntities(dc, ctx, state, force, false);
+}
+
+void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force, bool plan)
+{
+    TravContext copy = ctx;
+    StateMatrix matrix(dc, state);
+    if (copy.m_nClipCode & 0xFF00u) {
+        copy.m_nClipCode = dc.ClipBoundingBox(GetBounds());
+        if (copy.m_nClipCode & kAllOutside) return;
+    }
+    const uint32_t blockClip = copy.m_nClipCode;
+    const size_t gripsBefore = ctx.m_pGrips ? ctx.m_pGrips->Size() : 0;
+    size_t gripCount = 0;
+
+    for (size_t i = 0; i < m_entities.Size(); ++i) {
+        Entity* entity = m_entities[i].get();
+        copy.m_nClipCode = blockClip;
+        if (entity->IsHidden()) continue;
+        if (!plan) {
+            if (const auto* object = dynamic_cast<const CDxfObject*>(entity)) {
+                const bool transparent = (object->GetStyle() & CDxfObject::StyleTransparent) != 0;
+                if (ctx.m_nFlags == TravContext::Flag3DTransparentOnly && transparent) continue;
+                if (ctx.m_nFlags == TravContext::Flag3DOpaqueOnly && !transparent) continue;
+            }
+        }
+        if (!entity->GetLayer() && ctx.m_pDraw && ctx.m_pDraw->GetDefaultLayer()) {
+            entity->m_pLayer = ctx.m_pDraw->GetDefaultLayer();
+            if (entity->IsLive()) entity->LinkToLayer();
+        }
+        Layer* layer = EffectiveLayer(*entity, ctx, state);
+        if (layer && !layer->IsVisible()) continue;
+        if (blockClip & 0xFFu) {
+            copy.m_nClipCode = entity->ClipBounds(dc);
+            if (copy.m_nClipCode & kAllOutside) {
+                if (plan && entity->GetRuntimeClass()->m_lpszClassName == std::string_view("CMesh4Object"))
+                    ++copy.m_nCounter;
+                continue;
+            }
+        }
+        const bool gripsOnly = plan && ctx.m_nFlags == TravContext::FlagGripsOnly;
+        if (!gripsOnly) {
+            copy.m_pLinetype = EffectiveLinetype(*entity, layer, ctx);
+            copy.m_bForcedColor = ctx.m_bForcedColor;
+            copy.m_bColorSet = ctx.m_bColorSet;
+            copy.m_bFillColorSet = ctx.m_bFillColorSet;
+            if (plan && ctx.m_nFlags == TravContext::FlagHighlightSelected &&
+                (entity->IsSelected() || entity->IsHighlighted())) {
+                copy.m_crColor = copy.m_crFillColor = ctx.m_crHighlight;
+                copy.m_bForcedColor = true;
+            } else if (plan && ctx.m_bForcedColor) {
+                copy.m_crColor = copy.m_crFillColor = ctx.m_crHighlight;
+            } else {
+                ResolveColors(*entity, layer, ctx, copy, force);
+            }
+            if (plan) {
+                entity->Draw2D(dc, copy, state);
+                entity->m_nFlags &= ~static_cast<uint32_t>(Entity::FlagHighlighted);
+            } else {
+                entity->Draw3D(dc, copy, state);
+            }
+        }
+        if (plan && entity->IsSelected() && ctx.m_pGrips) gripCount += entity->GetGrips(*ctx.m_pGrips);
+    }
+
+    if (plan && gripCount && ctx.m_pGrips) {
+        Grip* first = ctx.m_pGrips->Data() + gripsBefore;
+        const size_t n = ctx.m_pGrips->Size() - gripsBefore;
+        if (!dc.MapPoints(n, &first->position, sizeof(Grip), reinterpret_cast<POINT*>(&first->x), sizeof(Grip)))
+            ctx.m_pGrips->Resize(gripsBefore);
+    }
+}
+
+bool Block::Pick(DrawContext& dc, const TravContext& ctx, const TravState& state)
+{
+    TravContext copy = ctx;
+    StateMatrix matrix(dc, state);
+    bool result = false;
+    if (copy.m_nClipCode & 0xFF00u) {
+        copy.m_nClipCode = dc.ClipBoundingBox(GetBounds());
+        if (copy.m_nClipCode & kAllOutside) {
+            for (auto& entity : m_entities) {
+                if (entity->IsPicked()) {
+                    entity->m_nFlags &= ~static_cast<uint32_t>(Entity::FlagPicked);
+                    result = true;
+                }
+            }
+            return result;
+        }
+    }
+    const uint32_t blockClip = copy.m_nClipCode;
+
+    for (size_t i = 0; i < m_entities.Size(); ++i) {
+        Entity* entity = m_entities[i].get();
+        copy.m_nClipCode = blockClip;
+        if (entity->IsHidden() || entity->IsLocked()) continue;
+        Layer* layer = EffectiveLayer(*entity, ctx, state);
+        if (!layer || !layer->IsPickable()) continue;
+        bool hit = false;
+        bool clipped = false;
+        if (blockClip & 0xFFu) {
+            copy.m_nClipCode = entity->ClipBounds(dc);
+            clipped = (copy.m_nClipCode & kAllOutside) != 0;
+        }
+        if (!clipped) {
+            copy.m_pLinetype = EffectiveLinetype(*entity, layer, ctx);
+            hit = entity->Pick(dc, copy, state);
+            if (hit && ctx.m_pPicks) entity->AddPickInfo(*ctx.m_pPicks, state);
+        }
+        if (state.depth > 0) {
+            if (hit) {
+                result = true;
+                if (ctx.m_nPickMode != TravContext::PickAllInReferences) break;
+            }
+        } else if (ctx.m_nPickMode == TravContext::PickKeepMarks) {
+            if (hit != entity->IsPicked()) {
+                entity->m_nFlags ^= Entity::FlagPicked;
+                result = true;
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace Zeichna
