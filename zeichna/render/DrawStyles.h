@@ -22,6 +22,9 @@ struct BrushStyle {
     int32_t hatch = 0;   // 0..5 the platform hatches, 6 and above pattern bitmaps
     uint32_t color = 0;
 
+    // The 58 fill patterns of 32 x 32 pixels (HatchPatterns.cpp).
+    static const uint8_t s_patterns[58][128];
+
     bool operator==(const BrushStyle&) const = default;
 };
 
