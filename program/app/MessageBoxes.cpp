@@ -6,6 +6,9 @@
 #include "program/app/ProgramSettings.h"
 #include "program/app/ProgramState.h"
 #include "program/app/VehicleSlots.h"
+#include "program/vehicle/Car.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +28,7 @@ void StoreStatesBeforeDrawingError(uint32_t text)
 
 void AnnounceUncoupled(int vehicle)
 {
-    ShowAppMessage(LoadAppString(kStrTrailerUncoupled) + VehicleSlot(vehicle).listLabel, true);
+    ShowAppMessage(LoadAppString(kStrTrailerUncoupled) + g_Cars[vehicle].m_strBoxName, true);
     MessageBeep();
 }
 
@@ -104,17 +107,17 @@ void ResetPickStates()
 
 void UncoupleAllTrailers()
 {
-    const int count = VehiclesInUse();
+    const int count = std::clamp<int>(g_nCars, 0, kMaxCars);
     for (int i = 0; i < count; ++i) {
-        VehicleSlotStandIn& car = VehicleSlot(i);
-        if (car.isTrailer) continue;
-        if (car.towingVehicle >= 0) AnnounceUncoupled(i);
-        car.towingVehicle = -1;
+        CCar& car = g_Cars[i];
+        if (car.IsTrailer()) continue;
+        if (car.m_nTowingVehicle >= 0) AnnounceUncoupled(i);
+        car.m_nTowingVehicle = -1;
         for (int j = 0; j < count; ++j) {
-            VehicleSlotStandIn& other = VehicleSlot(j);
-            if (other.towedTrailer != i) continue;
+            CCar& other = g_Cars[j];
+            if (other.m_nTowedTrailer != i) continue;
             AnnounceUncoupled(j);
-            other.towedTrailer = -1;
+            other.m_nTowedTrailer = -1;
         }
     }
 }

@@ -8,7 +8,7 @@
 #include "program/app/ProgramSettings.h"
 #include "program/app/ProgramState.h"
 #include "program/app/RefreshParams.h"
-#include "program/app/VehicleSlots.h"
+#include "program/vehicle/Car.h"
 
 #include <cmath>
 #include <cwchar>
@@ -114,13 +114,13 @@ std::wstring AsciiUpper(std::wstring text)
 
 void LoadParameters()
 {
-    for (int slot = 0; slot < kVehicleSlotCount; ++slot) {
-        VehicleSlotStandIn& car = VehicleSlot(slot);
+    for (int slot = 0; slot < kMaxCars; ++slot) {
+        CCar& car = g_Cars[slot];
         const uint32_t front = ReadColor(ColorKey(slot, kFrontColor), kFrontDefaults[DefaultRow(slot)], 0);
-        car.colors[0] = car.colors[4] = front;
-        car.bodyColors[0] = car.bodyColors[1] = 0xC0C0C0;
-        car.colors[1] = ReadColor(ColorKey(slot, kRearColor), kRearDefaults[DefaultRow(slot)], 0);
-        car.colors[2] = ReadColor(ColorKey(slot, kImpactColor), kImpactDefault, 0);
+        car.m_Colors[0] = car.m_Colors[4] = front;
+        car.m_BodyColors[0] = car.m_BodyColors[1] = 0xC0C0C0;
+        car.m_Colors[1] = ReadColor(ColorKey(slot, kRearColor), kRearDefaults[DefaultRow(slot)], 0);
+        car.m_Colors[2] = ReadColor(ColorKey(slot, kImpactColor), kImpactDefault, 0);
     }
 
     g_strVehicleDBDir = AsciiUpper(fw::AppProfile().GetString(kSectionDirectories, L"TESKER", L"C:\\"));
@@ -179,11 +179,11 @@ void LoadParameters()
 void SaveParameters()
 {
     fw::Profile& profile = fw::AppProfile();
-    if (VehiclesInUse() == 0) {
+    if (g_nCars == 0) {
         GetProgramSettings()->Save();
         for (int kind = 0; kind < 3; ++kind)
-            for (int slot = 0; slot < kVehicleSlotCount; ++slot)
-                profile.WriteString(kSectionKfz, ColorKey(slot, kind), ColorText(VehicleSlot(slot).colors[kind]));
+            for (int slot = 0; slot < kMaxCars; ++slot)
+                profile.WriteString(kSectionKfz, ColorKey(slot, kind), ColorText(g_Cars[slot].m_Colors[kind]));
     }
 
     const CRefreshParams* refresh = g_pRefreshParams;
@@ -216,7 +216,7 @@ void SaveParameters()
 bool ReadVehicleColorSetting(int slot, int kind, uint8_t* red, uint8_t* green, uint8_t* blue)
 {
     if (!red || !green || !blue) return false;
-    if (slot < 0 || slot >= kVehicleSlotCount || kind < 0 || kind > 2) return false;
+    if (slot < 0 || slot >= kMaxCars || kind < 0 || kind > 2) return false;
     const uint32_t color = ReadColor(ColorKey(slot, kind), kFrontDefaults[DefaultRow(slot)], 10);
     *red = static_cast<uint8_t>(color & 0xFF);
     *green = static_cast<uint8_t>(color >> 8 & 0xFF);

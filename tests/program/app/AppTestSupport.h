@@ -1,15 +1,17 @@
 #pragma once
 // What the application helpers need around them in a test: a profile held in
 // memory, an application object with the shipped English strings, recorded
-// message boxes and a fresh vehicle table stand-in.
+// message boxes and a fresh vehicle table.
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "program/app/AppHelpers.h"
-#include "program/app/VehicleSlots.h"
+#include "program/vehicle/Car.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
 
 class AppTest : public ::testing::Test {
 protected:
@@ -19,7 +21,11 @@ protected:
         app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
         loaded = app.GetResourceHandler().SetLangFile(L"eng64.dll") == 1;
         SetAppObject(&app);
-        ResetVehicleSlots();
+        for (CCar& car : g_Cars) {
+            car.~CCar();
+            new (&car) CCar();
+        }
+        g_nCars = 0;
     }
     ~AppTest() override
     {

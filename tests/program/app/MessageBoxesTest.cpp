@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "program/app/ProgramSettings.h"
 #include "program/app/ProgramState.h"
+#include "program/app/VehicleSlots.h"
 
 #include <vector>
 
@@ -146,24 +147,24 @@ TEST_F(MessageBoxes, ConfirmTaskDialogWithoutWindowLayerAsksThroughTheMessageSer
 
 TEST_F(MessageBoxes, UncoupleAllTrailersAnnouncesEachLink)
 {
-    SetVehiclesInUse(3);
-    EXPECT_EQ(VehicleSlot(0).towingVehicle, -1);
+    g_nCars = 3;
+    EXPECT_EQ(g_Cars[0].m_nTowingVehicle, -1);
     UncoupleAllTrailers();
     EXPECT_TRUE(output.popups.empty());
     EXPECT_EQ(g_beeps, 0);
 
     // Slot 0 tows the car in slot 2; the trailer in slot 1 hangs on slot 0 too.
-    VehicleSlot(0).listLabel = L"1 Car";
-    VehicleSlot(0).towedTrailer = 2;
-    VehicleSlot(1).isTrailer = true;
-    VehicleSlot(1).towingVehicle = 0;
-    VehicleSlot(1).listLabel = L"2 Trailer";
-    VehicleSlot(2).towingVehicle = 0;
-    VehicleSlot(2).listLabel = L"3 Car";
+    g_Cars[0].m_strBoxName = L"1 Car";
+    g_Cars[0].m_nTowedTrailer = 2;
+    g_Cars[1].m_nType = 5;
+    g_Cars[1].m_nTowingVehicle = 0;
+    g_Cars[1].m_strBoxName = L"2 Trailer";
+    g_Cars[2].m_nTowingVehicle = 0;
+    g_Cars[2].m_strBoxName = L"3 Car";
     UncoupleAllTrailers();
-    EXPECT_EQ(VehicleSlot(0).towedTrailer, -1);
-    EXPECT_EQ(VehicleSlot(2).towingVehicle, -1);
-    EXPECT_EQ(VehicleSlot(1).towingVehicle, 0);  // trailers are not walked
+    EXPECT_EQ(g_Cars[0].m_nTowedTrailer, -1);
+    EXPECT_EQ(g_Cars[2].m_nTowingVehicle, -1);
+    EXPECT_EQ(g_Cars[1].m_nTowingVehicle, 0);  // trailers are not walked
     const std::wstring prefix = Str(kStrTrailerUncoupled);
     EXPECT_EQ(output.popups, (std::vector<std::wstring>{prefix + L"3 Car", prefix + L"1 Car"}));
     EXPECT_EQ(g_beeps, 2);

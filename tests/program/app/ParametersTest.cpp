@@ -26,17 +26,17 @@ constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 |
 TEST_F(Parameters, DefaultsWithoutAnyKey)
 {
     LoadParameters();
-    EXPECT_EQ(VehicleSlot(0).colors[0], Rgb(255, 0, 0));
-    EXPECT_EQ(VehicleSlot(0).colors[4], Rgb(255, 0, 0));
-    EXPECT_EQ(VehicleSlot(0).colors[1], Rgb(128, 0, 0));
-    EXPECT_EQ(VehicleSlot(0).colors[2], 0u);
-    EXPECT_EQ(VehicleSlot(0).bodyColors[0], 0xC0C0C0u);
-    EXPECT_EQ(VehicleSlot(0).bodyColors[1], 0xC0C0C0u);
-    EXPECT_EQ(VehicleSlot(12).colors[0], 0xFF0000u);  // row 1: "  0   0 255"
-    EXPECT_EQ(VehicleSlot(22).colors[0], Rgb(255, 255, 128));
-    EXPECT_EQ(VehicleSlot(23).colors[0], Rgb(0, 0, 255));
-    EXPECT_EQ(VehicleSlot(31).colors[0], Rgb(128, 255, 0));
-    EXPECT_EQ(VehicleSlot(31).colors[1], Rgb(64, 128, 0));
+    EXPECT_EQ(g_Cars[0].m_Colors[0], Rgb(255, 0, 0));
+    EXPECT_EQ(g_Cars[0].m_Colors[4], Rgb(255, 0, 0));
+    EXPECT_EQ(g_Cars[0].m_Colors[1], Rgb(128, 0, 0));
+    EXPECT_EQ(g_Cars[0].m_Colors[2], 0u);
+    EXPECT_EQ(g_Cars[0].m_BodyColors[0], 0xC0C0C0u);
+    EXPECT_EQ(g_Cars[0].m_BodyColors[1], 0xC0C0C0u);
+    EXPECT_EQ(g_Cars[12].m_Colors[0], 0xFF0000u);  // row 1: "  0   0 255"
+    EXPECT_EQ(g_Cars[22].m_Colors[0], Rgb(255, 255, 128));
+    EXPECT_EQ(g_Cars[23].m_Colors[0], Rgb(0, 0, 255));
+    EXPECT_EQ(g_Cars[31].m_Colors[0], Rgb(128, 255, 0));
+    EXPECT_EQ(g_Cars[31].m_Colors[1], Rgb(64, 128, 0));
 
     EXPECT_EQ(g_strVehicleDBDir, L"C:\\");
     EXPECT_EQ(g_dDefMue, 0.8);
@@ -105,10 +105,10 @@ TEST_F(Parameters, StoredColoursAndMissingParts)
     profile.WriteString(L"KFZ", L"KFZ2VORD", L"300 0x10 x"); // low byte, base as "%i" reads it
     profile.WriteString(L"KFZ", L"KFZ3STOSS", L"1 2 3");
     LoadParameters();
-    EXPECT_EQ(VehicleSlot(12).colors[0], 0xFF0000u);
-    EXPECT_EQ(VehicleSlot(0).colors[0], Rgb(10, 20, 0));
-    EXPECT_EQ(VehicleSlot(1).colors[0], Rgb(44, 16, 255));
-    EXPECT_EQ(VehicleSlot(2).colors[2], Rgb(1, 2, 3));
+    EXPECT_EQ(g_Cars[12].m_Colors[0], 0xFF0000u);
+    EXPECT_EQ(g_Cars[0].m_Colors[0], Rgb(10, 20, 0));
+    EXPECT_EQ(g_Cars[1].m_Colors[0], Rgb(44, 16, 255));
+    EXPECT_EQ(g_Cars[2].m_Colors[2], Rgb(1, 2, 3));
 
     uint8_t r = 0, g = 0, b = 0;
     ASSERT_TRUE(ReadVehicleColorSetting(0, kRearColor, &r, &g, &b));  // rear missing: front default
@@ -126,7 +126,7 @@ TEST_F(Parameters, StoredColoursAndMissingParts)
 TEST_F(Parameters, SaveWithVehiclesWritesNoSlotColoursNorProgramSettings)
 {
     LoadParameters();
-    SetVehiclesInUse(2);
+    g_nCars = 2;
     SaveParameters();
     EXPECT_FALSE(profile.HasKey(L"KFZ", L"KFZ1VORD"));
     EXPECT_FALSE(profile.HasKey(L"DIRECTORIES", L"TESKER"));
@@ -142,7 +142,7 @@ TEST_F(Parameters, SaveWithoutVehiclesRoundTrips)
 {
     profile.WriteString(L"KFZ", L"KFZ7HINT", L"1 2 3");
     LoadParameters();
-    SetVehiclesInUse(0);
+    g_nCars = 0;
     SaveParameters();
     EXPECT_EQ(profile.GetString(L"KFZ", L"KFZ1VORD", L""), L"255 0 0");
     EXPECT_EQ(profile.GetString(L"KFZ", L"KFZ32STOSS", L""), L"0 0 0");

@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "program/app/ProgramState.h"
+#include "program/app/VehicleSlots.h"
 
 #include <string>
 #include <vector>
