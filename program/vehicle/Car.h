@@ -40,6 +40,8 @@
 
 namespace Zeichna {
 class CDxfDraw;
+class CBinInputFile;
+class CBinOutputFile;
 }
 struct SlopePolygon;
 
@@ -204,6 +206,11 @@ public:
     bool CanSimFw() const;
     double GetDxStatic(int wheel) const;
     void SaveCurrPos(int slot);
+
+    // The driver values in the project file (from version 0x1313140d on).
+    int WriteToProFile(Zeichna::CBinOutputFile& file, uint32_t version) const;
+    // 0, changing nothing, when the file ends before the values.
+    int ReadFromProFile(Zeichna::CBinInputFile& file, uint32_t version);
 
     // Wheel loads and suspension.
     void NewFz(double dt);
