@@ -16,9 +16,9 @@ Layer::Layer(const Layer& other)
 
 Layer::~Layer()
 {
-    // A layer destroyed while its linetype still lists it must not leave a
-    // dangling link behind.
-    if (m_pLinetype && (m_pPrevLayer || m_pLinetype->m_pFirstLayer == this)) UnlinkFromLinetype();
+    // A layer destroyed while live must not leave a dangling link in its
+    // linetype's chain.
+    if (IsLive() && m_pLinetype) UnlinkFromLinetype();
 }
 
 const std::wstring& Layer::GetDefaultName()
