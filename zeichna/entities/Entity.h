@@ -6,6 +6,9 @@
 // shown in a property grid and stored.
 #include "platform/fw/Object.h"
 #include "platform/tensa/AffineTransformation3.h"
+#include "platform/tensa/Geom/Curve.h"
+#include "platform/tensa/Geom2d/Curve.h"
+#include "platform/tensa/gp/Ax.h"
 #include "platform/tensa/AxisAlignedBox3.h"
 #include "platform/tensa/Line3.h"
 #include "platform/tensa/Vector2.h"
@@ -113,6 +116,11 @@ public:
     virtual void Mirror_(const Tensa::Line3d& line);
     virtual void Transform3D(const Tensa::AffineTransformation3d& transform, int kind);
     virtual int GetParamAtPoint(const Tensa::Vector3f& point, double& param) const;
+    // A planar entity gives a point of its plane and the plane's normal.
+    virtual bool GetPlaneAxis(gp::Ax1&) const { return false; }
+    virtual int GetSegmentCount() const { return 0; }
+    virtual util::ref_ptr<Geom2d::Curve> GetSegment(int) const { return {}; }
+    virtual util::ref_ptr<Geom::Curve> GetSegment3D(int) const { return {}; }
     virtual bool Trim(int, double, bool) { return false; }
     virtual bool Extend(int, double, bool) { return false; }
     virtual void GetExtrudeData(util::Vector<util::PodVector<Tensa::Vector3f>>&) const {}
