@@ -1,0 +1,248 @@
+#include "zeichna/document/TextureEntry.h"
+
+#include "zeichna/document/DXRenderDevice.h"
+#include "zeichna/document/PictureDib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Zeichna {
+
+namespace {
+constexpr uint64_t kMaxBitmapPixels = 33554432; // 2^25
+}
+
+CTextureEntry::CTextureEntry(HDIB picture) : m_hDib(picture) {}
+
+CTextureEntry::CTextureEntry(const std::wstring& path, bool texture) : m_strFName(path), m_bTexture(texture) {}
+
+CTextureEntry::CTextureEntry(const CTextureEntry& other)
+    : util::RefBase(other), m_strFName(other.m_strFName), m_bTexture(other.m_bTexture),
+      m_bUseColorMatrix(other.m_bUseColorMatrix), m_ColorMatrix(other.m_ColorMatrix),
+      m_nWhiteThreshold(other.m_nWhiteThreshold)
+{
+}
+
+CTextureEntry::~CTextureEntry()
+{
+    if (m_pManager) m_pManager->Remove(this);
+    FreeAll();
+}
+
+void CTextureEntry::LoadLazily()
+{
+    if (m_hDib || (m_nFlags & LoadFailed)) return;
+    FreeAll();
+    CDXRenderDevice* device = CDXRenderDevice::Get();
+    if (device) m_hDib = device->LoadPicture(m_strFName, false);
+    if (!m_hDib) m_nFlags |= LoadFailed;
+}
+
+HDIB CTextureEntry::GetHDib()
+{
+    LoadLazily();
+    return m_hDib;
+}
+
+int32_t CTextureEntry::GetDibWidth()
+{
+    LoadLazily();
+    return m_hDib ? Zeichna::GetDibWidth(m_hDib) : 0;
+}
+
+int32_t CTextureEntry::GetDibHeight()
+{
+    LoadLazily();
+    return m_hDib ? Zeichna::GetDibHeight(m_hDib) : 0;
+}
+
+gdi::HBITMAP CTextureEntry::GetHBitmap()
+{
+    if (m_hBitmap || (m_nFlags & BitmapFailed)) return m_hBitmap;
+    LoadLazily();
+    if (m_hDib) {
+        const int32_t w = Zeichna::GetDibWidth(m_hDib);
+        const int32_t h = std::abs(Zeichna::GetDibHeight(m_hDib));
+        const gdi::SIZE size = GetBitmapSizeFor(w, h);
+        if (size.cx == w && size.cy == h)
+            m_hBitmap = DibToBitmap(m_hDib);
+        else if (size.cx > 0 && size.cy > 0)
+            m_hBitmap = DibToBitmap(m_hDib, size.cx, size.cy);
+    }
+    if (!m_hBitmap) m_nFlags |= BitmapFailed;
+    return m_hBitmap;
+}
+
+gdi::SIZE CTextureEntry::GetBitmapSizeFor(int32_t w, int32_t h)
+{
+    // The pixel count in 64 bits: photographs beyond 2^32 pixels must not
+    // wrap round below the limit.
+    const uint64_t pixels = static_cast<uint64_t>(std::max(w, 0)) * static_cast<uint64_t>(std::max(h, 0));
+    if (pixels <= kMaxBitmapPixels) return {w, h};
+    const float s = std::max(1.0f, std::sqrt(static_cast<float>(pixels) / static_cast<float>(kMaxBitmapPixels)));
+    return {static_cast<int32_t>(static_cast<float>(w) / s), static_cast<int32_t>(static_cast<float>(h) / s)};
+}
+
+int32_t CTextureEntry::GetBitmapWidth() const { return m_hBitmap ? m_hBitmap->Width() : 0; }
+
+int32_t CTextureEntry::GetBitmapHeight() const { return m_hBitmap ? m_hBitmap->Height() : 0; }
+
+gdi::Bitmap* CTextureEntry::GetBitmap()
+{
+    if (m_pBitmap || (m_nFlags & ImageFailed)) return m_pBitmap;
+    if (gdi::HBITMAP source = GetHBitmap()) {
+        m_pBitmap = gdi::CreateCompatibleBitmap(nullptr, source->Width(), source->Height());
+        if (m_pBitmap) {
+            source->Flush();
+            m_pBitmap->Flush();
+            for (int32_t y = 0; y < source->Height(); ++y)
+                std::memcpy(m_pBitmap->Row(y), source->Row(y), static_cast<size_t>(source->Width()) * 4);
+            m_pBitmap->MarkDirty();
+        }
+    }
+    if (!m_pBitmap) m_nFlags |= ImageFailed;
+    return m_pBitmap;
+}
+
+CDXTexture* CTextureEntry::GetDXTexture()
+{
+    if (m_pDXTexture || (m_nFlags & TextureFailed)) return m_pDXTexture;
+    LoadLazily();
+    if (CDXRenderDevice* device = CDXRenderDevice::Get()) {
+        if (m_hDib)
+            m_pDXTexture = device->CreateTextureFromDIB(m_hDib, m_bTexture,
+                                                        m_bUseColorMatrix ? &m_ColorMatrix : nullptr,
+                                                        m_nWhiteThreshold);
+        else
+            m_pDXTexture = device->CreateTextureFromFile(m_strFName);
+    }
+    if (!m_pDXTexture) m_nFlags |= TextureFailed;
+    return m_pDXTexture;
+}
+
+void CTextureEntry::ReLoad()
+{
+    FreeAll();
+    if (CDXRenderDevice* device = CDXRenderDevice::Get()) m_hDib = device->LoadPicture(m_strFName, false);
+}
+
+HDIB CTextureEntry::Detach(HDIB picture)
+{
+    m_nFlags &= ~static_cast<uint32_t>(LoadFailed);
+    if (picture == m_hDib) return nullptr;
+    FreeBitmap();
+    FreeDXTexture();
+    HDIB old = m_hDib;
+    m_hDib = picture;
+    return old;
+}
+
+void CTextureEntry::FreeBitmap()
+{
+    gdi::DeleteObject(m_hBitmap);
+    gdi::DeleteObject(m_pBitmap);
+    m_hBitmap = nullptr;
+    m_pBitmap = nullptr;
+    m_nFlags &= ~static_cast<uint32_t>(BitmapFailed | ImageFailed);
+}
+
+void CTextureEntry::FreeDXTexture()
+{
+    if (m_pDXTexture) {
+        if (CDXRenderDevice* device = CDXRenderDevice::Get()) device->ReleaseTexture(m_pDXTexture);
+        m_pDXTexture = nullptr;
+    }
+    m_nFlags &= ~static_cast<uint32_t>(TextureFailed);
+}
+
+void CTextureEntry::FreeAll()
+{
+    FreeDXTexture();
+    FreeBitmap();
+    m_hDib = fw::GlobalFree(m_hDib);
+    m_nFlags = 0;
+}
+
+void CTextureEntry::SetColorMatrix(const gdi::ColorMatrix& matrix)
+{
+    if (m_bUseColorMatrix && std::memcmp(&m_ColorMatrix, &matrix, sizeof matrix) == 0) return;
+    const bool wasUsed = m_bUseColorMatrix;
+    m_ColorMatrix = matrix;
+    m_bUseColorMatrix = !matrix.IsIdentity();
+    if (m_bUseColorMatrix == wasUsed && !wasUsed) return;
+    FreeDXTexture();
+}
+
+void CTextureEntry::ClearColorMatrix()
+{
+    if (!m_bUseColorMatrix) return;
+    m_bUseColorMatrix = false;
+    FreeDXTexture();
+}
+
+void CTextureEntry::SetWhiteColorThreshold(int32_t threshold)
+{
+    if (threshold == m_nWhiteThreshold) return;
+    m_nWhiteThreshold = threshold;
+    FreeDXTexture();
+}
+
+CTextureManager::~CTextureManager() { FreeAll(); }
+
+CTextureManager& CTextureManager::operator=(const CTextureManager& other)
+{
+    if (this != &other) m_entries = other.m_entries;
+    return *this;
+}
+
+CTextureEntry* CTextureManager::GetTextureEntry(uint64_t index) const
+{
+    return index < m_entries.Size() ? m_entries[static_cast<size_t>(index)] : nullptr;
+}
+
+int CTextureManager::AddBitmap(const std::wstring& path, bool texture)
+{
+    if (path.empty()) return -1;
+    for (size_t i = 0; i < m_entries.Size(); ++i)
+        if (m_entries[i]->GetFName() == path) return static_cast<int>(i);
+    auto* entry = new CTextureEntry(path, texture);
+    entry->m_pManager = this;
+    m_entries.PushBack(entry);
+    return static_cast<int>(m_entries.Size() - 1);
+}
+
+void CTextureManager::Copy(const CTextureManager& other)
+{
+    const size_t n = other.m_entries.Size();
+    for (size_t i = 0; i < n; ++i) {
+        auto* entry = new CTextureEntry(*other.m_entries[i]);
+        entry->m_pManager = this;
+        m_entries.PushBack(entry);
+    }
+}
+
+void CTextureManager::FreeAll()
+{
+    // The entries outlive the list and must not come back to it.
+    for (size_t i = 0; i < m_entries.Size(); ++i)
+        if (m_entries[i]->m_pManager == this) m_entries[i]->m_pManager = nullptr;
+    m_entries.Clear();
+}
+
+void CTextureManager::FreeDXTextures()
+{
+    for (size_t i = 0; i < m_entries.Size(); ++i) m_entries[i]->FreeDXTexture();
+}
+
+void CTextureManager::Remove(CTextureEntry* entry)
+{
+    for (size_t i = 0; i < m_entries.Size(); ++i) {
+        if (m_entries[i] != entry) continue;
+        m_entries[i] = m_entries[m_entries.Size() - 1];
+        m_entries.Erase(m_entries.Size() - 1);
+        return;
+    }
+}
+
+} // namespace Zeichna
