@@ -4,30 +4,9 @@
 #include "platform/tensa/Geom2d/Ellipse.h"
 #include "platform/tensa/geom/ConicImage.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace Geom {
 
 namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-void EvalConic(const gp::Ax2& pos, double a, double b, double u, gp::Pnt* p, gp::Vec* d1, gp::Vec* d2)
-{
-    const double c = std::cos(u);
-    const double s = std::sin(u);
-    const gp::XYZ& x = pos.XDirection().XYZ();
-    const gp::XYZ& y = pos.YDirection().XYZ();
-    if (p) *p = gp::Pnt(pos.Location().XYZ() + x * (a * c) + y * (b * s));
-    if (d1) *d1 = gp::Vec(x * (-a * s) + y * (b * c));
-    if (d2) *d2 = gp::Vec(x * (-a * c) + y * (-b * s));
-}
-
-gp::Ax2 Mirrored(const gp::Ax2& pos)
-{
-    return gp::Ax2(pos.Location(), pos.Direction().Reversed(), pos.XDirection());
-}
 
 // The image of C + cos u·U + sin u·V as a circle or an ellipse; null when
 // it collapses. shift receives the parameter map's offset.
@@ -76,15 +55,6 @@ util::ref_ptr<Geom2d::Curve> ConicPlanImage(const gp::Ax2& pos, double a, double
 
 } // namespace
 
-double Circle::LastParameter() const { return kTwoPi; }
-void Circle::D0(double u, gp::Pnt& p) const { EvalConic(Position(), Radius(), Radius(), u, &p, nullptr, nullptr); }
-void Circle::D1(double u, gp::Pnt& p, gp::Vec& v1) const { EvalConic(Position(), Radius(), Radius(), u, &p, &v1, nullptr); }
-void Circle::D2(double u, gp::Pnt& p, gp::Vec& v1, gp::Vec& v2) const
-{
-    EvalConic(Position(), Radius(), Radius(), u, &p, &v1, &v2);
-}
-util::ref_ptr<Curve> Circle::Reversed() const { return new Circle(Mirrored(Position()), Radius()); }
-double Circle::ReversedParameter(double u) const { return kTwoPi - u; }
 util::ref_ptr<Curve> Circle::AffineImage(const Tensa::AffineTransformation3d& t, double& scale, double& shift) const
 {
     return ConicAffineImage(Position(), Radius(), Radius(), t, scale, shift);
@@ -94,18 +64,6 @@ util::ref_ptr<Geom2d::Curve> Circle::PlanImage(double& scale, double& shift) con
     return ConicPlanImage(Position(), Radius(), Radius(), scale, shift);
 }
 
-double Ellipse::LastParameter() const { return kTwoPi; }
-void Ellipse::D0(double u, gp::Pnt& p) const { EvalConic(Position(), MajorRadius(), MinorRadius(), u, &p, nullptr, nullptr); }
-void Ellipse::D1(double u, gp::Pnt& p, gp::Vec& v1) const
-{
-    EvalConic(Position(), MajorRadius(), MinorRadius(), u, &p, &v1, nullptr);
-}
-void Ellipse::D2(double u, gp::Pnt& p, gp::Vec& v1, gp::Vec& v2) const
-{
-    EvalConic(Position(), MajorRadius(), MinorRadius(), u, &p, &v1, &v2);
-}
-util::ref_ptr<Curve> Ellipse::Reversed() const { return new Ellipse(Mirrored(Position()), MajorRadius(), MinorRadius()); }
-double Ellipse::ReversedParameter(double u) const { return kTwoPi - u; }
 util::ref_ptr<Curve> Ellipse::AffineImage(const Tensa::AffineTransformation3d& t, double& scale, double& shift) const
 {
     return ConicAffineImage(Position(), MajorRadius(), MinorRadius(), t, scale, shift);

@@ -2,35 +2,12 @@
 // Parametric curves of space, held by counted references.
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/Geom2d/Curve.h"
-#include "platform/tensa/geom/GeomAbs.h"
-#include "platform/tensa/gp/Vec.h"
-#include "zeichna/render/RefBase.h"
+#include "platform/tensa/geom/CurveOf.h"
 
 namespace Geom {
 
-class Curve : public util::RefBase {
+class Curve : public Tensa::CurveOf<Tensa::SpaceCurves, Curve> {
 public:
-    virtual double FirstParameter() const = 0;
-    virtual double LastParameter() const = 0;
-    virtual bool IsPeriodic() const { return false; }
-    // The period of a periodic curve; throws std::logic_error for others.
-    virtual double Period() const;
-    virtual bool IsClosed() const;
-    virtual GeomAbs_CurveType GetType() const = 0;
-
-    virtual void D0(double u, gp::Pnt& p) const = 0;
-    virtual void D1(double u, gp::Pnt& p, gp::Vec& v1) const = 0;
-    virtual void D2(double u, gp::Pnt& p, gp::Vec& v1, gp::Vec& v2) const = 0;
-    gp::Pnt Value(double u) const
-    {
-        gp::Pnt p;
-        D0(u, p);
-        return p;
-    }
-
-    virtual util::ref_ptr<Curve> Reversed() const = 0;
-    virtual double ReversedParameter(double u) const = 0;
-
     // The image under an affine transform: a circle may become an ellipse,
     // an ellipse is set up on its new principal axes. Null when the image
     // collapses to a point or a segment.
@@ -46,11 +23,7 @@ public:
     virtual util::ref_ptr<Geom2d::Curve> PlanImage(double& scale, double& shift) const = 0;
 };
 
-class BoundedCurve : public Curve {
-public:
-    gp::Pnt StartPoint() const { return Value(FirstParameter()); }
-    gp::Pnt EndPoint() const { return Value(LastParameter()); }
-};
+class BoundedCurve : public Tensa::BoundedCurveOf<Curve> {};
 
 // Conversions between the two families of coordinates.
 inline Tensa::Vector3d ToVector(const gp::XYZ& v) { return {v.X(), v.Y(), v.Z()}; }
