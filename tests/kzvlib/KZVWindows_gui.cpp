@@ -2,6 +2,7 @@
 #include "kzvlib/KZVDialog.h"
 #include "kzvlib/KZVListCtrl.h"
 #include "kzvlib/KZVNumEdit.h"
+#include "kzvlib/KZVProgressDlg.h"
 #include "kzvlib/KZVWinApp.h"
 #include "kzvlib/LanguageSel.h"
 #include "platform/fw/MessageService.h"
@@ -275,6 +276,55 @@ TEST_F(Windows, ListColoursMoveWithTheirRows)
     list->ResetContent();
     EXPECT_EQ(list->GetRowCount(), 0);
     frame->Destroy();
+}
+
+} // namespace
+
+namespace {
+
+TEST(Progress, TheBarCancelAndThePumpedOperation)
+{
+    fw::ScopedRecordingMessages messages;
+    CKZVProgressDlg progress(nullptr);
+    progress.SetProgress(0.999f);
+    EXPECT_EQ(progress.GetBarPosition(), 99);
+    progress.SetProgress(1.0f);
+    EXPECT_EQ(progress.GetBarPosition(), 100);
+
+    auto* other = new wxFrame(nullptr, wxID_ANY, "Document");
+    other->Show();
+    bool closed = false;
+    other->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& e) {
+        closed = true;
+        e.Skip();
+    });
+    // The user closes another window and presses Cancel while the operation runs.
+    ui::Post([other] { other->Close(); });
+    ui::Post([&progress] { ui::drive::Click(progress.GetWindow()->FindWindow(wxID_CANCEL)); });
+    EXPECT_EQ(progress.GetCancelState(), 1);
+    EXPECT_FALSE(closed) << "closes wait for the operation";
+    ui::drive::Click(progress.GetWindow()->FindWindow(wxID_CANCEL));
+    EXPECT_EQ(progress.GetCancelState(), 1);
+    EXPECT_TRUE(progress.GetWindow()->IsShown()) << "Cancel does not close the dialog";
+    progress.DestroyWindow();
+    ui::RunPendingEvents();
+    EXPECT_TRUE(closed);
+}
+
+TEST(Progress, StepsOfTheToolkitDialog)
+{
+    CKZVIProgressDlg progress(nullptr, L"Video", L"Writing frames");
+    progress.SetRange32(0, 100);
+    progress.SetStep(30);
+    std::vector<uint32_t> shown;
+    for (int i = 0; i < 5; ++i) {
+        progress.StepIt();
+        shown.push_back(progress.GetShownPosition());
+    }
+    EXPECT_EQ(shown, (std::vector<uint32_t>{30, 60, 90, 100, 100}));
+    progress.SetPos(10);
+    EXPECT_EQ(progress.GetShownPosition(), 10u);
+    EXPECT_EQ(progress.m_nPos, 100u) << "SetPos does not move the stored position";
 }
 
 } // namespace
