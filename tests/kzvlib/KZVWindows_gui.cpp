@@ -5,6 +5,7 @@
 #include "kzvlib/KZVProgressDlg.h"
 #include "kzvlib/KZVWinApp.h"
 #include "kzvlib/LanguageSel.h"
+#include "kzvlib/RSSDialog.h"
 #include "platform/fw/MessageService.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
@@ -325,6 +326,45 @@ TEST(Progress, StepsOfTheToolkitDialog)
     progress.SetPos(10);
     EXPECT_EQ(progress.GetShownPosition(), 10u);
     EXPECT_EQ(progress.m_nPos, 100u) << "SetPos does not move the stored position";
+}
+
+} // namespace
+
+namespace {
+
+TEST(News, TheFeedIsShownAsOurOwnPage)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("colvex_news_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "news.xml")
+        << "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Colvex news</title>"
+           "<item><title>Release &lt;b&gt;2&lt;/b&gt;</title><link>https://example.org/a</link>"
+           "<description>&lt;script&gt;alert(1)&lt;/script&gt;New tyre models</description></item>"
+           "<item><title>Local</title><link>javascript:alert(2)</link></item></channel></rss>";
+    std::ofstream(dir / "broken.xml") << "<rss><channel>";
+
+    auto* news = new CRSSDialog(nullptr);
+    news->SetFeedAddress((dir / "news.xml").wstring());
+    news->Show();
+    ui::RunPendingEvents();
+    const wxString text = news->GetShownText();
+    EXPECT_NE(text.Find("Colvex news"), wxNOT_FOUND);
+    EXPECT_NE(text.Find("Release <b>2</b>"), wxNOT_FOUND) << "markup in the feed is shown as text";
+    EXPECT_NE(text.Find("<script>"), wxNOT_FOUND);
+    news->Destroy();
+
+    std::wstring html;
+    EXPECT_TRUE(CRSSDialog::FeedToHtml("<rss><channel><item><title>x</title><link>javascript:x</link></item></channel></rss>", html));
+    EXPECT_EQ(html.find(L"javascript"), std::wstring::npos) << "only web links become links";
+
+    for (const auto& name : {"broken.xml", "missing.xml"}) {
+        auto* d = new CRSSDialog(nullptr);
+        d->SetFeedAddress((dir / name).wstring());
+        d->Show();
+        ui::RunPendingEvents();
+        EXPECT_NE(d->GetShownText().Find("The news cannot be shown"), wxNOT_FOUND) << name;
+        d->Destroy();
+    }
 }
 
 } // namespace
