@@ -1,19 +1,70 @@
 #pragma once
-// The drawing document's tables: linetypes, layers and blocks with their
-// fixed heads ("ByLayer", "ByBlock", "Continuous"; layer "0"; the main block
-// "ENTITIES"), which symbols, blocks and entities look up while they are
-// drawn, picked, stored and edited. The rest of the document builds on them.
+// The drawing: a linetype, a layer and a block table whose first block (the
+// main block "ENTITIES") holds the entities in drawing order; the current
+// layer and linetype, the linetype scales, the road properties of generated
+// roads by group number, the textures of solids, the selection and the tool
+// controllers attached to it. It also stores itself into the binary stream.
+#include "platform/tensa/AxisAlignedBox3.h"
+#include "platform/tensa/Vector2.h"
+#include "platform/tensa/Vector3.h"
 #include "zeichna/document/SymbolTable.h"
+#include "zeichna/document/TextureEntry.h"
+#include "zeichna/entities/Grip.h"
+#include "zeichna/render/HashMap.h"
+#include "zeichna/render/PodVector.h"
 #include "zeichna/render/RefBase.h"
+#include "zeichna/render/RefVector.h"
+#include "zeichna/render/Vector.h"
+#include "zeichna/render/fRect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace fw {
+struct CRuntimeClass;
+}
 
 namespace Zeichna {
 
 class Block;
+class CBinInputFile;
+class CBinOutputFile;
+class CDxfObject;
+class DrawContext;
+class Entity;
 class Layer;
 class Linetype;
+class RedrawListener;
+class RoadProps;
+
+// Layer visibility as the project file exchanges it.
+struct LayerInfo {
+    int32_t bOn = 1;
+    std::wstring strName;
+};
+
+// The side of a tool controller the drawing sees: the drawing chains the
+// controllers attached to it, registers their viewports with its main block
+// and tells them when it goes away.
+class DrawHandlerLink {
+public:
+    // The controller's viewports in order; null past the last one.
+    virtual RedrawListener* GetViewport(size_t index) const = 0;
+    // The drawing is being destroyed: the controller forgets it.
+    virtual void ClearDxfPointer() = 0;
+
+    DrawHandlerLink* GetNextHandler() const { return m_pNextHandler; }
+    DrawHandlerLink* GetPrevHandler() const { return m_pPrevHandler; }
+
+protected:
+    ~DrawHandlerLink() = default;
+
+private:
+    friend class CDxfDraw;
+    DrawHandlerLink* m_pNextHandler = nullptr;
+    DrawHandlerLink* m_pPrevHandler = nullptr;
+};
 
 class CDxfDraw {
 public:
@@ -21,26 +72,52 @@ public:
     static constexpr size_t kBlockHead = 1;
     static constexpr size_t kLayerHead = 1;
     static constexpr size_t kLinetypeHead = 3;
+    // Road objects use group numbers from here on.
+    static constexpr uint16_t kHighGroup = 32000;
 
+    enum AppendMode : int { AppendAsBlocks = 0, AppendAsBlockRef = 1, AppendMerge = 2 };
+
+    using RoadPropsMap = util::RefHashMap<uint16_t, RoadProps>;
+
+    // Walks the selection from the most recently selected entity on.
+    class SelectionIterator {
+    public:
+        explicit SelectionIterator(Entity* head) : m_pCurrent(head), m_pHead(head) {}
+        void First() { m_pCurrent = m_pHead; }
+        void Next();
+        bool IsDone() const { return m_pCurrent == nullptr; }
+        Entity* CurrentItem() const { return m_pCurrent; }
+
+    private:
+        Entity* m_pCurrent;
+        Entity* m_pHead;
+    };
+
+    // --- Construction, copying, clearing ---
     CDxfDraw();
-    virtual ~CDxfDraw();
-    CDxfDraw(const CDxfDraw&) = delete;
-    CDxfDraw& operator=(const CDxfDraw&) = delete;
+    CDxfDraw(const CDxfDraw& source, bool selectedOnly);
+    ~CDxfDraw();
+    CDxfDraw& operator=(const CDxfDraw& source);
+    void Copy(const CDxfDraw& source, bool selectedOnly);
+    void ClearAll();
 
-    SymbolTable* GetLinetypes() const { return m_linetypes.get(); }
+    // Set and read by the owner; the project file stores it.
+    int32_t m_nState = 0;
+
+    double GetLinetypeScale() const { return m_dLinetypeScale; }
+    void SetLinetypeScale(double scale) { m_dLinetypeScale = scale; }
+    double GetLinetypeScaleForNewObjects() const { return m_dLinetypeScaleNew; }
+    void SetLinetypeScaleForNewObjects(double scale) { m_dLinetypeScaleNew = scale; }
+
+    // --- Layers ---
     SymbolTable* GetLayers() const { return m_layers.get(); }
-    SymbolTable* GetBlocks() const { return m_blocks.get(); }
-
-    Block* GetMainBlock() const;
-    // Layer "0".
-    Layer* GetDefaultLayer() const;
-    Linetype* GetByLayerLinetype() const;
-    Linetype* GetByBlockLinetype() const;
-    Linetype* GetDefaultLinetype() const;
-
+    uint64_t GetNumLayers() const { return m_layers->GetNumItems(); }
+    Layer* GetLayer(size_t index) const;
     // Case-insensitive over the whole table; null when absent.
     Layer* GetLayer(const std::wstring& name) const;
-    Linetype* GetLinetype(const std::wstring& name) const;
+    Layer* GetCurrentLayer() const;
+    // Layer "0".
+    Layer* GetDefaultLayer() const;
     // The index of the layer of that name, or of the layer added.
     int AddLayer(Layer* layer);
     // An empty name gives layer "0"; a missing layer is created.
@@ -48,11 +125,192 @@ public:
     // The legacy layer number of older files: 0 is layer "0", n the layer
     // named by the decimal text of n + 1.
     Layer* GetOrCreateLayer(uint16_t number);
+    void GetLayerInfo(size_t index, LayerInfo& info) const;
+    void SetLayerInfos(const util::Vector<LayerInfo>& infos);
+
+    // --- Linetypes ---
+    SymbolTable* GetLinetypes() const { return m_linetypes.get(); }
+    uint64_t GetNumLinetypes() const { return m_linetypes->GetNumItems(); }
+    Linetype* GetLinetype(size_t index) const;
+    Linetype* GetLinetype(const std::wstring& name) const;
+    Linetype* GetCurrentLinetype() const;
+    Linetype* GetByLayerLinetype() const;
+    Linetype* GetByBlockLinetype() const;
+    // "Continuous".
+    Linetype* GetDefaultLinetype() const;
+    int AddLinetype(Linetype* linetype);
+    Linetype* GetOrCreateLinetype(const std::wstring& name);
+
+    // --- Blocks ---
+    SymbolTable* GetBlocks() const { return m_blocks.get(); }
+    uint64_t GetNumBlocks() const { return m_blocks->GetNumItems(); }
+    Block* GetBlock(size_t index) const;
+    // Behind the main block only: "ENTITIES" is never found by name.
+    Block* GetBlock(const std::wstring& name) const;
+    Block* GetMainBlock() const;
+    int AddBlock(Block* block);
+
+    // Flags: 0x1 blocks, 0x2 layers, 0x4 linetypes.
+    bool HasUnusedSymbols(int flags) const;
+    void Purge(int flags);
+
+    // --- Entities ---
+    bool IsEmpty() const;
+    int HasElements() const;
+    const util::RefVector<Entity>& GetEntities() const;
+    uint64_t GetNumEntities() const;
+    Entity* GetEntity(size_t index) const;
+    // The main block must not be empty.
+    Entity* GetLastEntity() const;
+    int64_t GetEntityIndex(const Entity* entity) const;
+    void AddEntityImpl(Entity* entity, bool select);
+    void InsertEntityImpl(size_t index, Entity* entity, bool select);
+    void ReplaceEntityImpl(size_t index, Entity* entity, bool select);
+    void RemoveEntity(size_t index);
+    void RemoveEntity(Entity* entity);
+    void RemoveLastEntity();
+    void RemoveAllEntities();
+
+    // --- Bounds and drawing ---
+    const Tensa::AxisAlignedBox3f& GetBounds() const;
+    fRect GetEnclosingRect(float* minZ = nullptr, float* maxZ = nullptr) const;
+    bool Redraw(bool dropCaches);
+    bool Update();
+    void Draw2D(DrawContext& dc, uint32_t flags, const uint32_t* overrideColor = nullptr,
+                util::PodVector<Grip>* grips = nullptr);
+    void Draw3D(DrawContext& dc, uint32_t flags);
+
+    // --- Tool controllers ---
+    void AttachDrawHandler(DrawHandlerLink* handler);
+    void DetachDrawHandler(DrawHandlerLink* handler);
+    DrawHandlerLink* GetFirstDrawHandler() const { return m_pFirstHandler; }
+
+    // --- Road properties (group numbers of 32000 and above) ---
+    const RoadPropsMap& GetRoadProps() const { return m_roadProps; }
+    size_t GetNumRoadProps() const { return m_roadProps.Size(); }
+    RoadProps* FindRoadProps(uint16_t group) const;
+    void RemoveRoadProps(uint16_t group);
+    void RemoveAllRoadProps();
+
+    // --- Textures ---
+    CTextureManager& GetTextures() { return m_textures; }
+    const CTextureManager& GetTextures() const { return m_textures; }
+    void FreeDXTextures();
+
+    // --- Selection ---
+    bool HasSelection() const { return m_pFirstSelected != nullptr; }
+    // Every selected entity is of the class or derived from it.
+    bool HasSelection(const fw::CRuntimeClass* cls) const;
+    bool HasSingleSelection() const;
+    SelectionIterator GetSelection() const { return SelectionIterator(m_pFirstSelected); }
+    Entity* GetFirstSelected() const { return m_pFirstSelected; }
+    int GetNumSelectedObjects() const;
+    // Of exactly that class.
+    int GetNumSelectedObjects(const fw::CRuntimeClass* cls) const;
+    void GetSelEnclosingRect(fRect* rect) const;
+    uint16_t IsSelectedHighGroup() const;
+    // Mode 0 selects, 1 deselects, others toggle; bit 0x4 spares entities
+    // that cannot be picked. True when the entity's state changed.
+    bool Select(Entity* entity, int mode);
+    bool SelectNone();
+    bool SelectAll(size_t start, int mode);
+    bool SelectGroup(uint16_t group, int mode);
+
+    void ShiftSelected(const Tensa::Vector2f& from, const Tensa::Vector2f& to, float dz);
+    void ShiftSelected(const Tensa::Vector3f& from, const Tensa::Vector3f& to);
+    void ScaleSelected(float sx, float sy, float sz, const Tensa::Vector3f& centre);
+    void Rotate3DSelected(double ax, double ay, double az, const Tensa::Vector3f& centre);
+    void RotateSelected(double angle, const Tensa::Vector2f& centre);
+
+    void DoBack();
+    void DoFront();
+
+    CDxfObject* PickObjects(DrawContext& dc, const Tensa::Vector2f& point, bool selectedOnly);
+
+    bool DeleteSelectedObjects();
+    bool DeleteGroup(uint16_t group);
+    bool DeleteAllObjectsOnLayer(Layer* layer);
+
+    // --- Groups ---
+    uint16_t GetNextGroupNr() const;
+    int GroupNrExist(uint16_t group) const;
+    uint16_t GroupSelected(int high, uint16_t group);
+    uint16_t GroupNewObjects(size_t start, int high);
+    void ChangeSelectedGrpNr(uint16_t group, int unused);
+    void UnGroup(uint16_t group);
+    void UnGroupSelected();
+
+    // --- Building and editing helpers ---
+    int GetLineCount(bool selectedOnly) const;
+    int GetTraceCount(bool selectedOnly) const;
+    int GetSolidCount(bool selectedOnly) const;
+    int GetTextCount(bool selectedOnly) const;
+    void RemoveAllArcs();
+    void RemoveAllSolids();
+    void RemoveAllTexts();
+    void ReplaceLineStyleWithLinetype(CDxfObject* object);
+    void ReplaceLayerNrWithLayer(CDxfObject* object);
+    void SetColor(uint32_t color, uint16_t group, int filled);
+    void SetSolidFill(uint16_t group, int filled);
+    void ShiftDXFDrawing(float x1, float y1, float x2, float y2, float z1, float z2);
+    void RotateDxfGraphic(double ax, double ay, double az);
+    void ZoomDrawing(float factor);
+
+    // --- Storage in the binary stream ---
+    int SaveObjects(CBinOutputFile& file, int32_t version) const;
+    int ReadObjects(CBinInputFile& file, bool append);
+    void SaveSerializedObjects(CBinOutputFile& file, int32_t version) const;
+    void ReadSerializedObjects(CBinInputFile& file, int32_t version, bool append);
+    // The version word stored for a requested project version.
+    static int32_t MapStoredVersion(int32_t version);
+
+    // --- Merging and copying ---
+    void AppendDrawing(SymbolTable* blocks, SymbolTable* layers, SymbolTable* linetypes, AppendMode mode,
+                       int32_t version);
+    void CopyEntities(const CDxfDraw& source, bool selectedOnly);
 
 private:
+    friend struct DxfDrawTestAccess;
+
+    void CommonInit();
+    void PrepareEntity(Entity* entity);
+    void PrepareLayer(Layer* layer);
+    void AddRoadPropsImpl(uint16_t group, RoadProps* props);
+    void CopyRoadProps(const CDxfDraw& source);
+    void LinkToSel(Entity* entity);
+    void UnlinkFromSel(Entity* entity);
+    // Deselects every entity of the list; false spares the locked ones.
+    bool ReleaseSelection(bool includingLocked);
+    void PreTransformNotifySelected();
+    void PostTransformNotifySelected();
+    // Erases the road properties of a high group number.
+    void EraseRoadPropsOf(uint16_t group);
+    // Marks dead, releases the selection and removes the dead entities.
+    template <class Pred>
+    bool DeleteMarked(Pred doomed, bool testFlags);
+    void RegisterViewports(Block* block, bool add);
+    // Removes the main-block entities of the given class, last first.
+    void RemoveAllOfClass(const char* className);
+    int CountOfClass(const char* className, bool selectedOnly) const;
+    // Adds an entity read from the object or chunk generation.
+    void FinishReadEntity(CDxfObject* object, bool fromObjectRecord);
+
     util::ref_ptr<SymbolTable> m_linetypes;
     util::ref_ptr<SymbolTable> m_layers;
     util::ref_ptr<SymbolTable> m_blocks;
+    uint8_t m_nByLayerLinetype = 0;
+    uint8_t m_nByBlockLinetype = 1;
+    uint8_t m_nDefaultLinetype = 2;
+    double m_dLinetypeScale = 1.0;
+    double m_dLinetypeScaleNew = 1.0;
+    RoadPropsMap m_roadProps;
+    CTextureManager m_textures;
+    Entity* m_pFirstSelected = nullptr;
+    DrawHandlerLink* m_pFirstHandler = nullptr;
 };
+
+// True when the entity's run-time class is exactly the registered class of
+// that name (a kind that is not built in gives false).
+bool IsExactClass(const Entity* entity, const char* className);
 
 } // namespace Zeichna

@@ -1,0 +1,19 @@
+#pragma once
+// The properties of a road or junction built by the road generator, which the
+// drawing keeps under the road's group number. Street and junction kinds
+// derive from it; Clone gives a new copy of the same kind.
+#include "zeichna/render/RefBase.h"
+
+namespace Zeichna {
+
+class RoadProps : public util::RefBase {
+public:
+    ~RoadProps() override = default;
+
+protected:
+    RoadProps() = default;
+    RoadProps(const RoadProps&) = default;
+    RoadProps& operator=(const RoadProps&) = delete;
+};
+
+} // namespace Zeichna
