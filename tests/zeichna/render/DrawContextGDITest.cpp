@@ -462,3 +462,23 @@ TEST(DrawContextGDI, DrawsIntoTheBackBuffer)
     EXPECT_EQ(cdc.GetPixel(60, 30), RGB(255, 255, 255));
     EXPECT_EQ(cdc.GetPixel(70, 80), kRed);    // the line at window y 80
 }
+
+TEST_F(DrawContextGDITest, PointsInsideTheClipAreSetInTheirColours)
+{
+    dc->DrawLine(W(0, 0), W(10, 0), 0.0f);  // pending lines go out first
+    const Tensa::Vector2f pts[3] = {W(5, 5), W(-5, 5), W(7, 8)};
+    const uint32_t colours[3] = {kRed, kBlue, RGB(0, 128, 0)};
+    dc->DrawPoints(3, pts, 0.0f, sizeof(Tensa::Vector2f), colours, sizeof(uint32_t));
+    const auto dots = rec->Calls("SetPixel");
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_EQ(dots[0].points[0], (POINT{5, 5}));
+    EXPECT_EQ(dots[0].color, kRed);
+    EXPECT_EQ(dots[1].color, RGB(0, 128, 0));
+    EXPECT_LT(IndexOf("PolyPolyline"), IndexOf("SetPixel"));
+    // Without colours the pen colour is used.
+    rec->Clear();
+    dc->SetPen(PenStyle{0, 1, kBlue});
+    dc->DrawPoints(1, pts, 0.0f, sizeof(Tensa::Vector2f), nullptr, 0);
+    ASSERT_EQ(rec->Calls("SetPixel").size(), 1u);
+    EXPECT_EQ(rec->Calls("SetPixel")[0].color, kBlue);
+}
