@@ -183,3 +183,47 @@ void CopyLogFontA2W(const gdi::LOGFONTA* narrow, gdi::LOGFONTW* wide)
     std::fill(std::begin(wide->lfFaceName), std::end(wide->lfFaceName), L'\0');
     std::copy(text.begin(), text.end(), wide->lfFaceName);
 }
+
+namespace {
+
+enum class LineEnds { Plain, Arrows, Bars };
+
+void PaintLineEndPreview(CDC* dc, const RECT& client, LineEnds ends)
+{
+    if (!dc) return;
+    const int32_t w = client.right - client.left, h = client.bottom - client.top;
+    const int32_t x0 = client.left, y0 = client.top;
+    gdi::HGDIOBJ oldPen = dc->SelectStockObject(gdi::BLACK_PEN);
+    gdi::HGDIOBJ oldBrush = dc->SelectStockObject(gdi::WHITE_BRUSH);
+    dc->Rectangle(client);
+    const int32_t mid = y0 + h / 2;
+    const int32_t left = x0 + w / 10, right = x0 + 9 * w / 10;
+    dc->MoveTo(left, mid);
+    dc->LineTo(right, mid);
+    if (ends == LineEnds::Arrows) {
+        dc->SelectStockObject(gdi::BLACK_BRUSH);
+        const int32_t base = w / 5, half = h / 5;
+        const POINT head1[3] = {{left, mid}, {left + base, mid - half}, {left + base, mid + half}};
+        const POINT head2[3] = {{right, mid}, {right - base, mid - half}, {right - base, mid + half}};
+        dc->Polygon(head1, 3);
+        dc->Polygon(head2, 3);
+    } else if (ends == LineEnds::Bars) {
+        const auto top = static_cast<int32_t>(y0 + 0.2 * h), bottom = static_cast<int32_t>(y0 + 0.8 * h);
+        dc->MoveTo(left, top);
+        dc->LineTo(left, bottom);
+        dc->MoveTo(right, top);
+        dc->LineTo(right, bottom);
+    }
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+}
+
+} // namespace
+
+void PaintLineEndPreviews(CDC* plain, const RECT& plainClient, CDC* arrows, const RECT& arrowsClient, CDC* bars,
+                          const RECT& barsClient)
+{
+    PaintLineEndPreview(plain, plainClient, LineEnds::Plain);
+    PaintLineEndPreview(arrows, arrowsClient, LineEnds::Arrows);
+    PaintLineEndPreview(bars, barsClient, LineEnds::Bars);
+}

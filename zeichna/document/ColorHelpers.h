@@ -38,3 +38,10 @@ COLORREF HlsToRgb(uint16_t hue, uint16_t lightness, uint16_t saturation);
 // to 31 characters. Either pointer null: nothing.
 void CopyLogFontW2A(const gdi::LOGFONTW* wide, gdi::LOGFONTA* narrow);
 void CopyLogFontA2W(const gdi::LOGFONTA* narrow, gdi::LOGFONTW* wide);
+
+// The three line-end previews of the line-style dialog: each window's client
+// area filled white, a horizontal line across the middle from a tenth to
+// nine tenths of the width, with filled arrow heads or end bars. The dialog
+// hands in its windows' device contexts and client rectangles when it paints.
+void PaintLineEndPreviews(CDC* plain, const RECT& plainClient, CDC* arrows, const RECT& arrowsClient, CDC* bars,
+                          const RECT& barsClient);

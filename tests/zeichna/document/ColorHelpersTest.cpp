@@ -167,3 +167,25 @@ TEST(HatchBitmaps, ClampedCachedAndInverted)
     EXPECT_EQ(dev.GetPixel(3, 8), RGB(255, 255, 255));
     DeleteObject(brush);
 }
+
+TEST(LineEndPreviews, LineArrowHeadsAndBars)
+{
+    // 100 x 50 windows: the line runs along y = 25 from x = 10 to 90; heads
+    // reach 20 to the inside and 10 above and below; bars span y 10 to 40.
+    CDC plain(std::make_unique<RasterDevice>(100, 50)), arrows(std::make_unique<RasterDevice>(100, 50)),
+        bars(std::make_unique<RasterDevice>(100, 50));
+    for (CDC* dc : {&plain, &arrows, &bars}) dc->FillSolidRect({0, 0, 100, 50}, RGB(0, 0, 255));
+    const RECT client{0, 0, 100, 50};
+    PaintLineEndPreviews(&plain, client, &arrows, client, &bars, client);
+    constexpr COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+    EXPECT_EQ(plain.GetPixel(50, 25), black);
+    EXPECT_EQ(plain.GetPixel(50, 10), white);
+    EXPECT_EQ(plain.GetPixel(5, 25), white);
+    EXPECT_EQ(arrows.GetPixel(25, 25 + 6), black);  // inside the left head
+    EXPECT_EQ(arrows.GetPixel(75, 25 - 6), black);  // inside the right head
+    EXPECT_EQ(arrows.GetPixel(50, 31), white);
+    EXPECT_EQ(bars.GetPixel(10, 12), black);
+    EXPECT_EQ(bars.GetPixel(90, 38), black);
+    EXPECT_EQ(bars.GetPixel(10, 5), white);
+    EXPECT_EQ(arrows.GetPixel(25, 31), black);
+}
