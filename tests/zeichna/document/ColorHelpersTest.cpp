@@ -1,5 +1,6 @@
 #include "zeichna/document/ColorHelpers.h"
 
+#include "platform/gdi/GdiPatterns.h"
 #include "platform/gdi/RasterDevice.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "zeichna/document/LibSettings.h"
@@ -188,4 +189,17 @@ TEST(LineEndPreviews, LineArrowHeadsAndBars)
     EXPECT_EQ(bars.GetPixel(90, 38), black);
     EXPECT_EQ(bars.GetPixel(10, 5), white);
     EXPECT_EQ(arrows.GetPixel(25, 31), black);
+}
+
+TEST(HatchBitmaps, FirstSixAgreeWithTheDeviceHatches)
+{
+    // The fill-pattern list shows the six device hatches; both must look alike.
+    for (int hatch = 0; hatch < 6; ++hatch) {
+        const uint8_t* rows = gdi::GetHatchPattern(hatch);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool table = (Zeichna::BrushStyle::s_patterns[hatch][y * 4 + x / 8] >> (7 - x % 8)) & 1;
+                ASSERT_EQ(table, gdi::HatchPixel(rows, x, y)) << hatch << " " << x << "," << y;
+            }
+    }
 }
