@@ -426,3 +426,51 @@ TEST(RasterDevice, CapabilitiesComeFromTheDeviceMetrics)
     EXPECT_EQ(dev.SetROP2(99), 0);
     EXPECT_EQ(dev.GetROP2(), 13);
 }
+
+TEST(RasterDevice, TextAlignmentAndEscapement)
+{
+    // Bounds of the dark pixels after drawing "MMMM" at (150, 150).
+    struct Box {
+        int32_t left = 1000, top = 1000, right = -1, bottom = -1;
+    };
+    auto draw = [](uint32_t align, int32_t escapement) {
+        LOGFONTW lf;
+        lf.lfHeight = -40;
+        lf.lfEscapement = escapement;
+        const wchar_t arial[] = L"Arial";
+        std::copy(arial, arial + 6, lf.lfFaceName);
+        HFONT font = CreateFontIndirectW(&lf);
+        RasterDevice dev(300, 300);
+        dev.SelectObject(font);
+        dev.SetBkMode(TRANSPARENT);
+        dev.SetTextAlign(align);
+        dev.TextOutW(150, 150, L"MMMM", 4);
+        Box b;
+        for (int32_t y = 0; y < 300; ++y)
+            for (int32_t x = 0; x < 300; ++x)
+                if (dev.GetPixel(x, y) != kWhite) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                }
+        dev.SelectObject(GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+        return b;
+    };
+    // Four M of Arial at 40 pixels to the em advance 4 x 33.3 pixels.
+    const Box centred = draw(TA_CENTER | TA_BASELINE, 0);
+    EXPECT_NEAR((centred.left + centred.right) / 2.0, 150, 3);
+    EXPECT_NEAR(centred.right - centred.left, 130, 6);
+    EXPECT_LE(centred.bottom, 151);  // M has no descent below the baseline
+    EXPECT_GE(centred.top, 115);     // capital height of Arial is 0.716 em
+
+    // Turned a quarter to the left, the text runs upwards from the anchor and
+    // its letters stand to the left of it.
+    const Box turned = draw(TA_LEFT | TA_BASELINE, 900);
+    EXPECT_LE(turned.bottom, 152);
+    EXPECT_GE(turned.top, 10);
+    EXPECT_LE(turned.top, 30);
+    EXPECT_LE(turned.right, 151);
+    EXPECT_GE(turned.left, 115);
+}
