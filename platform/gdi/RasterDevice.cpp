@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace gdi {
 
@@ -397,6 +398,26 @@ void RasterDevice::DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_
         origin = a;
     } else {
         angle = lf.lfEscapement * M_PI / 1800.0;
+        // Only the box the turned text can reach is rasterised; a margin of
+        // one line height takes overhangs and italics.
+        const TextMetrics m = MeasureText(lf, std::wstring_view(text, length));
+        const uint32_t h = m_textAlign & 6, v = m_textAlign & 24;
+        const double left = (h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0) - m.height;
+        const double top = (v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0) - m.height;
+        const double right = left + m.width + 2.0 * m.height, bottom = top + 3.0 * m.height;
+        const double c = std::cos(angle), s = std::sin(angle);
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const auto& [cx, cy] : {std::pair{left, top}, std::pair{right, top}, std::pair{right, bottom},
+                                     std::pair{left, bottom}}) {
+            // Turned counter-clockwise on a screen whose y runs down.
+            const double px = origin.x + cx * c + cy * s, py = origin.y - cx * s + cy * c;
+            x0 = std::min(x0, px);
+            y0 = std::min(y0, py);
+            x1 = std::max(x1, px);
+            y1 = std::max(y1, py);
+        }
+        auto to32 = [](double v) { return static_cast<int32_t>(std::clamp(std::floor(v), -2e9, 2e9)); };
+        clip = Intersect(clip, {to32(x0), to32(y0), to32(x1) + 2, to32(y1) + 2});
     }
     if (IsEmpty(clip)) return;
 
