@@ -269,6 +269,10 @@ public:
                        int32_t version);
     void CopyEntities(const CDxfDraw& source, bool selectedOnly);
 
+    // --- Linetype files (".lin") ---
+    void ExportLinetypes(const std::wstring& path) const;
+    void ImportLinetypes(const std::wstring& path);
+
 private:
     friend struct DxfDrawTestAccess;
 

@@ -2,6 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/Linetype.h"
 #include "zeichna/document/SymbolTable.h"
@@ -215,5 +216,13 @@ int ReadLinetypeFile(SymbolTable& linetypes, const std::wstring& path)
     if (file.bad()) return -1;
     return ReadLinetypeText(linetypes, bytes);
 }
+
+} // namespace Zeichna
+
+namespace Zeichna {
+
+void CDxfDraw::ExportLinetypes(const std::wstring& path) const { WriteLinetypeFile(*m_linetypes, path); }
+
+void CDxfDraw::ImportLinetypes(const std::wstring& path) { ReadLinetypeFile(*m_linetypes, path); }
 
 } // namespace Zeichna

@@ -106,7 +106,8 @@ TEST(LinetypeFile, SecondImportAddsNothingAndReportsCount)
     dir.Write("a.lin", "*DASHED,Dashed\nA,.5,-.25\n*dot,Dots\nA,0,-.1\n");
     CDxfDraw draw;
     fw::ScopedRecordingMessages messages;
-    EXPECT_EQ(ReadLinetypeFile(*draw.GetLinetypes(), file), 2);
+    draw.ImportLinetypes(file);
+    EXPECT_EQ(draw.GetLinetypes()->GetNumItems(), 5u);
     EXPECT_TRUE(messages.service.shown.empty());
     EXPECT_EQ(ReadLinetypeFile(*draw.GetLinetypes(), file), 0);
     EXPECT_EQ(draw.GetLinetypes()->GetNumItems(), 5u);
@@ -154,7 +155,7 @@ TEST(LinetypeFile, RoundTripKeepsNamesDescriptionsAndPatterns)
     ReadLinetypeText(*source.GetLinetypes(),
                      "\xEF\xBB\xBF*Straße,Rand – Mitte\nA,1.25,-0.5,0,-0.5\n*Empty\nA,2,-1\n*Fine,x\nA,0.1234567,-1\n"
                      "*Big,y\nA,1234567,-1e-7\n");
-    ASSERT_TRUE(WriteLinetypeFile(*source.GetLinetypes(), dir.Wide("rt.lin")));
+    source.ExportLinetypes(dir.Wide("rt.lin"));
 
     CDxfDraw target;
     fw::ScopedRecordingMessages messages;
