@@ -165,8 +165,8 @@ T CBinInputFile::Get()
     if (m_nFill - m_nPosition >= sizeof(T)) {
         std::memcpy(b, m_lpBuffer.get() + m_nPosition, sizeof(T));
         m_nPosition += sizeof(T);
-    } else {
-        Read(b, sizeof(T));
+    } else if (Read(b, sizeof(T)) < sizeof(T)) {
+        ++m_nShortReads;
     }
     return GetLE<T>(b);
 }
@@ -208,9 +208,11 @@ uint32_t CBinInputFile::ReadString(std::string& s)
     unsigned char countBytes[4] = {};
     const uint32_t got = Read(countBytes, 4);
     const int32_t n = GetLE<int32_t>(countBytes);
+    if (got < 4) ++m_nShortReads;
     if (got < 4 || n <= 0) return got;
     // A damaged count must not make us allocate what the file cannot hold.
     const uint64_t take = std::min<uint64_t>(static_cast<uint64_t>(n), GetRemaining());
+    if (take < static_cast<uint64_t>(n)) ++m_nShortReads;
     std::string bytes(take, '\0');
     const uint32_t read = Read(bytes.data(), static_cast<uint32_t>(take));
     bytes.resize(read);

@@ -38,6 +38,8 @@ public:
     const std::wstring& GetFName() const { return m_strFileName; }
     // Bytes between the position and the end of the file.
     uint64_t GetRemaining() const;
+    // How many values and strings were cut short by the end of the file.
+    uint64_t GetShortReads() const { return m_nShortReads; }
 
     // At the end of the file the missing bytes of a value read as 0.
     unsigned char BRead();
@@ -78,6 +80,7 @@ private:
     uint64_t m_nWindowEnd = 0;
     uint64_t m_nDiscPos = 0;
     uint64_t m_nFileLength = 0;
+    uint64_t m_nShortReads = 0;
     fw::CFile m_DiscFile;
 };
 

@@ -51,6 +51,29 @@ CDxfDraw::~CDxfDraw()
     m_linetypes = nullptr;
 }
 
+CDxfDraw::CDxfDraw(const CDxfDraw& source, bool selectedOnly)
+{
+    CommonInit();
+    m_nState = source.m_nState;
+    CopyEntities(source, selectedOnly);
+    CopyRoadProps(source);
+    m_textures.Copy(source.m_textures);
+    m_dLinetypeScale = source.m_dLinetypeScale;
+    m_dLinetypeScaleNew = source.m_dLinetypeScaleNew;
+}
+
+void CDxfDraw::Copy(const CDxfDraw& source, bool selectedOnly)
+{
+    if (this == &source) return;
+    ClearAll();
+    m_nState = source.m_nState;
+    CopyEntities(source, selectedOnly);
+    CopyRoadProps(source);
+    m_textures.Copy(source.m_textures);
+    m_dLinetypeScale = source.m_dLinetypeScale;
+    m_dLinetypeScaleNew = source.m_dLinetypeScaleNew;
+}
+
 CDxfDraw& CDxfDraw::operator=(const CDxfDraw& source)
 {
     if (this != &source) Copy(source, false);
@@ -166,9 +189,11 @@ void CDxfDraw::SetLayerInfos(const util::Vector<LayerInfo>& infos)
         const LayerInfo& info = infos[i];
         const std::wstring numeric = std::to_wstring(i + 1);
         const bool named = !info.strName.empty() && info.strName != numeric;
-        const int index = m_layers->FindItemAll(numeric, kLayerHead);
-        if (index > 0) {
-            Layer* layer = GetLayer(static_cast<size_t>(index));
+        // Linear: names changed by earlier entries leave the table unsorted.
+        size_t index = 0;
+        while (index < GetNumLayers() && CompareNameNoCase(GetLayer(index)->GetName(), numeric) != 0) ++index;
+        if (index < GetNumLayers() && index > 0) {
+            Layer* layer = GetLayer(index);
             if (named && layer->SetName(m_layers->GenerateUniqueName(info.strName, kLayerHead))) renamed = true;
             layer->SetOff(info.bOn == 0);
         } else if (named && i > 0) {

@@ -1,0 +1,363 @@
+#include "zeichna/document/DxfDraw.h"
+
+#include "platform/fw/Archive.h"
+#include "platform/fw/FwException.h"
+#include "platform/fw/MessageService.h"
+#include "zeichna/document/BinInputFile.h"
+#include "zeichna/document/BinOutputFile.h"
+#include "zeichna/document/Block.h"
+#include "zeichna/document/Layer.h"
+#include "zeichna/document/Linetype.h"
+#include "zeichna/entities/DxfPoint.h"
+
+#include "tests/zeichna/document/StreamTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Zeichna;
+using stream_test::Bytes;
+using stream_test::Le32;
+
+namespace {
+
+// A point of its own class without a section of its own: the object
+// generation leaves it out and the chunk generation writes only the common
+// section for it.
+class Pin : public CDxfPoint {
+    FW_DECLARE_DYNAMIC(Pin)
+
+public:
+    explicit Pin(float x = 0) : CDxfPoint(Tensa::Vector3f(x, 0, 0), 0.2f, StyleCross) {}
+    int SaveChunk(CBinOutputFile& file, const CDxfDraw* draw) const override
+    {
+        return CDxfObject::SaveChunk(file, draw);
+    }
+};
+
+FW_IMPLEMENT_DYNAMIC(Pin, CDxfPoint)
+
+constexpr int32_t kNewest = 0x13131442;
+
+class Storage : public ::testing::Test {
+protected:
+    std::string Save(const CDxfDraw& draw, int32_t version)
+    {
+        CBinOutputFile out;
+        out.Open(dir.File("d.bin"));
+        EXPECT_EQ(draw.SaveObjects(out, version), 1);
+        out.Close();
+        return stream_test::ReadAll(dir.Path("d.bin"));
+    }
+    // Reads the bytes into the drawing; the stream position afterwards in `end`.
+    int Read(CDxfDraw& draw, const std::string& bytes, bool append = false, uint64_t* end = nullptr)
+    {
+        stream_test::WriteAll(dir.Path("r.bin"), bytes);
+        CBinInputFile in;
+        EXPECT_TRUE(in.Open(dir.File("r.bin")));
+        const int result = draw.ReadObjects(in, append);
+        if (end) *end = in.GetPosition();
+        return result;
+    }
+    static CDxfPoint* AddPoint(CDxfDraw& draw, float x, Layer* layer = nullptr)
+    {
+        auto* p = new CDxfPoint(Tensa::Vector3f(x, 2 * x, 0), 0.5f, CDxfPoint::StyleSquare);
+        p->SetLayer(layer);
+        draw.AddEntityImpl(p, false);
+        return p;
+    }
+    static std::vector<float> Xs(const CDxfDraw& draw)
+    {
+        std::vector<float> xs;
+        for (const auto& e : draw.GetEntities()) {
+            auto* p = dynamic_cast<CDxfPoint*>(e.get());
+            xs.push_back(p ? p->GetPosition().x : -1.0f);
+        }
+        return xs;
+    }
+
+    stream_test::TempDir dir;
+    fw::ScopedRecordingMessages messages;
+};
+
+} // namespace
+
+TEST_F(Storage, VersionWordsWrittenForProjectVersions)
+{
+    struct Case {
+        int32_t requested;
+        int32_t written;
+    };
+    const Case cases[] = {
+        {0x131313D1, 103},        {0x131313E0, 107},        {0x131313F5, 110},        {0x13131405, 111},
+        {0x131313D0, 111},        {5, 111},                 {0x131313D2, 107},        {0x131313F1, 107},
+        {0x131313F2, 110},        {0x131313FF, 110},        {0x13131400, 111},        {0x13131408, 111},
+        {0x13131409, 0x13131409}, {0x13131410, 0x13131410}, {0x13131425, 0x13131425}, {kNewest, kNewest},
+        // Beyond the newest: stored as the newest, which the reader accepts.
+        {0x13131443, kNewest},
+    };
+    CDxfDraw draw;
+    AddPoint(draw, 1);
+    for (const Case& c : cases) {
+        const std::string bytes = Save(draw, c.requested);
+        ASSERT_GE(bytes.size(), 8u);
+        EXPECT_EQ(bytes.substr(0, 4), Le32(c.written)) << std::hex << c.requested;
+        CDxfDraw back;
+        EXPECT_EQ(Read(back, bytes), 1) << std::hex << c.requested;
+        EXPECT_EQ(Xs(back), std::vector<float>{1.0f}) << std::hex << c.requested;
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
+TEST_F(Storage, WrongVersionWordsAreRefusedAndNothingElseRead)
+{
+    for (int32_t word : {99, 112, 0x13131408, 0x13131443, -1}) {
+        CDxfDraw draw;
+        AddPoint(draw, 5);
+        messages.service.shown.clear();
+        uint64_t end = 0;
+        EXPECT_EQ(Read(draw, Le32(word) + Le32(1) + Bytes({6, 0}), false, &end), 0);
+        EXPECT_EQ(end, 4u);
+        ASSERT_EQ(messages.service.shown.size(), 1u);
+        EXPECT_EQ(messages.service.shown[0].text, L"** Error in CDxfDraw::ReadObjects: wrong file version\n");
+        EXPECT_EQ(Xs(draw), std::vector<float>{5.0f});
+    }
+    CDxfDraw draw;
+    EXPECT_EQ(Read(draw, Bytes({0x0A, 0})), 0); // not even a version word
+}
+
+TEST_F(Storage, ObjectGenerationKeepsItsSixClassesAndRebuildsLayers)
+{
+    CDxfDraw draw;
+    Layer* walls = draw.GetOrCreateLayer(L"Walls");
+    AddPoint(draw, 1, walls);
+    draw.AddEntityImpl(new Pin(9), false);
+    CDxfPoint* p = AddPoint(draw, 2);
+    p->SetGroupNr(12);
+    p->SetColor(0x00112233);
+
+    const std::string bytes = Save(draw, 0x13131410);
+    EXPECT_EQ(bytes.substr(4, 4), Le32(2)); // records, not entities
+    EXPECT_EQ(bytes.substr(8, 2), Bytes({6, 0}));
+
+    CDxfDraw back;
+    back.GetOrCreateLayer(L"Walls");
+    ASSERT_EQ(Read(back, bytes), 1);
+    EXPECT_EQ(Xs(back), (std::vector<float>{1.0f, 2.0f}));
+    // The records carry the legacy layer number only: layer "0" for both.
+    EXPECT_EQ(back.GetEntity(0)->GetLayer(), back.GetDefaultLayer());
+    auto* q = static_cast<CDxfPoint*>(back.GetEntity(1));
+    EXPECT_EQ(q->GetGroupNr(), 12);
+    EXPECT_EQ(q->GetColor(), 0x00112233u);
+    EXPECT_EQ(q->GetPointStyle(), CDxfPoint::StyleSquare);
+    EXPECT_EQ(q->GetLinetype(), back.GetByLayerLinetype());
+}
+
+TEST_F(Storage, ObjectGenerationStopsAtTheFirstUnknownWordOrCutRecord)
+{
+    CDxfDraw one;
+    AddPoint(one, 1);
+    const std::string saved = Save(one, 0x13131410);
+    const std::string record = saved.substr(8);
+
+    // Two known records around an unknown one: reading stops at it.
+    CDxfDraw draw;
+    const std::string body = record + Bytes({9, 0}) + record;
+    EXPECT_EQ(Read(draw, Le32(0x13131410) + Le32(3) + body), 0);
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_EQ(messages.service.shown[0].text, L"Unknown DXF Object found");
+    EXPECT_EQ(Xs(draw), std::vector<float>{1.0f});
+
+    // A record that ends early is dropped the same way.
+    struct Damage {
+        int32_t count;
+        std::string body;
+        size_t kept;
+    };
+    const Damage damages[] = {
+        {2, record + record.substr(0, record.size() - 3), 1},
+        {1, Bytes({6}), 0},
+        {3, record, 1},
+        {0x7FFFFFFF, record + record, 2},
+    };
+    for (const Damage& d : damages) {
+        CDxfDraw target;
+        messages.service.shown.clear();
+        EXPECT_EQ(Read(target, Le32(0x13131410) + Le32(d.count) + d.body), 0);
+        EXPECT_EQ(messages.service.shown.size(), 1u);
+        EXPECT_EQ(target.GetNumEntities(), d.kept);
+    }
+}
+
+TEST_F(Storage, ChunkGenerationLosesCommonSectionsAndRebuildsLayers)
+{
+    CDxfDraw draw;
+    Layer* walls = draw.GetOrCreateLayer(L"Walls"); // index 1
+    AddPoint(draw, 1, walls);
+    draw.AddEntityImpl(new Pin(9), false);
+    AddPoint(draw, 3);
+
+    const std::string bytes = Save(draw, 0x13131425);
+    EXPECT_EQ(bytes.substr(0, 8), Le32(0x13131425) + Le32(3));
+    CDxfDraw back;
+    ASSERT_EQ(Read(back, bytes), 1);
+    EXPECT_EQ(Xs(back), (std::vector<float>{1.0f, 3.0f}));
+    // The stored layer index 1 is read as legacy number 1: the layer named 2.
+    EXPECT_EQ(back.GetEntity(0)->GetLayer()->GetName(), L"2");
+    EXPECT_EQ(back.GetEntity(1)->GetLayer(), back.GetDefaultLayer());
+
+    // A missing header ends reading with what was read.
+    CDxfDraw cut;
+    const size_t firstSection = 8 + 64;
+    EXPECT_EQ(Read(cut, bytes.substr(0, firstSection + 5)), 1);
+    EXPECT_EQ(Xs(cut), std::vector<float>{1.0f});
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
+TEST_F(Storage, ChunkSizesPastTheEndLoadNothing)
+{
+    CDxfDraw draw;
+    Layer* walls = draw.GetOrCreateLayer(L"Walls");
+    AddPoint(draw, 1, walls);
+    AddPoint(draw, 3, walls);
+    std::string bytes = Save(draw, 0x13131425);
+    const std::string good = bytes;
+    bytes.replace(8 + 64 + 8, 4, Le32(1000)); // the second section's size
+    std::string tiny = good;
+    tiny.replace(8 + 64 + 8, 4, Le32(5));
+    for (const std::string& damaged : {bytes, tiny}) {
+        CDxfDraw target;
+        AddPoint(target, 7);
+        try {
+            Read(target, damaged);
+            ADD_FAILURE() << "no exception";
+        } catch (const fw::FileException& e) {
+            EXPECT_EQ(e.m_cause, fw::FileException::badSeek);
+        }
+        EXPECT_EQ(Xs(target), std::vector<float>{7.0f});
+        EXPECT_EQ(target.GetNumLayers(), 1u); // the layer "2" made for the first point is gone again
+    }
+}
+
+TEST_F(Storage, ArchiveGenerationReplacesTheTables)
+{
+    CDxfDraw draw;
+    util::ref_ptr<Linetype> dashed(new Linetype(L"Dashed"));
+    const double pattern[] = {0.5, -0.25, 0.0, -0.125};
+    dashed->SetPattern(pattern, 4);
+    draw.AddLinetype(dashed.get());
+    Layer* walls = draw.GetOrCreateLayer(L"Walls");
+    walls->SetLinetype(dashed.get());
+    AddPoint(draw, 1, walls);
+    AddPoint(draw, 2);
+    draw.SetLinetypeScale(2.5);
+
+    const std::string bytes = Save(draw, kNewest);
+    EXPECT_EQ(bytes.substr(0, 8), Le32(kNewest) + Le32(2));
+
+    CDxfDraw back;
+    AddPoint(back, 9);
+    back.GetOrCreateLayer(L"Old");
+    back.SetLinetypeScaleForNewObjects(4);
+    ASSERT_EQ(Read(back, bytes), 1);
+    EXPECT_EQ(Xs(back), (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_EQ(back.GetLayer(L"Old"), nullptr);
+    ASSERT_NE(back.GetLayer(L"Walls"), nullptr);
+    EXPECT_EQ(back.GetEntity(0)->GetLayer(), back.GetLayer(L"Walls"));
+    Linetype* readDashed = back.GetLinetype(L"Dashed");
+    ASSERT_NE(readDashed, nullptr);
+    ASSERT_EQ(readDashed->GetPattern().Size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(readDashed->GetPattern()[i], pattern[i]);
+    EXPECT_EQ(back.GetLayer(L"Walls")->GetLinetype(), readDashed);
+    EXPECT_EQ(back.GetDefaultLinetype()->GetName(), L"Continuous");
+    EXPECT_EQ(back.GetByBlockLinetype()->GetName(), L"ByBlock");
+    EXPECT_EQ(back.GetLinetypeScale(), 2.5);
+    EXPECT_EQ(back.GetLinetypeScaleForNewObjects(), 4.0); // no tag: kept
+    EXPECT_EQ(back.GetMainBlock()->GetName(), L"ENTITIES");
+    EXPECT_TRUE(back.GetEntity(0)->IsLive());
+    // Entities added afterwards go to the new main block.
+    AddPoint(back, 5);
+    EXPECT_EQ(back.GetNumEntities(), 3u);
+}
+
+TEST_F(Storage, ArchiveScaleTagsByVersion)
+{
+    CDxfDraw draw;
+    const std::string plain = Save(draw, kNewest);
+    EXPECT_EQ(plain.back(), '\0'); // both scales 1.0: the end tag alone
+    draw.SetLinetypeScale(3);
+    const std::string untagged = Save(draw, 0x13131431);
+    CDxfDraw back;
+    back.SetLinetypeScale(7);
+    ASSERT_EQ(Read(back, untagged), 1);
+    EXPECT_EQ(back.GetLinetypeScale(), 7.0);
+    EXPECT_EQ(Save(back, 0x13131432).size(), Save(back, 0x13131431).size() + 10); // tag, double, end tag
+}
+
+TEST_F(Storage, OldArchivesTakeLayersFromLegacyNumbers)
+{
+    CDxfDraw draw;
+    Layer* walls = draw.GetOrCreateLayer(L"Walls");
+    AddPoint(draw, 1, walls);
+    CDxfDraw back;
+    ASSERT_EQ(Read(back, Save(draw, 0x13131435)), 1);
+    EXPECT_EQ(back.GetEntity(0)->GetLayer(), back.GetDefaultLayer());
+    ASSERT_EQ(Read(back, Save(draw, 0x13131440)), 1);
+    EXPECT_EQ(back.GetEntity(0)->GetLayer()->GetName(), L"Walls");
+}
+
+TEST_F(Storage, DamagedArchivesRaiseAndChangeNothing)
+{
+    CDxfDraw draw;
+    AddPoint(draw, 1, draw.GetOrCreateLayer(L"Walls"));
+    draw.SetLinetypeScale(2);
+    const std::string good = Save(draw, kNewest);
+
+    // Archives written by hand: the header words, then the objects.
+    auto handMade = [&](const std::function<void(fw::CArchive&)>& write) {
+        CBinOutputFile out;
+        out.Open(dir.File("h.bin"));
+        out.lWrite(kNewest);
+        out.lWrite(0);
+        {
+            fw::CArchive ar(&out, fw::CArchive::store);
+            write(ar);
+            ar.Close();
+        }
+        out.Close();
+        return stream_test::ReadAll(dir.Path("h.bin"));
+    };
+    const std::string wrongClass = handMade([&](fw::CArchive& ar) {
+        ar.WriteObject(draw.GetLinetypes());
+        ar.WriteObject(draw.GetLayers());
+        ar.WriteObject(draw.GetDefaultLayer()); // a back-reference to a layer
+    });
+    const std::string beyondMap = handMade([&](fw::CArchive& ar) {
+        ar.WriteObject(draw.GetLinetypes());
+        ar.WriteObject(draw.GetLayers());
+        ar << static_cast<uint16_t>(0x7000);
+    });
+    const std::string noTables = handMade([&](fw::CArchive& ar) {
+        SymbolTable empty;
+        ar.WriteObject(&empty);
+        ar.WriteObject(&empty);
+        ar.WriteObject(&empty);
+        ar << static_cast<uint8_t>(0);
+    });
+    std::string unknownTag = good;
+    unknownTag.back() = 9;
+
+    for (const std::string& damaged :
+         {good.substr(0, good.size() - 20), good.substr(0, 10), good.substr(0, 6), wrongClass, beyondMap, noTables,
+          unknownTag}) {
+        CDxfDraw target;
+        CDxfPoint* mine = AddPoint(target, 7);
+        Layer* old = target.GetOrCreateLayer(L"Old");
+        EXPECT_THROW(Read(target, damaged), fw::ArchiveException);
+        EXPECT_EQ(Xs(target), std::vector<float>{7.0f});
+        EXPECT_EQ(target.GetLayer(L"Old"), old);
+        EXPECT_EQ(target.GetEntity(0), mine);
+        EXPECT_EQ(target.GetLinetypeScale(), 1.0);
+    }
+}

@@ -1,0 +1,323 @@
+#include "zeichna/document/DxfDraw.h"
+
+#include "platform/fw/Archive.h"
+#include "platform/fw/FwException.h"
+#include "platform/fw/MessageService.h"
+#include "zeichna/document/BinInputFile.h"
+#include "zeichna/document/BinOutputFile.h"
+#include "zeichna/document/Block.h"
+#include "zeichna/document/KZVChunk.h"
+#include "zeichna/document/Layer.h"
+#include "zeichna/document/Linetype.h"
+#include "zeichna/entities/DxfObject.h"
+#include "zeichna/entities/Entity.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace Zeichna {
+
+namespace {
+
+constexpr int32_t kOldestSmall = 100;
+constexpr int32_t kNewestSmall = 111;
+constexpr int32_t kFirstObjectWord = 0x13131409;
+constexpr int32_t kFirstChunkVersion = 0x13131421;
+constexpr int32_t kFirstArchiveVersion = 0x13131431;
+constexpr int32_t kFirstTaggedVersion = 0x13131432;
+constexpr int32_t kFirstNamedLayers = 0x13131440;
+constexpr int32_t kNewestVersion = 0x13131442;
+
+constexpr uint8_t kTagEnd = 0;
+constexpr uint8_t kTagLinetypeScale = 1;
+constexpr uint8_t kTagLinetypeScaleNew = 2;
+
+// The classes of the object generation by type word (1 to 6).
+constexpr const char* kObjectClasses[] = {
+    "CMesh4Object", "CLimitMethodObject", "CDXMeshObject", "CDxfCircle", "CDxfTrace", "CDxfPoint",
+};
+
+struct ChunkClass {
+    int32_t id;
+    const char* name;
+};
+
+constexpr ChunkClass kChunkClasses[] = {
+    {5, "CMesh4Object"}, {6, "CLimitMethodObject"}, {7, "CDXMeshObject"}, {8, "CDxfCircle"},
+    {9, "CDxfTrace"},    {10, "CDxfPoint"},         {11, "CDxfLine"},     {12, "CDxfArc"},
+    {13, "CDxfSolid"},   {14, "CDxfText"},          {20, "COptTireMarkInfo"},
+};
+
+bool IsAcceptedVersion(int32_t v)
+{
+    return (v >= kOldestSmall && v <= kNewestSmall) || (v >= kFirstObjectWord && v <= kNewestVersion);
+}
+
+bool IsObjectClass(const Entity* entity)
+{
+    for (const char* name : kObjectClasses)
+        if (IsExactClass(entity, name)) return true;
+    return false;
+}
+
+// A new entity of a built-in class of that name; null when the kind is not
+// built in or is no drawing object.
+util::ref_ptr<CDxfObject> CreateObjectOfClass(const char* name)
+{
+    const fw::CRuntimeClass* cls = fw::CRuntimeClass::FromName(name);
+    if (!cls) return nullptr;
+    fw::CObject* created = cls->CreateObject();
+    auto* object = dynamic_cast<CDxfObject*>(created);
+    if (!object) {
+        delete created;
+        return nullptr;
+    }
+    return util::ref_ptr<CDxfObject>(object);
+}
+
+void ShowUnknownObject() { fw::ShowMessage(L"Unknown DXF Object found", fw::MB_OK); }
+
+// Undoes what a failed read added: the entities behind the count taken
+// before, and the layers created for them.
+class ReadRollback {
+public:
+    explicit ReadRollback(CDxfDraw& draw) : m_draw(draw), m_nEntities(draw.GetNumEntities())
+    {
+        for (uint64_t i = 0; i < draw.GetNumLayers(); ++i) m_layers.push_back(draw.GetLayer(i));
+    }
+    void Undo()
+    {
+        while (m_draw.GetNumEntities() > m_nEntities) m_draw.RemoveLastEntity();
+        SymbolTable* layers = m_draw.GetLayers();
+        for (size_t i = layers->GetNumItems(); i-- > CDxfDraw::kLayerHead;) {
+            const Symbol* layer = layers->GetItem(i);
+            if (std::find(m_layers.begin(), m_layers.end(), layer) == m_layers.end()) layers->RemoveItem(i);
+        }
+    }
+
+private:
+    CDxfDraw& m_draw;
+    uint64_t m_nEntities;
+    std::vector<const Symbol*> m_layers;
+};
+
+// Every item of a table read is of the table's kind.
+void CheckItems(const fw::CArchive& ar, const SymbolTable* table, const fw::CRuntimeClass* cls)
+{
+    for (const auto& item : table->GetItems())
+        if (!item || !item->IsKindOf(cls)) ar.Fail(fw::ArchiveException::badClass);
+}
+
+} // namespace
+
+int32_t CDxfDraw::MapStoredVersion(int32_t a)
+{
+    if (a >= kFirstObjectWord) return a;
+    if (a >= 0x13131400) return 111;
+    if (a >= 0x131313F2) return 110;
+    if (a >= 0x131313D2) return 107;
+    if (a == 0x131313D1) return 103;
+    return 111;
+}
+
+int CDxfDraw::SaveObjects(CBinOutputFile& file, int32_t version) const
+{
+    // A version beyond the newest would be refused by ReadObjects: it is
+    // stored as the newest.
+    const int32_t a = version > kNewestVersion ? kNewestVersion : version;
+    const int32_t word = MapStoredVersion(a);
+    file.lWrite(word);
+    const uint64_t countPos = file.GetPosition();
+    file.lWrite(static_cast<int32_t>(GetNumEntities()));
+
+    if (a >= kFirstArchiveVersion) {
+        SaveSerializedObjects(file, a);
+        return 1;
+    }
+    int32_t stored = 0;
+    for (const auto& ref : GetEntities()) {
+        const auto* object = dynamic_cast<const CDxfObject*>(ref.get());
+        if (!object) continue;
+        if (a < kFirstChunkVersion) {
+            if (!IsObjectClass(object)) continue;
+            object->SaveObject(file, this, static_cast<uint32_t>(word), 1);
+        } else {
+            object->SaveChunk(file, this);
+        }
+        ++stored;
+    }
+    // The count says how many records or sections follow.
+    file.Seek(static_cast<int64_t>(countPos), fw::CFile::begin);
+    file.lWrite(stored);
+    file.Seek(0, fw::CFile::end);
+    return 1;
+}
+
+void CDxfDraw::SaveSerializedObjects(CBinOutputFile& file, int32_t version) const
+{
+    fw::CArchive ar(&file, fw::CArchive::store | fw::CArchive::bNoFlushOnDelete, 4096);
+    ar.WriteObject(m_linetypes.get());
+    ar.WriteObject(m_layers.get());
+    ar.WriteObject(m_blocks.get());
+    if (version >= kFirstTaggedVersion) {
+        if (m_dLinetypeScale != 1.0) ar << kTagLinetypeScale << m_dLinetypeScale;
+        if (m_dLinetypeScaleNew != 1.0) ar << kTagLinetypeScaleNew << m_dLinetypeScaleNew;
+        ar << kTagEnd;
+    }
+    ar.Close();
+}
+
+void CDxfDraw::FinishReadEntity(CDxfObject* object, bool fromObjectRecord)
+{
+    const bool circle = IsExactClass(object, "CDxfCircle");
+    if (fromObjectRecord && circle) ReplaceLineStyleWithLinetype(object);
+    object->SetLayer(GetOrCreateLayer(object->GetLayerNr()));
+    if (!fromObjectRecord && (circle || IsExactClass(object, "CDxfLine") || IsExactClass(object, "CDxfArc")))
+        ReplaceLineStyleWithLinetype(object);
+    PrepareEntity(object);
+    GetMainBlock()->AddEntity(object);
+}
+
+int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
+{
+    const uint64_t shortBefore = file.GetShortReads();
+    const int32_t word = file.lRead();
+    if (file.GetShortReads() != shortBefore || !IsAcceptedVersion(word)) {
+        fw::ShowMessage(L"** Error in CDxfDraw::ReadObjects: wrong file version\n", fw::MB_OK);
+        return 0;
+    }
+    const int32_t count = file.lRead();
+    const bool countCut = file.GetShortReads() != shortBefore;
+
+    if (word < kFirstChunkVersion) {
+        // Records carry no size: after an unknown type word or a record cut
+        // short nothing can be trusted, so reading stops there.
+        if (countCut) {
+            ShowUnknownObject();
+            return 0;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            const uint16_t type = file.usRead();
+            util::ref_ptr<CDxfObject> object;
+            if (file.GetShortReads() == shortBefore && type >= 1 && type <= 6)
+                object = CreateObjectOfClass(kObjectClasses[type - 1]);
+            if (!object) {
+                ShowUnknownObject();
+                return 0;
+            }
+            object->ReadObject(file, static_cast<uint32_t>(word));
+            if (file.GetShortReads() != shortBefore) {
+                ShowUnknownObject();
+                return 0;
+            }
+            FinishReadEntity(object.get(), true);
+        }
+        return 1;
+    }
+
+    if (word < kFirstArchiveVersion) {
+        if (countCut) return 1;
+        ReadRollback rollback(*this);
+        try {
+            for (int32_t i = 0; i < count; ++i) {
+                CKZVChunk chunk;
+                if (!chunk.ReadChunkHeader(&file)) return 1;
+                // A section shorter than its header or reaching past the end
+                // is damaged: nothing of it is read.
+                if (chunk.GetSize() < 12 ||
+                    chunk.GetStart() + static_cast<uint64_t>(chunk.GetSize()) > file.GetLength())
+                    throw fw::FileException(fw::FileException::badSeek, -1, file.GetFName());
+                const char* name = nullptr;
+                for (const ChunkClass& c : kChunkClasses)
+                    if (c.id == chunk.GetChunkID()) name = c.name;
+                if (util::ref_ptr<CDxfObject> object = name ? CreateObjectOfClass(name) : nullptr) {
+                    const int ok = object->ReadChunk(file, chunk);
+                    if (ok || !IsExactClass(object.get(), "CDXMeshObject")) FinishReadEntity(object.get(), false);
+                }
+                chunk.GotoNextChunk(&file);
+            }
+        } catch (...) {
+            rollback.Undo();
+            throw;
+        }
+        return 1;
+    }
+
+    if (countCut) throw fw::ArchiveException(fw::ArchiveException::endOfFile, file.GetFName());
+    ReadSerializedObjects(file, word, append);
+    return 1;
+}
+
+void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool append)
+{
+    // Declared before the archive, so that on a failure the archive lets go
+    // of what it made first: entities and layers then leave their chains
+    // while the layers and linetypes they are linked to still exist.
+    util::ref_ptr<SymbolTable> linetypes;
+    util::ref_ptr<SymbolTable> layers;
+    util::ref_ptr<SymbolTable> blocks;
+    fw::CArchive ar(&file, fw::CArchive::load | fw::CArchive::bNoFlushOnDelete, 4096);
+    linetypes = ar.ReadObjectOf<SymbolTable>();
+    layers = ar.ReadObjectOf<SymbolTable>();
+    blocks = ar.ReadObjectOf<SymbolTable>();
+    if (!linetypes || !layers || !blocks) ar.Fail(fw::ArchiveException::badClass);
+    CheckItems(ar, linetypes.get(), Linetype::GetThisClass());
+    CheckItems(ar, layers.get(), Layer::GetThisClass());
+    CheckItems(ar, blocks.get(), Block::GetThisClass());
+
+    // The values are read before anything changes, so that a damaged tail
+    // leaves the drawing as it was.
+    double scale = m_dLinetypeScale;
+    double scaleNew = m_dLinetypeScaleNew;
+    if (version > kFirstArchiveVersion) {
+        for (;;) {
+            uint8_t tag = kTagEnd;
+            ar >> tag;
+            if (tag == kTagEnd) break;
+            if (tag == kTagLinetypeScale) ar >> scale;
+            else if (tag == kTagLinetypeScaleNew) ar >> scaleNew;
+            else ar.Fail(fw::ArchiveException::genericException);
+        }
+    }
+
+    if (!append) {
+        const int byLayer = linetypes->FindItemAll(Linetype::GetByLayerName(), kLinetypeHead);
+        const int byBlock = linetypes->FindItemAll(Linetype::GetByBlockName(), kLinetypeHead);
+        const int standard = linetypes->FindItemAll(Linetype::GetDefaultName(), kLinetypeHead);
+        // A drawing needs its standard linetypes, a layer and its main block.
+        if (byLayer < 0 || byBlock < 0 || standard < 0 || byLayer > 0xFF || byBlock > 0xFF || standard > 0xFF ||
+            layers->GetNumItems() == 0 || blocks->GetNumItems() == 0)
+            ar.Fail(fw::ArchiveException::genericException);
+    }
+    ar.Close();
+
+    if (append) {
+        AppendDrawing(blocks.get(), layers.get(), linetypes.get(), AppendMerge, version);
+    } else {
+        ReleaseSelection(true);
+        RegisterViewports(GetMainBlock(), false);
+        const util::ref_ptr<SymbolTable> oldLinetypes = m_linetypes;
+        const util::ref_ptr<SymbolTable> oldLayers = m_layers;
+        const util::ref_ptr<SymbolTable> oldBlocks = m_blocks;
+        m_linetypes = linetypes;
+        m_layers = layers;
+        m_blocks = blocks;
+        m_nByLayerLinetype = static_cast<uint8_t>(linetypes->FindItemAll(Linetype::GetByLayerName(), kLinetypeHead));
+        m_nByBlockLinetype = static_cast<uint8_t>(linetypes->FindItemAll(Linetype::GetByBlockName(), kLinetypeHead));
+        m_nDefaultLinetype = static_cast<uint8_t>(linetypes->FindItemAll(Linetype::GetDefaultName(), kLinetypeHead));
+        Block* main = GetMainBlock();
+        for (const auto& ref : main->GetEntities()) {
+            auto* object = dynamic_cast<CDxfObject*>(ref.get());
+            if (object && version < kFirstNamedLayers) object->SetLayer(GetOrCreateLayer(object->GetLayerNr()));
+        }
+        main->AddReference();
+        RegisterViewports(main, true);
+        // The old drawing's entities leave their chains before its tables go.
+        if (oldBlocks && oldBlocks->GetNumItems()) static_cast<Block*>(oldBlocks->GetItem(0))->RemoveAllEntities();
+    }
+    m_dLinetypeScale = scale;
+    m_dLinetypeScaleNew = scaleNew;
+}
+
+} // namespace Zeichna
