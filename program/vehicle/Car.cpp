@@ -387,21 +387,6 @@ void CCar::SaveCurrPos(int slot)
     saved.set = m_pCurrentSet;
 }
 
-void CCar::FreeAllDataSets()
-{
-    CDataSet* set = m_pFirstSet;
-    while (set) {
-        CDataSet* next = set->next;
-        delete set;
-        set = next;
-    }
-    m_pFirstSet = m_pLastSet = m_pInitialSet = m_pCurrentSet = m_pAnimCursor = nullptr;
-    m_nSets = 0;
-    m_SetByIndex.clear();
-    m_IndexBySet.clear();
-    for (SavedPos& saved : m_SavedPos) saved.set = nullptr;
-}
-
 bool IsCarIndex(int index)
 {
     return index >= 0 && index < g_nCars && index < kMaxCars;

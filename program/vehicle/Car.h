@@ -8,9 +8,12 @@
 #include "platform/tensa/Vector3.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarTrackParams.h"
+#include "program/vehicle/CarWheelState.h"
 #include "program/vehicle/CarWindParams.h"
 #include "program/vehicle/DataSet.h"
+#include "program/vehicle/DataSetPool.h"
 #include "program/vehicle/DynParams.h"
+#include "program/vehicle/SimTableData.h"
 #include "program/vehicle/TrackPoints.h"
 #include "program/vehicle/standin/BrakeForceDist.h"
 #include "program/vehicle/standin/CarEngineData.h"
@@ -26,7 +29,6 @@
 #include "program/vehicle/standin/ResourceGroup.h"
 #include "program/vehicle/standin/RolloverDetector.h"
 #include "program/vehicle/standin/Rurov3Data.h"
-#include "program/vehicle/standin/SimTableData.h"
 #include "zeichna/render/PodVector.h"
 #include "zeichna/render/RefBase.h"
 #include "zeichna/render/fRect.h"
@@ -38,6 +40,9 @@
 #include <string>
 #include <vector>
 
+namespace fw {
+class CFile;
+}
 namespace Zeichna {
 class CDxfDraw;
 class CBinInputFile;
@@ -63,19 +68,6 @@ struct CarWheelData {
     double tireWidth = 0;   // [m]
     int32_t twinTires = 0;
     double twinSpacing = 0; // [m]
-};
-
-// Running state of one wheel.
-struct CarWheelState {
-    double travel = 0;     // suspension travel [m], positive when the wheel unloads
-    double fy = 0;         // lateral tyre force [N]
-    double fx = 0;         // longitudinal tyre force [N]
-    double fz = 0;         // vertical wheel load [N]
-    double slipVelX = 0;   // [m/s]
-    double slipVelY = 0;   // filtered lateral slip velocity [m/s]
-    double slip = 0;       // combined slip, 0 to 1
-    double spin = 0;       // [rad/s]
-    double phi = 0;        // rotation angle [rad]
 };
 
 // One load item: its distance behind the front axle and its mass count.
@@ -131,6 +123,9 @@ struct CarSimState {
     double hitchScaleTrailer = 0;
     Tensa::Vector3d hitchForceTowing;
     double hitchScaleTowing = 0;
+    // Hitch moments in the vehicle frame, in the towed and in the towing role.
+    Tensa::Vector3d hitchMomentTrailer;
+    Tensa::Vector3d hitchMomentTowing;
     Tensa::Vector3d wheelOffset[kMaxWheels]; // vehicle frame, added to each wheel's position
 };
 
@@ -240,9 +235,73 @@ public:
     // The per-step models and the history replay; stand-ins until those Parts exist.
     int model(double dt, int n);
     int modelkin(double dt, int n);
-    void ReadCarDataForTime(double time);
-    void FreeAllDataSets();
     void FreeAllSeqs();
+    // Phase lines and per-run manoeuvre values; stand-ins until the manoeuvre Parts exist.
+    void FreeSeqLines(bool all);
+    void InitSeqLines();
+    void InitAllValues();
+
+    // Stored time histories.
+    CDataSet* CreateDataSet();
+    void AddDataSetAtFront(CDataSet* set);
+    void AddDataSetAtEnd(CDataSet* set);
+    void AddDataSetBefore(CDataSet* ref, CDataSet* set);
+    void AddDataSetAfter(CDataSet* ref, CDataSet* set);
+    void DataSetAdded(CDataSet* set);
+    void RemoveDataSet(CDataSet* set);
+    void RemoveAllDataSets();
+    void FreeAllDataSets();
+    void InitDataSets();
+    void SetInitialPos(CDataSet* set);
+    void SetCurrentPos(CDataSet* set);
+    CDataSet* GetFirstPos() const { return m_pFirstSet; }
+    CDataSet* GetCurrentPos() const { return m_pCurrentSet; }
+    CDataSet* GetAnimCursor() const { return m_pAnimCursor; }
+    uint32_t GetDataSetCount() const { return static_cast<uint32_t>(m_nSets); }
+    void DumpDataSet(CDataSet& set) const;
+    void ReadDataSet(const CDataSet& set);
+    void ReadDataSet(const CDataSet* set);
+    void WriteDataSet(int dir, bool replace);
+    void WriteDataSetFw(bool replace) { WriteDataSet(1, replace); }
+    void WriteDataSetBk(bool replace) { WriteDataSet(-1, replace); }
+    void ReplaceDataSets() { WriteDataSet(0, true); }
+    // The state at global time t; false for an empty history. The hint, when
+    // given, is the search start and receives the record found.
+    bool GetCarDataForTime(double t, const CDataSet** hint, CDataSet& out) const;
+    bool GetCarDataForTime(double t, CDataSet& out);
+    bool GetCarDataForWay(double s, const CDataSet** hint, CDataSet& out) const;
+    bool GetCarDataForWay(double s, CDataSet& out);
+    // Puts the vehicle into its state at global time t; the hint defaults to current.
+    bool ReadCarDataForTime(double t, CDataSet& buffer, const CDataSet* hint = nullptr);
+    bool ReadCarDataForTime(double t, const CDataSet* hint = nullptr);
+    void GetClosestCarPosition(const Tensa::Vector3d& p, Tensa::Vector3d& pos, Tensa::Vector3d& angles,
+                               double* speed, double* time) const;
+    void GetClosestWheelPosition(int wheel, Tensa::Vector3d p, Tensa::Vector3d& pos, double* time,
+                                 double* utilisation, double* slip) const;
+
+    // Time histories in the project file.
+    int WriteDataSets(Zeichna::CBinOutputFile* file, int32_t version);
+    int ReadDataSets(Zeichna::CBinInputFile* file, int32_t version, int wheelSlots);
+    int32_t GetIndexFromDataSet(const CDataSet* set) const;
+    CDataSet* GetDataSetFromIndex(int32_t index) const;
+    CDataSet* CreateDataSet(int32_t index);
+    void MapDataSetPositons();
+    void ConvertOld2New(fw::CFile* file);
+    int32_t GetInitialIndex() const { return GetIndexFromDataSet(m_pInitialSet); }
+    int32_t GetCurrentIndex() const { return GetIndexFromDataSet(m_pCurrentSet); }
+    // How a history section was read; ReadDataSets gives 1 only for Read.
+    enum class SectionResult { Read, Short, Dropped };
+    SectionResult ReadDataSetSection(Zeichna::CBinInputFile* file, int32_t version, int wheelSlots);
+
+    // Simulation tables and wind.
+    CSimTableData& GetSimTable() { return m_SimTables; }
+    void UseSimTableSettings();
+    void ResetWindParams();
+    void WindResistance();
+    const CarWindParams& GetWindParams() const { return m_Wind; }
+    void SetWindParams(const CarWindParams& params) { m_Wind = params; }
+    void AddWindForceDef(const CWindForceEntry& entry) { m_Wind.entries.push_back(entry); }
+    void ResetWindForceDef() { m_Wind.entries.clear(); }
 
     // Geometry and outline.
     void GetBodyRect(Tensa::AxisAlignedBox2d& box) const;
@@ -425,10 +484,14 @@ public:
     CDataSet* m_pInitialSet = nullptr;
     CDataSet* m_pCurrentSet = nullptr;
     Zeichna::fRect m_SimRect;
-    void* m_pHistoryPtrs[2] = {};
+    CDataSetPool m_DataSetPool;
     std::map<int32_t, CDataSet*> m_SetByIndex;
-    std::map<const CDataSet*, int32_t> m_IndexBySet;
+    // Numbers are handed out on the first request, also by const writers.
+    mutable std::map<const CDataSet*, int32_t> m_IndexBySet;
     CDataSet* m_pAnimCursor = nullptr;
+    int32_t m_nStoredInitialIndex = -1;
+    int32_t m_nStoredCurrentIndex = -1;
+    int32_t m_nStoredOldStart = -1;
     int32_t m_bAntiRoll = 0;
     double m_dRollStiffness[kMaxAxles] = {};
     std::recursive_mutex m_Lock;
@@ -450,6 +513,12 @@ extern int16_t g_nCars;
 // Exchanges vehicles i and j through slot 32, which is made fresh afterwards.
 // False for indices outside 0 to 31 and for equal indices.
 bool ExchangeCars(int i, int j);
+
+// The history sections of every vehicle in use, in table order; 0 for a null
+// file. Reading stops at the first section cut short by the end of the file
+// and reads on behind a damaged section, giving 0 in both cases.
+int WriteAllDataSets(Zeichna::CBinOutputFile* file, int32_t version);
+int ReadAllDataSets(Zeichna::CBinInputFile* file, int32_t version, int wheelSlots);
 
 // A vehicle index that may be followed: 0 <= index < g_nCars.
 bool IsCarIndex(int index);

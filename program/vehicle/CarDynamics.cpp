@@ -36,12 +36,6 @@ void ForEachTowedTrailer(CCar& car, F f)
     }
 }
 
-// True when the time lies within the table's rows; a table of fewer than two rows has no range.
-bool InTableRange(const std::vector<double>& times, double t)
-{
-    return times.size() >= 2 && !(t < times.front()) && !(t > times.back());
-}
-
 } // namespace
 
 void CCar::UserToModel()
@@ -210,7 +204,7 @@ int CCar::SimStopCriterion(int withTrain)
 {
     if (!IsActive()) return 1;
     int mode = g_bSimStopCriterion;
-    if (mode == 3 && m_SimTables.steeringTimes.size() < 2 && m_SimTables.brakingTimes.size() < 2) mode = 0;
+    if (mode == 3 && m_SimTables.m_Steering.size() < 2 && m_SimTables.m_Braking.size() < 2) mode = 0;
 
     const double t = m_dLocalTime;
     int rest = 0;
@@ -228,7 +222,8 @@ int CCar::SimStopCriterion(int withTrain)
         rest = std::fabs(t) > g_dMaxSimTime;
         break;
     case 3:
-        rest = !InTableRange(m_SimTables.steeringTimes, t) && !InTableRange(m_SimTables.brakingTimes, t);
+        rest = !CSimTableData::RowsCover(m_SimTables.m_Steering, t) &&
+               !CSimTableData::RowsCover(m_SimTables.m_Braking, t);
         break;
     default:
         rest = 0;

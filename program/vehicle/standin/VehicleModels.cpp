@@ -16,12 +16,6 @@ int CCar::modelkin(double, int)
     return g_ModelStandIn.modelResult;
 }
 
-void CCar::ReadCarDataForTime(double time)
-{
-    ++g_ModelStandIn.replayCalls;
-    g_ModelStandIn.lastReplayTime = time;
-}
-
 void CCar::FreeAllSeqs()
 {
     SeqList* node = m_pSeqs;

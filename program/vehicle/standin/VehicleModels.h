@@ -1,13 +1,11 @@
 #pragma once
-// Stand-in for the per-step vehicle models, the history replay and the phase
-// list release until the Parts that own them exist: each call is counted and
-// the models return the result a test sets.
+// Stand-in for the per-step vehicle models and the phase list release until
+// the Parts that own them exist: each call is counted and the models return
+// the result a test sets.
 struct VehicleModelStandIn {
     int dynamicCalls = 0;
     int kinematicCalls = 0;
     int modelResult = 0;
-    int replayCalls = 0;
-    double lastReplayTime = 0.0;
 };
 
 extern VehicleModelStandIn g_ModelStandIn;

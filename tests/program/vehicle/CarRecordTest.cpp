@@ -103,8 +103,7 @@ TEST_F(CarRecord, AssignmentFreesTargetAndKeepsItsOwnParts)
     dst.m_Path.Points().push_back({1, 1, 0});
     dst.m_pSeqs = new SeqList;
     dst.m_pActSeq = dst.m_pSeqs;
-    dst.m_pFirstSet = dst.m_pLastSet = dst.m_pInitialSet = dst.m_pCurrentSet = new CDataSet;
-    dst.m_nSets = 1;
+    dst.AddDataSetAtEnd(dst.CreateDataSet());
     dst.m_Rollover.AddEllipsoid({{9, 9, 9}, {}});
 
     dst = src;

@@ -138,7 +138,11 @@ TEST_F(Dynamics, RestModesOneToThree)
     EXPECT_EQ(car.SimStopCriterion(0), 0);
 
     g_bSimStopCriterion = 3;
-    car.m_SimTables.brakingTimes = {1.0, 2.0, 4.0};
+    for (const double t : {1.0, 2.0, 4.0}) {
+        CSimBrakingData row;
+        row.m_dTime = t;
+        car.m_SimTables.InsertBrakingRow(row);
+    }
     car.m_dLocalTime = 0.5;
     EXPECT_EQ(car.SimStopCriterion(0), 1);
     car.m_dLocalTime = 1.0;
@@ -148,7 +152,7 @@ TEST_F(Dynamics, RestModesOneToThree)
     car.m_dLocalTime = 4.01;
     EXPECT_EQ(car.SimStopCriterion(0), 1);
     // Fewer than two rows in both tables: mode 0, and the car still moves.
-    car.m_SimTables.brakingTimes = {1.0};
+    car.m_SimTables.m_Braking.resize(1);
     EXPECT_EQ(car.SimStopCriterion(0), 0);
 }
 
@@ -175,14 +179,16 @@ TEST_F(Dynamics, GoForwModelReplaysBeforeTheStartAndDeactivatesTheTrain)
 {
     g_nCars = 2;
     CCar& car = g_Cars[0];
-    CDataSet* start = new CDataSet;
+    CDataSet* start = car.CreateDataSet();
     start->time = 1.0;
-    car.m_pFirstSet = car.m_pLastSet = car.m_pInitialSet = car.m_pCurrentSet = start;
+    start->pos = {3, 4, 0};
+    car.AddDataSetAtEnd(start);
     car.m_dTimeOffset = 10.0;
     car.m_dLocalTime = 0.5;
+    // Before its start the vehicle takes its stored state: here the first record.
     car.GoForwModel(0.01, 1);
-    EXPECT_EQ(g_ModelStandIn.replayCalls, 1);
-    EXPECT_NEAR(g_ModelStandIn.lastReplayTime, 10.51, 1e-12);
+    EXPECT_DOUBLE_EQ(car.m_dLocalTime, 1.0);
+    EXPECT_DOUBLE_EQ(car.GetCOGPos().x, 3.0);
     EXPECT_EQ(g_ModelStandIn.dynamicCalls, 0);
 
     car.m_dLocalTime = 1.0;
@@ -205,7 +211,7 @@ TEST_F(Dynamics, VehicleAtRestOnlyAdvancesItsClockAndItsTrailers)
 {
     g_nCars = 2;
     CCar& car = g_Cars[0];
-    car.m_pFirstSet = car.m_pLastSet = car.m_pInitialSet = car.m_pCurrentSet = new CDataSet;
+    car.AddDataSetAtEnd(car.CreateDataSet());
     car.m_dMass = 1000;
     car.m_dLocalTime = 1.0;
     car.m_nTowedTrailer = 1;
@@ -218,7 +224,7 @@ TEST_F(Dynamics, VehicleAtRestOnlyAdvancesItsClockAndItsTrailers)
 
     // A coupled trailer waits for its towing vehicle in the dynamic model.
     g_Cars[1].m_nTowingVehicle = 0;
-    g_Cars[1].m_pFirstSet = g_Cars[1].m_pInitialSet = new CDataSet;
+    g_Cars[1].AddDataSetAtEnd(g_Cars[1].CreateDataSet());
     g_Cars[1].GoForwModel(0.01, 1);
     EXPECT_DOUBLE_EQ(g_Cars[1].m_dLocalTime, 1.02);
 }
@@ -251,8 +257,8 @@ TEST_F(Dynamics, StructHasChangedAgainstTheCurrentDataSet)
 {
     CCar& car = g_Cars[0];
     EXPECT_EQ(car.StructHasChanged(), 1);
-    CDataSet* set = new CDataSet;
-    car.m_pFirstSet = car.m_pCurrentSet = set;
+    CDataSet* set = car.CreateDataSet();
+    car.AddDataSetAtEnd(set);
     set->phi = {0, 0, 0.2};
     car.GetDynParams().SetPhi(0, 0, 0.2);
     EXPECT_EQ(car.StructHasChanged(), 0);

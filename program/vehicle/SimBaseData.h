@@ -1,0 +1,47 @@
+#pragma once
+// Rows of a vehicle's steering and braking time tables: a time and one value
+// per wheel, with the arithmetic that interpolates between two rows.
+#include <vector>
+
+class CSimBaseData {
+public:
+    CSimBaseData() = default;
+    CSimBaseData(double time, std::vector<double> values) : m_dTime(time), m_Values(std::move(values)) {}
+    CSimBaseData(const CSimBaseData&) = default;
+    CSimBaseData& operator=(const CSimBaseData&) = default;
+    virtual ~CSimBaseData() = default;
+
+    // Element-wise over the smaller of both value counts: rows read from a
+    // file may differ in length.
+    virtual CSimBaseData Difference(const CSimBaseData& other) const;
+    virtual CSimBaseData Sum(const CSimBaseData& other) const;
+    virtual CSimBaseData Scale(double factor) const;
+    // Time and values from the other row; the derived class's own value stays.
+    virtual CSimBaseData& Assign(const CSimBaseData& other);
+
+    double m_dTime = 0.0;
+    std::vector<double> m_Values;
+};
+
+// A steering row: the values are the wheels' steering angles (rad).
+class CSimSteeringData : public CSimBaseData {
+public:
+    CSimSteeringData() = default;
+    CSimSteeringData(const CSimSteeringData&) = default;
+    CSimSteeringData& operator=(const CSimSteeringData&) = default;
+    // A row with the base's time and values and no steering-wheel angle.
+    explicit CSimSteeringData(const CSimBaseData& row) : CSimBaseData(row) {}
+
+    double m_dSteeringWheelAngle = 0.0; // [rad]
+};
+
+// A braking row: the values are the wheels' braking levels, negative braking.
+class CSimBrakingData : public CSimBaseData {
+public:
+    CSimBrakingData() = default;
+    CSimBrakingData(const CSimBrakingData&) = default;
+    CSimBrakingData& operator=(const CSimBrakingData&) = default;
+    explicit CSimBrakingData(const CSimBaseData& row) : CSimBaseData(row) {}
+
+    double m_dAcceleration = 0.0; // [m/s²] / 100
+};
