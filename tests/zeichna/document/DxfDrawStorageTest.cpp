@@ -361,3 +361,42 @@ TEST_F(Storage, DamagedArchivesRaiseAndChangeNothing)
         EXPECT_EQ(target.GetLinetypeScale(), 1.0);
     }
 }
+
+TEST_F(Storage, ArchiveAppendKeepsTheDrawingAndAddsWhatWasRead)
+{
+    CDxfDraw file;
+    AddPoint(file, 1, file.GetOrCreateLayer(L"Walls"));
+    const std::string bytes = Save(file, kNewest);
+
+    CDxfDraw draw;
+    AddPoint(draw, 9, draw.GetOrCreateLayer(L"Own"));
+    ASSERT_EQ(Read(draw, bytes, true), 1);
+    EXPECT_EQ(Xs(draw), (std::vector<float>{9.0f, 1.0f}));
+    ASSERT_NE(draw.GetLayer(L"Own"), nullptr);
+    EXPECT_EQ(draw.GetEntity(1)->GetLayer(), draw.GetLayer(L"Walls"));
+    EXPECT_EQ(draw.GetNumBlocks(), 1u);
+}
+
+TEST(DxfDrawCopy, CopiesEntitiesStateAndScales)
+{
+    CDxfDraw source;
+    source.m_nState = 2;
+    source.SetLinetypeScale(4);
+    auto* a = new CDxfPoint(Tensa::Vector3f(1, 0, 0), 0.2f, CDxfPoint::StyleCross);
+    a->SetLayer(source.GetOrCreateLayer(L"Walls"));
+    source.AddEntityImpl(a, true);
+    source.AddEntityImpl(new CDxfPoint(Tensa::Vector3f(2, 0, 0), 0.2f, CDxfPoint::StyleCross), false);
+
+    CDxfDraw selected(source, true);
+    EXPECT_EQ(selected.m_nState, 2);
+    EXPECT_EQ(selected.GetLinetypeScale(), 4.0);
+    ASSERT_EQ(selected.GetNumEntities(), 1u);
+    EXPECT_EQ(selected.GetEntity(0)->GetLayer(), selected.GetLayer(L"Walls"));
+    EXPECT_NE(selected.GetEntity(0), a);
+
+    CDxfDraw all;
+    all.AddEntityImpl(new CDxfPoint, false);
+    all = source;
+    EXPECT_EQ(all.GetNumEntities(), 2u);
+    EXPECT_FALSE(all.HasSelection());
+}
