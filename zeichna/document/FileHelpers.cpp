@@ -4,6 +4,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/TempFolder.h"
+#include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
 
 #include <unistd.h>
@@ -363,4 +364,14 @@ int ReadMetafile(void*, const char* path)
     }
     EnumerateRecords(placeable ? g_placeableMetafile : plain);
     return 1;
+}
+
+void DxfGroupDlg(Zeichna::CDxfDraw* drawing)
+{
+    if (drawing) drawing->GroupSelected(0, 0);
+}
+
+void DxfUngroupDlg(Zeichna::CDxfDraw* drawing)
+{
+    if (drawing) drawing->UnGroupSelected();
 }
