@@ -1,6 +1,7 @@
 #pragma once
-// One straight or circular piece of a wide line, arc or polyline, built by the
-// entities' drawing and picking code and read by the linetype pattern engine.
+// One straight or circular piece of a line, polyline, arc or circle band,
+// built by the wide-segment routines (WideSegment.h) and read by drawing,
+// picking and the linetype pattern engine.
 #include "platform/tensa/Vector2.h"
 
 #include <cstdint>
@@ -8,15 +9,23 @@
 namespace Zeichna {
 
 struct Segment {
-    // Flags the pattern engine reads.
+    // The geometry bits and the consequences the pattern engine draws from
+    // them are one set of values: an arc piece (0x01) makes the next piece
+    // cap its start, and a piece whose next is an arc (0x02) caps its end.
     enum : uint32_t {
-        NextCapsStart = 0x01, // the next piece draws a cap at its start
-        CapAtEnd = 0x02,      // this piece draws a cap at its end
-        NotJoined = 0x10,     // this piece's end is not joined to the next piece
+        Arc = 0x01,
+        NextIsArc = 0x02,
+        Clockwise = 0x04,
+        Wide = 0x08,
+        NotJoined = 0x10,     // plain join: the end is not joined to the next piece
+        FourPointJoin = 0x20, // the next piece starts at corners of its own
+        NextCapsStart = Arc,
+        CapAtEnd = NextIsArc,
     };
 
-    double length = 0;        // 0 when below 1e-5 as built
-    Tensa::Vector2d direction; // unit direction of a straight piece
+    double length = 0;
+    Tensa::Vector2d direction;    // unit direction at the start
+    Tensa::Vector2d endDirection; // unit direction at the end (wide pieces)
 
     // The circle of an arc piece, angles in radians.
     double centerX = 0;
@@ -27,13 +36,19 @@ struct Segment {
 
     uint32_t flags = 0;
 
-    // How far the edges of an arc piece lie inside and outside its radius.
-    float innerWidthStart = 0;
-    float innerWidthEnd = 0;
+    // The edge offsets in stored order: plus side at start and end, minus
+    // side at start and end. On an arc the plus side lies outside the radius.
     float outerWidthStart = 0;
     float outerWidthEnd = 0;
+    float innerWidthStart = 0;
+    float innerWidthEnd = 0;
 
-    // The edge lines of a straight piece before joining.
+    // Unit normals of the edges: (-dy, dx) of a straight piece, from the
+    // centre outwards on an arc.
+    Tensa::Vector2f startNormal;
+    Tensa::Vector2f endNormal;
+
+    // The corners before joining: edge 1 is the plus side, edge 2 the minus side.
     Tensa::Vector2f edge1Start;
     Tensa::Vector2f edge1End;
     Tensa::Vector2f edge2Start;
@@ -44,6 +59,10 @@ struct Segment {
     Tensa::Vector2f edge2JoinedEnd;
     Tensa::Vector2f edge1NextStart;
     Tensa::Vector2f edge2NextStart;
+
+    bool IsArc() const { return (flags & Arc) != 0; }
+    bool IsWide() const { return (flags & Wide) != 0; }
+    bool IsClockwise() const { return (flags & Clockwise) != 0; }
 };
 
 } // namespace Zeichna
