@@ -267,22 +267,25 @@ CCar::SectionResult CCar::ReadDataSetSection(Zeichna::CBinInputFile* file, int32
         return SectionResult::Dropped;
     }
 
-    std::vector<RecordImage> images(count);
     std::set<int32_t> indices;
     for (int32_t k = 0; k < count; ++k) {
-        LittleEndianReader r(bytes.data() + k * recordBytes);
-        ReadRecord(r, images[k], version, slots);
-        const CDataSet& s = images[k].set;
-        if (s.wheels < 0 || s.wheels > kMaxWheels || !indices.insert(s.storedIndex).second) {
+        LittleEndianReader head(bytes.data() + k * recordBytes);
+        const int32_t index = head.Int();
+        for (int skip = 0; skip < 4; ++skip) head.Int();
+        const int32_t wheels = head.Int();
+        if (wheels < 0 || wheels > kMaxWheels || !indices.insert(index).second) {
             keepCurrentState();
             return SectionResult::Dropped;
         }
     }
 
-    for (const RecordImage& image : images) {
+    RecordImage image;
+    for (int32_t k = 0; k < count; ++k) {
+        image.set.Clear();
+        LittleEndianReader r(bytes.data() + k * recordBytes);
+        ReadRecord(r, image, version, slots);
         CDataSet* set = CreateDataSet(image.set.storedIndex);
         *set = image.set;
-        set->next = set->prev = nullptr;
         CDataSet* before = nullptr;
         if (version < kVersionAppendOnly && image.insertBefore != -1) before = GetDataSetFromIndex(image.insertBefore);
         // A record that names itself cannot go in before itself.
