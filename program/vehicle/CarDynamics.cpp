@@ -198,6 +198,7 @@ void CCar::DiffParams()
     Tensa::Vector3d& aacc = m_DynParams.GetAAcc();
     for (int k = 0; k < 3; ++k)
         if (m_dInertia[k] != 0.0) aacc[k] += localMoment[k] / m_dInertia[k];
+    WindResistance();
 }
 
 int CCar::SimStopCriterion(int withTrain)

@@ -59,6 +59,15 @@ TEST_F(Wind, DragOfAVehicleInStillAir)
     EXPECT_EQ(north.GetDynParams().GetAcc(), Tensa::Vector3d());
 }
 
+TEST_F(Wind, IsPartOfTheEquationsOfMotion)
+{
+    CCar& car = g_Cars[0];
+    car.m_dLocalTime = 100.0;
+    car.GetDynParams().SetVel(30, 0, 0);
+    car.DiffParams();
+    EXPECT_NEAR(car.GetDynParams().GetAcc().x, -0.27, 1e-12);
+}
+
 TEST_F(Wind, CrossWindBlowsInItsPeriod)
 {
     CCar& car = g_Cars[0];
