@@ -394,6 +394,16 @@ TEST(DxfLineSpline, UniformCurves)
     three->UpdateSegments(nullptr);
     for (const V3f& p : three->GetCurvePoints()) EXPECT_EQ(p.z, 5.0f);
 
+    // The curve hides the bulges only while it is on.
+    auto bulged = Planar({{0, 0}, {2, 0}, {2, 2}});
+    bulged->SetBulge(0, 1);
+    bulged->SetSplineMode(1);
+    bulged->UpdateSegments(nullptr);
+    EXPECT_FALSE(bulged->HasBulges());
+    bulged->SetSplineMode(0);
+    EXPECT_TRUE(bulged->HasBulges());
+    ExpectNear(bulged->GetPointAtParam(0, 0.5), 1, -1);
+
     auto two = Planar({{0, 0}, {1, 1}});
     two->SetSplineMode(2);
     two->UpdateSegments(nullptr);
