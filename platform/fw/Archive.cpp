@@ -51,7 +51,9 @@ void CArchive::ReleaseCreated()
 {
     std::vector<CObject*> created;
     created.swap(m_created);
-    for (CObject* obj : created) obj->ArchiveRelease();
+    // Later objects may refer to earlier ones (a layer to its linetype), so
+    // they go first.
+    for (auto it = created.rbegin(); it != created.rend(); ++it) (*it)->ArchiveRelease();
 }
 
 void CArchive::Fail(int cause) const
