@@ -1,5 +1,7 @@
 #include "kzvlib/KZVWinApp.h"
 
+#include "kzvlib/AppObject.h"
+
 #include "kzvlib/CLocaleText.h"
 #include "kzvlib/StringNumbers.h"
 #include "platform/fw/CodePage.h"
@@ -53,12 +55,19 @@ std::wstring UpdaterProgram()
 
 } // namespace
 
+// Like the framework's application object, the one made last is the one the
+// library's windows and the program's helpers reach.
 CKZVWinApp::CKZVWinApp(const wchar_t*)
 {
     m_ResourceHandler.SetLangDir(GetModulePath());
+    SetKZVApp(this);
 }
 
-CKZVWinApp::~CKZVWinApp() { StopUpdaterThread(); }
+CKZVWinApp::~CKZVWinApp()
+{
+    StopUpdaterThread();
+    if (GetKZVApp() == this) SetKZVApp(nullptr);
+}
 
 std::wstring CKZVWinApp::GetModulePath()
 {

@@ -1,5 +1,6 @@
 #include "program/app/AppHelpers.h"
 
+#include "kzvlib/AppObject.h"
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/Clock.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-KZVLib::CKZVWinApp* g_app = nullptr;
 AppMessageOutput* g_messageOutput = nullptr;
 
 // Velocity pairs by UNITV. The mph and ft/s factors are the program's own
@@ -38,21 +38,19 @@ double g_Npm2Lbpin = 1, g_Lbpin2Npm = 1;
 double g_kg2Slug = 1, g_Slug2kg = 1;
 double g_N2Lbf = 1, g_Lbf2N = 1;
 
-void SetAppObject(KZVLib::CKZVWinApp* app) { g_app = app; }
-
-KZVLib::CKZVWinApp* AppObject() { return g_app; }
+KZVLib::CKZVWinApp* AppObject() { return KZVLib::GetKZVApp(); }
 
 std::wstring LoadAppString(uint32_t number)
 {
-    if (g_app) return g_app->AppMyLoadString(number, 0);
+    if (const auto* app = AppObject()) return app->AppMyLoadString(number, 0);
     if (KZVLib::KZVResourceHandler::pKZVResourceHandler)
         return KZVLib::KZVResourceHandler::pKZVResourceHandler->LoadStringW(number);
     return {};
 }
 
-int16_t AppUnitV() { return g_app ? g_app->m_nUnitV : 0; }
+int16_t AppUnitV() { return AppObject() ? AppObject()->m_nUnitV : 0; }
 
-int16_t AppUnitWay() { return g_app ? g_app->m_nUnitWay : 0; }
+int16_t AppUnitWay() { return AppObject() ? AppObject()->m_nUnitWay : 0; }
 
 void ReadUnitSettings(KZVLib::CKZVWinApp* app)
 {

@@ -11,10 +11,8 @@ class CKZVWinApp;
 }
 
 // The application object whose unit settings and language strings the shared
-// helpers use; the program's application object registers itself for its
-// lifetime. Null before that: the helpers then use metric units and the
-// resource handler alone.
-void SetAppObject(KZVLib::CKZVWinApp* app);
+// helpers use (the application base registers itself for its lifetime). Null
+// before that: the helpers then use metric units and the resource handler alone.
 KZVLib::CKZVWinApp* AppObject();
 
 // Text n of the language library; empty when it is missing.

@@ -21,12 +21,10 @@ std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_
 CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex")
 {
     Zeichna::CLibSettings::SetHostApplication(true);
-    SetAppObject(this);
 }
 
 CColvexApp::~CColvexApp()
 {
-    SetAppObject(nullptr);
     Zeichna::CLibSettings::SetHostApplication(false);
 }
 

@@ -20,7 +20,6 @@ protected:
         fw::SetAppProfile(&profile);
         app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
         loaded = app.GetResourceHandler().SetLangFile(L"eng64.dll") == 1;
-        SetAppObject(&app);
         for (CCar& car : g_Cars) {
             car.~CCar();
             new (&car) CCar();
@@ -29,7 +28,6 @@ protected:
     }
     ~AppTest() override
     {
-        SetAppObject(nullptr);
         fw::SetAppProfile(nullptr);
     }
 
