@@ -1,10 +1,13 @@
 #include "kzvlib/KZVDialog.h"
 
+#include "kzvlib/KZVHelp.h"
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
+#include "kzvlib/LibraryBitmaps.h"
 #include "kzvlib/WindowTexts.h"
 #include "platform/ui/ControlLookup.h"
 
+#include <wx/imagpng.h>
 #include <wx/sizer.h>
 
 #include <filesystem>
@@ -18,6 +21,32 @@ constexpr int kPlainTemplate = 2000;
 CKZVDialog::CKZVDialog(int templateId, wxWindow* parent)
     : ui::Dialog(parent, "Dialog"), m_templateId(templateId)
 {
+    auto request = [this](wxWindow* window) {
+        HelpInfo info;
+        info.iContextType = HELPINFO_WINDOW;
+        info.iCtrlId = window && window != this ? ui::ControlId(window) : 0;
+        info.dwContextId = static_cast<uint32_t>(info.iCtrlId > 0 ? info.iCtrlId : m_templateId);
+        OnHelpInfo(&info);
+    };
+    Bind(wxEVT_HELP, [request](wxHelpEvent& e) {
+        request(dynamic_cast<wxWindow*>(e.GetEventObject()));
+    });
+    // F1 asks for help on the control that has the focus.
+    Bind(wxEVT_CHAR_HOOK, [this, request](wxKeyEvent& e) {
+        if (e.GetKeyCode() != WXK_F1 || e.HasAnyModifiers()) {
+            e.Skip();
+            return;
+        }
+        wxWindow* focus = wxWindow::FindFocus();
+        if (!focus || wxGetTopLevelParent(focus) != this) focus = dynamic_cast<wxWindow*>(e.GetEventObject());
+        request(focus);
+    });
+}
+
+int CKZVDialog::OnHelpInfo(const HelpInfo* info)
+{
+    if (info && info->iContextType == HELPINFO_WINDOW) AppWinHelp(info->dwContextId, HELP_CONTEXTPOPUP);
+    return 1;
 }
 
 CKZVDialog::CKZVDialog(wxWindow* parent) : CKZVDialog(kPlainTemplate, parent)
@@ -52,23 +81,32 @@ CKZVFileDialog::CKZVFileDialog(int open, const std::wstring& defaultExt, const s
     : wxFileDialog(parent, wxFileSelectorPromptStr, wxEmptyString, fileName,
                    filter.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : ToWxFilter(filter),
                    (open ? wxFD_OPEN : wxFD_SAVE) |
-                       ((flags & OFN_OVERWRITEPROMPT) ? wxFD_OVERWRITE_PROMPT : 0) |
+                       // The overwrite question belongs to saving; an open dialog ignores it.
+                       ((!open && (flags & OFN_OVERWRITEPROMPT)) ? wxFD_OVERWRITE_PROMPT : 0) |
                        ((flags & OFN_FILEMUSTEXIST) ? wxFD_FILE_MUST_EXIST : 0) |
                        ((flags & OFN_ALLOWMULTISELECT) ? wxFD_MULTIPLE : 0)),
-      m_flags(flags | OFN_ENABLESIZING)
+      m_flags(flags | OFN_ENABLESIZING), m_initialPath(fileName)
 {
     (void)defaultExt;
 }
 
-wxBitmap LoadLibraryBitmap(int number)
+wxImage LoadLibraryImage(int number)
 {
     const std::filesystem::path file = std::filesystem::path(CKZVWinApp::GetModulePath()) /
                                        "bitmaps" / (std::to_string(number) + ".png");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return wxNullBitmap;
-    wxBitmap bitmap;
-    if (!bitmap.LoadFile(file.string(), wxBITMAP_TYPE_PNG)) return wxNullBitmap;
-    return bitmap;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+        wxImage image;
+        if (image.LoadFile(file.string(), wxBITMAP_TYPE_PNG)) return image;
+    }
+    return DrawLibraryImage(number);
+}
+
+wxBitmap LoadLibraryBitmap(int number)
+{
+    const wxImage image = LoadLibraryImage(number);
+    return image.IsOk() ? wxBitmap(image) : wxNullBitmap;
 }
 
 bool CKZVBmpButton::SubclassDlgItem(int id, wxWindow* parent, int bitmap, int tooltip)

@@ -6,9 +6,18 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 
+#include <cstdint>
 #include <string>
 
 namespace KZVLib {
+
+// A help request: for a window (F1 in a control or the dialog) or a menu item.
+enum : int { HELPINFO_WINDOW = 1, HELPINFO_MENUITEM = 2 };
+struct HelpInfo {
+    int iContextType = HELPINFO_WINDOW;
+    int iCtrlId = 0;
+    uint32_t dwContextId = 0;
+};
 
 class CKZVDialog : public ui::Dialog {
 public:
@@ -22,6 +31,9 @@ public:
     int OnInitDialog() override;
     void EnableDlgItem(int id, int enable);
     int GetTemplateId() const { return m_templateId; }
+    // A request for a window opens the application's help for its context
+    // (the control's number, or the dialog's template) as a pop-up; always 1.
+    virtual int OnHelpInfo(const HelpInfo* info);
 
 private:
     int m_templateId;
@@ -40,11 +52,14 @@ public:
     CKZVFileDialog(int open, const std::wstring& defaultExt, const std::wstring& fileName,
                    uint32_t flags, const std::wstring& filter, wxWindow* parent);
     uint32_t GetFlags() const { return m_flags; }
+    // The file name the dialog was opened with.
+    const std::wstring& GetInitialPath() const { return m_initialPath; }
     // The toolkit's form of a filter.
     static wxString ToWxFilter(const std::wstring& filter);
 
 private:
     uint32_t m_flags;
+    std::wstring m_initialPath;
 };
 
 // A push button with a bitmap of the library and a tooltip from the language
@@ -64,7 +79,8 @@ private:
 };
 
 // A bitmap of the library, looked up as bitmaps/<number>.png beside the
-// program; invalid when there is none.
+// program, else the library's own drawn picture; invalid when there is none.
 wxBitmap LoadLibraryBitmap(int number);
+wxImage LoadLibraryImage(int number);
 
 } // namespace KZVLib

@@ -1,0 +1,162 @@
+#include "platform/ui/CommandBars.h"
+
+#include "platform/ui/Notify.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/tglbtn.h>
+
+#include <functional>
+
+namespace ui {
+
+namespace {
+
+CommandBarControl* FindVisible(std::vector<CommandBarControl>& controls, int id)
+{
+    for (CommandBarControl& c : controls) {
+        if (!c.visible) continue;
+        if (c.id == id) return &c;
+        if (CommandBarControl* found = FindVisible(c.controls, id)) return found;
+    }
+    return nullptr;
+}
+
+void SendCommand(wxWindow* owner, int id)
+{
+    wxCommandEvent e(wxEVT_MENU, ToWindowId(id));
+    e.SetEventObject(owner);
+    owner->GetEventHandler()->ProcessEvent(e);
+}
+
+void FillMenu(wxMenu& menu, const std::vector<CommandBarControl>& controls)
+{
+    for (const CommandBarControl& c : controls) {
+        if (!c.visible) continue;
+        if (c.type == BarControlType::Popup) {
+            auto* sub = new wxMenu;
+            FillMenu(*sub, c.controls);
+            menu.AppendSubMenu(sub, c.caption, c.tooltip)->Enable(c.enabled);
+            continue;
+        }
+        wxMenuItem* item = menu.Append(ToWindowId(c.id), c.caption, c.tooltip,
+                                       c.checked ? wxITEM_CHECK : wxITEM_NORMAL);
+        if (c.checked) item->Check(true);
+        item->Enable(c.enabled);
+    }
+}
+
+} // namespace
+
+CommandBars::CommandBars(wxWindow* owner) : m_owner(owner) {}
+
+CommandBars::~CommandBars() = default;
+
+CommandBar& CommandBars::AddBar(std::wstring title)
+{
+    int id = kFirstBarId;
+    for (bool taken = true; taken && id <= kLastBarId;) {
+        taken = false;
+        for (const CommandBar& b : m_bars)
+            if (b.barId == id) {
+                taken = true;
+                ++id;
+                break;
+            }
+    }
+    m_bars.push_back({id, std::move(title), true, {}});
+    return m_bars.back();
+}
+
+CommandBarControl* CommandBars::FindControl(int id)
+{
+    for (CommandBar& bar : m_bars)
+        if (CommandBarControl* found = FindVisible(bar.controls, id)) return found;
+    return nullptr;
+}
+
+void CommandBars::Clear()
+{
+    // A row may be in the middle of handling its own click: it goes at the
+    // next idle time, without its number.
+    for (wxPanel* row : m_rows) {
+        row->Hide();
+        if (wxTheApp) wxTheApp->ScheduleForDestruction(row);
+        else row->Destroy();
+    }
+    m_rows.clear();
+    m_rowBars.clear();
+    m_shown.clear();
+}
+
+void CommandBars::RecalcLayout()
+{
+    Clear();
+    for (const CommandBar& bar : m_bars)
+        if (bar.visible) ShowBar(bar);
+}
+
+void CommandBars::ShowBar(const CommandBar& bar)
+{
+    // Bar numbers lie above the toolkit's window ids: the rows are known by the model.
+    auto* row = new wxPanel(m_owner, wxID_ANY);
+    row->SetName(bar.title);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    for (const CommandBarControl& c : bar.controls) {
+        if (!c.visible) continue;
+        wxWindow* window = nullptr;
+        if (c.type == BarControlType::Popup) {
+            auto* button = new wxButton(row, wxID_ANY, c.caption, wxDefaultPosition, wxDefaultSize,
+                                        wxBU_EXACTFIT | wxBORDER_NONE);
+            const int id = c.id;
+            button->Bind(wxEVT_BUTTON, [this, id, button](wxCommandEvent&) {
+                CommandBarControl* popup = FindControl(id);
+                if (!popup) return;
+                wxMenu menu;
+                FillMenu(menu, popup->controls);
+                menu.Bind(wxEVT_MENU, [this](wxCommandEvent& e) { SendCommand(m_owner, FromWindowId(e.GetId())); });
+                button->PopupMenu(&menu, 0, button->GetSize().y);
+            });
+            window = button;
+        } else {
+            auto* button = new wxToggleButton(row, wxID_ANY, c.caption, wxDefaultPosition, wxDefaultSize,
+                                              wxBU_EXACTFIT);
+            button->SetValue(c.checked);
+            const int id = c.id;
+            button->Bind(wxEVT_TOGGLEBUTTON, [this, id, button](wxCommandEvent&) {
+                // The button shows what the command's handler decides.
+                const CommandBarControl* control = FindControl(id);
+                button->SetValue(control && control->checked);
+                SendCommand(m_owner, id);
+            });
+            window = button;
+        }
+        window->Enable(c.enabled);
+        if (!c.tooltip.empty()) window->SetToolTip(c.tooltip);
+        sizer->Add(window, 0, wxALL, 1);
+        m_shown.push_back({c.id, window});
+    }
+    row->SetSizer(sizer);
+    row->SetSize(row->GetBestSize());
+    m_rows.push_back(row);
+    m_rowBars.push_back(bar.barId);
+}
+
+wxPanel* CommandBars::GetBarWindow(int barId) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rowBars[i] == barId) return m_rows[i];
+    return nullptr;
+}
+
+wxWindow* CommandBars::GetControlWindow(int id) const
+{
+    for (const Shown& s : m_shown)
+        if (s.id == id) return s.window;
+    return nullptr;
+}
+
+} // namespace ui
