@@ -5,6 +5,7 @@
 #include "platform/fw/Profile.h"
 #include "program/app/AppHelpers.h"
 #include "zeichna/document/LibSettings.h"
+#include "zeichna/document/LibraryEntryPoints.h"
 
 namespace {
 
@@ -36,9 +37,9 @@ int CColvexApp::InitInstance()
     // settings dialogs and written back.
     profile.WriteInt(L"REGISTRY", L"USEREGISTRY", profile.GetInt(L"REGISTRY", L"USEREGISTRY", 1));
 
-    // The drawing library reads its settings when it is loaded, before the
-    // program's unit settings switch its units.
-    Zeichna::g_LibSettings.Init();
+    // The drawing library starts (and reads its settings) as it is loaded,
+    // before the program's unit settings switch its units.
+    Zeichna::ZeichnaLibraryMain(nullptr, Zeichna::LibraryProcessAttach);
     ReadUnitSettings(this);
 
     if (!CKZVWinApp::InitInstance()) return 0;
