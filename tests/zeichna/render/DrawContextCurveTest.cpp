@@ -241,11 +241,14 @@ TEST_F(View, NurbsCurvesGoThroughTheRenderer)
     const Zeichna::H3POINT cps[3] = {{100, 100, 0, 1}, {200, 300, 0, 1}, {400, 100, 0, 1}};
     const double knots[5] = {0, 0, 1, 2, 2};
     dc.DrawNurbCurve(cps, 3, knots, 1, 2, false);
-    ASSERT_EQ(dc.calls.size(), 1u);
-    const auto& pts = dc.calls[0].model;
-    EXPECT_EQ(pts.front(), Tensa::Vector3d(100, 100, 0));
-    EXPECT_EQ(pts.back(), Tensa::Vector3d(400, 100, 0));
-    EXPECT_NE(std::find(pts.begin(), pts.end(), Tensa::Vector3d(200, 300, 0)), pts.end());
+    // One polyline per knot span, meeting at the middle control point.
+    ASSERT_EQ(dc.calls.size(), 2u);
+    const auto& first = dc.calls[0].model;
+    const auto& second = dc.calls[1].model;
+    EXPECT_EQ(first.front(), Tensa::Vector3d(100, 100, 0));
+    EXPECT_EQ(first.back(), Tensa::Vector3d(200, 300, 0));
+    EXPECT_EQ(second.front(), Tensa::Vector3d(200, 300, 0));
+    EXPECT_EQ(second.back(), Tensa::Vector3d(400, 100, 0));
 
     dc.BeginSelect(RECT{198, 698, 203, 703}); // window of (200, 300)
     EXPECT_TRUE(dc.ClipNurbCurve(cps, 3, knots, 1, 2, false));
