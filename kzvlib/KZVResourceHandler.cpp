@@ -25,27 +25,6 @@ bool EqualNoCase(std::wstring_view a, std::wstring_view b)
     return true;
 }
 
-bool IsCSpace(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
-}
-
-// The run time's decimal conversion with a 32-bit long: white space and a sign
-// allowed, stops at the first other character, clamps instead of overflowing.
-int32_t ParseLong32(const wchar_t* s)
-{
-    while (IsCSpace(*s)) ++s;
-    bool negative = false;
-    if (*s == L'+' || *s == L'-') negative = *s++ == L'-';
-    int64_t n = 0;
-    for (; *s >= L'0' && *s <= L'9'; ++s) {
-        n = n * 10 + (*s - L'0');
-        if (n > int64_t(INT32_MAX) + 1) n = int64_t(INT32_MAX) + 1;
-    }
-    if (negative) n = -n;
-    return static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
-}
-
 void CopyToBuffer(std::wstring_view text, wchar_t* buffer, size_t capacity)
 {
     const size_t n = std::min(text.size(), capacity - 1);
@@ -166,16 +145,11 @@ int KZVResourceHandler::ReplaceLanguage(void* owner, const wchar_t* text, std::w
 {
     if (!text) return 0;
     const std::wstring placeholder(text);
-    if (placeholder.size() < 5 || placeholder.compare(0, 3, L"ID_") != 0) return 0;
-    const int32_t n = ParseLong32(placeholder.c_str() + 3);
-    if (n == 0) return 0;
-
-    // Computed wide: a clamped n near the 32-bit limit must not wrap onto a
-    // real string number.
-    const int64_t number = int64_t(n) + kPlaceholderBase;
+    const std::optional<int64_t> number = PlaceholderStringNumber(placeholder);
+    if (!number) return 0;
     std::wstring found;
-    if (number >= 0 && number <= int64_t(UINT32_MAX) &&
-        LoadStringW(static_cast<uint32_t>(number), found)) {
+    if (*number >= 0 && *number <= int64_t(UINT32_MAX) &&
+        LoadStringW(static_cast<uint32_t>(*number), found)) {
         out = std::move(found);
         return 1;
     }

@@ -8,7 +8,21 @@
 #include <memory>
 #include <string>
 
+class wxMenu;
+
+namespace ui {
+class CommandBars;
+struct CommandBar;
+}
+
 namespace KZVLib {
+
+// The number of the bar that CreateMenuBar makes, in the control-bar range
+// where the bars' own numbers are given out last.
+constexpr int kMenuBarId = 0xE8FF;
+// Sub-menus in a menu bar have no command; they are numbered from here on,
+// above every command number.
+constexpr int kFirstMenuPopupId = 0x10000;
 
 // What the placeholder replacement needs of a window; the window layer
 // implements it over its own windows.
@@ -53,6 +67,17 @@ public:
     int ReplaceLanguage(void* owner, const wchar_t* text, wchar_t* buffer) const;
     void SetupWindowTexts(TextWindow& window) const;
 
+    // Fills the menu with menu `number` of the language file in place of what
+    // it held (commands carry their numbers as window ids); 0 and the menu
+    // untouched when there is no such menu.
+    int LoadMenuW(uint32_t number, wxMenu& menu) const;
+    // Makes the menu bar of the bars, titled with string `title`, from menu
+    // `menu` of the language file, in place of a menu bar they had; it goes
+    // first and is shown. Dividing lines have no place in the bars' model
+    // and are left out. Null, and the bars untouched, without bars or menu.
+    // The bar is an element of bars->Bars(): valid until bars are added.
+    ui::CommandBar* CreateMenuBar(ui::CommandBars* bars, uint32_t title, uint32_t menu) const;
+
     // The file that stands for a language library name, or empty when the
     // name is not a plain "X.dll" file name.
     static std::wstring LanguageFileName(const std::wstring& libraryName);
@@ -62,6 +87,9 @@ private:
     std::wstring m_strLangDir;
     std::wstring m_strLangFile;
 };
+
+// The menu bar that CreateMenuBar made; null when the bars have none.
+ui::CommandBar* FindMenuBar(ui::CommandBars& bars);
 
 // Makes a resource module the framework's current one for the life of a scope.
 class ManageResourceHandle {

@@ -8,6 +8,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
 #include "platform/fw/Profile.h"
+#include "platform/ui/CommandRouter.h"
 
 #include <omp.h>
 #include <unistd.h>
@@ -61,10 +62,15 @@ CKZVWinApp::CKZVWinApp(const wchar_t*)
 {
     m_ResourceHandler.SetLangDir(GetModulePath());
     SetKZVApp(this);
+    // Registered first, so that any window's own handler of the command
+    // comes before the application's.
+    ui::CommandRouter::Instance().Add(
+        kCmdCheckForUpdates, [this](int) { CheckForUpdatesMenu(); }, this);
 }
 
 CKZVWinApp::~CKZVWinApp()
 {
+    ui::CommandRouter::Instance().Remove(this);
     StopUpdaterThread();
     if (GetKZVApp() == this) SetKZVApp(nullptr);
 }

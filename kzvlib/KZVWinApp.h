@@ -11,7 +11,12 @@
 #include <string>
 #include <thread>
 
+class wxWindow;
+
 namespace KZVLib {
+
+// The menu command that looks for updates.
+constexpr int kCmdCheckForUpdates = 7078;
 
 class CKZVWinApp {
 public:
@@ -46,6 +51,14 @@ public:
     static std::wstring GetModulePath();
     static void CheckForUpdates(int silent);
     void CheckForUpdatesMenu();
+
+    // The layout of the main window's command bars in an XML file. Nothing
+    // happens when the main window is no toolkit frame or has no bars;
+    // loading changes nothing unless the whole file could be read.
+    void LoadMainCommandBars(std::wstring path);
+    void SaveMainCommandBars(std::wstring path);
+    // Dialogs keep the toolkit's fonts: nothing to do.
+    void SetDlgFonts(wxWindow* window);
 
     double GetRadps2Gradps() const;
     double Getcm2In() const;

@@ -1,79 +1,11 @@
 #include "kzvlib/KZVXTPWindowBase.h"
 
+#include "kzvlib/CommandBarSettings.h"
+
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
-#include <pugixml.hpp>
-
-#include <charconv>
-#include <filesystem>
-#include <set>
-
 namespace KZVLib {
-
-namespace {
-
-constexpr int kMaxDepth = 16;
-constexpr size_t kMaxControls = 10000;
-
-std::string Utf8(const std::wstring& text) { return wxString(text).utf8_string(); }
-std::wstring Wide(const char* text) { return wxString::FromUTF8(text).ToStdWstring(); }
-
-void WriteControls(pugi::xml_node parent, const std::vector<ui::CommandBarControl>& controls)
-{
-    for (const ui::CommandBarControl& c : controls) {
-        pugi::xml_node node = parent.append_child("Control");
-        node.append_attribute("Id") = c.id;
-        node.append_attribute("Type") = c.type == ui::BarControlType::Popup ? "Popup" : "Button";
-        node.append_attribute("Caption") = Utf8(c.caption).c_str();
-        node.append_attribute("Tooltip") = Utf8(c.tooltip).c_str();
-        node.append_attribute("Visible") = c.visible ? 1 : 0;
-        node.append_attribute("Enabled") = c.enabled ? 1 : 0;
-        node.append_attribute("Checked") = c.checked ? 1 : 0;
-        WriteControls(node, c.controls);
-    }
-}
-
-bool ReadInt(const pugi::xml_node& node, const char* name, int& out)
-{
-    const pugi::xml_attribute a = node.attribute(name);
-    if (!a) return false;
-    const std::string_view text = a.value();
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool ReadFlag(const pugi::xml_node& node, const char* name, bool& out)
-{
-    int v = 0;
-    if (!ReadInt(node, name, v) || (v != 0 && v != 1)) return false;
-    out = v == 1;
-    return true;
-}
-
-bool ReadControls(const pugi::xml_node& parent, std::vector<ui::CommandBarControl>& controls, int depth,
-                  size_t& count)
-{
-    if (depth > kMaxDepth) return false;
-    for (pugi::xml_node node : parent.children()) {
-        if (node.type() != pugi::node_element) continue;
-        if (std::string_view(node.name()) != "Control" || ++count > kMaxControls) return false;
-        ui::CommandBarControl c;
-        const std::string_view type = node.attribute("Type").value();
-        if (type == "Popup") c.type = ui::BarControlType::Popup;
-        else if (type != "Button") return false;
-        if (!ReadInt(node, "Id", c.id) || !ReadFlag(node, "Visible", c.visible) ||
-            !ReadFlag(node, "Enabled", c.enabled) || !ReadFlag(node, "Checked", c.checked))
-            return false;
-        c.caption = Wide(node.attribute("Caption").value());
-        c.tooltip = Wide(node.attribute("Tooltip").value());
-        if (!ReadControls(node, c.controls, depth + 1, count)) return false;
-        controls.push_back(std::move(c));
-    }
-    return true;
-}
-
-} // namespace
 
 CKZVXTPWindowBase::CKZVXTPWindowBase(int templateId, wxWindow* parent, int)
     : ui::Dialog(parent, "Dialog"), m_templateId(templateId)
@@ -160,42 +92,12 @@ void CKZVXTPWindowBase::SetTooltipText(int id, const std::wstring& text)
 
 void CKZVXTPWindowBase::ExportCmdBarSettings(std::wstring path)
 {
-    if (!m_commandBars) return;
-    pugi::xml_document doc;
-    pugi::xml_node section = doc.append_child("Settings").append_child("CommandBars");
-    for (const ui::CommandBar& bar : m_commandBars->Bars()) {
-        pugi::xml_node node = section.append_child("Bar");
-        node.append_attribute("Id") = bar.barId;
-        node.append_attribute("Title") = Utf8(bar.title).c_str();
-        node.append_attribute("Visible") = bar.visible ? 1 : 0;
-        WriteControls(node, bar.controls);
-    }
-    doc.save_file(std::filesystem::path(path).c_str());
+    if (m_commandBars) ExportCommandBarSettings(*m_commandBars, path);
 }
 
 void CKZVXTPWindowBase::ImportCmdBarSettings(std::wstring path)
 {
-    if (!m_commandBars) return;
-    pugi::xml_document doc;
-    if (!doc.load_file(std::filesystem::path(path).c_str())) return;
-    const pugi::xml_node section = doc.child("Settings").child("CommandBars");
-    if (!section) return;
-    std::vector<ui::CommandBar> bars;
-    std::set<int> ids;
-    size_t count = 0;
-    for (pugi::xml_node node : section.children()) {
-        if (node.type() != pugi::node_element) continue;
-        if (std::string_view(node.name()) != "Bar") return;
-        ui::CommandBar bar;
-        if (!ReadInt(node, "Id", bar.barId) || bar.barId < ui::kFirstBarId || bar.barId > ui::kLastBarId ||
-            !ids.insert(bar.barId).second || !ReadFlag(node, "Visible", bar.visible))
-            return;
-        bar.title = Wide(node.attribute("Title").value());
-        if (!ReadControls(node, bar.controls, 1, count)) return;
-        bars.push_back(std::move(bar));
-    }
-    m_commandBars->Bars() = std::move(bars);
-    Changed();
+    if (m_commandBars && ImportCommandBarSettings(*m_commandBars, path)) Changed();
 }
 
 void CKZVXTPWindowBase::RepositionBars()

@@ -233,6 +233,90 @@ TEST(LanguageFile, RejectsMalformedFilesWhole)
     EXPECT_FALSE(error.empty());
 }
 
+TEST(LanguageFile, MenusWithSubMenusAndPlaceholderTexts)
+{
+    std::wstring error;
+    const auto module = LanguageModule::Parse(
+        "1\tone\n"
+        "menu\t102\n"
+        "  # the file menu\n"
+        "\tpopup\tID_12\n"
+        "\t\titem\t57600\t&New\\tCtrl+N\n"
+        "\t\tseparator\n"
+        "\t\tpopup\tRecent\n"
+        "\t\t\titem\t57616\tID_24 First file\n"
+        "\t\tend\n"
+        "\tend\n"
+        "\titem\t7078\tUpdates\n"
+        "end\n"
+        "menu\t103\n"
+        "end\n"
+        "40012\t&File\n40024\tFile 1\n",
+        &error);
+    ASSERT_TRUE(module) << fw::ToUtf8(error);
+    EXPECT_EQ(module->Size(), 3u);
+    EXPECT_EQ(module->MenuCount(), 2u);
+
+    using Kind = KZVLib::MenuEntry::Kind;
+    std::vector<KZVLib::MenuEntry> menu;
+    ASSERT_TRUE(module->FindMenu(102, menu));
+    ASSERT_EQ(menu.size(), 2u);
+    EXPECT_EQ(menu[0].kind, Kind::Popup);
+    EXPECT_EQ(menu[0].text, L"&File") << "string 40012, which follows the menu";
+    ASSERT_EQ(menu[0].entries.size(), 3u);
+    EXPECT_EQ(menu[0].entries[0].kind, Kind::Command);
+    EXPECT_EQ(menu[0].entries[0].command, 57600u);
+    EXPECT_EQ(menu[0].entries[0].text, L"&New\tCtrl+N");
+    EXPECT_EQ(menu[0].entries[1].kind, Kind::Separator);
+    ASSERT_EQ(menu[0].entries[2].entries.size(), 1u);
+    EXPECT_EQ(menu[0].entries[2].entries[0].text, L"File 1");
+    EXPECT_EQ(menu[1].command, 7078u);
+    EXPECT_EQ(menu[1].text, L"Updates");
+
+    ASSERT_TRUE(module->FindMenu(103, menu));
+    EXPECT_TRUE(menu.empty());
+    menu.resize(1);
+    EXPECT_FALSE(module->FindMenu(104, menu));
+    EXPECT_EQ(menu.size(), 1u) << "untouched";
+    EXPECT_FALSE(KZVLib::BuiltinStrings().FindMenu(102, menu));
+}
+
+TEST(LanguageFile, RejectsMalformedMenusWhole)
+{
+    std::string deep = "menu\t1\n";
+    for (int i = 0; i < 17; ++i) deep += "popup\tp\n";
+    struct Case {
+        std::string bytes;
+        const wchar_t* error;
+    } cases[] = {
+        {"menu\t0\nend\n", L"line 1: the menu number must be 1 to 65535"},
+        {"menu\t65536\nend\n", L"line 1: the menu number must be 1 to 65535"},
+        {"menu\t1x\nend\n", L"line 1: the menu number must be 1 to 65535"},
+        {"menu\t5\nend\nmenu\t5\nend\n", L"line 3: menu 5 appears twice"},
+        {"menu\t5\nitem\t1\tok\n", L"line 2: a menu is not closed with end"},
+        {"menu\t5\npopup\tp\nend\n", L"line 3: a menu is not closed with end"},
+        {"menu\t5\nitem\t0\tzero\nend\n", L"line 2: an item needs a command number"},
+        {"menu\t5\nitem\t70000\tbig\nend\n", L"line 2: an item needs a command number"},
+        {"menu\t5\nitem\t12 text\nend\n", L"line 2: an item needs a command number"},
+        {"menu\t5\nitem\t12\t\nend\n", L"line 2: a menu text must not be empty"},
+        {"menu\t5\npopup\t\nend\nend\n", L"line 2: a menu text must not be empty"},
+        {"menu\t5\n40012\ttext\nend\n", L"line 2: expected popup, item, separator or end"},
+        {"menu\t5\nend\tmore\n", L"line 2: expected popup, item, separator or end"},
+        {"menu\t5\nitem\t1\ta \\q\nend\n", L"line 2: unknown escape"},
+        {deep, L"line 18: sub-menus nested too deeply"},
+        // A placeholder whose string the file lacks, or that no string can have.
+        {"menu\t5\nitem\t1\tID_77\nend\n40012\tx\n", L"line 2: the menu text stands for string 40077"},
+        {"menu\t5\nitem\t1\tID_99999999999\nend\n", L"line 2: the menu text stands for string"},
+        {"menu\t5\nitem\t1\tID_-40001\nend\n", L"line 2: the menu text stands for string -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::wstring error;
+        EXPECT_FALSE(LanguageModule::Parse(c.bytes, &error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << fw::ToUtf8(error);
+    }
+}
+
 TEST(LanguageFile, ShippedFilesLoadAndAgreeWithTheBuiltinStrings)
 {
     const std::filesystem::path lang = std::filesystem::path(COLVEX_SOURCE_DIR) / "resources/lang";

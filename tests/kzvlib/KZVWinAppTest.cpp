@@ -4,6 +4,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
 #include "platform/fw/Profile.h"
+#include "platform/ui/CommandRouter.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,30 @@ TEST_F(AppTest, UpdaterStartsWithItsOptionInTheProgramFolder)
     EXPECT_TRUE(started[1].arguments.empty());
     EXPECT_EQ(started[2].program, fw::ToUtf8(folder + L"tools/upd"));
     EXPECT_EQ(started[3].program, "/opt/upd");
+}
+
+TEST_F(AppTest, CommandLooksForUpdatesThroughTheRouterWhileTheApplicationLives)
+{
+    fw::ScopedRecordingProcesses processes;
+    ui::CommandRouter& router = ui::CommandRouter::Instance();
+    const auto& started = processes.launcher.started;
+    {
+        CKZVWinApp app;
+        EXPECT_TRUE(router.Route(KZVLib::kCmdCheckForUpdates));
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].program, fw::ToUtf8(CKZVWinApp::GetModulePath() + L"updater"));
+        EXPECT_TRUE(started[0].arguments.empty()) << "asked for by the user: not silent";
+
+        // The application is the last to be asked: a window's own handler wins.
+        int own = 0;
+        router.Add(KZVLib::kCmdCheckForUpdates, [&own](int) { ++own; }, &own);
+        EXPECT_TRUE(router.Route(KZVLib::kCmdCheckForUpdates));
+        router.Remove(&own);
+        EXPECT_EQ(own, 1);
+        EXPECT_EQ(started.size(), 1u);
+    }
+    EXPECT_FALSE(router.Route(KZVLib::kCmdCheckForUpdates)) << "gone with the application";
+    EXPECT_EQ(started.size(), 1u);
 }
 
 TEST_F(AppTest, ExitDoesNotWaitForTheUpdaterThread)
