@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class CDC;
+
 // Owner window of every box the library shows; one setting per process.
 void SetFuzzyParent(void* window);
 
@@ -60,6 +62,9 @@ public:
     // One diagram per variable from the first'th on, at most three rows of
     // the device rectangle.
     void Visualize(Zeichna::DrawContext& dc, RECT rect, int16_t first) const;
+    // The same diagrams on a device context, through a drawing context of
+    // its own; a null device draws nothing.
+    void Visualize(CDC* dc, RECT rect, int16_t first) const;
 
     const std::wstring& GetProtocol() const { return m_protocol; }
 

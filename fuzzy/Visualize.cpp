@@ -2,6 +2,7 @@
 #include "fuzzy/FuzzyText.h"
 #include "platform/gdi/Gdi.h"
 #include "zeichna/render/DrawContext.h"
+#include "zeichna/render/DrawContextGDI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,4 +117,13 @@ void ExpertSystem::Visualize(DrawContext& dc, RECT rect, int16_t first) const
         m_variables[static_cast<std::size_t>(i)]->Draw(dc, rect.left, top, rect.right, top + h);
         top += h;
     }
+}
+
+void ExpertSystem::Visualize(CDC* dc, RECT rect, int16_t first) const
+{
+    if (!dc) return;
+    Zeichna::DrawContextGDI context;
+    context.BeginDraw(dc);
+    Visualize(context, rect, first);
+    context.EndDraw();
 }

@@ -1,10 +1,13 @@
 #include "fuzzy/ExpertSystem.h"
+#include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/TextTestSupport.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -214,6 +217,50 @@ TEST(Visualize, DiagramOfOneVariable)
     const auto& y0b = drawn.pixelLines[14];
     EXPECT_EQ(y0b[0] + 3, 57);
     EXPECT_EQ(y0b[1], 186);
+}
+
+TEST(Visualize, OnAMemoryDevice)
+{
+    ExpertSystem es;
+    es.AddMSFkt(L"a", L"t", 0, 25, 75, 100, 0, 1, 1, 0);
+    es.AddMSFkt(L"b", L"u", 0, 1, 1, 2, 0, 1, 1, 0);
+    es.AddRule(L"1", L"if a = t then b = u");
+    es.SetInput(L"a", 50);   // T fully active
+    es.Infere();
+
+    gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(nullptr, 400, 400);
+    ASSERT_NE(bitmap, nullptr);
+    auto mem = std::make_unique<CDC>();
+    ASSERT_TRUE(mem->CreateCompatibleDC(nullptr));
+    mem->SelectObject(bitmap);
+    const gdi::COLORREF white = gdi::RGB(255, 255, 255);
+    mem->FillSolidRect({0, 0, 400, 400}, white);
+    const gdi::HGDIOBJ font = gdi::GetStockObject(gdi::DEFAULT_GUI_FONT);
+    mem->SelectObject(font);
+    const std::size_t objects = gdi::LiveObjectCount();
+    es.Visualize(mem.get(), {0, 0, 400, 400}, 0);
+
+    // First row 200 pixels high: world x -20..120 over 400 pixels, y 1.2..-0.2
+    // over 200, so world (x, y) lies at ((x + 20) * 400 / 140, (1.2 - y) * 200 / 1.4).
+    const struct {
+        int x, y;
+        gdi::COLORREF color;
+        const char* what;
+    } pixels[] = {
+        {57, 50, 0, "y axis at world (0, 0.85)"},
+        {57, 128, 0, "y axis at world (0, 0.3)"},
+        {143, 129, gdi::RGB(128, 128, 128), "term area at world (30, 0.3)"},
+        {314, 57, white, "above the falling edge at world (90, 0.8)"},
+        {20, 128, white, "left of the y axis"},
+        {57, 190, white, "below the x axis"},
+    };
+    for (const auto& p : pixels) EXPECT_EQ(mem->GetPixel(p.x, p.y), p.color) << p.what;
+    // The drawing context is gone with its pens, brushes and fonts, and the
+    // device has its own font back.
+    EXPECT_EQ(gdi::LiveObjectCount(), objects);
+    EXPECT_EQ(mem->SelectObject(font), font);
+    mem.reset();
+    EXPECT_TRUE(gdi::DeleteObject(bitmap));
 }
 
 TEST(Visualize, NiceTickSteps)
