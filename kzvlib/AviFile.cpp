@@ -80,6 +80,9 @@ void JpegErrorExit(j_common_ptr cinfo)
 const CAviFile::AppendFunction CAviFile::s_appendByState[3] = {
     &CAviFile::AppendDummy, &CAviFile::AppendFrameFirstTime, &CAviFile::AppendFrameUsual};
 
+const CAviFile::AppendBitmapFunction CAviFile::s_appendBitmapByState[3] = {
+    &CAviFile::AppendDummy, &CAviFile::AppendFrameFirstTime, &CAviFile::AppendFrameUsual};
+
 CAviFile::CAviFile(const std::wstring& fileName, uint32_t codec, uint32_t frameRate)
     : m_fileName(fileName.substr(0, 260)), m_codec(codec), m_frameRate(frameRate)
 {
@@ -100,9 +103,58 @@ CAviFile::HRESULT CAviFile::AppendNewFrame(int width, int height, const void* bi
     return (this->*s_appendByState[m_appendState])(width, height, bits, bitsPerPixel);
 }
 
+CAviFile::HRESULT CAviFile::AppendNewFrame(gdi::HBITMAP bitmap)
+{
+    return (this->*s_appendBitmapByState[m_appendState])(bitmap);
+}
+
 CAviFile::HRESULT CAviFile::AppendDummy(int, int, const void*, int)
 {
     return E_FAIL;
+}
+
+CAviFile::HRESULT CAviFile::AppendDummy(gdi::HBITMAP)
+{
+    return E_FAIL;
+}
+
+CAviFile::HRESULT CAviFile::AppendFrameFirstTime(gdi::HBITMAP bitmap)
+{
+    // A bitmap that cannot be read gives an empty format, which the set-up refuses.
+    gdi::BITMAP info;
+    if (bitmap) gdi::GetObject(bitmap, &info);
+    if (InitMovieCreation(info.bmWidth, info.bmHeight, info.bmBitsPixel) != S_OK) {
+        ReleaseMemory();
+        return E_FAIL;
+    }
+    m_appendState = 2;
+    return AppendFrameUsual(bitmap);
+}
+
+CAviFile::HRESULT CAviFile::AppendFrameUsual(gdi::HBITMAP bitmap)
+{
+    if (!bitmap || bitmap->IsMono() || bitmap->Width() != m_width || bitmap->Height() != m_height
+        || m_bitsPerPixel != 32)
+        return AppendFrameUsual(m_width, m_height, nullptr, 32);
+    try {
+        m_bitmapBits.resize(m_frameBytes);
+    } catch (const std::bad_alloc&) {
+        return AppendFrameUsual(m_width, m_height, nullptr, 32);
+    }
+    // Device-independent rows from the bottom, blue-green-red and a zero byte.
+    bitmap->Flush();
+    uint8_t* out = m_bitmapBits.data();
+    for (int y = m_height - 1; y >= 0; --y) {
+        const uint32_t* row = bitmap->Row(y);
+        for (int x = 0; x < m_width; ++x, out += 4) {
+            const uint32_t p = row[x];
+            out[0] = static_cast<uint8_t>(p);
+            out[1] = static_cast<uint8_t>(p >> 8);
+            out[2] = static_cast<uint8_t>(p >> 16);
+            out[3] = 0;
+        }
+    }
+    return AppendFrameUsual(m_width, m_height, m_bitmapBits.data(), 32);
 }
 
 CAviFile::HRESULT CAviFile::AppendFrameFirstTime(int width, int height, const void* bits, int bitsPerPixel)
@@ -366,6 +418,8 @@ void CAviFile::ReleaseMemory()
     m_index.shrink_to_fit();
     m_buffer.clear();
     m_buffer.shrink_to_fit();
+    m_bitmapBits.clear();
+    m_bitmapBits.shrink_to_fit();
 }
 
 } // namespace KZVLib

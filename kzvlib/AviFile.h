@@ -1,6 +1,8 @@
 #pragma once
 // Writes an AVI video one frame at a time: uncompressed device-independent
 // frames, or MJPEG for the compressor codes the callers pass.
+#include "platform/gdi/Gdi.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -33,6 +35,9 @@ public:
     // (and a fourth byte at 32 bits), each row padded to a multiple of 4 bytes.
     // 24 and 32 bits per pixel. Every frame has the size of the first.
     HRESULT AppendNewFrame(int width, int height, const void* bits, int bitsPerPixel);
+    // One frame from a colour bitmap, written at 32 bits per pixel; every
+    // bitmap has the size of the first frame.
+    HRESULT AppendNewFrame(gdi::HBITMAP bitmap);
     void Close();
 
     const std::wstring& GetLastErrorMessage() const { return m_lastError; }
@@ -45,10 +50,15 @@ public:
 private:
     using AppendFunction = HRESULT (CAviFile::*)(int, int, const void*, int);
     static const AppendFunction s_appendByState[3];
+    using AppendBitmapFunction = HRESULT (CAviFile::*)(gdi::HBITMAP);
+    static const AppendBitmapFunction s_appendBitmapByState[3];
 
     HRESULT AppendFrameFirstTime(int width, int height, const void* bits, int bitsPerPixel);
     HRESULT AppendFrameUsual(int width, int height, const void* bits, int bitsPerPixel);
     HRESULT AppendDummy(int width, int height, const void* bits, int bitsPerPixel);
+    HRESULT AppendFrameFirstTime(gdi::HBITMAP bitmap);
+    HRESULT AppendFrameUsual(gdi::HBITMAP bitmap);
+    HRESULT AppendDummy(gdi::HBITMAP bitmap);
     HRESULT InitMovieCreation(int width, int height, int bitsPerPixel);
     HRESULT Fail(const wchar_t* message);
     void ReleaseMemory();
@@ -79,6 +89,7 @@ private:
     uint32_t m_largestChunk = 0;
     std::vector<IndexEntry> m_index;
     std::vector<uint8_t> m_buffer;
+    std::vector<uint8_t> m_bitmapBits;
 };
 
 } // namespace KZVLib

@@ -1,6 +1,8 @@
 #include "kzvlib/AviFile.h"
 
 #include "ToolRunner.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Gdi.h"
 
 #include <unistd.h>
 
@@ -255,6 +257,118 @@ TEST(AviFile, PlayersSeeTheRightColoursTheRightWayUp)
         EXPECT_LT(pixel(2, 13)[0], 60) << codec;
         EXPECT_GT(pixel(2, 13)[2], 200) << codec;
     }
+}
+
+// A bitmap drawn on a memory device: red above blue, split at row split.
+class DrawnBitmap {
+public:
+    DrawnBitmap(int w, int h, int split) : m_bitmap(gdi::CreateCompatibleBitmap(nullptr, w, h))
+    {
+        CDC mem;
+        mem.CreateCompatibleDC(nullptr);
+        mem.SelectObject(m_bitmap);
+        mem.FillSolidRect({0, 0, w, split}, gdi::RGB(255, 0, 0));
+        mem.FillSolidRect({0, split, w, h}, gdi::RGB(0, 0, 255));
+    }
+    ~DrawnBitmap() { gdi::DeleteObject(m_bitmap); }
+    DrawnBitmap(const DrawnBitmap&) = delete;
+    DrawnBitmap& operator=(const DrawnBitmap&) = delete;
+    gdi::HBITMAP Get() const { return m_bitmap; }
+
+private:
+    gdi::HBITMAP m_bitmap;
+};
+
+TEST(AviFile, BitmapFramesAsPlayersSeeThem)
+{
+    TempDir dir;
+    const int w = 16, h = 16;
+    const DrawnBitmap upper(w, h, 4), lower(w, h, 12);
+    for (const uint32_t codec : {0u, CAviFile::MakeFourCC('M', 'S', 'V', 'C')}) {
+        const fs::path file = dir / ("bitmap" + std::to_string(codec) + ".avi");
+        {
+            CAviFile avi(file.wstring(), codec, 25);
+            ASSERT_EQ(avi.AppendNewFrame(lower.Get()), CAviFile::S_OK);
+            EXPECT_EQ(avi.AppendNewFrame(upper.Get()), CAviFile::S_OK);
+            EXPECT_EQ(avi.AppendNewFrame(lower.Get()), CAviFile::S_OK);
+            EXPECT_EQ(avi.GetLastErrorMessage(), L"Method Succeeded");
+        }
+        const std::string s = ReadFile(file);
+        const AviLayout a = Parse(s);
+        EXPECT_TRUE(a.riffOk);
+        EXPECT_EQ(a.totalFrames, 3u);
+        EXPECT_EQ(a.width, 16u);
+        EXPECT_EQ(a.height, 16u);
+        ASSERT_EQ(a.index.size(), 3u);
+        if (codec == 0) {
+            // 32-bit rows from the bottom: the first frame's bottom row is
+            // blue, its top row (the last 64 bytes) red, each pixel B, G, R, 0.
+            EXPECT_EQ(a.index[0].size, 16u * 16 * 4);
+            const size_t bits = a.moviFourCC + a.index[0].offset + 8;
+            EXPECT_EQ(s.substr(bits, 4), std::string("\xFF\0\0\0", 4));
+            EXPECT_EQ(s.substr(bits + 15 * 64, 4), std::string("\0\0\xFF\0", 4));
+        }
+
+        if (!colvex_test::ToolAvailable("ffprobe") || !colvex_test::ToolAvailable("ffmpeg")) continue;
+        const auto probe = Probe(file);
+        EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
+        EXPECT_EQ(probe.at("nb_read_frames"), "3");
+        EXPECT_EQ(probe.at("width"), "16");
+        // Frame one: red rows 0 to 11 from the top, blue from row 12.
+        const std::string rgb = DecodeFirstFrame(file);
+        ASSERT_EQ(rgb.size(), static_cast<size_t>(w) * h * 3) << codec;
+        const auto pixel = [&](int x, int y) { return reinterpret_cast<const uint8_t*>(rgb.data()) + (y * w + x) * 3; };
+        EXPECT_GT(pixel(5, 2)[0], 200) << codec;
+        EXPECT_LT(pixel(5, 2)[2], 60) << codec;
+        EXPECT_GT(pixel(5, 9)[0], 200) << codec;
+        EXPECT_LT(pixel(5, 14)[0], 60) << codec;
+        EXPECT_GT(pixel(5, 14)[2], 200) << codec;
+    }
+}
+
+TEST(AviFile, BitmapsThatDoNotFitAreRefused)
+{
+    TempDir dir;
+    const DrawnBitmap first(16, 8, 4), wider(24, 8, 4);
+    gdi::HBITMAP mono = gdi::CreateBitmap(16, 8, 1, 1, nullptr);
+    ASSERT_NE(mono, nullptr);
+
+    // A first frame the writer cannot take leaves no file behind.
+    const struct {
+        const char* name;
+        gdi::HBITMAP bitmap;
+    } firsts[] = {{"null.avi", nullptr}, {"mono.avi", mono}};
+    for (const auto& c : firsts) {
+        CAviFile avi((dir / c.name).wstring(), 0, 5);
+        EXPECT_EQ(avi.AppendNewFrame(c.bitmap), CAviFile::E_FAIL) << c.name;
+        EXPECT_EQ(avi.GetLastErrorMessage(), L"Unable to Set Video Stream Format") << c.name;
+        EXPECT_EQ(avi.AppendNewFrame(first.Get()), CAviFile::E_FAIL) << c.name;
+        EXPECT_FALSE(fs::exists(dir / c.name)) << c.name;
+    }
+
+    // Later frames of another size or format end the file after the frames so far.
+    const struct {
+        const char* name;
+        gdi::HBITMAP bitmap;
+    } laters[] = {{"wider.avi", wider.Get()}, {"mono2.avi", mono}, {"null2.avi", nullptr}};
+    for (const auto& c : laters) {
+        CAviFile avi((dir / c.name).wstring(), 0, 5);
+        ASSERT_EQ(avi.AppendNewFrame(first.Get()), CAviFile::S_OK);
+        EXPECT_EQ(avi.AppendNewFrame(c.bitmap), CAviFile::E_FAIL) << c.name;
+        EXPECT_EQ(avi.GetLastErrorMessage(), L"Unable to Write Video Stream to the output Movie File") << c.name;
+        EXPECT_EQ(avi.AppendNewFrame(first.Get()), CAviFile::E_FAIL) << c.name;
+        avi.Close();
+        const AviLayout a = Parse(ReadFile(dir / c.name));
+        EXPECT_TRUE(a.riffOk) << c.name;
+        EXPECT_EQ(a.index.size(), 1u) << c.name;
+    }
+
+    // A 24-bit first frame: the 32-bit bitmap frames that would follow it are refused.
+    CAviFile avi((dir / "mixed.avi").wstring(), 0, 5);
+    const auto bits = Frame(16, 8, 24, 0);
+    ASSERT_EQ(avi.AppendNewFrame(16, 8, bits.data(), 24), CAviFile::S_OK);
+    EXPECT_EQ(avi.AppendNewFrame(first.Get()), CAviFile::E_FAIL);
+    gdi::DeleteObject(mono);
 }
 
 TEST(AviFile, UnknownCodecFailsAndLaterAppendsFailQuietly)
