@@ -14,7 +14,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build-test
 status=0
 ctest --output-on-failure -j "$jobs" -LE gui || status=1
-if ctest -N -L gui | grep -q "Test *#"; then
+# Listed first: a pipe into grep -q would end ctest early and, under
+# pipefail, skip the window tests.
+gui_tests=$(ctest -N -L gui)
+if grep -q "Test *#" <<<"$gui_tests"; then
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui || status=1
 fi
 exit $status
