@@ -1,6 +1,7 @@
 #include "zeichna/document/DxfDraw.h"
 
 #include "platform/fw/Object.h"
+#include "platform/gdi/DC.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/LibSettings.h"
@@ -9,13 +10,18 @@
 #include "zeichna/entities/DxfObject.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/render/DrawContext.h"
+#include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/survey/RoadProps.h"
+
+#include <cmath>
 
 namespace Zeichna {
 
 namespace {
 
 constexpr size_t kGripLimit = 100000;
+constexpr float kPictureHalfSide = 1000.0f;
+constexpr float kPictureMinExtent = 0.001f;
 
 } // namespace
 
@@ -23,6 +29,26 @@ bool IsExactClass(const Entity* entity, const char* className)
 {
     const fw::CRuntimeClass* cls = fw::CRuntimeClass::FromName(className);
     return entity && cls && entity->GetRuntimeClass() == cls;
+}
+
+RECT MetafileDeviceRect(const fRect& world)
+{
+    RECT device{0, 0, 0, 0};
+    const float w = world.right - world.left;
+    const float h = world.top - world.bottom;
+    if (!(w > kPictureMinExtent && h > kPictureMinExtent)) return device;
+    if (std::fabs(w / h) > 1.0f) {
+        device.left = -static_cast<int32_t>(kPictureHalfSide);
+        device.right = static_cast<int32_t>(kPictureHalfSide);
+        device.bottom = static_cast<int32_t>(h * kPictureHalfSide / w);
+        device.top = -device.bottom;
+    } else {
+        device.top = -static_cast<int32_t>(kPictureHalfSide);
+        device.bottom = static_cast<int32_t>(kPictureHalfSide);
+        device.right = static_cast<int32_t>(w * kPictureHalfSide / h);
+        device.left = -device.right;
+    }
+    return device;
 }
 
 void CDxfDraw::SelectionIterator::Next()
@@ -400,6 +426,17 @@ void CDxfDraw::Draw3D(DrawContext& dc, uint32_t flags)
 {
     TravContext ctx(this, flags, nullptr, nullptr);
     GetMainBlock()->Draw3D(dc, ctx, TravState(), false);
+}
+
+void CDxfDraw::DrawMetafile(CDC& dc, uint32_t flags)
+{
+    dc.SetMapMode(gdi::MM_TEXT);
+    const fRect world = GetEnclosingRect();
+    DrawContextGDI context;
+    context.SetMapping(world, MetafileDeviceRect(world), 1);
+    context.BeginDraw(&dc);
+    Draw2D(context, flags);
+    context.EndDraw();
 }
 
 // --- Tool controllers ---

@@ -17,9 +17,13 @@
 #include "zeichna/render/Vector.h"
 #include "zeichna/render/fRect.h"
 
+#include "platform/gdi/GdiTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+class CDC;
 
 namespace fw {
 struct CRuntimeClass;
@@ -30,6 +34,7 @@ namespace Zeichna {
 class Block;
 class CBinInputFile;
 class CBinOutputFile;
+class CDxfLine;
 class CDxfObject;
 class DrawContext;
 class Entity;
@@ -37,6 +42,7 @@ class Layer;
 class Linetype;
 class RedrawListener;
 class RoadProps;
+class Triangulator;
 
 // Layer visibility as the project file exchanges it.
 struct LayerInfo {
@@ -179,6 +185,9 @@ public:
     void Draw2D(DrawContext& dc, uint32_t flags, const uint32_t* overrideColor = nullptr,
                 util::PodVector<Grip>* grips = nullptr);
     void Draw3D(DrawContext& dc, uint32_t flags);
+    // The whole drawing in text mode into the device rectangle of
+    // MetafileDeviceRect, as for a picture or a metafile.
+    void DrawMetafile(CDC& dc, uint32_t flags);
 
     // --- Tool controllers ---
     void AttachDrawHandler(DrawHandlerLink* handler);
@@ -255,6 +264,47 @@ public:
     void ShiftDXFDrawing(float x1, float y1, float x2, float y2, float z1, float z2);
     void RotateDxfGraphic(double ax, double ay, double az);
     void ZoomDrawing(float factor);
+    // Polylines segment by segment: style bit 0x80 starts a new one; without
+    // it the second point goes onto the last line of the drawing. A null or
+    // empty layer name is layer "0".
+    void AppendToLine(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t color, uint16_t style,
+                      uint16_t group, float bulge, float leftWidth, float rightWidth, uint32_t fillColor,
+                      uint16_t fillStyle, const wchar_t* layerName, int fillWithLineColor, int checkClosed);
+    // The n-th line (from 0, drawing order) of exactly the line class; null past the last.
+    CDxfLine* GetLineObj(int n, bool selectedOnly) const;
+    void ConvertArcs2Polys();
+    void ConvertCircles2Polys();
+    // Lines of more than two vertices lose their line-end styles.
+    void ClearAllLineEndStyles();
+    // The points of the first line on the named layer; the vector stays as
+    // it was when there is none.
+    void GetPolyArr(const wchar_t* layerName, util::PodVector<Tensa::Vector3f>& points) const;
+
+    // What the drawing reads of arcs and circles to turn them into polylines
+    // and to take circles into a hull. The arc and circle kinds install it;
+    // without it the drawing holds nothing of theirs.
+    struct CurveAccess {
+        const fw::CRuntimeClass* arcClass = nullptr;
+        const fw::CRuntimeClass* circleClass = nullptr;
+        // Centre, radius, start and end angle (radians) of an arc.
+        void (*getArc)(const Entity& arc, Tensa::Vector3f& centre, float& radius, double& start,
+                       double& end) = nullptr;
+        // The opposite corners of a circle's bounding rectangle (P1, P2).
+        void (*getCircleCorners)(const Entity& circle, Tensa::Vector3f& p1, Tensa::Vector3f& p2) = nullptr;
+        // The outline point of a circle at an angle.
+        Tensa::Vector3f (*getCircleWorldPoint)(const Entity& circle, double angle) = nullptr;
+    };
+    static void SetCurveAccess(const CurveAccess& access);
+    static const CurveAccess& GetCurveAccess();
+
+    // --- Hulls, triangulation, axis lines ---
+    // Replaces what layer "255" holds by the convex hull of the selection.
+    void CalcConvHullSelected(float yMin, float yMax, uint32_t color);
+    // Triangles as closed three-point polylines of one new high group.
+    void Triangulate();
+    void TriangulateSelected();
+    // Removes two-point lines at the drawing's edges: 0x1 vertical, 0x2 horizontal.
+    void RemoveSymLines(int flags);
 
     // --- Storage in the binary stream ---
     int SaveObjects(CBinOutputFile& file, int32_t version) const;
@@ -295,7 +345,10 @@ private:
     void RegisterViewports(Block* block, bool add);
     // Removes the main-block entities of the given class, last first.
     void RemoveAllOfClass(const char* className);
+    void RemoveAllOfClass(const fw::CRuntimeClass* cls);
     int CountOfClass(const char* className, bool selectedOnly) const;
+    // Hands the collected points' triangles to the drawing.
+    void AddTriangles(Triangulator& points);
     // Adds an entity read from the object or chunk generation.
     void FinishReadEntity(CDxfObject* object, bool fromObjectRecord);
 
@@ -316,5 +369,10 @@ private:
 // True when the entity's run-time class is exactly the registered class of
 // that name (a kind that is not built in gives false).
 bool IsExactClass(const Entity* entity, const char* className);
+
+// The device rectangle a picture of the world rectangle is drawn into: the
+// same aspect, a longer side of 2000 units, centred at 0; all zero when a
+// side is 0.001 or less.
+RECT MetafileDeviceRect(const fRect& world);
 
 } // namespace Zeichna
