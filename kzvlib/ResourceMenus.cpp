@@ -1,7 +1,7 @@
 #include "kzvlib/KZVResourceHandler.h"
 
 #include "platform/ui/CommandBars.h"
-#include "platform/ui/Notify.h"
+#include "platform/ui/MenuItems.h"
 
 #include <wx/menu.h>
 
@@ -22,7 +22,7 @@ void FillMenu(wxMenu& menu, const std::vector<MenuEntry>& entries)
             menu.AppendSubMenu(sub, e.text);
             break;
         }
-        case MenuEntry::Kind::Command: menu.Append(ui::ToWindowId(static_cast<int>(e.command)), e.text); break;
+        case MenuEntry::Kind::Command: ui::AppendMenuCommand(menu, static_cast<int>(e.command), e.text); break;
         }
     }
 }

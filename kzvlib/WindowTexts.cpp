@@ -5,6 +5,8 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
+#include <typeinfo>
+
 namespace KZVLib {
 
 std::wstring WxTextWindow::GetText() const
@@ -28,8 +30,10 @@ void WxTextWindow::ForEachChild(const std::function<void(TextWindow&)>& visit)
             if (child->IsTopLevel()) continue;
             WxTextWindow w(child);
             visit(w);
+            // A window class derived from a panel is a window of its own (a
+            // child dialog, a page): its controls wait for its own set-up.
             if (dynamic_cast<wxStaticBox*>(child) ||
-                (dynamic_cast<wxPanel*>(child) && child->GetLabel().empty()))
+                (typeid(*child) == typeid(wxPanel) && child->GetLabel().empty()))
                 walk(child);
         }
     };

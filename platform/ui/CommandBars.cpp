@@ -1,5 +1,6 @@
 #include "platform/ui/CommandBars.h"
 
+#include "platform/ui/MenuItems.h"
 #include "platform/ui/Notify.h"
 
 #include <wx/app.h>
@@ -42,8 +43,8 @@ void FillMenu(wxMenu& menu, const std::vector<CommandBarControl>& controls)
             menu.AppendSubMenu(sub, c.caption, c.tooltip)->Enable(c.enabled);
             continue;
         }
-        wxMenuItem* item = menu.Append(ToWindowId(c.id), c.caption, c.tooltip,
-                                       c.checked ? wxITEM_CHECK : wxITEM_NORMAL);
+        wxMenuItem* item = AppendMenuCommand(menu, c.id, c.caption, c.tooltip,
+                                             c.checked ? wxITEM_CHECK : wxITEM_NORMAL);
         if (c.checked) item->Check(true);
         item->Enable(c.enabled);
     }

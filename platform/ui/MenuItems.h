@@ -1,0 +1,18 @@
+#pragma once
+// Menu entries that carry a command number of the whole 16-bit range as
+// their window id.
+#include <wx/defs.h>
+#include <wx/string.h>
+
+class wxMenu;
+class wxMenuItem;
+
+namespace ui {
+
+// The toolkit checks menu ids against the signed 16-bit range of another
+// platform; numbers above it (57600, ...) work here and are given to the
+// entry after that check.
+wxMenuItem* AppendMenuCommand(wxMenu& menu, int id, const wxString& text, const wxString& help = wxString(),
+                              wxItemKind kind = wxITEM_NORMAL);
+
+} // namespace ui
