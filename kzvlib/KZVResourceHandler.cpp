@@ -1,11 +1,9 @@
 #include "kzvlib/KZVResourceHandler.h"
 
-#include "kzvlib/StringNumbers.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <system_error>
 

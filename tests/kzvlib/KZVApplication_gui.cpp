@@ -230,8 +230,10 @@ TEST_F(Application, AMenuBarFromTheLanguageFile)
     ASSERT_EQ(bars->Bars().size(), 1u) << "no menu, no change";
     EXPECT_EQ(FindMenuBar(*bars), nullptr);
 
+    const ResourceHandle before = GetCurrentResourceModule();
     ui::CommandBar* menuBar = app.GetResourceHandler().CreateMenuBar(bars, 40111, 250);
     ASSERT_NE(menuBar, nullptr);
+    EXPECT_EQ(GetCurrentResourceModule(), before) << "the module switched for the call only";
     EXPECT_EQ(menuBar, &bars->Bars().front()) << "the menu bar goes first";
     EXPECT_EQ(FindMenuBar(*bars), menuBar);
     EXPECT_EQ(menuBar->barId, kMenuBarId);
