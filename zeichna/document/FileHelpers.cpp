@@ -4,8 +4,12 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/TempFolder.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/VectorDevice.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
+#include "zeichna/document/LibraryEntryPoints.h"
+#include "zeichna/render/DrawContextGDI.h"
 
 #include <unistd.h>
 
@@ -374,4 +378,44 @@ void DxfGroupDlg(Zeichna::CDxfDraw* drawing)
 void DxfUngroupDlg(Zeichna::CDxfDraw* drawing)
 {
     if (drawing) drawing->UnGroupSelected();
+}
+
+void DxfPreview(const std::wstring& path, CDC* dc, const RECT& rect)
+{
+    if (!dc) return;
+    Zeichna::CDxfDraw drawing;
+    if (Zeichna::AsciiUpper(DxfGetExt(path)) == L".DXF")
+        ReadDXF(path, &drawing, 0);
+    else
+        ReadIDF(path, &drawing, false);
+    Zeichna::DrawContextGDI context;
+    context.SetMapping(drawing.GetEnclosingRect(), rect, 1);
+    context.BeginDraw(dc);
+    drawing.Draw2D(context, 0);
+    context.EndDraw();
+}
+
+namespace {
+
+// Picture units per millimetre of the SVG page.
+constexpr int32_t kPictureDpi = 254;
+constexpr double kUnitsPerMm = kPictureDpi / 25.4;
+
+} // namespace
+
+int WriteEnhMetafile(Zeichna::CDxfDraw* drawing, const std::wstring& file)
+{
+    if (!drawing || file.empty()) return 0;
+    const RECT area = Zeichna::MetafileDeviceRect(drawing->GetEnclosingRect());
+    const int32_t width = std::max<int32_t>(area.right - area.left, 1);
+    const int32_t height = std::max<int32_t>(area.bottom - area.top, 1);
+    auto device = gdi::VectorDevice::Create(gdi::VectorDevice::Format::Svg, Zeichna::LocalPath(file),
+                                            width / kUnitsPerMm, height / kUnitsPerMm, kPictureDpi);
+    if (!device) return 0;
+    gdi::VectorDevice* picture = device.get();
+    CDC dc(std::move(device));
+    // The picture is drawn about the origin; the page starts at its corner.
+    dc.SetViewportOrg(-area.left, -area.top);
+    drawing->DrawMetafile(dc, 0);
+    return picture->Finish() ? 1 : 0;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+class CDC;
+
 namespace Zeichna {
 
 class CDxfDraw;
@@ -72,6 +74,15 @@ int DxfGetEncoderClsid(const wchar_t* mimeType, Zeichna::EncoderClsid* out);
 
 // Shrinks the rectangle about its centre to the aspect ratio w : h.
 void DxfMatchAspectRect(RECT* rect, int w, int h);
+
+// Draws the drawing file (".dxf" or another kind ReadIDF knows) into the
+// rectangle of the device context; a file that cannot be read draws nothing.
+void DxfPreview(const std::wstring& path, CDC* dc, const RECT& rect);
+
+// Writes the whole drawing as a picture: an SVG file of that name, 2000
+// units on its longer side. 1 on success; 0 without a drawing or when the
+// file cannot be made or written.
+int WriteEnhMetafile(Zeichna::CDxfDraw* drawing, const std::wstring& file);
 
 // Writes the symbol library file of the ".dxf" and ".idf" drawings in the
 // folder (which ends in a separator): a header line and at most 500 paths.
