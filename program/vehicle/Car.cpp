@@ -3,6 +3,7 @@
 #include "platform/fw/Profile.h"
 #include "program/app/ProgramSettings.h"
 #include "program/app/ProgramState.h"
+#include "zeichna/document/DxfDraw.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -39,6 +40,7 @@ uint32_t NameHash(const std::string& name)
 } // namespace
 
 CCar::CCar()
+    : m_pDxfCar(std::make_unique<Zeichna::CDxfDraw>()), m_pDxfCar3D(std::make_unique<Zeichna::CDxfDraw>())
 {
     std::fill(std::begin(m_bShowTireMarks), std::end(m_bShowTireMarks), true);
     // The whole address: a name cut to 32 bits could let a temporary vehicle
@@ -61,6 +63,8 @@ void CCar::FreeAll()
     m_bABS = 0;
     EmptyResourceGroup(m_pResourceGroup);
     for (auto& node : m_pNodes) node.reset();
+    m_pDxfCar->ClearAll();
+    m_pDxfCar3D->ClearAll();
     m_DxfTime.ReleaseShared();
     m_AfterLock.clear();
     m_ContactOutline.Clear();

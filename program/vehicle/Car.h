@@ -45,6 +45,7 @@ class CFile;
 }
 namespace Zeichna {
 class CDxfDraw;
+class DrawContext;
 class CBinInputFile;
 class CBinOutputFile;
 }
@@ -314,13 +315,20 @@ public:
     void MyCalcCarBody_(Tensa::Vector2f out[5]) const;
     void MyCalcCarBody(util::PodVector<Tensa::Vector2f>& out) const;
     void UpdateRurovDetectPolys() const;
-    // The outline and crush profile from the points of the drawing's polylines
-    // (layer "255", else "256", and "DeformLine"); the drawing query itself
-    // comes with the drawing document.
+    // The outline and crush profile from the first polylines of the drawing's
+    // layers "255" (else "256") and "DeformLine". Nothing without a drawing;
+    // the outline stays empty while the vehicle has no time-dependent
+    // drawings or the drawing no entities.
+    void UpdateCarContactShape(const Zeichna::CDxfDraw* drawing);
+    void CalcDeformationProfile(const Zeichna::CDxfDraw* drawing);
+    // The same from the polylines' points.
     void UpdateCarContactShape(const std::vector<Tensa::Vector3f>& outline255,
                                const std::vector<Tensa::Vector3f>& outline256,
                                const std::vector<Tensa::Vector3f>& deformLine);
     void CalcDeformationProfile(const std::vector<Tensa::Vector3f>& deformLine);
+    // In the vehicle frame, with the context's current pen.
+    void DrawWheels(Zeichna::DrawContext& dc) const;
+    void DrawRectOutline(Zeichna::DrawContext& dc) const;
 
     // 1 Stability control.
     int32_t m_bESP = 0;
@@ -411,9 +419,9 @@ public:
     Tensa::Vector3d m_SoilEntry[kMaxWheels];
     double m_dMinSpeed = 0;
     double m_dMaxSpeed = 500.0;
-    // The 2D and 3D body drawings; they come with the drawing document and stay null until then.
-    Zeichna::CDxfDraw* m_pDxfCar = nullptr;
-    Zeichna::CDxfDraw* m_pDxfCar3D = nullptr;
+    // The 2D and 3D body drawings, made empty with the record.
+    std::unique_ptr<Zeichna::CDxfDraw> m_pDxfCar;
+    std::unique_ptr<Zeichna::CDxfDraw> m_pDxfCar3D;
     util::PodVector<Tensa::Vector2f> m_ContactOutline;
     mutable util::PodVector<Tensa::Vector2f> m_WorldOutline;
     util::PodVector<Tensa::Vector2f> m_DeformedOutline;

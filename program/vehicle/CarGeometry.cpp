@@ -1,5 +1,6 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/PolygonClip.h"
+#include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/GeometryHelpers.h"
 
 #include <algorithm>
@@ -12,6 +13,15 @@ constexpr double kPi = 3.14159265358979323846;
 double FrontX(const CCar& car) { return car.m_dWheelX[0] + car.m_dFrontOverhang; }
 
 Tensa::Vector2f Flat(const Tensa::Vector3d& p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
+
+// The points of the first polyline on the named layer; none when the layer
+// does not exist or holds no polyline.
+std::vector<Tensa::Vector3f> FirstPolylinePoints(const Zeichna::CDxfDraw& drawing, const wchar_t* layerName)
+{
+    util::PodVector<Tensa::Vector3f> points;
+    drawing.GetPolyArr(layerName, points);
+    return {points.begin(), points.end()};
+}
 
 } // namespace
 
@@ -111,6 +121,21 @@ void CCar::UpdateRurovDetectPolys() const
     for (const Tensa::Vector2f& p : m_ContactOutline)
         m_WorldOutline.PushBack(Flat(t.Transform(Tensa::Vector3d(p.x, p.y, -m_dCogHeight))));
     m_WorldOutline.PushBack(m_WorldOutline[0]);
+}
+
+void CCar::UpdateCarContactShape(const Zeichna::CDxfDraw* drawing)
+{
+    if (!drawing) return;
+    m_ContactOutline.Clear();
+    if (m_DxfTime.DrawingCount() == 0 || !drawing->HasElements()) return;
+    const auto outline255 = FirstPolylinePoints(*drawing, L"255");
+    UpdateCarContactShape(outline255, outline255.empty() ? FirstPolylinePoints(*drawing, L"256") : outline255,
+                          FirstPolylinePoints(*drawing, L"DeformLine"));
+}
+
+void CCar::CalcDeformationProfile(const Zeichna::CDxfDraw* drawing)
+{
+    CalcDeformationProfile(drawing ? FirstPolylinePoints(*drawing, L"DeformLine") : std::vector<Tensa::Vector3f>());
 }
 
 void CCar::UpdateCarContactShape(const std::vector<Tensa::Vector3f>& outline255,
