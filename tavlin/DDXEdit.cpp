@@ -143,6 +143,25 @@ void DDXEdit::ControlNotify(ControlEvent& event)
     event.Consume();
 }
 
+template <class V>
+void DDXEdit::NotifyOnKillFocus(ControlEvent& event, const V& value)
+{
+    if (event.GetType() != ui::EN_KILLFOCUS) {
+        DDXEdit::ControlNotify(event);
+        return;
+    }
+    if (GetPolicy() != OnKillFocus) return;
+    const V old = value;
+    if (!SaveAndValidate(false)) {
+        event.Consume();
+        return;
+    }
+    if (value == old) return;
+    GetOwner()->ControlNotify(event, false);
+    UpdateData(false);
+    event.Consume();
+}
+
 template <class T>
 std::wstring DDXReal<T>::FormatDisplay(T displayValue) const
 {
@@ -199,20 +218,7 @@ void DDXReal<T>::ValidateValue(ui::DataExchange* pDX, T& v)
 template <class T>
 void DDXReal<T>::ControlNotify(ControlEvent& event)
 {
-    if (event.GetType() != ui::EN_KILLFOCUS) {
-        DDXEdit::ControlNotify(event);
-        return;
-    }
-    if (GetPolicy() != OnKillFocus) return;
-    const T old = m_value;
-    if (!SaveAndValidate(false)) {
-        event.Consume();
-        return;
-    }
-    if (m_value == old) return;
-    GetOwner()->ControlNotify(event, false);
-    UpdateData(false);
-    event.Consume();
+    NotifyOnKillFocus(event, m_value);
 }
 
 template class DDXReal<double>;
@@ -248,20 +254,7 @@ void DDXInt::Validate(ui::DataExchange* pDX)
 
 void DDXInt::ControlNotify(ControlEvent& event)
 {
-    if (event.GetType() != ui::EN_KILLFOCUS) {
-        DDXEdit::ControlNotify(event);
-        return;
-    }
-    if (GetPolicy() != OnKillFocus) return;
-    const int old = m_value;
-    if (!SaveAndValidate(false)) {
-        event.Consume();
-        return;
-    }
-    if (m_value == old) return;
-    GetOwner()->ControlNotify(event, false);
-    UpdateData(false);
-    event.Consume();
+    NotifyOnKillFocus(event, m_value);
 }
 
 void DDXString::Parse(std::wstring& text)
@@ -278,20 +271,7 @@ void DDXString::Validate(ui::DataExchange* pDX)
 
 void DDXString::ControlNotify(ControlEvent& event)
 {
-    if (event.GetType() != ui::EN_KILLFOCUS) {
-        DDXEdit::ControlNotify(event);
-        return;
-    }
-    if (GetPolicy() != OnKillFocus) return;
-    const std::wstring old = m_value;
-    if (!SaveAndValidate(false)) {
-        event.Consume();
-        return;
-    }
-    if (m_value == old) return;
-    GetOwner()->ControlNotify(event, false);
-    UpdateData(false);
-    event.Consume();
+    NotifyOnKillFocus(event, m_value);
 }
 
 } // namespace Tavlin

@@ -52,6 +52,11 @@ protected:
 
     wxTextEntry* EditEntry() const { return m_pEdit; }
     wxWindow* EditWindow() const { return m_pEditWindow; }
+    // The kill-focus notification of a typed binding: the field is checked
+    // when the policy asks for it, and the owner hears of it only when the
+    // value changed. Other notifications go the common way.
+    template <class V>
+    void NotifyOnKillFocus(ControlEvent& event, const V& value);
 
 private:
     bool IsModified() const;
