@@ -112,14 +112,12 @@ bool EventListenerList::FireEvent(Event& event)
 
 bool ActionListenerList::FireAction(int id, int value)
 {
-    ActionEvent event(id, value);
-    return FireEvent(event);
+    return Fire<ActionEvent>(id, value);
 }
 
 bool AdjustmentListenerList::FireAdjustmentValueChanged(int type, int id, int value, bool adjusting)
 {
-    AdjustmentEvent event(type, id, value, adjusting);
-    return FireEvent(event);
+    return Fire<AdjustmentEvent>(type, id, value, adjusting);
 }
 
 bool ControlListenerList::FireControlNotify(int code, int id, void* window)
@@ -131,80 +129,67 @@ bool ControlListenerList::FireControlNotify(int code, int id, void* window)
 
 bool SpinButtonListenerList::FireSpinPosChanging(int id, int delta)
 {
-    SpinButtonEvent event(id, delta);
-    return FireEvent(event);
+    return Fire<SpinButtonEvent>(id, delta);
 }
 
 bool ItemListenerList::FireItemSelected(int id, int first, int second, int third)
 {
-    ItemEvent event(ItemEvent::Selected, id, first, second, third);
-    return FireEvent(event);
+    return Fire<ItemEvent>(ItemEvent::Selected, id, first, second, third);
 }
 
 bool ItemListenerList::FireItemChecked(int id, int first, int second, int third)
 {
-    ItemEvent event(ItemEvent::Checked, id, first, second, third);
-    return FireEvent(event);
+    return Fire<ItemEvent>(ItemEvent::Checked, id, first, second, third);
 }
 
 bool KeyListenerList::FireKeyTyped(int id, int keyCode, char16_t character, uint32_t modifiers)
 {
-    KeyEvent event(KeyEvent::Typed, id, keyCode, character, modifiers);
-    return FireEvent(event);
+    return Fire<KeyEvent>(KeyEvent::Typed, id, keyCode, character, modifiers);
 }
 
 bool KeyListenerList::FireKeyPressed(int id, int keyCode, char16_t character, uint32_t modifiers)
 {
-    KeyEvent event(KeyEvent::Pressed, id, keyCode, character, modifiers);
-    return FireEvent(event);
+    return Fire<KeyEvent>(KeyEvent::Pressed, id, keyCode, character, modifiers);
 }
 
 bool KeyListenerList::FireKeyReleased(int id, int keyCode, char16_t character, uint32_t modifiers)
 {
-    KeyEvent event(KeyEvent::Released, id, keyCode, character, modifiers);
-    return FireEvent(event);
+    return Fire<KeyEvent>(KeyEvent::Released, id, keyCode, character, modifiers);
 }
 
 bool MouseListenerList::FireMouseClicked(int id, int x, int y, uint32_t modifiers)
 {
-    MouseEvent event(MouseEvent::Clicked, id, x, y, modifiers);
-    return FireEvent(event);
+    return Fire<MouseEvent>(MouseEvent::Clicked, id, x, y, modifiers);
 }
 
 bool MouseListenerList::FireMousePressed(int id, int x, int y, uint32_t modifiers)
 {
-    MouseEvent event(MouseEvent::Pressed, id, x, y, modifiers);
-    return FireEvent(event);
+    return Fire<MouseEvent>(MouseEvent::Pressed, id, x, y, modifiers);
 }
 
 bool MouseListenerList::FireMouseReleased(int id, int x, int y, uint32_t modifiers)
 {
-    MouseEvent event(MouseEvent::Released, id, x, y, modifiers);
-    return FireEvent(event);
+    return Fire<MouseEvent>(MouseEvent::Released, id, x, y, modifiers);
 }
 
 bool MouseListenerList::FireMouseDragged(int id, int x, int y, uint32_t modifiers)
 {
-    MouseEvent event(MouseEvent::Dragged, id, x, y, modifiers);
-    return FireEvent(event);
+    return Fire<MouseEvent>(MouseEvent::Dragged, id, x, y, modifiers);
 }
 
 bool MouseListenerList::FireMouseMoved(int id, int x, int y, uint32_t modifiers)
 {
-    MouseEvent event(MouseEvent::Moved, id, x, y, modifiers);
-    return FireEvent(event);
+    return Fire<MouseEvent>(MouseEvent::Moved, id, x, y, modifiers);
 }
 
 bool MouseListenerList::FireMouseEntered(int id)
 {
-    MouseEvent event(MouseEvent::Entered, id, 0, 0, 0);
-    return FireEvent(event);
+    return Fire<MouseEvent>(MouseEvent::Entered, id, 0, 0, 0);
 }
 
 bool MouseListenerList::FireMouseExited(int id)
 {
-    MouseEvent event(MouseEvent::Exited, id, 0, 0, 0);
-    return FireEvent(event);
+    return Fire<MouseEvent>(MouseEvent::Exited, id, 0, 0, 0);
 }
 
 void PropertyChangeListenerList::FirePropertyChange(void* source, int id, const void* newValue,

@@ -38,6 +38,13 @@ protected:
 
     size_t FindIndex(int id) const { return static_cast<size_t>(Find(id) - begin()); }
     const Connection& At(size_t i) const { return m_connections[i]; }
+    // Builds an event of type E from the arguments and serves it.
+    template <class E, class... Args>
+    bool Fire(const Args&... args)
+    {
+        E event(args...);
+        return FireEvent(event);
+    }
 
 private:
     std::vector<Connection> m_connections;
