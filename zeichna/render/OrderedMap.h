@@ -219,29 +219,83 @@ private:
         }
     }
 
-    void RotateLeft(NodeBase* x)
+    // The mirror-image cases of rotation and rebalancing are written once, with
+    // Near and Far naming the two child links: <left, right> is one side,
+    // <right, left> the other.
+    using Side = NodeBase* NodeBase::*;
+    static constexpr Side kLeft = &NodeBase::left;
+    static constexpr Side kRight = &NodeBase::right;
+
+    // x goes down on its Near side and its Far child takes its place
+    // (<left, right> is the left rotation).
+    template <Side Near, Side Far>
+    void Rotate(NodeBase* x)
     {
-        NodeBase* y = x->right;
-        x->right = y->left;
-        if (y->left) y->left->parent = x;
+        NodeBase* y = x->*Far;
+        x->*Far = y->*Near;
+        if (y->*Near) (y->*Near)->parent = x;
         y->parent = x->parent;
         if (x == m_header.parent) m_header.parent = y;
-        else if (x == x->parent->left) x->parent->left = y;
-        else x->parent->right = y;
-        y->left = x;
+        else if (x == x->parent->*Near) x->parent->*Near = y;
+        else x->parent->*Far = y;
+        y->*Near = x;
         x->parent = y;
     }
-    void RotateRight(NodeBase* x)
+
+    // One step of the repair after an insertion, for a red x whose red parent
+    // is the Near child of its own parent; returns the node to go on with.
+    template <Side Near, Side Far>
+    NodeBase* RepairRedParent(NodeBase* x)
     {
-        NodeBase* y = x->left;
-        x->left = y->right;
-        if (y->right) y->right->parent = x;
-        y->parent = x->parent;
-        if (x == m_header.parent) m_header.parent = y;
-        else if (x == x->parent->right) x->parent->right = y;
-        else x->parent->left = y;
-        y->right = x;
-        x->parent = y;
+        NodeBase* xp = x->parent;
+        NodeBase* xpp = xp->parent;
+        NodeBase* uncle = xpp->*Far;
+        if (uncle && uncle->red) {
+            xp->red = false;
+            uncle->red = false;
+            xpp->red = true;
+            return xpp;
+        }
+        if (x == xp->*Far) {
+            x = xp;
+            Rotate<Near, Far>(x);
+            xp = x->parent;
+        }
+        xp->red = false;
+        xpp->red = true;
+        Rotate<Far, Near>(xpp);
+        return x;
+    }
+
+    // One step of the repair after an erasure, for a doubly black x that is
+    // the Near child of xParent; true when the tree is balanced again.
+    template <Side Near, Side Far>
+    bool RepairDoubleBlack(NodeBase*& x, NodeBase*& xParent)
+    {
+        NodeBase* w = xParent->*Far;
+        if (w->red) {
+            w->red = false;
+            xParent->red = true;
+            Rotate<Near, Far>(xParent);
+            w = xParent->*Far;
+        }
+        if (IsBlack(w->*Near) && IsBlack(w->*Far)) {
+            w->red = true;
+            x = xParent;
+            xParent = xParent->parent;
+            return false;
+        }
+        if (IsBlack(w->*Far)) {
+            (w->*Near)->red = false;
+            w->red = true;
+            Rotate<Far, Near>(w);
+            w = xParent->*Far;
+        }
+        w->red = xParent->red;
+        xParent->red = false;
+        if (w->*Far) (w->*Far)->red = false;
+        Rotate<Near, Far>(xParent);
+        return true;
     }
 
     void Link(NodeBase* x, NodeBase* parent, bool asLeft)
@@ -262,43 +316,8 @@ private:
         }
         ++m_count;
         while (x != m_header.parent && x->parent->red) {
-            NodeBase* xp = x->parent;
-            NodeBase* xpp = xp->parent;
-            if (xp == xpp->left) {
-                NodeBase* uncle = xpp->right;
-                if (uncle && uncle->red) {
-                    xp->red = false;
-                    uncle->red = false;
-                    xpp->red = true;
-                    x = xpp;
-                } else {
-                    if (x == xp->right) {
-                        x = xp;
-                        RotateLeft(x);
-                        xp = x->parent;
-                    }
-                    xp->red = false;
-                    xpp->red = true;
-                    RotateRight(xpp);
-                }
-            } else {
-                NodeBase* uncle = xpp->left;
-                if (uncle && uncle->red) {
-                    xp->red = false;
-                    uncle->red = false;
-                    xpp->red = true;
-                    x = xpp;
-                } else {
-                    if (x == xp->left) {
-                        x = xp;
-                        RotateRight(x);
-                        xp = x->parent;
-                    }
-                    xp->red = false;
-                    xpp->red = true;
-                    RotateLeft(xpp);
-                }
-            }
+            if (x->parent == x->parent->parent->left) x = RepairRedParent<kLeft, kRight>(x);
+            else x = RepairRedParent<kRight, kLeft>(x);
         }
         m_header.parent->red = false;
     }
@@ -346,57 +365,9 @@ private:
         }
         if (!z->red) {
             while (x != root && IsBlack(x)) {
-                if (x == xParent->left) {
-                    NodeBase* w = xParent->right;
-                    if (w->red) {
-                        w->red = false;
-                        xParent->red = true;
-                        RotateLeft(xParent);
-                        w = xParent->right;
-                    }
-                    if (IsBlack(w->left) && IsBlack(w->right)) {
-                        w->red = true;
-                        x = xParent;
-                        xParent = xParent->parent;
-                    } else {
-                        if (IsBlack(w->right)) {
-                            w->left->red = false;
-                            w->red = true;
-                            RotateRight(w);
-                            w = xParent->right;
-                        }
-                        w->red = xParent->red;
-                        xParent->red = false;
-                        if (w->right) w->right->red = false;
-                        RotateLeft(xParent);
-                        break;
-                    }
-                } else {
-                    NodeBase* w = xParent->left;
-                    if (w->red) {
-                        w->red = false;
-                        xParent->red = true;
-                        RotateRight(xParent);
-                        w = xParent->left;
-                    }
-                    if (IsBlack(w->right) && IsBlack(w->left)) {
-                        w->red = true;
-                        x = xParent;
-                        xParent = xParent->parent;
-                    } else {
-                        if (IsBlack(w->left)) {
-                            w->right->red = false;
-                            w->red = true;
-                            RotateLeft(w);
-                            w = xParent->left;
-                        }
-                        w->red = xParent->red;
-                        xParent->red = false;
-                        if (w->left) w->left->red = false;
-                        RotateRight(xParent);
-                        break;
-                    }
-                }
+                const bool balanced = x == xParent->left ? RepairDoubleBlack<kLeft, kRight>(x, xParent)
+                                                         : RepairDoubleBlack<kRight, kLeft>(x, xParent);
+                if (balanced) break;
             }
             if (x) x->red = false;
         }
