@@ -516,6 +516,9 @@ private:
     uint32_t Process(size_t count, const P* pts, double z, size_t stride, bool depth);
     template <class P>
     bool MapToPoints(size_t count, const P* pts, double z, size_t stride, POINT* out, size_t outStride);
+    // One point into window coordinates; true when it lies inside the clip rectangle.
+    template <class P, class O>
+    bool MapSingle(const P& p, O& out, bool depth);
     template <class P>
     bool MapToVectors(size_t count, const P* pts, double z, size_t stride, Tensa::Vector2f* out,
                       size_t outStride, bool depth, Tensa::Vector3f* out3);

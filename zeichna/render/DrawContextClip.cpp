@@ -47,6 +47,14 @@ int32_t OutcodeXY(float x, float y, const fRect& clip)
     return code;
 }
 
+void StoreMapped(const ClipVert& v, POINT& out)
+{
+    out.x = RoundToDevice(v.x);
+    out.y = RoundToDevice(v.y);
+}
+void StoreMapped(const ClipVert& v, Tensa::Vector2f& out) { out.Set(v.x, v.y); }
+void StoreMapped(const ClipVert& v, Tensa::Vector3f& out) { out.Set(v.x, v.y, v.z); }
+
 } // namespace
 
 template <class P>
@@ -208,66 +216,23 @@ bool DrawContext::MapToVectors(size_t count, const P* pts, double z, size_t stri
     return true;
 }
 
-bool DrawContext::MapPoint(const Tensa::Vector2f& p, POINT& out)
+template <class P, class O>
+bool DrawContext::MapSingle(const P& p, O& out, bool depth)
 {
     ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, false);
-    out.x = RoundToDevice(v.x);
-    out.y = RoundToDevice(v.y);
+    TransformPoints(1, &p, 0.0, sizeof(p), &v, depth);
+    StoreMapped(v, out);
     return v.outcode == 0;
 }
-bool DrawContext::MapPoint(const Tensa::Vector2d& p, POINT& out)
-{
-    ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, false);
-    out.x = RoundToDevice(v.x);
-    out.y = RoundToDevice(v.y);
-    return v.outcode == 0;
-}
-bool DrawContext::MapPoint(const Tensa::Vector3f& p, POINT& out)
-{
-    ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, false);
-    out.x = RoundToDevice(v.x);
-    out.y = RoundToDevice(v.y);
-    return v.outcode == 0;
-}
-bool DrawContext::MapPoint(const Tensa::Vector3d& p, POINT& out)
-{
-    ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, false);
-    out.x = RoundToDevice(v.x);
-    out.y = RoundToDevice(v.y);
-    return v.outcode == 0;
-}
-bool DrawContext::MapPoint(const Tensa::Vector2f& p, Tensa::Vector2f& out)
-{
-    ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, false);
-    out.Set(v.x, v.y);
-    return v.outcode == 0;
-}
-bool DrawContext::MapPoint(const Tensa::Vector2d& p, Tensa::Vector2f& out)
-{
-    ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, false);
-    out.Set(v.x, v.y);
-    return v.outcode == 0;
-}
-bool DrawContext::MapPoint(const Tensa::Vector3f& p, Tensa::Vector2f& out)
-{
-    ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, false);
-    out.Set(v.x, v.y);
-    return v.outcode == 0;
-}
-bool DrawContext::MapPoint(const Tensa::Vector3d& p, Tensa::Vector2f& out)
-{
-    ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, false);
-    out.Set(v.x, v.y);
-    return v.outcode == 0;
-}
+
+bool DrawContext::MapPoint(const Tensa::Vector2f& p, POINT& out) { return MapSingle(p, out, false); }
+bool DrawContext::MapPoint(const Tensa::Vector2d& p, POINT& out) { return MapSingle(p, out, false); }
+bool DrawContext::MapPoint(const Tensa::Vector3f& p, POINT& out) { return MapSingle(p, out, false); }
+bool DrawContext::MapPoint(const Tensa::Vector3d& p, POINT& out) { return MapSingle(p, out, false); }
+bool DrawContext::MapPoint(const Tensa::Vector2f& p, Tensa::Vector2f& out) { return MapSingle(p, out, false); }
+bool DrawContext::MapPoint(const Tensa::Vector2d& p, Tensa::Vector2f& out) { return MapSingle(p, out, false); }
+bool DrawContext::MapPoint(const Tensa::Vector3f& p, Tensa::Vector2f& out) { return MapSingle(p, out, false); }
+bool DrawContext::MapPoint(const Tensa::Vector3d& p, Tensa::Vector2f& out) { return MapSingle(p, out, false); }
 
 bool DrawContext::MapPoints(size_t n, const Tensa::Vector2f* p, float z, size_t s, POINT* o, size_t os)
 {
@@ -302,34 +267,10 @@ bool DrawContext::MapPoints(size_t n, const Tensa::Vector3d* p, size_t s, Tensa:
 {
     return MapToVectors(n, p, 0.0, s, o, os, false, nullptr);
 }
-bool DrawContext::MapPointWithDepth(const Tensa::Vector2f& p, Tensa::Vector3f& out)
-{
-    ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, true);
-    out.Set(v.x, v.y, v.z);
-    return v.outcode == 0;
-}
-bool DrawContext::MapPointWithDepth(const Tensa::Vector2d& p, Tensa::Vector3f& out)
-{
-    ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, true);
-    out.Set(v.x, v.y, v.z);
-    return v.outcode == 0;
-}
-bool DrawContext::MapPointWithDepth(const Tensa::Vector3f& p, Tensa::Vector3f& out)
-{
-    ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, true);
-    out.Set(v.x, v.y, v.z);
-    return v.outcode == 0;
-}
-bool DrawContext::MapPointWithDepth(const Tensa::Vector3d& p, Tensa::Vector3f& out)
-{
-    ClipVert v;
-    TransformPoints(1, &p, 0.0, sizeof(p), &v, true);
-    out.Set(v.x, v.y, v.z);
-    return v.outcode == 0;
-}
+bool DrawContext::MapPointWithDepth(const Tensa::Vector2f& p, Tensa::Vector3f& out) { return MapSingle(p, out, true); }
+bool DrawContext::MapPointWithDepth(const Tensa::Vector2d& p, Tensa::Vector3f& out) { return MapSingle(p, out, true); }
+bool DrawContext::MapPointWithDepth(const Tensa::Vector3f& p, Tensa::Vector3f& out) { return MapSingle(p, out, true); }
+bool DrawContext::MapPointWithDepth(const Tensa::Vector3d& p, Tensa::Vector3f& out) { return MapSingle(p, out, true); }
 bool DrawContext::MapPointsWithDepth(size_t n, const Tensa::Vector2f* p, float z, size_t s, Tensa::Vector3f* o,
                                      size_t os)
 {
