@@ -272,6 +272,8 @@ public:
                       uint16_t fillStyle, const wchar_t* layerName, int fillWithLineColor, int checkClosed);
     // The n-th line (from 0, drawing order) of exactly the line class; null past the last.
     CDxfLine* GetLineObj(int n, bool selectedOnly) const;
+    // Arcs in steps of 0.09 rad and circles in steps of π/32 become
+    // polylines; the arcs and circles go.
     void ConvertArcs2Polys();
     void ConvertCircles2Polys();
     // Lines of more than two vertices lose their line-end styles.

@@ -105,7 +105,17 @@ void CDxfDraw::ConvertArcs2Polys()
         float radius = 0.0f;
         double a = 0.0, b = 0.0;
         access.getArc(*arc, centre, radius, a, b);
+        if (!std::isfinite(a) || !std::isfinite(b)) continue;
         if (a > b) b += kArcTurn;
+        // Angles stored unchanged by older data may lie many turns out or
+        // apart: step from within one turn and at most one turn far, so that
+        // the steps advance and their number stays bounded.
+        if (std::fabs(a) > 2 * kTwoPi) {
+            const double turns = std::floor(a / kTwoPi) * kTwoPi;
+            a -= turns;
+            b -= turns;
+        }
+        if (b - a > kTwoPi) b = a + kTwoPi;
         const auto* object = static_cast<const CDxfObject*>(arc);
         const uint32_t color = arc->GetColor();
         const uint16_t style = object->GetStyle();

@@ -249,3 +249,18 @@ TEST(DxfDrawLines, WithoutArcOrCircleKindsNothingIsConverted)
     EXPECT_EQ(draw.GetNumEntities(), 2u);
     EXPECT_EQ(draw.GetLineCount(false), 0);
 }
+
+TEST(DxfDrawLines, ArcsOfAnglesFarOutOrApartConvertIntoAtMostOneTurn)
+{
+    CurveScope scope;
+    CDxfDraw draw;
+    draw.AddEntityImpl(new FakeArc(V3(0, 0, 0), 1.0f, 0.0, 100.0), false);
+    draw.AddEntityImpl(new FakeArc(V3(0, 0, 0), 1.0f, 1e20, 2e20), false);
+    draw.AddEntityImpl(new FakeArc(V3(0, 0, 0), 1.0f, 0.0, std::nan("")), false);
+    draw.ConvertArcs2Polys();
+    ASSERT_EQ(draw.GetNumEntities(), 2u);
+    // One turn: the start twice, 0.09 to 6.21 (69 points), the end.
+    EXPECT_EQ(LineAt(draw, 0)->GetNumPoints(), 72);
+    ExpectNear(LineAt(draw, 0)->GetPoint(71), 1, 0);
+    EXPECT_LE(LineAt(draw, 1)->GetNumPoints(), 72);
+}
