@@ -44,6 +44,38 @@ V2f* ArcPoints(double cx, double cy, double radius, double a0, double a1, int k)
     return pts;
 }
 
+// A pattern dot at angle a on a circle.
+V2f CirclePoint(const Tensa::Vector2d& centre, double radius, float a)
+{
+    return V2f(static_cast<float>(centre.x + radius * std::cos(a)),
+               static_cast<float>(centre.y + radius * std::sin(a)));
+}
+
+// Runs over `count` entries in batches of at most `batch`: fill(slot, entry)
+// puts an entry into its slot of the batch and hit(size) takes the filled
+// batch. Stops at the first batch that hit takes as a hit and says whether
+// there was one.
+template <class Fill, class Hit>
+bool AnyBatch(size_t count, size_t batch, Fill fill, Hit hit)
+{
+    for (size_t i = 0; i < count;) {
+        size_t n = 0;
+        for (; n < batch && i < count; ++n, ++i) fill(n, i);
+        if (hit(n)) return true;
+    }
+    return false;
+}
+
+// The same for drawing, which takes every batch.
+template <class Fill, class Draw>
+void EachBatch(size_t count, size_t batch, Fill fill, Draw draw)
+{
+    AnyBatch(count, batch, fill, [&](size_t n) {
+        draw(n);
+        return false;
+    });
+}
+
 V2f Lerp(const V2f& a, const V2f& b, double u)
 {
     return V2f(static_cast<float>(a.x + u * (b.x - a.x)), static_cast<float>(a.y + u * (b.y - a.y)));
@@ -52,6 +84,12 @@ V2f Lerp(const V2f& a, const V2f& b, double u)
 // The corners of a wide straight piece after joining with its neighbours.
 struct WideEdges {
     V2f a0, c0, b1, d1;
+    // The cross line of the piece at u (0 at its start, 1 at its end).
+    void Cross(double u, V2f out[2]) const
+    {
+        out[0] = Lerp(a0, b1, u);
+        out[1] = Lerp(c0, d1, u);
+    }
     bool capStart(const Segment* previous, double u0) const
     {
         return !previous || (previous->flags & (Segment::NextCapsStart | Segment::NotJoined)) || std::fabs(u0) > 1e-4;
@@ -100,6 +138,12 @@ struct ArcWidths {
     }
     V2f OuterPoint(double a) const { return Point(a, s->radius + Outer(a)); }
     V2f InnerPoint(double a) const { return Point(a, s->radius - Inner(a)); }
+    // The cross line (outer, inner) at angle a.
+    void Cross(double a, V2f out[2]) const
+    {
+        out[0] = OuterPoint(a);
+        out[1] = InnerPoint(a);
+    }
 };
 
 // Pairs (outer, inner) for the k + 1 angles of a dash.
@@ -136,38 +180,26 @@ void TravContext::DrawLinePattern(DrawContext& dc, const Tensa::Vector2d& origin
     const auto at = [&](float t) {
         return V2f(static_cast<float>(origin.x + t * direction.x), static_cast<float>(origin.y + t * direction.y));
     };
-    for (size_t i = 0; i + 1 < s_patternDashes.Size();) {
-        size_t n = 0;
-        for (; n < kBatch && i + 1 < s_patternDashes.Size(); n += 2, i += 2) {
-            pts[n] = at(s_patternDashes[i]);
-            pts[n + 1] = at(s_patternDashes[i + 1]);
-        }
-        dc.DrawLines(n / 2, pts, z);
-    }
-    for (size_t i = 0; i < s_patternDots.Size();) {
-        size_t n = 0;
-        for (; n < kBatch && i < s_patternDots.Size(); ++n, ++i) pts[n] = at(s_patternDots[i]);
-        dc.DrawPoints(n, pts, z, sizeof(V2f), nullptr, 0);
-    }
+    const auto dash = [&](size_t n, size_t i) {
+        pts[2 * n] = at(s_patternDashes[2 * i]);
+        pts[2 * n + 1] = at(s_patternDashes[2 * i + 1]);
+    };
+    EachBatch(s_patternDashes.Size() / 2, kBatch / 2, dash, [&](size_t n) { dc.DrawLines(n, pts, z); });
+    EachBatch(s_patternDots.Size(), kBatch, [&](size_t n, size_t i) { pts[n] = at(s_patternDots[i]); },
+              [&](size_t n) { dc.DrawPoints(n, pts, z, sizeof(V2f), nullptr, 0); });
 }
 
 void TravContext::DrawLinePattern(DrawContext& dc, const Tensa::Vector3d& origin, const Tensa::Vector3d& direction)
 {
     V3f pts[kBatch];
     const auto at = [&](float t) { return V3f(origin + direction * static_cast<double>(t)); };
-    for (size_t i = 0; i + 1 < s_patternDashes.Size();) {
-        size_t n = 0;
-        for (; n < kBatch && i + 1 < s_patternDashes.Size(); n += 2, i += 2) {
-            pts[n] = at(s_patternDashes[i]);
-            pts[n + 1] = at(s_patternDashes[i + 1]);
-        }
-        dc.DrawLines(n / 2, pts);
-    }
-    for (size_t i = 0; i < s_patternDots.Size();) {
-        size_t n = 0;
-        for (; n < kBatch && i < s_patternDots.Size(); ++n, ++i) pts[n] = at(s_patternDots[i]);
-        dc.DrawPoints(n, pts, sizeof(V3f), nullptr, 0);
-    }
+    const auto dash = [&](size_t n, size_t i) {
+        pts[2 * n] = at(s_patternDashes[2 * i]);
+        pts[2 * n + 1] = at(s_patternDashes[2 * i + 1]);
+    };
+    EachBatch(s_patternDashes.Size() / 2, kBatch / 2, dash, [&](size_t n) { dc.DrawLines(n, pts); });
+    EachBatch(s_patternDots.Size(), kBatch, [&](size_t n, size_t i) { pts[n] = at(s_patternDots[i]); },
+              [&](size_t n) { dc.DrawPoints(n, pts, sizeof(V3f), nullptr, 0); });
 }
 
 void TravContext::DrawCircPattern(DrawContext& dc, const Tensa::Vector2d& centre, const double& radius, float z)
@@ -179,15 +211,8 @@ void TravContext::DrawCircPattern(DrawContext& dc, const Tensa::Vector2d& centre
         dc.DrawPolyline(static_cast<size_t>(k) + 1, ArcPoints(centre.x, centre.y, radius, a0, a1, k), z, false);
     }
     V2f pts[kBatch];
-    for (size_t i = 0; i < s_patternDots.Size();) {
-        size_t n = 0;
-        for (; n < kBatch && i < s_patternDots.Size(); ++n, ++i) {
-            const float a = s_patternDots[i];
-            pts[n] = V2f(static_cast<float>(centre.x + radius * std::cos(a)),
-                         static_cast<float>(centre.y + radius * std::sin(a)));
-        }
-        dc.DrawPoints(n, pts, z, sizeof(V2f), nullptr, 0);
-    }
+    const auto dot = [&](size_t n, size_t i) { pts[n] = CirclePoint(centre, radius, s_patternDots[i]); };
+    EachBatch(s_patternDots.Size(), kBatch, dot, [&](size_t n) { dc.DrawPoints(n, pts, z, sizeof(V2f), nullptr, 0); });
 }
 
 void TravContext::DrawCircPattern(DrawContext& dc, const Tensa::Vector3d& centre, const double& radius)
@@ -220,15 +245,8 @@ void TravContext::DrawLinePattern(DrawContext& dc, const Segment* previous, cons
         }
     }
     V2f pts[2 * kWideBatch];
-    for (size_t i = 0; i < s_patternDots.Size();) {
-        size_t n = 0;
-        for (; n < kWideBatch && i < s_patternDots.Size(); ++n, ++i) {
-            const double u = s_patternDots[i] / piece->length;
-            pts[2 * n] = Lerp(e.a0, e.b1, u);
-            pts[2 * n + 1] = Lerp(e.c0, e.d1, u);
-        }
-        dc.DrawLines(n, pts, z);
-    }
+    const auto dot = [&](size_t n, size_t i) { e.Cross(s_patternDots[i] / piece->length, pts + 2 * n); };
+    EachBatch(s_patternDots.Size(), kWideBatch, dot, [&](size_t n) { dc.DrawLines(n, pts, z); });
 }
 
 void TravContext::DrawCircPattern(DrawContext& dc, const Segment* previous, const Segment* piece, const Segment* next,
@@ -256,14 +274,8 @@ void TravContext::DrawCircPattern(DrawContext& dc, const Segment* previous, cons
         }
     }
     V2f cross[2 * kWideBatch];
-    for (size_t i = 0; i < s_patternDots.Size();) {
-        size_t n = 0;
-        for (; n < kWideBatch && i < s_patternDots.Size(); ++n, ++i) {
-            cross[2 * n] = w.OuterPoint(s_patternDots[i]);
-            cross[2 * n + 1] = w.InnerPoint(s_patternDots[i]);
-        }
-        dc.DrawLines(n, cross, z);
-    }
+    const auto dot = [&](size_t n, size_t i) { w.Cross(s_patternDots[i], cross + 2 * n); };
+    EachBatch(s_patternDots.Size(), kWideBatch, dot, [&](size_t n) { dc.DrawLines(n, cross, z); });
 }
 
 bool TravContext::PickLinePattern(DrawContext& dc, const Tensa::Vector2d& origin, const Tensa::Vector2d& direction,
@@ -321,19 +333,12 @@ bool TravContext::PickCircPattern(DrawContext& dc, const Tensa::Vector2d& centre
         }
     }
     V2f pts[kBatch];
-    for (size_t i = 0; i < s_patternDots.Size();) {
-        size_t n = 0;
-        for (; n < kBatch && i < s_patternDots.Size(); ++n, ++i) {
-            const float a = s_patternDots[i];
-            pts[n] = V2f(static_cast<float>(centre.x + radius * std::cos(a)),
-                         static_cast<float>(centre.y + radius * std::sin(a)));
-        }
-        if (dc.ClipPoints(n, pts, z, sizeof(V2f)) >= 0) {
-            if (pickPoint) GetPointListDist(n, pts, *pickPoint, distance);
-            return true;
-        }
-    }
-    return false;
+    const auto dot = [&](size_t n, size_t i) { pts[n] = CirclePoint(centre, radius, s_patternDots[i]); };
+    return AnyBatch(s_patternDots.Size(), kBatch, dot, [&](size_t n) {
+        if (dc.ClipPoints(n, pts, z, sizeof(V2f)) < 0) return false;
+        if (pickPoint) GetPointListDist(n, pts, *pickPoint, distance);
+        return true;
+    });
 }
 
 bool TravContext::PickCircPattern(DrawContext& dc, const Tensa::Vector3d& centre, const double& radius,
@@ -383,19 +388,12 @@ bool TravContext::PickLinePattern(DrawContext& dc, const Segment* previous, cons
         }
     }
     V2f pts[2 * kWideBatch];
-    for (size_t i = 0; i < s_patternDots.Size();) {
-        size_t n = 0;
-        for (; n < kWideBatch && i < s_patternDots.Size(); ++n, ++i) {
-            const double u = s_patternDots[i] / piece->length;
-            pts[2 * n] = Lerp(e.a0, e.b1, u);
-            pts[2 * n + 1] = Lerp(e.c0, e.d1, u);
-        }
-        if (dc.ClipLines(n, pts, z, sizeof(V2f))) {
-            if (pickPoint) GetLineListDist(n, pts, *pickPoint, distance);
-            return true;
-        }
-    }
-    return false;
+    const auto dot = [&](size_t n, size_t i) { e.Cross(s_patternDots[i] / piece->length, pts + 2 * n); };
+    return AnyBatch(s_patternDots.Size(), kWideBatch, dot, [&](size_t n) {
+        if (!dc.ClipLines(n, pts, z, sizeof(V2f))) return false;
+        if (pickPoint) GetLineListDist(n, pts, *pickPoint, distance);
+        return true;
+    });
 }
 
 bool TravContext::PickCircPattern(DrawContext& dc, const Segment* previous, const Segment* piece, const Segment* next,
@@ -424,18 +422,12 @@ bool TravContext::PickCircPattern(DrawContext& dc, const Segment* previous, cons
         }
     }
     V2f cross[2 * kWideBatch];
-    for (size_t i = 0; i < s_patternDots.Size();) {
-        size_t n = 0;
-        for (; n < kWideBatch && i < s_patternDots.Size(); ++n, ++i) {
-            cross[2 * n] = w.OuterPoint(s_patternDots[i]);
-            cross[2 * n + 1] = w.InnerPoint(s_patternDots[i]);
-        }
-        if (dc.ClipLines(n, cross, z, sizeof(V2f))) {
-            if (pickPoint) GetLineListDist(n, cross, *pickPoint, distance);
-            return true;
-        }
-    }
-    return false;
+    const auto dot = [&](size_t n, size_t i) { w.Cross(s_patternDots[i], cross + 2 * n); };
+    return AnyBatch(s_patternDots.Size(), kWideBatch, dot, [&](size_t n) {
+        if (!dc.ClipLines(n, cross, z, sizeof(V2f))) return false;
+        if (pickPoint) GetLineListDist(n, cross, *pickPoint, distance);
+        return true;
+    });
 }
 
 } // namespace Zeichna
