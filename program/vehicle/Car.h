@@ -233,11 +233,11 @@ public:
     void UpdateCurrentEnergy() { m_dCurEnergy = GetCurrentEnergy(); }
     int StructHasChanged() const;
 
-    // The per-step models and the history replay; stand-ins until those Parts exist.
+    // The per-step models and the history replay; stand-ins until those subsystems are built.
     int model(double dt, int n);
     int modelkin(double dt, int n);
     void FreeAllSeqs();
-    // Phase lines and per-run manoeuvre values; stand-ins until the manoeuvre Parts exist.
+    // Phase lines and per-run manoeuvre values; stand-ins until the manoeuvre subsystem is built.
     void FreeSeqLines(bool all);
     void InitSeqLines();
     void InitAllValues();

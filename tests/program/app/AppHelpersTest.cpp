@@ -14,7 +14,7 @@ using AppHelpers = AppTest;
 
 TEST_F(AppHelpers, VelocityFactorsByUnitSetting)
 {
-    // The Part's table; the second of each pair is the reciprocal of the first.
+    // The program's own table; the second of each pair is the reciprocal of the first.
     struct Case {
         int unitV;
         double mps2Vel, vel2Mps;
