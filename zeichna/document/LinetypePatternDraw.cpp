@@ -4,6 +4,7 @@
 #include "zeichna/render/DrawContext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Zeichna {
@@ -84,7 +85,13 @@ V2f Lerp(const V2f& a, const V2f& b, double u)
 // The corners of a wide straight piece after joining with its neighbours.
 struct WideEdges {
     V2f a0, c0, b1, d1;
-    // The cross line of the piece at u (0 at its start, 1 at its end).
+    // The corners of the dash from u0 to u1 (0 at the piece's start, 1 at its
+    // end): along edge 1, then along edge 2; in this order a triangle strip.
+    std::array<V2f, 4> Dash(double u0, double u1) const
+    {
+        return {Lerp(a0, b1, u0), Lerp(a0, b1, u1), Lerp(c0, d1, u0), Lerp(c0, d1, u1)};
+    }
+    // The cross line of the piece at u.
     void Cross(double u, V2f out[2]) const
     {
         out[0] = Lerp(a0, b1, u);
@@ -231,12 +238,9 @@ void TravContext::DrawLinePattern(DrawContext& dc, const Segment* previous, cons
     for (size_t i = 0; i + 1 < s_patternDashes.Size(); i += 2) {
         const double u0 = s_patternDashes[i] / piece->length;
         const double u1 = s_patternDashes[i + 1] / piece->length;
-        const V2f a = Lerp(e.a0, e.b1, u0), b = Lerp(e.a0, e.b1, u1);
-        const V2f c = Lerp(e.c0, e.d1, u0), d = Lerp(e.c0, e.d1, u1);
-        if (fillMode != 0) {
-            const V2f strip[4] = {a, b, c, d};
-            dc.DrawTriangleStrip(2, strip, z, sizeof(V2f));
-        }
+        const std::array<V2f, 4> corners = e.Dash(u0, u1);
+        const auto& [a, b, c, d] = corners;
+        if (fillMode != 0) dc.DrawTriangleStrip(2, corners.data(), z, sizeof(V2f));
         if (fillMode != 1) {
             dc.DrawLine(a, b, z);
             dc.DrawLine(c, d, z);
@@ -365,16 +369,12 @@ bool TravContext::PickLinePattern(DrawContext& dc, const Segment* previous, cons
     for (size_t i = 0; i + 1 < s_patternDashes.Size(); i += 2) {
         const double u0 = s_patternDashes[i] / piece->length;
         const double u1 = s_patternDashes[i + 1] / piece->length;
-        const V2f a = Lerp(e.a0, e.b1, u0), b = Lerp(e.a0, e.b1, u1);
-        const V2f c = Lerp(e.c0, e.d1, u0), d = Lerp(e.c0, e.d1, u1);
-        if (fillMode != 0) {
-            const V2f strip[4] = {a, b, c, d};
-            if (dc.ClipTriangleStrip(2, strip, z, sizeof(V2f))) return true;
-        }
+        const std::array<V2f, 4> corners = e.Dash(u0, u1);
+        const auto& [a, b, c, d] = corners;
+        if (fillMode != 0 && dc.ClipTriangleStrip(2, corners.data(), z, sizeof(V2f))) return true;
         if (fillMode != 1) {
-            const V2f edges[4] = {a, b, c, d};
-            if (dc.ClipLines(2, edges, z, sizeof(V2f))) {
-                if (pickPoint) GetLineListDist(2, edges, *pickPoint, distance);
+            if (dc.ClipLines(2, corners.data(), z, sizeof(V2f))) {
+                if (pickPoint) GetLineListDist(2, corners.data(), *pickPoint, distance);
                 return true;
             }
             if (e.capStart(previous, u0) && dc.ClipLine(a, c, z)) {
