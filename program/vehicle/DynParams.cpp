@@ -70,21 +70,36 @@ void DynParams::SetPosZ(double z)
 
 void DynParams::SetPhi(double roll, double pitch, double yaw)
 {
-    // Compared with the stored angles as they stand, even when another form is the source.
-    if (std::fabs(roll - m_Phi.x) > 1e-6 || std::fabs(pitch - m_Phi.y) > 1e-6 ||
+    // Stale angles say nothing about the pose: after a quaternion step they
+    // may equal the new ones by chance, and skipping would keep the old pose.
+    if (!(m_Flags & kPhiValid) || std::fabs(roll - m_Phi.x) > 1e-6 || std::fabs(pitch - m_Phi.y) > 1e-6 ||
         std::fabs(yaw - m_Phi.z) > 1e-6) {
         m_Phi.Set(roll, pitch, yaw);
         InvalidateUsePhi();
     }
 }
 
-void DynParams::SetPhiX(double roll) { SetPhi(roll, m_Phi.y, m_Phi.z); }
-void DynParams::SetPhiY(double pitch) { SetPhi(m_Phi.x, pitch, m_Phi.z); }
-void DynParams::SetPhiZ(double yaw) { SetPhi(m_Phi.x, m_Phi.y, yaw); }
+void DynParams::SetPhiX(double roll)
+{
+    const Tensa::Vector3d& phi = GetPhi();
+    SetPhi(roll, phi.y, phi.z);
+}
+
+void DynParams::SetPhiY(double pitch)
+{
+    const Tensa::Vector3d& phi = GetPhi();
+    SetPhi(phi.x, pitch, phi.z);
+}
+
+void DynParams::SetPhiZ(double yaw)
+{
+    const Tensa::Vector3d& phi = GetPhi();
+    SetPhi(phi.x, phi.y, yaw);
+}
 
 void DynParams::SetQuat(const Tensa::Quat4d& q)
 {
-    if (!m_Quat.Equals(q)) {
+    if (!(m_Flags & kQuatValid) || !m_Quat.Equals(q)) {
         m_Quat = q;
         InvalidateUseQuat();
     }

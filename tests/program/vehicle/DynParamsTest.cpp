@@ -32,6 +32,33 @@ TEST(DynParams, SetPhiKeepsFlagsWithinToleranceAndLeavesOnlyEulerAnglesBeyondIt)
     EXPECT_EQ(d.GetFlags(), DynParams::kPhiValid | DynParams::kLocalToWorldValid);
 }
 
+TEST(DynParams, SettersCompareWithTheCurrentPoseNotAStaleForm)
+{
+    const double half = 0.25; // a yaw of 0.5 rad as quaternion
+    const Tensa::Quat4d yaw(0, 0, std::sin(half), std::cos(half));
+
+    // The Euler angles still read 0 from construction while the quaternion is the source.
+    DynParams a;
+    a.SetQuat(yaw);
+    a.SetPhi(0, 0, 0);
+    EXPECT_EQ(a.GetFlags(), DynParams::kPhiValid);
+    EXPECT_TRUE(a.GetLocalToWorldTransform().matrix.EpsilonEquals(Tensa::Matrix3d(), 1e-15));
+
+    // One angle set keeps the others of the present pose.
+    DynParams b;
+    b.SetQuat(yaw);
+    b.SetPhiX(0.1);
+    EXPECT_NEAR(b.GetPhi().x, 0.1, 1e-15);
+    EXPECT_NEAR(b.GetPhi().z, 0.5, 1e-12);
+
+    // The identity quaternion still sits in the cache after the angles took over.
+    DynParams c;
+    c.SetPhi(0, 0, 0.5);
+    c.SetQuat(Tensa::Quat4d(0, 0, 0, 1));
+    EXPECT_EQ(c.GetFlags(), DynParams::kQuatValid);
+    EXPECT_NEAR(c.GetPhi().z, 0.0, 1e-15);
+}
+
 TEST(DynParams, SetPosCountsNaNAsChange)
 {
     DynParams d;
