@@ -68,7 +68,8 @@ void CCar::NewFz(double dt)
             double shift = 0.0;
             if (g_pGroundMotion) {
                 const double row = std::trunc(1000.0 * m_dLocalTime);
-                const int r = row < 0 ? 0 : row > 9999 ? 9999 : static_cast<int>(row);
+                // A time that is no number reads the first row, like one before the table.
+                const int r = !(row > 0) ? 0 : row > 9999 ? 9999 : static_cast<int>(row);
                 shift = g_pGroundMotion[r][2];
                 lookup.x -= shift;
             }

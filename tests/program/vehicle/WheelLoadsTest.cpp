@@ -1,6 +1,7 @@
 #include "tests/program/vehicle/CarTestSupport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -151,6 +152,40 @@ TEST_F(WheelLoads, SoftSoilSinkageAndFriction)
     car.NewFz(0.7);
     EXPECT_EQ(car.m_bOnSlopePolygon[0], 0);
     EXPECT_EQ(car.m_SoilEntry[0], car.m_GroundPoint[0]);
+}
+
+TEST_F(WheelLoads, GroundMotionRowStaysInTheTable)
+{
+    CCar& car = g_Cars[0];
+    SingleWheel wheel(car, 10000.0, 2000.0);
+    // A raised polygon around the wheel; the ground moves it 100 m away
+    // in every row but the first.
+    SlopePolygon raised;
+    raised.outline = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    raised.d = 0.1;
+    g_SlopePolygons.polygons.push_back(raised);
+    static double motion[10000][3];
+    for (auto& row : motion) row[2] = 100.0;
+    motion[0][2] = 0.0;
+    g_pGroundMotion = motion;
+
+    struct Case {
+        double time;
+        int onPolygon;
+    };
+    const Case cases[] = {
+        {-1.0, 1},                                      // before the table: row 0
+        {std::numeric_limits<double>::quiet_NaN(), 1},  // no number: row 0 as well
+        {5.0, 0},                                       // row 5000
+        {50.0, 0},                                      // after the table: row 9999
+    };
+    for (const Case& c : cases) {
+        car.m_dLocalTime = c.time;
+        car.GetDynParams().SetPos(0, 0, 0);
+        car.NewFz(0.01);
+        EXPECT_EQ(car.m_bOnSlopePolygon[0], c.onPolygon) << c.time;
+    }
+    g_pGroundMotion = nullptr;
 }
 
 TEST_F(WheelLoads, SpringRatesFromStaticLoads)
