@@ -80,9 +80,12 @@ std::wstring ColorText(uint32_t color)
            std::to_wstring(color >> 16 & 0xFF);
 }
 
+// A text the conversion reads as not-a-number ("nan") would pass every bound
+// and reach the simulation's step and friction; it takes the key's default.
 double ReadTextDouble(const wchar_t* key, const wchar_t* def)
 {
-    return KZVLib::LeadingDouble(fw::AppProfile().GetString(kSectionParameters, key, def));
+    const double value = KZVLib::LeadingDouble(fw::AppProfile().GetString(kSectionParameters, key, def));
+    return std::isnan(value) ? KZVLib::LeadingDouble(std::wstring_view(def)) : value;
 }
 
 int32_t ReadInt(const wchar_t* key, int32_t def)

@@ -82,6 +82,13 @@ TEST_F(Parameters, BoundsOfTheReadValues)
         {L"TMAX", L"-5", &g_TMax, -1.0},
         {L"TMAX", L"25", &g_TMax, 20.0},
         {L"TMAX", L"7.5", &g_TMax, 7.5},
+        // A text read as not-a-number takes the key's default.
+        {L"DEFMUE", L"nan", &g_dDefMue, 0.8},
+        {L"EINDRINGEN", L"NaN", &g_dPenetrationDepth, 0.045},
+        {L"INTEGRSTEP", L"nan", &g_dIntegrStep, 0.005},
+        {L"TMAX", L"-nan", &g_TMax, 5.0},
+        {L"TINCR", L"nan", &refresh.m_dTIncr, 0.5},
+        {L"INTEGRSTEP", L"inf", &g_dIntegrStep, 0.015},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fw::ToUtf8(std::wstring(c.key) + L"=" + c.text));
