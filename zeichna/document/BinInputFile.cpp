@@ -285,14 +285,18 @@ DibLayout ReadInfo(fw::CFile& file)
     }
     if (h.biWidth < 0) return out;
 
-    // 64-bit throughout: top-down bitmaps have a negative height.
-    const uint64_t stride = (static_cast<uint64_t>(h.biBitCount) * static_cast<uint64_t>(h.biWidth) + 31) / 32 * 4;
-    const uint64_t rows = static_cast<uint64_t>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
-    const uint64_t limit = file.GetLength();
-    if (rows != 0 && stride > limit / rows) return out;
-    const uint64_t computed = stride * rows;
-    if (computed > UINT32_MAX) return out;
-    if (h.biSizeImage == 0 || h.biCompression == BI_RGB) h.biSizeImage = static_cast<uint32_t>(computed);
+    // 64-bit throughout: top-down bitmaps have a negative height. A compressed
+    // bitmap keeps its stored size, which may be far below the rows' size.
+    if (h.biSizeImage == 0 || h.biCompression == BI_RGB) {
+        const uint64_t stride =
+            (static_cast<uint64_t>(h.biBitCount) * static_cast<uint64_t>(h.biWidth) + 31) / 32 * 4;
+        const uint64_t rows = static_cast<uint64_t>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
+        const uint64_t limit = file.GetLength();
+        if (rows != 0 && stride > limit / rows) return out;
+        const uint64_t computed = stride * rows;
+        if (computed > UINT32_MAX) return out;
+        h.biSizeImage = static_cast<uint32_t>(computed);
+    }
     out.imageSize = h.biSizeImage;
 
     const uint64_t entries = GetColorsInPalette(&h);

@@ -109,6 +109,23 @@ TEST(BinStreamDib, TopDownAndCoreHeaders)
     }
 }
 
+TEST(BinStreamDib, CompressedBitmapKeepsItsStoredSize)
+{
+    // Run-length coded 8-bit bitmap of 4000 x 4000 pixels whose whole image is
+    // one "end of bitmap" code: 4 bytes stored, 16 MB once expanded.
+    TempDir dir;
+    const std::string block = InfoHeader(4000, 4000, 8, 4, 1).replace(16, 4, Le32(1)) + Bytes({9, 8, 7, 0}) +
+                              Bytes({0, 0, 0, 1});
+    WriteAll(dir.Path("rle.bin"), FileHeader(48, 58) + block);
+    CBinInputFile in;
+    ASSERT_TRUE(in.Open(dir.File("rle.bin")));
+    fw::HGLOBAL back = in.ReadDIB();
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(block, BlockBytes(back));
+    EXPECT_EQ(14u + 48u, in.GetPosition());
+    fw::GlobalFree(back);
+}
+
 TEST(BinStreamDib, DamagedBitmapsGiveNoBitmap)
 {
     TempDir dir;
