@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace Zeichna {
@@ -107,6 +108,23 @@ void CheckItems(const fw::CArchive& ar, const SymbolTable* table, const fw::CRun
 {
     for (const auto& item : table->GetItems())
         if (!item || !item->IsKindOf(cls)) ar.Fail(fw::ArchiveException::badClass);
+}
+
+// Layers and entities link only to linetypes and layers of the tables read:
+// any other object is held by the archive alone and goes when it closes.
+void CheckLinks(const fw::CArchive& ar, const SymbolTable* linetypes, const SymbolTable* layers,
+                const SymbolTable* blocks)
+{
+    std::unordered_set<const Symbol*> held;
+    for (const SymbolTable* table : {linetypes, layers})
+        for (const auto& item : table->GetItems()) held.insert(item.get());
+    const auto fits = [&](const Symbol* item) { return !item || held.count(item) != 0; };
+    for (const auto& item : layers->GetItems())
+        if (!fits(static_cast<const Layer*>(item.get())->GetLinetype())) ar.Fail(fw::ArchiveException::genericException);
+    for (const auto& item : blocks->GetItems())
+        for (const auto& entity : static_cast<const Block*>(item.get())->GetEntities())
+            if (!fits(entity->GetLayer()) || !fits(entity->GetLinetype()))
+                ar.Fail(fw::ArchiveException::genericException);
 }
 
 } // namespace
@@ -265,6 +283,7 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
     CheckItems(ar, linetypes.get(), Linetype::GetThisClass());
     CheckItems(ar, layers.get(), Layer::GetThisClass());
     CheckItems(ar, blocks.get(), Block::GetThisClass());
+    CheckLinks(ar, linetypes.get(), layers.get(), blocks.get());
 
     // The values are read before anything changes, so that a damaged tail
     // leaves the drawing as it was.

@@ -17,8 +17,15 @@ Layer::Layer(const Layer& other)
 Layer::~Layer()
 {
     // A layer destroyed while live must not leave a dangling link in its
-    // linetype's chain.
+    // linetype's chain, nor entities pointing at it (a damaged archive can
+    // hand entities a layer that only the archive held).
     if (IsLive() && m_pLinetype) UnlinkFromLinetype();
+    for (Entity* e = m_pFirstEntity; e;) {
+        Entity* next = e->m_pNextOnLayer;
+        e->m_pLayer = nullptr;
+        e->m_pNextOnLayer = e->m_pPrevOnLayer = nullptr;
+        e = next;
+    }
 }
 
 const std::wstring& Layer::GetDefaultName()

@@ -50,6 +50,7 @@ public:
 
 private:
     friend class Entity;
+    friend class Linetype;
 
     void SetLive(bool live) override;
     void LinkToLinetype();

@@ -1,6 +1,7 @@
 #include "zeichna/document/Linetype.h"
 
 #include "platform/fw/Archive.h"
+#include "zeichna/document/Layer.h"
 #include "zeichna/entities/Entity.h"
 
 #include <cmath>
@@ -14,6 +15,24 @@ Linetype::Linetype(const Linetype& other)
     : Symbol(other), m_strDescription(other.m_strDescription), m_pattern(other.m_pattern),
       m_dPatternLength(other.m_dPatternLength)
 {
+}
+
+Linetype::~Linetype()
+{
+    // Users still linked lose the linetype instead of keeping a dangling
+    // pointer (a damaged archive can link them to one only it held).
+    for (Entity* e = m_pFirstEntity; e;) {
+        Entity* next = e->m_pNextOnLinetype;
+        e->m_pLinetype = nullptr;
+        e->m_pNextOnLinetype = e->m_pPrevOnLinetype = nullptr;
+        e = next;
+    }
+    for (Layer* l = m_pFirstLayer; l;) {
+        Layer* next = l->m_pNextLayer;
+        l->m_pLinetype = nullptr;
+        l->m_pNextLayer = l->m_pPrevLayer = nullptr;
+        l = next;
+    }
 }
 
 const std::wstring& Linetype::GetByLayerName()

@@ -21,7 +21,7 @@ public:
     explicit Linetype(const std::wstring& name) : Symbol(name) {}
     // Name, flags, description and pattern; no users.
     Linetype(const Linetype& other);
-    ~Linetype() override = default;
+    ~Linetype() override;
 
     static const std::wstring& GetByLayerName();
     static const std::wstring& GetByBlockName();

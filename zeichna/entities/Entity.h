@@ -223,6 +223,8 @@ protected:
 private:
     friend class Block;
     friend class CDxfDraw;
+    friend class Layer;
+    friend class Linetype;
 };
 
 // Walks an entity list, keeping to entities of a class (and the classes

@@ -400,3 +400,69 @@ TEST(DxfDrawCopy, CopiesEntitiesStateAndScales)
     EXPECT_EQ(all.GetNumEntities(), 2u);
     EXPECT_FALSE(all.HasSelection());
 }
+
+TEST_F(Storage, ArchivesLinkingToObjectsOutsideTheTablesAreRefused)
+{
+    // Objects the tables do not hold would be freed when the archive closes
+    // while layers and entities still link to them.
+    CDxfDraw strayLinetype;
+    util::ref_ptr<Linetype> loose(new Linetype(L"Loose"));
+    Layer* walls = strayLinetype.GetOrCreateLayer(L"Walls");
+    walls->SetLinetype(loose.get());
+    AddPoint(strayLinetype, 1, walls);
+
+    CDxfDraw strayLayer;
+    util::ref_ptr<Layer> outside(new Layer(L"Outside"));
+    AddPoint(strayLayer, 2, outside.get());
+
+    CDxfDraw strayEntityLinetype;
+    CDxfPoint* p = AddPoint(strayEntityLinetype, 3);
+    p->SetLinetype(loose.get());
+
+    // A block among the linetypes: its entity is live on a layer of the table.
+    const std::string blockAsLinetype = [&] {
+        CBinOutputFile out;
+        out.Open(dir.File("h.bin"));
+        out.lWrite(kNewest);
+        out.lWrite(0);
+        {
+            CDxfDraw source;
+            AddPoint(source, 4);
+            util::ref_ptr<SymbolTable> linetypes(new SymbolTable);
+            for (const auto& item : source.GetLinetypes()->GetItems()) linetypes->InsertItem(99, item.get());
+            linetypes->InsertItem(99, source.GetMainBlock());
+            fw::CArchive ar(&out, fw::CArchive::store);
+            ar.WriteObject(linetypes.get());
+            ar.WriteObject(source.GetLayers());
+            ar.WriteObject(source.GetBlocks());
+            ar << static_cast<uint8_t>(0);
+            ar.Close();
+        }
+        out.Close();
+        return stream_test::ReadAll(dir.Path("h.bin"));
+    }();
+
+    // The same with the block table's end tag damaged: reading fails while
+    // the entities read are live on the loose layer or linetype.
+    const auto badTableEnd = [](std::string bytes) {
+        bytes[bytes.size() - 2] = 9;
+        return bytes;
+    };
+    for (const std::string& damaged :
+         {Save(strayLinetype, kNewest), Save(strayLayer, kNewest), Save(strayEntityLinetype, kNewest),
+          blockAsLinetype, badTableEnd(Save(strayLinetype, kNewest)), badTableEnd(Save(strayLayer, kNewest)),
+          badTableEnd(Save(strayEntityLinetype, kNewest))}) {
+        for (bool append : {false, true}) {
+            CDxfDraw target;
+            CDxfPoint* mine = AddPoint(target, 7);
+            EXPECT_THROW(Read(target, damaged, append), fw::ArchiveException);
+            EXPECT_EQ(Xs(target), std::vector<float>{7.0f});
+            EXPECT_EQ(target.GetEntity(0), mine);
+            EXPECT_EQ(target.GetNumLayers(), 1u);
+            EXPECT_EQ(target.GetNumLinetypes(), 3u);
+        }
+    }
+    strayEntityLinetype.GetMainBlock()->RemoveAllEntities();
+    strayLayer.GetMainBlock()->RemoveAllEntities();
+    strayLinetype.GetMainBlock()->RemoveAllEntities();
+}
