@@ -201,8 +201,14 @@ bool SQLiteTbl::Requery()
     if (m_nRecordCount > 0) {
         FinalizeCurrent();
         m_pStatement = Prepare(BuildSelect(false, true, true));
-        if (m_pStatement && BindParams(m_pStatement) && StepCurrent() == SQLITE_ROW)
-            ReadRecord(m_pStatement);
+        if (!m_pStatement || !BindParams(m_pStatement)) {
+            // Rows were counted but cannot be read (a sort the count query
+            // leaves out may fail): report the end, or a reading loop never stops.
+            FinalizeCurrent();
+            m_nRecordCount = 0;
+            return false;
+        }
+        if (StepCurrent() == SQLITE_ROW) ReadRecord(m_pStatement);
     }
     return true;
 }
@@ -213,7 +219,11 @@ bool SQLiteTbl::Execute(const std::wstring& sql)
     FinalizeCurrent();
     if (!m_bColumnsMapped) MapColumns();
     m_pStatement = Prepare(sql);
-    if (!m_pStatement || !BindParams(m_pStatement)) return false;
+    if (!m_pStatement) return false;
+    if (!BindParams(m_pStatement)) {
+        FinalizeCurrent();
+        return false;
+    }
     const int rc = StepCurrent();
     if (rc == SQLITE_ROW) ReadRecord(m_pStatement);
     return rc == SQLITE_ROW || rc == SQLITE_DONE;

@@ -138,6 +138,26 @@ TEST_F(SQLiteTable, FilterValuesAreBoundNotSpliced)
     EXPECT_FALSE(t.Execute(L"SELECT FROM nowhere"));
 }
 
+TEST_F(SQLiteTable, ASelectThatCannotRunReportsTheEnd)
+{
+    Vehicles t;
+    ASSERT_TRUE(t.Open(path.c_str()));
+    ASSERT_TRUE(t.Requery());
+    // The count query leaves the sort out and still finds three rows.
+    t.m_strSort = L"[no_such_column]";
+    EXPECT_FALSE(t.Requery());
+    EXPECT_TRUE(t.IsEOF());
+    EXPECT_FALSE(t.MoveNext());
+    EXPECT_EQ(t.name, L"Golf");
+
+    // A statement whose placeholders lack values is not kept half made.
+    t.m_strSort.clear();
+    t.m_FilterParams.clear();
+    EXPECT_FALSE(t.Execute(L"SELECT * FROM [Vehicles] WHERE [Mass] > ?"));
+    EXPECT_EQ(t.GetColumnCount(), 0);
+    EXPECT_EQ(t.Step(), 1);
+}
+
 TEST_F(SQLiteTable, OpenIsReadOnlyAndNeverCreates)
 {
     Vehicles t;
