@@ -204,6 +204,8 @@ TEST_F(ArchiveTest, RefusesDamagedObjectStreams)
         {"class tag naming an object", header + Le32(1) + Bytes({0x02, 0x80}), fw::ArchiveException::badIndex},
         {"class index 0", Bytes({0x00, 0x80}), fw::ArchiveException::badIndex},
         {"big reference beyond the map", Bytes({0xFF, 0x7F, 0x00, 0x00, 0x01, 0x00}), fw::ArchiveException::badIndex},
+        {"big class tag beyond the map", Bytes({0xFF, 0x7F, 0x05, 0x00, 0x00, 0x80}), fw::ArchiveException::badIndex},
+        {"big reference to a class", header + Le32(1) + Bytes({0xFF, 0x7F, 0x01, 0, 0, 0}), fw::ArchiveException::badIndex},
         {"cut inside the body", header + Bytes({1, 0}), fw::ArchiveException::endOfFile},
         {"cut inside the child", header + Le32(1) + Bytes({0x01}), fw::ArchiveException::endOfFile},
         {"class name longer than the file", Bytes({0xFF, 0xFF, 0, 0, 0xFF, 0x7F, 'S'}), fw::ArchiveException::endOfFile},
@@ -266,7 +268,7 @@ TEST_F(ArchiveTest, ManyObjectsUseTheWideIndexForms)
         objects.push_back(std::make_unique<Tiny>());
         objects.back()->b = static_cast<uint8_t>(i);
     }
-    Fixed late;
+    Fixed late, later;
     fw::CMemFile file;
     {
         fw::CArchive ar(&file, fw::CArchive::store);
@@ -275,6 +277,7 @@ TEST_F(ArchiveTest, ManyObjectsUseTheWideIndexForms)
         ar.WriteObject(objects[0x7FFD].get()); // index 0x7FFF: wide form
         ar.WriteObject(&late);                 // class index 0x8002
         ar.WriteObject(&late);                 // object index 0x8003
+        ar.WriteObject(&later);                // known class 0x8002, wide form
         ar.Close();
     }
     const std::string& data = file.GetData();
@@ -282,7 +285,8 @@ TEST_F(ArchiveTest, ManyObjectsUseTheWideIndexForms)
     ASSERT_GE(data.size(), tail);
     const std::string expectedTail = Bytes({0xFE, 0x7F}) + Bytes({0xFF, 0x7F, 0xFF, 0x7F, 0, 0}) +
                                      Bytes({0xFF, 0xFF, 2, 0, 5, 0}) + "Fixed" +
-                                     Bytes({0xFF, 0x7F, 0x03, 0x80, 0, 0});
+                                     Bytes({0xFF, 0x7F, 0x03, 0x80, 0, 0}) +
+                                     Bytes({0xFF, 0x7F, 0x02, 0x80, 0, 0x80});
     EXPECT_EQ(expectedTail, data.substr(tail));
 
     file.SeekToBegin();
@@ -293,6 +297,9 @@ TEST_F(ArchiveTest, ManyObjectsUseTheWideIndexForms)
     EXPECT_EQ(read[0x7FFD], in.ReadObject(nullptr));
     fw::CObject* f = in.ReadObject(Fixed::GetThisClass());
     EXPECT_EQ(f, in.ReadObject(Fixed::GetThisClass()));
+    fw::CObject* g = in.ReadObject(Fixed::GetThisClass());
+    EXPECT_NE(nullptr, g);
+    EXPECT_NE(f, g);
     EXPECT_EQ(static_cast<uint8_t>(0x7FFD), dynamic_cast<Tiny*>(read[0x7FFD])->b);
     in.Close();
     for (auto& o : objects) o.reset();
