@@ -36,6 +36,9 @@ void Triangulator::Init(float minDistance)
 
 int Triangulator::FindNearest(const Tensa::Vector3f& point)
 {
+    // A point without a place in the plan would break the hull's ordering
+    // and every circle test.
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return 0;
     for (const auto& p : m_points) {
         const float dx = p.x - point.x, dy = p.y - point.y;
         if (dx * dx + dy * dy < m_fMinDist2) return 0;

@@ -19,7 +19,8 @@ public:
 
     // Empties the point list and keeps the distance and its square.
     void Init(float minDistance);
-    // Appends the point unless a stored one lies closer in x and y; 1 when appended.
+    // Appends the point unless a stored one lies closer in x and y or it has
+    // no finite place in the plan; 1 when appended.
     int FindNearest(const Tensa::Vector3f& point);
     // Nothing for fewer than three points.
     void Triangulate(int flags);

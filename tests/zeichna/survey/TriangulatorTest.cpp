@@ -86,3 +86,21 @@ TEST(Triangulator, HullRunsCounterClockwiseOverTheOuterPoints)
     t.ConvexHull(0);
     EXPECT_TRUE(t.GetHullEdges().empty());
 }
+
+TEST(Triangulator, PointsWithoutAFinitePlaceAreNotCollected)
+{
+    // Such points would break the hull's sort order and every circle test.
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    Triangulator t;
+    t.Init(0.01f);
+    for (const Vector3f& p : {Vector3f(0, 0, 0), Vector3f(nan, 1, 0), Vector3f(2, 0, 0), Vector3f(1, -inf, 0),
+                              Vector3f(1, 2, 0), Vector3f(nan, nan, 0)})
+        t.FindNearest(p);
+    ASSERT_EQ(t.GetPoints().size(), 3u);
+    EXPECT_EQ(t.FindNearest(Vector3f(5, 5, nan)), 1); // the height plays no part in the plan
+    t.ConvexHull(0);
+    EXPECT_EQ(t.GetHullEdges().size(), 4u);
+    t.Triangulate(0);
+    EXPECT_EQ(t.GetTriangles().size(), 2u);
+}
