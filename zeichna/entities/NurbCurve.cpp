@@ -215,7 +215,8 @@ int NurbCurve::KnotInsert(const double& u, int r)
         s = 1;
         for (int j = k - 1; j >= p && U[j] == U[k]; --j) ++s;
     }
-    if (s + r > p + 1) r = p + 1 - s;
+    // Compared this way round so that a very large count cannot overflow.
+    if (r > p + 1 - s) r = p + 1 - s;
     if (r < 1) return 0;
 
     KnotVector UQ(m + r);

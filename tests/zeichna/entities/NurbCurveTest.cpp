@@ -236,6 +236,11 @@ TEST(NurbCurve, InsertionCounts)
     EXPECT_EQ(9, c.GetNumControlPoints());
     EXPECT_EQ(0, c.KnotInsert(1.0, 1)); // and can take no more
     EXPECT_EQ(9, c.GetNumControlPoints());
+    // Any larger count at an existing knot stops at the same multiplicity.
+    NurbCurve huge = ClampedCubic();
+    EXPECT_EQ(1, huge.KnotInsert(1.0, 1));
+    EXPECT_EQ(2, huge.KnotInsert(1.0, std::numeric_limits<int>::max()));
+    EXPECT_EQ(9, huge.GetNumControlPoints());
 
     NurbCurve start = ClampedCubic();
     const NurbCurve before = start;
