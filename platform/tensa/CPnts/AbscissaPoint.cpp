@@ -35,12 +35,17 @@ double Gauss(const Geom::Curve& c, double a, double b)
     return sum * h;
 }
 
+// Far from the origin the speed carries rounding noise of the coordinates,
+// which no split removes while the tolerance halves with every level: the
+// depth bounds the work (2^12 pieces of a span are far finer than the rule needs).
+constexpr int kMaxDepth = 12;
+
 double Adaptive(const Geom::Curve& c, double a, double b, double whole, double tol, int depth)
 {
     const double m = 0.5 * (a + b);
     const double left = Gauss(c, a, m);
     const double right = Gauss(c, m, b);
-    if (depth >= 30 || std::fabs(left + right - whole) <= tol) return left + right;
+    if (depth >= kMaxDepth || std::fabs(left + right - whole) <= tol) return left + right;
     return Adaptive(c, a, m, left, 0.5 * tol, depth + 1) + Adaptive(c, m, b, right, 0.5 * tol, depth + 1);
 }
 

@@ -101,3 +101,23 @@ TEST(CPntsAbscissaPoint, BoundedCurvesStopAtTheirEnds)
     ASSERT_TRUE(ap.IsDone());
     EXPECT_NEAR(ap.Parameter(), -3, 1e-12);
 }
+
+TEST(CPntsAbscissaPoint, CurvesFarFromTheOriginFinish)
+{
+    // A straight cubic 30 long at survey coordinates: the speed carries the
+    // rounding noise of coordinates near 5e6, which no split can remove, yet
+    // the length and the parameter at a length come out (and do not run on).
+    math::Array1<gp::Pnt> poles(1, 4);
+    for (int i = 1; i <= 4; ++i) poles(i) = gp::Pnt(5e6 + 10 * (i - 1), 5.3e6 + 0.1 * (i - 1), 0);
+    math::Array1<double> knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    const Geom::BSplineCurve c(poles, knots, math::Array1<int>(1, 2, 4), 3);
+    const double length = 30 * std::sqrt(1 + 1e-4);
+    EXPECT_NEAR(CPnts::AbscissaPoint::Length(c, 0, 1, 1e-9), length, 1e-7);
+    CPnts::AbscissaPoint ap;
+    ap.Init(c, 1e-9);
+    ap.Perform(length / 3, 0, 1e-9);
+    ASSERT_TRUE(ap.IsDone());
+    EXPECT_NEAR(ap.Parameter(), 1.0 / 3, 1e-8);
+}
