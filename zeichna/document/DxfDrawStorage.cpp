@@ -110,21 +110,32 @@ void CheckItems(const fw::CArchive& ar, const SymbolTable* table, const fw::CRun
         if (!item || !item->IsKindOf(cls)) ar.Fail(fw::ArchiveException::badClass);
 }
 
-// Layers and entities link only to linetypes and layers of the tables read:
-// any other object is held by the archive alone and goes when it closes.
-void CheckLinks(const fw::CArchive& ar, const SymbolTable* linetypes, const SymbolTable* layers,
-                const SymbolTable* blocks)
+// A layer or entity may link to a linetype or layer that its table does not
+// hold; the archive alone holds such an object and lets it go when it
+// closes. Like a layer appended with a linetype the drawing lacks, it takes
+// the table's "Continuous" instead; an entity on such a layer goes to the
+// table's first layer.
+void RepairLinks(const SymbolTable* linetypes, const SymbolTable* layers, const SymbolTable* blocks)
 {
     std::unordered_set<const Symbol*> held;
     for (const SymbolTable* table : {linetypes, layers})
         for (const auto& item : table->GetItems()) held.insert(item.get());
     const auto fits = [&](const Symbol* item) { return !item || held.count(item) != 0; };
-    for (const auto& item : layers->GetItems())
-        if (!fits(static_cast<const Layer*>(item.get())->GetLinetype())) ar.Fail(fw::ArchiveException::genericException);
-    for (const auto& item : blocks->GetItems())
-        for (const auto& entity : static_cast<const Block*>(item.get())->GetEntities())
-            if (!fits(entity->GetLayer()) || !fits(entity->GetLinetype()))
-                ar.Fail(fw::ArchiveException::genericException);
+    const size_t head = std::min<size_t>(CDxfDraw::kLinetypeHead, linetypes->GetNumItems());
+    const int standard = linetypes->FindItemAll(Linetype::GetDefaultName(), head);
+    auto* continuous = standard >= 0 ? static_cast<Linetype*>(linetypes->GetItem(static_cast<size_t>(standard)))
+                                     : nullptr;
+    auto* firstLayer = layers->GetNumItems() ? static_cast<Layer*>(layers->GetItem(0)) : nullptr;
+    for (const auto& item : layers->GetItems()) {
+        auto* layer = static_cast<Layer*>(item.get());
+        if (!fits(layer->GetLinetype())) layer->SetLinetype(continuous);
+    }
+    for (const auto& item : blocks->GetItems()) {
+        for (const auto& entity : static_cast<const Block*>(item.get())->GetEntities()) {
+            if (!fits(entity->GetLayer())) entity->SetLayer(firstLayer);
+            if (!fits(entity->GetLinetype())) entity->SetLinetype(continuous);
+        }
+    }
 }
 
 } // namespace
@@ -283,7 +294,7 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
     CheckItems(ar, linetypes.get(), Linetype::GetThisClass());
     CheckItems(ar, layers.get(), Layer::GetThisClass());
     CheckItems(ar, blocks.get(), Block::GetThisClass());
-    CheckLinks(ar, linetypes.get(), layers.get(), blocks.get());
+    RepairLinks(linetypes.get(), layers.get(), blocks.get());
 
     // The values are read before anything changes, so that a damaged tail
     // leaves the drawing as it was.

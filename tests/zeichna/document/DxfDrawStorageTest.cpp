@@ -401,12 +401,14 @@ TEST(DxfDrawCopy, CopiesEntitiesStateAndScales)
     EXPECT_FALSE(all.HasSelection());
 }
 
-TEST_F(Storage, ArchivesLinkingToObjectsOutsideTheTablesAreRefused)
+TEST_F(Storage, LinksToObjectsOutsideTheTablesReadAreRepaired)
 {
-    // Objects the tables do not hold would be freed when the archive closes
-    // while layers and entities still link to them.
+    // A linetype or layer that only the archive holds goes when it closes:
+    // its users take the table's "Continuous" or first layer instead.
     CDxfDraw strayLinetype;
     util::ref_ptr<Linetype> loose(new Linetype(L"Loose"));
+    const double dashes[] = {0.5, -0.5};
+    loose->SetPattern(dashes, 2);
     Layer* walls = strayLinetype.GetOrCreateLayer(L"Walls");
     walls->SetLinetype(loose.get());
     AddPoint(strayLinetype, 1, walls);
@@ -416,10 +418,49 @@ TEST_F(Storage, ArchivesLinkingToObjectsOutsideTheTablesAreRefused)
     AddPoint(strayLayer, 2, outside.get());
 
     CDxfDraw strayEntityLinetype;
-    CDxfPoint* p = AddPoint(strayEntityLinetype, 3);
-    p->SetLinetype(loose.get());
+    AddPoint(strayEntityLinetype, 3)->SetLinetype(loose.get());
 
-    // A block among the linetypes: its entity is live on a layer of the table.
+    const std::string files[] = {Save(strayLinetype, kNewest), Save(strayLayer, kNewest),
+                                 Save(strayEntityLinetype, kNewest)};
+    strayEntityLinetype.GetMainBlock()->RemoveAllEntities();
+    strayLayer.GetMainBlock()->RemoveAllEntities();
+    strayLinetype.GetMainBlock()->RemoveAllEntities();
+
+    {
+        CDxfDraw back;
+        ASSERT_EQ(Read(back, files[0]), 1);
+        EXPECT_EQ(back.GetLinetype(L"Loose"), nullptr);
+        ASSERT_NE(back.GetLayer(L"Walls"), nullptr);
+        EXPECT_EQ(back.GetLayer(L"Walls")->GetLinetype(), back.GetDefaultLinetype());
+        EXPECT_EQ(back.GetDefaultLinetype()->GetFirstLayer(), back.GetLayer(L"Walls"));
+        EXPECT_EQ(back.GetEntity(0)->GetLayer(), back.GetLayer(L"Walls"));
+    }
+    {
+        CDxfDraw back;
+        ASSERT_EQ(Read(back, files[1]), 1);
+        EXPECT_EQ(Xs(back), std::vector<float>{2.0f});
+        EXPECT_EQ(back.GetEntity(0)->GetLayer(), back.GetDefaultLayer());
+        EXPECT_EQ(back.GetDefaultLayer()->GetFirstEntity(), back.GetEntity(0));
+        EXPECT_EQ(back.GetNumLayers(), 1u);
+    }
+    {
+        CDxfDraw back;
+        ASSERT_EQ(Read(back, files[2]), 1);
+        EXPECT_EQ(back.GetEntity(0)->GetLinetype(), back.GetDefaultLinetype());
+        EXPECT_EQ(back.GetNumLinetypes(), 3u);
+    }
+    {
+        CDxfDraw draw;
+        AddPoint(draw, 7);
+        ASSERT_EQ(Read(draw, files[0], true), 1);
+        EXPECT_EQ(Xs(draw), (std::vector<float>{7.0f, 1.0f}));
+        EXPECT_EQ(draw.GetLayer(L"Walls")->GetLinetype(), draw.GetDefaultLinetype());
+        EXPECT_EQ(draw.GetNumLinetypes(), 3u);
+    }
+
+    // A block among the linetypes is refused, and so is a file whose block
+    // table ends badly after its entities went live on a loose layer or
+    // linetype: nothing of it stays.
     const std::string blockAsLinetype = [&] {
         CBinOutputFile out;
         out.Open(dir.File("h.bin"));
@@ -441,17 +482,12 @@ TEST_F(Storage, ArchivesLinkingToObjectsOutsideTheTablesAreRefused)
         out.Close();
         return stream_test::ReadAll(dir.Path("h.bin"));
     }();
-
-    // The same with the block table's end tag damaged: reading fails while
-    // the entities read are live on the loose layer or linetype.
     const auto badTableEnd = [](std::string bytes) {
         bytes[bytes.size() - 2] = 9;
         return bytes;
     };
     for (const std::string& damaged :
-         {Save(strayLinetype, kNewest), Save(strayLayer, kNewest), Save(strayEntityLinetype, kNewest),
-          blockAsLinetype, badTableEnd(Save(strayLinetype, kNewest)), badTableEnd(Save(strayLayer, kNewest)),
-          badTableEnd(Save(strayEntityLinetype, kNewest))}) {
+         {blockAsLinetype, badTableEnd(files[0]), badTableEnd(files[1]), badTableEnd(files[2])}) {
         for (bool append : {false, true}) {
             CDxfDraw target;
             CDxfPoint* mine = AddPoint(target, 7);
@@ -462,7 +498,4 @@ TEST_F(Storage, ArchivesLinkingToObjectsOutsideTheTablesAreRefused)
             EXPECT_EQ(target.GetNumLinetypes(), 3u);
         }
     }
-    strayEntityLinetype.GetMainBlock()->RemoveAllEntities();
-    strayLayer.GetMainBlock()->RemoveAllEntities();
-    strayLinetype.GetMainBlock()->RemoveAllEntities();
 }
