@@ -16,6 +16,7 @@ constexpr uint32_t kRed = gdi::RGB(255, 0, 0);
 constexpr uint32_t kGrey = gdi::RGB(128, 128, 128);
 constexpr uint32_t kBlack = gdi::RGB(0, 0, 0);
 constexpr int kTick = 3;
+constexpr double kMaxHiddenTicks = 1000;
 
 void TermRange(const MembershipFkt& fkt, double& lo, double& hi)
 {
@@ -89,7 +90,7 @@ void MembershipFkt::DrawAxes(DrawContext& dc, double lo, double hi) const
     }
 
     // Ticks only over a finite range: an infinite one would never end.
-    if (std::isfinite(lo) && std::isfinite(hi)) {
+    if (std::isfinite(hi - lo)) {
         const double s = NiceTickStep(hi - lo, 5);
         dc.SetTextAlign(gdi::TA_CENTER | gdi::TA_TOP);
         auto tick = [&](double x) {
@@ -98,10 +99,25 @@ void MembershipFkt::DrawAxes(DrawContext& dc, double lo, double hi) const
             dc.DrawLineT(p.x, p.y - kTick, p.x, p.y + kTick);
             DrawText(dc, static_cast<float>(x), -0.025f, Format(" %.1f", x));
         };
+        // The runs start at 0, so terms far from 0 on a small range would
+        // give endless ticks outside the row: past a thousand of them a run
+        // starts at the first tick in view, and it ends where a step no
+        // longer moves it.
+        const double d = 0.2 * (hi - lo);
+        auto hidden = [s](double edge) {
+            const double k = std::floor(edge / s);
+            return k > kMaxHiddenTicks ? k * s : 0.0;
+        };
         if (hi >= 0)
-            for (double x = 0; x <= hi; x += s) tick(x);
+            for (double x = hidden(lo - d); x <= hi; x += s) {
+                tick(x);
+                if (x + s == x) break;
+            }
         if (lo <= 0)
-            for (double x = 0; x >= lo; x -= s) tick(x);
+            for (double x = 0.0 - hidden(-(hi + d)); x >= lo; x -= s) {
+                tick(x);
+                if (x - s == x) break;
+            }
     }
     dc.SetTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
 }

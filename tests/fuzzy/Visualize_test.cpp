@@ -276,3 +276,35 @@ TEST(Visualize, NiceTickSteps)
     for (const auto& c : cases)
         EXPECT_NEAR(NiceTickStep(c.range, c.parts), c.step, 1e-12) << c.range << " " << c.parts;
 }
+
+TEST(Visualize, TicksOfTermsFarFromZero)
+{
+    // The x ticks run from 0 in steps of the range's tick step. Terms at
+    // 1000..1010 (step 2) keep the whole run, 506 ticks from 0 to 1010; at
+    // 5000..5010 the 2499 ticks left of the row are skipped and the run starts
+    // at 4998, the first in view (the window is 5000 - 2 .. 5010 + 2); a term
+    // at 1e17 has a range of 0 and step 1, which no longer moves the run there.
+    const struct {
+        double x1, x4;
+        size_t ticks;
+        double first, last;
+    } cases[] = {
+        {1000, 1010, 506, 0, 1010},
+        {5000, 5010, 7, 4998, 5010},
+        {-5010, -5000, 7, -4998, -5010},
+        {1e17, 1e17, 1, 1e17, 1e17},
+    };
+    for (const auto& c : cases) {
+        ExpertSystem es;
+        es.AddMSFkt(L"far", L"t", c.x1, c.x1, c.x4, c.x4, 0, 1, 1, 0);
+        Recorder dc;
+        es.Visualize(dc, {0, 0, 400, 200}, 0);
+        const Drawing drawn(dc);
+        std::vector<float> xs;
+        for (const Text& t : drawn.texts)
+            if (t.y == -0.025f) xs.push_back(t.x);
+        ASSERT_EQ(xs.size(), c.ticks) << c.x1;
+        EXPECT_FLOAT_EQ(xs.front(), float(c.first)) << c.x1;
+        EXPECT_FLOAT_EQ(xs.back(), float(c.last)) << c.x1;
+    }
+}
