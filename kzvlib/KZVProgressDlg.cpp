@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 
 namespace KZVLib {
@@ -63,8 +64,9 @@ void CKZVProgressDlg::UpdateFields()
     dialog->FindWindow(kStatusId)->SetLabel(m_strStatus);
     dialog->FindWindow(kFileNameId)->SetLabel(m_strFileName);
     dialog->FindWindow(kTimeId)->SetLabel(m_strTime);
+    // A fraction of 0 / 0 is not a number and shows as an empty bar.
     const double percent = static_cast<double>(m_fProgress) * 100.0;
-    m_ctrlProgress->SetValue(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
+    m_ctrlProgress->SetValue(std::isnan(percent) ? 0 : static_cast<int>(std::clamp(percent, 0.0, 100.0)));
 }
 
 int CKZVProgressDlg::GetBarPosition() const { return m_window ? m_ctrlProgress->GetValue() : 0; }

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <tuple>
 #include <fstream>
@@ -291,6 +292,10 @@ TEST(Progress, TheBarCancelAndThePumpedOperation)
     EXPECT_EQ(progress.GetBarPosition(), 99);
     progress.SetProgress(1.0f);
     EXPECT_EQ(progress.GetBarPosition(), 100);
+    progress.SetProgress(std::nanf(""));
+    EXPECT_EQ(progress.GetBarPosition(), 0);
+    progress.SetProgress(-5.0f);
+    EXPECT_EQ(progress.GetBarPosition(), 0);
 
     auto* other = new wxFrame(nullptr, wxID_ANY, "Document");
     other->Show();
