@@ -77,9 +77,11 @@ TimeText ParseTime(const std::wstring& field)
 
 std::string NmeaAngle(double degrees)
 {
+    // Whole degrees stay a double: a position that is no number or out of
+    // range must not go through an integer conversion.
     const double a = std::fabs(degrees);
-    const int whole = static_cast<int>(a);
-    return FormatC("%03d%09.6f", whole, (a - whole) * 60);
+    const double whole = std::trunc(a);
+    return FormatC("%03.0f%09.6f", whole, (a - whole) * 60);
 }
 
 std::string WithChecksum(std::string sentence)

@@ -225,6 +225,16 @@ TEST(GPSInterpreter, GeneratedSentencesReadBack)
 
     const std::wstring north = CKZVGPSInterpreter::GenerateGPRMC(t, 11.5, 47.1, 0);
     EXPECT_NE(north.find(L",04706.000000,N,01130.000000,E,"), std::wstring::npos);
+
+    // Positions out of range are written as they stand, never through an
+    // integer conversion; one that is no number still gives two sentences
+    // whose checksums hold.
+    const std::wstring far = CKZVGPSInterpreter::GenerateGPRMC(t, 0.25, 1e10, 0);
+    EXPECT_NE(far.find(L",1000000000000.000000,N,00015.000000,E,"), std::wstring::npos) << far;
+    const std::wstring nan = CKZVGPSInterpreter::GenerateGPRMC(t, std::nan(""), 47.1, 0);
+    const size_t cut = nan.find(L"\r\n");
+    ASSERT_NE(cut, std::wstring::npos);
+    EXPECT_EQ(nan.substr(0, cut), WithChecksum(nan.substr(1, cut - 4)));
 }
 
 TEST(GPSInterpreter, ReadsFileLineByLine)
