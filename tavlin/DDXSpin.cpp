@@ -2,7 +2,9 @@
 
 #include <wx/spinbutt.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 namespace Tavlin {
@@ -135,7 +137,8 @@ void DDXIntSpin::ControlNotify(ControlEvent& event)
 
 void DDXIntSpin::SpinPosChanging(SpinButtonEvent& event)
 {
-    m_value += event.GetDelta();
+    // A step past the end of the 32-bit range stays at the end.
+    m_value = static_cast<int>(std::clamp<int64_t>(int64_t(m_value) + event.GetDelta(), INT_MIN, INT_MAX));
     if (SaveAndValidate(true))
         UpdateData(false);
     else

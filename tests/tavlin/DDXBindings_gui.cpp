@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -259,6 +260,26 @@ TEST_F(Bindings, SpinStepsValidateAndReportTheEnd)
     value.m_value = 0.2;
     ui::drive::Spin(spin, +1);
     EXPECT_NEAR(value.m_value, 0.1, 1e-12);
+}
+
+TEST_F(Bindings, IntegerSpinStopsAtTheEndsOfItsRange)
+{
+    // A value typed at the end of the 32-bit range while the button stands
+    // elsewhere: a step beyond the end keeps the end and is accepted.
+    for (const int end : {INT_MAX, INT_MIN}) {
+        DDXIntSpin count(1006, 1106, DDXControl::Manual);
+        count.SetRange(INT_MIN, INT_MAX);
+        dialog->AddControl(&count);
+        dialog->Open();
+        auto* spin = ui::FindControlAs<wxSpinButton>(dialog, 1106);
+        count.m_value = end;
+        spin->SetValue(5);
+        ui::drive::Spin(spin, end == INT_MAX ? +1 : -1);
+        EXPECT_EQ(count.m_value, end);
+        EXPECT_EQ(dialog->Edit(1006)->GetValue(), std::to_string(end));
+        EXPECT_TRUE(messages.service.shown.empty());
+        dialog->RemoveControl(&count);
+    }
 }
 
 TEST_F(Bindings, ButtonsAndListsReportTheirUse)
