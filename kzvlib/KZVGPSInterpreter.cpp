@@ -354,7 +354,8 @@ void CKZVGPSInterpreter::UtmToLongLat(int zone, wchar_t letter, double easting, 
     const double lat = phi - d2 * t / (2 * sr * sn * k02)
                        + d4 * t * (5 + 3 * t * t + eta - 4 * eta * eta - 9 * t * t * eta)
                              / (24 * sr * sn3 * k04);
-    const double lambda0 = (6 * zone - 183) * kPi / 180;
+    // In double: a zone number from a caller may be far out of range.
+    const double lambda0 = (6.0 * zone - 183) * kPi / 180;
     const double lon = lambda0 + d / (sn * c * k0) - d3 * (1 + 2 * t * t + eta) / (6 * sn3 * c * k03);
 
     m_dLatitude = lat * 180 / kPi;

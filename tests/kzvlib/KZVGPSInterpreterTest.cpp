@@ -1,5 +1,6 @@
 #include "kzvlib/KZVGPSInterpreter.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -194,6 +195,13 @@ TEST(GPSInterpreter, UtmRoundTrip)
     // A millimetre is 9e-9 degrees of latitude, 1.3e-8 degrees of longitude at 48 north.
     EXPECT_NEAR(gps.m_dLatitude, 48.0, 9e-9);
     EXPECT_NEAR(gps.m_dLongitude, 15.5, 1.3e-8);
+
+    // Any zone number moves the central meridian by six degrees a zone,
+    // also one far out of range.
+    const double easting = gps.m_dUTMEasting, northing = gps.m_dUTMNorthing;
+    gps.UtmToLongLat(INT_MAX, L'U', easting, northing);
+    EXPECT_NEAR(gps.m_dLongitude - 15.5, 6.0 * (double(INT_MAX) - 33), 1e-3);
+    EXPECT_NEAR(gps.m_dLatitude, 48.0, 9e-9);
 
     gps.LongLatToUTM(15.5, -33.0);
     EXPECT_GT(gps.m_dUTMNorthing, 6000000.0);
