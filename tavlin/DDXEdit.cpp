@@ -29,10 +29,13 @@ const float DDXFloat::EPSILON = 1.1920929e-07f;
 
 double DDXEdit::AdjustPeriodic(double x, double period)
 {
+    // A range of no width has nothing to wrap into: keep its start.
+    if (!(period > 0)) return 0;
     if (x >= 0 && x < period) return x;
     x = std::fmod(x, period);
     if (x < 0) x += period;
-    return x;
+    // A tiny negative remainder can round up to the period itself.
+    return x < period ? x : 0;
 }
 
 bool DDXEdit::IsModified() const
