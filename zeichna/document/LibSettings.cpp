@@ -15,6 +15,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <new>
 
@@ -84,6 +85,14 @@ double TextToReal(std::wstring_view s)
     const std::wstring text(s);
     const double v = wcstod_l(text.c_str(), nullptr, CLocale());
     return std::isfinite(v) ? v : 0.0;
+}
+
+// The settings hold floats: a real beyond their range would not convert.
+float TextToFloat(std::wstring_view s)
+{
+    const double v = TextToReal(s);
+    const double limit = std::numeric_limits<float>::max();
+    return static_cast<float>(v > limit ? limit : v < -limit ? -limit : v);
 }
 
 // "%f" in the C locale.
@@ -429,13 +438,13 @@ int CLibSettings::Init()
     m_bInvertNVectors = GetProfileInt(L"DXFIMPORT", L"INVERTNVECTORS", 0);
     WriteProfileInt(L"DXFIMPORT", L"INVERTNVECTORS", m_bInvertNVectors);
 
-    m_fBoldWidth = static_cast<float>(TextToReal(GetProfileString(L"SETTINGS", L"BOLDWIDTH", L"0.25")));
+    m_fBoldWidth = TextToFloat(GetProfileString(L"SETTINGS", L"BOLDWIDTH", L"0.25"));
     WriteProfileString(L"SETTINGS", L"BOLDWIDTH", FormatFixed(m_fBoldWidth));
 
     m_nUnitSystem = GetProfileInt(L"PARAMETERS", L"WUNIT", 0);
     m_nVelocityUnit = GetProfileInt(L"PARAMETERS", L"VUNIT", 0);
 
-    const float w = static_cast<float>(TextToReal(GetProfileString(L"PARAMETERS", L"NVWEIGHT", L"0.5")));
+    const float w = TextToFloat(GetProfileString(L"PARAMETERS", L"NVWEIGHT", L"0.5"));
     if (w > 0.01 && w < 2)
         m_fNVWeight = w;
     else
@@ -454,7 +463,7 @@ void CLibSettings::LoadDefaults()
     m_nAngularPrecision = GetProfileInt(L"PARAMETERS", L"ANGULARRECISION", 2);
     UpdateLinearFormat();
     BuildAngularFormat();
-    m_fMinTriangDist = static_cast<float>(TextToReal(GetProfileString(L"SETTINGS", L"MINTRIANGDIST", L"0.1")));
+    m_fMinTriangDist = TextToFloat(GetProfileString(L"SETTINGS", L"MINTRIANGDIST", L"0.1"));
 }
 
 void CLibSettings::SaveDefaults()

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -201,6 +203,7 @@ TEST_F(LibSettingsTest, NormalWeightIsKeptWithinItsLimits)
     struct Case { const wchar_t* text; float expected; } cases[] = {
         {L"3", 2.0f}, {L"2", 2.0f}, {L"1.5", 1.5f}, {L"0.01", 0.01f}, {L"0.001", 0.01f},
         {L"abc", 0.01f}, {L"-1", 0.01f}, {L"1,5", 1.0f}, {L"1e999", 0.01f},
+        {L"1e300", 2.0f}, {L"-1e300", 0.01f},
     };
     for (const auto& c : cases) {
         WriteIni(L"PARAMETERS", L"NVWEIGHT", c.text);
@@ -220,6 +223,17 @@ TEST_F(LibSettingsTest, RealsThatAreNoNumberReadAsZero)
     EXPECT_EQ(s.m_fBoldWidth, 0.0f);
     EXPECT_EQ(s.m_fMinTriangDist, 0.0f);
     EXPECT_EQ(OnDisk().GetString(L"SETTINGS", L"BOLDWIDTH", L""), L"0.000000");
+}
+
+TEST_F(LibSettingsTest, RealsBeyondAFloatStayFinite)
+{
+    WriteIni(L"SETTINGS", L"BOLDWIDTH", L"1e300");
+    WriteIni(L"SETTINGS", L"MINTRIANGDIST", L"-1e300");
+    CLibSettings s;
+    s.Init();
+    s.LoadDefaults();
+    EXPECT_EQ(s.m_fBoldWidth, std::numeric_limits<float>::max());
+    EXPECT_EQ(s.m_fMinTriangDist, -std::numeric_limits<float>::max());
 }
 
 TEST(LibSettingsColors, PercentTextsBecomeBytes)
