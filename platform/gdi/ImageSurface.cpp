@@ -49,7 +49,7 @@ void PaintImage(cairo_t* cr, cairo_surface_t* image, int32_t width, int32_t heig
 {
     const double ax = dest[1].x - dest[0].x, ay = dest[1].y - dest[0].y;
     const double bx = dest[2].x - dest[0].x, by = dest[2].y - dest[0].y;
-    if (std::abs(ax * by - ay * bx) < 1e-9 || width <= 0 || height <= 0) return;
+    if (!(std::abs(ax * by - ay * bx) >= 1e-9) || width <= 0 || height <= 0) return;
     cairo_save(cr);
     cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
     cairo_clip(cr);

@@ -581,7 +581,8 @@ bool RasterDevice::DrawImage(const Bitmap& image, const PointF dest[3], const Im
     if (!target) return false;
     const double ax = dest[1].x - dest[0].x, ay = dest[1].y - dest[0].y;
     const double bx = dest[2].x - dest[0].x, by = dest[2].y - dest[0].y;
-    if (std::abs(ax * by - ay * bx) < 1e-9) return false;
+    // Also refuses corners that are not numbers.
+    if (!(std::abs(ax * by - ay * bx) >= 1e-9)) return false;
     const RECT clip = DeviceClip();
     if (IsEmpty(clip)) return true;
 

@@ -348,6 +348,11 @@ TEST(RasterDevice, ImageWithColourKeyAndMatrix)
     dev.DrawImage(image, dest, &white);
     EXPECT_EQ(dev.GetPixel(5, 10), kBlack);
     EXPECT_EQ(dev.GetPixel(35, 10), RGB(0, 0, 255));
+
+    // A parallelogram with a corner that is not a number draws nothing.
+    const PointF lost[3] = {{0, 0}, {std::nanf(""), 0}, {0, 20}};
+    EXPECT_FALSE(dev.DrawImage(image, lost, nullptr));
+    EXPECT_EQ(dev.GetPixel(5, 10), kBlack);
 }
 
 TEST(RasterDevice, TextWithTheLiberationFonts)
