@@ -11,6 +11,14 @@ namespace {
 
 DrawContextGDI::SolidAccess g_solidAccess;
 
+// Whole tiles along an edge; no more than 100 are drawn, so larger counts
+// (and far-off corners) stop there, and an edge that is not a number has none.
+int TileCount(float edgeOverTile)
+{
+    if (!(edgeOverTile >= 0)) return 0;
+    return edgeOverTile >= 100 ? 100 : static_cast<int>(edgeOverTile);
+}
+
 bool IsParallelogram(const Tensa::Vector3f* c)
 {
     const Tensa::Vector3f a = (c[1] - c[0]) - (c[2] - c[3]);
@@ -93,8 +101,8 @@ void DrawContextGDI::DrawSolid(const Tensa::Vector3f* c, const Tensa::Vector3f*,
         };
         if (tileWidth > 0.001f && tileHeight > 0.001f) {
             const Tensa::Vector3f e1 = c[1] - c[0], e3 = c[3] - c[0];
-            const int nu = static_cast<int>(e1.Length() / tileWidth);
-            const int nv = static_cast<int>(e3.Length() / tileHeight);
+            const int nu = TileCount(e1.Length() / tileWidth);
+            const int nv = TileCount(e3.Length() / tileHeight);
             const Tensa::Vector3f du = Scaled(e1, 1.0f / static_cast<float>(std::min(std::max(nu, 1), 100)));
             const Tensa::Vector3f dv = Scaled(e3, 1.0f / static_cast<float>(std::min(std::max(nv, 1), 100)));
             for (int i = 0; i < std::min(nu, 100); ++i)

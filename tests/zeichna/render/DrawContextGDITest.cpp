@@ -405,6 +405,17 @@ TEST_F(DrawContextGDITest, TexturedSolidsTiledAndMirrored)
     EXPECT_FLOAT_EQ(images[99].imagePoints[0].x, 990.0f);
     EXPECT_FLOAT_EQ(images[99].imagePoints[1].x, 1000.0f);
 
+    // An edge of more tiles than an int holds (4e6 / 0.0015 = 2.7e9) still
+    // gets its 100, here 10 px each.
+    rec->Clear();
+    dc->SetMapping(fRect(0, 4e6f, 4e6f, 0), RECT{0, 0, 1000, 1000}, 0);
+    const Tensa::Vector3f road[4] = {{0, 0, 0}, {4e6f, 0, 0}, {4e6f, 10, 0}, {0, 10, 0}};
+    dc->DrawSolid(road, nullptr, uv, texture.get(), 0.0015f, 10, false, 255);
+    images = rec->Calls("DrawImage");
+    ASSERT_EQ(images.size(), 100u);
+    EXPECT_NEAR(images[1].imagePoints[1].x - images[1].imagePoints[0].x, 10.0f, 1e-3f);
+    dc->SetMapping(fRect(0, 1000, 1000, 0), RECT{0, 0, 1000, 1000}, 0);
+
     // Texture coordinates running right to left put the image's left edge at c1.
     rec->Clear();
     const Tensa::Vector2f mirrored[4] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
