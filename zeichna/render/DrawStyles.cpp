@@ -12,6 +12,14 @@ namespace Zeichna {
 
 namespace {
 
+// A whole number held to the range whose negation is still an int; text sizes
+// and angles read from files may be anything, and not a number gives 0.
+int32_t ToInt32(double whole)
+{
+    if (!(whole == whole)) return 0;
+    return static_cast<int32_t>(std::clamp(whole, -2147483647.0, 2147483647.0));
+}
+
 // Window x and y of a model direction under the linear part of the matrix
 // that measures on-screen sizes.
 void WindowDirection(const DrawContext& dc, const Tensa::Vector3f& d, float& x, float& y)
@@ -29,9 +37,9 @@ FontStyle& FontStyle::Height(const DrawContext& dc, float h, const Tensa::Vector
         float x, y;
         WindowDirection(dc, dir, x, y);
         const float length = std::sqrt(x * x + y * y);
-        height = -static_cast<int32_t>(std::max(1.0f, std::floor(length * h + 0.5f)));
+        height = -ToInt32(std::max(1.0f, std::floor(length * h + 0.5f)));
     } else {
-        height = static_cast<int32_t>(std::floor(h * 1000.0f + 0.5f));
+        height = ToInt32(std::floor(h * 1000.0f + 0.5f));
     }
     hashCode = 0;
     return *this;
@@ -44,7 +52,7 @@ FontStyle& FontStyle::Angle(const DrawContext& dc, float angle, const Tensa::Vec
         WindowDirection(dc, dir, x, y);
         angle = Tensa::AdjustAngle(angle - std::atan2(y, x));
     }
-    escapement = static_cast<int32_t>(std::floor(angle * 572.9577951308232 + 0.5));
+    escapement = ToInt32(std::floor(angle * 572.9577951308232 + 0.5));
     orientation = escapement;
     hashCode = 0;
     return *this;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 using Tensa::Vector2f;
@@ -55,6 +56,10 @@ TEST(FontStyle, HeightAndAngleFromTheView)
     f.Angle(dc, 0.5f, Vector3f(1, 0, 0));
     EXPECT_EQ(f.escapement, 286); // 0.5 rad = 28.648 degrees
     EXPECT_EQ(f.orientation, 286);
+    EXPECT_EQ(f.Height(dc, 1e30f, Vector3f(0, 1, 0)).height, -2147483647);
+    EXPECT_EQ(f.Height(dc, std::nanf(""), Vector3f(0, 1, 0)).height, -1);
+    EXPECT_EQ(f.Angle(dc, std::nanf(""), Vector3f(1, 0, 0)).escapement, 0);
+    f.Angle(dc, 0.5f, Vector3f(1, 0, 0));
 
     D3DXMATRIX p;
     D3DXMatrixPerspectiveFovLH(&p, 1.0f, 1.0f, 1.0f, 100.0f);
@@ -62,6 +67,13 @@ TEST(FontStyle, HeightAndAngleFromTheView)
     EXPECT_EQ(f.Height(dc, 0.25f, Vector3f(0, 1, 0)).height, 250);
     EXPECT_EQ(f.Angle(dc, 0.5f, Vector3f(0, 1, 0)).escapement, 286);
     EXPECT_EQ(f.hashCode, 0u);
+
+    // Sizes and angles from damaged files stay within the record's range.
+    EXPECT_EQ(f.Height(dc, 1e30f, Vector3f(0, 1, 0)).height, 2147483647);
+    EXPECT_EQ(f.Height(dc, -1e30f, Vector3f(0, 1, 0)).height, -2147483647);
+    EXPECT_EQ(f.Height(dc, std::nanf(""), Vector3f(0, 1, 0)).height, 0);
+    EXPECT_EQ(f.Angle(dc, 1e30f, Vector3f(0, 1, 0)).escapement, 2147483647);
+    EXPECT_EQ(f.Angle(dc, std::nanf(""), Vector3f(0, 1, 0)).escapement, 0);
 }
 
 TEST(DrawContextOutput, ConveniencesForwardToThePrimitives)
