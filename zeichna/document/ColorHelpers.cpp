@@ -48,8 +48,10 @@ gdi::HPEN MakePen(CDC* dc, COLORREF colour, uint16_t style)
             const int32_t size = dc->GetDeviceCaps(fw::HORZSIZE);
             if (std::abs(size) >= 1) perMm = static_cast<float>(dc->GetDeviceCaps(fw::HORZRES)) / size;
         }
-        int width = static_cast<int>(perMm * Zeichna::g_LibSettings.m_fBoldWidth + 0.5f);
-        if (width < 2) width = 2;
+        // The bold width comes from the settings file: held to what an int holds.
+        const float exact = perMm * Zeichna::g_LibSettings.m_fBoldWidth + 0.5f;
+        int width = exact < 2147483520.0f ? static_cast<int>(exact) : 2147483520;
+        if (!(exact >= 2)) width = 2;
         return gdi::CreatePen(gdi::PS_SOLID, width, colour);
     }
     }
@@ -79,7 +81,14 @@ COLORREF GetColormod(int index)
 }
 
 namespace {
-uint8_t Channel(double f) { return static_cast<uint8_t>(static_cast<int64_t>(f * 255.0 + 0.5) & 0xFF); }
+// The low byte of the whole part. Beyond 2^62 a double holds only multiples of
+// 1024, whose low byte is 0, as it is for a value that is not a number.
+uint8_t Channel(double f)
+{
+    const double v = f * 255.0 + 0.5;
+    if (!(std::fabs(v) < 4611686018427387904.0)) return 0;
+    return static_cast<uint8_t>(static_cast<int64_t>(v) & 0xFF);
+}
 } // namespace
 
 COLORREF GetFalseColor(double x)
@@ -133,7 +142,7 @@ COLORREF HlsToRgb(uint16_t hue, uint16_t lightness, uint16_t saturation)
 
 COLORREF GetFalseColorOld(double x)
 {
-    if (x < 0) x = 0;
+    if (!(x > 0)) x = 0;
     if (x > 1) x = 1;
     double h = (2.0 / 3.0 - 5.0 * x / 6.0) * 100.0;
     if (h < 0) h += 100;

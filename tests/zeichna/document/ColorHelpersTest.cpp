@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 
 using namespace gdi;
@@ -63,6 +65,10 @@ TEST_F(ColorHelpers, PenWidthsFromTheDevice)
         {1.0f, 0, RGB(1, 1, 1), PS_SOLID, 1, RGB(1, 1, 1), OPAQUE},
         {1.0f, 1, RGB(1, 1, 1), PS_DOT, 1, RGB(1, 1, 1), TRANSPARENT},
         {1.0f, 2, RGB(255, 255, 255), PS_DASHDOT, 1, RGB(255, 255, 255), TRANSPARENT},
+        // Bold widths from a damaged settings file.
+        {1e30f, 3, RGB(9, 9, 9), PS_SOLID, 2147483520, RGB(9, 9, 9), OPAQUE},  // largest float below 2^31
+        {std::nanf(""), 3, RGB(9, 9, 9), PS_SOLID, 2, RGB(9, 9, 9), OPAQUE},
+        {-1e30f, 3, RGB(9, 9, 9), PS_SOLID, 2, RGB(9, 9, 9), OPAQUE},
     };
     for (const Case& c : cases) {
         Zeichna::g_LibSettings.m_fBoldWidth = c.bold;
@@ -103,12 +109,18 @@ TEST_F(ColorHelpers, FalseColourScales)
     EXPECT_EQ(GetFalseColor(0.125), RGB(0, 128, 255));
     // Not limited: green 4 x -1 = -4, -4 x 255 + 0.5 -> -1019, low byte 5.
     EXPECT_EQ(GetFalseColor(-1), RGB(0, 5, 255));
+    // Not a number falls to the last piece; far beyond 2^62 the whole part is a
+    // multiple of 1024, low byte 0.
+    EXPECT_EQ(GetFalseColor(std::nan("")), RGB(255, 0, 0));
+    EXPECT_EQ(GetFalseColor(1e300), RGB(255, 0, 0));
+    EXPECT_EQ(GetFalseColor(-1e300), RGB(0, 0, 255));
 
     EXPECT_EQ(GetFalseColorOld(0), RGB(0, 0, 255));
     EXPECT_EQ(GetFalseColorOld(0.4), RGB(0, 255, 0));
     EXPECT_EQ(GetFalseColorOld(0.8), RGB(255, 0, 0));
     EXPECT_EQ(GetFalseColorOld(1), RGB(255, 0, 255));
     EXPECT_EQ(GetFalseColorOld(2), GetFalseColorOld(1));
+    EXPECT_EQ(GetFalseColorOld(std::nan("")), GetFalseColorOld(0));
     EXPECT_EQ(HlsToRgb(0, 50, 0), RGB(127, 127, 127));
 }
 
