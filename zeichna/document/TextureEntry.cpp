@@ -63,7 +63,9 @@ gdi::HBITMAP CTextureEntry::GetHBitmap()
     LoadLazily();
     if (m_hDib) {
         const int32_t w = Zeichna::GetDibWidth(m_hDib);
-        const int32_t h = std::abs(Zeichna::GetDibHeight(m_hDib));
+        // Top-down pictures have a negative height; the lowest one has no positive twin.
+        const int32_t h = static_cast<int32_t>(
+            std::min<int64_t>(std::abs(static_cast<int64_t>(Zeichna::GetDibHeight(m_hDib))), INT32_MAX));
         const gdi::SIZE size = GetBitmapSizeFor(w, h);
         if (size.cx == w && size.cy == h)
             m_hBitmap = DibToBitmap(m_hDib);

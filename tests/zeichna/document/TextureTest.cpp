@@ -180,6 +180,21 @@ TEST(TextureEntry, DeviceBitmapsLimitedToTwoToTheTwentyFivePixels)
     EXPECT_EQ(mid->GetBitmapWidth(), 0);
 }
 
+TEST(TextureEntry, PictureWhoseRowsAreMissingGivesNoBitmap)
+{
+    // A top-down picture of the lowest height and a block of three rows.
+    HDIB dib = MonoDib(8, 3);
+    {
+        fw::GlobalLockScope lock(dib);
+        const int32_t lowest = INT32_MIN;
+        std::memcpy(lock.bytes() + 8, &lowest, 4);
+    }
+    CTextureEntry entry(dib);
+    EXPECT_EQ(entry.GetHBitmap(), nullptr);
+    EXPECT_EQ(entry.GetBitmap(), nullptr);
+    EXPECT_NE(entry.GetFlags() & CTextureEntry::BitmapFailed, 0u);
+}
+
 TEST(TextureEntry, PixelCountBeyondThirtyTwoBitsIsScaledToo)
 {
     // 65536 x 65537 pixels wrap round to 65536 in 32 bits and would pass the
