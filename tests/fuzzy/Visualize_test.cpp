@@ -7,9 +7,18 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 #include <memory>
 
 namespace {
+
+// Window positions far off the row are held to what an int holds.
+int ToInt(float v)
+{
+    if (!(v > -2147483520.0f)) return INT32_MIN;
+    return v < 2147483520.0f ? static_cast<int>(v) : INT32_MAX;
+}
 
 using Zeichna::RecordingDrawContext;
 
@@ -57,8 +66,8 @@ struct Drawing {
             else if (c.op == "DrawLine")
                 lines.push_back({c.model[0].x, c.model[0].y, c.model[1].x, c.model[1].y, pen});
             else if (c.op == "DrawLineT")
-                pixelLines.push_back({int(c.window[0].x), int(c.window[0].y), int(c.window[1].x),
-                                      int(c.window[1].y)});
+                pixelLines.push_back({ToInt(c.window[0].x), ToInt(c.window[0].y), ToInt(c.window[1].x),
+                                      ToInt(c.window[1].y)});
             else if (c.op == "DrawPolygon") {
                 polygons.push_back(c.model);
                 polygonBrushes.push_back(brush);

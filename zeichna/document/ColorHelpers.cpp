@@ -50,8 +50,8 @@ gdi::HPEN MakePen(CDC* dc, COLORREF colour, uint16_t style)
         }
         // The bold width comes from the settings file: held to what an int holds.
         const float exact = perMm * Zeichna::g_LibSettings.m_fBoldWidth + 0.5f;
-        int width = exact < 2147483520.0f ? static_cast<int>(exact) : 2147483520;
-        if (!(exact >= 2)) width = 2;
+        int width = 2;
+        if (exact >= 2) width = exact < 2147483520.0f ? static_cast<int>(exact) : 2147483520;
         return gdi::CreatePen(gdi::PS_SOLID, width, colour);
     }
     }
