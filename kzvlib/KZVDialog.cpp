@@ -85,9 +85,47 @@ CKZVFileDialog::CKZVFileDialog(int open, const std::wstring& defaultExt, const s
                        ((!open && (flags & OFN_OVERWRITEPROMPT)) ? wxFD_OVERWRITE_PROMPT : 0) |
                        ((flags & OFN_FILEMUSTEXIST) ? wxFD_FILE_MUST_EXIST : 0) |
                        ((flags & OFN_ALLOWMULTISELECT) ? wxFD_MULTIPLE : 0)),
-      m_flags(flags | OFN_ENABLESIZING), m_initialPath(fileName)
+      m_flags(flags | OFN_ENABLESIZING), m_initialPath(fileName),
+      // Given with or without its point.
+      m_defaultExt(!defaultExt.empty() && defaultExt.front() == L'.' ? defaultExt.substr(1) : defaultExt)
 {
-    (void)defaultExt;
+}
+
+std::wstring CKZVFileDialog::WithDefaultExt(const std::wstring& path) const
+{
+    if (m_defaultExt.empty() || path.empty()) return path;
+    const std::filesystem::path p(path);
+    if (!p.has_filename() || p.has_extension()) return path;
+    const std::wstring extended = path + L"." + m_defaultExt;
+    if (GetWindowStyle() & wxFD_OPEN) {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::path(extended), ec) &&
+            std::filesystem::is_regular_file(p, ec))
+            return path;
+    }
+    return extended;
+}
+
+wxString CKZVFileDialog::GetPath() const
+{
+    return WithDefaultExt(wxFileDialog::GetPath().ToStdWstring());
+}
+
+void CKZVFileDialog::GetPaths(wxArrayString& paths) const
+{
+    wxFileDialog::GetPaths(paths);
+    for (wxString& path : paths) path = WithDefaultExt(path.ToStdWstring());
+}
+
+wxString CKZVFileDialog::GetFilename() const
+{
+    return std::filesystem::path(GetPath().ToStdWstring()).filename().wstring();
+}
+
+void CKZVFileDialog::GetFilenames(wxArrayString& files) const
+{
+    GetPaths(files);
+    for (wxString& file : files) file = std::filesystem::path(file.ToStdWstring()).filename().wstring();
 }
 
 wxImage LoadLibraryImage(int number)

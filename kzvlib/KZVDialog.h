@@ -54,12 +54,26 @@ public:
     uint32_t GetFlags() const { return m_flags; }
     // The file name the dialog was opened with.
     const std::wstring& GetInitialPath() const { return m_initialPath; }
+    const std::wstring& GetDefaultExt() const { return m_defaultExt; }
     // The toolkit's form of a filter.
     static wxString ToWxFilter(const std::wstring& filter);
+
+    // The chosen files, each with the default extension added when the user
+    // gave a name without one.
+    wxString GetPath() const override;
+    void GetPaths(wxArrayString& paths) const override;
+    wxString GetFilename() const override;
+    void GetFilenames(wxArrayString& files) const override;
+
+    // A chosen path as the dialog gives it back: a name without an extension
+    // gets the default one. An open dialog keeps the name as given when only
+    // that file exists.
+    std::wstring WithDefaultExt(const std::wstring& path) const;
 
 private:
     uint32_t m_flags;
     std::wstring m_initialPath;
+    std::wstring m_defaultExt;
 };
 
 // A push button with a bitmap of the library and a tooltip from the language

@@ -2,7 +2,7 @@
 
 #include "kzvlib/AppObject.h"
 #include "kzvlib/KZVResourceHandler.h"
-#include "kzvlib/WindowStrings.h"
+#include "platform/ui/MenuItems.h"
 #include "tavlin/CLocale.h"
 
 #include <wx/menu.h>
@@ -160,15 +160,50 @@ void CKZVNumEdit::OnContextMenu(wxContextMenuEvent& event)
         event.Skip();
         return;
     }
-    std::wstring label;
-    const KZVResourceHandler* handler = KZVResourceHandler::pKZVResourceHandler;
-    if (!handler || !handler->LoadStringW(kStrNumEditInput, label)) return;
-    wxMenu menu;
-    menu.AppendCheckItem(kInputCommand, label);
-    menu.Check(kInputCommand, !m_bInputOff);
+    const std::unique_ptr<wxMenu> menu = LoadInputMenu();
+    if (!menu) return;
     wxPoint at = event.GetPosition();
     at = at == wxDefaultPosition ? wxPoint(5, 5) : ScreenToClient(at);
-    PopupMenu(&menu, at);
+    PopupMenu(menu.get(), at);
+}
+
+namespace {
+
+// Entries copied into a menu of their own, so that the pop-up is shown
+// without its resource menu; the input entry becomes checkable.
+void CopyEntries(const wxMenu& from, wxMenu& to)
+{
+    for (const wxMenuItem* item : from.GetMenuItems()) {
+        if (item->IsSeparator()) {
+            to.AppendSeparator();
+        } else if (item->IsSubMenu()) {
+            auto* sub = new wxMenu;
+            CopyEntries(*item->GetSubMenu(), *sub);
+            to.AppendSubMenu(sub, item->GetItemLabel());
+        } else {
+            const int command = ui::FromWindowId(item->GetId());
+            ui::AppendMenuCommand(to, command, item->GetItemLabel(), item->GetHelp(),
+                                  command == CKZVNumEdit::kInputCommand ? wxITEM_CHECK : item->GetKind());
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<wxMenu> CKZVNumEdit::LoadInputMenu() const
+{
+    const KZVResourceHandler* handler = KZVResourceHandler::pKZVResourceHandler;
+    if (!handler) return nullptr;
+    wxMenu resource;
+    if (!handler->LoadMenuW(kInputMenu, resource)) return nullptr;
+    for (const wxMenuItem* item : resource.GetMenuItems()) {
+        if (!item->IsSubMenu()) continue;
+        auto menu = std::make_unique<wxMenu>();
+        CopyEntries(*item->GetSubMenu(), *menu);
+        if (wxMenuItem* input = menu->FindItem(ui::ToWindowId(kInputCommand))) input->Check(!m_bInputOff);
+        return menu;
+    }
+    return nullptr;
 }
 
 void CKZVNumEdit::OnLButtonDblClk(wxMouseEvent& event)

@@ -4,11 +4,13 @@
 // wheel, input switched on and off, colours that show the state.
 #include "platform/ui/Notify.h"
 
+#include <wx/menu.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace KZVLib {
@@ -43,6 +45,9 @@ public:
     static wxString FormatStep(double value);
     // The wheel's step factor for the modifier keys.
     static double WheelFactor(bool ctrl, bool shift);
+    // The first pop-up of the language file's input menu, its entry 7085
+    // checked while input is on; null when the file has no such menu.
+    std::unique_ptr<wxMenu> LoadInputMenu() const;
 
     wxSpinButton* m_pSpin = nullptr;
     double m_dDeltaSpin = 0.1;

@@ -3,7 +3,9 @@
 // per language, and the combo box of the options.
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/statbmp.h>
 
+#include <map>
 #include <string>
 
 namespace KZVLib {
@@ -14,6 +16,7 @@ struct LanguageEntry {
     int itemData;
     int dialogIndex;
     int controlId;   // 0: no radio button
+    int flagBitmap;  // 0: no flag
 };
 
 // The 24 languages in the order of the combo box.
@@ -29,9 +32,14 @@ public:
 
     // The index of the language file in use, or German.
     static int IndexOfLanguage(const std::wstring& library);
+    // The flag beside a radio button, or null for a language without one.
+    wxStaticBitmap* GetFlagControl(int controlId) const;
 
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
+
+private:
+    std::map<int, wxStaticBitmap*> m_flags;
 };
 
 class CLanguageSelCombo : public wxChoice {

@@ -14,13 +14,16 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -198,6 +201,115 @@ TEST_F(Windows, NumericEditFiltersStepsAndWheels)
     edit->Hide();
     EXPECT_FALSE(edit->GetSpinCtrl()->IsShown());
     frame->Destroy();
+}
+
+TEST_F(Windows, EachLanguageButtonHasItsFlagToTheLeft)
+{
+    // Radio button and flag bitmap of every language with a button.
+    constexpr std::array<std::pair<int, int>, 23> kFlags{{
+        {1626, 354}, {1627, 360}, {1628, 356}, {1629, 375}, {1630, 369}, {1631, 363},
+        {1632, 370}, {1633, 371}, {1634, 362}, {1635, 0},   {1636, 357}, {1637, 373},
+        {1638, 376}, {1639, 358}, {1640, 365}, {1641, 367}, {1643, 364}, {1644, 361},
+        {1642, 368}, {1645, 355}, {1646, 359}, {1647, 372}, {1648, 2009},
+    }};
+    CLanguageSelDlg dlg(nullptr);
+    dlg.Show();
+    ui::RunPendingEvents();
+    const wxSize frame = dlg.ConvertDialogToPixels(wxSize(17, 9));
+    std::vector<std::string> seen;
+    for (const auto& [id, number] : kFlags) {
+        const wxRect radio = ui::FindControl(&dlg, id)->GetRect();
+        wxStaticBitmap* flag = dlg.GetFlagControl(id);
+        if (number == 0) {
+            EXPECT_EQ(flag, nullptr) << id << " has no flag";
+            continue;
+        }
+        ASSERT_NE(flag, nullptr) << id;
+        const wxRect box = flag->GetRect();
+        EXPECT_EQ(box.GetSize(), frame) << id;
+        EXPECT_LT(box.GetRight(), radio.GetLeft()) << id << ": to the left";
+        EXPECT_LE(box.GetTop(), radio.GetBottom()) << id;
+        EXPECT_GE(box.GetBottom(), radio.GetTop()) << id << ": on the button's row";
+
+        const wxImage shown = flag->GetBitmap().ConvertToImage();
+        const wxImage expected = LoadLibraryImage(number);
+        ASSERT_EQ(shown.GetSize(), wxSize(25, 15)) << id;
+        const std::string pixels(reinterpret_cast<const char*>(shown.GetData()), 25 * 15 * 3);
+        EXPECT_EQ(pixels, std::string(reinterpret_cast<const char*>(expected.GetData()), 25 * 15 * 3))
+            << id << " shows flag " << number;
+        seen.push_back(pixels);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "every language its own flag";
+    // The German flag: black at the top, gold at the bottom.
+    const wxImage german = dlg.GetFlagControl(1626)->GetBitmap().ConvertToImage();
+    EXPECT_EQ(wxColour(german.GetRed(12, 0), german.GetGreen(12, 0), german.GetBlue(12, 0)), *wxBLACK);
+    EXPECT_GT(german.GetRed(12, 14), 200);
+    EXPECT_GT(german.GetGreen(12, 14), 150);
+    EXPECT_LT(german.GetBlue(12, 14), 50);
+}
+
+TEST_F(Windows, TheInputMenuComesFromTheLanguageFile)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Numbers");
+    auto* edit = new CKZVNumEdit(frame, 1001);
+    edit->m_bContextMenu = 1;
+    frame->Show();
+    ui::RunPendingEvents();
+    EXPECT_EQ(edit->LoadInputMenu(), nullptr) << "a language file without menu 313 shows none";
+
+    app.GetResourceHandler().SetLangDir((std::filesystem::path(COLVEX_SOURCE_DIR) / "resources/lang/").wstring());
+    // German first: the language in use is not loaded again.
+    for (const auto& [file, label] : {std::pair{L"ger64.dll", "&Eingabe"}, std::pair{L"eng64.dll", "&Input"}}) {
+        ASSERT_EQ(app.ChangeLanguage(file, 0), 1);
+        for (const int off : {0, 1}) {
+            edit->m_bInputOff = off;
+            const std::unique_ptr<wxMenu> menu = edit->LoadInputMenu();
+            ASSERT_NE(menu, nullptr);
+            ASSERT_EQ(menu->GetMenuItemCount(), 1u);
+            const wxMenuItem* input = menu->FindItemByPosition(0);
+            EXPECT_EQ(input->GetId(), ui::ToWindowId(7085));
+            EXPECT_EQ(input->GetItemLabel(), label);
+            EXPECT_TRUE(input->IsCheckable());
+            EXPECT_EQ(input->IsChecked(), off == 0) << "checked while input is on";
+        }
+    }
+    edit->m_bInputOff = 0;
+    wxCommandEvent choose(wxEVT_MENU, ui::ToWindowId(7085));
+    edit->ProcessWindowEvent(choose);
+    EXPECT_EQ(edit->m_bInputOff, 1) << "the chosen entry switches input off";
+    EXPECT_FALSE(edit->IsEditable());
+    EXPECT_TRUE(messages.service.shown.empty());
+    frame->Destroy();
+}
+
+TEST(FileDialog, AddsTheDefaultExtensionToANameWithoutOne)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("colvex_ext_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "sub.d");
+    std::ofstream(dir / "plain") << "x";
+    std::ofstream(dir / "both") << "x";
+    std::ofstream(dir / "both.pro") << "x";
+    const std::wstring d = dir.wstring() + L"/";
+
+    CKZVFileDialog save(0, L"pro", L"", OFN_OVERWRITEPROMPT, L"Projects (*.pro)|*.pro||", nullptr);
+    CKZVFileDialog open(1, L".pro", L"", OFN_FILEMUSTEXIST, L"", nullptr);
+    CKZVFileDialog none(0, L"", L"", 0, L"", nullptr);
+    EXPECT_EQ(open.GetDefaultExt(), L"pro") << "given with its point";
+    struct Case { CKZVFileDialog* dialog; std::wstring path, result; };
+    for (const Case& c : {
+             Case{&save, d + L"crash", d + L"crash.pro"},
+             Case{&save, d + L"crash.txt", d + L"crash.txt"},
+             Case{&save, d + L"sub.d/crash", d + L"sub.d/crash.pro"},
+             Case{&save, d + L"plain", d + L"plain.pro"},
+             Case{&save, L"", L""},
+             Case{&open, d + L"missing", d + L"missing.pro"},
+             Case{&open, d + L"plain", d + L"plain"},
+             Case{&open, d + L"both", d + L"both.pro"},
+             Case{&none, d + L"crash", d + L"crash"},
+         })
+        EXPECT_EQ(c.dialog->WithDefaultExt(c.path), c.result) << c.path;
+    EXPECT_TRUE(save.GetFlags() & OFN_ENABLESIZING);
 }
 
 TEST_F(Windows, ListColoursMoveWithTheirRows)
