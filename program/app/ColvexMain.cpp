@@ -3,6 +3,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "program/app/ColvexApp.h"
+#include "program/app/ui/AppWindowServices.h"
 
 #include <iostream>
 
@@ -10,6 +11,8 @@ int ColvexStart(std::ostream& out)
 {
     CColvexApp app;
     if (!app.InitInstance()) return 1;
+    // The window forms of the services, once the toolkit runs.
+    InstallAppWindowServices();
 
     const wchar_t* units = app.m_nUnitWay == 0 ? L"metric" : app.m_nUnitWay == 1 ? L"imperial" : L"other";
     const std::wstring line = L"Colvex " + KZVLib::CKZVWinApp::GetModulePath() + L"colvex100: language " +
@@ -17,6 +20,7 @@ int ColvexStart(std::ostream& out)
                               fw::FromUtf8(fw::AppProfile().File().string()) + L", units " + units;
     out << fw::ToUtf8(line) << '\n';
     out.flush();
+    RemoveAppWindowServices();
     app.ExitInstance();
     return 0;
 }

@@ -1,0 +1,138 @@
+#include "program/app/ui/AppWindowServices.h"
+
+#include "kzvlib/KZVDialog.h"
+#include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/UiApp.h"
+#include "program/app/AppHelpers.h"
+#include "program/app/FileDialog.h"
+#include "program/app/MessageBoxes.h"
+#include "program/app/ui/MessagePopup.h"
+
+#include <wx/clipbrd.h>
+#include <wx/frame.h>
+#include <wx/richmsgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+wxWeakRef<wxFrame> g_mainFrame;
+
+wxWindow* AsWindow(void* owner) { return static_cast<wxWindow*>(owner); }
+
+class WxMessageOutput : public AppMessageOutput {
+public:
+    bool SetStatusText(const std::wstring& text) override
+    {
+        wxFrame* frame = g_mainFrame.get();
+        wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+        if (!bar) return false;
+        bar->SetStatusText(text, 0);
+        // Shown at once: long calculations do not return to the event loop.
+        bar->UpdateWindowUI();
+        bar->Refresh();
+        bar->Update();
+        return true;
+    }
+    void ShowPopup(const std::wstring& text) override { MessagePopup::Show(g_mainFrame.get(), text); }
+};
+
+class WxTaskDialog : public TaskDialogService {
+public:
+    int Show(const TaskDialogRequest& request, bool& verified) override
+    {
+        wxRichMessageDialog dialog(AsWindow(request.parent), request.question, request.title,
+                                   wxYES_NO | wxICON_INFORMATION);
+        dialog.ShowCheckBox(request.verification, verified);
+        const int answer = ui::RunModal(dialog);
+        verified = dialog.IsCheckBoxChecked();
+        return answer == wxID_YES ? fw::IDYES : fw::IDNO;
+    }
+};
+
+// The toolkit's filter: description and pattern pairs joined by '|'.
+std::wstring JoinFilters(const FileDialogSetup& setup)
+{
+    std::wstring filter;
+    for (const auto& [description, pattern] : setup.filters) {
+        if (!filter.empty()) filter += L'|';
+        filter += description + L'|' + pattern;
+    }
+    return filter;
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(fw::ToUtf8(path), ec);
+}
+
+class WxFileDialog : public FileDialogService {
+public:
+    bool Show(void* owner, const FileDialogSetup& setup, std::wstring& chosen) override
+    {
+        KZVLib::CKZVFileDialog dialog(setup.open ? 1 : 0, std::wstring(), std::wstring(), setup.flags,
+                                      JoinFilters(setup), AsWindow(owner));
+        dialog.SetMessage(setup.title);
+        // A folder that is not on this system (a stored "C:\") leaves the toolkit's choice.
+        if (IsFolder(setup.initialFolder)) dialog.SetDirectory(setup.initialFolder);
+        dialog.SetFilterIndex(0);
+        if (ui::RunModal(dialog) != wxID_OK) return false;
+        chosen = ui::ChosenPath(dialog);
+        return !chosen.empty();
+    }
+};
+
+class WxClipboard : public ClipboardService {
+public:
+    bool SetData(void*, uint32_t format, const std::string& bytes) override
+    {
+        if (format != kClipboardOemText) return false;
+        // The program's 8-bit texts are Windows-1252; the other programs here read Unicode text.
+        const std::string text(bytes.c_str(), strnlen(bytes.c_str(), bytes.size()));
+        wxClipboardLocker lock;
+        if (!lock) return false;
+        return wxTheClipboard->SetData(new wxTextDataObject(fw::DecodeCodePage(text)));
+    }
+};
+
+WxMessageOutput g_output;
+WxTaskDialog g_taskDialog;
+WxFileDialog g_fileDialog;
+WxClipboard g_clipboard;
+bool g_installed = false;
+
+} // namespace
+
+bool InstallAppWindowServices()
+{
+    if (!ui::IsAppStarted()) return false;
+    SetAppMessageOutput(&g_output);
+    SetTaskDialogService(&g_taskDialog);
+    SetFileDialogService(&g_fileDialog);
+    SetClipboardService(&g_clipboard);
+    SetBeepHandler([] { wxBell(); });
+    g_installed = true;
+    return true;
+}
+
+void RemoveAppWindowServices()
+{
+    // Services a test or another layer put in place stay.
+    if (!g_installed) return;
+    g_installed = false;
+    if (GetAppMessageOutput() == &g_output) SetAppMessageOutput(nullptr);
+    SetTaskDialogService(nullptr);
+    SetFileDialogService(nullptr);
+    SetClipboardService(nullptr);
+    SetBeepHandler(nullptr);
+    g_mainFrame = nullptr;
+}
+
+void SetAppMainFrame(wxFrame* frame) { g_mainFrame = frame; }

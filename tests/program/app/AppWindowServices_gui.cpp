@@ -1,0 +1,296 @@
+#include "program/app/ui/AppWindowServices.h"
+
+#include "AppTestSupport.h"
+#include "kzvlib/KZVDialog.h"
+#include "platform/ui/ControlLookup.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/GuiTestSupport.h"
+#include "platform/ui/Modal.h"
+#include "program/app/FileDialog.h"
+#include "program/app/MessageBoxes.h"
+#include "program/app/ProgramSettings.h"
+#include "program/app/UnitTexts.h"
+#include "program/app/ui/MessagePopup.h"
+#include "program/app/ui/TTCheckListBox.h"
+#include "program/app/ui/WxDialogItemTexts.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/richmsgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tooltip.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class AppWindow : public AppTest {
+protected:
+    AppWindow()
+    {
+        installed = InstallAppWindowServices();
+        GetProgramSettings()->m_RememberedAnswers = 0;
+    }
+    ~AppWindow() override
+    {
+        RemoveAppWindowServices();
+        GetProgramSettings()->m_RememberedAnswers = 0;
+        for (MessagePopup* popup : Popups()) popup->Destroy();
+        ui::RunPendingEvents();
+    }
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(installed);
+    }
+
+    static std::vector<MessagePopup*> Popups()
+    {
+        std::vector<MessagePopup*> found;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* popup = dynamic_cast<MessagePopup*>(w); popup && !popup->IsBeingDeleted())
+                found.push_back(popup);
+        return found;
+    }
+
+    bool installed = false;
+};
+
+TEST_F(AppWindow, TaskDialogAsksWithItsCheckBoxAndRemembersYes)
+{
+    bool uncheck = false;
+    int button = wxID_YES;
+    ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+        auto* dialog = dynamic_cast<wxRichMessageDialog*>(&d);
+        if (!dialog) {
+            ADD_FAILURE() << "not the task dialog";
+            return wxID_CANCEL;
+        }
+        EXPECT_EQ(dialog->GetTitle(), "Colvex");
+        EXPECT_EQ(dialog->GetMessage(), "Go on?");
+        EXPECT_EQ(dialog->GetCheckBoxText(), Str(kStrDoNotAskAgain));
+        EXPECT_TRUE(dialog->IsCheckBoxChecked());
+        if (uncheck) dialog->ShowCheckBox(dialog->GetCheckBoxText(), false);
+        return button;
+    });
+    CProgramSettings& settings = *GetProgramSettings();
+
+    button = wxID_NO;  // No with the box checked: not remembered
+    EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go on?", fw::MB_YESNO, 4), fw::IDNO);
+    EXPECT_EQ(settings.GetFlag(4), 0);
+
+    button = wxID_YES;
+    uncheck = true;  // Yes with the box cleared: asked again next time
+    EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go on?", fw::MB_YESNO, 4), fw::IDYES);
+    EXPECT_EQ(settings.GetFlag(4), 0);
+
+    uncheck = false;  // Yes with the box checked: not asked again
+    EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go on?", fw::MB_YESNO, 4), fw::IDYES);
+    EXPECT_EQ(settings.GetFlag(4), 1);
+    EXPECT_EQ(answer.Count(), 3);
+    EXPECT_EQ(ConfirmTaskDialog(nullptr, L"Go on?", fw::MB_YESNO, 4), fw::IDYES);
+    EXPECT_EQ(answer.Count(), 3);
+}
+
+TEST_F(AppWindow, FileDialogStartsInTheFolderWithTheFilterAndTitle)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("colvex_appui_fd_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "run.pro") << "x";
+    const std::wstring folder = fw::FromUtf8((dir / "data").string());
+    const std::wstring chosen = fw::FromUtf8((dir / "data" / "other.pro").string());
+
+    struct Seen {
+        bool kzv = false;
+        long style = 0;
+        wxString directory, wildcard, message;
+        int filterIndex = -1;
+        uint32_t flags = 0;
+    } seen;
+    int button = wxID_OK;
+    ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+        if (auto* dialog = dynamic_cast<KZVLib::CKZVFileDialog*>(&d)) {
+            seen.kzv = true;
+            seen.style = dialog->GetWindowStyle();
+            seen.directory = dialog->GetDirectory();
+            seen.wildcard = dialog->GetWildcard();
+            seen.message = dialog->GetMessage();
+            seen.filterIndex = dialog->GetFilterIndex();
+            seen.flags = dialog->GetFlags();
+        }
+        return button;
+    });
+    answer.Choose(chosen);
+
+    std::wstring path = folder + L"/run.pro";
+    EXPECT_TRUE(SelectFileDlg(nullptr, path, true, -1));
+    EXPECT_EQ(path, chosen);
+    ASSERT_TRUE(seen.kzv);
+    EXPECT_TRUE(seen.style & wxFD_OPEN);
+    EXPECT_EQ(seen.directory, folder);
+    EXPECT_EQ(seen.wildcard, "All files (*.*)|*.*");
+    EXPECT_EQ(seen.message, Str(kStrOpenTitle));
+    EXPECT_EQ(seen.filterIndex, 0);
+    EXPECT_EQ(seen.flags, kFileDialogFlags);
+
+    button = wxID_CANCEL;
+    path = folder + L"/run.pro";
+    EXPECT_FALSE(SelectFileDlg(nullptr, path, false, -1));
+    EXPECT_EQ(path, L"C:\\");
+    EXPECT_TRUE(seen.style & wxFD_SAVE);
+    EXPECT_EQ(seen.message, Str(kStrSaveTitle));
+    EXPECT_EQ(answer.Count(), 2);
+
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(AppWindow, ClipboardGetsTheEightBitTextAsText)
+{
+    CopyTextToClipboard(nullptr, "Gr\xFC\xDF 12.5 m");
+    wxClipboardLocker lock;
+    ASSERT_TRUE(!!lock);
+    wxTextDataObject data;
+    ASSERT_TRUE(wxTheClipboard->GetData(data));
+    EXPECT_EQ(data.GetText(), wxString(L"Gr\u00FC\u00DF 12.5 m"));
+}
+
+TEST_F(AppWindow, StatusTextGoesToPaneZeroOfTheMainFrame)
+{
+    EXPECT_FALSE(GetAppMessageOutput()->SetStatusText(L"lost"));  // no main frame yet
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
+    frame->CreateStatusBar(2);
+    frame->SetStatusText("other", 1);
+    frame->Show();
+    SetAppMainFrame(frame);
+    ShowAppMessage(L"Simulating 1.25 s", false);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Simulating 1.25 s");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "other");
+    EXPECT_TRUE(Popups().empty());
+
+    frame->Destroy();
+    ui::RunPendingEvents();
+    EXPECT_FALSE(GetAppMessageOutput()->SetStatusText(L"lost"));  // the frame has gone
+}
+
+TEST_F(AppWindow, PopupShowsTitleAndMessageForTenSecondsAndClosesItself)
+{
+    ShowErrorMessage(kStrDoNotAskAgain);
+    ui::RunPendingEvents();
+    std::vector<MessagePopup*> popups = Popups();
+    ASSERT_EQ(popups.size(), 1u);
+    MessagePopup* popup = popups[0];
+
+    auto* title = ui::FindControlAs<wxStaticText>(popup, MessagePopup::ID_TITLE);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetLabel(), "Colvex");
+    EXPECT_EQ(title->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(popup->Body()->GetLabel(), Str(kStrDoNotAskAgain));
+    EXPECT_NE(ui::FindControl(popup, MessagePopup::ID_ICON), nullptr);
+    EXPECT_NE(ui::FindControl(popup, MessagePopup::ID_SECOND_BUTTON), nullptr);
+    EXPECT_EQ(popup->GetClientSize(), wxSize(329, popup->Body()->GetSize().y + 39));
+    EXPECT_TRUE(popup->Timer().IsRunning());
+    EXPECT_TRUE(popup->Timer().IsOneShot());
+    EXPECT_EQ(popup->Timer().GetInterval(), 10000);
+
+    // A long message makes the body and the window taller.
+    std::wstring longText;
+    for (int i = 0; i < 60; ++i) longText += L"message ";
+    ShowAppMessage(longText, true);
+    popups = Popups();
+    ASSERT_EQ(popups.size(), 2u);
+    MessagePopup* tall = popups[0] == popup ? popups[1] : popups[0];
+    EXPECT_GT(tall->Body()->GetSize().y, popup->Body()->GetSize().y);
+    EXPECT_EQ(tall->GetClientSize().y, tall->Body()->GetSize().y + 39);
+
+    ui::drive::Click(ui::FindControl(popup, wxID_CLOSE));
+    ui::RunPendingEvents();
+    EXPECT_EQ(Popups().size(), 1u);
+
+    // The display time ends it as well.
+    wxTimerEvent expiry(tall->Timer());
+    tall->GetEventHandler()->ProcessEvent(expiry);
+    ui::RunPendingEvents();
+    EXPECT_TRUE(Popups().empty());
+}
+
+TEST_F(AppWindow, UnitNamesAreExchangedInTheDialogsControls)
+{
+    wxDialog dialog(nullptr, wxID_ANY, "Units");
+    new wxStaticText(&dialog, 1001, "Speed km/h");
+    new wxTextCtrl(&dialog, 1002, "[km/h]");
+    WxDialogItemTexts items(&dialog);
+    app.m_nUnitV = 2;
+
+    ReplaceVelUnitDlgItem(items, 1001);
+    ReplaceVelUnitDlgItemBr(items, 1002);
+    ReplaceVelUnitDlgItem(items, 4711);  // no such control: nothing happens
+    EXPECT_EQ(ui::FindControl(&dialog, 1001)->GetLabel(), "Speed " + Str(5214));
+    EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&dialog, 1002)->GetValue(), Str(5216));
+    EXPECT_EQ(items.GetItemText(4711), L"");
+
+    ReplaceVelUnitDlgItem(items, 1001);  // once exchanged, nothing more to do
+    EXPECT_EQ(items.GetItemText(1001), L"Speed " + Str(5214));
+}
+
+// The first y at which the box reports the item, scanning down from the top.
+int RowOf(CTTCheckListBox& box, int item)
+{
+    for (int y = 0; y < box.GetClientSize().y; ++y)
+        if (box.HitTest(wxPoint(10, y)) == item) return y;
+    return -1;
+}
+
+void MoveMouse(CTTCheckListBox& box, int y)
+{
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetPosition(wxPoint(10, y));
+    move.SetEventObject(&box);
+    box.GetEventHandler()->ProcessEvent(move);
+}
+
+TEST_F(AppWindow, CheckListBoxTooltipFollowsTheItemUnderTheMouse)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "List", wxDefaultPosition, wxSize(300, 300));
+    wxArrayString items;
+    items.Add("First entry");
+    items.Add("Second entry, which is rather long");
+    auto* box = new CTTCheckListBox(frame, 1501, wxPoint(0, 0), wxSize(200, 200), items);
+    auto* other = new CTTCheckListBox(frame, 1502, wxPoint(0, 0), wxSize(200, 200), items);
+    frame->Show();
+    for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
+    box->InitToolTip();
+    other->InitToolTip();
+    ASSERT_NE(box->GetToolTip(), nullptr);
+    EXPECT_EQ(box->GetToolTipText(), "CTTCheckListBox");
+
+    const int first = RowOf(*box, 0);
+    const int second = RowOf(*box, 1);
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+
+    MoveMouse(*box, first);
+    EXPECT_EQ(box->GetToolTipText(), "First entry");
+    box->SetToolTip("changed elsewhere");
+    MoveMouse(*box, first + 1);  // within the same item: no new text
+    EXPECT_EQ(box->GetToolTipText(), "changed elsewhere");
+    MoveMouse(*box, second);
+    EXPECT_EQ(box->GetToolTipText(), "Second entry, which is rather long");
+    MoveMouse(*box, box->GetClientSize().y - 1);  // below the items: kept
+    EXPECT_EQ(box->GetToolTipText(), "Second entry, which is rather long");
+
+    // The same item in another box still shows that box's text.
+    MoveMouse(*other, RowOf(*other, 1));
+    EXPECT_EQ(other->GetToolTipText(), "Second entry, which is rather long");
+
+    frame->Destroy();
+    ui::RunPendingEvents();
+}
+
+} // namespace
