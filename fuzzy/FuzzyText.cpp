@@ -1,5 +1,7 @@
 #include "fuzzy/FuzzyText.h"
 
+#include "kzvlib/CLocaleText.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
@@ -12,23 +14,8 @@ namespace fuzzy_text {
 
 namespace {
 
-locale_t CLocale()
-{
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-
-// Switches this thread to the C locale for the life of the scope.
-class ScopedCLocale {
-public:
-    ScopedCLocale() : m_previous(uselocale(CLocale())) {}
-    ~ScopedCLocale() { uselocale(m_previous); }
-    ScopedCLocale(const ScopedCLocale&) = delete;
-    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
-
-private:
-    locale_t m_previous;
-};
+using KZVLib::CLocale;
+using KZVLib::ScopedCLocale;
 
 } // namespace
 

@@ -9,24 +9,13 @@
 
 namespace KZVLib {
 
-namespace {
-
 locale_t CLocale()
 {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     return loc;
 }
 
-// Switches the calling thread to the C locale for its lifetime.
-class ScopedCLocale {
-public:
-    ScopedCLocale() : m_old(uselocale(CLocale())) {}
-    ~ScopedCLocale() { uselocale(m_old); }
-    ScopedCLocale(const ScopedCLocale&) = delete;
-    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
-private:
-    locale_t m_old;
-};
+namespace {
 
 std::string Narrow(std::wstring_view text)
 {

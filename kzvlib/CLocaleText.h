@@ -1,10 +1,27 @@
 #pragma once
 // Numbers in files and sentences are written and read in the C locale,
 // whatever locale the program runs under.
+#include <locale.h>
+
 #include <string>
 #include <string_view>
 
 namespace KZVLib {
+
+// The C locale as an object for the *_l conversions; made once, never freed.
+locale_t CLocale();
+
+// Switches the calling thread to the C locale for the life of the scope.
+class ScopedCLocale {
+public:
+    ScopedCLocale() : m_old(uselocale(CLocale())) {}
+    ~ScopedCLocale() { uselocale(m_old); }
+    ScopedCLocale(const ScopedCLocale&) = delete;
+    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+private:
+    locale_t m_old;
+};
 
 // printf-style formatting under the C locale. The format is always a literal
 // of our own code.

@@ -1,6 +1,7 @@
 #include "program/app/DriverRuleBase.h"
 
 #include "fuzzy/ExpertSystem.h"
+#include "kzvlib/CLocaleText.h"
 #include "platform/fw/Profile.h"
 
 #include <cstdlib>
@@ -59,9 +60,8 @@ double ParseGain(const fw::Profile& profile, const wchar_t* key, const wchar_t* 
         if (c <= 0 || c > 127) break;
         narrow.push_back(static_cast<char>(c));
     }
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     char* end = nullptr;
-    const double v = strtod_l(narrow.c_str(), &end, c);
+    const double v = strtod_l(narrow.c_str(), &end, KZVLib::CLocale());
     return end == narrow.c_str() ? 0.0 : v;
 }
 

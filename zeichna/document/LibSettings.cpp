@@ -3,6 +3,8 @@
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/OwnStrings.h"
 
+#include "kzvlib/CLocaleText.h"
+
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 
@@ -53,11 +55,7 @@ fw::Profile& OwnProfile()
     return *profile;
 }
 
-locale_t CLocale()
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return c;
-}
+using KZVLib::CLocale;
 
 bool IsBlank(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
