@@ -1,5 +1,7 @@
 #include "zeichna/document/LibraryEntryPoints.h"
 
+#include "kzvlib/CLocaleText.h"
+
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "zeichna/document/DxfDraw.h"
@@ -9,6 +11,8 @@
 #include "zeichna/render/RefBase.h"
 
 #include <charconv>
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -98,9 +102,10 @@ int ImportPointCloudText(const std::wstring& path, CDxfDraw* drawing, size_t lim
         return 0;
     }
     if (limit == 0) limit = kPointCloudLimit;
-    const float pointSize = static_cast<float>(
-        std::strtod(fw::ToUtf8(g_LibSettings.GetProfileString(L"PARAMETERS", L"PCLOUDPTSIZE", L"2.")).c_str(),
-                    nullptr));
+    // Read in the C locale (the window toolkit may switch the global one) and
+    // held to what a float holds.
+    const double size = KZVLib::LeadingDouble(g_LibSettings.GetProfileString(L"PARAMETERS", L"PCLOUDPTSIZE", L"2."));
+    const float pointSize = static_cast<float>(std::clamp(size, -double(FLT_MAX), double(FLT_MAX)));
     FILE* file = std::fopen(fw::ToUtf8(path).c_str(), "r");
     if (!file) return 0;
 
