@@ -3,7 +3,7 @@
 #include "kzvlib/AppObject.h"
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/ui/MenuItems.h"
-#include "tavlin/CLocale.h"
+#include "kzvlib/CLocaleText.h"
 
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -60,7 +60,7 @@ bool CKZVNumEdit::Show(bool show)
 double CKZVNumEdit::LeadingNumber(const wxString& text)
 {
     const std::string s = text.utf8_string();
-    return strtod_l(s.c_str(), nullptr, Tavlin::CLocale());
+    return strtod_l(s.c_str(), nullptr, KZVLib::CLocale());
 }
 
 wxString CKZVNumEdit::FormatStep(double value)

@@ -2,7 +2,7 @@
 // Settings objects: each group of settings kept in the profile derives from
 // CRegistryIO and registers itself in the one settings registry while it
 // lives, so that a program-state reset reloads all of them at once.
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 class CRegistryIO {
 public:

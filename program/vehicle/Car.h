@@ -29,8 +29,8 @@
 #include "program/vehicle/standin/ResourceGroup.h"
 #include "program/vehicle/standin/RolloverDetector.h"
 #include "program/vehicle/standin/Rurov3Data.h"
-#include "zeichna/render/PodVector.h"
-#include "zeichna/render/RefBase.h"
+#include "platform/util/PodVector.h"
+#include "platform/util/RefBase.h"
 #include "zeichna/render/fRect.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // polygon (on growable vectors and on plain arrays) and the area centroid.
 // Clip results are closed: the last point repeats the first.
 #include "platform/tensa/Vector2.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 using PointVector2f = util::PodVector<Tensa::Vector2f>;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small operations the simulation and its dialogs share.
 #include "platform/tensa/Vector2.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstdint>
 

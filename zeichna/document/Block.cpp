@@ -1,14 +1,14 @@
 #include "zeichna/document/Block.h"
 
 #include "platform/fw/Archive.h"
-#include "platform/fw/ArchiveTensa.h"
+#include "platform/tensa/ArchiveTensa.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/entities/DxfObject.h"
 #include "zeichna/entities/Entity.h"
-#include "zeichna/render/CopyOp.h"
+#include "platform/util/CopyOp.h"
 #include "zeichna/render/DrawContext.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "platform/tensa/Vector3.h"
 #include "zeichna/document/Symbol.h"
 #include "zeichna/entities/Entity.h"
-#include "zeichna/render/RefVector.h"
+#include "platform/util/RefVector.h"
 
 #include <cstdint>
 #include <string>

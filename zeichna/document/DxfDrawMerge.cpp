@@ -5,7 +5,7 @@
 #include "zeichna/document/Linetype.h"
 #include "zeichna/entities/DxfObject.h"
 #include "zeichna/entities/Entity.h"
-#include "zeichna/render/CopyOp.h"
+#include "platform/util/CopyOp.h"
 #include "zeichna/survey/RoadProps.h"
 
 #include <map>

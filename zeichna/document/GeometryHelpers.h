@@ -8,7 +8,7 @@
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstdint>
 

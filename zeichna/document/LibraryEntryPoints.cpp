@@ -8,7 +8,7 @@
 #include "zeichna/document/FileHelpers.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/Entity.h"
-#include "zeichna/render/RefBase.h"
+#include "platform/util/RefBase.h"
 
 #include <charconv>
 #include <algorithm>

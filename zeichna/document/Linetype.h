@@ -4,7 +4,7 @@
 // continuous line). It keeps the chains of the live layers and entities that
 // use it.
 #include "zeichna/document/Symbol.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstddef>
 

@@ -6,8 +6,8 @@
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/Linetype.h"
 #include "zeichna/document/SymbolTable.h"
-#include "zeichna/render/PodVector.h"
-#include "zeichna/render/RefBase.h"
+#include "platform/util/PodVector.h"
+#include "platform/util/RefBase.h"
 
 #include <charconv>
 #include <cmath>

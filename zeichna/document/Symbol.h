@@ -4,7 +4,7 @@
 // counts its live users; the first user makes it live, the last one ends it.
 #include "platform/fw/Object.h"
 #include "tavlin/EventListenerList.h"
-#include "zeichna/render/RefBase.h"
+#include "platform/util/RefBase.h"
 
 #include <cstdint>
 #include <string>

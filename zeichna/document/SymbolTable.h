@@ -3,7 +3,7 @@
 // entries sorted by name without regard to case. One entry may be active;
 // listeners (combo boxes and lists of the dialogs) hear of every change.
 #include "zeichna/document/Symbol.h"
-#include "zeichna/render/RefVector.h"
+#include "platform/util/RefVector.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 // of a drawing's entries by which solids refer to textures by number.
 #include "platform/gdi/Device.h"
 #include "rastex/Dib.h"
-#include "zeichna/render/PodVector.h"
-#include "zeichna/render/RefBase.h"
+#include "platform/util/PodVector.h"
+#include "platform/util/RefBase.h"
 
 #include <cstdint>
 #include <string>

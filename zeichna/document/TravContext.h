@@ -7,7 +7,7 @@
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
 #include "zeichna/entities/Grip.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstddef>
 #include <cstdint>

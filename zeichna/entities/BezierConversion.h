@@ -3,7 +3,7 @@
 // (curves) or patches (surfaces), one per non-empty knot span, by knot
 // insertion. The renderer holds one record per parameter direction.
 #include "zeichna/entities/NurbPoints.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // over (one reference each) and writes them by their kind.
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/Vector3.h"
-#include "zeichna/render/RefBase.h"
+#include "platform/util/RefBase.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "zeichna/entities/DxfPoint.h"
 
 #include "platform/fw/Archive.h"
-#include "platform/fw/ArchiveTensa.h"
+#include "platform/tensa/ArchiveTensa.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/KZVChunk.h"

@@ -15,10 +15,10 @@
 #include "platform/tensa/Vector3.h"
 #include "tavlin/EventListenerList.h"
 #include "zeichna/entities/Grip.h"
-#include "zeichna/render/PodVector.h"
-#include "zeichna/render/RefBase.h"
-#include "zeichna/render/RefVector.h"
-#include "zeichna/render/Vector.h"
+#include "platform/util/PodVector.h"
+#include "platform/util/RefBase.h"
+#include "platform/util/RefVector.h"
+#include "platform/util/Vector.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The knot vector of one B-spline direction with the span search and the
 // basis functions (values and derivatives) evaluated on it.
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstddef>
 

@@ -4,7 +4,7 @@
 // archive record. A plain value that owners embed.
 #include "zeichna/entities/KnotVector.h"
 #include "zeichna/entities/NurbPoints.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstdint>
 

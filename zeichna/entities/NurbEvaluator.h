@@ -4,7 +4,7 @@
 // triangle strips, hit tests or sampled points to a drawing context or the
 // caller.
 #include "zeichna/entities/BezierConversion.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstddef>
 

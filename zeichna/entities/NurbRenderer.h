@@ -11,7 +11,7 @@
 #include "zeichna/entities/BezierConversion.h"
 #include "zeichna/entities/NurbEvaluator.h"
 #include "zeichna/entities/NurbPoints.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "zeichna/entities/KnotVector.h"
 #include "zeichna/entities/NurbCurve.h"
 #include "zeichna/entities/NurbPoints.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstdint>
 

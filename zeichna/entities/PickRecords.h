@@ -2,7 +2,7 @@
 // The records Pick appends to the byte vector of the picking context. Each
 // begins with its own size, by which readers step from record to record.
 #include "platform/tensa/AffineTransformation3.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstdint>
 #include <cstring>

@@ -23,7 +23,7 @@
 #include "platform/tensa/Vector3.h"
 #include "zeichna/entities/NurbRenderer.h"
 #include "zeichna/render/DrawStyles.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 #include "zeichna/render/WVT.h"
 #include "zeichna/render/fRect.h"
 

@@ -5,9 +5,9 @@
 // once per drawing pass and found again by hash.
 #include "platform/gdi/DC.h"
 #include "zeichna/render/DrawContext.h"
-#include "zeichna/render/HashMap.h"
-#include "zeichna/render/OrderedMap.h"
-#include "zeichna/render/PodVector.h"
+#include "platform/util/HashMap.h"
+#include "platform/util/OrderedMap.h"
+#include "platform/util/PodVector.h"
 
 #include <utility>
 

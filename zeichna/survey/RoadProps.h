@@ -2,7 +2,7 @@
 // The properties of a road or junction built by the road generator, which the
 // drawing keeps under the road's group number. Street and junction kinds
 // derive from it; Clone gives a new copy of the same kind.
-#include "zeichna/render/RefBase.h"
+#include "platform/util/RefBase.h"
 
 namespace Zeichna {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Phase plans of traffic lights: a plan is a name and its phases in order.
-#include "zeichna/render/PodVector.h"
+#include "platform/util/PodVector.h"
 
 #include <cstdint>
 #include <string>

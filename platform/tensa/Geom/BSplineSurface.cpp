@@ -2,7 +2,7 @@
 
 #include "platform/fw/Archive.h"
 #include "platform/tensa/Geom/Curve.h"
-#include "platform/tensa/geom/BSplineBasis.h"
+#include "platform/tensa/GeomCore/BSplineBasis.h"
 
 #include <stdexcept>
 

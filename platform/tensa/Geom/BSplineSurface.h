@@ -9,7 +9,7 @@
 #include "platform/tensa/gp/Vec.h"
 #include "platform/tensa/math/Array1.h"
 #include "platform/tensa/math/Array2.h"
-#include "zeichna/render/RefBase.h"
+#include "platform/util/RefBase.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The circle C + r·(cos u·X + sin u·Y) of its placement, u in [0, 2π).
 #include "platform/tensa/Geom/Curve.h"
-#include "platform/tensa/geom/ConicCurveOf.h"
+#include "platform/tensa/GeomCore/ConicCurveOf.h"
 
 namespace Geom {
 

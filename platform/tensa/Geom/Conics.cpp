@@ -2,7 +2,7 @@
 #include "platform/tensa/Geom/Ellipse.h"
 #include "platform/tensa/Geom2d/Circle.h"
 #include "platform/tensa/Geom2d/Ellipse.h"
-#include "platform/tensa/geom/ConicImage.h"
+#include "platform/tensa/GeomCore/ConicImage.h"
 
 namespace Geom {
 

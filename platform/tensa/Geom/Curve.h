@@ -2,7 +2,7 @@
 // Parametric curves of space, held by counted references.
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/Geom2d/Curve.h"
-#include "platform/tensa/geom/CurveOf.h"
+#include "platform/tensa/GeomCore/CurveOf.h"
 
 namespace Geom {
 

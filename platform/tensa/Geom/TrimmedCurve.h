@@ -2,7 +2,7 @@
 // A piece of a basis curve of space between two of its parameters; see
 // Tensa::TrimmedCurveOf.
 #include "platform/tensa/Geom/Curve.h"
-#include "platform/tensa/geom/TrimmedCurveOf.h"
+#include "platform/tensa/GeomCore/TrimmedCurveOf.h"
 
 namespace Geom {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A non-rational B-spline curve of the plane; see Tensa::BSplineCurveOf.
 #include "platform/tensa/Geom2d/Curve.h"
-#include "platform/tensa/geom/BSplineCurveOf.h"
+#include "platform/tensa/GeomCore/BSplineCurveOf.h"
 
 namespace Geom2d {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Parametric curves of the plane, held by counted references.
-#include "platform/tensa/geom/CurveOf.h"
+#include "platform/tensa/GeomCore/CurveOf.h"
 
 namespace Geom2d {
 

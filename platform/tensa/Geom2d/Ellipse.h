@@ -2,7 +2,7 @@
 // The ellipse C + a·cos u·X + b·sin u·Y of its placement (a major, b minor
 // radius), u in [0, 2π).
 #include "platform/tensa/Geom2d/Curve.h"
-#include "platform/tensa/geom/ConicCurveOf.h"
+#include "platform/tensa/GeomCore/ConicCurveOf.h"
 
 namespace Geom2d {
 

@@ -1,6 +1,6 @@
 #include "platform/tensa/IntCurveSurface/Intersection.h"
 
-#include "platform/tensa/geom/BSplineBasis.h"
+#include "platform/tensa/GeomCore/BSplineBasis.h"
 
 #include <algorithm>
 #include <cmath>

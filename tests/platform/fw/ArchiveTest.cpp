@@ -1,5 +1,5 @@
 #include "platform/fw/Archive.h"
-#include "platform/fw/ArchiveTensa.h"
+#include "platform/tensa/ArchiveTensa.h"
 #include "platform/fw/CodePage.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // runs from the flat knot degree + 1 to the flat knot NbPoles + 1 (1-based),
 // so a clamped curve starts and ends at its end poles. Self is the family's
 // BSplineCurve, Bounded its BoundedCurve.
-#include "platform/tensa/geom/BSplineCurveData.h"
-#include "platform/tensa/geom/CurveOf.h"
+#include "platform/tensa/GeomCore/BSplineCurveData.h"
+#include "platform/tensa/GeomCore/CurveOf.h"
 #include "platform/tensa/math/Array1.h"
 
 #include <stdexcept>

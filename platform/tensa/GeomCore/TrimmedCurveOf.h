@@ -1,8 +1,8 @@
 #pragma once
 // The trimmed curve of either family; Self is the family's TrimmedCurve,
 // Bounded its BoundedCurve.
-#include "platform/tensa/geom/CurveOf.h"
-#include "platform/tensa/geom/TrimRange.h"
+#include "platform/tensa/GeomCore/CurveOf.h"
+#include "platform/tensa/GeomCore/TrimRange.h"
 
 #include <stdexcept>
 #include <string>

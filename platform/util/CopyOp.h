@@ -1,8 +1,8 @@
 #pragma once
 // Deep copy of object graphs: an object referenced several times inside the
 // copied structure is cloned once and every copied reference gets that clone.
-#include "zeichna/render/OrderedMap.h"
-#include "zeichna/render/RefBase.h"
+#include "platform/util/OrderedMap.h"
+#include "platform/util/RefBase.h"
 
 #include <cstdint>
 

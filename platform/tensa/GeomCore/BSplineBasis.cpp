@@ -1,4 +1,4 @@
-#include "platform/tensa/geom/BSplineBasis.h"
+#include "platform/tensa/GeomCore/BSplineBasis.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 // Poles, knots and degree of a non-periodic non-rational B-spline curve, the
 // part the plane and space curve classes share. V is gp::XY or gp::XYZ.
-#include "platform/tensa/geom/BSplineBasis.h"
-#include "platform/tensa/geom/GeomAbs.h"
+#include "platform/tensa/GeomCore/BSplineBasis.h"
+#include "platform/tensa/GeomCore/GeomAbs.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 // Array of reference pointers: every non-null slot holds one reference.
-#include "zeichna/render/RefBase.h"
+#include "platform/util/RefBase.h"
 
 #include <cassert>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // Circles and ellipses of either family: the point C + a·cos u·X + b·sin u·Y
 // of the shape's placement (a = b = r for a circle), u in [0, 2π). Self is
 // the curve class, Curve its family's curve, Shape the gp circle or ellipse.
-#include "platform/tensa/geom/CurveOf.h"
+#include "platform/tensa/GeomCore/CurveOf.h"
 #include "platform/tensa/gp/Conics.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "zeichna/render/BlockPool.h"
-#include "zeichna/render/CopyOp.h"
-#include "zeichna/render/HashMap.h"
-#include "zeichna/render/OrderedMap.h"
-#include "zeichna/render/PodVector.h"
-#include "zeichna/render/RefBase.h"
-#include "zeichna/render/RefVector.h"
-#include "zeichna/render/Vector.h"
+#include "platform/util/BlockPool.h"
+#include "platform/util/CopyOp.h"
+#include "platform/util/HashMap.h"
+#include "platform/util/OrderedMap.h"
+#include "platform/util/PodVector.h"
+#include "platform/util/RefBase.h"
+#include "platform/util/RefVector.h"
+#include "platform/util/Vector.h"
 
 #include <gtest/gtest.h>
 

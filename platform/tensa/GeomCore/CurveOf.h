@@ -1,9 +1,9 @@
 #pragma once
 // What the plane curves (Geom2d) and the space curves (Geom) share, written
 // once over the family's point and vector types.
-#include "platform/tensa/geom/GeomAbs.h"
+#include "platform/tensa/GeomCore/GeomAbs.h"
 #include "platform/tensa/gp/Vec.h"
-#include "zeichna/render/RefBase.h"
+#include "platform/util/RefBase.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -2,8 +2,8 @@
 // Chained hash table with prime bucket counts. All entries lie in one circular
 // list, bucket after bucket; bucket j holds the nodes from pointer j up to
 // pointer j + 1, and the last pointer is always the list's sentinel.
-#include "zeichna/render/BlockPool.h"
-#include "zeichna/render/RefBase.h"
+#include "platform/util/BlockPool.h"
+#include "platform/util/RefBase.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 // Red-black tree map with pooled nodes: the memo of CopyOp and the batch table
 // of the GDI context. Iteration runs in ascending key order.
-#include "zeichna/render/BlockPool.h"
+#include "platform/util/BlockPool.h"
 
 #include <cstddef>
 #include <functional>
