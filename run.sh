@@ -3,6 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOLVEX_TESTS=OFF -DCOLVEX_BENCH=OFF >/dev/null
-cmake --build build-run --target colvex100 colvex_resources
+./scripts/build.sh run >&2
 exec ./build-run/bin/colvex100 "$@"

@@ -16,7 +16,7 @@ PACKAGES=(
   libpugixml-dev libcurl4-openssl-dev
   xvfb xauth
   fonts-liberation fonts-dejavu-core
-  qpdf poppler-utils ffmpeg
+  qpdf poppler-utils ffmpeg locales
 )
 
 missing=()

@@ -18,7 +18,9 @@ public:
 
     // Deep copy through a copy operation; null for classes that cannot be copied.
     virtual RefBase* Clone(const CopyOp&) const { return nullptr; }
-    virtual ~RefBase() = default;
+    // Only derived objects are counted: the base is never the whole object,
+    // so no delete ever goes through the base's own (offset) address.
+    virtual ~RefBase() = 0;
 
     void AddRef() const noexcept { ++m_refCount; }
     // Drops one reference and destroys the object with its last one.
@@ -33,6 +35,8 @@ public:
 private:
     mutable int64_t m_refCount;
 };
+
+inline RefBase::~RefBase() = default;
 
 // Holds one reference to an object (or nothing). T may have another primary
 // base before RefBase; the counting always goes through the RefBase part.

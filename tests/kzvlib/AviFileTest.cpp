@@ -173,7 +173,7 @@ TEST(AviFile, ThreeFramesGiveThreeIndexedSamples)
         EXPECT_EQ(s.substr(chunk + 8, 3), "\xFF\xD8\xFF");
     }
 
-    if (!colvex_test::ToolAvailable("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+    if (!colvex_test::ToolNeeded("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
     const auto probe = Probe(file);
     EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
     EXPECT_EQ(probe.at("codec_name"), "mjpeg");
@@ -209,7 +209,7 @@ TEST(AviFile, UncompressedFramesAreStoredAsGiven)
             EXPECT_EQ(s.compare(a.moviFourCC + a.index[1].offset + 8, second.size(),
                                 reinterpret_cast<const char*>(second.data()), second.size()),
                       0);
-            if (colvex_test::ToolAvailable("ffprobe")) {
+            if (colvex_test::ToolNeeded("ffprobe")) {
                 const auto probe = Probe(file);
                 EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
                 EXPECT_EQ(probe.at("codec_name"), "rawvideo");
@@ -230,7 +230,7 @@ std::string DecodeFirstFrame(const fs::path& file)
 
 TEST(AviFile, PlayersSeeTheRightColoursTheRightWayUp)
 {
-    if (!colvex_test::ToolAvailable("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    if (!colvex_test::ToolNeeded("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     TempDir dir;
     const int w = 16, h = 16;
     // Device-independent rows run from the bottom: the first half is the lower
@@ -309,7 +309,7 @@ TEST(AviFile, BitmapFramesAsPlayersSeeThem)
             EXPECT_EQ(s.substr(bits + 15 * 64, 4), std::string("\0\0\xFF\0", 4));
         }
 
-        if (!colvex_test::ToolAvailable("ffprobe") || !colvex_test::ToolAvailable("ffmpeg")) continue;
+        if (!colvex_test::ToolNeeded("ffprobe") || !colvex_test::ToolNeeded("ffmpeg")) continue;
         const auto probe = Probe(file);
         EXPECT_EQ(probe.count("error"), 0u) << probe.at("error");
         EXPECT_EQ(probe.at("nb_read_frames"), "3");

@@ -513,7 +513,7 @@ TEST(FPDF, CopiesShareImagesSafely)
 
 TEST(FPDF, ReadersAcceptTheDocument)
 {
-    if (!colvex_test::ToolAvailable("qpdf") || !colvex_test::ToolAvailable("pdftoppm"))
+    if (!colvex_test::ToolNeeded("qpdf") || !colvex_test::ToolNeeded("pdftoppm"))
         GTEST_SKIP() << "qpdf or pdftoppm is not installed";
     TempDir dir;
     const std::string png = (dir / "pic.png").string();

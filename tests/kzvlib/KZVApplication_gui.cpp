@@ -1,6 +1,6 @@
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 #include "kzvlib/KZVWinApp.h"
-#include "kzvlib/KZVXTPWindowBase.h"
+#include "kzvlib/ui/KZVXTPWindowBase.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
 #include "platform/fw/Profile.h"

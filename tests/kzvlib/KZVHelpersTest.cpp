@@ -1,6 +1,7 @@
 #include "kzvlib/KZVHelpers.h"
 
 #include "platform/fw/CodePage.h"
+#include "tests/kzvlib/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,10 @@ TEST(Helpers, DecimalDelimiterOfTheUsersLocale)
     EXPECT_EQ(DelimiterIn({{"LC_ALL", nullptr}, {"LC_NUMERIC", nullptr}, {"LANG", "C.UTF-8"}}), ".");
 
     const auto locpath = GermanLocalePath();
-    if (!locpath) GTEST_SKIP() << "no German locale and no localedef";
+    if (!locpath) {
+        if (colvex_test::UnderCi()) ADD_FAILURE() << "no German locale and no localedef, and CI runs every check";
+        GTEST_SKIP() << "no German locale and no localedef";
+    }
     const char* lp = locpath->empty() ? nullptr : locpath->c_str();
     EXPECT_EQ(DelimiterIn({{"LOCPATH", lp}, {"LC_ALL", nullptr}, {"LC_NUMERIC", "de_DE.UTF-8"}}), ",");
     EXPECT_EQ(DelimiterIn({{"LOCPATH", lp}, {"LC_ALL", nullptr}, {"LC_NUMERIC", nullptr},

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,6 +26,22 @@ inline bool ToolAvailable(const std::string& name)
         if (end == std::string::npos) break;
         start = end + 1;
     }
+    return false;
+}
+
+// Under CI (CI=true) every check runs: a missing tool is a failure there,
+// while a developer's machine without it skips the check.
+inline bool UnderCi()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+// True when the tool is there; under CI its absence also fails the test.
+inline bool ToolNeeded(const std::string& name)
+{
+    if (ToolAvailable(name)) return true;
+    if (UnderCi()) ADD_FAILURE() << name << " is not installed, and CI runs every check";
     return false;
 }
 

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +95,51 @@ TEST_F(ColvexStartTest, EndsWhenNoLanguageFileLoads)
         // A failed start leaves the user's setting as it was.
         EXPECT_EQ(profile.GetString(L"PARAMETERS", L"LANGUAGE", L""), name);
     }
+}
+
+// The options answer without the application object: no profile is read or
+// written, no message shown, nothing started.
+TEST(ColvexOptions, AnswerWithoutTouchingTheProfile)
+{
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("colvex_options_" + std::to_string(::getpid()) + ".ini");
+    std::filesystem::remove(file);
+    fw::Profile profile(file);
+    fw::SetAppProfile(&profile);
+    fw::ScopedRecordingMessages messages;
+    fw::ScopedRecordingProcesses processes;
+
+    struct Case { std::vector<std::string> args; int code; std::string out, err; };
+    const Case cases[] = {
+        {{"--version"}, 0, "Colvex 1.0.0.0\n", ""},
+        {{"--help", "--version"}, 0, "Usage: colvex100", ""},
+        {{"--frobnicate"}, 2, "", "colvex100: unknown option '--frobnicate' (try --help)\n"},
+        {{"-x", "--version"}, 2, "", "colvex100: unknown option '-x' (try --help)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> args{"colvex100"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        std::ostringstream out, err;
+        EXPECT_EQ(ColvexMain(int(argv.size()), argv.data(), out, err), c.code);
+        EXPECT_EQ(out.str().substr(0, c.out.size()), c.out);
+        const std::string error = err.str();
+        EXPECT_EQ(error, c.err);
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), c.err.empty() ? 0 : 1);
+    }
+    std::ostringstream help, none;
+    char name[] = "colvex100", opt[] = "--help";
+    char* argv[] = {name, opt};
+    ColvexMain(2, argv, help, none);
+    EXPECT_NE(help.str().find("--version"), std::string::npos);
+    EXPECT_NE(help.str().find("--help"), std::string::npos);
+
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(messages.service.shown.empty());
+    EXPECT_TRUE(processes.launcher.started.empty());
+    fw::SetAppProfile(nullptr);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/MessageService.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/GuiTestSupport.h"
 #include "tavlin/DDXButtons.h"
-#include "tavlin/DDXDialogBase.h"
+#include "tavlin/ui/DDXDialogBase.h"
 #include "tavlin/DDXSpin.h"
 #include "tavlin/DDXVector.h"
 

@@ -7,8 +7,8 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/LibSettings.h"
-#include "zeichna/document/TexEditDlg.h"
-#include "zeichna/document/TextStyleDlg.h"
+#include "zeichna/document/ui/TexEditDlg.h"
+#include "zeichna/document/ui/TextStyleDlg.h"
 #include "zeichna/tools/DrawHandler.h"
 
 #include <gtest/gtest.h>

@@ -619,3 +619,11 @@ void GetPointListDist(size_t n, const Tensa::Vector2f* pts, const Tensa::Vector2
 void GetPointListDist(size_t n, const Tensa::Vector3f* pts, const Tensa::Vector2f& p, float& d) { PointListDist(n, pts, p, d); }
 
 } // namespace Zeichna
+
+// The curve code reaches Process from its own file: every point kind is made here.
+namespace Zeichna {
+template uint32_t DrawContext::Process(size_t, const Tensa::Vector2f*, double, size_t, bool);
+template uint32_t DrawContext::Process(size_t, const Tensa::Vector2d*, double, size_t, bool);
+template uint32_t DrawContext::Process(size_t, const Tensa::Vector3f*, double, size_t, bool);
+template uint32_t DrawContext::Process(size_t, const Tensa::Vector3d*, double, size_t, bool);
+} // namespace Zeichna

@@ -1,6 +1,6 @@
 #include "program/app/ui/AppWindowServices.h"
 
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/ui/Modal.h"

@@ -1,6 +1,6 @@
 #include "program/app/ui/MessagePopup.h"
 
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>

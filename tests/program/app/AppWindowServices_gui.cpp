@@ -1,7 +1,7 @@
 #include "program/app/ui/AppWindowServices.h"
 
 #include "AppTestSupport.h"
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/GuiTestSupport.h"

@@ -181,6 +181,9 @@ TEST(BinomialTable, RowTwentyFive)
     EXPECT_EQ(row[1], 25.0);
     EXPECT_EQ(row[12], 5200300.0); // 25! / (12! 13!)
     EXPECT_EQ(row[13], 5200300.0);
-    for (int j = 0; j <= 25; ++j)
-        if (j != 12 && j != 13) EXPECT_LT(row[j], row[12]);
+    for (int j = 0; j <= 25; ++j) {
+        if (j != 12 && j != 13) {
+            EXPECT_LT(row[j], row[12]);
+        }
+    }
 }

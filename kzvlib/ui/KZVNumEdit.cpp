@@ -1,4 +1,4 @@
-#include "kzvlib/KZVNumEdit.h"
+#include "kzvlib/ui/KZVNumEdit.h"
 
 #include "kzvlib/AppObject.h"
 #include "kzvlib/KZVResourceHandler.h"

@@ -1,4 +1,4 @@
-#include "kzvlib/KZVProgressDlg.h"
+#include "kzvlib/ui/KZVProgressDlg.h"
 
 #include "platform/fw/EventPump.h"
 

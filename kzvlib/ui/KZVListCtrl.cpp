@@ -1,4 +1,4 @@
-#include "kzvlib/KZVListCtrl.h"
+#include "kzvlib/ui/KZVListCtrl.h"
 
 #include "kzvlib/KZVResourceHandler.h"
 

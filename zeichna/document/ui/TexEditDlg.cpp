@@ -1,4 +1,4 @@
-#include "zeichna/document/TexEditDlg.h"
+#include "zeichna/document/ui/TexEditDlg.h"
 
 #include "platform/gdi/RasterDevice.h"
 

@@ -1,4 +1,4 @@
-#include "kzvlib/LibraryBitmaps.h"
+#include "kzvlib/ui/LibraryBitmaps.h"
 
 #include <cmath>
 #include <initializer_list>

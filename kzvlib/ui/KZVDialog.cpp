@@ -1,9 +1,9 @@
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 
 #include "kzvlib/KZVHelp.h"
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
-#include "kzvlib/LibraryBitmaps.h"
+#include "kzvlib/ui/LibraryBitmaps.h"
 #include "kzvlib/WindowTexts.h"
 #include "platform/ui/ControlLookup.h"
 

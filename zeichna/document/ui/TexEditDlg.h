@@ -2,7 +2,7 @@
 // The texture editor: the four texture corners of a solid placed on its
 // picture with the mouse. The caller sets the path and the corners, shows the
 // dialog and takes the corners back after OK.
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 #include "zeichna/document/TexEditCorners.h"
 
 #include <wx/panel.h>

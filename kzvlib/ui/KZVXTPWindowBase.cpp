@@ -1,4 +1,4 @@
-#include "kzvlib/KZVXTPWindowBase.h"
+#include "kzvlib/ui/KZVXTPWindowBase.h"
 
 #include "kzvlib/CommandBarSettings.h"
 

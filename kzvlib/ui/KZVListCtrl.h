@@ -3,7 +3,7 @@
 // background colours per row, column and cell, text colours per cell,
 // alternating rows or a checkerboard, in-place editing of cells, sorting by a
 // clicked column, dropped files. The rows live here; the list shows them.
-#include "kzvlib/KZVNumEdit.h"
+#include "kzvlib/ui/KZVNumEdit.h"
 
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>

@@ -1,7 +1,7 @@
-#include "zeichna/document/TextStyleDlg.h"
+#include "zeichna/document/ui/TextStyleDlg.h"
 
 #include "kzvlib/KZVHelp.h"
-#include "kzvlib/KZVNumEdit.h"
+#include "kzvlib/ui/KZVNumEdit.h"
 #include "kzvlib/WindowTexts.h"
 #include "platform/ui/Modal.h"
 #include "zeichna/document/DxfDraw.h"

@@ -1,6 +1,6 @@
-#include "kzvlib/LedButton.h"
+#include "kzvlib/ui/LedButton.h"
 
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 #include "platform/ui/Notify.h"
 
 #include <wx/dcbuffer.h>

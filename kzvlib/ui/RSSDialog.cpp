@@ -1,4 +1,4 @@
-#include "kzvlib/RSSDialog.h"
+#include "kzvlib/ui/RSSDialog.h"
 
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/WindowStrings.h"

@@ -2,7 +2,7 @@
 // The text-style command's dialog: the font of new texts, chosen through the
 // toolkit's font chooser, beside the controls of TextStyleHookProc (height,
 // text and layer of new texts), which it hands its events to.
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 #include "platform/gdi/Gdi.h"
 #include "zeichna/document/TextStyleHook.h"
 

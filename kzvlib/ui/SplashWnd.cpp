@@ -1,6 +1,6 @@
-#include "kzvlib/SplashWnd.h"
+#include "kzvlib/ui/SplashWnd.h"
 
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>

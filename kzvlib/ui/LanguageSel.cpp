@@ -1,7 +1,7 @@
-#include "kzvlib/LanguageSel.h"
+#include "kzvlib/ui/LanguageSel.h"
 
 #include "kzvlib/AppObject.h"
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 #include "kzvlib/KZVWinApp.h"
 #include "platform/ui/ControlLookup.h"
 

@@ -2,7 +2,7 @@
 // The news dialog: the feed is fetched, its items are shown as a page of our
 // own (no remote content runs in the program) and links open in the user's
 // browser. A feed that cannot be read shows an error page in the same view.
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 
 #include <wx/html/htmlwin.h>
 

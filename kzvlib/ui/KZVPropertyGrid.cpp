@@ -1,7 +1,7 @@
-#include "kzvlib/KZVPropertyGrid.h"
+#include "kzvlib/ui/KZVPropertyGrid.h"
 
 #include "kzvlib/CLocaleText.h"
-#include "kzvlib/KZVDialog.h"
+#include "kzvlib/ui/KZVDialog.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
 

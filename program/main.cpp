@@ -1,3 +1,0 @@
-#include "program/app/ColvexMain.h"
-
-int main(int argc, char** argv) { return ColvexMain(argc, argv); }

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The layer check on small trees made here: each broken rule fails it, the
+# clean tree passes. Prints the plain "N passed, N failed" line.
+set -uo pipefail
+script="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+
+# A tree whose includes all point down.
+clean_tree() {
+    rm -rf "$work/tree"; mkdir -p "$work/tree"; cd "$work/tree" || exit 1
+    mkdir -p platform/fw platform/ui zeichna/render kzvlib/ui program/app/ui program/vehicle tests/program
+    echo '#include <string>' > platform/fw/Profile.h
+    echo '#include "platform/fw/Profile.h"' > zeichna/render/DrawContext.h
+    echo '#include "platform/ui/CommandRouter.h"' > kzvlib/KZVWinApp.cpp
+    echo '#include <wx/dialog.h>' > kzvlib/ui/KZVDialog.h
+    printf '#include "kzvlib/ui/KZVDialog.h"\n#include "platform/ui/Dialog.h"\n' > program/app/ui/Popup.cpp
+    echo '#include "zeichna/render/DrawContext.h"' > program/vehicle/Car.cpp
+    echo '#include <wx/frame.h>' > tests/program/Start_gui.cpp
+}
+
+expect() { # expect pass|fail NAME
+    local want=$1 name=$2 got
+    if bash "$script" "$work/tree" >"$work/out" 2>&1; then got=pass; else got=fail; fi
+    if [ "$got" = "$want" ]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1)); echo "FAILED: $name (wanted $want)"; cat "$work/out"
+    fi
+}
+
+clean_tree; expect pass "a tree whose includes point down"
+clean_tree; echo '#include "zeichna/render/DrawContext.h"' >> platform/fw/Profile.h
+expect fail "platform includes a drawing-library header"
+clean_tree; echo '#include "program/vehicle/Car.h"' >> kzvlib/KZVWinApp.cpp
+expect fail "a library includes the program"
+clean_tree; mkdir -p platform/Tensa platform/tensa; touch platform/Tensa/A.h platform/tensa/B.h
+expect fail "two folders differ only in letter case"
+clean_tree; touch program/vehicle/car.cpp
+expect fail "two files differ only in letter case"
+clean_tree; echo '#include <wx/window.h>' >> program/vehicle/Car.cpp
+expect fail "headless code includes wx"
+clean_tree; echo '#include "program/app/ui/Popup.h"' >> program/vehicle/Car.cpp
+expect fail "headless program code includes the program's window code"
+clean_tree; echo '#include "platform/ui/CommandRouter.h"' >> program/vehicle/Car.cpp
+expect fail "headless program code includes the window layer"
+clean_tree; echo '#include "kzvlib/ui/KZVDialog.h"' >> zeichna/render/DrawContext.h
+expect fail "a headless library file includes a window header"
+
+echo "check-layers: $passed passed, $failed failed"
+[ "$failed" = 0 ]
