@@ -1,5 +1,7 @@
 #include "kzvlib/KZVGPSInterpreter.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -247,7 +249,8 @@ TEST(GPSInterpreter, GeneratedSentencesReadBack)
 
 TEST(GPSInterpreter, ReadsFileLineByLine)
 {
-    const auto path = std::filesystem::temp_directory_path() / "colvex_gps_test.nmea";
+    const test_support::TempFolder dir;
+    const auto path = dir / "gps.nmea";
     {
         std::ofstream out(path, std::ios::binary);
         out << "$GPRMC,120000,A,4530.000,N,01130.000,E,5,0,010120,,*";
@@ -270,7 +273,6 @@ TEST(GPSInterpreter, ReadsFileLineByLine)
     EXPECT_FLOAT_EQ(gps.GetProgress(), 100);
     EXPECT_FALSE(gps.FReadLine());
     EXPECT_EQ(gps.m_strLine, L"");
-    std::filesystem::remove(path);
 
     EXPECT_FALSE(gps.OpenFile(L"/nonexistent/colvex.nmea"));
 }
