@@ -65,7 +65,7 @@ function(colvex_test_suite name)
       COLVEX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   if(plain)
     add_executable(${name} ${plain})
-    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} colvex_test_support GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE ${common_defs})
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES
@@ -73,7 +73,7 @@ function(colvex_test_suite name)
   endif()
   if(gui)
     add_executable(${name}_gui ${gui})
-    target_link_libraries(${name}_gui PRIVATE ${A_LIBS} colvex_ui colvex_wx
+    target_link_libraries(${name}_gui PRIVATE ${A_LIBS} colvex_ui colvex_wx colvex_test_support
                           GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name}_gui PRIVATE ${common_defs})
     add_test(NAME ${name}_gui COMMAND ${name}_gui --gtest_brief=1)

@@ -30,6 +30,21 @@ std::filesystem::path DiskPath(const std::string& name)
     return std::filesystem::path(fw::ToUtf8(fw::DecodeCodePage(name, fw::kCodePage1252)));
 }
 
+// A Windows-1252 text as a PDF text string readers take for what it is:
+// UTF-16BE behind the byte-order mark, in hex so that the document keeps no
+// NUL byte and needs no escapes. Read as PDFDocEncoding, the 1252 bytes
+// 0x80 to 0x9F (euro sign, dashes, typographic quotes) would change meaning.
+std::string UnicodeTextString(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "<FEFF";
+    for (const wchar_t c : fw::DecodeCodePage(text, fw::kCodePage1252)) {
+        const auto unit = static_cast<unsigned>(c) & 0xFFFF;
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+    }
+    return out + ">";
+}
+
 } // namespace
 
 FPDF::FPDF(const std::string& orientation, const std::string& unit, const std::string& format)
@@ -558,11 +573,11 @@ void FPDF::_putresources()
 void FPDF::_putinfo()
 {
     _out("/Producer " + _textstring(std::string("FPDF ") + "1.7"));
-    if (!m_title.empty()) _out("/Title " + _textstring(m_title));
-    if (!m_subject.empty()) _out("/Subject " + _textstring(m_subject));
-    if (!m_author.empty()) _out("/Author " + _textstring(m_author));
-    if (!m_keywords.empty()) _out("/Keywords " + _textstring(m_keywords));
-    if (!m_creator.empty()) _out("/Creator " + _textstring(m_creator));
+    if (!m_title.empty()) _out("/Title " + UnicodeTextString(m_title));
+    if (!m_subject.empty()) _out("/Subject " + UnicodeTextString(m_subject));
+    if (!m_author.empty()) _out("/Author " + UnicodeTextString(m_author));
+    if (!m_keywords.empty()) _out("/Keywords " + UnicodeTextString(m_keywords));
+    if (!m_creator.empty()) _out("/Creator " + UnicodeTextString(m_creator));
     const std::time_t now = std::time(nullptr);
     std::tm t {};
     localtime_r(&now, &t);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -75,13 +76,20 @@ TimeText ParseTime(const std::wstring& field)
     return t;
 }
 
-std::string NmeaAngle(double degrees)
+// Degrees and minutes as NMEA 0183 writes them: the whole degrees with the
+// given number of digits (2 for a latitude, 3 for a longitude), then the
+// minutes with six decimals. The angle is rounded to those decimals before it
+// is split, so the minutes stay below 60: a hair below 48 degrees is 4800.000000,
+// not 4760.000000.
+std::string NmeaAngle(double degrees, int degreeDigits)
 {
     // Whole degrees stay a double: a position that is no number or out of
     // range must not go through an integer conversion.
-    const double a = std::fabs(degrees);
-    const double whole = std::trunc(a);
-    return FormatC("%03.0f%09.6f", whole, (a - whole) * 60);
+    constexpr double kMicroMinutesPerDegree = 60e6;
+    const double micro = std::round(std::fabs(degrees) * kMicroMinutesPerDegree);
+    const double whole = std::floor(micro / kMicroMinutesPerDegree);
+    const double minutes = std::min(std::max((micro - whole * kMicroMinutesPerDegree) / 1e6, 0.0), 59.999999);
+    return FormatC("%0*.0f%09.6f", degreeDigits, whole, minutes);
 }
 
 std::string WithChecksum(std::string sentence)
@@ -365,12 +373,13 @@ void CKZVGPSInterpreter::UtmToLongLat(int zone, wchar_t letter, double easting, 
 std::wstring CKZVGPSInterpreter::GenerateGPRMC(std::time_t time, double longitude, double latitude,
                                                 double speedKmh)
 {
+    // Sentences carry UTC, whatever the zone of the machine.
     std::tm tmv {};
-    localtime_r(&time, &tmv);
+    gmtime_r(&time, &tmv);
     const std::string hms = FormatC("%02d%02d%02d", tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
     const std::string date = FormatC("%02d%02d%02d", tmv.tm_mday, tmv.tm_mon + 1, (tmv.tm_year + 1900) % 100);
-    const std::string lat = NmeaAngle(latitude);
-    const std::string lon = NmeaAngle(longitude);
+    const std::string lat = NmeaAngle(latitude, 2);
+    const std::string lon = NmeaAngle(longitude, 3);
     // The sentence carries magnitudes; the hemisphere letters give the sign.
     const char ns = latitude < 0 ? 'S' : 'N';
     const char ew = longitude < 0 ? 'W' : 'E';

@@ -77,118 +77,12 @@ CCar& CCar::operator=(const CCar& src)
 {
     if (this == &src) return *this;
     FreeAll();
-
-    for (int k = 0; k < 3; ++k) m_strText[k] = src.m_strText[k];
-    m_bDirChanged = src.m_bDirChanged;
-    m_bDataSetFlag = src.m_bDataSetFlag;
-    m_nStepCount = src.m_nStepCount;
-    m_nIndex = src.m_nIndex;
-
-    m_bESP = src.m_bESP;
-    m_dEspDeadBand = src.m_dEspDeadBand;
-    m_dEspInterval = src.m_dEspInterval;
-    std::copy(std::begin(src.m_dEspLevel), std::end(src.m_dEspLevel), m_dEspLevel);
-    m_dEspLastTime = src.m_dEspLastTime;
-    m_dEspGain = src.m_dEspGain;
-    m_dEspLatAccPerMu = src.m_dEspLatAccPerMu;
-
-    std::copy(std::begin(src.m_Colors), std::end(src.m_Colors), m_Colors);
-    std::copy(std::begin(src.m_nWheelInts), std::end(src.m_nWheelInts), m_nWheelInts);
-    std::copy(std::begin(src.m_BodyColors), std::end(src.m_BodyColors), m_BodyColors);
-
-    m_nType = src.m_nType;
-    m_nWheels = src.m_nWheels;
-    m_dLength = src.m_dLength;
-    m_dWidth = src.m_dWidth;
-    m_dHeight = src.m_dHeight;
-    m_dFrontOverhang = src.m_dFrontOverhang;
-    m_dMass = src.m_dMass;
-    m_dLoadMass = src.m_dLoadMass;
-    m_bABS = src.m_bABS;
-    std::copy(std::begin(src.m_dInertia), std::end(src.m_dInertia), m_dInertia);
-    m_dCogHeight = src.m_dCogHeight;
-    m_dTravelLimit = src.m_dTravelLimit;
-    std::copy(std::begin(src.m_dWheelX), std::end(src.m_dWheelX), m_dWheelX);
-    std::copy(std::begin(src.m_dWheelY), std::end(src.m_dWheelY), m_dWheelY);
-    std::copy(std::begin(src.m_WheelData), std::end(src.m_WheelData), m_WheelData);
-    m_nSuspState = src.m_nSuspState;
-    m_nTyreModel = src.m_nTyreModel;
-    std::copy(std::begin(src.m_dTireRadius), std::end(src.m_dTireRadius), m_dTireRadius);
-    std::copy(std::begin(src.m_dWheelDoubles), std::end(src.m_dWheelDoubles), m_dWheelDoubles);
-    std::copy(std::begin(src.m_dStaticLoad), std::end(src.m_dStaticLoad), m_dStaticLoad);
-
-    m_dInitEnergy = src.m_dInitEnergy;
-    m_dDissEnergy = src.m_dDissEnergy;
-    m_dCurEnergy = src.m_dCurEnergy;
-    m_dEES = src.m_dEES;
-    m_dLocalTime = src.m_dLocalTime;
-    m_dLocalWay = src.m_dLocalWay;
-    std::copy(std::begin(src.m_dRunValues), std::end(src.m_dRunValues), m_dRunValues);
-
-    m_Sim = src.m_Sim;
-    m_dStateValue = src.m_dStateValue;
-    m_SimStatus = src.m_SimStatus;
-    m_DynParams = src.m_DynParams;
-    m_AxleData = src.m_AxleData;
-    m_Shape = src.m_Shape;
-
-    std::copy(std::begin(src.m_GroundPoint), std::end(src.m_GroundPoint), m_GroundPoint);
-    m_DownAxis = src.m_DownAxis;
-    std::copy(std::begin(src.m_GroundNormal), std::end(src.m_GroundNormal), m_GroundNormal);
-    m_bNoGroundContact = src.m_bNoGroundContact;
-    std::copy(std::begin(src.m_bOnSlopePolygon), std::end(src.m_bOnSlopePolygon), m_bOnSlopePolygon);
-    std::copy(std::begin(src.m_dSoilSinkage), std::end(src.m_dSoilSinkage), m_dSoilSinkage);
-    std::copy(std::begin(src.m_SoilEntry), std::end(src.m_SoilEntry), m_SoilEntry);
-
-    m_Engine = src.m_Engine;
-    m_nValueAfterEngine = src.m_nValueAfterEngine;
+    CarCopiedData::operator=(src);
     std::copy(std::begin(src.m_Rollover.values), std::end(src.m_Rollover.values), m_Rollover.values);
-    m_bRolloverDetection = src.m_bRolloverDetection;
     if (src.m_bRolloverDetection) {
         m_Rollover.DeleteEllipsoids();
         for (const RolloverEllipsoid& e : src.m_Rollover.ellipsoids) m_Rollover.AddEllipsoid(e);
     }
-    std::copy(std::begin(src.m_dAfterRollover), std::end(src.m_dAfterRollover), m_dAfterRollover);
-
-    std::copy(std::begin(src.m_dSteerCurveA), std::end(src.m_dSteerCurveA), m_dSteerCurveA);
-    std::copy(std::begin(src.m_dSteerCurveB), std::end(src.m_dSteerCurveB), m_dSteerCurveB);
-    std::copy(std::begin(src.m_dSteerKnee), std::end(src.m_dSteerKnee), m_dSteerKnee);
-    m_bSteeredAxles = src.m_bSteeredAxles;
-    m_BrakeDist = src.m_BrakeDist;
-
-    m_nTowingVehicle = src.m_nTowingVehicle;
-    m_bDecoupled = src.m_bDecoupled;
-    m_dDrawbarLength = src.m_dDrawbarLength;
-    m_dHitchHeight = src.m_dHitchHeight;
-    m_dHitchOverhang = src.m_dHitchOverhang;
-    std::copy(std::begin(src.m_dCouplingValues), std::end(src.m_dCouplingValues), m_dCouplingValues);
-    m_dCouplingStrength = src.m_dCouplingStrength;
-    m_nTowedTrailer = src.m_nTowedTrailer;
-    m_TrackParams = src.m_TrackParams;
-
-    m_dSteeringRatio = src.m_dSteeringRatio;
-    m_dLastSteer = src.m_dLastSteer;
-    m_dMaxSteerRate = src.m_dMaxSteerRate;
-    m_dLookAhead = src.m_dLookAhead;
-    m_dMaxSteerAngle = src.m_dMaxSteerAngle;
-
-    m_RestTarget = src.m_RestTarget;
-    std::copy(std::begin(src.m_Targets), std::end(src.m_Targets), m_Targets);
-
-    m_bFixedContactPlane = src.m_bFixedContactPlane;
-    m_bFixedRestitution = src.m_bFixedRestitution;
-    m_bFixedFriction = src.m_bFixedFriction;
-    m_bFixedContSlopeAngle = src.m_bFixedContSlopeAngle;
-    m_bFixedPOIHeight = src.m_bFixedPOIHeight;
-    m_dContPlaneAngle = src.m_dContPlaneAngle;
-    m_dRestitution = src.m_dRestitution;
-    m_dContFriction = src.m_dContFriction;
-    m_dContSlopeAngle = src.m_dContSlopeAngle;
-    m_dPOIHeight = src.m_dPOIHeight;
-
-    m_bAntiRoll = src.m_bAntiRoll;
-    std::copy(std::begin(src.m_dRollStiffness), std::end(src.m_dRollStiffness), m_dRollStiffness);
-    m_KinBackwards = src.m_KinBackwards;
     return *this;
 }
 

@@ -138,13 +138,127 @@ struct CrushRecord {
     float b[3] = {};
 };
 
-class CCar {
-public:
+// The parts of the vehicle record that assignment copies, in the order of the
+// record. A member added here is copied from one vehicle to another; one added
+// to CCar stays with its vehicle.
+struct CarCopiedData {
     enum SimStatus : int32_t { Active = 0, Deactivated = 1, SwitchedOff = 2 };
 
+    CarCopiedData() = default;
+    CarCopiedData(const CarCopiedData&) = default;
+    CarCopiedData& operator=(const CarCopiedData&) = default;
+
+    // 1 Stability control.
+    int32_t m_bESP = 0;
+    double m_dEspDeadBand = 0.1;      // [rad/s]
+    double m_dEspInterval = 0.05;     // [s]
+    double m_dEspLevel[kMaxWheels] = {};
+    double m_dEspLastTime = -1e30;
+    double m_dEspGain = 0.6;
+    double m_dEspLatAccPerMu = 4.0;   // [m/s²]
+
+    // 2 Identity and texts.
+    uint8_t m_nIndex = 0;
+    uint8_t m_bDirChanged = 0;        // 2 before the first step, 1 after a change of direction
+    uint8_t m_bDataSetFlag = 0;
+    int32_t m_nStepCount = 0;
+    std::wstring m_strText[3];
+    uint32_t m_Colors[5] = {};        // the first the front colour; RGB, red in the low byte
+    int32_t m_nWheelInts[kMaxWheels] = {};
+    uint32_t m_BodyColors[2] = {};
+
+    // 3 Geometry and masses of the loaded vehicle.
+    uint16_t m_nType = 0;
+    uint8_t m_nWheels = 0;
+    double m_dLength = 0, m_dWidth = 0, m_dHeight = 0;
+    double m_dFrontOverhang = 0;
+    double m_dMass = 0;
+    double m_dLoadMass = 0;
+    int32_t m_bABS = 0;
+    double m_dInertia[3] = {};        // loaded roll, pitch, yaw
+    double m_dCogHeight = 0;          // loaded
+    double m_dTravelLimit = 0;
+    double m_dWheelX[kMaxWheels] = {};
+    double m_dWheelY[kMaxWheels] = {};
+    CarWheelData m_WheelData[kMaxWheels];
+    int16_t m_nSuspState = 0;
+    int32_t m_nTyreModel = 0;
+    double m_dTireRadius[kMaxAxles] = {};
+    double m_dWheelDoubles[kMaxWheels] = {};
+    double m_dStaticLoad[kMaxWheels] = {};
+
+    // 4 Run values.
+    double m_dInitEnergy = 0;
+    double m_dDissEnergy = 0;
+    double m_dCurEnergy = 0;
+    double m_dEES = 0;
+    double m_dLocalTime = 0;
+    double m_dLocalWay = 0;
+    double m_dRunValues[4] = {};      // the second the last simulation direction
+
+    // 5, 6 Simulation state.
+    CarSimState m_Sim;
+    double m_dStateValue = 0;
+    SimStatus m_SimStatus = Active;
+    DynParams m_DynParams;
+
+    // 7 Axles and masses.
+    CarAxleData m_AxleData;
+
+    // 8 Further blocks.
+    VehShapeParams m_Shape;
+    Tensa::Vector3d m_GroundPoint[kMaxWheels];
+    Tensa::Vector3d m_DownAxis;
+    Tensa::Vector3d m_GroundNormal[kMaxWheels];
+    int32_t m_bNoGroundContact = 0;
+    int32_t m_bOnSlopePolygon[kMaxWheels] = {};
+    double m_dSoilSinkage[kMaxWheels] = {};
+    Tensa::Vector3d m_SoilEntry[kMaxWheels];
+    CarEngineData m_Engine;
+    int32_t m_nValueAfterEngine = 1;
+    // The rollover detector's ellipsoids follow this flag (CCar::operator=).
+    uint8_t m_bRolloverDetection = 0;
+    double m_dAfterRollover[3] = {};
+    double m_dSteerCurveA[2 * kMaxAxles] = {};
+    double m_dSteerCurveB[2 * kMaxAxles] = {};
+    double m_dSteerKnee[kMaxAxles] = {};
+    int32_t m_bSteeredAxles = 0;
+    BrakeForceDist m_BrakeDist;
+    // Trailer link.
+    int32_t m_nTowingVehicle = -1;
+    int32_t m_bDecoupled = 0;
+    double m_dDrawbarLength = 0;
+    double m_dHitchHeight = 0;
+    double m_dHitchOverhang = 0;
+    double m_dCouplingValues[4] = {};
+    double m_dCouplingStrength = 0;
+    int32_t m_nTowedTrailer = -1;
+    CarTrackParams m_TrackParams;
+    // Steering.
+    double m_dSteeringRatio = 20.0;
+    double m_dLastSteer = 0;
+    double m_dMaxSteerRate = 0.6981317;
+    double m_dLookAhead = 0.5;
+    double m_dMaxSteerAngle = 0.4363323;
+    CarTargetPos m_RestTarget;
+    CarTargetPos m_Targets[10];
+    // Impact settings: which values are given, then the values.
+    int32_t m_bFixedContactPlane = 0, m_bFixedRestitution = 0, m_bFixedFriction = 0;
+    int32_t m_bFixedContSlopeAngle = 0, m_bFixedPOIHeight = 0;
+    double m_dContPlaneAngle = 0, m_dRestitution = 0, m_dContFriction = 0;
+    double m_dContSlopeAngle = 0, m_dPOIHeight = 0;
+    int32_t m_bAntiRoll = 0;
+    double m_dRollStiffness[kMaxAxles] = {};
+    CKinPathBackwardsParams m_KinBackwards;
+};
+
+class CCar : public CarCopiedData {
+public:
     CCar();
     ~CCar();
     CCar(const CCar&) = delete;
+    // Frees what the target accumulated, then copies CarCopiedData and the
+    // rollover detector's values (its ellipsoids when detection is on in src).
     CCar& operator=(const CCar& src);
 
     // Record, defaults and table.
@@ -330,20 +444,10 @@ public:
     void DrawWheels(Zeichna::DrawContext& dc) const;
     void DrawRectOutline(Zeichna::DrawContext& dc) const;
 
-    // 1 Stability control.
-    int32_t m_bESP = 0;
-    double m_dEspDeadBand = 0.1;      // [rad/s]
-    double m_dEspInterval = 0.05;     // [s]
-    double m_dEspLevel[kMaxWheels] = {};
-    double m_dEspLastTime = -1e30;
-    double m_dEspGain = 0.6;
-    double m_dEspLatAccPerMu = 4.0;   // [m/s²]
+    // What stays with its vehicle when another is assigned to it. The group
+    // numbers are those of CarCopiedData.
 
     // 2 Identity and texts.
-    uint8_t m_nIndex = 0;
-    uint8_t m_bDirChanged = 0;        // 2 before the first step, 1 after a change of direction
-    uint8_t m_bDataSetFlag = 0;
-    int32_t m_nStepCount = 0;
     struct SavedPos {
         double time = 0.0;
         CDataSet* set = nullptr;
@@ -351,72 +455,26 @@ public:
     int32_t m_nValueAfterSaved = 0;
     std::wstring m_strName;
     std::wstring m_strFileName;
-    std::wstring m_strText[3];
     std::wstring m_strBoxName;
     int32_t m_nValuesAfterTexts[2] = {};
-    uint32_t m_Colors[5] = {};        // the first the front colour; RGB, red in the low byte
-    int32_t m_nWheelInts[kMaxWheels] = {};
-    uint32_t m_BodyColors[2] = {};
     bool m_bShowTireMarks[kMaxWheels];
 
-    // 3 Geometry and masses of the loaded vehicle.
-    uint16_t m_nType = 0;
-    uint8_t m_nWheels = 0;
-    double m_dLength = 0, m_dWidth = 0, m_dHeight = 0;
-    double m_dFrontOverhang = 0;
-    double m_dMass = 0;
-    double m_dLoadMass = 0;
-    int32_t m_bABS = 0;
-    double m_dInertia[3] = {};        // loaded roll, pitch, yaw
-    double m_dCogHeight = 0;          // loaded
-    double m_dTravelLimit = 0;
-    double m_dWheelX[kMaxWheels] = {};
-    double m_dWheelY[kMaxWheels] = {};
-    CarWheelData m_WheelData[kMaxWheels];
-    int16_t m_nSuspState = 0;
+    // 3 Geometry and masses.
     double m_dInitSteer = 0;
     double m_dAbsHeldForce[kMaxWheels] = {};
-    int32_t m_nTyreModel = 0;
     int32_t m_nTyreValue = 0;
-    double m_dTireRadius[kMaxAxles] = {};
-    double m_dWheelDoubles[kMaxWheels] = {};
-    double m_dStaticLoad[kMaxWheels] = {};
 
-    // 4 Run values.
-    double m_dInitEnergy = 0;
-    double m_dDissEnergy = 0;
-    double m_dCurEnergy = 0;
-    double m_dEES = 0;
-    double m_dLocalTime = 0;
-    double m_dLocalWay = 0;
-    double m_dRunValues[4] = {};      // the second the last simulation direction
-
-    // 5, 6 Simulation state.
-    CarSimState m_Sim;
-    double m_dStateValue = 0;
-    SimStatus m_SimStatus = Active;
-    DynParams m_DynParams;
+    // 6 Wheel states.
     CarWheelState m_WheelState[kMaxWheels];
-
-    // 7 Axles and masses.
-    CarAxleData m_AxleData;
 
     // 8 Further blocks.
     Tensa::Vector3d m_ImpactVel;
     Tensa::Vector3d m_ImpactAVel;
     double m_dImpactValues[15] = {};
-    VehShapeParams m_Shape;
     std::string m_strObjectName;
     uint32_t m_nObjectHash = 0;
     ResourceGroup* m_pResourceGroup = nullptr;
     std::unique_ptr<CarSceneNode> m_pNodes[3];
-    Tensa::Vector3d m_GroundPoint[kMaxWheels];
-    Tensa::Vector3d m_DownAxis;
-    Tensa::Vector3d m_GroundNormal[kMaxWheels];
-    int32_t m_bNoGroundContact = 0;
-    int32_t m_bOnSlopePolygon[kMaxWheels] = {};
-    double m_dSoilSinkage[kMaxWheels] = {};
-    Tensa::Vector3d m_SoilEntry[kMaxWheels];
     double m_dMinSpeed = 0;
     double m_dMaxSpeed = 500.0;
     // The 2D and 3D body drawings, made empty with the record.
@@ -426,40 +484,18 @@ public:
     mutable util::PodVector<Tensa::Vector2f> m_WorldOutline;
     util::PodVector<Tensa::Vector2f> m_DeformedOutline;
     util::PodVector<CrushRecord> m_CrushProfile;
-    CarEngineData m_Engine;
-    int32_t m_nValueAfterEngine = 1;
+    // Assignment copies its values, and its ellipsoids when the source's
+    // detection is on.
     CRolloverDetector m_Rollover;
-    uint8_t m_bRolloverDetection = 0;
-    double m_dAfterRollover[3] = {};
     int32_t m_nAfterRollover[3] = {};
     float m_fSensorAngle = 0.7853f;
     float m_fSensorRange = 20.0f;
     uint32_t m_SensorColor = 0x7f00ff00;
     uint8_t m_bSensor = 0;
-    double m_dSteerCurveA[2 * kMaxAxles] = {};
-    double m_dSteerCurveB[2 * kMaxAxles] = {};
-    double m_dSteerKnee[kMaxAxles] = {};
-    int32_t m_bSteeredAxles = 0;
     int32_t m_bDriveForwards = 1;
     double m_dStopSpeed = 0.5 / 3.6;
-    BrakeForceDist m_BrakeDist;
-    // Trailer link.
-    int32_t m_nTowingVehicle = -1;
-    int32_t m_bDecoupled = 0;
-    double m_dDrawbarLength = 0;
-    double m_dHitchHeight = 0;
-    double m_dHitchOverhang = 0;
-    double m_dCouplingValues[4] = {};
-    double m_dCouplingStrength = 0;
-    int32_t m_nTowedTrailer = -1;
-    CarTrackParams m_TrackParams;
     int32_t m_nDriverModel = 0;
     CPIDCtrl m_PID[2];
-    double m_dSteeringRatio = 20.0;
-    double m_dLastSteer = 0;
-    double m_dMaxSteerRate = 0.6981317;
-    double m_dLookAhead = 0.5;
-    double m_dMaxSteerAngle = 0.4363323;
     TrackPoints m_Path;
     CarRecorderData m_Recorder;
     double m_dSix[6] = {};
@@ -469,8 +505,6 @@ public:
     CarKinParams m_KinParams;
     CRurov3Data m_Rurov3;
     int32_t m_nValueAfterRurov = 0;
-    CarTargetPos m_RestTarget;
-    CarTargetPos m_Targets[10];
     std::vector<util::ref_ptr<util::RefBase>> m_RefObjects;
     SeqList* m_pSeqs = nullptr;
     SeqList* m_pActSeq = nullptr;
@@ -479,11 +513,6 @@ public:
     double m_dAbsTimer = 0;
     CDxfTime m_DxfTime;
     std::wstring m_strExtra;
-    // Impact settings: which values are given, then the values.
-    int32_t m_bFixedContactPlane = 0, m_bFixedRestitution = 0, m_bFixedFriction = 0;
-    int32_t m_bFixedContSlopeAngle = 0, m_bFixedPOIHeight = 0;
-    double m_dContPlaneAngle = 0, m_dRestitution = 0, m_dContFriction = 0;
-    double m_dContSlopeAngle = 0, m_dPOIHeight = 0;
     CarImpactResult m_ImpactResult;
     // History.
     CDataSet* m_pFirstSet = nullptr;
@@ -500,14 +529,11 @@ public:
     int32_t m_nStoredInitialIndex = -1;
     int32_t m_nStoredCurrentIndex = -1;
     int32_t m_nStoredOldStart = -1;
-    int32_t m_bAntiRoll = 0;
-    double m_dRollStiffness[kMaxAxles] = {};
     std::recursive_mutex m_Lock;
     std::vector<int32_t> m_AfterLock;
     double m_dWayOffset = 0;
     double m_dTimeOffset = 0;
     CarContactMesh m_ContactMesh;
-    CKinPathBackwardsParams m_KinBackwards;
     Tensa::Vector3d m_HitchSumTrailer;
     Tensa::Vector3d m_HitchSumTowing;
     int32_t m_nEndValues[4] = {};

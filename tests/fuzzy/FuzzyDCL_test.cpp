@@ -1,6 +1,8 @@
 #include "fuzzy/ExpertSystem.h"
 #include "platform/fw/MessageService.h"
 #include "tests/fuzzy/FuzzyTestUtil.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,8 +10,8 @@
 
 using fuzzy_test::BuildSmallBase;
 using fuzzy_test::InferOut;
-using fuzzy_test::TempDir;
-using fuzzy_test::WriteBytes;
+using test_support::TempFolder;
+using test_support::WriteFile;
 
 namespace {
 
@@ -37,8 +39,8 @@ std::wstring TestModeLine(int row, double value)
 
 TEST(FuzzyDCL, LearningMakesRulesFromClusterVectors)
 {
-    TempDir dir;
-    WriteBytes(dir / "s.txt", kSamples);
+    TempFolder dir;
+    WriteFile(dir / "s.txt", kSamples);
     InspectableBase es;
     BuildSmallBase(es);
     fw::ScopedRecordingMessages messages;
@@ -67,8 +69,8 @@ TEST(FuzzyDCL, LearningMakesRulesFromClusterVectors)
 
 TEST(FuzzyDCL, EveryLearningPassAddsItsRules)
 {
-    TempDir dir;
-    WriteBytes(dir / "s.txt", kSamples);
+    TempFolder dir;
+    WriteFile(dir / "s.txt", kSamples);
     ExpertSystem es;
     BuildSmallBase(es);
     ASSERT_EQ(es.FuzzyDCL((dir / "s.txt").c_str(), 0, 2, 3), 1);
@@ -77,8 +79,8 @@ TEST(FuzzyDCL, EveryLearningPassAddsItsRules)
 
 TEST(FuzzyDCL, TestModeLogsTheInferredOutputs)
 {
-    TempDir dir;
-    WriteBytes(dir / "s.txt", "1\n1\nROW IN OUT\n"
+    TempFolder dir;
+    WriteFile(dir / "s.txt", "1\n1\nROW IN OUT\n"
                               "ROW00001 0.25 0\n"
                               "ROW00002 -0.5\n"
                               "ROW00003 7\n"
@@ -99,13 +101,13 @@ TEST(FuzzyDCL, RefusesCountsBeyondTheWorkingStorage)
 {
     const char* headers[] = {"15\n6\n", "-1\n2\n", "2\n-1\n", "21\n0\n"};
     for (const char* header : headers) {
-        TempDir dir;
-        WriteBytes(dir / "s.txt", kSamples);
+        TempFolder dir;
+        WriteFile(dir / "s.txt", kSamples);
         ExpertSystem es;
         BuildSmallBase(es);
         ASSERT_EQ(es.FuzzyDCL((dir / "s.txt").c_str(), 1, 1, 1), 1);
         const std::wstring before = es.GetProtocol();
-        WriteBytes(dir / "s.txt", std::string(header) + "ROW A B\nSAMPLE01 1 2\n");
+        WriteFile(dir / "s.txt", std::string(header) + "ROW A B\nSAMPLE01 1 2\n");
         EXPECT_EQ(es.FuzzyDCL((dir / "s.txt").c_str(), 0, 2, 1), 0) << header;
         EXPECT_EQ(es.GetProtocol(), before) << header;
         EXPECT_EQ(es.GetNrOfRules(), 3) << header;
@@ -114,10 +116,10 @@ TEST(FuzzyDCL, RefusesCountsBeyondTheWorkingStorage)
 
 TEST(FuzzyDCL, ShortRowsAndWideHeadersReadSafely)
 {
-    TempDir dir;
+    TempFolder dir;
     std::string header = "ROW IN OUT";
     for (int i = 0; i < 30; ++i) header += " EXTRA" + std::to_string(i);
-    WriteBytes(dir / "s.txt", "1\n1\n" + header + "\nX\n\nSHORT\nSAMPLE01 1 10 5 5 5\n");
+    WriteFile(dir / "s.txt", "1\n1\n" + header + "\nX\n\nSHORT\nSAMPLE01 1 10 5 5 5\n");
     ExpertSystem es;
     BuildSmallBase(es);
     ASSERT_EQ(es.FuzzyDCL((dir / "s.txt").c_str(), 0, 1, 1), 1);
@@ -127,13 +129,13 @@ TEST(FuzzyDCL, ShortRowsAndWideHeadersReadSafely)
 
 TEST(FuzzyDCL, MissingFileAndUnknownNames)
 {
-    TempDir dir;
+    TempFolder dir;
     ExpertSystem es;
     BuildSmallBase(es);
     EXPECT_EQ(es.FuzzyDCL((dir / "none.txt").c_str(), 0, 1, 1), 0);
     EXPECT_EQ(es.FuzzyDCL(nullptr, 0, 1, 1), 0);
 
-    WriteBytes(dir / "s.txt", "1\n1\nROW NOPE OUT\nSAMPLE01 1 10\n");
+    WriteFile(dir / "s.txt", "1\n1\nROW NOPE OUT\nSAMPLE01 1 10\n");
     fw::ScopedRecordingMessages messages;
     ASSERT_EQ(es.FuzzyDCL((dir / "s.txt").c_str(), 0, 1, 1), 1);
     EXPECT_NE(es.GetProtocol().find(L" 0: if NOPE =  then OUT = UP\r\n"), std::wstring::npos);

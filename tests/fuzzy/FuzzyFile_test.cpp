@@ -1,14 +1,16 @@
 #include "fuzzy/ExpertSystem.h"
 #include "platform/fw/MessageService.h"
 #include "tests/fuzzy/FuzzyTestUtil.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 using fuzzy_test::BuildSmallBase;
-using fuzzy_test::ReadBytes;
+using test_support::ReadFile;
 using fuzzy_test::InferOut;
-using fuzzy_test::TempDir;
-using fuzzy_test::WriteBytes;
+using test_support::TempFolder;
+using test_support::WriteFile;
 
 namespace {
 
@@ -38,16 +40,16 @@ const char kSmallBaseFile[] =
 
 TEST(FuzzyFile, WritesTheVersion101Layout)
 {
-    TempDir dir;
+    TempFolder dir;
     ExpertSystem es;
     BuildSmallBase(es);
     ASSERT_EQ(es.WriteToFile((dir / "a.fzy").wstring()), 1);
-    EXPECT_EQ(ReadBytes(dir / "a.fzy"), kSmallBaseFile);
+    EXPECT_EQ(ReadFile(dir / "a.fzy"), kSmallBaseFile);
 }
 
 TEST(FuzzyFile, ReadBackGivesTheSameBase)
 {
-    TempDir dir;
+    TempFolder dir;
     ExpertSystem es;
     BuildSmallBase(es);
     es.AddRule(L"TWO PREMISES", L"if in = pos and in = zero then out = zero");
@@ -63,7 +65,7 @@ TEST(FuzzyFile, ReadBackGivesTheSameBase)
     EXPECT_EQ(back.GetNrOfMSFkts(), 2);
     EXPECT_EQ(back.GetNrOfRules(), 5);
     ASSERT_EQ(back.WriteToFile((dir / "b.fzy").wstring()), 1);
-    EXPECT_EQ(ReadBytes(dir / "a.fzy"), ReadBytes(dir / "b.fzy"));
+    EXPECT_EQ(ReadFile(dir / "a.fzy"), ReadFile(dir / "b.fzy"));
     for (double in : {-1.5, -0.3, 0.0, 0.7, 1.9}) EXPECT_DOUBLE_EQ(InferOut(back, in), InferOut(es, in)) << in;
 }
 
@@ -88,8 +90,8 @@ TEST(FuzzyFile, ReaderVariants)
                            rule},
     };
     for (const auto& c : cases) {
-        TempDir dir;
-        WriteBytes(dir / "r.fzy", c.bytes);
+        TempFolder dir;
+        WriteFile(dir / "r.fzy", c.bytes);
         InspectableBase es;
         fw::ScopedRecordingMessages messages;
         ASSERT_EQ(es.ReadFromFile((dir / "r.fzy").wstring()), 1) << c.what;
@@ -108,8 +110,8 @@ TEST(FuzzyFile, ReaderVariants)
 
 TEST(FuzzyFile, Version101HeaderGoesIntoTheNameLines)
 {
-    TempDir dir;
-    WriteBytes(dir / "r.fzy", "FZY-DEFINITION-FILE\r\n101\r\nINPUTS\r\nalpha dist\r\nOUTPUTS\r\nlenk\r\n");
+    TempFolder dir;
+    WriteFile(dir / "r.fzy", "FZY-DEFINITION-FILE\r\n101\r\nINPUTS\r\nalpha dist\r\nOUTPUTS\r\nlenk\r\n");
     ExpertSystem es;
     ASSERT_EQ(es.ReadFromFile((dir / "r.fzy").wstring()), 1);
     EXPECT_EQ(es.GetNrOfInputs(), 2);
@@ -143,8 +145,8 @@ TEST(FuzzyFile, MalformedFilesKeepWhatWasReadBefore)
         {"empty file", "", 1, 0, 0},
     };
     for (const auto& c : cases) {
-        TempDir dir;
-        WriteBytes(dir / "r.fzy", c.bytes);
+        TempFolder dir;
+        WriteFile(dir / "r.fzy", c.bytes);
         InspectableBase es;
         BuildSmallBase(es);
         es.AddMSFkt(L"third", L"t", 0, 1, 2, 3, 0, 1, 1, 0);
@@ -159,7 +161,7 @@ TEST(FuzzyFile, MalformedFilesKeepWhatWasReadBefore)
 
 TEST(FuzzyFile, MissingFileEmptiesTheBase)
 {
-    TempDir dir;
+    TempFolder dir;
     ExpertSystem es;
     BuildSmallBase(es);
     EXPECT_EQ(es.ReadFromFile((dir / "none.fzy").wstring()), 0);
@@ -170,8 +172,8 @@ TEST(FuzzyFile, MissingFileEmptiesTheBase)
 
 TEST(FuzzyFile, RuleBeforeItsTermsIsReportedWhileReading)
 {
-    TempDir dir;
-    WriteBytes(dir / "r.fzy", "RULE\n1\nIF IN = POS THEN OUT = UP\n"
+    TempFolder dir;
+    WriteFile(dir / "r.fzy", "RULE\n1\nIF IN = POS THEN OUT = UP\n"
                               "MEMBERSHIPFUNCTION\nIN POS 0 1 1 2\nMEMBERSHIPFUNCTION\nOUT UP 0 10 10 20\n");
     InspectableBase es;
     fw::ScopedRecordingMessages messages;
@@ -184,8 +186,8 @@ TEST(FuzzyFile, RuleBeforeItsTermsIsReportedWhileReading)
 
 TEST(FuzzyFile, UnresolvedRuleAfterReadingUnlinksTheBase)
 {
-    TempDir dir;
-    WriteBytes(dir / "r.fzy", "MEMBERSHIPFUNCTION\nIN POS 0 1 1 2\nRULE\n1\nIF IN = POS THEN OUT = UP\nnote\n");
+    TempFolder dir;
+    WriteFile(dir / "r.fzy", "MEMBERSHIPFUNCTION\nIN POS 0 1 1 2\nRULE\n1\nIF IN = POS THEN OUT = UP\nnote\n");
     InspectableBase es;
     fw::ScopedRecordingMessages messages;
     EXPECT_EQ(es.ReadFromFile((dir / "r.fzy").wstring()), 1);
@@ -198,9 +200,9 @@ TEST(FuzzyFile, UnresolvedRuleAfterReadingUnlinksTheBase)
 
 TEST(FuzzyFile, LongNamesAreCut)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string longName(300, 'V');
-    WriteBytes(dir / "r.fzy", "MEMBERSHIPFUNCTION\n" + longName + " T 0 1 2 3\n"
+    WriteFile(dir / "r.fzy", "MEMBERSHIPFUNCTION\n" + longName + " T 0 1 2 3\n"
                               "FZY-DEFINITION-FILE\n");
     InspectableBase es;
     ASSERT_EQ(es.ReadFromFile((dir / "r.fzy").wstring()), 1);

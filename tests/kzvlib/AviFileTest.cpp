@@ -1,6 +1,8 @@
 #include "kzvlib/AviFile.h"
 
 #include "ToolRunner.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
 
@@ -19,27 +21,8 @@ using KZVLib::CAviFile;
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/colvex_avi_XXXXXX";
-        m_path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-std::string ReadFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::ReadFile;
+using test_support::TempFolder;
 
 uint32_t U32(const std::string& s, size_t at)
 {
@@ -138,7 +121,7 @@ std::map<std::string, std::string> Probe(const fs::path& file)
 
 TEST(AviFile, ThreeFramesGiveThreeIndexedSamples)
 {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir / "three.avi";
     {
         CAviFile avi(file.wstring(), CAviFile::MakeFourCC('M', 'S', 'V', 'C'), 25);
@@ -184,7 +167,7 @@ TEST(AviFile, ThreeFramesGiveThreeIndexedSamples)
 
 TEST(AviFile, UncompressedFramesAreStoredAsGiven)
 {
-    TempDir dir;
+    TempFolder dir;
     for (const uint32_t codec : {0u, CAviFile::MakeFourCC('D', 'I', 'B', ' ')}) {
         for (const int bpp : {24, 32}) {
             const fs::path file = dir / ("raw" + std::to_string(codec) + "_" + std::to_string(bpp) + ".avi");
@@ -231,7 +214,7 @@ std::string DecodeFirstFrame(const fs::path& file)
 TEST(AviFile, PlayersSeeTheRightColoursTheRightWayUp)
 {
     if (!colvex_test::ToolNeeded("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
-    TempDir dir;
+    TempFolder dir;
     const int w = 16, h = 16;
     // Device-independent rows run from the bottom: the first half is the lower
     // half of the picture (blue), the second the upper half (red).
@@ -281,7 +264,7 @@ private:
 
 TEST(AviFile, BitmapFramesAsPlayersSeeThem)
 {
-    TempDir dir;
+    TempFolder dir;
     const int w = 16, h = 16;
     const DrawnBitmap upper(w, h, 4), lower(w, h, 12);
     for (const uint32_t codec : {0u, CAviFile::MakeFourCC('M', 'S', 'V', 'C')}) {
@@ -328,7 +311,7 @@ TEST(AviFile, BitmapFramesAsPlayersSeeThem)
 
 TEST(AviFile, BitmapsThatDoNotFitAreRefused)
 {
-    TempDir dir;
+    TempFolder dir;
     const DrawnBitmap first(16, 8, 4), wider(24, 8, 4);
     gdi::HBITMAP mono = gdi::CreateBitmap(16, 8, 1, 1, nullptr);
     ASSERT_NE(mono, nullptr);
@@ -373,7 +356,7 @@ TEST(AviFile, BitmapsThatDoNotFitAreRefused)
 
 TEST(AviFile, UnknownCodecFailsAndLaterAppendsFailQuietly)
 {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir / "codec.avi";
     CAviFile avi(file.wstring(), CAviFile::MakeFourCC('X', 'V', 'I', 'D'), 25);
     const auto bits = Frame(16, 16, 24, 0);
@@ -386,7 +369,7 @@ TEST(AviFile, UnknownCodecFailsAndLaterAppendsFailQuietly)
 
 TEST(AviFile, FirstFrameFailures)
 {
-    TempDir dir;
+    TempFolder dir;
     const auto bits = Frame(16, 16, 32, 0);
     const struct {
         fs::path file;
@@ -411,7 +394,7 @@ TEST(AviFile, FirstFrameFailures)
 
 TEST(AviFile, FrameOfAnotherSizeEndsTheFileCleanly)
 {
-    TempDir dir;
+    TempFolder dir;
     const fs::path file = dir / "sizes.avi";
     CAviFile avi(file.wstring());
     const auto small = Frame(32, 16, 24, 0);
@@ -431,7 +414,7 @@ TEST(AviFile, FrameOfAnotherSizeEndsTheFileCleanly)
 
 TEST(AviFile, DefaultsWriteOutputAviAtOneFramePerSecond)
 {
-    TempDir dir;
+    TempFolder dir;
     const fs::path previous = fs::current_path();
     fs::current_path(dir.Path());
     {

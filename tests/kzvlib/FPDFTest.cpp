@@ -1,10 +1,13 @@
 #include "kzvlib/FPDF.h"
 
 #include "ToolRunner.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -16,20 +19,8 @@ using KZVLib::FPDF;
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/colvex_pdf_XXXXXX";
-        m_path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
+using test_support::ReadFile;
+using test_support::TempFolder;
 
 // A w x h RGB picture: red on the left half, blue on the right.
 void WritePng(const fs::path& file, int w, int h)
@@ -87,12 +78,6 @@ size_t Count(const std::string& s, const std::string& what)
     return n;
 }
 
-std::string ReadFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every object the cross-reference table lists starts at its offset.
 void ExpectXrefMatchesObjects(const std::string& pdf)
 {
@@ -143,7 +128,7 @@ TEST(FPDF, DefaultDocument)
 
 TEST(FPDF, OutputToFile)
 {
-    TempDir dir;
+    TempFolder dir;
     FPDF pdf;
     pdf.AddPage();
     const std::string s = pdf.Output("", 'S');
@@ -239,8 +224,46 @@ TEST(FPDF, DisplayModesCompressionAndInfo)
     const std::string s = pdf.Output("", 'S');
     EXPECT_NE(s.find("/OpenAction [3 0 R /XYZ null null 1]\n/PageLayout /SinglePage\n"), std::string::npos);
     EXPECT_EQ(s.find("/Filter"), std::string::npos);
-    EXPECT_NE(s.find("/Title (a\\(b\\)c)\n"), std::string::npos);
-    EXPECT_NE(s.find("/Author (back\\\\slash\\rCR)\n"), std::string::npos);
+    // UTF-16BE behind the byte-order mark, in hex: nothing to escape.
+    EXPECT_NE(s.find("/Title <FEFF00610028006200290063>\n"), std::string::npos);
+    EXPECT_NE(s.find("/Author <FEFF006200610063006B005C0073006C006100730068000D00430052>\n"), std::string::npos);
+    EXPECT_EQ(s.find('\0'), std::string::npos);
+}
+
+// Windows-1252 text in the information dictionary comes out of an outside
+// reader as the same characters, also those of 0x80 to 0x9F.
+TEST(FPDF, InformationReadsBackAsWritten)
+{
+    if (!colvex_test::ToolNeeded("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
+    TempFolder dir;
+    FPDF pdf;
+    pdf.SetTitle("Unfall \x96 Bericht (2) \x80 12");
+    pdf.SetSubject("\x84Zeuge\x93 sagt \x91ja\x92");
+    pdf.SetAuthor("J\xFCrgen M\xFCller \x85");
+    pdf.SetKeywords("Stra\xDF" "e; \xC4nderung");
+    pdf.SetCreator("back\\slash");
+    pdf.AddPage();
+    const std::string file = (dir / "info.pdf").string();
+    pdf.Output(file, 'F');
+    ASSERT_FALSE(pdf.Failed()) << pdf.GetErrorMessage();
+
+    const colvex_test::ToolResult info = colvex_test::RunTool({"pdfinfo", "-enc", "UTF-8", file});
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    std::map<std::string, std::string> shown;
+    std::istringstream lines(info.output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const size_t value = line.find_first_not_of(' ', colon + 1);
+        shown[line.substr(0, colon)] = value == std::string::npos ? "" : line.substr(value);
+    }
+    // The expected texts in UTF-8, written out byte by byte.
+    EXPECT_EQ(shown["Title"], "Unfall \xE2\x80\x93 Bericht (2) \xE2\x82\xAC 12");
+    EXPECT_EQ(shown["Subject"], "\xE2\x80\x9EZeuge\xE2\x80\x9C sagt \xE2\x80\x98ja\xE2\x80\x99");
+    EXPECT_EQ(shown["Author"], "J\xC3\xBCrgen M\xC3\xBCller \xE2\x80\xA6");
+    EXPECT_EQ(shown["Keywords"], "Stra\xC3\x9F" "e; \xC3\x84nderung");
+    EXPECT_EQ(shown["Creator"], "back\\slash");
+    EXPECT_EQ(shown["Producer"], "FPDF 1.7");
 }
 
 TEST(FPDF, StringWidths)
@@ -422,7 +445,7 @@ TEST(FPDF, MultiCellJustifiesAndBreaksWords)
 
 TEST(FPDF, Images)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string png = (dir / "pic.png").string();
     const std::string jpg = (dir / "pic.JPEG").string();
     WritePng(png, 192, 96);
@@ -452,7 +475,7 @@ TEST(FPDF, Images)
 
 TEST(FPDF, ImagesThatCannotBeReadAreRefused)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string bad = (dir / "bad.png").string();
     {
         std::ofstream(bad) << "not a picture";
@@ -500,7 +523,7 @@ TEST(FPDF, AutomaticPageBreak)
 
 TEST(FPDF, CopiesShareImagesSafely)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string png = (dir / "pic.png").string();
     WritePng(png, 8, 4);
     auto original = std::make_unique<FPDF>();
@@ -515,7 +538,7 @@ TEST(FPDF, ReadersAcceptTheDocument)
 {
     if (!colvex_test::ToolNeeded("qpdf") || !colvex_test::ToolNeeded("pdftoppm"))
         GTEST_SKIP() << "qpdf or pdftoppm is not installed";
-    TempDir dir;
+    TempFolder dir;
     const std::string png = (dir / "pic.png").string();
     WritePng(png, 192, 96);
     FPDF pdf;

@@ -1,6 +1,7 @@
 #include "kzvlib/KZVHelp.h"
 #include "kzvlib/ReportRecordItemCombo.h"
 #include "platform/fw/Process.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,14 @@ TEST(ReportComboItem, ShowsAndTakesTheColumnsChoices)
 
 TEST(Help, ContextsMapToPagesOfTheManual)
 {
-    const auto manual = std::filesystem::temp_directory_path() / ("colvex_help_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(manual);
+    const test_support::TempFolder folder;
+    const auto manual = folder / "manual";
     EXPECT_TRUE(HelpPageFor(manual, 1001).empty()) << "no manual";
     std::filesystem::create_directories(manual / "context");
     std::ofstream(manual / "index.html") << "<html></html>";
     std::ofstream(manual / "context" / "1001.html") << "<html></html>";
     EXPECT_EQ(HelpPageFor(manual, 1001), manual / "context" / "1001.html");
     EXPECT_EQ(HelpPageFor(manual, 1002), manual / "index.html");
-    std::filesystem::remove_all(manual);
 
     std::vector<std::pair<uint32_t, uint32_t>> asked;
     SetAppHelpHandler([&](uint32_t data, uint32_t command) { asked.push_back({data, command}); });

@@ -9,6 +9,8 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/ToolkitFrame.h"
 #include "platform/ui/UiApp.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -54,13 +56,11 @@ constexpr const char* kGerman =
     "\tend\n"
     "end\n";
 
-std::wstring LanguageFolder()
+std::wstring LanguageFolder(const test_support::TempFolder& dir)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("colvex_menus_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "eng64.lng") << kEnglish;
-    std::ofstream(dir / "ger64.lng") << kGerman;
-    return dir.wstring() + L"/";
+    dir.Write("eng64.lng", kEnglish);
+    dir.Write("ger64.lng", kGerman);
+    return dir.Wide() + L"/";
 }
 
 class Application : public ::testing::Test {
@@ -68,7 +68,7 @@ protected:
     Application()
     {
         fw::SetAppProfile(&profile);
-        app.GetResourceHandler().SetLangDir(LanguageFolder());
+        app.GetResourceHandler().SetLangDir(LanguageFolder(languages));
         EXPECT_EQ(app.ChangeLanguage(L"eng64.dll", 1), 1);
     }
     ~Application() override
@@ -78,6 +78,7 @@ protected:
     }
 
     fw::Profile profile;
+    test_support::TempFolder languages;
     CKZVWinApp app;
     fw::ScopedRecordingMessages messages;
 };
@@ -288,24 +289,15 @@ public:
     int layouts = 0;
 };
 
-std::filesystem::path BarsFolder()
-{
-    const auto dir = std::filesystem::temp_directory_path() / ("colvex_mainbars_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 TEST_F(Application, TheMainWindowsCommandBarsInAFile)
 {
-    const auto dir = BarsFolder();
-    const std::wstring file = (dir / "bars.xml").wstring();
+    const test_support::TempFolder dir;
+    const std::wstring file = dir.Wide("bars.xml");
     auto* main = new MainFrame(true);
     wxTheApp->SetTopWindow(main);
 
     app.SaveMainCommandBars(file);
-    std::ifstream written(dir / "bars.xml");
-    const std::string xml((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    const std::string xml = dir.Read("bars.xml");
     EXPECT_NE(xml.find("<Settings>"), std::string::npos);
     EXPECT_NE(xml.find("<CommandBars>"), std::string::npos);
     EXPECT_NE(xml.find("Caption=\"Time\""), std::string::npos);
@@ -344,7 +336,6 @@ TEST_F(Application, TheMainWindowsCommandBarsInAFile)
         ui::RunPendingEvents();
     }
     wxTheApp->SetTopWindow(nullptr);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

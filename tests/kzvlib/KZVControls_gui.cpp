@@ -8,6 +8,7 @@
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
+#include "tests/support/TempFolder.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dirdlg.h>
@@ -271,7 +272,8 @@ TEST_F(GridFixture, NumbersTakeADecimalComma)
 
 TEST_F(GridFixture, PathItemsChooseInADialog)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("colvex_paths_" + std::to_string(::getpid()));
+    const test_support::TempFolder folderOfTest;
+    const auto& dir = folderOfTest.Path();
     std::filesystem::create_directories(dir / "models");
     std::ofstream(dir / "car.x") << "x";
     std::ofstream(dir / "truck.x") << "x";
@@ -320,7 +322,6 @@ TEST_F(GridFixture, PathItemsChooseInADialog)
     }
     EXPECT_EQ(shownParent, frame);
     EXPECT_EQ(grid->GetItemString(106), (dir / "models").wstring());
-    std::filesystem::remove_all(dir);
 }
 
 ui::CommandBarControl BarControl(int id, ui::BarControlType type, const wchar_t* caption, const wchar_t* tooltip,
@@ -411,8 +412,7 @@ TEST(ToolWindowBase, ReachesBarControlsByNumber)
     w->HideMenuItem(100);
     EXPECT_EQ(bars->Bars()[1].controls[0].visible, false);
 
-    const auto dir = std::filesystem::temp_directory_path() / ("colvex_bars_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test_support::TempFolder dir;
     w->ExportCmdBarSettings((dir / "bars.xml").wstring());
     w->SetMenuCheck(101, 1);
     w->ImportCmdBarSettings((dir / "bars.xml").wstring());
@@ -428,7 +428,6 @@ TEST(ToolWindowBase, ReachesBarControlsByNumber)
         w->ImportCmdBarSettings((dir / name).wstring());
         EXPECT_EQ(w->GetMenuCheck(101), 1) << name << ": nothing changes";
     }
-    std::filesystem::remove_all(dir);
     w->Destroy();
     ui::RunPendingEvents();
 }

@@ -1,5 +1,7 @@
 #include "kzvlib/KZVGPSInterpreter.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -218,7 +220,7 @@ TEST(GPSInterpreter, GeneratedSentencesReadBack)
     ASSERT_NE(split, std::wstring::npos);
     const std::wstring rmc = s.substr(0, split), gga = s.substr(split + 2);
     ASSERT_EQ(gga.substr(gga.size() - 2), L"\r\n");
-    EXPECT_NE(rmc.find(L",047" L"06.000000,S,070" L"15.000000,W,10.80,"), std::wstring::npos) << rmc;
+    EXPECT_NE(rmc.find(L",4706.000000,S,07015.000000,W,10.80,"), std::wstring::npos) << rmc;
     EXPECT_EQ(rmc, WithChecksum(rmc.substr(1, rmc.size() - 4)));
     EXPECT_EQ(gga.substr(0, gga.size() - 2), WithChecksum(gga.substr(1, gga.size() - 6)));
 
@@ -232,7 +234,7 @@ TEST(GPSInterpreter, GeneratedSentencesReadBack)
     EXPECT_NEAR(gps.m_dLatitude, -47.1, 1e-9);
 
     const std::wstring north = CKZVGPSInterpreter::GenerateGPRMC(t, 11.5, 47.1, 0);
-    EXPECT_NE(north.find(L",04706.000000,N,01130.000000,E,"), std::wstring::npos);
+    EXPECT_NE(north.find(L",4706.000000,N,01130.000000,E,"), std::wstring::npos);
 
     // Positions out of range are written as they stand, never through an
     // integer conversion; one that is no number still gives two sentences
@@ -245,9 +247,47 @@ TEST(GPSInterpreter, GeneratedSentencesReadBack)
     EXPECT_EQ(nan.substr(0, cut), WithChecksum(nan.substr(1, cut - 4)));
 }
 
+// Latitude ddmm.mmmmmm, longitude dddmm.mmmmmm: the angle is rounded to the
+// written decimals before degrees and minutes are split.
+TEST(GPSInterpreter, GeneratedAnglesInDegreesAndMinutes)
+{
+    const struct {
+        double longitude, latitude;
+        const wchar_t* fields;
+    } cases[] = {
+        {8.25, 5.5, L",0530.000000,N,00815.000000,E,"},
+        // 1e-10 degrees is 6e-9 minutes: below the last decimal.
+        {12.9999999999, 47.9999999999, L",4800.000000,N,01300.000000,E,"},
+        {-179.9999999999, -89.9999999999, L",9000.000000,S,18000.000000,W,"},
+        // 0.0000004 minutes round down, 0.0000006 round up.
+        {10 + 0.0000004 / 60, 10 + 59.9999996 / 60, L",1100.000000,N,01000.000000,E,"},
+        {10 + 59.9999994 / 60, 10 + 0.0000006 / 60, L",1000.000001,N,01059.999999,E,"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring s = CKZVGPSInterpreter::GenerateGPRMC(0, c.longitude, c.latitude, 0);
+        EXPECT_NE(s.find(c.fields), std::wstring::npos) << s;
+    }
+}
+
+// The time of day and the date are UTC, also on a machine fourteen hours ahead.
+TEST(GPSInterpreter, GeneratedTimeIsUtc)
+{
+    {
+        const test_support::ScopedEnv zone("TZ", "XYZ-14");
+        ::tzset();
+        // 1700000000 s after 1970-01-01 00:00 UTC: 19675 days and 80000 s, 2023-11-14 22:13:20.
+        const std::wstring s = CKZVGPSInterpreter::GenerateGPRMC(1700000000, 0, 0, 0);
+        EXPECT_EQ(s.rfind(L"$GPRMC,221320,A,", 0), 0u) << s;
+        EXPECT_NE(s.find(L",141123,0,E*"), std::wstring::npos) << s;
+        EXPECT_NE(s.find(L"$GPGGA,221320,"), std::wstring::npos) << s;
+    }
+    ::tzset();
+}
+
 TEST(GPSInterpreter, ReadsFileLineByLine)
 {
-    const auto path = std::filesystem::temp_directory_path() / "colvex_gps_test.nmea";
+    const test_support::TempFolder dir;
+    const auto path = dir / "gps.nmea";
     {
         std::ofstream out(path, std::ios::binary);
         out << "$GPRMC,120000,A,4530.000,N,01130.000,E,5,0,010120,,*";
@@ -270,7 +310,6 @@ TEST(GPSInterpreter, ReadsFileLineByLine)
     EXPECT_FLOAT_EQ(gps.GetProgress(), 100);
     EXPECT_FALSE(gps.FReadLine());
     EXPECT_EQ(gps.m_strLine, L"");
-    std::filesystem::remove(path);
 
     EXPECT_FALSE(gps.OpenFile(L"/nonexistent/colvex.nmea"));
 }

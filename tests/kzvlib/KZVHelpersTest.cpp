@@ -1,7 +1,7 @@
 #include "kzvlib/KZVHelpers.h"
 
 #include "platform/fw/CodePage.h"
-#include "tests/kzvlib/ToolRunner.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +17,11 @@
 
 namespace {
 
-std::filesystem::path TempDir()
-{
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("colvex_helpers_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 TEST(Helpers, MyFileExistsOnlyForRegularFiles)
 {
-    const auto dir = TempDir();
+    const test_support::TempFolder dir;
     std::ofstream(dir / "file.txt") << "x";
     std::filesystem::create_directories(dir / "folder");
-    ::unlink((dir / "fifo").c_str());
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     std::ofstream(dir / "locked.txt") << "x";
     ::chmod((dir / "locked.txt").c_str(), 0);
@@ -58,9 +49,11 @@ TEST(Helpers, FixPath)
 
 TEST(Helpers, TempPathIsPrivateToTheUser)
 {
+    const test_support::ScopedTempDir tmp;
     const std::wstring path = KZVGetTempPath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.back(), L'/');
+    EXPECT_EQ(path.rfind(tmp.Folder().Wide() + L"/", 0), 0u);
     struct stat st {};
     ASSERT_EQ(::stat(fw::ToUtf8(path).c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -97,26 +90,25 @@ std::string DelimiterIn(const std::vector<std::pair<const char*, const char*>>& 
     return out;
 }
 
-// A folder holding a German locale built with localedef, unless one is installed.
-std::optional<std::string> GermanLocalePath()
+// A folder holding a German locale built with localedef into folder, unless
+// one is installed.
+std::optional<std::string> GermanLocalePath(const test_support::TempFolder& folder)
 {
     if (locale_t l = ::newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0))) {
         ::freelocale(l);
         return std::string();
     }
-    const auto dir = TempDir() / "locales";
+    const auto dir = folder / "locales";
     std::filesystem::create_directories(dir);
     const std::string target = (dir / "de_DE.UTF-8").string();
-    if (!std::filesystem::exists(target)) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::execlp("localedef", "localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(),
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execlp("localedef", "localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(),
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
     }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return std::nullopt;
     if (!std::filesystem::exists(target)) return std::nullopt;
     return dir.string();
 }

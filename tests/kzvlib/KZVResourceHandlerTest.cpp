@@ -2,6 +2,8 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +17,8 @@ using KZVLib::LanguageModule;
 
 namespace {
 
-std::filesystem::path LangDir()
-{
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("colvex_lang_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-void WriteFile(const std::filesystem::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using test_support::TempFolder;
+using test_support::WriteFile;
 
 // A handler over a folder with "test.lng": strings 40012, 40024, 39995, 7
 // and one 300 characters long.
@@ -34,7 +26,7 @@ class ResourceHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = LangDir();
+        dir = folder.Path();
         WriteFile(dir / "test.lng", "40012\tTwelve\n40024\tNew 3D Window\n39995\tMinus five\n"
                                     "7\tL\xC3\xA4nge\n40100\t" + std::string(300, 'x') + "\n");
         WriteFile(dir / "other.lng", "40012\tZw\xC3\xB6lf\n");
@@ -42,6 +34,7 @@ protected:
         ASSERT_EQ(handler.SetLangFile(L"test.dll"), 1);
     }
 
+    TempFolder folder;
     std::filesystem::path dir;
     KZVResourceHandler handler;
     fw::ScopedRecordingMessages messages;
@@ -170,9 +163,9 @@ TEST(ResourceHandler, BuiltinStringsAnswerUntilAFileIsLoaded)
     EXPECT_EQ(handler.LoadStringW(5203), L"m");
     EXPECT_EQ(handler.LoadStringW(5204), L"ft");
 
-    const auto dir = LangDir();
+    const TempFolder dir;
     WriteFile(dir / "tiny.lng", "1\tone\n");
-    handler.SetLangDir(fw::FromUtf8(dir.string() + "/"));
+    handler.SetLangDir(dir.Wide() + L"/");
     ASSERT_EQ(handler.SetLangFile(L"tiny.dll"), 1);
     EXPECT_EQ(handler.LoadStringW(1), L"one");
     EXPECT_EQ(handler.LoadStringW(5203), L"");
@@ -228,8 +221,9 @@ TEST(LanguageFile, RejectsMalformedFilesWhole)
         EXPECT_FALSE(LanguageModule::Parse(c.bytes, &error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << fw::ToUtf8(error);
     }
+    const TempFolder dir;
     std::wstring error;
-    EXPECT_FALSE(LanguageModule::Load(LangDir(), &error));
+    EXPECT_FALSE(LanguageModule::Load(dir.Path(), &error));
     EXPECT_FALSE(error.empty());
 }
 

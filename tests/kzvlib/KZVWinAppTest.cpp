@@ -5,6 +5,7 @@
 #include "platform/fw/Process.h"
 #include "platform/fw/Profile.h"
 #include "platform/ui/CommandRouter.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,6 @@
 using KZVLib::CKZVWinApp;
 
 namespace {
-
-std::filesystem::path TempDir(const std::string& name)
-{
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("colvex_app_" + std::to_string(::getpid())) / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 // Every test gets a profile of its own in memory and a recording message box.
 class AppTest : public ::testing::Test {
@@ -259,15 +251,15 @@ class LanguageTest : public AppTest {
 protected:
     void SetUp() override
     {
-        const auto dir = TempDir("lang");
-        std::ofstream(dir / "eng64.lng") << "5203\tm\n33002\tAttempt to load library file %1 failed\n";
-        std::ofstream(dir / "ger64.lng") << "5203\tm (de)\n";
-        std::ofstream(dir / "cze64.lng") << "5203\tm (cz)\n";
-        app.GetResourceHandler().SetLangDir(fw::FromUtf8(dir.string() + "/"));
+        folder.Write("eng64.lng", "5203\tm\n33002\tAttempt to load library file %1 failed\n");
+        folder.Write("ger64.lng", "5203\tm (de)\n");
+        folder.Write("cze64.lng", "5203\tm (cz)\n");
+        app.GetResourceHandler().SetLangDir(folder.Wide() + L"/");
         fw::SetAnsiCodePage(fw::kCodePage1252);
     }
     void TearDown() override { fw::SetAnsiCodePage(fw::kCodePage1252); }
 
+    test_support::TempFolder folder;
     CKZVWinApp app;
 };
 
@@ -421,7 +413,7 @@ TEST_F(AppTest, ExitDoesNotWaitForTheUpdaterThread)
 
 TEST_F(AppTest, UpdaterRunsWithoutAShellAndLeavesOurFolderAlone)
 {
-    const auto dir = TempDir("updater");
+    const test_support::TempFolder dir;
     const auto out = dir / "out.txt";
     const auto program = dir / "upd ater";
     {

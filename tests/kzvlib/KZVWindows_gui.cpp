@@ -10,6 +10,7 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/GuiTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -34,21 +35,19 @@ using namespace KZVLib;
 
 namespace {
 
-// Two small language files in a folder of the test's own.
-std::wstring LanguageFolder()
+// Two small language files in the given folder.
+std::wstring LanguageFolder(const test_support::TempFolder& dir)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("colvex_lang_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "eng64.lng") << "40101\tSpeed\n40102\tDistance\n33060\t&Input\n";
-    std::ofstream(dir / "ger64.lng") << "40101\tGeschwindigkeit\n40102\tWeg\n33060\t&Eingabe\n";
-    return dir.wstring() + L"/";
+    dir.Write("eng64.lng", "40101\tSpeed\n40102\tDistance\n33060\t&Input\n");
+    dir.Write("ger64.lng", "40101\tGeschwindigkeit\n40102\tWeg\n33060\t&Eingabe\n");
+    return dir.Wide() + L"/";
 }
 
 class Windows : public ::testing::Test {
 protected:
     Windows()
     {
-        app.GetResourceHandler().SetLangDir(LanguageFolder());
+        app.GetResourceHandler().SetLangDir(LanguageFolder(languages));
         app.ChangeLanguage(L"eng64.dll", 1);
         SetKZVApp(&app);
     }
@@ -58,6 +57,7 @@ protected:
         ui::RunPendingEvents();
     }
 
+    test_support::TempFolder languages;
     CKZVWinApp app;
     fw::ScopedRecordingMessages messages;
 };
@@ -285,12 +285,12 @@ TEST_F(Windows, TheInputMenuComesFromTheLanguageFile)
 
 TEST(FileDialog, AddsTheDefaultExtensionToANameWithoutOne)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("colvex_ext_" + std::to_string(::getpid()));
+    const test_support::TempFolder dir;
     std::filesystem::create_directories(dir / "sub.d");
     std::ofstream(dir / "plain") << "x";
     std::ofstream(dir / "both") << "x";
     std::ofstream(dir / "both.pro") << "x";
-    const std::wstring d = dir.wstring() + L"/";
+    const std::wstring d = dir.Wide() + L"/";
 
     CKZVFileDialog save(0, L"pro", L"", OFN_OVERWRITEPROMPT, L"Projects (*.pro)|*.pro||", nullptr);
     CKZVFileDialog open(1, L".pro", L"", OFN_FILEMUSTEXIST, L"", nullptr);
@@ -451,8 +451,7 @@ namespace {
 
 TEST(News, TheFeedIsShownAsOurOwnPage)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("colvex_news_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test_support::TempFolder dir;
     std::ofstream(dir / "news.xml")
         << "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Colvex news</title>"
            "<item><title>Release &lt;b&gt;2&lt;/b&gt;</title><link>https://example.org/a</link>"

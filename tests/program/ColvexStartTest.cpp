@@ -3,6 +3,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
 #include "platform/fw/Profile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@ namespace {
 class ColvexStartTest : public ::testing::Test {
 protected:
     ColvexStartTest()
-        : file(std::filesystem::temp_directory_path() /
-               ("colvex_start_" + std::to_string(::getpid())) /
-               (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                ".ini")),
-          profile((std::filesystem::remove(file), file))
     {
         profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
         fw::SetAppProfile(&profile);
@@ -38,8 +34,9 @@ protected:
         return code;
     }
 
-    std::filesystem::path file;
-    fw::Profile profile;
+    test_support::TempFolder folder;
+    std::filesystem::path file = folder / "colvex.ini";
+    fw::Profile profile{file};
     fw::ScopedRecordingMessages messages;
     fw::ScopedRecordingProcesses processes;
     std::string summary;

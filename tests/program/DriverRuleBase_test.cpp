@@ -3,6 +3,8 @@
 #include "fuzzy/ExpertSystem.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -36,25 +38,8 @@ public:
     }
 };
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "colvex-driver-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-std::string ReadBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadFile;
+using test_support::TempFolder;
 
 // The steering examples worked out with the default rules.
 const struct {
@@ -125,11 +110,11 @@ TEST(DriverRuleBase, CentroidsBoundsAndDescriptions)
 
 TEST(DriverRuleBase, RuleFileRoundTrip)
 {
-    TempDir dir;
+    TempFolder dir;
     DriverRules rules;
     AddDefaultDriverRules(rules);
     ASSERT_EQ(rules.WriteToFile((dir / "driver1.fzy").wstring()), 1);
-    const std::string bytes = ReadBytes(dir / "driver1.fzy");
+    const std::string bytes = ReadFile(dir / "driver1.fzy");
     EXPECT_EQ(bytes.rfind("FZY-DEFINITION-FILE\r\n101\r\nINPUTS\r\n\r\nOUTPUTS\r\n\r\n"
                           "MEMBERSHIPFUNCTION\r\nALPHA LPOS 90.000000 135.000000 180.000000 180.000000\r\n",
                           0),
@@ -141,13 +126,13 @@ TEST(DriverRuleBase, RuleFileRoundTrip)
     ASSERT_EQ(back.ReadFromFile((dir / "driver1.fzy").wstring()), 1);
     EXPECT_TRUE(messages.service.shown.empty());
     ASSERT_EQ(back.WriteToFile((dir / "again.fzy").wstring()), 1);
-    EXPECT_EQ(ReadBytes(dir / "again.fzy"), bytes);
+    EXPECT_EQ(ReadFile(dir / "again.fzy"), bytes);
     for (const auto& c : kSteering) EXPECT_NEAR(back.Steer(c.alpha, c.dist), c.lenk, 5e-7);
 }
 
 TEST(DriverRuleBase, SampleTestModeMatchesDirectInference)
 {
-    TempDir dir;
+    TempFolder dir;
     const double rows[][2] = {{0, 0}, {0, 1.5}, {30, 0}, {100, -4}, {-60, 2.5}, {12.5, -0.75}};
     std::string samples = "2\n1\nSAMPLE\tALPHA\tDIST\tLENK\n";
     for (const auto& r : rows) {

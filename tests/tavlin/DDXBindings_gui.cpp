@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <numbers>
@@ -174,6 +175,156 @@ TEST_F(Bindings, AFailingBindingStopsTheTransferWithOneMessage)
     EXPECT_EQ(dialog->GetControlById(4711), nullptr);
     EXPECT_TRUE(c.GetNext()->IsTail());
     EXPECT_TRUE(a.GetPrev()->IsHead());
+}
+
+TEST_F(Bindings, HiddenAndBlankEditsAreNotReadBack)
+{
+    DDXDouble hidden(1001, DDXControl::Manual);
+    hidden.SetRange(0, 100);
+    hidden.m_value = 5;
+    DDXDouble blank(1002, DDXControl::Manual);
+    blank.SetRange(0, 100);
+    blank.SetStyle(DDXEdit::Blank);
+    blank.m_value = 7;
+    dialog->AddControl(&hidden);
+    dialog->AddControl(&blank);
+    dialog->Open();
+    EXPECT_EQ(dialog->Edit(1001)->GetValue(), "5");
+    EXPECT_EQ(dialog->Edit(1002)->GetValue(), "") << "a blank edit shows no value";
+
+    hidden.Show(0);
+    EXPECT_TRUE(dialog->UpdateData(false));
+    EXPECT_EQ(dialog->Edit(1001)->GetValue(), "") << "a hidden edit shows an empty text";
+    ui::drive::TypeOver(dialog->Edit(1001), "50");
+    EXPECT_TRUE(dialog->UpdateData(true));
+    EXPECT_EQ(hidden.m_value, 5) << "a hidden edit is not read back";
+    EXPECT_EQ(blank.m_value, 7) << "an untouched blank edit keeps the value";
+
+    hidden.Show(1);
+    EXPECT_EQ(dialog->Edit(1001)->GetValue(), "5") << "showing the edit again fills it";
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
+// An empty text is 0 unless the field is required; a sign alone is 0; a
+// required field shown empty is checked at the next save even untouched.
+TEST_F(Bindings, EmptyTextsSignsAloneAndRequiredFields)
+{
+    DDXDouble plain(1001, DDXControl::Manual), sign(1002, DDXControl::Manual);
+    DDXInt signedInt(1003, DDXControl::Manual);
+    DDXDouble required(1004, DDXControl::Manual);
+    for (DDXDouble* d : {&plain, &sign, &required}) {
+        d->SetRange(-10, 10);
+        d->m_value = 3;
+    }
+    signedInt.SetRange(-10, 10);
+    signedInt.m_value = 3;
+    required.SetStyle(DDXEdit::Blank | DDXEdit::Required);
+    dialog->AddControl(&plain);
+    dialog->AddControl(&sign);
+    dialog->AddControl(&signedInt);
+    dialog->AddControl(&required);
+    dialog->Open();
+
+    ui::drive::TypeOver(dialog->Edit(1001), "");
+    ui::drive::TypeOver(dialog->Edit(1002), "-");
+    ui::drive::TypeOver(dialog->Edit(1003), "+");
+    EXPECT_FALSE(dialog->UpdateData(true));
+    EXPECT_EQ(plain.m_value, 0);
+    EXPECT_EQ(sign.m_value, 0);
+    EXPECT_EQ(signedInt.m_value, 0);
+    EXPECT_EQ(required.m_value, 3);
+    EXPECT_TRUE(required.IsError());
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_EQ(messages.service.shown[0].text, L"Please enter a number.");
+    long from = -1, to = -1;
+    dialog->Edit(1004)->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+
+    ui::drive::TypeOver(dialog->Edit(1004), "-4");
+    EXPECT_TRUE(dialog->UpdateData(true));
+    EXPECT_EQ(required.m_value, -4);
+    EXPECT_FALSE(required.IsError());
+}
+
+TEST_F(Bindings, MaximumInDisplayUnitsAndTheRangeTolerance)
+{
+    // 250 km/h at most, the value kept in m/s.
+    DDXDouble speed(1001, DDXControl::Manual);
+    speed.SetConvFactor(3.6);
+    speed.SetRange(0, 250);
+    speed.SetStyle(DDXEdit::MaxInDisplayUnits);
+    DDXDouble share(1002, DDXControl::Manual);
+    DDXFloat shareF(1003, DDXControl::Manual);
+    dialog->AddControl(&speed);
+    dialog->AddControl(&share);
+    dialog->AddControl(&shareF);
+    dialog->Open();
+
+    ui::drive::TypeOver(dialog->Edit(1001), "250");
+    EXPECT_TRUE(dialog->UpdateData(true));
+    EXPECT_DOUBLE_EQ(speed.m_value, 250 / 3.6);
+    ui::drive::TypeOver(dialog->Edit(1001), "251");
+    EXPECT_FALSE(dialog->UpdateData(true));
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_EQ(messages.service.shown[0].text, L"Please enter number between 0 and 250.");
+    ui::drive::TypeOver(dialog->Edit(1001), "25");
+    messages.service.shown.clear();
+
+    // The range [0, 1]: the double next above 1 (1 + 2^-52) and a float one
+    // step above 1 (1 + 2^-23) lie within the tolerance and become the bound;
+    // one more step is out of range.
+    const struct {
+        const char* dbl;
+        const char* flt;
+        double dblValue;
+        float fltValue;
+    } within[] = {
+        {"1.0000000000000002", "1.0000001", 1.0, 1.0f},
+        {"-0.0000000000000002", "-0.0000001", 0.0, 0.0f},
+    };
+    for (const auto& w : within) {
+        SCOPED_TRACE(w.dbl);
+        ui::drive::TypeOver(dialog->Edit(1002), w.dbl);
+        ui::drive::TypeOver(dialog->Edit(1003), w.flt);
+        EXPECT_TRUE(dialog->UpdateData(true));
+        EXPECT_EQ(share.m_value, w.dblValue);
+        EXPECT_EQ(shareF.m_value, w.fltValue);
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+    ui::drive::TypeOver(dialog->Edit(1002), "1.0000000000000004");
+    EXPECT_FALSE(dialog->UpdateData(true));
+    ui::drive::TypeOver(dialog->Edit(1002), "1");
+    ui::drive::TypeOver(dialog->Edit(1003), "1.0000003");
+    EXPECT_FALSE(dialog->UpdateData(true));
+    EXPECT_EQ(messages.service.shown.size(), 2u);
+}
+
+// Leaving a field whose value did not change (1.0 typed over 1) tells the
+// dialog nothing and leaves the text as typed; a changed value is reported
+// and shown in its own format.
+TEST_F(Bindings, KillFocusWithAnUnchangedValue)
+{
+    DDXDouble a(1001, DDXControl::OnKillFocus);
+    a.SetRange(0, 100);
+    a.m_value = 1;
+    dialog->AddControl(&a);
+    dialog->Open();
+    const auto killFocusCount = [&] {
+        return std::count(dialog->notified.begin(), dialog->notified.end(), 0x200);
+    };
+
+    ui::drive::TypeOver(dialog->Edit(1001), "1.0");
+    ui::drive::Leave(dialog->Edit(1001));
+    EXPECT_EQ(killFocusCount(), 0);
+    EXPECT_EQ(dialog->Edit(1001)->GetValue(), "1.0");
+    EXPECT_EQ(a.m_value, 1);
+
+    ui::drive::TypeOver(dialog->Edit(1001), "2.50");
+    ui::drive::Leave(dialog->Edit(1001));
+    EXPECT_EQ(killFocusCount(), 1);
+    EXPECT_EQ(dialog->Edit(1001)->GetValue(), "2.5");
+    EXPECT_EQ(a.m_value, 2.5);
+    EXPECT_TRUE(messages.service.shown.empty());
 }
 
 TEST_F(Bindings, VectorsInPolarSphericalAndRelativeForm)

@@ -5,7 +5,7 @@ namespace Zeichna {
 namespace {
 
 // Red, green and blue in percent for the DXF colour indices 1 to 255. Index 109
-// keeps the wide spacing of its original text.
+// is separated by runs of blanks, which the colour-table reader skips as one.
 const char* const kColorTable[] = {
     "100 0 0", "100 100 0", "0 100 0", "0 100 100", "0 0 100",
     "100 0 100", "0 0 0", "50 50 50", "75 75 75", "100 0 0",

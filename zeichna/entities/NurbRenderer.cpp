@@ -192,7 +192,8 @@ bool NurbRenderer::CurveLeaf(DrawContext* dc, util::PodVector<NurbEvaluator::Cur
 {
     const double ratio = span.uRange / span.uStepSize;
     if constexpr (M == Clip) {
-        // One segment more than drawing takes, as the original hit test did.
+        // One segment more than drawing takes: picking follows the curve a
+        // little closer than the screen shows it.
         const int n = std::min(StepCount(ratio) + (std::floor(ratio + 0.5) >= 1.0 ? 1 : 0), kMaxGridSteps);
         m_eval.SetCurveGrid(n, span.uStart, span.uEnd);
         return m_eval.ClipCurveGrid(*dc, 0, n);

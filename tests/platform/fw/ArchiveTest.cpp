@@ -1,6 +1,7 @@
 #include "platform/fw/Archive.h"
 #include "platform/tensa/ArchiveTensa.h"
 #include "platform/fw/CodePage.h"
+#include "tests/support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -87,19 +88,8 @@ using archive_test::SymbolTable;
 using archive_test::Tiny;
 using archive_test::Versioned;
 
-std::string Bytes(std::initializer_list<int> list)
-{
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
-
-std::string Le32(int32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    return s;
-}
+using test_support::Bytes;
+using test_support::Le32;
 
 // Two tables (values 7 and 9, no children) and a null, as the archive lays them out.
 std::string TwoTablesAndNull()

@@ -1,5 +1,7 @@
 #include "platform/fw/File.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,17 +9,10 @@
 
 namespace {
 
-std::filesystem::path MakeTempDir()
-{
-    std::string templ = (std::filesystem::temp_directory_path() / "colvex-file-XXXXXX").string();
-    EXPECT_NE(nullptr, ::mkdtemp(templ.data()));
-    return templ;
-}
-
 TEST(File, DiscFileWritesReadsAndSeeks)
 {
-    const auto dir = MakeTempDir();
-    const std::wstring path = (dir / "f.bin").wstring();
+    const test_support::TempFolder dir;
+    const std::wstring path = dir.Wide("f.bin");
     {
         fw::CFile f;
         ASSERT_TRUE(f.Open(path, fw::CFile::modeCreate | fw::CFile::modeWrite));
@@ -38,21 +33,19 @@ TEST(File, DiscFileWritesReadsAndSeeks)
     } catch (const fw::FileException& e) {
         EXPECT_EQ(fw::FileException::badSeek, e.m_cause);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(File, OpenFailuresTellTheCause)
 {
-    const auto dir = MakeTempDir();
+    const test_support::TempFolder dir;
     fw::CFile f;
     fw::FileException error;
-    EXPECT_FALSE(f.Open((dir / "missing.bin").wstring(), fw::CFile::modeRead, &error));
+    EXPECT_FALSE(f.Open(dir.Wide("missing.bin"), fw::CFile::modeRead, &error));
     EXPECT_EQ(fw::FileException::fileNotFound, error.m_cause);
-    EXPECT_EQ((dir / "missing.bin").wstring(), error.m_strFileName);
-    EXPECT_FALSE(f.Open(dir.wstring(), fw::CFile::modeRead, &error));
+    EXPECT_EQ(dir.Wide("missing.bin"), error.m_strFileName);
+    EXPECT_FALSE(f.Open(dir.Wide(), fw::CFile::modeRead, &error));
     EXPECT_EQ(fw::FileException::accessDenied, error.m_cause);
     EXPECT_THROW(f.SetFilePath(nullptr), fw::InvalidArgException);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(File, MemoryFile)

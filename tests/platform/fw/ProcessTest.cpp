@@ -1,5 +1,7 @@
 #include "platform/fw/Process.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,15 +16,8 @@ namespace fs = std::filesystem;
 
 class ProcessFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("colvex_process_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path dir;
+    test_support::TempFolder folder;
+    fs::path dir = folder.Path();
 };
 
 TEST_F(ProcessFixture, ArgumentsReachTheProgramVerbatimInItsOwnFolder)

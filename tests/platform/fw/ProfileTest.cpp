@@ -1,23 +1,17 @@
 #include "platform/fw/Profile.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 namespace {
 
-std::filesystem::path TempIni(const char* name)
-{
-    auto dir = std::filesystem::temp_directory_path() / ("colvex_profile_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto p = dir / name;
-    std::filesystem::remove(p);
-    return p;
-}
-
 TEST(Profile, WritesAndReadsBackThroughTheFile)
 {
-    const auto file = TempIni("a.ini");
+    const test_support::TempFolder dir;
+    const auto file = dir / "a.ini";
     {
         fw::Profile p(file);
         EXPECT_TRUE(p.WriteString(L"PARAMETERS", L"LANGUAGE", L"ger64.dll"));
@@ -46,7 +40,8 @@ TEST(Profile, IntegersParseLikeTheProfileApi)
 
 TEST(Profile, ValuesCannotBreakTheFile)
 {
-    const auto file = TempIni("b.ini");
+    const test_support::TempFolder dir;
+    const auto file = dir / "b.ini";
     fw::Profile p(file);
     p.WriteString(L"S", L"K", L"line1\n[EVIL]\nX=1");
     fw::Profile q(file);

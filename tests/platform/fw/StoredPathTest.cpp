@@ -1,6 +1,7 @@
 #include "platform/fw/StoredPath.h"
 
 #include "platform/fw/CodePage.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,16 @@ class StoredPathFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        base = fs::temp_directory_path() / ("colvex_storedpath_" + std::to_string(::getpid()));
-        fs::remove_all(base);
         root = base / "root";
         fs::create_directories(root / "Cars" / "sub");
         for (const char* f : {"Cars/Golf.DXF", "Cars/sub/X.txt", "Äpfel.txt", "a.txt", "A.txt"})
             std::ofstream(root / f) << f;
         std::ofstream(base / "outside.txt") << "secret";
     }
-    void TearDown() override { fs::remove_all(base); }
 
-    fs::path base, root;
+    test_support::TempFolder folder;
+    fs::path base = folder.Path();
+    fs::path root;
 };
 
 TEST(StoredPath, SplitsWindowsAndLocalForms)

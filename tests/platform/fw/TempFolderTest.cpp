@@ -1,12 +1,14 @@
 #include "platform/fw/TempFolder.h"
 
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -14,30 +16,17 @@ namespace fs = std::filesystem;
 
 class TempFolderFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        base = fs::temp_directory_path() / ("colvex_tempfolder_" + std::to_string(::getpid()));
-        fs::remove_all(base);
-        fs::create_directories(base);
-        mine = base / ("colvex-" + std::to_string(::geteuid()));
-    }
-    void TearDown() override { fs::remove_all(base); }
-
     static unsigned Mode(const fs::path& p)
     {
         struct stat st {};
         ::lstat(p.c_str(), &st);
         return st.st_mode & 07777;
     }
-    static std::string Read(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    static std::string Read(const fs::path& p) { return test_support::ReadFile(p); }
 
-    fs::path base, mine;
+    test_support::TempFolder folder;
+    fs::path base = folder.Path();
+    fs::path mine = base / ("colvex-" + std::to_string(::geteuid()));
 };
 
 TEST_F(TempFolderFixture, CreatesAPrivateFolderOnceAndReusesIt)

@@ -3,22 +3,17 @@
 #include "platform/gdi/RasterDevice.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "platform/gdi/VectorDevice.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 using namespace gdi;
+using test_support::ReadFile;
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void DrawSample(Device& dev)
 {
@@ -41,9 +36,9 @@ void DrawSample(Device& dev)
 
 TEST(VectorDevice, WritesPdfAndSvgPages)
 {
-    const auto dir = std::filesystem::temp_directory_path();
-    const auto pdf = dir / "colvex_gdi_test.pdf";
-    const auto svg = dir / "colvex_gdi_test.svg";
+    const test_support::TempFolder dir;
+    const auto pdf = dir / "test.pdf";
+    const auto svg = dir / "test.svg";
     {
         auto dev = VectorDevice::Create(VectorDevice::Format::Pdf, pdf, 210, 297, 300);
         ASSERT_TRUE(dev);
@@ -62,8 +57,6 @@ TEST(VectorDevice, WritesPdfAndSvgPages)
     }
     EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
     EXPECT_NE(ReadFile(svg).find("<svg"), std::string::npos);
-    std::filesystem::remove(pdf);
-    std::filesystem::remove(svg);
     EXPECT_FALSE(VectorDevice::Create(VectorDevice::Format::Pdf, "/nonexistent-folder/a.pdf", 10, 10, 72));
     EXPECT_FALSE(VectorDevice::Create(VectorDevice::Format::Svg, dir / "x.svg", 0, 10, 72));
 }

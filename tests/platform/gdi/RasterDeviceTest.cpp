@@ -5,6 +5,7 @@
 #include "platform/gdi/GdiPatterns.h"
 #include "platform/gdi/TextLayout.h"
 #include "platform/gdi/TextTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -392,13 +393,9 @@ TEST(RasterDevice, WritesPng)
 {
     RasterDevice dev(8, 8);
     dev.SetPixel(2, 3, RGB(10, 20, 30));
-    const auto file = std::filesystem::temp_directory_path() / "colvex_gdi_test.png";
-    ASSERT_TRUE(dev.WritePng(file));
-    std::ifstream in(file, std::ios::binary);
-    char magic[4] = {};
-    in.read(magic, 4);
-    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
-    std::filesystem::remove(file);
+    const test_support::TempFolder dir;
+    ASSERT_TRUE(dev.WritePng(dir / "test.png"));
+    EXPECT_EQ(dir.Read("test.png").substr(1, 3), "PNG");
     EXPECT_FALSE(dev.WritePng("/nonexistent-folder/x.png"));
 }
 

@@ -13,6 +13,7 @@
 #include "program/app/ui/MessagePopup.h"
 #include "program/app/ui/TTCheckListBox.h"
 #include "program/app/ui/WxDialogItemTexts.h"
+#include "tests/support/TempFolder.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dialog.h>
@@ -99,8 +100,7 @@ TEST_F(AppWindow, TaskDialogAsksWithItsCheckBoxAndRemembersYes)
 
 TEST_F(AppWindow, FileDialogStartsInTheFolderWithTheFilterAndTitle)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("colvex_appui_fd_" + std::to_string(getpid()));
+    const test_support::TempFolder dir;
     std::filesystem::create_directories(dir / "data");
     std::ofstream(dir / "data" / "run.pro") << "x";
     const std::wstring folder = fw::FromUtf8((dir / "data").string());
@@ -147,7 +147,6 @@ TEST_F(AppWindow, FileDialogStartsInTheFolderWithTheFilterAndTitle)
     EXPECT_EQ(seen.message, Str(kStrSaveTitle));
     EXPECT_EQ(answer.Count(), 2);
 
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AppWindow, ClipboardGetsTheEightBitTextAsText)

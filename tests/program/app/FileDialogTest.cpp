@@ -1,6 +1,7 @@
 #include "program/app/FileDialog.h"
 
 #include "AppTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <unistd.h>
 
@@ -34,8 +35,7 @@ struct ScriptedDialog : FileDialogService {
 
 TEST_F(FileDialog, SetupFromPathAndKind)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("colvex_f12_fd_" + std::to_string(getpid()));
+    const test_support::TempFolder dir;
     std::filesystem::create_directories(dir / "data");
     std::ofstream(dir / "data" / "run.pro") << "x";
 
@@ -54,7 +54,6 @@ TEST_F(FileDialog, SetupFromPathAndKind)
     EXPECT_EQ(setup.initialFolder, L"");
     EXPECT_EQ(setup.title, Str(kStrSaveTitle));
 
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(FileDialog, ChosenPathOrCancel)

@@ -5,6 +5,7 @@
 #include "program/app/ProgramState.h"
 #include "program/app/RefreshParams.h"
 #include "program/app/RegistryIO.h"
+#include "tests/support/TempFolder.h"
 
 #include <unistd.h>
 
@@ -161,8 +162,8 @@ TEST_F(Parameters, SaveWithoutVehiclesRoundTrips)
 
 TEST_F(Parameters, VehicleDatabaseFolderIsFoundWithoutRegardToCase)
 {
-    const std::filesystem::path base =
-        std::filesystem::temp_directory_path() / ("colvex_f12_" + std::to_string(getpid()));
+    const test_support::TempFolder folder;
+    const std::filesystem::path& base = folder.Path();
     std::filesystem::create_directories(base / "Vehicle Data" / "db");
     profile.WriteString(L"DIRECTORIES", L"TESKER", fw::FromUtf8((base / "Vehicle Data" / "db").string()));
     LoadParameters();
@@ -175,7 +176,6 @@ TEST_F(Parameters, VehicleDatabaseFolderIsFoundWithoutRegardToCase)
     EXPECT_FALSE(ResolveVehicleDBDir());
     g_strVehicleDBDir = L"/NO/SUCH/FOLDER/ANYWHERE";
     EXPECT_FALSE(ResolveVehicleDBDir());
-    std::filesystem::remove_all(base);
 }
 
 } // namespace

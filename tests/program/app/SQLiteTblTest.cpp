@@ -1,6 +1,8 @@
 #include "program/app/SQLiteTbl.h"
 
 #include "platform/fw/CodePage.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -35,8 +37,6 @@ class SQLiteTable : public ::testing::Test {
 protected:
     SQLiteTable()
     {
-        file = std::filesystem::temp_directory_path() / ("colvex_f12_" + std::to_string(getpid()) + ".db");
-        std::filesystem::remove(file);
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
         const char* sql =
@@ -48,9 +48,8 @@ protected:
         sqlite3_close(db);
         path = fw::FromUtf8(file.string());
     }
-    ~SQLiteTable() override { std::filesystem::remove(file); }
-
-    std::filesystem::path file;
+    test_support::TempFolder folder;
+    std::filesystem::path file = folder / "vehicles.db";
     std::wstring path;
 };
 
@@ -222,13 +221,9 @@ namespace {
 
 TEST(SQLiteTableBadFile, AFileThatIsNoDatabaseReadsNothing)
 {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("colvex_f12_bad_" + std::to_string(getpid()) + ".db");
-    {
-        FILE* f = std::fopen(file.c_str(), "wb");
-        std::fputs("this is no database, just some text that fills more than one header of bytes......", f);
-        std::fclose(f);
-    }
+    const test_support::TempFolder folder;
+    const std::filesystem::path file = folder / "bad.db";
+    test_support::WriteFile(file, "this is no database, just some text that fills more than one header of bytes......");
     Vehicles t;
     t.Open(fw::FromUtf8(file.string()).c_str());
     EXPECT_FALSE(t.Requery());
@@ -236,7 +231,6 @@ TEST(SQLiteTableBadFile, AFileThatIsNoDatabaseReadsNothing)
     EXPECT_TRUE(t.IsEOF());
     EXPECT_EQ(t.name, L"unset");
     EXPECT_FALSE(t.Execute(L"SELECT * FROM [Vehicles]"));
-    std::filesystem::remove(file);
 }
 
 } // namespace

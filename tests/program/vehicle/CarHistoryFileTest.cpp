@@ -1,8 +1,10 @@
 #include "tests/program/vehicle/HistoryTestSupport.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
-#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,7 +13,7 @@
 
 namespace {
 
-// A section built byte by byte, little-endian.
+// A section built field by field.
 struct Bytes {
     std::string data;
     Bytes& Byte(uint8_t v)
@@ -21,13 +23,12 @@ struct Bytes {
     }
     Bytes& Int(int32_t v)
     {
-        for (int k = 0; k < 4; ++k) data.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xff));
+        data += test_support::Le32(static_cast<uint32_t>(v));
         return *this;
     }
     Bytes& Double(double v)
     {
-        const uint64_t u = std::bit_cast<uint64_t>(v);
-        for (int k = 0; k < 8; ++k) data.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
+        data += test_support::LeDouble(v);
         return *this;
     }
     Bytes& Doubles(int n, double first, double step = 1.0)
@@ -39,13 +40,6 @@ struct Bytes {
 
 class HistoryFile : public HistoryTest {
 protected:
-    HistoryFile()
-    {
-        dir = std::filesystem::temp_directory_path() / ("carhist" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    ~HistoryFile() override { std::filesystem::remove_all(dir); }
-
     std::wstring Path(const char* name) const { return (dir / name).wstring(); }
 
     uint64_t WriteCars(const char* name, int32_t version)
@@ -57,11 +51,7 @@ protected:
         return std::filesystem::file_size(dir / name);
     }
 
-    void WriteRaw(const char* name, const std::string& bytes) const
-    {
-        std::ofstream f(dir / name, std::ios::binary);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    void WriteRaw(const char* name, const std::string& bytes) const { test_support::WriteFile(dir / name, bytes); }
 
     // A vehicle of the given wheel count whose records carry distinct values in every field.
     static void FillHistory(CCar& car, int wheels, int records)
@@ -102,7 +92,8 @@ protected:
         }
     }
 
-    std::filesystem::path dir;
+    test_support::TempFolder folder;
+    std::filesystem::path dir = folder.Path();
 };
 
 // Fields 5 to 28 of a record, compared as the version stores them.
@@ -316,8 +307,8 @@ TEST_F(HistoryFile, ShortSectionsStopTheReading)
     FillHistory(car, 2, 2);
     g_nCars = 2;
     const uint64_t size = WriteCars("full.bin", 0x13131442);
-    std::string bytes(size, '\0');
-    std::ifstream(dir / "full.bin", std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(size));
+    const std::string bytes = folder.Read("full.bin");
+    ASSERT_EQ(bytes.size(), size);
 
     // Cut inside the second record, inside the count, and before the wheel byte.
     for (const size_t keep : {size_t(5 + 2 * 544 - 1), size_t(3), size_t(0)}) {

@@ -1,6 +1,7 @@
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -9,16 +10,10 @@ namespace {
 
 class CarProjectValues : public CarTest {
 protected:
-    CarProjectValues()
-    {
-        dir = std::filesystem::temp_directory_path() / ("carpro" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    ~CarProjectValues() override { std::filesystem::remove_all(dir); }
-
     std::wstring File(const char* name) const { return (dir / name).wstring(); }
 
-    std::filesystem::path dir;
+    test_support::TempFolder folder;
+    std::filesystem::path dir = folder.Path();
 };
 
 TEST_F(CarProjectValues, RoundTripFromTheirVersionOn)

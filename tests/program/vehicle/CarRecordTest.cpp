@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -131,6 +132,118 @@ TEST_F(CarRecord, AssignmentFreesTargetAndKeepsItsOwnParts)
     ASSERT_EQ(dst.m_Rollover.ellipsoids.size(), 1u);
     EXPECT_EQ(dst.m_Rollover.ellipsoids[0].axes[0], 1);
     EXPECT_NE(dst.m_strObjectName, src.m_strObjectName);
+}
+
+// One member of every group of the record: set to 0 in the target and to 1 in
+// the source, it reads 1 after the assignment when copied and 0 when kept.
+struct MemberCase {
+    const char* name;
+    void (*set)(CCar&, double);
+    double (*get)(const CCar&);
+    bool copied;
+};
+
+#define MEMBER(expr)                                                                                        \
+    #expr, [](CCar& c, double v) { c.expr = static_cast<std::remove_reference_t<decltype(c.expr)>>(v); }, \
+        [](const CCar& c) { return static_cast<double>(c.expr); }
+#define TEXT(expr)                                                                    \
+    #expr, [](CCar& c, double v) { c.expr.assign(static_cast<size_t>(v), L'x'); }, \
+        [](const CCar& c) { return static_cast<double>(c.expr.size()); }
+
+constexpr bool kCopied = true, kKept = false;
+
+const MemberCase kMembers[] = {
+    // 1 Stability control.
+    {MEMBER(m_bESP), kCopied},
+    {MEMBER(m_dEspLevel[39]), kCopied},
+    {MEMBER(m_dEspLatAccPerMu), kCopied},
+    // 2 Identity and texts.
+    {MEMBER(m_nIndex), kCopied},
+    {MEMBER(m_nStepCount), kCopied},
+    {TEXT(m_strText[2]), kCopied},
+    {MEMBER(m_BodyColors[1]), kCopied},
+    {MEMBER(m_SavedPos[1].time), kKept},
+    {MEMBER(m_nValueAfterSaved), kKept},
+    {TEXT(m_strName), kKept},
+    {TEXT(m_strFileName), kKept},
+    {TEXT(m_strBoxName), kKept},
+    {MEMBER(m_nValuesAfterTexts[1]), kKept},
+    {MEMBER(m_bShowTireMarks[3]), kKept},
+    // 3 Geometry and masses.
+    {MEMBER(m_bABS), kCopied},
+    {MEMBER(m_WheelData[39].twinSpacing), kCopied},
+    {MEMBER(m_nTyreModel), kCopied},
+    {MEMBER(m_dStaticLoad[39]), kCopied},
+    {MEMBER(m_dInitSteer), kKept},
+    {MEMBER(m_dAbsHeldForce[0]), kKept},
+    {MEMBER(m_nTyreValue), kKept},
+    // 4 Run values.
+    {MEMBER(m_dEES), kCopied},
+    {MEMBER(m_dRunValues[3]), kCopied},
+    // 5, 6 Simulation state.
+    {MEMBER(m_Sim.wheelOffset[39].z), kCopied},
+    {MEMBER(m_dStateValue), kCopied},
+    {MEMBER(m_SimStatus), kCopied},
+    {"m_DynParams", [](CCar& c, double v) { c.GetDynParams().SetPos(0, 0, v); },
+     [](const CCar& c) { return c.GetCOGPos().z; }, kCopied},
+    {MEMBER(m_WheelState[39].fz), kKept},
+    // 7 Axles and masses, the load items one by one.
+    {"m_AxleData.loads", [](CCar& c, double v) { c.m_AxleData.loads.assign(2, CLoadObject{v, 0, 0, v, L"item"}); },
+     [](const CCar& c) { return c.m_AxleData.loads.back().mass; }, kCopied},
+    {MEMBER(m_AxleData.absCycleTime), kCopied},
+    // 8 Further blocks.
+    {MEMBER(m_ImpactVel.x), kKept},
+    {MEMBER(m_dImpactValues[14]), kKept},
+    {MEMBER(m_Shape.height[7]), kCopied},
+    {MEMBER(m_nObjectHash), kKept},
+    {MEMBER(m_SoilEntry[39].y), kCopied},
+    {MEMBER(m_dMinSpeed), kKept},
+    {MEMBER(m_nValueAfterEngine), kCopied},
+    {MEMBER(m_Rollover.values[2]), kCopied},
+    {MEMBER(m_bRolloverDetection), kCopied},
+    {MEMBER(m_dAfterRollover[2]), kCopied},
+    {MEMBER(m_nAfterRollover[0]), kKept},
+    {MEMBER(m_fSensorRange), kKept},
+    {MEMBER(m_bSteeredAxles), kCopied},
+    {MEMBER(m_bDriveForwards), kKept},
+    {MEMBER(m_dStopSpeed), kKept},
+    {MEMBER(m_nTowingVehicle), kCopied},
+    {MEMBER(m_nTowedTrailer), kCopied},
+    {MEMBER(m_TrackParams.values[7]), kCopied},
+    {MEMBER(m_nDriverModel), kKept},
+    {MEMBER(m_PID[1].coeff[2]), kKept},
+    {MEMBER(m_dMaxSteerAngle), kCopied},
+    {MEMBER(m_dSix[5]), kKept},
+    {MEMBER(m_nValueAfterRurov), kKept},
+    {MEMBER(m_Targets[9].valid), kCopied},
+    {MEMBER(m_dAbsTimer), kKept},
+    {TEXT(m_strExtra), kKept},
+    {MEMBER(m_dPOIHeight), kCopied},
+    {MEMBER(m_dRollStiffness[19]), kCopied},
+    {MEMBER(m_dWayOffset), kKept},
+    {MEMBER(m_KinBackwards.values[3]), kCopied},
+    {MEMBER(m_HitchSumTowing.z), kKept},
+    {MEMBER(m_nEndValues[3]), kKept},
+    {MEMBER(m_Wind.cl), kKept},
+};
+
+#undef MEMBER
+#undef TEXT
+
+TEST_F(CarRecord, AssignmentCopiesTheListedMembersAndKeepsTheRest)
+{
+    for (const MemberCase& m : kMembers) {
+        SCOPED_TRACE(m.name);
+        Reset();
+        CCar& src = g_Cars[0];
+        CCar& dst = g_Cars[1];
+        m.set(dst, 0);
+        m.set(src, 1);
+        ASSERT_EQ(m.get(dst), 0);
+        dst = src;
+        EXPECT_EQ(m.get(dst), m.copied ? 1 : 0);
+        EXPECT_EQ(m.get(src), 1);
+    }
 }
 
 TEST_F(CarRecord, ExchangeThroughSlot32)

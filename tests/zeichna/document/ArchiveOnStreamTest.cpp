@@ -3,7 +3,11 @@
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/KZVChunk.h"
 
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
 
 namespace stream_test {
 
@@ -24,16 +28,17 @@ FW_IMPLEMENT_SERIAL(StreamRecord, fw::CObject, 0)
 namespace {
 
 using namespace stream_test;
+using namespace test_support;
 
 TEST(ArchiveOnStream, ArchiveInsideASectionLeavesTheReaderBehindIt)
 {
-    TempDir dir;
+    TempFolder dir;
     StreamRecord record;
     record.text = std::wstring(100000, L'q'); // larger than the writer's reservation
     record.number = 42;
     {
         Zeichna::CBinOutputFile out(4096, 65536);
-        out.Open(dir.File("a.bin"));
+        out.Open(dir.Wide("a.bin"));
         out.lWrite(1);
         Zeichna::CKZVChunk chunk;
         chunk.InitChunk(30, 0, &out);
@@ -45,7 +50,7 @@ TEST(ArchiveOnStream, ArchiveInsideASectionLeavesTheReaderBehindIt)
         out.Close();
     }
     Zeichna::CBinInputFile in(1024);
-    ASSERT_TRUE(in.Open(dir.File("a.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("a.bin")));
     EXPECT_EQ(1, in.lRead());
     Zeichna::CKZVChunk chunk;
     ASSERT_EQ(1, chunk.ReadChunkHeader(&in));
@@ -66,12 +71,12 @@ TEST(ArchiveOnStream, ArchiveInsideASectionLeavesTheReaderBehindIt)
 
 TEST(ArchiveOnStream, TruncatedArchiveReportsEndOfFile)
 {
-    TempDir dir;
+    TempFolder dir;
     StreamRecord record;
     record.text = L"abc";
     {
         Zeichna::CBinOutputFile out;
-        out.Open(dir.File("t.bin"));
+        out.Open(dir.Wide("t.bin"));
         fw::CArchive ar(&out, fw::CArchive::store);
         ar << static_cast<const fw::CObject*>(&record);
         ar.Close();
@@ -79,14 +84,14 @@ TEST(ArchiveOnStream, TruncatedArchiveReportsEndOfFile)
     }
     std::filesystem::resize_file(dir.Path("t.bin"), std::filesystem::file_size(dir.Path("t.bin")) - 2);
     Zeichna::CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("t.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("t.bin")));
     fw::CArchive ar(&in, fw::CArchive::load);
     try {
         ar.ReadObject(StreamRecord::GetThisClass());
         FAIL() << "no archive exception";
     } catch (const fw::ArchiveException& e) {
         EXPECT_EQ(fw::ArchiveException::endOfFile, e.m_cause);
-        EXPECT_EQ(dir.File("t.bin"), e.m_strFileName);
+        EXPECT_EQ(dir.Wide("t.bin"), e.m_strFileName);
     }
 }
 

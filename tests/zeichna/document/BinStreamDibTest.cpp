@@ -2,13 +2,17 @@
 #include "zeichna/document/BinOutputFile.h"
 
 #include "platform/fw/BitmapInfo.h"
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
 
-using namespace stream_test;
+using namespace test_support;
 using Zeichna::CBinInputFile;
 using Zeichna::CBinOutputFile;
 
@@ -50,13 +54,13 @@ std::string FileHeader(uint32_t blockSize, uint32_t pixelOffset)
 
 TEST(BinStreamDib, WritesABmpImageAndReadsItBack)
 {
-    TempDir dir;
+    TempFolder dir;
     // Four bytes behind the pixel rows are written but not read: the enclosing
     // section skips them.
     const std::string block = SmallBlock(2, "tail");
     {
         CBinOutputFile out;
-        out.Open(dir.File("d.bin"));
+        out.Open(dir.Wide("d.bin"));
         fw::HGLOBAL dib = MakeBlock(block);
         out.WriteDIB(nullptr);
         out.WriteDIB(dib);
@@ -64,10 +68,10 @@ TEST(BinStreamDib, WritesABmpImageAndReadsItBack)
         out.Close();
     }
     // 14 + 40 + 2 x 4: the pixel rows start at 62.
-    EXPECT_EQ(FileHeader(60, 62) + block, ReadAll(dir.Path("d.bin")));
+    EXPECT_EQ(FileHeader(60, 62) + block, ReadFile(dir.Path("d.bin")));
 
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("d.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("d.bin")));
     fw::HGLOBAL back = in.ReadDIB();
     ASSERT_NE(nullptr, back);
     EXPECT_EQ(SmallBlock(), BlockBytes(back).substr(0, 56).replace(32, 4, Le32(0)));
@@ -79,12 +83,12 @@ TEST(BinStreamDib, WritesABmpImageAndReadsItBack)
 
 TEST(BinStreamDib, TopDownAndCoreHeaders)
 {
-    TempDir dir;
+    TempFolder dir;
     {
         const std::string block = SmallBlock(-2);
-        WriteAll(dir.Path("top.bin"), FileHeader(56, 62) + block);
+        WriteFile(dir.Path("top.bin"), FileHeader(56, 62) + block);
         CBinInputFile in;
-        ASSERT_TRUE(in.Open(dir.File("top.bin")));
+        ASSERT_TRUE(in.Open(dir.Wide("top.bin")));
         fw::HGLOBAL back = in.ReadDIB();
         ASSERT_NE(nullptr, back);
         EXPECT_EQ(56u, fw::GlobalSize(back));
@@ -95,9 +99,9 @@ TEST(BinStreamDib, TopDownAndCoreHeaders)
         // Core header: 12 bytes, colour entries of 3 bytes (blue, green, red).
         const std::string core = Le32(12) + Bytes({3, 0, 2, 0, 1, 0, 1, 0}) + Bytes({1, 2, 3, 4, 5, 6}) +
                                  Bytes({0xA0, 0, 0, 0, 0x40, 0, 0, 0});
-        WriteAll(dir.Path("core.bin"), FileHeader(static_cast<uint32_t>(core.size()), 14 + 12 + 6) + core);
+        WriteFile(dir.Path("core.bin"), FileHeader(static_cast<uint32_t>(core.size()), 14 + 12 + 6) + core);
         CBinInputFile in;
-        ASSERT_TRUE(in.Open(dir.File("core.bin")));
+        ASSERT_TRUE(in.Open(dir.Wide("core.bin")));
         fw::HGLOBAL back = in.ReadDIB();
         ASSERT_NE(nullptr, back);
         const std::string bytes = BlockBytes(back);
@@ -113,12 +117,12 @@ TEST(BinStreamDib, CompressedBitmapKeepsItsStoredSize)
 {
     // Run-length coded 8-bit bitmap of 4000 x 4000 pixels whose whole image is
     // one "end of bitmap" code: 4 bytes stored, 16 MB once expanded.
-    TempDir dir;
+    TempFolder dir;
     const std::string block = InfoHeader(4000, 4000, 8, 4, 1).replace(16, 4, Le32(1)) + Bytes({9, 8, 7, 0}) +
                               Bytes({0, 0, 0, 1});
-    WriteAll(dir.Path("rle.bin"), FileHeader(48, 58) + block);
+    WriteFile(dir.Path("rle.bin"), FileHeader(48, 58) + block);
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("rle.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("rle.bin")));
     fw::HGLOBAL back = in.ReadDIB();
     ASSERT_NE(nullptr, back);
     EXPECT_EQ(block, BlockBytes(back));
@@ -128,7 +132,7 @@ TEST(BinStreamDib, CompressedBitmapKeepsItsStoredSize)
 
 TEST(BinStreamDib, DamagedBitmapsGiveNoBitmap)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string good = SmallBlock();
     struct Case {
         const char* what;
@@ -146,9 +150,9 @@ TEST(BinStreamDib, DamagedBitmapsGiveNoBitmap)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteAll(dir.Path("bad.bin"), c.bytes);
+        WriteFile(dir.Path("bad.bin"), c.bytes);
         CBinInputFile in;
-        ASSERT_TRUE(in.Open(dir.File("bad.bin")));
+        ASSERT_TRUE(in.Open(dir.Wide("bad.bin")));
         EXPECT_EQ(nullptr, in.ReadDIB());
     }
 }

@@ -4,13 +4,17 @@
 
 #include "platform/fw/BitmapInfo.h"
 #include "platform/fw/CodePage.h"
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
 
-using namespace stream_test;
+using namespace test_support;
 using Zeichna::CBinInputFile;
 using Zeichna::CBinOutputFile;
 using Zeichna::CKZVChunk;
@@ -59,7 +63,7 @@ std::string RunOnWriter(CBinOutputFile& out, const Step* steps, size_t count)
 
 TEST(BinOutputFile, SeekingBackOntoDiscGivesTheSameFileAsOneBuffer)
 {
-    TempDir dir;
+    TempFolder dir;
     // Reservation 64 KiB: the data pass it several times; seeks land on disc,
     // in the buffer, and across the window start.
     const Step steps[] = {
@@ -71,30 +75,30 @@ TEST(BinOutputFile, SeekingBackOntoDiscGivesTheSameFileAsOneBuffer)
     {
         CBinOutputFile out(4096, 65536);
         EXPECT_EQ(65536u, out.GetReservation());
-        out.Open(dir.File("small.bin"));
+        out.Open(dir.Wide("small.bin"));
         model = RunOnWriter(out, steps, std::size(steps));
         out.Seek(0, fw::CFile::end);
         out.Close();
     }
     {
         CBinOutputFile out(16384, 1 << 20);
-        out.Open(dir.File("large.bin"));
+        out.Open(dir.Wide("large.bin"));
         EXPECT_TRUE(SameBytes(model, RunOnWriter(out, steps, std::size(steps))));
         out.Close();
     }
-    EXPECT_TRUE(SameBytes(model, ReadAll(dir.Path("small.bin"))));
-    EXPECT_TRUE(SameBytes(model, ReadAll(dir.Path("large.bin"))));
+    EXPECT_TRUE(SameBytes(model, ReadFile(dir.Path("small.bin"))));
+    EXPECT_TRUE(SameBytes(model, ReadFile(dir.Path("large.bin"))));
 }
 
 TEST(BinOutputFile, SectionClosedAfterItsHeaderWentToDisc)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string body = Pattern(150000, 3);
     std::string files[2];
     const uint32_t reservations[2] = {65536, 1 << 20};
     for (int k = 0; k < 2; ++k) {
         CBinOutputFile out(4096, reservations[k]);
-        out.Open(dir.File(k ? "b.bin" : "a.bin"));
+        out.Open(dir.Wide(k ? "b.bin" : "a.bin"));
         out.lWrite(7);
         CKZVChunk chunk;
         chunk.InitChunk(5, 2, &out);
@@ -102,7 +106,7 @@ TEST(BinOutputFile, SectionClosedAfterItsHeaderWentToDisc)
         chunk.CloseChunk(&out);
         out.lWrite(8);
         out.Close();
-        files[k] = ReadAll(dir.Path(k ? "b.bin" : "a.bin"));
+        files[k] = ReadFile(dir.Path(k ? "b.bin" : "a.bin"));
     }
     const std::string expected = Le32(7) + Le32(5) + Le32(2) + Le32(12 + 150000) + body + Le32(8);
     EXPECT_TRUE(SameBytes(expected, files[0]));
@@ -111,35 +115,35 @@ TEST(BinOutputFile, SectionClosedAfterItsHeaderWentToDisc)
 
 TEST(BinOutputFile, FileAppearsOnlyWhenThereIsData)
 {
-    TempDir dir;
+    TempFolder dir;
     {
         CBinOutputFile out;
-        out.Open(dir.File("empty.bin"));
+        out.Open(dir.Wide("empty.bin"));
         out.Close();
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path("empty.bin")));
     {
         CBinOutputFile out;
-        out.Open(dir.File("small.bin"));
+        out.Open(dir.Wide("small.bin"));
         out.BWrite(1);
         EXPECT_FALSE(std::filesystem::exists(dir.Path("small.bin")));
         out.Close();
     }
-    EXPECT_EQ(Bytes({1}), ReadAll(dir.Path("small.bin")));
+    EXPECT_EQ(Bytes({1}), ReadFile(dir.Path("small.bin")));
 }
 
 TEST(BinOutputFile, UncreatableFileRaisesAtTheFirstWriteToDisc)
 {
-    TempDir dir;
+    TempFolder dir;
     CBinOutputFile out;
-    EXPECT_TRUE(out.Open(dir.File("missing/x.bin")));
+    EXPECT_TRUE(out.Open(dir.Wide("missing/x.bin")));
     out.lWrite(1);
     try {
         out.Close();
         FAIL() << "no file exception";
     } catch (const fw::FileException& e) {
         EXPECT_EQ(fw::FileException::fileNotFound, e.m_cause);
-        EXPECT_EQ(dir.File("missing/x.bin"), e.m_strFileName);
+        EXPECT_EQ(dir.Wide("missing/x.bin"), e.m_strFileName);
     }
 }
 
@@ -164,11 +168,11 @@ TEST(BinOutputFile, SeekFailuresAreBadSeek)
 
 TEST(BinStream, TypedValuesLayoutAndRoundTrip)
 {
-    TempDir dir;
+    TempFolder dir;
     Tensa::Matrix3d m(1, 2, 3, 4, 5, 6, 7, 8, 9);
     {
         CBinOutputFile out;
-        out.Open(dir.File("t.bin"));
+        out.Open(dir.Wide("t.bin"));
         out.BWrite(0xAB);
         out.sWrite(-2);
         out.WWrite(0xBEEF);
@@ -182,7 +186,7 @@ TEST(BinStream, TypedValuesLayoutAndRoundTrip)
         out.WriteMatrix(m);
         out.Close();
     }
-    const std::string bytes = ReadAll(dir.Path("t.bin"));
+    const std::string bytes = ReadFile(dir.Path("t.bin"));
     // 1 + 2 + 2 + 4 + 4 + 4 + 8 + 3 + 3 + 24 + 72
     ASSERT_EQ(127u, bytes.size());
     EXPECT_EQ(Bytes({0xAB, 0xFE, 0xFF, 0xEF, 0xBE, 0xFD, 0xFF, 0xFF, 0xFF, 0xEF, 0xBE, 0xAD, 0xDE,
@@ -193,7 +197,7 @@ TEST(BinStream, TypedValuesLayoutAndRoundTrip)
     EXPECT_EQ(Bytes({0, 0, 0, 0, 0, 0, 0, 0x40}), bytes.substr(55 + 8, 8));
 
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("t.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("t.bin")));
     EXPECT_EQ(0xAB, in.BRead());
     EXPECT_EQ(-2, in.sRead());
     EXPECT_EQ(0xBEEF, in.WRead());
@@ -214,10 +218,10 @@ TEST(BinStream, TypedValuesLayoutAndRoundTrip)
 
 TEST(BinStream, Strings)
 {
-    TempDir dir;
+    TempFolder dir;
     {
         CBinOutputFile out;
-        out.Open(dir.File("s.bin"));
+        out.Open(dir.Wide("s.bin"));
         out.WriteString(std::wstring());
         out.WriteString(static_cast<const wchar_t*>(nullptr));
         out.WriteString(std::wstring(L"\u20AC1"));
@@ -225,12 +229,12 @@ TEST(BinStream, Strings)
         out.lWrite(-7);
         out.Close();
     }
-    const std::string bytes = ReadAll(dir.Path("s.bin"));
+    const std::string bytes = ReadFile(dir.Path("s.bin"));
     EXPECT_EQ(std::string(8, '\0') + Le32(2) + Bytes({0x80, '1'}) + Le32(5) + std::string("ab\0cd", 5) + Le32(-7),
               bytes);
 
     CBinInputFile in(16);
-    ASSERT_TRUE(in.Open(dir.File("s.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("s.bin")));
     std::wstring w = L"old";
     std::string n = "old";
     EXPECT_EQ(4u, in.ReadString(w));
@@ -249,11 +253,11 @@ TEST(BinStream, Strings)
 
 TEST(BinStream, StringCountBeyondTheFileReadsOnlyWhatRemains)
 {
-    TempDir dir;
+    TempFolder dir;
     for (int32_t count : {0x7FFFFFFF, 1000}) {
-        WriteAll(dir.Path("c.bin"), Le32(count) + "abc");
+        WriteFile(dir.Path("c.bin"), Le32(count) + "abc");
         CBinInputFile in;
-        ASSERT_TRUE(in.Open(dir.File("c.bin")));
+        ASSERT_TRUE(in.Open(dir.Wide("c.bin")));
         std::string s;
         EXPECT_EQ(7u, in.ReadString(s));
         EXPECT_EQ("abc", s);
@@ -262,11 +266,11 @@ TEST(BinStream, StringCountBeyondTheFileReadsOnlyWhatRemains)
 
 TEST(BinInputFile, SeeksAndBufferWindow)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string data = Pattern(5000, 1);
-    WriteAll(dir.Path("r.bin"), data);
+    WriteFile(dir.Path("r.bin"), data);
     CBinInputFile in(64);
-    ASSERT_TRUE(in.Open(dir.File("r.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("r.bin")));
     EXPECT_EQ(5000u, in.GetLength());
 
     char buf[4000];
@@ -298,26 +302,26 @@ TEST(BinInputFile, SeeksAndBufferWindow)
     }
     in.Close();
     // Opened again after Close.
-    ASSERT_TRUE(in.Open(dir.File("r.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("r.bin")));
     EXPECT_EQ(static_cast<unsigned char>(data[0]), in.BRead());
 }
 
 TEST(BinInputFile, OpenFailureFillsTheException)
 {
-    TempDir dir;
+    TempFolder dir;
     CBinInputFile in;
     fw::FileException error;
-    EXPECT_FALSE(in.Open(dir.File("nothing.bin"), 0, &error));
+    EXPECT_FALSE(in.Open(dir.Wide("nothing.bin"), 0, &error));
     EXPECT_EQ(fw::FileException::fileNotFound, error.m_cause);
-    EXPECT_FALSE(in.Open(dir.File("nothing.bin")));
+    EXPECT_FALSE(in.Open(dir.Wide("nothing.bin")));
 }
 
 TEST(BinInputFile, BufferPointerForArchives)
 {
-    TempDir dir;
-    WriteAll(dir.Path("p.bin"), "0123456789");
+    TempFolder dir;
+    WriteFile(dir.Path("p.bin"), "0123456789");
     CBinInputFile in(4);
-    ASSERT_TRUE(in.Open(dir.File("p.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("p.bin")));
     EXPECT_EQ(1u, in.GetBufferPtr(fw::CFile::bufferCheck));
     void* start = nullptr;
     void* end = nullptr;

@@ -12,6 +12,7 @@
 
 using namespace Zeichna;
 using namespace symbol_test;
+using namespace test_support;
 
 namespace {
 

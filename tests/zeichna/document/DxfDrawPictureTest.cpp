@@ -8,7 +8,7 @@
 #include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/entities/DxfLine.h"
 
-#include "tests/zeichna/document/TempFolderSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

@@ -10,15 +10,17 @@
 #include "zeichna/document/Linetype.h"
 #include "zeichna/entities/DxfPoint.h"
 
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace Zeichna;
-using stream_test::Bytes;
-using stream_test::Le32;
+using test_support::Bytes;
+using test_support::Le32;
 
 namespace {
 
@@ -45,17 +47,17 @@ protected:
     std::string Save(const CDxfDraw& draw, int32_t version)
     {
         CBinOutputFile out;
-        out.Open(dir.File("d.bin"));
+        out.Open(dir.Wide("d.bin"));
         EXPECT_EQ(draw.SaveObjects(out, version), 1);
         out.Close();
-        return stream_test::ReadAll(dir.Path("d.bin"));
+        return test_support::ReadFile(dir.Path("d.bin"));
     }
     // Reads the bytes into the drawing; the stream position afterwards in `end`.
     int Read(CDxfDraw& draw, const std::string& bytes, bool append = false, uint64_t* end = nullptr)
     {
-        stream_test::WriteAll(dir.Path("r.bin"), bytes);
+        test_support::WriteFile(dir.Path("r.bin"), bytes);
         CBinInputFile in;
-        EXPECT_TRUE(in.Open(dir.File("r.bin")));
+        EXPECT_TRUE(in.Open(dir.Wide("r.bin")));
         const int result = draw.ReadObjects(in, append);
         if (end) *end = in.GetPosition();
         return result;
@@ -77,7 +79,7 @@ protected:
         return xs;
     }
 
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     fw::ScopedRecordingMessages messages;
 };
 
@@ -317,7 +319,7 @@ TEST_F(Storage, DamagedArchivesRaiseAndChangeNothing)
     // Archives written by hand: the header words, then the objects.
     auto handMade = [&](const std::function<void(fw::CArchive&)>& write) {
         CBinOutputFile out;
-        out.Open(dir.File("h.bin"));
+        out.Open(dir.Wide("h.bin"));
         out.lWrite(kNewest);
         out.lWrite(0);
         {
@@ -326,7 +328,7 @@ TEST_F(Storage, DamagedArchivesRaiseAndChangeNothing)
             ar.Close();
         }
         out.Close();
-        return stream_test::ReadAll(dir.Path("h.bin"));
+        return test_support::ReadFile(dir.Path("h.bin"));
     };
     const std::string wrongClass = handMade([&](fw::CArchive& ar) {
         ar.WriteObject(draw.GetLinetypes());
@@ -463,7 +465,7 @@ TEST_F(Storage, LinksToObjectsOutsideTheTablesReadAreRepaired)
     // linetype: nothing of it stays.
     const std::string blockAsLinetype = [&] {
         CBinOutputFile out;
-        out.Open(dir.File("h.bin"));
+        out.Open(dir.Wide("h.bin"));
         out.lWrite(kNewest);
         out.lWrite(0);
         {
@@ -480,7 +482,7 @@ TEST_F(Storage, LinksToObjectsOutsideTheTablesReadAreRepaired)
             ar.Close();
         }
         out.Close();
-        return stream_test::ReadAll(dir.Path("h.bin"));
+        return test_support::ReadFile(dir.Path("h.bin"));
     }();
     const auto badTableEnd = [](std::string bytes) {
         bytes[bytes.size() - 2] = 9;

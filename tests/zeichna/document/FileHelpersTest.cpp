@@ -3,7 +3,8 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 
-#include "tests/zeichna/document/TempFolderSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -103,16 +104,17 @@ TEST(FileHelpers, FindFirstFileSkipsFoldersAndIgnoresCase)
 
 TEST(FileHelpers, TemporaryNamesComeFromThePrivateFolder)
 {
+    const test_support::ScopedTempDir tmp;
     const std::wstring folder = DxfGetTempPath();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), L'/');
+    EXPECT_EQ(folder.rfind(tmp.Folder().Wide() + L"/", 0), 0u);
     const std::wstring name = DxfGetTempFName();
     ASSERT_EQ(name.rfind(folder + L"TMP", 0), 0u);
     const std::filesystem::path file(fw::ToUtf8(name));
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
     EXPECT_NE(DxfGetTempFName(), name);
-    std::filesystem::remove(file);
 }
 
 TEST(FileHelpers, EncodersByExactMimeType)
@@ -130,18 +132,15 @@ TEST(FileHelpers, EncodersByExactMimeType)
 
 namespace {
 
-std::string Words(std::initializer_list<unsigned> words)
+std::string Words(std::initializer_list<uint16_t> words)
 {
     std::string s;
-    for (unsigned w : words) {
-        s.push_back(static_cast<char>(w & 0xFF));
-        s.push_back(static_cast<char>(w >> 8));
-    }
+    for (const uint16_t w : words) s += test_support::Le16(w);
     return s;
 }
 
 // A plain metafile: the 9-word header, one 3-word record and the end record.
-std::string PlainMetafile(unsigned type = 1)
+std::string PlainMetafile(uint16_t type = 1)
 {
     return Words({type, 9, 0x300, 16, 0, 1, 0, 3, 0}) + Words({4, 0, 0x0103, 8}) + Words({3, 0, 0});
 }

@@ -1,26 +1,22 @@
 #include "zeichna/document/GlobTrafficLightDefinition.h"
 
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
 #include "zeichna/survey/DxfTrafficLight.h"
 
-#include <cstring>
 
 namespace {
 
-using namespace stream_test;
+using namespace test_support;
 using Zeichna::CBinInputFile;
 using Zeichna::CBinOutputFile;
 using Zeichna::CDxfTrafficLight;
 using Zeichna::CKZVChunk;
 using Zeichna::CTrafficLightDef;
 using Zeichna::CTrafficLightUnit;
-
-std::string F32(float f)
-{
-    int32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return Le32(bits);
-}
 
 CTrafficLightUnit Plan(const wchar_t* name, std::initializer_list<CTrafficLightDef> phases)
 {
@@ -38,17 +34,17 @@ protected:
     std::string Write(const char* name)
     {
         CBinOutputFile out;
-        out.Open(m_dir.File(name));
+        out.Open(m_dir.Wide(name));
         EXPECT_EQ(1, WriteGlobTrafficLightDefinition(&out));
         out.Close();
-        return ReadAll(m_dir.Path(name));
+        return ReadFile(m_dir.Path(name));
     }
 
     // Reads the section at the start of the file; the stream ends behind it.
     int Read(const char* name, bool append)
     {
         CBinInputFile in;
-        EXPECT_TRUE(in.Open(m_dir.File(name)));
+        EXPECT_TRUE(in.Open(m_dir.Wide(name)));
         CKZVChunk header;
         EXPECT_EQ(1, header.ReadChunkHeader(&in));
         EXPECT_EQ(44, header.GetChunkID());
@@ -60,7 +56,7 @@ protected:
 
     static std::vector<CTrafficLightUnit>& Plans() { return CDxfTrafficLight::GetGlobTrafficLights(); }
 
-    TempDir m_dir;
+    TempFolder m_dir;
 };
 
 TEST_F(TrafficLightSection, EmptyListIsSixteenBytes)
@@ -74,7 +70,7 @@ TEST_F(TrafficLightSection, OnePlanLayoutAndReadingBack)
     const std::string bytes = Write("p.bin");
     // 12 + 4 + (4 + 4) + 4 + 2 x 12
     const std::string expected = Le32(44) + Le32(0) + Le32(52) + Le32(1) + Le32(4) + "Nr 1" + Le32(2) +
-                                 F32(0) + F32(11) + Le32(0) + F32(11) + F32(12) + Le32(5);
+                                 LeFloat(0) + LeFloat(11) + Le32(0) + LeFloat(11) + LeFloat(12) + Le32(5);
     EXPECT_EQ(expected, bytes);
 
     Plans().push_back(Plan(L"other", {}));
@@ -96,7 +92,7 @@ TEST_F(TrafficLightSection, OnePlanLayoutAndReadingBack)
 TEST_F(TrafficLightSection, NoPlansStored)
 {
     for (int32_t n : {0, -3}) {
-        WriteAll(m_dir.Path("n.bin"), Le32(44) + Le32(0) + Le32(16) + Le32(n));
+        WriteFile(m_dir.Path("n.bin"), Le32(44) + Le32(0) + Le32(16) + Le32(n));
         Plans().push_back(Plan(L"kept", {}));
         EXPECT_EQ(1, Read("n.bin", true));
         EXPECT_EQ(1u, Plans().size());
@@ -107,7 +103,7 @@ TEST_F(TrafficLightSection, NoPlansStored)
 
 TEST_F(TrafficLightSection, CountsPastTheSectionLeaveTheListUnchanged)
 {
-    const std::string plan = Le32(4) + "Nr 1" + Le32(1) + F32(0) + F32(1) + Le32(2);
+    const std::string plan = Le32(4) + "Nr 1" + Le32(1) + LeFloat(0) + LeFloat(1) + Le32(2);
     auto section = [](const std::string& body, int32_t size = -1) {
         return Le32(44) + Le32(0) + Le32(size >= 0 ? size : static_cast<int32_t>(12 + body.size())) + body;
     };
@@ -124,11 +120,11 @@ TEST_F(TrafficLightSection, CountsPastTheSectionLeaveTheListUnchanged)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteAll(m_dir.Path("d.bin"), c.bytes);
+        WriteFile(m_dir.Path("d.bin"), c.bytes);
         Plans().clear();
         Plans().push_back(Plan(L"kept", {{1, 2, 3}}));
         CBinInputFile in;
-        ASSERT_TRUE(in.Open(m_dir.File("d.bin")));
+        ASSERT_TRUE(in.Open(m_dir.Wide("d.bin")));
         CKZVChunk header;
         ASSERT_EQ(1, header.ReadChunkHeader(&in));
         EXPECT_EQ(0, ReadGlobTrafficLightDefinition(&in, header, false));

@@ -2,21 +2,25 @@
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/KZVChunk.h"
 
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
-using namespace stream_test;
+using namespace test_support;
 using Zeichna::CBinInputFile;
 using Zeichna::CBinOutputFile;
 using Zeichna::CKZVChunk;
 
 TEST(KZVChunk, NestedSectionsAndSkipping)
 {
-    TempDir dir;
+    TempFolder dir;
     {
         CBinOutputFile out;
-        out.Open(dir.File("c.bin"));
+        out.Open(dir.Wide("c.bin"));
         CKZVChunk empty, outer, inner;
         empty.InitChunk(3, 0, &out);
         empty.CloseChunk(&out);
@@ -34,10 +38,10 @@ TEST(KZVChunk, NestedSectionsAndSkipping)
     const std::string expected = Le32(3) + Le32(0) + Le32(12) + Le32(5) + Le32(1) + Le32(12 + 4 + 20 + 4) +
                                  Le32(11) + Le32(17) + Le32(1) + Le32(20) + Le32(22) + Le32(33) + Le32(44) +
                                  Le32(55);
-    EXPECT_EQ(expected, ReadAll(dir.Path("c.bin")));
+    EXPECT_EQ(expected, ReadFile(dir.Path("c.bin")));
 
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("c.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("c.bin")));
     CKZVChunk a, b, c;
     ASSERT_EQ(1, a.ReadChunkHeader(&in));
     EXPECT_EQ(3, a.GetChunkID());
@@ -60,7 +64,7 @@ TEST(KZVChunk, NestedSectionsAndSkipping)
 
 TEST(KZVChunk, HeadersThatEndALoop)
 {
-    TempDir dir;
+    TempFolder dir;
     struct Case {
         std::string bytes;
         int result;
@@ -71,9 +75,9 @@ TEST(KZVChunk, HeadersThatEndALoop)
         {Le32(1) + Le32(0) + Le32(12), 1},
     };
     for (const auto& c : cases) {
-        WriteAll(dir.Path("h.bin"), c.bytes);
+        WriteFile(dir.Path("h.bin"), c.bytes);
         CBinInputFile in;
-        ASSERT_TRUE(in.Open(dir.File("h.bin")));
+        ASSERT_TRUE(in.Open(dir.Wide("h.bin")));
         CKZVChunk chunk;
         EXPECT_EQ(c.result, chunk.ReadChunkHeader(&in));
     }
@@ -81,10 +85,10 @@ TEST(KZVChunk, HeadersThatEndALoop)
 
 TEST(KZVChunk, SizeBeyondTheFileFailsTheSeek)
 {
-    TempDir dir;
-    WriteAll(dir.Path("s.bin"), Le32(1) + Le32(0) + Le32(100));
+    TempFolder dir;
+    WriteFile(dir.Path("s.bin"), Le32(1) + Le32(0) + Le32(100));
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("s.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("s.bin")));
     CKZVChunk chunk;
     ASSERT_EQ(1, chunk.ReadChunkHeader(&in));
     try {

@@ -10,6 +10,7 @@
 
 using namespace Zeichna;
 using namespace symbol_test;
+using namespace test_support;
 
 namespace {
 

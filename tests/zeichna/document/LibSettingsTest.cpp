@@ -2,6 +2,7 @@
 
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/fw/Profile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +26,13 @@ constexpr COLORREF Rgb(unsigned r, unsigned g, unsigned b) { return r | g << 8 |
 // and runs as a library outside a framework application.
 class LibSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* old = std::getenv("COLVEX_CONFIG_DIR");
-        m_oldDir = old ? old : "";
-        m_hadDir = old != nullptr;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("colvex_libsettings_" + std::to_string(::getpid()) + "_" + info->name());
-        std::filesystem::remove_all(m_dir);
-        ::setenv("COLVEX_CONFIG_DIR", m_dir.c_str(), 1);
-        CLibSettings::SetHostApplication(false);
-    }
+    void SetUp() override { CLibSettings::SetHostApplication(false); }
 
     void TearDown() override
     {
         CLibSettings::SetHostApplication(false);
         fw::SetAppProfile(nullptr);
         Zeichna::SetHelpHandler(nullptr);
-        if (m_hadDir)
-            ::setenv("COLVEX_CONFIG_DIR", m_oldDir.c_str(), 1);
-        else
-            ::unsetenv("COLVEX_CONFIG_DIR");
-        std::filesystem::remove_all(m_dir);
     }
 
     std::filesystem::path IniFile() const { return m_dir / "zeichna32.ini"; }
@@ -59,9 +44,9 @@ protected:
         ASSERT_TRUE(p.WriteString(section, key, value));
     }
 
-    std::filesystem::path m_dir;
-    std::string m_oldDir;
-    bool m_hadDir = false;
+    test_support::TempFolder m_folder;
+    std::filesystem::path m_dir = m_folder / "config";
+    test_support::ScopedEnv m_configDir{"COLVEX_CONFIG_DIR", m_dir.c_str()};
 };
 
 TEST_F(LibSettingsTest, ValuesAtLoadBeforeAnyProfileIsRead)

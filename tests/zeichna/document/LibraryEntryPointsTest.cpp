@@ -4,7 +4,7 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfPoint.h"
 
-#include "tests/zeichna/document/TempFolderSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

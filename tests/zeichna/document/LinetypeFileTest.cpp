@@ -7,7 +7,7 @@
 #include "zeichna/document/Linetype.h"
 #include "zeichna/document/SymbolTable.h"
 
-#include "tests/zeichna/document/TempFolderSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "platform/fw/Archive.h"
 #include "platform/fw/File.h"
 #include "tavlin/Event.h"
+#include "tests/support/Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,31 +32,10 @@ void Load(const std::string& bytes, F f)
     ar.Close();
 }
 
-inline std::string Bytes(std::initializer_list<int> list)
-{
-    std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
-    return s;
-}
-
-inline std::string Le32(uint32_t v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
-inline std::string LeFloat(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return Le32(bits);
-}
-
 // The archive's wide string of ASCII text: 0xFF, 0xFFFE, length, UTF-16LE.
 inline std::string WideString(const std::string& text)
 {
-    std::string s = Bytes({0xFF, 0xFE, 0xFF, static_cast<int>(text.size())});
+    std::string s = test_support::Bytes({0xFF, 0xFE, 0xFF, static_cast<int>(text.size())});
     for (char c : text) {
         s.push_back(c);
         s.push_back('\0');

@@ -3,6 +3,7 @@
 #include "platform/gdi/RasterDevice.h"
 #include "zeichna/document/DXRenderDevice.h"
 #include "zeichna/document/PictureDib.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -260,7 +261,8 @@ TEST(PictureDib, LoadsPngIntoAPackedBitmap)
     gdi::RasterDevice dev(3, 2);
     dev.SetPixel(0, 0, gdi::RGB(255, 0, 0));
     dev.SetPixel(2, 1, gdi::RGB(0, 0, 255));
-    const auto file = std::filesystem::temp_directory_path() / "colvex_texture_test.png";
+    const test_support::TempFolder dir;
+    const auto file = dir / "test.png";
     ASSERT_TRUE(dev.WritePng(file));
     HDIB dib = LoadPictureDib(file);
     ASSERT_NE(dib, nullptr);
@@ -275,11 +277,8 @@ TEST(PictureDib, LoadsPngIntoAPackedBitmap)
     fw::GlobalFree(dib);
 
     // Not a picture: nothing.
-    const auto junk = std::filesystem::temp_directory_path() / "colvex_texture_junk.png";
-    std::ofstream(junk) << "not a picture";
-    EXPECT_EQ(LoadPictureDib(junk), nullptr);
-    EXPECT_EQ(LoadPictureDib(std::filesystem::temp_directory_path() / "colvex_missing.png"), nullptr);
-    std::filesystem::remove(file);
-    std::filesystem::remove(junk);
+    dir.Write("junk.png", "not a picture");
+    EXPECT_EQ(LoadPictureDib(dir / "junk.png"), nullptr);
+    EXPECT_EQ(LoadPictureDib(dir / "missing.png"), nullptr);
     EXPECT_EQ(DibToBitmap(nullptr), nullptr);
 }

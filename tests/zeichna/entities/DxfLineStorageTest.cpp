@@ -4,7 +4,9 @@
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfOutLineObjects.h"
 
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 #include "tests/zeichna/document/SymbolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +18,9 @@
 #include <vector>
 
 using namespace Zeichna;
-using symbol_test::Bytes;
-using symbol_test::Le32;
-using symbol_test::LeFloat;
+using test_support::Bytes;
+using test_support::Le32;
+using test_support::LeFloat;
 using symbol_test::Load;
 using symbol_test::Store;
 using V2f = Tensa::Vector2f;
@@ -43,10 +45,10 @@ std::string Vec(float x, float y, float z) { return LeFloat(x) + LeFloat(y) + Le
 // Reads one chunk from the bytes; the answer of ReadChunk.
 int ReadChunkBytes(const std::string& bytes, CDxfLine& line)
 {
-    stream_test::TempDir dir;
-    stream_test::WriteAll(dir.Path("c.bin"), bytes);
+    test_support::TempFolder dir;
+    test_support::WriteFile(dir.Path("c.bin"), bytes);
     CBinInputFile in;
-    if (!in.Open(dir.File("c.bin"))) return -1;
+    if (!in.Open(dir.Wide("c.bin"))) return -1;
     CKZVChunk chunk;
     if (!chunk.ReadChunkHeader(&in)) return -1;
     return line.ReadChunk(in, chunk);
@@ -54,14 +56,14 @@ int ReadChunkBytes(const std::string& bytes, CDxfLine& line)
 
 std::string ChunkBytes(const CDxfLine& line)
 {
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     {
         CBinOutputFile out;
-        out.Open(dir.File("c.bin"));
+        out.Open(dir.Wide("c.bin"));
         line.SaveChunk(out, nullptr);
         out.Close();
     }
-    return stream_test::ReadAll(dir.Path("c.bin"));
+    return test_support::ReadFile(dir.Path("c.bin"));
 }
 
 } // namespace
@@ -201,14 +203,14 @@ TEST(DxfLineStorage, ProjectRecords)
     line->SetColor(0x00302010);
     line->SetBulge(0, 1);    // radius 1
     line->SetBulge(1, 0.5f); // chord 2: 1 / sin(2 atan 0.5) = 1 / 0.8 = 1.25
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     {
         CBinOutputFile out;
-        out.Open(dir.File("p.bin"));
+        out.Open(dir.Wide("p.bin"));
         EXPECT_EQ(line->WriteToProFile(out, kVersion, nullptr), 1);
         out.Close();
     }
-    const std::string bytes = stream_test::ReadAll(dir.Path("p.bin"));
+    const std::string bytes = test_support::ReadFile(dir.Path("p.bin"));
     ASSERT_EQ(bytes.size(), 2u * 21 * 4);
     EXPECT_EQ(bytes.substr(0, 12), LeFloat(0x8010) + LeFloat(0x2030) + LeFloat(0));
     EXPECT_EQ(bytes.substr(84, 4), LeFloat(0x0010)); // the mark only in the first record
@@ -216,7 +218,7 @@ TEST(DxfLineStorage, ProjectRecords)
     EXPECT_NEAR(FloatAt(bytes, 84 + 15 * 4), 125.0f, 1e-4f);
 
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("p.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("p.bin")));
     util::ref_ptr<CDxfLine> back(new CDxfLine);
     EXPECT_EQ(back->ReadFromProFile(in, kVersion), 1);
     EXPECT_EQ(back->ReadFromProFile(in, kVersion), 1);
@@ -248,20 +250,20 @@ TEST(DxfLineStorage, BadProjectRecordsChangeNothing)
     const std::vector<std::string> bad = {record(nan, 0, 0, 0), record(0, 70000, 0, 0), record(0, 0, -3, 0),
                                           record(0, 0, 1e10f, 0), record(0, 0, 0, nan), record(0, 0, 0, 1e6f),
                                           record(0, 0, 0, 0).substr(0, 80)};
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     for (const std::string& bytes : bad) {
-        stream_test::WriteAll(dir.Path("r.bin"), bytes);
+        test_support::WriteFile(dir.Path("r.bin"), bytes);
         CBinInputFile in;
-        ASSERT_TRUE(in.Open(dir.File("r.bin")));
+        ASSERT_TRUE(in.Open(dir.Wide("r.bin")));
         util::ref_ptr<CDxfLine> line(new CDxfLine);
         EXPECT_EQ(line->ReadFromProFile(in, kVersion), 0);
         EXPECT_TRUE(line->GetPoints().Empty());
         EXPECT_EQ(line->GetColor(), Entity::ColorByLayer);
         EXPECT_EQ(line->GetGroupNr(), 0);
     }
-    stream_test::WriteAll(dir.Path("r.bin"), record(0x8001, 0x0203, 32000, 4));
+    test_support::WriteFile(dir.Path("r.bin"), record(0x8001, 0x0203, 32000, 4));
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("r.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("r.bin")));
     util::ref_ptr<CDxfLine> line(new CDxfLine);
     EXPECT_EQ(line->ReadFromProFile(in, kVersion), 1);
     EXPECT_EQ(line->GetGroupNr(), 32000);

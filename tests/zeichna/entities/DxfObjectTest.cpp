@@ -10,14 +10,16 @@
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include "platform/fw/DeviceMetrics.h"
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 #include "tests/zeichna/document/SymbolTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace Zeichna;
-using symbol_test::Bytes;
-using symbol_test::Le32;
+using test_support::Bytes;
+using test_support::Le32;
 using symbol_test::Load;
 using symbol_test::RecordingListener;
 using symbol_test::Store;
@@ -144,26 +146,26 @@ TEST(DxfObject, PreDrawPenAndBrush)
 
 TEST(DxfObject, CommonChunkBytesAndReading)
 {
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     CDxfDraw draw;
     util::ref_ptr<CDxfPoint> p(new CDxfPoint);
     p->SetStyle(0);
     p->SetLayer(draw.GetDefaultLayer());
     {
         CBinOutputFile out;
-        out.Open(dir.File("c17.bin"));
+        out.Open(dir.Wide("c17.bin"));
         p->CDxfObject::SaveChunk(out, &draw);
         out.Close();
     }
-    const std::string bytes = stream_test::ReadAll(dir.Path("c17.bin"));
+    const std::string bytes = test_support::ReadFile(dir.Path("c17.bin"));
     EXPECT_EQ(bytes, Le32(17) + Le32(1) + Le32(32) + Le32(0) + Le32(0) + Le32(0xFFFFFFFE) + Le32(0) +
                          Bytes({0, 0, 2, 0}));
 
     // Version 0 carries the group and layer numbers only; the rest is skipped.
-    stream_test::WriteAll(dir.Path("v0.bin"), Le32(17) + Le32(0) + Le32(40) + Le32(7) + Le32(0xFFFFFFFF) +
+    test_support::WriteFile(dir.Path("v0.bin"), Le32(17) + Le32(0) + Le32(40) + Le32(7) + Le32(0xFFFFFFFF) +
                                                   std::string(20, 'x') + Le32(99));
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("v0.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("v0.bin")));
     util::ref_ptr<CDxfPoint> q(new CDxfPoint);
     CKZVChunk outer;
     EXPECT_EQ(q->CDxfObject::ReadChunk(in, outer), 1);

@@ -10,15 +10,17 @@
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include "platform/fw/DeviceMetrics.h"
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 #include "tests/zeichna/document/SymbolTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace Zeichna;
-using symbol_test::Bytes;
-using symbol_test::Le32;
-using symbol_test::LeFloat;
+using test_support::Bytes;
+using test_support::Le32;
+using test_support::LeFloat;
 using symbol_test::Load;
 using symbol_test::RecordingListener;
 using symbol_test::Store;
@@ -200,25 +202,25 @@ TEST(DxfPointStorage, ArchivedBlockRestoresPointsByClass)
 
 TEST(DxfPointStorage, ChunkTenRoundTrip)
 {
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     CDxfDraw draw;
     util::ref_ptr<CDxfPoint> p(new CDxfPoint(Tensa::Vector3f(1, 2, 3), 0.5f, CDxfPoint::StyleCircle));
     p->SetColor(0x00AABBCC);
     p->SetGroupNr(4);
     {
         CBinOutputFile out;
-        out.Open(dir.File("p.bin"));
+        out.Open(dir.Wide("p.bin"));
         p->SaveChunk(out, &draw);
         out.Close();
     }
-    const std::string bytes = stream_test::ReadAll(dir.Path("p.bin"));
+    const std::string bytes = test_support::ReadFile(dir.Path("p.bin"));
     ASSERT_EQ(bytes.size(), 64u);
     EXPECT_EQ(bytes.substr(0, 12), Le32(10) + Le32(1) + Le32(64));
     EXPECT_EQ(bytes.substr(12, 12), Le32(17) + Le32(1) + Le32(32));
     EXPECT_EQ(bytes.substr(44), LeFloat(1) + LeFloat(2) + LeFloat(3) + LeFloat(0.5f) + Le32(4));
 
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("p.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("p.bin")));
     CKZVChunk chunk;
     ASSERT_TRUE(chunk.ReadChunkHeader(&in));
     util::ref_ptr<CDxfPoint> q(new CDxfPoint);
@@ -232,18 +234,18 @@ TEST(DxfPointStorage, ChunkTenRoundTrip)
 
 TEST(DxfPointStorage, ObjectRecordsOfOldAndNewVersions)
 {
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     util::ref_ptr<CDxfPoint> p(new CDxfPoint(Tensa::Vector3f(1, 2, 3), 0.5f, CDxfPoint::StyleSquare));
     p->SetColor(0x00302010);
     {
         CBinOutputFile out;
-        out.Open(dir.File("o.bin"));
+        out.Open(dir.Wide("o.bin"));
         p->SaveObject(out, nullptr, 0x13131409u, 1);
         p->SaveObject(out, nullptr, 0x13131410u, 1);
         p->SaveObject(out, nullptr, 100, 1);
         out.Close();
     }
-    const std::string bytes = stream_test::ReadAll(dir.Path("o.bin"));
+    const std::string bytes = test_support::ReadFile(dir.Path("o.bin"));
     // Type 6, group, layer, the colour words 0x0010 (the style word's low
     // byte 0, red 0x10) and 0x2030 (green, blue).
     const std::string head = Bytes({6, 0}) + Le32(0) + Le32(0) + Le32(0x0010) + Le32(0x2030);
@@ -251,7 +253,7 @@ TEST(DxfPointStorage, ObjectRecordsOfOldAndNewVersions)
     ASSERT_EQ(bytes.size(), 30u + 38u + 22u);
 
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("o.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("o.bin")));
     util::ref_ptr<CDxfPoint> old(new CDxfPoint);
     EXPECT_EQ(in.usRead(), 6);
     old->ReadObject(in, 0x13131409u);

@@ -14,6 +14,7 @@
 
 using namespace Zeichna;
 using namespace symbol_test;
+using namespace test_support;
 
 namespace {
 
