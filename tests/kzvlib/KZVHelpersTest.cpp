@@ -1,6 +1,7 @@
 #include "kzvlib/KZVHelpers.h"
 
 #include "platform/fw/CodePage.h"
+#include "tests/kzvlib/ToolRunner.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
