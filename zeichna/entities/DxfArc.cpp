@@ -138,6 +138,9 @@ void CDxfArc::SetDimArrowLength(float l)
 
 void CDxfArc::SetEllipse(const Tensa::Ellipse2f* ellipse)
 {
+    // Nothing is reported, but the band and the extent follow the new shape.
+    m_pSegment.reset();
+    BoundsChanged();
     if (!ellipse) {
         m_pEllipse.reset();
         return;
@@ -151,6 +154,8 @@ void CDxfArc::SetEllipse(const Tensa::Ellipse2f* ellipse)
 
 void CDxfArc::SetEllipseRadius(float a, float b)
 {
+    m_pSegment.reset();
+    BoundsChanged();
     if (!m_pEllipse)
         m_pEllipse = std::make_unique<Tensa::Ellipse2f>(Tensa::Vector2f(m_center.x, m_center.y),
                                                         Tensa::Vector2f(1.0f, 0.0f), Tensa::Vector2f(0.0f, 1.0f),

@@ -166,7 +166,8 @@ void CDxfCircle::GetExtrema(V3f out[4]) const
         for (int i = 0; i < 4; ++i) out[i] = GetPoint(i * kHalfPi);
         return;
     }
-    const double tau = std::tan(std::atan2(e->axis[0].y, e->axis[0].x));
+    const float phi = std::atan2(e->axis[0].y, e->axis[0].x);
+    const double tau = std::tan(phi);
     const double r1 = e->radius[0];
     const double r2 = e->radius[1];
     const double t1 = std::atan(-r2 * tau / r1);

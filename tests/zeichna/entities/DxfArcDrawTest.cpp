@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <limits>
@@ -283,4 +284,29 @@ TEST(DxfArcDraw, Snaps)
     EXPECT_NEAR(snaps[0].y, -2, 1e-6);
     EXPECT_NEAR(snaps[2].z, 1, 1e-6);
     EXPECT_NEAR(snaps[3].y, -2, 1e-6);
+}
+
+TEST(DxfArcDraw, PatternedBandLiesWhereThePlainBandLies)
+{
+    RecordingDrawContext dc;
+    Ortho(dc);
+    Linetype dashed(L"Dashed");
+    const double pattern[] = {1.0, -0.5};
+    dashed.SetPattern(pattern, 2);
+    TravContext ctx(nullptr, 0, nullptr, nullptr);
+    ctx.m_pLinetype = &dashed;
+    auto arc = Arc(3, 0, kPi);
+    arc->SetLeftWidth(0.5f);
+    arc->SetRightWidth(1);
+    arc->Draw2D(dc, ctx, TravState());
+    const auto lines = dc.Find("LineTo");
+    ASSERT_FALSE(lines.empty());
+    double inner = 1e9, outer = 0;
+    for (const auto* c : lines)
+        for (const auto& p : c->model) {
+            inner = std::min(inner, DistanceFrom(V3f(50, 50, 0), p));
+            outer = std::max(outer, DistanceFrom(V3f(50, 50, 0), p));
+        }
+    EXPECT_NEAR(inner, 2.5, 1e-3);
+    EXPECT_NEAR(outer, 4, 1e-3);
 }

@@ -1,10 +1,12 @@
 #include "platform/fw/KeyState.h"
+#include "zeichna/document/Linetype.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/entities/DxfCircle.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -203,4 +205,29 @@ TEST(DxfCircleDraw, Snaps)
     c->GetSnaps(Entity::SnapCenter, snaps);
     c->GetSnaps(Entity::SnapEndPoint, snaps);
     EXPECT_EQ(snaps.Size(), 1u);
+}
+
+TEST(DxfCircleDraw, PatternedBandLiesWhereThePlainBandLies)
+{
+    RecordingDrawContext dc;
+    Ortho(dc);
+    Linetype dashed(L"Dashed");
+    const double pattern[] = {1.0, -0.5};
+    dashed.SetPattern(pattern, 2);
+    TravContext ctx(nullptr, 0, nullptr, nullptr);
+    ctx.m_pLinetype = &dashed;
+    auto c = Circle(10);
+    c->SetLeftWidth(1);
+    c->SetRightWidth(3);
+    c->Draw2D(dc, ctx, TravState());
+    const auto lines = dc.Find("LineTo");
+    ASSERT_FALSE(lines.empty());
+    double inner = 1e9, outer = 0;
+    for (const auto* call : lines)
+        for (const auto& p : call->model) {
+            inner = std::min(inner, Radius(p));
+            outer = std::max(outer, Radius(p));
+        }
+    EXPECT_NEAR(inner, 9, 1e-3);
+    EXPECT_NEAR(outer, 13, 1e-3);
 }
