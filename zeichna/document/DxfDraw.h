@@ -270,6 +270,14 @@ public:
     void AppendToLine(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t color, uint16_t style,
                       uint16_t group, float bulge, float leftWidth, float rightWidth, uint32_t fillColor,
                       uint16_t fillStyle, const wchar_t* layerName, int fillWithLineColor, int checkClosed);
+    // A circle, or an axis-parallel ellipse, with the two points as opposite
+    // corners of its box; an arc of angles in radians. Both take the
+    // drawing's linetype for an older line style. A null or empty layer
+    // name is layer "0".
+    void AppendToCircle(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t color, uint16_t style,
+                        uint16_t group, const wchar_t* layerName);
+    void AppendToArc(float x, float y, float z, float radius, float start, float end, uint32_t color, uint16_t style,
+                     uint16_t group, const wchar_t* layerName);
     // The n-th line (from 0, drawing order) of exactly the line class; null past the last.
     CDxfLine* GetLineObj(int n, bool selectedOnly) const;
     // Arcs in steps of 0.09 rad and circles in steps of π/32 become
@@ -283,8 +291,8 @@ public:
     void GetPolyArr(const wchar_t* layerName, util::PodVector<Tensa::Vector3f>& points) const;
 
     // What the drawing reads of arcs and circles to turn them into polylines
-    // and to take circles into a hull. The arc and circle kinds install it;
-    // without it the drawing holds nothing of theirs.
+    // and to take circles into a hull: the arc and circle classes unless
+    // another access is set.
     struct CurveAccess {
         const fw::CRuntimeClass* arcClass = nullptr;
         const fw::CRuntimeClass* circleClass = nullptr;

@@ -2,6 +2,8 @@
 
 #include "zeichna/document/Block.h"
 #include "zeichna/document/Layer.h"
+#include "zeichna/entities/DxfArc.h"
+#include "zeichna/entities/DxfCircle.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/Entity.h"
 
@@ -21,7 +23,30 @@ constexpr double kArcTurn = 6.283184;
 constexpr float kCircleStep = 0.09817477f;
 constexpr double kTwoPi = 6.283185307179586;
 
-CDxfDraw::CurveAccess g_curveAccess;
+void GetArc(const Entity& e, Tensa::Vector3f& centre, float& radius, double& start, double& end)
+{
+    const auto& arc = static_cast<const CDxfArc&>(e);
+    centre = arc.GetCenter();
+    radius = arc.GetRadius();
+    start = arc.GetStartAngle();
+    end = arc.GetEndAngle();
+}
+
+void GetCircleCorners(const Entity& e, Tensa::Vector3f& p1, Tensa::Vector3f& p2)
+{
+    const auto& circle = static_cast<const CDxfCircle&>(e);
+    p1 = circle.GetP1();
+    p2 = circle.GetP2();
+}
+
+Tensa::Vector3f GetCircleWorldPoint(const Entity& e, double angle)
+{
+    return static_cast<const CDxfCircle&>(e).GetWorldPoint(angle);
+}
+
+// Set before any code runs, so that it holds without a start-up call.
+constinit CDxfDraw::CurveAccess g_curveAccess{CDxfArc::GetThisClass(), CDxfCircle::GetThisClass(), GetArc,
+                                              GetCircleCorners, GetCircleWorldPoint};
 
 bool IsClass(const Entity* entity, const fw::CRuntimeClass* cls)
 {
@@ -74,6 +99,37 @@ void CDxfDraw::AppendToLine(float x1, float y1, float z1, float x2, float y2, fl
     ReplaceLineStyleWithLinetype(line.get());
     PrepareEntity(line.get());
     main->AddEntity(line.get());
+}
+
+void CDxfDraw::AppendToCircle(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t color,
+                              uint16_t style, uint16_t group, const wchar_t* layerName)
+{
+    const util::ref_ptr<CDxfCircle> circle(new CDxfCircle);
+    circle->SetColor(color);
+    circle->SetStyle(style);
+    circle->SetGroupNr(group);
+    circle->Set2P(Tensa::Vector3f(x1, y1, z1), Tensa::Vector3f(x2, y2, z2));
+    circle->SetLayer(GetOrCreateLayer(std::wstring(layerName ? layerName : L"")));
+    ReplaceLineStyleWithLinetype(circle.get());
+    PrepareEntity(circle.get());
+    GetMainBlock()->AddEntity(circle.get());
+}
+
+void CDxfDraw::AppendToArc(float x, float y, float z, float radius, float start, float end, uint32_t color,
+                           uint16_t style, uint16_t group, const wchar_t* layerName)
+{
+    const util::ref_ptr<CDxfArc> arc(new CDxfArc);
+    arc->SetColor(color);
+    arc->SetStyle(style);
+    arc->SetGroupNr(group);
+    arc->SetCenter(Tensa::Vector3f(x, y, z));
+    arc->SetStartAngle(start);
+    arc->SetEndAngle(end);
+    arc->SetRadius(radius);
+    arc->SetLayer(GetOrCreateLayer(std::wstring(layerName ? layerName : L"")));
+    ReplaceLineStyleWithLinetype(arc.get());
+    PrepareEntity(arc.get());
+    GetMainBlock()->AddEntity(arc.get());
 }
 
 CDxfLine* CDxfDraw::GetLineObj(int n, bool selectedOnly) const

@@ -10,6 +10,7 @@
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/SymbolTable.h"
 #include "zeichna/entities/DxfOutLineObjects.h"
+#include "zeichna/entities/StoredValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,25 +29,6 @@ constexpr uint32_t kProWithRadius = 0x1313133Fu;
 constexpr uint32_t kProWithWidths = 0x1313134Fu;
 constexpr uint32_t kProWithLayer = 0x131313A6u;
 constexpr uint32_t kProFirstRecord = 0x8000u;
-
-// A whole number stored as a float, taken only when it lies in [lo, hi]; a
-// NaN never does.
-bool FloatToInt(float f, int32_t lo, int32_t hi, int32_t& out)
-{
-    if (!(f >= static_cast<float>(lo) && f <= static_cast<float>(hi))) return false;
-    out = static_cast<int32_t>(f);
-    return true;
-}
-
-// The bytes the reader may still take from a chunk: up to the chunk's end,
-// never beyond the file's.
-uint64_t BytesLeft(const CBinInputFile& file, const CKZVChunk& chunk)
-{
-    const uint64_t inFile = file.GetRemaining();
-    const uint64_t end = chunk.GetStart() + static_cast<uint64_t>(std::max(chunk.GetSize(), 0));
-    const uint64_t pos = file.GetPosition();
-    return std::min(inFile, end > pos ? end - pos : 0);
-}
 
 bool CountFits(int32_t count, uint64_t itemSize, uint64_t bytesLeft)
 {
@@ -104,7 +86,7 @@ int CDxfLine::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
     const float left = file.fRead();
     const float right = file.fRead();
     const int32_t n = file.lRead();
-    if (!CountFits(n, 12, BytesLeft(file, chunk))) return 0;
+    if (!CountFits(n, 12, ChunkBytesLeft(file, chunk))) return 0;
     util::PodVector<V3f> points;
     points.Resize(static_cast<size_t>(n));
     for (V3f& p : points) {
@@ -113,7 +95,7 @@ int CDxfLine::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
         p.z = file.fRead();
     }
     const int32_t m = file.lRead();
-    if (!CountFits(m, 4, BytesLeft(file, chunk))) return 0;
+    if (!CountFits(m, 4, ChunkBytesLeft(file, chunk))) return 0;
     util::PodVector<float> radii;
     radii.Resize(static_cast<size_t>(m));
     for (float& r : radii) r = file.fRead();

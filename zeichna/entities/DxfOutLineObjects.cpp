@@ -14,11 +14,6 @@ Tensa::Vector3f Apply(const Tensa::AffineTransformation3d& t, const Tensa::Vecto
     return Tensa::Vector3f(t.Transform(Tensa::Vector3d(p)));
 }
 
-bool IsDefaultExtrusion(const Tensa::Vector3f& e)
-{
-    return std::fabs(e.x) <= 1e-5f && std::fabs(e.y) <= 1e-5f && std::fabs(e.z - 1.0f) <= 1e-5f;
-}
-
 } // namespace
 
 LineObject::LineObject(const CDxfLine& line)

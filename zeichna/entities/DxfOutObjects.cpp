@@ -4,6 +4,8 @@
 #include "zeichna/document/Linetype.h"
 #include "zeichna/entities/DxfObject.h"
 
+#include <cmath>
+
 namespace Zeichna::dxfout {
 
 EntityObject::EntityObject(int kind, const char* name, const CDxfObject& from)
@@ -11,6 +13,11 @@ EntityObject::EntityObject(int kind, const char* name, const CDxfObject& from)
 {
     if (from.GetLayer()) m_strLayer = from.GetLayer()->GetName();
     if (from.GetLinetype()) m_strLinetype = from.GetLinetype()->GetName();
+}
+
+bool IsDefaultExtrusion(const Tensa::Vector3f& e)
+{
+    return std::fabs(e.x) <= 1e-5f && std::fabs(e.y) <= 1e-5f && std::fabs(e.z - 1.0f) <= 1e-5f;
 }
 
 PointObject::PointObject(const CDxfObject& from, const Tensa::Vector3f& location)

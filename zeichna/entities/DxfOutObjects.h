@@ -40,6 +40,10 @@ private:
     const char* m_pszName;
 };
 
+// An extrusion within 1e-5 of (0, 0, 1) in each component: the writer
+// leaves it out.
+bool IsDefaultExtrusion(const Tensa::Vector3f& e);
+
 class PointObject : public EntityObject {
 public:
     PointObject(const CDxfObject& from, const Tensa::Vector3f& location);

@@ -3,10 +3,10 @@
 #include "platform/fw/MessageService.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/LibSettings.h"
+#include "zeichna/entities/DxfCircle.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfPoint.h"
 
-#include "tests/zeichna/document/CurveKindSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -120,10 +120,9 @@ TEST(DxfDrawGeometry, HullOfTooFewPointsWarnsAndAddsAnEmptyPolyline)
 
 TEST(DxfDrawGeometry, HullTakesEighteenPointsOfASelectedCircle)
 {
-    test_support::CurveScope curves;
     fw::ScopedRecordingMessages messages;
     CDxfDraw draw;
-    draw.AddEntityImpl(new test_support::FakeCircle(V3(-1, 1, 0), V3(1, -1, 0)), true);
+    draw.AddEntityImpl(new CDxfCircle(V3(0, 0, 0), 1, V3(0, 0, 1), 0), true);
     draw.CalcConvHullSelected(-5, 5, 5);
     const auto hulls = LinesOn(draw, L"255");
     ASSERT_EQ(hulls.size(), 1u);

@@ -2,24 +2,34 @@
 
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
+#include "zeichna/entities/DxfArc.h"
+#include "zeichna/entities/DxfCircle.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfPoint.h"
-
-#include "tests/zeichna/document/CurveKindSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace Zeichna;
-using test_support::CurveScope;
-using test_support::FakeArc;
-using test_support::FakeCircle;
 using V3 = Tensa::Vector3f;
 
 namespace {
 
 constexpr uint16_t kNew = 0x80;
+
+CDxfArc* NewArc(V3 centre, float radius, double start, double end)
+{
+    return new CDxfArc(centre, radius, start, end, V3(0, 0, 1), 0);
+}
+
+// The circle or axis-parallel ellipse in the box of two corners.
+CDxfCircle* NewCircle(V3 p1, V3 p2)
+{
+    auto* circle = new CDxfCircle;
+    circle->Set2P(p1, p2);
+    return circle;
+}
 
 // A segment with the defaults the readers use: no bulge, widths or fill.
 void AddSegment(CDxfDraw& draw, V3 a, V3 b, uint16_t style, const wchar_t* layer = nullptr, uint32_t color = 7,
@@ -168,16 +178,15 @@ TEST(DxfDrawLines, PolyArrayOfTheFirstLineOnALayer)
 
 TEST(DxfDrawLines, ArcsBecomePolylinesInStepsOfNineHundredths)
 {
-    CurveScope scope;
     CDxfDraw draw;
     Layer* marks = draw.GetOrCreateLayer(std::wstring(L"Marks"));
-    auto* quarter = new FakeArc(V3(1, 1, 0.5f), 2.0f, 0.0, M_PI / 2);
+    auto* quarter = NewArc(V3(1, 1, 0.5f), 2.0f, 0.0, M_PI / 2);
     quarter->SetLayer(marks);
     quarter->SetColor(0x00FF00);
     quarter->SetGroupNr(3);
     quarter->SetStyle(0x0100);
     draw.AddEntityImpl(quarter, true);
-    draw.AddEntityImpl(new FakeArc(V3(0, 0, 0), 1.0f, 5.0, 1.0), false);
+    draw.AddEntityImpl(NewArc(V3(0, 0, 0), 1.0f, 5.0, 1.0), false);
 
     draw.ConvertArcs2Polys();
     ASSERT_EQ(draw.GetNumEntities(), 2u);
@@ -205,14 +214,13 @@ TEST(DxfDrawLines, ArcsBecomePolylinesInStepsOfNineHundredths)
 
 TEST(DxfDrawLines, CirclesBecomeSixtyEightPointPolylinesOnLayerZero)
 {
-    CurveScope scope;
     CDxfDraw draw;
     Layer* marks = draw.GetOrCreateLayer(std::wstring(L"Marks"));
-    auto* unit = new FakeCircle(V3(-1, 1, 0), V3(1, -1, 0));
+    auto* unit = NewCircle(V3(-1, 1, 0), V3(1, -1, 0));
     unit->SetLayer(marks);
     draw.AddEntityImpl(unit, true);
     draw.AddEntityImpl(new CDxfPoint(V3(9, 9, 0), 0.1f, CDxfPoint::StyleCross), false);
-    draw.AddEntityImpl(new FakeCircle(V3(8, 1, 0), V3(12, -1, 0)), false); // rx 2, ry 1 about (10, 0)
+    draw.AddEntityImpl(NewCircle(V3(8, 1, 0), V3(12, -1, 0)), false); // rx 2, ry 1 about (10, 0)
 
     draw.ConvertCircles2Polys();
     ASSERT_EQ(draw.GetNumEntities(), 3u);
@@ -241,22 +249,24 @@ TEST(DxfDrawLines, CirclesBecomeSixtyEightPointPolylinesOnLayerZero)
 
 TEST(DxfDrawLines, WithoutArcOrCircleKindsNothingIsConverted)
 {
+    const CDxfDraw::CurveAccess builtIn = CDxfDraw::GetCurveAccess();
+    CDxfDraw::SetCurveAccess(CDxfDraw::CurveAccess());
     CDxfDraw draw;
-    draw.AddEntityImpl(new FakeArc(V3(0, 0, 0), 1.0f, 0.0, 1.0), false);
-    draw.AddEntityImpl(new FakeCircle(V3(-1, 1, 0), V3(1, -1, 0)), false);
+    draw.AddEntityImpl(NewArc(V3(0, 0, 0), 1.0f, 0.0, 1.0), false);
+    draw.AddEntityImpl(NewCircle(V3(-1, 1, 0), V3(1, -1, 0)), false);
     draw.ConvertArcs2Polys();
     draw.ConvertCircles2Polys();
+    CDxfDraw::SetCurveAccess(builtIn);
     EXPECT_EQ(draw.GetNumEntities(), 2u);
     EXPECT_EQ(draw.GetLineCount(false), 0);
 }
 
 TEST(DxfDrawLines, ArcsOfAnglesFarOutOrApartConvertIntoAtMostOneTurn)
 {
-    CurveScope scope;
     CDxfDraw draw;
-    draw.AddEntityImpl(new FakeArc(V3(0, 0, 0), 1.0f, 0.0, 100.0), false);
-    draw.AddEntityImpl(new FakeArc(V3(0, 0, 0), 1.0f, 1e20, 2e20), false);
-    draw.AddEntityImpl(new FakeArc(V3(0, 0, 0), 1.0f, 0.0, std::nan("")), false);
+    draw.AddEntityImpl(NewArc(V3(0, 0, 0), 1.0f, 0.0, 100.0), false);
+    draw.AddEntityImpl(NewArc(V3(0, 0, 0), 1.0f, 1e20, 2e20), false);
+    draw.AddEntityImpl(NewArc(V3(0, 0, 0), 1.0f, 0.0, std::nan("")), false);
     draw.ConvertArcs2Polys();
     ASSERT_EQ(draw.GetNumEntities(), 2u);
     // One turn: the start twice, 0.09 to 6.21 (69 points), the end.
