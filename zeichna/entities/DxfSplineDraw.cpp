@@ -44,9 +44,10 @@ bool WalkDashes(const util::PodVector<CurvePoint>& line, const util::PodVector<d
         while (d < pairs) {
             const double s = dashes[2 * d];
             const double e = dashes[2 * d + 1];
-            const bool startIn = s >= a.u && s < b.u;
-            const bool endIn = e > a.u && e <= b.u;
-            if (startIn || endIn || (s <= a.u && e >= b.u)) {
+            const bool startIn = s >= a.u && s <= b.u;
+            const bool endIn = e >= a.u && e <= b.u;
+            const bool empty = startIn && endIn && s >= e;
+            if (!empty && (startIn || endIn || (s <= a.u && e >= b.u))) {
                 if (piece(startIn ? At(a, b, s) : V3d(a.x, a.y, a.z), endIn ? At(a, b, e) : V3d(b.x, b.y, b.z)))
                     return true;
             }
@@ -115,6 +116,7 @@ void DxfSpline::UpdateSegments(const Linetype* linetype) const
     TravContext::CalcLinePattern(linetype, m_dLinetypeScale, search.Length(), IsLinetypeCentered());
     const util::PodVector<float>& dashes = TravContext::s_patternDashes;
     const util::PodVector<float>& dots = TravContext::s_patternDots;
+    const double endX = search.Length() * (1.0 - 1e-6);
     size_t i = 0;
     size_t j = 0;
     double previousX = 0.0;
@@ -125,12 +127,19 @@ void DxfSpline::UpdateSegments(const Linetype* linetype) const
         const double x = fromDash ? dashes[i] : dots[j];
         if (fromDash) ++i;
         if (fromDot) ++j;
-        search.Perform(x - previousX, previousU, kArcTolerance);
-        if (!search.IsDone()) continue;
-        if (fromDash) m_dashes.PushBack(search.Parameter());
-        if (fromDot) m_dots.PushBack(search.Parameter());
+        double u = segment->LastParameter();
+        // The pattern cuts its last dash at the length, which the search
+        // may just miss: such an end is the curve's end, so no dash loses
+        // its partner.
+        if (x < endX) {
+            search.Perform(x - previousX, previousU, kArcTolerance);
+            if (!search.IsDone()) continue;
+            u = search.Parameter();
+        }
+        if (fromDash) m_dashes.PushBack(u);
+        if (fromDot) m_dots.PushBack(u);
         previousX = x;
-        previousU = search.Parameter();
+        previousU = u;
     }
     m_pCacheLinetype = linetype;
 }

@@ -6,6 +6,9 @@
 #include "tests/zeichna/document/SymbolTestSupport.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace spline_test {
@@ -39,6 +42,22 @@ inline std::vector<double> ChordParams(const std::vector<V3f>& points, double* t
 }
 
 inline double Distance(const V3d& a, const V3d& b) { return (a - b).Length(); }
+
+inline std::string Le16(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+inline std::string LeDouble(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    return symbol_test::Le32(static_cast<uint32_t>(bits)) + symbol_test::Le32(static_cast<uint32_t>(bits >> 32));
+}
+
+inline std::string Doubles(std::initializer_list<double> values)
+{
+    std::string s;
+    for (double v : values) s += LeDouble(v);
+    return s;
+}
 
 // Every id of the spline's own properties, heard by one listener.
 inline void ListenToSplineProperties(Zeichna::DxfSpline& spline, symbol_test::RecordingListener& listener)
