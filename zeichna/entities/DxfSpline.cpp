@@ -310,6 +310,9 @@ void DxfSpline::RemoveControlPoint(int i)
         // would cut the curve short, so the spline stays as it is.
         return;
     }
+    // The shape changed without a report: what was measured on it goes.
+    ClearCaches();
+    BoundsChanged();
     PurgeFitData();
 }
 

@@ -266,8 +266,10 @@ void DxfSpline::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&
             else if (IsPlanar()) dc.DrawArrows3D(a, b, m_fDimArrowLength, kind);
             else dc.DrawArrows3D(a, b, m_fDimArrowLength, (kind & reduced) | DrawContext::ArrowCones);
         };
-        if (m_nStyle & kStartArrow) draw(startArrow, startKind, DrawContext::ArrowSizeInUnits | DrawContext::ArrowAtStart);
-        if (m_nStyle & kEndArrow) draw(endArrow, endKind, DrawContext::ArrowSizeInUnits | DrawContext::ArrowAtEnd);
+        const uint32_t startCone = DrawContext::ArrowSizeInUnits | DrawContext::ArrowAtStart;
+        const uint32_t endCone = DrawContext::ArrowSizeInUnits | DrawContext::ArrowAtEnd;
+        if (m_nStyle & kStartArrow) draw(startArrow, startKind, startCone);
+        if (m_nStyle & kEndArrow) draw(endArrow, endKind, endCone);
     }
 }
 

@@ -211,12 +211,13 @@ std::vector<V3d> ConstrainedFit(const FitInput& in, KnotVector& knots)
         poly.ControlPoint(i) = H3POINT{p.x, p.y, p.z, 1.0};
     }
 
-    std::vector<double> v;
-    v.push_back(in.u[0]);
-    if (in.ns == 2) v.push_back(in.u[0] + (in.u[1] - in.u[0]) / in.ns);
-    for (int i = 1; i <= m - 2; ++i) v.push_back(in.u[static_cast<size_t>(i)]);
-    if (in.ne == 2) v.push_back(in.u[static_cast<size_t>(m - 2)] + (in.u[static_cast<size_t>(m - 1)] - in.u[static_cast<size_t>(m - 2)]) / in.ne);
-    v.push_back(in.u[static_cast<size_t>(m - 1)]);
+    // The parameters with one more beside each end that has a derivative.
+    const std::vector<double>& u = in.u;
+    std::vector<double> v{u.front()};
+    if (in.ns == 2) v.push_back(u[0] + (u[1] - u[0]) / in.ns);
+    v.insert(v.end(), u.begin() + 1, u.end() - 1);
+    if (in.ne == 2) v.push_back(u[u.size() - 2] + (u.back() - u[u.size() - 2]) / in.ne);
+    v.push_back(u.back());
     const int M = static_cast<int>(v.size());
     knots = AverageKnots(v, k);
 
@@ -240,7 +241,7 @@ std::vector<V3d> ConstrainedFit(const FitInput& in, KnotVector& knots)
         }
         if (in.smoothing != 0.0 && M > k + 1) AddJumpRows(system, knots, k, M, in.ns, unknowns, in.smoothing);
         const std::vector<V3d> solved = system.Solve();
-        for (int i = 0; i < unknowns; ++i) coefficients[static_cast<size_t>(in.ns + i)] = solved[static_cast<size_t>(i)];
+        std::copy(solved.begin(), solved.end(), coefficients.begin() + in.ns);
     }
 
     // The polynomial on the residual spline's knots, then the two added.

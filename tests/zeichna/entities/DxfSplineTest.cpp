@@ -164,7 +164,9 @@ TEST(DxfSpline, AddingAndRemovingControlPoints)
     ASSERT_EQ(s->GetNumControlPoints(), 5);
     EXPECT_LT(Distance(s->GetPointAtParam(0.3), before->GetPointAtParam(0.3)), 1e-12);
     // The knot inserted at 0.5 is the one that goes: the curve is the Bézier again.
+    s->GetBounds();
     s->RemoveControlPoint(2);
+    EXPECT_FALSE(s->AreBoundsValid());
     ASSERT_EQ(s->GetNumControlPoints(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_LT(Distance(s->GetControlPoint(i), before->GetControlPoint(i)), 1e-12);
     // The first knot after the clamped start would shorten the curve: refused.
