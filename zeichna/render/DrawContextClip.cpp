@@ -145,8 +145,8 @@ uint32_t DrawContext::Process(size_t count, const P* pts, double z, size_t strid
     return TransformPoints(count, pts, z, stride, m_pVertexBuffer.get(), depth);
 }
 
-// The arrows of the curve drawing run through these as well; an optimised
-// build inlines the forms used here and would otherwise leave them out.
+// Other files of the context call it too; an optimised build inlines it here
+// and would leave them nothing to link to.
 template uint32_t DrawContext::Process(size_t, const Tensa::Vector2f*, double, size_t, bool);
 template uint32_t DrawContext::Process(size_t, const Tensa::Vector2d*, double, size_t, bool);
 template uint32_t DrawContext::Process(size_t, const Tensa::Vector3f*, double, size_t, bool);
@@ -625,12 +625,4 @@ void GetLineListDist(size_t n, const Tensa::Vector3f* pts, const Tensa::Vector2f
 void GetPointListDist(size_t n, const Tensa::Vector2f* pts, const Tensa::Vector2f& p, float& d) { PointListDist(n, pts, p, d); }
 void GetPointListDist(size_t n, const Tensa::Vector3f* pts, const Tensa::Vector2f& p, float& d) { PointListDist(n, pts, p, d); }
 
-} // namespace Zeichna
-
-// The curve code reaches Process from its own file: every point kind is made here.
-namespace Zeichna {
-template uint32_t DrawContext::Process(size_t, const Tensa::Vector2f*, double, size_t, bool);
-template uint32_t DrawContext::Process(size_t, const Tensa::Vector2d*, double, size_t, bool);
-template uint32_t DrawContext::Process(size_t, const Tensa::Vector3f*, double, size_t, bool);
-template uint32_t DrawContext::Process(size_t, const Tensa::Vector3d*, double, size_t, bool);
 } // namespace Zeichna
