@@ -270,6 +270,9 @@ public:
     void AppendToLine(float x1, float y1, float z1, float x2, float y2, float z2, uint32_t color, uint16_t style,
                       uint16_t group, float bulge, float leftWidth, float rightWidth, uint32_t fillColor,
                       uint16_t fillStyle, const wchar_t* layerName, int fillWithLineColor, int checkClosed);
+    // A new 3D model of the file, added (selected when asked) even when its
+    // model could not be loaded.
+    void AddDXMesh(const std::wstring& path, bool select);
     // The n-th line (from 0, drawing order) of exactly the line class; null past the last.
     CDxfLine* GetLineObj(int n, bool selectedOnly) const;
     // Arcs in steps of 0.09 rad and circles in steps of π/32 become
