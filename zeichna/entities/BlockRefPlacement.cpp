@@ -166,8 +166,10 @@ void BlockRef::Transform3D(const Tensa::AffineTransformation3d& transform, int k
         // Normals go with the inverse transpose; a singular matrix is used as it is.
         Tensa::Matrix3d inverse = a;
         inverse.Invert();
+        const Tensa::Vector3d old = m_normal;
         m_normal = inverse.TransposeTimes(m_normal);
         m_normal.Normalize();
+        if (m_normal != old) BoundsChanged();
     }
     const Tensa::Matrix3d frame = NormalMatrix();
     const Tensa::Vector3d o = frame.TransposeTimes(origin);
