@@ -5,7 +5,7 @@
 #include "platform/tensa/ArchiveTensa.h"
 #include "platform/tensa/Matrix3.h"
 #include "zeichna/document/SymbolTable.h"
-#include "zeichna/entities/DxfOutObjects.h"
+#include "zeichna/entities/DxfOutInsertObject.h"
 
 #include <cmath>
 #include <unordered_map>

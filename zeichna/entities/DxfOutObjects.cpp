@@ -3,7 +3,6 @@
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
 #include "zeichna/entities/DxfObject.h"
-#include "platform/tensa/Matrix3.h"
 
 namespace Zeichna::dxfout {
 
@@ -25,20 +24,6 @@ void PointObject::Transform(const Tensa::AffineTransformation3d& t)
     const Tensa::Vector3d e = t.TransformVector(Tensa::Vector3d(m_extrusion));
     const double len = e.Length();
     if (len > 0.0) m_extrusion = Tensa::Vector3f(e * (1.0 / len));
-}
-
-// The writer tells an insert by its name; it has no kind number.
-InsertObject::InsertObject(const CDxfObject& from) : EntityObject(0, "INSERT", from) {}
-
-void InsertObject::Transform(const Tensa::AffineTransformation3d& t)
-{
-    Tensa::Matrix3d frame;
-    frame.ArbAxis(m_normal);
-    const Tensa::Vector3d world = t.Transform(frame * m_insertPoint);
-    Tensa::Vector3d normal = t.TransformVector(m_normal);
-    if (normal.Normalize()) m_normal = normal;
-    frame.ArbAxis(m_normal);
-    m_insertPoint = frame.TransposeTimes(world);
 }
 
 } // namespace Zeichna::dxfout

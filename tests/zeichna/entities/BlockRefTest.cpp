@@ -9,7 +9,7 @@
 #include "zeichna/document/SymbolTable.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/entities/DxfLine.h"
-#include "zeichna/entities/DxfOutObjects.h"
+#include "zeichna/entities/DxfOutInsertObject.h"
 #include "zeichna/entities/DxfPoint.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
