@@ -94,4 +94,9 @@ std::wstring InvalidArgException::GetErrorMessage() const
     return L"Invalid argument.";
 }
 
+std::wstring NotSupportedException::GetErrorMessage() const
+{
+    return L"Request not supported.";
+}
+
 } // namespace fw

@@ -87,4 +87,11 @@ public:
     std::wstring GetErrorMessage() const override;
 };
 
+// An object that cannot take part in what was asked of it (an archive
+// record whose object could not be built); readers of lists skip it.
+class NotSupportedException : public Exception {
+public:
+    std::wstring GetErrorMessage() const override;
+};
+
 } // namespace fw

@@ -40,6 +40,9 @@ public:
         return path == L"road.png" ? PlainDib(200, 100) : nullptr;
     }
     CDXTexture* CreateTextureFromDIB(HDIB, bool, const gdi::ColorMatrix*, int32_t) override { return nullptr; }
+    // Pictures only: no model is ever asked for.
+    CDXMesh* CreateMesh(const std::wstring&, const std::wstring&) override { return nullptr; }
+    void ReleaseMesh(CDXMesh*) override {}
     CDXTexture* CreateTextureFromFile(const std::wstring&) override { return nullptr; }
     void ReleaseTexture(CDXTexture*) override {}
 };

@@ -145,6 +145,8 @@ const Tensa::AxisAlignedBox3f& Block::GetBounds()
 
 void Block::UpdateBounds()
 {
+    const WalkGuard guard(*this, WalkBounds);
+    if (!guard.Entered()) return;
     m_nBoundsFlags |= 1u;
     m_bounds.SetEmpty();
     for (const auto& entity : m_entities) {
@@ -162,6 +164,8 @@ void Block::UpdateBounds()
 
 void Block::InvalidateBounds()
 {
+    const WalkGuard guard(*this, WalkInvalidate);
+    if (!guard.Entered()) return;
     m_nBoundsFlags &= ~1u;
     for (BlockReferenceLink* ref = m_pFirstRef; ref; ref = ref->m_pNextRef)
         if (ref->AreReferenceBoundsValid()) ref->InvalidateReferenceBounds();
@@ -172,6 +176,8 @@ bool Block::Redraw(const Tensa::AxisAlignedBox3f& box, const Tensa::AffineTransf
                    bool dropCaches)
 {
     if (box.IsEmpty()) return false;
+    const WalkGuard guard(*this, WalkRedraw);
+    if (!guard.Entered()) return false;
     if (m_pFirstRef) {
         for (BlockReferenceLink* ref = m_pFirstRef; ref; ref = ref->m_pNextRef)
             if (ref->RedrawArea(box, transform, dropCaches)) return true;
@@ -264,7 +270,14 @@ void Block::Serialize(fw::CArchive& ar)
                 ar.Fail(fw::ArchiveException::genericException);
             m_entities.Reserve(m_entities.Size() + static_cast<size_t>(count));
             for (int32_t i = 0; i < count; ++i) {
-                Entity* entity = ar.ReadObjectOf<Entity>();
+                Entity* entity = nullptr;
+                try {
+                    entity = ar.ReadObjectOf<Entity>();
+                } catch (const fw::NotSupportedException&) {
+                    // An entity that could not be built (a 3D model whose
+                    // file is gone) is left out; its record has been read.
+                    continue;
+                }
                 if (!entity) continue;
                 // A record naming an entity another block already holds is damaged.
                 if (entity->m_pOwner) ar.Fail(fw::ArchiveException::genericException);

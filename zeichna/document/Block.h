@@ -131,7 +131,34 @@ private:
     // The part of Draw2D and Draw3D they share.
     void DrawEntities(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force, bool plan);
 
+    // Walks of this block in progress. A drawing file can describe a block
+    // that holds a reference to itself; a walk that comes back to a block it
+    // is inside stops there instead of recursing without end.
+    enum Walk : uint8_t { WalkDraw = 1, WalkPick = 2, WalkRedraw = 4, WalkInvalidate = 8, WalkBounds = 16 };
+    class WalkGuard {
+    public:
+        WalkGuard(Block& block, Walk walk)
+            : m_block(block), m_walk(walk), m_entered((block.m_nWalks & walk) == 0)
+        {
+            m_block.m_nWalks |= m_walk;
+        }
+        ~WalkGuard()
+        {
+            if (m_entered) m_block.m_nWalks &= static_cast<uint8_t>(~m_walk);
+        }
+        WalkGuard(const WalkGuard&) = delete;
+        WalkGuard& operator=(const WalkGuard&) = delete;
+        // False when the block was already being walked this way.
+        bool Entered() const { return m_entered; }
+
+    private:
+        Block& m_block;
+        Walk m_walk;
+        bool m_entered;
+    };
+
     BlockReferenceLink* m_pFirstRef = nullptr;
+    uint8_t m_nWalks = 0;
     uint32_t m_nBoundsFlags = 0;
     Tensa::AxisAlignedBox3f m_bounds;
     std::vector<RedrawListener*> m_listeners;

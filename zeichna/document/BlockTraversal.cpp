@@ -94,6 +94,8 @@ void Block::Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& sta
 
 void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force, bool plan)
 {
+    const WalkGuard guard(*this, WalkDraw);
+    if (!guard.Entered()) return;
     TravContext copy = ctx;
     StateMatrix matrix(dc, state);
     if (copy.m_nClipCode & 0xFF00u) {
@@ -164,6 +166,8 @@ void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravStat
 
 bool Block::Pick(DrawContext& dc, const TravContext& ctx, const TravState& state)
 {
+    const WalkGuard guard(*this, WalkPick);
+    if (!guard.Entered()) return false;
     TravContext copy = ctx;
     StateMatrix matrix(dc, state);
     bool result = false;

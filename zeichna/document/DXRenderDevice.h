@@ -1,6 +1,7 @@
 #pragma once
 // The 3D device the main program registers with the drawing library: it
-// loads pictures and makes and releases the textures of the 3D view.
+// makes and releases the meshes of 3D models, loads pictures and makes and
+// releases the textures of the 3D view.
 #include "platform/gdi/Device.h"
 #include "rastex/Dib.h"
 
@@ -10,6 +11,7 @@ namespace Zeichna {
 
 // A texture of the 3D device; the drawing library only hands it on.
 class CDXTexture;
+class CDXMesh;
 
 class CDXRenderDevice {
 public:
@@ -22,6 +24,12 @@ public:
     // The registered device, null before the program registers one.
     static CDXRenderDevice* Get();
 
+    // A new mesh of an existing model file; the folder (ending in a
+    // separator) holds its textures and side files. A model that cannot be
+    // loaded raises an exception, never gives null.
+    virtual CDXMesh* CreateMesh(const std::wstring& modelFile, const std::wstring& modelFolder) = 0;
+    // Destroys a mesh of CreateMesh or CDXMesh::Clone; null does nothing.
+    virtual void ReleaseMesh(CDXMesh* mesh) = 0;
     // A packed bitmap the caller owns, or null; unless silent the device may
     // ask the user for a missing file.
     virtual HDIB LoadPicture(const std::wstring& path, bool silent) = 0;

@@ -278,6 +278,9 @@ public:
                         uint16_t group, const wchar_t* layerName);
     void AppendToArc(float x, float y, float z, float radius, float start, float end, uint32_t color, uint16_t style,
                      uint16_t group, const wchar_t* layerName);
+    // A new 3D model of the file, added (selected when asked) even when its
+    // model could not be loaded.
+    void AddDXMesh(const std::wstring& path, bool select);
     // The n-th line (from 0, drawing order) of exactly the line class; null past the last.
     CDxfLine* GetLineObj(int n, bool selectedOnly) const;
     // Arcs in steps of 0.09 rad and circles in steps of π/32 become

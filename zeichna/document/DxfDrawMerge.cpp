@@ -3,6 +3,7 @@
 #include "zeichna/document/Block.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
+#include "zeichna/entities/BlockRef.h"
 #include "zeichna/entities/DxfObject.h"
 #include "zeichna/entities/Entity.h"
 #include "platform/util/CopyOp.h"
@@ -124,9 +125,16 @@ void CDxfDraw::AppendDrawing(SymbolTable* blocks, SymbolTable* layers, SymbolTab
         }
     }
 
-    // 4. The first block added becomes current. The reference that mode
-    // AppendAsBlockRef inserts waits for the block-reference entity.
-    if (remembered) m_blocks->Activate(m_blocks->GetItemIndex(remembered));
+    // 4. The first block added becomes current; mode AppendAsBlockRef
+    // inserts it, selected, at the origin in the reference's colours.
+    if (!remembered) return;
+    m_blocks->Activate(m_blocks->GetItemIndex(remembered));
+    if (mode == AppendAsBlockRef) {
+        const util::ref_ptr<BlockRef> ref(
+            new BlockRef(remembered, Tensa::Vector3d::ZERO, Tensa::Vector3d::UNIT_Z, 0.0, 1.0, 1.0, 1.0));
+        ref->SetFlag(true);
+        AddEntityImpl(ref.get(), true);
+    }
 }
 
 void CDxfDraw::CopyEntities(const CDxfDraw& source, bool selectedOnly)

@@ -9,6 +9,7 @@
 #include "zeichna/document/KZVChunk.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
+#include "zeichna/entities/BlockRef.h"
 #include "zeichna/entities/DxfObject.h"
 #include "zeichna/entities/Entity.h"
 
@@ -321,6 +322,10 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
             ar.Fail(fw::ArchiveException::genericException);
     }
     ar.Close();
+    if (const size_t dropped = RemoveBlockCycles(*blocks))
+        fw::ShowMessage(L"The drawing holds blocks that contain themselves: " + std::to_wstring(dropped) +
+                            L" block reference(s) closing such a loop were left out.",
+                        fw::MB_OK | fw::MB_ICONWARNING);
 
     if (append) {
         AppendDrawing(blocks.get(), layers.get(), linetypes.get(), AppendMerge, version);

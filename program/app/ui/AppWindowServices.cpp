@@ -9,6 +9,7 @@
 #include "program/app/FileDialog.h"
 #include "program/app/MessageBoxes.h"
 #include "program/app/ui/MessagePopup.h"
+#include "zeichna/entities/DXMeshObject.h"
 
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
@@ -118,6 +119,13 @@ bool InstallAppWindowServices()
     SetFileDialogService(&g_fileDialog);
     SetClipboardService(&g_clipboard);
     SetBeepHandler([] { wxBell(); });
+    // A 3D model of a drawing whose file is gone: the user may point to it.
+    Zeichna::CDXMeshObject::SetFileDialogHook([](std::wstring& path, uint32_t flags) {
+        KZVLib::CKZVFileDialog dialog(1, std::wstring(), path, flags, std::wstring(), g_mainFrame.get());
+        if (ui::RunModal(dialog) != wxID_OK) return false;
+        path = ui::ChosenPath(dialog);
+        return !path.empty();
+    });
     g_installed = true;
     return true;
 }
@@ -132,6 +140,7 @@ void RemoveAppWindowServices()
     SetFileDialogService(nullptr);
     SetClipboardService(nullptr);
     SetBeepHandler(nullptr);
+    Zeichna::CDXMeshObject::SetFileDialogHook(nullptr);
     g_mainFrame = nullptr;
 }
 

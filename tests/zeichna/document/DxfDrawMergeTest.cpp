@@ -3,6 +3,7 @@
 #include "zeichna/document/Block.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
+#include "zeichna/entities/BlockRef.h"
 #include "zeichna/entities/DxfPoint.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,29 @@ TEST(AppendDrawing, AsBlocksAddsTheMainBlockUnderANewNameAndMakesItCurrent)
     EXPECT_EQ(draw.GetBlocks()->GetActive(), file.main);
     EXPECT_EQ(draw.GetNumEntities(), 0u);
     EXPECT_EQ(file.main->GetNumEntities(), 1u);
+}
+
+TEST(AppendDrawing, AsBlockRefAlsoInsertsOneSelectedReferenceAtTheOrigin)
+{
+    CDxfDraw draw;
+    FileTables file;
+    util::ref_ptr<OldPoint> a(file.AddPoint(1, file.zero, nullptr));
+    draw.AppendDrawing(file.blocks.get(), file.layers.get(), file.linetypes.get(), CDxfDraw::AppendAsBlockRef,
+                       kNamedLayers);
+    ASSERT_EQ(draw.GetNumEntities(), 1u);
+    auto* ref = dynamic_cast<BlockRef*>(draw.GetEntity(0));
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->GetBlock(), file.main);
+    EXPECT_EQ(draw.GetBlocks()->GetActive(), file.main);
+    EXPECT_TRUE(ref->GetFlag());
+    EXPECT_TRUE(ref->IsSelected());
+    EXPECT_EQ(draw.GetFirstSelected(), ref);
+    EXPECT_EQ(ref->GetInsertPoint(), Tensa::Vector3d::ZERO);
+    EXPECT_FALSE(ref->HasNormal());
+    EXPECT_EQ(ref->GetRotation(), 0.0);
+    EXPECT_EQ(ref->GetScaleX() * ref->GetScaleY() * ref->GetScaleZ(), 1.0);
+    EXPECT_EQ(file.main->GetFirstReference(), ref);
+    draw.RemoveAllEntities();
 }
 
 TEST(AppendDrawing, OlderDataTakesLayersFromLegacyNumbers)

@@ -43,6 +43,9 @@ public:
         return p == L"missing.png" ? nullptr : PlainDib(w, h, gdi::RGB(255, 255, 0));
     }
     CDXTexture* CreateTextureFromDIB(HDIB, bool, const gdi::ColorMatrix*, int32_t) override { return nullptr; }
+    // Pictures only: no model is ever asked for.
+    CDXMesh* CreateMesh(const std::wstring&, const std::wstring&) override { return nullptr; }
+    void ReleaseMesh(CDXMesh*) override {}
     CDXTexture* CreateTextureFromFile(const std::wstring&) override { return nullptr; }
     void ReleaseTexture(CDXTexture*) override {}
 };

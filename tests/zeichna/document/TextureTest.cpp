@@ -61,6 +61,9 @@ public:
         t->threshold = threshold;
         return t.get();
     }
+    // Pictures only: no model is ever asked for.
+    CDXMesh* CreateMesh(const std::wstring&, const std::wstring&) override { return nullptr; }
+    void ReleaseMesh(CDXMesh*) override {}
     CDXTexture* CreateTextureFromFile(const std::wstring&) override
     {
         auto& t = textures.emplace_back(std::make_unique<CDXTexture>());
