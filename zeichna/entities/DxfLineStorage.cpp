@@ -10,6 +10,7 @@
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/SymbolTable.h"
 #include "zeichna/entities/DxfOutLineObjects.h"
+#include "zeichna/entities/StorageHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,25 +29,6 @@ constexpr uint32_t kProWithRadius = 0x1313133Fu;
 constexpr uint32_t kProWithWidths = 0x1313134Fu;
 constexpr uint32_t kProWithLayer = 0x131313A6u;
 constexpr uint32_t kProFirstRecord = 0x8000u;
-
-// A whole number stored as a float, taken only when it lies in [lo, hi]; a
-// NaN never does.
-bool FloatToInt(float f, int32_t lo, int32_t hi, int32_t& out)
-{
-    if (!(f >= static_cast<float>(lo) && f <= static_cast<float>(hi))) return false;
-    out = static_cast<int32_t>(f);
-    return true;
-}
-
-// The bytes the reader may still take from a chunk: up to the chunk's end,
-// never beyond the file's.
-uint64_t BytesLeft(const CBinInputFile& file, const CKZVChunk& chunk)
-{
-    const uint64_t inFile = file.GetRemaining();
-    const uint64_t end = chunk.GetStart() + static_cast<uint64_t>(std::max(chunk.GetSize(), 0));
-    const uint64_t pos = file.GetPosition();
-    return std::min(inFile, end > pos ? end - pos : 0);
-}
 
 bool CountFits(int32_t count, uint64_t itemSize, uint64_t bytesLeft)
 {
