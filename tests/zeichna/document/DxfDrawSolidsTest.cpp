@@ -1,6 +1,8 @@
 #include "zeichna/document/DxfDraw.h"
 
 #include "kzvlib/KZVResourceHandler.h"
+#include "zeichna/document/BinInputFile.h"
+#include "zeichna/document/BinOutputFile.h"
 #include "platform/fw/MessageService.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/LibSettings.h"
@@ -9,6 +11,8 @@
 #include "zeichna/entities/DxfSolid.h"
 #include "zeichna/entities/DxfText.h"
 #include "zeichna/entities/DxfTrace.h"
+
+#include "tests/zeichna/document/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,15 @@ private:
     std::string m_old;
     bool m_had = false;
 };
+
+// Textures are held by their users; the tests hold them for their lives.
+std::vector<util::ref_ptr<CTextureEntry>> AddTextures(CDxfDraw& draw, std::initializer_list<const wchar_t*> paths)
+{
+    std::vector<util::ref_ptr<CTextureEntry>> held;
+    for (const wchar_t* path : paths)
+        held.emplace_back(draw.GetTextures().GetTextureEntry(static_cast<uint64_t>(draw.GetTextures().AddBitmap(path, true))));
+    return held;
+}
 
 class RecordingWindow : public KZVLib::TextWindow {
 public:
@@ -206,8 +219,7 @@ TEST(DxfDrawSolids, HullTriangulationAndGroupQueries)
 TEST(DxfDrawSolids, AppendingSolidsTextsAndTraces)
 {
     CDxfDraw draw;
-    const int texture = draw.GetTextures().AddBitmap(L"/nonexistent/wall.png", true);
-    ASSERT_EQ(texture, 0);
+    const auto textures = AddTextures(draw, {L"/nonexistent/wall.png"});
     const V2f uv[4] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
     draw.AppendToSolid(0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0x0000FF, 4, 3, nullptr, L"walls", 1, uv, 2, 3, 0x101);
     draw.AppendToSolid(0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0x0000FF, 4, 3, nullptr, nullptr, 5);
@@ -235,4 +247,47 @@ TEST(DxfDrawSolids, AppendingSolidsTextsAndTraces)
     EXPECT_EQ(trace->GetGroupNr(), 33000);
     EXPECT_EQ(draw.GetTraceCount(false), 1);
     EXPECT_EQ(draw.GetTextCount(false), 1);
+}
+
+TEST(DxfDrawSolids, DrawingGenerationsCarrySolidsTracesAndTexts)
+{
+    stream_test::TempDir dir;
+    const auto roundTrip = [&](CDxfDraw& from, int32_t version, CDxfDraw& to) {
+        {
+            CBinOutputFile out;
+            out.Open(dir.File("d.bin"));
+            EXPECT_EQ(from.SaveObjects(out, version), 1);
+            out.Close();
+        }
+        CBinInputFile in;
+        EXPECT_TRUE(in.Open(dir.File("d.bin")));
+        return to.ReadObjects(in, false);
+    };
+    CDxfDraw draw;
+    const auto held = AddTextures(draw, {L"/nonexistent/a.png", L"/nonexistent/b.png"});
+    draw.AppendToSolid(0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0xFF, 4, 1, nullptr, nullptr, 2);
+    draw.AppendToTrace(0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0xFF00, 0, 2, nullptr);
+    draw.AppendToTextW(1, 2, 0, 0.5f, 0, L"Text", 0xFF0000, 0, 3, nullptr, nullptr);
+
+    for (int32_t version : {0x13131421, 0x13131442}) {
+        SCOPED_TRACE(version);
+        CDxfDraw back;
+        const auto backHeld = AddTextures(back, {L"/nonexistent/a.png", L"/nonexistent/b.png"});
+        ASSERT_EQ(roundTrip(draw, version, back), 1);
+        ASSERT_EQ(back.GetNumEntities(), 3u);
+        EXPECT_EQ(back.GetSolidCount(false), 1);
+        EXPECT_EQ(back.GetTraceCount(false), 1);
+        EXPECT_EQ(back.GetTextCount(false), 1);
+        const auto* solid = static_cast<const CDxfSolid*>(back.GetEntity(0));
+        if (version < 0x13131431) { // the chunk reader resolves the texture numbers itself
+            EXPECT_EQ(solid->GetTextureEntry(), back.GetTextures().GetTextureEntry(1));
+        }
+        EXPECT_EQ(static_cast<const CDxfText*>(back.GetEntity(2))->GetContents(), L"Text");
+    }
+    // The object generation keeps traces only.
+    CDxfDraw objects;
+    ASSERT_EQ(roundTrip(draw, 0x13131409, objects), 1);
+    ASSERT_EQ(objects.GetNumEntities(), 1u);
+    EXPECT_EQ(static_cast<const CDxfTrace*>(objects.GetEntity(0))->GetPoint(2), V3f(1, 1, 0));
+    EXPECT_EQ(objects.GetEntity(0)->GetColor(), 0xFF00u);
 }

@@ -269,6 +269,7 @@ TEST(DxfSolid, ProjectRecordsOfEachGeneration)
     constexpr uint32_t kNewest = 0x13131442u;
     auto solid = Solid({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 1, 1}});
     solid->SetColor(0x00332211);
+    solid->SetFilled(1);
     solid->SetGroupNr(7);
     solid->SetTextureTiling(true);
     solid->SetTextureTileX(4);
@@ -282,7 +283,7 @@ TEST(DxfSolid, ProjectRecordsOfEachGeneration)
     const std::string bytes = stream_test::ReadAll(dir.Path("p.bin"));
     // 3 words, 12 coordinates, 12 normal values, layer, texture 1 + 8, tiles 3.
     ASSERT_EQ(bytes.size(), 4u * (3 + 12 + 12 + 1 + 9 + 3));
-    EXPECT_EQ(bytes.substr(0, 12), LeFloat(0x11) + LeFloat(0x2233) + LeFloat(7));
+    EXPECT_EQ(bytes.substr(0, 12), LeFloat(0x0411) + LeFloat(0x2233) + LeFloat(7));
     EXPECT_EQ(bytes.substr(12, 4), LeFloat(100));
 
     const auto read = [&](const std::string& record, uint32_t version, CDxfSolid& target) {

@@ -53,8 +53,9 @@ TEST(ExifValueReader, ComponentsByFormatAndByteOrder)
         {"long", B({0xFF, 0xFF, 0xFF, 0xFF}), 4, 4294967295.0, 4294967295.0},
         {"signed long", B({0xFF, 0xFF, 0xFF, 0xFF}), 9, -1.0, -1.0},
         {"rational over zero", B({0, 0, 0, 1, 0, 0, 0, 0}), 5, 0.0, 0.0},
-        {"rational -1", B({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1}), 5, -1.0, 0.0},
-        {"signed rational -1", B({0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}), 10, 0.0, -1.0},
+        // Numerator all ones over 1 in one order, over 2^24 in the other.
+        {"rational -1", B({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1}), 5, -1.0, -1.0 / 16777216.0},
+        {"signed rational -1", B({0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}), 10, -1.0 / 16777216.0, -1.0},
         {"text", B({'A', 0}), 2, 0.0, 0.0},
         {"undefined", B({1, 2, 3, 4}), 7, 0.0, 0.0},
         {"format 0", B({1}), 0, 0.0, 0.0},
