@@ -54,13 +54,16 @@ void CDxfDraw::AppendToSolidP3D(const V3f corners[4], uint32_t color, uint16_t s
                                 const V3f* normals, const wchar_t* layerName, uint16_t textureNr,
                                 const V2f* textureCoords, float tileX, float tileY, uint16_t textureFlags)
 {
-    const util::ref_ptr<CDxfSolid> solid(new CDxfSolid);
+    // Everything that allocates comes before the entity, which nothing
+    // holds until the drawing takes it.
+    Layer* layer = GetOrCreateLayer(LayerName(layerName));
+    auto* solid = new CDxfSolid;
     solid->SetColor(color);
     solid->SetStyle(style);
     solid->SetFillColor(color);
     solid->SetFillStyle(0);
     solid->SetGroupNr(group);
-    solid->SetLayer(GetOrCreateLayer(LayerName(layerName)));
+    solid->SetLayer(layer);
     solid->SetPoints(corners);
     if (normals) {
         const V3f given[4] = {normals[0], normals[1], normals[2], normals[3]};
@@ -73,8 +76,7 @@ void CDxfDraw::AppendToSolidP3D(const V3f corners[4], uint32_t color, uint16_t s
     solid->SetTextureTileX(tileX);
     solid->SetTextureTileY(tileY);
     solid->SetTextureFlags(textureFlags & 0xFF);
-    PrepareEntity(solid.get());
-    GetMainBlock()->AddEntity(solid.get());
+    AddEntityImpl(solid, false);
 }
 
 void CDxfDraw::AppendToTextA(float x, float y, float z, float height, float angle, const char* text,
@@ -89,29 +91,29 @@ void CDxfDraw::AppendToTextW(float x, float y, float z, float height, float angl
                              uint32_t color, uint16_t style, uint16_t group, const gdi::LOGFONTW* font,
                              const wchar_t* layerName)
 {
-    const util::ref_ptr<CDxfText> entity(new CDxfText(V3f(x, y, z), text ? text : L"", height, angle, 0));
+    Layer* layer = GetOrCreateLayer(LayerName(layerName));
+    auto* entity = new CDxfText(V3f(x, y, z), text ? text : L"", height, angle, 0);
     entity->SetColor(color);
     entity->SetStyle(style);
     entity->SetGroupNr(group);
     if (font) entity->SetFont(*font);
-    entity->SetLayer(GetOrCreateLayer(LayerName(layerName)));
-    PrepareEntity(entity.get());
-    GetMainBlock()->AddEntity(entity.get());
+    entity->SetLayer(layer);
+    AddEntityImpl(entity, false);
 }
 
 void CDxfDraw::AppendToTrace(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
                              float z3, float x4, float y4, float z4, uint32_t color, uint16_t style, uint16_t group,
                              const wchar_t* layerName)
 {
-    const util::ref_ptr<CDxfTrace> trace(new CDxfTrace);
+    Layer* layer = GetOrCreateLayer(LayerName(layerName));
+    auto* trace = new CDxfTrace;
     trace->SetColor(color);
     trace->SetStyle(style);
     const V3f corners[4] = {{x1, y1, z1}, {x2, y2, z2}, {x3, y3, z3}, {x4, y4, z4}};
     for (int i = 0; i < 4; ++i) trace->SetPoint(i, corners[i]);
     trace->SetGroupNr(group);
-    trace->SetLayer(GetOrCreateLayer(LayerName(layerName)));
-    PrepareEntity(trace.get());
-    GetMainBlock()->AddEntity(trace.get());
+    trace->SetLayer(layer);
+    AddEntityImpl(trace, false);
 }
 
 void CDxfDraw::FixSolidTextureEntries()

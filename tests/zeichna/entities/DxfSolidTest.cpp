@@ -1,3 +1,6 @@
+#include "platform/fw/DeviceMetrics.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/RecordingDevice.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/KZVChunk.h"
@@ -5,6 +8,7 @@
 #include "zeichna/entities/DxfOutFaceObjects.h"
 #include "platform/util/CopyOp.h"
 #include "zeichna/entities/DxfSolid.h"
+#include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include "tests/zeichna/document/StreamTestSupport.h"
@@ -340,4 +344,31 @@ TEST(DxfSolid, CloneSharesTheTextureAndDxfOutTakesTheFace)
     const auto* face = static_cast<const dxfout::Face3DObject*>(out.get());
     EXPECT_EQ(face->m_nEdgeFlags, 0x06);
     EXPECT_EQ(face->m_corners[2], V3f(1, 1, 0));
+}
+
+TEST(DxfSolid, DepthSortAsksTheSolidsThemselves)
+{
+    fw::ScopedDeviceMetrics metrics(fw::DeviceCaps{1280, 1024, 338, 270, 96, 96});
+    // A test's own access, cleared again, leaves the solids answering.
+    DrawContextGDI::SetSolidAccess({});
+    CDC cdc(std::make_unique<gdi::RecordingDevice>());
+    auto* device = static_cast<gdi::RecordingDevice*>(cdc.m_hDC);
+    DrawContextGDI dc;
+    dc.SetMapping(fRect(0, 100, 100, 0), RECT{0, 0, 1000, 1000}, 0);
+    dc.BeginDraw(&cdc);
+    auto solid = Solid({{1, 1, 0}, {3, 1, 0}, {3, 2, 0}, {1, 2, 0}});
+    solid->SetFilled(1);
+    POINT corners[4];
+    float depth = -1;
+    ASSERT_TRUE(solid->CalcDepth(dc, corners, depth));
+    EXPECT_EQ(corners[1].x, 30);
+    EXPECT_EQ(corners[1].y, 990);
+    device->Clear();
+    dc.AddSortSolid(solid.get());
+    dc.DrawSortSolids(0, nullptr);
+    dc.Flush();
+    const auto faces = device->Calls("PolyPolygon");
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0].points.size(), 4u);
+    dc.EndDraw();
 }
