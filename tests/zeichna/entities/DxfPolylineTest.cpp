@@ -242,6 +242,8 @@ TEST(DxfPolyline, ArchiveRecordAndMirroring)
         {"negative index", line + Bytes({1}) + Le32(1) + face(0, -2, 1, -1) + Bytes({0})},
         {"grid", line + Bytes({4}) + Le32(2) + Bytes({5}) + Le32(2) + Bytes({10, 0})},
         {"tag", line + Bytes({9, 0})},
+        {"more vertices than 16-bit indices reach",
+         Bytes({0, 0, 1}) + Le32(32768) + Bytes({0}) + std::string(32768 * 12, '\0') + Bytes({0, 11, 0})},
     };
     for (const auto& [name, record] : damaged) {
         SCOPED_TRACE(name);
