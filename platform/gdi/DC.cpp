@@ -145,6 +145,12 @@ bool CDC::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length)
     return m_hDC && m_hDC->TextOutW(x, y, text, length);
 }
 
+bool CDC::BeginPath() { return m_hDC && m_hDC->BeginPath(); }
+
+bool CDC::EndPath() { return m_hDC && m_hDC->EndPath(); }
+
+bool CDC::StrokeAndFillPath() { return m_hDC && m_hDC->StrokeAndFillPath(); }
+
 int32_t CDC::DrawTextW(const std::wstring& text, RECT* rect, uint32_t format)
 {
     return DrawTextW(text.c_str(), static_cast<int32_t>(text.size()), rect, format);

@@ -69,6 +69,9 @@ public:
     gdi::COLORREF GetPixel(int32_t x, int32_t y) const;
     bool TextOutW(int32_t x, int32_t y, const std::wstring& text);
     bool TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length);
+    bool BeginPath();
+    bool EndPath();
+    bool StrokeAndFillPath();
     int32_t DrawTextW(const std::wstring& text, RECT* rect, uint32_t format);
     int32_t DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format);
     // Measured with the attribute handle's font.

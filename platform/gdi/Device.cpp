@@ -263,6 +263,52 @@ bool Device::GetTextExtentPoint32W(const wchar_t* text, int32_t length, SIZE* si
     return true;
 }
 
+bool Device::BeginPath()
+{
+    m_path.clear();
+    m_inPath = true;
+    OnStateChanged("BeginPath");
+    return true;
+}
+
+bool Device::EndPath()
+{
+    if (!m_inPath) return false;
+    m_inPath = false;
+    OnStateChanged("EndPath");
+    return true;
+}
+
+bool Device::StrokeAndFillPath()
+{
+    if (m_inPath) return false;
+    m_path.clear();
+    return true;
+}
+
+bool Device::AddTextToPath(int32_t x, int32_t y, const wchar_t* text, int32_t length)
+{
+    if (!m_inPath) return false;
+    PathText t;
+    t.at = {x, y};
+    if (text && length > 0) t.text.assign(text, static_cast<size_t>(length));
+    t.font = m_font ? m_font->logFont : LOGFONTW{};
+    t.align = m_textAlign;
+    m_path.push_back(std::move(t));
+    return true;
+}
+
+bool Device::GetTextMetricsW(TEXTMETRICW* metrics) const
+{
+    if (!metrics) return false;
+    const TextMetrics m = MeasureText(m_font ? m_font->logFont : LOGFONTW{}, L"X");
+    metrics->tmHeight = m.height;
+    metrics->tmAscent = m.ascent;
+    metrics->tmDescent = m.height - m.ascent;
+    metrics->tmExternalLeading = m.externalLeading;
+    return true;
+}
+
 bool Device::PatBlt(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rop)
 {
     return Blit(x, y, w, h, nullptr, 0, 0, 0, 0, rop);

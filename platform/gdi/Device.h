@@ -10,7 +10,9 @@
 #include "platform/fw/DeviceMetrics.h"
 #include "platform/gdi/Gdi.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct BITMAPINFOHEADER;
 
@@ -106,6 +108,7 @@ public:
     bool Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
     bool SetPixelV(int32_t x, int32_t y, COLORREF color) { return SetPixel(x, y, color) != 0xFFFFFFFF; }
     bool GetTextExtentPoint32W(const wchar_t* text, int32_t length, SIZE* size) const;
+    bool GetTextMetricsW(TEXTMETRICW* metrics) const;
 
     // Output: lines exclude their last pixel; polygons fill the pixels whose
     // centres lie inside under the fill mode, then draw their outline.
@@ -132,6 +135,15 @@ public:
     // The image on the parallelogram whose corners for the image's top-left,
     // top-right and bottom-left lie at dest (device pixels, not rounded).
     virtual bool DrawImage(const Bitmap& image, const PointF dest[3], const ImageAttributes* attributes) = 0;
+
+    // Paths: between BeginPath and EndPath, text output adds its outline to
+    // the path instead of drawing; StrokeAndFillPath fills the path with the
+    // brush, outlines it with the pen (both under the raster operation in
+    // force) and discards it. Only text makes up paths here.
+    bool BeginPath();
+    bool EndPath();
+    virtual bool StrokeAndFillPath();
+    bool IsInPath() const { return m_inPath; }
 
     // The pixels the device holds, read by block transfers; null for none.
     virtual const Bitmap* GetPixels() const { return nullptr; }
@@ -160,6 +172,19 @@ protected:
     virtual void OnBitmapSelected() {}
     // Lets a recording device note state changes.
     virtual void OnStateChanged(const char*) {}
+
+    // One text of the path, at its logical reference point, with the font
+    // and alignment in force when it was added.
+    struct PathText {
+        POINT at{};
+        std::wstring text;
+        LOGFONTW font;
+        uint32_t align = 0;
+    };
+    // True when the text went into the open path instead of being drawn.
+    bool AddTextToPath(int32_t x, int32_t y, const wchar_t* text, int32_t length);
+    std::vector<PathText> m_path;
+    bool m_inPath = false;
 
     // Colour of the pen in force (the device's pen colour for the stock
     // device-context pen); and of a solid brush.

@@ -116,6 +116,14 @@ struct LOGFONTA {
     char lfFaceName[32] = {};
 };
 
+// The metrics of the font selected into a device, in pixels.
+struct TEXTMETRICW {
+    int32_t tmHeight = 0; // ascent + descent
+    int32_t tmAscent = 0;
+    int32_t tmDescent = 0;
+    int32_t tmExternalLeading = 0;
+};
+
 class Device;
 using HDC = Device*;
 

@@ -493,12 +493,57 @@ void RasterDevice::DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_
 bool RasterDevice::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length)
 {
     if (!Target() || !text || length < 0) return false;
-    if (length == 0) return true;
     if (m_textAlign & TA_UPDATECP) {
         x = m_position.x;
         y = m_position.y;
     }
+    if (AddTextToPath(x, y, text, length)) return true;
+    if (length == 0) return true;
     DrawTextRun(x, y, text, length, nullptr, 0);
+    return true;
+}
+
+bool RasterDevice::StrokeAndFillPath()
+{
+    if (m_inPath) return false;
+    Bitmap* target = Target();
+    const RECT clip = DeviceClip();
+    if (target && !IsEmpty(clip)) {
+        Mask fill(clip);
+        Mask stroke(clip);
+        if (fill.Ok() && stroke.Ok()) {
+            for (const PathText& t : m_path) {
+                if (t.text.empty()) continue;
+                const POINT origin = ToDevice(t.at);
+                // Far outside the surface nothing can show, and cairo's coordinates end.
+                if (std::abs(static_cast<double>(origin.x) - clip.left) > 4e6 ||
+                    std::abs(static_cast<double>(origin.y) - clip.top) > 4e6)
+                    continue;
+                const TextMetrics m = MeasureText(t.font, t.text);
+                const uint32_t h = t.align & 6, v = t.align & 24;
+                const double ox = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0;
+                const double oy = v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0;
+                for (Mask* mask : {&fill, &stroke}) {
+                    cairo_save(mask->cr);
+                    cairo_translate(mask->cr, mask->X(origin.x), mask->Y(origin.y));
+                    cairo_rotate(mask->cr, -t.font.lfEscapement * M_PI / 1800.0);
+                    cairo_move_to(mask->cr, ox, oy);
+                    AppendTextPath(mask->cr, t.font, t.text);
+                    cairo_restore(mask->cr);
+                }
+            }
+            cairo_fill(fill.cr);
+            cairo_set_line_width(stroke.cr, 1.0);
+            cairo_stroke(stroke.cr);
+            fill.Finish();
+            stroke.Finish();
+            target->Flush();
+            if (m_brush && m_brush->style != BS_NULL) ApplyBrush(fill, *m_brush, false);
+            if (m_pen && m_pen->style != PS_NULL) ApplyPen(stroke);
+            target->MarkDirty();
+        }
+    }
+    m_path.clear();
     return true;
 }
 

@@ -87,9 +87,22 @@ COLORREF RecordingDevice::SetPixel(int32_t x, int32_t y, COLORREF color)
 bool RecordingDevice::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length)
 {
     if (!text || length < 0) return false;
-    DeviceCall& c = Add("TextOut");
+    DeviceCall& c = Add(m_inPath ? "PathTextOut" : "TextOut");
     c.points.push_back({x, y});
     c.text.assign(text, text + length);
+    AddTextToPath(x, y, text, length);
+    return true;
+}
+
+bool RecordingDevice::StrokeAndFillPath()
+{
+    if (m_inPath) return false;
+    DeviceCall& c = Add("StrokeAndFillPath");
+    for (const PathText& t : m_path) {
+        c.points.push_back(t.at);
+        c.text += t.text;
+    }
+    m_path.clear();
     return true;
 }
 

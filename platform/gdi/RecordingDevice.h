@@ -48,6 +48,8 @@ public:
     COLORREF SetPixel(int32_t x, int32_t y, COLORREF color) override;
     bool TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length) override;
     int32_t DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format) override;
+    // Logged with the texts of the path and their points.
+    bool StrokeAndFillPath() override;
     bool Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap* source, int32_t sx, int32_t sy, int32_t sw,
               int32_t sh, uint32_t rop) override;
     bool DrawImage(const Bitmap& image, const PointF dest[3], const ImageAttributes* attributes) override;

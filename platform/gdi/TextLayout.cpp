@@ -148,7 +148,9 @@ TextRun::TextRun(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text, int32_
         pango_context_get_metrics(context, pango_layout_get_font_description(m_layout), nullptr);
     const int ascent = fm ? PANGO_PIXELS(pango_font_metrics_get_ascent(fm)) : logical.height;
     const int descent = fm ? PANGO_PIXELS(pango_font_metrics_get_descent(fm)) : 0;
+    const int lineHeight = fm ? PANGO_PIXELS(pango_font_metrics_get_height(fm)) : 0;
     if (fm) pango_font_metrics_unref(fm);
+    m_metrics.externalLeading = std::max(lineHeight - ascent - descent, 0);
     m_metrics.width = logical.width;
     m_metrics.ascent = PANGO_PIXELS(pango_layout_get_baseline(m_layout));
     m_metrics.height = std::max(ascent + descent, 1);
@@ -164,10 +166,37 @@ void TextRun::Show(cairo_t* cr) const
     pango_cairo_show_layout(cr, m_layout);
 }
 
-TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text)
+namespace {
+
+TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
 {
     TextRun run(MeasuringContext(), lf, text);
     return run.Metrics();
+}
+
+MeasureTextFn g_measure = &MeasureWithPango;
+
+} // namespace
+
+TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text) { return g_measure(lf, text); }
+
+MeasureTextFn SetMeasureText(MeasureTextFn fn)
+{
+    const MeasureTextFn previous = g_measure;
+    g_measure = fn ? fn : &MeasureWithPango;
+    return previous;
+}
+
+void TextRun::AppendPath(cairo_t* cr) const
+{
+    pango_cairo_update_layout(cr, m_layout);
+    pango_cairo_layout_path(cr, m_layout);
+}
+
+void AppendTextPath(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text)
+{
+    TextRun run(cr, lf, text);
+    run.AppendPath(cr);
 }
 
 } // namespace gdi

@@ -16,6 +16,7 @@ struct TextMetrics {
     int32_t width = 0;   // advance of the text, pixels
     int32_t height = 0;  // cell height of the font (ascent + descent)
     int32_t ascent = 0;
+    int32_t externalLeading = 0; // the font's line gap beyond the cell
 };
 
 std::string ToUtf8(std::wstring_view text);
@@ -23,7 +24,29 @@ std::string ToUtf8(std::wstring_view text);
 // The family that stands for a face name (and pitch and family when empty).
 std::string MapFontFamily(const LOGFONTW& lf);
 
+// Through the measuring function in force (pango unless a test put a stub
+// in its place).
 TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text);
+
+// Tests replace the measurement where a figure needs an exact width; null
+// puts pango back. Returns the function that was in force.
+using MeasureTextFn = TextMetrics (*)(const LOGFONTW& lf, std::wstring_view text);
+MeasureTextFn SetMeasureText(MeasureTextFn fn);
+
+class ScopedMeasureText {
+public:
+    explicit ScopedMeasureText(MeasureTextFn fn) : m_previous(SetMeasureText(fn)) {}
+    ~ScopedMeasureText() { SetMeasureText(m_previous); }
+    ScopedMeasureText(const ScopedMeasureText&) = delete;
+    ScopedMeasureText& operator=(const ScopedMeasureText&) = delete;
+
+private:
+    MeasureTextFn m_previous;
+};
+
+// The outline of a laid-out line of text appended to the context's path,
+// its top-left corner at the current point.
+void AppendTextPath(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text);
 
 // One laid-out text on a cairo context, unrotated; wrapWidth below 0 for one
 // line, alignment 0 left, 1 centre, 2 right.
@@ -38,6 +61,8 @@ public:
     int32_t LayoutHeight() const { return m_layoutHeight; }
     // Draws with the layout's top-left corner at the context's current origin.
     void Show(cairo_t* cr) const;
+    // Its outline appended to the context's path instead.
+    void AppendPath(cairo_t* cr) const;
 
 private:
     PangoLayout* m_layout = nullptr;

@@ -250,11 +250,13 @@ COLORREF VectorDevice::SetPixel(int32_t x, int32_t y, COLORREF color)
 bool VectorDevice::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length)
 {
     if (m_finished || !text || length < 0) return false;
-    if (length == 0) return true;
     if (m_textAlign & TA_UPDATECP) {
         x = m_position.x;
         y = m_position.y;
     }
+    // Pages are not drawn in feedback: a path's text is dropped.
+    if (AddTextToPath(x, y, text, length)) return true;
+    if (length == 0) return true;
     const LOGFONTW lf = m_font ? m_font->logFont : LOGFONTW{};
     const POINT p = ToDevice({x, y});
     const RECT c = DeviceClip();

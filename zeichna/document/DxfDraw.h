@@ -29,6 +29,14 @@ namespace fw {
 struct CRuntimeClass;
 }
 
+namespace KZVLib {
+class TextWindow;
+}
+
+namespace gdi {
+struct LOGFONTW;
+}
+
 namespace Zeichna {
 
 class Block;
@@ -309,6 +317,51 @@ public:
     };
     static void SetCurveAccess(const CurveAccess& access);
     static const CurveAccess& GetCurveAccess();
+
+    // --- Solids, traces and texts built from numbers ---
+    // A null or empty layer name is layer "0". Without normals the plane
+    // normal is taken (turned over when the DXF import inverts normals);
+    // texture number n > 0 is entry n - 1 of the drawing's textures.
+    void AppendToSolid(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
+                       float x4, float y4, float z4, uint32_t color, uint16_t style, uint16_t group,
+                       const Tensa::Vector3f* normals, const wchar_t* layerName, uint16_t textureNr = 0,
+                       const Tensa::Vector2f* textureCoords = nullptr, float tileX = 1.0f, float tileY = 1.0f,
+                       uint16_t textureFlags = 0);
+    void AppendToSolidP3D(const Tensa::Vector3f corners[4], uint32_t color, uint16_t style, uint16_t group,
+                          const Tensa::Vector3f* normals, const wchar_t* layerName, uint16_t textureNr = 0,
+                          const Tensa::Vector2f* textureCoords = nullptr, float tileX = 1.0f, float tileY = 1.0f,
+                          uint16_t textureFlags = 0);
+    // The 8-bit text is Windows-1252.
+    void AppendToTextA(float x, float y, float z, float height, float angle, const char* text, uint32_t color,
+                       uint16_t style, uint16_t group, const gdi::LOGFONTW* font, const wchar_t* layerName);
+    void AppendToTextW(float x, float y, float z, float height, float angle, const wchar_t* text, uint32_t color,
+                       uint16_t style, uint16_t group, const gdi::LOGFONTW* font, const wchar_t* layerName);
+    void AppendToText(float x, float y, float z, float height, float angle, const wchar_t* text, uint32_t color,
+                      uint16_t style, uint16_t group, const gdi::LOGFONTW* font, const wchar_t* layerName)
+    {
+        AppendToTextW(x, y, z, height, angle, text, color, style, group, font, layerName);
+    }
+    void AppendToTrace(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
+                       float x4, float y4, float z4, uint32_t color, uint16_t style, uint16_t group,
+                       const wchar_t* layerName);
+    // Every solid's stored texture number becomes its texture entry.
+    void FixSolidTextureEntries();
+    // 1 when a solid has a corner above z = 0.001.
+    int IsDxfCar3D() const;
+    // The corners of the group's first solid and 1; four zero corners and 0
+    // when it has none.
+    int GetSolidArrayByGrp(uint32_t group, Tensa::Vector3f corners[4]) const;
+    // Turns every solid whose face looks towards the drawing's centre over.
+    void AdjustNVectOrient();
+    // Orients the solids, then smooths their vertex normals within each
+    // group; the window, when given, shows the progress.
+    void SetupNVectors(KZVLib::TextWindow* window);
+    // Of the group's first trace: the midpoint of corners 0 and 2 and the
+    // direction from corner 2 to corner 0; 0 when the group has no trace.
+    int GetLocation(uint16_t group, Tensa::Vector2f& position, float& angle) const;
+    // Where a trace of another road touches the group's road, relative to it.
+    int GetJunctionParas(uint16_t group, Tensa::Vector2f& position, float& angle, float& dx, float& dy,
+                         float& dz) const;
 
     // --- Hulls, triangulation, axis lines ---
     // Replaces what layer "255" holds by the convex hull of the selection.

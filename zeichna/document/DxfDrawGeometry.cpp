@@ -6,6 +6,7 @@
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfPoint.h"
+#include "zeichna/entities/DxfSolid.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/survey/Triangulator.h"
 
@@ -55,6 +56,12 @@ void CDxfDraw::CalcConvHullSelected(float yMin, float yMax, uint32_t color)
             const auto* line = static_cast<const CDxfLine*>(e);
             for (int i = 0; i < line->GetNumPoints(); ++i)
                 points.FindNearest(clampY(line->GetWorldPoint(static_cast<size_t>(i))));
+        } else if (e->IsKindOf(CDxfSolid::GetThisClass())) {
+            for (int i = 0; i < 4; ++i) {
+                Tensa::Vector3f p = static_cast<const CDxfSolid*>(e)->GetPoint(i);
+                p.z = 0.0f;
+                points.FindNearest(p);
+            }
         } else if (curves.circleClass && curves.getCircleWorldPoint && e->IsKindOf(curves.circleClass)) {
             for (int i = 0; i < kHullCirclePoints; ++i) {
                 Tensa::Vector3f p = curves.getCircleWorldPoint(*e, i / double(kHullCirclePoints) * 2.0 * M_PI);
@@ -119,6 +126,8 @@ void CDxfDraw::TriangulateSelected()
             AddVertices(points, *static_cast<const CDxfLine*>(e));
         else if (e->IsKindOf(CDxfPoint::GetThisClass()))
             points.FindNearest(static_cast<const CDxfPoint*>(e)->GetPosition());
+        else if (e->IsKindOf(CDxfSolid::GetThisClass()))
+            for (int i = 0; i < 4; ++i) points.FindNearest(static_cast<const CDxfSolid*>(e)->GetPoint(i));
     }
     AddTriangles(points);
 }

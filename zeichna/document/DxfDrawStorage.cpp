@@ -252,7 +252,7 @@ int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
         try {
             for (int32_t i = 0; i < count; ++i) {
                 CKZVChunk chunk;
-                if (!chunk.ReadChunkHeader(&file)) return 1;
+                if (!chunk.ReadChunkHeader(&file)) break;
                 // A section shorter than its header or reaching past the end
                 // is damaged: nothing of it is read.
                 if (chunk.GetSize() < 12 ||
@@ -271,6 +271,7 @@ int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
             rollback.Undo();
             throw;
         }
+        FixSolidTextureEntries();
         return 1;
     }
 

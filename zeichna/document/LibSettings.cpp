@@ -442,12 +442,15 @@ int CLibSettings::Init()
     m_nUnitSystem = GetProfileInt(L"PARAMETERS", L"WUNIT", 0);
     m_nVelocityUnit = GetProfileInt(L"PARAMETERS", L"VUNIT", 0);
 
-    const float w = TextToFloat(GetProfileString(L"PARAMETERS", L"NVWEIGHT", L"0.5"));
-    if (w > 0.01 && w < 2)
-        m_fNVWeight = w;
-    else
-        m_fNVWeight = w >= 2 ? 2.0f : 0.01f;
+    m_fNVWeight = ReadNVWeight();
     return 1;
+}
+
+float CLibSettings::ReadNVWeight() const
+{
+    const float w = TextToFloat(GetProfileString(L"PARAMETERS", L"NVWEIGHT", L"0.5"));
+    if (w > 0.01 && w < 2) return w;
+    return w >= 2 ? 2.0f : 0.01f;
 }
 
 void CLibSettings::LoadDefaults()

@@ -73,6 +73,8 @@ public:
     float* GetScratchUsed8(size_t* count) const;
 
     int Init();
+    // The profile's weighting of neighbouring face normals, held to 0.01 to 2.
+    float ReadNVWeight() const;
     void LoadDefaults();
     void SaveDefaults();
 

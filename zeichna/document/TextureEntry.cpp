@@ -203,6 +203,18 @@ CTextureEntry* CTextureManager::GetTextureEntry(uint64_t index) const
     return index < m_entries.Size() ? m_entries[static_cast<size_t>(index)] : nullptr;
 }
 
+int CTextureManager::GetTextureIndex(const CTextureEntry* entry) const
+{
+    for (size_t i = 0; i < m_entries.Size(); ++i)
+        if (m_entries[i] == entry) return static_cast<int>(i);
+    return -1;
+}
+
+int CTextureEntry::GetSafeIndex(const CTextureEntry* entry)
+{
+    return entry && entry->m_pManager ? entry->m_pManager->GetTextureIndex(entry) : -1;
+}
+
 int CTextureManager::AddBitmap(const std::wstring& path, bool texture)
 {
     if (path.empty()) return -1;

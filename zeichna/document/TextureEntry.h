@@ -63,6 +63,9 @@ public:
 
     uint32_t GetFlags() const { return m_nFlags; }
     CTextureManager* GetManager() const { return m_pManager; }
+    // The entry's index in its manager's list; -1 for a null entry or one
+    // listed nowhere.
+    static int GetSafeIndex(const CTextureEntry* entry);
 
 private:
     friend class CTextureManager;
@@ -94,6 +97,8 @@ public:
 
     uint64_t GetNrOfTextures() const { return m_entries.Size(); }
     CTextureEntry* GetTextureEntry(uint64_t index) const;
+    // -1 when the entry is not in the list.
+    int GetTextureIndex(const CTextureEntry* entry) const;
     // The index of the entry for the path (compared exactly), new or
     // existing; -1 for an empty path.
     int AddBitmap(const std::wstring& path, bool texture);

@@ -6,7 +6,7 @@
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/ColorHelpers.h"
 #include "zeichna/document/KZVChunk.h"
-#include "zeichna/entities/StoredValues.h"
+#include "zeichna/entities/StorageHelpers.h"
 
 #include <algorithm>
 
@@ -76,7 +76,7 @@ int CDxfArc::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
     if (v >= 2) need += 4;
     if (v >= 3) need += 16;
     if (v >= 4) need += 1;
-    if (ChunkBytesLeft(file, chunk) < need) return 0;
+    if (BytesLeft(file, chunk) < need) return 0;
 
     // Read into locals: an ellipse flag without its numbers loads nothing.
     uint16_t words[2] = {0, 0};
@@ -114,7 +114,7 @@ int CDxfArc::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
     }
     std::unique_ptr<Tensa::Ellipse2f> ellipse;
     if (v >= 4 && file.BRead() == 1) {
-        if (ChunkBytesLeft(file, chunk) < 24) return 0;
+        if (BytesLeft(file, chunk) < 24) return 0;
         float f[6];
         for (float& x : f) x = file.fRead();
         ellipse = std::make_unique<Tensa::Ellipse2f>(Tensa::Vector2f(centre.x, centre.y), Tensa::Vector2f(f[0], f[1]),

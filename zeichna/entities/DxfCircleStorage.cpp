@@ -9,7 +9,7 @@
 #include "zeichna/document/KZVChunk.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/SymbolTable.h"
-#include "zeichna/entities/StoredValues.h"
+#include "zeichna/entities/StorageHelpers.h"
 
 #include <algorithm>
 
@@ -71,7 +71,7 @@ int CDxfCircle::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
     if (!CDxfObject::ReadChunk(file, chunk)) return 0;
     const int32_t v = chunk.GetVersion();
     uint64_t need = (v <= 2 ? 16 : 0) + (v == 0 ? 24 : 32) + (v >= 2 ? 1 : 0);
-    if (ChunkBytesLeft(file, chunk) < need) return 0;
+    if (BytesLeft(file, chunk) < need) return 0;
 
     // Read into locals: an ellipse flag without its numbers loads nothing.
     uint16_t words[4] = {0, 0, 0, 0};
@@ -90,7 +90,7 @@ int CDxfCircle::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
     }
     std::unique_ptr<Tensa::Ellipse2f> ellipse;
     if (v >= 2 && file.BRead() == 1) {
-        if (ChunkBytesLeft(file, chunk) < 24) return 0;
+        if (BytesLeft(file, chunk) < 24) return 0;
         float f[6];
         for (float& x : f) x = file.fRead();
         ellipse = std::make_unique<Tensa::Ellipse2f>(V2f(centre.x, centre.y), V2f(f[0], f[1]), V2f(f[2], f[3]), f[4],

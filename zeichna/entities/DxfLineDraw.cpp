@@ -210,8 +210,12 @@ void CDxfLine::DrawLengthText(DrawContext& dc, const TravContext& ctx)
     const V3f mid((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, m_points[0].z);
     const V3f anchor = mid - along * half;
     const int oldAlign = dc.SetTextAlign(8);
-    dc.SetTextColor(ctx.m_crColor | 0xFF000000u);
-    dc.DrawTextW(anchor, text.c_str(), static_cast<int>(text.size()));
+    if (GetRasterOp(dc) != kRopCopyPen && dc.GetDC()) {
+        DrawTextOutline(dc, anchor, text);
+    } else {
+        dc.SetTextColor(ctx.m_crColor | 0xFF000000u);
+        dc.DrawTextW(anchor, text.c_str(), static_cast<int>(text.size()));
+    }
     dc.SetTextAlign(oldAlign);
 }
 

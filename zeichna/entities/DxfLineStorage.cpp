@@ -10,7 +10,7 @@
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/SymbolTable.h"
 #include "zeichna/entities/DxfOutLineObjects.h"
-#include "zeichna/entities/StoredValues.h"
+#include "zeichna/entities/StorageHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +86,7 @@ int CDxfLine::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
     const float left = file.fRead();
     const float right = file.fRead();
     const int32_t n = file.lRead();
-    if (!CountFits(n, 12, ChunkBytesLeft(file, chunk))) return 0;
+    if (!CountFits(n, 12, BytesLeft(file, chunk))) return 0;
     util::PodVector<V3f> points;
     points.Resize(static_cast<size_t>(n));
     for (V3f& p : points) {
@@ -95,7 +95,7 @@ int CDxfLine::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
         p.z = file.fRead();
     }
     const int32_t m = file.lRead();
-    if (!CountFits(m, 4, ChunkBytesLeft(file, chunk))) return 0;
+    if (!CountFits(m, 4, BytesLeft(file, chunk))) return 0;
     util::PodVector<float> radii;
     radii.Resize(static_cast<size_t>(m));
     for (float& r : radii) r = file.fRead();

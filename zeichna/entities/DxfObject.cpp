@@ -34,6 +34,18 @@ constexpr uint16_t kEndBits = CDxfObject::StyleEndA | CDxfObject::StyleEndB;
 
 int GetRasterOp(const DrawContext& dc) { return dc.GetDC() ? dc.GetDC()->GetROP2() : kRopCopyPen; }
 
+void DrawTextOutline(DrawContext& dc, const Tensa::Vector3f& at, const std::wstring& text)
+{
+    CDC* device = dc.GetDC();
+    if (!device) return;
+    POINT p{};
+    dc.MapPoint(at, p);
+    device->BeginPath();
+    device->TextOutW(p.x, p.y, text);
+    device->EndPath();
+    device->StrokeAndFillPath();
+}
+
 CDxfObject::CDxfObject(const CDxfObject& other)
     : Entity(other), m_nGroupNr(other.m_nGroupNr), m_nLayerNr(other.m_nLayerNr), m_crFill(other.m_crFill),
       m_nStyle(other.m_nStyle), m_nFillStyle(other.m_nFillStyle)

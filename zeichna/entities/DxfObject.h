@@ -7,6 +7,7 @@
 #include "zeichna/entities/Entity.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Zeichna {
 
@@ -18,6 +19,10 @@ class CKZVChunk;
 // (recording, 3D) copies plainly.
 int GetRasterOp(const DrawContext& dc);
 constexpr int kRopCopyPen = 13;
+// Text drawn in feedback: its outline goes through the device's path and is
+// stroked and filled under the raster operation, so drawing it twice takes
+// it away. Nothing on a context without a device.
+void DrawTextOutline(DrawContext& dc, const Tensa::Vector3f& at, const std::wstring& text);
 
 class CDxfObject : public Entity {
     FW_DECLARE_DYNAMIC(CDxfObject)

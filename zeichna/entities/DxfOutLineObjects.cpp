@@ -2,6 +2,7 @@
 
 #include "platform/tensa/Matrix3.h"
 #include "zeichna/entities/DxfLine.h"
+#include "zeichna/entities/DxfPolyline.h"
 
 #include <cmath>
 
@@ -53,9 +54,36 @@ PolylineObject::PolylineObject(const CDxfLine& line)
     }
 }
 
+PolylineObject::PolylineObject(const DxfPolyline& mesh)
+    : EntityObject(kKind, "POLYLINE", mesh), m_extrusion(mesh.GetNormal()), m_fThickness(mesh.GetThickness())
+{
+    const auto& points = mesh.GetPoints();
+    if (mesh.IsPolygonMesh()) {
+        m_nFlags = FlagPolygonMesh | (mesh.IsClosedM() ? FlagClosed : 0) | (mesh.IsClosedN() ? FlagClosedN : 0);
+        m_nM = mesh.GetVertexCountM();
+        m_nN = mesh.GetVertexCountN();
+    } else {
+        m_nFlags = FlagPolyfaceMesh;
+        for (size_t i = 0; i < mesh.GetNumFaces(); ++i) {
+            const Face& f = mesh.GetFace(i);
+            FaceRecord r;
+            for (int k = 0; k < 4; ++k) r.v[k] = f.v[k] < 0 ? 0 : f.v[k] + 1;
+            m_faces.push_back(r);
+        }
+    }
+    m_vertices.reserve(points.Size());
+    for (const Tensa::Vector3f& p : points) {
+        Vertex v;
+        v.point = p;
+        v.flags = VertexMesh;
+        m_vertices.push_back(v);
+    }
+}
+
 void PolylineObject::Transform(const Tensa::AffineTransformation3d& t)
 {
-    if (!(m_nFlags & Flag3D) && !IsDefaultExtrusion(m_extrusion)) {
+    const bool worldVertices = (m_nFlags & (Flag3D | FlagPolygonMesh | FlagPolyfaceMesh)) != 0;
+    if (!worldVertices && !IsDefaultExtrusion(m_extrusion)) {
         Tensa::Matrix3f a;
         a.ArbAxis(m_extrusion);
         for (Vertex& v : m_vertices) v.point = a * Tensa::Vector3f(v.point.x, v.point.y, m_fElevation);

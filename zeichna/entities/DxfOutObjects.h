@@ -18,7 +18,7 @@ namespace dxfout {
 class EntityObject : public util::RefBase {
 public:
     // Writer kinds of the entities that have one.
-    enum Kind : int { KindPoint = 7, KindFace3D = 9, KindTrace = 11, KindSpline = 12 };
+    enum Kind : int { KindPoint = 7, KindFace3D = 9, KindTrace = 11, KindSpline = 12, KindText = 14 };
 
     ~EntityObject() override = default;
 

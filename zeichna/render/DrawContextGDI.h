@@ -115,8 +115,9 @@ public:
 
     // What the depth sort asks of a solid: its four window corners and depth
     // (false when it cannot be mapped), and setting the context's pen and
-    // brush for it (true when it is to be filled). The entity library
-    // installs them.
+    // brush for it (true when it is to be filled). The solids answer
+    // themselves; a test may put its own in place, and an empty access puts
+    // the solids' back.
     struct SolidAccess {
         bool (*calcDepth)(CDxfSolid* solid, DrawContext& dc, POINT corners[4], float& depth) = nullptr;
         bool (*preDraw)(CDxfSolid* solid, DrawContext& dc) = nullptr;

@@ -1,6 +1,7 @@
 #include "zeichna/render/DrawContextGDI.h"
 
 #include "zeichna/document/TextureEntry.h"
+#include "zeichna/entities/DxfSolid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,18 @@ namespace Zeichna {
 
 namespace {
 
-DrawContextGDI::SolidAccess g_solidAccess;
+bool SolidDepth(CDxfSolid* solid, DrawContext& dc, POINT corners[4], float& depth)
+{
+    return solid->CalcDepth(dc, corners, depth);
+}
+
+bool SolidPreDraw(CDxfSolid* solid, DrawContext& dc)
+{
+    return solid->PreDraw(dc, solid->GetColor(), solid->GetFillColor(), 0);
+}
+
+// The solids themselves answer unless a test puts its own access in place.
+DrawContextGDI::SolidAccess g_solidAccess{&SolidDepth, &SolidPreDraw};
 
 // Whole tiles along an edge; no more than 100 are drawn, so larger counts
 // (and far-off corners) stop there, and an edge that is not a number has none.
@@ -32,7 +44,11 @@ Tensa::Vector3f Scaled(const Tensa::Vector3f& v, float s) { return {v.x * s, v.y
 
 } // namespace
 
-void DrawContextGDI::SetSolidAccess(const SolidAccess& access) { g_solidAccess = access; }
+void DrawContextGDI::SetSolidAccess(const SolidAccess& access)
+{
+    g_solidAccess.calcDepth = access.calcDepth ? access.calcDepth : &SolidDepth;
+    g_solidAccess.preDraw = access.preDraw ? access.preDraw : &SolidPreDraw;
+}
 
 void DrawContextGDI::AddSortSolid(CDxfSolid* solid)
 {

@@ -476,3 +476,34 @@ TEST(RasterDevice, TextAlignmentAndEscapement)
     EXPECT_LE(turned.right, 151);
     EXPECT_GE(turned.left, 115);
 }
+
+TEST(RasterDevice, TextPathsAreOutlinedAndTwiceUnderXorLeaveNoTrace)
+{
+    RasterDevice dev(100, 100);
+    Scribble(dev);
+    const std::vector<uint32_t> before = Snapshot(dev);
+    LOGFONTW lf{};
+    lf.lfHeight = -30;
+    const HFONT font = CreateFontIndirectW(&lf);
+    dev.SelectObject(font);
+    dev.SelectObject(GetStockObject(WHITE_PEN));
+    dev.SelectObject(GetStockObject(WHITE_BRUSH));
+    dev.SetROP2(R2_XORPEN);
+    dev.SetTextAlign(TA_BOTTOM);
+    const auto outline = [&] {
+        ASSERT_TRUE(dev.BeginPath());
+        EXPECT_TRUE(dev.TextOutW(10, 60, L"HX", 2));
+        EXPECT_FALSE(dev.StrokeAndFillPath()); // not while the path is open
+        ASSERT_TRUE(dev.EndPath());
+        ASSERT_TRUE(dev.StrokeAndFillPath());
+    };
+    outline();
+    const std::vector<uint32_t> once = Snapshot(dev);
+    size_t changed = 0;
+    for (size_t i = 0; i < once.size(); ++i) changed += once[i] != before[i];
+    EXPECT_GT(changed, 50u);
+    outline();
+    EXPECT_EQ(Snapshot(dev), before);
+    dev.SelectObject(GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
