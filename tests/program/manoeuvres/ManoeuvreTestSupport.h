@@ -73,6 +73,7 @@ protected:
         car.m_dWheelX[2] = car.m_dWheelX[3] = -1.485;
         car.m_dWheelY[0] = car.m_dWheelY[2] = 0.75;
         car.m_dWheelY[1] = car.m_dWheelY[3] = -0.75;
+        car.m_dTireRadius[0] = car.m_dTireRadius[1] = 0.31;
         return car;
     }
 
