@@ -449,6 +449,14 @@ void CCar::FreeSeqLines(bool all)
     m_SeqLines.Resize(kept);
 }
 
+void CCar::ForgetSeqLinesAt(const CDataSet* set)
+{
+    size_t kept = 0;
+    for (size_t k = 0; k < m_SeqLines.Size(); ++k)
+        if (m_SeqLines[k].set != set) m_SeqLines[kept++] = m_SeqLines[k];
+    m_SeqLines.Resize(kept);
+}
+
 void CCar::InitSeqLines()
 {
     m_nOldSeqLines = 0;

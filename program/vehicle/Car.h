@@ -363,6 +363,8 @@ public:
     void StoreSeqLine(int type, CDataSet* set);
     void FreeSeqLines(bool all);
     void InitSeqLines();
+    // Drops the marks of a data set that leaves the history.
+    void ForgetSeqLinesAt(const CDataSet* set);
     void ConvertOldSeqs2New();
     int GetNrOfSeqLines() const { return static_cast<int>(m_SeqLines.Size()); }
     const SeqLine* GetSeqLine(int i) const;

@@ -339,6 +339,9 @@ TEST_F(PhaseList, MarksFollowTheKeptResults)
     car.FreeSeqLines(false);
     EXPECT_EQ(types(), (std::vector<int>{11, 5}));
     EXPECT_EQ(car.GetSeqLine(2), nullptr);
+    // A data set that leaves the history takes its marks along.
+    car.RemoveDataSet(sets[1]);
+    EXPECT_EQ(types(), (std::vector<int>{5}));
     g_bKeepForwardResults = 0;
     car.FreeSeqLines(false);
     EXPECT_EQ(car.GetNrOfSeqLines(), 0);
