@@ -145,6 +145,12 @@ uint32_t DrawContext::Process(size_t count, const P* pts, double z, size_t strid
     return TransformPoints(count, pts, z, stride, m_pVertexBuffer.get(), depth);
 }
 
+// The curve drawing calls it too; an optimised build need not keep the inlined copies.
+template uint32_t DrawContext::Process(size_t, const Tensa::Vector2f*, double, size_t, bool);
+template uint32_t DrawContext::Process(size_t, const Tensa::Vector2d*, double, size_t, bool);
+template uint32_t DrawContext::Process(size_t, const Tensa::Vector3f*, double, size_t, bool);
+template uint32_t DrawContext::Process(size_t, const Tensa::Vector3d*, double, size_t, bool);
+
 uint32_t DrawContext::ProcessVertices(size_t n, const Tensa::Vector2f* p, float z, size_t s)
 {
     return Process(n, p, z, s, false);
