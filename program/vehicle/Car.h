@@ -6,6 +6,9 @@
 #include "platform/tensa/AxisAlignedBox2.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
+#include "program/manoeuvres/BrakeForceDist.h"
+#include "program/manoeuvres/CarEngineData.h"
+#include "program/manoeuvres/NewSeq50.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarTrackParams.h"
 #include "program/vehicle/CarWheelState.h"
@@ -15,8 +18,6 @@
 #include "program/vehicle/DynParams.h"
 #include "program/vehicle/SimTableData.h"
 #include "program/vehicle/TrackPoints.h"
-#include "program/vehicle/standin/BrakeForceDist.h"
-#include "program/vehicle/standin/CarEngineData.h"
 #include "program/vehicle/standin/CarKinParams.h"
 #include "program/vehicle/standin/CarRecorderData.h"
 #include "program/vehicle/standin/CarSceneNode.h"
@@ -25,7 +26,6 @@
 #include "program/vehicle/standin/ImpactResult.h"
 #include "program/vehicle/standin/KinPathBackwardsParams.h"
 #include "program/vehicle/standin/OccupantSolverParams.h"
-#include "program/vehicle/standin/PhaseList.h"
 #include "program/vehicle/standin/ResourceGroup.h"
 #include "program/vehicle/standin/RolloverDetector.h"
 #include "program/vehicle/standin/Rurov3Data.h"
@@ -128,6 +128,9 @@ struct CarSimState {
     Tensa::Vector3d hitchMomentTrailer;
     Tensa::Vector3d hitchMomentTowing;
     Tensa::Vector3d wheelOffset[kMaxWheels]; // vehicle frame, added to each wheel's position
+    // Tables of the general tyre model; a run starts them unset (-99999), zero and at the default friction.
+    double tyreTables[3][22] = {};
+    double wheelTables[3][kMaxWheels][22] = {};
 };
 
 // One step of the crush profile: the position across the damaged side and two
@@ -350,11 +353,6 @@ public:
     // The per-step models and the history replay; stand-ins until those subsystems are built.
     int model(double dt, int n);
     int modelkin(double dt, int n);
-    void FreeAllSeqs();
-    // Phase lines and per-run manoeuvre values; stand-ins until the manoeuvre subsystem is built.
-    void FreeSeqLines(bool all);
-    void InitSeqLines();
-    void InitAllValues();
 
     // Stored time histories.
     CDataSet* CreateDataSet();
@@ -443,6 +441,89 @@ public:
     // In the vehicle frame, with the context's current pen.
     void DrawWheels(Zeichna::DrawContext& dc) const;
     void DrawRectOutline(Zeichna::DrawContext& dc) const;
+
+    // ---- Manoeuvres: the phase list, its marks and storage, presets, avoidance
+    // figures, drive train and the model helpers they share. Defined in
+    // program/manoeuvres (CalcMeanAcc, CalcMeanCurv, UpdateLenkungAcker in
+    // program/vehicle/CarMeanValues.cpp).
+    int GetNrOfSequences() const;
+    // 0, leaving out alone, for a null out or a position not in the list.
+    int GetSequence(int i, CNewSeq50* out) const;
+    int SetSequence(int i, const CNewSeq50& seq);
+    CNewSeq50* GetSeqPointer(int i);
+    int AddSequence(int pos, const CNewSeq50& seq);
+    void DeleteSequence(int i);
+    void MoveSequence(int i, int pos);
+    void SetSeqSortIndex(int i, double key);
+    void BubbleSortSeqs();
+    int StartpktExists() const;
+    void InitActSeqPtr();
+    void UpdateSeqPtr();
+    void SetActSeq(SeqList* seq) { m_pActSeq = seq; }
+    SeqList* GetActSeq() const { return m_pActSeq; }
+    double GetReactTime() const;
+    void SetSeqDuration(int freeMarks);
+    void FreeAllSeqs();
+    void DeletePreStartSequences();
+    void DeletePostStartSequences();
+    void InitSequences(int mode);
+    void InitAllValues();
+    void UpdateSeqMue(int i);
+    void UpdateAccelRealSeqs();
+    void UpdateSteeringSeqs();
+    double GetSeqBrakingAccIntensity(const CNewSeq50& seq);
+    // Phase-change marks.
+    void StoreSeqLine(int type);
+    void StoreSeqLine(int type, CDataSet* set);
+    void FreeSeqLines(bool all);
+    void InitSeqLines();
+    // Drops the marks of a data set that leaves the history.
+    void ForgetSeqLinesAt(const CDataSet* set);
+    void ConvertOldSeqs2New();
+    int GetNrOfSeqLines() const { return static_cast<int>(m_SeqLines.Size()); }
+    const SeqLine* GetSeqLine(int i) const;
+    // The phases, their run results and the marks in the project file. Readers
+    // give 0 and change nothing when the file is damaged or ends early.
+    void WriteSequences(Zeichna::CBinOutputFile& file) const;
+    int ReadSequences(Zeichna::CBinInputFile& file, uint32_t version);
+    void WriteSeqResults(Zeichna::CBinOutputFile& file) const;
+    int ReadSeqResults(Zeichna::CBinInputFile& file);
+    void SaveSeqLines(Zeichna::CBinOutputFile& file) const;
+    int ReadSeqLines(Zeichna::CBinInputFile& file, uint32_t version);
+    // Brings phases read from an older project up to date (not the global table).
+    void ConvertReadSequences(uint32_t version);
+    // Presets and quick values.
+    void SetPreImpactSequences(double a, double s, double ramp, double tReact);
+    void SetPostImpactSequences(double a, double s);
+    void SetAccStopSeqs(double x0, double aAcc, double aBrake, double tReact, double tRamp, double sAcc,
+                        double sBrake, int coast);
+    void SetAccOnlySeqs(double a, double s, double sRoll);
+    void AddPreImpactSeq(double s, double a, int pos);
+    void AddPreImpactSeqT_A(double t, double a, int pos);
+    void AddPreImpactDeltaV(double dv, int pos);
+    void SetBrakingAcc(double a);
+    void SetBrakingValue(int i, double v);
+    double GetBrakingValue(int i);
+    void SetSteeringAngle(int i, double deg);
+    double GetSteeringAngle(int i);
+    // Avoidance figures from the phases before the start point.
+    int GetAvoidance(double& aReq, double& aMax, double& tMax, double& vMax, double& sStop, double& aAct,
+                     double& tAct, double& vAct, double& sStopAct, double& vpAct, double& vpMax) const;
+    double CalcInitialSeqAcc() const;
+    // Drive train: the level of each wheel for one step of a type-30 phase.
+    void CalcRealAcceleration(double v, double pedal, double shiftTime, int upRpm, int downRpm, double* levels);
+    // Model helpers.
+    double CalcMeanAcc();
+    double CalcMeanCurv() const;
+    void UpdateLenkungAcker(double* angles) const;
+    const std::wstring& GetBoxName() const { return m_strBoxName; }
+
+    int32_t m_nOldSeqLines = 0;      // marks of older projects still to convert
+    int32_t m_OldSeqLines[22] = {};  // their positions as travelled distance [cm]
+    int32_t m_nFrictionMode = 2;     // 0 per-wheel values, 1 wet-friction law, 2 friction polygons
+    double m_dPermissibleSpeed = 0;  // [m/s]
+    // ---- end of the manoeuvre block
+
 
     // What stays with its vehicle when another is assigned to it. The group
     // numbers are those of CarCopiedData.

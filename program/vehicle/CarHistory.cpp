@@ -127,6 +127,7 @@ void CCar::DataSetAdded(CDataSet* set)
 void CCar::RemoveDataSet(CDataSet* set)
 {
     if (!set) return;
+    ForgetSeqLinesAt(set);
     --m_nSets;
     if (set->prev)
         set->prev->next = set->next;

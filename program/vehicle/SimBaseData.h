@@ -3,6 +3,14 @@
 // per wheel, with the arithmetic that interpolates between two rows.
 #include <vector>
 
+// The items of one row as the table dialog edits it: item 0 the time, item 1
+// the driving value (steering-wheel angle [°] or acceleration [m/s²]), then one
+// per wheel ([°] or [%]); the wheel count is fixed when the row is made.
+struct SimTableRecordItems {
+    int wheels = 0;
+    std::vector<double> items;
+};
+
 class CSimBaseData {
 public:
     CSimBaseData() = default;
@@ -32,6 +40,10 @@ public:
     // A row with the base's time and values and no steering-wheel angle.
     explicit CSimSteeringData(const CSimBaseData& row) : CSimBaseData(row) {}
 
+    // The wheels' angles of the record from its steering-wheel angle, through
+    // the steering ratio and the steering geometry of vehicle `vehicle`.
+    static void UpdateRecordAngles(SimTableRecordItems& record, int vehicle);
+
     double m_dSteeringWheelAngle = 0.0; // [rad]
 };
 
@@ -42,6 +54,10 @@ public:
     CSimBrakingData(const CSimBrakingData&) = default;
     CSimBrakingData& operator=(const CSimBrakingData&) = default;
     explicit CSimBrakingData(const CSimBaseData& row) : CSimBaseData(row) {}
+
+    // The wheels' levels of the record from its acceleration, through the
+    // braking-force distribution of vehicle `vehicle`.
+    static void UpdateRecordLevels(SimTableRecordItems& record, int vehicle);
 
     double m_dAcceleration = 0.0; // [m/s²] / 100
 };

@@ -15,15 +15,3 @@ int CCar::modelkin(double, int)
     ++g_ModelStandIn.kinematicCalls;
     return g_ModelStandIn.modelResult;
 }
-
-void CCar::FreeAllSeqs()
-{
-    SeqList* node = m_pSeqs;
-    while (node) {
-        SeqList* next = node->next;
-        delete node;
-        node = next;
-    }
-    m_pSeqs = nullptr;
-    m_pActSeq = nullptr;
-}

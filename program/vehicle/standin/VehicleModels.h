@@ -1,7 +1,6 @@
 #pragma once
-// Stand-in for the per-step vehicle models and the phase list release until
-// the code that owns them is built: each call is counted and the models return
-// the result a test sets.
+// Stand-in for the per-step vehicle models until the code that owns them is
+// built: each call is counted and the models return the result a test sets.
 struct VehicleModelStandIn {
     int dynamicCalls = 0;
     int kinematicCalls = 0;

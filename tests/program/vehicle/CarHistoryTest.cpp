@@ -271,13 +271,15 @@ TEST_F(CarHistory, RestartBeginsAFreshHistoryUnlessResultsAreKept)
     g_dSyncTimeShift = g_dSyncOffset = 4.0;
     car.m_dTimeOffset = car.m_dWayOffset = 2.0;
     car.m_Sim.value16 = 5;
+    car.m_nOldSeqLines = 3;
+    car.m_dMaxSpeed = 20.0;
 
     g_bKeepForwardResults = 1;
     car.ReplaceDataSets();
     EXPECT_EQ(car.GetDataSetCount(), 2u);
     EXPECT_EQ(g_LastRurovNo, 3);
+    EXPECT_EQ(car.m_nOldSeqLines, 3);
     g_bKeepForwardResults = 0;
-    g_ManoeuvreStandIn = ManoeuvreValuesStandIn();
 
     car.ReplaceDataSets();
     ASSERT_EQ(car.GetDataSetCount(), 1u);
@@ -295,8 +297,9 @@ TEST_F(CarHistory, RestartBeginsAFreshHistoryUnlessResultsAreKept)
     EXPECT_EQ(g_LastCalcRurovNo, -1);
     EXPECT_EQ(g_dSyncTimeShift, 0.0);
     EXPECT_EQ(g_dSyncOffset, 0.0);
-    EXPECT_EQ(g_ManoeuvreStandIn.initSeqLinesCalls, 1);
-    EXPECT_EQ(g_ManoeuvreStandIn.initAllValuesCalls, 1);
+    // The manoeuvre values of the run start over.
+    EXPECT_EQ(car.m_nOldSeqLines, 0);
+    EXPECT_EQ(car.m_dMaxSpeed, 500.0);
     EXPECT_EQ(car.GetSeqLines().Size(), 0u);
 }
 

@@ -15,7 +15,6 @@ protected:
         g_LastRurovNo = g_CurRurovNo = 0;
         g_LastCalcRurovNo = -1;
         g_dSyncTimeShift = g_dSyncOffset = 0.0;
-        g_ManoeuvreStandIn = ManoeuvreValuesStandIn();
         g_OldTaggedRecordDecoder = nullptr;
         g_bAirDrag = 0;
         g_dWindTStart = 10.0;
