@@ -120,7 +120,8 @@ TEST(Helpers, DecimalDelimiterOfTheUsersLocale)
     EXPECT_EQ(DelimiterIn({{"LC_ALL", "no_SUCH.locale"}}), ".");
     EXPECT_EQ(DelimiterIn({{"LC_ALL", nullptr}, {"LC_NUMERIC", nullptr}, {"LANG", "C.UTF-8"}}), ".");
 
-    const auto locpath = GermanLocalePath();
+    const test_support::TempFolder folder;
+    const auto locpath = GermanLocalePath(folder);
     if (!locpath) {
         if (colvex_test::UnderCi()) ADD_FAILURE() << "no German locale and no localedef, and CI runs every check";
         GTEST_SKIP() << "no German locale and no localedef";

@@ -1,5 +1,7 @@
 #include "tests/program/manoeuvres/ManoeuvreTestSupport.h"
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include "program/manoeuvres/PhaseConversion.h"
 #include "program/vehicle/standin/OldPhaseTable.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-using stream_test::Le32;
+using test_support::Le32;
 
 std::string Le16(int v)
 {
@@ -40,9 +42,9 @@ protected:
     // The bytes as a file opened for reading.
     Zeichna::CBinInputFile& Open(const std::string& bytes)
     {
-        stream_test::WriteAll(dir.Path("in.bin"), bytes);
+        test_support::WriteFile(dir.Path("in.bin"), bytes);
         in = std::make_unique<Zeichna::CBinInputFile>();
-        EXPECT_TRUE(in->Open(dir.File("in.bin")));
+        EXPECT_TRUE(in->Open(dir.Wide("in.bin")));
         return *in;
     }
 
@@ -51,14 +53,14 @@ protected:
     {
         {
             Zeichna::CBinOutputFile out;
-            EXPECT_TRUE(out.Open(dir.File("out.bin")));
+            EXPECT_TRUE(out.Open(dir.Wide("out.bin")));
             write(out);
             out.Close();
         }
-        return stream_test::ReadAll(dir.Path("out.bin"));
+        return test_support::ReadFile(dir.Path("out.bin"));
     }
 
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     std::unique_ptr<Zeichna::CBinInputFile> in;
 };
 

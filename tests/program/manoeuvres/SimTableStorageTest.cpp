@@ -1,5 +1,7 @@
 #include "tests/program/manoeuvres/ManoeuvreTestSupport.h"
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include "program/manoeuvres/SimTableStorage.h"
 #include "zeichna/document/BinInputFile.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-using stream_test::Le32;
+using test_support::Le32;
 
 std::string Le16(int v)
 {
@@ -37,12 +39,12 @@ class SimTables : public ManoeuvreTest {
 protected:
     int Read(const std::string& bytes)
     {
-        stream_test::WriteAll(dir.Path("in.bin"), bytes);
+        test_support::WriteFile(dir.Path("in.bin"), bytes);
         Zeichna::CBinInputFile in;
-        EXPECT_TRUE(in.Open(dir.File("in.bin")));
+        EXPECT_TRUE(in.Open(dir.Wide("in.bin")));
         return ReadSimTables(in);
     }
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
 };
 
 TEST_F(SimTables, ChunkRoundTripsInStoredOrder)
@@ -62,11 +64,11 @@ TEST_F(SimTables, ChunkRoundTripsInStoredOrder)
     g_Cars[1].GetSimTable().m_Braking.push_back(b);
     {
         Zeichna::CBinOutputFile out;
-        ASSERT_TRUE(out.Open(dir.File("out.bin")));
+        ASSERT_TRUE(out.Open(dir.Wide("out.bin")));
         WriteSimTables(out);
         out.Close();
     }
-    const std::string bytes = stream_test::ReadAll(dir.Path("out.bin"));
+    const std::string bytes = test_support::ReadFile(dir.Path("out.bin"));
     const std::string expected = Le16(2) + Le32(0) + Le32(0) + Le32(1) + Row(2.0, 0.5, {0.1, 0.2}) + Le32(2) +
                                  Row(-0.06, 1.0, {-0.5, -0.5, -0.3, -0.3}) + Row(-0.06, 0.0, {-0.5, -0.5, -0.3, -0.3});
     EXPECT_EQ(bytes, expected);

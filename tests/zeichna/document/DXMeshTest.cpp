@@ -3,6 +3,7 @@
 #include "platform/fw/Archive.h"
 #include "zeichna/document/DXRenderDevice.h"
 
+#include "tests/support/Bytes.h"
 #include "tests/zeichna/document/SymbolTestSupport.h"
 #include "tests/zeichna/entities/FakeModelDevice.h"
 
@@ -10,6 +11,7 @@
 
 using namespace Zeichna;
 using namespace symbol_test;
+using test_support::Le32;
 
 TEST(DXMeshColorTree, StoredFormKeepsColoursAndShapeButNotNames)
 {

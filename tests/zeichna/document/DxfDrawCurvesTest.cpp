@@ -7,7 +7,9 @@
 #include "zeichna/entities/DxfCircle.h"
 #include "zeichna/entities/DxfLine.h"
 
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +28,15 @@ CDxfLine* LineAt(const CDxfDraw& draw, size_t i) { return dynamic_cast<CDxfLine*
 // The drawing's entities written in one generation and read into a new drawing.
 void RoundTrip(const CDxfDraw& draw, int32_t version, CDxfDraw& back)
 {
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     {
         CBinOutputFile out;
-        out.Open(dir.File("d.bin"));
+        out.Open(dir.Wide("d.bin"));
         ASSERT_EQ(draw.SaveObjects(out, version), 1);
         out.Close();
     }
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("d.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("d.bin")));
     ASSERT_EQ(back.ReadObjects(in, false), 1);
 }
 

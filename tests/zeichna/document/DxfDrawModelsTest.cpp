@@ -9,7 +9,7 @@
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfPoint.h"
 
-#include "tests/zeichna/document/TempFolderSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tests/zeichna/entities/FakeModelDevice.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,9 @@
 #include "zeichna/entities/DxfText.h"
 #include "zeichna/entities/DxfTrace.h"
 
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -251,16 +253,16 @@ TEST(DxfDrawSolids, AppendingSolidsTextsAndTraces)
 
 TEST(DxfDrawSolids, DrawingGenerationsCarrySolidsTracesAndTexts)
 {
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     const auto roundTrip = [&](CDxfDraw& from, int32_t version, CDxfDraw& to) {
         {
             CBinOutputFile out;
-            out.Open(dir.File("d.bin"));
+            out.Open(dir.Wide("d.bin"));
             EXPECT_EQ(from.SaveObjects(out, version), 1);
             out.Close();
         }
         CBinInputFile in;
-        EXPECT_TRUE(in.Open(dir.File("d.bin")));
+        EXPECT_TRUE(in.Open(dir.Wide("d.bin")));
         return to.ReadObjects(in, false);
     };
     CDxfDraw draw;

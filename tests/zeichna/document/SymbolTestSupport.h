@@ -14,6 +14,14 @@
 
 namespace symbol_test {
 
+// The byte builders, under the names the storage tests have always used.
+using test_support::Bytes;
+using test_support::Le16;
+using test_support::Le32;
+using test_support::Le64;
+using test_support::LeDouble;
+using test_support::LeFloat;
+
 template <class F>
 std::string Store(F f)
 {

@@ -5,7 +5,9 @@
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/KZVChunk.h"
 
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 #include "tests/zeichna/document/SymbolTestSupport.h"
 
 #include <cstring>
@@ -44,24 +46,24 @@ inline std::string Chunk(int32_t id, int32_t version, const std::string& body)
 template <class F>
 std::string Written(F write)
 {
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     {
         Zeichna::CBinOutputFile out;
-        out.Open(dir.File("w.bin"));
+        out.Open(dir.Wide("w.bin"));
         write(out);
         out.Close();
     }
-    return stream_test::ReadAll(dir.Path("w.bin"));
+    return test_support::ReadFile(dir.Path("w.bin"));
 }
 
 // The answer of a read from a file holding the bytes.
 template <class F>
 int ReadFrom(const std::string& bytes, F read)
 {
-    stream_test::TempDir dir;
-    stream_test::WriteAll(dir.Path("r.bin"), bytes);
+    test_support::TempFolder dir;
+    test_support::WriteFile(dir.Path("r.bin"), bytes);
     Zeichna::CBinInputFile in;
-    if (!in.Open(dir.File("r.bin"))) return -100;
+    if (!in.Open(dir.Wide("r.bin"))) return -100;
     return read(in);
 }
 

@@ -13,7 +13,7 @@
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include "tests/zeichna/document/SymbolTestSupport.h"
-#include "tests/zeichna/document/TempFolderSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tests/zeichna/entities/FakeModelDevice.h"
 
 #include <gtest/gtest.h>
@@ -294,12 +294,12 @@ TEST_F(ModelTest, WithoutMeshTheEntitySitsAtTheIdentityAndStoresACompleteRecord)
 
     // The archive record: path, identity placement, an empty colour tree.
     const std::string bytes = symbol_test::Store([&](fw::CArchive& ar) { model.Serialize(ar); });
-    std::string expected = symbol_test::Bytes({0, 0, 1}) + symbol_test::WideString("/nowhere/car.x");
-    expected += symbol_test::Bytes({2}) + symbol_test::LeFloat(0) + symbol_test::LeFloat(0) +
-                symbol_test::LeFloat(0) + symbol_test::LeFloat(1);
-    expected += symbol_test::Bytes({3}) + std::string(12, '\0');
-    expected += symbol_test::Bytes({4}) + symbol_test::LeFloat(1) + symbol_test::LeFloat(1) + symbol_test::LeFloat(1);
-    expected += symbol_test::Bytes({5}) + std::string(8, '\0') + symbol_test::Bytes({0});
+    std::string expected = test_support::Bytes({0, 0, 1}) + symbol_test::WideString("/nowhere/car.x");
+    expected += test_support::Bytes({2}) + test_support::LeFloat(0) + test_support::LeFloat(0) +
+                test_support::LeFloat(0) + test_support::LeFloat(1);
+    expected += test_support::Bytes({3}) + std::string(12, '\0');
+    expected += test_support::Bytes({4}) + test_support::LeFloat(1) + test_support::LeFloat(1) + test_support::LeFloat(1);
+    expected += test_support::Bytes({5}) + std::string(8, '\0') + test_support::Bytes({0});
     EXPECT_EQ(bytes, expected);
 
     // Read back while the model is still missing, the record raises the
@@ -341,11 +341,11 @@ TEST_F(ModelTest, ArchiveChunkAndObjectRecordsKeepPathPlacementAndColours)
         out.Close();
     }
     const std::string chunk = folder.Read("chunk.bin");
-    ASSERT_EQ(chunk.substr(0, 8), symbol_test::Le32(7) + symbol_test::Le32(1));
+    ASSERT_EQ(chunk.substr(0, 8), test_support::Le32(7) + test_support::Le32(1));
     for (const int version : {1, 0}) {
         SCOPED_TRACE(version);
         std::string stored = chunk;
-        stored.replace(4, 4, symbol_test::Le32(static_cast<uint32_t>(version)));
+        stored.replace(4, 4, test_support::Le32(static_cast<uint32_t>(version)));
         folder.Write("in.bin", stored);
         CBinInputFile in;
         ASSERT_TRUE(in.Open(folder.Wide("in.bin")));
@@ -360,7 +360,7 @@ TEST_F(ModelTest, ArchiveChunkAndObjectRecordsKeepPathPlacementAndColours)
 
     // A section cut short before its placement loses the model.
     std::string cut = chunk.substr(0, chunk.size() - 4);
-    cut.replace(8, 4, symbol_test::Le32(static_cast<uint32_t>(cut.size())));
+    cut.replace(8, 4, test_support::Le32(static_cast<uint32_t>(cut.size())));
     folder.Write("cut.bin", cut);
     CBinInputFile in;
     ASSERT_TRUE(in.Open(folder.Wide("cut.bin")));

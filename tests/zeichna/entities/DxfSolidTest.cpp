@@ -11,7 +11,9 @@
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 #include "tests/zeichna/document/SymbolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,22 +45,22 @@ std::string Vec(float x, float y, float z) { return LeFloat(x) + LeFloat(y) + Le
 
 std::string ChunkBytes(const CDxfSolid& solid)
 {
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     {
         CBinOutputFile out;
-        out.Open(dir.File("c.bin"));
+        out.Open(dir.Wide("c.bin"));
         solid.SaveChunk(out, nullptr);
         out.Close();
     }
-    return stream_test::ReadAll(dir.Path("c.bin"));
+    return test_support::ReadFile(dir.Path("c.bin"));
 }
 
 int ReadChunkBytes(const std::string& bytes, CDxfSolid& solid)
 {
-    stream_test::TempDir dir;
-    stream_test::WriteAll(dir.Path("c.bin"), bytes);
+    test_support::TempFolder dir;
+    test_support::WriteFile(dir.Path("c.bin"), bytes);
     CBinInputFile in;
-    if (!in.Open(dir.File("c.bin"))) return -1;
+    if (!in.Open(dir.Wide("c.bin"))) return -1;
     CKZVChunk chunk;
     if (!chunk.ReadChunkHeader(&in)) return -1;
     return solid.ReadChunk(in, chunk);
@@ -277,23 +279,23 @@ TEST(DxfSolid, ProjectRecordsOfEachGeneration)
     solid->SetGroupNr(7);
     solid->SetTextureTiling(true);
     solid->SetTextureTileX(4);
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     {
         CBinOutputFile out;
-        out.Open(dir.File("p.bin"));
+        out.Open(dir.Wide("p.bin"));
         solid->WriteToProFile(out, kNewest, nullptr);
         out.Close();
     }
-    const std::string bytes = stream_test::ReadAll(dir.Path("p.bin"));
+    const std::string bytes = test_support::ReadFile(dir.Path("p.bin"));
     // 3 words, 12 coordinates, 12 normal values, layer, texture 1 + 8, tiles 3.
     ASSERT_EQ(bytes.size(), 4u * (3 + 12 + 12 + 1 + 9 + 3));
     EXPECT_EQ(bytes.substr(0, 12), LeFloat(0x0411) + LeFloat(0x2233) + LeFloat(7));
     EXPECT_EQ(bytes.substr(12, 4), LeFloat(100));
 
     const auto read = [&](const std::string& record, uint32_t version, CDxfSolid& target) {
-        stream_test::WriteAll(dir.Path("r.bin"), record);
+        test_support::WriteFile(dir.Path("r.bin"), record);
         CBinInputFile in;
-        in.Open(dir.File("r.bin"));
+        in.Open(dir.Wide("r.bin"));
         return target.ReadFromProFile(in, version);
     };
     util::ref_ptr<CDxfSolid> back(new CDxfSolid);

@@ -9,7 +9,9 @@
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 #include "tests/zeichna/document/SymbolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,22 +48,22 @@ std::string Vec(float x, float y, float z) { return LeFloat(x) + LeFloat(y) + Le
 
 std::string SaveChunk(const CDxfText& text)
 {
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     {
         CBinOutputFile out;
-        out.Open(dir.File("c.bin"));
+        out.Open(dir.Wide("c.bin"));
         text.SaveChunk(out, nullptr);
         out.Close();
     }
-    return stream_test::ReadAll(dir.Path("c.bin"));
+    return test_support::ReadFile(dir.Path("c.bin"));
 }
 
 int ReadChunk(const std::string& bytes, CDxfText& text)
 {
-    stream_test::TempDir dir;
-    stream_test::WriteAll(dir.Path("c.bin"), bytes);
+    test_support::TempFolder dir;
+    test_support::WriteFile(dir.Path("c.bin"), bytes);
     CBinInputFile in;
-    in.Open(dir.File("c.bin"));
+    in.Open(dir.Wide("c.bin"));
     CKZVChunk chunk;
     if (!chunk.ReadChunkHeader(&in)) return -1;
     return text.ReadChunk(in, chunk);
@@ -235,23 +237,23 @@ TEST(DxfText, ProjectRecords)
     constexpr uint32_t kNewest = 0x131313A6u;
     util::ref_ptr<CDxfText> text(new CDxfText(V3f(1, 2, 3), std::wstring(250, L'x'), 0.5f, 0.0f, 0));
     text->SetColor(0x00030201);
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     {
         CBinOutputFile out;
-        out.Open(dir.File("p.bin"));
+        out.Open(dir.Wide("p.bin"));
         text->WriteToProFile(out, kNewest, nullptr);
         out.Close();
     }
-    const std::string bytes = stream_test::ReadAll(dir.Path("p.bin"));
+    const std::string bytes = test_support::ReadFile(dir.Path("p.bin"));
     ASSERT_EQ(bytes.size(), 516u);
     EXPECT_EQ(bytes.substr(0, 8), LeFloat(0x01) + LeFloat(0x0203));
     EXPECT_EQ(bytes.substr(272, 199), std::string(199, 'x'));
     EXPECT_EQ(bytes[471], '\0'); // cut to 199 bytes, so the field ends in a zero
 
     const auto read = [&](const std::string& record, uint32_t version, CDxfText& target, bool tail = true) {
-        stream_test::WriteAll(dir.Path("r.bin"), record + (tail ? "tail" : ""));
+        test_support::WriteFile(dir.Path("r.bin"), record + (tail ? "tail" : ""));
         CBinInputFile in;
-        in.Open(dir.File("r.bin"));
+        in.Open(dir.Wide("r.bin"));
         const int ok = target.ReadFromProFile(in, version);
         char rest[4] = {};
         in.Read(rest, 4);

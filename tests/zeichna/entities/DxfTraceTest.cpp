@@ -5,7 +5,9 @@
 #include "zeichna/entities/DxfTrace.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
-#include "tests/zeichna/document/StreamTestSupport.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 #include "tests/zeichna/document/SymbolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -113,18 +115,18 @@ TEST(DxfTrace, ChunkAndProjectRecords)
 {
     auto trace = Trace(V3f(0, 0, -1), 3);
     trace->SetColor(0x00030201);
-    stream_test::TempDir dir;
+    test_support::TempFolder dir;
     {
         CBinOutputFile out;
-        out.Open(dir.File("c.bin"));
+        out.Open(dir.Wide("c.bin"));
         trace->SaveChunk(out, nullptr);
         out.Close();
     }
-    const std::string chunk = stream_test::ReadAll(dir.Path("c.bin"));
+    const std::string chunk = test_support::ReadFile(dir.Path("c.bin"));
     ASSERT_EQ(chunk.size(), 12u + 32 + 48);
     EXPECT_EQ(chunk.substr(44, 12), Vec(0, 0, 0));
     CBinInputFile in;
-    ASSERT_TRUE(in.Open(dir.File("c.bin")));
+    ASSERT_TRUE(in.Open(dir.Wide("c.bin")));
     CKZVChunk header;
     ASSERT_TRUE(header.ReadChunkHeader(&in));
     util::ref_ptr<CDxfTrace> back(new CDxfTrace);
@@ -137,9 +139,9 @@ TEST(DxfTrace, ChunkAndProjectRecords)
     // Project record of an old version: no z, the z of the trace stays.
     const std::string old = LeFloat(0x0101) + LeFloat(0x0203) + LeFloat(4) + LeFloat(100) + LeFloat(200) +
                             LeFloat(300) + LeFloat(400) + LeFloat(500) + LeFloat(600) + LeFloat(700) + LeFloat(800);
-    stream_test::WriteAll(dir.Path("p.bin"), old);
+    test_support::WriteFile(dir.Path("p.bin"), old);
     CBinInputFile pin;
-    ASSERT_TRUE(pin.Open(dir.File("p.bin")));
+    ASSERT_TRUE(pin.Open(dir.Wide("p.bin")));
     auto high = Trace();
     high->SetPoint(0, 0, 0, 9);
     ASSERT_EQ(high->ReadFromProFile(pin, 0x13131320u), 0); // expects z values: cut short
@@ -147,9 +149,9 @@ TEST(DxfTrace, ChunkAndProjectRecords)
 
     const std::string oldest = LeFloat(3) + LeFloat(100) + LeFloat(200) + LeFloat(300) + LeFloat(400) + LeFloat(500) +
                                LeFloat(600) + LeFloat(700) + LeFloat(800);
-    stream_test::WriteAll(dir.Path("q.bin"), oldest);
+    test_support::WriteFile(dir.Path("q.bin"), oldest);
     CBinInputFile qin;
-    ASSERT_TRUE(qin.Open(dir.File("q.bin")));
+    ASSERT_TRUE(qin.Open(dir.Wide("q.bin")));
     ASSERT_EQ(high->ReadFromProFile(qin, 0x13131316u), 1);
     EXPECT_EQ(high->GetPoint(0), V3f(1, 2, 9));
     EXPECT_EQ(high->GetPoint(3), V3f(7, 8, 0));
@@ -157,13 +159,13 @@ TEST(DxfTrace, ChunkAndProjectRecords)
     // Newest: words, z and the layer number round-trip.
     {
         CBinOutputFile out;
-        out.Open(dir.File("n.bin"));
+        out.Open(dir.Wide("n.bin"));
         trace->SetGroupNr(12);
         trace->WriteToProFile(out, 0x13131442u, nullptr);
         out.Close();
     }
     CBinInputFile nin;
-    ASSERT_TRUE(nin.Open(dir.File("n.bin")));
+    ASSERT_TRUE(nin.Open(dir.Wide("n.bin")));
     util::ref_ptr<CDxfTrace> newest(new CDxfTrace);
     ASSERT_EQ(newest->ReadFromProFile(nin, 0x13131442u), 1);
     EXPECT_EQ(newest->GetGroupNr(), 12);
