@@ -67,6 +67,7 @@ function(colvex_test_suite name)
     add_executable(${name} ${plain})
     target_link_libraries(${name} PRIVATE ${A_LIBS} colvex_test_support GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE ${common_defs})
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "COLVEX_CONFIG_DIR=${CMAKE_BINARY_DIR}/testconfig/${name}")
@@ -76,6 +77,7 @@ function(colvex_test_suite name)
     target_link_libraries(${name}_gui PRIVATE ${A_LIBS} colvex_ui colvex_wx colvex_test_support
                           GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name}_gui PRIVATE ${common_defs})
+    target_precompile_headers(${name}_gui PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     add_test(NAME ${name}_gui COMMAND ${name}_gui --gtest_brief=1)
     set_tests_properties(${name}_gui PROPERTIES LABELS gui
       ENVIRONMENT "COLVEX_CONFIG_DIR=${CMAKE_BINARY_DIR}/testconfig/${name}_gui")
