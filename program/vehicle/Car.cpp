@@ -23,6 +23,9 @@ double g_dMaxSimTime = 0.0;
 int32_t g_bKeepForwardResults = 0;
 int32_t g_bKeepBackwardResults = 0;
 int32_t g_nMabaMode = 0;
+double g_dCurTimeStep = 0.0;
+double g_dSyncTimeShift = 0.0;
+double g_dSyncOffset = 0.0;
 double g_dFzMaxFactor = 20.0;
 
 namespace {
