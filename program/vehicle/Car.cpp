@@ -288,6 +288,13 @@ void CCar::SaveCurrPos(int slot)
     saved.set = m_pCurrentSet;
 }
 
+int CarTableIndex(const CCar* car)
+{
+    for (int i = 0; i < kCarTableSize; ++i)
+        if (&g_Cars[i] == car) return i;
+    return -1;
+}
+
 bool IsCarIndex(int index)
 {
     return index >= 0 && index < g_nCars && index < kMaxCars;

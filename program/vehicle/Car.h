@@ -677,6 +677,9 @@ bool ExchangeCars(int i, int j);
 int WriteAllDataSets(Zeichna::CBinOutputFile* file, int32_t version);
 int ReadAllDataSets(Zeichna::CBinInputFile* file, int32_t version, int wheelSlots);
 
+// The slot of a vehicle in the table, -1 for one outside it.
+int CarTableIndex(const CCar* car);
+
 // A vehicle index that may be followed: 0 <= index < g_nCars.
 bool IsCarIndex(int index);
 // The vehicle a trailer link of self names, or null when the index is not in

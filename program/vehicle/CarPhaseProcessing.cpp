@@ -34,12 +34,6 @@ double LineDistance(const Tensa::Vector2d& ref, double heading, double px, doubl
     return std::sqrt(dx * dx + dy * dy) * std::sin(std::atan2(dy, dx) - heading);
 }
 
-int VehicleIndex(const CCar* car)
-{
-    const std::ptrdiff_t i = car - g_Cars;
-    return i >= 0 && i < kCarTableSize ? static_cast<int>(i) : car->m_nIndex;
-}
-
 } // namespace
 
 int CCar::CalcBF(double& wayOvershoot, double& timeOvershoot)
@@ -242,7 +236,7 @@ void CCar::Delay()
         p.tBegin = p.wayBegin = p.rampEndTime = p.rampEndWay = 0.0;
         m_nLaneChangeState = 0;
         m_nFrictionMode = 2;
-        m_Engine.CalcGearRpm(VehicleIndex(this), HorizontalSpeed(m_AxleData.startVel));
+        m_Engine.CalcGearRpm(CarTableIndex(this), HorizontalSpeed(m_AxleData.startVel));
     }
 
     {
@@ -289,7 +283,7 @@ void CCar::EndPhase(CNewSeq50& p, int r)
         m_dWayOffset = -s;
         break;
     case SeqType::Synchronisation:
-        if (VehicleIndex(this) == 0) {
+        if (CarTableIndex(this) == 0) {
             g_dSyncTimeShift = -t;
             g_dSyncOffset = p.values[0] - s;
         } else {
@@ -361,7 +355,7 @@ void CCar::StartPhase(CNewSeq50& p)
     if (p.type == SeqType::DriveTrain) {
         // The third value is the shift-up engine speed, not a gear.
         m_Engine.shiftUpRpm = ToInt(p.values[2]);
-        m_Engine.CalcGearRpm(VehicleIndex(this), HorizontalSpeed(m_AxleData.startVel));
+        m_Engine.CalcGearRpm(CarTableIndex(this), HorizontalSpeed(m_AxleData.startVel));
     }
     if (IsDrivingPhase(p.type) && p.GetSteeringLaneChange() == SteerMode::LaneChange) {
         const Tensa::Vector3d& pos = m_DynParams.GetPos();

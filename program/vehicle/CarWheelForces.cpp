@@ -76,7 +76,7 @@ void CCar::WheelForces(double dt)
         absUpdate = 1;
     }
 
-    const int self = static_cast<int>(this - g_Cars);
+    const int self = CarTableIndex(this);
     if ((g_nMabaMode & 2) && IsTrailer() && self >= 1 && self <= 7) {
         ReferenceFrameWheelForces(*this, dt);
         return;

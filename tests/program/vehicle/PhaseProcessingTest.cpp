@@ -376,4 +376,36 @@ TEST_F(PhaseProcessing, LaneChangeSteersOutThenBack)
     EXPECT_EQ(car.m_nLaneChangeState, 1);
 }
 
+TEST_F(PhaseProcessing, KinematicLaneChangeEndsOnTheStartHeading)
+{
+    g_nSimModel = 1;
+    CNewSeq50 change = LevelPhase(SeqType::Acceleration, 0.0, -30.0);
+    change.SetSterringLaneChange(SteerMode::LaneChange);
+    change.values[30] = -1.0;
+    change.values[31] = 3.5;
+    change.values[33] = 10.0;
+    change.values[35] = 50.0;
+    CCar& car = PhaseCar({Phase(SeqType::StartPoint), change});
+    const double v = 10.0, heading = 0.3;
+    car.GetDynParams().SetPhi(0.0, 0.0, heading);
+    // A single-track model moves the car between the phase steps.
+    const double wheelbase = car.m_dWheelX[0] - car.m_dWheelX[2];
+    for (int step = 0; step < 3000 && car.m_nLaneChangeState != 10; ++step) {
+        car.Delay();
+        const double psi = car.GetOrient().z;
+        const double delta = (car.m_Sim.steer[0] + car.m_Sim.steer[1]) / 2;
+        const Tensa::Vector3d& pos = car.GetCOGPos();
+        car.GetDynParams().SetPosXY(pos.x + v * std::cos(psi) * kDt, pos.y + v * std::sin(psi) * kDt);
+        car.GetDynParams().SetPhiZ(psi + v / wheelbase * std::tan(delta) * kDt);
+        car.GetDynParams().SetVel(v * std::cos(psi), v * std::sin(psi), 0.0);
+        car.m_dLocalTime += kDt;
+    }
+    ASSERT_EQ(car.m_nLaneChangeState, 10);
+    EXPECT_EQ(car.GetOrient().z, heading);
+    EXPECT_EQ(car.m_Sim.steer[0], 0.0);
+    // The car now runs 3.5 m to the left of where it started.
+    const Tensa::Vector3d& pos = car.GetCOGPos();
+    EXPECT_NEAR(-std::sin(heading) * pos.x + std::cos(heading) * pos.y, 3.5, 0.05);
+}
+
 } // namespace

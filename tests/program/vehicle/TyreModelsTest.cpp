@@ -125,6 +125,20 @@ TEST_F(TyreModels, TMEasyCharacteristicThroughItsThreeRanges)
     EXPECT_NEAR(atSmallSlip, 3662.975, 1e-3);
 }
 
+TEST_F(TyreModels, TMEasySlipSensitivityFollowsTheCharacteristicsSlope)
+{
+    // A wheel rolling without slip at 10 m/s: the sensitivity is -1/omega.
+    CCar& car = TyreCar();
+    const double omega = 10.0 / kRadius, h = 1e-6;
+    for (const double s : {0.1, 0.3, 0.7}) {
+        SCOPED_TRACE(s);
+        const double slope = (PureLongForce(car, s + h) - PureLongForce(car, s - h)) / (2 * h);
+        double fx, fy;
+        const double p = car.CalcLongLatForce(0, s, kFz, 1.0, 0.0, 1.0, &fx, &fy, omega, kRadius, 10.0, 0.0, nullptr);
+        EXPECT_NEAR(p, -slope / omega, 1e-3);
+    }
+}
+
 TEST_F(TyreModels, TMEasySubStepsFollowMassOverInertia)
 {
     EXPECT_EQ(TMEasySubSteps(1500.0, 2.0), 25);
