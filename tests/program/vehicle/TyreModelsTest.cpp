@@ -68,6 +68,18 @@ TEST_F(TyreModels, DefaultTyreSlipAngleAtStandstillUsesItsOwnQuarterTurn)
     EXPECT_DOUBLE_EQ(car.m_WheelState[0].fy, -kMu * kFz);
 }
 
+TEST_F(TyreModels, DefaultTyreInABackwardRunTurnsItsWheelAndLateralForceRound)
+{
+    CCar& car = TyreCar();
+    SetMode(car, WheelForceMode::Drive);
+    g_dSimDirection = -1.0;
+    car.DefaultTireModel(0, 10.0, 1.0, 0.0, kFz, kMu, 0.0, 0.01, 0);
+    // Within the friction circle: k = sin(-atan(0.1)) / (10 degrees in radians).
+    const double k = std::sin(-std::atan2(1.0, 10.0)) / (10.0 * std::numbers::pi / 180.0);
+    EXPECT_NEAR(car.m_WheelState[0].fy, -k * kFz, 1e-9);
+    EXPECT_DOUBLE_EQ(car.m_WheelState[0].spin, -10.0 / kRadius);
+}
+
 TEST_F(TyreModels, DefaultTyreBrakeForceFadesAtWalkingPaceAndBelow)
 {
     CCar& car = TyreCar();
