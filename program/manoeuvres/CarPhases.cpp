@@ -42,19 +42,6 @@ SeqList* FirstOfType(SeqList* head, int type)
     return nullptr;
 }
 
-// The steering angles of a phase in steering mode 11, per wheel [rad]:
-// wheel 2a from the left angle of axle a, wheel 2a + 1 from the right one.
-void PhaseSteerAngles(const CNewSeq50& p, double out[kSeqTableWheels])
-{
-    static constexpr int kLeft[5] = {30, 31, 32, 37, 38};
-    static constexpr int kRight[5] = {34, 35, 36, 39, 40};
-    std::fill(out, out + kSeqTableWheels, 0.0);
-    for (int a = 0; a < 5; ++a) {
-        out[2 * a] = p.values[kLeft[a]] * kDegToRad;
-        out[2 * a + 1] = p.values[kRight[a]] * kDegToRad;
-    }
-}
-
 void ClearRunResults(CNewSeq50& p)
 {
     p.tBegin = p.tLast = p.wayBegin = p.wayLast = 0.0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numbers>
 
 SeqHelper g_SeqHelper;
 
@@ -118,4 +119,15 @@ void SeqHelper::ForgetSeqDialogPhase(const CNewSeq50* p)
 void CloseSeqDialogs()
 {
     if (g_SeqHelper.windows) g_SeqHelper.windows->CloseAll();
+}
+
+void PhaseSteerAngles(const CNewSeq50& p, double out[kSeqTableWheels])
+{
+    static constexpr int kLeft[5] = {30, 31, 32, 37, 38};
+    static constexpr int kRight[5] = {34, 35, 36, 39, 40};
+    std::fill(out, out + kSeqTableWheels, 0.0);
+    for (int a = 0; a < 5; ++a) {
+        out[2 * a] = p.values[kLeft[a]] * (std::numbers::pi / 180.0);
+        out[2 * a + 1] = p.values[kRight[a]] * (std::numbers::pi / 180.0);
+    }
 }

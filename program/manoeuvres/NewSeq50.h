@@ -112,6 +112,10 @@ struct SeqLine {
     CDataSet* set = nullptr;
 };
 
+// The steering angles of a phase in steering mode 11, per wheel [rad]:
+// wheel 2a from the left angle of axle a, wheel 2a + 1 from the right one.
+void PhaseSteerAngles(const CNewSeq50& p, double out[kSeqTableWheels]);
+
 // Display text of a phase type, the phase (may be null) choosing among the
 // steering variants; empty for types without a name.
 std::wstring GetSeqTypeName(int type, CNewSeq50* phase);

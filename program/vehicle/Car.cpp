@@ -23,6 +23,9 @@ double g_dMaxSimTime = 0.0;
 int32_t g_bKeepForwardResults = 0;
 int32_t g_bKeepBackwardResults = 0;
 int32_t g_nMabaMode = 0;
+double g_dCurTimeStep = 0.0;
+double g_dSyncTimeShift = 0.0;
+double g_dSyncOffset = 0.0;
 double g_dFzMaxFactor = 20.0;
 
 namespace {
@@ -283,6 +286,13 @@ void CCar::SaveCurrPos(int slot)
     SavedPos& saved = m_SavedPos[slot ? 1 : 0];
     saved.time = m_dLocalTime;
     saved.set = m_pCurrentSet;
+}
+
+int CarTableIndex(const CCar* car)
+{
+    for (int i = 0; i < kCarTableSize; ++i)
+        if (&g_Cars[i] == car) return i;
+    return -1;
 }
 
 bool IsCarIndex(int index)

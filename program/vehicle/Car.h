@@ -50,6 +50,8 @@ class CBinInputFile;
 class CBinOutputFile;
 }
 struct SlopePolygon;
+struct TyreInput;
+struct TMEasyParams;
 
 constexpr int kMaxAxles = 20;
 constexpr int kMaxWheels = 40;
@@ -167,7 +169,7 @@ struct CarCopiedData {
     int32_t m_nStepCount = 0;
     std::wstring m_strText[3];
     uint32_t m_Colors[5] = {};        // the first the front colour; RGB, red in the low byte
-    int32_t m_nWheelInts[kMaxWheels] = {};
+    int32_t m_nWheelInts[kMaxWheels] = {}; // 1 where the wheel stands on the moving ground
     uint32_t m_BodyColors[2] = {};
 
     // 3 Geometry and masses of the loaded vehicle.
@@ -336,6 +338,35 @@ public:
     double GetInitialPitchAngle(double a) const;
     void InitRandbedigung();
     void Gravity();
+
+    // Tyre models and wheel forces.
+    void WheelForces(double dt);
+    void DefaultTireModel(int wheel, double vx, double vy, double steer, double fz, double mu, double demand,
+                          double dt, int absUpdate);
+    void TMEasyTireModel(int wheel, double vx, double vy, double steer, double fz, double mu, double demand,
+                         double dt, int absUpdate);
+    // Null params takes the vehicle's own tyre data.
+    double CalcLongLatForce(int wheel, double s, double fz, double mu, double ey, double ex, double* fx,
+                            double* fy, double omega, double radius, double vLong, double vLat,
+                            const TMEasyParams* params) const;
+    TyreInput MakeTyreInput(int wheel, double vx, double vy, double steer, double fz, double mu, double demand,
+                            double dt, int absUpdate) const;
+    void InitPhiOmegaWheels();
+    void SetAllTireRadius(double r);
+
+    // Braking level and stability control.
+    void SetActBrakingLevel(double a);
+    void StabilityControl();
+
+    // Phase processing.
+    void Delay();
+    int CalcBF(double& wayOvershoot, double& timeOvershoot);
+    void IsCarInPolygon(double* mu) const;
+    void CalcCrashvel(double dv);
+    void LaneChangeSteering(CNewSeq50& phase, double dt);
+    void EndPhase(CNewSeq50& phase, int result);
+    void StartPhase(CNewSeq50& phase);
+    void ApplyPhase(CNewSeq50& phase, double dt);
 
     // Time step and state conversion.
     void UserToModel();
@@ -558,6 +589,13 @@ public:
     std::unique_ptr<CarSceneNode> m_pNodes[3];
     double m_dMinSpeed = 0;
     double m_dMaxSpeed = 500.0;
+    // The lane-change controller of the phase in force: its state (0 steer
+    // out, 1 steer back, 3 settle onto the line, 10 done), the reference line
+    // through a point with a heading [rad], and the settling radius [m].
+    int32_t m_nLaneChangeState = 0;
+    Tensa::Vector2d m_LaneChangeRef;
+    double m_dLaneChangeHeading = 0;
+    double m_dLaneChangeRadius = 0;
     // The 2D and 3D body drawings, made empty with the record.
     std::unique_ptr<Zeichna::CDxfDraw> m_pDxfCar;
     std::unique_ptr<Zeichna::CDxfDraw> m_pDxfCar3D;
@@ -617,6 +655,7 @@ public:
     CarContactMesh m_ContactMesh;
     Tensa::Vector3d m_HitchSumTrailer;
     Tensa::Vector3d m_HitchSumTowing;
+    // Run start markers: forward run begun, backward run begun, and two cleared with them.
     int32_t m_nEndValues[4] = {};
     CarWindParams m_Wind;
 };
@@ -624,6 +663,9 @@ public:
 // The vehicle table and the number of slots in use from 0.
 extern CCar g_Cars[kCarTableSize];
 extern int16_t g_nCars;
+
+// The width the tyres of a wheel occupy: both twin tyres and their spacing.
+double GetTyreWidth(const CarWheelData& wheel);
 
 // Exchanges vehicles i and j through slot 32, which is made fresh afterwards.
 // False for indices outside 0 to 31 and for equal indices.
@@ -634,6 +676,9 @@ bool ExchangeCars(int i, int j);
 // and reads on behind a damaged section, giving 0 in both cases.
 int WriteAllDataSets(Zeichna::CBinOutputFile* file, int32_t version);
 int ReadAllDataSets(Zeichna::CBinInputFile* file, int32_t version, int wheelSlots);
+
+// The slot of a vehicle in the table, -1 for one outside it.
+int CarTableIndex(const CCar* car);
 
 // A vehicle index that may be followed: 0 <= index < g_nCars.
 bool IsCarIndex(int index);
@@ -666,5 +711,10 @@ extern double g_dMaxSimTime;
 extern int32_t g_bKeepForwardResults;
 extern int32_t g_bKeepBackwardResults;
 extern int32_t g_nMabaMode;
+// The working step width of runs [s].
+extern double g_dCurTimeStep;
+// Where the synchronisation phase of vehicle 0 put the diagrams' time and way origin.
+extern double g_dSyncTimeShift;
+extern double g_dSyncOffset;
 // PARAMETERS/FZMAXING: the wheel-load limit in multiples of the vehicle's weight.
 extern double g_dFzMaxFactor;

@@ -5,5 +5,3 @@
 int16_t g_LastRurovNo = 0;
 int16_t g_CurRurovNo = 0;
 int16_t g_LastCalcRurovNo = -1;
-double g_dSyncTimeShift = 0.0;
-double g_dSyncOffset = 0.0;

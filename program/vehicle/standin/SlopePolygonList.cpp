@@ -1,6 +1,7 @@
 #include "program/vehicle/standin/SlopePolygonList.h"
 
 SlopePolygonList g_SlopePolygons;
+SlopePolygonList g_FrictionPolygons;
 
 const SlopePolygon* SlopePolygonList::FindPolygonAt(double x, double y) const
 {

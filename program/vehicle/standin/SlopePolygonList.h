@@ -14,6 +14,8 @@ struct SlopePolygon {
     double sinkA = 0.0, sinkB = 0.0, sinkK = 0.0;
     // Friction at entry, after long travel, and the travel length of the change.
     double mu0 = 0.0, mu1 = 0.0, muLength = 1.0;
+    // The road friction of a friction polygon.
+    double friction = 0.0;
     // Points p of the plane satisfy n·p = d.
     double nx = 0.0, ny = 0.0, nz = 1.0, d = 0.0;
 };
@@ -27,3 +29,5 @@ public:
 };
 
 extern SlopePolygonList g_SlopePolygons;
+// The friction polygons: the same kind of list, empty until the terrain subsystem fills it.
+extern SlopePolygonList g_FrictionPolygons;

@@ -2,7 +2,9 @@
 // A fresh vehicle table and fresh simulation globals for each test.
 #include "platform/fw/EventPump.h"
 #include "program/vehicle/Car.h"
+#include "program/app/ProgramState.h"
 #include "program/vehicle/standin/SlopePolygonList.h"
+#include "program/vehicle/standin/SpecialContactLaws.h"
 #include "program/vehicle/standin/VehicleModels.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,12 @@ protected:
         g_nMabaMode = 0;
         g_dFzMaxFactor = 20.0;
         g_SlopePolygons.polygons.clear();
+        g_FrictionPolygons.polygons.clear();
+        g_dCurTimeStep = 0.0;
+        g_dSyncTimeShift = g_dSyncOffset = 0.0;
+        g_dDefMue = 0.8;
+        g_LinBrakeLag = 0;
+        g_SpecialContactStandIn = SpecialContactStandIn();
         g_ModelStandIn = VehicleModelStandIn();
     }
 
