@@ -49,7 +49,7 @@ class DrawContext;
 class CBinInputFile;
 class CBinOutputFile;
 }
-struct SlopePolygon;
+class SlopePolygon;
 
 constexpr int kMaxAxles = 20;
 constexpr int kMaxWheels = 40;

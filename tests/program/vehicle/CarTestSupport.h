@@ -2,7 +2,7 @@
 // A fresh vehicle table and fresh simulation globals for each test.
 #include "platform/fw/EventPump.h"
 #include "program/vehicle/Car.h"
-#include "program/vehicle/standin/SlopePolygonList.h"
+#include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/standin/VehicleModels.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,9 @@ class CarTest : public ::testing::Test {
 protected:
     CarTest() { Reset(); }
     ~CarTest() override { Reset(); }
+
+    // The polygon lists of this test, in place of the application's.
+    TerrainLists m_terrain;
 
     static void Reset()
     {
@@ -30,7 +33,7 @@ protected:
         g_bKeepBackwardResults = 0;
         g_nMabaMode = 0;
         g_dFzMaxFactor = 20.0;
-        g_SlopePolygons.polygons.clear();
+        g_SlopePolygons.RemoveAll();
         g_ModelStandIn = VehicleModelStandIn();
     }
 
