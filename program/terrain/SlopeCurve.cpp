@@ -137,7 +137,7 @@ void SlopeCurve::Sample(std::vector<Vector2f>& out, float step) const
     if (CurvePointsInUse() && display.Size() > 1) {
         // A step of 0 or less (or no number) would halve for ever.
         const double length = display.Back().x - display[0].x;
-        double s = std::max<double>(step, length / 1000.0);
+        double s = step > 0 ? std::max<double>(step, length / 1000.0) : length / 1000.0;
         if (!(s > 0)) s = kSameX;
         out.emplace_back(display[0].x, display[0].y);
         for (size_t k = 1; k < display.Size(); ++k) {
@@ -162,7 +162,7 @@ void SlopeCurve::Sample(std::vector<Vector2f>& out, float step) const
         a = m_points[0].x;
         len = m_points.Back().x - a;
     }
-    double s = std::max<double>(step, len / 1000.0);
+    const double s = step > 0 ? std::max<double>(step, len / 1000.0) : len / 1000.0;
     int count = 0;
     if (s > 0 && len > 0) {
         count = static_cast<int>(len / s);
