@@ -10,6 +10,7 @@
 #include "zeichna/document/DxfDraw.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace fw {
 class CArchive;
@@ -60,6 +61,10 @@ public:
     void SetDiaResolutionSRight(float step);
     void SetHeightTolerance(double tolerance);
     double GetHeightTolerance() const;
+
+    // The road definition text file; a file of another kind or version leaves the road as it was.
+    void WriteDefinitionFile(FILE* file) const;
+    void ReadDefinitionFile(FILE* file);
 
     // The record of the roads chunk: slope settings, flags, surfaces, colours.
     void SerializeExtra(fw::CArchive& ar);
