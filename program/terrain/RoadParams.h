@@ -62,6 +62,20 @@ public:
     void SetHeightTolerance(double tolerance);
     double GetHeightTolerance() const;
 
+    // What the marking of a build carries from segment to segment.
+    struct MarkingState {
+        double edgeLeft = 0.0;      // running length of the left edge [m]
+        double edgeRight = 0.0;     // of the right edge [m]
+        double divider[5] = {};     // of each divider's base line [m]
+        uint32_t colour = 0xFFFFFF; // the colour the lifting of the markings looks for
+    };
+    // Appends the marking pieces of the segment from the previous station
+    // (left edge, axis, right edge) to this one.
+    void AddSegmentMarkings(Zeichna::CDxfDraw& drawing, MarkingState& state, const Tensa::Vector3d& leftPrev,
+                            const Tensa::Vector3d& axisPrev, const Tensa::Vector3d& rightPrev,
+                            const Tensa::Vector3d& left, const Tensa::Vector3d& axis,
+                            const Tensa::Vector3d& right) const;
+
     // The road definition text file; a file of another kind or version leaves the road as it was.
     void WriteDefinitionFile(FILE* file) const;
     void ReadDefinitionFile(FILE* file);
