@@ -1,6 +1,7 @@
 #include "program/terrain/RoadList.h"
 #include "program/terrain/RoadParams.h"
 #include "program/terrain/SlopePolygonList.h"
+#include "zeichna/entities/DxfSolid.h"
 
 #include <gtest/gtest.h>
 
@@ -233,4 +234,32 @@ TEST_F(SlopePolygons, TracesAreStoredBeside)
     EXPECT_EQ(out[2], corners[2]);
     EXPECT_FALSE(m_list.GetTrace(1, out, group));
     EXPECT_EQ(m_list.GetPolygonCount(false), 1);
+}
+
+TEST_F(SlopePolygons, ImportTurnsSolidsAndClosedLinesIntoOneRoadGroup)
+{
+    const Vector3f quad[4] = {{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}};
+    util::ref_ptr<Zeichna::CDxfSolid> solid(new Zeichna::CDxfSolid(quad, nullptr, false));
+    solid->SetColor(0x0000FF);
+    m_list.AddEntityImpl(solid.get(), false);
+    const Vector3f tri[3] = {{5, 5, 0}, {7, 5, 0}, {5, 7, 0}};
+    util::ref_ptr<Zeichna::CDxfLine> closed(new Zeichna::CDxfLine(tri, 3, true));
+    closed->SetFillColor(0x00FF00);
+    m_list.AddEntityImpl(closed.get(), false);
+    util::ref_ptr<Zeichna::CDxfLine> open(new Zeichna::CDxfLine(tri, 3, false));
+    m_list.AddEntityImpl(open.get(), false);
+
+    m_list.ImportSolidsAndClosedLines();
+    // Every entity that was there before goes, the open line too; two
+    // polygons of group 32001 remain.
+    ASSERT_EQ(m_list.GetPolygonCount(false), 2);
+    EXPECT_EQ(m_list.GetNumEntities(), 2u);
+    const SlopePolygon* fromSolid = m_list.GetPolygon(0, false);
+    const SlopePolygon* fromLine = m_list.GetPolygon(1, false);
+    EXPECT_EQ(fromSolid->GetGroupNr(), 32001);
+    EXPECT_EQ(fromLine->GetGroupNr(), 32001);
+    EXPECT_EQ(fromSolid->GetFillColor(), 0x0000FFu);
+    EXPECT_EQ(fromLine->GetFillColor(), 0x00FF00u);
+    EXPECT_NEAR(fromSolid->HeightAt(1, 1), 1.0, 1e-6);
+    EXPECT_EQ(m_list.FindPolygonAt(5.5, 5.5), fromLine);
 }
