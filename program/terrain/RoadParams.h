@@ -15,6 +15,10 @@
 namespace fw {
 class CArchive;
 }
+namespace Zeichna {
+class CBinInputFile;
+class CBinOutputFile;
+}
 class SlopeCurve;
 
 class CRoadParams : public util::RefBase {
@@ -79,6 +83,12 @@ public:
     // The road definition text file; a file of another kind or version leaves the road as it was.
     void WriteDefinitionFile(FILE* file) const;
     void ReadDefinitionFile(FILE* file);
+
+    // The road's record of the project stream, for a file of version word V.
+    // False when the record is cut short or a drawing is refused; the caller
+    // then drops the road it made for the record.
+    void WriteRecord(Zeichna::CBinOutputFile& file, int32_t version) const;
+    bool ReadRecord(Zeichna::CBinInputFile& file, int32_t version);
 
     // The record of the roads chunk: slope settings, flags, surfaces, colours.
     void SerializeExtra(fw::CArchive& ar);

@@ -7,6 +7,10 @@
 #include "platform/fw/FwException.h"
 #include "platform/fw/Profile.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+#include "zeichna/document/BinInputFile.h"
+#include "zeichna/document/BinOutputFile.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +192,82 @@ TEST_F(RoadModel, RoadsChunkRecord)
     EXPECT_EQ(damaged->m_fSWidthLeft, 10.0f);
     EXPECT_EQ(damaged->m_bUseBSplineSurface, 0);
     EXPECT_FALSE(damaged->GetSurface(CRoadParams::SurfaceRoad));
+}
+
+namespace {
+
+// The drawings part of a record: the six profile drawings as the drawing
+// library stores them.
+std::string StoredDrawings(const test_support::TempFolder& dir, const CRoadParams& road, int32_t version)
+{
+    {
+        Zeichna::CBinOutputFile out(4096, 65536);
+        out.Open(dir.Wide("d.bin"));
+        for (const Zeichna::CDxfDraw* d : {&road.m_AxisDraw, &road.m_RotationDraw, &road.m_ElevationDraw,
+                                           &road.m_WidthDraw, &road.m_SlopeProfileDraw, &road.m_SlopeAngleDraw})
+            d->SaveObjects(out, version);
+        out.Close();
+    }
+    return ReadFile(dir.Path("d.bin"));
+}
+
+bool ReadRecordFrom(const test_support::TempFolder& dir, const std::string& bytes, CRoadParams& road, int32_t version)
+{
+    WriteFile(dir.Path("r.bin"), bytes);
+    Zeichna::CBinInputFile in(1024);
+    EXPECT_TRUE(in.Open(dir.Wide("r.bin")));
+    return road.ReadRecord(in, version);
+}
+
+} // namespace
+
+TEST_F(RoadModel, ProjectStreamRecord)
+{
+    test_support::TempFolder dir;
+    util::ref_ptr<CRoadParams> empty(new CRoadParams);
+    const int32_t v = 0x13131350;
+    // Version 0x13131350: items 1-10, 11-17, 18-22, then FillAreas; no margins.
+    std::string bytes;
+    for (double d : {120.0, 1.0, 5.0, 7.0, 8.0, 10.0, 10.0, 10.0, 10.0, 10.0}) bytes += LeDouble(d);
+    for (uint32_t i : {0u, 1u, 0u, 32003u, 0u, 0u, 0u}) bytes += Le32(i);
+    bytes += LeDouble(3.0) + LeDouble(12.0) + Le32(2) + Le32(1) + Le32(2) + Le32(1);
+    bytes += StoredDrawings(dir, *empty, v);
+
+    util::ref_ptr<CRoadParams> road(new CRoadParams);
+    ASSERT_TRUE(ReadRecordFrom(dir, bytes, *road, v));
+    EXPECT_EQ(road->m_fTotalLength, 120.0f);
+    EXPECT_EQ(road->m_fWidth, 5.0f);
+    EXPECT_EQ(road->m_nRoadId, 32003);
+    EXPECT_EQ(road->m_bBSLeft, 1);
+    EXPECT_EQ(road->m_fDashGap, 12.0f);
+    EXPECT_EQ(road->m_nLeftEdgeMarking, 2);
+    EXPECT_EQ(road->m_nRightEdgeMarking, 2);
+    EXPECT_EQ(road->m_nLaneCount, 1);
+    for (int32_t m : road->m_nLaneMarking) EXPECT_EQ(m, 0);
+    EXPECT_EQ(road->m_fMarginLeft, 0.0f);
+    EXPECT_EQ(road->m_crMarkingColour[3], 0xFFFFFFu);
+    EXPECT_EQ(road->m_bFillAreas, 1);
+
+    // The newest form goes round with its curves; a record cut short is refused.
+    road->InitDefaultProfiles();
+    road->m_nLaneMarking[3] = 4;
+    road->m_crMarkingColour[6] = 0x0000FF;
+    const int32_t newest = 0x13131442;
+    {
+        Zeichna::CBinOutputFile out(4096, 65536);
+        out.Open(dir.Wide("w.bin"));
+        road->WriteRecord(out, newest);
+        out.Close();
+    }
+    const std::string written = ReadFile(dir.Path("w.bin"));
+    util::ref_ptr<CRoadParams> back(new CRoadParams);
+    ASSERT_TRUE(ReadRecordFrom(dir, written, *back, newest));
+    EXPECT_EQ(back->m_nLaneMarking[3], 4);
+    EXPECT_EQ(back->m_crMarkingColour[6], 0x0000FFu);
+    ASSERT_NE(back->GetWidthCurve(1), nullptr);
+    EXPECT_EQ(back->GetWidthCurve(1)->GetNumPoints(), 13);
+    EXPECT_EQ(back->GetAxisCurve(0)->GetProfileType(), SlopeCurve::ProfileRadius);
+
+    util::ref_ptr<CRoadParams> cut(new CRoadParams);
+    EXPECT_FALSE(ReadRecordFrom(dir, written.substr(0, 100), *cut, newest));
 }
