@@ -1,3 +1,4 @@
+#include "platform/fw/Profile.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/RoadParams.h"
 #include "program/terrain/SlopePolygonList.h"
@@ -34,6 +35,11 @@ util::ref_ptr<Geom::BSplineSurface> Patch(double x0, double x1, double y0, doubl
 
 class GroundQuery : public ::testing::Test {
 protected:
+    // Roads read their defaults from the profile.
+    GroundQuery() { fw::SetAppProfile(&m_profile); }
+    ~GroundQuery() override { fw::SetAppProfile(nullptr); }
+
+    fw::Profile m_profile;
     RoadList m_roads;
     TerrainLists m_terrain;
 

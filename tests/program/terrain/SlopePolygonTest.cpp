@@ -1,3 +1,4 @@
+#include "platform/fw/Profile.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/RoadParams.h"
 #include "program/terrain/SlopePolygonList.h"
@@ -24,6 +25,11 @@ SlopePolygon* Square(SlopePolygonList& list, double x0, double y0, double x1, do
 
 class SlopePolygons : public ::testing::Test {
 protected:
+    // Roads read their defaults from the profile.
+    SlopePolygons() { fw::SetAppProfile(&m_profile); }
+    ~SlopePolygons() override { fw::SetAppProfile(nullptr); }
+
+    fw::Profile m_profile;
     TerrainLists m_terrain;
     SlopePolygonList& m_list = m_terrain.m_SlopePolygons;
 };
