@@ -5,6 +5,8 @@
 #include "kzvlib/KZVWinApp.h"
 #include "program/app/RefreshParams.h"
 #include "program/app/RegistryIO.h"
+#include "program/terrain/RoadList.h"
+#include "program/terrain/SlopePolygonList.h"
 
 #include <string>
 
@@ -20,6 +22,11 @@ public:
 
     // The language file that stands for the library in use.
     std::wstring LanguageFilePath() const;
+
+    // The roads outlive the polygons that hold them.
+    RoadList m_RoadList;
+    // The slope and friction polygons (g_SlopePolygons, g_FrictionPolygons).
+    TerrainLists m_Terrain;
 
 private:
     // The settings registry outlives every settings object.

@@ -49,7 +49,7 @@ class DrawContext;
 class CBinInputFile;
 class CBinOutputFile;
 }
-struct SlopePolygon;
+class SlopePolygon;
 struct TyreInput;
 struct TMEasyParams;
 

@@ -1,7 +1,7 @@
 #include "program/app/ProgramState.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/TyreInput.h"
-#include "program/vehicle/standin/SlopePolygonList.h"
+#include "program/terrain/SlopePolygonList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +137,7 @@ void CCar::CalcCrashvel(double dv)
 void CCar::IsCarInPolygon(double* mu) const
 {
     std::fill(mu, mu + kMaxWheels, g_dDefMue);
-    if (g_FrictionPolygons.polygons.empty()) return;
+    if (g_FrictionPolygons.GetPolygonCount(false) == 0) return;
     const Tensa::Vector3d& pos = m_DynParams.GetPos();
     const double psi = m_DynParams.GetPhi().z;
     const double c = std::cos(psi), s = std::sin(psi);
@@ -153,7 +153,7 @@ void CCar::IsCarInPolygon(double* mu) const
             x = pos.x + c * wx - s * wy;
             y = pos.y + s * wx + c * wy;
         }
-        if (const SlopePolygon* poly = g_FrictionPolygons.FindPolygonAt(x, y)) mu[i] = poly->friction;
+        if (const SlopePolygon* poly = g_FrictionPolygons.FindPolygonAt(x, y)) mu[i] = poly->m_dMue;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "program/app/AxleLoads.h"
 #include "program/vehicle/Car.h"
-#include "program/vehicle/standin/RoadList.h"
-#include "program/vehicle/standin/SlopePolygonList.h"
+#include "program/terrain/RoadList.h"
+#include "program/terrain/SlopePolygonList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,8 +77,8 @@ void CCar::NewFz(double dt)
             if (polygon) {
                 m_bOnSlopePolygon[i] = 1;
                 sinkTarget = CalcSoftSoilDeflection(f0 - c * uOld, i, polygon);
-                normal.Set(polygon->nx, polygon->ny, polygon->nz);
-                planeD = polygon->d + (g_pGroundMotion ? polygon->nx * shift : 0.0);
+                normal = polygon->GetPlaneNormal();
+                planeD = polygon->GetPlaneD() + (g_pGroundMotion ? normal.x * shift : 0.0);
             }
         }
 
@@ -87,8 +87,8 @@ void CCar::NewFz(double dt)
         if (std::fabs(s) > 1e-9) {
             u = (planeD - normal.Dot(attach)) / s;
             double hit = u;
-            Tensa::Vector3d roadNormal;
-            if (IntersectGround(g_pRoadList, attach, down, hit, nullptr, roadNormal)) {
+            Tensa::Vector3d roadNormal = normal;
+            if (g_pRoadList && g_pRoadList->IntersectGround(attach, down, &hit, nullptr, &roadNormal)) {
                 u = hit;
                 normal = roadNormal;
                 s = normal.Dot(down);
@@ -240,20 +240,20 @@ void CCar::UpdateCarDaempfElast()
 
 double CCar::CalcSoftSoilDeflection(double load, int, const SlopePolygon* polygon) const
 {
-    if (!polygon || !polygon->softSoil || load < 0) return 0.0;
-    if (std::fabs(polygon->sinkA) < 1e-6 || std::fabs(polygon->sinkB) <= 1e-6) return 0.0;
-    return polygon->sinkK * std::pow(load / polygon->sinkA, 1.0 / polygon->sinkB);
+    if (!polygon || !polygon->m_bSoftSoil || load < 0) return 0.0;
+    if (std::fabs(polygon->m_dK) < 1e-6 || std::fabs(polygon->m_dN) <= 1e-6) return 0.0;
+    return polygon->m_dZ0 * std::pow(load / polygon->m_dK, 1.0 / polygon->m_dN);
 }
 
 void CCar::CalcSoftSoilFriction(int wheel, const SlopePolygon* polygon)
 {
     if (wheel < 0 || wheel >= kMaxWheels) return;
-    if (!polygon || !polygon->softSoil || !m_bOnSlopePolygon[wheel]) return;
+    if (!polygon || !polygon->m_bSoftSoil || !m_bOnSlopePolygon[wheel]) return;
     const double travelled = (m_GroundPoint[wheel] - m_SoilEntry[wheel]).Length();
-    // A change length of 0 switches to the long-travel friction at once.
-    const double change = polygon->muLength > 0.0 ? 1.0 - std::exp(-travelled / polygon->muLength)
-                                                  : (travelled > 0.0 ? 1.0 : 0.0);
-    m_Sim.mu[wheel] = polygon->mu0 + (polygon->mu1 - polygon->mu0) * change;
+    // A friction length of 0 switches to mu max at once.
+    const double length = polygon->m_dFrictionLength;
+    const double change = length > 0.0 ? 1.0 - std::exp(-travelled / length) : (travelled > 0.0 ? 1.0 : 0.0);
+    m_Sim.mu[wheel] = polygon->m_dMueMin + (polygon->m_dMueMax - polygon->m_dMueMin) * change;
 }
 
 double CCar::GetInitialPitchAngle(double a) const

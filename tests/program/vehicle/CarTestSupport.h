@@ -3,7 +3,7 @@
 #include "platform/fw/EventPump.h"
 #include "program/vehicle/Car.h"
 #include "program/app/ProgramState.h"
-#include "program/vehicle/standin/SlopePolygonList.h"
+#include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/standin/SpecialContactLaws.h"
 #include "program/vehicle/standin/VehicleModels.h"
 
@@ -15,6 +15,9 @@ class CarTest : public ::testing::Test {
 protected:
     CarTest() { Reset(); }
     ~CarTest() override { Reset(); }
+
+    // The polygon lists of this test, in place of the application's.
+    TerrainLists m_terrain;
 
     static void Reset()
     {
@@ -32,8 +35,8 @@ protected:
         g_bKeepBackwardResults = 0;
         g_nMabaMode = 0;
         g_dFzMaxFactor = 20.0;
-        g_SlopePolygons.polygons.clear();
-        g_FrictionPolygons.polygons.clear();
+        g_SlopePolygons.RemoveAll();
+        g_FrictionPolygons.RemoveAll();
         g_dCurTimeStep = 0.0;
         g_dSyncTimeShift = g_dSyncOffset = 0.0;
         g_dDefMue = 0.8;

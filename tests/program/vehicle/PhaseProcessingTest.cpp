@@ -313,10 +313,8 @@ TEST_F(PhaseProcessing, FrictionPolygonsSetTheWheelsOnThem)
     double mu[kMaxWheels];
     car.IsCarInPolygon(mu);
     for (double m : mu) EXPECT_EQ(m, 0.8);
-    SlopePolygon ice;
-    ice.outline = {{0, -5}, {5, -5}, {5, 5}, {0, 5}};
-    ice.friction = 0.1;
-    g_FrictionPolygons.polygons.push_back(ice);
+    SlopePolygon* ice = g_FrictionPolygons.AddFlatPolygon(0.1);
+    for (const auto& [x, y] : {std::pair{0.0, -5.0}, {5.0, -5.0}, {5.0, 5.0}, {0.0, 5.0}}) ice->AddPoint(x, y);
     car.IsCarInPolygon(mu);
     ASSERT_GT(car.m_dWheelX[0], 0.0);
     ASSERT_LT(car.m_dWheelX[2], 0.0);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -121,18 +122,18 @@ TEST_F(WheelLoads, SoftSoilSinkageAndFriction)
 {
     CCar& car = g_Cars[0];
     SingleWheel wheel(car, 10000.0, 2000.0);
-    SlopePolygon soil;
-    soil.outline = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
-    soil.softSoil = 1;
-    soil.sinkA = 2000.0;
-    soil.sinkB = 1.0;
-    soil.sinkK = 0.02;
-    soil.mu0 = 0.3;
-    soil.mu1 = 0.6;
-    soil.muLength = 2.0;
-    g_SlopePolygons.polygons.push_back(soil);
+    SlopePolygon* soil = g_SlopePolygons.AddFlatPolygon(0.0);
+    for (const auto& [x, y] : {std::pair{-10.0, -10.0}, {10.0, -10.0}, {10.0, 10.0}, {-10.0, 10.0}})
+        soil->AddPoint(x, y);
+    soil->m_bSoftSoil = 1;
+    soil->m_dK = 2000.0;
+    soil->m_dN = 1.0;
+    soil->m_dZ0 = 0.02;
+    soil->m_dMueMin = 0.3;
+    soil->m_dMueMax = 0.6;
+    soil->m_dFrictionLength = 2.0;
 
-    // k·(load / a)^(1 / b) = 0.02 at the static load; the step changed, so the
+    // z0·(load / k)^(1 / n) = 0.02 at the static load; the step changed, so the
     // sinkage moves at most 0.6944444 m and reaches its target at once.
     car.GetDynParams().SetPos(0, 0, 0);
     car.NewFz(0.7);
@@ -141,10 +142,10 @@ TEST_F(WheelLoads, SoftSoilSinkageAndFriction)
     EXPECT_NEAR(car.m_WheelState[0].travel, 0.02, 1e-12);
 
     car.m_SoilEntry[0] = car.m_GroundPoint[0] - Tensa::Vector3d(2.0, 0, 0);
-    car.CalcSoftSoilFriction(0, &g_SlopePolygons.polygons[0]);
+    car.CalcSoftSoilFriction(0, soil);
     EXPECT_NEAR(car.m_Sim.mu[0], 0.3 + 0.3 * (1 - std::exp(-1.0)), 1e-12);
 
-    EXPECT_EQ(car.CalcSoftSoilDeflection(-1.0, 0, &g_SlopePolygons.polygons[0]), 0.0);
+    EXPECT_EQ(car.CalcSoftSoilDeflection(-1.0, 0, soil), 0.0);
     EXPECT_EQ(car.CalcSoftSoilDeflection(100.0, 0, nullptr), 0.0);
 
     // Off the polygon the entry point follows the contact point.
@@ -160,10 +161,8 @@ TEST_F(WheelLoads, GroundMotionRowStaysInTheTable)
     SingleWheel wheel(car, 10000.0, 2000.0);
     // A raised polygon around the wheel; the ground moves it 100 m away
     // in every row but the first.
-    SlopePolygon raised;
-    raised.outline = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
-    raised.d = 0.1;
-    g_SlopePolygons.polygons.push_back(raised);
+    SlopePolygon* raised = g_SlopePolygons.AddPolygon(0.0, 0.0, 0.0, Tensa::Vector3d(0, 0, 1), 0.1);
+    for (const auto& [x, y] : {std::pair{-5.0, -5.0}, {5.0, -5.0}, {5.0, 5.0}, {-5.0, 5.0}}) raised->AddPoint(x, y);
     static double motion[10000][3];
     for (auto& row : motion) row[2] = 100.0;
     motion[0][2] = 0.0;

@@ -1,0 +1,79 @@
+#include "program/terrain/RoadList.h"
+
+#include "program/terrain/RoadParams.h"
+#include "program/terrain/SlopePolygonList.h"
+
+#include <algorithm>
+
+RoadList* g_pRoadList = nullptr;
+
+RoadList::RoadList() { g_pRoadList = this; }
+
+RoadList::~RoadList()
+{
+    if (g_pRoadList == this) g_pRoadList = nullptr;
+}
+
+void RoadList::AddRoad(CRoadParams* road)
+{
+    road->m_pPrevious = m_pTail;
+    road->m_pNext = nullptr;
+    if (m_pTail) m_pTail->m_pNext = road;
+    else m_pHead = road;
+    m_pTail = road;
+    ++m_nCount;
+}
+
+int RoadList::RemoveRoad(CRoadParams* road)
+{
+    // A road of another list (or of none) is not unlinked from this one.
+    bool member = false;
+    for (CRoadParams* r = m_pHead; r && !member; r = r->m_pNext) member = r == road;
+    if (!member) return 0;
+    if (road->m_pPrevious) road->m_pPrevious->m_pNext = road->m_pNext;
+    else m_pHead = road->m_pNext;
+    if (road->m_pNext) road->m_pNext->m_pPrevious = road->m_pPrevious;
+    else m_pTail = road->m_pPrevious;
+    road->m_pNext = road->m_pPrevious = nullptr;
+    --m_nCount;
+    return 0;
+}
+
+int RoadList::NewRoadId() const
+{
+    int largest = kFirstRoadId - 3;
+    for (const CRoadParams* r = m_pHead; r; r = r->m_pNext) largest = std::max(largest, static_cast<int>(r->m_nRoadId));
+    return largest + 3;
+}
+
+bool RoadList::GetGroundHeight(const Tensa::Vector3d& position, Tensa::Vector3d* point, Tensa::Vector3d* normal) const
+{
+    const double x = position.x, y = position.y;
+    const gp::Lin vertical(gp::Pnt(x, y, 0.0), gp::Dir(0.0, 0.0, 1.0));
+    for (CRoadParams* r = m_pTail; r; r = r->m_pPrevious)
+        if (r->IntersectLine(vertical, nullptr, point, normal)) return true;
+
+    if (const SlopePolygon* polygon = g_SlopePolygons.FindPolygonAt(x, y);
+        polygon && polygon->GetNormal().z > SlopePolygon::kMinNormalZ) {
+        const Tensa::Vector3d& n = polygon->GetPlaneNormal();
+        if (point) *point = Tensa::Vector3d(x, y, polygon->HeightAt(x, y));
+        if (normal) *normal = n;
+        return true;
+    }
+    if (point) *point = Tensa::Vector3d(x, y, 0.0);
+    if (normal) *normal = Tensa::Vector3d(0.0, 0.0, 1.0);
+    return false;
+}
+
+bool RoadList::IntersectGround(const Tensa::Vector3d& origin, const Tensa::Vector3d& direction, double* parameter,
+                               Tensa::Vector3d* point, Tensa::Vector3d* normal) const
+{
+    if (!m_pTail) return false;
+    Tensa::Vector3d d = direction;
+    // A line without a direction meets nothing.
+    if (!d.Normalize()) return false;
+    const gp::Lin line(gp::Pnt(origin.x, origin.y, origin.z), gp::Dir(d.x, d.y, d.z));
+    for (CRoadParams* r = m_pTail; r; r = r->m_pPrevious)
+        if (r->IntersectLine(line, parameter, point, normal)) return true;
+    return false;
+}
