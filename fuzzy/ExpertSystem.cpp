@@ -87,17 +87,22 @@ int ExpertSystem::AddMSFkt(std::unique_ptr<MembershipFkt> fkt)
 
 int ExpertSystem::AddRule(const std::wstring& name, const std::wstring& text)
 {
+    if (!AppendRule(name, text)) return 0;
+    m_linked = SetupRuleLinkage();
+    if (!m_linked) fw::ShowMessage(L"Konsistenzfehler", fw::MB_OK, L"Error");
+    return m_linked;
+}
+
+int ExpertSystem::AppendRule(const std::wstring& name, const std::wstring& text)
+{
     try {
         auto rule = std::make_unique<Rule>();
         rule->name = name;
         rule->Parse(text);
-        if (!AddRule(std::move(rule))) return 0;
+        return AddRule(std::move(rule));
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    m_linked = SetupRuleLinkage();
-    if (!m_linked) fw::ShowMessage(L"Konsistenzfehler", fw::MB_OK, L"Error");
-    return m_linked;
 }
 
 int ExpertSystem::AddRule(std::unique_ptr<Rule> rule)

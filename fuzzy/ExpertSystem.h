@@ -71,6 +71,9 @@ public:
 protected:
     int AddMSFkt(std::unique_ptr<MembershipFkt> fkt);
     int AddRule(std::unique_ptr<Rule> rule);
+    // Parses and appends a rule without linking the base again: a reader
+    // links once after its last rule, so each broken rule is shown once.
+    int AppendRule(const std::wstring& name, const std::wstring& text);
     MembershipFkt* GetMSFkt(const std::wstring& name) const;
     int SetupRuleLinkage();
     void FreeRuleBase();

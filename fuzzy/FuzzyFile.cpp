@@ -106,7 +106,7 @@ int ExpertSystem::ReadFromFile(const std::wstring& path)
         if (line == L"RULE") {
             std::wstring name, text;
             if (!ReadFuzzyLine(file.get(), name) || !ReadFuzzyLine(file.get(), text)) return 0;
-            AddRule(name, text);
+            AppendRule(name, text);
         }
         more = ReadFuzzyLine(file.get(), line);
     } while (more);

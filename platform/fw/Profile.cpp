@@ -26,13 +26,63 @@ std::wstring Trim(std::wstring_view s)
     return std::wstring(s.substr(b, e - b));
 }
 
-// A value must stay on its line, or the file would change its meaning.
-std::wstring OneLine(std::wstring_view v)
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r'; }
+
+// Values the plain "key=value" form cannot hold (line breaks, blanks at either
+// end, a leading quote, which would read as the quoted form) are written in
+// quotes, a backslash escaping line breaks and itself.
+bool NeedsQuotes(std::wstring_view v)
 {
-    std::wstring out(v);
-    for (auto& c : out)
-        if (c == L'\n' || c == L'\r') c = L' ';
+    if (v.empty()) return false;
+    if (IsBlank(v.front()) || IsBlank(v.back()) || v.front() == L'"') return true;
+    return v.find_first_of(L"\r\n") != std::wstring_view::npos;
+}
+
+std::wstring StoredValue(std::wstring_view v)
+{
+    if (!NeedsQuotes(v)) return std::wstring(v);
+    std::wstring out = L"\"";
+    for (const wchar_t c : v) {
+        if (c == L'\\') out += L"\\\\";
+        else if (c == L'\n') out += L"\\n";
+        else if (c == L'\r') out += L"\\r";
+        else out += c;
+    }
+    return out + L'"';
+}
+
+// The trimmed text after "="; quoted values are unescaped, others taken as
+// they stand (paths keep their backslashes).
+std::wstring ReadValue(const std::wstring& stored)
+{
+    if (stored.size() < 2 || stored.front() != L'"' || stored.back() != L'"') return stored;
+    std::wstring out;
+    for (size_t i = 1; i + 1 < stored.size(); ++i) {
+        const wchar_t c = stored[i];
+        if (c != L'\\' || i + 2 >= stored.size()) {
+            out += c;
+            continue;
+        }
+        const wchar_t next = stored[++i];
+        if (next == L'n') out += L'\n';
+        else if (next == L'r') out += L'\r';
+        else if (next == L'\\') out += L'\\';
+        else { out += c; out += next; }
+    }
     return out;
+}
+
+// Names the file can hold as a section header or a key line and read back as
+// the same name; both already trimmed.
+bool IsStorableSection(const std::wstring& name)
+{
+    return !name.empty() && name.find_first_of(L"]\r\n") == std::wstring::npos;
+}
+
+bool IsStorableKey(const std::wstring& name)
+{
+    return !name.empty() && name.front() != L'[' && name.front() != L';' &&
+           name.find_first_of(L"=\r\n") == std::wstring::npos;
 }
 
 Profile* g_override = nullptr;
@@ -82,7 +132,7 @@ bool Profile::Reload()
         if (!current || eq == std::wstring::npos) continue;
         const std::wstring key = Trim(std::wstring_view(line).substr(0, eq));
         if (key.empty()) continue;
-        current->emplace(key, Trim(std::wstring_view(line).substr(eq + 1)));
+        current->emplace(key, ReadValue(Trim(std::wstring_view(line).substr(eq + 1))));
     }
     return true;
 }
@@ -93,7 +143,7 @@ bool Profile::Save() const
     std::wstring text;
     for (const auto& [name, keys] : m_sections) {
         text += L'[' + name + L"]\n";
-        for (const auto& [key, value] : keys) text += key + L'=' + value + L'\n';
+        for (const auto& [key, value] : keys) text += key + L'=' + StoredValue(value) + L'\n';
         text += L'\n';
     }
     const std::string bytes = ToUtf8(text);
@@ -123,17 +173,17 @@ bool Profile::Save() const
 std::wstring Profile::GetString(std::wstring_view section, std::wstring_view key,
                                 std::wstring_view def) const
 {
-    const auto s = m_sections.find(std::wstring(section));
+    const auto s = m_sections.find(Trim(section));
     if (s == m_sections.end()) return std::wstring(def);
-    const auto k = s->second.find(std::wstring(key));
+    const auto k = s->second.find(Trim(key));
     if (k == s->second.end()) return std::wstring(def);
     return k->second;
 }
 
 bool Profile::HasKey(std::wstring_view section, std::wstring_view key) const
 {
-    const auto s = m_sections.find(std::wstring(section));
-    return s != m_sections.end() && s->second.count(std::wstring(key)) != 0;
+    const auto s = m_sections.find(Trim(section));
+    return s != m_sections.end() && s->second.count(Trim(key)) != 0;
 }
 
 int32_t Profile::GetInt(std::wstring_view section, std::wstring_view key, int32_t def) const
@@ -158,10 +208,15 @@ int32_t Profile::GetInt(std::wstring_view section, std::wstring_view key, int32_
 
 bool Profile::WriteString(std::wstring_view section, std::wstring_view key, std::wstring_view value)
 {
+    const std::wstring s = Trim(section);
     const std::wstring k = Trim(key);
-    if (Trim(section).empty() || k.empty()) return false;
-    m_sections[Trim(section)][k] = Trim(OneLine(value));
-    return Save();
+    if (!IsStorableSection(s) || !IsStorableKey(k)) return false;
+    // A failed save leaves the store as the file still has it.
+    const Profile before = *this;
+    m_sections[s][k] = std::wstring(value);
+    if (Save()) return true;
+    *this = before;
+    return false;
 }
 
 bool Profile::WriteInt(std::wstring_view section, std::wstring_view key, int32_t value)
@@ -171,9 +226,13 @@ bool Profile::WriteInt(std::wstring_view section, std::wstring_view key, int32_t
 
 bool Profile::DeleteKey(std::wstring_view section, std::wstring_view key)
 {
-    const auto s = m_sections.find(std::wstring(section));
-    if (s == m_sections.end() || s->second.erase(std::wstring(key)) == 0) return true;
-    return Save();
+    const auto s = m_sections.find(Trim(section));
+    if (s == m_sections.end() || s->second.find(Trim(key)) == s->second.end()) return true;
+    const Profile before = *this;
+    s->second.erase(Trim(key));
+    if (Save()) return true;
+    *this = before;
+    return false;
 }
 
 std::filesystem::path ConfigDir()

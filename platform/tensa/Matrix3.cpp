@@ -4,6 +4,8 @@
 #include "platform/tensa/Quat4.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Tensa {
 
@@ -150,16 +152,19 @@ Matrix3<T>& Matrix3<T>::RotZYX(T x, T y, T z)
 template <class T>
 bool Matrix3<T>::ToEulerAnglesZYX(T& x, T& y, T& z) const
 {
-    // m[2][0] = -sin(pitch); its cosine is carried by the rest of the first column and the last row.
-    if (m[2][0] < 1 && m[2][0] > -1) {
-        y = std::asin(-m[2][0]);
+    // m[2][0] = -sin(pitch) and the rest of the first column carries cos(pitch).
+    // The pitch from both keeps its precision near +-pi/2, where asin of a
+    // value near 1 (in float 3.5e-4 rad short of it already exactly 1) would not.
+    const T cosPitch = std::hypot(m[0][0], m[1][0]);
+    if (cosPitch > std::numeric_limits<T>::epsilon()) {
+        y = std::atan2(-m[2][0], cosPitch);
         x = std::atan2(m[2][1], m[2][2]);
         z = std::atan2(m[1][0], m[0][0]);
         return true;
     }
     // Only x - z (pitch +pi/2) or x + z (pitch -pi/2) is defined here.
     const T half = static_cast<T>(1.5707963267948966);
-    y = m[2][0] <= -1 ? half : -half;
+    y = m[2][0] < 0 ? half : -half;
     x = std::atan2(-m[1][2], m[1][1]);
     z = 0;
     return false;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 using fuzzy_test::BuildSmallBase;
 using test_support::ReadFile;
 using fuzzy_test::InferOut;
@@ -170,7 +173,7 @@ TEST(FuzzyFile, MissingFileEmptiesTheBase)
     EXPECT_EQ(es.WriteToFile((dir / "no" / "such" / "folder.fzy").wstring()), 0);
 }
 
-TEST(FuzzyFile, RuleBeforeItsTermsIsReportedWhileReading)
+TEST(FuzzyFile, RuleBeforeItsTermsIsLinkedAfterReading)
 {
     TempFolder dir;
     WriteFile(dir / "r.fzy", "RULE\n1\nIF IN = POS THEN OUT = UP\n"
@@ -178,9 +181,7 @@ TEST(FuzzyFile, RuleBeforeItsTermsIsReportedWhileReading)
     InspectableBase es;
     fw::ScopedRecordingMessages messages;
     EXPECT_EQ(es.ReadFromFile((dir / "r.fzy").wstring()), 1);
-    ASSERT_EQ(messages.service.shown.size(), 2u);
-    EXPECT_EQ(messages.service.shown[0].caption, L"Konsistenzfehler");
-    EXPECT_EQ(messages.service.shown[1].text, L"Konsistenzfehler");
+    EXPECT_TRUE(messages.service.shown.empty());
     EXPECT_TRUE(es.Linked());
 }
 
@@ -191,10 +192,31 @@ TEST(FuzzyFile, UnresolvedRuleAfterReadingUnlinksTheBase)
     InspectableBase es;
     fw::ScopedRecordingMessages messages;
     EXPECT_EQ(es.ReadFromFile((dir / "r.fzy").wstring()), 1);
-    // One pair from adding the rule, one from the linkage after reading.
-    ASSERT_EQ(messages.service.shown.size(), 4u);
-    EXPECT_EQ(messages.service.shown[2].text, L"1 : IF (IN = POS) THEN (OUT = UP)");
-    EXPECT_EQ(messages.service.shown[3].text, L"Konsistenzfehler");
+    ASSERT_EQ(messages.service.shown.size(), 2u);
+    EXPECT_EQ(messages.service.shown[0].text, L"1 : IF (IN = POS) THEN (OUT = UP)");
+    EXPECT_EQ(messages.service.shown[0].caption, L"Konsistenzfehler");
+    EXPECT_EQ(messages.service.shown[1].text, L"Konsistenzfehler");
+    EXPECT_FALSE(es.Linked());
+}
+
+// Linking after every rule would show about N*N/2 boxes, each modal.
+TEST(FuzzyFile, ManyBrokenRulesShowOneBoxEach)
+{
+    TempFolder dir;
+    std::string bytes = "MEMBERSHIPFUNCTION\nIN POS 0 1 1 2\n";
+    const int rules = 1000;
+    for (int i = 0; i < rules; ++i)
+        bytes += "RULE\nR" + std::to_string(i) + "\nIF IN = POS THEN OUT = UP\n";
+    WriteFile(dir / "r.fzy", bytes);
+    InspectableBase es;
+    fw::ScopedRecordingMessages messages;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(es.ReadFromFile((dir / "r.fzy").wstring()), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(es.GetNrOfRules(), rules);
+    ASSERT_EQ(messages.service.shown.size(), static_cast<std::size_t>(rules + 1));
+    EXPECT_EQ(messages.service.shown[rules - 1].text, L"R999 : IF (IN = POS) THEN (OUT = UP)");
+    EXPECT_EQ(messages.service.shown[rules].text, L"Konsistenzfehler");
     EXPECT_FALSE(es.Linked());
 }
 

@@ -283,7 +283,8 @@ DibLayout ReadInfo(fw::CFile& file)
         h.biClrUsed = GetLE<uint32_t>(raw + 32);
         h.biClrImportant = GetLE<uint32_t>(raw + 36);
     }
-    if (h.biWidth < 0) return out;
+    // A bitmap without pixels is no picture; its users divide by its sides.
+    if (h.biWidth <= 0 || h.biHeight == 0) return out;
 
     // 64-bit throughout: top-down bitmaps have a negative height. A compressed
     // bitmap keeps its stored size, which may be far below the rows' size.

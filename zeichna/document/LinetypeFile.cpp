@@ -22,7 +22,6 @@ namespace Zeichna {
 namespace {
 
 constexpr size_t kFixedHead = 3;
-constexpr size_t kLineChars = 255;
 constexpr unsigned kStrAlreadyPresent = 65082;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
@@ -97,22 +96,30 @@ bool SamePattern(const util::PodVector<double>& a, const std::vector<double>& b)
     return true;
 }
 
-// The text split as a reader of at most 255 characters per line sees it; the
-// line end is cut off.
+// Lines of any length: the exporter writes a whole pattern on one line.
 std::vector<std::wstring_view> SplitLines(std::wstring_view text)
 {
     std::vector<std::wstring_view> lines;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find(L'\n', pos);
-        const bool cut = end == std::wstring_view::npos || end - pos > kLineChars;
-        if (end == std::wstring_view::npos || end - pos > kLineChars) end = std::min(text.size(), pos + kLineChars);
+        if (end == std::wstring_view::npos) end = text.size();
         std::wstring_view line = text.substr(pos, end - pos);
         if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
         lines.push_back(line);
-        pos = cut ? end : end + 1;
+        pos = end + 1;
     }
     return lines;
+}
+
+// Pattern lines that were not taken are told, so that an import that adds
+// less than the file holds never passes unnoticed.
+void ShowDamagedLines(int count, size_t firstLine)
+{
+    std::wstring text = L"%1 pattern line(s) of the linetype file could not be read and were skipped, the first in line %2.";
+    text.replace(text.find(L"%1"), 2, std::to_wstring(count));
+    text.replace(text.find(L"%2"), 2, std::to_wstring(firstLine));
+    fw::ShowMessage(text, fw::MB_OK | fw::MB_ICONWARNING);
 }
 
 void ShowAlreadyPresent(int count)
@@ -163,7 +170,11 @@ int ReadLinetypeText(SymbolTable& linetypes, std::string_view bytes)
     std::wstring description;
     int present = 0;
     int added = 0;
-    for (const std::wstring_view line : SplitLines(text)) {
+    int damaged = 0;
+    size_t firstDamaged = 0;
+    const std::vector<std::wstring_view> lines = SplitLines(text);
+    for (size_t number = 1; number <= lines.size(); ++number) {
+        const std::wstring_view line = lines[number - 1];
         if (line.empty() || line[0] == L';') continue;
         if (line[0] == L'*') {
             const size_t comma = line.find(L',', 1);
@@ -185,7 +196,10 @@ int ReadLinetypeText(SymbolTable& linetypes, std::string_view bytes)
             rest.remove_prefix(comma + 1);
         }
         // A definition needs a name to be found by.
-        if (!valid || !IsValidPattern(pattern) || name.empty()) continue;
+        if (!valid || !IsValidPattern(pattern) || name.empty()) {
+            if (damaged++ == 0) firstDamaged = number;
+            continue;
+        }
 
         std::wstring newName = name;
         const int existing = linetypes.FindItemAll(name, kFixedHead);
@@ -202,6 +216,7 @@ int ReadLinetypeText(SymbolTable& linetypes, std::string_view bytes)
         lt->SetPattern(pattern.data(), pattern.size());
         if (linetypes.AddItem(lt.get(), kFixedHead) >= 0) ++added;
     }
+    if (damaged > 0) ShowDamagedLines(damaged, firstDamaged);
     if (present > 0) ShowAlreadyPresent(present);
     return added;
 }

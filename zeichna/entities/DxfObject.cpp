@@ -387,7 +387,8 @@ void CDxfObject::Serialize(fw::CArchive& ar)
     if (ar.IsStoring()) {
         if (m_nGroupNr != 0) ar << static_cast<uint8_t>(1) << m_nGroupNr;
         if (m_crFill != 0) ar << static_cast<uint8_t>(3) << m_crFill;
-        if (m_nStyle != 0) ar << static_cast<uint8_t>(4) << m_nStyle;
+        // A class whose objects start with a word other than 0 always stores it.
+        if (m_nStyle != 0 || DefaultStyleWord() != 0) ar << static_cast<uint8_t>(4) << m_nStyle;
         if (m_nFillStyle != 0) ar << static_cast<uint8_t>(6) << m_nFillStyle;
         ar << static_cast<uint8_t>(0);
         return;

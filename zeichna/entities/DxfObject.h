@@ -124,6 +124,10 @@ public:
     bool PreDraw(DrawContext& dc, uint32_t color, uint32_t fillColor, uint8_t alpha) const;
 
 protected:
+    // The style word a new object of the class starts with; the archive must
+    // store any other word, or reading it back would give this one.
+    virtual uint16_t DefaultStyleWord() const { return 0; }
+
     CDxfObject() = default;
     CDxfObject(const CDxfObject& other);
     CDxfObject& operator=(const CDxfObject& other);

@@ -59,6 +59,9 @@ public:
     // Half the marker's width in drawing units for this context.
     float MarkerHalfWidth(const DrawContext& dc) const;
 
+protected:
+    uint16_t DefaultStyleWord() const override { return StyleArrowLengthMode; }
+
 private:
     bool HasMarker() const { return m_nPointStyle != StyleDot && m_fPointSize > 0.0f; }
 

@@ -94,6 +94,7 @@ void DrawContextGDI::BeginDraw(CDC* dc)
     m_hDC = dc->m_hDC;
     m_hAttribDC = dc->m_hAttribDC;
     m_crPen = m_crBrush = m_crText = 0;
+    m_crPenColor = 0;
     m_pCurBatch = nullptr;
     m_ptCurrent = {0, 0};
 
@@ -153,6 +154,7 @@ void DrawContextGDI::EndDraw()
 void DrawContextGDI::SetPen(const PenStyle& style)
 {
     if (!m_pDC) return;
+    m_crPenColor = style.color & 0xFFFFFF;
     gdi::HPEN pen;
     if (style.style == 0 && style.width <= 1) {
         pen = m_hDCPen;

@@ -220,6 +220,9 @@ private:
     POINT m_ptCurrent{};
     util::PodVector<SortRecord> m_solids;
     float m_fPointSize = 1.0f;
+    // The colour of the last pen set, also when the pen is one of its own
+    // (m_crPen then holds no device colour); points without colours take it.
+    uint32_t m_crPenColor = 0;
 };
 
 } // namespace Zeichna

@@ -325,9 +325,34 @@ void DrawContextGDI::PointsFromBuffer(size_t count, const uint32_t* colors, size
     if (!m_hDC) return;
     const ClipVert* v = GetVertexBuffer();
     const auto* colour = reinterpret_cast<const char*>(colors);
+    // Setting a pixel ignores the raster operation: feedback drawn twice in
+    // XOR would leave its points behind. Outside copy mode each point is a
+    // one-pixel line of the solid device pen, which applies it.
+    const bool copy = m_hDC->GetROP2() == gdi::R2_COPYPEN;
+    gdi::HGDIOBJ previousPen = nullptr;
+    gdi::COLORREF previousColour = 0;
+    POINT previousPosition{};
+    if (!copy) {
+        previousPen = m_hDC->SelectObject(m_hDCPen);
+        previousColour = m_hDC->SetDCPenColor(0);
+        previousPosition = m_hDC->GetCurrentPosition();
+    }
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t c = colors ? *reinterpret_cast<const uint32_t*>(colour + i * colorStride) : m_crPen;
-        if (v[i].outcode == 0) m_hDC->SetPixelV(Round(v[i].x), Round(v[i].y), c & 0xFFFFFF);
+        const uint32_t c = colors ? *reinterpret_cast<const uint32_t*>(colour + i * colorStride) : m_crPenColor;
+        if (v[i].outcode != 0) continue;
+        const int32_t x = Round(v[i].x), y = Round(v[i].y);
+        if (copy) {
+            m_hDC->SetPixelV(x, y, c & 0xFFFFFF);
+            continue;
+        }
+        m_hDC->SetDCPenColor(c & 0xFFFFFF);
+        m_hDC->MoveTo(x, y);
+        m_hDC->LineTo(x + 1, y);
+    }
+    if (!copy) {
+        m_hDC->MoveTo(previousPosition.x, previousPosition.y);
+        m_hDC->SetDCPenColor(previousColour);
+        m_hDC->SelectObject(previousPen);
     }
 }
 

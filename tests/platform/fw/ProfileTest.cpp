@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -38,16 +40,60 @@ TEST(Profile, IntegersParseLikeTheProfileApi)
     }
 }
 
-TEST(Profile, ValuesCannotBreakTheFile)
+TEST(Profile, ValuesReadBackExactlyAfterAReload)
 {
     const test_support::TempFolder dir;
     const auto file = dir / "b.ini";
+    const std::wstring values[] = {
+        L"line1\n[EVIL]\nX=1", L"  blanks around\t", L"\"quoted\"", L"\"", L"a\\n not a break\r\n",
+        L"C:\\ends in\\", L" \\", L"", L"=;[x]", L"tab\tinside",
+    };
     fw::Profile p(file);
-    p.WriteString(L"S", L"K", L"line1\n[EVIL]\nX=1");
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_TRUE(p.WriteString(L"S", L"K" + std::to_wstring(i), values[i]));
     fw::Profile q(file);
     EXPECT_FALSE(q.HasKey(L"EVIL", L"X"));
-    EXPECT_EQ(q.GetString(L"S", L"K", L""), L"line1 [EVIL] X=1");
-    EXPECT_FALSE(p.WriteString(L"", L"K", L"v"));
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(q.GetString(L"S", L"K" + std::to_wstring(i), L"-"), values[i]) << i;
+}
+
+// A name the file cannot hold is refused, nothing is written, and no other key
+// is lost after a reload.
+TEST(Profile, RefusesNamesTheFileCannotHold)
+{
+    const test_support::TempFolder dir;
+    const auto file = dir / "c.ini";
+    fw::Profile p(file);
+    ASSERT_TRUE(p.WriteString(L"S", L"A", L"1"));
+    ASSERT_TRUE(p.WriteString(L"S", L"Z", L"2"));
+    const struct {
+        const wchar_t* section;
+        const wchar_t* key;
+    } refused[] = {
+        {L"", L"K"}, {L" ", L"K"}, {L"S", L""}, {L"S", L" \t"}, {L"S", L"[B"}, {L"S", L" [B"}, {L"S", L";C"},
+        {L"S", L"a=b"}, {L"S", L"x\ny"}, {L"S", L"x\ry"}, {L"a]b", L"K"}, {L"a\nb", L"K"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(p.WriteString(r.section, r.key, L"v")) << r.section << L"/" << r.key;
+        EXPECT_FALSE(p.HasKey(r.section, r.key)) << r.section << L"/" << r.key;
+    }
+    fw::Profile q(file);
+    EXPECT_EQ(q.GetString(L"S", L"A", L""), L"1");
+    EXPECT_EQ(q.GetString(L"S", L"Z", L""), L"2");
+}
+
+TEST(Profile, NamesAreTrimmedAlikeOnWriteAndLookup)
+{
+    const test_support::TempFolder dir;
+    const auto file = dir / "d.ini";
+    fw::Profile p(file);
+    ASSERT_TRUE(p.WriteString(L" S\t", L"  Key ", L"v"));
+    EXPECT_EQ(p.GetString(L"S", L"Key", L""), L"v");
+    EXPECT_EQ(p.GetString(L" S ", L" Key\t", L""), L"v");
+    fw::Profile q(file);
+    EXPECT_TRUE(q.HasKey(L"s ", L" KEY"));
+    EXPECT_TRUE(q.DeleteKey(L" S", L"Key "));
+    EXPECT_FALSE(q.HasKey(L"S", L"Key"));
 }
 
 } // namespace

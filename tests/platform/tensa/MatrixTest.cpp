@@ -70,6 +70,33 @@ TEST(TensaMatrix3, ToEulerAnglesZYXRoundTrips)
     }
 }
 
+// In float, asin(-m20) loses half the digits near +-pi/2 and m20 rounds to
+// exactly -+1 within 3.5e-4 rad of it; the pitch from atan2 keeps them.
+TEST(TensaMatrix3, ToEulerAnglesNearGimbalLockInFloat)
+{
+    for (double off : {1e-3, 3e-4, 1e-4, 1e-5}) {
+        for (double sign : {1.0, -1.0}) {
+            const double x = 0.7, y = sign * (kPi / 2 - off), z = -1.2;
+            SCOPED_TRACE(y);
+            Matrix3f f;
+            f.RotZYX(float(x), float(y), float(z));
+            float fx = 9, fy = 9, fz = 9;
+            EXPECT_TRUE(f.ToEulerAnglesZYX(fx, fy, fz));
+            EXPECT_NEAR(fy, y, 2e-6);
+            EXPECT_NEAR(fx, x, 2e-6);
+            EXPECT_NEAR(fz, z, 2e-6);
+
+            Matrix3d d;
+            d.RotZYX(x, y, z);
+            double dx, dy, dz;
+            EXPECT_TRUE(d.ToEulerAnglesZYX(dx, dy, dz));
+            EXPECT_NEAR(dy, y, 1e-14);
+            EXPECT_NEAR(dx, x, 1e-12);
+            EXPECT_NEAR(dz, z, 1e-12);
+        }
+    }
+}
+
 TEST(TensaMatrix3, ToEulerAnglesAtGimbalLockStillRebuildsTheRotation)
 {
     for (double pitch : {kPi / 2, -kPi / 2}) {

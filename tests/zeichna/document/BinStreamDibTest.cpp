@@ -145,6 +145,8 @@ TEST(BinStreamDib, DamagedBitmapsGiveNoBitmap)
         {"pixel rows beyond the file", FileHeader(56, 62) + good.substr(0, 52)},
         {"huge top-down height", FileHeader(56, 62) + InfoHeader(0x7FFFFFFF, INT32_MIN, 32, 0, 0) + good.substr(40)},
         {"negative width", FileHeader(56, 62) + InfoHeader(-3, 2, 1, 8, 0) + good.substr(40)},
+        {"zero width", FileHeader(56, 62) + InfoHeader(0, 2, 1, 8, 0) + good.substr(40)},
+        {"zero height", FileHeader(56, 62) + InfoHeader(3, 0, 1, 8, 0) + good.substr(40)},
         {"pixel offset beyond the file", FileHeader(56, 100000) + good},
         {"colour table cut short", FileHeader(56, 62) + InfoHeader(1, 1, 8, 4, 0) + std::string(600, '\0')},
     };

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace Zeichna;
@@ -71,9 +73,12 @@ TEST(LinetypeFile, TakesOnlyAlternatingEvenPatterns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         CDxfDraw draw;
+        fw::ScopedRecordingMessages messages;
         const std::string text = std::string("*T,x\n") + c.line + "\n";
         const int added = ReadLinetypeText(*draw.GetLinetypes(), text);
         const Linetype* lt = Find(draw, L"T");
+        // An ignored pattern line is told, one that was taken is not.
+        EXPECT_EQ(messages.service.shown.size(), c.pattern.empty() ? 1u : 0u);
         if (c.pattern.empty()) {
             EXPECT_EQ(added, 0);
             EXPECT_EQ(lt, nullptr);
@@ -190,16 +195,58 @@ TEST(LinetypeFile, FileWithoutMarkIsWindows1252)
     EXPECT_EQ(lt->GetDescription(), L"\u20AC \u0081");
 }
 
-TEST(LinetypeFile, LongLinesAreReadInPieces)
+TEST(LinetypeFile, LongLinesAreReadWhole)
 {
-    // The piece behind the first 255 characters counts as a line of its own.
     CDxfDraw draw;
-    const std::string header = "*Long," + std::string(249, 'd') + "*Cut,piece\nA,1,-1\n";
-    ReadLinetypeText(*draw.GetLinetypes(), header);
-    EXPECT_EQ(Find(draw, L"Long"), nullptr);
-    const Linetype* lt = Find(draw, L"Cut");
+    const std::wstring description(300, L'd');
+    ReadLinetypeText(*draw.GetLinetypes(), "*Long," + std::string(300, 'd') + "*Cut,piece\nA,1,-1\n");
+    const Linetype* lt = Find(draw, L"Long");
     ASSERT_NE(lt, nullptr);
-    EXPECT_EQ(lt->GetDescription(), L"piece");
+    EXPECT_EQ(lt->GetDescription(), description + L"*Cut,piece");
+    EXPECT_EQ(Find(draw, L"Cut"), nullptr);
+}
+
+// The exporter writes a pattern on one line of any length; its own files must
+// come back. 30 pairs of seven-digit values make a line of about 600 characters.
+TEST(LinetypeFile, LongExportedPatternImportsAgain)
+{
+    test_support::TempFolder dir;
+    CDxfDraw source;
+    std::vector<double> pattern;
+    for (int i = 0; i < 30; ++i) {
+        pattern.push_back(1.234567 + i);
+        pattern.push_back(-0.7654321 - i);
+    }
+    util::ref_ptr<Linetype> lt(new Linetype(L"Many"));
+    lt->SetPattern(pattern.data(), pattern.size());
+    source.AddLinetype(lt.get());
+    source.ExportLinetypes(dir.Wide("long.lin"));
+
+    CDxfDraw target;
+    fw::ScopedRecordingMessages messages;
+    EXPECT_EQ(ReadLinetypeFile(*target.GetLinetypes(), dir.Wide("long.lin")), 1);
+    const Linetype* back = Find(target, L"Many");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetPattern().Size(), pattern.size());
+    // "%.6g" keeps six significant digits: 1.234567 + i comes back rounded.
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", pattern[i]);
+        EXPECT_EQ(back->GetPattern()[i], std::strtod(text, nullptr)) << i;
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
+TEST(LinetypeFile, DamagedPatternLinesAreReported)
+{
+    CDxfDraw draw;
+    fw::ScopedRecordingMessages messages;
+    EXPECT_EQ(ReadLinetypeText(*draw.GetLinetypes(), "*A,x\nA,1,,-1\n*B,y\nA,1,-1\n*C,z\nA,1\n"), 1);
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_EQ(messages.service.shown[0].text,
+              L"2 pattern line(s) of the linetype file could not be read and were skipped, the first in line 2.");
+    EXPECT_EQ(messages.service.shown[0].type & fw::MB_ICONMASK, fw::MB_ICONWARNING);
+    EXPECT_NE(Find(draw, L"B"), nullptr);
 }
 
 TEST(LinetypeFile, MissingFileChangesNothing)

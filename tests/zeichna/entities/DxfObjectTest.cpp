@@ -5,6 +5,7 @@
 #include "zeichna/document/KZVChunk.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/TravContext.h"
+#include "zeichna/entities/DxfCircle.h"
 #include "zeichna/entities/DxfPoint.h"
 #include "zeichna/entities/PropertyItem.h"
 #include "zeichna/render/RecordingDrawContext.h"
@@ -180,7 +181,10 @@ TEST(DxfObjectStorage, ArchivePart)
 {
     util::ref_ptr<CDxfPoint> p(new CDxfPoint);
     p->SetStyle(0);
-    EXPECT_EQ(Store([&](fw::CArchive& ar) { p->CDxfObject::Serialize(ar); }), Bytes({0, 0}));
+    // A point starts from 0x2000: the word 0 must be stored to come back.
+    EXPECT_EQ(Store([&](fw::CArchive& ar) { p->CDxfObject::Serialize(ar); }), Bytes({0, 4, 0, 0, 0}));
+    util::ref_ptr<CDxfCircle> c(new CDxfCircle);
+    EXPECT_EQ(Store([&](fw::CArchive& ar) { c->CDxfObject::Serialize(ar); }), Bytes({0, 0}));
     util::ref_ptr<CDxfPoint> q(new CDxfPoint);
     q->SetStyle(0);
     Load(Bytes({0, 7, 8, 2, 9, 0, 5, 0x10, 0, 0}), [&](fw::CArchive& ar) { q->CDxfObject::Serialize(ar); });

@@ -1,0 +1,102 @@
+// Fuzzy rule files, language files and the profile.
+#include "tests/fuzz/FuzzDriver.h"
+
+#include "fuzzy/ExpertSystem.h"
+#include "kzvlib/ResourceModule.h"
+#include "platform/fw/MessageService.h"
+#include "platform/fw/Profile.h"
+
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+TEST(Fuzz, FuzzyRuleFiles)
+{
+    test_support::TempFolder dir;
+    std::vector<std::string> valid;
+    {
+        fw::ScopedRecordingMessages messages;
+        ExpertSystem es;
+        es.AddMSFkt(L"dist", L"near", 0, 0, 5, 10, 0, 1, 1, 0);
+        es.AddMSFkt(L"dist", L"far", 5, 10, 50, 60, 0, 1, 1, 0);
+        es.AddMSFkt(L"speed", L"slow", -1, 0, 10, 20, 0, 1, 1, 0);
+        es.AddMSFkt(L"speed", L"fast", 10, 20, 90, 100, 0, 1, 1, 0);
+        es.AddMSFkt(L"brake", L"soft", 0, 1, 2, 3, 0, 1, 1, 0);
+        es.AddMSFkt(L"brake", L"hard", 2, 3, 8, 9, 0, 1, 1, 0);
+        es.AddRule(L"1", L"if dist = near and speed = fast then brake = hard");
+        es.AddRule(L"2", L"if dist = far then brake = soft");
+        es.AddRule(L"3", L"if speed = slow then brake = soft");
+        es.WriteToFile(dir.Wide("valid.fzy"));
+        valid.push_back(test_support::ReadFile(dir.Path("valid.fzy")));
+    }
+    const auto check = [&](const std::string& bytes) -> std::string {
+        test_support::WriteFile(dir.Path("case.fzy"), bytes);
+        fw::ScopedRecordingMessages messages;
+        ExpertSystem es;
+        const int result = es.ReadFromFile(dir.Wide("case.fzy"));
+        if (result != 0 && result != 1) return "result " + std::to_string(result);
+        // What was read must infer and store again.
+        es.SetInput(L"DIST", 7);
+        es.SetInput(L"SPEED", 50);
+        es.Infere();
+        double out = 0;
+        es.GetOutput(L"BRAKE", &out);
+        es.WriteToFile(dir.Wide("again.fzy"));
+        return {};
+    };
+    fuzz::Run("fuzzy rules", valid, check, fuzz::SettingsFor(600));
+}
+
+TEST(Fuzz, LanguageFiles)
+{
+    std::vector<std::string> valid;
+    for (const char* name : {"eng64.lng", "ger64.lng"})
+        valid.push_back(test_support::ReadFile(std::filesystem::path(COLVEX_SOURCE_DIR) / "resources/lang" / name));
+    ASSERT_FALSE(valid[0].empty());
+    const auto check = [](const std::string& bytes) -> std::string {
+        std::wstring error;
+        const auto module = KZVLib::LanguageModule::Parse(bytes, &error);
+        if (!module && error.empty()) return "refused without saying why";
+        if (module) {
+            std::wstring text;
+            module->FindString(40001, text);
+        }
+        return {};
+    };
+    fuzz::Run("language", valid, check, fuzz::SettingsFor(3000));
+}
+
+TEST(Fuzz, Profile)
+{
+    test_support::TempFolder dir;
+    const std::pair<const wchar_t*, const wchar_t*> keys[] = {
+        {L"PARAMETERS", L"LANGUAGE"}, {L"PARAMETERS", L"ANGVELUNIT"}, {L"DIRECTORIES", L"CARDATAPATH"},
+        {L"DIRECTORIES", L"NOTE"},    {L"WINDOW", L"PLACEMENT"},
+    };
+    {
+        fw::Profile p(dir.Path("valid.ini"));
+        p.WriteString(L"PARAMETERS", L"LANGUAGE", L"ger64.dll");
+        p.WriteInt(L"PARAMETERS", L"ANGVELUNIT", -2);
+        p.WriteString(L"DIRECTORIES", L"CARDATAPATH", L"C:\\Daten\\Fahrzeuge\\ Ä");
+        p.WriteString(L"DIRECTORIES", L"NOTE", L" two\nlines ");
+        p.WriteString(L"WINDOW", L"PLACEMENT", L"0 0 1280 1024");
+    }
+    const std::vector<std::string> valid = {test_support::ReadFile(dir.Path("valid.ini"))};
+    const auto check = [&](const std::string& bytes) -> std::string {
+        test_support::WriteFile(dir.Path("case.ini"), bytes);
+        std::vector<std::wstring> before;
+        fw::Profile p(dir.Path("case.ini"));
+        for (const auto& [section, key] : keys) before.push_back(p.GetString(section, key, L"\x1F-none"));
+        // Writing one key keeps every other as it was, and keeps itself.
+        const bool written = p.WriteString(L"FUZZ", L"KEY", L" a\r\nb ");
+        fw::Profile q(dir.Path("case.ini"));
+        for (size_t i = 0; i < std::size(keys); ++i)
+            if (q.GetString(keys[i].first, keys[i].second, L"\x1F-none") != before[i]) return "a key lost or changed";
+        if (written && q.GetString(L"FUZZ", L"KEY", L"") != L" a\r\nb ") return "the written value changed";
+        return {};
+    };
+    fuzz::Run("profile", valid, check, fuzz::SettingsFor(1500));
+}
