@@ -316,7 +316,6 @@ void DxfReader::Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags
     m_linetypes->InsertItem(2, drawing->GetDefaultLinetype());
     m_currentBlock.reset();
     m_referenced.clear();
-    m_inCycle.clear();
     m_nCopies = 0;
 
     const std::wstring widePath(path);
@@ -656,17 +655,19 @@ void DxfReader::ResolveInserts(Block* root)
             ref->SetBlock(target);
             ref->LinkToBlock();
         }
-        // A reference that closes a circle would copy a block into itself.
-        if ((m_nFlags & ExplodeInserts) && open.count(target) == 0) {
-            m_nCopies += target->GetNumEntities();
-            if (m_nCopies > kMaxExplodedCopies) ThrowFormat();
-            ref->Explode(block, m_nGroupCounter);
-            ++m_nGroupCounter;
+        if (m_nFlags & ExplodeInserts) {
+            // A reference that closes a circle would copy a block into itself
+            // without end; it is left out.
+            if (open.count(target) == 0) {
+                m_nCopies += target->GetNumEntities();
+                if (m_nCopies > kMaxExplodedCopies) ThrowFormat();
+                ref->Explode(block, m_nGroupCounter);
+                ++m_nGroupCounter;
+            }
             block->RemoveEntity(j);
             --stack[top].n;
             continue;
         }
-        if (m_nFlags & ExplodeInserts) m_inCycle.insert(target);
         ++stack[top].j;
     }
 }
@@ -677,8 +678,7 @@ void DxfReader::ResolveAll()
     for (size_t i = 1; i < m_blocks->GetNumItems();) {
         Block* block = static_cast<Block*>(m_blocks->GetItem(i));
         if (m_referenced.count(block)) {
-            // Exploded blocks go, unless a reference of a circle still shows them.
-            if ((m_nFlags & ExplodeInserts) && !m_inCycle.count(block)) m_blocks->RemoveItem(i);
+            if (m_nFlags & ExplodeInserts) m_blocks->RemoveItem(i);
             else ++i;
         } else if (m_nFlags & KeepUnusedBlocks) {
             ResolveInserts(block);

@@ -47,7 +47,7 @@ public:
     static constexpr size_t kMaxLine = 2048;
     // Copies one import may make by exploding references; nesting makes the
     // count grow exponentially, so a file can ask for more than fits.
-    static constexpr uint64_t kMaxExplodedCopies = 4000000;
+    static constexpr uint64_t kMaxExplodedCopies = 1000000;
 
     DxfReader();
     ~DxfReader();
@@ -155,7 +155,6 @@ private:
     util::ref_ptr<SymbolTable> m_linetypes;
     uint32_t m_nPaperSpace = 0;
     std::unordered_set<const Block*> m_referenced;
-    std::unordered_set<const Block*> m_inCycle;
     uint64_t m_nCopies = 0;
 
     // Scratch of every parser; emptied, not freed.

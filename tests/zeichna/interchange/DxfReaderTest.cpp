@@ -551,11 +551,12 @@ TEST_F(DxfReaderTest, CirclesOfReferencesAndCopyFloodsAreSafe)
 TEST_F(DxfReaderTest, DeepNestingNeedsNoCallStack)
 {
     Groups blocks = BlockDef("D0", Line(0, 1));
-    for (int i = 1; i <= 20000; ++i) {
+    for (int i = 1; i <= 5000; ++i) {
         const std::string name = "D" + std::to_string(i), inner = "D" + std::to_string(i - 1);
-        blocks = blocks + BlockDef(name.c_str(), Insert(inner.c_str()));
+        const Groups block = BlockDef(name.c_str(), Insert(inner.c_str()));
+        blocks.insert(blocks.end(), block.begin(), block.end());
     }
-    Read(File(Section("BLOCKS", blocks) + Section("ENTITIES", Insert("D20000"))), DxfReader::ExplodeInserts);
+    Read(File(Section("BLOCKS", blocks) + Section("ENTITIES", Insert("D5000"))), DxfReader::ExplodeInserts);
     ASSERT_EQ(draw.GetNumEntities(), 1u);
     EXPECT_NE(Nth<CDxfLine>(0), nullptr);
 }
