@@ -8,6 +8,7 @@
 #include "zeichna/document/FileHelpers.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/Entity.h"
+#include "zeichna/interchange/DxfReader.h"
 #include "platform/util/RefBase.h"
 
 #include <charconv>
@@ -192,11 +193,13 @@ int FReadLine(FILE* file, std::wstring& line)
     return more;
 }
 
-int ReadDXF(const std::wstring&, CDxfDraw* drawing, uint32_t)
+int ReadDXF(const std::wstring& path, CDxfDraw* drawing, uint32_t flags)
 {
     if (!drawing) return 0;
-    Zeichna::ReportNotAvailable(L"Reading DXF files");
-    return 0;
+    // A malformed file throws; the drawing is then unchanged.
+    Zeichna::DxfReader reader;
+    reader.Read(path.c_str(), drawing, flags);
+    return 1;
 }
 
 int WriteDXFNew(const std::wstring&, const CDxfDraw* drawing, uint32_t)

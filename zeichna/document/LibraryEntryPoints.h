@@ -60,7 +60,7 @@ uint16_t GetZeichnaVersion();
 int FReadLine(FILE* file, char* buffer);
 int FReadLine(FILE* file, std::wstring& line);
 
-// The file entry points. The DXF, VRML and exchange-file readers and writers
+// The file entry points. The DXF writer, VRML and exchange-file readers and writers
 // are not part of this build: those report that they are not available and
 // return 0. Each returns 1 when the work was done.
 int ReadDXF(const std::wstring& path, Zeichna::CDxfDraw* drawing, uint32_t flags);

@@ -1,0 +1,177 @@
+#pragma once
+// Reads text DXF files into a drawing. Everything is collected into tables of
+// the reader's own and handed to the drawing in one step at the end, so a
+// file that fails halfway leaves the drawing as it was.
+#include "platform/tensa/Vector2.h"
+#include "platform/tensa/Vector3.h"
+#include "platform/util/PodVector.h"
+#include "platform/util/RefBase.h"
+#include "tavlin/Throwable.h"
+#include "zeichna/entities/DxfPolyline.h"
+#include "zeichna/entities/NurbPoints.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace Zeichna {
+
+class Block;
+class CDxfDraw;
+class CDxfObject;
+class Entity;
+class Layer;
+class Linetype;
+class SymbolTable;
+
+class DxfFormatException : public Tavlin::Exception {
+public:
+    explicit DxfFormatException(std::wstring message) : Tavlin::Exception(std::move(message)) {}
+    static const Tavlin::RuntimeClass* GetThisClass();
+    const Tavlin::RuntimeClass* GetRuntimeClass() const override;
+};
+
+class DxfReader {
+public:
+    // Flag word of Read.
+    enum : uint32_t {
+        ExplodeInserts = 0x01,
+        MeshesAsFaces = 0x02,
+        SpecialGroups = 0x04,
+        AsBlock = 0x08,
+        AsBlockRef = 0x10,
+        KeepUnusedBlocks = 0x20,
+    };
+    static constexpr size_t kMaxLine = 2048;
+    // Copies one import may make by exploding references; nesting makes the
+    // count grow exponentially, so a file can ask for more than fits.
+    static constexpr uint64_t kMaxExplodedCopies = 1000000;
+
+    DxfReader();
+    ~DxfReader();
+    DxfReader(const DxfReader&) = delete;
+    DxfReader& operator=(const DxfReader&) = delete;
+
+    // Throws DxfFormatException on a malformed number or a file that asks for
+    // too many copies; the drawing is then unchanged.
+    void Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags);
+
+private:
+    struct Vertex {
+        float x = 0, y = 0, z = 0;
+        float startWidth = 0, endWidth = 0, bulge = 0, tangent = 0;
+        uint8_t flags = 0;
+        uint8_t hidden = 0;
+        int32_t index[4] = {-1, -1, -1, -1};
+    };
+    struct WidthPair {
+        float start = 0, end = 0;
+    };
+    struct FaceRecord {
+        int32_t v[4];
+    };
+
+    // --- Group stream ---
+    bool FillBuffer();
+    bool ReadLine();
+    bool ReadGroup();
+    bool ParseInt(const char* text, int32_t& value) const;
+    int32_t GetInt();
+    uint32_t GetUInt();
+    uint32_t GetHex();
+    double GetDouble();
+    float GetFloat();
+    void GetText(std::wstring& text) const;
+    std::wstring GetAnsiText() const;
+    [[noreturn]] void ThrowFormat() const;
+    bool IsGroup(int32_t code, const char* value) const { return m_code == code && m_line == value; }
+
+    // --- Sections, tables and blocks ---
+    void ProcessGroup();
+    void ObjectLoop();
+    void ReadCodePage();
+    void SkipEntity();
+    void ParseLayer();
+    void ParseLtype();
+    void ParseBlockRecord();
+    void ParseBlock();
+    void CloseBlock();
+    void StoreEntity(Entity* entity);
+    Layer* FindLayer(const std::wstring& name) const;
+    Linetype* FindLinetype(const std::wstring& name, size_t def) const;
+    void ResolveInserts(Block* block);
+    void ResolveAll();
+
+    // --- Entities ---
+    bool ReadEntityGroups(bool readScale, bool paperSpaceSkips = true);
+    bool CommonGroup();
+    uint32_t GetColor(int* special);
+    void Apply(Entity* entity, bool fill, bool scale, bool centred) const;
+    void ApplyAndStore(Entity* entity, bool fill, bool scale, bool centred);
+    void ReadExtrusion(Tensa::Vector3f& dir);
+    void ReadCorner(Tensa::Vector3f* corners);
+    void ParseLine();
+    void ParseLwPolyline();
+    void ParsePolyline();
+    bool ParseVertex();
+    void FileVertex(uint8_t headerFlags, float elevation);
+    void CreatePolyline(uint8_t headerFlags, int32_t m, int32_t n, float elevation, const Tensa::Vector3f& dir,
+                        float thickness, float defStart, float defEnd, int special);
+    void StoreMeshFace(const Tensa::Vector3f* corners, int special);
+    void ParseArc();
+    void ParseCircle();
+    void ParseEllipse();
+    void ParsePoint();
+    void ParseTrace();
+    void ParseSolid();
+    void Parse3dFace();
+    void ParseSpline();
+    void ParseInsert();
+    void ParseText();
+    void ParseMText();
+
+    std::FILE* m_file = nullptr;
+    std::vector<char> m_buffer;
+    size_t m_bufPos = 0;
+    size_t m_bufEnd = 0;
+    bool m_bEof = false;
+    bool m_bEnd = false;
+
+    CDxfDraw* m_pDrawing = nullptr;
+    uint32_t m_nFlags = 0;
+    uint16_t m_nGroupCounter = 0;
+    int32_t m_code = 0;
+    std::string m_line;
+    std::string m_raw;
+    int32_t m_nLineCount = 0;
+    int32_t m_nCodePage = 1252;
+    int32_t m_nSection = 0;
+    int32_t m_nTable = 0;
+    util::ref_ptr<Block> m_currentBlock;
+    util::ref_ptr<SymbolTable> m_blocks;
+    util::ref_ptr<SymbolTable> m_layers;
+    util::ref_ptr<SymbolTable> m_linetypes;
+    uint32_t m_nPaperSpace = 0;
+    std::unordered_set<const Block*> m_referenced;
+    uint64_t m_nCopies = 0;
+
+    // Scratch of every parser; emptied, not freed.
+    std::wstring m_layerName, m_ltypeName, m_text, m_text2;
+    uint32_t m_color = 0;
+    int m_special = 0;
+    double m_ltScale = 1.0;
+    bool m_bSkipped = false;
+    util::PodVector<Tensa::Vector2f> m_points2;
+    util::PodVector<Tensa::Vector3f> m_points3;
+    util::PodVector<float> m_bulges;
+    util::PodVector<WidthPair> m_widths;
+    util::PodVector<FaceRecord> m_faces;
+    util::PodVector<uint8_t> m_edges;
+    util::PodVector<double> m_doubles;
+    util::PodVector<R3POINT> m_control;
+    Vertex m_vertex;
+};
+
+} // namespace Zeichna
