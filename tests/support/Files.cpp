@@ -21,4 +21,22 @@ void WriteFile(const std::filesystem::path& file, std::string_view bytes)
     EXPECT_TRUE(out) << "cannot write " << file;
 }
 
+CFile StreamOf(std::string_view text)
+{
+    CFile f(std::tmpfile());
+    EXPECT_TRUE(f) << "no temporary stream";
+    if (!f) return f;
+    std::fwrite(text.data(), 1, text.size(), f.get());
+    std::rewind(f.get());
+    return f;
+}
+
+std::string StreamContents(std::FILE* f)
+{
+    std::rewind(f);
+    std::string s;
+    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+    return s;
+}
+
 } // namespace test_support

@@ -6,6 +6,8 @@
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/Profile.h"
 
+#include "tests/support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,26 +16,10 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = test_support::CFile;
 
-std::string Contents(FILE* f)
-{
-    std::rewind(f);
-    std::string s;
-    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
-    return s;
-}
-
-File FileOf(const std::string& text)
-{
-    File f(std::tmpfile());
-    std::fputs(text.c_str(), f.get());
-    std::rewind(f.get());
-    return f;
-}
+std::string Contents(FILE* f) { return test_support::StreamContents(f); }
+File FileOf(const std::string& text) { return test_support::StreamOf(text); }
 
 class RoadDefinition : public ::testing::Test {
 protected:

@@ -5,6 +5,8 @@
 #include "platform/fw/FwException.h"
 #include "tests/support/Bytes.h"
 
+#include "tests/support/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,26 +28,10 @@ util::PodVector<Vector3f> Points(std::initializer_list<std::pair<float, float>> 
     return list;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = test_support::CFile;
 
-std::string Contents(FILE* f)
-{
-    std::rewind(f);
-    std::string s;
-    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
-    return s;
-}
-
-File FileOf(const std::string& text)
-{
-    File f(std::tmpfile());
-    std::fputs(text.c_str(), f.get());
-    std::rewind(f.get());
-    return f;
-}
+std::string Contents(FILE* f) { return test_support::StreamContents(f); }
+File FileOf(const std::string& text) { return test_support::StreamOf(text); }
 
 std::string Store(SlopeCurve& curve)
 {
