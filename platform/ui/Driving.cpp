@@ -12,6 +12,7 @@
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 namespace ui::drive {
 
@@ -162,6 +163,20 @@ void Select(wxWindow* control, int index)
     e.SetInt(index);
     Send(control, e);
     RunPendingEvents();
+}
+
+bool ResizeClient(wxWindow* window, const wxSize& size)
+{
+    window->SetClientSize(size);
+    bool arrived = false;
+    for (int tries = 0; tries < 200 && !arrived; ++tries) {
+        RunPendingEvents();
+        arrived = window->GetClientSize() == size;
+        if (!arrived) wxMilliSleep(10);
+    }
+    window->SendSizeEvent();
+    RunPendingEvents();
+    return arrived;
 }
 
 } // namespace ui::drive

@@ -6,6 +6,7 @@
 
 class wxWindow;
 class wxSpinButton;
+class wxSize;
 
 namespace ui::drive {
 
@@ -27,5 +28,9 @@ void Spin(wxSpinButton* spin, int direction, bool release = true);
 void Wheel(wxWindow* control, int distance, bool ctrl = false, bool shift = false);
 // Selects an entry of a combo box, choice or list box.
 void Select(wxWindow* control, int index);
+// Resizes a window's client area as the user's drag would and waits until the
+// display server has applied it (that happens later, not at the call), then
+// lets the layout run. Answers false when the size never arrived.
+bool ResizeClient(wxWindow* window, const wxSize& size);
 
 } // namespace ui::drive

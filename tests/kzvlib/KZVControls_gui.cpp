@@ -392,8 +392,7 @@ TEST(ToolWindowBase, ReachesBarControlsByNumber)
 
     // The bars stay across the top as the window is resized; the content follows below.
     for (const wxSize size : {wxSize(420, 300), wxSize(640, 480)}) {
-        w->SetClientSize(size);
-        ui::RunPendingEvents();
+        ASSERT_TRUE(ui::drive::ResizeClient(w, size));
         wxWindow* menuRow = bars->GetBarWindow(ui::kFirstBarId);
         wxWindow* toolRow = bars->GetBarWindow(ui::kFirstBarId + 1);
         ASSERT_NE(menuRow, nullptr);
