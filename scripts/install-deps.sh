@@ -17,6 +17,8 @@ PACKAGES=(
   xvfb xauth
   fonts-liberation fonts-dejavu-core
   qpdf poppler-utils ffmpeg locales
+  clang libclang-rt-14-dev
+  python3-ezdxf libdxflib-dev
 )
 
 missing=()
