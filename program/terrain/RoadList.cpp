@@ -2,8 +2,11 @@
 
 #include "program/terrain/RoadParams.h"
 #include "program/terrain/SlopePolygonList.h"
+#include "zeichna/document/BinInputFile.h"
+#include "zeichna/document/BinOutputFile.h"
 
 #include <algorithm>
+#include <vector>
 
 RoadList* g_pRoadList = nullptr;
 
@@ -76,4 +79,43 @@ bool RoadList::IntersectGround(const Tensa::Vector3d& origin, const Tensa::Vecto
     for (CRoadParams* r = m_pTail; r; r = r->m_pPrevious)
         if (r->IntersectLine(line, parameter, point, normal)) return true;
     return false;
+}
+
+namespace {
+
+// The first version word whose stream holds the road list.
+constexpr int32_t kWithRoadList = 0x13131345;
+// The fewest bytes a road record takes: the settings of the oldest form.
+constexpr uint64_t kMinRecordBytes = 6 * 8 + 7 * 4;
+
+} // namespace
+
+void RoadList::WriteRecords(Zeichna::CBinOutputFile& file, int32_t version) const
+{
+    file.lWrite(static_cast<int32_t>(m_nCount));
+    for (const CRoadParams* r = m_pHead; r; r = r->m_pNext) r->WriteRecord(file, version);
+}
+
+bool RoadList::ReadRecords(Zeichna::CBinInputFile& file, int32_t version)
+{
+    if (version < kWithRoadList) return true;
+    const uint64_t shortBefore = file.GetShortReads();
+    const int32_t count = file.lRead();
+    if (file.GetShortReads() != shortBefore || count < 0 ||
+        static_cast<uint64_t>(count) > file.GetRemaining() / kMinRecordBytes)
+        return false;
+    // The polygons get their roads only when every record has been read.
+    std::vector<util::ref_ptr<CRoadParams>> roads;
+    for (int32_t i = 0; i < count; ++i) {
+        util::ref_ptr<CRoadParams> road(new CRoadParams);
+        if (!road->ReadRecord(file, version)) return false;
+        roads.push_back(road);
+    }
+    for (const auto& road : roads) g_SlopePolygons.AttachRoad(road.get());
+    return true;
+}
+
+void RoadList::SerializeExtra(fw::CArchive& ar)
+{
+    for (CRoadParams* r = m_pHead; r; r = r->m_pNext) r->SerializeExtra(ar);
 }

@@ -8,6 +8,13 @@
 #include <cstdint>
 
 class CRoadParams;
+namespace fw {
+class CArchive;
+}
+namespace Zeichna {
+class CBinInputFile;
+class CBinOutputFile;
+}
 
 class RoadList {
 public:
@@ -33,6 +40,18 @@ public:
     // The first road surface the line meets; outputs are written only on a hit.
     bool IntersectGround(const Tensa::Vector3d& origin, const Tensa::Vector3d& direction, double* parameter,
                          Tensa::Vector3d* point, Tensa::Vector3d* normal) const;
+
+    // The roads of the project stream: their count, then each road's record,
+    // oldest first.
+    void WriteRecords(Zeichna::CBinOutputFile& file, int32_t version) const;
+    // Makes a road for each stored record and gives the slope polygons of its
+    // groups a reference on it; a road that no polygon holds is not kept.
+    // Files up to 0x13131344 hold no roads here. A damaged count or record
+    // keeps none of the roads: false.
+    bool ReadRecords(Zeichna::CBinInputFile& file, int32_t version);
+    // The roads chunk: every road's extra record, oldest first. Loading fills
+    // the roads of the list in that order.
+    void SerializeExtra(fw::CArchive& ar);
 
 private:
     uint64_t m_nCount = 0;

@@ -312,13 +312,30 @@ void CRoadParams::SetSurface(int slot, const util::ref_ptr<Geom::BSplineSurface>
 void CRoadParams::UpdateSurface(int slot)
 {
     if (slot < 0 || slot >= SurfaceCount) return;
-    if (m_surfaces[slot]) m_intersectors[slot].Initialize(m_surfaces[slot]);
-    else m_intersectors[slot].Reset();
+    m_displaySurfaces[slot] = Zeichna::NurbSurface();
+    m_intersectors[slot].Reset();
+    if (!m_surfaces[slot]) return;
+    CopyToNurbSurface(*m_surfaces[slot], m_displaySurfaces[slot]);
+    m_intersectors[slot].Initialize(m_surfaces[slot]);
+}
+
+void CRoadParams::CopyToNurbSurface(const Geom::BSplineSurface& surface, Zeichna::NurbSurface& copy)
+{
+    const int nU = surface.NbUPoles(), nV = surface.NbVPoles();
+    copy.Resize(nU, nV, surface.UDegree(), surface.VDegree());
+    for (int i = 1; i <= nU; ++i)
+        for (int j = 1; j <= nV; ++j) {
+            const gp::Pnt p = surface.Pole(i, j);
+            copy.SetControlPoint(i - 1, j - 1, Zeichna::R3POINT{p.X(), p.Y(), p.Z(), 1.0});
+        }
+    const math::Array1<double> u = surface.UKnotSequence(), v = surface.VKnotSequence();
+    for (int k = 0; k < copy.GetNumKnotsU() && k < u.Length(); ++k) copy.KnotU(k) = u(u.Lower() + k);
+    for (int k = 0; k < copy.GetNumKnotsV() && k < v.Length(); ++k) copy.KnotV(k) = v(v.Lower() + k);
 }
 
 void CRoadParams::TransformSurface(int slot, const Tensa::AffineTransformation3d& transform)
 {
-    if (slot < 0 || slot >= SurfaceCount || m_bTransformed[slot]) return;
+    if (!m_bUseBSplineSurface || slot < 0 || slot >= SurfaceCount || m_bTransformed[slot]) return;
     m_bTransformed[slot] = 1;
     if (!m_surfaces[slot]) return;
     m_surfaces[slot]->Transform(transform);

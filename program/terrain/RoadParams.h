@@ -8,9 +8,11 @@
 #include "platform/tensa/gp/Lin.h"
 #include "platform/util/RefBase.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/NurbSurface.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace fw {
 class CArchive;
@@ -80,6 +82,12 @@ public:
                             const Tensa::Vector3d& left, const Tensa::Vector3d& axis,
                             const Tensa::Vector3d& right) const;
 
+    // Builds the road into the drawing from its profiles: the triangles of
+    // the carriageway and slopes (into g_SlopePolygons), markings, start and
+    // end traces, placeholders and, when asked for, the three surfaces.
+    // A road built before keeps its entities: the caller deletes its groups.
+    void BuildInDrawing(Zeichna::CDxfDraw* drawing);
+
     // The road definition text file; a file of another kind or version leaves the road as it was.
     void WriteDefinitionFile(FILE* file) const;
     void ReadDefinitionFile(FILE* file);
@@ -96,7 +104,11 @@ public:
     // The surface of a slot (null when empty); setting it rebuilds the slot's intersector.
     const util::ref_ptr<Geom::BSplineSurface>& GetSurface(int slot) const { return m_surfaces[slot]; }
     void SetSurface(int slot, const util::ref_ptr<Geom::BSplineSurface>& surface);
+    // Rebuilds the slot's intersector and display copy from its surface.
     void UpdateSurface(int slot);
+    // The drawing library's copy of a slot's surface, for display; empty for an empty slot.
+    const Zeichna::NurbSurface& GetDisplaySurface(int slot) const { return m_displaySurfaces[slot]; }
+    static void CopyToNurbSurface(const Geom::BSplineSurface& surface, Zeichna::NurbSurface& copy);
 
     // This road's part of the ground queries: the first surface the line
     // meets (carriageway, left slope, right slope), its line parameter, point
@@ -167,5 +179,12 @@ private:
 
     util::ref_ptr<Geom::BSplineSurface> m_surfaces[SurfaceCount];
     IntCurveSurface::Intersection m_intersectors[SurfaceCount];
+    Zeichna::NurbSurface m_displaySurfaces[SurfaceCount];
     uint8_t m_bTransformed[SurfaceCount] = {};
 };
+
+// The knot vector of an interpolating B-spline of degree p through `count`
+// points (every stride-th of `points`), by chord lengths and averaging:
+// count - p + 1 distinct knots from 0 to 1 go into `knots`. Returns the number
+// of interior knots, count - p - 1.
+int ChordLengthKnots(const Tensa::Vector3d* points, int count, int stride, int degree, std::vector<double>& knots);

@@ -233,6 +233,6 @@ TerrainLists& TerrainLists::Current()
 
 void TerrainLists::RemoveAll()
 {
-    m_SlopePolygons.RemoveAll();
     m_FrictionPolygons.RemoveAll();
+    m_SlopePolygons.RemoveAll();
 }

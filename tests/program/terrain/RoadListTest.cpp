@@ -1,7 +1,15 @@
+#include "platform/fw/Archive.h"
+#include "platform/fw/File.h"
+#include "platform/fw/FwException.h"
 #include "platform/fw/Profile.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/RoadParams.h"
+#include "program/terrain/SlopeCurve.h"
 #include "program/terrain/SlopePolygonList.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TempFolder.h"
+#include "zeichna/document/BinInputFile.h"
+#include "zeichna/document/BinOutputFile.h"
 
 #include <gtest/gtest.h>
 
@@ -143,4 +151,135 @@ TEST_F(GroundQuery, RoadIdsAndListOrder)
     EXPECT_EQ(m_roads.GetCount(), 1u);
     EXPECT_EQ(m_roads.GetTail(), first.get());
     EXPECT_EQ(m_roads.NewRoadId(), 32003);
+}
+
+namespace {
+
+constexpr int32_t kNewest = 0x13131442;
+
+// A triangle of the slope drawing in the given group, without a road.
+SlopePolygon* Triangle(uint16_t group)
+{
+    const Vector3d corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    return g_SlopePolygons.AddPolygonFromPoints(0.8, corners, 3, group);
+}
+
+} // namespace
+
+TEST_F(GroundQuery, RoadsOfTheProjectStream)
+{
+    test_support::TempFolder dir;
+    {
+        util::ref_ptr<CRoadParams> roads[3] = {new CRoadParams, new CRoadParams, new CRoadParams};
+        for (int i = 0; i < 3; ++i) {
+            roads[i]->InitDefaultProfiles();
+            roads[i]->m_nRoadId = static_cast<uint16_t>(32000 + 3 * i);
+            roads[i]->m_fWidth = 4.0f + i;
+        }
+        Zeichna::CBinOutputFile out(4096, 65536);
+        ASSERT_TRUE(out.Open(dir.Wide("roads.bin")));
+        m_roads.WriteRecords(out, kNewest);
+        out.Close();
+    }
+    EXPECT_EQ(m_roads.GetCount(), 0u);
+    const std::string stored = dir.Read("roads.bin");
+    EXPECT_EQ(stored.substr(0, 4), test_support::Le32(3));
+
+    // The slope drawing was read before: triangles of the first road's
+    // carriageway and the second road's left slope; the third has none.
+    SlopePolygon* first = Triangle(32000);
+    SlopePolygon* second = Triangle(32004);
+    SlopePolygon* foreign = Triangle(31000);
+    auto read = [&](const std::string& bytes, int32_t version) {
+        dir.Write("in.bin", bytes);
+        Zeichna::CBinInputFile in(1024);
+        EXPECT_TRUE(in.Open(dir.Wide("in.bin")));
+        return m_roads.ReadRecords(in, version);
+    };
+    ASSERT_TRUE(read(stored, kNewest));
+    ASSERT_EQ(m_roads.GetCount(), 2u);
+    ASSERT_NE(first->GetRoad(), nullptr);
+    ASSERT_NE(second->GetRoad(), nullptr);
+    EXPECT_EQ(first->GetRoad()->m_nRoadId, 32000);
+    EXPECT_EQ(first->GetRoad()->m_fWidth, 4.0f);
+    EXPECT_EQ(second->GetRoad()->m_nRoadId, 32003);
+    EXPECT_EQ(second->GetRoad()->m_fWidth, 5.0f);
+    EXPECT_EQ(foreign->GetRoad(), nullptr);
+    EXPECT_EQ(m_roads.GetHead(), first->GetRoad());
+    first->SetRoad(nullptr);
+    second->SetRoad(nullptr);
+    ASSERT_EQ(m_roads.GetCount(), 0u);
+
+    // A damaged count or record keeps no road, whether the reader reports it
+    // or the stream raises its exception for the project reader.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } damaged[] = {
+        {"negative count", test_support::Le32(0xFFFFFFFF) + stored.substr(4)},
+        {"count beyond the file", test_support::Le32(1000000) + stored.substr(4)},
+        {"record cut short", stored.substr(0, stored.size() - 40)},
+        {"no count", stored.substr(0, 2)},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        bool ok = true;
+        try {
+            ok = read(c.bytes, kNewest);
+        } catch (const fw::Exception&) {
+            ok = false;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(m_roads.GetCount(), 0u);
+        EXPECT_EQ(first->GetRoad(), nullptr);
+    }
+    // Files before the road list hold none.
+    EXPECT_TRUE(read(test_support::Le32(5), 0x13131344));
+    EXPECT_EQ(m_roads.GetCount(), 0u);
+}
+
+TEST_F(GroundQuery, RoadsChunk)
+{
+    util::ref_ptr<CRoadParams> a(new CRoadParams), b(new CRoadParams);
+    a->m_fSWidthLeft = 11.0f;
+    b->m_fSWidthLeft = 12.0f;
+    b->m_crSlopeColour = 0x123456;
+    fw::CMemFile file;
+    {
+        fw::CArchive ar(&file, fw::CArchive::store);
+        m_roads.SerializeExtra(ar);
+        ar.Close();
+    }
+    EXPECT_EQ(file.GetData().size(), 60u);
+    a->m_fSWidthLeft = b->m_fSWidthLeft = 0.0f;
+    b->m_crSlopeColour = 0;
+    {
+        fw::CMemFile in(file.GetData());
+        fw::CArchive ar(&in, fw::CArchive::load);
+        m_roads.SerializeExtra(ar);
+        ar.Close();
+    }
+    EXPECT_EQ(a->m_fSWidthLeft, 11.0f);
+    EXPECT_EQ(b->m_fSWidthLeft, 12.0f);
+    EXPECT_EQ(b->m_crSlopeColour, 0x123456u);
+
+    // A surface slot holding an object of another class is refused; the road stays as it was.
+    fw::CMemFile wrong;
+    {
+        fw::CArchive ar(&wrong, fw::CArchive::store);
+        ar << int32_t{2} << 1.0f << 2.0f << 3.0f << 4.0f << uint8_t{0} << uint8_t{1};
+        util::ref_ptr<SlopeCurve> curve(new SlopeCurve);
+        ar.WriteObject(curve.get());
+        ar.WriteObject(nullptr);
+        ar.WriteObject(nullptr);
+        ar << int32_t{0} << int32_t{0};
+        ar.Close();
+    }
+    b = nullptr;
+    fw::CMemFile in(wrong.GetData());
+    fw::CArchive ar(&in, fw::CArchive::load);
+    EXPECT_THROW(m_roads.SerializeExtra(ar), fw::ArchiveException);
+    EXPECT_EQ(a->m_fSWidthLeft, 11.0f);
+    EXPECT_EQ(a->m_bUseBSplineSurface, 0);
+    EXPECT_FALSE(a->GetSurface(CRoadParams::SurfaceRoad));
 }

@@ -1,0 +1,470 @@
+#include "program/terrain/RoadList.h"
+#include "program/terrain/RoadParams.h"
+#include "program/terrain/SlopeCurve.h"
+#include "program/terrain/SlopePolygonList.h"
+#include "program/terrain/standin/RoadAxisPath.h"
+
+#include "platform/fw/Profile.h"
+#include "zeichna/entities/DxfLine.h"
+#include "zeichna/entities/DxfTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using Tensa::Vector3d;
+using Tensa::Vector3f;
+
+namespace {
+
+constexpr uint16_t kId = 32000;
+
+// Gives the curve the value y from 0 to length.
+void SetConstant(SlopeCurve* curve, float length, float y)
+{
+    ASSERT_NE(curve, nullptr);
+    curve->RemoveAllPoints();
+    curve->Resample(length, 10.0f, y);
+}
+
+// Gives the curve straight pieces through the points.
+void SetPoints(SlopeCurve* curve, std::initializer_list<std::pair<float, float>> points)
+{
+    ASSERT_NE(curve, nullptr);
+    util::PodVector<Vector3f> p;
+    for (const auto& [x, y] : points) p.PushBack(Vector3f(x, y, 0));
+    curve->RemoveAllPoints();
+    curve->SetPoints(p, SlopeCurve::ConvertNone);
+}
+
+struct Trace {
+    Vector3f corners[4];
+    uint16_t group;
+};
+
+class RoadBuild : public ::testing::Test {
+protected:
+    RoadBuild()
+    {
+        fw::SetAppProfile(&m_profile);
+        m_road = new CRoadParams;
+        m_road->InitDefaultProfiles();
+        m_road->m_nRoadId = kId;
+    }
+    ~RoadBuild() override
+    {
+        m_road = nullptr;
+        g_SlopePolygons.RemoveAll();
+        fw::SetAppProfile(nullptr);
+    }
+
+    void Build() { m_road->BuildInDrawing(&g_SlopePolygons); }
+
+    std::vector<const SlopePolygon*> Polygons(uint16_t group) const
+    {
+        std::vector<const SlopePolygon*> out;
+        for (int i = 0; const SlopePolygon* p = g_SlopePolygons.GetPolygon(i, false); ++i)
+            if (p->GetGroupNr() == group) out.push_back(p);
+        return out;
+    }
+
+    std::vector<Trace> Traces() const
+    {
+        std::vector<Trace> out;
+        for (const auto& e : g_SlopePolygons.GetEntities()) {
+            if (e->GetRuntimeClass() != Zeichna::CDxfTrace::GetThisClass()) continue;
+            const auto* t = static_cast<const Zeichna::CDxfTrace*>(e.get());
+            Trace trace{{t->GetPoint(0), t->GetPoint(1), t->GetPoint(2), t->GetPoint(3)}, t->GetGroupNr()};
+            EXPECT_EQ(t->GetColor(), 0x0000FFu);
+            out.push_back(trace);
+        }
+        return out;
+    }
+
+    // Plain lines of the drawing (markings and placeholders) of one group.
+    std::vector<const Zeichna::CDxfLine*> Lines(uint16_t group) const
+    {
+        std::vector<const Zeichna::CDxfLine*> out;
+        for (const auto& e : g_SlopePolygons.GetEntities()) {
+            if (e->GetRuntimeClass() != Zeichna::CDxfLine::GetThisClass()) continue;
+            const auto* line = static_cast<const Zeichna::CDxfLine*>(e.get());
+            if (line->GetGroupNr() == group) out.push_back(line);
+        }
+        return out;
+    }
+
+    Vector3d Ground(double x, double y, Vector3d* normal = nullptr) const
+    {
+        Vector3d point;
+        EXPECT_TRUE(m_roads.GetGroundHeight(Vector3d(x, y, 0), &point, normal)) << x << ", " << y;
+        return point;
+    }
+
+    fw::Profile m_profile;
+    RoadList m_roads;
+    TerrainLists m_terrain;
+    util::ref_ptr<CRoadParams> m_road;
+};
+
+Vector3d Centre(const Trace& t) { return (Vector3d(t.corners[0]) + Vector3d(t.corners[2])) * 0.5; }
+
+} // namespace
+
+TEST_F(RoadBuild, DefaultRoad)
+{
+    Build();
+    // 101 elevation samples give 100 stations, x = 0 .. 99, four triangles per segment.
+    const auto road = Polygons(kId);
+    EXPECT_EQ(road.size(), 396u);
+    EXPECT_EQ(g_SlopePolygons.GetPolygonCount(false), 396);
+    double xMax = -1e9, yMin = 1e9, yMax = -1e9;
+    for (const SlopePolygon* p : road) {
+        EXPECT_EQ(p->GetRoad(), m_road.get());
+        EXPECT_EQ(p->GetColor(), m_road->m_crRoadColour);
+        EXPECT_EQ(p->GetStyle() & 0x7FFF, 0x1004);
+        for (const auto& v : p->GetOutline()) {
+            xMax = std::max(xMax, v.x);
+            yMin = std::min(yMin, v.y);
+            yMax = std::max(yMax, v.y);
+        }
+    }
+    EXPECT_NEAR(xMax, 99.0, 1e-5);
+    EXPECT_NEAR(yMin, -2.0, 1e-6);
+    EXPECT_NEAR(yMax, 2.0, 1e-6);
+
+    // Start trace across the axis at (0, 0), end trace at (99, 0), both along +x.
+    const std::vector<Trace> traces = Traces();
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_EQ(traces[0].corners[0], Vector3f(0.5f, 0, 0));
+    EXPECT_EQ(traces[0].corners[1], Vector3f(0.5f, 0, 0));
+    EXPECT_EQ(traces[0].corners[2], Vector3f(-0.5f, 0, 0));
+    EXPECT_EQ(traces[0].corners[3], Vector3f(-0.5f, 0, 0));
+    EXPECT_EQ(traces[1].corners[0], Vector3f(98.5f, 0, 0));
+    EXPECT_EQ(traces[1].corners[2], Vector3f(99.5f, 0, 0));
+    for (const Trace& t : traces) EXPECT_EQ(t.group, kId);
+
+    // No slopes: one degenerate placeholder for each slope group.
+    for (uint16_t group : {uint16_t(kId + 1), uint16_t(kId + 2)}) {
+        const auto lines = Lines(group);
+        ASSERT_EQ(lines.size(), 1u) << group;
+        EXPECT_EQ(lines[0]->GetNumPoints(), 2);
+        EXPECT_EQ(lines[0]->GetPoint(0), Vector3f(0, 0, 0));
+        EXPECT_EQ(lines[0]->GetPoint(1), Vector3f(0, 0, 0));
+        EXPECT_EQ(lines[0]->GetColor(), 0xFFFFFFu);
+    }
+    // The divider's dashes: 0-6, 15-21, ... 90-96 of 99 m, one piece per metre.
+    EXPECT_EQ(Lines(kId).size(), 7u * 6);
+
+    // No surfaces: the ground query finds the triangles.
+    for (int slot = 0; slot < CRoadParams::SurfaceCount; ++slot) EXPECT_FALSE(m_road->GetSurface(slot));
+    EXPECT_NEAR(Ground(50.3, -1.7).z, 0.0, 1e-9);
+}
+
+TEST_F(RoadBuild, AxisFollowsTheCurvature)
+{
+    // Curvature [1/m] and the radius the axis takes; sharper than 0.4 is built at 2.5 m.
+    const struct {
+        float curvature;
+        double radius;
+    } cases[] = {{0.1f, 10.0}, {-0.05f, -20.0}, {0.5f, 2.5}, {-1.0f, -2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.curvature);
+        g_SlopePolygons.RemoveAll();
+        SetConstant(m_road->GetAxisCurve(1), 100, c.curvature);
+        m_road->m_fTotalLength = 30;
+        SetConstant(m_road->GetElevationCurve(), 30, 0);
+        Build();
+        const std::vector<Trace> traces = Traces();
+        ASSERT_EQ(traces.size(), 2u);
+        // The end lies on the circle about (0, r) and is headed along it.
+        const Vector3d end = Centre(traces[1]);
+        const Vector3d centre(0, c.radius, 0);
+        EXPECT_NEAR((end - centre).Length(), std::fabs(c.radius), 1e-3);
+        const Vector3d heading = Vector3d(traces[1].corners[2]) - Vector3d(traces[1].corners[0]);
+        EXPECT_NEAR(heading.Dot(end - centre), 0.0, 1e-3);
+        // 29 m along the arc from the origin.
+        const double angle = 29.0 / std::fabs(c.radius);
+        EXPECT_NEAR((end - Vector3d(0, 0, 0)).Length(), 2 * std::fabs(c.radius) * std::fabs(std::sin(angle / 2)), 2e-3);
+        EXPECT_EQ(Centre(traces[0]), Vector3d(0, 0, 0));
+    }
+}
+
+TEST_F(RoadBuild, CrossFall)
+{
+    // One cross-fall over the whole width: the left edge rises, the right falls.
+    SetConstant(m_road->GetRotationCurve(0), 100, 0.02f);
+    m_road->m_bRotLEquR = 1;
+    Build();
+    EXPECT_NEAR(Ground(50.5, 1.0).z, 0.02, 1e-6);
+    EXPECT_NEAR(Ground(50.5, -1.0).z, -0.02, 1e-6);
+    // The edges lie wL·sin(atan 0.02) above and below the axis.
+    double zMax = -1, zMin = 1;
+    for (const SlopePolygon* p : Polygons(kId)) {
+        std::vector<Vector3d> v;
+        p->GetVertices3D(v);
+        for (const Vector3d& q : v) {
+            zMax = std::max(zMax, q.z);
+            zMin = std::min(zMin, q.z);
+        }
+    }
+    EXPECT_NEAR(zMax, 2 * std::sin(std::atan(0.02)), 1e-6);
+    EXPECT_NEAR(zMin, -2 * std::sin(std::atan(0.02)), 1e-6);
+
+    // Separate curves: both edges rise with positive values.
+    g_SlopePolygons.RemoveAll();
+    m_road->m_bRotLEquR = 0;
+    SetConstant(m_road->GetRotationCurve(1), 100, 0.02f);
+    Build();
+    EXPECT_NEAR(Ground(50.5, -1.0).z, 0.02, 1e-6);
+}
+
+TEST_F(RoadBuild, SlopesByAngle)
+{
+    // Outer slope point for a gradient [%] and a road edge height [m]: down or up
+    // to z = 0 at most 20 m along the slope, else 10 m at the slope's angle.
+    const double toGround30 = std::hypot(60.0, 30.0);
+    const double upFrom2 = std::hypot(20.0, 2.0);
+    const struct {
+        int side;          // 0 left, 1 right
+        float gradient;
+        float edge;
+        double out;        // horizontal distance of the outer point from the edge
+        double z;
+    } cases[] = {
+        {0, -50, 3, 6.0, 0.0},
+        {0, -50, 30, 20 * 60 / toGround30, 30 - 20 * 30 / toGround30},
+        {0, 10, 1, 10 * std::cos(std::atan(0.1)), 1 + 10 * std::sin(std::atan(0.1))},
+        {1, -50, 3, 6.0, 0.0},
+        // Up to the ground from below: 20 m away horizontally, cut to 20 m of slope.
+        {1, 10, -2, 20 * 20 / upFrom2, -2 + 20 * 2 / upFrom2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << " " << c.gradient << " " << c.edge);
+        g_SlopePolygons.RemoveAll();
+        m_road->m_bBSLeft = c.side == 0;
+        m_road->m_bBSRight = c.side == 1;
+        SetConstant(m_road->GetSlopeAngleCurve(c.side), 100, c.gradient);
+        SetConstant(m_road->GetElevationCurve(), 100, c.edge);
+        Build();
+        const uint16_t group = static_cast<uint16_t>(kId + 1 + c.side);
+        const auto slope = Polygons(group);
+        EXPECT_EQ(slope.size(), 198u);
+        Vector3d outer(0, 0, 0);
+        for (const SlopePolygon* p : slope) {
+            EXPECT_EQ(p->GetColor(), m_road->m_crSlopeColour);
+            std::vector<Vector3d> v;
+            p->GetVertices3D(v);
+            for (const Vector3d& q : v)
+                if (std::fabs(q.y) > std::fabs(outer.y)) outer = q;
+        }
+        EXPECT_NEAR(std::fabs(outer.y), 2 + c.out, 1e-4);
+        EXPECT_NEAR(outer.z, c.z, 1e-4);
+        EXPECT_EQ(outer.y > 0, c.side == 0);
+        // The side without a slope keeps its placeholder; this one has none.
+        EXPECT_TRUE(Lines(group).empty());
+        EXPECT_EQ(Lines(static_cast<uint16_t>(kId + 2 - c.side)).size(), 1u);
+    }
+}
+
+TEST_F(RoadBuild, SlopeByCrossSectionWithSurfaces)
+{
+    // The left cross-section falls 0.5 m per metre for 4 m; fitted, so it also makes a surface.
+    m_road->m_bBSLeft = 1;
+    m_road->m_bUseSProfile = 1;
+    m_road->m_bUseBSplineSurface = 1;
+    SlopeCurve* section = m_road->GetSlopeProfileCurve(0);
+    SetPoints(section, {{0, 0}, {2, -1}, {4, -2}});
+    section->SetSplineMode(1);
+    SetConstant(m_road->GetElevationCurve(), 100, 3);
+    Build();
+    const auto slope = Polygons(kId + 1);
+    ASSERT_FALSE(slope.empty());
+    EXPECT_EQ(slope.size() % 198, 0u);
+    double yMax = 0, zMin = 10;
+    for (const SlopePolygon* p : slope) {
+        std::vector<Vector3d> v;
+        p->GetVertices3D(v);
+        for (const Vector3d& q : v) {
+            yMax = std::max(yMax, q.y);
+            zMin = std::min(zMin, q.z);
+        }
+    }
+    EXPECT_NEAR(yMax, 6.0, 1e-3);
+    EXPECT_NEAR(zMin, 1.0, 1e-3);
+
+    ASSERT_TRUE(m_road->GetSurface(CRoadParams::SurfaceLeftSlope));
+    EXPECT_FALSE(m_road->GetSurface(CRoadParams::SurfaceRightSlope));
+    // Beside the carriageway the left slope surface answers with an upward normal.
+    Vector3d normal;
+    const Vector3d p = Ground(50, 4, &normal);
+    EXPECT_NEAR(p.z, 2.0, 1e-2);
+    EXPECT_NEAR(normal.y, 0.5 / std::sqrt(1.25), 1e-2);
+    EXPECT_NEAR(normal.z, 1 / std::sqrt(1.25), 1e-2);
+}
+
+TEST_F(RoadBuild, CarriagewaySurface)
+{
+    // An axis rising 0.1 m per metre: the surface lies in that plane.
+    m_road->m_bUseBSplineSurface = 1;
+    SetPoints(m_road->GetElevationCurve(), {{0, 0}, {100, 10}});
+    Build();
+    const auto& surface = m_road->GetSurface(CRoadParams::SurfaceRoad);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->NbUPoles(), 100);
+    EXPECT_EQ(surface->NbVPoles(), 3);
+    EXPECT_EQ(surface->UDegree(), 3);
+    EXPECT_EQ(surface->VDegree(), 2);
+    Vector3d normal;
+    const Vector3d p = Ground(40.25, -1.5, &normal);
+    EXPECT_NEAR(p.z, 4.025, 1e-5);
+    const double a = std::atan(0.1);
+    EXPECT_NEAR(normal.x, -std::sin(a), 1e-5);
+    EXPECT_NEAR(normal.y, 0.0, 1e-5);
+    EXPECT_NEAR(normal.z, std::cos(a), 1e-5);
+
+    // The display copy holds the same poles with weight 1 and the full knot sequences.
+    const Zeichna::NurbSurface& display = m_road->GetDisplaySurface(CRoadParams::SurfaceRoad);
+    EXPECT_EQ(display.GetNumControlPointsU(), 100);
+    EXPECT_EQ(display.GetNumControlPointsV(), 3);
+    EXPECT_EQ(display.GetDegreeU(), 3);
+    ASSERT_EQ(display.GetKnotsU().GetCount(), 104);
+    EXPECT_EQ(display.GetKnotU(3), 0.0);
+    EXPECT_EQ(display.GetKnotU(100), 1.0);
+    const Zeichna::H3POINT& cp = display.GetControlPoint(10, 0);
+    const gp::Pnt pole = surface->Pole(11, 1);
+    EXPECT_EQ(cp.x, pole.X());
+    EXPECT_EQ(cp.z, pole.Z());
+    EXPECT_EQ(cp.w, 1.0);
+    EXPECT_EQ(display.GetKnotV(2), 0.0);
+    EXPECT_EQ(display.GetKnotV(3), 1.0);
+    EXPECT_EQ(m_road->GetDisplaySurface(CRoadParams::SurfaceLeftSlope).GetControlPoints().Size(), 0u);
+
+    // Three stations give a quadratic along the road.
+    g_SlopePolygons.RemoveAll();
+    SetConstant(m_road->GetElevationCurve(), 3, 0);
+    Build();
+    ASSERT_TRUE(m_road->GetSurface(CRoadParams::SurfaceRoad));
+    EXPECT_EQ(m_road->GetSurface(CRoadParams::SurfaceRoad)->UDegree(), 2);
+}
+
+TEST_F(RoadBuild, MarkingsLiftedOntoTheSurfaceOfThisBuildOnly)
+{
+    // Another road's white marking already lies where this one is built.
+    const Vector3f foreignCorners[4] = {{10, -1, 0}, {11, -1, 0}, {11, 1, 0}, {10, 1, 0}};
+    util::ref_ptr<Zeichna::CDxfLine> foreign(new Zeichna::CDxfLine(foreignCorners, 4, true));
+    foreign->SetColor(0xFFFFFF);
+    foreign->SetGroupNr(kId + 3);
+    g_SlopePolygons.AddEntityImpl(foreign.get(), false);
+
+    // A crest at 50 m: the cubic surface rounds it off below the stations.
+    m_road->m_bUseBSplineSurface = 1;
+    SetPoints(m_road->GetElevationCurve(), {{0, 1}, {50, 6}, {100, 1}});
+    Build();
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(foreign->GetPoint(static_cast<size_t>(k)).z, 0.0f);
+
+    const auto pieces = Lines(kId);
+    ASSERT_FALSE(pieces.empty());
+    bool crest = false;
+    for (const Zeichna::CDxfLine* piece : pieces)
+        for (int k = 0; k < piece->GetNumPoints(); ++k) {
+            const Vector3f& q = piece->GetPoint(static_cast<size_t>(k));
+            EXPECT_NEAR(q.z, Ground(q.x, q.y).z + 0.025, 1e-4) << q.x;
+            crest = crest || (q.x > 45 && q.x < 52);
+        }
+    EXPECT_TRUE(crest);
+    // The surface does round the crest off: lifting was not a no-op there.
+    EXPECT_LT(Ground(50, -0.1).z, 6.0 - 1e-3);
+}
+
+TEST_F(RoadBuild, NothingIsBuiltFromAnIncompleteRoad)
+{
+    m_road->m_bUseBSplineSurface = 1;
+    Build();
+    const util::ref_ptr<Geom::BSplineSurface> kept = m_road->GetSurface(CRoadParams::SurfaceRoad);
+    ASSERT_TRUE(kept);
+    g_SlopePolygons.RemoveAll();
+
+    // A resolution below 1 mm builds nothing and keeps the surfaces.
+    m_road->m_fResolution = 0.0005f;
+    Build();
+    EXPECT_EQ(g_SlopePolygons.GetNumEntities(), 0u);
+    EXPECT_EQ(m_road->GetSurface(CRoadParams::SurfaceRoad).get(), kept.get());
+    m_road->m_fResolution = 1.0f;
+
+    // Stored drawings without curves: nothing to build from.
+    util::ref_ptr<CRoadParams> bare(new CRoadParams);
+    bare->m_nRoadId = kId + 3;
+    bare->BuildInDrawing(&g_SlopePolygons);
+    // A road whose width curves were lost, and a null drawing.
+    m_road->m_WidthDraw.RemoveAllEntities();
+    Build();
+    m_road->InitDefaultProfiles();
+    m_road->BuildInDrawing(nullptr);
+    EXPECT_EQ(g_SlopePolygons.GetNumEntities(), 0u);
+}
+
+namespace {
+
+// A circular path of radius 50 m about the origin, driven anticlockwise from (50, 0).
+class CirclePath : public RoadAxisPath {
+public:
+    bool IsUsable() const override { return true; }
+    Tensa::Vector2d GetFollowPathPoint(size_t) const override { return {50, 0}; }
+    Tensa::Vector2d GetNearestPoint(const Tensa::Vector2d& p, double& heading) const override
+    {
+        const double a = std::atan2(p.y, p.x);
+        heading = a + std::acos(0.0);
+        return {50 * std::cos(a), 50 * std::sin(a)};
+    }
+};
+
+} // namespace
+
+TEST_F(RoadBuild, AxisAlongThePathOfTheFirstVehicle)
+{
+    // Without a usable path the road is built straight and stays straight.
+    m_road->m_nAxisMode = 2;
+    SetConstant(m_road->GetAxisCurve(1), 100, 0.1f);
+    Build();
+    EXPECT_EQ(m_road->m_nAxisMode, 1);
+    EXPECT_NEAR(Centre(Traces()[1]).x, 99.0, 1e-4);
+
+    g_SlopePolygons.RemoveAll();
+    CirclePath circle;
+    ScopedRoadAxisPath scope(&circle);
+    m_road->m_nAxisMode = 2;
+    Build();
+    EXPECT_EQ(m_road->m_nAxisMode, 2);
+    const std::vector<Trace> traces = Traces();
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_NEAR((Centre(traces[0]) - Vector3d(50, 0, 0)).Length(), 0.0, 1e-6);
+    const Vector3d end = Centre(traces[1]);
+    EXPECT_NEAR(std::hypot(end.x, end.y), 50.0, 0.05);
+    // 99 chords of 1 m turn the axis by about 99 / 50 rad.
+    EXPECT_NEAR(std::atan2(end.y, end.x), 99.0 / 50.0, 0.01);
+}
+
+TEST(ChordLengthKnots, AveragesTheChordLengths)
+{
+    // Chords 1, 2, 3: t = 0, 1/6, 1/2, 1; degree 2 averages t1 and t2.
+    const Vector3d points[4] = {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {6, 0, 0}};
+    std::vector<double> knots;
+    EXPECT_EQ(ChordLengthKnots(points, 4, 1, 2, knots), 1);
+    ASSERT_EQ(knots.size(), 3u);
+    EXPECT_EQ(knots[0], 0.0);
+    EXPECT_NEAR(knots[1], (1.0 / 6 + 0.5) / 2, 1e-15);
+    EXPECT_EQ(knots[2], 1.0);
+
+    // Every third point of a station array (L, P, R), degree 1 keeps the t values.
+    const Vector3d stations[9] = {{0, 1, 0}, {0, 0, 0}, {0, -1, 0}, {3, 1, 0}, {3, 0, 0},
+                                  {3, -1, 0}, {4, 1, 0}, {4, 0, 0}, {4, -1, 0}};
+    EXPECT_EQ(ChordLengthKnots(stations + 1, 3, 3, 1, knots), 1);
+    ASSERT_EQ(knots.size(), 3u);
+    EXPECT_NEAR(knots[1], 0.75, 1e-15);
+
+    // Three points of degree 2: just the ends.
+    EXPECT_EQ(ChordLengthKnots(stations, 3, 1, 2, knots), 0);
+    EXPECT_EQ(knots, (std::vector<double>{0.0, 1.0}));
+}
