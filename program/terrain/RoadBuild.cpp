@@ -1,5 +1,6 @@
 #include "program/terrain/RoadParams.h"
 
+#include "program/terrain/RoadList.h"
 #include "program/terrain/SlopeCurve.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/terrain/standin/RoadAxisPath.h"
@@ -349,4 +350,46 @@ void CRoadParams::BuildInDrawing(Zeichna::CDxfDraw* drawing)
     }
     AddTrace(*drawing, pPrev - tPrev * 0.5f, pPrev + tPrev * 0.5f, id);
     if (Zeichna::Block* block = drawing->GetMainBlock()) block->BoundsChanged();
+}
+
+bool CRoadParams::FindStartTrace(const Zeichna::CDxfDraw& drawing, uint16_t id, Vector3f& centre, double& direction)
+{
+    for (const auto& e : drawing.GetEntities()) {
+        if (e->GetRuntimeClass() != Zeichna::CDxfTrace::GetThisClass()) continue;
+        const auto* trace = static_cast<const Zeichna::CDxfTrace*>(e.get());
+        if (trace->GetGroupNr() != id) continue;
+        const Vector3f c0 = trace->GetPoint(0), c2 = trace->GetPoint(2);
+        centre = (c0 + trace->GetPoint(1) + c2 + trace->GetPoint(3)) * 0.25f;
+        direction = std::atan2(double(c0.y) - c2.y, double(c0.x) - c2.x);
+        return true;
+    }
+    return false;
+}
+
+void CRoadParams::PlaceInDrawing(Zeichna::CDxfDraw* drawing, double direction, const Vector3f& centre)
+{
+    if (!drawing) return;
+    const bool placedBefore = m_nRoadId != 0;
+    if (placedBefore) {
+        for (int g = 0; g < 3; ++g) drawing->DeleteGroup(static_cast<uint16_t>(m_nRoadId + g));
+    } else {
+        m_nRoadId = static_cast<uint16_t>(g_pRoadList ? g_pRoadList->NewRoadId() : RoadList::kFirstRoadId);
+    }
+    drawing->SelectNone();
+    const size_t first = static_cast<size_t>(drawing->GetNumEntities());
+    BuildInDrawing(drawing);
+    drawing->SelectAll(first, 0);
+    // A road along a path stays where the path put it.
+    if (placedBefore && m_nAxisMode != 2) {
+        Vector3f start;
+        double built = 0.0;
+        if (FindStartTrace(*drawing, m_nRoadId, start, built)) {
+            drawing->RotateSelected(direction - built, Vector2f(start.x, start.y));
+            drawing->ShiftSelected(start, centre);
+        } else {
+            drawing->RotateSelected(direction, Vector2f(0, 0));
+            drawing->ShiftSelected(Vector3f(0, 0, 0), centre);
+        }
+    }
+    drawing->Update();
 }

@@ -87,6 +87,15 @@ public:
     // end traces, placeholders and, when asked for, the three surfaces.
     // A road built before keeps its entities: the caller deletes its groups.
     void BuildInDrawing(Zeichna::CDxfDraw* drawing);
+    // Builds the road anew in place of its old entities (a new road gets its
+    // id) and, unless it follows a path, turns and moves a road placed before
+    // so that its start trace lies at `centre` with `direction` [rad]. The
+    // caller holds a reference on the road: its old polygons go first.
+    void PlaceInDrawing(Zeichna::CDxfDraw* drawing, double direction, const Tensa::Vector3f& centre);
+    // Centre and direction [rad] of the road's start trace (the first trace of
+    // group id); false when the drawing holds none.
+    static bool FindStartTrace(const Zeichna::CDxfDraw& drawing, uint16_t id, Tensa::Vector3f& centre,
+                               double& direction);
 
     // The road definition text file; a file of another kind or version leaves the road as it was.
     void WriteDefinitionFile(FILE* file) const;

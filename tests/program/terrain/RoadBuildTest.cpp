@@ -446,6 +446,54 @@ TEST_F(RoadBuild, AxisAlongThePathOfTheFirstVehicle)
     EXPECT_NEAR(std::atan2(end.y, end.x), 99.0 / 50.0, 0.01);
 }
 
+TEST_F(RoadBuild, PlacementKeepsAPlacedRoadWhereItWas)
+{
+    // A new road gets the first id and stays where the build puts it.
+    m_road->m_nRoadId = 0;
+    m_road->m_bUseBSplineSurface = 1;
+    m_road->PlaceInDrawing(&g_SlopePolygons, 1.0, Vector3f(5, 5, 0));
+    EXPECT_EQ(m_road->m_nRoadId, kId);
+    EXPECT_NEAR(Centre(Traces()[1]).x, 99.0, 1e-4);
+
+    // The user turns it by 0.5 rad and moves it to (10, 20).
+    g_SlopePolygons.SelectAll(0, 0);
+    g_SlopePolygons.RotateSelected(0.5, Tensa::Vector2f(0, 0));
+    g_SlopePolygons.ShiftSelected(Vector3f(0, 0, 0), Vector3f(10, 20, 0));
+    g_SlopePolygons.SelectNone();
+    Vector3f centre;
+    double direction = 0;
+    ASSERT_TRUE(CRoadParams::FindStartTrace(g_SlopePolygons, kId, centre, direction));
+    EXPECT_NEAR(centre.x, 10, 1e-5);
+    EXPECT_NEAR(centre.y, 20, 1e-5);
+    EXPECT_NEAR(direction, 0.5, 1e-5);
+
+    // Editing: a wider copy takes the place of the road, which goes with its polygons.
+    util::ref_ptr<CRoadParams> copy(new CRoadParams(*m_road));
+    copy->SetWidth(6);
+    m_road = nullptr;
+    copy->PlaceInDrawing(&g_SlopePolygons, direction, centre);
+    EXPECT_EQ(m_roads.GetCount(), 1u);
+    EXPECT_EQ(copy->m_nRoadId, kId);
+    EXPECT_EQ(Polygons(kId).size(), 396u);
+    Vector3f again;
+    double turned = 0;
+    ASSERT_TRUE(CRoadParams::FindStartTrace(g_SlopePolygons, kId, again, turned));
+    EXPECT_NEAR(again.x, 10, 1e-4);
+    EXPECT_NEAR(again.y, 20, 1e-4);
+    EXPECT_NEAR(turned, 0.5, 1e-5);
+    EXPECT_EQ(Traces().size(), 2u);
+
+    // 50 m along the turned axis and 2.5 m to its left lies on the new carriageway,
+    // and its surface moved with it.
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    const Vector3d q(10 + 50 * c - 2.5 * s, 20 + 50 * s + 2.5 * c, 0);
+    double parameter = 0;
+    EXPECT_TRUE(m_roads.IntersectGround(q + Vector3d(0, 0, 5), Vector3d(0, 0, -1), &parameter, nullptr, nullptr));
+    EXPECT_NEAR(parameter, 5.0, 1e-6);
+    EXPECT_FALSE(m_roads.IntersectGround(q + Vector3d(0, 0, 5) + Vector3d(-s, c, 0), Vector3d(0, 0, -1), &parameter,
+                                         nullptr, nullptr));
+}
+
 TEST(ChordLengthKnots, AveragesTheChordLengths)
 {
     // Chords 1, 2, 3: t = 0, 1/6, 1/2, 1; degree 2 averages t1 and t2.
