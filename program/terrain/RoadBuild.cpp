@@ -133,7 +133,7 @@ void AddTrace(Zeichna::CDxfDraw& drawing, const Vector3f& a, const Vector3f& b, 
 int ChordLengthKnots(const Vector3d* points, int count, int stride, int degree, std::vector<double>& knots)
 {
     knots.clear();
-    if (count < 1 || degree < 0 || count - degree < 1) return 0;
+    if (degree < 1 || count - degree < 1) return 0;
     std::vector<double> t(static_cast<size_t>(count), 0.0);
     for (int k = 1; k < count; ++k)
         t[k] = t[k - 1] + (points[static_cast<size_t>(k) * stride] - points[static_cast<size_t>(k - 1) * stride]).Length();

@@ -195,5 +195,6 @@ private:
 // The knot vector of an interpolating B-spline of degree p through `count`
 // points (every stride-th of `points`), by chord lengths and averaging:
 // count - p + 1 distinct knots from 0 to 1 go into `knots`. Returns the number
-// of interior knots, count - p - 1.
+// of interior knots, count - p - 1; nothing for a degree below 1 or fewer
+// than p + 1 points.
 int ChordLengthKnots(const Tensa::Vector3d* points, int count, int stride, int degree, std::vector<double>& knots);
