@@ -1,5 +1,6 @@
 #include "program/terrain/RoadList.h"
 
+#include "platform/fw/Archive.h"
 #include "program/terrain/RoadParams.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "zeichna/document/BinInputFile.h"
@@ -14,6 +15,7 @@ RoadList::RoadList() { g_pRoadList = this; }
 
 RoadList::~RoadList()
 {
+    m_streamRoads.clear();
     if (g_pRoadList == this) g_pRoadList = nullptr;
 }
 
@@ -98,6 +100,7 @@ void RoadList::WriteRecords(Zeichna::CBinOutputFile& file, int32_t version) cons
 
 bool RoadList::ReadRecords(Zeichna::CBinInputFile& file, int32_t version)
 {
+    m_streamRoads.clear();
     if (version < kWithRoadList) return true;
     const uint64_t shortBefore = file.GetShortReads();
     const int32_t count = file.lRead();
@@ -112,10 +115,17 @@ bool RoadList::ReadRecords(Zeichna::CBinInputFile& file, int32_t version)
         roads.push_back(road);
     }
     for (const auto& road : roads) g_SlopePolygons.AttachRoad(road.get());
+    m_streamRoads = std::move(roads);
     return true;
 }
 
 void RoadList::SerializeExtra(fw::CArchive& ar)
 {
-    for (CRoadParams* r = m_pHead; r; r = r->m_pNext) r->SerializeExtra(ar);
+    if (ar.IsStoring() || m_streamRoads.empty()) {
+        for (CRoadParams* r = m_pHead; r; r = r->m_pNext) r->SerializeExtra(ar);
+        return;
+    }
+    const std::vector<util::ref_ptr<CRoadParams>> roads = std::move(m_streamRoads);
+    m_streamRoads.clear();
+    for (const auto& road : roads) road->SerializeExtra(ar);
 }

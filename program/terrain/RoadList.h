@@ -4,8 +4,10 @@
 // polygons, then the plane z = 0. The list neither owns nor counts its roads:
 // a road joins it in its constructor and leaves it in its destructor.
 #include "platform/tensa/Vector3.h"
+#include "platform/util/RefBase.h"
 
 #include <cstdint>
+#include <vector>
 
 class CRoadParams;
 namespace fw {
@@ -45,18 +47,21 @@ public:
     // oldest first.
     void WriteRecords(Zeichna::CBinOutputFile& file, int32_t version) const;
     // Makes a road for each stored record and gives the slope polygons of its
-    // groups a reference on it; a road that no polygon holds is not kept.
-    // Files up to 0x13131344 hold no roads here. A damaged count or record
-    // keeps none of the roads: false.
+    // groups a reference on it. Files up to 0x13131344 hold no roads here.
+    // A damaged count or record keeps none of the roads: false.
     bool ReadRecords(Zeichna::CBinInputFile& file, int32_t version);
     // The roads chunk: every road's extra record, oldest first. Loading fills
-    // the roads of the list in that order.
+    // the roads of the last stream read in their order (else the roads of
+    // the list) and then lets go of those that no polygon holds.
     void SerializeExtra(fw::CArchive& ar);
 
 private:
     uint64_t m_nCount = 0;
     CRoadParams* m_pHead = nullptr;  // oldest
     CRoadParams* m_pTail = nullptr;  // newest
+    // The roads of the last stream read, each kept until the roads chunk has
+    // filled it, so that its records meet the roads they were written from.
+    std::vector<util::ref_ptr<CRoadParams>> m_streamRoads;
 };
 
 extern RoadList* g_pRoadList;

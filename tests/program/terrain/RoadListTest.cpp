@@ -169,26 +169,31 @@ SlopePolygon* Triangle(uint16_t group)
 TEST_F(GroundQuery, RoadsOfTheProjectStream)
 {
     test_support::TempFolder dir;
+    fw::CMemFile chunk;
     {
         util::ref_ptr<CRoadParams> roads[3] = {new CRoadParams, new CRoadParams, new CRoadParams};
         for (int i = 0; i < 3; ++i) {
             roads[i]->InitDefaultProfiles();
             roads[i]->m_nRoadId = static_cast<uint16_t>(32000 + 3 * i);
             roads[i]->m_fWidth = 4.0f + i;
+            roads[i]->m_fSWidthLeft = 11.0f + i;
         }
         Zeichna::CBinOutputFile out(4096, 65536);
         ASSERT_TRUE(out.Open(dir.Wide("roads.bin")));
         m_roads.WriteRecords(out, kNewest);
         out.Close();
+        fw::CArchive ar(&chunk, fw::CArchive::store);
+        m_roads.SerializeExtra(ar);
+        ar.Close();
     }
     EXPECT_EQ(m_roads.GetCount(), 0u);
     const std::string stored = dir.Read("roads.bin");
     EXPECT_EQ(stored.substr(0, 4), test_support::Le32(3));
 
     // The slope drawing was read before: triangles of the first road's
-    // carriageway and the second road's left slope; the third has none.
+    // carriageway and the third road's left slope; the second has none.
     SlopePolygon* first = Triangle(32000);
-    SlopePolygon* second = Triangle(32004);
+    SlopePolygon* third = Triangle(32007);
     SlopePolygon* foreign = Triangle(31000);
     auto read = [&](const std::string& bytes, int32_t version) {
         dir.Write("in.bin", bytes);
@@ -197,17 +202,29 @@ TEST_F(GroundQuery, RoadsOfTheProjectStream)
         return m_roads.ReadRecords(in, version);
     };
     ASSERT_TRUE(read(stored, kNewest));
-    ASSERT_EQ(m_roads.GetCount(), 2u);
+    ASSERT_EQ(m_roads.GetCount(), 3u);
     ASSERT_NE(first->GetRoad(), nullptr);
-    ASSERT_NE(second->GetRoad(), nullptr);
+    ASSERT_NE(third->GetRoad(), nullptr);
     EXPECT_EQ(first->GetRoad()->m_nRoadId, 32000);
     EXPECT_EQ(first->GetRoad()->m_fWidth, 4.0f);
-    EXPECT_EQ(second->GetRoad()->m_nRoadId, 32003);
-    EXPECT_EQ(second->GetRoad()->m_fWidth, 5.0f);
+    EXPECT_EQ(third->GetRoad()->m_nRoadId, 32006);
+    EXPECT_EQ(third->GetRoad()->m_fWidth, 6.0f);
     EXPECT_EQ(foreign->GetRoad(), nullptr);
     EXPECT_EQ(m_roads.GetHead(), first->GetRoad());
+
+    // The roads chunk meets each record's own road, also past a road that
+    // no polygon holds; that one then goes.
+    {
+        fw::CMemFile in(chunk.GetData());
+        fw::CArchive ar(&in, fw::CArchive::load);
+        m_roads.SerializeExtra(ar);
+        ar.Close();
+    }
+    EXPECT_EQ(first->GetRoad()->m_fSWidthLeft, 11.0f);
+    EXPECT_EQ(third->GetRoad()->m_fSWidthLeft, 13.0f);
+    EXPECT_EQ(m_roads.GetCount(), 2u);
     first->SetRoad(nullptr);
-    second->SetRoad(nullptr);
+    third->SetRoad(nullptr);
     ASSERT_EQ(m_roads.GetCount(), 0u);
 
     // A damaged count or record keeps no road, whether the reader reports it
