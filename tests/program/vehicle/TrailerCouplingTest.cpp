@@ -14,15 +14,18 @@ using TrailerCoupling = CarTest;
 // A truck in slot 0 (the run car) and a one-axle type-5 trailer in slot 1:
 // axle under its centre of gravity, drawbar eye 3 m ahead of it, the hitch
 // 0.5 m behind the truck's rear end.
-CCar& CoupledTrailer(double v0, std::initializer_list<CNewSeq50> truckPhases, double yawRate = 0.0)
+CCar& CoupledTrailer(double v0, std::initializer_list<CNewSeq50> truckPhases, double yawRate = 0.0,
+                     uint16_t type = 5, int axles = 1)
 {
     g_Cars[0].m_AxleData.startAVel = {0, 0, yawRate};
     RunCar(0, v0, truckPhases);
     g_nCars = 2;
     CCar& trailer = g_Cars[1];
-    trailer.m_nType = 5;
-    trailer.m_AxleData.axles = 1;
-    trailer.m_AxleData.track[0] = 1.8;
+    trailer.m_nType = type;
+    trailer.m_AxleData.axles = axles;
+    trailer.m_AxleData.axleDist[0] = axles > 1 ? 4.0 : 0.0;
+    trailer.m_AxleData.cogPos = 50.0;
+    trailer.m_AxleData.track[0] = trailer.m_AxleData.track[1] = 1.8;
     trailer.m_AxleData.emptyMass = 600.0;
     trailer.m_dLength = 3.0;
     trailer.m_dWidth = 2.0;
@@ -117,6 +120,40 @@ TEST_F(TrailerCoupling, HitchForceBreaksTheCouplingOnlyAfterTheFirstFiftyMillise
     truck.model(kDt, 1);
     EXPECT_EQ(trailer.m_bDecoupled, 1);
     EXPECT_NEAR(trailer.GetLocalTime(), 12 * kDt, 1e-12);
+}
+
+TEST_F(TrailerCoupling, TurntableTrailerKeepsItsDrawbarLength)
+{
+    // Two axles 4 m apart; the 3 m drawbar runs from the front axle to the hitch.
+    CCar& trailer = CoupledTrailer(10.0, {StartPhase(), LevelPhase(100.0, 1000.0)}, 0.0, 6, 2);
+    CCar& truck = g_Cars[0];
+    truck.InitStartPosNewSim();
+    auto rodLength = [&] {
+        Vector3d rod = World(truck, truck.HitchPoint(trailer)) - World(trailer, trailer.TurntablePoint());
+        rod.z = 0.0;
+        return rod.Length();
+    };
+    EXPECT_NEAR(rodLength(), 3.0, 1e-12);
+    EXPECT_NEAR(trailer.GetDynParams().GetVel().x, 10.0, 1e-12);
+    for (int k = 0; k < 100; ++k) {
+        truck.ResetSimParams();
+        trailer.ResetSimParams();
+        ASSERT_EQ(truck.model(kDt, 1), 0);
+    }
+    EXPECT_NEAR(rodLength(), 3.0, 1e-3);
+    // Both slowed down together.
+    EXPECT_LT(truck.GetDynParams().GetVel().x, 9.0);
+    EXPECT_NEAR(trailer.GetDynParams().GetVel().x, truck.GetDynParams().GetVel().x, 0.05);
+}
+
+TEST_F(TrailerCoupling, OneAxleTurntableTrailerTakesTheHitchVelocity)
+{
+    // No rear axle to turn about: the hitch velocity, no rotation.
+    const CCar& trailer = CoupledTrailer(10.0, {StartPhase()}, 0.3, 6, 1);
+    const CCar& truck = g_Cars[0];
+    const Vector3d hitch = truck.HitchPoint(trailer);
+    EXPECT_NEAR((trailer.GetDynParams().GetVel() - PointVelocity(truck, hitch)).Length(), 0.0, 1e-12);
+    EXPECT_EQ(trailer.GetDynParams().GetAVel(), Vector3d());
 }
 
 TEST_F(TrailerCoupling, DegenerateTrailerGetsNoCouplingForceAndOneNote)
