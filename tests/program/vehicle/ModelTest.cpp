@@ -148,3 +148,76 @@ TEST_F(Model, DecoupledTrailersLeaveTheTrain)
 }
 
 } // namespace
+
+namespace {
+
+using namespace model_test;
+
+TEST_F(Model, SteeredRearAxlesFollowTheirCharacteristics)
+{
+    // Rear axle: slopes 0.5 then 0.1 (A) and 0.4 then 0.2 (B), breakpoint 0.1 rad.
+    CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    car.model(kDt, 2);
+    car.m_bSteeredAxles = 1;
+    car.m_dSteerCurveA[2] = 0.5;
+    car.m_dSteerCurveA[3] = 0.1;
+    car.m_dSteerCurveB[2] = 0.4;
+    car.m_dSteerCurveB[3] = 0.2;
+    car.m_dSteerKnee[1] = 0.1;
+    const struct {
+        double left, right, rearLeft, rearRight;
+    } cases[] = {
+        // Left turn: the right front wheel gives the input; rear left B, rear right A.
+        {0.06, 0.05, 0.05 * 0.4, 0.05 * 0.5},
+        // Right turn beyond the breakpoint: the left wheel's |u| = 0.3; rear left -A, rear right -B.
+        {-0.3, -0.25, -(0.2 * 0.1 + 0.1 * 0.5), -(0.2 * 0.2 + 0.1 * 0.4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        // The phase in force holds the front angles.
+        double* front = car.GetActSeq()->seq.steerAtBegin;
+        front[0] = c.left;
+        front[1] = c.right;
+        car.model(kDt, 1);
+        EXPECT_NEAR(car.m_Sim.steer[2], c.rearLeft, 1e-12);
+        EXPECT_NEAR(car.m_Sim.steer[3], c.rearRight, 1e-12);
+    }
+}
+
+TEST_F(Model, PhaseBoundaryInsideAStepIsMarked)
+{
+    // The start phase ends in the first step.
+    CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 0.5)});
+    car.model(kDt, 1);
+    EXPECT_EQ(g_bPhaseBoundary, 1);
+    EXPECT_EQ(car.m_nStepCount, 1);
+}
+
+TEST_F(Model, TramBogiesTakeHalfTheArticulationAngles)
+{
+    CCar& front = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    CCar& middle = RunCar(1, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    CCar& rear = RunCar(2, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    front.m_nType = 9;
+    front.m_nTowedTrailer = 1;
+    middle.m_nTowingVehicle = 0;
+    middle.m_nTowedTrailer = 2;
+    rear.m_nTowingVehicle = 1;
+    // The sections stand off the straight line; the middle one is decoupled so
+    // that only the tram's own steering is looked at.
+    middle.m_bDecoupled = 1;
+    front.AddTrackPoint({-100, 0});
+    front.AddTrackPoint({0, 0});
+    front.AddTrackPoint({500, 0});
+    middle.GetDynParams().SetPhi(0, 0, 0.2);
+    rear.GetDynParams().SetPhi(0, 0, 0.5);
+    front.model(kDt, 1);
+    EXPECT_NEAR(front.m_Sim.steer[0], -0.1, 1e-12);
+    EXPECT_NEAR(front.m_Sim.steer[2], 0.1, 1e-12);
+    EXPECT_EQ(front.m_Sim.steer[4], 0.0);
+    EXPECT_NEAR(middle.m_Sim.steer[0], -0.15, 1e-12);
+    EXPECT_NEAR(rear.m_Sim.steer[0], -0.15, 1e-12);
+    EXPECT_NEAR(rear.m_Sim.steer[2], 0.15, 1e-12);
+}
+
+} // namespace
