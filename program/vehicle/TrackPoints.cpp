@@ -2,6 +2,9 @@
 
 #include "platform/tensa/math/NewtonFunctionRoot.h"
 #include "program/project/NormalizeArcNear.h"
+#include "zeichna/document/Block.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/NurbRenderer.h"
 
 #include <algorithm>
@@ -16,8 +19,34 @@ using Point = TrackPoints::FollowPathPoint;
 constexpr double kEndExtension = 25.0;
 // Squared distance below which two follow points are one.
 constexpr double kSamePoint = 1e-12;
-// Points re-read from an edited path are dropped when this close to the last kept.
+// Points re-read from an edited path are dropped when this close to the last kept [m].
 constexpr float kNearPoint = 0.05f;
+
+// Sets a flag for a scope; cleared on every way out, exceptions included.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+void ListenToLine(Zeichna::Entity* line, Tavlin::PropertyChangeListener* listener)
+{
+    for (const int id : {Zeichna::CDxfLine::PropVertices, Zeichna::CDxfLine::PropClosed,
+                         Zeichna::CDxfLine::PropSplineMode})
+        line->Connect(id, listener, -1);
+}
+
+void StopListening(Zeichna::Entity* line, Tavlin::PropertyChangeListener* listener)
+{
+    for (const int id : {Zeichna::CDxfLine::PropSplineMode, Zeichna::CDxfLine::PropClosed,
+                         Zeichna::CDxfLine::PropVertices})
+        line->Disconnect(id, listener, -1);
+}
 
 Point MakePoint(const Vector2d& p, double t = 0.0)
 {
@@ -102,36 +131,165 @@ private:
     double m_t = 0;
 };
 
+TrackPoints::TrackPoints() = default;
+
+TrackPoints::TrackPoints(const TrackPoints& other) : Tavlin::PropertyChangeListener(other)
+{
+    *this = other;
+}
+
+TrackPoints& TrackPoints::operator=(const TrackPoints& other)
+{
+    if (this == &other) return *this;
+    m_bClosed = other.m_bClosed;
+    m_nSplineMode = other.m_nSplineMode;
+    m_bUpdatingDxf = other.m_bUpdatingDxf;
+    m_bUpdatingPoints = other.m_bUpdatingPoints;
+    m_Points = other.m_Points;
+    m_FollowPath = other.m_FollowPath;
+    m_Curve = other.m_Curve;
+    if (other.m_pDxf) {
+        FlagScope guard(m_bUpdatingDxf);
+        Drawing().Copy(*other.m_pDxf, false);
+    } else if (m_pDxf) {
+        ClearMirror();
+    }
+    return *this;
+}
+
+TrackPoints::~TrackPoints()
+{
+    if (!m_pDxf) return;
+    m_bUpdatingDxf = true;
+    RemoveNotify();
+    if (Zeichna::CDxfLine* line = m_pDxf->GetLineObj(0, false)) StopListening(line, this);
+}
+
+Zeichna::CDxfDraw& TrackPoints::Drawing()
+{
+    if (!m_pDxf) m_pDxf = std::make_unique<Zeichna::CDxfDraw>();
+    return *m_pDxf;
+}
+
 void TrackPoints::Reset()
 {
     m_bClosed = false;
     m_nSplineMode = 1;
+    m_bUpdatingDxf = m_bUpdatingPoints = false;
     m_Points.Free();
     m_FollowPath.Free();
     m_Curve.Reset();
+    ClearMirror();
+}
+
+void TrackPoints::ClearMirror()
+{
+    m_FollowPath.Clear();
+    if (!m_pDxf || m_bUpdatingDxf) return;
+    FlagScope guard(m_bUpdatingDxf);
+    m_pDxf->RemoveAllEntities();
 }
 
 void TrackPoints::PointsEdited()
 {
-    if (m_Points.Size() >= 3)
-        DropNearPoints();
-    TrackPointsChanged();
+    if (m_Points.Size() >= 3) {
+        UpdateTrackDxf();
+        UpdateTrackPoints();
+    } else {
+        ClearMirror();
+    }
 }
 
-void TrackPoints::DropNearPoints()
+void TrackPoints::UpdateTrackDxf()
 {
-    size_t kept = 0;
-    for (size_t i = 0; i < m_Points.Size(); ++i) {
+    if (m_bUpdatingDxf || m_bUpdatingPoints) return;
+    FlagScope guard(m_bUpdatingDxf);
+    Zeichna::CDxfDraw& dxf = Drawing();
+    dxf.RemoveAllEntities();
+    if (m_Points.Size() < 2) {
+        m_Points.Clear();
+        return;
+    }
+    util::ref_ptr<Zeichna::CDxfLine> line(new Zeichna::CDxfLine());
+    for (const Vector2d& p : m_Points)
+        line->AddPoint(Tensa::Vector3f(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f), 0.0f);
+    line->SetClosed(m_bClosed);
+    line->SetSplineMode(m_nSplineMode);
+    dxf.AddEntityImpl(line.get(), false);
+}
+
+void TrackPoints::UpdateTrackPoints()
+{
+    if (m_bUpdatingDxf || m_bUpdatingPoints) return;
+    FlagScope guard(m_bUpdatingPoints);
+    m_FollowPath.Clear();
+    m_Points.Clear();
+    if (!m_pDxf) return;
+    Zeichna::CDxfLine* line = m_pDxf->GetLineObj(0, false);
+    if (!line) return;
+    m_bClosed = line->IsClosed();
+    m_nSplineMode = line->GetSplineMode();
+
+    int i = 0;
+    Tensa::Vector3f last;
+    while (i < line->GetNumPoints()) {
+        const Tensa::Vector3f p = line->GetPoint(static_cast<size_t>(i));
         if (i > 0) {
             // Compared as the polyline stores them: single precision.
-            const float dx = static_cast<float>(m_Points[i].x) - static_cast<float>(m_Points[kept - 1].x);
-            const float dy = static_cast<float>(m_Points[i].y) - static_cast<float>(m_Points[kept - 1].y);
-            if (dx * dx + dy * dy <= kNearPoint * kNearPoint) continue;
+            const float dx = p.x - last.x, dy = p.y - last.y, dz = p.z - last.z;
+            if (dx * dx + dy * dy + dz * dz <= kNearPoint * kNearPoint) {
+                line->RemovePoint(i);
+                continue;
+            }
         }
-        m_Points[kept++] = m_Points[i];
+        last = p;
+        m_Points.PushBack(Vector2d(p.x, p.y));
+        ++i;
     }
-    m_Points.Resize(kept);
-    if (m_Points.Size() < 2) m_Points.Clear();
+    if (line->GetNumPoints() < 2) {
+        m_Points.Clear();
+        m_pDxf->RemoveEntity(line);
+    }
+}
+
+Zeichna::CDxfDraw& TrackPoints::GetTrackDxf()
+{
+    if (Drawing().IsEmpty()) UpdateTrackDxf();
+    return *m_pDxf;
+}
+
+void TrackPoints::AddNotify()
+{
+    Drawing().GetMainBlock()->Connect(Zeichna::BlockPropEntities, this, -1);
+    // A polyline already in the mirror is edited like one that enters later.
+    if (Zeichna::CDxfLine* line = m_pDxf->GetLineObj(0, false)) ListenToLine(line, this);
+}
+
+void TrackPoints::RemoveNotify()
+{
+    if (m_pDxf) m_pDxf->GetMainBlock()->DisconnectAll();
+}
+
+void TrackPoints::PropertyChange(const Tavlin::PropertyChangeEvent& event)
+{
+    if (!m_pDxf) return;
+    // Sources come as the notifying base class's address.
+    const Zeichna::Symbol* mainBlock = m_pDxf->GetMainBlock();
+    if (event.GetSource() == static_cast<const void*>(mainBlock)) {
+        if (event.GetSrcId() != Zeichna::BlockPropEntities) return;
+        auto* gone = static_cast<Zeichna::Entity*>(const_cast<void*>(event.GetOldValue()));
+        auto* came = static_cast<Zeichna::Entity*>(const_cast<void*>(event.GetNewValue()));
+        if (gone) StopListening(gone, this);
+        if (came) ListenToLine(came, this);
+        UpdateTrackPoints();
+        return;
+    }
+    const Zeichna::CDxfLine* line = m_pDxf->GetLineObj(0, false);
+    const int id = event.GetSrcId();
+    if (line && event.GetSource() == static_cast<const void*>(static_cast<const Zeichna::Entity*>(line)) &&
+        (id == Zeichna::CDxfLine::PropVertices || id == Zeichna::CDxfLine::PropClosed ||
+         id == Zeichna::CDxfLine::PropSplineMode))
+        UpdateTrackPoints();
 }
 
 void TrackPoints::AddTrackPoint(const Vector2d& p)
@@ -150,8 +308,8 @@ void TrackPoints::MoveTrackPoint(size_t i, const Vector2d& delta)
 {
     m_Points[i].x += delta.x;
     m_Points[i].y += delta.y;
-    DropNearPoints();
-    TrackPointsChanged();
+    UpdateTrackDxf();
+    UpdateTrackPoints();
 }
 
 void TrackPoints::InsertTrackPoint(size_t i, const Vector2d& p)
@@ -194,7 +352,7 @@ void TrackPoints::SetSplineMode(uint8_t mode)
 
 void TrackPoints::TrackPointsChanged()
 {
-    m_FollowPath.Clear();
+    ClearMirror();
 }
 
 const util::PodVector<TrackPoints::FollowPathPoint>& TrackPoints::GetFollowPathPoints() const

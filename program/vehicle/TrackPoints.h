@@ -3,23 +3,36 @@
 // closed flag and a spline mode. The follow path, a dense polyline sampled
 // from the smoothing curve and run on beyond both ends of an open path, is
 // built on demand and answers the nearest-point queries of path following.
+// A drawing with one polyline mirrors the path, so that the drawing tools can
+// edit it: changes of the path rebuild the polyline, and edits of the
+// polyline are read back through property-change notifications.
 #include "platform/tensa/Vector2.h"
 #include "platform/util/PodVector.h"
+#include "tavlin/Event.h"
 #include "zeichna/entities/NurbCurve.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
-class TrackPoints {
+namespace Zeichna {
+class CDxfDraw;
+}
+
+class TrackPoints : public Tavlin::PropertyChangeListener {
 public:
     struct FollowPathPoint {
         double x = 0, y = 0; // [m]
         double t = 0;        // curve parameter; only spline modes 2 and 3 set it
     };
 
-    TrackPoints() = default;
-    TrackPoints(const TrackPoints&) = default;
-    TrackPoints& operator=(const TrackPoints&) = default;
+    TrackPoints();
+    // Copies the mirror drawing deeply; the copy is connected to nothing.
+    TrackPoints(const TrackPoints& other);
+    TrackPoints& operator=(const TrackPoints& other);
+    // Disconnects from the mirror before it goes, so that no notification
+    // reaches a path being destroyed.
+    ~TrackPoints();
 
     void Reset();
 
@@ -59,21 +72,38 @@ public:
 
     void UpdateFollowPathPoints() const;
 
+    // The mirror drawing, rebuilt first when empty.
+    Zeichna::CDxfDraw& GetTrackDxf();
+    // Rebuilds the mirror polyline from the points; re-reads the points from it.
+    void UpdateTrackDxf();
+    void UpdateTrackPoints();
+    // Connects to the entity list of the mirror's main block; RemoveNotify
+    // disconnects every listener of it.
+    void AddNotify();
+    void RemoveNotify();
+    void PropertyChange(const Tavlin::PropertyChangeEvent& event) override;
+
 private:
     void CalcFastBSpline() const;
     void CalcBSpline(int degree) const;
     void FinishFollowPath() const;
     void ExtendOpenEnds() const;
-    // Drops every point within 0.05 m of the last one kept: what re-reading
-    // the points from an edited polyline does.
-    void DropNearPoints();
     void PointsEdited();
+    // Empties the follow path and removes the mirror polyline.
+    void ClearMirror();
+    Zeichna::CDxfDraw& Drawing();
 
     bool m_bClosed = false;
     uint8_t m_nSplineMode = 1;
+    // Set while the path changes its own mirror, or reads it: notifications
+    // caused meanwhile must not make it re-read the points.
+    bool m_bUpdatingDxf = false;
+    bool m_bUpdatingPoints = false;
     // A build that collapses into one point empties the path, also from a query.
     mutable util::PodVector<Tensa::Vector2d> m_Points;
     // Caches, built by the const queries.
     mutable util::PodVector<FollowPathPoint> m_FollowPath;
     mutable Zeichna::NurbCurve m_Curve;
+    // Made on first use.
+    std::unique_ptr<Zeichna::CDxfDraw> m_pDxf;
 };

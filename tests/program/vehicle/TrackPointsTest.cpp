@@ -1,5 +1,8 @@
 #include "program/vehicle/TrackPoints.h"
 
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/DxfLine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -145,6 +148,65 @@ TEST(TrackPoints, CurvatureFromThreeFollowPointsHasTheTurnsSign)
         EXPECT_DOUBLE_EQ(path.CalcTrackCurv(7), dir);
     }
     EXPECT_EQ(OpenPath({{0, 0}, {0, 1}, {0, 2}}, 3).CalcTrackCurv(1), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+using Tensa::Vector2d;
+
+TEST(TrackPointsMirror, PolylineMirrorsThePathAndEditsComeBack)
+{
+    TrackPoints path;
+    path.SetSplineMode(2);
+    path.SetClosed(true);
+    for (const Vector2d& p : {Vector2d(0, 0), Vector2d(10, 0), Vector2d(10, 10)}) path.AddTrackPoint(p);
+    path.AddNotify();
+    Zeichna::CDxfLine* line = path.GetTrackDxf().GetLineObj(0, false);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetNumPoints(), 3);
+    EXPECT_TRUE(line->IsClosed());
+    EXPECT_EQ(line->GetSplineMode(), 2);
+
+    // Editing the polyline in the drawing changes the path.
+    line->SetPoint(1, Tensa::Vector3f(20, 0, 0));
+    ASSERT_EQ(path.GetNumTrackPoints(), 3u);
+    EXPECT_EQ(path.GetTrackPoint(1).x, 20.0);
+    line->SetClosed(false);
+    EXPECT_FALSE(path.IsClosed());
+    // A vertex within 5 cm of the one before leaves the polyline itself.
+    line->InsertPoint(2, Tensa::Vector3f(20.03f, 0, 0), 0);
+    EXPECT_EQ(path.GetNumTrackPoints(), 3u);
+    EXPECT_EQ(line->GetNumPoints(), 3);
+
+    // Changes of the path never read the points back from a cleared mirror.
+    path.RemoveTrackPoint(0);
+    ASSERT_EQ(path.GetNumTrackPoints(), 2u);
+    EXPECT_EQ(path.GetTrackPoint(0).x, 20.0);
+    EXPECT_EQ(path.GetTrackDxf().GetLineObj(0, false)->GetNumPoints(), 2);
+
+    // A copy has a drawing of its own.
+    const TrackPoints copy(path);
+    path.RemoveNotify();
+    path.RemoveAllTrackPoints();
+    EXPECT_EQ(copy.GetNumTrackPoints(), 2u);
+
+    // Deleting the polyline from the drawing empties the path.
+    TrackPoints other = OpenPath({{0, 0}, {5, 0}, {9, 1}});
+    other.AddNotify();
+    Zeichna::CDxfDraw& dxf = other.GetTrackDxf();
+    dxf.RemoveEntity(dxf.GetLineObj(0, false));
+    EXPECT_EQ(other.GetNumTrackPoints(), 0u);
+    other.RemoveNotify();
+}
+
+TEST(TrackPointsMirror, OnePointHasNoPolyline)
+{
+    TrackPoints path;
+    path.AddTrackPoint({1, 1});
+    EXPECT_EQ(path.GetTrackDxf().GetLineObj(0, false), nullptr);
+    EXPECT_EQ(path.GetNumTrackPoints(), 0u);
 }
 
 } // namespace
