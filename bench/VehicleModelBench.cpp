@@ -13,6 +13,9 @@
 // show that a model step makes none.
 static std::atomic<long> g_allocations{0};
 
+// The replacements pair malloc with free themselves.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n)
 {
     ++g_allocations;
@@ -21,13 +24,14 @@ void* operator new(std::size_t n)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
 constexpr double kDt = 0.001;
 
 // A four-wheel car at 30 m/s that brakes gently with the default tyres and
-// steers onto a straight path 1.5 m to its right with the PID driver.
+// steers onto a straight path 0.5 m to its right with the PID driver.
 CCar& BenchCar()
 {
     g_nCars = 1;
@@ -35,7 +39,12 @@ CCar& BenchCar()
     g_bAirDrag = 0;
     g_dDefMue = 0.8;
     CCar& car = g_Cars[0];
+    // A fresh record for every run of the benchmark.
+    car.~CCar();
+    new (&car) CCar();
     car.SetDefaultValues();
+    // Springs and dampers from the static loads (15 cm deflection).
+    for (CarWheelData& wheel : car.m_WheelData) wheel.stiffness = wheel.damping = 0.0;
     car.m_AxleData.axles = 2;
     car.m_AxleData.axleDist[0] = 2.7;
     car.m_AxleData.track[0] = car.m_AxleData.track[1] = 1.5;
@@ -48,7 +57,7 @@ CCar& BenchCar()
     car.m_dFrontOverhang = 0.9;
     car.m_nTyreModel = 0;
     car.m_AxleData.startVel = {30.0, 0.0, 0.0};
-    car.m_AxleData.startPos = {0.0, 1.5, 0.0};
+    car.m_AxleData.startPos = {0.0, 0.5, 0.55};
     car.UserToModel();
     car.InitStartPosNewSim();
     CNewSeq50 start;
@@ -66,15 +75,17 @@ CCar& BenchCar()
     car.AddTrackPoint({2000.0, 0.0});
     car.GetNumFollowPathPoints();
     car.m_nDriverModel = 2;
-    car.m_PID[1].coeff[0] = 20.0;
+    car.m_PID[1].coeff[0] = 2.0;
     car.ReplaceDataSets();
     return car;
 }
 
+// state.range(0): 1 steers along the path, 0 only brakes.
 void BM_DynamicModelStep(benchmark::State& state)
 {
     TerrainLists terrain;
     CCar& car = BenchCar();
+    if (!state.range(0)) car.RemoveAllTrackPoints();
     // The phase switch at the start stores its marks; the steps after it allocate nothing.
     for (int k = 0; k < 10; ++k) {
         car.ResetSimParams();
@@ -90,8 +101,8 @@ void BM_DynamicModelStep(benchmark::State& state)
     state.counters["allocations_per_step"] =
         benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps));
     state.counters["speed_at_end"] = car.GetDynParams().GetVel().Length();
-    car.FreeAll();
+    state.counters["lateral_offset_at_end"] = car.GetCOGPos().y;
 }
-BENCHMARK(BM_DynamicModelStep)->Iterations(20000);
+BENCHMARK(BM_DynamicModelStep)->Arg(1)->Arg(0)->Iterations(20000);
 
 } // namespace
