@@ -6,6 +6,7 @@
 #include "program/app/AppHelpers.h"
 #include "program/app/DriverRuleBase.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/UserDynamics.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/LibraryEntryPoints.h"
 
@@ -77,11 +78,14 @@ int CColvexApp::InitInstance()
     }
 
     Zeichna::g_LibSettings.LoadDefaults();
+    // The user dynamics library of the program folder, when there is one.
+    LoadDefaultDynamicsLibrary(std::filesystem::path(GetModulePath()));
     return 1;
 }
 
 int CColvexApp::ExitInstance()
 {
+    g_DynLib.Free();
     Zeichna::g_LibSettings.SaveDefaults();
     return CKZVWinApp::ExitInstance();
 }

@@ -244,3 +244,45 @@ TEST_F(TrailerCoupling, SmallCouplingForcesAreIgnored)
 }
 
 } // namespace
+
+namespace {
+
+using TrailerCouplingStart = CarTest;
+
+TEST_F(TrailerCouplingStart, NewStartOfARecorderVehicleMovesItsRecordedData)
+{
+    struct Recorder : ModelServices {
+        Vector3d shift;
+        double turn = 0.0;
+        int calls = 0;
+        void TransformRecorderData(CCar&, const Vector3d& s, double t) override
+        {
+            shift = s;
+            turn = t;
+            ++calls;
+        }
+    } recorder;
+    SetModelServices(&recorder);
+    g_nCars = 1;
+    CCar& car = g_Cars[0];
+    car.ReplaceDataSets();
+    const uint32_t sets = car.GetDataSetCount();
+    car.m_Recorder.flag = 1;
+    car.GetDynParams().SetPos(3, 4, 0);
+    car.GetDynParams().SetPhi(0, 0, 0.25);
+    car.SetNewStart();
+    EXPECT_EQ(recorder.calls, 1);
+    EXPECT_EQ(recorder.shift, Vector3d(3, 4, 0));
+    EXPECT_DOUBLE_EQ(recorder.turn, 0.25);
+    EXPECT_EQ(g_bModified, 0);
+    EXPECT_EQ(car.GetDataSetCount(), sets);
+
+    // Any other vehicle writes its state as the start and marks the project changed.
+    car.m_Recorder.flag = 0;
+    car.SetNewStart();
+    EXPECT_EQ(g_bModified, 1);
+    EXPECT_EQ(car.GetCurrentPos()->pos, Vector3d(3, 4, 0));
+    SetModelServices(nullptr);
+}
+
+} // namespace
