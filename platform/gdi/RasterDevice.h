@@ -43,6 +43,9 @@ private:
     RasterDevice();
 
     class Mask;
+    class BrushSpans;
+    // With the target flushed and a clip that is not empty.
+    void OutlineFlushed(const POINT* pts, size_t count, bool closed, const RECT& clip);
     void ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip);
     void WidePolyline(const POINT* pts, size_t count, bool closed, const RECT& clip);
     void Outline(const POINT* pts, size_t count, bool closed);
