@@ -166,8 +166,10 @@ std::unique_ptr<Zeichna::CDxfDraw> PlanDocument(Plan plan, int n)
         auto* line = new Zeichna::CDxfLine(s.data(), s.size(), false);
         line->SetColor(colours[i & 3]);
         if (plan == Plan::WideMix && i % 10 == 0) {
-            line->SetDefStartWidth(4);
-            line->SetDefEndWidth(4);
+            // Four pixels wide, filled.
+            line->SetLeftWidth(2);
+            line->SetRightWidth(2);
+            line->SetFilled(1);
         }
         draw->AddEntityImpl(line, false);
         ++i;

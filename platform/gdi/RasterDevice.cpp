@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace gdi {
@@ -150,9 +151,19 @@ public:
     {
         surface = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max<int32_t>(box.right - box.left, 1),
                                              std::max<int32_t>(box.bottom - box.top, 1));
-        cr = cairo_create(surface);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        Prepare();
+    }
+    // The same mask in memory the caller keeps from call to call: small fills
+    // come by the thousand.
+    Mask(const RECT& box, std::vector<uint8_t>& memory) : box(box)
+    {
+        const int32_t w = std::max<int32_t>(box.right - box.left, 1), h = std::max<int32_t>(box.bottom - box.top, 1);
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+        const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
+        if (memory.size() < bytes) memory.resize(bytes);
+        std::fill_n(memory.data(), bytes, uint8_t{0});
+        surface = cairo_image_surface_create_for_data(memory.data(), CAIRO_FORMAT_A8, w, h, stride);
+        Prepare();
     }
     ~Mask()
     {
@@ -161,6 +172,13 @@ public:
     }
     Mask(const Mask&) = delete;
     Mask& operator=(const Mask&) = delete;
+
+    void Prepare()
+    {
+        cr = cairo_create(surface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    }
 
     bool Ok() const { return cairo_status(cr) == CAIRO_STATUS_SUCCESS; }
     double X(double x) const { return x - box.left; }
@@ -463,43 +481,9 @@ bool RasterDevice::PolyPolyline(const POINT* pts, const uint32_t* counts, size_t
 bool RasterDevice::PolyPolygon(const POINT* pts, const int32_t* counts, size_t polygons)
 {
     if (!pts || !counts || !Target()) return false;
-    const RECT clip = DeviceClip();
-    Bitmap* target = Target();
     size_t total = 0;
     for (size_t i = 0; i < polygons; ++i) total += static_cast<size_t>(std::max(counts[i], 0));
-    if (m_brush && m_brush->style != BS_NULL && total > 0) {
-        std::vector<POINT> device(total);
-        for (size_t i = 0; i < total; ++i) device[i] = ToDevice(pts[i]);
-        const RECT box = Intersect(clip, BoundsOf(device.data(), total, 0));
-        if (!IsEmpty(box)) {
-            Mask mask(box);
-            if (mask.Ok()) {
-                const RectD safe = Expand(box, 2.0);
-                size_t offset = 0;
-                for (size_t i = 0; i < polygons; ++i) {
-                    const size_t n = static_cast<size_t>(std::max(counts[i], 0));
-                    if (n >= 3) {
-                        const std::vector<PointD> poly = ClipPolygon(device.data() + offset, n, safe);
-                        for (size_t k = 0; k < poly.size(); ++k) {
-                            if (k == 0)
-                                cairo_move_to(mask.cr, mask.X(poly[k].x), mask.Y(poly[k].y));
-                            else
-                                cairo_line_to(mask.cr, mask.X(poly[k].x), mask.Y(poly[k].y));
-                        }
-                        if (!poly.empty()) cairo_close_path(mask.cr);
-                    }
-                    offset += n;
-                }
-                cairo_set_fill_rule(mask.cr, m_fillMode == WINDING ? CAIRO_FILL_RULE_WINDING
-                                                                   : CAIRO_FILL_RULE_EVEN_ODD);
-                cairo_fill(mask.cr);
-                mask.Finish();
-                target->Flush();
-                ApplyBrush(mask, *m_brush, false);
-                target->MarkDirty();
-            }
-        }
-    }
+    if (m_brush && m_brush->style != BS_NULL && total > 0) FillPolygons(pts, counts, polygons, total);
     size_t offset = 0;
     for (size_t i = 0; i < polygons; ++i) {
         const size_t n = static_cast<size_t>(std::max(counts[i], 0));
@@ -507,6 +491,146 @@ bool RasterDevice::PolyPolygon(const POINT* pts, const int32_t* counts, size_t p
         offset += n;
     }
     return true;
+}
+
+void RasterDevice::FillPolygons(const POINT* pts, const int32_t* counts, size_t polygons, size_t total)
+{
+    // Faces, markers and the pieces of wide lines come in thousands of a few
+    // points each: their device points stay on the stack.
+    POINT local[kSmallFigure];
+    std::vector<POINT> heap;
+    POINT* device = local;
+    if (total > kSmallFigure) {
+        heap.resize(total);
+        device = heap.data();
+    }
+    for (size_t i = 0; i < total; ++i) device[i] = ToDevice(pts[i]);
+    const RECT box = Intersect(DeviceClip(), BoundsOf(device, total, 0));
+    if (IsEmpty(box)) return;
+    const RectD safe = Expand(box, 2.0);
+    Bitmap* target = Target();
+    const bool inside = std::all_of(device, device + total, [&](const POINT& p) {
+        return p.x >= safe.left && p.x <= safe.right && p.y >= safe.top && p.y <= safe.bottom;
+    });
+    if (total <= kSmallFigure && inside) {
+        target->Flush();
+        ScanFill(device, counts, polygons, box);
+        target->MarkDirty();
+        return;
+    }
+    // Up to a few thousand pixels the mask lives in memory kept for the next
+    // fill; larger ones are rare and get their own.
+    const int64_t area = static_cast<int64_t>(box.right - box.left) * (box.bottom - box.top);
+    std::optional<Mask> own;
+    if (area <= kKeptMaskArea)
+        own.emplace(box, m_maskMemory);
+    else
+        own.emplace(box);
+    Mask& mask = *own;
+    if (!mask.Ok()) return;
+    size_t offset = 0;
+    for (size_t i = 0; i < polygons; ++i) {
+        const size_t n = static_cast<size_t>(std::max(counts[i], 0));
+        const POINT* poly = device + offset;
+        offset += n;
+        if (n < 3) continue;
+        const bool inside = std::all_of(poly, poly + n, [&](const POINT& p) {
+            return p.x >= safe.left && p.x <= safe.right && p.y >= safe.top && p.y <= safe.bottom;
+        });
+        if (inside) {
+            cairo_move_to(mask.cr, mask.X(poly[0].x), mask.Y(poly[0].y));
+            for (size_t k = 1; k < n; ++k) cairo_line_to(mask.cr, mask.X(poly[k].x), mask.Y(poly[k].y));
+            cairo_close_path(mask.cr);
+            continue;
+        }
+        const std::vector<PointD> cut = ClipPolygon(poly, n, safe);
+        for (size_t k = 0; k < cut.size(); ++k) {
+            if (k == 0)
+                cairo_move_to(mask.cr, mask.X(cut[k].x), mask.Y(cut[k].y));
+            else
+                cairo_line_to(mask.cr, mask.X(cut[k].x), mask.Y(cut[k].y));
+        }
+        if (!cut.empty()) cairo_close_path(mask.cr);
+    }
+    cairo_set_fill_rule(mask.cr, m_fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(mask.cr);
+    mask.Finish();
+    target->Flush();
+    ApplyBrush(mask, *m_brush, false);
+    target->MarkDirty();
+}
+
+void RasterDevice::ScanFill(const POINT* device, const int32_t* counts, size_t polygons, const RECT& box)
+{
+    // The pixels of cairo's unsmoothed fill, found row by row without a mask.
+    // Each row is sampled 127/256 of a pixel below its top; an edge crossing
+    // the sample line at x (in 1/256 pixel, rounded down) starts or ends the
+    // spans at the first pixel whose centre is not left of it; and a gap of
+    // at most one pixel between spans is filled.
+    struct Edge {
+        int64_t x0, y0, dx, dy;
+        int32_t top, bottom; // the rows whose sample lines it crosses
+        int dir;
+    };
+    Edge edges[kSmallFigure];
+    size_t edgeCount = 0;
+    size_t offset = 0;
+    for (size_t i = 0; i < polygons; ++i) {
+        const size_t n = static_cast<size_t>(std::max(counts[i], 0));
+        for (size_t k = 0; n >= 3 && k < n; ++k) {
+            POINT a = device[offset + k], b = device[offset + (k + 1) % n];
+            if (a.y == b.y) continue;
+            const int dir = a.y < b.y ? 1 : -1;
+            if (dir < 0) std::swap(a, b);
+            edges[edgeCount++] = {a.x, a.y, static_cast<int64_t>(b.x) - a.x, static_cast<int64_t>(b.y) - a.y,
+                                  std::max(a.y, box.top), std::min(b.y, box.bottom), dir};
+        }
+        offset += n;
+    }
+    auto floorDiv = [](int64_t num, int64_t den) { // den > 0
+        const int64_t q = num / den;
+        return num % den < 0 ? q - 1 : q;
+    };
+    const PixelRows rows(*Target());
+    const BrushSpans spans(*this, *m_brush, false);
+    struct Crossing {
+        int64_t x; // the first pixel right of the edge
+        int dir;
+    };
+    Crossing crossings[kSmallFigure];
+    for (int32_t y = box.top; y < box.bottom; ++y) {
+        size_t c = 0;
+        for (size_t e = 0; e < edgeCount; ++e) {
+            const Edge& edge = edges[e];
+            if (y < edge.top || y >= edge.bottom) continue;
+            const int64_t x256 = 256 * edge.x0 + floorDiv(((y - edge.y0) * 256 + 127) * edge.dx, edge.dy);
+            // Held inside the box before spans are joined, as the mask's
+            // own width holds them.
+            const int64_t x = std::clamp<int64_t>(-floorDiv(128 - x256, 256), box.left, box.right);
+            const Crossing cross{x, edge.dir};
+            size_t at = c++;
+            for (; at > 0 && crossings[at - 1].x > cross.x; --at) crossings[at] = crossings[at - 1];
+            crossings[at] = cross;
+        }
+        uint32_t* row = rows.Row(y);
+        int winding = 0;
+        bool open = false;
+        int64_t start = 0;
+        auto in = [&] { return m_fillMode == WINDING ? winding != 0 : (winding & 1) != 0; };
+        for (size_t i = 0; i < c; ++i) {
+            const bool was = in();
+            winding += crossings[i].dir;
+            if (!was && in() && !open) {
+                start = crossings[i].x;
+                open = true;
+            } else if (was && !in()) {
+                if (i + 1 < c && crossings[i + 1].x <= crossings[i].x + 1) continue;
+                if (start < crossings[i].x)
+                    spans.Paint(row, y, static_cast<int32_t>(start), static_cast<int32_t>(crossings[i].x));
+                open = false;
+            }
+        }
+    }
 }
 
 bool RasterDevice::FillRect(const RECT& rect, HBRUSH brush)

@@ -8,6 +8,7 @@
 #include "platform/gdi/Device.h"
 
 #include <memory>
+#include <vector>
 
 namespace gdi {
 
@@ -44,6 +45,13 @@ private:
 
     class Mask;
     class BrushSpans;
+    // Polygons of up to this many points lying inside the surface are filled
+    // row by row; others through a coverage mask, kept from call to call up
+    // to an area.
+    static constexpr size_t kSmallFigure = 32;
+    static constexpr int64_t kKeptMaskArea = 1 << 16;
+    void FillPolygons(const POINT* pts, const int32_t* counts, size_t polygons, size_t total);
+    void ScanFill(const POINT* device, const int32_t* counts, size_t polygons, const RECT& box);
     // With the target flushed and a clip that is not empty.
     void OutlineFlushed(const POINT* pts, size_t count, bool closed, const RECT& clip);
     void ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip);
@@ -55,6 +63,7 @@ private:
     void DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_t length, const RECT* box, uint32_t format);
 
     std::unique_ptr<Bitmap> m_buffer;
+    std::vector<uint8_t> m_maskMemory;
 };
 
 } // namespace gdi

@@ -4,8 +4,10 @@
 // same buffers, bit for bit.
 #include "platform/gdi/RasterDevice.h"
 
+#include "platform/gdi/Clipping.h"
 #include "platform/gdi/GdiPatterns.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +39,52 @@ Buffer Snapshot(const RasterDevice& dev)
     b->Flush();
     Buffer out;
     for (int32_t y = 0; y < b->Height(); ++y) out.px.insert(out.px.end(), b->Row(y), b->Row(y) + b->Width());
+    return out;
+}
+
+// The pixels the coverage mask of a polygon fill covers: cairo fills the
+// device polygons, cut to the clip box and two pixels around it, without
+// smoothing into a mask over the box.
+std::vector<uint8_t> MaskCoverage(const std::vector<std::vector<POINT>>& polygons, bool winding, const RECT& clip)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(kW) * kH);
+    int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
+    for (const auto& poly : polygons)
+        for (const POINT& p : poly) {
+            l = std::min<int64_t>(l, p.x);
+            t = std::min<int64_t>(t, p.y);
+            r = std::max<int64_t>(r, p.x + 1);
+            b = std::max<int64_t>(b, p.y + 1);
+        }
+    const RECT box{static_cast<int32_t>(std::max<int64_t>(l, clip.left)), static_cast<int32_t>(std::max<int64_t>(t, clip.top)),
+                   static_cast<int32_t>(std::min<int64_t>(r, clip.right)),
+                   static_cast<int32_t>(std::min<int64_t>(b, clip.bottom))};
+    if (box.right <= box.left || box.bottom <= box.top) return out;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, box.right - box.left, box.bottom - box.top);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const RectD safe = Expand(box, 2.0);
+    for (const auto& poly : polygons) {
+        if (poly.size() < 3) continue;
+        const std::vector<PointD> cut = ClipPolygon(poly.data(), poly.size(), safe);
+        for (size_t k = 0; k < cut.size(); ++k) {
+            if (k == 0)
+                cairo_move_to(cr, cut[k].x - box.left, cut[k].y - box.top);
+            else
+                cairo_line_to(cr, cut[k].x - box.left, cut[k].y - box.top);
+        }
+        if (!cut.empty()) cairo_close_path(cr);
+    }
+    cairo_set_fill_rule(cr, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+    cairo_surface_flush(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    for (int32_t y = box.top; y < box.bottom; ++y)
+        for (int32_t x = box.left; x < box.right; ++x)
+            out[static_cast<size_t>(y) * kW + x] =
+                data[(y - box.top) * cairo_image_surface_get_stride(surface) + (x - box.left)] >= 128;
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
     return out;
 }
 
@@ -369,4 +417,64 @@ TEST(RasterDeviceReference, PatternBlocksMatchThePlainTransferBitForBit)
         }
     DeleteObject(solid);
     DeleteObject(hatched);
+}
+
+TEST(RasterDeviceReference, PolygonFillsCoverTheSamePixelsAsTheMask)
+{
+    // Small figures with many edges through pixel centres (slopes 1, 1/2,
+    // 1/3), figures that cross themselves, several figures in one call, long
+    // edges, figures across the clip and beyond the surface; under both fill
+    // modes.
+    std::vector<std::vector<std::vector<POINT>>> cases = {
+        {{{2, 2}, {12, 2}, {12, 12}, {2, 12}}},
+        {{{0, 0}, {4, 2}, {0, 4}}},
+        {{{5, 1}, {1, 3}, {7, 4}}},
+        {{{3, 3}, {9, 6}, {3, 9}, {9, 0}}},
+        {{{0, 0}, {kW, 0}, {kW, kH}, {0, kH}}, {{10, 10}, {20, 10}, {20, 20}, {10, 20}}},
+        {{{10, 2}, {14, 14}, {2, 6}, {18, 6}, {6, 14}}},
+        {{{30, 5}, {30, 5}, {40, 5}, {35, 5}}},
+        {{{10, 41}, {18, 47}, {16, 46}, {17, 40}, {15, 43}}},       // spans one pixel apart
+        {{{1, 0}, {60, 46}, {0, 46}}, {{60, 0}, {0, 45}, {59, 46}}}, // long edges
+        {{{-30, 20}, {90, 3}, {30, 80}}},                            // beyond every side
+    };
+    Lcg rng;
+    for (int i = 0; i < 600; ++i) {
+        std::vector<std::vector<POINT>> figure(static_cast<size_t>(rng.Next(1, 3)));
+        const int32_t spread = i % 3 == 0 ? 6 : i % 3 == 1 ? 25 : 70;
+        for (auto& poly : figure) {
+            poly.resize(static_cast<size_t>(rng.Next(3, 8)));
+            const POINT c{rng.Next(-5, kW + 5), rng.Next(-5, kH + 5)};
+            for (POINT& p : poly) p = {c.x + rng.Next(-spread, spread), c.y + rng.Next(-spread, spread)};
+        }
+        cases.push_back(figure);
+    }
+    const RECT clips[] = {{0, 0, kW, kH}, {6, 4, 50, 39}, {13, 9, 20, 41}};
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    for (size_t i = 0; i < cases.size(); ++i)
+        for (const RECT& clip : clips)
+            for (int32_t mode : {ALTERNATE, WINDING}) {
+                SCOPED_TRACE("case " + std::to_string(i) + " clip " + std::to_string(clip.left) + " mode " +
+                             std::to_string(mode));
+                State st;
+                st.clip = clip;
+                RasterDevice dev(kW, kH);
+                Prepare(dev, st);
+                dev.SetPolyFillMode(mode);
+                dev.SelectObject(GetStockObject(NULL_PEN));
+                dev.SelectObject(brush);
+                Buffer expected = Snapshot(dev);
+                std::vector<POINT> all;
+                std::vector<int32_t> counts;
+                for (const auto& poly : cases[i]) {
+                    all.insert(all.end(), poly.begin(), poly.end());
+                    counts.push_back(static_cast<int32_t>(poly.size()));
+                }
+                dev.PolyPolygon(all.data(), counts.data(), counts.size());
+                const std::vector<uint8_t> cover = MaskCoverage(cases[i], mode == WINDING, clip);
+                for (size_t k = 0; k < cover.size(); ++k)
+                    if (cover[k]) expected.px[k] = 0xFF010203u;
+                EXPECT_EQ(Differing(Snapshot(dev), expected), 0u);
+                dev.SelectObject(GetStockObject(WHITE_BRUSH));
+            }
+    DeleteObject(brush);
 }
