@@ -54,28 +54,6 @@ RECT BoundsOf(const POINT* pts, size_t count, int64_t margin)
     return {clamp32(l - margin), clamp32(t - margin), clamp32(r + margin + 1), clamp32(b + margin + 1)};
 }
 
-// With a fixed pen or brush colour a raster operation works on each bit of
-// the pixel alone: a bit is kept, flipped, cleared or set. So one pixel p
-// becomes (p & keep) ^ flip; a pixel left alone has keep all ones, flip 0.
-struct PixelOp {
-    uint32_t keep = 0xFFFFFFFFu;
-    uint32_t flip = 0;
-
-    static PixelOp Rop2(int32_t rop, uint32_t color)
-    {
-        const uint32_t zero = ApplyRop2(rop, color, 0), one = ApplyRop2(rop, color, 0xFFFFFF);
-        return {zero ^ one, zero | 0xFF000000u};
-    }
-    // A pattern-only block transfer (the source bits read as 0).
-    static PixelOp Rop3(uint32_t rop, uint32_t pattern)
-    {
-        const uint32_t zero = ApplyRop3(rop, pattern, 0, 0), one = ApplyRop3(rop, pattern, 0, 0xFFFFFF);
-        return {zero ^ one, zero | 0xFF000000u};
-    }
-    uint32_t operator()(uint32_t p) const { return (p & keep) ^ flip; }
-    bool Overwrites() const { return keep == 0; }
-};
-
 // What a brush does along one row: its patterns repeat every 8 pixels, a
 // solid brush is the same op 8 times.
 struct RowTile {
@@ -132,6 +110,11 @@ void ForEachCoveredRun(const uint8_t* cover, int32_t left, int32_t width, Paint&
         if (i > start) paint(left + start, left + i);
     }
 }
+
+constexpr int64_t kNarrowSteps = int64_t{1} << 30;
+
+// Positive numerators and denominators.
+int64_t CeilDiv64(int64_t num, int64_t den) { return (num + den - 1) / den; }
 
 int64_t CeilDiv(__int128 num, int64_t den)
 {
@@ -228,15 +211,24 @@ RECT RasterDevice::SurfaceRect() const
     return {0, 0, t->Width(), t->Height()};
 }
 
-void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip)
+RasterDevice::ThinPen RasterDevice::PrepareThinPen() const
+{
+    ThinPen pen;
+    pen.dash = &GetDashPattern(m_pen->style);
+    pen.on = PixelOp::Rop2(m_rop2, ToPixel(PenColor()));
+    pen.gap = PixelOp::Rop2(m_rop2, ToPixel(m_bkColor));
+    pen.fillGaps = pen.dash->count > 0 && m_bkMode == OPAQUE;
+    for (int k = 0; k < pen.dash->count; ++k) pen.period += pen.dash->lengths[k];
+    return pen;
+}
+
+void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip, const ThinPen& pen)
 {
     const PixelRows rows(*Target());
-    const DashPattern& dash = GetDashPattern(m_pen->style);
-    const PixelOp on = PixelOp::Rop2(m_rop2, ToPixel(PenColor()));
-    const PixelOp gap = PixelOp::Rop2(m_rop2, ToPixel(m_bkColor));
-    const bool fillGaps = dash.count > 0 && m_bkMode == OPAQUE;
-    int64_t period = 0;
-    for (int k = 0; k < dash.count; ++k) period += dash.lengths[k];
+    const DashPattern& dash = *pen.dash;
+    const PixelOp on = pen.on, gap = pen.gap;
+    const bool fillGaps = pen.fillGaps;
+    const int64_t period = pen.period;
     int64_t phase = 0;
     const size_t segments = closed ? count : count - 1;
     for (size_t s = 0; s < segments; ++s) {
@@ -262,10 +254,16 @@ void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, con
         int64_t last = std::min<int64_t>(smaj > 0 ? hi - major0 : major0 - lo, n - 1);
         const int64_t qlo = smin > 0 ? mlo - minor0 : minor0 - mhi;
         const int64_t qhi = smin > 0 ? mhi - minor0 : minor0 - mlo;
+        // Products of two step counts need 128 bits only for lines beyond
+        // the 30-bit range.
+        const bool narrow = n < kNarrowSteps && qlo > -kNarrowSteps && qhi < kNarrowSteps;
         const __int128 twoMaj = 2 * static_cast<__int128>(amaj);
         if (qhi < 0) first = last + 1;
         if (amin == 0) {
             if (qlo > 0) first = last + 1;
+        } else if (first <= last && narrow) {
+            if (qlo > 0) first = std::max(first, CeilDiv64(2 * amaj * qlo - amaj, 2 * amin));
+            last = std::min(last, CeilDiv64(2 * amaj * (qhi + 1) - amaj, 2 * amin) - 1);
         } else if (first <= last) {
             // q >= qlo from the step ceil((2 amaj qlo - amaj) / 2 amin) on, q <= qhi
             // before the step where q reaches qhi + 1.
@@ -273,9 +271,16 @@ void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, con
             last = std::min(last, CeilDiv(twoMaj * (static_cast<__int128>(qhi) + 1) - amaj, 2 * amin) - 1);
         }
         if (first <= last) {
-            const __int128 num = static_cast<__int128>(2) * first * amin + amaj;
-            const int64_t q = static_cast<int64_t>(num / twoMaj);
-            int64_t error = static_cast<int64_t>(num % twoMaj);
+            int64_t q, error;
+            if (narrow) {
+                const int64_t num = 2 * first * amin + amaj;
+                q = num / (2 * amaj);
+                error = num % (2 * amaj);
+            } else {
+                const __int128 num = static_cast<__int128>(2) * first * amin + amaj;
+                q = static_cast<int64_t>(num / twoMaj);
+                error = static_cast<int64_t>(num % twoMaj);
+            }
             const int64_t major = major0 + smaj * first, minor = minor0 + smin * q;
             const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
             uint32_t* const base = rows.base;
@@ -359,16 +364,11 @@ void RasterDevice::Outline(const POINT* pts, size_t count, bool closed)
     const RECT clip = DeviceClip();
     if (IsEmpty(clip)) return;
     Target()->Flush();
-    OutlineFlushed(pts, count, closed, clip);
-    Target()->MarkDirty();
-}
-
-void RasterDevice::OutlineFlushed(const POINT* pts, size_t count, bool closed, const RECT& clip)
-{
     if (m_pen->width <= 1)
-        ThinPolyline(pts, count, closed, clip);
+        ThinPolyline(pts, count, closed, clip, PrepareThinPen());
     else
         WidePolyline(pts, count, closed, clip);
+    Target()->MarkDirty();
 }
 
 void RasterDevice::ApplyPen(const Mask& mask)
@@ -467,11 +467,18 @@ bool RasterDevice::PolyPolyline(const POINT* pts, const uint32_t* counts, size_t
     if (!pts || !counts || !target) return false;
     const RECT clip = DeviceClip();
     if (!m_pen || m_pen->style == PS_NULL || IsEmpty(clip)) return true;
-    // The surface is handed over once for the whole batch.
+    // The surface and the pen are prepared once for the whole batch.
     target->Flush();
+    const bool thin = m_pen->width <= 1;
+    const ThinPen pen = thin ? PrepareThinPen() : ThinPen{};
     size_t offset = 0;
     for (size_t i = 0; i < polylines; ++i) {
-        if (counts[i] >= 2) OutlineFlushed(pts + offset, counts[i], false, clip);
+        if (counts[i] >= 2) {
+            if (thin)
+                ThinPolyline(pts + offset, counts[i], false, clip, pen);
+            else
+                WidePolyline(pts + offset, counts[i], false, clip);
+        }
         offset += counts[i];
     }
     target->MarkDirty();
