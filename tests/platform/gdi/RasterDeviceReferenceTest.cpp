@@ -242,6 +242,9 @@ std::vector<std::vector<POINT>> Figures()
         {{-2000000000, -1999999990}, {2000000000, 2000000030}},
         {{17, kMax}, {18, kMin}},                       // nearly vertical over 2^32 steps
         {{kMin, kMin}, {kMax, kMax}, {kMin, kMax}},
+        {{-1073741000, 3}, {1000, 40}},                 // just inside and just beyond 2^30 steps
+        {{-1073742000, 44}, {1000, 2}},
+        {{30, -1073741900}, {2, 1000}},
     };
     Lcg rng;
     for (int i = 0; i < 60; ++i) {
