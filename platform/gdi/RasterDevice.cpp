@@ -574,10 +574,14 @@ void RasterDevice::ScanFill(const POINT* device, const int32_t* counts, size_t p
     // the sample line at x (in 1/256 pixel, rounded down) starts or ends the
     // spans at the first pixel whose centre is not left of it; and a gap of
     // at most one pixel between spans is filled.
+    // Along an edge its crossing (x0 + dx (s - y0) / dy, in 1/256 pixel at
+    // the sample line s) is stepped exactly: a quotient and a remainder over
+    // dy, moved by 256 dx / dy from row to row.
     struct Edge {
         int64_t x0, y0, dx, dy;
         int32_t top, bottom; // the rows whose sample lines it crosses
         int dir;
+        int64_t quo = 0, rem = 0, stepQuo = 0, stepRem = 0;
     };
     Edge edges[kSmallFigure];
     size_t edgeCount = 0;
@@ -598,6 +602,14 @@ void RasterDevice::ScanFill(const POINT* device, const int32_t* counts, size_t p
         const int64_t q = num / den;
         return num % den < 0 ? q - 1 : q;
     };
+    for (size_t e = 0; e < edgeCount; ++e) {
+        Edge& edge = edges[e];
+        const int64_t num = ((edge.top - edge.y0) * 256 + 127) * edge.dx;
+        edge.quo = floorDiv(num, edge.dy);
+        edge.rem = num - edge.quo * edge.dy;
+        edge.stepQuo = floorDiv(256 * edge.dx, edge.dy);
+        edge.stepRem = 256 * edge.dx - edge.stepQuo * edge.dy;
+    }
     const PixelRows rows(*Target());
     const BrushSpans spans(*this, *m_brush, false);
     struct Crossing {
@@ -608,9 +620,15 @@ void RasterDevice::ScanFill(const POINT* device, const int32_t* counts, size_t p
     for (int32_t y = box.top; y < box.bottom; ++y) {
         size_t c = 0;
         for (size_t e = 0; e < edgeCount; ++e) {
-            const Edge& edge = edges[e];
+            Edge& edge = edges[e];
             if (y < edge.top || y >= edge.bottom) continue;
-            const int64_t x256 = 256 * edge.x0 + floorDiv(((y - edge.y0) * 256 + 127) * edge.dx, edge.dy);
+            const int64_t x256 = 256 * edge.x0 + edge.quo;
+            edge.quo += edge.stepQuo;
+            edge.rem += edge.stepRem;
+            if (edge.rem >= edge.dy) {
+                edge.rem -= edge.dy;
+                ++edge.quo;
+            }
             // Held inside the box before spans are joined, as the mask's
             // own width holds them.
             const int64_t x = std::clamp<int64_t>(-floorDiv(128 - x256, 256), box.left, box.right);
