@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace gdi {
@@ -53,17 +54,74 @@ RECT BoundsOf(const POINT* pts, size_t count, int64_t margin)
     return {clamp32(l - margin), clamp32(t - margin), clamp32(r + margin + 1), clamp32(b + margin + 1)};
 }
 
-bool DashOn(const DashPattern& dash, int64_t pixel)
-{
-    if (dash.count == 0) return true;
-    int total = 0;
-    for (int i = 0; i < dash.count; ++i) total += dash.lengths[i];
-    int64_t pos = pixel % total;
-    for (int i = 0; i < dash.count; ++i) {
-        if (pos < dash.lengths[i]) return (i & 1) == 0;
-        pos -= dash.lengths[i];
+// What a brush does along one row: its patterns repeat every 8 pixels, a
+// solid brush is the same op 8 times.
+struct RowTile {
+    uint32_t keep[8];
+    uint32_t flip[8];
+    bool fill = false; // one colour written over every pixel
+
+    void Set(int j, const PixelOp& op)
+    {
+        keep[j] = op.keep;
+        flip[j] = op.flip;
     }
-    return true;
+    void Finish()
+    {
+        fill = true;
+        for (int j = 0; j < 8; ++j) fill = fill && keep[j] == 0 && flip[j] == flip[0];
+    }
+    // Pixels x0 to x1 - 1 of the row; x counts from the device's left edge.
+    void Apply(uint32_t* row, int32_t x0, int32_t x1) const
+    {
+        if (fill) {
+            std::fill(row + x0, row + x1, flip[0]);
+            return;
+        }
+        int32_t x = x0;
+        for (; x < x1 && (x & 7); ++x) row[x] = (row[x] & keep[x & 7]) ^ flip[x & 7];
+        for (; x + 8 <= x1; x += 8)
+            for (int j = 0; j < 8; ++j) row[x + j] = (row[x + j] & keep[j]) ^ flip[j];
+        for (; x < x1; ++x) row[x] = (row[x] & keep[x & 7]) ^ flip[x & 7];
+    }
+};
+
+// The rows of a bitmap's pixels for loops that step through them.
+struct PixelRows {
+    explicit PixelRows(const Bitmap& b)
+        : base(b.Row(0)), stride(cairo_image_surface_get_stride(b.Surface()) / static_cast<ptrdiff_t>(4))
+    {
+    }
+    uint32_t* Row(int32_t y) const { return base + y * stride; }
+    uint32_t* base;
+    ptrdiff_t stride; // in pixels
+};
+
+// Ascending runs of covered pixels (coverage of at least a half) in a row of
+// a mask that starts at device column left.
+template <class Paint>
+void ForEachCoveredRun(const uint8_t* cover, int32_t left, int32_t width, Paint&& paint)
+{
+    int32_t i = 0;
+    while (i < width) {
+        while (i < width && cover[i] < 128) ++i;
+        const int32_t start = i;
+        while (i < width && cover[i] >= 128) ++i;
+        if (i > start) paint(left + start, left + i);
+    }
+}
+
+constexpr int64_t kNarrowSteps = int64_t{1} << 30;
+
+// Positive numerators and denominators.
+int64_t CeilDiv64(int64_t num, int64_t den) { return (num + den - 1) / den; }
+
+int64_t CeilDiv(__int128 num, int64_t den)
+{
+    // Positive numerators only; the result may exceed 64 bits, so it is held
+    // at the bound of any step count.
+    const __int128 q = (num + den - 1) / den;
+    return q > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(q);
 }
 
 } // namespace
@@ -76,9 +134,19 @@ public:
     {
         surface = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max<int32_t>(box.right - box.left, 1),
                                              std::max<int32_t>(box.bottom - box.top, 1));
-        cr = cairo_create(surface);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        Prepare();
+    }
+    // The same mask in memory the caller keeps from call to call: small fills
+    // come by the thousand.
+    Mask(const RECT& box, std::vector<uint8_t>& memory) : box(box)
+    {
+        const int32_t w = std::max<int32_t>(box.right - box.left, 1), h = std::max<int32_t>(box.bottom - box.top, 1);
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+        const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
+        if (memory.size() < bytes) memory.resize(bytes);
+        std::fill_n(memory.data(), bytes, uint8_t{0});
+        surface = cairo_image_surface_create_for_data(memory.data(), CAIRO_FORMAT_A8, w, h, stride);
+        Prepare();
     }
     ~Mask()
     {
@@ -88,15 +156,24 @@ public:
     Mask(const Mask&) = delete;
     Mask& operator=(const Mask&) = delete;
 
+    void Prepare()
+    {
+        cr = cairo_create(surface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    }
+
     bool Ok() const { return cairo_status(cr) == CAIRO_STATUS_SUCCESS; }
     double X(double x) const { return x - box.left; }
     double Y(double y) const { return y - box.top; }
     // Call after drawing.
     void Finish() const { cairo_surface_flush(surface); }
-    uint8_t At(int32_t x, int32_t y) const
+    uint8_t At(int32_t x, int32_t y) const { return CoverRow(y)[x - box.left]; }
+    // The coverage of device row y, from the box's left column.
+    const uint8_t* CoverRow(int32_t y) const
     {
-        return cairo_image_surface_get_data(surface)[(y - box.top) * cairo_image_surface_get_stride(surface) +
-                                                     (x - box.left)];
+        return cairo_image_surface_get_data(surface) +
+               static_cast<ptrdiff_t>(y - box.top) * cairo_image_surface_get_stride(surface);
     }
 
     RECT box;
@@ -134,13 +211,24 @@ RECT RasterDevice::SurfaceRect() const
     return {0, 0, t->Width(), t->Height()};
 }
 
-void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip)
+RasterDevice::ThinPen RasterDevice::PrepareThinPen() const
 {
-    Bitmap* target = Target();
-    const DashPattern& dash = GetDashPattern(m_pen->style);
-    const uint32_t color = ToPixel(PenColor());
-    const uint32_t gap = ToPixel(m_bkColor);
-    const bool fillGaps = dash.count > 0 && m_bkMode == OPAQUE;
+    ThinPen pen;
+    pen.dash = &GetDashPattern(m_pen->style);
+    pen.on = PixelOp::Rop2(m_rop2, ToPixel(PenColor()));
+    pen.gap = PixelOp::Rop2(m_rop2, ToPixel(m_bkColor));
+    pen.fillGaps = pen.dash->count > 0 && m_bkMode == OPAQUE;
+    for (int k = 0; k < pen.dash->count; ++k) pen.period += pen.dash->lengths[k];
+    return pen;
+}
+
+void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip, const ThinPen& pen)
+{
+    const PixelRows rows(*Target());
+    const DashPattern& dash = *pen.dash;
+    const PixelOp on = pen.on, gap = pen.gap;
+    const bool fillGaps = pen.fillGaps;
+    const int64_t period = pen.period;
     int64_t phase = 0;
     const size_t segments = closed ? count : count - 1;
     for (size_t s = 0; s < segments; ++s) {
@@ -150,6 +238,8 @@ void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, con
         const int64_t adx = std::abs(dx), ady = std::abs(dy);
         const int64_t n = std::max(adx, ady);
         if (n == 0) continue;
+        // Step i lies at major0 + smaj * i across the major axis and at
+        // minor0 + smin * floor((2 i amin + amaj) / (2 amaj)) across the other.
         const bool xMajor = adx >= ady;
         const int64_t major0 = xMajor ? a.x : a.y;
         const int64_t minor0 = xMajor ? a.y : a.x;
@@ -158,23 +248,83 @@ void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, con
         const int64_t amaj = xMajor ? adx : ady, amin = xMajor ? ady : adx;
         const int64_t lo = xMajor ? clip.left : clip.top, hi = (xMajor ? clip.right : clip.bottom) - 1;
         const int64_t mlo = xMajor ? clip.top : clip.left, mhi = (xMajor ? clip.bottom : clip.right) - 1;
-        // Steps whose major coordinate lies in the clip; the others are skipped
-        // without walking them, so the dash phase still counts them.
-        int64_t first = smaj > 0 ? lo - major0 : major0 - hi;
-        int64_t last = smaj > 0 ? hi - major0 : major0 - lo;
-        first = std::max<int64_t>(first, 0);
-        last = std::min<int64_t>(last, n - 1);
-        for (int64_t i = first; i <= last; ++i) {
-            const __int128 num = static_cast<__int128>(2) * i * amin + amaj;
-            const int64_t minor = minor0 + smin * static_cast<int64_t>(num / (2 * static_cast<__int128>(amaj)));
-            if (minor < mlo || minor > mhi) continue;
-            const bool on = DashOn(dash, phase + i);
-            if (!on && !fillGaps) continue;
-            const int64_t major = major0 + smaj * i;
-            const int32_t x = static_cast<int32_t>(xMajor ? major : minor);
-            const int32_t y = static_cast<int32_t>(xMajor ? minor : major);
-            uint32_t& p = target->Row(y)[x];
-            p = 0xFF000000u | ApplyRop2(m_rop2, on ? color : gap, p & 0xFFFFFF);
+        // The steps inside the clip, solved once: the major coordinate gives
+        // one range, the minor offset q another (q only grows with i).
+        int64_t first = std::max<int64_t>(smaj > 0 ? lo - major0 : major0 - hi, 0);
+        int64_t last = std::min<int64_t>(smaj > 0 ? hi - major0 : major0 - lo, n - 1);
+        const int64_t qlo = smin > 0 ? mlo - minor0 : minor0 - mhi;
+        const int64_t qhi = smin > 0 ? mhi - minor0 : minor0 - mlo;
+        // Products of two step counts need 128 bits only for lines beyond
+        // the 30-bit range.
+        const bool narrow = n < kNarrowSteps && qlo > -kNarrowSteps && qhi < kNarrowSteps;
+        const __int128 twoMaj = 2 * static_cast<__int128>(amaj);
+        if (qhi < 0) first = last + 1;
+        if (amin == 0) {
+            if (qlo > 0) first = last + 1;
+        } else if (first <= last && narrow) {
+            if (qlo > 0) first = std::max(first, CeilDiv64(2 * amaj * qlo - amaj, 2 * amin));
+            last = std::min(last, CeilDiv64(2 * amaj * (qhi + 1) - amaj, 2 * amin) - 1);
+        } else if (first <= last) {
+            // q >= qlo from the step ceil((2 amaj qlo - amaj) / 2 amin) on, q <= qhi
+            // before the step where q reaches qhi + 1.
+            if (qlo > 0) first = std::max(first, CeilDiv(twoMaj * qlo - amaj, 2 * amin));
+            last = std::min(last, CeilDiv(twoMaj * (static_cast<__int128>(qhi) + 1) - amaj, 2 * amin) - 1);
+        }
+        if (first <= last) {
+            int64_t q, error;
+            if (narrow) {
+                const int64_t num = 2 * first * amin + amaj;
+                q = num / (2 * amaj);
+                error = num % (2 * amaj);
+            } else {
+                const __int128 num = static_cast<__int128>(2) * first * amin + amaj;
+                q = static_cast<int64_t>(num / twoMaj);
+                error = static_cast<int64_t>(num % twoMaj);
+            }
+            const int64_t major = major0 + smaj * first, minor = minor0 + smin * q;
+            const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+            uint32_t* const base = rows.base;
+            ptrdiff_t at = static_cast<ptrdiff_t>(y) * rows.stride + static_cast<ptrdiff_t>(x);
+            const ptrdiff_t majorStep = xMajor ? smaj : smaj * rows.stride;
+            const ptrdiff_t minorStep = xMajor ? smin * rows.stride : smin;
+            const int64_t rise = 2 * amin, limit = 2 * amaj;
+            int64_t steps = last - first + 1;
+            // Without a branch: the minor steps of a slanted line are too
+            // irregular to predict.
+            auto advance = [&] {
+                error += rise;
+                const int64_t carry = -static_cast<int64_t>(error >= limit);
+                error -= limit & carry;
+                at += majorStep + (minorStep & carry);
+            };
+            if (dash.count == 0 && on.Overwrites()) {
+                for (; steps > 0; --steps) {
+                    base[at] = on.flip;
+                    advance();
+                }
+            } else if (dash.count == 0) {
+                for (; steps > 0; --steps) {
+                    base[at] = on(base[at]);
+                    advance();
+                }
+            } else {
+                // Where in the dash pattern the first step falls.
+                int64_t pos = (phase + first) % period;
+                int k = 0;
+                while (pos >= dash.lengths[k]) pos -= dash.lengths[k++];
+                int64_t left = dash.lengths[k] - pos;
+                for (; steps > 0; --steps) {
+                    if ((k & 1) == 0)
+                        base[at] = on(base[at]);
+                    else if (fillGaps)
+                        base[at] = gap(base[at]);
+                    advance();
+                    if (--left == 0) {
+                        k = k + 1 == dash.count ? 0 : k + 1;
+                        left = dash.lengths[k];
+                    }
+                }
+            }
         }
         phase += n;
     }
@@ -215,7 +365,7 @@ void RasterDevice::Outline(const POINT* pts, size_t count, bool closed)
     if (IsEmpty(clip)) return;
     Target()->Flush();
     if (m_pen->width <= 1)
-        ThinPolyline(pts, count, closed, clip);
+        ThinPolyline(pts, count, closed, clip, PrepareThinPen());
     else
         WidePolyline(pts, count, closed, clip);
     Target()->MarkDirty();
@@ -223,109 +373,124 @@ void RasterDevice::Outline(const POINT* pts, size_t count, bool closed)
 
 void RasterDevice::ApplyPen(const Mask& mask)
 {
-    Bitmap* target = Target();
-    const uint32_t color = ToPixel(PenColor());
+    const PixelRows rows(*Target());
+    const PixelOp op = PixelOp::Rop2(m_rop2, ToPixel(PenColor()));
+    const int32_t width = mask.box.right - mask.box.left;
     for (int32_t y = mask.box.top; y < mask.box.bottom; ++y) {
-        uint32_t* row = target->Row(y);
-        for (int32_t x = mask.box.left; x < mask.box.right; ++x)
-            if (mask.At(x, y) >= 128) row[x] = 0xFF000000u | ApplyRop2(m_rop2, color, row[x] & 0xFFFFFF);
+        uint32_t* row = rows.Row(y);
+        ForEachCoveredRun(mask.CoverRow(y), mask.box.left, width, [&](int32_t x0, int32_t x1) {
+            for (int32_t x = x0; x < x1; ++x) row[x] = op(row[x]);
+        });
     }
 }
 
-void RasterDevice::ApplyBrush(const Mask& mask, const Brush& brush, bool plainCopy)
-{
-    Bitmap* target = Target();
-    const int32_t rop = plainCopy ? R2_COPYPEN : m_rop2;
-    const uint32_t color = ToPixel(BrushColor(brush));
-    const uint32_t bk = ToPixel(m_bkColor);
-    const uint32_t text = ToPixel(m_textColor);
-    const bool opaque = m_bkMode == OPAQUE;
-    const uint8_t* hatch = brush.style == BS_HATCHED ? GetHatchPattern(brush.hatch) : nullptr;
-    const POINT origin = ToDevice({0, 0});
-    for (int32_t y = mask.box.top; y < mask.box.bottom; ++y) {
-        uint32_t* row = target->Row(y);
-        for (int32_t x = mask.box.left; x < mask.box.right; ++x) {
-            if (mask.At(x, y) < 128) continue;
-            uint32_t c = color;
-            if (hatch) {
-                if (!HatchPixel(hatch, x, y)) {
-                    if (!opaque) continue;
-                    c = bk;
-                }
-            } else if (brush.style == BS_PATTERN) {
-                if (brush.pattern.empty()) continue;
-                const int32_t px = ((x - origin.x) % brush.patternWidth + brush.patternWidth) % brush.patternWidth;
-                const int32_t py = ((y - origin.y) % brush.patternHeight + brush.patternHeight) % brush.patternHeight;
-                const uint32_t p = brush.pattern[static_cast<size_t>(py) * brush.patternWidth + px];
-                if (brush.patternMono) {
-                    // Black pattern pixels take the text colour, white ones the
-                    // background colour when the background is opaque.
-                    if (p == 0) {
-                        c = text;
-                    } else {
-                        if (!opaque) continue;
-                        c = bk;
-                    }
+// A brush over spans of rows: hatches and solid brushes go through a tile of
+// eight pixel ops per row, pattern bitmaps pixel by pixel.
+class RasterDevice::BrushSpans {
+public:
+    BrushSpans(const RasterDevice& dev, const Brush& brush, bool plainCopy)
+        : m_brush(brush), m_rop(plainCopy ? R2_COPYPEN : dev.m_rop2), m_color(ToPixel(dev.BrushColor(brush))),
+          m_bk(ToPixel(dev.m_bkColor)), m_text(ToPixel(dev.m_textColor)), m_opaque(dev.m_bkMode == OPAQUE),
+          m_hatch(brush.style == BS_HATCHED ? GetHatchPattern(brush.hatch) : nullptr),
+          m_origin(dev.ToDevice({0, 0}))
+    {
+        const PixelOp fg = PixelOp::Rop2(m_rop, m_color);
+        const PixelOp bg = m_opaque ? PixelOp::Rop2(m_rop, m_bk) : PixelOp{};
+        if (m_hatch) {
+            for (int r = 0; r < 8; ++r) {
+                for (int j = 0; j < 8; ++j) m_tiles[r].Set(j, HatchPixel(m_hatch, j, r) ? fg : bg);
+                m_tiles[r].Finish();
+            }
+        } else {
+            for (int j = 0; j < 8; ++j) m_tiles[0].Set(j, fg);
+            m_tiles[0].Finish();
+        }
+    }
+
+    void Paint(uint32_t* row, int32_t y, int32_t x0, int32_t x1) const
+    {
+        if (m_brush.style == BS_PATTERN)
+            PaintPattern(row, y, x0, x1);
+        else
+            m_tiles[m_hatch ? (y & 7) : 0].Apply(row, x0, x1);
+    }
+
+private:
+    void PaintPattern(uint32_t* row, int32_t y, int32_t x0, int32_t x1) const
+    {
+        const Brush& brush = m_brush;
+        if (brush.pattern.empty()) return;
+        const int32_t py = ((y - m_origin.y) % brush.patternHeight + brush.patternHeight) % brush.patternHeight;
+        const uint32_t* line = brush.pattern.data() + static_cast<size_t>(py) * brush.patternWidth;
+        for (int32_t x = x0; x < x1; ++x) {
+            const int32_t px = ((x - m_origin.x) % brush.patternWidth + brush.patternWidth) % brush.patternWidth;
+            const uint32_t p = line[px];
+            uint32_t c = p;
+            if (brush.patternMono) {
+                // Black pattern pixels take the text colour, white ones the
+                // background colour when the background is opaque.
+                if (p == 0) {
+                    c = m_text;
                 } else {
-                    c = p;
+                    if (!m_opaque) continue;
+                    c = m_bk;
                 }
             }
-            row[x] = 0xFF000000u | ApplyRop2(rop, c, row[x] & 0xFFFFFF);
+            row[x] = 0xFF000000u | ApplyRop2(m_rop, c, row[x] & 0xFFFFFF);
         }
+    }
+
+    const Brush& m_brush;
+    const int32_t m_rop;
+    const uint32_t m_color, m_bk, m_text;
+    const bool m_opaque;
+    const uint8_t* m_hatch;
+    const POINT m_origin;
+    RowTile m_tiles[8];
+};
+
+void RasterDevice::ApplyBrush(const Mask& mask, const Brush& brush, bool plainCopy)
+{
+    const PixelRows rows(*Target());
+    const BrushSpans spans(*this, brush, plainCopy);
+    const int32_t width = mask.box.right - mask.box.left;
+    for (int32_t y = mask.box.top; y < mask.box.bottom; ++y) {
+        uint32_t* row = rows.Row(y);
+        ForEachCoveredRun(mask.CoverRow(y), mask.box.left, width,
+                          [&](int32_t x0, int32_t x1) { spans.Paint(row, y, x0, x1); });
     }
 }
 
 bool RasterDevice::PolyPolyline(const POINT* pts, const uint32_t* counts, size_t polylines)
 {
-    if (!pts || !counts || !Target()) return false;
+    Bitmap* target = Target();
+    if (!pts || !counts || !target) return false;
+    const RECT clip = DeviceClip();
+    if (!m_pen || m_pen->style == PS_NULL || IsEmpty(clip)) return true;
+    // The surface and the pen are prepared once for the whole batch.
+    target->Flush();
+    const bool thin = m_pen->width <= 1;
+    const ThinPen pen = thin ? PrepareThinPen() : ThinPen{};
     size_t offset = 0;
     for (size_t i = 0; i < polylines; ++i) {
-        if (counts[i] >= 2) Outline(pts + offset, counts[i], false);
+        if (counts[i] >= 2) {
+            if (thin)
+                ThinPolyline(pts + offset, counts[i], false, clip, pen);
+            else
+                WidePolyline(pts + offset, counts[i], false, clip);
+        }
         offset += counts[i];
     }
+    target->MarkDirty();
     return true;
 }
 
 bool RasterDevice::PolyPolygon(const POINT* pts, const int32_t* counts, size_t polygons)
 {
     if (!pts || !counts || !Target()) return false;
-    const RECT clip = DeviceClip();
-    Bitmap* target = Target();
     size_t total = 0;
     for (size_t i = 0; i < polygons; ++i) total += static_cast<size_t>(std::max(counts[i], 0));
-    if (m_brush && m_brush->style != BS_NULL && total > 0) {
-        std::vector<POINT> device(total);
-        for (size_t i = 0; i < total; ++i) device[i] = ToDevice(pts[i]);
-        const RECT box = Intersect(clip, BoundsOf(device.data(), total, 0));
-        if (!IsEmpty(box)) {
-            Mask mask(box);
-            if (mask.Ok()) {
-                const RectD safe = Expand(box, 2.0);
-                size_t offset = 0;
-                for (size_t i = 0; i < polygons; ++i) {
-                    const size_t n = static_cast<size_t>(std::max(counts[i], 0));
-                    if (n >= 3) {
-                        const std::vector<PointD> poly = ClipPolygon(device.data() + offset, n, safe);
-                        for (size_t k = 0; k < poly.size(); ++k) {
-                            if (k == 0)
-                                cairo_move_to(mask.cr, mask.X(poly[k].x), mask.Y(poly[k].y));
-                            else
-                                cairo_line_to(mask.cr, mask.X(poly[k].x), mask.Y(poly[k].y));
-                        }
-                        if (!poly.empty()) cairo_close_path(mask.cr);
-                    }
-                    offset += n;
-                }
-                cairo_set_fill_rule(mask.cr, m_fillMode == WINDING ? CAIRO_FILL_RULE_WINDING
-                                                                   : CAIRO_FILL_RULE_EVEN_ODD);
-                cairo_fill(mask.cr);
-                mask.Finish();
-                target->Flush();
-                ApplyBrush(mask, *m_brush, false);
-                target->MarkDirty();
-            }
-        }
-    }
+    if (m_brush && m_brush->style != BS_NULL && total > 0) FillPolygons(pts, counts, polygons, total);
     size_t offset = 0;
     for (size_t i = 0; i < polygons; ++i) {
         const size_t n = static_cast<size_t>(std::max(counts[i], 0));
@@ -333,6 +498,164 @@ bool RasterDevice::PolyPolygon(const POINT* pts, const int32_t* counts, size_t p
         offset += n;
     }
     return true;
+}
+
+void RasterDevice::FillPolygons(const POINT* pts, const int32_t* counts, size_t polygons, size_t total)
+{
+    // Faces, markers and the pieces of wide lines come in thousands of a few
+    // points each: their device points stay on the stack.
+    POINT local[kSmallFigure];
+    std::vector<POINT> heap;
+    POINT* device = local;
+    if (total > kSmallFigure) {
+        heap.resize(total);
+        device = heap.data();
+    }
+    for (size_t i = 0; i < total; ++i) device[i] = ToDevice(pts[i]);
+    const RECT box = Intersect(DeviceClip(), BoundsOf(device, total, 0));
+    if (IsEmpty(box)) return;
+    const RectD safe = Expand(box, 2.0);
+    Bitmap* target = Target();
+    const bool inside = std::all_of(device, device + total, [&](const POINT& p) {
+        return p.x >= safe.left && p.x <= safe.right && p.y >= safe.top && p.y <= safe.bottom;
+    });
+    if (total <= kSmallFigure && inside) {
+        target->Flush();
+        ScanFill(device, counts, polygons, box);
+        target->MarkDirty();
+        return;
+    }
+    // Up to a few thousand pixels the mask lives in memory kept for the next
+    // fill; larger ones are rare and get their own.
+    const int64_t area = static_cast<int64_t>(box.right - box.left) * (box.bottom - box.top);
+    std::optional<Mask> own;
+    if (area <= kKeptMaskArea)
+        own.emplace(box, m_maskMemory);
+    else
+        own.emplace(box);
+    Mask& mask = *own;
+    if (!mask.Ok()) return;
+    size_t offset = 0;
+    for (size_t i = 0; i < polygons; ++i) {
+        const size_t n = static_cast<size_t>(std::max(counts[i], 0));
+        const POINT* poly = device + offset;
+        offset += n;
+        if (n < 3) continue;
+        const bool inside = std::all_of(poly, poly + n, [&](const POINT& p) {
+            return p.x >= safe.left && p.x <= safe.right && p.y >= safe.top && p.y <= safe.bottom;
+        });
+        if (inside) {
+            cairo_move_to(mask.cr, mask.X(poly[0].x), mask.Y(poly[0].y));
+            for (size_t k = 1; k < n; ++k) cairo_line_to(mask.cr, mask.X(poly[k].x), mask.Y(poly[k].y));
+            cairo_close_path(mask.cr);
+            continue;
+        }
+        const std::vector<PointD> cut = ClipPolygon(poly, n, safe);
+        for (size_t k = 0; k < cut.size(); ++k) {
+            if (k == 0)
+                cairo_move_to(mask.cr, mask.X(cut[k].x), mask.Y(cut[k].y));
+            else
+                cairo_line_to(mask.cr, mask.X(cut[k].x), mask.Y(cut[k].y));
+        }
+        if (!cut.empty()) cairo_close_path(mask.cr);
+    }
+    cairo_set_fill_rule(mask.cr, m_fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(mask.cr);
+    mask.Finish();
+    target->Flush();
+    ApplyBrush(mask, *m_brush, false);
+    target->MarkDirty();
+}
+
+void RasterDevice::ScanFill(const POINT* device, const int32_t* counts, size_t polygons, const RECT& box)
+{
+    // The pixels of cairo's unsmoothed fill, found row by row without a mask.
+    // Each row is sampled 127/256 of a pixel below its top; an edge crossing
+    // the sample line at x (in 1/256 pixel, rounded down) starts or ends the
+    // spans at the first pixel whose centre is not left of it; and a gap of
+    // at most one pixel between spans is filled.
+    // Along an edge its crossing (x0 + dx (s - y0) / dy, in 1/256 pixel at
+    // the sample line s) is stepped exactly: a quotient and a remainder over
+    // dy, moved by 256 dx / dy from row to row.
+    struct Edge {
+        int64_t x0, y0, dx, dy;
+        int32_t top, bottom; // the rows whose sample lines it crosses
+        int dir;
+        int64_t quo = 0, rem = 0, stepQuo = 0, stepRem = 0;
+    };
+    Edge edges[kSmallFigure];
+    size_t edgeCount = 0;
+    size_t offset = 0;
+    for (size_t i = 0; i < polygons; ++i) {
+        const size_t n = static_cast<size_t>(std::max(counts[i], 0));
+        for (size_t k = 0; n >= 3 && k < n; ++k) {
+            POINT a = device[offset + k], b = device[offset + (k + 1) % n];
+            if (a.y == b.y) continue;
+            const int dir = a.y < b.y ? 1 : -1;
+            if (dir < 0) std::swap(a, b);
+            edges[edgeCount++] = {a.x, a.y, static_cast<int64_t>(b.x) - a.x, static_cast<int64_t>(b.y) - a.y,
+                                  std::max(a.y, box.top), std::min(b.y, box.bottom), dir};
+        }
+        offset += n;
+    }
+    auto floorDiv = [](int64_t num, int64_t den) { // den > 0
+        const int64_t q = num / den;
+        return num % den < 0 ? q - 1 : q;
+    };
+    for (size_t e = 0; e < edgeCount; ++e) {
+        Edge& edge = edges[e];
+        const int64_t num = ((edge.top - edge.y0) * 256 + 127) * edge.dx;
+        edge.quo = floorDiv(num, edge.dy);
+        edge.rem = num - edge.quo * edge.dy;
+        edge.stepQuo = floorDiv(256 * edge.dx, edge.dy);
+        edge.stepRem = 256 * edge.dx - edge.stepQuo * edge.dy;
+    }
+    const PixelRows rows(*Target());
+    const BrushSpans spans(*this, *m_brush, false);
+    struct Crossing {
+        int64_t x; // the first pixel right of the edge
+        int dir;
+    };
+    Crossing crossings[kSmallFigure];
+    for (int32_t y = box.top; y < box.bottom; ++y) {
+        size_t c = 0;
+        for (size_t e = 0; e < edgeCount; ++e) {
+            Edge& edge = edges[e];
+            if (y < edge.top || y >= edge.bottom) continue;
+            const int64_t x256 = 256 * edge.x0 + edge.quo;
+            edge.quo += edge.stepQuo;
+            edge.rem += edge.stepRem;
+            if (edge.rem >= edge.dy) {
+                edge.rem -= edge.dy;
+                ++edge.quo;
+            }
+            // Held inside the box before spans are joined, as the mask's
+            // own width holds them.
+            const int64_t x = std::clamp<int64_t>(-floorDiv(128 - x256, 256), box.left, box.right);
+            const Crossing cross{x, edge.dir};
+            size_t at = c++;
+            for (; at > 0 && crossings[at - 1].x > cross.x; --at) crossings[at] = crossings[at - 1];
+            crossings[at] = cross;
+        }
+        uint32_t* row = rows.Row(y);
+        int winding = 0;
+        bool open = false;
+        int64_t start = 0;
+        auto in = [&] { return m_fillMode == WINDING ? winding != 0 : (winding & 1) != 0; };
+        for (size_t i = 0; i < c; ++i) {
+            const bool was = in();
+            winding += crossings[i].dir;
+            if (!was && in() && !open) {
+                start = crossings[i].x;
+                open = true;
+            } else if (was && !in()) {
+                if (i + 1 < c && crossings[i + 1].x <= crossings[i].x + 1) continue;
+                if (start < crossings[i].x)
+                    spans.Paint(row, y, static_cast<int32_t>(start), static_cast<int32_t>(crossings[i].x));
+                open = false;
+            }
+        }
+    }
 }
 
 bool RasterDevice::FillRect(const RECT& rect, HBRUSH brush)
@@ -345,12 +668,11 @@ bool RasterDevice::FillRect(const RECT& rect, HBRUSH brush)
     const RECT box = Intersect(DeviceClip(), {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
                                              std::max(a.y, b.y)});
     if (IsEmpty(box)) return true;
-    Mask mask(box);
-    if (!mask.Ok()) return false;
-    cairo_paint(mask.cr);
-    mask.Finish();
+    // Every pixel of the box is covered: no mask needed.
     target->Flush();
-    ApplyBrush(mask, *brush, true);
+    const PixelRows rows(*target);
+    const BrushSpans spans(*this, *brush, true);
+    for (int32_t y = box.top; y < box.bottom; ++y) spans.Paint(rows.Row(y), y, box.left, box.right);
     target->MarkDirty();
     return true;
 }
@@ -584,6 +906,19 @@ bool RasterDevice::Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap
     const uint8_t* hatch = brush && brush->style == BS_HATCHED ? GetHatchPattern(brush->hatch) : nullptr;
     if (source) source->Flush();
     target->Flush();
+    if (!needsSource) {
+        // The pattern alone: one row of ops per hatch row.
+        const PixelRows rows(*target);
+        RowTile tiles[8];
+        for (int r = 0; r < 8; ++r) {
+            for (int j = 0; j < 8; ++j)
+                tiles[r].Set(j, PixelOp::Rop3(rop, hatch && !HatchPixel(hatch, j, r) ? bk : brushColor));
+            tiles[r].Finish();
+        }
+        for (int32_t py = box.top; py < box.bottom; ++py) tiles[py & 7].Apply(rows.Row(py), box.left, box.right);
+        target->MarkDirty();
+        return true;
+    }
     // A copy when source and target are one bitmap and the rectangles overlap.
     std::unique_ptr<Bitmap> copy;
     if (source == target && needsSource) {

@@ -3,13 +3,39 @@
 // that every raster operation holds (a rubber band drawn twice with R2_NOT or
 // R2_XORPEN leaves the buffer as it was). One-pixel lines are stepped like the
 // platform did (last pixel left out, dashes from the style table); wider
-// lines, polygon fills and text are rasterised by cairo into a coverage mask
-// without smoothing, and the mask is then combined with the pixels.
+// lines, large polygon fills and text are rasterised by cairo into a coverage
+// mask without smoothing, and the mask is then combined with the pixels.
+// Rectangles and small polygons are filled row by row to the same pixels.
 #include "platform/gdi/Device.h"
 
 #include <memory>
+#include <vector>
 
 namespace gdi {
+
+struct DashPattern;
+
+// With a fixed pen or brush colour a raster operation works on each bit of
+// the pixel alone: a bit is kept, flipped, cleared or set. So one pixel p
+// becomes (p & keep) ^ flip; a pixel left alone has keep all ones, flip 0.
+struct PixelOp {
+    uint32_t keep = 0xFFFFFFFFu;
+    uint32_t flip = 0;
+
+    static PixelOp Rop2(int32_t rop, uint32_t color)
+    {
+        const uint32_t zero = ApplyRop2(rop, color, 0), one = ApplyRop2(rop, color, 0xFFFFFF);
+        return {zero ^ one, zero | 0xFF000000u};
+    }
+    // A pattern-only block transfer (the source bits read as 0).
+    static PixelOp Rop3(uint32_t rop, uint32_t pattern)
+    {
+        const uint32_t zero = ApplyRop3(rop, pattern, 0, 0), one = ApplyRop3(rop, pattern, 0, 0xFFFFFF);
+        return {zero ^ one, zero | 0xFF000000u};
+    }
+    uint32_t operator()(uint32_t p) const { return (p & keep) ^ flip; }
+    bool Overwrites() const { return keep == 0; }
+};
 
 class RasterDevice : public Device {
 public:
@@ -43,7 +69,25 @@ private:
     RasterDevice();
 
     class Mask;
-    void ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip);
+    class BrushSpans;
+    // Polygons of up to this many points lying inside the surface are filled
+    // row by row; others through a coverage mask, kept from call to call up
+    // to an area.
+    static constexpr size_t kSmallFigure = 32;
+    static constexpr int64_t kKeptMaskArea = 1 << 16;
+    void FillPolygons(const POINT* pts, const int32_t* counts, size_t polygons, size_t total);
+    void ScanFill(const POINT* device, const int32_t* counts, size_t polygons, const RECT& box);
+    // What a one-pixel pen writes, worked out once per call: its dashes, and
+    // the raster operation with the pen and background colours.
+    struct ThinPen {
+        const DashPattern* dash = nullptr;
+        PixelOp on, gap;
+        bool fillGaps = false;
+        int64_t period = 0;
+    };
+    ThinPen PrepareThinPen() const;
+    // With the target flushed and a clip that is not empty.
+    void ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip, const ThinPen& pen);
     void WidePolyline(const POINT* pts, size_t count, bool closed, const RECT& clip);
     void Outline(const POINT* pts, size_t count, bool closed);
     // Pixels of the mask in the pen colour, or in the brush.
@@ -52,6 +96,7 @@ private:
     void DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_t length, const RECT* box, uint32_t format);
 
     std::unique_ptr<Bitmap> m_buffer;
+    std::vector<uint8_t> m_maskMemory;
 };
 
 } // namespace gdi
