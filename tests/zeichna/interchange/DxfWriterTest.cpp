@@ -31,6 +31,9 @@
 #include <vector>
 
 #include <locale.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 using namespace Zeichna;
 using V3f = Tensa::Vector3f;
@@ -698,6 +701,32 @@ TEST_F(DxfWriterTest, AFileThatCannotBeWrittenLeavesNoTraceAndTheObjectsStay)
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) files += entry.is_regular_file();
     EXPECT_EQ(files, 2u);
+}
+
+TEST_F(DxfWriterTest, AFailedWriteKeepsTheOldFileAndReportsFailure)
+{
+    // A file size limit makes the write fail part way, as a full disc would.
+    m_folder.Write("kept.dxf", "old contents");
+    for (int i = 0; i < 50; ++i) Add(new CDxfLine(V3f(0, 0, 0), V3f(float(i), 0, 0), V3f(0, 0, 1), 0));
+    DxfWriter writer(1);
+    writer.SetDrawing(&draw, 0, nullptr);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = writer.WriteDXF(m_folder.Wide("kept.dxf"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(m_folder.Read("kept.dxf"), "old contents");
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+    // Without the limit the same writer replaces the file.
+    EXPECT_TRUE(writer.WriteDXF(m_folder.Wide("kept.dxf")));
+    EXPECT_GT(m_folder.Read("kept.dxf").size(), 4096u);
 }
 
 TEST_F(DxfWriterTest, EntryPointsWriteWholeDrawingsSelectionsAndSingleLines)
