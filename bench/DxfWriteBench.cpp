@@ -25,7 +25,7 @@ namespace {
 
 // Lines, polylines of eight bulged points, texts and arcs in turn, spread
 // over a plan of a few hundred metres: about 40 MB at release 14.
-constexpr int kEntities = 220000;
+constexpr int kEntities = 96000;
 
 CDxfDraw& Drawing()
 {

@@ -35,7 +35,7 @@ public:
     int32_t m_nVertexFlags = 0;
 
 protected:
-    explicit VertexObject(int32_t flags) : EntityObject(KindVertex, "VERTEX"), m_nVertexFlags(flags) {}
+    explicit VertexObject(int32_t flags) : EntityObject(KindVertex, "VERTEX", Unnamed{}), m_nVertexFlags(flags) {}
 };
 
 class Polyline3dVertex : public VertexObject {

@@ -71,6 +71,11 @@ public:
 protected:
     // Layer "0", linetype by layer, colour by layer, scale 1.
     EntityObject(Kind kind, const char* type);
+    // The same without the two names, for the parts of an entity whose own
+    // names are never written: a drawing's polylines give hundreds of
+    // thousands of vertices, each of which would otherwise hold two copies.
+    struct Unnamed {};
+    EntityObject(Kind kind, const char* type, Unnamed) : DxfObject(type), m_nKind(kind) {}
     // Colour, layer, linetype and linetype scale of the entity.
     EntityObject(Kind kind, const char* type, const CDxfObject& from);
 
