@@ -11,6 +11,7 @@
 #include "zeichna/document/Linetype.h"
 #include "zeichna/entities/BlockRef.h"
 #include "zeichna/entities/DxfArc.h"
+#include "zeichna/entities/DxfCircle.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfOutCurveObjects.h"
 #include "zeichna/entities/DxfOutInsertObject.h"
@@ -292,6 +293,18 @@ TEST_F(DxfWriterTest, DrawingTablesMergeByNameAndBlocksNumberTheirParts)
     EXPECT_EQ(b.GetHandle(), 0x14);
     EXPECT_EQ(writer.GetNextHandle(), 0x15u);
     EXPECT_EQ(writer.GetLinetypes().Size(), 4u);
+    // The same drawing again: its entities twice with new handles, its tables once.
+    Add(new CDxfLine(V3f(0, 0, 0), V3f(5, 0, 0), V3f(0, 0, 1), 0));
+    {
+        DxfWriter twice(1);
+        twice.AddDrawing(&draw, 0, nullptr);
+        twice.AddDrawing(&draw, 0, nullptr);
+        ASSERT_EQ(twice.GetEntities().Size(), 2u);
+        EXPECT_NE(twice.GetEntities()[0]->GetHandle(), twice.GetEntities()[1]->GetHandle());
+        EXPECT_EQ(twice.GetLayers().Size(), 2u);
+        EXPECT_EQ(twice.GetLinetypes().Size(), 4u);
+    }
+    draw.RemoveAllEntities();
 
     const Groups g = Write(writer);
     const Groups ltype = ObjectAt(g, Find(g, {2, "DASHED"}) - 4);
@@ -464,8 +477,16 @@ TEST_F(DxfWriterTest, EachKindWritesItsOwnGroups)
     util::ref_ptr<DxfSpline> spline(new DxfSpline(control, 3, sizeof(R3POINT), knots, 2));
     util::ref_ptr<dxfout::EntityObject> splineOut(spline->DxfOut());
     writer.AddEntityObject(*splineOut);
+    // A whole ellipse with a major semi-axis of 4 and a minor one of 2.
+    util::ref_ptr<CDxfCircle> ellipse(
+        new CDxfCircle(Tensa::Ellipse2f(Tensa::Vector2f(1, 1), Tensa::Vector2f(1, 0), Tensa::Vector2f(0, 1), 4, 2), 0));
+    util::ref_ptr<dxfout::EntityObject> ellipseOut(ellipse->DxfOut());
+    writer.AddEntityObject(*ellipseOut);
     const Groups g = Write(writer);
 
+    EXPECT_EQ(Tail(EntityAt(g, 4), 5),
+              (Groups{{100, "AcDbEllipse"}, {10, "1.0"}, {20, "1.0"}, {30, "0.0"}, {11, "4.0"}, {21, "0.0"},
+                      {31, "0.0"}, {40, "0.5"}, {41, "0.0"}, {42, "6.283185307"}}));
     // Objects of entities outside a drawing have no linetype: "Continuous".
     EXPECT_EQ(EntityAt(g, 0)[4], (Group{6, "CONTINUOUS"}));
     EXPECT_EQ(Tail(EntityAt(g, 0), 5),
