@@ -194,26 +194,53 @@ void DxfWriter::SetDrawing(const CDxfDraw* drawing, uint32_t flags, const Tensa:
 
 void DxfWriter::Flush()
 {
-    if (m_out.empty()) return;
-    if (!m_file || !m_file->Write(m_out)) m_bWriteFailed = true;
-    m_out.clear();
+    if (m_nUsed == 0) return;
+    if (!m_file || !m_file->Write(std::string_view(m_buffer.get(), m_nUsed))) m_bWriteFailed = true;
+    m_nUsed = 0;
 }
 
-void DxfWriter::WriteCode(int code)
+void DxfWriter::Append(const char* bytes, size_t n)
 {
-    // "%3d": right-aligned in three characters.
-    char buf[16];
-    char* end = std::to_chars(buf, buf + sizeof buf, code).ptr;
-    for (ptrdiff_t n = end - buf; n < 3; ++n) m_out.push_back(' ');
-    m_out.append(buf, end);
-    m_out.append("\r\n", 2);
+    if (m_nUsed + n > kFlushSize) {
+        Flush();
+        if (n > kFlushSize) {
+            if (!m_file || !m_file->Write(std::string_view(bytes, n))) m_bWriteFailed = true;
+            return;
+        }
+    }
+    std::memcpy(m_buffer.get() + m_nUsed, bytes, n);
+    m_nUsed += n;
 }
+
+// The number right-aligned in `width` characters, then CR LF.
+void DxfWriter::AppendAligned(int value, int width)
+{
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const auto n = static_cast<size_t>(end - digits);
+    char line[32];
+    const size_t pad = n < static_cast<size_t>(width) ? static_cast<size_t>(width) - n : 0;
+    std::memset(line, ' ', pad);
+    std::memcpy(line + pad, digits, n);
+    line[pad + n] = '\r';
+    line[pad + n + 1] = '\n';
+    Append(line, pad + n + 2);
+}
+
+void DxfWriter::WriteCode(int code) { AppendAligned(code, 3); }
 
 void DxfWriter::WriteLine(std::string_view value)
 {
-    m_out.append(value);
-    m_out.append("\r\n", 2);
-    if (m_out.size() >= kFlushSize) Flush();
+    if (value.size() <= 62) {
+        char line[64];
+        std::memcpy(line, value.data(), value.size());
+        line[value.size()] = '\r';
+        line[value.size() + 1] = '\n';
+        Append(line, value.size() + 2);
+        return;
+    }
+    Append(value.data(), value.size());
+    Append("\r\n", 2);
 }
 
 void DxfWriter::WriteGroup(int code, std::string_view value)
@@ -224,11 +251,8 @@ void DxfWriter::WriteGroup(int code, std::string_view value)
 
 void DxfWriter::WriteGroupInt(int code, int value)
 {
-    char buf[16];
-    char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
     WriteCode(code);
-    for (ptrdiff_t n = end - buf; n < 6; ++n) m_out.push_back(' ');
-    WriteLine(std::string_view(buf, static_cast<size_t>(end - buf)));
+    AppendAligned(value, 6);
 }
 
 void DxfWriter::WriteGroupHandle(int code, uint32_t value)
@@ -280,9 +304,8 @@ void DxfWriter::WriteGroupText(int code, std::wstring_view text)
             break;
         }
     if (plain) {
-        WriteCode(code);
-        for (wchar_t c : text) m_out.push_back(static_cast<char>(c));
-        WriteLine({});
+        m_narrowWork.assign(text.begin(), text.end());
+        WriteGroup(code, m_narrowWork);
         return;
     }
     // Code page 1252 with the soft hyphen for what it cannot hold; each
@@ -587,8 +610,8 @@ bool DxfWriter::WriteDXF(const std::wstring& path)
         return false;
     }
     m_bWriteFailed = false;
-    m_out.clear();
-    m_out.reserve(kFlushSize + 4096);
+    m_buffer = std::make_unique<char[]>(kFlushSize);
+    m_nUsed = 0;
 
     util::ref_ptr<dxfout::DictionaryObject> root(new dxfout::DictionaryObject(0));
     m_nNextHandle = root->AssignHandles(m_nNextHandle);
@@ -616,8 +639,7 @@ bool DxfWriter::WriteDXF(const std::wstring& path)
     Flush();
     const bool ok = !m_bWriteFailed && m_file->Commit();
     m_file.reset();
-    m_out.clear();
-    m_out.shrink_to_fit();
+    m_buffer.reset();
     return ok;
 }
 

@@ -79,6 +79,8 @@ private:
     void WriteGroupPoint(int code, const Tensa::Vector3d& p);
     void WriteExtrusion(const Tensa::Vector3f& e);
     void WriteMarker(const char* subclass);
+    void Append(const char* bytes, size_t n);
+    void AppendAligned(int value, int width);
     void Flush();
 
     // --- Sections and objects ---
@@ -113,7 +115,8 @@ private:
     util::RefVector<dxfout::TextStyleObject> m_textStyles;
     util::RefVector<dxfout::RegAppObject> m_regApps;
     util::RefVector<dxfout::EntityObject> m_entities;
-    std::string m_out;          // bytes not yet handed to the file
+    std::unique_ptr<char[]> m_buffer; // bytes not yet handed to the file, inside WriteDXF
+    size_t m_nUsed = 0;
     std::string m_narrowWork;   // a text value being converted
     std::wstring m_wideWork;    // a name being cleaned
     std::wstring m_unitsWork;   // the UTF-16 units of a text value
