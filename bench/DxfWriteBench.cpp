@@ -82,6 +82,18 @@ void BM_DxfWrite(benchmark::State& state)
 }
 BENCHMARK(BM_DxfWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The collecting alone, for the share of the writing it takes.
+void BM_DxfCollect(benchmark::State& state)
+{
+    CDxfDraw& drawing = Drawing();
+    for (auto _ : state) {
+        DxfWriter writer(1);
+        writer.SetDrawing(&drawing, 0, nullptr);
+        benchmark::DoNotOptimize(writer.GetNextHandle());
+    }
+}
+BENCHMARK(BM_DxfCollect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DxfReadWritten(benchmark::State& state)
 {
     if (!std::filesystem::exists(FilePath())) {

@@ -25,6 +25,8 @@ namespace Zeichna {
 namespace {
 
 constexpr size_t kFlushSize = size_t(1) << 20;
+// Room behind a full buffer for one number or code formatted in place.
+constexpr size_t kSlack = 128;
 constexpr size_t kMaxEscapedText = 2048;
 
 template <class T>
@@ -212,22 +214,42 @@ void DxfWriter::Append(const char* bytes, size_t n)
     m_nUsed += n;
 }
 
+char* DxfWriter::Room(size_t n)
+{
+    if (m_nUsed + n > kFlushSize) Flush();
+    return m_buffer.get() + m_nUsed;
+}
+
+void DxfWriter::EndLine(char* end)
+{
+    *end++ = '\r';
+    *end++ = '\n';
+    m_nUsed = static_cast<size_t>(end - m_buffer.get());
+}
+
 // The number right-aligned in `width` characters, then CR LF.
 void DxfWriter::AppendAligned(int value, int width)
 {
     char digits[16];
     char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     const auto n = static_cast<size_t>(end - digits);
-    char line[32];
     const size_t pad = n < static_cast<size_t>(width) ? static_cast<size_t>(width) - n : 0;
-    std::memset(line, ' ', pad);
-    std::memcpy(line + pad, digits, n);
-    line[pad + n] = '\r';
-    line[pad + n + 1] = '\n';
-    Append(line, pad + n + 2);
+    char* out = Room(32);
+    std::memset(out, ' ', pad);
+    std::memcpy(out + pad, digits, n);
+    EndLine(out + pad + n);
 }
 
-void DxfWriter::WriteCode(int code) { AppendAligned(code, 3); }
+void DxfWriter::WriteCode(int code)
+{
+    if (code < 0 || code > 999) return AppendAligned(code, 3);
+    // "%3d" by hand: every group passes here.
+    char* out = Room(8);
+    out[2] = static_cast<char>('0' + code % 10);
+    out[1] = code >= 10 ? static_cast<char>('0' + code / 10 % 10) : ' ';
+    out[0] = code >= 100 ? static_cast<char>('0' + code / 100) : ' ';
+    EndLine(out + 3);
+}
 
 void DxfWriter::WriteLine(std::string_view value)
 {
@@ -257,18 +279,20 @@ void DxfWriter::WriteGroupInt(int code, int value)
 
 void DxfWriter::WriteGroupHandle(int code, uint32_t value)
 {
-    char buf[16];
-    char* end = std::to_chars(buf, buf + sizeof buf, value, 16).ptr;
+    WriteCode(code);
+    char* buf = Room(16);
+    char* end = std::to_chars(buf, buf + 16, value, 16).ptr;
     for (char* p = buf; p != end; ++p)
         if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
-    WriteGroup(code, std::string_view(buf, static_cast<size_t>(end - buf)));
+    EndLine(end);
 }
 
 void DxfWriter::WriteGroupNumber(int code, double value, int precision)
 {
     // printf's "%g" in the C locale; the exponent gets three digits, and a
     // number without point or exponent gets ".0".
-    char buf[64];
+    WriteCode(code);
+    char* buf = Room(72);
     char* end = std::to_chars(buf, buf + 60, value, std::chars_format::general, precision).ptr;
     bool marked = false;
     for (char* p = buf; p != end; ++p) {
@@ -288,7 +312,7 @@ void DxfWriter::WriteGroupNumber(int code, double value, int precision)
         *end++ = '.';
         *end++ = '0';
     }
-    WriteGroup(code, std::string_view(buf, static_cast<size_t>(end - buf)));
+    EndLine(end);
 }
 
 void DxfWriter::WriteGroupFloat(int code, float value) { WriteGroupNumber(code, static_cast<double>(value), 6); }
@@ -610,7 +634,7 @@ bool DxfWriter::WriteDXF(const std::wstring& path)
         return false;
     }
     m_bWriteFailed = false;
-    m_buffer = std::make_unique<char[]>(kFlushSize);
+    m_buffer = std::make_unique_for_overwrite<char[]>(kFlushSize + kSlack);
     m_nUsed = 0;
 
     util::ref_ptr<dxfout::DictionaryObject> root(new dxfout::DictionaryObject(0));

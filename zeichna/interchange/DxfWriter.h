@@ -81,6 +81,10 @@ private:
     void WriteMarker(const char* subclass);
     void Append(const char* bytes, size_t n);
     void AppendAligned(int value, int width);
+    // At least n bytes of room at the end of the buffer.
+    char* Room(size_t n);
+    // Ends the line that reaches up to end, in the buffer.
+    void EndLine(char* end);
     void Flush();
 
     // --- Sections and objects ---

@@ -934,3 +934,24 @@ TEST_F(DxfWriterTest, DebiansDxfLibraryLoadsEveryRelease)
     EXPECT_NE(r12.output.find(types + "\n"), std::string::npos) << r12.output;
     EXPECT_NE(r12.output.find("LAYER ROAD_EDGE_2\n"), std::string::npos) << r12.output;
 }
+
+TEST_F(DxfWriterTest, AFileOfSeveralMegabytesReadsBackWhole)
+{
+    // Past the writer's own buffer several times: no group is cut or lost at its edges.
+    // Coordinates of at most six digits, which the format keeps exactly.
+    constexpr int kLines = 30000;
+    auto start = [](int i) { return V3f(float(i % 1000), float(i / 1000), 0); };
+    auto end = [](int i) { return V3f(float(i % 1000) + 0.25f, 1e-7f, float(i / 1000)); };
+    for (int i = 0; i < kLines; ++i) Add(new CDxfLine(start(i), end(i), V3f(0, 0, 1), 0));
+    ASSERT_EQ(WriteDXFNew(m_folder.Wide("big.dxf"), &draw, 0), 1);
+    EXPECT_GT(std::filesystem::file_size(m_folder / "big.dxf"), size_t(3) << 20);
+    CDxfDraw back;
+    ASSERT_EQ(ReadDXF(m_folder.Wide("big.dxf"), &back, 0), 1);
+    ASSERT_EQ(back.GetNumEntities(), static_cast<uint64_t>(kLines));
+    for (int i : {0, 1, kLines / 2, kLines - 1}) {
+        auto* line = dynamic_cast<CDxfLine*>(back.GetEntity(static_cast<size_t>(i)));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetPoint(0), start(i));
+        EXPECT_EQ(line->GetPoint(1), end(i));
+    }
+}
