@@ -9,6 +9,7 @@
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/interchange/DxfReader.h"
+#include "zeichna/interchange/DxfWriter.h"
 #include "platform/util/RefBase.h"
 
 #include <charconv>
@@ -202,11 +203,39 @@ int ReadDXF(const std::wstring& path, CDxfDraw* drawing, uint32_t flags)
     return 1;
 }
 
-int WriteDXFNew(const std::wstring&, const CDxfDraw* drawing, uint32_t)
+int WriteDXFNew(const std::wstring& path, const CDxfDraw* drawing, uint32_t flags)
 {
     if (!drawing) return 0;
-    Zeichna::ReportNotAvailable(L"Writing DXF files");
-    return 0;
+    Zeichna::DxfWriter writer(1);
+    writer.SetDrawing(drawing, flags, nullptr);
+    return writer.WriteDXF(path) ? 1 : 0;
+}
+
+namespace {
+
+void AddLine(Zeichna::DxfWriter* writer, const Tensa::AffineTransformation3d* transform, float x1, float y1, float z1,
+             float x2, float y2, float z2, uint32_t colour)
+{
+    if (!writer) return;
+    util::ref_ptr<Zeichna::dxfout::LineObject> line(new Zeichna::dxfout::LineObject);
+    line->m_nColor = Zeichna::GetNearestDxfColorIndex(static_cast<int32_t>(colour));
+    line->m_start = Tensa::Vector3f(x1, y1, z1);
+    line->m_end = Tensa::Vector3f(x2, y2, z2);
+    if (transform) line->Transform(*transform);
+    writer->AddEntityObject(*line);
+}
+
+} // namespace
+
+void DXFLine(Zeichna::DxfWriter* writer, float x1, float y1, float z1, float x2, float y2, float z2, uint32_t colour)
+{
+    AddLine(writer, nullptr, x1, y1, z1, x2, y2, z2, colour);
+}
+
+void DXFLineWithTransform(Zeichna::DxfWriter* writer, const Tensa::AffineTransformation3d& transform, float x1,
+                          float y1, float z1, float x2, float y2, float z2, uint32_t colour)
+{
+    AddLine(writer, &transform, x1, y1, z1, x2, y2, z2, colour);
 }
 
 int ReadWRL(const std::wstring&, CDxfDraw* drawing)

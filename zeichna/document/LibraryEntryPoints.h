@@ -2,6 +2,7 @@
 // Plain functions the drawing library exports to the main program: its start
 // and end, the version, reading a text line, the file import and export entry
 // points, rounding and step values, and the normal of a point list.
+#include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/Vector3.h"
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 namespace Zeichna {
 
 class CDxfDraw;
+class DxfWriter;
 class Entity;
 
 // Reasons handed to the library's entry point, in the platform's numbering.
@@ -60,15 +62,24 @@ uint16_t GetZeichnaVersion();
 int FReadLine(FILE* file, char* buffer);
 int FReadLine(FILE* file, std::wstring& line);
 
-// The file entry points. The DXF writer, VRML and exchange-file readers and writers
-// are not part of this build: those report that they are not available and
-// return 0. Each returns 1 when the work was done.
+// The file entry points. The VRML and exchange-file readers and writers are
+// not part of this build: those report that they are not available and
+// return 0. Each returns 1 when the work was done; WriteDXFNew and the DXF
+// branch of SaveSelected return 0 without a message when the file could not
+// be written.
 int ReadDXF(const std::wstring& path, Zeichna::CDxfDraw* drawing, uint32_t flags);
 int WriteDXFNew(const std::wstring& path, const Zeichna::CDxfDraw* drawing, uint32_t flags);
 int ReadWRL(const std::wstring& path, Zeichna::CDxfDraw* drawing);
 int WriteIDF(const std::wstring& path, Zeichna::CDxfDraw* drawing);
 int ReadIDF(const std::wstring& path, Zeichna::CDxfDraw* drawing, bool flag);
 int SaveSelected(const Zeichna::CDxfDraw* drawing, const std::wstring& path);
+
+// One LINE of the colour (a drawing colour, by layer -2, by block -1) into the
+// writer, on layer "0"; the second form moves it first.
+void DXFLine(Zeichna::DxfWriter* writer, float x1, float y1, float z1, float x2, float y2, float z2,
+             uint32_t colour);
+void DXFLineWithTransform(Zeichna::DxfWriter* writer, const Tensa::AffineTransformation3d& transform, float x1,
+                          float y1, float z1, float x2, float y2, float z2, uint32_t colour);
 
 double Round(double x, int n);
 float Round(float x, int n);

@@ -294,23 +294,7 @@ void BlockRef::Translate(const Tensa::Vector3f& offset)
     PropertyChanged(PropInsertPoint, 0);
 }
 
-dxfout::EntityObject* BlockRef::DxfOut() const
-{
-    auto* out = new (std::nothrow) dxfout::InsertObject(*this);
-    if (!out) return nullptr;
-    if (m_block) out->m_strBlockName = m_block->GetName();
-    out->m_insertPoint = m_insertPoint;
-    out->m_dScaleX = m_dScaleX;
-    out->m_dScaleY = m_dScaleY;
-    out->m_dScaleZ = m_dScaleZ;
-    out->m_dRotation = m_dRotation;
-    out->m_normal = m_normal;
-    out->m_nColumns = m_nColumns;
-    out->m_nRows = m_nRows;
-    out->m_dColumnSpacing = m_dColumnSpacing;
-    out->m_dRowSpacing = m_dRowSpacing;
-    return out;
-}
+dxfout::EntityObject* BlockRef::DxfOut() const { return new (std::nothrow) dxfout::InsertObject(*this); }
 
 void BlockRef::Serialize(fw::CArchive& ar)
 {

@@ -43,7 +43,7 @@ private:
 } // namespace
 
 CircleObject::CircleObject(const CDxfCircle& circle)
-    : EntityObject(kKind, "CIRCLE", circle), m_center(circle.GetCenter()), m_fRadius(circle.GetRadius()),
+    : EntityObject(KindCircle, "CIRCLE", circle), m_center(circle.GetCenter()), m_fRadius(circle.GetRadius()),
       m_fThickness(circle.GetThickness()), m_extrusion(circle.GetNormal())
 {
 }
@@ -60,7 +60,7 @@ void CircleObject::Transform(const Tensa::AffineTransformation3d& t)
 }
 
 EllipseObject::EllipseObject(const CDxfArc& arc)
-    : EntityObject(kKind, "ELLIPSE", arc), m_center(arc.GetWorldCenter()),
+    : EntityObject(KindEllipse, "ELLIPSE", arc), m_center(arc.GetWorldCenter()),
       m_majorAxis(arc.GetWorldAxisPoint() - arc.GetWorldCenter()),
       m_dRatio(arc.GetEllipse() ? AxisRatio(*arc.GetEllipse()) : 1.0), m_dStart(arc.GetStartAngle()),
       m_dEnd(arc.GetEndAngle()), m_fThickness(arc.GetThickness()), m_extrusion(arc.GetNormal())
@@ -68,7 +68,7 @@ EllipseObject::EllipseObject(const CDxfArc& arc)
 }
 
 EllipseObject::EllipseObject(const CDxfCircle& ellipse)
-    : EntityObject(kKind, "ELLIPSE", ellipse), m_center(ellipse.GetWorldCenter()),
+    : EntityObject(KindEllipse, "ELLIPSE", ellipse), m_center(ellipse.GetWorldCenter()),
       m_majorAxis(ellipse.GetWorldPoint(0.0) - ellipse.GetWorldCenter()),
       m_dRatio(ellipse.GetEllipse() ? AxisRatio(*ellipse.GetEllipse()) : 1.0), m_dStart(0.0), m_dEnd(kTwoPi),
       m_fThickness(ellipse.GetThickness()), m_extrusion(ellipse.GetNormal())
@@ -83,7 +83,7 @@ void EllipseObject::Transform(const Tensa::AffineTransformation3d& t)
 }
 
 ArcObject::ArcObject(const CDxfArc& arc)
-    : EntityObject(kKind, "ARC", arc), m_center(arc.GetCenter()), m_fRadius(arc.GetRadius()),
+    : EntityObject(KindArc, "ARC", arc), m_center(arc.GetCenter()), m_fRadius(arc.GetRadius()),
       m_dStart(arc.GetStartAngle()), m_dEnd(arc.GetEndAngle()), m_fThickness(arc.GetThickness()),
       m_extrusion(arc.GetNormal())
 {

@@ -13,8 +13,6 @@ namespace dxfout {
 
 class CircleObject : public EntityObject {
 public:
-    static constexpr int kKind = 4;
-
     explicit CircleObject(const CDxfCircle& circle);
     void Transform(const Tensa::AffineTransformation3d& t) override;
 
@@ -26,8 +24,6 @@ public:
 
 class EllipseObject : public EntityObject {
 public:
-    static constexpr int kKind = 5;
-
     // An elliptic arc: its own angles as parameters.
     explicit EllipseObject(const CDxfArc& arc);
     // A whole ellipse: the parameters 0 and 2π.
@@ -45,8 +41,6 @@ public:
 
 class ArcObject : public EntityObject {
 public:
-    static constexpr int kKind = 6;
-
     explicit ArcObject(const CDxfArc& arc);
     void Transform(const Tensa::AffineTransformation3d& t) override;
 

@@ -1,5 +1,7 @@
 #include "zeichna/entities/DxfOutFaceObjects.h"
 
+#include "platform/tensa/Angle.h"
+#include "platform/tensa/Matrix3.h"
 #include "zeichna/entities/DxfSolid.h"
 #include "zeichna/entities/DxfText.h"
 #include "zeichna/entities/DxfTrace.h"
@@ -14,13 +16,6 @@ using V3d = Tensa::Vector3d;
 using V3f = Tensa::Vector3f;
 
 V3f Apply(const Tensa::AffineTransformation3d& t, const V3f& p) { return V3f(t.Transform(V3d(p))); }
-
-void TransformDirection(const Tensa::AffineTransformation3d& t, V3f& direction)
-{
-    const V3d e = t.TransformVector(V3d(direction));
-    const double len = e.Length();
-    if (len > 0.0) direction = V3f(e * (1.0 / len));
-}
 
 } // namespace
 
@@ -43,28 +38,32 @@ TraceObject::TraceObject(const CDxfTrace& trace)
 
 void TraceObject::Transform(const Tensa::AffineTransformation3d& t)
 {
-    for (V3f& c : m_corners) c = Apply(t, c);
-    TransformDirection(t, m_extrusion);
+    // The corners lie in the plane of the extrusion: to world, through t,
+    // back into the plane of the new extrusion, in single precision.
+    Tensa::Matrix3f from, to;
+    if (!IsDefaultExtrusion(m_extrusion)) from.ArbAxis(m_extrusion);
+    V3f world[4];
+    for (int i = 0; i < 4; ++i) world[i] = Apply(t, from * m_corners[i]);
+    m_extrusion = V3f(t.TransformVector(V3d(m_extrusion)));
+    if (!IsDefaultExtrusion(m_extrusion)) to.ArbAxis(m_extrusion);
+    for (int i = 0; i < 4; ++i) m_corners[i] = to.TransposeTimes(world[i]);
 }
 
 TextObject::TextObject(const CDxfText& text)
-    : EntityObject(KindText, "TEXT", text), m_strText(text.GetContents()),
+    : EntityObject(KindText, "TEXT", text), m_strStyle(L"STANDARD"), m_strText(text.GetContents()),
       m_nHorizontal(text.GetHorizontalAlignment()), m_nVertical(text.GetVerticalAlignment()),
-      m_insertion(text.GetPosition()), m_alignment(text.GetPosition()), m_fHeight(text.GetHeight()),
-      m_fAngle(text.GetAngle())
+      m_first(text.GetPosition()), m_second(text.GetPosition()), m_fHeight(text.GetHeight()),
+      m_dRotation(text.GetAngle())
 {
 }
 
 void TextObject::Transform(const Tensa::AffineTransformation3d& t)
 {
-    // The baseline and the up direction go through the matrix: the angle
-    // follows the baseline, the height the up direction's length.
-    const V3d along = t.TransformVector(V3d(std::cos(m_fAngle), std::sin(m_fAngle), 0.0));
-    const V3d up = t.TransformVector(V3d(-std::sin(m_fAngle), std::cos(m_fAngle), 0.0));
-    if (along.x != 0.0 || along.y != 0.0) m_fAngle = static_cast<float>(std::atan2(along.y, along.x));
-    m_fHeight = static_cast<float>(m_fHeight * up.Length());
-    m_insertion = Apply(t, m_insertion);
-    m_alignment = Apply(t, m_alignment);
+    m_first = Apply(t, m_first);
+    m_second = Apply(t, m_second);
+    m_extrusion = V3f(t.TransformVector(V3d(m_extrusion)));
+    // The angle of the image of the x axis is added; the height stays.
+    m_dRotation = Tensa::AdjustAngle(m_dRotation + std::atan2(t.matrix.m[1][0], t.matrix.m[0][0]));
 }
 
 } // namespace Zeichna::dxfout

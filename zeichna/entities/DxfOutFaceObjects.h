@@ -22,7 +22,7 @@ public:
     void Transform(const Tensa::AffineTransformation3d& t) override;
 
     Tensa::Vector3f m_corners[4];
-    uint8_t m_nEdgeFlags = 0;
+    int32_t m_nEdgeFlags = 0; // hidden edges
 };
 
 class TraceObject : public EntityObject {
@@ -40,13 +40,15 @@ public:
     explicit TextObject(const CDxfText& text);
     void Transform(const Tensa::AffineTransformation3d& t) override;
 
+    std::wstring m_strStyle;
     std::wstring m_strText;
     int32_t m_nHorizontal = 0; // DXF horizontal justification
     int32_t m_nVertical = 0;   // DXF vertical justification
-    Tensa::Vector3f m_insertion;
-    Tensa::Vector3f m_alignment;
+    Tensa::Vector3f m_first;   // alignment points
+    Tensa::Vector3f m_second;
     float m_fHeight = 0.0f;
-    float m_fAngle = 0.0f; // radians
+    double m_dRotation = 0.0; // radians
+    Tensa::Vector3f m_extrusion{0.0f, 0.0f, 1.0f};
 };
 
 } // namespace dxfout

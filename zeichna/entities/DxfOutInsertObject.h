@@ -2,16 +2,20 @@
 // What a block reference hands to the DXF writer.
 #include "zeichna/entities/DxfOutObjects.h"
 
-namespace Zeichna::dxfout {
+namespace Zeichna {
 
-// "INSERT": the block's name and its placement, the insertion point in
-// object coordinates.
+class BlockRef;
+
+namespace dxfout {
+
+// "INSERT": the block's name and its placement, the insertion point in the
+// plane of the extrusion.
 class InsertObject : public EntityObject {
 public:
-    static constexpr int kKind = 0;
-
-    explicit InsertObject(const CDxfObject& from);
+    explicit InsertObject(const BlockRef& ref);
     void Transform(const Tensa::AffineTransformation3d& t) override;
+    // The extrusion differs from (0, 0, 1) by more than 1e-5 in a component.
+    bool HasExtrusion() const;
 
     std::wstring m_strBlockName;
     Tensa::Vector3d m_insertPoint;
@@ -19,11 +23,12 @@ public:
     double m_dScaleY = 1.0;
     double m_dScaleZ = 1.0;
     double m_dRotation = 0.0; // radians
-    Tensa::Vector3d m_normal{0.0, 0.0, 1.0};
+    Tensa::Vector3d m_extrusion{0.0, 0.0, 1.0};
     int32_t m_nColumns = 1;
     int32_t m_nRows = 1;
     double m_dColumnSpacing = 0.0;
     double m_dRowSpacing = 0.0;
 };
 
-} // namespace Zeichna::dxfout
+} // namespace dxfout
+} // namespace Zeichna

@@ -1,10 +1,9 @@
 #include "zeichna/entities/DxfOutLineObjects.h"
 
 #include "platform/tensa/Matrix3.h"
+#include "zeichna/document/Layer.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfPolyline.h"
-
-#include <cmath>
 
 namespace Zeichna::dxfout {
 
@@ -17,8 +16,10 @@ Tensa::Vector3f Apply(const Tensa::AffineTransformation3d& t, const Tensa::Vecto
 
 } // namespace
 
+LineObject::LineObject() : EntityObject(KindLine, "LINE") {}
+
 LineObject::LineObject(const CDxfLine& line)
-    : EntityObject(kKind, "LINE", line), m_start(line.GetPoint(0)), m_end(line.GetPoint(1)),
+    : EntityObject(KindLine, "LINE", line), m_start(line.GetPoint(0)), m_end(line.GetPoint(1)),
       m_extrusion(line.GetNormal()), m_fThickness(line.GetThickness())
 {
 }
@@ -29,66 +30,106 @@ void LineObject::Transform(const Tensa::AffineTransformation3d& t)
     m_end = Apply(t, m_end);
 }
 
-PolylineObject::PolylineObject(const CDxfLine& line)
-    : EntityObject(kKind, "POLYLINE", line), m_nFlags(line.IsClosed() ? FlagClosed : 0),
-      m_extrusion(line.GetNormal()), m_fThickness(line.GetThickness())
+void Polyline3dVertex::Transform(const Tensa::AffineTransformation3d& t) { m_point = Apply(t, m_point); }
+
+SequenceEnd::SequenceEnd() : DxfObject("SEQEND"), m_strLayer(Layer::GetDefaultName()) {}
+
+size_t PolylineObject::Begin(const CDxfLine& line)
 {
-    const bool is3D = !line.IsPlanar();
+    m_nFlags = line.IsClosed() ? FlagClosed : 0;
+    m_end = new SequenceEnd;
+    m_extrusion = line.GetNormal();
+    m_fThickness = line.GetThickness();
     const auto& points = line.GetPoints();
-    if (!is3D && !points.Empty()) m_fElevation = points[0].z;
-    const size_t count = points.Size() - (line.IsClosed() && !points.Empty() ? 1 : 0);
-    m_vertices.reserve(count);
-    if (is3D) m_nFlags += Flag3D;
+    if (line.IsPlanar() && !points.Empty()) m_fElevation = points[0].z;
+    // A closed line stores its first point again at its end.
+    return points.Size() - (line.IsClosed() && !points.Empty() ? 1 : 0);
+}
+
+void PolylineObject::AddPlaneVertices(const CDxfLine& line, size_t count)
+{
+    const auto& points = line.GetPoints();
+    m_vertices.Reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        Vertex v;
-        if (is3D) {
-            v.point = points[i];
-            v.flags = Vertex3D;
-        } else {
-            v.point = Tensa::Vector3f(points[i].x, points[i].y, 0.0f);
-            v.startWidth = line.GetLeftStartWidth(i) + line.GetRightStartWidth(i);
-            v.endWidth = line.GetLeftEndWidth(i) + line.GetRightEndWidth(i);
-            v.bulge = line.GetBulge(i);
-        }
-        m_vertices.push_back(v);
+        m_vertices.PushBack(new Polyline2dVertex(Tensa::Vector3f(points[i].x, points[i].y, 0.0f),
+                                                 line.GetLeftStartWidth(i) + line.GetRightStartWidth(i),
+                                                 line.GetLeftEndWidth(i) + line.GetRightEndWidth(i),
+                                                 line.GetBulge(i)));
     }
 }
 
-PolylineObject::PolylineObject(const DxfPolyline& mesh)
-    : EntityObject(kKind, "POLYLINE", mesh), m_extrusion(mesh.GetNormal()), m_fThickness(mesh.GetThickness())
+void PolylineObject::Add3dVertices(const CDxfLine& line, size_t count, int32_t flags)
 {
-    const auto& points = mesh.GetPoints();
-    if (mesh.IsPolygonMesh()) {
-        m_nFlags = FlagPolygonMesh | (mesh.IsClosedM() ? FlagClosed : 0) | (mesh.IsClosedN() ? FlagClosedN : 0);
-        m_nM = mesh.GetVertexCountM();
-        m_nN = mesh.GetVertexCountN();
+    const auto& points = line.GetPoints();
+    m_vertices.Reserve(count);
+    for (size_t i = 0; i < count; ++i) m_vertices.PushBack(new Polyline3dVertex(flags, points[i]));
+}
+
+PolylineObject::PolylineObject(const CDxfLine& line) : EntityObject(KindPolyline, "POLYLINE", line)
+{
+    const size_t count = Begin(line);
+    if (!line.IsPlanar()) {
+        m_nFlags += Flag3D;
+        Add3dVertices(line, count, VertexObject::Vertex3D);
     } else {
-        m_nFlags = FlagPolyfaceMesh;
-        for (size_t i = 0; i < mesh.GetNumFaces(); ++i) {
-            const Face& f = mesh.GetFace(i);
-            FaceRecord r;
-            for (int k = 0; k < 4; ++k) r.v[k] = f.v[k] < 0 ? 0 : f.v[k] + 1;
-            m_faces.push_back(r);
+        AddPlaneVertices(line, count);
+    }
+    m_end->m_strLayer = m_strLayer;
+}
+
+PolylineObject::PolylineObject(const DxfPolyline& polyline) : EntityObject(KindPolyline, "POLYLINE", polyline)
+{
+    const size_t count = Begin(polyline);
+    if (polyline.IsPolyline3D()) {
+        m_nFlags += Flag3D;
+        Add3dVertices(polyline, count, VertexObject::Vertex3D);
+    } else if (polyline.IsMesh()) {
+        if (polyline.IsPolygonMesh()) {
+            m_nFlags |= FlagPolygonMesh | (polyline.IsClosedM() ? FlagClosed : 0) |
+                        (polyline.IsClosedN() ? FlagClosedN : 0);
+            m_nM = polyline.GetVertexCountM();
+            m_nN = polyline.GetVertexCountN();
         }
+        Add3dVertices(polyline, count, VertexObject::VertexMesh);
+    } else {
+        AddPlaneVertices(polyline, count);
     }
-    m_vertices.reserve(points.Size());
-    for (const Tensa::Vector3f& p : points) {
-        Vertex v;
-        v.point = p;
-        v.flags = VertexMesh;
-        m_vertices.push_back(v);
+    if (polyline.IsPolyfaceMesh()) {
+        m_nFlags |= FlagPolyfaceMesh;
+        m_faces.Reserve(polyline.GetNumFaces());
+        for (size_t i = 0; i < polyline.GetNumFaces(); ++i)
+            m_faces.PushBack(new PolyfaceMeshFace(polyline.GetFace(i).v));
     }
+    m_end->m_strLayer = m_strLayer;
+}
+
+uint32_t PolylineObject::AssignHandles(uint32_t next)
+{
+    for (auto& v : m_vertices) next = v->AssignHandles(next);
+    for (auto& f : m_faces) next = f->AssignHandles(next);
+    if (m_end) next = m_end->AssignHandles(next);
+    return DxfObject::AssignHandles(next);
 }
 
 void PolylineObject::Transform(const Tensa::AffineTransformation3d& t)
 {
-    const bool worldVertices = (m_nFlags & (Flag3D | FlagPolygonMesh | FlagPolyfaceMesh)) != 0;
-    if (!worldVertices && !IsDefaultExtrusion(m_extrusion)) {
+    const bool plane = IsTwoDimensional();
+    if (plane) {
+        // The vertices go through t at their elevation, so that a move along
+        // z reaches the polyline's height as it reaches every other entity.
         Tensa::Matrix3f a;
-        a.ArbAxis(m_extrusion);
-        for (Vertex& v : m_vertices) v.point = a * Tensa::Vector3f(v.point.x, v.point.y, m_fElevation);
+        if (!IsDefaultExtrusion(m_extrusion)) a.ArbAxis(m_extrusion);
+        for (auto& v : m_vertices) v->m_point = a * Tensa::Vector3f(v->m_point.x, v->m_point.y, m_fElevation);
     }
-    for (Vertex& v : m_vertices) v.point = Apply(t, v.point);
+    for (auto& v : m_vertices) v->Transform(t);
+    for (auto& f : m_faces) f->Transform(t);
+    m_extrusion = Tensa::Vector3f(t.TransformVector(Tensa::Vector3d(m_extrusion)));
+    if (plane) {
+        Tensa::Matrix3f b;
+        if (!IsDefaultExtrusion(m_extrusion)) b.ArbAxis(m_extrusion);
+        for (auto& v : m_vertices) v->m_point = b.TransposeTimes(v->m_point);
+        if (!m_vertices.Empty()) m_fElevation = m_vertices[m_vertices.Size() - 1]->m_point.z;
+    }
 }
 
 } // namespace Zeichna::dxfout

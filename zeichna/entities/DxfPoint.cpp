@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace Zeichna {
 
@@ -228,7 +229,7 @@ void CDxfPoint::Transform3D(const Tensa::AffineTransformation3d& transform, int)
     BoundsChanged();
 }
 
-dxfout::EntityObject* CDxfPoint::DxfOut() const { return new dxfout::PointObject(*this, m_position); }
+dxfout::EntityObject* CDxfPoint::DxfOut() const { return new (std::nothrow) dxfout::PointObject(*this, m_position); }
 
 void CDxfPoint::UpdateBounds() const
 {

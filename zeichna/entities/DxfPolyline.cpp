@@ -169,7 +169,6 @@ void DxfPolyline::Transform3D(const Tensa::AffineTransformation3d& transform, in
 
 dxfout::EntityObject* DxfPolyline::DxfOut() const
 {
-    if (!IsMesh()) return CDxfLine::DxfOut();
     return new (std::nothrow) dxfout::PolylineObject(*this);
 }
 

@@ -209,12 +209,11 @@ TEST(LibraryEntryPoints, FileEntryPointsReportWhatIsNotAvailable)
     EXPECT_EQ(ReadIDF(L"a.txt", &draw, false), 0);
     EXPECT_TRUE(messages.service.shown.empty());
 
-    EXPECT_EQ(WriteDXFNew(L"a.dxf", &draw, 0), 0);
     EXPECT_EQ(ReadWRL(L"a.wrl", &draw), 0);
     EXPECT_EQ(WriteIDF(L"a.idf", &draw), 0);
     EXPECT_EQ(ReadIDF(L"a.Idf", &draw, false), 0);
     EXPECT_EQ(ReadIDF(L"a.wrl", &draw, false), 0);
-    ASSERT_EQ(messages.service.shown.size(), 5u);
+    ASSERT_EQ(messages.service.shown.size(), 4u);
     for (const auto& m : messages.service.shown) EXPECT_NE(m.text.find(L"not available"), std::wstring::npos);
     EXPECT_EQ(draw.GetNumEntities(), 0u);
 }

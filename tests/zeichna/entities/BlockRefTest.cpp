@@ -430,8 +430,8 @@ TEST(BlockRef, GripsSnapsAndMovesAreInWorldCoordinates)
     std::unique_ptr<dxfout::EntityObject> out(ref.DxfOut());
     auto* insert = dynamic_cast<dxfout::InsertObject*>(out.get());
     ASSERT_NE(insert, nullptr);
-    EXPECT_STREQ(insert->GetName(), "INSERT");
-    EXPECT_EQ(insert->m_normal, V3d(1, 0, 0));
+    EXPECT_STREQ(insert->GetTypeWord(), "INSERT");
+    EXPECT_EQ(insert->m_extrusion, V3d(1, 0, 0));
     EXPECT_EQ(insert->m_insertPoint, ref.GetInsertPoint());
 }
 

@@ -213,7 +213,7 @@ TEST(DxfArcStorage, DxfOutput)
     arc->SetThickness(0.5f);
     const util::ref_ptr<dxfout::EntityObject> out(arc->DxfOut());
     ASSERT_TRUE(out);
-    EXPECT_STREQ(out->GetName(), "ARC");
+    EXPECT_STREQ(out->GetTypeWord(), "ARC");
     EXPECT_EQ(out->GetKind(), 6);
     auto* a = static_cast<dxfout::ArcObject*>(out.get());
     EXPECT_EQ(a->m_center, V3f(1, 2, 3));
@@ -241,7 +241,7 @@ TEST(DxfArcStorage, DxfOutput)
     const Tensa::Ellipse2f e(V2f(0, 0), V2f(0, 1), V2f(-1, 0), 4, 1);
     elliptic->SetEllipse(&e);
     const util::ref_ptr<dxfout::EntityObject> f(elliptic->DxfOut());
-    EXPECT_STREQ(f->GetName(), "ELLIPSE");
+    EXPECT_STREQ(f->GetTypeWord(), "ELLIPSE");
     auto* el = static_cast<dxfout::EllipseObject*>(f.get());
     EXPECT_NEAR(el->m_center.y, -2, 1e-6);
     EXPECT_NEAR(el->m_majorAxis.z, 4, 1e-6); // object y is world z on this plane

@@ -203,7 +203,7 @@ TEST(DxfCircleStorage, DxfOutput)
     auto c = Circle(2, V3f(1, 2, 3), V3f(0, -1, 0));
     const util::ref_ptr<dxfout::EntityObject> out(c->DxfOut());
     ASSERT_TRUE(out);
-    EXPECT_STREQ(out->GetName(), "CIRCLE");
+    EXPECT_STREQ(out->GetTypeWord(), "CIRCLE");
     EXPECT_EQ(out->GetKind(), 4);
     auto* circle = static_cast<dxfout::CircleObject*>(out.get());
     EXPECT_EQ(circle->m_center, V3f(1, 2, 3));
@@ -211,7 +211,7 @@ TEST(DxfCircleStorage, DxfOutput)
 
     util::ref_ptr<CDxfCircle> e(new CDxfCircle(Tensa::Ellipse2f(V2f(1, 1), V2f(0, 1), V2f(-1, 0), 4, 2), 5));
     const util::ref_ptr<dxfout::EntityObject> f(e->DxfOut());
-    EXPECT_STREQ(f->GetName(), "ELLIPSE");
+    EXPECT_STREQ(f->GetTypeWord(), "ELLIPSE");
     auto* ellipse = static_cast<dxfout::EllipseObject*>(f.get());
     EXPECT_EQ(ellipse->m_center, V3f(1, 1, 5));
     EXPECT_NEAR(ellipse->m_majorAxis.y, 4, 1e-6);

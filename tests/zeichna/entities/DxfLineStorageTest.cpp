@@ -278,7 +278,7 @@ TEST(DxfLineStorage, HandOffToTheDxfWriter)
     plain->SetThickness(2);
     util::ref_ptr<dxfout::EntityObject> a(plain->DxfOut());
     ASSERT_TRUE(a);
-    EXPECT_STREQ(a->GetName(), "LINE");
+    EXPECT_STREQ(a->GetTypeWord(), "LINE");
     auto* lineObject = dynamic_cast<dxfout::LineObject*>(a.get());
     ASSERT_TRUE(lineObject);
     EXPECT_EQ(lineObject->m_start, V3f(1, 2, 0));
@@ -292,12 +292,15 @@ TEST(DxfLineStorage, HandOffToTheDxfWriter)
     util::ref_ptr<dxfout::EntityObject> b(bulged->DxfOut());
     auto* poly = dynamic_cast<dxfout::PolylineObject*>(b.get());
     ASSERT_TRUE(poly);
-    EXPECT_STREQ(poly->GetName(), "POLYLINE");
+    EXPECT_STREQ(poly->GetTypeWord(), "POLYLINE");
     EXPECT_EQ(poly->m_nFlags, 1);
-    ASSERT_EQ(poly->m_vertices.size(), 3u);
-    EXPECT_EQ(poly->m_vertices[0].startWidth, 0.75f);
-    EXPECT_EQ(poly->m_vertices[1].bulge, 0.5f);
-    EXPECT_EQ(poly->m_vertices[2].point, V3f(2, 2, 0));
+    ASSERT_EQ(poly->m_vertices.Size(), 3u);
+    auto* v0 = dynamic_cast<dxfout::Polyline2dVertex*>(poly->m_vertices[0].get());
+    auto* v1 = dynamic_cast<dxfout::Polyline2dVertex*>(poly->m_vertices[1].get());
+    ASSERT_TRUE(v0 && v1);
+    EXPECT_EQ(v0->m_fStartWidth, 0.75f);
+    EXPECT_EQ(v1->m_fBulge, 0.5f);
+    EXPECT_EQ(poly->m_vertices[2]->m_point, V3f(2, 2, 0));
 
     V3f pts[2] = {V3f(0, 0, 1), V3f(1, 1, 2)};
     util::ref_ptr<CDxfLine> space(new CDxfLine(pts, 2, false));
@@ -306,6 +309,6 @@ TEST(DxfLineStorage, HandOffToTheDxfWriter)
     auto* poly3 = dynamic_cast<dxfout::PolylineObject*>(c.get());
     ASSERT_TRUE(poly3);
     EXPECT_EQ(poly3->m_nFlags, 8);
-    EXPECT_EQ(poly3->m_vertices[2].point, V3f(2, 0, 3));
-    EXPECT_EQ(poly3->m_vertices[2].flags, 32);
+    EXPECT_EQ(poly3->m_vertices[2]->m_point, V3f(2, 0, 3));
+    EXPECT_EQ(poly3->m_vertices[2]->m_nVertexFlags, 32);
 }

@@ -147,8 +147,7 @@ TEST(DxfPoint, EditingAndTransforms)
     auto* point = dynamic_cast<dxfout::PointObject*>(out.get());
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(point->GetKind(), 7);
-    EXPECT_EQ(point->m_location, Tensa::Vector3f(15, 17, 19));
-    EXPECT_EQ(point->m_extrusion, Tensa::Vector3f(0, 0, 1));
+    EXPECT_EQ(point->m_position, Tensa::Vector3f(15, 17, 19));
 }
 
 TEST(DxfPointStorage, DefaultArchiveRecord)

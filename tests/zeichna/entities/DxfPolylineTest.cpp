@@ -266,9 +266,9 @@ TEST(DxfPolyline, ArchiveRecordAndMirroring)
     const auto* poly = dynamic_cast<const dxfout::PolylineObject*>(out.get());
     ASSERT_TRUE(poly);
     EXPECT_EQ(poly->m_nFlags, 64);
-    ASSERT_EQ(poly->m_faces.size(), 2u);
-    EXPECT_EQ(poly->m_faces[1].v[3], 0);
-    EXPECT_EQ(poly->m_faces[1].v[0], 5);
+    ASSERT_EQ(poly->m_faces.Size(), 2u);
+    EXPECT_EQ(poly->m_faces[1]->m_nIndices[3], 0);
+    EXPECT_EQ(poly->m_faces[1]->m_nIndices[0], 5);
 }
 
 TEST(DxfPolyline, MeshGripsMoveVertices)

@@ -112,7 +112,7 @@ TEST(DxfSplineStorage, HandOffToTheDxfWriterInWorldCoordinates)
     util::ref_ptr<dxfout::EntityObject> out(s->DxfOut());
     auto* spline = dynamic_cast<dxfout::SplineObject*>(out.get());
     ASSERT_TRUE(spline);
-    EXPECT_STREQ(spline->GetName(), "SPLINE");
+    EXPECT_STREQ(spline->GetTypeWord(), "SPLINE");
     EXPECT_EQ(spline->GetKind(), dxfout::EntityObject::KindSpline);
     EXPECT_EQ(spline->m_nFlags, DxfSpline::SplinePlanar | DxfSpline::SplineRational);
     EXPECT_EQ(spline->m_nDegree, 3);
