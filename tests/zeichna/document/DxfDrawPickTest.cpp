@@ -55,8 +55,21 @@ public:
     bool Chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
     Vector3f At() { return Vector3f(Real(-50, 50), Real(-50, 50), Chance(0.2) ? Real(-5, 5) : 0.0f); }
 
+    // Mostly the drawing's plane, sometimes a tilted one.
+    Vector3f Normal()
+    {
+        if (Chance(0.8)) return Vector3f(0, 0, 1);
+        Vector3f n(Real(-1, 1), Real(-1, 1), Real(0.2f, 1));
+        n.Normalize();
+        return n;
+    }
+
     CDxfLine* NewLine()
     {
+        if (Chance(0.1)) {
+            const Vector3f a = At();
+            return new CDxfLine(a, a + Vector3f(Real(-8, 8), Real(-8, 8), 0.0f), Normal(), 0.0f);
+        }
         std::vector<Vector3f> pts(2 + Index(4));
         pts[0] = At();
         for (size_t i = 1; i < pts.size(); ++i)
@@ -86,8 +99,8 @@ public:
             break;
         }
         case 3: e = new CDxfText(p, L"Ab", Real(0.5f, 4), Real(0, 6), static_cast<int>(Index(4))); break;
-        case 4: e = new CDxfCircle(p, Real(0.1f, 10), Vector3f(0, 0, 1), 0.0f); break;
-        case 5: e = new CDxfArc(p, Real(0.1f, 10), Real(0, 6), Real(0, 6), Vector3f(0, 0, 1), 0.0f); break;
+        case 4: e = new CDxfCircle(p, Real(0.1f, 10), Normal(), 0.0f); break;
+        case 5: e = new CDxfArc(p, Real(0.1f, 10), Real(0, 6), Real(0, 6), Normal(), 0.0f); break;
         case 6: {
             const Vector3f c[4] = {p, p + Vector3f(Real(0, 9), 0, 0), p + Vector3f(Real(0, 9), Real(0, 9), 0),
                                    p + Vector3f(0, Real(0, 9), 0)};
@@ -182,6 +195,15 @@ TEST(DxfDrawPick, IndexAnswersAsTryingEveryEntity)
             const float zoom = plan.Real(2, 120);
             const Vector2f c(plan.Real(-50, 50), plan.Real(-50, 50));
             dc.SetMapping(fRect(c.x - zoom, c.y + zoom, c.x + zoom, c.y - zoom), RECT{0, 0, 800, 600}, 0);
+            if (plan.Chance(0.3)) {
+                // A turned plan or a tilted view from above, still orthographic.
+                D3DXMATRIX x, z, turn, view;
+                D3DXMatrixRotationX(&x, plan.Chance(0.5) ? plan.Real(-1, 1) : 0.0f);
+                D3DXMatrixRotationZ(&z, plan.Real(-3, 3));
+                D3DXMatrixMultiply(&turn, &z, &x);
+                D3DXMatrixMultiply(&view, &turn, &dc.GetViewMatrix());
+                dc.SetViewMatrix(view);
+            }
             // Mostly near an entity, so that picks find something.
             Vector3f near(plan.Real(-60, 60), plan.Real(-60, 60), 0);
             if (draw.GetNumEntities() && plan.Chance(0.8))
