@@ -81,6 +81,25 @@ void BM_PickObjects(benchmark::State& state)
 }
 BENCHMARK(BM_PickObjects)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
+// A pick right after the drawing order changed: the first entity goes to
+// the back (one pass over the list) and the pick builds its search anew.
+void BM_PickAfterReorder(benchmark::State& state)
+{
+    const Plan& plan = MakePlan(static_cast<size_t>(state.range(0)));
+    Zeichna::RecordingDrawContext dc;
+    MapPlan(dc, plan);
+    size_t i = 0;
+    for (auto _ : state) {
+        plan.draw->Select(plan.draw->GetEntity(0), 0);
+        plan.draw->DoBack();
+        const Vector2f& p = plan.picks[i++ % kPicks];
+        dc.BeginSelect(PickBox(plan, p));
+        benchmark::DoNotOptimize(plan.draw->PickObjects(dc, p, false));
+        dc.EndSelect();
+    }
+}
+BENCHMARK(BM_PickAfterReorder)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // The same question asked of the bare segment list: the closest segment
 // whose end points' box reaches the pick box.
 void BM_PickBruteForce(benchmark::State& state)
