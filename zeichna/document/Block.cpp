@@ -60,11 +60,12 @@ void Block::ReportEntities(Entity* newEntity, Entity* oldEntity)
 void Block::InsertEntity(size_t index, Entity* entity)
 {
     const util::ref_ptr<Entity> keep(entity);
-    const bool last = index >= m_entities.Size();
-    m_entities.Insert(m_entities.begin() + std::min(index, m_entities.Size()), keep);
+    const size_t at = std::min(index, m_entities.Size());
+    m_entities.Insert(m_entities.begin() + at, keep);
     if (m_pPickIndex) {
-        if (last) m_pPickIndex->Append(*entity);
-        else m_pPickIndex.reset();
+        const Entity* previous = at > 0 ? m_entities[at - 1].get() : nullptr;
+        const Entity* next = at + 1 < m_entities.Size() ? m_entities[at + 1].get() : nullptr;
+        if (!m_pPickIndex->Insert(*entity, previous, next)) m_pPickIndex->Invalidate();
     }
     entity->m_pOwner = this;
     entity->SetLive(true);
@@ -78,7 +79,7 @@ void Block::ReplaceEntity(size_t index, Entity* entity)
     const util::ref_ptr<Entity> old = m_entities[index];
     old->SetLive(false);
     old->m_pOwner = nullptr;
-    if (m_pPickIndex && !m_pPickIndex->Replace(*old, *entity)) m_pPickIndex.reset();
+    if (m_pPickIndex && !m_pPickIndex->Replace(*old, *entity)) m_pPickIndex->Invalidate();
     m_entities[index] = entity;
     entity->m_pOwner = this;
     entity->SetLive(true);
@@ -137,23 +138,21 @@ void Block::RemoveDeadEntities(size_t keep)
 
 void Block::MoveSelectedToBack()
 {
-    m_pPickIndex.reset();
+    if (m_pPickIndex) m_pPickIndex->Invalidate();
     StablePartition(m_entities, [](const Entity& e) { return e.IsSelected(); });
 }
 
 void Block::MoveSelectedToFront()
 {
-    m_pPickIndex.reset();
+    if (m_pPickIndex) m_pPickIndex->Invalidate();
     StablePartition(m_entities, [](const Entity& e) { return !e.IsSelected(); });
 }
 
 bool Block::FindPickCandidates(DrawContext& dc, std::vector<Entity*>& out)
 {
     if (!PickIndex::CanSearch(dc)) return false;
-    if (!m_pPickIndex || m_pPickIndex->IsWorn()) {
-        m_pPickIndex.reset();
-        m_pPickIndex = std::make_unique<PickIndex>(m_entities);
-    }
+    if (!m_pPickIndex) m_pPickIndex = std::make_unique<PickIndex>();
+    if (m_pPickIndex->NeedsRebuild()) m_pPickIndex->Rebuild(m_entities);
     m_pPickIndex->FindCandidates(dc, out);
     return true;
 }
@@ -274,7 +273,7 @@ void Block::UnlinkReference(BlockReferenceLink* reference)
 void Block::Serialize(fw::CArchive& ar)
 {
     Symbol::Serialize(ar);
-    if (!ar.IsStoring()) m_pPickIndex.reset();
+    if (!ar.IsStoring() && m_pPickIndex) m_pPickIndex->Invalidate();
     if (ar.IsStoring()) {
         if (m_nFlags != 0) ar << static_cast<uint8_t>(1) << m_nFlags;
         if (m_origin != Tensa::Vector3d::ZERO) {

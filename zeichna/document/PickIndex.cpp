@@ -14,6 +14,8 @@ namespace {
 
 constexpr size_t kFanOut = 8;
 constexpr uint32_t kNoSlot = UINT32_MAX;
+// Room for twenty entities put in one after another at the same place.
+constexpr uint64_t kOrderStep = uint64_t{1} << 20;
 
 // Spreads the low 16 bits apart, for a Morton code.
 uint32_t Spread(uint32_t v)
@@ -74,36 +76,62 @@ private:
     double m_hi[2];
 };
 
-PickIndex::PickIndex(const util::RefVector<Entity>& entities)
+void PickIndex::Rebuild(const util::RefVector<Entity>& entities)
 {
+    m_items.clear();
     m_items.reserve(entities.Size());
-    for (const auto& ref : entities) {
-        Entity& e = *ref;
-        e.m_nPickSlot = static_cast<uint32_t>(m_items.size());
-        m_items.push_back(Item{{}, &e, Stale, false});
-    }
+    m_nLastOrder = 0;
+    for (const auto& ref : entities) AddItem(*ref, m_nLastOrder += kOrderStep);
     Build();
+    m_bValid = true;
 }
 
-PickIndex::Item* PickIndex::ItemOf(const Entity& entity)
+bool PickIndex::NeedsRebuild() const { return !m_bValid || m_nChanges > 256 + m_nTreeItems / 64; }
+
+PickIndex::Item* PickIndex::ItemOf(const Entity* entity)
 {
-    const uint32_t slot = entity.m_nPickSlot;
-    if (slot >= m_items.size() || m_items[slot].entity != &entity) return nullptr;
+    if (!entity) return nullptr;
+    const uint32_t slot = entity->m_nPickSlot;
+    if (slot >= m_items.size() || m_items[slot].entity != entity) return nullptr;
     return &m_items[slot];
+}
+
+uint32_t PickIndex::AddItem(Entity& entity, uint64_t order)
+{
+    entity.m_nPickSlot = static_cast<uint32_t>(m_items.size());
+    m_items.push_back(Item{{}, &entity, order, Stale, false});
+    return entity.m_nPickSlot;
 }
 
 void PickIndex::Append(Entity& entity)
 {
-    entity.m_nPickSlot = static_cast<uint32_t>(m_items.size());
-    m_items.push_back(Item{{}, &entity, Stale, false});
-    m_loose.push_back(entity.m_nPickSlot);
+    if (!m_bValid) return;
+    m_loose.push_back(AddItem(entity, m_nLastOrder += kOrderStep));
     ++m_nChanges;
+}
+
+bool PickIndex::Insert(Entity& entity, const Entity* previous, const Entity* next)
+{
+    if (!m_bValid) return true;
+    if (!next) {
+        Append(entity);
+        return true;
+    }
+    const Item* before = ItemOf(previous);
+    const Item* after = ItemOf(next);
+    if ((previous && !before) || !after) return false;
+    const uint64_t lo = before ? before->order : 0;
+    const uint64_t hi = after->order;
+    if (hi <= lo + 1) return false;
+    m_loose.push_back(AddItem(entity, lo + (hi - lo) / 2));
+    ++m_nChanges;
+    return true;
 }
 
 void PickIndex::Remove(Entity& entity)
 {
-    Item* item = ItemOf(entity);
-    if (!item) return;
+    Item* item = ItemOf(&entity);
+    if (!m_bValid || !item) return;
     item->state = Removed;
     item->entity = nullptr;
     entity.m_nPickSlot = kNoSlot;
@@ -112,7 +140,8 @@ void PickIndex::Remove(Entity& entity)
 
 bool PickIndex::Replace(Entity& old, Entity& entity)
 {
-    Item* item = ItemOf(old);
+    if (!m_bValid) return true;
+    Item* item = ItemOf(&old);
     if (!item) return false;
     const uint32_t slot = old.m_nPickSlot;
     old.m_nPickSlot = kNoSlot;
@@ -124,7 +153,7 @@ bool PickIndex::Replace(Entity& old, Entity& entity)
 
 void PickIndex::Changed(Entity& entity)
 {
-    if (ItemOf(entity)) MakeLoose(entity.m_nPickSlot);
+    if (m_bValid && ItemOf(&entity)) MakeLoose(entity.m_nPickSlot);
 }
 
 void PickIndex::MakeLoose(uint32_t slot)
@@ -136,8 +165,6 @@ void PickIndex::MakeLoose(uint32_t slot)
     }
     item.state = Stale;
 }
-
-bool PickIndex::IsWorn() const { return m_nChanges > 256 + m_nTreeItems / 64; }
 
 bool PickIndex::CanSearch(const DrawContext& dc)
 {
@@ -177,11 +204,11 @@ void PickIndex::Refresh(Item& item)
 void PickIndex::Build()
 {
     m_order.clear();
-    m_levels.clear();
+    m_nodes.clear();
     m_loose.clear();
+    m_nLeaves = 0;
     for (uint32_t slot = 0; slot < m_items.size(); ++slot) {
         Item& item = m_items[slot];
-        if (item.state == Removed) continue;
         Refresh(item);
         if (item.bounded) {
             item.state = InTree;
@@ -205,8 +232,8 @@ void PickIndex::Build()
             hi[k] = std::max(hi[k], c);
         }
     }
-    std::vector<std::pair<uint32_t, uint32_t>> keyed;
-    keyed.reserve(m_order.size());
+    m_keyed.clear();
+    m_keyed.reserve(m_order.size());
     for (uint32_t slot : m_order) {
         const Box& b = m_items[slot].box;
         uint32_t q[2];
@@ -216,10 +243,10 @@ void PickIndex::Build()
             const double u = span > 0.0 ? (c - lo[k]) / span : 0.0;
             q[k] = static_cast<uint32_t>(std::clamp(u, 0.0, 1.0) * 65535.0);
         }
-        keyed.emplace_back(Spread(q[0]) | (Spread(q[1]) << 1), slot);
+        m_keyed.emplace_back(Spread(q[0]) | (Spread(q[1]) << 1), slot);
     }
-    std::sort(keyed.begin(), keyed.end());
-    for (size_t i = 0; i < keyed.size(); ++i) m_order[i] = keyed[i].second;
+    std::sort(m_keyed.begin(), m_keyed.end());
+    for (size_t i = 0; i < m_keyed.size(); ++i) m_order[i] = m_keyed[i].second;
 
     const auto merge = [](Box& into, const Box& b) {
         for (int k = 0; k < 3; ++k) {
@@ -228,65 +255,55 @@ void PickIndex::Build()
         }
         into.screenSize = std::max(into.screenSize, b.screenSize);
     };
-    std::vector<Node> leaves;
-    leaves.reserve(m_order.size() / kFanOut + 1);
+    m_nodes.reserve(m_order.size() / (kFanOut - 1) + 2);
     for (size_t i = 0; i < m_order.size(); i += kFanOut) {
         const size_t n = std::min(kFanOut, m_order.size() - i);
         Node node{m_items[m_order[i]].box, static_cast<uint32_t>(i), static_cast<uint32_t>(n)};
         for (size_t k = 1; k < n; ++k) merge(node.box, m_items[m_order[i + k]].box);
-        leaves.push_back(node);
+        m_nodes.push_back(node);
     }
-    m_levels.push_back(std::move(leaves));
-    while (m_levels.back().size() > 1) {
-        const std::vector<Node>& below = m_levels.back();
-        std::vector<Node> level;
-        level.reserve(below.size() / kFanOut + 1);
-        for (size_t i = 0; i < below.size(); i += kFanOut) {
-            const size_t n = std::min(kFanOut, below.size() - i);
-            Node node{below[i].box, static_cast<uint32_t>(i), static_cast<uint32_t>(n)};
-            for (size_t k = 1; k < n; ++k) merge(node.box, below[i + k].box);
-            level.push_back(node);
+    m_nLeaves = m_nodes.size();
+    for (size_t begin = 0, end = m_nodes.size(); end - begin > 1; begin = end, end = m_nodes.size()) {
+        for (size_t i = begin; i < end; i += kFanOut) {
+            const size_t n = std::min(kFanOut, end - i);
+            Node node{m_nodes[i].box, static_cast<uint32_t>(i), static_cast<uint32_t>(n)};
+            for (size_t k = 1; k < n; ++k) merge(node.box, m_nodes[i + k].box);
+            m_nodes.push_back(node);
         }
-        m_levels.push_back(std::move(level));
     }
 }
 
 void PickIndex::FindCandidates(const DrawContext& dc, std::vector<Entity*>& out)
 {
     const Query query(dc);
-    std::vector<uint32_t> slots;
-    if (!m_levels.empty()) {
-        // (level, node) pairs still to open.
-        std::vector<std::pair<size_t, uint32_t>> open;
-        open.emplace_back(m_levels.size() - 1, 0u);
+    std::vector<std::pair<uint64_t, Entity*>> found;
+    if (!m_nodes.empty()) {
+        std::vector<uint32_t> open{static_cast<uint32_t>(m_nodes.size() - 1)};
         while (!open.empty()) {
-            const auto [level, index] = open.back();
+            const uint32_t index = open.back();
             open.pop_back();
-            const Node& node = m_levels[level][index];
+            const Node& node = m_nodes[index];
             if (!query.Reaches(node.box)) continue;
-            if (level > 0) {
-                for (uint32_t k = 0; k < node.count; ++k) open.emplace_back(level - 1, node.first + k);
+            if (index >= m_nLeaves) {
+                for (uint32_t k = 0; k < node.count; ++k) open.push_back(node.first + k);
                 continue;
             }
             for (uint32_t k = 0; k < node.count; ++k) {
-                const uint32_t slot = m_order[node.first + k];
-                const Item& item = m_items[slot];
-                if (item.state == InTree && query.Reaches(item.box)) slots.push_back(slot);
+                const Item& item = m_items[m_order[node.first + k]];
+                if (item.state == InTree && query.Reaches(item.box)) found.emplace_back(item.order, item.entity);
             }
         }
     }
     // By position: a refresh may report further changes.
     for (size_t i = 0; i < m_loose.size(); ++i) {
-        const uint32_t slot = m_loose[i];
-        Item& item = m_items[slot];
+        Item& item = m_items[m_loose[i]];
         if (item.state == Removed) continue;
         if (item.state == Stale) Refresh(item);
-        if (!item.bounded || query.Reaches(item.box)) slots.push_back(slot);
+        if (!item.bounded || query.Reaches(item.box)) found.emplace_back(item.order, item.entity);
     }
-    // Slots run in drawing order.
-    std::sort(slots.begin(), slots.end());
-    out.reserve(out.size() + slots.size());
-    for (uint32_t slot : slots) out.push_back(m_items[slot].entity);
+    std::sort(found.begin(), found.end());
+    out.reserve(out.size() + found.size());
+    for (const auto& f : found) out.push_back(f.second);
 }
 
 } // namespace Zeichna

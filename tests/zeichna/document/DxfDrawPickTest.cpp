@@ -243,6 +243,15 @@ TEST(DxfDrawPick, TiesGoToTheFirstInDrawingOrder)
     draw.Select(a, 0);
     draw.DoFront();
     EXPECT_EQ(draw.PickObjects(dc, Vector2f(0, 0.1f), false), b);
+    // Put in between, then in front of all, as undo puts entities back.
+    auto* c = new CDxfLine(pts, 2, false);
+    draw.InsertEntityImpl(1, c, false);
+    EXPECT_EQ(draw.PickObjects(dc, Vector2f(0, 0.1f), false), b);
+    draw.RemoveEntity(b);
+    EXPECT_EQ(draw.PickObjects(dc, Vector2f(0, 0.1f), false), c);
+    auto* d = new CDxfLine(pts, 2, false);
+    draw.InsertEntityImpl(0, d, false);
+    EXPECT_EQ(draw.PickObjects(dc, Vector2f(0, 0.1f), false), d);
     dc.EndSelect();
 }
 
