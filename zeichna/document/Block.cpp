@@ -5,6 +5,7 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
+#include "zeichna/document/PickIndex.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/entities/DxfObject.h"
 #include "zeichna/entities/Entity.h"
@@ -17,6 +18,10 @@
 namespace Zeichna {
 
 FW_IMPLEMENT_SERIAL(Block, Symbol, fw::VERSIONABLE_SCHEMA | 0)
+
+Block::Block() = default;
+
+Block::Block(const std::wstring& name) : Symbol(name) {}
 
 Block::Block(const Block& other, const util::CopyOp& copyOp) : Symbol(other), m_origin(other.m_origin)
 {
@@ -33,6 +38,7 @@ util::RefBase* Block::Clone(const util::CopyOp& copyOp) const { return new Block
 
 Block::~Block()
 {
+    m_pPickIndex.reset();
     for (auto& entity : m_entities) entity->SetLive(false);
     for (auto& entity : m_entities) entity->m_pOwner = nullptr;
     m_entities.Free();
@@ -54,7 +60,13 @@ void Block::ReportEntities(Entity* newEntity, Entity* oldEntity)
 void Block::InsertEntity(size_t index, Entity* entity)
 {
     const util::ref_ptr<Entity> keep(entity);
-    m_entities.Insert(m_entities.begin() + std::min(index, m_entities.Size()), keep);
+    const size_t at = std::min(index, m_entities.Size());
+    m_entities.Insert(m_entities.begin() + at, keep);
+    if (m_pPickIndex) {
+        const Entity* previous = at > 0 ? m_entities[at - 1].get() : nullptr;
+        const Entity* next = at + 1 < m_entities.Size() ? m_entities[at + 1].get() : nullptr;
+        if (!m_pPickIndex->Insert(*entity, previous, next)) m_pPickIndex->Invalidate();
+    }
     entity->m_pOwner = this;
     entity->SetLive(true);
     ReportEntities(entity, nullptr);
@@ -67,6 +79,7 @@ void Block::ReplaceEntity(size_t index, Entity* entity)
     const util::ref_ptr<Entity> old = m_entities[index];
     old->SetLive(false);
     old->m_pOwner = nullptr;
+    if (m_pPickIndex && !m_pPickIndex->Replace(*old, *entity)) m_pPickIndex->Invalidate();
     m_entities[index] = entity;
     entity->m_pOwner = this;
     entity->SetLive(true);
@@ -79,6 +92,7 @@ void Block::RemoveEntity(size_t index)
     if (index >= m_entities.Size()) return;
     const util::ref_ptr<Entity> old = m_entities[index];
     m_entities.Erase(m_entities.begin() + index);
+    if (m_pPickIndex) m_pPickIndex->Remove(*old);
     old->SetLive(false);
     old->m_pOwner = nullptr;
     ReportEntities(nullptr, old.get());
@@ -98,6 +112,7 @@ void Block::RemoveLastEntity()
 
 void Block::RemoveAllEntities()
 {
+    m_pPickIndex.reset();
     while (!m_entities.Empty()) RemoveEntity(m_entities.Size() - 1);
 }
 
@@ -123,12 +138,28 @@ void Block::RemoveDeadEntities(size_t keep)
 
 void Block::MoveSelectedToBack()
 {
+    if (m_pPickIndex) m_pPickIndex->Invalidate();
     StablePartition(m_entities, [](const Entity& e) { return e.IsSelected(); });
 }
 
 void Block::MoveSelectedToFront()
 {
+    if (m_pPickIndex) m_pPickIndex->Invalidate();
     StablePartition(m_entities, [](const Entity& e) { return !e.IsSelected(); });
+}
+
+bool Block::FindPickCandidates(DrawContext& dc, std::vector<Entity*>& out)
+{
+    if (!PickIndex::CanSearch(dc)) return false;
+    if (!m_pPickIndex) m_pPickIndex = std::make_unique<PickIndex>();
+    if (m_pPickIndex->NeedsRebuild()) m_pPickIndex->Rebuild(m_entities);
+    m_pPickIndex->FindCandidates(dc, out);
+    return true;
+}
+
+void Block::PickExtentChanged(Entity& entity)
+{
+    if (m_pPickIndex) m_pPickIndex->Changed(entity);
 }
 
 void Block::SetOrigin(const Tensa::Vector3d& origin)
@@ -242,6 +273,7 @@ void Block::UnlinkReference(BlockReferenceLink* reference)
 void Block::Serialize(fw::CArchive& ar)
 {
     Symbol::Serialize(ar);
+    if (!ar.IsStoring() && m_pPickIndex) m_pPickIndex->Invalidate();
     if (ar.IsStoring()) {
         if (m_nFlags != 0) ar << static_cast<uint8_t>(1) << m_nFlags;
         if (m_origin != Tensa::Vector3d::ZERO) {

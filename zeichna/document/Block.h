@@ -12,6 +12,7 @@
 #include "platform/util/RefVector.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class CopyOp;
 namespace Zeichna {
 
 class DrawContext;
+class PickIndex;
 class TravContext;
 struct TravState;
 
@@ -61,8 +63,8 @@ class Block : public Symbol {
     FW_DECLARE_SERIAL(Block)
 
 public:
-    Block() = default;
-    explicit Block(const std::wstring& name) : Symbol(name) {}
+    Block();
+    explicit Block(const std::wstring& name);
     // Name, flags, origin and a deep copy of every entity, in order; the
     // copies are not made live.
     Block(const Block& other, const util::CopyOp& copyOp);
@@ -112,6 +114,12 @@ public:
     void Draw2D(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force);
     void Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force);
     bool Pick(DrawContext& dc, const TravContext& ctx, const TravState& state);
+    // Appends the entities a pick through the device's clip rectangle can
+    // hit, in drawing order; false when the view cannot be searched and
+    // every entity is to be tried.
+    bool FindPickCandidates(DrawContext& dc, std::vector<Entity*>& out);
+    // An entity of the block reports that its pick extent may have changed.
+    void PickExtentChanged(Entity& entity);
 
     void SetFileName(const std::wstring& name) { m_strFileName = name; }
     void SetFileName(const wchar_t* name) { m_strFileName = name ? name : L""; }
@@ -165,6 +173,9 @@ private:
     std::wstring m_strFileName;
     Tensa::Vector3d m_origin;
     util::RefVector<Entity> m_entities;
+    // Built by the first pick that can use it; dropped when the order of the
+    // entities changes.
+    std::unique_ptr<PickIndex> m_pPickIndex;
 };
 
 } // namespace Zeichna

@@ -242,6 +242,8 @@ public:
     void DoBack();
     void DoFront();
 
+    // The entity closest to the point among those the device's pick
+    // rectangle hits, the first in drawing order on a tie.
     CDxfObject* PickObjects(DrawContext& dc, const Tensa::Vector2f& point, bool selectedOnly);
 
     bool DeleteSelectedObjects();
@@ -391,6 +393,7 @@ public:
 
 private:
     friend struct DxfDrawTestAccess;
+    friend struct DxfDrawPickTestAccess;
 
     void CommonInit();
     void PrepareEntity(Entity* entity);
@@ -417,6 +420,10 @@ private:
     void AddTriangles(Triangulator& points);
     // Adds an entity read from the object or chunk generation.
     void FinishReadEntity(CDxfObject* object, bool fromObjectRecord);
+    // PickObjects trying every entity, without the main block's pick index.
+    CDxfObject* PickObjectsInOrder(DrawContext& dc, const Tensa::Vector2f& point, bool selectedOnly);
+    template <class It>
+    CDxfObject* PickClosest(DrawContext& dc, const Tensa::Vector2f& point, bool selectedOnly, It first, It last);
 
     util::ref_ptr<SymbolTable> m_linetypes;
     util::ref_ptr<SymbolTable> m_layers;

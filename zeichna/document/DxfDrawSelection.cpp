@@ -250,12 +250,28 @@ void CDxfDraw::DoFront()
 CDxfObject* CDxfDraw::PickObjects(DrawContext& dc, const Tensa::Vector2f& point, bool selectedOnly)
 {
     if (IsEmpty()) return nullptr;
+    std::vector<Entity*> candidates;
+    if (!GetMainBlock()->FindPickCandidates(dc, candidates)) return PickObjectsInOrder(dc, point, selectedOnly);
+    return PickClosest(dc, point, selectedOnly, candidates.data(), candidates.data() + candidates.size());
+}
+
+CDxfObject* CDxfDraw::PickObjectsInOrder(DrawContext& dc, const Tensa::Vector2f& point, bool selectedOnly)
+{
+    if (IsEmpty()) return nullptr;
+    const auto& entities = GetEntities();
+    return PickClosest(dc, point, selectedOnly, entities.begin(), entities.end());
+}
+
+template <class It>
+CDxfObject* CDxfDraw::PickClosest(DrawContext& dc, const Tensa::Vector2f& point, bool selectedOnly, It first,
+                                  It last)
+{
     util::PodVector<char> picks;
     TravContext ctx(this, &picks, &point, 0);
     const TravState state;
     CDxfObject* result = nullptr;
-    for (const auto& ref : GetEntities()) {
-        Entity* entity = ref.get();
+    for (; first != last; ++first) {
+        Entity* entity = &**first;
         if (entity->IsLocked() || entity->IsHidden()) continue;
         if (selectedOnly && !entity->IsSelected()) continue;
         Layer* layer = entity->GetLayer();
@@ -267,6 +283,7 @@ CDxfObject* CDxfDraw::PickObjects(DrawContext& dc, const Tensa::Vector2f& point,
         else if (linetype == GetByBlockLinetype()) linetype = nullptr;
         if (linetype && (linetype->GetPattern().Empty() || entity->GetLinetypeScale() == 0.0)) linetype = nullptr;
         ctx.m_pLinetype = linetype;
+        // Only a closer entity wins: on a tie the first in drawing order stays.
         if (Entity* hit = object->GetClosestObj(dc, ctx, state)) {
             auto* picked = dynamic_cast<CDxfObject*>(hit);
             result = picked ? picked : object;

@@ -109,6 +109,17 @@ bool BlockRef::Pick(DrawContext& dc, const TravContext& ctx, const TravState& st
                          [&](const TravState& child) { return !m_block->Pick(dc, inner, child); });
 }
 
+bool BlockRef::GetPickExtent(PickExtent& extent) const
+{
+    // The block's pick passes over every placement whose box lies outside.
+    const Tensa::AxisAlignedBox3f& box = GetBounds();
+    if (box.IsEmpty()) return false;
+    PickExtentBuilder b;
+    b.Add(box.minimum);
+    b.Add(box.maximum);
+    return b.Finish(extent);
+}
+
 void BlockRef::UpdateBounds() const
 {
     m_nFlags |= FlagBoundsValid;

@@ -181,6 +181,20 @@ bool CDxfCircle::Pick(DrawContext& dc, const TravContext& ctx, const TravState&)
     return hit;
 }
 
+bool CDxfCircle::GetPickExtent(PickExtent& extent) const
+{
+    // Bands are joined chord by chord; they are tried at every pick.
+    if (m_fLeftWidth != 0.0f || m_fRightWidth != 0.0f) return false;
+    PickExtentBuilder b;
+    b.Add(m_center);
+    b.AddSquare(m_center.x, m_center.y, m_center.z, m_fRadius);
+    if (m_pEllipse)
+        b.AddSquare(m_pEllipse->center.x, m_pEllipse->center.y, m_center.z,
+                    std::fabs(m_pEllipse->radius[0]) + std::fabs(m_pEllipse->radius[1]));
+    if (HasNormal()) b.Transform(GetObjectToWorld());
+    return b.Finish(extent);
+}
+
 size_t CDxfCircle::GetGrips(util::PodVector<Grip>& grips)
 {
     const float r1 = m_pEllipse ? m_pEllipse->radius[0] : m_fRadius;

@@ -400,6 +400,30 @@ bool CDxfLine::Pick(DrawContext& dc, const TravContext& ctx, const TravState&) c
     return hit;
 }
 
+bool CDxfLine::GetPickExtent(PickExtent& extent) const
+{
+    if (m_points.Size() < 2) return false;
+    UpdateSegments(nullptr);
+    PickExtentBuilder b;
+    for (const V3f& p : m_points) b.Add(p);
+    for (const V3f& p : SourcePoints()) b.Add(p);
+    const double z = m_points[0].z;
+    for (size_t j = 0; m_pSegments && j < m_nSegments; ++j) {
+        const Segment& s = m_pSegments[j];
+        const double w = std::max({std::fabs(s.outerWidthStart), std::fabs(s.outerWidthEnd),
+                                   std::fabs(s.innerWidthStart), std::fabs(s.innerWidthEnd)});
+        // Arc pieces stay inside their circle, bands inside the circle grown by the widths.
+        if (s.IsArc()) b.AddSquare(s.centerX, s.centerY, z, s.radius + w);
+        // Joined corners can lie far beyond the vertices; dashes and caps stay near them.
+        if (s.IsWide())
+            for (const V2f* p : {&s.edge1Start, &s.edge1End, &s.edge2Start, &s.edge2End, &s.edge1JoinedEnd,
+                                 &s.edge2JoinedEnd, &s.edge1NextStart, &s.edge2NextStart})
+                b.AddSquare(p->x, p->y, z, w);
+    }
+    if (IsPlanar() && HasNormal()) b.Transform(GetObjectToWorld());
+    return b.Finish(extent);
+}
+
 bool CDxfLine::PickSegments(DrawContext& dc, const Linetype* linetype, bool closedForDrawing,
                             const Tensa::Vector2f* pickPoint, float& best) const
 {

@@ -85,14 +85,7 @@ void CDxfPoint::PropertyChanged(int id, uint64_t index)
 float CDxfPoint::MarkerHalfWidth(const DrawContext& dc) const
 {
     if (GetPointSizeMode() == 1) return m_fPointSize;
-    // Relative to the screen: the same size in pixels at every zoom, at
-    // least one pixel.
-    const float w = static_cast<float>(dc.GetHorizontalResolution());
-    const float h = static_cast<float>(dc.GetVerticalResolution());
-    const D3DXMATRIX& m = dc.GetModelToWindowMatrix();
-    const float pixels = std::max(std::min(w, h) * 0.5f * m_fPointSize, 1.0f);
-    const float scale = std::max(std::fabs(m._11) + std::fabs(m._12), std::fabs(m._21) + std::fabs(m._22));
-    return pixels / scale;
+    return ScreenHalfWidth(dc, m_fPointSize);
 }
 
 void CDxfPoint::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&)
@@ -194,6 +187,17 @@ bool CDxfPoint::Pick(DrawContext& dc, const TravContext& ctx, const TravState&) 
     }
     if (hit && ctx.m_pPicks) AddPickInfo(*ctx.m_pPicks, d);
     return hit;
+}
+
+bool CDxfPoint::GetPickExtent(PickExtent& extent) const
+{
+    PickExtentBuilder b;
+    b.Add(m_position);
+    const bool screenSized = HasMarker() && GetPointSizeMode() != 1;
+    if (HasMarker() && !screenSized) b.AddSquare(m_position.x, m_position.y, m_position.z, m_fPointSize);
+    if (!b.Finish(extent)) return false;
+    if (screenSized) extent.screenSize = m_fPointSize;
+    return true;
 }
 
 size_t CDxfPoint::GetGrips(util::PodVector<Grip>& grips)

@@ -40,6 +40,7 @@ public:
     void Serialize(fw::CArchive& ar) override;
     void Draw2D(DrawContext& dc, const TravContext& ctx, const TravState& state) override;
     bool Pick(DrawContext& dc, const TravContext& ctx, const TravState& state) const override;
+    bool GetPickExtent(PickExtent& extent) const override;
     size_t GetGrips(util::PodVector<Grip>& grips) override;
     void MoveGrip(int index, const Tensa::Vector3f& current, const Tensa::Vector3f& moved, const fRect& viewRect,
                   uint16_t modifyMode) override;

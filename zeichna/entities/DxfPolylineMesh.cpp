@@ -262,4 +262,11 @@ bool DxfPolyline::Pick(DrawContext& dc, const TravContext& ctx, const TravState&
     return true;
 }
 
+bool DxfPolyline::GetPickExtent(PickExtent& extent) const
+{
+    // Meshes are tried at every pick.
+    if (IsMesh()) return false;
+    return CDxfLine::GetPickExtent(extent);
+}
+
 } // namespace Zeichna

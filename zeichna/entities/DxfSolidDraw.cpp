@@ -73,6 +73,13 @@ bool CDxfSolid::Pick(DrawContext& dc, const TravContext& ctx, const TravState&) 
     return true;
 }
 
+bool CDxfSolid::GetPickExtent(PickExtent& extent) const
+{
+    PickExtentBuilder b;
+    for (const V3f& p : m_points) b.Add(p);
+    return b.Finish(extent);
+}
+
 void CDxfSolid::MoveGrip(int k, const V3f&, const V3f& to, const fRect&, uint16_t)
 {
     if (k < 0 || k > 3) return;

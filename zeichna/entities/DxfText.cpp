@@ -271,6 +271,19 @@ bool CDxfText::Pick(DrawContext& dc, const TravContext& ctx, const TravState&) c
     return true;
 }
 
+bool CDxfText::GetPickExtent(PickExtent& extent) const
+{
+    V2f c[4];
+    GetOrientedRect(c);
+    // Pick tests the rectangle at height 0.
+    PickExtentBuilder b;
+    for (const V2f& p : c) {
+        b.Add(p.x, p.y, 0.0);
+        b.Add(p.x, p.y, m_position.z);
+    }
+    return b.Finish(extent);
+}
+
 size_t CDxfText::GetGrips(util::PodVector<Grip>& grips)
 {
     Grip g;

@@ -81,6 +81,7 @@ public:
     void Draw2D(DrawContext& dc, const TravContext& ctx, const TravState& state) override;
     void Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& state) override;
     bool Pick(DrawContext& dc, const TravContext& ctx, const TravState& state) const override;
+    bool GetPickExtent(PickExtent& extent) const override;
     size_t GetGrips(util::PodVector<Grip>& grips) override;
     void MoveGrip(int index, const Tensa::Vector3f& from, const Tensa::Vector3f& to, const fRect& rect,
                   uint16_t mode) override;

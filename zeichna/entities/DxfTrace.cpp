@@ -97,6 +97,13 @@ bool CDxfTrace::Pick(DrawContext& dc, const TravContext& ctx, const TravState&) 
     return true;
 }
 
+bool CDxfTrace::GetPickExtent(PickExtent& extent) const
+{
+    PickExtentBuilder b;
+    for (const V3f& p : m_points) b.Add(p);
+    return b.Finish(extent);
+}
+
 size_t CDxfTrace::GetGrips(util::PodVector<Grip>& grips)
 {
     for (int i = 0; i < 4; ++i) {

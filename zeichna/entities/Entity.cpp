@@ -11,6 +11,9 @@
 #include "zeichna/entities/PropertyItem.h"
 #include "zeichna/render/DrawContext.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Zeichna {
 
 FW_IMPLEMENT_SERIAL_ABSTRACT(Entity, fw::CObject, fw::VERSIONABLE_SCHEMA | 0)
@@ -194,8 +197,66 @@ bool Entity::Update()
 void Entity::InvalidateBounds()
 {
     m_nFlags &= ~static_cast<uint32_t>(FlagBoundsValid);
+    if (m_pOwner) m_pOwner->PickExtentChanged(*this);
     if (m_pOwner && !IsHidden() && (!m_pLayer || !m_pLayer->IsFrozen()) && m_pOwner->AreBoundsValid())
         m_pOwner->InvalidateBounds();
+}
+
+bool Entity::GetPickExtent(PickExtent&) const { return false; }
+
+float ScreenHalfWidth(const DrawContext& dc, float screenSize)
+{
+    const float w = static_cast<float>(dc.GetHorizontalResolution());
+    const float h = static_cast<float>(dc.GetVerticalResolution());
+    const D3DXMATRIX& m = dc.GetModelToWindowMatrix();
+    const float pixels = std::max(std::min(w, h) * 0.5f * screenSize, 1.0f);
+    const float scale = std::max(std::fabs(m._11) + std::fabs(m._12), std::fabs(m._21) + std::fabs(m._22));
+    return pixels / scale;
+}
+
+Tensa::AxisAlignedBox3f TransformBox(const Tensa::Matrix3f& m, const Tensa::AxisAlignedBox3f& box)
+{
+    Tensa::Vector3f c[8];
+    box.GetCorners(c);
+    for (Tensa::Vector3f& p : c) p = m * p;
+    Tensa::AxisAlignedBox3f result;
+    result.Set(c, 8);
+    return result;
+}
+
+void PickExtentBuilder::Add(const Tensa::Vector3f& p)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) m_bFinite = false;
+    else m_box.Extend(p);
+}
+
+void PickExtentBuilder::Add(double x, double y, double z)
+{
+    const Tensa::Vector3f p(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    Add(p);
+}
+
+void PickExtentBuilder::AddSquare(double x, double y, double z, double r)
+{
+    r = std::fabs(r);
+    Add(x - r, y - r, z);
+    Add(x + r, y + r, z);
+}
+
+void PickExtentBuilder::Transform(const Tensa::Matrix3f& m)
+{
+    if (m_box.IsEmpty()) return;
+    Tensa::Vector3f c[8];
+    m_box.GetCorners(c);
+    m_box.SetEmpty();
+    for (const Tensa::Vector3f& p : c) Add(m * p);
+}
+
+bool PickExtentBuilder::Finish(PickExtent& extent) const
+{
+    if (!m_bFinite || m_box.IsEmpty()) return false;
+    extent.box = m_box;
+    return true;
 }
 
 uint32_t Entity::ClipBounds(DrawContext& dc) const { return dc.ClipBoundingBox(GetBounds()); }
@@ -305,6 +366,8 @@ void Entity::SetProperty(const PropertyItem& item, CDxfDraw* draw)
 
 void Entity::PropertyChanged(int id, uint64_t index)
 {
+    // Widths, sizes and styles reach the pick extent without always moving the bounds.
+    if (m_pOwner) m_pOwner->PickExtentChanged(*this);
     m_listeners.FirePropertyChange(static_cast<Entity*>(this), id, nullptr, nullptr, index);
 }
 

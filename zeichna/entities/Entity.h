@@ -11,6 +11,7 @@
 #include "platform/tensa/gp/Ax.h"
 #include "platform/tensa/AxisAlignedBox3.h"
 #include "platform/tensa/Line3.h"
+#include "platform/tensa/Matrix3.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
 #include "tavlin/EventListenerList.h"
@@ -38,6 +39,36 @@ class fRect;
 namespace dxfout {
 class EntityObject;
 }
+
+// Where an entity's Pick can find it, for the drawing's pick index: a box in
+// the coordinates the entity is picked in, grown on every side by a half
+// width that keeps its size on screen (ScreenHalfWidth of screenSize).
+struct PickExtent {
+    Tensa::AxisAlignedBox3f box;
+    float screenSize = 0.0f;
+};
+
+// The model length of a half width given as a share of the smaller device
+// side: the same number of pixels at every zoom, at least one.
+float ScreenHalfWidth(const DrawContext& dc, float screenSize);
+
+// Gathers the points of a pick extent. A point that is not finite leaves
+// the extent unknown: its clip codes could put it anywhere.
+class PickExtentBuilder {
+public:
+    void Add(const Tensa::Vector3f& p);
+    void Add(double x, double y, double z);
+    // The square of half width r around (x, y) at height z.
+    void AddSquare(double x, double y, double z, double r);
+    // Maps the points so far by m (the object-to-world matrix of a plane).
+    void Transform(const Tensa::Matrix3f& m);
+    // False when no extent can be given.
+    bool Finish(PickExtent& extent) const;
+
+private:
+    Tensa::AxisAlignedBox3f m_box;
+    bool m_bFinite = true;
+};
 
 class Entity : public fw::CObject, public util::RefBase {
     FW_DECLARE_DYNAMIC(Entity)
@@ -101,6 +132,9 @@ public:
     // Draws in plan; a 3D model object draws nothing here.
     virtual void Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& state);
     virtual bool Pick(DrawContext& dc, const TravContext& ctx, const TravState& state) const = 0;
+    // Everything Pick can hit at the drawing's top level lies in the extent.
+    // False when the entity cannot tell: it is then tried at every pick.
+    virtual bool GetPickExtent(PickExtent& extent) const;
     virtual Entity* GetTransformRoot(bool onlySelected) { (void)onlySelected; return this; }
     virtual size_t GetGrips(util::PodVector<Grip>& grips) = 0;
     virtual void MoveGrip(int index, const Tensa::Vector3f& current, const Tensa::Vector3f& moved,
@@ -221,8 +255,12 @@ protected:
     Tavlin::PropertyChangeListenerList m_listeners;
 
 private:
+    // The entity's entry in its block's pick index.
+    uint32_t m_nPickSlot = UINT32_MAX;
+
     friend class Block;
     friend class CDxfDraw;
+    friend class PickIndex;
     friend class Layer;
     friend class Linetype;
 };

@@ -1,0 +1,101 @@
+#pragma once
+// A search tree over the pick extents of a block's entities: a pick tries
+// only the entities whose extent reaches the pick rectangle, in drawing
+// order, and so finds what trying every entity finds. Entities added or
+// changed since the tree was built, and those that give no extent, are
+// tried one by one until the block builds a new index.
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace util {
+template <class T>
+class RefVector;
+}
+
+namespace Zeichna {
+
+class DrawContext;
+class Entity;
+
+class PickIndex {
+public:
+    PickIndex() = default;
+    PickIndex(const PickIndex&) = delete;
+    PickIndex& operator=(const PickIndex&) = delete;
+
+    // Over the entities in their drawing order; the buffers are kept.
+    void Rebuild(const util::RefVector<Entity>& entities);
+    // Out of use until the next rebuild.
+    void Invalidate() { m_bValid = false; }
+    // Out of use, or so much changed since the build that a new one
+    // searches faster.
+    bool NeedsRebuild() const;
+
+    // The entity goes after all others in drawing order.
+    void Append(Entity& entity);
+    // The entity goes between two others (null: the start or the end of the
+    // list); false when the index cannot take it there.
+    bool Insert(Entity& entity, const Entity* previous, const Entity* next);
+    void Remove(Entity& entity);
+    // The new entity takes the old one's place in drawing order; false
+    // when the old one is not in the index.
+    bool Replace(Entity& old, Entity& entity);
+    // The entity's pick extent may have changed.
+    void Changed(Entity& entity);
+
+    // Whether the index can answer for the device's view: an orthographic
+    // view with the identity as world matrix.
+    static bool CanSearch(const DrawContext& dc);
+    // Appends the entities a pick through the device's clip rectangle can
+    // hit, in drawing order. The device must pass CanSearch.
+    void FindCandidates(const DrawContext& dc, std::vector<Entity*>& out);
+
+private:
+    enum State : uint8_t { InTree, Loose, Stale, Removed };
+    struct Box {
+        float lo[3];
+        float hi[3];
+        // The largest screen-relative half width on top of the box.
+        float screenSize;
+    };
+    struct Item {
+        Box box;
+        Entity* entity;
+        // Rises along the drawing order, with room between neighbours.
+        uint64_t order;
+        State state;
+        // False: the entity gives no extent and is tried at every pick.
+        bool bounded;
+    };
+    struct Node {
+        Box box;
+        // Leaves: a range of m_order; others: a range of m_nodes.
+        uint32_t first;
+        uint32_t count;
+    };
+    class Query;
+
+    Item* ItemOf(const Entity* entity);
+    uint32_t AddItem(Entity& entity, uint64_t order);
+    void Refresh(Item& item);
+    void MakeLoose(uint32_t slot);
+    void Build();
+
+    bool m_bValid = false;
+    std::vector<Item> m_items;
+    // Tree items sorted along a space-filling curve; the leaves cover it in runs.
+    std::vector<uint32_t> m_order;
+    // The leaves first, then each level above; the root last.
+    std::vector<Node> m_nodes;
+    size_t m_nLeaves = 0;
+    // Slots tried one by one.
+    std::vector<uint32_t> m_loose;
+    std::vector<std::pair<uint32_t, uint32_t>> m_keyed;
+    uint64_t m_nLastOrder = 0;
+    size_t m_nTreeItems = 0;
+    size_t m_nChanges = 0;
+};
+
+} // namespace Zeichna
