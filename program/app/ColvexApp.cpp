@@ -4,6 +4,8 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "program/app/AppHelpers.h"
+#include "program/app/DriverRuleBase.h"
+#include "program/vehicle/Car.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/LibraryEntryPoints.h"
 
@@ -22,11 +24,30 @@ std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_
 CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex")
 {
     Zeichna::CLibSettings::SetHostApplication(true);
+    g_pDriverRuleBase = &m_DriverRules;
 }
 
 CColvexApp::~CColvexApp()
 {
+    if (g_pDriverRuleBase == &m_DriverRules) g_pDriverRuleBase = nullptr;
     Zeichna::CLibSettings::SetHostApplication(false);
+}
+
+int CColvexApp::BuildDriverRuleBase()
+{
+    AddDefaultDriverRules(m_DriverRules);
+    const DriverModelSettings s = ReadDriverModelSettings(fw::AppProfile());
+    for (int i = 0; i < kDriverModelSlots; ++i) {
+        CCar& car = g_Cars[i];
+        car.m_nDriverModel = s.driverModel;
+        const PIDGains* gains[2] = {&s.heading, &s.distance};
+        for (int k = 0; k < 2; ++k) {
+            car.m_PID[k].coeff[0] = gains[k]->p;
+            car.m_PID[k].coeff[1] = gains[k]->i;
+            car.m_PID[k].coeff[2] = gains[k]->d;
+        }
+    }
+    return 1;
 }
 
 int CColvexApp::InitInstance()

@@ -2,6 +2,7 @@
 // The program's application object. For now it brings up the base, the
 // profile choice, the unit system and the language file; the remaining
 // start-up steps join it with the subsystems they belong to.
+#include "fuzzy/ExpertSystem.h"
 #include "kzvlib/KZVWinApp.h"
 #include "program/app/RefreshParams.h"
 #include "program/app/RegistryIO.h"
@@ -27,6 +28,10 @@ public:
     void SetCarParam(const char* keyword, int car, double value);
     // Interprets one automation command; false for a text that holds none.
     bool OnDDECommand(const std::wstring& command);
+    // Adds the default driver terms and rules to the driver rule base (never
+    // clearing it) and gives every vehicle slot the profile's driver model and
+    // PID gains. Returns 1.
+    int BuildDriverRuleBase();
 
     // The language file that stands for the library in use.
     std::wstring LanguageFilePath() const;
@@ -35,6 +40,8 @@ public:
     RoadList m_RoadList;
     // The slope and friction polygons (g_SlopePolygons, g_FrictionPolygons).
     TerrainLists m_Terrain;
+    // The fuzzy driver's rule base (g_pDriverRuleBase while the application lives).
+    ExpertSystem m_DriverRules;
 
 private:
     // The settings registry outlives every settings object.

@@ -67,6 +67,8 @@ double ParseGain(const fw::Profile& profile, const wchar_t* key, const wchar_t* 
 
 } // namespace
 
+ExpertSystem* g_pDriverRuleBase = nullptr;
+
 void AddDefaultDriverRules(ExpertSystem& rules)
 {
     for (const TermDef& t : kTerms) rules.AddMSFkt(t.variable, t.term, t.x1, t.x2, t.x3, t.x4, 0, 1, 1, 0);

@@ -29,5 +29,9 @@ void AddDefaultDriverRules(ExpertSystem& rules);
 // The values that every one of the 32 vehicle slots gets.
 DriverModelSettings ReadDriverModelSettings(const fw::Profile& profile);
 
+// The application's driver rule base, which the fuzzy driver of the dynamic
+// model asks; null while there is none (tests install their own).
+extern ExpertSystem* g_pDriverRuleBase;
+
 // Vehicle slots that take the driver-model settings (not the exchange slot).
 constexpr int kDriverModelSlots = 32;

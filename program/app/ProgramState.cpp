@@ -7,6 +7,7 @@ double g_dBmpZoom = 1.0;
 int16_t g_nAutoSaveInter = 1;
 std::wstring g_strVehicleDBDir;
 
+int32_t g_bModified = 0;
 int32_t g_EndSim = 0;
 int32_t g_bCollisionDetection = 0;
 int32_t g_bRurovDetectTrailer = 0;

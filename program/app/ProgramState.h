@@ -20,6 +20,8 @@ extern int16_t g_nAutoSaveInter;
 // Folder of the dBase vehicle databases, kept upper-cased as stored.
 extern std::wstring g_strVehicleDBDir;
 
+// The project has changes not yet saved.
+extern int32_t g_bModified;
 extern int32_t g_EndSim;
 extern int32_t g_bCollisionDetection;
 extern int32_t g_bRurovDetectTrailer;

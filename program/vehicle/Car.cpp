@@ -24,6 +24,7 @@ int32_t g_bKeepForwardResults = 0;
 int32_t g_bKeepBackwardResults = 0;
 int32_t g_nMabaMode = 0;
 double g_dCurTimeStep = 0.0;
+int32_t g_nRefreshSteps = 3;
 double g_dSyncTimeShift = 0.0;
 double g_dSyncOffset = 0.0;
 double g_dFzMaxFactor = 20.0;
@@ -119,7 +120,7 @@ void CCar::SetDefaultValues()
     m_dSteeringRatio = 20.0;
     m_dMaxSteerRate = 0.6981317;
     std::fill(std::begin(m_nEndValues), std::end(m_nEndValues), 0);
-    m_Path.RemoveAllPoints();
+    m_Path.RemoveAllTrackPoints();
     m_ContactOutline.Clear();
     m_WorldOutline.Clear();
     m_DeformedOutline.Clear();

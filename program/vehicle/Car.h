@@ -232,11 +232,20 @@ struct CarCopiedData {
     // Trailer link.
     int32_t m_nTowingVehicle = -1;
     int32_t m_bDecoupled = 0;
-    double m_dDrawbarLength = 0;
-    double m_dHitchHeight = 0;
-    double m_dHitchOverhang = 0;
-    double m_dCouplingValues[4] = {};
-    double m_dCouplingStrength = 0;
+    double m_dDrawbarLength = 0;      // front axle to the eye, or to the hitch for a turntable drawbar [m]
+    double m_dHitchHeight = 0;        // above the ground [m]
+    double m_dCouplingUnused = 0;
+    double m_dHitchOverhang = 0;      // behind the towing vehicle's rear end [m]
+    // Articulation limits about x, y and z at the hitch.
+    struct HitchLimit {
+        double neutral = 0;           // [rad]
+        double freePlay = 0;          // [rad]
+        double stiffness = 0;         // [N·m/rad]
+        double friction = 0;          // [N·m]
+    } m_HitchLimits[3];
+    double m_dCouplingStrength = 1e30; // hitch force that breaks the coupling [N]
+    double m_dHitchLateral = 0;       // hitch on the towing vehicle, to the left [m]
+    double m_dEyeLateral = 0;         // drawbar eye or turntable point on the trailer, to the left [m]
     int32_t m_nTowedTrailer = -1;
     CarTrackParams m_TrackParams;
     // Steering.
@@ -381,9 +390,49 @@ public:
     void UpdateCurrentEnergy() { m_dCurEnergy = GetCurrentEnergy(); }
     int StructHasChanged() const;
 
-    // The per-step models and the history replay; stand-ins until those subsystems are built.
-    int model(double dt, int n);
+    // The dynamic model: the train headed by this vehicle advances by steps
+    // steps of dt. out is set to 0 and handed on to the coupling solve; it
+    // may be null. 0 when all steps were done, 4 when a phase stopped the
+    // vehicle or one of its trailers.
+    int model(double dt, int steps, double* out = nullptr);
+    // The kinematic model; a stand-in until its subsystem is built.
     int modelkin(double dt, int n);
+    void SetNewStart();
+
+    // Path following.
+    void CalcFollowPoint(Tensa::Vector2d& out) const;
+    // The nearest point of the path to q and the path direction [rad] in
+    // which the vehicle points; builds the follow path when it is empty.
+    int FindNstInterPoint(const Tensa::Vector2d& q, Tensa::Vector2d& point, double* heading = nullptr) const;
+    void AddTrackPoint(const Tensa::Vector2d& p) { m_Path.AddTrackPoint(p); }
+    void SetTrackPoint(size_t i, const Tensa::Vector2d& p) { m_Path.SetTrackPoint(i, p); }
+    void MoveTrackPoint(size_t i, const Tensa::Vector2d& d) { m_Path.MoveTrackPoint(i, d); }
+    void InsertTrackPoint(size_t i, const Tensa::Vector2d& p) { m_Path.InsertTrackPoint(i, p); }
+    void RemoveTrackPoint(size_t i) { m_Path.RemoveTrackPoint(i); }
+    void RemoveAllTrackPoints() { m_Path.RemoveAllTrackPoints(); }
+    size_t GetNumTrackPoints() const { return m_Path.GetNumTrackPoints(); }
+    const Tensa::Vector2d& GetTrackPoint(size_t i) const { return m_Path.GetTrackPoint(i); }
+    bool HasTrackPoints(uint8_t minMode) const { return m_Path.HasTrackPoints(minMode); }
+    Tensa::Vector2d GetFollowPathPoint(size_t i) const { return m_Path.GetFollowPathPoint(i); }
+    size_t GetNumFollowPathPoints() const { return m_Path.GetNumFollowPathPoints(); }
+
+    // Trailer coupling.
+    int GetTowCar() const;
+    void TrailerCouple();
+    void Anhaengerkraft(double* ax, double* ay, double* az, double* rollAcc, double* pitchAcc,
+                        double* yawAcc) const;
+    int CalcAnhaengerForces(double dt, unsigned short n, double* out);
+    int CalcAnhaengerForcesGelenkt(double dt, unsigned short n, double* out, int first);
+    void CalcHitchMoment();
+    void CalcRelAcceleration(double rx, double ry, double rz, double ax, double ay, double az, double alphax,
+                             double alphay, double alphaz, double omegax, double omegay, double omegaz,
+                             double* outx, double* outy, double* outz) const;
+    // Coupling points in the vehicle frame: the hitch this vehicle offers
+    // trailer, its own drawbar eye (with the drawbar angle of wheel 0, or
+    // straight) and its turntable point.
+    Tensa::Vector3d HitchPoint(const CCar& trailer) const;
+    Tensa::Vector3d EyePoint(bool straight) const;
+    Tensa::Vector3d TurntablePoint() const;
 
     // Stored time histories.
     CDataSet* CreateDataSet();
@@ -671,6 +720,14 @@ public:
     float m_fTenPoints[10][2] = {};
     int32_t m_nTenPoints = 0;
     float m_fTenPointsClosing = 0.0f;
+    // Articulation angles at this vehicle's hitch from the last evaluation: roll, pitch, yaw [rad].
+    double m_dHitchAngles[3] = {};
+
+private:
+    void FindSequence(double dt, double& dtUsed, uint16_t& code, uint16_t& phaseChange);
+    void SteerAlongPath(double maxChange);
+    void SteerRearAxles();
+    void SteerTrailerAxles(const CCar& towing);
 };
 
 // The vehicle table and the number of slots in use from 0.
@@ -710,6 +767,21 @@ CCar* LinkedCar(const CCar* self, int index);
 // outside the table, at the vehicle itself or close a cycle become -1.
 void RepairTrailerLinks();
 
+// Makes the start state of the train that vehicle belongs to consistent: the
+// lead vehicle's user values into the model, then each trailer coupled on.
+void UpdateCoupledTrain(int vehicle);
+// Allows the coupling's status-line note again; each run shows it once.
+void ResetCouplingNote();
+
+// Moves vehicle i by -s times its follow-point offset in world axes.
+void ShiftCarByFollowOffset(int i, double s);
+
+// The vehicle whose body point (a corner, kind 0, or the centre of gravity,
+// kind 1) lies nearest to q in its start position (n = 0) or in its target
+// position n; -1 when none lies within 20 m, or when a multibody subsystem
+// (only asked when subsystem is given) lies nearer.
+int PickCarAt(Tensa::Vector2f q, int n, double& distance, int& kind, int* subsystem = nullptr);
+
 // Saves and restores the simulation statuses of the vehicles in use.
 class SimStatusBackup {
 public:
@@ -733,6 +805,8 @@ extern int32_t g_bKeepBackwardResults;
 extern int32_t g_nMabaMode;
 // The working step width of runs [s].
 extern double g_dCurTimeStep;
+// Storage intervals per screen refresh; the coupling solve takes it as its step count.
+extern int32_t g_nRefreshSteps;
 // Where the synchronisation phase of vehicle 0 put the diagrams' time and way origin.
 extern double g_dSyncTimeShift;
 extern double g_dSyncOffset;

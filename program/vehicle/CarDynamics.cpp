@@ -1,6 +1,7 @@
 #include "program/app/AxleLoads.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SimHelpers.h"
+#include "program/vehicle/SpecialContactLaws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,6 +141,9 @@ void CCar::InitStartPosNewSim()
     m_dEspLastTime = -1e30;
     m_dAbsTimer = 0.0;
     m_dLastSteer = m_dInitSteer;
+    // Each run starts from its own guide memory and may note a coupling fault once.
+    ResetWheelGuideMemory(CarTableIndex(this));
+    ResetCouplingNote();
 }
 
 void CCar::GoForwModel(double dt, int n)
@@ -154,7 +158,13 @@ void CCar::GoForwModel(double dt, int n)
 
     if (SimStopCriterion(1)) {
         m_dLocalTime += n * dt;
-        ForEachTowedTrailer(*this, [&](CCar& t) { t.m_dLocalTime += n * dt; });
+        // A trailer that broke away keeps its own clock.
+        CCar* at = this;
+        for (int step = 0; step < kMaxChain; ++step) {
+            at = TowedTrailer(*at);
+            if (!at || at == this || at->m_bDecoupled) break;
+            at->m_dLocalTime += n * dt;
+        }
         return;
     }
     const int result = g_nSimModel == 0 ? model(dt, n) : modelkin(dt, n);
@@ -199,6 +209,7 @@ void CCar::DiffParams()
     for (int k = 0; k < 3; ++k)
         if (m_dInertia[k] != 0.0) aacc[k] += localMoment[k] / m_dInertia[k];
     WindResistance();
+    if (LinkedCar(this, m_nTowedTrailer) || LinkedCar(this, m_nTowingVehicle)) CalcHitchMoment();
 }
 
 int CCar::SimStopCriterion(int withTrain)

@@ -2,7 +2,7 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DefaultTyreModel.h"
 #include "program/vehicle/TMEasyTyreModel.h"
-#include "program/vehicle/standin/SpecialContactLaws.h"
+#include "program/vehicle/SpecialContactLaws.h"
 
 #include <algorithm>
 #include <cmath>

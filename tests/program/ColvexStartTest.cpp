@@ -1,5 +1,9 @@
 #include "program/app/ColvexMain.h"
 
+#include "program/app/ColvexApp.h"
+#include "program/app/DriverRuleBase.h"
+#include "program/vehicle/Car.h"
+
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
 #include "platform/fw/Profile.h"
@@ -137,6 +141,44 @@ TEST(ColvexOptions, AnswerWithoutTouchingTheProfile)
     EXPECT_TRUE(messages.service.shown.empty());
     EXPECT_TRUE(processes.launcher.started.empty());
     fw::SetAppProfile(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColvexDriverRules, BuildGivesEverySlotTheProfilesDriverAndGains)
+{
+    test_support::TempFolder folder;
+    fw::Profile profile{folder / "colvex.ini"};
+    profile.WriteInt(L"DRIVERMODEL", L"DRIVERMODEL", 2);
+    profile.WriteString(L"DRIVERMODEL", L"P_DIST", L"12.5");
+    profile.WriteString(L"DRIVERMODEL", L"I_PHI", L"0.25");
+    fw::SetAppProfile(&profile);
+    {
+        CColvexApp app;
+        EXPECT_EQ(g_pDriverRuleBase, &app.m_DriverRules);
+        EXPECT_EQ(app.BuildDriverRuleBase(), 1);
+        for (const int slot : {0, 31}) {
+            EXPECT_EQ(g_Cars[slot].m_nDriverModel, 2);
+            EXPECT_EQ(g_Cars[slot].m_PID[1].coeff[0], 12.5);
+            EXPECT_EQ(g_Cars[slot].m_PID[0].coeff[1], 0.25);
+        }
+        EXPECT_EQ(g_Cars[kExchangeSlot].m_nDriverModel, 0);
+        // The base steers: heading 30° off, on the path.
+        double lenk = 0;
+        app.m_DriverRules.SetInput(L"alpha", 30.0);
+        app.m_DriverRules.SetInput(L"dist", 0.0);
+        app.m_DriverRules.Infere();
+        app.m_DriverRules.GetOutput(L"lenk", &lenk);
+        EXPECT_NEAR(lenk, -10.0, 1e-6);
+    }
+    EXPECT_EQ(g_pDriverRuleBase, nullptr);
+    fw::SetAppProfile(nullptr);
+    for (CCar& car : g_Cars) {
+        car.m_nDriverModel = 0;
+        car.m_PID[0] = car.m_PID[1] = CPIDCtrl();
+    }
 }
 
 } // namespace

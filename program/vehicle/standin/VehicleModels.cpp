@@ -4,12 +4,6 @@
 
 VehicleModelStandIn g_ModelStandIn;
 
-int CCar::model(double, int)
-{
-    ++g_ModelStandIn.dynamicCalls;
-    return g_ModelStandIn.modelResult;
-}
-
 int CCar::modelkin(double, int)
 {
     ++g_ModelStandIn.kinematicCalls;

@@ -1,8 +1,7 @@
 #pragma once
-// Stand-in for the per-step vehicle models until the code that owns them is
-// built: each call is counted and the models return the result a test sets.
+// Stand-in for the kinematic per-step model until the code that owns it is
+// built: each call is counted and the model returns the result a test sets.
 struct VehicleModelStandIn {
-    int dynamicCalls = 0;
     int kinematicCalls = 0;
     int modelResult = 0;
 };

@@ -101,7 +101,7 @@ TEST_F(CarRecord, AssignmentFreesTargetAndKeepsItsOwnParts)
     dst.m_strName = L"target";
     dst.m_strFileName = L"target.dat";
     dst.m_strBoxName = L"2  target";
-    dst.m_Path.Points().push_back({1, 1, 0});
+    dst.m_Path.AddTrackPoint({1, 1});
     dst.m_pSeqs = new SeqList;
     dst.m_pActSeq = dst.m_pSeqs;
     dst.AddDataSetAtEnd(dst.CreateDataSet());
@@ -112,7 +112,7 @@ TEST_F(CarRecord, AssignmentFreesTargetAndKeepsItsOwnParts)
     EXPECT_EQ(dst.m_strFileName, L"target.dat");
     EXPECT_EQ(dst.m_strBoxName, L"2  target");
     EXPECT_EQ(dst.m_strText[1], L"text");
-    EXPECT_EQ(dst.m_Path.Points().size(), 1u);
+    EXPECT_EQ(dst.m_Path.GetNumTrackPoints(), 1u);
     EXPECT_EQ(dst.m_pSeqs, nullptr);
     EXPECT_EQ(dst.m_pActSeq, nullptr);
     EXPECT_EQ(dst.m_pFirstSet, nullptr);
@@ -209,7 +209,7 @@ const MemberCase kMembers[] = {
     {MEMBER(m_dStopSpeed), kKept},
     {MEMBER(m_nTowingVehicle), kCopied},
     {MEMBER(m_nTowedTrailer), kCopied},
-    {MEMBER(m_TrackParams.values[7]), kCopied},
+    {MEMBER(m_TrackParams.point), kCopied},
     {MEMBER(m_nDriverModel), kKept},
     {MEMBER(m_PID[1].coeff[2]), kKept},
     {MEMBER(m_dMaxSteerAngle), kCopied},

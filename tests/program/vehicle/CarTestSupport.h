@@ -4,7 +4,8 @@
 #include "program/vehicle/Car.h"
 #include "program/app/ProgramState.h"
 #include "program/terrain/SlopePolygonList.h"
-#include "program/vehicle/standin/SpecialContactLaws.h"
+#include "program/vehicle/SpecialContactLaws.h"
+#include "program/vehicle/standin/ModelServices.h"
 #include "program/vehicle/standin/VehicleModels.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +42,13 @@ protected:
         g_dSyncTimeShift = g_dSyncOffset = 0.0;
         g_dDefMue = 0.8;
         g_LinBrakeLag = 0;
-        g_SpecialContactStandIn = SpecialContactStandIn();
         g_ModelStandIn = VehicleModelStandIn();
+        g_nRefreshSteps = 3;
+        g_bPhaseBoundary = 0;
+        g_bModified = 0;
+        for (int i = 0; i < kMaxCars; ++i) ResetWheelGuideMemory(i);
+        ResetCouplingNote();
+        SetModelServices(nullptr);
     }
 
 public:

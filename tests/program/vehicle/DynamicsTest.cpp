@@ -175,6 +175,12 @@ TEST_F(Dynamics, TrainIsAtRestOnlyWhenEveryMemberIs)
     EXPECT_EQ(g_Cars[0].SimStopCriterion(1), 1);
 }
 
+// The dynamic model stores the direction it ran in at its first step.
+bool ModelRan(const CCar& car)
+{
+    return car.m_dRunValues[1] == 1.0;
+}
+
 TEST_F(Dynamics, GoForwModelReplaysBeforeTheStartAndDeactivatesTheTrain)
 {
     g_nCars = 2;
@@ -189,38 +195,49 @@ TEST_F(Dynamics, GoForwModelReplaysBeforeTheStartAndDeactivatesTheTrain)
     car.GoForwModel(0.01, 1);
     EXPECT_DOUBLE_EQ(car.m_dLocalTime, 1.0);
     EXPECT_DOUBLE_EQ(car.GetCOGPos().x, 3.0);
-    EXPECT_EQ(g_ModelStandIn.dynamicCalls, 0);
+    EXPECT_FALSE(ModelRan(car));
 
+    // Without phases the phase search stops the vehicle: the model gives 4,
+    // the clock jumps over the step and the whole train leaves the run.
     car.m_dLocalTime = 1.0;
     car.m_dMass = 1000;
     car.GetDynParams().SetVel(10, 0, 0);
     car.m_nTowedTrailer = 1;
-    g_ModelStandIn.modelResult = 4;
+    g_Cars[1].m_nTowingVehicle = 0;
     car.GoForwModel(0.01, 1);
-    EXPECT_EQ(g_ModelStandIn.dynamicCalls, 1);
+    EXPECT_TRUE(ModelRan(car));
+    EXPECT_DOUBLE_EQ(car.m_dLocalTime, 1.01);
     EXPECT_FALSE(car.IsActive());
     EXPECT_FALSE(g_Cars[1].IsActive());
 
     g_bKeepForwardResults = 1;
     car.Activate();
     car.GoForwModel(0.01, 1);
-    EXPECT_EQ(g_ModelStandIn.dynamicCalls, 1);
+    EXPECT_DOUBLE_EQ(car.m_dLocalTime, 1.01);
+    EXPECT_TRUE(car.IsActive());
 }
 
 TEST_F(Dynamics, VehicleAtRestOnlyAdvancesItsClockAndItsTrailers)
 {
-    g_nCars = 2;
+    g_nCars = 3;
     CCar& car = g_Cars[0];
     car.AddDataSetAtEnd(car.CreateDataSet());
     car.m_dMass = 1000;
     car.m_dLocalTime = 1.0;
     car.m_nTowedTrailer = 1;
-    g_Cars[1].m_dMass = 1000;
-    g_Cars[1].m_dLocalTime = 1.0;
+    g_Cars[1].m_nTowedTrailer = 2;
+    g_Cars[2].m_nTowingVehicle = 1;
+    for (CCar* c : {&g_Cars[1], &g_Cars[2]}) {
+        c->m_dMass = 1000;
+        c->m_dLocalTime = 1.0;
+    }
+    // The last trailer has broken away: it keeps its own clock.
+    g_Cars[2].m_bDecoupled = 1;
     car.GoForwModel(0.01, 2);
     EXPECT_DOUBLE_EQ(car.m_dLocalTime, 1.02);
     EXPECT_DOUBLE_EQ(g_Cars[1].m_dLocalTime, 1.02);
-    EXPECT_EQ(g_ModelStandIn.dynamicCalls, 0);
+    EXPECT_DOUBLE_EQ(g_Cars[2].m_dLocalTime, 1.0);
+    EXPECT_FALSE(ModelRan(car));
 
     // A coupled trailer waits for its towing vehicle in the dynamic model.
     g_Cars[1].m_nTowingVehicle = 0;

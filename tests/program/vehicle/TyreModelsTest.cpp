@@ -269,25 +269,6 @@ TEST_F(TyreModels, WetRoadWithExponentTwoIgnoresSpeed)
     }
 }
 
-TEST_F(TyreModels, OtherRoadUsersGetTheirOwnContactLaws)
-{
-    g_nCars = 3;
-    CCar& tram = RollingCar();
-    tram.m_nType = 9;
-    tram.WheelForces(0.01);
-    CCar& occupant = g_Cars[1];
-    occupant.m_nType = 8;
-    occupant.WheelForces(0.01);
-    CCar& trailer = g_Cars[2];
-    trailer.m_nType = 5;
-    g_nMabaMode = 2;
-    trailer.WheelForces(0.01);
-    EXPECT_EQ(g_SpecialContactStandIn.railCalls, 1);
-    EXPECT_EQ(g_SpecialContactStandIn.occupantCalls, 1);
-    EXPECT_EQ(g_SpecialContactStandIn.referenceFrameCalls, 1);
-    EXPECT_EQ(tram.m_WheelState[0].fx, 0.0);
-}
-
 TEST_F(TyreModels, WheelsStartRollingWithoutSlip)
 {
     CCar& car = TyreCar();

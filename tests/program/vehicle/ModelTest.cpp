@@ -1,0 +1,223 @@
+#include "fuzzy/ExpertSystem.h"
+#include "program/app/DriverRuleBase.h"
+#include "tests/program/vehicle/ModelTestSupport.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
+namespace {
+
+using namespace model_test;
+
+using Model = CarTest;
+
+TEST_F(Model, BrakingStopAsTheStepGivesIt)
+{
+    const double v0 = 20.0, mu = 0.8;
+    CCar& car = RunCar(0, v0, {StartPhase(), LevelPhase(100.0, 100.0)});
+    const double x0 = car.GetCOGPos().x;
+    const int steps = RunToRest(car);
+
+    // By hand: the start phase's step runs unbraked; the braking phase's first
+    // step blends to half its level (0.5 g, below the friction limit); then
+    // the full level is held at the friction limit μ g. Each step integrates
+    // semi-implicitly (velocity first, then position with the new velocity)
+    // and the tyre force fades below 1/40 m/s. The vehicle is at rest once it
+    // is no faster than 0.5 km/h after more than 0.5 s.
+    double v = v0, x = 0.0, t = 0.0;
+    int n = 0;
+    while (!(v <= 0.5 / 3.6 && t > 0.5)) {
+        const double level = n == 0 ? 0.0 : n == 1 ? 0.5 : mu;
+        v -= level * kG * std::min(40.0 * v, 1.0) * kDt;
+        x += v * kDt;
+        t += kDt;
+        ++n;
+    }
+    EXPECT_NEAR(x, v0 * v0 / (2 * mu * kG), 0.1);
+    EXPECT_EQ(steps, n);
+    EXPECT_NEAR(car.GetCOGPos().x - x0, x, 1e-4);
+    EXPECT_NEAR(car.GetLocalWay(), x, 1e-4);
+    EXPECT_NEAR(car.GetCOGPos().y, 0.0, 1e-9);
+}
+
+// A straight path along the x axis and a vehicle that drives along it.
+CCar& PathCar(double yaw, int driverModel)
+{
+    CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    car.GetDynParams().SetPhi(0, 0, yaw);
+    car.GetDynParams().SetVel(10 * std::cos(yaw), 10 * std::sin(yaw), 0);
+    car.AddTrackPoint({-100, 0});
+    car.AddTrackPoint({0, 0});
+    car.AddTrackPoint({500, 0});
+    car.m_nDriverModel = driverModel;
+    car.m_dMaxSteerRate = 40 * kDeg;
+    car.m_dMaxSteerAngle = 25 * kDeg;
+    car.m_PID[1].coeff[0] = 0.0;
+    return car;
+}
+
+TEST_F(Model, PidDriverSteersAtTheRateLimitUpToTheMaximumAngle)
+{
+    // 100 m right of the path: the distance term asks for far more than 25°
+    // to the left; 40°/s at 5 ms allows 0.2° per step.
+    CCar& car = PathCar(0.0, 2);
+    car.GetDynParams().SetPosXY(0.0, -100.0);
+    car.m_PID[1].coeff[0] = 40.0;
+    car.model(kDt, 1);
+    EXPECT_NEAR(car.m_dLastSteer, 0.2 * kDeg, 1e-12);
+    car.model(kDt, 1);
+    EXPECT_NEAR(car.m_dLastSteer, 0.4 * kDeg, 1e-12);
+    car.model(kDt, 123);
+    EXPECT_NEAR(car.m_dLastSteer, 25 * kDeg, 1e-12);
+    car.model(kDt, 10);
+    EXPECT_NEAR(car.m_dLastSteer, 25 * kDeg, 1e-12);
+    // The inner (left) wheel takes the larger Ackermann angle.
+    EXPECT_GT(car.m_Sim.steer[0], car.m_Sim.steer[1]);
+    EXPECT_NEAR(car.m_Sim.steer[1], 25 * kDeg, 1e-12);
+}
+
+TEST_F(Model, SteeringIsLeftAloneWithoutAWindowOrADriver)
+{
+    struct Case {
+        const char* name;
+        int driverModel;
+        bool window;
+    } const cases[] = {{"unknown driver model", 1, true}, {"outside the window", 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        CCar& car = PathCar(30 * kDeg, c.driverModel);
+        if (!c.window) car.m_TrackParams.tStart = 5.0;
+        // The first step of a run clears the steering angles.
+        car.model(kDt, 1);
+        car.m_Sim.steer[0] = car.m_Sim.steer[1] = 0.01;
+        car.model(kDt, 2);
+        EXPECT_EQ(car.m_dLastSteer, 0.0);
+        EXPECT_NEAR(car.m_Sim.steer[0], 0.01, 1e-12);
+        // The rest of the step still runs.
+        EXPECT_NEAR(car.GetLocalTime(), 3 * kDt, 1e-12);
+        EXPECT_LT(car.GetCOGPos().x, 10 * 3 * kDt + 1e-9);
+        EXPECT_GT(car.GetCOGPos().x, 0.0);
+    }
+}
+
+TEST_F(Model, FuzzyDriverSteersBackTowardsThePath)
+{
+    ExpertSystem rules;
+    AddDefaultDriverRules(rules);
+    g_pDriverRuleBase = &rules;
+    // Parallel to the path, 2 m to its left: the driver steers right.
+    CCar& car = PathCar(0.0, 0);
+    car.GetDynParams().SetPosXY(0.0, 2.0);
+    car.model(kDt, 1);
+    g_pDriverRuleBase = nullptr;
+    EXPECT_LT(car.m_dLastSteer, 0.0);
+    EXPECT_GE(car.m_dLastSteer, -0.2 * kDeg - 1e-12);
+}
+
+TEST_F(Model, DecoupledTrailersLeaveTheTrain)
+{
+    // Tractor, trailer 1 (broken away), trailer 2 behind it.
+    CCar& tractor = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    CCar& first = RunCar(1, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    CCar& second = RunCar(2, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    tractor.m_nTowedTrailer = 1;
+    first.m_nTowingVehicle = 0;
+    first.m_nTowedTrailer = 2;
+    second.m_nTowingVehicle = 1;
+    first.m_bDecoupled = 1;
+    tractor.model(kDt, 2);
+    EXPECT_NEAR(tractor.GetLocalTime(), 2 * kDt, 1e-12);
+    EXPECT_EQ(first.GetLocalTime(), 0.0);
+    EXPECT_EQ(second.GetLocalTime(), 0.0);
+
+    // A decoupled second trailer advances once per run step, by its own step only.
+    first.m_bDecoupled = 0;
+    second.m_bDecoupled = 1;
+    first.m_nType = second.m_nType = 5;
+    first.m_dDrawbarLength = second.m_dDrawbarLength = 2.0;
+    UpdateCoupledTrain(0);
+    for (int step = 0; step < 3; ++step)
+        for (CCar* c : {&tractor, &first, &second}) {
+            c->ResetSimParams();
+            c->GoForwModel(kDt, 1);
+        }
+    EXPECT_NEAR(second.GetLocalTime(), 3 * kDt, 1e-12);
+    EXPECT_NEAR(first.GetLocalTime(), 3 * kDt, 1e-12);
+}
+
+} // namespace
+
+namespace {
+
+using namespace model_test;
+
+TEST_F(Model, SteeredRearAxlesFollowTheirCharacteristics)
+{
+    // Rear axle: slopes 0.5 then 0.1 (A) and 0.4 then 0.2 (B), breakpoint 0.1 rad.
+    CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    car.model(kDt, 2);
+    car.m_bSteeredAxles = 1;
+    car.m_dSteerCurveA[2] = 0.5;
+    car.m_dSteerCurveA[3] = 0.1;
+    car.m_dSteerCurveB[2] = 0.4;
+    car.m_dSteerCurveB[3] = 0.2;
+    car.m_dSteerKnee[1] = 0.1;
+    const struct {
+        double left, right, rearLeft, rearRight;
+    } cases[] = {
+        // Left turn: the right front wheel gives the input; rear left B, rear right A.
+        {0.06, 0.05, 0.05 * 0.4, 0.05 * 0.5},
+        // Right turn beyond the breakpoint: the left wheel's |u| = 0.3; rear left -A, rear right -B.
+        {-0.3, -0.25, -(0.2 * 0.1 + 0.1 * 0.5), -(0.2 * 0.2 + 0.1 * 0.4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        // The phase in force holds the front angles.
+        double* front = car.GetActSeq()->seq.steerAtBegin;
+        front[0] = c.left;
+        front[1] = c.right;
+        car.model(kDt, 1);
+        EXPECT_NEAR(car.m_Sim.steer[2], c.rearLeft, 1e-12);
+        EXPECT_NEAR(car.m_Sim.steer[3], c.rearRight, 1e-12);
+    }
+}
+
+TEST_F(Model, PhaseBoundaryInsideAStepIsMarked)
+{
+    // The start phase ends in the first step.
+    CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 0.5)});
+    car.model(kDt, 1);
+    EXPECT_EQ(g_bPhaseBoundary, 1);
+    EXPECT_EQ(car.m_nStepCount, 1);
+}
+
+TEST_F(Model, TramBogiesTakeHalfTheArticulationAngles)
+{
+    CCar& front = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    CCar& middle = RunCar(1, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    CCar& rear = RunCar(2, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    front.m_nType = 9;
+    front.m_nTowedTrailer = 1;
+    middle.m_nTowingVehicle = 0;
+    middle.m_nTowedTrailer = 2;
+    rear.m_nTowingVehicle = 1;
+    // The sections stand off the straight line; the middle one is decoupled so
+    // that only the tram's own steering is looked at.
+    middle.m_bDecoupled = 1;
+    front.AddTrackPoint({-100, 0});
+    front.AddTrackPoint({0, 0});
+    front.AddTrackPoint({500, 0});
+    middle.GetDynParams().SetPhi(0, 0, 0.2);
+    rear.GetDynParams().SetPhi(0, 0, 0.5);
+    front.model(kDt, 1);
+    EXPECT_NEAR(front.m_Sim.steer[0], -0.1, 1e-12);
+    EXPECT_NEAR(front.m_Sim.steer[2], 0.1, 1e-12);
+    EXPECT_EQ(front.m_Sim.steer[4], 0.0);
+    EXPECT_NEAR(middle.m_Sim.steer[0], -0.15, 1e-12);
+    EXPECT_NEAR(rear.m_Sim.steer[0], -0.15, 1e-12);
+    EXPECT_NEAR(rear.m_Sim.steer[2], 0.15, 1e-12);
+}
+
+} // namespace
