@@ -1,6 +1,7 @@
 #include "program/vehicle/Car.h"
 
 #include "kzvlib/CLocaleText.h"
+#include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "program/app/ProgramSettings.h"
 #include "program/app/ProgramState.h"

@@ -3,15 +3,18 @@
 #include "kzvlib/ui/KZVDialog.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/AppHelpers.h"
+#include "program/app/AutomationLinks.h"
 #include "program/app/FileDialog.h"
 #include "program/app/MessageBoxes.h"
 #include "program/app/ui/MessagePopup.h"
 #include "zeichna/entities/DXMeshObject.h"
 
 #include <wx/clipbrd.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/richmsgdlg.h>
 #include <wx/statusbr.h>
@@ -103,7 +106,28 @@ public:
     }
 };
 
+// Automation commands for the main frame and the plan view go through the
+// command router, whose owners register their handlers.
+class WxDdeHost : public DdeHost {
+public:
+    bool HasMainFrame() override { return g_mainFrame.get() != nullptr; }
+    void PostCommand(Target, int id) override
+    {
+        if (wxTheApp) wxTheApp->CallAfter([id] { ui::CommandRouter::Instance().Route(id); });
+    }
+    void SendCommand(Target, int id) override { ui::CommandRouter::Instance().Route(id); }
+    void InvalidateMainFrame() override
+    {
+        if (g_mainFrame) g_mainFrame->Refresh();
+    }
+    void FocusMainFrame() override
+    {
+        if (g_mainFrame) g_mainFrame->SetFocus();
+    }
+};
+
 WxMessageOutput g_output;
+WxDdeHost g_ddeHost;
 WxTaskDialog g_taskDialog;
 WxFileDialog g_fileDialog;
 WxClipboard g_clipboard;
@@ -118,6 +142,7 @@ bool InstallAppWindowServices()
     SetTaskDialogService(&g_taskDialog);
     SetFileDialogService(&g_fileDialog);
     SetClipboardService(&g_clipboard);
+    SetDdeHost(&g_ddeHost);
     SetBeepHandler([] { wxBell(); });
     // A 3D model of a drawing whose file is gone: the user may point to it.
     Zeichna::CDXMeshObject::SetFileDialogHook([](std::wstring& path, uint32_t flags) {
@@ -139,6 +164,7 @@ void RemoveAppWindowServices()
     SetTaskDialogService(nullptr);
     SetFileDialogService(nullptr);
     SetClipboardService(nullptr);
+    if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
     SetBeepHandler(nullptr);
     Zeichna::CDXMeshObject::SetFileDialogHook(nullptr);
     g_mainFrame = nullptr;

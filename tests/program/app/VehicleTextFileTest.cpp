@@ -66,7 +66,7 @@ TEST(VehicleTextLine, SplitsKeyAndValueAndUpperCasesTheKey)
         {"crlf value", "ABS: 0.1\r\nX: 1", 0, "ABS", "0.1"},
         {"value on the next line", "LAENGE:\r\n  \r\n 4520\n", 0, "LAENGE", "4520"},
         {"leading junk and control bytes", "\n\n  -- key\x01 a: v", 0, "KEY A", "v"},
-        {"CP437 umlauts", "\x81\x84\x94x: 1\n", 0, "\x9A\x8E\x99X", "1"},
+        {"CP437 umlauts", "G\x81\x84\x94x: 1\n", 0, "G\x9A\x8E\x99X", "1"},
         {"comment", "# LAENGE: 4520\n", 0, "COMMENT", "4520"},
         {"no colon", "LAENGE 4520\nBREITE: 1\n", 1, "", ""},
         {"end before the colon", "LAENGE", 1, "", ""},
