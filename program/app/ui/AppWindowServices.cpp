@@ -14,6 +14,8 @@
 #include "zeichna/entities/DXMeshObject.h"
 
 #include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/image.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/richmsgdlg.h>
@@ -23,6 +25,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <system_error>
 
 namespace {
 
@@ -123,6 +127,46 @@ public:
     void FocusMainFrame() override
     {
         if (g_mainFrame) g_mainFrame->SetFocus();
+    }
+    // Vector pictures cross the clipboard as SVG here.
+    bool SaveClipboardPicture(const std::wstring& path) override
+    {
+        wxClipboardLocker lock;
+        if (!lock) return false;
+        const wxDataFormat svg(wxString("image/svg+xml"));
+        if (!wxTheClipboard->IsSupported(svg)) return false;
+        wxCustomDataObject data(svg);
+        if (!wxTheClipboard->GetData(data)) return false;
+        return WriteWholeFile(path, static_cast<const char*>(data.GetData()), data.GetSize());
+    }
+    bool SaveClipboardBitmap(const std::wstring& path) override
+    {
+        wxClipboardLocker lock;
+        if (!lock || !wxTheClipboard->IsSupported(wxDF_BITMAP)) return false;
+        wxBitmapDataObject data;
+        if (!wxTheClipboard->GetData(data) || !data.GetBitmap().IsOk()) return false;
+        return data.GetBitmap().ConvertToImage().SaveFile(wxString(path), wxBITMAP_TYPE_BMP);
+    }
+
+private:
+    // A new file renamed over the old, so a failed write leaves the old one.
+    static bool WriteWholeFile(const std::wstring& path, const char* bytes, size_t size)
+    {
+        const std::filesystem::path target(fw::ToUtf8(path));
+        std::filesystem::path temp = target;
+        temp += ".tmp";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            if (!out) return false;
+            out.write(bytes, static_cast<std::streamsize>(size));
+            if (!out.flush()) return false;
+        }
+        std::error_code ec;
+        std::filesystem::rename(temp, target, ec);
+        if (!ec) return true;
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return false;
     }
 };
 
