@@ -123,9 +123,8 @@ struct ReadState {
     double cogDistance = 0; // [m] behind the front axle, 0 when not given
 };
 
-void ApplyKey(CCar& car, int index, const std::string& key, const std::string& value, ReadState& st)
+void ApplyKey(CCar& car, const std::string& key, const std::string& value, ReadState& st)
 {
-    (void)index;
     CarAxleData& ax = car.m_AxleData;
     CarEngineData& eng = car.m_Engine;
     const double num = KZVLib::LeadingDouble(value);
@@ -314,7 +313,7 @@ int ReadVehicleTextFile(std::string_view bytes, int index)
             ErrorBox(kStrLineWithoutColon);
             break;
         }
-        ApplyKey(car, index, Trim(reader.Key()), Trim(reader.Value()), st);
+        ApplyKey(car, Trim(reader.Key()), Trim(reader.Value()), st);
     }
 
     if (!car.m_Engine.Validate()) {

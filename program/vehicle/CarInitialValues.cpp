@@ -178,7 +178,11 @@ void CCar::InitWert(const std::wstring& file, int index, int keepState, int defa
         m_dLocalTime = 0.0;
         m_dRunValues[0] = m_dRunValues[1] = 0.0;
         m_bDirChanged = 2;
+        m_bDataSetFlag = 0;
+        m_nStepCount = 0;
         m_Sim.value16 = 2;
+        m_Sim.wetK = 11.9;
+        m_Sim.wetN = 2.24;
         m_DynParams.SetPhi(0, 0, 0);
         for (int w = 0; w < kMaxWheels; ++w) {
             m_Sim.mu[w] = g_dDefMue;
