@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "program/app/MessageBoxes.h"
 #include "program/vehicle/SimHelpers.h"
+#include "program/vehicle/standin/VehicleShape.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Files.h"
 
@@ -146,6 +147,18 @@ TEST_F(VehicleTextFile, CogDistanceOverridesThePercentageWhereverItStands)
     CCar& car = Read("SCHWERPUNKTSABSTAND: 1250\nACHSABSTAND: 2500\nSCHWERPUNKTSLAGE: 30\n");
     EXPECT_DOUBLE_EQ(car.m_AxleData.cogPos, 50.0);
     EXPECT_DOUBLE_EQ(Read("SCHWERPUNKTSABSTAND: 1250\nACHSABSTAND: 0\n").m_AxleData.cogPos, 0.0);
+}
+
+TEST_F(VehicleTextFile, ShapeFromTheFileOrTheDefaultShape)
+{
+    const int defaults = VehicleShapeStandin::defaultShapes;
+    CCar& car = Read("vs lengths: 0.9 1 1.1 1.2 1.3 1.4 1.5\nVEHICLE SHAPE: 3\n");
+    EXPECT_EQ(VehicleShapeStandin::defaultShapes, defaults);
+    EXPECT_EQ(car.GetVehicleShape().type, 3);
+    EXPECT_DOUBLE_EQ(car.GetVehicleShape().dist[6], 1.5);
+    EXPECT_DOUBLE_EQ(car.GetVehicleShape().height[0], 0.0);
+    Read("LAENGE: 4000\n");
+    EXPECT_EQ(VehicleShapeStandin::defaultShapes, defaults + 1);
 }
 
 TEST_F(VehicleTextFile, TypeTextIsUpperCasedAndUnknownLeavesTheType)
