@@ -21,6 +21,13 @@ public:
     // Writes the drawing defaults back, then runs the base's shut-down.
     int ExitInstance() override;
 
+    // Automation: publishes every vehicle keyword's value of vehicle car in
+    // g_ServerCardata; sets one value by its exact upper-case keyword.
+    // Vehicle indices outside 0 to 31 are ignored.
+    void GetCarParam(int car);
+    void SetCarParam(const char* keyword, int car, double value);
+    // Interprets one automation command; false for a text that holds none.
+    bool OnDDECommand(const std::wstring& command);
     // Adds the default driver terms and rules to the driver rule base (never
     // clearing it) and gives every vehicle slot the profile's driver model and
     // PID gains. Returns 1.

@@ -29,3 +29,18 @@ int32_t g_bEditFollowPath = 0;
 int32_t g_bFrictionPolyMode = 0;
 int32_t g_bSlopePolyMode = 0;
 int32_t g_nMBPickState = 0;
+
+int32_t g_bCarChanged[32] = {};
+double g_CoeffRest = 0.1;
+double g_CoeffFriction = 0.6;
+Tensa::Vector3d g_ImpactPoint(0, 0, 0);
+Tensa::Vector2d g_ContactPlaneDir(100, 0);
+double g_SecCollK = 0.1;
+
+std::wstring g_strDocPath;
+int32_t g_bUndoOn = 1;
+int32_t g_bBitmapsChanged = 0;
+char g_szDdeProjectPath[256] = {};
+int32_t g_AnimWidth = 320;
+int32_t g_AnimHeight = 200;
+int32_t g_AnimFps = 5;

@@ -2,6 +2,10 @@
 // Program-wide values that the profile parameters, the settings objects, the
 // message boxes and the pick reset read and write. Their owners among the
 // later subsystems use them from here.
+#include "platform/tensa/Vector2.h"
+#include "platform/tensa/Vector3.h"
+#include "platform/tensa/TensaFwd.h"
+
 #include <cstdint>
 #include <string>
 
@@ -43,3 +47,26 @@ extern int32_t g_bEditFollowPath;
 extern int32_t g_bFrictionPolyMode;
 extern int32_t g_bSlopePolyMode;
 extern int32_t g_nMBPickState;
+
+// Per vehicle slot: its data changed since the project was saved.
+extern int32_t g_bCarChanged[32];
+// The current impact: restitution, contact friction, impact point [m] and
+// contact-plane direction; the restitution of secondary collisions.
+extern double g_CoeffRest;
+extern double g_CoeffFriction;
+extern Tensa::Vector3d g_ImpactPoint;
+extern Tensa::Vector2d g_ContactPlaneDir;
+extern double g_SecCollK;
+
+// The project's path as the document holds it.
+extern std::wstring g_strDocPath;
+// Undo snapshots are taken.
+extern int32_t g_bUndoOn;
+// A command replaced or reloaded a background picture; the project save clears it.
+extern int32_t g_bBitmapsChanged;
+// The project the open commands of automation named, in Windows-1252.
+extern char g_szDdeProjectPath[256];
+// Size [pixels] and frame rate of recorded videos.
+extern int32_t g_AnimWidth;
+extern int32_t g_AnimHeight;
+extern int32_t g_AnimFps;

@@ -605,6 +605,15 @@ public:
     // ---- end of the manoeuvre block
 
 
+    // Initial values: InitRurov empties the slot, InitWert gives it the data
+    // of a passenger car and then, unless defaultsOnly, reads the vehicle file.
+    void InitRurov(int index);
+    void InitWert(const std::wstring& file, int index, int keepState, int defaultsOnly);
+    // The path listens to the vehicle while it is in the list.
+    void AddNotify();
+    void RemoveNotify();
+    const VehShapeParams& GetVehicleShape() const { return m_Shape; }
+
     // What stays with its vehicle when another is assigned to it. The group
     // numbers are those of CarCopiedData.
 
@@ -707,6 +716,10 @@ public:
     // Run start markers: forward run begun, backward run begun, and two cleared with them.
     int32_t m_nEndValues[4] = {};
     CarWindParams m_Wind;
+    // A ten-point table (two columns), its point count and closing value.
+    float m_fTenPoints[10][2] = {};
+    int32_t m_nTenPoints = 0;
+    float m_fTenPointsClosing = 0.0f;
     // Articulation angles at this vehicle's hitch from the last evaluation: roll, pitch, yaw [rad].
     double m_dHitchAngles[3] = {};
 
@@ -723,6 +736,13 @@ extern int16_t g_nCars;
 
 // The width the tyres of a wheel occupy: both twin tyres and their spacing.
 double GetTyreWidth(const CarWheelData& wheel);
+
+// InitWert on the slot of g_Cars with that index; 0.
+int InitWertByIndex(const std::wstring& file, int index, int keepState, int defaultsOnly);
+// Where new vehicles are placed: the centre of the main frame's active view;
+// false (or no source) when there is none.
+using ViewCentreSource = bool (*)(double& x, double& y);
+void SetViewCentreSource(ViewCentreSource source);
 
 // Exchanges vehicles i and j through slot 32, which is made fresh afterwards.
 // False for indices outside 0 to 31 and for equal indices.

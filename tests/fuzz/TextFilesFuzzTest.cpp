@@ -1,16 +1,19 @@
-// Fuzzy rule files, language files and the profile.
+// Fuzzy rule files, language files, the profile and older vehicle files.
 #include "tests/fuzz/FuzzDriver.h"
 
 #include "fuzzy/ExpertSystem.h"
 #include "kzvlib/ResourceModule.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "program/app/VehicleTextFile.h"
+#include "program/vehicle/Car.h"
 
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <utility>
 
 TEST(Fuzz, FuzzyRuleFiles)
@@ -99,4 +102,23 @@ TEST(Fuzz, Profile)
         return {};
     };
     fuzz::Run("profile", valid, check, fuzz::SettingsFor(1500));
+}
+
+TEST(Fuzz, OlderVehicleTextFiles)
+{
+    const std::vector<std::string> valid = {
+        "FAHRZEUGTYP: LKW\nANZAHL DER ACHSEN: 3\nLAENGE: 9000\nACHSABSTAND: 4200\n"
+        "SCHWERPUNKTSABSTAND: 1500\nMOFN: 3 120.5\nDUELTIRE: 2 1\nTIRERAD: 1 480\n"
+        "VS Lengths: 1 2 3 4 5 6 7\nImpact params restitution: 1 0.2\n# comment: x\n"};
+    const auto check = [](const std::string& bytes) -> std::string {
+        fw::ScopedRecordingMessages messages;
+        CCar& car = g_Cars[1];
+        car.~CCar();
+        new (&car) CCar();
+        car.m_AxleData.axleDist[0] = 2.5;
+        if (ReadVehicleTextFile(bytes, 1) != 0) return "not read";
+        if (car.m_AxleData.axles < 0 || car.m_AxleData.axles > kMaxAxles) return "axle count out of range";
+        return {};
+    };
+    fuzz::Run("older vehicle files", valid, check, fuzz::SettingsFor(600));
 }

@@ -3,15 +3,20 @@
 #include "kzvlib/ui/KZVDialog.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/AppHelpers.h"
+#include "program/app/AutomationLinks.h"
 #include "program/app/FileDialog.h"
 #include "program/app/MessageBoxes.h"
 #include "program/app/ui/MessagePopup.h"
 #include "zeichna/entities/DXMeshObject.h"
 
 #include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/image.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/richmsgdlg.h>
 #include <wx/statusbr.h>
@@ -20,6 +25,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <system_error>
 
 namespace {
 
@@ -103,7 +110,68 @@ public:
     }
 };
 
+// Automation commands for the main frame and the plan view go through the
+// command router, whose owners register their handlers.
+class WxDdeHost : public DdeHost {
+public:
+    bool HasMainFrame() override { return g_mainFrame.get() != nullptr; }
+    void PostCommand(Target, int id) override
+    {
+        if (wxTheApp) wxTheApp->CallAfter([id] { ui::CommandRouter::Instance().Route(id); });
+    }
+    void SendCommand(Target, int id) override { ui::CommandRouter::Instance().Route(id); }
+    void InvalidateMainFrame() override
+    {
+        if (g_mainFrame) g_mainFrame->Refresh();
+    }
+    void FocusMainFrame() override
+    {
+        if (g_mainFrame) g_mainFrame->SetFocus();
+    }
+    // Vector pictures cross the clipboard as SVG here.
+    bool SaveClipboardPicture(const std::wstring& path) override
+    {
+        wxClipboardLocker lock;
+        if (!lock) return false;
+        const wxDataFormat svg(wxString("image/svg+xml"));
+        if (!wxTheClipboard->IsSupported(svg)) return false;
+        wxCustomDataObject data(svg);
+        if (!wxTheClipboard->GetData(data)) return false;
+        return WriteWholeFile(path, static_cast<const char*>(data.GetData()), data.GetSize());
+    }
+    bool SaveClipboardBitmap(const std::wstring& path) override
+    {
+        wxClipboardLocker lock;
+        if (!lock || !wxTheClipboard->IsSupported(wxDF_BITMAP)) return false;
+        wxBitmapDataObject data;
+        if (!wxTheClipboard->GetData(data) || !data.GetBitmap().IsOk()) return false;
+        return data.GetBitmap().ConvertToImage().SaveFile(wxString(path), wxBITMAP_TYPE_BMP);
+    }
+
+private:
+    // A new file renamed over the old, so a failed write leaves the old one.
+    static bool WriteWholeFile(const std::wstring& path, const char* bytes, size_t size)
+    {
+        const std::filesystem::path target(fw::ToUtf8(path));
+        std::filesystem::path temp = target;
+        temp += ".tmp";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            if (!out) return false;
+            out.write(bytes, static_cast<std::streamsize>(size));
+            if (!out.flush()) return false;
+        }
+        std::error_code ec;
+        std::filesystem::rename(temp, target, ec);
+        if (!ec) return true;
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return false;
+    }
+};
+
 WxMessageOutput g_output;
+WxDdeHost g_ddeHost;
 WxTaskDialog g_taskDialog;
 WxFileDialog g_fileDialog;
 WxClipboard g_clipboard;
@@ -118,6 +186,7 @@ bool InstallAppWindowServices()
     SetTaskDialogService(&g_taskDialog);
     SetFileDialogService(&g_fileDialog);
     SetClipboardService(&g_clipboard);
+    SetDdeHost(&g_ddeHost);
     SetBeepHandler([] { wxBell(); });
     // A 3D model of a drawing whose file is gone: the user may point to it.
     Zeichna::CDXMeshObject::SetFileDialogHook([](std::wstring& path, uint32_t flags) {
@@ -139,6 +208,7 @@ void RemoveAppWindowServices()
     SetTaskDialogService(nullptr);
     SetFileDialogService(nullptr);
     SetClipboardService(nullptr);
+    if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
     SetBeepHandler(nullptr);
     Zeichna::CDXMeshObject::SetFileDialogHook(nullptr);
     g_mainFrame = nullptr;

@@ -2,10 +2,12 @@
 
 #include "AppTestSupport.h"
 #include "kzvlib/ui/KZVDialog.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/GuiTestSupport.h"
 #include "platform/ui/Modal.h"
+#include "program/app/AutomationLinks.h"
 #include "program/app/FileDialog.h"
 #include "program/app/MessageBoxes.h"
 #include "program/app/ProgramSettings.h"
@@ -157,6 +159,37 @@ TEST_F(AppWindow, ClipboardGetsTheEightBitTextAsText)
     wxTextDataObject data;
     ASSERT_TRUE(wxTheClipboard->GetData(data));
     EXPECT_EQ(data.GetText(), wxString(L"Gr\u00FC\u00DF 12.5 m"));
+}
+
+TEST_F(AppWindow, AutomationSavesTheClipboardPicturesAndRoutesCommands)
+{
+    test_support::TempFolder dir;
+    const std::wstring svgPath = fw::FromUtf8(dir.Path("plan.svg").string());
+    const std::wstring bmpPath = fw::FromUtf8(dir.Path("plan.bmp").string());
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    {
+        wxClipboardLocker lock;
+        ASSERT_TRUE(!!lock);
+        auto* data = new wxCustomDataObject(wxDataFormat(wxString("image/svg+xml")));
+        data->SetData(svg.size(), svg.data());
+        ASSERT_TRUE(wxTheClipboard->SetData(data));
+    }
+    EXPECT_TRUE(Dde().SaveClipboardPicture(svgPath));
+    EXPECT_FALSE(Dde().SaveClipboardBitmap(bmpPath)); // no bitmap there
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("plan.bmp")));
+    std::ifstream in(dir.Path("plan.svg"), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.substr(0, svg.size()), svg);
+
+    int routed = 0;
+    ui::CommandRouter::Instance().Add(kCmdZoomAll, [&](int) { ++routed; }, this);
+    ui::CommandRouter::Instance().Add(kCmdRunForward, [&](int) { routed += 10; }, this);
+    Dde().SendCommand(DdeHost::Target::MainFrame, kCmdZoomAll);
+    Dde().PostCommand(DdeHost::Target::MainFrame, kCmdRunForward);
+    EXPECT_EQ(routed, 1); // the posted one waits for the event loop
+    ui::RunPendingEvents();
+    EXPECT_EQ(routed, 11);
+    ui::CommandRouter::Instance().Remove(this);
 }
 
 TEST_F(AppWindow, StatusTextGoesToPaneZeroOfTheMainFrame)

@@ -1,0 +1,83 @@
+#pragma once
+// What the command interpreter and the vehicle keywords reach outside the
+// application object: the optimiser, and the windows, the project file and
+// the clipboard. Each is an interface that its owner installs; without one
+// nothing is there, so commands that need it do nothing.
+#include <cstdint>
+#include <string>
+
+class OptimizerLink {
+public:
+    virtual ~OptimizerLink() = default;
+    virtual double GetCarEES(int car) { (void)car; return 0.0; }
+    virtual double GetTargetEES(int car) { (void)car; return 0.0; }
+    virtual void SetTargetEES(int car, double ees) { (void)car; (void)ees; }
+    virtual void ResetToStart(int mode) { (void)mode; }
+    virtual double EvaluateSolution() { return 0.0; }
+    virtual double EvaluateSolutionFullRotation() { return 0.0; }
+    virtual void SetCarNewStart(int car) { (void)car; }
+};
+// Installs a link (not owned); null restores the one with no optimiser.
+void SetOptimizerLink(OptimizerLink* link);
+OptimizerLink& Optimizer();
+
+// Command ids and messages the interpreter hands on.
+enum : int {
+    kCmdResetSimulation = 32788,
+    kCmdSimulateForward = 32789,
+    kCmdRunForward = 32790,
+    kCmdPlanViewStartPos = 32802,
+    kCmdPlanViewNewSim = 32803,
+    kCmdCopyPlanView = 480,
+    kCmdZoomAll = 6901,
+};
+enum : uint32_t { kMsgCalculateSolution = 0x400 + 12 };
+
+class DdeHost {
+public:
+    enum class Target { MainFrame, PlanView };
+    virtual ~DdeHost() = default;
+
+    virtual bool HasMainFrame() { return false; }
+    virtual bool PlanViewActive() { return false; }
+    // Posted commands run after the current command; sent ones before Send returns.
+    virtual void PostCommand(Target target, int id) { (void)target; (void)id; }
+    virtual void SendCommand(Target target, int id) { (void)target; (void)id; }
+    virtual void PostMessage(uint32_t message) { (void)message; }
+    virtual void Save2DAnimFrame() {}
+    virtual void RedrawPlanView() {}
+    virtual void InvalidateMainFrame() {}
+    virtual void InvalidatePlanView() {}
+    virtual void FocusMainFrame() {}
+    // The project from the file (the recovery-file reader); save under a new name.
+    virtual void OpenProject(const std::wstring& path) { (void)path; }
+    virtual void SaveProjectAs(const std::wstring& path) { (void)path; }
+    // The 3D colours are read again and every vehicle is recoloured.
+    virtual void RecolourVehicles() {}
+    // The clipboard's picture into a file (the vector picture as SVG); false
+    // when the clipboard holds none.
+    virtual bool SaveClipboardPicture(const std::wstring& path) { (void)path; return false; }
+    virtual bool SaveClipboardBitmap(const std::wstring& path) { (void)path; return false; }
+    // Background pictures of the plan view.
+    virtual bool HasBackgroundPicture() { return false; }
+    // All pictures replaced by the clipboard's bitmap (none without one),
+    // converted to 8 bits per pixel when asked; false when the clipboard
+    // cannot be opened.
+    virtual bool ReplaceBackgroundFromClipboard(bool toEightBits) { (void)toEightBits; return false; }
+    virtual void ReloadBackground(const std::wstring& path) { (void)path; }
+    virtual void SetBackgroundScale(double percent) { (void)percent; }
+    // The 3D window records the video into the file; driversView 0 or the vehicle number.
+    virtual void CreateVideo(const std::string& file, int driversView, int front)
+    {
+        (void)file; (void)driversView; (void)front;
+    }
+    // Closes a visible forward impact dialog and runs the vehicle database dialog.
+    virtual void LoadCars() {}
+    virtual void WriteWordExchangeFile() {}
+    // Opens the forward impact dialog when it is not visible; otherwise enters
+    // the speed change (or switches to restitution given directly) and calculates.
+    virtual void CalcCrash0(bool deltaV, const std::wstring& value) { (void)deltaV; (void)value; }
+};
+// Installs a host (not owned); null restores the one with no windows.
+void SetDdeHost(DdeHost* host);
+DdeHost& Dde();
