@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -417,6 +419,36 @@ TEST_F(DxfReaderTest, MeshFacesTakeTheirSpecialColourAsGroup)
     m_folder.Write("g.dxf", Entities(Mesh(2, 2, 16, 40)));
     ReadDXF(m_folder.Wide("g.dxf"), &d, DxfReader::MeshesAsFaces);
     EXPECT_EQ(dynamic_cast<CDxfSolid*>(d.GetEntity(0))->GetGroupNr(), 0);
+}
+
+TEST_F(DxfReaderTest, DecimalsRoundAsTheCLibraryReadsThem)
+{
+    // Short plain decimals, and the forms beyond them: 16 and more digits,
+    // exponents, signs, a bare point.
+    const std::vector<std::string> values = {
+        "0.1", "-2.675", "1.25", "123456789012345", "0.000000000000001", "99999.99999", "5.", ".5", "-0",
+        "+3.25", "1234567890123456", "9007199254740993", "0.30000000000000004", "1e-3", "-7.5E+2", "1.7976931348623157e308"};
+    Groups ltype{{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "ALL"}};
+    for (const std::string& v : values) ltype.push_back({49, v});
+    Read(File(Section("TABLES", ltype + Groups{{0, "ENDTAB"}}) + Section("ENTITIES", Line(0, 1))));
+    Linetype* all = draw.GetLinetype(L"ALL");
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->GetPattern().Size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double expected = std::strtod(values[i].c_str(), nullptr);
+        EXPECT_EQ(all->GetPattern()[i], expected) << values[i];
+        EXPECT_EQ(std::signbit(all->GetPattern()[i]), std::signbit(expected)) << values[i];
+    }
+
+    // A count past 2^32 sticks at the 32-bit limit instead of wrapping to 3,
+    // so the grid no longer matches its 12 points.
+    CDxfDraw d;
+    Groups mesh = Mesh(3, 4, 16);
+    for (auto& [code, value] : mesh)
+        if (code == 71) value = "4294967299";
+    m_folder.Write("wrap.dxf", Entities(mesh));
+    ReadDXF(m_folder.Wide("wrap.dxf"), &d, 0);
+    EXPECT_EQ(d.GetNumEntities(), 0u);
 }
 
 TEST_F(DxfReaderTest, PolylinesKeepWidthsBulgesAndElevation)
