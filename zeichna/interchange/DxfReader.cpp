@@ -366,7 +366,8 @@ void DxfReader::Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags
     m_linetypes->InsertItem(0, drawing->GetByLayerLinetype());
     m_linetypes->InsertItem(1, drawing->GetByBlockLinetype());
     m_linetypes->InsertItem(2, drawing->GetDefaultLinetype());
-    m_lastLayer.found = m_lastLinetype.found = nullptr;
+    m_knownLayers.found.clear();
+    m_knownLinetypes.found.clear();
     m_currentBlock.reset();
     m_referenced.clear();
     m_nCopies = 0;
@@ -547,7 +548,7 @@ void DxfReader::ParseLayer()
             layer->SetLinetype(FindLinetype(m_text2, 2));
             layer->SetFlags(flags);
             m_layers->AddItem(layer.get(), CDxfDraw::kLayerHead);
-            m_lastLayer.found = nullptr;
+            m_knownLayers.found.clear();
             return;
         }
         case 2: GetText(m_text); break;
@@ -572,7 +573,7 @@ void DxfReader::ParseLtype()
             linetype->SetDescription(m_text2);
             linetype->SetPattern(m_doubles);
             m_linetypes->AddItem(linetype.get(), CDxfDraw::kLinetypeHead);
-            m_lastLinetype.found = nullptr;
+            m_knownLinetypes.found.clear();
             return;
         }
         case 2: m_text = GetAnsiText(); break;
@@ -659,14 +660,19 @@ Layer* DxfReader::FindLayer(const std::wstring& name) const
     return static_cast<Layer*>(m_layers->GetItem(at >= 0 ? static_cast<size_t>(at) : 0));
 }
 
-Symbol* DxfReader::LookUpEntityName(const std::string& raw, NameLookup& last, bool layer)
+Symbol* DxfReader::LookUpEntityName(const std::string& raw, NameLookup& known, bool layer)
 {
-    if (last.found && last.codePage == m_nCodePage && last.raw == raw) return last.found;
+    constexpr size_t kMaxKnownNames = 512;
+    if (known.codePage != m_nCodePage) {
+        known.found.clear();
+        known.codePage = m_nCodePage;
+    }
+    if (const auto it = known.found.find(std::string_view(raw)); it != known.found.end()) return it->second;
     DecodeText(raw, m_name);
-    last.raw = raw;
-    last.codePage = m_nCodePage;
-    last.found = layer ? static_cast<Symbol*>(FindLayer(m_name)) : FindLinetype(m_name, 0);
-    return last.found;
+    Symbol* found = layer ? static_cast<Symbol*>(FindLayer(m_name)) : FindLinetype(m_name, 0);
+    if (known.found.size() >= kMaxKnownNames) known.found.clear();
+    known.found.emplace(raw, found);
+    return found;
 }
 
 Linetype* DxfReader::FindLinetype(const std::wstring& name, size_t def) const

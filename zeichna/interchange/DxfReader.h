@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -74,10 +76,15 @@ private:
     struct FaceRecord {
         int32_t v[4];
     };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Names already looked up, by their bytes in the file; emptied when the
+    // table or the code page changes, and when it grows past a few hundred.
     struct NameLookup {
-        std::string raw;
+        std::unordered_map<std::string, Symbol*, NameHash, std::equal_to<>> found;
         int32_t codePage = 0;
-        Symbol* found = nullptr; // null: nothing looked up since the table changed
     };
     // The value of the current line, blanks trimmed, always zero-terminated.
     class LineText {
@@ -132,7 +139,7 @@ private:
     void StoreEntity(Entity* entity);
     Layer* FindLayer(const std::wstring& name) const;
     Linetype* FindLinetype(const std::wstring& name, size_t def) const;
-    Symbol* LookUpEntityName(const std::string& raw, NameLookup& last, bool layer);
+    Symbol* LookUpEntityName(const std::string& raw, NameLookup& known, bool layer);
     void ResolveInserts(Block* block);
     void ResolveAll();
 
@@ -191,10 +198,10 @@ private:
 
     // Scratch of every parser; emptied, not freed.
     std::wstring m_text, m_text2, m_name;
-    // Layer and linetype names as the entity's lines give them; most entities
-    // repeat the name of the one before, which is then not looked up again.
+    // Layer and linetype names as the entity's lines give them; a file uses
+    // few names, each decoded and looked up once.
     std::string m_layerName, m_ltypeName;
-    NameLookup m_lastLayer, m_lastLinetype;
+    NameLookup m_knownLayers, m_knownLinetypes;
     uint32_t m_color = 0;
     int m_special = 0;
     double m_ltScale = 1.0;

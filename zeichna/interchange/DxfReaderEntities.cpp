@@ -93,8 +93,8 @@ void DxfReader::Apply(Entity* entity, bool fill, bool scale, bool centred)
     entity->SetColor(m_color);
     if (fill)
         if (auto* object = dynamic_cast<CDxfObject*>(entity)) object->SetFillColor(m_color);
-    entity->SetLayer(static_cast<Layer*>(LookUpEntityName(m_layerName, m_lastLayer, true)));
-    entity->SetLinetype(static_cast<Linetype*>(LookUpEntityName(m_ltypeName, m_lastLinetype, false)));
+    entity->SetLayer(static_cast<Layer*>(LookUpEntityName(m_layerName, m_knownLayers, true)));
+    entity->SetLinetype(static_cast<Linetype*>(LookUpEntityName(m_ltypeName, m_knownLinetypes, false)));
     if (scale) entity->SetLinetypeScale(m_ltScale);
     if (centred) entity->SetLinetypeCentered(true);
 }

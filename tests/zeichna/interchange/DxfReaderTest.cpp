@@ -342,6 +342,17 @@ TEST_F(DxfReaderTest, LayersAndLinetypesFollowTheirEntries)
     EXPECT_EQ(draw.GetEntity(1)->GetLayer(), draw.GetDefaultLayer());
 }
 
+TEST_F(DxfReaderTest, ALayerDefinedLaterServesTheEntitiesAfterIt)
+{
+    const Groups layer = Section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "LATE"}, {62, "4"},
+                                            {0, "ENDTAB"}});
+    Read(File(Section("ENTITIES", Line(0, 1, "LATE")) + layer + Section("ENTITIES", Line(1, 2, "LATE"))));
+    ASSERT_EQ(draw.GetNumEntities(), 2u);
+    EXPECT_EQ(draw.GetEntity(0)->GetLayer(), draw.GetDefaultLayer());
+    ASSERT_NE(draw.GetLayer(L"LATE"), nullptr);
+    EXPECT_EQ(draw.GetEntity(1)->GetLayer(), draw.GetLayer(L"LATE"));
+}
+
 // --- Polylines and meshes ---
 
 namespace {
