@@ -78,6 +78,8 @@ bool DxfReader::FillBuffer()
     if (m_bEof) return false;
     m_bufEnd = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
     m_bufPos = 0;
+    const void* zero = std::memchr(m_buffer.data(), '\0', m_bufEnd);
+    m_zeroPos = zero ? static_cast<size_t>(static_cast<const char*>(zero) - m_buffer.data()) : m_bufEnd;
     if (m_bufEnd == 0) m_bEof = true;
     return m_bufEnd != 0;
 }
@@ -91,8 +93,14 @@ bool DxfReader::ReadLine()
         const size_t avail = std::min(m_bufEnd - m_bufPos, kMaxLine);
         if (const void* lf = std::memchr(from, '\n', avail)) {
             const size_t n = static_cast<size_t>(static_cast<const char*>(lf) - from) + 1;
+            // The next zero byte of the buffer, found once for all the lines before it.
+            if (m_zeroPos < m_bufPos) {
+                const void* zero = std::memchr(from, '\0', m_bufEnd - m_bufPos);
+                m_zeroPos = zero ? static_cast<size_t>(static_cast<const char*>(zero) - m_buffer.data()) : m_bufEnd;
+            }
+            if (m_bufPos + n <= m_zeroPos) TrimLine(from, from + n);
+            else SetLine(from, n);
             m_bufPos += n;
-            SetLine(from, n);
             return true;
         }
     }
@@ -129,20 +137,18 @@ bool DxfReader::ReadLine()
     return true;
 }
 
-// One pass: the value ends at a stray zero byte, as a C line read would see
-// it, and loses its blanks at both ends.
+// The value ends at a stray zero byte, as a C line read would see it.
 void DxfReader::SetLine(const char* raw, size_t size)
 {
-    const char* p = raw;
-    const char* const end = raw + size;
-    while (p < end && IsBlank(*p)) ++p;
-    char* out = m_line.Buffer();
-    size_t n = 0, kept = 0;
-    for (; p < end && *p != '\0'; ++p) {
-        out[n++] = *p;
-        if (!IsBlank(*p)) kept = n;
-    }
-    m_line.SetSize(kept);
+    const void* zero = std::memchr(raw, '\0', size);
+    TrimLine(raw, zero ? static_cast<const char*>(zero) : raw + size);
+}
+
+void DxfReader::TrimLine(const char* b, const char* e)
+{
+    while (b < e && IsBlank(*b)) ++b;
+    while (e > b && IsBlank(e[-1])) --e;
+    m_line.Assign(b, static_cast<size_t>(e - b));
     ++m_nLineCount;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -89,14 +90,14 @@ private:
     // The value of the current line, blanks trimmed, always zero-terminated.
     class LineText {
     public:
-        void Clear() { SetSize(0); }
-        // For writing in place: room for kMaxLine characters.
-        char* Buffer() { return m_text; }
-        void SetSize(size_t size)
+        // At most kMaxLine characters.
+        void Assign(const char* text, size_t size)
         {
+            std::memcpy(m_text, text, size);
             m_text[size] = '\0';
             m_size = size;
         }
+        void Clear() { Assign("", 0); }
         const char* c_str() const { return m_text; }
         size_t size() const { return m_size; }
         bool empty() const { return m_size == 0; }
@@ -113,6 +114,7 @@ private:
     bool FillBuffer();
     bool ReadLine();
     void SetLine(const char* raw, size_t size);
+    void TrimLine(const char* begin, const char* end);
     bool ReadGroup();
     bool ParseInt(const char* text, int32_t& value) const;
     int32_t GetInt();
@@ -175,6 +177,7 @@ private:
     std::vector<char> m_buffer;
     size_t m_bufPos = 0;
     size_t m_bufEnd = 0;
+    size_t m_zeroPos = 0; // of the next zero byte in the buffer, or its end
     bool m_bEof = false;
     bool m_bEnd = false;
 
