@@ -151,6 +151,30 @@ TEST_F(DxfReaderTest, NumbersAndLinesAreReadAsTheFileFormatHasThem)
     EXPECT_EQ(line->GetPoint(1).y, -FLT_MAX);
 }
 
+TEST_F(DxfReaderTest, AZeroByteEndsTheValueOfItsLine)
+{
+    using namespace std::string_literals;
+    // Zero bytes inside the read buffer, one after the other, and one in a
+    // line that the buffer's 64 KiB boundary cuts in two.
+    const std::string head = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n";
+    const size_t before = 65536 - head.size() - 2; // the boundary falls after "12"
+    std::string pad;
+    while (before - pad.size() > 210) pad += "999\n" + std::string(100, 'p') + "\n";
+    pad += "999\n" + std::string(before - pad.size() - 5, 'p') + "\n";
+    ASSERT_EQ(pad.size(), before);
+    Read(pad + head + "12\0zz\n20\n4\n"s +
+         Text({{0, "LINE"}, {10, "7\0junk"s}, {20, "8"}, {11, "9\0a"s}, {21, "10"}, {0, "TEXT"}, {40, "1"},
+               {1, "ab\0cd"s}, {0, "ENDSEC"}, {0, "EOF"}}));
+    ASSERT_EQ(Count<CDxfLine>(), 2u);
+    EXPECT_EQ(Nth<CDxfLine>(0)->GetPoint(0).x, 12.0f);
+    EXPECT_EQ(Nth<CDxfLine>(0)->GetPoint(0).y, 4.0f);
+    EXPECT_EQ(Nth<CDxfLine>(1)->GetPoint(0).x, 7.0f);
+    EXPECT_EQ(Nth<CDxfLine>(1)->GetPoint(0).y, 8.0f);
+    EXPECT_EQ(Nth<CDxfLine>(1)->GetPoint(1).x, 9.0f);
+    EXPECT_EQ(Nth<CDxfLine>(1)->GetPoint(1).y, 10.0f);
+    EXPECT_EQ(FirstText(draw), L"ab");
+}
+
 TEST_F(DxfReaderTest, LongLinesAreCutAndLowerCaseEofIsNoEnd)
 {
     const std::string long3000(3000, 'a');
