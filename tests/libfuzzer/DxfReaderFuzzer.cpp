@@ -32,6 +32,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The reader keeps an import setting in the profile: not the user's.
     setenv("COLVEX_CONFIG_DIR", (std::filesystem::path(folder) / "config").c_str(), 1);
     g_input = std::filesystem::path(folder) / "input.dxf";
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_input.parent_path(), ignored);
+    });
     return 0;
 }
 
