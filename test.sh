@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs every test; window tests run under Xvfb.
+# and runs every test; window tests run under Xvfb, the DXF reader under libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -19,4 +19,6 @@ gui_tests=$(ctest -N -L gui)
 if grep -q "Test *#" <<<"$gui_tests"; then
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui || status=1
 fi
+# The DXF reader under libFuzzer, a bounded run in a clang build of its own.
+(cd .. && ./scripts/fuzz-dxf.sh) || status=1
 exit $status

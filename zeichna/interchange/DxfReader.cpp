@@ -28,7 +28,7 @@ constexpr unsigned kStrMalformedNumber = 42424;
 constexpr int32_t kDrawingVersion = 0x13131442;
 constexpr size_t kReadBuffer = 1 << 16;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A number must be followed by the end of the line or a blank.
 bool EndsWell(const char* p) { return *p == '\0' || IsBlank(*p); }
@@ -62,7 +62,6 @@ DxfReader::DxfReader()
 {
     util::ref_ptr<Block> main(new Block(L"ENTITIES"));
     m_blocks->InsertItem(0, main.get());
-    m_line.reserve(kMaxLine);
     m_raw.reserve(kMaxLine);
 }
 
@@ -79,6 +78,8 @@ bool DxfReader::FillBuffer()
     if (m_bEof) return false;
     m_bufEnd = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
     m_bufPos = 0;
+    const void* zero = std::memchr(m_buffer.data(), '\0', m_bufEnd);
+    m_zeroPos = zero ? static_cast<size_t>(static_cast<const char*>(zero) - m_buffer.data()) : m_bufEnd;
     if (m_bufEnd == 0) m_bEof = true;
     return m_bufEnd != 0;
 }
@@ -86,6 +87,23 @@ bool DxfReader::FillBuffer()
 bool DxfReader::ReadLine()
 {
     if (!m_file) return false;
+    // Most lines lie whole in the buffer: taken from there without a copy.
+    if (m_bufPos < m_bufEnd) {
+        const char* from = m_buffer.data() + m_bufPos;
+        const size_t avail = std::min(m_bufEnd - m_bufPos, kMaxLine);
+        if (const void* lf = std::memchr(from, '\n', avail)) {
+            const size_t n = static_cast<size_t>(static_cast<const char*>(lf) - from) + 1;
+            // The next zero byte of the buffer, found once for all the lines before it.
+            if (m_zeroPos < m_bufPos) {
+                const void* zero = std::memchr(from, '\0', m_bufEnd - m_bufPos);
+                m_zeroPos = zero ? static_cast<size_t>(static_cast<const char*>(zero) - m_buffer.data()) : m_bufEnd;
+            }
+            if (m_bufPos + n <= m_zeroPos) TrimLine(from, from + n);
+            else SetLine(from, n);
+            m_bufPos += n;
+            return true;
+        }
+    }
     std::string& raw = m_raw;
     raw.clear();
     bool newline = false;
@@ -115,15 +133,23 @@ bool DxfReader::ReadLine()
             m_bufPos = m_bufEnd;
         }
     }
-    // The value ends at a stray zero byte, as a C line read would see it.
-    size_t e = raw.find('\0');
-    if (e == std::string::npos) e = raw.size();
-    size_t b = 0;
-    while (b < e && IsBlank(raw[b])) ++b;
-    while (e > b && IsBlank(raw[e - 1])) --e;
-    m_line.assign(raw, b, e - b);
-    ++m_nLineCount;
+    SetLine(raw.data(), raw.size());
     return true;
+}
+
+// The value ends at a stray zero byte, as a C line read would see it.
+void DxfReader::SetLine(const char* raw, size_t size)
+{
+    const void* zero = std::memchr(raw, '\0', size);
+    TrimLine(raw, zero ? static_cast<const char*>(zero) : raw + size);
+}
+
+void DxfReader::TrimLine(const char* b, const char* e)
+{
+    while (b < e && IsBlank(*b)) ++b;
+    while (e > b && IsBlank(e[-1])) --e;
+    m_line.Assign(b, static_cast<size_t>(e - b));
+    ++m_nLineCount;
 }
 
 bool DxfReader::ReadGroup()
@@ -157,13 +183,20 @@ bool DxfReader::ReadGroup()
 // 32-bit strtol: out-of-range values stick at the limits.
 bool DxfReader::ParseInt(const char* text, int32_t& value) const
 {
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end == text || !EndsWell(end)) return false;
-    if (v > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
-    else if (v < std::numeric_limits<int32_t>::min()) value = std::numeric_limits<int32_t>::min();
-    else value = static_cast<int32_t>(v);
+    const char* p = text;
+    while (IsBlank(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    const char* digits = p;
+    // Past 2^31 the value only sticks at its limit.
+    constexpr uint64_t kBeyond = uint64_t{1} << 32;
+    uint64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (v < kBeyond) v = v * 10 + static_cast<uint64_t>(*p - '0');
+    if (p == digits || !EndsWell(p)) return false;
+    if (negative) value = v >= uint64_t{1} << 31 ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(v);
+    else value = v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                              : static_cast<int32_t>(v);
     return true;
 }
 
@@ -204,6 +237,31 @@ bool ParseUnsigned(const char* text, int base, uint32_t& value)
 
 } // namespace
 
+namespace {
+
+// Plain decimals of up to 15 digits, the bulk of every file: the digits are an
+// exact integer and 10^k an exact power, so one division rounds as the full
+// parser does. Anything else is left to it.
+bool ParseShortDecimal(const char* p, const char* last, double& value)
+{
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < last && *p == '-';
+    if (negative) ++p;
+    uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    for (; p < last && *p >= '0' && *p <= '9'; ++p, ++digits) m = m * 10 + static_cast<uint64_t>(*p - '0');
+    if (p < last && *p == '.')
+        for (++p; p < last && *p >= '0' && *p <= '9'; ++p, ++digits, ++fraction)
+            m = m * 10 + static_cast<uint64_t>(*p - '0');
+    if (digits == 0 || digits > 15 || (p < last && !IsBlank(*p))) return false;
+    const double v = static_cast<double>(m) / kPow10[fraction];
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
 uint32_t DxfReader::GetUInt()
 {
     uint32_t v = 0;
@@ -225,6 +283,7 @@ double DxfReader::GetDouble()
     const char* p = text;
     if (*p == '+' && p + 1 < last && *(p + 1) != '-' && *(p + 1) != '+') ++p;
     double v = 0.0;
+    if (ParseShortDecimal(p, last, v)) return v;
     const auto result = std::from_chars(p, last, v);
     const char* end = result.ptr;
     if (result.ec == std::errc::result_out_of_range) {
@@ -235,7 +294,7 @@ double DxfReader::GetDouble()
     } else if (result.ec != std::errc()) {
         ThrowFormat();
     }
-    if (!EndsWell(end) && !(std::strcmp(end, ".0") == 0 && m_line.find('e') != std::string::npos))
+    if (!EndsWell(end) && !(std::strcmp(end, ".0") == 0 && m_line.View().find('e') != std::string_view::npos))
         ThrowFormat();
     return v;
 }
@@ -249,10 +308,9 @@ float DxfReader::GetFloat()
     return static_cast<float>(v);
 }
 
-void DxfReader::GetText(std::wstring& text) const
+void DxfReader::DecodeText(std::string_view s, std::wstring& text) const
 {
     text.clear();
-    const std::string& s = m_line;
     const size_t len = s.size();
     bool escaped = false;
     size_t runStart = 0;
@@ -314,6 +372,8 @@ void DxfReader::Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags
     m_linetypes->InsertItem(0, drawing->GetByLayerLinetype());
     m_linetypes->InsertItem(1, drawing->GetByBlockLinetype());
     m_linetypes->InsertItem(2, drawing->GetDefaultLinetype());
+    m_knownLayers.found.clear();
+    m_knownLinetypes.found.clear();
     m_currentBlock.reset();
     m_referenced.clear();
     m_nCopies = 0;
@@ -336,7 +396,7 @@ void DxfReader::Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags
     m_nSection = 0;
     m_nTable = 0;
     m_code = 0;
-    m_line.clear();
+    m_line.Clear();
 
     while (ReadGroup()) ProcessGroup();
     std::fclose(m_file);
@@ -420,7 +480,7 @@ void DxfReader::ProcessGroup()
 void DxfReader::ObjectLoop()
 {
     while (!m_bEnd && m_code == 0) {
-        const std::string& v = m_line;
+        const LineText& v = m_line;
         if (v == "ENDSEC") {
             m_nSection = 0;
             return;
@@ -454,7 +514,7 @@ void DxfReader::ObjectLoop()
 void DxfReader::ReadCodePage()
 {
     while (ReadGroup()) {
-        std::string upper = m_line;
+        std::string upper(m_line.View());
         for (char& c : upper)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (m_code != 3) return;
@@ -477,7 +537,7 @@ void DxfReader::SkipEntity()
 void DxfReader::ParseLayer()
 {
     m_text.clear();
-    m_ltypeName.clear();
+    m_text2.clear();
     int32_t color = 0;
     uint16_t flags = 0;
     while (ReadGroup()) {
@@ -491,13 +551,14 @@ void DxfReader::ParseLayer()
             }
             if (color < 1 || color > 255) color = 7;
             layer->SetColor(GetColormod(color));
-            layer->SetLinetype(FindLinetype(m_ltypeName, 2));
+            layer->SetLinetype(FindLinetype(m_text2, 2));
             layer->SetFlags(flags);
             m_layers->AddItem(layer.get(), CDxfDraw::kLayerHead);
+            m_knownLayers.found.clear();
             return;
         }
         case 2: GetText(m_text); break;
-        case 6: GetText(m_ltypeName); break;
+        case 6: GetText(m_text2); break;
         case 62: color = GetInt(); break;
         case 70: flags = static_cast<uint16_t>(GetUInt()); break;
         default: break;
@@ -518,6 +579,7 @@ void DxfReader::ParseLtype()
             linetype->SetDescription(m_text2);
             linetype->SetPattern(m_doubles);
             m_linetypes->AddItem(linetype.get(), CDxfDraw::kLinetypeHead);
+            m_knownLinetypes.found.clear();
             return;
         }
         case 2: m_text = GetAnsiText(); break;
@@ -602,6 +664,21 @@ Layer* DxfReader::FindLayer(const std::wstring& name) const
 {
     const int at = name.empty() ? -1 : m_layers->FindItemAll(name, CDxfDraw::kLayerHead);
     return static_cast<Layer*>(m_layers->GetItem(at >= 0 ? static_cast<size_t>(at) : 0));
+}
+
+Symbol* DxfReader::LookUpEntityName(const std::string& raw, NameLookup& known, bool layer)
+{
+    constexpr size_t kMaxKnownNames = 512;
+    if (known.codePage != m_nCodePage) {
+        known.found.clear();
+        known.codePage = m_nCodePage;
+    }
+    if (const auto it = known.found.find(std::string_view(raw)); it != known.found.end()) return it->second;
+    DecodeText(raw, m_name);
+    Symbol* found = layer ? static_cast<Symbol*>(FindLayer(m_name)) : FindLinetype(m_name, 0);
+    if (known.found.size() >= kMaxKnownNames) known.found.clear();
+    known.found.emplace(raw, found);
+    return found;
 }
 
 Linetype* DxfReader::FindLinetype(const std::wstring& name, size_t def) const

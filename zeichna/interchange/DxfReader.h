@@ -12,7 +12,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +28,7 @@ class CDxfObject;
 class Entity;
 class Layer;
 class Linetype;
+class Symbol;
 class SymbolTable;
 
 class DxfFormatException : public Tavlin::Exception {
@@ -72,10 +77,44 @@ private:
     struct FaceRecord {
         int32_t v[4];
     };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Names already looked up, by their bytes in the file; emptied when the
+    // table or the code page changes, and when it grows past a few hundred.
+    struct NameLookup {
+        std::unordered_map<std::string, Symbol*, NameHash, std::equal_to<>> found;
+        int32_t codePage = 0;
+    };
+    // The value of the current line, blanks trimmed, always zero-terminated.
+    class LineText {
+    public:
+        // At most kMaxLine characters.
+        void Assign(const char* text, size_t size)
+        {
+            std::memcpy(m_text, text, size);
+            m_text[size] = '\0';
+            m_size = size;
+        }
+        void Clear() { Assign("", 0); }
+        const char* c_str() const { return m_text; }
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        std::string_view View() const { return {m_text, m_size}; }
+        operator std::string_view() const { return View(); }
+        bool operator==(const char* text) const { return View() == text; }
+
+    private:
+        char m_text[kMaxLine + 1] = {};
+        size_t m_size = 0;
+    };
 
     // --- Group stream ---
     bool FillBuffer();
     bool ReadLine();
+    void SetLine(const char* raw, size_t size);
+    void TrimLine(const char* begin, const char* end);
     bool ReadGroup();
     bool ParseInt(const char* text, int32_t& value) const;
     int32_t GetInt();
@@ -83,7 +122,8 @@ private:
     uint32_t GetHex();
     double GetDouble();
     float GetFloat();
-    void GetText(std::wstring& text) const;
+    void GetText(std::wstring& text) const { DecodeText(m_line, text); }
+    void DecodeText(std::string_view line, std::wstring& text) const;
     std::wstring GetAnsiText() const;
     [[noreturn]] void ThrowFormat() const;
     bool IsGroup(int32_t code, const char* value) const { return m_code == code && m_line == value; }
@@ -101,6 +141,7 @@ private:
     void StoreEntity(Entity* entity);
     Layer* FindLayer(const std::wstring& name) const;
     Linetype* FindLinetype(const std::wstring& name, size_t def) const;
+    Symbol* LookUpEntityName(const std::string& raw, NameLookup& known, bool layer);
     void ResolveInserts(Block* block);
     void ResolveAll();
 
@@ -108,7 +149,7 @@ private:
     bool ReadEntityGroups(bool readScale, bool paperSpaceSkips = true);
     bool CommonGroup();
     uint32_t GetColor(int* special);
-    void Apply(Entity* entity, bool fill, bool scale, bool centred) const;
+    void Apply(Entity* entity, bool fill, bool scale, bool centred);
     void ApplyAndStore(Entity* entity, bool fill, bool scale, bool centred);
     void ReadExtrusion(Tensa::Vector3f& dir);
     void ReadCorner(Tensa::Vector3f* corners);
@@ -136,6 +177,7 @@ private:
     std::vector<char> m_buffer;
     size_t m_bufPos = 0;
     size_t m_bufEnd = 0;
+    size_t m_zeroPos = 0; // of the next zero byte in the buffer, or its end
     bool m_bEof = false;
     bool m_bEnd = false;
 
@@ -143,7 +185,7 @@ private:
     uint32_t m_nFlags = 0;
     uint16_t m_nGroupCounter = 0;
     int32_t m_code = 0;
-    std::string m_line;
+    LineText m_line;
     std::string m_raw;
     int32_t m_nLineCount = 0;
     int32_t m_nCodePage = 1252;
@@ -158,7 +200,11 @@ private:
     uint64_t m_nCopies = 0;
 
     // Scratch of every parser; emptied, not freed.
-    std::wstring m_layerName, m_ltypeName, m_text, m_text2;
+    std::wstring m_text, m_text2, m_name;
+    // Layer and linetype names as the entity's lines give them; a file uses
+    // few names, each decoded and looked up once.
+    std::string m_layerName, m_ltypeName;
+    NameLookup m_knownLayers, m_knownLinetypes;
     uint32_t m_color = 0;
     int m_special = 0;
     double m_ltScale = 1.0;

@@ -69,8 +69,8 @@ uint32_t DxfReader::GetColor(int* special)
 bool DxfReader::CommonGroup()
 {
     switch (m_code) {
-    case 8: GetText(m_layerName); return true;
-    case 6: GetText(m_ltypeName); return true;
+    case 8: m_layerName.assign(m_line.View()); return true;
+    case 6: m_ltypeName.assign(m_line.View()); return true;
     case 62: m_color = GetColor(&m_special); return true;
     case 67:
         if (GetInt() == 1) {
@@ -88,13 +88,13 @@ bool DxfReader::CommonGroup()
     }
 }
 
-void DxfReader::Apply(Entity* entity, bool fill, bool scale, bool centred) const
+void DxfReader::Apply(Entity* entity, bool fill, bool scale, bool centred)
 {
     entity->SetColor(m_color);
     if (fill)
         if (auto* object = dynamic_cast<CDxfObject*>(entity)) object->SetFillColor(m_color);
-    entity->SetLayer(FindLayer(m_layerName));
-    entity->SetLinetype(FindLinetype(m_ltypeName, 0));
+    entity->SetLayer(static_cast<Layer*>(LookUpEntityName(m_layerName, m_knownLayers, true)));
+    entity->SetLinetype(static_cast<Linetype*>(LookUpEntityName(m_ltypeName, m_knownLinetypes, false)));
     if (scale) entity->SetLinetypeScale(m_ltScale);
     if (centred) entity->SetLinetypeCentered(true);
 }

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,6 +149,30 @@ TEST_F(DxfReaderTest, NumbersAndLinesAreReadAsTheFileFormatHasThem)
     EXPECT_EQ(line->GetPoint(0).y, 100000.0f);
     EXPECT_EQ(line->GetPoint(1).x, FLT_MAX);
     EXPECT_EQ(line->GetPoint(1).y, -FLT_MAX);
+}
+
+TEST_F(DxfReaderTest, AZeroByteEndsTheValueOfItsLine)
+{
+    using namespace std::string_literals;
+    // Zero bytes inside the read buffer, one after the other, and one in a
+    // line that the buffer's 64 KiB boundary cuts in two.
+    const std::string head = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n";
+    const size_t before = 65536 - head.size() - 2; // the boundary falls after "12"
+    std::string pad;
+    while (before - pad.size() > 210) pad += "999\n" + std::string(100, 'p') + "\n";
+    pad += "999\n" + std::string(before - pad.size() - 5, 'p') + "\n";
+    ASSERT_EQ(pad.size(), before);
+    Read(pad + head + "12\0zz\n20\n4\n"s +
+         Text({{0, "LINE"}, {10, "7\0junk"s}, {20, "8"}, {11, "9\0a"s}, {21, "10"}, {0, "TEXT"}, {40, "1"},
+               {1, "ab\0cd"s}, {0, "ENDSEC"}, {0, "EOF"}}));
+    ASSERT_EQ(Count<CDxfLine>(), 2u);
+    EXPECT_EQ(Nth<CDxfLine>(0)->GetPoint(0).x, 12.0f);
+    EXPECT_EQ(Nth<CDxfLine>(0)->GetPoint(0).y, 4.0f);
+    EXPECT_EQ(Nth<CDxfLine>(1)->GetPoint(0).x, 7.0f);
+    EXPECT_EQ(Nth<CDxfLine>(1)->GetPoint(0).y, 8.0f);
+    EXPECT_EQ(Nth<CDxfLine>(1)->GetPoint(1).x, 9.0f);
+    EXPECT_EQ(Nth<CDxfLine>(1)->GetPoint(1).y, 10.0f);
+    EXPECT_EQ(FirstText(draw), L"ab");
 }
 
 TEST_F(DxfReaderTest, LongLinesAreCutAndLowerCaseEofIsNoEnd)
@@ -340,6 +366,17 @@ TEST_F(DxfReaderTest, LayersAndLinetypesFollowTheirEntries)
     EXPECT_EQ(draw.GetEntity(1)->GetLayer(), draw.GetDefaultLayer());
 }
 
+TEST_F(DxfReaderTest, ALayerDefinedLaterServesTheEntitiesAfterIt)
+{
+    const Groups layer = Section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "LATE"}, {62, "4"},
+                                            {0, "ENDTAB"}});
+    Read(File(Section("ENTITIES", Line(0, 1, "LATE")) + layer + Section("ENTITIES", Line(1, 2, "LATE"))));
+    ASSERT_EQ(draw.GetNumEntities(), 2u);
+    EXPECT_EQ(draw.GetEntity(0)->GetLayer(), draw.GetDefaultLayer());
+    ASSERT_NE(draw.GetLayer(L"LATE"), nullptr);
+    EXPECT_EQ(draw.GetEntity(1)->GetLayer(), draw.GetLayer(L"LATE"));
+}
+
 // --- Polylines and meshes ---
 
 namespace {
@@ -417,6 +454,36 @@ TEST_F(DxfReaderTest, MeshFacesTakeTheirSpecialColourAsGroup)
     m_folder.Write("g.dxf", Entities(Mesh(2, 2, 16, 40)));
     ReadDXF(m_folder.Wide("g.dxf"), &d, DxfReader::MeshesAsFaces);
     EXPECT_EQ(dynamic_cast<CDxfSolid*>(d.GetEntity(0))->GetGroupNr(), 0);
+}
+
+TEST_F(DxfReaderTest, DecimalsRoundAsTheCLibraryReadsThem)
+{
+    // Short plain decimals, and the forms beyond them: 16 and more digits,
+    // exponents, signs, a bare point.
+    const std::vector<std::string> values = {
+        "0.1", "-2.675", "1.25", "123456789012345", "0.000000000000001", "99999.99999", "5.", ".5", "-0",
+        "+3.25", "1234567890123456", "9007199254740993", "0.30000000000000004", "1e-3", "-7.5E+2", "1.7976931348623157e308"};
+    Groups ltype{{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "ALL"}};
+    for (const std::string& v : values) ltype.push_back({49, v});
+    Read(File(Section("TABLES", ltype + Groups{{0, "ENDTAB"}}) + Section("ENTITIES", Line(0, 1))));
+    Linetype* all = draw.GetLinetype(L"ALL");
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->GetPattern().Size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double expected = std::strtod(values[i].c_str(), nullptr);
+        EXPECT_EQ(all->GetPattern()[i], expected) << values[i];
+        EXPECT_EQ(std::signbit(all->GetPattern()[i]), std::signbit(expected)) << values[i];
+    }
+
+    // A count past 2^32 sticks at the 32-bit limit instead of wrapping to 3,
+    // so the grid no longer matches its 12 points.
+    CDxfDraw d;
+    Groups mesh = Mesh(3, 4, 16);
+    for (auto& [code, value] : mesh)
+        if (code == 71) value = "4294967299";
+    m_folder.Write("wrap.dxf", Entities(mesh));
+    ReadDXF(m_folder.Wide("wrap.dxf"), &d, 0);
+    EXPECT_EQ(d.GetNumEntities(), 0u);
 }
 
 TEST_F(DxfReaderTest, PolylinesKeepWidthsBulgesAndElevation)
