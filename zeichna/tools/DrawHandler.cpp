@@ -117,6 +117,11 @@ void DrawHandler::ClearGrips()
 
 void DrawHandler::SetAction(DrawAction* tool, int32_t code)
 {
+    // Deactivating the current tool to install it again would destroy it.
+    if (tool && tool == m_pAction) {
+        m_nCurrDrawAction = code;
+        return;
+    }
     if (m_pDrawInput) m_pDrawInput->SetDrawAction(tool, 0);
     if (DrawAction* old = m_pAction) {
         if (m_pActiveViewport) m_pActiveViewport->ShowObjectSnap(false);

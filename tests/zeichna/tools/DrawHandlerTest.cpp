@@ -100,6 +100,13 @@ TEST(DrawHandler, SetActionHandsOverInOrderAndEndsTheWholeStack)
     EXPECT_EQ(f.handler.GetAction(), d);
     EXPECT_EQ(f.handler.GetCurrDrawAction(), 5);
 
+    // The current tool given again stays; only the code changes.
+    f.log.clear();
+    f.handler.SetAction(d, 6);
+    EXPECT_EQ(f.handler.GetAction(), d);
+    EXPECT_EQ(f.handler.GetCurrDrawAction(), 6);
+    EXPECT_TRUE(f.log.empty());
+
     f.handler.EndAction();
     EXPECT_EQ(f.destroyed, 4);
     EXPECT_EQ(f.handler.GetAction(), nullptr);
