@@ -10,7 +10,7 @@ namespace Zeichna {
 
 class CDxfDraw;
 class Layer;
-struct DrawHandler;
+class DrawHandler;
 
 enum : int {
     IDC_TEXTSTYLE_UNIT = 1001,

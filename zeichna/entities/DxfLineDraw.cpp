@@ -6,6 +6,7 @@
 #include "zeichna/document/TravContext.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/render/DrawStyles.h"
+#include "zeichna/tools/DrawAction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,21 +101,6 @@ Corners WideCorners(const Segment& s, const Segment* prev, const Segment* next)
 }
 
 V3f At(const V2f& p, float z) { return V3f(p.x, p.y, z); }
-
-// The point a dragged vertex is held to while Shift is down: straight above,
-// beside or at 45° from the fixed point.
-void RestrictToFixed(float x0, float y0, float& x, float& y)
-{
-    const float dx = x - x0;
-    const float dy = y - y0;
-    if (std::fabs(dy) > 2.0f * std::fabs(dx)) {
-        x = x0;
-    } else if (std::fabs(dx) >= 2.0f * std::fabs(dy)) {
-        y = y0;
-    } else {
-        x = x > x0 ? x0 + std::fabs(dy) : x0 - std::fabs(dy);
-    }
-}
 
 } // namespace
 
@@ -570,7 +556,7 @@ void CDxfLine::MoveGrip(int index, const V3f& from, const V3f& to, const fRect&,
     if (axes & 4) q.z = p.z;
     if (fw::GetKeyState(fw::VK_SHIFT) < 0) {
         const size_t neighbour = vertex > 0 ? vertex - 1 : 1;
-        if (neighbour < m_points.Size()) RestrictToFixed(m_points[neighbour].x, m_points[neighbour].y, q.x, q.y);
+        if (neighbour < m_points.Size()) DrawAction::Restrict(m_points[neighbour].x, m_points[neighbour].y, q.x, q.y);
     }
     if (vertex == 0 && m_bClosed) m_points.Back() = m_points[0];
     PropertyChanged(PropVertices, 0);

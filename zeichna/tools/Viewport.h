@@ -1,0 +1,103 @@
+#pragma once
+// The interactive side of one window that shows a drawing: it belongs to a
+// controller, listens to the drawing's main block and hands the tools the
+// device they draw their feedback on.
+#include "platform/gdi/GdiTypes.h"
+#include "platform/tensa/Vector3.h"
+#include "platform/util/PodVector.h"
+#include "zeichna/document/Block.h"
+#include "zeichna/entities/Grip.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CDC;
+
+namespace Zeichna {
+
+class DrawContext;
+class DrawHandler;
+
+// The surface a viewport shows its drawing on; the window layer supplies it
+// (an offscreen one serves tests).
+class ViewportWindow {
+public:
+    // A device on the window's back buffer; null when there is none now.
+    virtual CDC* AcquireDC() = 0;
+    // Gives the device back and shows what was drawn at once.
+    virtual void ReleaseDC(CDC* dc) = 0;
+    // The whole window is to be repainted, without erasing.
+    virtual void Invalidate() = 0;
+
+protected:
+    ~ViewportWindow() = default;
+};
+
+class Viewport : public RedrawListener {
+public:
+    Viewport(DrawContext& dc, DrawHandler& handler);
+    virtual ~Viewport();
+    Viewport(const Viewport&) = delete;
+    Viewport& operator=(const Viewport&) = delete;
+
+    // Virtual operations, in this order.
+    bool RedrawNotify(const Tensa::AxisAlignedBox3f* box, bool clearGrips) override;
+    virtual CDC* GetDC();
+    virtual void ReleaseDC(CDC* dc);
+
+    void Redraw(bool clearGrips) { RedrawNotify(nullptr, clearGrips); }
+
+    void SetHWnd(ViewportWindow* window) { m_pWindow = window; }
+    ViewportWindow* GetHWnd() const { return m_pWindow; }
+    DrawContext& GetDrawContext() const { return m_dc; }
+    DrawHandler& GetDrawHandler() const { return m_handler; }
+    Viewport* GetNextViewport() const { return m_pNext; }
+
+    uint32_t GetObjectSnapModes() const { return m_nSnapModes; }
+    void SetObjectSnapModes(uint32_t modes) { m_nSnapModes = modes; }
+    bool IsObjectSnapEnabled(int mode) const;
+    void EnableObjectSnap(int mode, bool on);
+    void ToggleObjectSnap(int mode);
+
+    const Tensa::Vector3f& GetBasePoint() const { return m_basePoint; }
+    void SetBasePoint(const Tensa::Vector3f& p) { m_basePoint = p; }
+    const Tensa::Vector3f& GetLastPoint() const { return m_lastPoint; }
+    void SetLastPoint(const Tensa::Vector3f& p) { m_lastPoint = p; }
+
+    // Cursor coordinates for the status bar, with the way from the base point.
+    void GetDefaultStatusText(std::wstring& text, bool withDelta) const;
+
+    const util::PodVector<Grip>& GetGrips() const { return m_grips; }
+    const std::vector<Grip*>& GetActiveGrips() const { return m_activeGrips; }
+    void ClearGrips();
+    // Removes the object-snap glyph from the screen (off) or draws it (on).
+    void ShowObjectSnap(bool on);
+
+private:
+    void LinkToDH();
+    void UnlinkFromDH();
+
+    DrawContext& m_dc;
+    DrawHandler& m_handler;
+    ViewportWindow* m_pWindow = nullptr;
+    Viewport* m_pNext = nullptr;
+    Viewport* m_pPrev = nullptr;
+    util::PodVector<Grip> m_grips;
+    std::vector<Grip*> m_activeGrips;
+    bool m_bRubberBand = false;
+    bool m_bCursorOnGrip = false;
+    bool m_bMenuShown = false;
+    int32_t m_nGrabX = 0;
+    int32_t m_nGrabY = 0;
+    Tensa::Vector3f m_basePoint;
+    Tensa::Vector3f m_lastPoint;
+    POINT m_ptPress{0, 0};
+    POINT m_ptCurrent{0, 0};
+    uint32_t m_nSnapModes = 0;
+    int32_t m_nCurrentCandidate = -1;
+    bool m_bSnapShown = false;
+    float m_fSnapRadius = 0.0f;
+};
+
+} // namespace Zeichna
