@@ -112,6 +112,10 @@ void BM_SavePlan(benchmark::State& state)
     const int32_t version = VersionOf(state);
     const CDxfDraw& draw = Plan();
     const std::wstring path = BenchFile("save.bin");
+    // In memory one stream large enough for the whole plan is written over
+    // again and again: fresh memory for every save would measure the system's
+    // page faults, not the writer.
+    static CBinOutputFile memory(1 << 20, kWholeStream);
     int64_t bytes = 0;
     for (auto _ : state) {
         if (ThroughFile(state)) {
@@ -121,10 +125,9 @@ void BM_SavePlan(benchmark::State& state)
             bytes = static_cast<int64_t>(out.GetLength());
             out.Close();
         } else {
-            CBinOutputFile out(1 << 20, kWholeStream);
-            draw.SaveObjects(out, version);
-            bytes = static_cast<int64_t>(out.GetLength());
-            benchmark::DoNotOptimize(bytes);
+            memory.Seek(0, fw::CFile::begin);
+            draw.SaveObjects(memory, version);
+            bytes = static_cast<int64_t>(memory.GetPosition());
         }
     }
     state.SetBytesProcessed(state.iterations() * bytes);
@@ -136,12 +139,22 @@ void BM_LoadPlan(benchmark::State& state)
     const std::wstring& path = SavedFile(VersionOf(state));
     const int64_t bytes = FileSize(path);
     fw::ScopedRecordingMessages messages;
+    // In memory the reader's buffer holds the whole stream, read once for
+    // every run of the benchmark.
+    static CBinInputFile memories[2] = {CBinInputFile(static_cast<uint32_t>(FileSize(SavedFile(kArchiveVersion)))),
+                                        CBinInputFile(static_cast<uint32_t>(FileSize(SavedFile(kChunkVersion))))};
+    CBinInputFile& memory = memories[state.range(0)];
+    if (!memory.IsOpen()) memory.Open(path);
     for (auto _ : state) {
-        // In memory the reader's buffer holds the whole stream after one read.
-        CBinInputFile in(ThroughFile(state) ? 65536 : static_cast<uint32_t>(bytes));
-        in.Open(path);
+        CBinInputFile file;
+        CBinInputFile* in = &memory;
+        if (ThroughFile(state)) {
+            file.Open(path);
+            in = &file;
+        }
+        in->Seek(0, fw::CFile::begin);
         auto draw = std::make_unique<CDxfDraw>();
-        if (!draw->ReadObjects(in, false) || draw->GetNumEntities() != static_cast<uint64_t>(kLines))
+        if (!draw->ReadObjects(*in, false) || draw->GetNumEntities() != static_cast<uint64_t>(kLines))
             state.SkipWithError("the plan did not load");
         state.PauseTiming();
         draw.reset();
