@@ -160,10 +160,24 @@ void ExpertSystem::FreeRuleBase() { m_rules.clear(); }
 
 void ExpertSystem::FreeMShipBase() { m_variables.clear(); }
 
-int ExpertSystem::SetInput(const std::wstring& variable, double value)
+MembershipFkt* ExpertSystem::FindVariable(std::wstring_view name) const
+{
+    // Stored names are upper case already, so only the caller's side is raised.
+    const auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; };
+    for (const auto& v : m_variables) {
+        const std::wstring& stored = v->name;
+        if (stored.size() != name.size()) continue;
+        std::size_t i = 0;
+        while (i < name.size() && upper(name[i]) == stored[i]) ++i;
+        if (i == name.size()) return v.get();
+    }
+    return nullptr;
+}
+
+int ExpertSystem::SetInput(std::wstring_view variable, double value)
 {
     if (!m_linked) return 0;
-    MembershipFkt* fkt = GetMSFkt(ToUpperAscii(variable));
+    MembershipFkt* fkt = FindVariable(variable);
     if (!fkt) return 0;
     fkt->SetValue(value);
     return 1;
@@ -176,11 +190,11 @@ void ExpertSystem::Infere()
     for (auto& r : m_rules) r->Evaluate();
 }
 
-int ExpertSystem::GetOutput(const std::wstring& variable, double* value)
+int ExpertSystem::GetOutput(std::wstring_view variable, double* value)
 {
     if (value) *value = 0;
     if (!m_linked) return 0;
-    MembershipFkt* fkt = GetMSFkt(ToUpperAscii(variable));
+    MembershipFkt* fkt = FindVariable(variable);
     if (!fkt) return 0;
     const double v = fkt->Defuzzify();
     if (value) *value = v;

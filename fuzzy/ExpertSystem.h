@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDC;
@@ -38,9 +39,9 @@ public:
                  double x3, double x4, double y1, double y2, double y3, double y4);
     int AddRule(const std::wstring& name, const std::wstring& text);
     int DeleteRule(int16_t position);
-    int SetInput(const std::wstring& variable, double value);
+    int SetInput(std::wstring_view variable, double value);
     void Infere();
-    int GetOutput(const std::wstring& variable, double* value);
+    int GetOutput(std::wstring_view variable, double* value);
 
     int16_t GetNrOfMSFkts() const;
     int16_t GetNrOfRules() const;
@@ -75,6 +76,9 @@ protected:
     // links once after its last rule, so each broken rule is shown once.
     int AppendRule(const std::wstring& name, const std::wstring& text);
     MembershipFkt* GetMSFkt(const std::wstring& name) const;
+    // The variable whose name equals the given one upper-cased, found without
+    // building the upper-cased copy: a driver step looks names up every time.
+    MembershipFkt* FindVariable(std::wstring_view name) const;
     int SetupRuleLinkage();
     void FreeRuleBase();
     void FreeMShipBase();

@@ -4,24 +4,6 @@
 #include <cmath>
 #include <new>
 
-double MSTerm::GetMembership()
-{
-    if (evaluated) return activation;
-    const double v = inputValue;
-    double degree = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (x[i] < v && v <= x[i + 1]) {
-            if (std::fabs(x[i] - x[i + 1]) > 1e-6)
-                degree = y[i] + (y[i] - y[i + 1]) / (x[i] - x[i + 1]) * (v - x[i]);
-            break;
-        }
-    }
-    degree = std::clamp(degree, 0.0, 1.0);
-    activation = degree;
-    evaluated = 1;
-    return degree;
-}
-
 void MSTerm::CalcCentroid()
 {
     double moment = 0, area = 0;
@@ -63,36 +45,6 @@ MSTerm* MembershipFkt::GetTerm(const std::wstring& termName) const
     for (const auto& t : terms)
         if (t->name == termName) return t.get();
     return nullptr;
-}
-
-void MembershipFkt::SetValue(double v)
-{
-    if (v < lower) v = lower;
-    if (v > upper) v = upper;
-    value = v;
-    for (auto& t : terms) {
-        t->inputValue = v;
-        t->evaluated = 0;
-    }
-}
-
-void MembershipFkt::ResetActivation()
-{
-    for (auto& t : terms) {
-        t->activation = 0;
-        t->evaluated = 0;
-    }
-}
-
-double MembershipFkt::Defuzzify()
-{
-    double sum = 0, total = 0;
-    for (const auto& t : terms) {
-        sum += t->centroid * t->activation;
-        total += t->activation;
-    }
-    value = std::fabs(total) > 1e-6 ? sum / total : 0;
-    return value;
 }
 
 void MembershipFkt::UpdateRange()

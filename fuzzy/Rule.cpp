@@ -38,18 +38,6 @@ void Rule::Parse(const std::wstring& text)
     }
 }
 
-void Rule::Evaluate()
-{
-    double s = 1;
-    for (RulePremise& p : premises) {
-        if (!p.ref) continue;
-        const double d = p.ref->GetMembership();
-        p.ref->activation = d;
-        if (d < s) s = d;
-    }
-    if (conclusion && s > conclusion->activation) conclusion->activation = s;
-}
-
 std::wstring Rule::Describe() const
 {
     std::wstring out = name + L" : ";

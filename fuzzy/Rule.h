@@ -1,9 +1,9 @@
 #pragma once
 // One rule: premises "variable = term" joined by AND, and one conclusion.
+#include "fuzzy/MembershipFkt.h"
+
 #include <string>
 #include <vector>
-
-class MSTerm;
 
 struct RulePremise {
     std::wstring variable;
@@ -28,3 +28,16 @@ public:
     std::wstring conclusionVariable;
     std::wstring conclusionTerm;
 };
+
+// In the header beside the membership degree it calls, for the driver step.
+inline void Rule::Evaluate()
+{
+    double s = 1;
+    for (RulePremise& p : premises) {
+        if (!p.ref) continue;
+        const double d = p.ref->GetMembership();
+        p.ref->activation = d;
+        if (d < s) s = d;
+    }
+    if (conclusion && s > conclusion->activation) conclusion->activation = s;
+}

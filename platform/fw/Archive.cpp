@@ -49,11 +49,16 @@ CArchive::~CArchive()
 
 void CArchive::ReleaseCreated()
 {
-    std::vector<CObject*> created;
-    created.swap(m_created);
+    // The load map holds the objects created in the order they were made.
     // Later objects may refer to earlier ones (a layer to its linetype), so
-    // they go first.
-    for (auto it = created.rbegin(); it != created.rend(); ++it) (*it)->ArchiveRelease();
+    // they go first; each entry is cleared before its object goes, so that
+    // none is let go twice.
+    for (size_t i = m_loadMap.size(); i-- > 0;) {
+        CObject* obj = m_loadMap[i].obj;
+        if (!obj) continue;
+        m_loadMap[i].obj = nullptr;
+        obj->ArchiveRelease();
+    }
 }
 
 void CArchive::Fail(int cause) const
@@ -165,55 +170,6 @@ uint64_t CArchive::BytesRemaining() const
     const uint64_t pos = m_file->GetPosition();
     return (m_bufEnd - m_bufPos) + (length > pos ? length - pos : 0);
 }
-
-template <class T>
-void CArchive::PutLE(T v)
-{
-    CheckStoring();
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &v, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big) std::reverse(bytes, bytes + sizeof(T));
-    WriteRaw(bytes, sizeof(T));
-}
-
-template <class T>
-T CArchive::GetLE()
-{
-    unsigned char bytes[sizeof(T)];
-    ReadRaw(bytes, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big) std::reverse(bytes, bytes + sizeof(T));
-    T v;
-    std::memcpy(&v, bytes, sizeof(T));
-    return v;
-}
-
-CArchive& CArchive::operator<<(bool v) { PutLE<uint8_t>(v ? 1 : 0); return *this; }
-CArchive& CArchive::operator<<(char v) { PutLE(v); return *this; }
-CArchive& CArchive::operator<<(signed char v) { PutLE(v); return *this; }
-CArchive& CArchive::operator<<(unsigned char v) { PutLE(v); return *this; }
-CArchive& CArchive::operator<<(int16_t v) { PutLE(v); return *this; }
-CArchive& CArchive::operator<<(uint16_t v) { PutLE(v); return *this; }
-CArchive& CArchive::operator<<(int32_t v) { PutLE(v); return *this; }
-CArchive& CArchive::operator<<(uint32_t v) { PutLE(v); return *this; }
-CArchive& CArchive::operator<<(int64_t v) { PutLE(v); return *this; }
-CArchive& CArchive::operator<<(uint64_t v) { PutLE(v); return *this; }
-CArchive& CArchive::operator<<(float v) { PutLE(v); return *this; }
-CArchive& CArchive::operator<<(double v) { PutLE(v); return *this; }
-CArchive& CArchive::operator<<(wchar_t v) { PutLE(static_cast<uint16_t>(v)); return *this; }
-
-CArchive& CArchive::operator>>(bool& v) { v = GetLE<uint8_t>() != 0; return *this; }
-CArchive& CArchive::operator>>(char& v) { v = GetLE<char>(); return *this; }
-CArchive& CArchive::operator>>(signed char& v) { v = GetLE<signed char>(); return *this; }
-CArchive& CArchive::operator>>(unsigned char& v) { v = GetLE<unsigned char>(); return *this; }
-CArchive& CArchive::operator>>(int16_t& v) { v = GetLE<int16_t>(); return *this; }
-CArchive& CArchive::operator>>(uint16_t& v) { v = GetLE<uint16_t>(); return *this; }
-CArchive& CArchive::operator>>(int32_t& v) { v = GetLE<int32_t>(); return *this; }
-CArchive& CArchive::operator>>(uint32_t& v) { v = GetLE<uint32_t>(); return *this; }
-CArchive& CArchive::operator>>(int64_t& v) { v = GetLE<int64_t>(); return *this; }
-CArchive& CArchive::operator>>(uint64_t& v) { v = GetLE<uint64_t>(); return *this; }
-CArchive& CArchive::operator>>(float& v) { v = GetLE<float>(); return *this; }
-CArchive& CArchive::operator>>(double& v) { v = GetLE<double>(); return *this; }
-CArchive& CArchive::operator>>(wchar_t& v) { v = static_cast<wchar_t>(GetLE<uint16_t>()); return *this; }
 
 void CArchive::WriteStringLength(uint64_t length, bool wide)
 {
@@ -366,13 +322,12 @@ CArchive& CArchive::operator>>(std::string& s)
 void CArchive::WriteClass(const CRuntimeClass* cls)
 {
     if (!cls->IsSerializable()) Fail(ArchiveException::badClass);
-    const auto it = m_storeMap.find(cls);
-    if (it != m_storeMap.end()) {
-        if (it->second < kBigObjectTag) {
-            PutLE(static_cast<uint16_t>(kClassTag | it->second));
+    if (const uint32_t index = m_storeMap.Find(cls)) {
+        if (index < kBigObjectTag) {
+            PutLE(static_cast<uint16_t>(kClassTag | index));
         } else {
             PutLE(kBigObjectTag);
-            PutLE(kBigClassTag | it->second);
+            PutLE(kBigClassTag | index);
         }
         return;
     }
@@ -382,7 +337,7 @@ void CArchive::WriteClass(const CRuntimeClass* cls)
     PutLE(cls->GetStoredSchema());
     PutLE(static_cast<uint16_t>(nameLength));
     WriteRaw(cls->m_lpszClassName, nameLength);
-    m_storeMap.emplace(cls, m_mapCount++);
+    m_storeMap.Add(cls);
 }
 
 void CArchive::WriteObject(const CObject* obj)
@@ -392,18 +347,17 @@ void CArchive::WriteObject(const CObject* obj)
         PutLE(kNullTag);
         return;
     }
-    const auto it = m_storeMap.find(obj);
-    if (it != m_storeMap.end()) {
-        if (it->second < kBigObjectTag) {
-            PutLE(static_cast<uint16_t>(it->second));
+    if (const uint32_t index = m_storeMap.Find(obj)) {
+        if (index < kBigObjectTag) {
+            PutLE(static_cast<uint16_t>(index));
         } else {
             PutLE(kBigObjectTag);
-            PutLE(it->second);
+            PutLE(index);
         }
         return;
     }
     WriteClass(obj->GetRuntimeClass());
-    m_storeMap.emplace(obj, m_mapCount++);
+    m_storeMap.Add(obj);
     const_cast<CObject*>(obj)->Serialize(*this);
 }
 
@@ -462,24 +416,22 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
     CObject* obj = cls->CreateObject();
     if (!obj) Fail(ArchiveException::badClass);
     obj->ArchiveAddRef();
-    try {
-        m_created.push_back(obj);
-    } catch (...) {
-        obj->ArchiveRelease();
-        throw;
-    }
     LoadEntry entry;
     entry.obj = obj;
     entry.schema = schema;
     const size_t index = m_loadMap.size();
-    m_loadMap.push_back(entry);
+    try {
+        m_loadMap.push_back(entry);
+    } catch (...) {
+        obj->ArchiveRelease();
+        throw;
+    }
     m_objectSchema = schema;
     ++m_depth;
     try {
         obj->Serialize(*this);
     } catch (...) {
         --m_depth;
-        m_created.erase(std::find(m_created.begin(), m_created.end(), obj));
         m_loadMap[index].obj = nullptr;
         obj->ArchiveAbandon();
         throw;

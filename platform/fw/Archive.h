@@ -14,10 +14,13 @@
 #include "platform/fw/File.h"
 #include "platform/fw/FwException.h"
 #include "platform/fw/Object.h"
+#include "platform/fw/PointerIndexMap.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace fw {
@@ -52,20 +55,20 @@ public:
     // The bytes a loading archive can still deliver.
     uint64_t BytesRemaining() const;
 
-    CArchive& operator<<(bool v);
-    CArchive& operator<<(char v);
-    CArchive& operator<<(signed char v);
-    CArchive& operator<<(unsigned char v);
-    CArchive& operator<<(int16_t v);
-    CArchive& operator<<(uint16_t v);
-    CArchive& operator<<(int32_t v);
-    CArchive& operator<<(uint32_t v);
-    CArchive& operator<<(int64_t v);
-    CArchive& operator<<(uint64_t v);
-    CArchive& operator<<(float v);
-    CArchive& operator<<(double v);
+    CArchive& operator<<(bool v) { PutLE<uint8_t>(v ? 1 : 0); return *this; }
+    CArchive& operator<<(char v) { PutLE(v); return *this; }
+    CArchive& operator<<(signed char v) { PutLE(v); return *this; }
+    CArchive& operator<<(unsigned char v) { PutLE(v); return *this; }
+    CArchive& operator<<(int16_t v) { PutLE(v); return *this; }
+    CArchive& operator<<(uint16_t v) { PutLE(v); return *this; }
+    CArchive& operator<<(int32_t v) { PutLE(v); return *this; }
+    CArchive& operator<<(uint32_t v) { PutLE(v); return *this; }
+    CArchive& operator<<(int64_t v) { PutLE(v); return *this; }
+    CArchive& operator<<(uint64_t v) { PutLE(v); return *this; }
+    CArchive& operator<<(float v) { PutLE(v); return *this; }
+    CArchive& operator<<(double v) { PutLE(v); return *this; }
     // One UTF-16 unit.
-    CArchive& operator<<(wchar_t v);
+    CArchive& operator<<(wchar_t v) { PutLE(static_cast<uint16_t>(v)); return *this; }
     // Wide form.
     CArchive& operator<<(const std::wstring& s);
     // 8-bit form, bytes as given (Windows-1252 text).
@@ -75,19 +78,19 @@ public:
     CArchive& operator<<(const char* s) { return *this << std::string(s ? s : ""); }
     CArchive& operator<<(const CObject* obj) { WriteObject(obj); return *this; }
 
-    CArchive& operator>>(bool& v);
-    CArchive& operator>>(char& v);
-    CArchive& operator>>(signed char& v);
-    CArchive& operator>>(unsigned char& v);
-    CArchive& operator>>(int16_t& v);
-    CArchive& operator>>(uint16_t& v);
-    CArchive& operator>>(int32_t& v);
-    CArchive& operator>>(uint32_t& v);
-    CArchive& operator>>(int64_t& v);
-    CArchive& operator>>(uint64_t& v);
-    CArchive& operator>>(float& v);
-    CArchive& operator>>(double& v);
-    CArchive& operator>>(wchar_t& v);
+    CArchive& operator>>(bool& v) { v = GetLE<uint8_t>() != 0; return *this; }
+    CArchive& operator>>(char& v) { v = GetLE<char>(); return *this; }
+    CArchive& operator>>(signed char& v) { v = GetLE<signed char>(); return *this; }
+    CArchive& operator>>(unsigned char& v) { v = GetLE<unsigned char>(); return *this; }
+    CArchive& operator>>(int16_t& v) { v = GetLE<int16_t>(); return *this; }
+    CArchive& operator>>(uint16_t& v) { v = GetLE<uint16_t>(); return *this; }
+    CArchive& operator>>(int32_t& v) { v = GetLE<int32_t>(); return *this; }
+    CArchive& operator>>(uint32_t& v) { v = GetLE<uint32_t>(); return *this; }
+    CArchive& operator>>(int64_t& v) { v = GetLE<int64_t>(); return *this; }
+    CArchive& operator>>(uint64_t& v) { v = GetLE<uint64_t>(); return *this; }
+    CArchive& operator>>(float& v) { v = GetLE<float>(); return *this; }
+    CArchive& operator>>(double& v) { v = GetLE<double>(); return *this; }
+    CArchive& operator>>(wchar_t& v) { v = static_cast<wchar_t>(GetLE<uint16_t>()); return *this; }
     // Both string forms are accepted.
     CArchive& operator>>(std::wstring& s);
     CArchive& operator>>(std::string& s);
@@ -129,8 +132,37 @@ private:
     void ReadBytes(uint64_t count, std::string& bytes);
     void WriteRaw(const void* data, size_t count);
     void ReadRaw(void* data, size_t count);
-    template <class T> void PutLE(T v);
-    template <class T> T GetLE();
+    // Values are copied straight into or out of the buffer when they fit in
+    // it; the checked way through WriteRaw and ReadRaw takes the rest.
+    template <class T>
+    void PutLE(T v)
+    {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        if constexpr (std::endian::native == std::endian::big) std::reverse(bytes, bytes + sizeof(T));
+        if (!m_loading && m_buffer.size() - m_bufPos >= sizeof(T)) {
+            std::memcpy(m_buffer.data() + m_bufPos, bytes, sizeof(T));
+            m_bufPos += sizeof(T);
+            return;
+        }
+        CheckStoring();
+        WriteRaw(bytes, sizeof(T));
+    }
+    template <class T>
+    T GetLE()
+    {
+        unsigned char bytes[sizeof(T)];
+        if (m_loading && m_bufEnd - m_bufPos >= sizeof(T)) {
+            std::memcpy(bytes, m_buffer.data() + m_bufPos, sizeof(T));
+            m_bufPos += sizeof(T);
+        } else {
+            ReadRaw(bytes, sizeof(T));
+        }
+        if constexpr (std::endian::native == std::endian::big) std::reverse(bytes, bytes + sizeof(T));
+        T v;
+        std::memcpy(&v, bytes, sizeof(T));
+        return v;
+    }
     void CheckStoring() const;
     void CheckLoading() const;
     void FillBuffer();
@@ -145,10 +177,8 @@ private:
     size_t m_bufPos = 0; // next byte to consume (load) or to fill (store)
     size_t m_bufEnd = 0; // valid bytes (load)
 
-    uint32_t m_mapCount = 1;
-    std::unordered_map<const void*, uint32_t> m_storeMap;
-    std::vector<LoadEntry> m_loadMap;
-    std::vector<CObject*> m_created;
+    PointerIndexMap m_storeMap; // classes and objects written, numbered from 1
+    std::vector<LoadEntry> m_loadMap; // also holds the objects created until they are let go
     uint32_t m_objectSchema = 0xFFFFFFFFu;
     int m_depth = 0;
 };

@@ -158,25 +158,10 @@ uint32_t CBinInputFile::GetBufferPtr(unsigned command, uint32_t count, void** st
     return static_cast<uint32_t>(n);
 }
 
-template <class T>
-T CBinInputFile::Get()
+void CBinInputFile::ReadCut(unsigned char* bytes, uint32_t count)
 {
-    unsigned char b[sizeof(T)] = {};
-    if (m_nFill - m_nPosition >= sizeof(T)) {
-        std::memcpy(b, m_lpBuffer.get() + m_nPosition, sizeof(T));
-        m_nPosition += sizeof(T);
-    } else if (Read(b, sizeof(T)) < sizeof(T)) {
-        ++m_nShortReads;
-    }
-    return GetLE<T>(b);
+    if (Read(bytes, count) < count) ++m_nShortReads;
 }
-
-unsigned char CBinInputFile::BRead() { return Get<unsigned char>(); }
-short CBinInputFile::sRead() { return Get<short>(); }
-unsigned short CBinInputFile::usRead() { return Get<unsigned short>(); }
-int32_t CBinInputFile::lRead() { return Get<int32_t>(); }
-float CBinInputFile::fRead() { return Get<float>(); }
-double CBinInputFile::dRead() { return Get<double>(); }
 
 uint32_t CBinInputFile::ReadColor()
 {

@@ -6,13 +6,16 @@
 #include "platform/tensa/Matrix3.h"
 #include "platform/tensa/Vector3.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
 namespace Zeichna {
 
-class CBinInputFile : public fw::CFile {
+class CBinInputFile final : public fw::CFile {
 public:
     CBinInputFile() : CBinInputFile(65536) {}
     explicit CBinInputFile(uint32_t bufferSize) : m_nRequested(bufferSize) {}
@@ -42,14 +45,14 @@ public:
     uint64_t GetShortReads() const { return m_nShortReads; }
 
     // At the end of the file the missing bytes of a value read as 0.
-    unsigned char BRead();
-    short sRead();
-    unsigned short usRead();
+    unsigned char BRead() { return Get<unsigned char>(); }
+    short sRead() { return Get<short>(); }
+    unsigned short usRead() { return Get<unsigned short>(); }
     unsigned short WRead() { return usRead(); }
-    int32_t lRead();
+    int32_t lRead() { return Get<int32_t>(); }
     uint32_t DWRead() { return static_cast<uint32_t>(lRead()); }
-    float fRead();
-    double dRead();
+    float fRead() { return Get<float>(); }
+    double dRead() { return Get<double>(); }
     uint32_t ReadColor();
     Tensa::Vector3d ReadVector();
     Tensa::Matrix3d ReadMatrix();
@@ -68,7 +71,24 @@ protected:
     void Refill();
 
 private:
-    template <class T> T Get();
+    // A value the buffer holds is copied straight out; ReadCut takes the rest.
+    template <class T>
+    T Get()
+    {
+        unsigned char bytes[sizeof(T)] = {};
+        if (m_nFill - m_nPosition >= sizeof(T)) {
+            std::memcpy(bytes, m_lpBuffer.get() + m_nPosition, sizeof(T));
+            m_nPosition += sizeof(T);
+        } else {
+            ReadCut(bytes, sizeof(T));
+        }
+        if constexpr (std::endian::native == std::endian::big) std::reverse(bytes, bytes + sizeof(T));
+        T v;
+        std::memcpy(&v, bytes, sizeof(T));
+        return v;
+    }
+    // Reads through the disc file; a value cut short by the end counts as a short read.
+    void ReadCut(unsigned char* bytes, uint32_t count);
     [[noreturn]] void BadSeek() const;
 
     uint64_t m_nPosition = 0; // in the buffer

@@ -232,46 +232,6 @@ void CBinOutputFile::CloseDiscFile()
     m_nWindowStart = m_nDiscPos = 0;
 }
 
-void CBinOutputFile::BWrite(unsigned char v)
-{
-    Write(&v, 1);
-}
-
-void CBinOutputFile::sWrite(short v)
-{
-    unsigned char b[2];
-    PutLE(b, v);
-    Write(b, 2);
-}
-
-void CBinOutputFile::usWrite(unsigned short v)
-{
-    unsigned char b[2];
-    PutLE(b, v);
-    Write(b, 2);
-}
-
-void CBinOutputFile::lWrite(int32_t v)
-{
-    unsigned char b[4];
-    PutLE(b, v);
-    Write(b, 4);
-}
-
-void CBinOutputFile::fWrite(float v)
-{
-    unsigned char b[4];
-    PutLE(b, v);
-    Write(b, 4);
-}
-
-void CBinOutputFile::dWrite(double v)
-{
-    unsigned char b[8];
-    PutLE(b, v);
-    Write(b, 8);
-}
-
 void CBinOutputFile::WriteColor(uint32_t color)
 {
     const unsigned char b[3] = {static_cast<unsigned char>(color & 0xFF),

@@ -9,12 +9,15 @@
 #include "platform/tensa/Matrix3.h"
 #include "platform/tensa/Vector3.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace Zeichna {
 
-class CBinOutputFile : public fw::CFile {
+class CBinOutputFile final : public fw::CFile {
 public:
     // Grow step 4096, reservation 65536.
     CBinOutputFile();
@@ -40,14 +43,14 @@ public:
     void CloseDiscFile();
     const std::wstring& GetFName() const { return m_strFileName; }
 
-    void BWrite(unsigned char v);
-    void sWrite(short v);
-    void usWrite(unsigned short v);
+    void BWrite(unsigned char v) { Put(v); }
+    void sWrite(short v) { Put(v); }
+    void usWrite(unsigned short v) { Put(v); }
     void WWrite(unsigned short v) { usWrite(v); }
-    void lWrite(int32_t v);
+    void lWrite(int32_t v) { Put(v); }
     void DWWrite(uint32_t v) { lWrite(static_cast<int32_t>(v)); }
-    void fWrite(float v);
-    void dWrite(double v);
+    void fWrite(float v) { Put(v); }
+    void dWrite(double v) { Put(v); }
     // Red, green, blue: three bytes; the high byte is not stored.
     void WriteColor(uint32_t color);
     void WriteVector(const Tensa::Vector3d& v);
@@ -67,6 +70,22 @@ protected:
     void Free();
 
 private:
+    // A value goes straight into the committed buffer when the position lies
+    // behind the disc part and the value fits; Write takes every other case.
+    template <class T>
+    void Put(T v)
+    {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        if constexpr (std::endian::native == std::endian::big) std::reverse(bytes, bytes + sizeof(T));
+        if (m_nDiscPos >= m_nWindowStart && m_nPosition + sizeof(T) <= m_nBufferSize) {
+            std::memcpy(m_lpBuffer + m_nPosition, bytes, sizeof(T));
+            m_nPosition += sizeof(T);
+            if (m_nPosition > m_nFileSize) m_nFileSize = m_nPosition;
+            return;
+        }
+        Write(bytes, sizeof(T));
+    }
     void CopyToBuffer(const unsigned char* data, uint64_t count);
     [[noreturn]] void BadSeek() const;
 

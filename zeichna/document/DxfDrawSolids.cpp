@@ -118,8 +118,11 @@ void CDxfDraw::AppendToTrace(float x1, float y1, float z1, float x2, float y2, f
 
 void CDxfDraw::FixSolidTextureEntries()
 {
+    // Looked up once: a drawing just read may hold a million entities.
+    const fw::CRuntimeClass* solid = fw::CRuntimeClass::FromName("CDxfSolid");
+    if (!solid) return;
     for (const auto& e : GetEntities())
-        if (IsExactClass(e.get(), "CDxfSolid")) static_cast<CDxfSolid*>(e.get())->FixTextureEntry(m_textures);
+        if (e->GetRuntimeClass() == solid) static_cast<CDxfSolid*>(e.get())->FixTextureEntry(m_textures);
 }
 
 int CDxfDraw::IsDxfCar3D() const

@@ -10,10 +10,15 @@
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
 #include "zeichna/entities/BlockRef.h"
+#include "zeichna/entities/DXMeshObject.h"
+#include "zeichna/entities/DxfArc.h"
+#include "zeichna/entities/DxfCircle.h"
+#include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfObject.h"
 #include "zeichna/entities/Entity.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -63,11 +68,10 @@ bool IsObjectClass(const Entity* entity)
     return false;
 }
 
-// A new entity of a built-in class of that name; null when the kind is not
-// built in or is no drawing object.
-util::ref_ptr<CDxfObject> CreateObjectOfClass(const char* name)
+// A new entity of a built-in class; null when the kind is not built in or is
+// no drawing object.
+util::ref_ptr<CDxfObject> CreateObjectOfClass(const fw::CRuntimeClass* cls)
 {
-    const fw::CRuntimeClass* cls = fw::CRuntimeClass::FromName(name);
     if (!cls) return nullptr;
     fw::CObject* created = cls->CreateObject();
     auto* object = dynamic_cast<CDxfObject*>(created);
@@ -121,6 +125,16 @@ void RepairLinks(const SymbolTable* linetypes, const SymbolTable* layers, const 
     std::unordered_set<const Symbol*> held;
     for (const SymbolTable* table : {linetypes, layers})
         for (const auto& item : table->GetItems()) held.insert(item.get());
+    // Most entities share a few layers and linetypes: the last one of each
+    // kind found in the tables is asked first.
+    const Symbol* lastLayer = nullptr;
+    const Symbol* lastLinetype = nullptr;
+    const auto fitsAs = [&](const Symbol* item, const Symbol*& last) {
+        if (!item || item == last) return true;
+        if (!held.count(item)) return false;
+        last = item;
+        return true;
+    };
     const auto fits = [&](const Symbol* item) { return !item || held.count(item) != 0; };
     const size_t head = std::min<size_t>(CDxfDraw::kLinetypeHead, linetypes->GetNumItems());
     const int standard = linetypes->FindItemAll(Linetype::GetDefaultName(), head);
@@ -133,8 +147,8 @@ void RepairLinks(const SymbolTable* linetypes, const SymbolTable* layers, const 
     }
     for (const auto& item : blocks->GetItems()) {
         for (const auto& entity : static_cast<const Block*>(item.get())->GetEntities()) {
-            if (!fits(entity->GetLayer())) entity->SetLayer(firstLayer);
-            if (!fits(entity->GetLinetype())) entity->SetLinetype(continuous);
+            if (!fitsAs(entity->GetLayer(), lastLayer)) entity->SetLayer(firstLayer);
+            if (!fitsAs(entity->GetLinetype(), lastLinetype)) entity->SetLinetype(continuous);
         }
     }
 }
@@ -200,10 +214,11 @@ void CDxfDraw::SaveSerializedObjects(CBinOutputFile& file, int32_t version) cons
 
 void CDxfDraw::FinishReadEntity(CDxfObject* object, bool fromObjectRecord)
 {
-    const bool circle = IsExactClass(object, "CDxfCircle");
+    const fw::CRuntimeClass* cls = object->GetRuntimeClass();
+    const bool circle = cls == CDxfCircle::GetThisClass();
     if (fromObjectRecord && circle) ReplaceLineStyleWithLinetype(object);
     object->SetLayer(GetOrCreateLayer(object->GetLayerNr()));
-    if (!fromObjectRecord && (circle || IsExactClass(object, "CDxfLine") || IsExactClass(object, "CDxfArc")))
+    if (!fromObjectRecord && (circle || cls == CDxfLine::GetThisClass() || cls == CDxfArc::GetThisClass()))
         ReplaceLineStyleWithLinetype(object);
     PrepareEntity(object);
     GetMainBlock()->AddEntity(object);
@@ -231,7 +246,7 @@ int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
             const uint16_t type = file.usRead();
             util::ref_ptr<CDxfObject> object;
             if (file.GetShortReads() == shortBefore && type >= 1 && type <= 6)
-                object = CreateObjectOfClass(kObjectClasses[type - 1]);
+                object = CreateObjectOfClass(fw::CRuntimeClass::FromName(kObjectClasses[type - 1]));
             if (!object) {
                 ShowUnknownObject();
                 return 0;
@@ -249,6 +264,10 @@ int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
     if (word < kFirstArchiveVersion) {
         if (countCut) return 1;
         ReadRollback rollback(*this);
+        // The classes are looked up by name once, not for every section.
+        const fw::CRuntimeClass* classes[std::size(kChunkClasses)];
+        for (size_t k = 0; k < std::size(kChunkClasses); ++k)
+            classes[k] = fw::CRuntimeClass::FromName(kChunkClasses[k].name);
         try {
             for (int32_t i = 0; i < count; ++i) {
                 CKZVChunk chunk;
@@ -258,12 +277,13 @@ int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
                 if (chunk.GetSize() < 12 ||
                     chunk.GetStart() + static_cast<uint64_t>(chunk.GetSize()) > file.GetLength())
                     throw fw::FileException(fw::FileException::badSeek, -1, file.GetFName());
-                const char* name = nullptr;
-                for (const ChunkClass& c : kChunkClasses)
-                    if (c.id == chunk.GetChunkID()) name = c.name;
-                if (util::ref_ptr<CDxfObject> object = name ? CreateObjectOfClass(name) : nullptr) {
+                const fw::CRuntimeClass* cls = nullptr;
+                for (size_t k = 0; k < std::size(kChunkClasses); ++k)
+                    if (kChunkClasses[k].id == chunk.GetChunkID()) cls = classes[k];
+                if (util::ref_ptr<CDxfObject> object = CreateObjectOfClass(cls)) {
                     const int ok = object->ReadChunk(file, chunk);
-                    if (ok || !IsExactClass(object.get(), "CDXMeshObject")) FinishReadEntity(object.get(), false);
+                    if (ok || object->GetRuntimeClass() != CDXMeshObject::GetThisClass())
+                        FinishReadEntity(object.get(), false);
                 }
                 chunk.GotoNextChunk(&file);
             }
@@ -343,9 +363,10 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
         m_nByBlockLinetype = static_cast<uint8_t>(linetypes->FindItemAll(Linetype::GetByBlockName(), kLinetypeHead));
         m_nDefaultLinetype = static_cast<uint8_t>(linetypes->FindItemAll(Linetype::GetDefaultName(), kLinetypeHead));
         Block* main = GetMainBlock();
-        for (const auto& ref : main->GetEntities()) {
-            auto* object = dynamic_cast<CDxfObject*>(ref.get());
-            if (object && version < kFirstNamedLayers) object->SetLayer(GetOrCreateLayer(object->GetLayerNr()));
+        if (version < kFirstNamedLayers) {
+            for (const auto& ref : main->GetEntities())
+                if (auto* object = dynamic_cast<CDxfObject*>(ref.get()))
+                    object->SetLayer(GetOrCreateLayer(object->GetLayerNr()));
         }
         main->AddReference();
         RegisterViewports(main, true);

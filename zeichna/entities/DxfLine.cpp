@@ -32,6 +32,7 @@ CDxfLine::CDxfLine() = default;
 CDxfLine::CDxfLine(const V3f& start, const V3f& end, const V3f& normal, float thickness)
     : m_normal(normal), m_fThickness(thickness)
 {
+    m_points.Reserve(2);
     m_points.PushBack(start);
     m_points.PushBack(end);
     m_nFlags2 = KindPolyline3D;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace Zeichna {
 
@@ -103,8 +104,8 @@ int CDxfLine::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
     m_fLeftWidth = left;
     m_fRightWidth = right;
     RemoveAllPoints();
-    m_points = points;
-    m_bulges = radii;
+    m_points = std::move(points);
+    m_bulges = std::move(radii);
     if (version >= 1) {
         m_crColor = static_cast<uint32_t>(file.lRead());
         m_nStyle = static_cast<uint16_t>(file.lRead());
@@ -326,9 +327,9 @@ void CDxfLine::Serialize(fw::CArchive& ar)
         default: ar.Fail(fw::ArchiveException::genericException);
         }
     }
-    m_points = points;
-    m_bulges = bulges;
-    m_widths = widths;
+    m_points = std::move(points);
+    m_bulges = std::move(bulges);
+    m_widths = std::move(widths);
     m_bClosed = closed;
     m_bPLineGen = plineGen;
     if (polyline3D) m_nFlags2 |= KindPolyline3D;
