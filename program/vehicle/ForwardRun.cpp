@@ -118,12 +118,13 @@ bool ForwardRun::SimulatePass()
     RunCouplings& couplings = GetRunCouplings();
     g_dSimDirection = 1.0;
     const double dt = std::max(g_dCurTimeStep, kMinPassStep);
-    const int S = StepsPer5ms(dt) * std::max(g_nRefreshSteps, 1);
-    const int P = S * std::max(g_SaveInter, 0);
-    const int K = StepsPer5ms(g_dCurTimeStep);
+    // Counts from a project file may be large: the products stay in 64 bits.
+    const int64_t S = int64_t{StepsPer5ms(dt)} * std::max(g_nRefreshSteps, 1);
+    const int64_t P = S * std::max(g_SaveInter, 0);
+    const int64_t K = StepsPer5ms(g_dCurTimeStep);
     bool advanced = false;
 
-    for (int i = 0; i < P; ++i) {
+    for (int64_t i = 0; i < P; ++i) {
         couplings.MultibodyStep(g_dCurTimeStep);
         couplings.FiniteElementsSimulateTo(g_dCurTimeStep);
         const int count = ListedCarCount();
@@ -166,7 +167,7 @@ bool ForwardRun::SimulatePass()
     return advanced;
 }
 
-bool ForwardRun::RunPasses()
+void ForwardRun::RunPasses()
 {
     RunCouplings& couplings = GetRunCouplings();
     SavedRunSettings saved;
@@ -201,36 +202,28 @@ bool ForwardRun::RunPasses()
     }
     couplings.EndOfPasses(m_tMax);
     stop = 1;
-    return AnyActive();
 }
 
 void ForwardRun::SimulateForward()
 {
-    bool firstCycle = true;
-    bool freshStart = false;
     m_bAbort = false;
-    for (;;) {
-        g_bModified = 1;
-        g_bSimStarted = 1;
-        g_dSimDirection = 1.0;
-        freshStart = m_Host.StopFlag() == 0;
+    g_bModified = 1;
+    g_bSimStarted = 1;
+    g_dSimDirection = 1.0;
+    const bool freshStart = m_Host.StopFlag() == 0;
 
-        SimStatusBackup statuses;
-        statuses.Save();
-        CheckStaticDeflection();
-        if (!g_bKeepForwardResults) {
-            for (int i = 0; i < ListedCarCount(); ++i) g_bCarChanged[i] = 0;
-            g_bDataModified = 0;
-            if (firstCycle) {
-                GetRunCouplings().DetectFirstContact();
-                firstCycle = false;
-            }
-        }
-        RunPasses();
-        statuses.Restore();
-        // Contacts are handled, and a run continued after them, once impacts can be calculated.
-        break;
+    SimStatusBackup statuses;
+    statuses.Save();
+    CheckStaticDeflection();
+    if (!g_bKeepForwardResults) {
+        for (int i = 0; i < ListedCarCount(); ++i) g_bCarChanged[i] = 0;
+        g_bDataModified = 0;
+        GetRunCouplings().DetectFirstContact();
     }
+    RunPasses();
+    // Contacts are handled, and the run continued after them, once impacts can be calculated.
+    statuses.Restore();
+
     CallUserLibrary(m_Host, true);
     if (freshStart && g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & 0x100)) m_Host.EraseAtEnd();
 }

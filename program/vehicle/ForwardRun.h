@@ -55,7 +55,7 @@ public:
     int Passes() const { return m_nPasses; }
 
 private:
-    bool RunPasses();
+    void RunPasses();
     bool SimulatePass();
     void StoreDataSets();
 
