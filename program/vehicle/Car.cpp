@@ -3,6 +3,7 @@
 #include "platform/fw/Profile.h"
 #include "program/app/ProgramSettings.h"
 #include "program/app/ProgramState.h"
+#include "program/vehicle/CarList.h"
 #include "zeichna/document/DxfDraw.h"
 
 #include <algorithm>
@@ -289,6 +290,18 @@ void CCar::SaveCurrPos(int slot)
     saved.set = m_pCurrentSet;
 }
 
+void CCar::RestoreCurrPos(int slot)
+{
+    const SavedPos& saved = m_SavedPos[slot ? 1 : 0];
+    // A run or an edit may have freed the set since it was saved.
+    for (const CDataSet* set = m_pFirstSet; set; set = set->next) {
+        if (set != saved.set) continue;
+        ReadDataSet(*set);
+        ModelToUser();
+        return;
+    }
+}
+
 int CarTableIndex(const CCar* car)
 {
     for (int i = 0; i < kCarTableSize; ++i)
@@ -359,14 +372,14 @@ SimStatusBackup::~SimStatusBackup()
 
 void SimStatusBackup::Save()
 {
-    const int count = std::clamp<int>(g_nCars, 0, kMaxCars);
+    const int count = ListedCarCount();
     m_Status.resize(count);
-    for (int i = 0; i < count; ++i) m_Status[i] = g_Cars[i].GetSimStatus();
+    for (int i = 0; i < count; ++i) m_Status[i] = ListedCar(i)->GetSimStatus();
 }
 
 void SimStatusBackup::Restore()
 {
-    const int count = std::min<int>(std::clamp<int>(g_nCars, 0, kMaxCars), static_cast<int>(m_Status.size()));
-    for (int i = 0; i < count; ++i) g_Cars[i].SetSimStatus(static_cast<CCar::SimStatus>(m_Status[i]));
+    const int count = std::min<int>(ListedCarCount(), static_cast<int>(m_Status.size()));
+    for (int i = 0; i < count; ++i) ListedCar(i)->SetSimStatus(static_cast<CCar::SimStatus>(m_Status[i]));
     m_Status.clear();
 }

@@ -330,6 +330,8 @@ public:
     bool CanSimFw() const;
     double GetDxStatic(int wheel) const;
     void SaveCurrPos(int slot);
+    // Reads the slot's data set back; nothing when it has left the history.
+    void RestoreCurrPos(int slot);
 
     // The driver values in the project file (from version 0x1313140d on).
     int WriteToProFile(Zeichna::CBinOutputFile& file, uint32_t version) const;
@@ -395,8 +397,9 @@ public:
     // may be null. 0 when all steps were done, 4 when a phase stopped the
     // vehicle or one of its trailers.
     int model(double dt, int steps, double* out = nullptr);
-    // The kinematic model; a stand-in until its subsystem is built.
-    int modelkin(double dt, int n);
+    // The kinematic model: the vehicle alone advances by steps steps of dt
+    // along its steering circle or path. 4 when it stopped, else 0.
+    int modelkin(double dt, int steps);
     void SetNewStart();
 
     // Path following.

@@ -1,4 +1,5 @@
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarList.h"
 #include "program/vehicle/standin/OldTaggedRecord.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
@@ -370,7 +371,7 @@ void CCar::ConvertOld2New(fw::CFile* file)
 int WriteAllDataSets(Zeichna::CBinOutputFile* file, int32_t version)
 {
     if (!file) return 0;
-    for (int i = 0; i < g_nCars && i < kMaxCars; ++i) g_Cars[i].WriteDataSets(file, version);
+    for (int i = 0; i < ListedCarCount(); ++i) ListedCar(i)->WriteDataSets(file, version);
     return 1;
 }
 
@@ -378,8 +379,8 @@ int ReadAllDataSets(Zeichna::CBinInputFile* file, int32_t version, int wheelSlot
 {
     if (!file) return 0;
     int result = 1;
-    for (int i = 0; i < g_nCars && i < kMaxCars; ++i) {
-        const CCar::SectionResult r = g_Cars[i].ReadDataSetSection(file, version, wheelSlots);
+    for (int i = 0; i < ListedCarCount(); ++i) {
+        const CCar::SectionResult r = ListedCar(i)->ReadDataSetSection(file, version, wheelSlots);
         if (r == CCar::SectionResult::Short) return 0;
         // A dropped section was read whole: the next vehicle's section follows.
         if (r == CCar::SectionResult::Dropped) result = 0;

@@ -4,7 +4,7 @@
 // plan view (aligning a turntable trailer to the vehicle in front) and the
 // recorder (moving and turning a recorder vehicle's data), the multibody
 // system (its subsystem nearest to a point) and the optimiser's target
-// positions of a vehicle. The defaults do
+// positions of a vehicle, and the terrain under a vehicle. The defaults do
 // what an empty collision list and an absent recorder do; tests install their own.
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
@@ -25,6 +25,8 @@ public:
     {
         return false;
     }
+    // Height, roll and pitch of a vehicle from the terrain under it.
+    virtual void PlaceOnTerrain(CCar& /*car*/) {}
     // Target position n (1 or more) of a vehicle; false when it has none.
     virtual bool GetTargetPos(const CCar& car, int n, CarTargetPos& out) const;
 };

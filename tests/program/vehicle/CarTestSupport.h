@@ -6,7 +6,6 @@
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/SpecialContactLaws.h"
 #include "program/vehicle/standin/ModelServices.h"
-#include "program/vehicle/standin/VehicleModels.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +41,6 @@ protected:
         g_dSyncTimeShift = g_dSyncOffset = 0.0;
         g_dDefMue = 0.8;
         g_LinBrakeLag = 0;
-        g_ModelStandIn = VehicleModelStandIn();
         g_nRefreshSteps = 3;
         g_bPhaseBoundary = 0;
         g_bModified = 0;

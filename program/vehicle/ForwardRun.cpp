@@ -1,0 +1,263 @@
+#include "program/vehicle/ForwardRun.h"
+
+#include "program/app/ProgramState.h"
+#include "program/app/RefreshParams.h"
+#include "program/manoeuvres/VehicleChecks.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/CarList.h"
+#include "program/vehicle/SimHelpers.h"
+#include "program/vehicle/UserDynamics.h"
+#include "program/vehicle/standin/RunCouplings.h"
+
+#include <algorithm>
+#include <cmath>
+
+double g_dTimeStep = 0.005;
+int32_t g_bSaveEveryStep = 0;
+int32_t g_bSimStarted = 0;
+int32_t g_bDataModified = 0;
+int32_t g_NewImpactCalculated = 0;
+int32_t g_nLastDetectResult = 0;
+int32_t g_bSilentRun = 0;
+int32_t g_bMeshContact = 0;
+int32_t g_bContactEvenStep = 0;
+int32_t g_bCollisionFound = 0;
+
+namespace {
+
+// Every pass refreshes the displays after this much simulated time per storage interval unit.
+constexpr double kStorageUnit = 0.005;
+// Below this step width the pass length no longer shrinks.
+constexpr double kMinPassStep = 1e-5;
+
+ForwardRunHost* g_pActiveHost = nullptr;
+
+// The step width, refresh steps and intervals per pass come back however the pass cycle ends.
+class SavedRunSettings {
+public:
+    SavedRunSettings() : m_dt(g_dCurTimeStep), m_refresh(g_nRefreshSteps), m_saveInter(g_SaveInter) {}
+    ~SavedRunSettings()
+    {
+        g_dCurTimeStep = m_dt;
+        g_nRefreshSteps = m_refresh;
+        g_SaveInter = m_saveInter;
+    }
+    SavedRunSettings(const SavedRunSettings&) = delete;
+    SavedRunSettings& operator=(const SavedRunSettings&) = delete;
+
+private:
+    double m_dt;
+    int32_t m_refresh;
+    int32_t m_saveInter;
+};
+
+bool AnyActive()
+{
+    for (int i = 0; i < ListedCarCount(); ++i)
+        if (ListedCar(i)->IsActive()) return true;
+    return false;
+}
+
+void DeactivateAllListed()
+{
+    if (g_pCarList) {
+        g_pCarList->DeactivateAll();
+        return;
+    }
+    for (int i = 0; i < ListedCarCount(); ++i) ListedCar(i)->Deactivate();
+}
+
+void CallUserLibrary(ForwardRunHost& host, bool endOfRun)
+{
+    g_DynLib.CallEnvironment(endOfRun, g_bCollisionFound);
+    g_DynLib.CallCommands(g_strDocPath, nullptr, [&host](const std::wstring& command) { host.RunCommand(command); });
+}
+
+} // namespace
+
+int StepsPer5ms(double dt)
+{
+    if (!(dt > 0.0)) return 1;
+    // The small allowance keeps 0.005 / 0.001 from rounding down to 4.
+    const double n = std::floor(kStorageUnit / dt + 1e-9);
+    return n < 1.0 ? 1 : n > 1e6 ? 1000000 : static_cast<int>(n);
+}
+
+bool SetSimTimeStep(double dt)
+{
+    if (!std::isfinite(dt) || dt <= 0.0) return false;
+    g_dTimeStep = dt;
+    g_dCurTimeStep = dt;
+    return true;
+}
+
+bool ForwardRunHost::CheckUserAbort()
+{
+    return ::CheckUserAbort();
+}
+
+void ForwardRun::StoreDataSets()
+{
+    for (int i = 0; i < ListedCarCount(); ++i) {
+        CCar* car = ListedCar(i);
+        if (!car->IsActive() || LinkedCar(car, car->m_nTowingVehicle)) continue;
+        car->WriteDataSet(1, true);
+        // The trailers of its train, in train order; a broken chain ends the walk.
+        const CCar* at = car;
+        for (int n = 0; n < kMaxCars; ++n) {
+            CCar* next = LinkedCar(at, at->m_nTowedTrailer);
+            if (!next || next == car) break;
+            next->WriteDataSet(1, true);
+            at = next;
+        }
+    }
+}
+
+bool ForwardRun::SimulatePass()
+{
+    RunCouplings& couplings = GetRunCouplings();
+    g_dSimDirection = 1.0;
+    const double dt = std::max(g_dCurTimeStep, kMinPassStep);
+    // Counts from a project file may be large: the products stay in 64 bits.
+    const int64_t S = int64_t{StepsPer5ms(dt)} * std::max(g_nRefreshSteps, 1);
+    const int64_t P = S * std::max(g_SaveInter, 0);
+    const int64_t K = StepsPer5ms(g_dCurTimeStep);
+    bool advanced = false;
+
+    for (int64_t i = 0; i < P; ++i) {
+        couplings.MultibodyStep(g_dCurTimeStep);
+        couplings.FiniteElementsSimulateTo(g_dCurTimeStep);
+        const int count = ListedCarCount();
+        for (int c = 0; c < count; ++c) {
+            CCar* car = ListedCar(c);
+            car->m_ContactMesh.ClearContacts();
+            car->m_ContactMesh.ClearShownContacts();
+            car->ResetSimParams();
+        }
+
+        m_tMax = -1e30;
+        const bool descending = g_bMeshContact && !g_bContactEvenStep;
+        for (int n = 0; n < count; ++n) {
+            CCar* car = ListedCar(descending ? count - 1 - n : n);
+            if (!car->IsActive()) continue;
+            car->GoForwModel(g_dCurTimeStep, 1);
+            advanced = true;
+            if (!LinkedCar(car, car->m_nTowingVehicle)) m_tMax = std::max(m_tMax, car->GetLocalTime());
+        }
+        g_bContactEvenStep = !g_bContactEvenStep;
+
+        bool allStopped = true;
+        for (int c = 0; c < count && allStopped; ++c) allStopped = ListedCar(c)->SimStopCriterion(1) != 0;
+        if (allStopped && couplings.MultibodyStopCriterion()) DeactivateAllListed();
+
+        if (g_bSaveEveryStep || i % K == K - 1) couplings.MultibodyStoreTimeStep();
+        if (g_bSaveEveryStep || i % S == S - 1) StoreDataSets();
+
+        g_nLastDetectResult = couplings.DetectContacts(m_tMax);
+        if (g_nLastDetectResult == 1) {
+            m_Host.StopFlag() = 1;
+            m_bStopAtContact = true;
+            break;
+        }
+    }
+    if (!g_bSilentRun) {
+        if (AnyActive()) m_Host.RepaintAfterPass();
+        couplings.RefreshDisplays(m_tMax);
+    }
+    return advanced;
+}
+
+void ForwardRun::RunPasses()
+{
+    RunCouplings& couplings = GetRunCouplings();
+    SavedRunSettings saved;
+    g_NewImpactCalculated = 0;
+    m_bStopAtContact = false;
+    g_nLastSimRunKind = 0;
+    g_nLastDetectResult = 0;
+    int32_t& stop = m_Host.StopFlag();
+
+    for (;;) {
+        CallUserLibrary(m_Host, false);
+        bool advanced = true;
+        if (g_bKeepForwardResults) {
+            if (couplings.ReplayPass(g_nRefreshSteps * kStorageUnit * g_SaveInter)) {
+                stop = 1;
+                m_bStopAtContact = true;
+            }
+            if (!g_bSilentRun) {
+                m_Host.RepaintAfterPass();
+                couplings.RefreshDisplays(m_tMax);
+            }
+        } else {
+            advanced = SimulatePass();
+        }
+        ++m_nPasses;
+
+        if (m_Host.CheckUserAbort()) m_bAbort = true;
+        if (m_bAbort || !advanced) stop = 1;
+        if (stop == 0) continue;
+        if (!m_bStopAtContact && m_Host.ContinueHeld()) continue;
+        break;
+    }
+    couplings.EndOfPasses(m_tMax);
+    stop = 1;
+}
+
+void ForwardRun::SimulateForward()
+{
+    m_bAbort = false;
+    g_bModified = 1;
+    g_bSimStarted = 1;
+    g_dSimDirection = 1.0;
+    const bool freshStart = m_Host.StopFlag() == 0;
+
+    SimStatusBackup statuses;
+    statuses.Save();
+    CheckStaticDeflection();
+    if (!g_bKeepForwardResults) {
+        for (int i = 0; i < ListedCarCount(); ++i) g_bCarChanged[i] = 0;
+        g_bDataModified = 0;
+        GetRunCouplings().DetectFirstContact();
+    }
+    RunPasses();
+    // Contacts are handled, and the run continued after them, once impacts can be calculated.
+    statuses.Restore();
+
+    CallUserLibrary(m_Host, true);
+    if (freshStart && g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & 0x100)) m_Host.EraseAtEnd();
+}
+
+void SetActiveRunHost(ForwardRunHost* host)
+{
+    g_pActiveHost = host;
+}
+
+void RunForwardSimulation(int32_t, int32_t)
+{
+    g_bCollisionDetection = 1;
+    g_bSilentRun = 1;
+    if (ForwardRunHost* host = g_pActiveHost) {
+        g_EndSim = 0;
+        host->ResetSimulation();
+        host->StopFlag() = 0;
+        ForwardRun(*host).SimulateForward();
+        host->UpdateValues();
+        g_EndSim = 1;
+    }
+    g_bSilentRun = 0;
+}
+
+void SaveAllCurrPos(int slot)
+{
+    for (int i = 0; i < ListedCarCount(); ++i) ListedCar(i)->SaveCurrPos(slot);
+}
+
+void RestoreAllCurrPos(int slot)
+{
+    g_dSimDirection = 1.0;
+    for (int i = 0; i < ListedCarCount(); ++i) {
+        CCar* car = ListedCar(i);
+        if (car->IsActive()) car->RestoreCurrPos(slot);
+    }
+}
