@@ -385,6 +385,8 @@ public:
     void GoForwModel(double dt, int n);
     void Integrate(double dt, double dir);
     void DiffParams();
+    // The body contact mesh's share of the accelerations, also on the vehicles it touches.
+    void MeshContact();
     int SimStopCriterion(int withTrain);
     double GetCurrentEnergy() const;
     void UpdateCurrentEnergy() { m_dCurEnergy = GetCurrentEnergy(); }

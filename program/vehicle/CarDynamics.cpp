@@ -4,6 +4,7 @@
 #include "program/vehicle/SpecialContactLaws.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -210,6 +211,38 @@ void CCar::DiffParams()
         if (m_dInertia[k] != 0.0) aacc[k] += localMoment[k] / m_dInertia[k];
     WindResistance();
     if (LinkedCar(this, m_nTowedTrailer) || LinkedCar(this, m_nTowingVehicle)) CalcHitchMoment();
+    if (g_bMeshContact) MeshContact();
+}
+
+void CCar::MeshContact()
+{
+    CarContactMesh& mesh = m_ContactMesh;
+    mesh.SetPoseFromCar(*this);
+    mesh.UpdateGroundContacts();
+    const auto addInto = [](CCar& car) {
+        Tensa::Vector3d& a = car.m_DynParams.GetAcc();
+        Tensa::Vector3d& aa = car.m_DynParams.GetAAcc();
+        car.m_ContactMesh.AddContactAccelerations(&a.x, &a.y, &a.z, &aa.x, &aa.y, &aa.z);
+        car.m_ContactMesh.ClearContacts();
+    };
+    // Only a vehicle of the table meets others.
+    const bool inTable = std::less_equal<const CCar*>()(g_Cars, this) && std::less<const CCar*>()(this, g_Cars + kCarTableSize);
+    const int self = inTable ? static_cast<int>(this - g_Cars) : -1;
+    const auto touch = [&](int j) {
+        CCar& other = g_Cars[j];
+        const double reach = GetEnclosingRadius() + other.GetEnclosingRadius();
+        if ((other.m_DynParams.GetPos() - m_DynParams.GetPos()).Length() >= reach) return;
+        other.m_ContactMesh.SetPoseFromCar(other);
+        mesh.ContactWithMesh(other.m_ContactMesh, 1.0);
+        addInto(other);
+    };
+    if (self >= 0 && self < g_nCars) {
+        if (g_bContactEvenStep)
+            for (int j = self + 1; j < g_nCars; ++j) touch(j);
+        else
+            for (int j = self - 1; j >= 0; --j) touch(j);
+    }
+    addInto(*this);
 }
 
 int CCar::SimStopCriterion(int withTrain)
