@@ -6,8 +6,10 @@
 #include "program/vehicle/DataSet.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
+#include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/GeometryHelpers.h"
 #include "zeichna/document/LibraryEntryPoints.h"
+#include "zeichna/entities/DxfSolid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +195,44 @@ void CarContactMesh::UpdateRotation()
 {
     m_Rot.RotZYX(dNormalizeArc(m_dPhi[0], 0), dNormalizeArc(m_dPhi[1], 0), dNormalizeArc(m_dPhi[2], 0));
     m_InvRot.Transpose(m_Rot);
+}
+
+void CarContactMesh::BuildFromCarDrawing(const Zeichna::CDxfDraw* drawing)
+{
+    Reset();
+    if (!g_bMeshContact) return;
+    const CCar* car = OwnerCar(m_nVehicle);
+    if (!car) return;
+    // A loaded 3D model and the time-dependent drawings come with the 3D view.
+    const bool ownBody = !drawing;
+    if (!drawing) drawing = car->m_pDxfCar3D.get();
+    if (!drawing) return;
+    const double lift = car->m_dCogHeight;
+    for (const auto& e : drawing->GetEntities()) {
+        if (!Zeichna::IsExactClass(e.get(), "CDxfSolid")) continue;
+        const auto* solid = static_cast<const Zeichna::CDxfSolid*>(e.get());
+        switch (solid->GetGroupNr()) {
+        case 20: case 40: case 41: case 50: case 253: case 254:
+            continue;  // not body panels
+        default:
+            break;
+        }
+        V3 p[4];
+        for (int i = 0; i < 4; ++i) {
+            const Tensa::Vector3f& c = solid->GetPoint(i);
+            p[i] = V3(c.x, c.y, c.z - lift);
+        }
+        int level = 1;
+        if (ownBody) {
+            const double reach =
+                std::max({(p[1] - p[0]).Length(), (p[2] - p[0]).Length(), (p[3] - p[0]).Length(), 0.0});
+            level = std::min(3, static_cast<int>(std::max(2 * reach, 1.0)));
+        }
+        AddSubdividedTriangle(p[0], p[1], p[2], level);
+        AddSubdividedTriangle(p[0], p[2], p[3], level);
+    }
+    MergeCoincidentNodes();
+    UpdateNodeNormals();
 }
 
 int CarContactMesh::AddNode(const V3& p)

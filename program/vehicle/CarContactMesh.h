@@ -18,6 +18,7 @@ class CDataSet;
 namespace Zeichna {
 class CBinInputFile;
 class CBinOutputFile;
+class CDxfDraw;
 }
 
 // Switches the whole mesh contact model.
@@ -96,6 +97,9 @@ public:
     void SetPoseFromDataSet(const CDataSet& set);
     void UpdateRotation();
 
+    // From the solids of the drawing, or without one of the vehicle's 3D body
+    // drawing; the mesh stays empty while the model is off.
+    void BuildFromCarDrawing(const Zeichna::CDxfDraw* drawing);
     int AddNode(const Tensa::Vector3d& p);
     void AddTriangle(int a, int b, int c);
     void AddSubdividedTriangle(const Tensa::Vector3d& p0, const Tensa::Vector3d& p1, const Tensa::Vector3d& p2,

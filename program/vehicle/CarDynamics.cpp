@@ -229,7 +229,8 @@ void CCar::MeshContact()
         car.m_ContactMesh.ClearContacts();
     };
     // Only a vehicle of the table meets others.
-    const bool inTable = std::less_equal<const CCar*>()(g_Cars, this) && std::less<const CCar*>()(this, g_Cars + kCarTableSize);
+    const bool inTable =
+        std::less_equal<const CCar*>()(g_Cars, this) && std::less<const CCar*>()(this, g_Cars + kCarTableSize);
     const int self = inTable ? static_cast<int>(this - g_Cars) : -1;
     const auto touch = [&](int j) {
         CCar& other = g_Cars[j];

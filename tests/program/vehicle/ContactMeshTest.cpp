@@ -4,6 +4,8 @@
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/DxfSolid.h"
 
 #include <cmath>
 #include <string>
@@ -55,7 +57,8 @@ TEST_F(ContactMesh, NodeBelowGroundPushesWithSpringAndStepFreeDamping)
     FlatTriangle(mesh, -0.05, true);
     for (double dt : {0.001, 0.005, 0.01}) {
         g_dCurTimeStep = dt;
-        for (ContactMeshNode& n : mesh.m_Nodes) n = ContactMeshNode{n.rest, n.rest, n.rest, 0, 0, 0, 0, V3(0, 0, 1), -1, 0};
+        for (ContactMeshNode& n : mesh.m_Nodes)
+            n = ContactMeshNode{n.rest, n.rest, n.rest, 0, 0, 0, 0, V3(0, 0, 1), -1, 0};
         mesh.ClearContacts();
         mesh.UpdateGroundContacts();
         ASSERT_EQ(mesh.m_Pending.Size(), 3u);
@@ -174,6 +177,42 @@ TEST_F(ContactMesh, BuildingMergesSharedCorners)
     EXPECT_EQ(mesh.m_Triangles.Size(), 16u);
     mesh.MergeCoincidentNodes();
     EXPECT_EQ(mesh.m_Nodes.Size(), 15u);  // 5 + 4 + 3 + 2 + 1 grid points
+}
+
+TEST_F(ContactMesh, BuiltFromTheSolidsOfTheBodyDrawing)
+{
+    CCar& car = g_Cars[0];
+    car.m_dCogHeight = 0.5;
+    // A square of the given size at z = 1, in the given group.
+    const auto addSolid = [](Zeichna::CDxfDraw& drawing, float size, uint16_t group) {
+        const Tensa::Vector3f corners[4] = {{0, 0, 1}, {size, 0, 1}, {size, size, 1}, {0, size, 1}};
+        const util::ref_ptr<Zeichna::CDxfSolid> solid(new Zeichna::CDxfSolid(corners, nullptr, false));
+        solid->SetGroupNr(group);
+        drawing.AddEntityImpl(solid.get(), false);
+    };
+    struct Case {
+        float size;
+        uint16_t group;
+        bool own;
+        size_t triangles;
+    };
+    // Corners up to 2 m apart: level 3 (16 per half); 0.3 m: level 1; group 41: none.
+    for (Case c : {Case{1.4f, 1, true, 32}, Case{0.3f, 1, true, 2}, Case{1.4f, 41, true, 0}, Case{1.4f, 1, false, 2}}) {
+        Zeichna::CDxfDraw other;
+        Zeichna::CDxfDraw& drawing = c.own ? *car.m_pDxfCar3D : other;
+        drawing.RemoveAllEntities();
+        addSolid(drawing, c.size, c.group);
+        Mesh(0).BuildFromCarDrawing(c.own ? nullptr : &drawing);
+        EXPECT_EQ(Mesh(0).m_Triangles.Size(), c.triangles) << c.size << " " << c.group;
+        if (c.triangles) {
+            EXPECT_NEAR(Mesh(0).m_Nodes[0].rest.z, 0.5, 1e-12);
+        }
+    }
+    EXPECT_EQ(Mesh(0).m_Nodes.Size(), 4u);  // the two halves share their diagonal
+
+    g_bMeshContact = 0;
+    Mesh(0).BuildFromCarDrawing(nullptr);
+    EXPECT_TRUE(Mesh(0).m_Triangles.Empty());
 }
 
 TEST_F(ContactMesh, TimeDataFoundByTime)
