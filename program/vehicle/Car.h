@@ -387,6 +387,9 @@ public:
     void GoForwModel(double dt, int n);
     void Integrate(double dt, double dir);
     void DiffParams();
+    // The body contact mesh's share of the accelerations, also on the vehicles it touches.
+    void MeshContact();
+    void PlaceOnGround(int toUser);
     int SimStopCriterion(int withTrain);
     double GetCurrentEnergy() const;
     void UpdateCurrentEnergy() { m_dCurEnergy = GetCurrentEnergy(); }
@@ -400,6 +403,10 @@ public:
     // The kinematic model: the vehicle alone advances by steps steps of dt
     // along its steering circle or path. 4 when it stopped, else 0.
     int modelkin(double dt, int steps);
+    // One step back in time; always 0.
+    int GoBackModel(double dt, unsigned short n);
+    // Sets the vehicle and the trailers it tows down on the terrain under it.
+    void PositionOntoSlopePolygon(int toUser);
     void SetNewStart();
 
     // Path following.
@@ -795,6 +802,17 @@ public:
 private:
     std::vector<int32_t> m_Status;
 };
+
+// Run flags of the wheel forces: the corrected backward step, the replay of stored backward results.
+constexpr int32_t kCorrectedBackwardStep = 0x400;
+constexpr int32_t kReplayBackwardResults = 0x8000;
+extern int32_t g_nWheelForceFlags;
+// The angular velocity of src into dst, with withPose also position and Euler angles.
+void CopyDynState(DynParams& dst, const DynParams& src, short withPose);
+// Steers target's angular velocity against the orientation error of cur against ref over n steps.
+void CorrectAngularVelocity(const DynParams& ref, const DynParams& cur, DynParams& target, unsigned short n);
+// Occupants back to their start state on the ground.
+void ResetOccupantCars();
 
 // The ground-motion table: 10,000 rows of three doubles, one per millisecond; null for none.
 extern double (*g_pGroundMotion)[3];

@@ -1,10 +1,14 @@
 #include "program/app/AxleLoads.h"
+#include "program/terrain/RoadList.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/DataSet.h"
 #include "program/vehicle/SimHelpers.h"
 #include "program/vehicle/SpecialContactLaws.h"
+#include "zeichna/document/GeometryHelpers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -210,6 +214,201 @@ void CCar::DiffParams()
         if (m_dInertia[k] != 0.0) aacc[k] += localMoment[k] / m_dInertia[k];
     WindResistance();
     if (LinkedCar(this, m_nTowedTrailer) || LinkedCar(this, m_nTowingVehicle)) CalcHitchMoment();
+    if (g_bMeshContact) MeshContact();
+}
+
+void CCar::MeshContact()
+{
+    CarContactMesh& mesh = m_ContactMesh;
+    mesh.SetPoseFromCar(*this);
+    mesh.UpdateGroundContacts();
+    const auto addInto = [](CCar& car) {
+        Tensa::Vector3d& a = car.m_DynParams.GetAcc();
+        Tensa::Vector3d& aa = car.m_DynParams.GetAAcc();
+        car.m_ContactMesh.AddContactAccelerations(&a.x, &a.y, &a.z, &aa.x, &aa.y, &aa.z);
+        car.m_ContactMesh.ClearContacts();
+    };
+    // Only a vehicle of the table meets others.
+    const bool inTable =
+        std::less_equal<const CCar*>()(g_Cars, this) && std::less<const CCar*>()(this, g_Cars + kCarTableSize);
+    const int self = inTable ? static_cast<int>(this - g_Cars) : -1;
+    const auto touch = [&](int j) {
+        CCar& other = g_Cars[j];
+        const double reach = GetEnclosingRadius() + other.GetEnclosingRadius();
+        if ((other.m_DynParams.GetPos() - m_DynParams.GetPos()).Length() >= reach) return;
+        other.m_ContactMesh.SetPoseFromCar(other);
+        mesh.ContactWithMesh(other.m_ContactMesh, 1.0);
+        addInto(other);
+    };
+    if (self >= 0 && self < g_nCars) {
+        if (g_bContactEvenStep)
+            for (int j = self + 1; j < g_nCars; ++j) touch(j);
+        else
+            for (int j = self - 1; j >= 0; --j) touch(j);
+    }
+    addInto(*this);
+}
+
+void CCar::PositionOntoSlopePolygon(int toUser)
+{
+    // A towed vehicle is set down by the vehicle that tows it.
+    if (LinkedCar(this, m_nTowingVehicle)) return;
+    PlaceOnGround(toUser);
+    ForEachTowedTrailer(*this, [toUser](CCar& trailer) { trailer.PlaceOnGround(toUser); });
+}
+
+void CCar::PlaceOnGround(int toUser)
+{
+    using V3 = Tensa::Vector3d;
+    const auto ground = [](const V3& at, V3& point, V3& normal) {
+        point = V3(at.x, at.y, 0.0);
+        normal = V3(0.0, 0.0, 1.0);
+        if (g_pRoadList) g_pRoadList->GetGroundHeight(at, &point, &normal);
+    };
+    const V3 pos = m_DynParams.GetPos();
+    const double heading = m_DynParams.GetPhi().z;
+    Tensa::Matrix3d turn;
+    turn.RotZ(heading);
+
+    V3 centre, n;
+    ground(pos, centre, n);
+    double height = centre.z;
+    if (WheelCount() > 3) {
+        V3 p[4];
+        for (int i = 0; i < 4; ++i) {
+            V3 local(m_dWheelX[i] + m_Sim.wheelOffset[i].x, m_dWheelY[i] + m_Sim.wheelOffset[i].y, 0.0);
+            // The turntable axle turns with its drawbar.
+            if (m_nType == 6 && i < 2)
+                local = V3(m_dWheelX[i] - m_dWheelY[i] * std::sin(m_Sim.steer[i]),
+                           m_dWheelY[i] * std::cos(m_Sim.steer[i]), 0.0);
+            V3 normal;
+            ground(pos + turn * local, p[i], normal);
+        }
+        const double* x = m_dWheelX;
+        const double left = x[0] - x[2] > 0.001 ? p[2].z + (p[2].z - p[0].z) * x[2] / (x[0] - x[2]) : centre.z;
+        const double right = x[1] - x[3] > 0.001 ? p[3].z + (p[3].z - p[1].z) * x[3] / (x[1] - x[3]) : centre.z;
+        height = (left + right) / 2;
+        V3 n1 = (p[3] - p[2]).Cross(p[1] - p[3]);
+        V3 n2 = (p[0] - p[1]).Cross(p[2] - p[0]);
+        n1.Normalize();
+        n2.Normalize();
+        n = n1 * 0.5 + n2 * 0.5;
+        n.Normalize();
+    }
+    m_DynParams.SetPosZ(height + m_dCogHeight);
+
+    const V3 ex(std::cos(heading), std::sin(heading), 0.0);
+    const V3 ey(-std::sin(heading), std::cos(heading), 0.0);
+    const double halfPi = 1.5707963267948966;
+    m_DynParams.SetPhiX(std::atan2(n.z, n.Dot(ey)) - halfPi);
+    const double pitch = halfPi - std::atan2(n.z, n.Dot(ex));
+    m_DynParams.SetPhiY(pitch);
+
+    // The speed stays; the velocity follows the body's pitch.
+    const V3& v = m_DynParams.GetVel();
+    const double along = MyAtan2(v.y, v.x);
+    const double speed = std::max(v.Length(), 1e-5);
+    const double vz = -std::sin(pitch) * speed;
+    const double horizontal = std::sqrt(std::fabs(speed * speed - vz * vz));
+    m_DynParams.SetVel(std::cos(along) * horizontal, std::sin(along) * horizontal, vz);
+    if (toUser) ModelToUser();
+}
+
+int32_t g_nWheelForceFlags = 0;
+
+namespace {
+// The state between the passes of the corrected backward step.
+DynParams g_BackwardScratch;
+} // namespace
+
+void CopyDynState(DynParams& dst, const DynParams& src, short withPose)
+{
+    dst.SetAVel(src.GetAVel());
+    if (withPose) {
+        dst.SetPos(src.GetPos());
+        dst.SetPhi(src.GetPhi());
+    }
+}
+
+void CorrectAngularVelocity(const DynParams& ref, const DynParams& cur, DynParams& target, unsigned short n)
+{
+    const double span = n * g_dCurTimeStep;
+    // Without a time span there is no rate to correct by.
+    if (!(span > 0)) return;
+    target.SetAVel(target.GetAVel() + (cur.GetPhi() - ref.GetPhi()) * (3.5 / span));
+}
+
+int CCar::GoBackModel(double dt, unsigned short n)
+{
+    if (g_bKeepBackwardResults) {
+        g_nWheelForceFlags |= kReplayBackwardResults;
+        if (LinkedCar(this, m_nTowingVehicle)) return 0;
+        const double t = m_dLocalTime - g_nRefreshSteps * dt;
+        if (!m_pCurrentSet || !m_pCurrentSet->prev || !ReadCarDataForTime(t, m_pCurrentSet)) Deactivate();
+        return 0;
+    }
+    if (!m_pInitialSet || m_dLocalTime > m_pInitialSet->time) {
+        ReadCarDataForTime(m_dTimeOffset + m_dLocalTime - dt);
+        return 0;
+    }
+
+    g_dSimDirection = -1.0;
+    if (!SimStopCriterion(1)) {
+        const auto finish = [this](int result) {
+            g_bPhaseBoundary = 1;
+            WriteDataSet(-1, true);
+            if (result == 4) Deactivate();
+        };
+        if (g_nSimModel != 0) {
+            const int result = modelkin(-dt, 1);
+            g_bPhaseBoundary = 1;
+            if (result == 4) Deactivate();
+        } else if (!(g_nWheelForceFlags & kCorrectedBackwardStep)) {
+            m_DynParams.InvertBoundaryConditions();
+            const int result = model(dt, n);
+            m_DynParams.InvertBoundaryConditions();
+            finish(result);
+        } else {
+            const unsigned short steps = static_cast<unsigned short>(g_nRefreshSteps);
+            m_DynParams.InvertBoundaryConditions();
+            CopyDynState(g_BackwardScratch, m_DynParams, 1);
+            const int result = model(dt, steps);
+            m_DynParams.InvertBoundaryConditions();
+            if (result == 4) {
+                finish(result);
+            } else {
+                g_dSimDirection = 1.0;
+                model(dt, steps);
+                CorrectAngularVelocity(m_DynParams, g_BackwardScratch, g_BackwardScratch, steps);
+                CopyDynState(m_DynParams, g_BackwardScratch, 1);
+                g_dSimDirection = -1.0;
+                model(dt, steps);
+                m_DynParams.InvertBoundaryConditions();
+                finish(0);
+            }
+        }
+    }
+
+    bool allRest = true;
+    for (int i = 0; i < g_nCars && allRest; ++i) allRest = g_Cars[i].SimStopCriterion(1) != 0;
+    if (allRest)
+        for (int i = 0; i < g_nCars; ++i) g_Cars[i].Deactivate();
+    return 0;
+}
+
+void ResetOccupantCars()
+{
+    for (int i = 0; i < g_nCars; ++i) {
+        CCar& car = g_Cars[i];
+        if (car.m_nType != 8) continue;
+        car.m_AxleData.cogHeight = 0;
+        car.m_AxleData.startPos.z = 0;
+        if (car.CarInStartPos()) {
+            car.UserToModel();
+            car.ModelToUser();
+            car.WriteDataSet(0, true);
+        }
+    }
 }
 
 int CCar::SimStopCriterion(int withTrain)

@@ -168,6 +168,6 @@ int CCar::modelkin(double dt0, int steps)
         else
             m_DynParams.SetPhiZ(lastCourse);
     }
-    GetModelServices().PlaceOnTerrain(*this);
+    PositionOntoSlopePolygon(0);
     return code == 1 || code == 4 ? 4 : 0;
 }

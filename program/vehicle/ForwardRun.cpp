@@ -4,6 +4,7 @@
 #include "program/app/RefreshParams.h"
 #include "program/manoeuvres/VehicleChecks.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/SimHelpers.h"
 #include "program/vehicle/UserDynamics.h"
@@ -19,8 +20,6 @@ int32_t g_bDataModified = 0;
 int32_t g_NewImpactCalculated = 0;
 int32_t g_nLastDetectResult = 0;
 int32_t g_bSilentRun = 0;
-int32_t g_bMeshContact = 0;
-int32_t g_bContactEvenStep = 0;
 int32_t g_bCollisionFound = 0;
 
 namespace {

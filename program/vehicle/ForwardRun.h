@@ -17,8 +17,6 @@ extern int32_t g_NewImpactCalculated;
 extern int32_t g_nLastDetectResult;
 // No display refresh per pass.
 extern int32_t g_bSilentRun;
-extern int32_t g_bMeshContact;
-extern int32_t g_bContactEvenStep;
 extern int32_t g_bCollisionFound;
 
 // Sets g_dTimeStep and g_dCurTimeStep; false, changing nothing, for a width

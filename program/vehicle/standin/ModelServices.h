@@ -25,8 +25,6 @@ public:
     {
         return false;
     }
-    // Height, roll and pitch of a vehicle from the terrain under it.
-    virtual void PlaceOnTerrain(CCar& /*car*/) {}
     // Target position n (1 or more) of a vehicle; false when it has none.
     virtual bool GetTargetPos(const CCar& car, int n, CarTargetPos& out) const;
 };

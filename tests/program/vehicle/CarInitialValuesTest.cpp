@@ -61,7 +61,7 @@ TEST_F(CarInitialValues, EmptiedSlotWaitsForItsType)
     EXPECT_DOUBLE_EQ(car.m_dStopSpeed, 0.5 / 3.6);
     EXPECT_EQ(car.m_strName, L" ");
     EXPECT_EQ(g_bCarChanged[3], 0);
-    EXPECT_EQ(car.m_ContactMesh.vehicle, 3);
+    EXPECT_EQ(car.m_ContactMesh.m_nVehicle, 3);
     EXPECT_EQ(KinematicsSettingsStandin::lastIndex, 3);
     EXPECT_DOUBLE_EQ(car.m_Occupant.c[10], 171.44285714285715);
     EXPECT_EQ(car.m_Occupant.d[1], 4);

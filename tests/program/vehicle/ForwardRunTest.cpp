@@ -1,5 +1,6 @@
 #include "program/vehicle/ForwardRun.h"
 
+#include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/standin/RunCouplings.h"
 #include "tests/program/vehicle/ModelTestSupport.h"

@@ -1,4 +1,4 @@
-#include "program/vehicle/standin/ModelServices.h"
+#include "program/terrain/RoadList.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
 
 #include <cmath>
@@ -125,17 +125,15 @@ TEST_F(KinematicModel, PathVehicleEndsWithItsFollowPointOnThePath)
     EXPECT_NEAR(car.GetDynParams().GetVel().y, 0.0, 1e-12);
 }
 
-TEST_F(KinematicModel, TerrainPlacesTheVehicleAfterEachCall)
+TEST_F(KinematicModel, EachCallSetsTheVehicleOnTheTerrain)
 {
-    struct Terrain : ModelServices {
-        int calls = 0;
-        void PlaceOnTerrain(CCar&) override { ++calls; }
-    } terrain;
-    SetModelServices(&terrain);
+    // A 10 % plane rising along x under the whole vehicle: nose up.
+    RoadList roads;
+    Tensa::Vector3d corners[4] = {{-50, -50, -5}, {50, -50, 5}, {50, 50, 5}, {-50, 50, -5}};
+    ASSERT_NE(g_SlopePolygons.AddPolygonFromPoints(0.8, corners, 4, 1), nullptr);
     CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
     car.modelkin(kDt, 3);
-    EXPECT_EQ(terrain.calls, 1);
-    SetModelServices(nullptr);
+    EXPECT_NEAR(car.GetDynParams().GetPhi().y, -std::atan(0.1), 1e-6);
 }
 
 } // namespace
