@@ -13,11 +13,13 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +34,7 @@ constexpr double kMinMaxSimTime = 0.01, kMaxMaxSimTime = 100.0;
 constexpr double kStepWidths[] = {1e-5, 5e-5, 1e-4, 5e-4, 1e-3, 5e-3, 1e-2};
 constexpr const char* kStepTexts[] = {"0.01 ms", "0.05 ms", "0.1 ms", "0.5 ms", "1 ms", "5 ms", "10 ms"};
 constexpr int kDefaultStepIndex = 5;
+constexpr const wchar_t* kPlacementSection = L"CCarOnOff";
 
 std::wstring CarEntry(int number, const std::wstring& name)
 {
@@ -139,7 +142,37 @@ int CCarOnOff::OnInitDialog()
 
     KZVLib::CKZVDialog::OnInitDialog();
     EnableMaxTime();
+    RestorePlacement();
     return 1;
+}
+
+void CCarOnOff::RestorePlacement()
+{
+    const fw::Profile& profile = fw::AppProfile();
+    const wxRect rect(profile.GetInt(kPlacementSection, L"Left", 0), profile.GetInt(kPlacementSection, L"Top", 0),
+                      profile.GetInt(kPlacementSection, L"Width", 0), profile.GetInt(kPlacementSection, L"Height", 0));
+    if (rect.width <= 0 || rect.height <= 0) return;
+    // Never smaller than the controls need, and only where a display still
+    // shows it.
+    const wxSize least = GetBestSize();
+    SetSize(std::max(rect.width, least.x), std::max(rect.height, least.y));
+    if (wxDisplay::GetFromPoint(rect.GetTopLeft()) != wxNOT_FOUND) Move(rect.GetTopLeft());
+}
+
+void CCarOnOff::SavePlacement()
+{
+    const wxRect rect = GetRect();
+    fw::Profile& profile = fw::AppProfile();
+    profile.WriteInt(kPlacementSection, L"Left", rect.x);
+    profile.WriteInt(kPlacementSection, L"Top", rect.y);
+    profile.WriteInt(kPlacementSection, L"Width", rect.width);
+    profile.WriteInt(kPlacementSection, L"Height", rect.height);
+}
+
+void CCarOnOff::OnCancel()
+{
+    SavePlacement();
+    KZVLib::CKZVDialog::OnCancel();
 }
 
 void CCarOnOff::DoDataExchange(ui::DataExchange* pDX)
@@ -191,6 +224,7 @@ void CCarOnOff::OnOK()
     for (int i = 0; i < count && i < static_cast<int>(m_CarList->GetCount()); ++i)
         ListedCar(i)->SetSimStatus(m_CarList->IsChecked(static_cast<unsigned>(i)) ? CCar::Active
                                                                                  : CCar::SwitchedOff);
+    SavePlacement();
     EndDialog(ui::IDOK);
 }
 

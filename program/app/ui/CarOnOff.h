@@ -31,6 +31,7 @@ public:
     int OnInitDialog() override;
     void DoDataExchange(ui::DataExchange* pDX) override;
     void OnOK() override;
+    void OnCancel() override;
     bool OnCommand(int code, int id, wxWindow* control) override;
 
     CTTCheckListBox* GetCarList() const { return m_CarList; }
@@ -50,6 +51,9 @@ public:
 
 private:
     void EnableMaxTime();
+    // The dialog's place and size, kept in the profile between openings.
+    void RestorePlacement();
+    void SavePlacement();
 
     CTTCheckListBox* m_CarList = nullptr;
     KZVLib::CKZVNumEdit* m_MaxTimeEdit = nullptr;

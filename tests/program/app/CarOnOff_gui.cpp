@@ -130,6 +130,24 @@ TEST_F(CarOnOffDialog, CancelAndARefusedTimeChangeNothing)
     EXPECT_FALSE(profile.HasKey(L"PARAMETERS", L"MAXSIMTIME"));
 }
 
+TEST_F(CarOnOffDialog, KeepsItsSizeBetweenOpenings)
+{
+    wxSize grown;
+    Run([&](CCarOnOff& d) {
+        const wxSize list = d.GetCarList()->GetSize();
+        grown = d.GetClientSize() + wxSize(80, 120);
+        ASSERT_TRUE(ui::drive::ResizeClient(&d, grown));
+        // The list takes the growth in both directions.
+        EXPECT_EQ(d.GetCarList()->GetSize(), list + wxSize(80, 120));
+        ui::drive::Click(ui::FindControl(&d, ui::IDCANCEL));
+    });
+    EXPECT_GT(profile.GetInt(L"CCarOnOff", L"Width", 0), 0);
+    Run([&](CCarOnOff& d) {
+        EXPECT_EQ(d.GetClientSize(), grown);
+        ui::drive::Click(ui::FindControl(&d, ui::IDCANCEL));
+    });
+}
+
 TEST(CarOnOffSteps, EntriesAndWidthsMatch)
 {
     const struct {
