@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
@@ -162,6 +163,15 @@ void Select(wxWindow* control, int index)
     wxCommandEvent e(type, control->GetId());
     e.SetInt(index);
     Send(control, e);
+    RunPendingEvents();
+}
+
+void Tick(wxCheckListBox* list, int item)
+{
+    list->Check(static_cast<unsigned>(item), !list->IsChecked(static_cast<unsigned>(item)));
+    wxCommandEvent e(wxEVT_CHECKLISTBOX, list->GetId());
+    e.SetInt(item);
+    Send(list, e);
     RunPendingEvents();
 }
 

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 class wxWindow;
+class wxCheckListBox;
 class wxSpinButton;
 class wxSize;
 
@@ -28,6 +29,8 @@ void Spin(wxSpinButton* spin, int direction, bool release = true);
 void Wheel(wxWindow* control, int distance, bool ctrl = false, bool shift = false);
 // Selects an entry of a combo box, choice or list box.
 void Select(wxWindow* control, int index);
+// Toggles the tick of an entry of a check list box, as a click on its box.
+void Tick(wxCheckListBox* list, int item);
 // Resizes a window's client area as the user's drag would and waits until the
 // display server has applied it (that happens later, not at the call), then
 // lets the layout run. Answers false when the size never arrived.
