@@ -4,27 +4,9 @@
 #include "program/vehicle/CarWindParams.h"
 #include "program/vehicle/ForwardRun.h"
 
+#include "bench/BenchCars.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every heap allocation is counted, so that the run loop can be seen to add
-// none per step beyond the data sets it stores.
-static std::atomic<long> g_allocations{0};
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -35,47 +17,8 @@ constexpr double kDt = 0.005;     // the default step width
 // steers onto a straight path 0.5 m to its side with the PID driver.
 void MakeCar(int slot, bool steering)
 {
-    CCar& car = g_Cars[slot];
-    car.~CCar();
-    new (&car) CCar();
-    car.SetDefaultValues();
-    for (CarWheelData& wheel : car.m_WheelData) wheel.stiffness = wheel.damping = 0.0;
-    car.m_AxleData.axles = 2;
-    car.m_AxleData.axleDist[0] = 2.7;
-    car.m_AxleData.track[0] = car.m_AxleData.track[1] = 1.5;
-    car.m_AxleData.emptyMass = 1300.0;
-    car.m_AxleData.cogHeight = 0.55;
-    car.m_AxleData.cogPos = 45.0;
-    car.m_dLength = 4.5;
-    car.m_dWidth = 1.8;
-    car.m_dHeight = 1.4;
-    car.m_dFrontOverhang = 0.9;
-    car.m_nTyreModel = 0;
     const double y = 10.0 * slot;
-    car.m_AxleData.startVel = {20.0, 0.0, 0.0};
-    car.m_AxleData.startPos = {0.0, y + (steering ? 0.5 : 0.0), 0.55};
-    car.UserToModel();
-    car.InitStartPosNewSim();
-    CNewSeq50 start;
-    start.type = SeqType::StartPoint;
-    CNewSeq50 phase;
-    phase.type = SeqType::Braking;
-    for (int i = 0; i < kSeqWheels; ++i) phase.values[i] = steering ? 0.0 : 30.0;
-    phase.values[28] = 100000.0;
-    car.AddSequence(0, start);
-    car.AddSequence(1, phase);
-    car.SetSeqDuration(0);
-    car.RemoveAllTrackPoints();
-    if (steering) {
-        car.AddTrackPoint({-100.0, y});
-        car.AddTrackPoint({0.0, y});
-        car.AddTrackPoint({2000.0, y});
-        car.GetNumFollowPathPoints();
-        car.m_nDriverModel = 2;
-        car.m_PID[1].coeff[0] = 2.0;
-    }
-    car.ReplaceDataSets();
-    car.Activate();
+    bench_cars::MakeCar(slot, 20.0, y + (steering ? 0.5 : 0.0), steering, steering ? 0.0 : 30.0, y).Activate();
 }
 
 void SetUpRun()

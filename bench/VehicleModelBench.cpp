@@ -3,28 +3,9 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarWindParams.h"
 
+#include "bench/BenchCars.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every heap allocation of the program is counted, so that the benchmark can
-// show that a model step makes none.
-static std::atomic<long> g_allocations{0};
-
-// The replacements pair malloc with free themselves.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -38,46 +19,7 @@ CCar& BenchCar()
     g_dCurTimeStep = kDt;
     g_bAirDrag = 0;
     g_dDefMue = 0.8;
-    CCar& car = g_Cars[0];
-    // A fresh record for every run of the benchmark.
-    car.~CCar();
-    new (&car) CCar();
-    car.SetDefaultValues();
-    // Springs and dampers from the static loads (15 cm deflection).
-    for (CarWheelData& wheel : car.m_WheelData) wheel.stiffness = wheel.damping = 0.0;
-    car.m_AxleData.axles = 2;
-    car.m_AxleData.axleDist[0] = 2.7;
-    car.m_AxleData.track[0] = car.m_AxleData.track[1] = 1.5;
-    car.m_AxleData.emptyMass = 1300.0;
-    car.m_AxleData.cogHeight = 0.55;
-    car.m_AxleData.cogPos = 45.0;
-    car.m_dLength = 4.5;
-    car.m_dWidth = 1.8;
-    car.m_dHeight = 1.4;
-    car.m_dFrontOverhang = 0.9;
-    car.m_nTyreModel = 0;
-    car.m_AxleData.startVel = {30.0, 0.0, 0.0};
-    car.m_AxleData.startPos = {0.0, 0.5, 0.55};
-    car.UserToModel();
-    car.InitStartPosNewSim();
-    CNewSeq50 start;
-    start.type = SeqType::StartPoint;
-    CNewSeq50 braking;
-    braking.type = SeqType::Braking;
-    for (int i = 0; i < kSeqWheels; ++i) braking.values[i] = 10.0;
-    braking.values[28] = 100000.0;
-    car.AddSequence(0, start);
-    car.AddSequence(1, braking);
-    car.SetSeqDuration(0);
-    car.RemoveAllTrackPoints();
-    car.AddTrackPoint({-100.0, 0.0});
-    car.AddTrackPoint({0.0, 0.0});
-    car.AddTrackPoint({2000.0, 0.0});
-    car.GetNumFollowPathPoints();
-    car.m_nDriverModel = 2;
-    car.m_PID[1].coeff[0] = 2.0;
-    car.ReplaceDataSets();
-    return car;
+    return bench_cars::MakeCar(0, 30.0, 0.5, true, 10.0, 0.0);
 }
 
 // state.range(0): 1 steers along the path, 0 only brakes.
