@@ -13,7 +13,8 @@ SplineObject::SplineObject(const DxfSpline& spline)
         m_controlPoints.push_back(spline.GetWorldControlPoint(i));
         m_weights.push_back(spline.GetWeight(i));
     }
-    for (int i = 0; i < spline.GetNumFitPoints(); ++i) m_fitPoints.push_back(Tensa::Vector3f(spline.GetFitPoint(i)));
+    const int fitCount = static_cast<int>(spline.GetNumFitPoints());
+    for (int i = 0; i < fitCount; ++i) m_fitPoints.push_back(Tensa::Vector3f(spline.GetFitPoint(i)));
 }
 
 void SplineObject::Transform(const Tensa::AffineTransformation3d& t)

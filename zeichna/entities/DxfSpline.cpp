@@ -194,11 +194,11 @@ void DxfSpline::InsertFitPoint(int i, const V3f& p)
     PropertyChanged(PropFitPoints, static_cast<uint64_t>(i));
 }
 
-void DxfSpline::AddFitPoint(const V3f& p) { InsertFitPoint(m_fitPoints.Empty() ? 0 : GetNumFitPoints() - 1, p); }
+void DxfSpline::AddFitPoint(const V3f& p) { InsertFitPoint(m_fitPoints.Empty() ? 0 : FitCount() - 1, p); }
 
 void DxfSpline::RemoveFitPoint(int i, int n)
 {
-    const int count = GetNumFitPoints();
+    const int count = FitCount();
     if (count <= 2 || i < 0 || i >= count || n <= 0) return;
     m_fitPoints.Erase(static_cast<size_t>(i), static_cast<size_t>(std::min(n, count - i)));
     PropertyChanged(PropFitPoints, kAllElements);
@@ -206,8 +206,8 @@ void DxfSpline::RemoveFitPoint(int i, int n)
 
 void DxfSpline::RemoveLastFitPoint(int n)
 {
-    if (n > GetNumFitPoints()) return;
-    RemoveFitPoint(GetNumFitPoints() - n, n);
+    if (n > FitCount()) return;
+    RemoveFitPoint(FitCount() - n, n);
 }
 
 void DxfSpline::SetFitPoints(const util::PodVector<V3f>& points)

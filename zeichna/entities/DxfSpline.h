@@ -79,7 +79,7 @@ public:
     int GetDegree() const { return m_curve.GetDegree(); }
     const KnotVector& GetKnots() const { return m_curve.GetKnots(); }
     const util::PodVector<Tensa::Vector3f>& GetFitPoints() const { return m_fitPoints; }
-    int GetNumFitPoints() const { return static_cast<int>(m_fitPoints.Size()); }
+    uint64_t GetNumFitPoints() const { return m_fitPoints.Size(); }
     double GetFitTolerance() const { return m_dFitTolerance; }
     int GetNumControlPoints() const { return m_curve.GetNumControlPoints(); }
     double GetWeight(int i) const { return m_curve.GetControlPoint(i).w; }
@@ -87,7 +87,7 @@ public:
     Tensa::Vector3d GetWorldControlPoint(int i) const;
     Tensa::Vector3d GetFitPoint(int i) const;
     Tensa::Vector3d GetStartPoint() const { return GetFitPoint(0); }
-    Tensa::Vector3d GetEndPoint() const { return GetFitPoint(GetNumFitPoints() - 1); }
+    Tensa::Vector3d GetEndPoint() const { return GetFitPoint(FitCount() - 1); }
     Tensa::Vector3d GetStartTangent() const { return ToWorld(m_startTangent); }
     Tensa::Vector3d GetEndTangent() const { return ToWorld(m_endTangent); }
     // The stored z of the first control point; it must have one.
@@ -108,7 +108,7 @@ public:
     void SetEndTangent(const Tensa::Vector3d& v);
     void SetFitPoint(int i, const Tensa::Vector3f& p);
     void SetStartPoint(const Tensa::Vector3f& p) { SetFitPoint(0, p); }
-    void SetEndPoint(const Tensa::Vector3f& p) { SetFitPoint(GetNumFitPoints() - 1, p); }
+    void SetEndPoint(const Tensa::Vector3f& p) { SetFitPoint(FitCount() - 1, p); }
     void InsertFitPoint(int i, const Tensa::Vector3f& p);
     // Before the last fit point, so a spline keeps its end.
     void AddFitPoint(const Tensa::Vector3f& p);
@@ -184,6 +184,8 @@ public:
     void PropertyChanged(int id, uint64_t index) override;
 
 private:
+    // Fit points are counted in int everywhere inside; the public count is 64-bit.
+    int FitCount() const { return static_cast<int>(m_fitPoints.Size()); }
     bool InPlaneFrame() const { return IsPlanar() && HasNormal(); }
     Tensa::Vector3d ToWorld(const Tensa::Vector3d& v) const;
     Tensa::Vector3d ToStored(const Tensa::Vector3d& v) const;

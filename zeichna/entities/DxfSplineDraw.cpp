@@ -324,7 +324,7 @@ void DxfSpline::MoveGrip(int index, const V3f&, const V3f& to, const fRect&, uin
 {
     V3d p(to);
     if (!ProjectPoint(p) || index < 0) return;
-    const int fitCount = (m_nFlags & FlagFitPointsHidden) ? 0 : GetNumFitPoints();
+    const int fitCount = (m_nFlags & FlagFitPointsHidden) ? 0 : FitCount();
     if (index < fitCount) {
         m_fitPoints[static_cast<size_t>(index)] = V3f(p);
         Refit();

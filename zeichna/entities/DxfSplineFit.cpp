@@ -263,7 +263,7 @@ void DxfSpline::Refit()
     ClearCaches();
 
     const bool closed = IsClosed();
-    const int g = GetNumFitPoints() + (closed ? 1 : 0);
+    const int g = FitCount() + (closed ? 1 : 0);
     const int h = g >= 4 ? 3 : g - 1;
     const bool startGiven = m_startTangent.SquaredLength() >= 1e-10;
     const bool endGiven = m_endTangent.SquaredLength() >= 1e-10;

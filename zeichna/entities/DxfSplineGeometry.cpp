@@ -122,7 +122,7 @@ int DxfSpline::GetNearestFitPoint(const V3f& point) const
     const float y = static_cast<float>(p.y);
     float best = std::numeric_limits<float>::max();
     int answer = -1;
-    for (int i = 0; i < GetNumFitPoints(); ++i) {
+    for (int i = 0; i < FitCount(); ++i) {
         const V3f& f = m_fitPoints[static_cast<size_t>(i)];
         const float d = (f.x - x) * (f.x - x) + (f.y - y) * (f.y - y);
         if (d < best) {

@@ -49,12 +49,13 @@ public:
     void GetControlPoint(int i, R3POINT& p) const { FromH3(m_ControlPoints[i], p); }
 
     int GetNumKnots() const { return m_Knots.GetCount(); }
-    double GetKnot(int i) const { return m_Knots[i]; }
+    // One body: the read-only form is the writable knot itself.
     double& Knot(int i) { return m_Knots[i]; }
+    const double& GetKnot(int i) const { return m_Knots[i]; }
     const KnotVector& GetKnots() const { return m_Knots; }
     KnotVector& Knots() { return m_Knots; }
-    double GetFirstParameter() const { return m_Knots[m_nDegree]; }
-    double GetLastParameter() const { return m_Knots[GetNumKnots() - m_nDegree - 1]; }
+    const double& GetFirstParameter() const { return m_Knots[m_nDegree]; }
+    const double& GetLastParameter() const { return m_Knots[GetNumKnots() - m_nDegree - 1]; }
 
     int FindSpan(const double& u) const { return m_Knots.FindSpan(m_nDegree, u); }
     int BasisFuns(const double& u, double* N) const { return m_Knots.BasisFuns(m_nDegree, u, N); }

@@ -4,4 +4,6 @@ namespace Zeichna {
 
 std::vector<CTrafficLightUnit> CDxfTrafficLight::m_AllTrafficLights;
 
+void ResetGlobTrafficLightDefinition() { CDxfTrafficLight::ResetGlobTrafficLightDefinition(); }
+
 } // namespace Zeichna

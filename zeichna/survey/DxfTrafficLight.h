@@ -12,7 +12,11 @@ public:
     static std::vector<CTrafficLightUnit> m_AllTrafficLights;
 
     static std::vector<CTrafficLightUnit>& GetGlobTrafficLights() { return m_AllTrafficLights; }
+    // Empties the table for a new or opened project; the table keeps its storage.
     static void ResetGlobTrafficLightDefinition() { m_AllTrafficLights.clear(); }
 };
+
+// The same reset as a plain function, for callers outside the class.
+void ResetGlobTrafficLightDefinition();
 
 } // namespace Zeichna

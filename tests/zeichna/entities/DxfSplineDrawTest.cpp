@@ -79,7 +79,7 @@ TEST(DxfSplineDraw, MovingGrips)
     auto s = Fit(kFour);
     s->ShowControlPoints(true);
     s->SetWeight(2, 3.0); // drops the fit data: the grips are the control points
-    ASSERT_EQ(s->GetNumFitPoints(), 0);
+    ASSERT_EQ(s->GetNumFitPoints(), 0u);
     s->MoveGrip(2, V3f(), V3f(7, 8, 9), fRect(), 7);
     EXPECT_EQ(s->GetWeight(2), 1.0);
     EXPECT_EQ(s->GetControlPoint(2), V3d(7, 8, 9));
@@ -89,7 +89,7 @@ TEST(DxfSplineDraw, MovingGrips)
     f->ShowControlPoints(true);
     f->MoveGrip(4 + 1, V3f(), V3f(1, 1, 1), fRect(), 7);
     EXPECT_EQ(f->GetControlPoint(1), V3d(1, 1, 1));
-    EXPECT_EQ(f->GetNumFitPoints(), 4);
+    EXPECT_EQ(f->GetNumFitPoints(), 4u);
     f->MoveGrip(2, V3f(), V3f(3, 5, 0), fRect(), 7);
     EXPECT_EQ(f->GetFitPoint(2), V3d(3, 5, 0));
     f->Refit();

@@ -34,7 +34,7 @@ TEST(DxfSplineStorage, NewSplineStoresOnlyItsCurve)
     util::ref_ptr<DxfSpline> back(new DxfSpline);
     Load(bytes, [&](fw::CArchive& ar) { back->Serialize(ar); });
     EXPECT_EQ(back->GetSplineFlags(), 0);
-    EXPECT_EQ(back->GetNumFitPoints(), 0);
+    EXPECT_EQ(back->GetNumFitPoints(), 0u);
     EXPECT_EQ(back->GetNormal(), V3d(0, 0, 1));
     EXPECT_EQ(back->GetNumControlPoints(), 0);
     EXPECT_EQ(back->GetDimTextHeight(), 0.6f);
@@ -94,7 +94,7 @@ TEST(DxfSplineStorage, DamagedRecordsChangeNothing)
         SCOPED_TRACE(c.name);
         auto s = Fit({V3f(0, 0, 0), V3f(1, 1, 0), V3f(2, 0, 0)});
         EXPECT_THROW(Load(c.bytes, [&](fw::CArchive& ar) { s->Serialize(ar); }), fw::ArchiveException);
-        EXPECT_EQ(s->GetNumFitPoints(), 3);
+        EXPECT_EQ(s->GetNumFitPoints(), 3u);
         EXPECT_EQ(s->GetFitTolerance(), 0.0);
         EXPECT_EQ(s->GetNormal(), V3d(0, 0, 1));
         EXPECT_EQ(s->GetDegree(), 2);

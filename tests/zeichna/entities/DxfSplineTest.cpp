@@ -50,7 +50,7 @@ TEST(DxfSpline, DefaultsAndConstruction)
     EXPECT_TRUE(fitted->IsClosed());
     EXPECT_EQ(fitted->GetLocalMenuID(), 0xF0u);
     const util::ref_ptr<DxfSpline> copy(static_cast<DxfSpline*>(fitted->Clone(util::CopyOp())));
-    EXPECT_EQ(copy->GetNumFitPoints(), 4);
+    EXPECT_EQ(copy->GetNumFitPoints(), 4u);
     EXPECT_EQ(copy->GetStartTangent(), V3d(1, 0, 0));
     EXPECT_EQ(copy->GetNumControlPoints(), fitted->GetNumControlPoints());
 }
@@ -62,7 +62,7 @@ TEST(DxfSpline, FitPointEditing)
     ListenToSplineProperties(*s, heard);
     // A new point goes before the end: A, P, B.
     s->AddFitPoint(V3f(2, 1, 0));
-    ASSERT_EQ(s->GetNumFitPoints(), 3);
+    ASSERT_EQ(s->GetNumFitPoints(), 3u);
     EXPECT_EQ(s->GetFitPoint(1), V3d(2, 1, 0));
     EXPECT_EQ(s->GetEndPoint(), V3d(4, 0, 0));
     EXPECT_TRUE(s->GetFlags() & DxfSpline::FlagRefitPending);
@@ -72,16 +72,16 @@ TEST(DxfSpline, FitPointEditing)
     EXPECT_EQ(heard.Ids(), (std::vector<int>{DxfSpline::PropFitPoints}));
 
     s->RemoveFitPoint(0, 5);
-    EXPECT_EQ(s->GetNumFitPoints(), 0);
+    EXPECT_EQ(s->GetNumFitPoints(), 0u);
     auto two = Fit({V3f(0, 0, 0), V3f(4, 0, 0)});
     two->RemoveFitPoint(0, 5);
-    EXPECT_EQ(two->GetNumFitPoints(), 2);
+    EXPECT_EQ(two->GetNumFitPoints(), 2u);
     auto five = Fit({V3f(0, 0, 0), V3f(1, 0, 0), V3f(2, 0, 0), V3f(3, 0, 0), V3f(4, 0, 0)});
     five->RemoveLastFitPoint(2);
-    ASSERT_EQ(five->GetNumFitPoints(), 3);
+    ASSERT_EQ(five->GetNumFitPoints(), 3u);
     EXPECT_EQ(five->GetEndPoint(), V3d(2, 0, 0));
     five->RemoveLastFitPoint(4);
-    EXPECT_EQ(five->GetNumFitPoints(), 3);
+    EXPECT_EQ(five->GetNumFitPoints(), 3u);
 }
 
 TEST(DxfSpline, ClosedStartTangentAlsoSetsTheEnd)
@@ -128,11 +128,11 @@ TEST(DxfSpline, ControlPointEditingDropsTheFitData)
     const V3d p = s->GetControlPoint(1);
     s->SetControlPoint(1, p + V3d(1e-6, -1e-6, 0), 1.0 + 1e-6);
     EXPECT_TRUE(heard.heard.empty());
-    EXPECT_EQ(s->GetNumFitPoints(), 4);
+    EXPECT_EQ(s->GetNumFitPoints(), 4u);
 
     s->SetControlPoint(1, p + V3d(0, 1, 0));
     EXPECT_EQ(heard.Ids(), (std::vector<int>{DxfSpline::PropControlPoints}));
-    EXPECT_EQ(s->GetNumFitPoints(), 0);
+    EXPECT_EQ(s->GetNumFitPoints(), 0u);
     EXPECT_EQ(s->GetStartTangent(), V3d());
     EXPECT_EQ(s->GetLocalMenuID(), 0xF1u);
 }
