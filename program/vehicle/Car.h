@@ -738,6 +738,10 @@ private:
     void SteerAlongPath(double maxChange);
     void SteerRearAxles();
     void SteerTrailerAxles(const CCar& towing);
+    // Axles from firstAxle on by their characteristic curves at x; s the side.
+    void SteerAxlesByCurves(int firstAxle, double x, double s);
+    // Marks a change of the run's direction since the last model call.
+    void NoteSimDirection();
 };
 
 // The vehicle table and the number of slots in use from 0.

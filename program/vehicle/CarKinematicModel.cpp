@@ -15,16 +15,7 @@ constexpr double kG = 9.81;
 
 int CCar::modelkin(double dt0, int steps)
 {
-    double& lastDirection = m_dRunValues[1];
-    if (m_bDirChanged == 2) {
-        m_bDirChanged = 1;
-        lastDirection = g_dSimDirection;
-    } else if (lastDirection != g_dSimDirection) {
-        m_bDirChanged = 1;
-        lastDirection = g_dSimDirection;
-    } else {
-        m_bDirChanged = 0;
-    }
+    NoteSimDirection();
 
     const bool onPath = HasTrackPoints(1);
     const auto pathActive = [&] { return onPath && m_TrackParams.IsActive(m_dLocalTime); };

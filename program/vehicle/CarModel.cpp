@@ -179,8 +179,23 @@ void CCar::SteerRearAxles()
     if (!m_bSteeredAxles || WheelCount() < 4) return;
     const double u = m_Sim.steer[0] > 0.0 ? m_Sim.steer[1] : m_Sim.steer[0];
     const double s = Signum(u);
-    const double x = std::fabs(u);
-    for (int a = 1; a < WheelCount() / 2; ++a) {
+    SteerAxlesByCurves(1, std::fabs(u), s);
+}
+
+void CCar::SteerTrailerAxles(const CCar& towing)
+{
+    const double psiT = towing.GetOrient().z, psi = GetOrient().z;
+    const double d =
+        std::min(std::fabs(std::acos(std::clamp(std::cos(psiT) * std::cos(psi) + std::sin(psiT) * std::sin(psi),
+                                                -1.0, 1.0))),
+                 kPi / 2);
+    const double s = std::sin(psi - psiT) >= 0.0 ? 1.0 : -1.0;
+    SteerAxlesByCurves(m_nType == 6 ? 1 : 0, d, s);
+}
+
+void CCar::SteerAxlesByCurves(int firstAxle, double x, double s)
+{
+    for (int a = firstAxle; a < WheelCount() / 2; ++a) {
         const double A = AxleCharacteristic(x, m_dSteerCurveA[2 * a], m_dSteerCurveA[2 * a + 1], m_dSteerKnee[a]);
         const double B = AxleCharacteristic(x, m_dSteerCurveB[2 * a], m_dSteerCurveB[2 * a + 1], m_dSteerKnee[a]);
         if (s > 0) {
@@ -193,24 +208,14 @@ void CCar::SteerRearAxles()
     }
 }
 
-void CCar::SteerTrailerAxles(const CCar& towing)
+void CCar::NoteSimDirection()
 {
-    const double psiT = towing.GetOrient().z, psi = GetOrient().z;
-    const double d =
-        std::min(std::fabs(std::acos(std::clamp(std::cos(psiT) * std::cos(psi) + std::sin(psiT) * std::sin(psi),
-                                                -1.0, 1.0))),
-                 kPi / 2);
-    const double s = std::sin(psi - psiT) >= 0.0 ? 1.0 : -1.0;
-    for (int a = m_nType == 6 ? 1 : 0; a < WheelCount() / 2; ++a) {
-        const double A = AxleCharacteristic(d, m_dSteerCurveA[2 * a], m_dSteerCurveA[2 * a + 1], m_dSteerKnee[a]);
-        const double B = AxleCharacteristic(d, m_dSteerCurveB[2 * a], m_dSteerCurveB[2 * a + 1], m_dSteerKnee[a]);
-        if (s > 0) {
-            m_Sim.steer[2 * a] = B;
-            m_Sim.steer[2 * a + 1] = A;
-        } else {
-            m_Sim.steer[2 * a] = -A;
-            m_Sim.steer[2 * a + 1] = -B;
-        }
+    double& lastDirection = m_dRunValues[1];
+    if (m_bDirChanged == 2 || lastDirection != g_dSimDirection) {
+        m_bDirChanged = 1;
+        lastDirection = g_dSimDirection;
+    } else {
+        m_bDirChanged = 0;
     }
 }
 
@@ -220,16 +225,7 @@ int CCar::model(double dt, int steps, double* out)
     if (!out) out = &outStore;
     const double maxChange = std::fabs(dt) > 1e-6 ? std::fabs(dt * m_dMaxSteerRate) : 6.28;
 
-    double& lastDirection = m_dRunValues[1];
-    if (m_bDirChanged == 2) {
-        m_bDirChanged = 1;
-        lastDirection = g_dSimDirection;
-    } else if (lastDirection != g_dSimDirection) {
-        m_bDirChanged = 1;
-        lastDirection = g_dSimDirection;
-    } else {
-        m_bDirChanged = 0;
-    }
+    NoteSimDirection();
 
     const Train train(*this);
     *out = 0.0;
