@@ -1,5 +1,5 @@
 #include "program/vehicle/Car.h"
-#include "program/vehicle/standin/HistoryRestart.h"
+#include "program/collision/ImpactState.h"
 
 #include <algorithm>
 #include <cmath>

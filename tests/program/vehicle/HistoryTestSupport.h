@@ -1,6 +1,6 @@
 #pragma once
 // The vehicle fixture with the globals of the stored histories reset too.
-#include "program/vehicle/standin/HistoryRestart.h"
+#include "program/collision/ImpactState.h"
 #include "program/vehicle/standin/OldTaggedRecord.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 
