@@ -175,6 +175,62 @@ void Tick(wxCheckListBox* list, int item)
     RunPendingEvents();
 }
 
+namespace {
+
+void SendMouse(wxWindow* window, wxEventType type, const wxPoint& at, int held, int modifiers)
+{
+    wxMouseEvent e(type);
+    e.SetId(window->GetId());
+    e.SetPosition(at);
+    e.SetLeftDown((held & LeftButton) != 0);
+    e.SetMiddleDown((held & MiddleButton) != 0);
+    e.SetRightDown((held & RightButton) != 0);
+    e.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
+    e.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+    e.SetAltDown((modifiers & wxMOD_ALT) != 0);
+    if (type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DCLICK || type == wxEVT_RIGHT_DCLICK)
+        e.m_clickCount = 2;
+    else if (type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN)
+        e.m_clickCount = 1;
+    Send(window, e);
+}
+
+wxEventType ButtonEvent(int button, wxEventType left, wxEventType middle, wxEventType right)
+{
+    return button == RightButton ? right : button == MiddleButton ? middle : left;
+}
+
+} // namespace
+
+void MousePress(wxWindow* window, const wxPoint& at, int button, int modifiers)
+{
+    SendMouse(window, ButtonEvent(button, wxEVT_LEFT_DOWN, wxEVT_MIDDLE_DOWN, wxEVT_RIGHT_DOWN), at, button,
+              modifiers);
+    RunPendingEvents();
+}
+
+void MouseMove(wxWindow* window, const wxPoint& at, int buttonsHeld, int modifiers)
+{
+    SendMouse(window, wxEVT_MOTION, at, buttonsHeld, modifiers);
+    RunPendingEvents();
+}
+
+void MouseRelease(wxWindow* window, const wxPoint& at, int button, int modifiers)
+{
+    SendMouse(window, ButtonEvent(button, wxEVT_LEFT_UP, wxEVT_MIDDLE_UP, wxEVT_RIGHT_UP), at, 0, modifiers);
+    RunPendingEvents();
+}
+
+void DoubleClick(wxWindow* window, const wxPoint& at, int button, int modifiers)
+{
+    MousePress(window, at, button, modifiers);
+    MouseRelease(window, at, button, modifiers);
+    SendMouse(window, ButtonEvent(button, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DCLICK), at, button,
+              modifiers);
+    RunPendingEvents();
+    MouseRelease(window, at, button, modifiers);
+}
+
 bool ResizeClient(wxWindow* window, const wxSize& size)
 {
     window->SetClientSize(size);

@@ -8,6 +8,7 @@ class wxWindow;
 class wxCheckListBox;
 class wxSpinButton;
 class wxSize;
+class wxPoint;
 
 namespace ui::drive {
 
@@ -31,6 +32,16 @@ void Wheel(wxWindow* control, int distance, bool ctrl = false, bool shift = fals
 void Select(wxWindow* control, int index);
 // Toggles the tick of an entry of a check list box, as a click on its box.
 void Tick(wxCheckListBox* list, int item);
+// Mouse buttons for the mouse functions; modifiers are wxMOD_SHIFT,
+// wxMOD_CONTROL and wxMOD_ALT. Each event carries the buttons held after it.
+enum MouseButton : int { LeftButton = 1, MiddleButton = 2, RightButton = 4 };
+// A button pressed at a window point.
+void MousePress(wxWindow* window, const wxPoint& at, int button = LeftButton, int modifiers = 0);
+// The pointer moved to a window point with these buttons held.
+void MouseMove(wxWindow* window, const wxPoint& at, int buttonsHeld = 0, int modifiers = 0);
+void MouseRelease(wxWindow* window, const wxPoint& at, int button = LeftButton, int modifiers = 0);
+// Press, release, the double click and its release, as the toolkit reports them.
+void DoubleClick(wxWindow* window, const wxPoint& at, int button = LeftButton, int modifiers = 0);
 // Resizes a window's client area as the user's drag would and waits until the
 // display server has applied it (that happens later, not at the call), then
 // lets the layout run. Answers false when the size never arrived.

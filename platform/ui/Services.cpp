@@ -51,6 +51,47 @@ int KeyCodeFor(int32_t vk)
 
 } // namespace
 
+int32_t VirtualKeyFromWx(int code)
+{
+    using namespace fw;
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) return code;
+    if (code >= 'a' && code <= 'z') return code - 'a' + 'A';
+    if (code >= WXK_F1 && code <= WXK_F12) return VK_F1 + (code - WXK_F1);
+    if (code >= WXK_NUMPAD0 && code <= WXK_NUMPAD9) return VK_NUMPAD0 + (code - WXK_NUMPAD0);
+    switch (code) {
+    case WXK_BACK: return VK_BACK;
+    case WXK_TAB: case WXK_NUMPAD_TAB: return VK_TAB;
+    case WXK_RETURN: case WXK_NUMPAD_ENTER: return VK_RETURN;
+    case WXK_SHIFT: return VK_SHIFT;
+    case WXK_CONTROL: return VK_CONTROL;
+    case WXK_ALT: return VK_MENU;
+    case WXK_PAUSE: return VK_PAUSE;
+    case WXK_CAPITAL: return VK_CAPITAL;
+    case WXK_ESCAPE: return VK_ESCAPE;
+    case WXK_SPACE: case WXK_NUMPAD_SPACE: return VK_SPACE;
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: return VK_PRIOR;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: return VK_NEXT;
+    case WXK_END: case WXK_NUMPAD_END: return VK_END;
+    case WXK_HOME: case WXK_NUMPAD_HOME: return VK_HOME;
+    case WXK_LEFT: case WXK_NUMPAD_LEFT: return VK_LEFT;
+    case WXK_UP: case WXK_NUMPAD_UP: return VK_UP;
+    case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return VK_RIGHT;
+    case WXK_DOWN: case WXK_NUMPAD_DOWN: return VK_DOWN;
+    case WXK_INSERT: case WXK_NUMPAD_INSERT: return VK_INSERT;
+    case WXK_DELETE: case WXK_NUMPAD_DELETE: return VK_DELETE;
+    case WXK_NUMPAD_MULTIPLY: return VK_MULTIPLY;
+    case WXK_NUMPAD_ADD: return VK_ADD;
+    case WXK_NUMPAD_SEPARATOR: return VK_SEPARATOR;
+    case WXK_NUMPAD_SUBTRACT: return VK_SUBTRACT;
+    case WXK_NUMPAD_DECIMAL: return VK_DECIMAL;
+    case WXK_NUMPAD_DIVIDE: return VK_DIVIDE;
+    case WXK_NUMLOCK: return VK_NUMLOCK;
+    case WXK_SCROLL: return VK_SCROLL;
+    // Punctuation keys have codes of their own there; none of ours asks for them.
+    default: return 0;
+    }
+}
+
 int WxMessageService::Show(const fw::MessageRecord& m)
 {
     using namespace fw;

@@ -52,6 +52,10 @@ private:
     bool m_capturing = false;
 };
 
+// The virtual key of a toolkit key code, the other way round of the table the
+// key state asks with; 0 for a key that has none.
+int32_t VirtualKeyFromWx(int keyCode);
+
 void InstallWxServices();
 void RemoveWxServices();
 

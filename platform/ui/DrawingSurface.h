@@ -1,0 +1,72 @@
+#pragma once
+// A window that shows a software back buffer. What its owner paints goes into
+// the buffer after an invalidation, and every paint shows the buffer; the
+// drawing code may also draw straight into the buffer through the surface's
+// device (rubber bands, markers), which shows the touched area at once. The
+// surface also keeps the mouse capture balanced, moves the pointer and shows
+// pop-up menus.
+#include "platform/gdi/Surface.h"
+
+#include <wx/window.h>
+
+#include <functional>
+
+class wxMenu;
+
+namespace ui {
+
+class DrawingSurface : public wxWindow {
+public:
+    // The owner's picture of the whole window, drawn into the buffer.
+    using Redraw = std::function<void(CDC& dc, const RECT& client)>;
+
+    DrawingSurface(wxWindow* parent, int id, const wxSize& size = wxDefaultSize);
+    ~DrawingSurface() override;
+
+    void SetRedraw(Redraw redraw) { m_redraw = std::move(redraw); }
+    // The surface as the drawing code uses it.
+    gdi::WindowSurface& Surface() { return m_surface; }
+    // The buffer as last drawn.
+    const gdi::BackBuffer& Buffer() const { return m_buffer; }
+
+    // How often the owner was asked to paint, for the window tests.
+    int GetRedrawCount() const { return m_nRedraws; }
+    // The area the last release of a device showed.
+    RECT GetLastShownArea() const { return m_lastShown; }
+
+    // The menu at a window pixel; true when it was shown.
+    bool ShowPopupMenu(wxMenu& menu, POINT pt);
+
+private:
+    class Adapter : public gdi::WindowSurface {
+    public:
+        explicit Adapter(DrawingSurface& owner) : m_owner(owner) {}
+        CDC* AcquireDC() override;
+        void ReleaseDC(CDC* dc) override;
+        void Invalidate() override;
+        void SetCapture() override;
+        void ReleaseCapture() override;
+        bool HasCapture() const override;
+        void WarpPointer(POINT pt) override;
+
+    private:
+        DrawingSurface& m_owner;
+    };
+
+    RECT Client() const;
+    // Makes the buffer the window's size; a new buffer needs the owner's picture.
+    void EnsureBuffer();
+    void ShowArea(const RECT& area);
+    void OnPaint(wxPaintEvent& event);
+
+    Adapter m_surface{*this};
+    gdi::BackBuffer m_buffer;
+    Redraw m_redraw;
+    bool m_bInvalid = true;
+    bool m_bPainting = false;
+    int m_nCaptures = 0;
+    int m_nRedraws = 0;
+    RECT m_lastShown{0, 0, 0, 0};
+};
+
+} // namespace ui
