@@ -48,6 +48,7 @@ DrawHandler::~DrawHandler()
         if (m_pDrawInput) m_pDrawInput->SetDrawAction(nullptr, 0);
         tool->Delete();
     }
+    if (m_pDrawInput) m_pDrawInput->m_pHandler = nullptr;
     if (m_pDxf) m_pDxf->DetachDrawHandler(this);
 }
 
@@ -183,9 +184,15 @@ void DrawHandler::SetInputBar(DrawInputBar* bar, CDrawControlEdit* control)
     m_pInputBar = bar;
     if (!bar) control = nullptr;
     if (control == m_pDrawInput) return;
-    if (m_pDrawInput) m_pDrawInput->SetDrawAction(nullptr, 0);
+    if (CDrawControlEdit* old = m_pDrawInput) {
+        old->SetDrawAction(nullptr, 0);
+        old->m_pHandler = nullptr;
+    }
     m_pDrawInput = control;
-    if (control) control->SetDrawAction(m_pAction, 0);
+    if (control) {
+        control->m_pHandler = this;
+        control->SetDrawAction(m_pAction, 0);
+    }
 }
 
 bool DrawHandler::ShowDrawInput()

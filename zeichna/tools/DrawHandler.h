@@ -213,6 +213,7 @@ public:
 
 private:
     friend class Viewport;
+    friend class CDrawControlEdit;
 
     template <class T, class B>
     static void SetFlag(T& word, B bit, bool on) { word = on ? T(word | T(bit)) : T(word & T(~T(bit))); }

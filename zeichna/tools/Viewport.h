@@ -3,6 +3,7 @@
 // controller, listens to the drawing's main block and hands the tools the
 // device they draw their feedback on.
 #include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/Surface.h"
 #include "platform/tensa/Vector3.h"
 #include "platform/util/PodVector.h"
 #include "zeichna/document/Block.h"
@@ -21,18 +22,7 @@ class DrawHandler;
 
 // The surface a viewport shows its drawing on; the window layer supplies it
 // (an offscreen one serves tests).
-class ViewportWindow {
-public:
-    // A device on the window's back buffer; null when there is none now.
-    virtual CDC* AcquireDC() = 0;
-    // Gives the device back and shows what was drawn at once.
-    virtual void ReleaseDC(CDC* dc) = 0;
-    // The whole window is to be repainted, without erasing.
-    virtual void Invalidate() = 0;
-
-protected:
-    ~ViewportWindow() = default;
-};
+using ViewportWindow = gdi::WindowSurface;
 
 class Viewport : public RedrawListener {
 public:

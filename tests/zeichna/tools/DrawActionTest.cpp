@@ -191,8 +191,9 @@ TEST(DrawAction, DefaultKeysCharactersAndButtons)
     EXPECT_TRUE(tool->HandleChar('@'));
     EXPECT_FALSE(tool->HandleChar(','));
     tool->Apply();
-    EXPECT_EQ(f.log, (Log{"bar.SetInitText 7", "bar.SetInitText @", "t.HandleOptionChar ,", "t.KeyPressed 13",
-                          "bar.OnExecute"}));
+    // Enter on the one-letter entry "@" offers it to the option letters.
+    EXPECT_EQ(f.log, (Log{"bar.text=7", "bar.text=@", "t.HandleOptionChar ,", "t.KeyPressed 13",
+                          "t.HandleOptionChar @"}));
     EXPECT_FALSE(tool->KeyPressed('A', 0));
     EXPECT_FALSE(tool->KeyReleased('A', 0));
     EXPECT_FALSE(tool->HandleOption(26, false));

@@ -93,7 +93,7 @@ TEST(DrawHandler, SetActionHandsOverInOrderAndEndsTheWholeStack)
 
     RecordingTool* d = f.Tool("d");
     f.handler.SetAction(d, 5);
-    EXPECT_EQ(f.log, (Log{"c.DoneInput", "c.DoneOptions", "b.DoneOptions", "a.DoneOptions", "bar.Clear",
+    EXPECT_EQ(f.log, (Log{"c.DoneInput", "c.DoneOptions", "b.DoneOptions", "a.DoneOptions", "bar.text=",
                           "d.InitOptions", "d.InitInput", "d.StartInput", "c.Deactivate", "c.Destroy", "b.Destroy",
                           "a.Destroy", "d.Execute"}));
     EXPECT_EQ(f.destroyed, 3);
@@ -136,11 +136,11 @@ TEST(DrawHandler, PushAndPopKeepTheParentsButtonsAndRestoreTheCode)
     f.handler.PushAction(child, -1);
     EXPECT_EQ(f.handler.GetCurrDrawAction(), 4); // a negative code keeps the mode
     EXPECT_TRUE(child->IsVisible());
-    EXPECT_EQ(f.log, (Log{"p.DoneInput", "bar.Clear", "c.InitOptions", "c.InitInput", "c.StartInput"}));
+    EXPECT_EQ(f.log, (Log{"p.DoneInput", "bar.text=", "c.InitOptions", "c.InitInput", "c.StartInput"}));
     f.log.clear();
 
     f.handler.PopAction();
-    EXPECT_EQ(f.log, (Log{"c.DoneInput", "c.DoneOptions", "bar.Clear", "p.InitInput", "p.StartInput",
+    EXPECT_EQ(f.log, (Log{"c.DoneInput", "c.DoneOptions", "bar.text=", "p.InitInput", "p.StartInput",
                           "c.Deactivate", "c.Destroy"}));
     EXPECT_EQ(f.handler.GetAction(), parent);
     EXPECT_EQ(f.handler.GetCurrDrawAction(), 4);

@@ -2,7 +2,9 @@
 // A tool, an input bar and a window surface that write down what is done to
 // them, for the tool and controller tests.
 #include "platform/gdi/DC.h"
-#include "platform/gdi/RasterDevice.h"
+#include "platform/gdi/Surface.h"
+#include "platform/fw/FwException.h"
+#include "tavlin/DDXEdit.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/DrawControlEdit.h"
@@ -78,60 +80,117 @@ private:
     const Tensa::Vector2f* m_basePoint = nullptr;
 };
 
-// Records what the controller asks of the bar; connecting tools is the
-// bar's own.
+// An input bar whose edit, label and option buttons are plain values; it
+// notes what is done to them as "bar.<what>". Fields are transferred through
+// their own formatting and parsing, as the window's exchange does.
 class RecordingBar : public Zeichna::CDrawControlEdit {
 public:
     explicit RecordingBar(Log* log) : m_log(log) {}
-    void SetInitText(wchar_t ch) override { m_log->push_back(std::string("bar.SetInitText ") + char(ch)); }
-    void OnExecute() override { m_log->push_back("bar.OnExecute"); }
-    void NextInput(unsigned) override { m_log->push_back("bar.NextInput"); }
-    int UpdateInput(int) override { return 1; }
+    ~RecordingBar() override { DetachFromHandler(); }
+
+    void AddOptionButton(int id, const std::wstring&, bool check) override
+    {
+        Note("AddOption " + std::to_string(id) + (check ? " check" : ""));
+    }
+    void RemoveOptionButton(int id) override { Note("RemoveOption " + std::to_string(id)); }
+    void SetOptionChecked(int id, bool on) override { Note("Check " + std::to_string(id) + (on ? " on" : " off")); }
+
+    // What the user does in the edit.
+    void Type(const std::wstring& text)
+    {
+        editText += text;
+        modified = true;
+    }
+    void TypeOver(const std::wstring& text)
+    {
+        editText = text;
+        modified = true;
+    }
+
+    std::wstring editText;
+    bool modified = false;
+    bool visible = true;
+    bool editable = false;
+    int focused = 0;
+    int selectedAll = 0;
+    int caretToEnd = 0;
+    int layouts = 0;
+    // Pixels per character of the label's font.
+    int charWidth = 7;
+    // Texts a field refused.
+    std::vector<std::wstring> refused;
 
 protected:
-    void ClearInput() override { m_log->push_back("bar.Clear"); }
+    bool IsBarVisible() const override { return visible; }
+    std::wstring GetEditText() const override { return editText; }
+    void SetEditText(const std::wstring& text) override
+    {
+        editText = text;
+        modified = false;
+        Note("text=" + std::string(text.begin(), text.end()));
+    }
+    bool IsEditModified() const override { return modified; }
+    void SetEditModified(bool on) override { modified = on; }
+    void FocusEdit() override { ++focused; }
+    void SelectAllText() override { ++selectedAll; }
+    void PlaceCaretAtEnd() override { ++caretToEnd; }
+    void SetEditable() override { editable = true; }
+    void RepositionControls() override
+    {
+        ++layouts;
+        UpdateLabelWidth();
+    }
+    int TextExtent(const std::wstring& text) const override { return charWidth * int(text.size()); }
+    wxWindow* GetBarWindow() const override { return nullptr; }
+    bool TransferField(Tavlin::DDXControl* control, bool save) override
+    {
+        auto* field = dynamic_cast<Tavlin::DDXEdit*>(control);
+        if (!field) return false;
+        if (!save) {
+            SetEditText(field->Format());
+            return true;
+        }
+        // An untouched proposal is not parsed again.
+        if (!modified) return true;
+        std::wstring text = editText;
+        try {
+            field->Parse(text);
+            ui::DataExchange dx(nullptr, true);
+            field->Validate(&dx);
+        } catch (const fw::Exception&) {
+            refused.push_back(editText);
+            return false;
+        } catch (const ui::UserException&) {
+            refused.push_back(editText);
+            return false;
+        }
+        modified = false;
+        return true;
+    }
 
 private:
+    void Note(const std::string& what)
+    {
+        if (m_log) m_log->push_back("bar." + what);
+    }
     Log* m_log;
 };
 
 // A window surface on a white buffer in memory; the pixels are read back.
-class OffscreenWindow : public Zeichna::ViewportWindow {
+class OffscreenWindow : public gdi::OffscreenSurface {
 public:
-    OffscreenWindow(int32_t w, int32_t h) : m_cdc(std::make_unique<gdi::RasterDevice>(w, h)), m_w(w), m_h(h)
-    {
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) m_cdc.SetPixelV(x, y, gdi::RGB(255, 255, 255));
-        m_cdc.SelectStockObject(gdi::BLACK_PEN);
-    }
-    CDC* AcquireDC() override { ++m_acquired; return &m_cdc; }
-    void ReleaseDC(CDC*) override { ++m_released; }
-    void Invalidate() override { ++m_invalidated; }
+    OffscreenWindow(int32_t w, int32_t h) : OffscreenSurface(w, h), m_w(w) {}
 
-    std::vector<uint32_t> Pixels() const
-    {
-        const gdi::Bitmap* b = m_cdc.m_hDC->GetPixels();
-        b->Flush();
-        std::vector<uint32_t> out;
-        for (int32_t y = 0; y < b->Height(); ++y) out.insert(out.end(), b->Row(y), b->Row(y) + b->Width());
-        return out;
-    }
-    bool IsBlack(int32_t x, int32_t y) const { return (Pixels()[size_t(y * m_w + x)] & 0xFFFFFF) == 0; }
+    bool IsBlack(int32_t x, int32_t y) const { return Pixels()[size_t(y * m_w + x)] == 0; }
     size_t CountBlack() const
     {
         size_t n = 0;
-        for (uint32_t p : Pixels()) n += (p & 0xFFFFFF) == 0;
+        for (uint32_t p : Pixels()) n += p == 0;
         return n;
     }
 
-    int m_acquired = 0;
-    int m_released = 0;
-    int m_invalidated = 0;
-
 private:
-    CDC m_cdc;
     int32_t m_w;
-    int32_t m_h;
 };
 
 } // namespace tool_test

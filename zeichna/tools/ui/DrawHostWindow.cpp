@@ -1,0 +1,141 @@
+#include "zeichna/tools/ui/DrawHostWindow.h"
+
+#include "platform/ui/DrawingSurface.h"
+#include "platform/ui/Services.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/tools/DrawAction.h"
+#include "zeichna/tools/DrawHandler.h"
+#include "zeichna/tools/Viewport.h"
+#include "zeichna/tools/ui/DrawInputToolBar.h"
+
+#include <wx/sizer.h>
+
+namespace Zeichna {
+
+DrawHostWindow::DrawHostWindow(DrawHandler& handler, const wxSize& client)
+    : wxFrame(nullptr, wxID_ANY, "Drawing"), m_handler(handler)
+{
+    m_pBar = new DrawInputToolBar(this);
+    m_pSurface = new ui::DrawingSurface(this, wxID_ANY, client);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(m_pBar, 0, wxEXPAND);
+    column->Add(m_pSurface, 1, wxEXPAND);
+    SetSizerAndFit(column);
+
+    // The viewport exists before the controller is given a drawing, so that
+    // it listens to the drawing's redraws.
+    m_pView = std::make_unique<Viewport>(m_dc, m_handler);
+    m_pView->SetHWnd(&m_pSurface->Surface());
+    m_pSurface->SetRedraw([this](CDC& dc, const RECT& r) { Paint(dc, r); });
+    m_handler.SetInputBar(m_pBar, &m_pBar->GetDrawControl());
+
+    m_pSurface->Bind(wxEVT_KEY_DOWN, &DrawHostWindow::OnKeyDown, this);
+    m_pSurface->Bind(wxEVT_KEY_UP, &DrawHostWindow::OnKeyUp, this);
+    m_pSurface->Bind(wxEVT_CHAR, &DrawHostWindow::OnChar, this);
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MOTION})
+        m_pSurface->Bind(type, &DrawHostWindow::OnMouse, this);
+}
+
+DrawHostWindow::~DrawHostWindow()
+{
+    if (m_handler.GetDrawInput() == &m_pBar->GetDrawControl()) m_handler.SetInputBar(nullptr, nullptr);
+    m_pSurface->SetRedraw(nullptr);
+    m_pView->SetHWnd(nullptr);
+    m_pView.reset();
+}
+
+void DrawHostWindow::SetWorld(const fRect& world)
+{
+    m_world = world;
+    m_bWorldSet = true;
+    UpdateMapping();
+    m_pView->Redraw(false);
+}
+
+void DrawHostWindow::UpdateMapping()
+{
+    const wxSize size = m_pSurface->GetClientSize();
+    const RECT client{0, 0, std::max(size.x, 1), std::max(size.y, 1)};
+    const fRect world = m_bWorldSet ? m_world : fRect(0, float(client.bottom), float(client.right), 0);
+    m_dc.SetMapping(world, client, 0);
+}
+
+Tensa::Vector3f DrawHostWindow::ToWorld(POINT pt) const
+{
+    Tensa::Vector2f p;
+    m_dc.GetWVT().DevToLog(pt, p);
+    return Tensa::Vector3f(p.x, p.y, 0);
+}
+
+void DrawHostWindow::Paint(CDC& dc, const RECT&)
+{
+    UpdateMapping();
+    if (CDxfDraw* draw = m_handler.GetDxfPointer()) {
+        m_dc.BeginDraw(&dc);
+        draw->Draw2D(m_dc, 0);
+        m_dc.EndDraw();
+    }
+    // The repaint wiped the tool's feedback while the tool still shows it.
+    if (DrawAction* tool = m_handler.GetAction())
+        if (m_handler.GetActiveViewport() == m_pView.get()) tool->OnDraw();
+}
+
+void DrawHostWindow::OnKeyDown(wxKeyEvent& e)
+{
+    const int32_t key = ui::VirtualKeyFromWx(e.GetKeyCode());
+    DrawAction* tool = m_handler.GetAction();
+    if (key && tool && tool->KeyPressed(static_cast<unsigned>(key), DrawAction::GetModifiers(0))) return;
+    e.Skip();
+}
+
+void DrawHostWindow::OnKeyUp(wxKeyEvent& e)
+{
+    const int32_t key = ui::VirtualKeyFromWx(e.GetKeyCode());
+    DrawAction* tool = m_handler.GetAction();
+    if (key && tool && tool->KeyReleased(static_cast<unsigned>(key), DrawAction::GetModifiers(0))) return;
+    e.Skip();
+}
+
+void DrawHostWindow::OnChar(wxKeyEvent& e)
+{
+    const wxChar ch = e.GetUnicodeKey();
+    DrawAction* tool = m_handler.GetAction();
+    if (ch != WXK_NONE && tool && tool->HandleChar(static_cast<unsigned>(ch))) return;
+    e.Skip();
+}
+
+void DrawHostWindow::OnMouse(wxMouseEvent& e)
+{
+    e.Skip();
+    UpdateMapping();
+    const POINT pt{e.GetX(), e.GetY()};
+    Tensa::Vector3f world = ToWorld(pt);
+    const wxEventType type = e.GetEventType();
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN) {
+        m_pSurface->SetFocus();
+        m_handler.SetActiveViewport(m_pView.get());
+    }
+    DrawAction* tool = m_handler.GetAction();
+    if (!tool) return;
+    // Each call may end the tool: nothing of it is touched afterwards.
+    if (type == wxEVT_LEFT_DOWN) {
+        tool->SnapPoint(world);
+        m_pView->SetObjectSnapModes(0);
+        tool->MousePressed(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(1)));
+    } else if (type == wxEVT_MOTION) {
+        tool->SnapPoint(world);
+        if (tool->GetStage() > 0) tool->MouseMoved(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(0)));
+    } else if (type == wxEVT_LEFT_UP) {
+        tool->SnapPoint(world);
+        tool->MouseReleased(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(1)));
+    } else if (type == wxEVT_RIGHT_DOWN) {
+        m_rightPress = pt;
+        m_rightPressWorld = world;
+        tool->MousePressed(pt, world, DrawAction::ModRightButton);
+    } else if (type == wxEVT_RIGHT_UP) {
+        tool->MouseReleased(m_rightPress, m_rightPressWorld, static_cast<uint32_t>(DrawAction::GetModifiers(2)));
+    }
+}
+
+} // namespace Zeichna
