@@ -211,6 +211,11 @@ void DrawHandler::EndInput()
     if (m_pDrawInput) m_pDrawInput->OnExecute();
 }
 
+bool DrawHandler::SetInput(Tavlin::DDXEdit* field, unsigned promptId, bool append)
+{
+    return m_pDrawInput ? m_pDrawInput->SetInput(field, promptId, append) : false;
+}
+
 void DrawHandler::NextInput(unsigned promptId)
 {
     if (m_pDrawInput) m_pDrawInput->NextInput(promptId);

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <string>
 
+namespace Tavlin {
+class DDXEdit;
+}
+
 namespace Zeichna {
 
 class CDrawControlEdit;
@@ -86,6 +90,8 @@ public:
     bool ShowDrawInput();
     void BeginInput(wchar_t ch);
     void EndInput();
+    // Makes a field of the current tool the bar's current one; false without a bar.
+    bool SetInput(Tavlin::DDXEdit* field, unsigned promptId, bool append);
     void NextInput(unsigned promptId);
     int UpdateInput(int direction);
 

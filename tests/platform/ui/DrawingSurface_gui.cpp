@@ -1,5 +1,6 @@
 #include "platform/fw/KeyState.h"
 #include "platform/ui/DrawingSurface.h"
+#include "platform/ui/Driving.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/UiApp.h"
 
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -118,4 +121,34 @@ TEST(KeyCodes, ToolkitKeysGiveTheVirtualKeys)
         {'-', 0}, {'.', 0}, {WXK_NONE, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ui::VirtualKeyFromWx(c.wx), c.vk) << c.wx;
+}
+
+TEST(MouseDriving, EventsCarryPointButtonsAndModifiers)
+{
+    SurfaceWindow w;
+    std::vector<std::string> seen;
+    auto note = [&](wxMouseEvent& e) {
+        std::string s = std::to_string(e.GetEventType() == wxEVT_LEFT_DOWN     ? 0
+                                       : e.GetEventType() == wxEVT_LEFT_UP     ? 1
+                                       : e.GetEventType() == wxEVT_LEFT_DCLICK ? 2
+                                       : e.GetEventType() == wxEVT_RIGHT_DOWN  ? 3
+                                       : e.GetEventType() == wxEVT_MOTION      ? 4
+                                                                               : 9);
+        s += " " + std::to_string(e.GetX()) + "," + std::to_string(e.GetY());
+        s += e.LeftIsDown() ? " L" : "";
+        s += e.RightIsDown() ? " R" : "";
+        s += e.ShiftDown() ? " shift" : "";
+        s += e.ControlDown() ? " ctrl" : "";
+        if (e.ButtonDown() || e.ButtonDClick()) s += " x" + std::to_string(e.GetClickCount());
+        seen.push_back(s);
+    };
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_MOTION})
+        w.surface->Bind(type, note);
+
+    ui::drive::MousePress(w.surface, wxPoint(3, 4), ui::drive::RightButton, wxMOD_SHIFT);
+    ui::drive::MouseMove(w.surface, wxPoint(5, 6), ui::drive::LeftButton, wxMOD_CONTROL);
+    ui::drive::DoubleClick(w.surface, wxPoint(7, 8));
+    EXPECT_EQ(seen, (std::vector<std::string>{"3 3,4 R shift x1", "4 5,6 L ctrl", "0 7,8 L x1", "1 7,8",
+                                              "2 7,8 L x2", "1 7,8"}));
 }

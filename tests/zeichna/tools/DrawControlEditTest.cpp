@@ -147,6 +147,13 @@ TEST(DrawControlEdit, FieldsOnlyWhileTheBarIsShown)
     EXPECT_EQ(f.bar.GetStaticText(), L"Length: Count");
     EXPECT_TRUE(f.bar.SetInput(&f.tool->count, L"Count", false));
     EXPECT_EQ(f.bar.editText, L"3");
+
+    // The controller's form, with a prompt from the language strings.
+    EXPECT_TRUE(f.handler.SetInput(&f.tool->angle, 0, false));
+    EXPECT_EQ(f.bar.GetInput(), &f.tool->angle);
+    EXPECT_EQ(f.bar.GetStaticText(), L"");
+    f.handler.SetInputBar(nullptr, nullptr);
+    EXPECT_FALSE(f.handler.SetInput(&f.tool->count, 0, false));
 }
 
 TEST(DrawControlEdit, NextInputGoesRoundTheFields)

@@ -204,6 +204,7 @@ TEST(DrawHostWindow, EscapeInTheBarEndsTheTool)
     EXPECT_EQ(h.handler.GetAction(), nullptr);
     EXPECT_EQ(h.Edit()->GetValue(), "");
     EXPECT_EQ(h.window->GetInputBar()->GetLabelWindow()->GetLabel(), "");
+    EXPECT_TRUE(WaitFor([&] { return !h.Edit()->IsEnabled(); })) << "no entries without a tool";
 }
 
 TEST(DrawHostWindow, KeysReachTheToolAsVirtualKeys)

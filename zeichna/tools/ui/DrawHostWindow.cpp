@@ -29,6 +29,10 @@ DrawHostWindow::DrawHostWindow(DrawHandler& handler, const wxSize& client)
     m_pSurface->SetRedraw([this](CDC& dc, const RECT& r) { Paint(dc, r); });
     m_handler.SetInputBar(m_pBar, &m_pBar->GetDrawControl());
 
+    // The bar takes entries only while it serves a tool.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(m_pBar->GetDrawControl().GetDrawAction() != nullptr);
+    }, CDrawControlEdit::kControlId);
     m_pSurface->Bind(wxEVT_KEY_DOWN, &DrawHostWindow::OnKeyDown, this);
     m_pSurface->Bind(wxEVT_KEY_UP, &DrawHostWindow::OnKeyUp, this);
     m_pSurface->Bind(wxEVT_CHAR, &DrawHostWindow::OnChar, this);
