@@ -228,6 +228,7 @@ TEST(DrawHostWindow, PointerEventsReachTheToolWithWorldPoints)
     ui::drive::MousePress(h.Surface(), wxPoint(50, 60));
     EXPECT_EQ(h.log.back(), "Press 50,60 at 50," + std::to_string(height - 60) + " 4097");
     EXPECT_EQ(h.handler.GetActiveViewport(), &h.window->GetViewport());
+    EXPECT_EQ(h.window->GetViewport().GetBasePoint().y, float(height - 60)) << "the press is the base point";
     h.tool->SetStage(1);
     ui::drive::MouseMove(h.Surface(), wxPoint(70, 80), ui::drive::LeftButton);
     EXPECT_EQ(h.log.back(), "Move 70,80");

@@ -120,26 +120,39 @@ void DrawHostWindow::OnMouse(wxMouseEvent& e)
         m_pSurface->SetFocus();
         m_handler.SetActiveViewport(m_pView.get());
     }
+    Viewport& view = *m_pView;
     DrawAction* tool = m_handler.GetAction();
-    if (!tool) return;
     // Each call may end the tool: nothing of it is touched afterwards.
     if (type == wxEVT_LEFT_DOWN) {
-        tool->SnapPoint(world);
-        m_pView->SetObjectSnapModes(0);
-        tool->MousePressed(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(1)));
+        if (tool) {
+            tool->SnapPoint(world);
+            view.SetObjectSnapModes(0);
+            tool->MousePressed(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(1)));
+        }
+        view.SetBasePoint(world);
     } else if (type == wxEVT_MOTION) {
-        tool->SnapPoint(world);
-        if (tool->GetStage() > 0) tool->MouseMoved(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(0)));
+        if (tool) {
+            Tensa::Vector3f base = view.GetBasePoint();
+            tool->CanSnapLine(base);
+            view.SetBasePoint(base);
+            tool->SnapPoint(world);
+            if (tool->GetStage() > 0) tool->MouseMoved(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(0)));
+        }
     } else if (type == wxEVT_LEFT_UP) {
-        tool->SnapPoint(world);
-        tool->MouseReleased(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(1)));
+        if (tool) {
+            tool->SnapPoint(world);
+            tool->MouseReleased(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(1)));
+        }
     } else if (type == wxEVT_RIGHT_DOWN) {
         m_rightPress = pt;
         m_rightPressWorld = world;
-        tool->MousePressed(pt, world, DrawAction::ModRightButton);
+        view.SetBasePoint(world);
+        if (tool) tool->MousePressed(pt, world, DrawAction::ModRightButton);
     } else if (type == wxEVT_RIGHT_UP) {
-        tool->MouseReleased(m_rightPress, m_rightPressWorld, static_cast<uint32_t>(DrawAction::GetModifiers(2)));
+        if (tool)
+            tool->MouseReleased(m_rightPress, m_rightPressWorld, static_cast<uint32_t>(DrawAction::GetModifiers(2)));
     }
+    view.SetLastPoint(world);
 }
 
 } // namespace Zeichna
