@@ -12,6 +12,7 @@
 #include "zeichna/document/SymbolTable.h"
 #include "zeichna/entities/BlockRef.h"
 #include "zeichna/entities/DxfLine.h"
+#include "zeichna/entities/DxfPoint.h"
 #include "zeichna/entities/DxfSolid.h"
 #include "zeichna/entities/DxfText.h"
 #include "zeichna/entities/PropertyItem.h"
@@ -325,6 +326,25 @@ TEST(DrawHandlerCommands, DecliningTheRedefinitionChangesNothing)
     EXPECT_TRUE(t.line->IsSelected());
 }
 
+TEST(DrawHandlerCommands, AnUnusedBlockIsRedefinedAfterTheQuestionWithoutACount)
+{
+    Commands t;
+    util::ref_ptr<Block> b(new Block(L"B"));
+    b->AddEntity(util::ref_ptr<CDxfLine>(new CDxfLine(Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), 0)).get());
+    t.draw.AddBlock(b.get());
+    CDxfLine* line = t.Line(3, 3, 4, 4);
+    t.dialogs.blockMake = BlockMakeValues{L"B", Vector3d(0, 0, 0), 2};
+    t.messages.service.answers = {fw::IDYES};
+
+    t.handler.BMakeDlg(nullptr, 0);
+
+    ASSERT_EQ(t.messages.service.shown.size(), 1u);
+    EXPECT_EQ(t.messages.service.shown[0].text, L"The block B already exists.\nDo you want to redefine it?");
+    ASSERT_EQ(b->GetNumEntities(), 1u);
+    EXPECT_EQ(b->GetEntity(0), line);
+    EXPECT_EQ(t.draw.GetNumEntities(), 0u);
+}
+
 TEST(DrawHandlerCommands, BlockTreatmentsKeepMoveOrReplaceButNeverTakeAReferenceToItself)
 {
     struct Case {
@@ -596,6 +616,33 @@ TEST(DrawHandlerCommands, SaveWritesTheSelectionAndReportsAFileItCouldNotWrite)
     t.handler.SetLineStyle(nullptr, 1, 1);
     t.handler.SetTextStyle(nullptr);
     EXPECT_TRUE(t.dialogs.calls.empty());
+}
+
+// Entities whose own attribute dialog replaces the general one, known by
+// their class names.
+class CMesh4Object : public CDxfPoint {
+    FW_DECLARE_DYNAMIC(CMesh4Object)
+};
+FW_IMPLEMENT_DYNAMIC(CMesh4Object, CDxfPoint)
+
+class CLimitMethodObject : public CDxfPoint {
+    FW_DECLARE_DYNAMIC(CLimitMethodObject)
+};
+FW_IMPLEMENT_DYNAMIC(CLimitMethodObject, CDxfPoint)
+
+TEST(DrawHandlerCommands, OnlyASingleSurveyObjectOpensItsOwnDialog)
+{
+    Commands t;
+    auto* mesh = t.Add(new CMesh4Object);
+    t.handler.PropertiesDlg(nullptr);
+    EXPECT_EQ(t.dialogs.attributesOf, mesh);
+    t.Add(new CMesh4Object);
+    t.handler.PropertiesDlg(nullptr);
+    t.draw.SelectNone();
+    auto* limit = t.Add(new CLimitMethodObject);
+    t.handler.PropertiesDlg(nullptr);
+    EXPECT_EQ(t.dialogs.attributesOf, limit);
+    EXPECT_EQ(t.dialogs.calls, (std::vector<std::string>{"ObjectAttributes", "Properties", "ObjectAttributes"}));
 }
 
 struct Crossing : RoadProps {
