@@ -1,7 +1,12 @@
+#include "platform/ui/ControlLookup.h"
+#include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/LibSettings.h"
+#include "zeichna/document/TextStyleHook.h"
 #include "zeichna/entities/DxfLine.h"
+#include "zeichna/entities/DxfText.h"
 #include "zeichna/tools/DrawHandler.h"
 #include "zeichna/tools/ui/WxDrawDialogs.h"
 
@@ -47,6 +52,42 @@ TEST(WxDrawDialogs, SavingTheSelectionOffersTheDrawingFilterAndWritesTheChosenFi
     EXPECT_TRUE(style & wxFD_OVERWRITE_PROMPT);
     EXPECT_GT(std::filesystem::file_size(folder / "part.dxf"), 0u);
     handler.SetDxfPointer(nullptr);
+}
+
+TEST(WxDrawDialogs, TextStyleTypedInTheDialogReachesTheSelectedText)
+{
+    const int units = g_LibSettings.m_nUnitSystem;
+    g_LibSettings.m_nUnitSystem = 0;
+    CDxfDraw draw;
+    auto* text = new CDxfText(Tensa::Vector3f(1, 2, 0), L"old", 0.5f, 0.0f, 0);
+    draw.AddEntityImpl(util::ref_ptr<CDxfText>(text).get(), true);
+    DrawHandler handler;
+    handler.SetDxfPointer(&draw);
+    WxDrawDialogs dialogs;
+    ScopedDrawDialogs scope(dialogs);
+
+    ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+        d.Show();
+        wxYield();
+        wxWindow* height = ui::FindControl(&d, IDC_TEXTSTYLE_HEIGHT);
+        wxWindow* contents = ui::FindControl(&d, IDC_TEXTSTYLE_TEXT);
+        EXPECT_TRUE(height && contents);
+        if (!height || !contents) return wxID_CANCEL;
+        ui::drive::TypeOver(height, "80");
+        ui::drive::Leave(height);
+        ui::drive::TypeOver(contents, "Skid");
+        ui::drive::Click(ui::FindControl(&d, 1));
+        return d.GetReturnCode();
+    });
+    handler.SetTextStyle(nullptr);
+
+    EXPECT_EQ(answer.Count(), 1);
+    EXPECT_EQ(text->GetContents(), L"Skid");
+    // The dialog shows centimetres.
+    EXPECT_FLOAT_EQ(text->GetHeight(), 0.8f);
+    EXPECT_TRUE(handler.m_strTextContents.empty());
+    handler.SetDxfPointer(nullptr);
+    g_LibSettings.m_nUnitSystem = units;
 }
 
 TEST(WxDrawDialogs, AnOrdinaryNameStaysAndCancelGivesNoPath)
