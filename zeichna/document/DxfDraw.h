@@ -394,6 +394,7 @@ public:
 private:
     friend struct DxfDrawTestAccess;
     friend struct DxfDrawPickTestAccess;
+    friend struct DrawHandlerCommandsTestAccess;
 
     void CommonInit();
     void PrepareEntity(Entity* entity);

@@ -3,6 +3,7 @@
 // into it and take them back from it by the item's property id. The dialogs
 // derive their grid items from it; tests use it as it is.
 #include <cstdint>
+#include <string>
 
 namespace Zeichna {
 
@@ -22,6 +23,9 @@ public:
     virtual void SetDouble(double value) { m_dValue = value; }
     virtual bool GetBool() const { return m_bValue; }
     virtual void SetBool(bool value) { m_bValue = value; }
+    // Texts shown as they are, such as a font's description.
+    virtual std::wstring GetText() const { return m_strText; }
+    virtual void SetText(const std::wstring& text) { m_strText = text; }
 
 private:
     int m_nID;
@@ -29,6 +33,7 @@ private:
     int m_nIndex = -1;
     double m_dValue = 0.0;
     bool m_bValue = false;
+    std::wstring m_strText;
 };
 
 } // namespace Zeichna

@@ -8,7 +8,10 @@ namespace Zeichna {
 
 class RoadProps : public util::RefBase {
 public:
+    enum Kind : int { KindStreet = 0, KindCross = 1 };
+
     ~RoadProps() override = default;
+    virtual int GetKind() const = 0;
 
 protected:
     RoadProps() = default;

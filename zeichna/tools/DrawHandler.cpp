@@ -92,6 +92,11 @@ bool DrawHandler::Update()
 
 // --- Viewports ---
 
+ViewportIterator DrawHandler::GetViewports() const
+{
+    return ViewportIterator(m_pFirstViewport);
+}
+
 void DrawHandler::SetActiveViewport(Viewport* viewport)
 {
     if (viewport == m_pActiveViewport) return;
@@ -175,6 +180,11 @@ void DrawHandler::SetCurrDrawAction(int32_t code)
 void DrawHandler::SetToolFactory(int32_t code, ToolFactory factory)
 {
     if (code >= 0 && code < kToolCodes) ToolTable()[size_t(code)] = factory;
+}
+
+DrawHandler::ToolFactory DrawHandler::GetToolFactory(int32_t code)
+{
+    return code >= 0 && code < kToolCodes ? ToolTable()[size_t(code)] : nullptr;
 }
 
 // --- Input bar ---

@@ -20,10 +20,14 @@ class DDXEdit;
 namespace Zeichna {
 
 class CDrawControlEdit;
+class CDxfLine;
 class DrawAction;
+class DxfSpline;
 class Entity;
 class Layer;
+class PropertyItem;
 class Viewport;
+class ViewportIterator;
 
 // The toolbar that holds the input control; the window layer supplies it.
 class DrawInputBar {
@@ -65,6 +69,7 @@ public:
 
     // --- Viewports ---
     Viewport* GetFirstViewport() const { return m_pFirstViewport; }
+    ViewportIterator GetViewports() const;
     Viewport* GetActiveViewport() const { return m_pActiveViewport; }
     void SetActiveViewport(Viewport* viewport);
     void RedrawAllViewports(bool dropCaches);
@@ -81,6 +86,7 @@ public:
     bool IsDxfDrawMouseOperation() const { return m_pAction != nullptr || m_nCurrDrawAction == 0; }
     // The row of the command table; the issues that build the tools fill it.
     static void SetToolFactory(int32_t code, ToolFactory factory);
+    static ToolFactory GetToolFactory(int32_t code);
 
     // --- Input bar ---
     DrawInputBar* GetInputBar() const { return m_pInputBar; }
@@ -205,6 +211,42 @@ public:
     void SetRotateRefAngle(double a) { m_dRotateRefAngle = a; }
     double GetRotateNewAngle() const { return m_dRotateNewAngle; }
     void SetRotateNewAngle(double a) { m_dRotateNewAngle = a; }
+
+    // --- Commands on the drawing and its selection ---
+    // The tools these start are made by the issues that build them.
+    enum DirectTool : int { ToolChamferPoint, ToolFilletPoint, ToolJoinPoint, kVertexTools };
+    using VertexToolFactory = DrawAction* (*)(DrawHandler& handler, CDxfLine* line, int vertex);
+    using SplineToolFactory = DrawAction* (*)(DrawHandler& handler, DxfSpline* spline);
+    using PointCloudToolFactory = DrawAction* (*)(DrawHandler& handler, int code);
+    static void SetVertexToolFactory(DirectTool kind, VertexToolFactory factory);
+    static void SetSplineToolFactory(SplineToolFactory factory);
+    static void SetPointCloudToolFactory(PointCloudToolFactory factory);
+
+    void ChamferPoint(CDxfLine* line, int vertex);
+    void FilletPoint(CDxfLine* line, int vertex);
+    void JoinPoint(CDxfLine* line);
+    void SplineTangents(DxfSpline* spline);
+    void Explode();
+    void PointCloudSelect(int code);
+    void OpenRoadPage(void* parent, int kind, uint16_t group);
+    void PropertiesDlg(void* parent);
+    void GetProperty(PropertyItem& item) const;
+    void SetProperty(const PropertyItem& item);
+    void MoveSel3DDlg(void* parent);
+    void ScaleSel3DDlg(void* parent);
+    void RotSel3DDlg(void* parent);
+    void ZoomSelDlg(void* parent);
+    bool MoveSel3DDlgWODxf(void* parent, Tensa::Vector3d& vector);
+    bool MoveSel3DDlgDimWODxf(void* parent, Tensa::Vector3f& vector);
+    bool ScaleSel3DDlgWODxf(void* parent, Tensa::Vector3d& vector);
+    bool RotSel3DDlgWODxf(void* parent, Tensa::Vector3d& vector);
+    void SaveDxfDlg(void* parent);
+    void BInsertDlg(void* parent, int (*chooser)(void* parent, std::wstring& path));
+    void BMakeDlg(void* parent, int mode);
+    void SetLineStyle(void* parent, int withSplineOption, int withFillOptions);
+    void SetTextStyle(void* parent);
+    void OptionsDlg(void* parent);
+    void Extrude();
 
     // DrawHandlerLink
     RedrawListener* GetViewport(size_t index) const override;

@@ -90,4 +90,18 @@ private:
     float m_fSnapRadius = 0.0f;
 };
 
+// Walks a controller's viewports from the head of its list.
+class ViewportIterator {
+public:
+    explicit ViewportIterator(Viewport* head) : m_pCurrent(head), m_pFirst(head) {}
+    void First() { m_pCurrent = m_pFirst; }
+    void Next() { if (m_pCurrent) m_pCurrent = m_pCurrent->GetNextViewport(); }
+    bool IsDone() const { return m_pCurrent == nullptr; }
+    Viewport* CurrentItem() const { return m_pCurrent; }
+
+private:
+    Viewport* m_pCurrent;
+    Viewport* m_pFirst;
+};
+
 } // namespace Zeichna

@@ -26,6 +26,7 @@ namespace {
 
 struct Road : RoadProps {
     explicit Road(int id = 0) : id(id) {}
+    int GetKind() const override { return KindStreet; }
     int id;
 };
 
