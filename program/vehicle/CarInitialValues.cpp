@@ -107,6 +107,7 @@ void CCar::InitRurov(int index)
 
     m_BrakeDist.SetZero();
     m_ImpactResult = CarImpactResult();
+    m_ImpactWork = CarImpactWork();
     m_nValueAfterEngine = 1;
     m_DxfTime = CDxfTime();
 
