@@ -24,7 +24,7 @@
 #include "program/vehicle/standin/CarSceneNode.h"
 #include "program/vehicle/standin/CarTargetPos.h"
 #include "program/vehicle/standin/DxfTime.h"
-#include "program/vehicle/standin/ImpactResult.h"
+#include "program/collision/ImpactState.h"
 #include "program/vehicle/standin/KinPathBackwardsParams.h"
 #include "program/vehicle/standin/OccupantSolverParams.h"
 #include "program/vehicle/standin/ResourceGroup.h"
@@ -704,7 +704,7 @@ public:
     double m_dAbsTimer = 0;
     CDxfTime m_DxfTime;
     std::wstring m_strExtra;
-    CarImpactResult m_ImpactResult;
+    PostImpactState m_PostImpact;
     // History.
     CDataSet* m_pFirstSet = nullptr;
     CDataSet* m_pLastSet = nullptr;

@@ -106,7 +106,7 @@ void CCar::InitRurov(int index)
     m_Engine.CalcTorqueCurve();
 
     m_BrakeDist.SetZero();
-    m_ImpactResult = CarImpactResult();
+    m_PostImpact = PostImpactState();
     m_ImpactWork = CarImpactWork();
     m_nValueAfterEngine = 1;
     m_DxfTime = CDxfTime();
