@@ -5,7 +5,7 @@
 #include "platform/fw/Profile.h"
 #include "program/app/AppHelpers.h"
 #include "program/app/ProgramState.h"
-#include "program/collision/CollDetector.h"
+#include "program/app/UnitTexts.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/ImpactSequence.h"
 #include "program/collision/ImpactState.h"
@@ -23,7 +23,6 @@ int32_t g_bImpactDlgFromSim = 0;
 namespace {
 
 std::function<void()> g_opener;
-int g_bRurovToolActive = 0;
 
 // The separation speed at the impact point that the last calculation left [m/s].
 double SeparationSpeed()
@@ -94,7 +93,7 @@ std::wstring PutNumberAtConversion(const std::wstring& text, double value)
 
 int IsRurovForwardsDlgVisible()
 {
-    return g_pRurovForwardsDlg && g_pRurovForwardsDlg->IsVisible() ? 1 : 0;
+    return g_hwndRurovFwdDlg && g_pRurovForwardsDlg && g_pRurovForwardsDlg->IsVisible() ? 1 : 0;
 }
 
 void SetRurovForwardsOpener(std::function<void()> opener) { g_opener = std::move(opener); }
@@ -104,15 +103,21 @@ void OpenRurovForwardsDlg()
     if (g_opener) g_opener();
 }
 
-int IsRurovToolActive() { return g_bRurovToolActive; }
-
-void SetRurovToolActive(int active) { g_bRurovToolActive = active ? 1 : 0; }
-
 CRurovForwardsDlg::CRurovForwardsDlg() { g_pRurovForwardsDlg = this; }
 
 CRurovForwardsDlg::~CRurovForwardsDlg()
 {
+    Show(false);
     if (g_pRurovForwardsDlg == this) g_pRurovForwardsDlg = nullptr;
+}
+
+void CRurovForwardsDlg::Show(bool visible)
+{
+    m_bVisible = visible;
+    if (visible)
+        g_hwndRurovFwdDlg = this;
+    else if (g_hwndRurovFwdDlg == this)
+        g_hwndRurovFwdDlg = nullptr;
 }
 
 std::wstring CRurovForwardsDlg::GetItemText(int id) const
@@ -170,16 +175,11 @@ void CRurovForwardsDlg::Calculate()
     CalcRurov(1);
     if (g_EndSim) RunForwardSimulation(1, 0);
 
-    // The pair can be detected again from scratch.
-    const int lo = std::min(g_RurovCar1, g_RurovCar2), hi = std::max(g_RurovCar1, g_RurovCar2);
-    g_CollDetector.FreePair(lo, hi);
-    g_CollDetector.RemovePair(lo, hi);
     ShowResults();
 }
 
 void CRurovForwardsDlg::OnCalcImpact()
 {
-    if (g_bClipCol) CCollDetector::FindOverlappingPair(g_RurovCar1, g_RurovCar2);
     const int16_t rurovNo = g_CurRurovNo;
     const bool endSim = g_EndSim != 0;
     if (endSim) SaveAllCurrPos(1);

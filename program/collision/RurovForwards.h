@@ -5,7 +5,7 @@
 // through the one controller g_pRurovForwardsDlg: its window, the run loops,
 // the optimiser and automation. The window is a view of it; "visible" is the
 // controller's own state, so the calculation runs headless.
-#include "program/app/UnitTexts.h"
+#include "program/collision/ImpactModel.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +26,7 @@ enum : int {
     kFieldRurovNo = 1122,
 };
 
-class CRurovForwardsDlg : public DialogItemTexts {
+class CRurovForwardsDlg : public RurovDialogView {
 public:
     // Registers itself as g_pRurovForwardsDlg; at most one exists.
     CRurovForwardsDlg();
@@ -61,11 +61,14 @@ public:
     virtual bool ReadFields() { return true; }
     virtual void ShowFields() {}
 
+    // Shown, the controller is the forward impact window (g_hwndRurovFwdDlg).
     bool IsVisible() const { return m_bVisible; }
-    void Show(bool visible) { m_bVisible = visible; }
+    void Show(bool visible);
 
-    std::wstring GetItemText(int id) const override;
+    std::wstring GetItemText(int id) const;
     void SetItemText(int id, const std::wstring& text) override;
+    // The window has the vehicle lists; the controller alone has none.
+    VehicleChoiceList* GetChoiceList(int /*id*/) override { return nullptr; }
 
     // 0: the separation speed is prescribed and k derived; 1: k is prescribed.
     int32_t m_nInputMode = 1;
@@ -91,22 +94,17 @@ int IsRurovForwardsDlgVisible();
 void SetRurovForwardsOpener(std::function<void()> opener);
 void OpenRurovForwardsDlg();
 
-// The application's impact flag: impact work is going on (an impact tool or
-// controller is at work), so the impulse models calculate. Set by the
-// impact controllers, the optimiser, the run loop and tests.
-int IsRurovToolActive();
-void SetRurovToolActive(int active);
-
-// Sets the flag for the life of a scope and puts the old value back.
+// Sets the application's impact flag for the life of a scope and puts the
+// old value back.
 class ScopedRurovToolActive {
 public:
-    ScopedRurovToolActive() : m_old(IsRurovToolActive()) { SetRurovToolActive(1); }
-    ~ScopedRurovToolActive() { SetRurovToolActive(m_old); }
+    ScopedRurovToolActive() : m_old(g_bRurovToolActive) { g_bRurovToolActive = 1; }
+    ~ScopedRurovToolActive() { g_bRurovToolActive = m_old; }
     ScopedRurovToolActive(const ScopedRurovToolActive&) = delete;
     ScopedRurovToolActive& operator=(const ScopedRurovToolActive&) = delete;
 
 private:
-    int m_old;
+    int32_t m_old;
 };
 
 // text with its first printf conversion replaced by value, formatted in the

@@ -1,6 +1,11 @@
 #pragma once
-// Vehicles placed for impact tests and the current impact put back to its
-// reset values around each test.
+// Vehicles placed for impact tests, the current impact put back to its reset
+// values around each test, a profile held in memory, the shipped English
+// strings and recorded message boxes.
+#include "kzvlib/KZVWinApp.h"
+#include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
+#include "platform/fw/Profile.h"
 #include "program/app/AppHelpers.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
@@ -11,12 +16,25 @@ namespace collision_test {
 
 class ImpactTest : public CarTest {
 protected:
-    ImpactTest() { ResetImpact(); }
+    ImpactTest()
+    {
+        fw::SetAppProfile(&m_profile);
+        m_app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
+        m_bLoaded = m_app.GetResourceHandler().SetLangFile(L"eng64.dll") == 1;
+        ResetImpact();
+    }
     ~ImpactTest() override
     {
         ResetImpact();
         SetRurovForwardsOpener(nullptr);
+        fw::SetAppProfile(nullptr);
     }
+    void SetUp() override { ASSERT_TRUE(m_bLoaded) << "eng64.lng did not load"; }
+
+    fw::Profile m_profile;
+    KZVLib::CKZVWinApp m_app;
+    fw::ScopedRecordingMessages m_messages;
+    bool m_bLoaded = false;
 
     static void ResetImpact()
     {
@@ -31,7 +49,7 @@ protected:
         g_NewImpactCalculated = 0;
         g_Mps2Vel = 3.6;
         g_Vel2Mps = 1 / 3.6;
-        SetRurovToolActive(0);
+        g_bRurovToolActive = 0;
     }
 
     // A car 4.5 m long and 1.8 m wide, its front 2.115 m ahead of the centre
