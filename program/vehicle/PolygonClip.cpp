@@ -16,7 +16,10 @@ void ClipPolygonHalfPlane(Vector2f p, Vector2f n, PointVector2f& polygon)
         const float t = std::fabs(div) <= 1e-6f ? 0.0f : (p - a).Dot(n) / div;
         return a * (1.0f - t) + b * t;
     };
-    PointVector2f out;
+    // Kept between calls so that the per-step contact test allocates nothing
+    // once the vectors have grown; not re-entrant.
+    thread_local PointVector2f out;
+    out.Clear();
     out.Reserve(2 * count);
     for (size_t k = 1; k < count; ++k) {
         const Vector2f& a = polygon[k - 1];
@@ -32,12 +35,13 @@ void ClipPolygonHalfPlane(Vector2f p, Vector2f n, PointVector2f& polygon)
             out.PushBack(b);
         }
     }
-    polygon = std::move(out);
+    polygon = out;
 }
 
 void ClipPolygonConvex(const PointVector2f& subject, const PointVector2f& clip, PointVector2f& result)
 {
-    PointVector2f work;
+    thread_local PointVector2f work;
+    work.Clear();
     if (!subject.Empty()) {
         work = subject;
         work.PushBack(subject[0]);
@@ -51,7 +55,7 @@ void ClipPolygonConvex(const PointVector2f& subject, const PointVector2f& clip, 
             work.PushBack(work[0]);
         }
     }
-    result = std::move(work);
+    result = work;
 }
 
 namespace {
