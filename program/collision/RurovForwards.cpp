@@ -6,6 +6,7 @@
 #include "program/app/AppHelpers.h"
 #include "program/app/ProgramState.h"
 #include "program/app/UnitTexts.h"
+#include "program/collision/CollDetector.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/ImpactSequence.h"
 #include "program/collision/ImpactState.h"
@@ -175,11 +176,16 @@ void CRurovForwardsDlg::Calculate()
     CalcRurov(1);
     if (g_EndSim) RunForwardSimulation(1, 0);
 
+    // The pair can be detected again from scratch.
+    const int lo = std::min(g_RurovCar1, g_RurovCar2), hi = std::max(g_RurovCar1, g_RurovCar2);
+    g_CollDetector.FreePair(lo, hi);
+    g_CollDetector.RemovePair(lo, hi);
     ShowResults();
 }
 
 void CRurovForwardsDlg::OnCalcImpact()
 {
+    if (g_bClipCol) FindOverlappingPair(g_RurovCar1, g_RurovCar2);
     const int16_t rurovNo = g_CurRurovNo;
     const bool endSim = g_EndSim != 0;
     if (endSim) SaveAllCurrPos(1);
