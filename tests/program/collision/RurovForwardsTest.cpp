@@ -1,5 +1,6 @@
 #include "program/collision/RurovForwards.h"
 
+#include "program/collision/CollDetector.h"
 #include "program/collision/ImpactSequence.h"
 #include "program/collision/RurovList.h"
 #include "tests/program/collision/CollisionTestSupport.h"
@@ -86,6 +87,23 @@ TEST_F(ForwardCalc, ResultsShownAndPairFreed)
     g_CoeffRest = 1.0;
     m_app.m_nUnitV = 1; // miles per hour
     g_Mps2Vel = 1 / 0.44704;
+    g_CollDetector.Reset();
+    g_CollDetector.GetPair(0, 1)->contactTime = 1.5;
+    g_CollDetector.GetPair(0, 1)->overlapArea = 0.2f;
+    g_CollDetector.AddPair(0, 1);
+    g_CollDetector.AddPair(1, 0);
+    g_RurovCar1 = 1;
+    g_RurovCar2 = 0;
+    m_dlg.Calculate();
+    // Detected again from scratch: the entry free, no pending (0, 1); (1, 0) stays.
+    EXPECT_EQ(g_CollDetector.GetPair(0, 1)->contactTime, CCollDetector::kFree);
+    EXPECT_EQ(g_CollDetector.GetPair(0, 1)->overlapArea, 0.0f);
+    CollisionPair pending;
+    ASSERT_EQ(g_CollDetector.PopContact(&pending), 1);
+    EXPECT_EQ(pending.car1, 1);
+    EXPECT_EQ(g_CollDetector.PopContact(&pending), 0);
+    g_RurovCar1 = 0;
+    g_RurovCar2 = 1;
     m_dlg.Calculate();
     // Vehicle 1 rebounds along -x: -180°, not 180°.
     EXPECT_EQ(m_dlg.GetItemText(kFieldPostAngle1), L"-180.00");
