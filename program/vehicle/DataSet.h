@@ -11,6 +11,21 @@
 // Wheel slots of a record; the vehicle record has as many wheels at most.
 constexpr int kDataSetWheels = 40;
 
+// The number the pool gave a record when it handed it out. A copy of a
+// record does not carry it, so a record the history discarded and handed out
+// again is told apart from the one that was stored.
+class DataSetSerial {
+public:
+    DataSetSerial() = default;
+    DataSetSerial(const DataSetSerial&) {}
+    DataSetSerial& operator=(const DataSetSerial&) { return *this; }
+    uint64_t Get() const { return m_nValue; }
+
+private:
+    friend class CDataSetPool;
+    uint64_t m_nValue = 0;
+};
+
 struct CDataSet {
     CDataSet* next = nullptr;
     CDataSet* prev = nullptr;
@@ -43,6 +58,8 @@ struct CDataSet {
     // A cache of the Euler angles that searches fill in on stored records.
     mutable uint8_t quatValid = 0;
     mutable Tensa::Quat4d quat{0, 0, 0, 0};
+    // 0 while the record is free or not from a pool.
+    DataSetSerial serial;
 
     void Clear();
     void UpdateQuat() const;

@@ -1,5 +1,9 @@
 #include "program/vehicle/DataSetPool.h"
 
+namespace {
+uint64_t s_nLastSerial = 0;
+}
+
 CDataSetPool::~CDataSetPool()
 {
     while (m_pBlocks) {
@@ -23,12 +27,14 @@ CDataSet* CDataSetPool::Take()
     CDataSet* set = m_pFree;
     m_pFree = set->next;
     set->Clear();
+    set->serial.m_nValue = ++s_nLastSerial;
     return set;
 }
 
 void CDataSetPool::Give(CDataSet* set)
 {
     if (!set) return;
+    set->serial.m_nValue = 0;
     set->prev = nullptr;
     set->next = m_pFree;
     m_pFree = set;
@@ -37,6 +43,7 @@ void CDataSetPool::Give(CDataSet* set)
 void CDataSetPool::GiveChain(CDataSet* first, CDataSet* last)
 {
     if (!first || !last) return;
+    for (CDataSet* s = first; s; s = s == last ? nullptr : s->next) s->serial.m_nValue = 0;
     last->next = m_pFree;
     m_pFree = first;
 }

@@ -14,7 +14,8 @@ public:
     CDataSetPool& operator=(const CDataSetPool&) = delete;
     ~CDataSetPool();
 
-    // A zeroed record, not linked.
+    // A zeroed record, not linked, with a serial number that no record of
+    // any pool had before.
     CDataSet* Take();
     // Back to the head of the free list.
     void Give(CDataSet* set);
