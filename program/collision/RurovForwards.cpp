@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cwchar>
 #include <cwctype>
 #include <numbers>
 
@@ -51,6 +53,7 @@ std::wstring DirectionText(const double v[3])
 std::wstring PutNumberAtConversion(const std::wstring& text, double value)
 {
     std::wstring out;
+    bool placed = false;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != L'%') {
             out += text[i];
@@ -61,23 +64,25 @@ std::wstring PutNumberAtConversion(const std::wstring& text, double value)
             ++i;
             continue;
         }
+        if (placed) {
+            out += text[i];
+            continue;
+        }
         // Flags, width, precision and a length letter, then the conversion.
         size_t j = i + 1;
         std::string spec = "%";
-        while (j < text.size() && std::wcschr(L"-+ #0", text[j]) && text[j] != 0) spec += static_cast<char>(text[j++]);
-        size_t digits = 0;
-        while (j < text.size() && std::iswdigit(text[j]) && digits < 3) spec += static_cast<char>(text[j++]), ++digits;
+        while (j < text.size() && text[j] != 0 && std::wcschr(L"-+ #0", text[j])) spec += static_cast<char>(text[j++]);
+        for (int n = 0; n < 3 && j < text.size() && std::iswdigit(text[j]); ++n) spec += static_cast<char>(text[j++]);
         if (j < text.size() && text[j] == L'.') {
             spec += '.';
             ++j;
-            digits = 0;
-            while (j < text.size() && std::iswdigit(text[j]) && digits < 2) spec += static_cast<char>(text[j++]), ++digits;
+            for (int n = 0; n < 2 && j < text.size() && std::iswdigit(text[j]); ++n) spec += static_cast<char>(text[j++]);
         }
         if (j < text.size() && (text[j] == L'l' || text[j] == L'L')) ++j;
         if (j >= text.size() || !std::wcschr(L"fFeEgG", text[j])) {
-            // Not a conversion of one double: the text stays as it is.
-            out += text.substr(i);
-            return out;
+            // Not a conversion of one double: it stays as it is.
+            out += text[i];
+            continue;
         }
         spec += static_cast<char>(text[j]);
         char buffer[128];
@@ -86,8 +91,8 @@ std::wstring PutNumberAtConversion(const std::wstring& text, double value)
             std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
         }
         for (const char* p = buffer; *p; ++p) out += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-        out += text.substr(j + 1);
-        return out;
+        placed = true;
+        i = j;
     }
     return out;
 }

@@ -297,6 +297,8 @@ void TakeOverForwardImpact()
     if (g_RurovList.GetRurov(g_LastCalcRurovNo, &record)) {
         record.dataSet1 = car1.GetCurrentPos();
         record.dataSet2 = car2.GetCurrentPos();
+        record.dataSetSerial1 = record.dataSet1 ? record.dataSet1->serial.Get() : 0;
+        record.dataSetSerial2 = record.dataSet2 ? record.dataSet2->serial.Get() : 0;
         g_RurovList.SetRurov(g_LastCalcRurovNo, &record, record.origin);
     }
     for (int i = 0; i < ListedCarCount(); ++i) {
