@@ -168,6 +168,40 @@ TEST_F(TrainImpact, ImpulsePassesThroughTheCouplingAndMomentumStays)
     }
 }
 
+TEST_F(TrainImpact, PullingImpulseOnlyWhenAskedFor)
+{
+    // Vehicle 2 backs away from the tractor it still overlaps: the impulse would pull.
+    g_Cars[2].GetVel().x = 10.0;
+    g_CoeffRest = 0.0;
+    struct Case {
+        const char* name;
+        int showDialog;
+        int answer;
+        bool applied;
+    } const cases[] = {
+        {"not asked: nothing applied", 0, fw::IDYES, false},
+        {"asked, no", 1, fw::IDNO, false},
+        {"asked, yes", 1, fw::IDYES, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_profile.WriteInt(L"MABA", L"SHOWDIALOG", c.showDialog);
+        m_messages.service.shown.clear();
+        m_messages.service.answers.assign(200, c.answer);
+        CalcRurov(0);
+        EXPECT_EQ(m_messages.service.shown.empty(), c.showDialog == 0);
+        if (!m_messages.service.shown.empty()) {
+            EXPECT_EQ(m_messages.service.shown[0].text, kPullingImpulseQuestion);
+        }
+        EXPECT_EQ(g_ImpactImpulse[0] != 0.0, c.applied);
+        if (!c.applied) {
+            EXPECT_EQ(g_Cars[2].m_ImpactVel.x, 10.0);
+            EXPECT_EQ(g_Cars[0].m_ImpactVel.x, 0.0);
+            EXPECT_EQ(g_DeformationEnergy, 0.0);
+        }
+    }
+}
+
 TEST_F(TrainImpact, ReleasedCouplingStopsTheSweep)
 {
     g_Cars[1].m_bDecoupled = 1;
