@@ -112,6 +112,39 @@ TEST_F(ImpactSequence, PosesOnlyWhenApplied)
     EXPECT_EQ(g_Cars[0].m_PostImpact.valid, 1);
 }
 
+TEST_F(ImpactSequence, SpatialImpactAtTheHeightGivenAboveTheGround)
+{
+    // Centres of gravity 0.5 m high, the impact 0.5 m above the flat ground:
+    // the impulse passes through both centres, so nothing pitches.
+    PlaceCar(0, -2.0, 0.0, 0.0, 10.0, 0.5);
+    PlaceCar(1, 2.0, 0.0, 0.0, -10.0, 0.5);
+    g_ImpactPoint = Vector3d(0, 0, 0.5);
+    g_CoeffRest = 0.0;
+    CalcRurov(0);
+    EXPECT_NEAR(g_Cars[0].m_ImpactVel.x, 0.0, 1e-9);
+    EXPECT_NEAR(g_Cars[0].m_ImpactAVel.y, 0.0, 1e-9);
+    EXPECT_NEAR(g_Cars[1].m_ImpactAVel.y, 0.0, 1e-9);
+    EXPECT_EQ(g_ImpactPoint.z, 0.5);
+}
+
+TEST_F(ImpactSequence, BodyDrawingOfTheNextCollisionFromNow)
+{
+    CDxfTime& drawings = g_Cars[0].m_DxfTime;
+    drawings.drawingCount = 3;
+    g_Cars[0].m_dLocalTime = 1.25;
+    g_CurRurovNo = 1;
+    CalcRurov(0);
+    EXPECT_TRUE(drawings.drawingTimes.empty()); // drawing mode 0: not time-dependent
+    drawings.drawingMode = 1;
+    CalcRurov(0);
+    ASSERT_EQ(drawings.drawingTimes.size(), 3u);
+    EXPECT_EQ(drawings.drawingTimes[2], 1.25);
+    g_CurRurovNo = 2; // no drawing 3
+    g_Cars[0].m_dLocalTime = 2.0;
+    CalcRurov(0);
+    EXPECT_EQ(drawings.drawingTimes[2], 1.25);
+}
+
 TEST_F(ImpactSequence, DeclinedImpactAppliesNothing)
 {
     // No impact work going on: the model declines, so nothing is applied,
