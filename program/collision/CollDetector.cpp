@@ -26,6 +26,9 @@ int TrainRoot(int index)
     return at;
 }
 
+constexpr float kFar = 1e30f;
+constexpr float kBoxMargin = 1e-3f;  // [m]
+
 // Absolute shoelace area in single precision.
 float OverlapArea(const PointVector2f& polygon)
 {
@@ -175,13 +178,31 @@ int CCollDetector::Detect(int& car1, int& car2, PointVector2f& overlap, double t
     // 1 cm² per step at the nominal step of 5 ms, proportional to the step.
     const float threshold = static_cast<float>(dt) * 1.0e-4f / 0.005f;
     const int n = CarCount();
-    for (int i = 0; i < n; ++i) g_Cars[i].MyCalcCarBody(m_Outlines[i]);
+    for (int i = 0; i < n; ++i) {
+        g_Cars[i].MyCalcCarBody(m_Outlines[i]);
+        Box& box = m_Boxes[i];
+        box = {kFar, kFar, -kFar, -kFar};
+        for (const Tensa::Vector2f& p : m_Outlines[i]) {
+            box.minX = std::min(box.minX, p.x);
+            box.minY = std::min(box.minY, p.y);
+            box.maxX = std::max(box.maxX, p.x);
+            box.maxY = std::max(box.maxY, p.y);
+        }
+    }
 
     bool overlapFound = false;
     for (int i = 0; i + 1 < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             CollisionPair& pair = m_Pairs[i][j];
-            ClipPolygonConvex(m_Outlines[i], m_Outlines[j], overlap);
+            // Outlines whose boxes lie clearly apart cannot overlap; the
+            // margin leaves every near contact to the clipping.
+            const Box& a = m_Boxes[i];
+            const Box& b = m_Boxes[j];
+            if (a.maxX + kBoxMargin < b.minX || b.maxX + kBoxMargin < a.minX || a.maxY + kBoxMargin < b.minY ||
+                b.maxY + kBoxMargin < a.minY)
+                overlap.Clear();
+            else
+                ClipPolygonConvex(m_Outlines[i], m_Outlines[j], overlap);
             const bool eligible = !overlap.Empty() && (g_bRurovDetectTrailer || !IsSameVehicleTrain(i, j)) &&
                                   g_Cars[i].GetSimStatus() != CCar::SwitchedOff &&
                                   g_Cars[j].GetSimStatus() != CCar::SwitchedOff;

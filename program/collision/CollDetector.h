@@ -60,8 +60,12 @@ private:
     // allocate only while the list is longer than ever before.
     std::vector<std::unique_ptr<CollisionPair>> m_NodeStore;
     CollisionPair* m_pFreeNodes = nullptr;
-    // Outlines of the vehicles, kept between steps.
+    // Outlines of the vehicles, kept between steps, and their bounding boxes.
+    struct Box {
+        float minX, minY, maxX, maxY;
+    };
     PointVector2f m_Outlines[kTableSize];
+    Box m_Boxes[kTableSize] = {};
 };
 
 // The one detector of the application.

@@ -1,6 +1,7 @@
 #include "program/collision/ImpactModel.h"
 
 #include "program/app/AppHelpers.h"
+#include "program/collision/CollDetector.h"
 #include "program/collision/standin/CarMoved.h"
 #include "program/terrain/RoadList.h"
 #include "program/vehicle/Car.h"
@@ -76,7 +77,31 @@ double CalcImpactPointVel(double* speed1, double* speed2, Vector3d* rel, int /*f
     return (u[0] - u[1]).Length();
 }
 
-int SnapImpactPointToOverlap(Vector2f*, int, int) { return 0; }
+int SnapImpactPointToOverlap(Vector2f* point, int force, int useCentroid)
+{
+    if (!g_bClipCol && !force) return 1;
+    if (!point) return 0;
+    FindOverlappingPair(g_RurovCar1, g_RurovCar2);
+    const int car1 = g_RurovCar1, car2 = g_RurovCar2;
+    PointVector2f outline1, outline2;
+    if (IsPairIndex(car1) && IsPairIndex(car2)) {
+        g_Cars[car1].MyCalcCarBody(outline1);
+        g_Cars[car2].MyCalcCarBody(outline2);
+    }
+    const bool bad = car1 == car2 || !PtIsInsideConvexPoly(outline1, *point) || !PtIsInsideConvexPoly(outline2, *point);
+    if (!bad) return 1;
+    PointVector2f overlap;
+    if (!outline1.Empty() && !outline2.Empty()) ClipPolygonConvex(outline1, outline2, overlap);
+    Vector2f mean(0, 0);
+    const int count = static_cast<int>(overlap.Size());
+    if (count >= 2) {
+        for (int i = 0; i + 1 < count; ++i) mean += overlap[i];
+        mean /= static_cast<float>(count - 1);
+    }
+    *point = mean;
+    if (useCentroid && count > 0) CalcPolygonCentroid(*point, overlap.Data(), count);
+    return 0;
+}
 
 double CalcDeformationDepth(int car, const Vector2d& point, const Vector2d& dir)
 {

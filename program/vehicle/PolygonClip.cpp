@@ -17,8 +17,8 @@ void ClipPolygonHalfPlane(Vector2f p, Vector2f n, PointVector2f& polygon)
         return a * (1.0f - t) + b * t;
     };
     // Kept between calls so that the per-step contact test allocates nothing
-    // once the vectors have grown; not re-entrant.
-    thread_local PointVector2f out;
+    // once the vectors have grown; not re-entrant (user-interface thread only).
+    static PointVector2f out;
     out.Clear();
     out.Reserve(2 * count);
     for (size_t k = 1; k < count; ++k) {
@@ -40,7 +40,7 @@ void ClipPolygonHalfPlane(Vector2f p, Vector2f n, PointVector2f& polygon)
 
 void ClipPolygonConvex(const PointVector2f& subject, const PointVector2f& clip, PointVector2f& result)
 {
-    thread_local PointVector2f work;
+    static PointVector2f work;
     work.Clear();
     if (!subject.Empty()) {
         work = subject;

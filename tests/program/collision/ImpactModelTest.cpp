@@ -109,6 +109,63 @@ TEST_F(ImpactTest, DeformationDepthIsTheNearestCrossingFromInside)
     }
 }
 
+TEST_F(ImpactTest, SnappingMovesThePointIntoTheOverlap)
+{
+    // Boxes x -2 .. 2, y -1 .. 1 and x 1 .. 5, y -0.5 .. 1.5 overlap in
+    // x 1 .. 2, y -0.5 .. 1 (centroid (1.5, 0.25)); vehicle 2 lies apart.
+    PlaceCar(0, 0, 0, 0);
+    PlaceCar(1, 3, 0.5, 0);
+    PlaceCar(2, 0, 20, 0);
+    const auto inside = [](int car, Tensa::Vector2f p) {
+        return std::fabs(p.x - g_Cars[car].GetCOGPos().x) < 2 && std::fabs(p.y - g_Cars[car].GetCOGPos().y) < 1;
+    };
+    g_bClipCol = 1;
+    g_RurovCar1 = 0;
+    g_RurovCar2 = 1;
+    Tensa::Vector2f p(1.5f, 0.5f);
+    EXPECT_EQ(1, SnapImpactPointToOverlap(&p, 0, 0));
+    EXPECT_EQ(1.5f, p.x);
+    EXPECT_EQ(0.5f, p.y);
+
+    p = Tensa::Vector2f(-1, 0);
+    EXPECT_EQ(0, SnapImpactPointToOverlap(&p, 0, 0));
+    EXPECT_TRUE(inside(0, p) && inside(1, p)) << p.x << " " << p.y;
+    p = Tensa::Vector2f(-1, 0);
+    EXPECT_EQ(0, SnapImpactPointToOverlap(&p, 0, 1));
+    EXPECT_NEAR(1.5f, p.x, 1e-5);
+    EXPECT_NEAR(0.25f, p.y, 1e-5);
+
+    // A pair that does not overlap becomes the one that does.
+    g_RurovCar1 = 2;
+    g_RurovCar2 = 0;
+    p = Tensa::Vector2f(0, 20);
+    EXPECT_EQ(0, SnapImpactPointToOverlap(&p, 0, 1));
+    EXPECT_EQ(0, g_RurovCar1);
+    EXPECT_EQ(1, g_RurovCar2);
+    EXPECT_NEAR(1.5f, p.x, 1e-5);
+
+    // Snapping off: nothing changes unless forced.
+    g_bClipCol = 0;
+    p = Tensa::Vector2f(-1, 0);
+    EXPECT_EQ(1, SnapImpactPointToOverlap(&p, 0, 1));
+    EXPECT_EQ(-1.0f, p.x);
+    EXPECT_EQ(0, SnapImpactPointToOverlap(&p, 1, 1));
+    EXPECT_NEAR(1.5f, p.x, 1e-5);
+    g_bClipCol = 1;
+
+    // No two outlines overlap: the pair becomes (0, 0) and the point the
+    // mean of vehicle 0's corners, its centre.
+    g_Cars[1].GetDynParams().SetPos(30, 0, 0);
+    g_RurovCar1 = 0;
+    g_RurovCar2 = 1;
+    p = Tensa::Vector2f(7, 7);
+    EXPECT_EQ(0, SnapImpactPointToOverlap(&p, 0, 0));
+    EXPECT_EQ(0, g_RurovCar1);
+    EXPECT_EQ(0, g_RurovCar2);
+    EXPECT_NEAR(0.0f, p.x, 1e-5);
+    EXPECT_NEAR(0.0f, p.y, 1e-5);
+}
+
 TEST_F(ImpactTest, RelativeVelocityAtTheImpactPointTurnsBodyRatesIntoTheWorld)
 {
     CCar& a = PlaceCar(0, -2, 0, 0);

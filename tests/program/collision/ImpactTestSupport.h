@@ -23,6 +23,7 @@ protected:
         g_RurovList.RemoveAll();
         g_ImpactParams.Reset();
         g_bRurovToolActive = 1;
+        g_bClipCol = 1;
         g_hwndRurovFwdDlg = nullptr;
         g_NewImpactCalculated = 0;
         g_Mps2Vel = 3.6;
