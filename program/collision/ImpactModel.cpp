@@ -107,7 +107,9 @@ double CalcDeformationDepth(int car, const Vector2d& point, const Vector2d& dir)
 {
     if (!IsPairIndex(car)) return 0.0;
     const double len = std::hypot(dir.x, dir.y);
-    PointVector2f corners;
+    // Kept between calls: the impulse models call this on every trial and
+    // allocate nothing once it has grown.
+    static PointVector2f corners;
     OutlineCorners(g_Cars[car], corners);
     if (len == 0.0 || corners.Empty()) return 0.0;
     const Vector2d d(dir.x / len, dir.y / len);

@@ -25,18 +25,17 @@ double ContactPlaneAngle()
 }
 
 // The pair can be calculated: two different vehicles in use with positive
-// masses and inertias (a zero one would fill the results with infinities),
-// while impact work is going on.
-bool PairReady()
+// masses and the inertias the model uses (a zero one would fill the results
+// with infinities), while impact work is going on.
+bool PairReady(bool planar)
 {
     const int cars[2] = {g_RurovCar1, g_RurovCar2};
     if (g_RurovCar1 == g_RurovCar2) return false;
     for (int car : cars) {
         if (car < 0 || car >= g_nCars || car >= kMaxCars) return false;
         const CCar& c = g_Cars[car];
-        if (!(c.m_dMass > 0.0) || !(c.m_dInertia[0] > 0.0) || !(c.m_dInertia[1] > 0.0) ||
-            !(c.m_dInertia[2] > 0.0))
-            return false;
+        if (!(c.m_dMass > 0.0) || !(c.m_dInertia[2] > 0.0)) return false;
+        if (!planar && (!(c.m_dInertia[0] > 0.0) || !(c.m_dInertia[1] > 0.0))) return false;
     }
     return IsRurovToolActive();
 }
@@ -104,7 +103,7 @@ void SplitCurrentEES(double energy)
 int CalcImpulse3D(int trial)
 {
     g_ImpactImpulse[0] = g_ImpactImpulse[1] = g_ImpactImpulse[2] = 0.0;
-    if (!PairReady()) return 1;
+    if (!PairReady(false)) return 1;
     CCar* cars[2] = {&g_Cars[g_RurovCar1], &g_Cars[g_RurovCar2]};
     const Vector3d v[2] = {cars[0]->GetDynParams().GetVel(), cars[1]->GetDynParams().GetVel()};
     if (std::fabs(v[0].x) + std::fabs(v[0].y) + std::fabs(v[0].z) + std::fabs(v[1].x) + std::fabs(v[1].y) +
@@ -196,7 +195,7 @@ int CalcImpulse3D(int trial)
 
 int CalcImpulse2D(int trial)
 {
-    if (!PairReady()) return 1;
+    if (!PairReady(true)) return 1;
     CCar* cars[2] = {&g_Cars[g_RurovCar1], &g_Cars[g_RurovCar2]};
     const Vector3d v[2] = {Vector3d(cars[0]->GetVel().x, cars[0]->GetVel().y, 0.0),
                            Vector3d(cars[1]->GetVel().x, cars[1]->GetVel().y, 0.0)};
