@@ -1,8 +1,10 @@
 #pragma once
 // The forward run: every active vehicle advances in steps of the run's step
 // width, pass by pass, storing data sets every storage interval, until the
-// vehicles stop, a contact is found or the user ends it. Headless: the
-// window that hosts it supplies the stop flag, the repaints and the pump.
+// vehicles stop, a contact is found or the user ends it. With secondary
+// collisions calculated automatically, each contact is calculated and the run
+// goes on from the post-impact state. Headless: the window that hosts it
+// supplies the stop flag, the repaints and the pump.
 #include "program/vehicle/PolygonClip.h"
 
 #include <cstdint>
