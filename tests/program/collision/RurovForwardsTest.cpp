@@ -167,6 +167,25 @@ TEST_F(ForwardCalc, NewCollisionAndStartStates)
     EXPECT_NEAR(g_PostImpactSpeed1, 36.0, 1e-9);
 }
 
+TEST_F(ForwardCalc, RestoringPositionsReloadsTheCurrentCollision)
+{
+    g_CoeffRest = 0.4;
+    m_dlg.Calculate();
+    SaveAllCurrPos(1);
+    g_CoeffRest = 0.9;
+    g_ImpactImpulse[0] = 0.0;
+    RestoreAllCurrPos(0);
+    EXPECT_EQ(g_CoeffRest, 0.9);
+    RestoreAllCurrPos(1);
+    EXPECT_EQ(g_CoeffRest, 0.4);
+    EXPECT_NEAR(g_ImpactImpulse[0], -14000.0, 1e-6);
+    // Not while the controller is hidden.
+    m_dlg.Show(false);
+    g_CoeffRest = 0.9;
+    RestoreAllCurrPos(1);
+    EXPECT_EQ(g_CoeffRest, 0.9);
+}
+
 TEST(NumberAtConversion, TakesTheConversionNeverTheText)
 {
     struct Case {
