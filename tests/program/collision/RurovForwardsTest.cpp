@@ -167,6 +167,21 @@ TEST_F(ForwardCalc, NewCollisionAndStartStates)
     EXPECT_NEAR(g_PostImpactSpeed1, 36.0, 1e-9);
 }
 
+TEST_F(ForwardCalc, RecalculationTakesThePairThatOverlaps)
+{
+    PlaceCar(2, 50.0, 0.0, 0.0, 0.0);
+    g_RurovCar2 = 2;
+    g_CoeffRest = 0.0;
+    g_bClipCol = 0;
+    m_dlg.OnCalcImpact();
+    EXPECT_EQ(g_RurovCar2, 2);
+    g_bClipCol = 1;
+    m_dlg.OnCalcImpact();
+    EXPECT_EQ(g_RurovCar1, 0);
+    EXPECT_EQ(g_RurovCar2, 1);
+    EXPECT_NEAR(g_Cars[1].m_ImpactVel.x, 0.0, 1e-9);
+}
+
 TEST_F(ForwardCalc, RestoringPositionsReloadsTheCurrentCollision)
 {
     g_CoeffRest = 0.4;
