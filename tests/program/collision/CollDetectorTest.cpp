@@ -143,6 +143,30 @@ TEST_F(CollDetectorTest, GrowingOverlapReportsAfterThePenetrationTimeAndStartsAg
     EXPECT_GE(reports.size(), 2u);
 }
 
+TEST_F(CollDetectorTest, ContactsOfOneStepComeOutInScanOrder)
+{
+    // Vehicle 2 drives into vehicles 0 and 1 at once.
+    Place(0, 0.0, 0.0);
+    Place(1, 0.0, 2.5);
+    Place(2, 4.0, 1.25);
+    double t = 0.0;
+    int reports = 0;
+    for (int k = 1; k <= 20 && !reports; ++k) {
+        t += g_dCurTimeStep;
+        Place(2, 4.0 - 0.01 * k, 1.25);
+        reports = Detect(t);
+    }
+    ASSERT_EQ(reports, 1);
+    CollisionPair out;
+    ASSERT_EQ(m_detector.PopContact(&out), 1);
+    EXPECT_EQ(out.car1, 0);
+    EXPECT_EQ(out.car2, 2);
+    ASSERT_EQ(m_detector.PopContact(&out), 1);
+    EXPECT_EQ(out.car1, 1);
+    EXPECT_EQ(out.car2, 2);
+    EXPECT_EQ(m_detector.PopContact(&out), 0);
+}
+
 TEST_F(CollDetectorTest, GrowthBelowTheThresholdOrAPauseRestartsTheTimer)
 {
     Place(0, 0.0, 0.0);
