@@ -36,6 +36,10 @@ double g_CoeffFriction = 0.6;
 Tensa::Vector3d g_ImpactPoint(0, 0, 0);
 Tensa::Vector2d g_ContactPlaneDir(100, 0);
 double g_SecCollK = 0.1;
+int32_t g_bAutoSecondaryCollisions = 1;
+int32_t g_bSecCollAsPrimary = 1;
+int32_t g_bSecCollUseK = 0;
+double g_SecCollVSep = 1.3888888888888888;
 
 std::wstring g_strDocPath;
 int32_t g_bUndoOn = 1;

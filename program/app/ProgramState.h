@@ -57,6 +57,13 @@ extern double g_CoeffFriction;
 extern Tensa::Vector3d g_ImpactPoint;
 extern Tensa::Vector2d g_ContactPlaneDir;
 extern double g_SecCollK;
+// Secondary collisions of a run: calculated automatically, with the primary
+// collision's settings, by restitution (1) or by separation speed (0), and
+// that separation speed [m/s].
+extern int32_t g_bAutoSecondaryCollisions;
+extern int32_t g_bSecCollAsPrimary;
+extern int32_t g_bSecCollUseK;
+extern double g_SecCollVSep;
 
 // The project's path as the document holds it.
 extern std::wstring g_strDocPath;

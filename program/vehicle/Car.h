@@ -6,6 +6,7 @@
 #include "platform/tensa/AxisAlignedBox2.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
+#include "program/collision/CarImpactWork.h"
 #include "program/manoeuvres/BrakeForceDist.h"
 #include "program/manoeuvres/CarEngineData.h"
 #include "program/manoeuvres/NewSeq50.h"
@@ -648,9 +649,12 @@ public:
     CarWheelState m_WheelState[kMaxWheels];
 
     // 8 Further blocks.
+    // The motion right after the last impact calculated: velocity world,
+    // angular velocity body frame.
     Tensa::Vector3d m_ImpactVel;
     Tensa::Vector3d m_ImpactAVel;
     double m_dImpactValues[15] = {};
+    CarImpactWork m_ImpactWork;
     std::string m_strObjectName;
     uint32_t m_nObjectHash = 0;
     ResourceGroup* m_pResourceGroup = nullptr;

@@ -107,6 +107,7 @@ void CCar::InitRurov(int index)
 
     m_BrakeDist.SetZero();
     m_PostImpact = PostImpactState();
+    m_ImpactWork = CarImpactWork();
     m_nValueAfterEngine = 1;
     m_DxfTime = CDxfTime();
 

@@ -2,6 +2,11 @@
 
 #include "program/app/ProgramState.h"
 #include "program/app/RefreshParams.h"
+#include "program/collision/CollDetector.h"
+#include "program/collision/DefaultImpact.h"
+#include "program/collision/ImpactState.h"
+#include "program/collision/RurovForwards.h"
+#include "program/collision/RurovList.h"
 #include "program/manoeuvres/VehicleChecks.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarContactMesh.h"
@@ -152,7 +157,8 @@ bool ForwardRun::SimulatePass()
         if (g_bSaveEveryStep || i % K == K - 1) couplings.MultibodyStoreTimeStep();
         if (g_bSaveEveryStep || i % S == S - 1) StoreDataSets();
 
-        g_nLastDetectResult = couplings.DetectContacts(m_tMax);
+        int car1 = 0, car2 = 0;
+        g_nLastDetectResult = g_CollDetector.Detect(car1, car2, m_Overlap, m_tMax, 0);
         if (g_nLastDetectResult == 1) {
             m_Host.StopFlag() = 1;
             m_bStopAtContact = true;
@@ -203,9 +209,8 @@ void ForwardRun::RunPasses()
     stop = 1;
 }
 
-void ForwardRun::SimulateForward()
+bool ForwardRun::RunCycle(bool firstCycle)
 {
-    m_bAbort = false;
     g_bModified = 1;
     g_bSimStarted = 1;
     g_dSimDirection = 1.0;
@@ -217,14 +222,93 @@ void ForwardRun::SimulateForward()
     if (!g_bKeepForwardResults) {
         for (int i = 0; i < ListedCarCount(); ++i) g_bCarChanged[i] = 0;
         g_bDataModified = 0;
-        GetRunCouplings().DetectFirstContact();
+        if (firstCycle) GetRunCouplings().DetectFirstContact();
+        if (IsRurovForwardsDlgVisible() && g_NewImpactCalculated == 1) TakeOverForwardImpact();
     }
     RunPasses();
-    // Contacts are handled, and the run continued after them, once impacts can be calculated.
+    const bool anyActive = AnyActive();
     statuses.Restore();
 
+    if (g_nLastDetectResult == 1 && anyActive && !m_bAbort && !g_bKeepForwardResults && HandleContacts()) {
+        m_Host.StopFlag() = 0;
+        return true;
+    }
     CallUserLibrary(m_Host, true);
     if (freshStart && g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & 0x100)) m_Host.EraseAtEnd();
+    return false;
+}
+
+bool ForwardRun::HandleContacts()
+{
+    CollisionPair contact;
+    while (g_CollDetector.PopContact(&contact)) {
+        g_bCollisionFound = 1;
+        g_RurovCar1 = contact.car1;
+        g_RurovCar2 = contact.car2;
+        if (!IsRurovForwardsDlgVisible() && g_nSimModel == 0) {
+            g_bImpactDlgFromSim = 1;
+            OpenRurovForwardsDlg();
+            g_bImpactDlgFromSim = 0;
+        }
+        if (!IsRurovForwardsDlgVisible()) {
+            m_bAbort = true;
+            continue;
+        }
+        CRurovForwardsDlg& dlg = *g_pRurovForwardsDlg;
+        dlg.LoadCarStates();
+        FillRurovCarCombos(&dlg);
+        dlg.UpdateResults(1);
+        dlg.UpdatePreImpactSpeeds();
+        if (!g_bAutoSecondaryCollisions) continue;
+
+        // The defaults may already recalculate: no post-impact run may start inside this run.
+        const int32_t endSim = g_EndSim;
+        g_EndSim = 0;
+        SetDefaultImpactValues(contact.car1, contact.car2);
+        dlg.UpdateControls();
+        if (!m_bAbort) {
+            const bool fixesK = (IsCarIndex(contact.car1) && g_Cars[contact.car1].m_bFixedRestitution) ||
+                                (IsCarIndex(contact.car2) && g_Cars[contact.car2].m_bFixedRestitution);
+            if (!g_bSecCollAsPrimary && !fixesK) dlg.SetRestitution(g_bSecCollUseK, g_SecCollK, g_SecCollVSep);
+            dlg.Calculate();
+            TakeOverForwardImpact();
+            g_NewImpactCalculated = 0;
+        }
+        g_EndSim = endSim;
+    }
+    return !m_bAbort && g_bAutoSecondaryCollisions;
+}
+
+void ForwardRun::SimulateForward()
+{
+    m_bAbort = false;
+    // Each automatically calculated collision continues the run in a further cycle.
+    for (bool first = true; RunCycle(first); first = false) {}
+}
+
+void TakeOverForwardImpact()
+{
+    if (!IsCarIndex(g_RurovCar1) || !IsCarIndex(g_RurovCar2)) return;
+    CCar& car1 = g_Cars[g_RurovCar1];
+    CCar& car2 = g_Cars[g_RurovCar2];
+    car1.WriteDataSet(1, true);
+    car2.WriteDataSet(1, true);
+    CRurovData record;
+    if (g_RurovList.GetRurov(g_LastCalcRurovNo, &record)) {
+        record.dataSet1 = car1.GetCurrentPos();
+        record.dataSet2 = car2.GetCurrentPos();
+        record.dataSetSerial1 = record.dataSet1 ? record.dataSet1->serial.Get() : 0;
+        record.dataSetSerial2 = record.dataSet2 ? record.dataSet2->serial.Get() : 0;
+        g_RurovList.SetRurov(g_LastCalcRurovNo, &record, record.origin);
+    }
+    for (int i = 0; i < ListedCarCount(); ++i) {
+        CCar* car = ListedCar(i);
+        car->GetVel() = car->m_ImpactVel;
+        car->GetAVel() = car->m_ImpactAVel;
+        car->ModelToUser();
+        car->WriteDataSet(1, false);
+    }
+    if (g_pRurovForwardsDlg) g_pRurovForwardsDlg->NewRurov();
 }
 
 void SetActiveRunHost(ForwardRunHost* host)
@@ -258,5 +342,13 @@ void RestoreAllCurrPos(int slot)
     for (int i = 0; i < ListedCarCount(); ++i) {
         CCar* car = ListedCar(i);
         if (car->IsActive()) car->RestoreCurrPos(slot);
+    }
+    if (slot == 1 && IsRurovForwardsDlgVisible()) {
+        RestoreRurov(g_hwndRurovFwdDlg, g_CurRurovNo, false);
+        CRurovForwardsDlg& dlg = *g_pRurovForwardsDlg;
+        dlg.LoadCarStates();
+        RestoreRurov(g_hwndRurovFwdDlg, g_CurRurovNo, false);
+        dlg.UpdateResults(1);
+        dlg.UpdatePreImpactSpeeds();
     }
 }

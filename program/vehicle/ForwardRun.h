@@ -1,8 +1,12 @@
 #pragma once
 // The forward run: every active vehicle advances in steps of the run's step
 // width, pass by pass, storing data sets every storage interval, until the
-// vehicles stop, a contact is found or the user ends it. Headless: the
-// window that hosts it supplies the stop flag, the repaints and the pump.
+// vehicles stop, a contact is found or the user ends it. With secondary
+// collisions calculated automatically, each contact is calculated and the run
+// goes on from the post-impact state. Headless: the window that hosts it
+// supplies the stop flag, the repaints and the pump.
+#include "program/vehicle/PolygonClip.h"
+
 #include <cstdint>
 #include <string>
 
@@ -53,16 +57,29 @@ public:
     int Passes() const { return m_nPasses; }
 
 private:
+    // One cycle of passes; true when an automatically calculated collision
+    // asks for the next cycle.
+    bool RunCycle(bool firstCycle);
     void RunPasses();
     bool SimulatePass();
     void StoreDataSets();
+    // The pending contacts of a run that stopped at one; true when the run
+    // goes on from the post-impact state.
+    bool HandleContacts();
 
     ForwardRunHost& m_Host;
     double m_tMax = -1e30;
     int m_nPasses = 0;
     bool m_bAbort = false;
     bool m_bStopAtContact = false;
+    PointVector2f m_Overlap;
 };
+
+// The forward impact controller's new impact becomes the vehicles' state:
+// both impact vehicles store a data set, the collision record takes them, every
+// vehicle goes on with the motion the calculation left in it, and the next
+// collision of the run begins.
+void TakeOverForwardImpact();
 
 // The view of the main frame that silent runs use; null while there is none.
 void SetActiveRunHost(ForwardRunHost* host);

@@ -1,10 +1,10 @@
 #pragma once
 // Stand-in for what a forward run asks of subsystems that are not built yet:
 // the first-contact test of the plan view, the multibody system, the
-// finite-element coupling, the contact detector and the windows refreshed
-// after each pass and at the end (main frame, values window, base-values and
-// phase dialogs, diagrams, 3D window). The defaults do what an empty
-// multibody system, no detector and no such windows do; tests install their own.
+// finite-element coupling and the windows refreshed after each pass and at
+// the end (main frame, values window, base-values and phase dialogs,
+// diagrams, 3D window). The defaults do what an empty multibody system and no
+// such windows do; tests install their own.
 class RunCouplings {
 public:
     virtual ~RunCouplings() = default;
@@ -13,8 +13,6 @@ public:
     virtual bool MultibodyStopCriterion() { return true; }
     virtual void MultibodyStoreTimeStep() {}
     virtual void FiniteElementsSimulateTo(double /*dt*/) {}
-    // 1 when a new contact became pending at that time.
-    virtual int DetectContacts(double /*time*/) { return 0; }
     // Results-kept mode: positions every vehicle one refresh interval on;
     // true at the end of the stored results.
     virtual bool ReplayPass(double /*interval*/) { return true; }

@@ -157,31 +157,6 @@ TEST_F(ForwardRunTest, AbortEndsAfterThePassUnlessHeld)
     }
 }
 
-TEST_F(ForwardRunTest, ContactEndsThePassAtItsStep)
-{
-    struct Detector : RunCouplings {
-        int calls = 0;
-        double time = 0;
-        int DetectContacts(double t) override
-        {
-            time = t;
-            return ++calls == 5 ? 1 : 0;
-        }
-    } detector;
-    SetRunCouplings(&detector);
-    CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
-    car.Activate();
-    SetSimTimeStep(0.005);
-    TestHost host;
-    host.held = 100; // holding the button does not carry a run past a contact
-    ForwardRun run(host);
-    run.SimulateForward();
-    EXPECT_EQ(run.Passes(), 1);
-    EXPECT_EQ(g_nLastDetectResult, 1);
-    EXPECT_NEAR(detector.time, 5 * 0.005, 1e-12);
-    EXPECT_NEAR(car.GetLocalTime(), 5 * 0.005, 1e-12);
-}
-
 TEST_F(ForwardRunTest, RunWithoutActiveVehiclesEndsAfterOnePass)
 {
     CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
