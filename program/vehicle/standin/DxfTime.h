@@ -1,10 +1,26 @@
 #pragma once
 // Stand-in for a vehicle's time-dependent drawings until the 3D view builds
-// them: how many there are. The drawings themselves wait for the drawing
-// document.
+// them: the list of body drawings the project file fills. Copies of a vehicle
+// share the drawings.
+#include "zeichna/document/DxfDraw.h"
+
+#include <memory>
+#include <vector>
+
 struct CDxfTime {
-    int drawingCount = 0;
-    int DrawingCount() const { return drawingCount; }
-    // Drops the shared data of the drawings.
-    void ReleaseShared() {}
+    std::vector<std::shared_ptr<Zeichna::CDxfDraw>> drawings;
+
+    int DrawingCount() const { return static_cast<int>(drawings.size()); }
+    // A new empty drawing at the end of the list.
+    Zeichna::CDxfDraw* AddDrawing()
+    {
+        drawings.push_back(std::make_shared<Zeichna::CDxfDraw>());
+        return drawings.back().get();
+    }
+    Zeichna::CDxfDraw* GetDrawing(int index) const
+    {
+        return index >= 0 && index < DrawingCount() ? drawings[static_cast<size_t>(index)].get() : nullptr;
+    }
+    // Drops this vehicle's hold on the drawings.
+    void ReleaseShared() { drawings.clear(); }
 };
