@@ -40,9 +40,6 @@ enum : uint32_t {
 
 constexpr int kProHeaderBytes = 48;
 
-// Wheel records per vehicle in the per-vehicle arrays of a version: 6, 10 or 40.
-int ProjectSlotCount(int32_t version);
-
 // Writes the project into a new file beside path and renames it over path
 // only when the whole file was written. 0 on success, 2 on failure (with
 // message 1116 or the file's own report). version: 0x131313a7 to 0x13131442.

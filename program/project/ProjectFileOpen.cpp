@@ -11,7 +11,7 @@
 #include "program/collision/ImpactState.h"
 #include "program/project/LegacyPhaseTable.h"
 #include "program/project/LegacyVehicleRecord.h"
-#include "program/project/ProjectDrawings.h"
+#include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectTaggedBlocks.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
@@ -208,7 +208,8 @@ void AddCars(int count)
 
 void ReadDrawingArea(Zeichna::CBinInputFile& file, int32_t version)
 {
-    if (ReadDrawingFromProFile(file, g_DxfDraw, version, false) != 0) Fail(kStrProReadFailed);
+    // The drawing reader shows its own message.
+    if (ReadDrawingFromProFile(file, g_DxfDraw, version, false) != 0) throw OpenFailed{};
     for (int i = 0; i < kVehicleSlots; ++i) {
         int32_t count = 1;
         if (version >= kProVersionBodyDrawingCounts) {
@@ -219,7 +220,7 @@ void ReadDrawingArea(Zeichna::CBinInputFile& file, int32_t version)
         if (count == 0) continue;
         Zeichna::CDxfDraw scratch;
         Zeichna::CDxfDraw* target = i < ActiveCars() ? g_Cars[i].m_DxfTime.AddDrawing() : &scratch;
-        if (ReadDrawingFromProFile(file, *target, version, false) != 0) Fail(kStrProReadFailed);
+        if (ReadDrawingFromProFile(file, *target, version, false) != 0) throw OpenFailed{};
     }
     CheckNotShort(file);
 }
@@ -254,7 +255,7 @@ void ReadProject(Zeichna::CBinInputFile& file, OldBlockCopy& oldBlock)
     for (int32_t& w : header) w = file.lRead();
     const int32_t version = header[1];
     if (version < kProVersionOldest || version > kProVersionCurrent) Fail(kStrProVersionUnsupported);
-    const int slots = ProjectSlotCount(version);
+    const int slots = LegacyWheelSlots(version);
     const uint64_t length = file.GetLength();
 
     bool dataSetsRead = false;
@@ -293,8 +294,7 @@ void ReadProject(Zeichna::CBinInputFile& file, OldBlockCopy& oldBlock)
     }
     for (int i = 0; i < ActiveCars(); ++i) {
         g_Cars[i].Deactivate();
-        if (file.GetRemaining() < LegacyVehicleRecordBytes(version, slots)) Fail(kStrProReadFailed);
-        ReadLegacyVehicleRecord(&file, static_cast<int16_t>(i), version, slots);
+        if (ReadLegacyVehicleRecord(file, g_Cars[i], static_cast<int16_t>(i), version, slots) != 0) throw OpenFailed{};
     }
     CheckNotShort(file);
 

@@ -7,7 +7,7 @@
 #include "program/app/MessageBoxes.h"
 #include "program/app/SceneDrawing.h"
 #include "program/project/LegacyVehicleRecord.h"
-#include "program/project/ProjectDrawings.h"
+#include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectTaggedBlocks.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/BinOutputFile.h"
@@ -38,10 +38,10 @@ void RewriteHeader(Zeichna::CBinOutputFile& file, const int32_t (&words)[4])
 // The scene drawing, then four vehicle slots: from 0x13131422 the number of
 // body drawings and the first of them, before that one drawing each (empty
 // for a slot without a vehicle).
-void WriteDrawingArea(Zeichna::CBinOutputFile& file, int32_t version)
+int WriteDrawingArea(Zeichna::CBinOutputFile& file, int32_t version)
 {
     uint64_t end = 0;
-    WriteDrawingToProFile(file, g_DxfDraw, end, version);
+    if (WriteDrawingToProFile(file, g_DxfDraw, end, version) != 0) return 2;
     const Zeichna::CDxfDraw empty;
     for (int i = 0; i < kVehicleSlots; ++i) {
         const bool used = i < std::clamp<int>(g_nCars, 0, kMaxCars);
@@ -49,11 +49,12 @@ void WriteDrawingArea(Zeichna::CBinOutputFile& file, int32_t version)
         const int count = used ? bodies.DrawingCount() : 0;
         if (version >= kProVersionBodyDrawingCounts) {
             file.lWrite(count);
-            if (count != 0) WriteDrawingToProFile(file, *bodies.GetDrawing(0), end, version);
-        } else {
-            WriteDrawingToProFile(file, count != 0 ? *bodies.GetDrawing(0) : empty, end, version);
+            if (count != 0 && WriteDrawingToProFile(file, *bodies.GetDrawing(0), end, version) != 0) return 2;
+        } else if (WriteDrawingToProFile(file, count != 0 ? *bodies.GetDrawing(0) : empty, end, version) != 0) {
+            return 2;
         }
     }
+    return 0;
 }
 
 int WriteProject(Zeichna::CBinOutputFile& file, int op, int32_t actionCode, int32_t version)
@@ -70,13 +71,13 @@ int WriteProject(Zeichna::CBinOutputFile& file, int op, int32_t actionCode, int3
     header[0] = static_cast<int32_t>(file.GetPosition());
     RewriteHeader(file, header);
 
-    WriteDrawingArea(file, version);
+    if (WriteDrawingArea(file, version) != 0) return 2;
     // The byte before the marker is a gap the reader skips: written as 0.
     file.BWrite(0);
     file.WWrite(0xD340);
     WriteTaggedBlocks(file, version);
     for (int i = 0; i < std::clamp<int>(g_nCars, 0, kMaxCars); ++i)
-        if (WriteLegacyVehicleRecord(&file, static_cast<int16_t>(i), version) != 0) return 2;
+        if (WriteLegacyVehicleRecord(file, g_Cars[i], static_cast<int16_t>(i), version) != 0) return 2;
 
     header[3] = static_cast<int32_t>(file.GetPosition());
     RewriteHeader(file, header);
@@ -84,13 +85,6 @@ int WriteProject(Zeichna::CBinOutputFile& file, int op, int32_t actionCode, int3
 }
 
 } // namespace
-
-int ProjectSlotCount(int32_t version)
-{
-    if (version < 0x13131396) return 6;
-    if (version < 0x131313f6) return 10;
-    return 40;
-}
 
 int SaveProject(const std::wstring& path, int op, int32_t actionCode, int32_t version)
 {

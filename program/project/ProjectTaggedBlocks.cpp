@@ -664,7 +664,9 @@ TaggedBlocksResult ReadTaggedBlocks(CBinInputFile& f, int32_t version)
     f.Seek(-1, fw::CFile::current);
     f.WRead();
 
-    tag = f.BRead();
+    // The second list may end with the file.
+    const auto nextTag = [&f] { return f.GetRemaining() > 0 ? int(f.BRead()) : -1; };
+    tag = nextTag();
     static constexpr int kSecondTags[] = {1, 3, 5, 6, 7, 8};
     for (const int expected : kSecondTags) {
         if (tag == 2 || tag == 4) {
@@ -684,10 +686,10 @@ TaggedBlocksResult ReadTaggedBlocks(CBinInputFile& f, int32_t version)
             if (!ReadOldPaths(f)) return R::Damaged;
             break;
         }
-        tag = f.BRead();
+        tag = nextTag();
     }
     if (f.GetShortReads() != 0) return R::Damaged;
-    f.Seek(-1, fw::CFile::current);
+    if (tag >= 0) f.Seek(-1, fw::CFile::current);
     return R::Read;
 }
 

@@ -9,9 +9,11 @@
 #include "program/project/LegacyPhaseTable.h"
 #include "program/project/ProjectFile.h"
 #include "program/vehicle/CarList.h"
+#include "program/vehicle/ForwardRun.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
+#include "zeichna/entities/DxfLine.h"
 
 #include <string>
 
@@ -46,6 +48,48 @@ protected:
         g_bDefaultBodyStyle = 1;
         for (int32_t& c : g_bCarChanged) c = 0;
         m_messages.service.shown.clear();
+    }
+
+    // A polyline of n points along y = offset.
+    static void AddLine(Zeichna::CDxfDraw& draw, int n, float offset)
+    {
+        std::vector<Tensa::Vector3f> points;
+        for (int k = 0; k < n; ++k) points.emplace_back(static_cast<float>(k), offset, 0.0f);
+        draw.AddEntityImpl(new Zeichna::CDxfLine(points.data(), points.size(), false), false);
+    }
+
+    // Vehicles with histories and body drawings, scene lines and values in
+    // the tagged blocks.
+    void BuildProject(int cars, int records, int sceneLines)
+    {
+        for (int i = 0; i < cars; ++i) {
+            CCar& car = *m_list.AddCar(i == 0);
+            MakeCar(car);
+            car.m_strName = L"Vehicle " + std::to_wstring(i + 1);
+            car.m_strFileName = L"Car" + std::to_wstring(i + 1);
+            car.m_dTimeOffset = 0.5 * i;
+            car.m_dDrawbarLength = 1.5 + i;
+            car.FreeAllDataSets();
+            for (int r = 0; r < records; ++r) {
+                CDataSet* set = car.CreateDataSet();
+                set->time = 0.02 * r;
+                set->pos = {0.3 * r, 4.0 * i, 0.0};
+                car.AddDataSetAtEnd(set);
+            }
+            car.SetInitialPos(car.GetFirstPos());
+            car.SetCurrentPos(car.GetFirstPos());
+            AddLine(*car.m_DxfTime.AddDrawing(), 5, 0.0f);
+        }
+        for (int k = 0; k < sceneLines; ++k) AddLine(g_DxfDraw, 2 + k % 4, static_cast<float>(k));
+        g_RurovCar1 = 0;
+        g_RurovCar2 = cars > 1 ? 1 : -1;
+        g_CoeffRest = 0.3;
+        g_ImpactPoint = Tensa::Vector3d(1.5, -2.0, 0.5);
+        g_strPrintTitle = L"Crossing";
+        g_ViewParams.centre = Tensa::Vector2d(12.34, -5.67);
+        g_ViewParams.zoom = 2.5;
+        g_OldPhaseTable[5].type = 10;
+        g_OldPhaseTable[5].values[3] = 0.75;
     }
 
     std::wstring Path(const char* name) const { return (m_dir / name).wstring(); }

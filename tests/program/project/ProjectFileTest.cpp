@@ -114,7 +114,7 @@ TEST_F(ProjectFileTest, RefusesVersionsAndShortHeaders)
 
 TEST_F(ProjectFileTest, ContactPlaneDirectionOrderFollowsTheVersion)
 {
-    for (const int32_t version : {0x131313af, 0x131313b0, kProVersionCurrent}) {
+    for (const int32_t version : {0x131313af, 0x131313b0, int(kProVersionCurrent)}) {
         SCOPED_TRACE(version);
         ResetProject();
         g_ContactPlaneDir = Tensa::Vector2d(0.6, 0.8);
@@ -205,6 +205,79 @@ TEST_F(ProjectFileTest, ShortPhaseTableOfTheOldestFiles)
     EXPECT_EQ(g_OldPhaseTable[4].values[0], 0.0);
     EXPECT_EQ(g_OldPhaseTable[4].values[2], 2.5);
     EXPECT_EQ(g_OldPhaseTable[40].type, 12);
+}
+
+} // namespace
+
+namespace {
+
+// Written, read into a reset project and written again at the same version:
+// the same bytes, for the current version and the oldest writable one.
+TEST_F(ProjectFileTest, WholeProjectRoundTrips)
+{
+    for (const int32_t version : {int(kProVersionCurrent), 0x131313f9, int(kProVersionOldestWritable)}) {
+        SCOPED_TRACE(version);
+        ResetProject();
+        BuildProject(2, 30, 6);
+        ASSERT_EQ(SaveProject(Path("full.pro"), kProOpSave, 0, version), 0);
+        const std::string first = Bytes("full.pro");
+
+        ResetProject();
+        ASSERT_EQ(OpenProject(Path("full.pro")), 0);
+        EXPECT_TRUE(Shown().empty());
+        ASSERT_EQ(g_nCars, 2);
+        EXPECT_EQ(m_list.GetCount(), 2);
+        EXPECT_EQ(g_Cars[1].m_strName, L"Vehicle 2");
+        EXPECT_EQ(g_Cars[1].m_strFileName, L"Car2");
+        EXPECT_EQ(g_Cars[1].m_dTimeOffset, 0.5);
+        EXPECT_EQ(g_Cars[1].m_dDrawbarLength, 2.5);
+        EXPECT_EQ(g_Cars[1].GetDataSetCount(), 30u);
+        EXPECT_EQ(g_Cars[1].GetLastPos()->pos.x, 0.3 * 29);
+        EXPECT_EQ(g_Cars[0].m_DxfTime.DrawingCount(), 1);
+        EXPECT_EQ(g_DxfDraw.GetEntities().Size(), 6u);
+        EXPECT_EQ(g_RurovCar2, 1);
+        EXPECT_EQ(g_ImpactPoint.z, 0.5);
+        EXPECT_EQ(g_strPrintTitle, L"Crossing");
+        EXPECT_EQ(g_ViewParams.centre.x, 12.34);
+        EXPECT_EQ(g_OldPhaseTable[5].values[3], 0.75);
+
+        ASSERT_EQ(SaveProject(Path("again.pro"), kProOpSave, 0, version), 0);
+        EXPECT_TRUE(Bytes("again.pro") == first);
+    }
+}
+
+TEST_F(ProjectFileTest, SnapshotWithoutDataSetsLeavesTheHistoriesOut)
+{
+    BuildProject(1, 40, 0);
+    ASSERT_EQ(SaveProject(Path("snap.pro"), kProOpSnapshotWithoutData, 27), 0);
+    const std::string bytes = Bytes("snap.pro");
+    EXPECT_EQ(bytes.substr(48, 12), Le32(27) + Le32(0) + Le32(1));
+    EXPECT_EQ(Word(bytes, 0), 60);
+    ResetProject();
+    ASSERT_EQ(OpenProject(Path("snap.pro")), 0);
+    ASSERT_EQ(g_nCars, 1);
+    // Without stored data sets the vehicle keeps its start state alone.
+    EXPECT_LE(g_Cars[0].GetDataSetCount(), 1u);
+}
+
+TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFile)
+{
+    Write("keep.pro", "old contents");
+    BuildProject(1, 5, 1);
+    // A version outside the writable range writes nothing.
+    EXPECT_EQ(SaveProject(Path("keep.pro"), kProOpSave, 0, 0x131313a6), 2);
+    EXPECT_EQ(Shown(), std::vector<std::wstring>{Text(kStrProVersionUnsupported)});
+    EXPECT_EQ(Bytes("keep.pro"), "old contents");
+    // A folder that does not exist: the file's own report.
+    m_messages.service.shown.clear();
+    EXPECT_EQ(SaveProject(Path("missing/x.pro"), kProOpSave, 0), 2);
+    EXPECT_EQ(m_messages.service.shown.size(), 1u);
+    // A successful save replaces it and leaves nothing else in the folder.
+    ASSERT_EQ(SaveProject(Path("keep.pro"), kProOpSave, 0), 0);
+    EXPECT_NE(Bytes("keep.pro"), "old contents");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
 }
 
 } // namespace
