@@ -26,6 +26,7 @@ namespace {
 
 struct Road : RoadProps {
     explicit Road(int id = 0) : id(id) {}
+    int16_t GetProRecord(float*) const override { return 0; }
     int id;
 };
 
