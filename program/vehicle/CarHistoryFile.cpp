@@ -42,28 +42,21 @@ uint64_t RecordBytes(int32_t version, int slots)
     return n;
 }
 
+// The values go straight into the stream's buffer, little-endian.
 class LittleEndianWriter {
 public:
-    void Int(int32_t v)
-    {
-        const uint32_t u = static_cast<uint32_t>(v);
-        for (int k = 0; k < 4; ++k) m_Bytes.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
-    }
-    void Double(double v)
-    {
-        const uint64_t u = std::bit_cast<uint64_t>(v);
-        for (int k = 0; k < 8; ++k) m_Bytes.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
-    }
+    explicit LittleEndianWriter(Zeichna::CBinOutputFile& file) : m_file(file) {}
+    void Int(int32_t v) { m_file.lWrite(v); }
+    void Double(double v) { m_file.dWrite(v); }
     void Vector(const Tensa::Vector3d& v)
     {
         Double(v.x);
         Double(v.y);
         Double(v.z);
     }
-    const std::string& Bytes() const { return m_Bytes; }
 
 private:
-    std::string m_Bytes;
+    Zeichna::CBinOutputFile& m_file;
 };
 
 class LittleEndianReader {
@@ -208,9 +201,9 @@ int CCar::WriteDataSets(Zeichna::CBinOutputFile* file, int32_t version)
     m_IndexBySet.clear();
     file->lWrite(m_nSets);
     int32_t previous = -1;
+    LittleEndianWriter w(*file);
     for (const CDataSet* s = m_pFirstSet; s; s = s->next) {
         const int32_t index = GetIndexFromDataSet(s);
-        LittleEndianWriter w;
         w.Int(index);
         w.Int(previous);
         w.Int(0);
@@ -220,7 +213,6 @@ int CCar::WriteDataSets(Zeichna::CBinOutputFile* file, int32_t version)
         w.Int(s->forceMode);
         w.Int(s->stateValue);
         WriteBody(w, *s, version, slots);
-        file->Write(w.Bytes().data(), static_cast<uint32_t>(w.Bytes().size()));
         previous = index;
     }
     return 1;

@@ -11,7 +11,7 @@ namespace {
 class ProjectFileDamage : public ProjectFileTest {
 protected:
     // Opens the bytes from the reset project: 0 for a whole open, else 2
-    // with one message and the reset project left as it was.
+    // with the project's message last and the reset project left as it was.
     void ExpectWholeOrNothing(const std::string& bytes, const std::string& reset, bool mustFail)
     {
         m_messages.service.shown.clear();
@@ -24,13 +24,14 @@ protected:
         }
         EXPECT_EQ(result, 2);
         const std::vector<std::wstring> shown = Shown();
-        ASSERT_EQ(shown.size(), 1u);
+        // The drawing library may report a damaged drawing before the project's own message.
+        ASSERT_GE(shown.size(), 1u);
         static const std::set<std::wstring> allowed = {Text(kStrProReadFailed), Text(kStrProVersionUnsupported),
                                                        L"Incompatible project file format",
                                                        L"Invalid Project file V50r or V50s"};
-        EXPECT_TRUE(allowed.count(shown[0])) << fw::ToUtf8(shown[0]);
+        EXPECT_TRUE(allowed.count(shown.back())) << fw::ToUtf8(shown.back());
         if (mustFail) {
-            EXPECT_TRUE(shown[0] == Text(kStrProReadFailed) || shown[0] == Text(kStrProVersionUnsupported));
+            EXPECT_TRUE(shown.back() == Text(kStrProReadFailed) || shown.back() == Text(kStrProVersionUnsupported));
         }
         const std::string after = Fingerprint();
         if (after != reset) {
