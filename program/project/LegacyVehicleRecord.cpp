@@ -496,6 +496,14 @@ int LegacyWheelSlots(int32_t version)
     return 40;
 }
 
+uint64_t LegacyVehicleRecordBytes(int32_t version, int n)
+{
+    LegacyRecord record;
+    RecordSizer sizer;
+    Walk(sizer, record, version, std::clamp(n, 0, kMaxWheels));
+    return sizer.bytes;
+}
+
 int WriteLegacyVehicleRecord(Zeichna::CBinOutputFile& file, CCar& car, int16_t index, int32_t version)
 {
     const int n = LegacyWheelSlots(version);
@@ -531,4 +539,18 @@ int ReadLegacyVehicleRecord(Zeichna::CBinInputFile& file, CCar& car, int16_t, in
         return 2;
     }
     return 0;
+}
+
+int WriteLegacyVehicleRecord(Zeichna::CBinOutputFile* file, int16_t index, int32_t version)
+{
+    if (!file) return 0;
+    if (index < 0 || index >= kCarTableSize) return 2;
+    return WriteLegacyVehicleRecord(*file, g_Cars[index], index, version);
+}
+
+int ReadLegacyVehicleRecord(Zeichna::CBinInputFile* file, int16_t index, int32_t version, int n)
+{
+    if (!file) return 0;
+    if (index < 0 || index >= kCarTableSize) return 2;
+    return ReadLegacyVehicleRecord(*file, g_Cars[index], index, version, n);
 }

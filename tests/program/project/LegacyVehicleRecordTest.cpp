@@ -68,7 +68,10 @@ TEST_F(LegacyVehicleRecord, LengthFollowsTheVersion)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         EXPECT_EQ(Write(g_Cars[0], c.version).size(), c.bytes);
+        EXPECT_EQ(LegacyVehicleRecordBytes(c.version, LegacyWheelSlots(c.version)), c.bytes);
     }
+    EXPECT_EQ(WriteLegacyVehicleRecord(nullptr, 0, kCurrent), 0);
+    EXPECT_EQ(ReadLegacyVehicleRecord(nullptr, 0, kCurrent, 40), 0);
     EXPECT_EQ(LegacyWheelSlots(0x13131395), 6);
     EXPECT_EQ(LegacyWheelSlots(0x13131396), 10);
     EXPECT_EQ(LegacyWheelSlots(0x131313f5), 10);
@@ -114,10 +117,13 @@ TEST_F(LegacyVehicleRecord, RoundTripsAtTheCurrentVersion)
     EXPECT_EQ(bytes.substr(37, 12), "1  Kombi-Lan");
     EXPECT_EQ(bytes[49], '\0');
 
-    CCar& b = g_Cars[1];
-    uint64_t left = 1;
-    ASSERT_EQ(Read(bytes, b, kCurrent, 40, &left), 0);
-    EXPECT_EQ(left, 0u);
+    // Through the vehicle table's slot 1.
+    folder.Write("in.pro", bytes);
+    Zeichna::CBinInputFile in;
+    ASSERT_TRUE(in.Open(folder.Wide("in.pro")));
+    ASSERT_EQ(ReadLegacyVehicleRecord(&in, 1, kCurrent, 40), 0);
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    const CCar& b = g_Cars[1];
     EXPECT_EQ(b.m_strText[2], L"ABCDEFGHIJKLMNOPQRSTUVWXYZ012");
     EXPECT_EQ(b.m_strBoxName, L"1  Kombi-Lan");
     EXPECT_EQ(b.m_nSuspState, 2);

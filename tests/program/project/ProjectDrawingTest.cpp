@@ -203,6 +203,26 @@ TEST_F(ProjectDrawing, OldestLayoutMakesEverySegmentAPolyline)
     EXPECT_EQ(back.m_nState, 1);
 }
 
+TEST_F(ProjectDrawing, SixteenBitCountsWithARoadPropertyRecord)
+{
+    // Header of 0x1313131b to 0x13131392: seven byte sizes, 56 bytes, then
+    // fourteen 16-bit words (seven counts, the state word, six more).
+    std::string block = Bytes({0}) + Le16(214) + Le32(36);
+    for (int k = 0; k < 5; ++k) block += Le32(0);
+    block += Le32(800) + std::string(56, '\0');
+    for (int count : {1, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0}) block += Le16(static_cast<uint16_t>(count));
+    // One segment beginning a polyline (style bit 0x80 in the first word).
+    for (float v : {float(0x8000), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 300.0f, 400.0f, 0.0f}) block += LeFloat(v);
+    block += LeFloat(32001) + LeFloat(0) + std::string(198 * 4, '\0');
+    CDxfDraw back;
+    uint64_t left = 1;
+    ASSERT_EQ(Read(block, back, 0x13131320, &left), 0);
+    EXPECT_EQ(left, 0u);
+    ASSERT_EQ(CountOf(back, "CDxfLine"), 1);
+    EXPECT_NEAR(static_cast<const CDxfLine*>(back.GetEntity(0))->GetPoint(1).y, 4.0f, 1e-5f);
+    EXPECT_EQ(back.m_nState, 2);
+}
+
 TEST_F(ProjectDrawing, ListLongerThanItsRecordsIsPassedOver)
 {
     CDxfDraw draw;
