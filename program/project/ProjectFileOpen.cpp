@@ -294,7 +294,7 @@ void ReadProject(Zeichna::CBinInputFile& file, OldBlockCopy& oldBlock)
     }
     for (int i = 0; i < ActiveCars(); ++i) {
         g_Cars[i].Deactivate();
-        if (ReadLegacyVehicleRecord(file, g_Cars[i], static_cast<int16_t>(i), version, slots) != 0) throw OpenFailed{};
+        if (ReadLegacyVehicleRecord(&file, static_cast<int16_t>(i), version, slots) != 0) throw OpenFailed{};
     }
     CheckNotShort(file);
 

@@ -77,7 +77,7 @@ int WriteProject(Zeichna::CBinOutputFile& file, int op, int32_t actionCode, int3
     file.WWrite(0xD340);
     WriteTaggedBlocks(file, version);
     for (int i = 0; i < std::clamp<int>(g_nCars, 0, kMaxCars); ++i)
-        if (WriteLegacyVehicleRecord(file, g_Cars[i], static_cast<int16_t>(i), version) != 0) return 2;
+        if (WriteLegacyVehicleRecord(&file, static_cast<int16_t>(i), version) != 0) return 2;
 
     header[3] = static_cast<int32_t>(file.GetPosition());
     RewriteHeader(file, header);

@@ -63,6 +63,8 @@ TEST_F(ProjectFileTest, EmptyProjectEnvelopeAndRoundTrip)
     EXPECT_EQ(Word(bytes, 12), static_cast<int32_t>(bytes.size()));
     EXPECT_EQ(bytes.substr(16, 32), std::string(32, '\0'));
     EXPECT_EQ(bytes.substr(48, 12), Le32(0) + Le32(1) + Le32(0));
+    // The scene drawing's block starts with its gap byte.
+    EXPECT_EQ(bytes[60], '\0');
 
     const size_t marker = MarkerOffset(bytes);
     ASSERT_NE(marker, std::string::npos);
