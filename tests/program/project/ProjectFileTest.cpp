@@ -1,7 +1,9 @@
 #include "tests/program/project/ProjectFileSupport.h"
 
 #include "program/vehicle/ForwardRun.h"
+#include "program/project/LegacyVehicleRecord.h"
 #include "tests/support/Bytes.h"
+#include "zeichna/document/BinOutputFile.h"
 
 #include <cstring>
 
@@ -291,6 +293,60 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFile)
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) files += entry.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Files of the old layout bring their vehicles with tag 1 of the second list,
+// each followed by its legacy record; more than 32 are refused.
+TEST_F(ProjectFileTest, OldLayoutAddsVehiclesFromTheSecondList)
+{
+    constexpr int32_t version = 0x13131336;
+    const int slots = LegacyWheelSlots(version);
+    std::string record;
+    {
+        m_list.AddCar(true);
+        g_Cars[0].m_strName = L"Old";
+        Zeichna::CBinOutputFile out;
+        ASSERT_TRUE(out.Open(Path("record.bin")));
+        ASSERT_EQ(WriteLegacyVehicleRecord(&out, 0, version), 0);
+        out.Close();
+        record = Bytes("record.bin");
+        ASSERT_EQ(record.size(), LegacyVehicleRecordBytes(version, slots));
+        ResetProject();
+    }
+    const auto projectAndView = [](uint16_t count) {
+        return "\x01" + Le16(count) + Le16(400) + std::string(50, '\0') + std::string(18, '\0') + Le16(1) +
+               Le16(250) + Le16(0xFF9C) + Le16(0) + test_support::LeDouble(0.0005) + test_support::LeDouble(5.0);
+    };
+    Write("old.pro", OldLayoutFile(version, "", projectAndView(2) + std::string(1, '\0')).substr(0, 48 + 3 + 2) +
+                         projectAndView(2) + record + record);
+    ASSERT_EQ(OpenProject(Path("old.pro")), 0);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(g_nCars, 2);
+    EXPECT_EQ(m_list.GetCount(), 2);
+    EXPECT_EQ(m_list.GetCurrentIndex(), 0);
+    EXPECT_EQ(g_ViewParams.centre.x, 2.5);
+    EXPECT_EQ(g_ViewParams.centre.y, -1.0);
+    EXPECT_EQ(g_ViewParams.zoom, 0.001);
+    EXPECT_EQ(m_refresh.m_dGridSize, 5.0);
+    // The records were read: every vehicle marked deactivated before its record.
+    EXPECT_EQ(g_Cars[1].GetSimStatus(), CCar::Deactivated);
+
+    ResetProject();
+    const std::string reset = Fingerprint();
+    for (const std::string& bytes :
+         {OldLayoutFile(version, "", "").substr(0, 48 + 3 + 2) + projectAndView(33) + std::string(1, '\0'),
+          OldLayoutFile(version, "", "").substr(0, 48 + 3 + 2) + projectAndView(2) + record}) {
+        m_messages.service.shown.clear();
+        Write("bad.pro", bytes);
+        EXPECT_EQ(OpenProject(Path("bad.pro")), 2);
+        ASSERT_FALSE(Shown().empty());
+        EXPECT_EQ(Shown().back(), Text(kStrProReadFailed));
+        EXPECT_EQ(Fingerprint(), reset);
+    }
 }
 
 } // namespace
