@@ -200,6 +200,7 @@ void AddCars(int count)
         if (g_pCarList) {
             if (!g_pCarList->AddCar(i == 0)) Fail(kStrProReadFailed);
         } else {
+            if (g_nCars < 0 || g_nCars >= kMaxCars) Fail(kStrProReadFailed);
             g_Cars[g_nCars].InitRurov(g_nCars);
             ++g_nCars;
         }

@@ -467,7 +467,7 @@ bool ReadProjectAndView(CBinInputFile& f)
         g_pCarList->SetCurrentCar(count > 0 ? 0 : -1);
     } else if (g_nCars < count) {
         // Without a vehicle list (tests of the format alone) the table is used directly.
-        for (int i = g_nCars; i < count; ++i) g_Cars[i].InitRurov(i);
+        for (int i = std::max<int>(g_nCars, 0); i < count; ++i) g_Cars[i].InitRurov(i);
         g_nCars = static_cast<int16_t>(count);
     }
     g_strProjectFileName = name;
