@@ -159,6 +159,8 @@ TEST_F(ProjectFileTest, StoredIntervalBecomesStorageSteps)
         SCOPED_TRACE(c.interval);
         ResetProject();
         g_nRefreshSteps = 7;
+        // The list ends after tag 5: the blocks behind it change nothing.
+        g_strPrintTitle = L"kept";
         const std::string simControl = "\x05" + Le16(0) + Le16(0) + LeFloat(c.interval) + LeFloat(0) + LeFloat(0);
         Write("old.pro", OldLayoutFile(0x13131336, "", simControl));
         ASSERT_EQ(OpenProject(Path("old.pro")), 0);
@@ -166,6 +168,7 @@ TEST_F(ProjectFileTest, StoredIntervalBecomesStorageSteps)
         EXPECT_EQ(g_SaveInter, c.steps);
         EXPECT_EQ(g_nRefreshSteps, 3);
         EXPECT_EQ(g_dCurTimeStep, g_dTimeStep);
+        EXPECT_EQ(g_strPrintTitle, L"kept");
     }
 }
 
@@ -225,6 +228,15 @@ TEST_F(ProjectFileTest, WholeProjectRoundTrips)
         BuildProject(2, 30, 6);
         ASSERT_EQ(SaveProject(Path("full.pro"), kProOpSave, 0, version), 0);
         const std::string first = Bytes("full.pro");
+        if (version == kProVersionCurrent) {
+            // Slots 2 and 3 of the coupling block come from the unused records.
+            const size_t tag7 = MarkerOffset(first) + 3 + kTag2 + kTag3 + kTag4 + kTag5 + kTag6;
+            ASSERT_EQ(first[tag7], 7);
+            const size_t towed = tag7 + 1 + 4 + 4 * 52;
+            EXPECT_EQ(first.substr(towed, 8), Le16(0xFFFF) + Le16(0xFFFF) + Le16(0xFFFF) + Le16(0xFFFF));
+            EXPECT_EQ(first.substr(tag7 + 1 + 4 + 2 * 52, 4), Le16(0) + Le16(0xFFFF));
+            EXPECT_EQ(first.substr(tag7 + 1 + 4 + 2 * 52 + 4, 8), test_support::LeDouble(0.0));
+        }
 
         ResetProject();
         ASSERT_EQ(OpenProject(Path("full.pro")), 0);
