@@ -119,9 +119,9 @@ public:
     {
         static const char zeros[8 * 22] = {};
         while (bytes > 0) {
-            const uint32_t piece = std::min<uint32_t>(bytes, sizeof zeros);
-            m_file.Write(zeros, piece);
-            bytes -= piece;
+            const uint32_t step = std::min<uint32_t>(bytes, sizeof zeros);
+            m_file.Write(zeros, step);
+            bytes -= step;
         }
     }
 

@@ -1,6 +1,7 @@
 #include "program/project/ProjectDrawing.h"
 
 #include "platform/fw/FwException.h"
+#include "platform/fw/MessageService.h"
 #include "platform/util/Vector.h"
 #include "program/app/MessageBoxes.h"
 #include "zeichna/document/BinInputFile.h"
@@ -275,6 +276,22 @@ private:
     uint64_t m_shortBefore;
 };
 
+// The drawing's object reader reports its own faults; when it fails, the
+// block's one message stands for them, and what it said on success is shown.
+bool ReadObjects(CBinInputFile& file, CDxfDraw& draw, bool append)
+{
+    std::vector<fw::MessageRecord> said;
+    int ok = 0;
+    {
+        fw::ScopedRecordingMessages held;
+        ok = draw.ReadObjects(file, append);
+        said = held.service.shown;
+    }
+    if (ok)
+        for (const fw::MessageRecord& message : said) fw::Messages().Show(message);
+    return ok != 0;
+}
+
 // 0 read, 1 damaged, 2 the gap cannot be passed.
 int ReadBlock(CBinInputFile& file, CDxfDraw& draw, int32_t version, bool append)
 {
@@ -313,7 +330,7 @@ int ReadBlock(CBinInputFile& file, CDxfDraw& draw, int32_t version, bool append)
         if (!layers) return 1;
     }
     if (version >= kTextures && !reader.ReadTextures()) return 1;
-    if (version >= kObjects && (!draw.ReadObjects(file, append) || !reader.Intact())) return 1;
+    if (version >= kObjects && (!ReadObjects(file, draw, append) || !reader.Intact())) return 1;
 
     if (layers) draw.SetLayerInfos(*layers);
     if (version < kLineEndStylesKeptAll) draw.ClearAllLineEndStyles();

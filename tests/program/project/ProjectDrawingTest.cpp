@@ -248,6 +248,8 @@ TEST_F(ProjectDrawing, DamagedBlocksLeaveAnEmptyDrawing)
     AddTrace(draw, 3);
     const std::string good = Write(draw, 0x13131400);
     const std::string current = Write(draw, kCurrent);
+    // Without entities of its own the object generation is its version word and a count of 0.
+    const std::string objects = Write(CDxfDraw(), 0x13131410);
     const auto with = [](std::string s, size_t at, const std::string& bytes) { return s.replace(at, bytes.size(), bytes); };
     // The texture count stands behind the lists and the layer table.
     const size_t texturesAt = good.size() - 2;
@@ -272,6 +274,7 @@ TEST_F(ProjectDrawing, DamagedBlocksLeaveAnEmptyDrawing)
         {"cut inside the layer table", good.substr(0, good.size() - 300), 0x13131400, 1117},
         {"texture count past the end", with(good, texturesAt, Le16(500)), 0x13131400, 1117},
         {"cut inside the objects", current.substr(0, current.size() - 3), kCurrent, 1117},
+        {"objects of no known version", with(objects, objects.size() - 8, Le32(0x12345678)), 0x13131410, 1117},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,8 +283,9 @@ TEST_F(ProjectDrawing, DamagedBlocksLeaveAnEmptyDrawing)
         AddTrace(back, 9);
         EXPECT_EQ(Read(c.bytes, back, c.version), 2);
         EXPECT_EQ(back.GetNumEntities(), 0u);
-        ASSERT_FALSE(messages.service.shown.empty());
-        EXPECT_EQ(messages.service.shown.back().text, Str(c.message));
+        // One message, whatever the drawing's own readers found.
+        ASSERT_EQ(messages.service.shown.size(), 1u);
+        EXPECT_EQ(messages.service.shown[0].text, Str(c.message));
     }
 }
 
