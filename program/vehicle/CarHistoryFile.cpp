@@ -5,6 +5,7 @@
 #include "zeichna/document/BinOutputFile.h"
 
 #include <bit>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -250,8 +251,9 @@ CCar::SectionResult CCar::ReadDataSetSection(Zeichna::CBinInputFile* file, int32
         keepCurrentState();
         return SectionResult::Short;
     }
-    std::vector<unsigned char> bytes(sectionBytes);
-    if (!ReadExactly(file, bytes.data(), sectionBytes)) {
+    // Filled whole by the read before any byte is looked at.
+    const auto bytes = std::make_unique_for_overwrite<unsigned char[]>(sectionBytes);
+    if (!ReadExactly(file, bytes.get(), sectionBytes)) {
         keepCurrentState();
         return SectionResult::Short;
     }
@@ -262,7 +264,7 @@ CCar::SectionResult CCar::ReadDataSetSection(Zeichna::CBinInputFile* file, int32
 
     std::set<int32_t> indices;
     for (int32_t k = 0; k < count; ++k) {
-        LittleEndianReader head(bytes.data() + k * recordBytes);
+        LittleEndianReader head(bytes.get() + k * recordBytes);
         const int32_t index = head.Int();
         for (int skip = 0; skip < 4; ++skip) head.Int();
         const int32_t wheels = head.Int();
@@ -275,7 +277,7 @@ CCar::SectionResult CCar::ReadDataSetSection(Zeichna::CBinInputFile* file, int32
     RecordImage image;
     for (int32_t k = 0; k < count; ++k) {
         image.set.Clear();
-        LittleEndianReader r(bytes.data() + k * recordBytes);
+        LittleEndianReader r(bytes.get() + k * recordBytes);
         ReadRecord(r, image, version, slots);
         CDataSet* set = CreateDataSet(image.set.storedIndex);
         *set = image.set;
