@@ -48,3 +48,13 @@ char g_szDdeProjectPath[256] = {};
 int32_t g_AnimWidth = 320;
 int32_t g_AnimHeight = 200;
 int32_t g_AnimFps = 5;
+
+int32_t g_nMessageLevel = 0xFFFF;
+int32_t g_bShowEllipsoids = 0;
+std::wstring g_strPrintTitle;
+std::wstring g_strPrintComment1;
+std::wstring g_strPrintComment2;
+std::wstring g_strPrintComment3;
+std::wstring g_strPrintComment4;
+CViewParams g_ViewParams;
+View3DValues g_View3DValues;

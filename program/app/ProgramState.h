@@ -77,3 +77,34 @@ extern char g_szDdeProjectPath[256];
 extern int32_t g_AnimWidth;
 extern int32_t g_AnimHeight;
 extern int32_t g_AnimFps;
+
+// Which messages are shown; bit 0x4 the project reader's file-open report.
+extern int32_t g_nMessageLevel;
+// The rollover detector's ellipsoids are drawn.
+extern int32_t g_bShowEllipsoids;
+// The print title and its four comment lines.
+extern std::wstring g_strPrintTitle;
+extern std::wstring g_strPrintComment1;
+extern std::wstring g_strPrintComment2;
+extern std::wstring g_strPrintComment3;
+extern std::wstring g_strPrintComment4;
+
+// The plan view's centre [m] and zoom, as the project file keeps them.
+struct CViewParams {
+    Tensa::Vector2d centre;
+    double zoom = 1.0;
+};
+extern CViewParams g_ViewParams;
+
+// The values of the 3D view that travel with the project: camera eye [m],
+// its angles, the focal length, the first light's position [m], four further
+// view values and the scene file.
+struct View3DValues {
+    float eye[3] = {};
+    float phiX = 0, phiY = 0;
+    float focalLength = 0;
+    float light[3] = {};
+    float view[4] = {};
+    std::wstring sceneFile;
+};
+extern View3DValues g_View3DValues;

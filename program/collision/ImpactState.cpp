@@ -28,6 +28,7 @@ double g_DeformationEnergy = 0;
 int16_t g_CurRurovNo = 0;
 int16_t g_LastRurovNo = 0;
 int16_t g_LastCalcRurovNo = -1;
+int16_t g_bRurovFwdDlgOpen = 0;
 
 void ResetImpactState()
 {
@@ -41,4 +42,5 @@ void ResetImpactState()
     g_CurRurovNo = 0;
     g_LastRurovNo = 0;
     g_LastCalcRurovNo = -1;
+    g_bRurovFwdDlgOpen = 0;
 }

@@ -44,6 +44,8 @@ extern double g_DeformationEnergy;
 extern int16_t g_CurRurovNo;
 extern int16_t g_LastRurovNo;
 extern int16_t g_LastCalcRurovNo;
+// The forward impact dialog was open when the project was saved.
+extern int16_t g_bRurovFwdDlgOpen;
 
 // The pose of a vehicle a short time after the impact, drawn as a second
 // outline while an impact window is open.

@@ -1,6 +1,6 @@
 #include "program/manoeuvres/PhaseConversion.h"
 #include "program/vehicle/Car.h"
-#include "program/vehicle/standin/OldPhaseTable.h"
+#include "program/project/LegacyPhaseTable.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 
@@ -49,11 +49,12 @@ struct OldRecord {
 OldRecord ReadOldRecord(const OldPhaseRecord& r)
 {
     OldRecord o;
-    std::memcpy(&o.row, r.bytes + 16, 2);
-    std::memcpy(&o.type, r.bytes + kOldPhaseTypeOffset, 2);
-    std::memcpy(&o.width, r.bytes + 22, 2);
+    // The table's words were 16-bit when it was made.
+    o.row = static_cast<int16_t>(r.e);
+    o.type = static_cast<int16_t>(r.type);
+    o.width = static_cast<int16_t>(r.g);
     o.rect.type = o.type;
-    std::memcpy(o.rect.values, r.bytes + kOldPhaseValuesOffset, sizeof o.rect.values);
+    std::copy(r.values, r.values + kOldPhaseValues, o.rect.values);
     return o;
 }
 
@@ -196,5 +197,5 @@ void ConvertOldSeqTable()
         g_Cars[car].AddSequence(1000, phase);
     }
     for (int c = 0; c < cars; ++c) g_Cars[c].ConvertOldSeqs2New();
-    for (OldPhaseRecord& record : g_OldPhaseTable) record = OldPhaseRecord();
+    ClearOldPhaseTable();
 }

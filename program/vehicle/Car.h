@@ -724,6 +724,11 @@ public:
     std::vector<int32_t> m_AfterLock;
     double m_dWayOffset = 0;
     double m_dTimeOffset = 0;
+    // The diagrams' mirror factors (distance, time, second distance, a fourth)
+    // and the offsets of the second distance axis [m] and of the fourth pair.
+    double m_dDiaMirror[4] = {1, 1, 1, 1};
+    double m_dDiaOffset2 = 0;
+    double m_dDiaOffset4 = 0;
     CarContactMesh m_ContactMesh;
     Tensa::Vector3d m_HitchSumTrailer;
     Tensa::Vector3d m_HitchSumTowing;

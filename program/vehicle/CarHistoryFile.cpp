@@ -1,10 +1,11 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
-#include "program/vehicle/standin/OldTaggedRecord.h"
+#include "program/project/OldCarTaggedRecord.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 
 #include <bit>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,28 +43,21 @@ uint64_t RecordBytes(int32_t version, int slots)
     return n;
 }
 
+// The values go straight into the stream's buffer, little-endian.
 class LittleEndianWriter {
 public:
-    void Int(int32_t v)
-    {
-        const uint32_t u = static_cast<uint32_t>(v);
-        for (int k = 0; k < 4; ++k) m_Bytes.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
-    }
-    void Double(double v)
-    {
-        const uint64_t u = std::bit_cast<uint64_t>(v);
-        for (int k = 0; k < 8; ++k) m_Bytes.push_back(static_cast<char>((u >> (8 * k)) & 0xff));
-    }
+    explicit LittleEndianWriter(Zeichna::CBinOutputFile& file) : m_file(file) {}
+    void Int(int32_t v) { m_file.lWrite(v); }
+    void Double(double v) { m_file.dWrite(v); }
     void Vector(const Tensa::Vector3d& v)
     {
         Double(v.x);
         Double(v.y);
         Double(v.z);
     }
-    const std::string& Bytes() const { return m_Bytes; }
 
 private:
-    std::string m_Bytes;
+    Zeichna::CBinOutputFile& m_file;
 };
 
 class LittleEndianReader {
@@ -208,9 +202,9 @@ int CCar::WriteDataSets(Zeichna::CBinOutputFile* file, int32_t version)
     m_IndexBySet.clear();
     file->lWrite(m_nSets);
     int32_t previous = -1;
+    LittleEndianWriter w(*file);
     for (const CDataSet* s = m_pFirstSet; s; s = s->next) {
         const int32_t index = GetIndexFromDataSet(s);
-        LittleEndianWriter w;
         w.Int(index);
         w.Int(previous);
         w.Int(0);
@@ -220,7 +214,6 @@ int CCar::WriteDataSets(Zeichna::CBinOutputFile* file, int32_t version)
         w.Int(s->forceMode);
         w.Int(s->stateValue);
         WriteBody(w, *s, version, slots);
-        file->Write(w.Bytes().data(), static_cast<uint32_t>(w.Bytes().size()));
         previous = index;
     }
     return 1;
@@ -258,8 +251,9 @@ CCar::SectionResult CCar::ReadDataSetSection(Zeichna::CBinInputFile* file, int32
         keepCurrentState();
         return SectionResult::Short;
     }
-    std::vector<unsigned char> bytes(sectionBytes);
-    if (!ReadExactly(file, bytes.data(), sectionBytes)) {
+    // Filled whole by the read before any byte is looked at.
+    const auto bytes = std::make_unique_for_overwrite<unsigned char[]>(sectionBytes);
+    if (!ReadExactly(file, bytes.get(), sectionBytes)) {
         keepCurrentState();
         return SectionResult::Short;
     }
@@ -270,7 +264,7 @@ CCar::SectionResult CCar::ReadDataSetSection(Zeichna::CBinInputFile* file, int32
 
     std::set<int32_t> indices;
     for (int32_t k = 0; k < count; ++k) {
-        LittleEndianReader head(bytes.data() + k * recordBytes);
+        LittleEndianReader head(bytes.get() + k * recordBytes);
         const int32_t index = head.Int();
         for (int skip = 0; skip < 4; ++skip) head.Int();
         const int32_t wheels = head.Int();
@@ -283,7 +277,7 @@ CCar::SectionResult CCar::ReadDataSetSection(Zeichna::CBinInputFile* file, int32
     RecordImage image;
     for (int32_t k = 0; k < count; ++k) {
         image.set.Clear();
-        LittleEndianReader r(bytes.data() + k * recordBytes);
+        LittleEndianReader r(bytes.get() + k * recordBytes);
         ReadRecord(r, image, version, slots);
         CDataSet* set = CreateDataSet(image.set.storedIndex);
         *set = image.set;

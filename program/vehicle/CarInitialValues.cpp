@@ -127,6 +127,8 @@ void CCar::InitRurov(int index)
     g_nSimModel = 0;
     if (index >= 0 && index < kMaxCars) g_bCarChanged[index] = 0;
     m_dWayOffset = m_dTimeOffset = 0.0;
+    for (double& m : m_dDiaMirror) m = 1.0;
+    m_dDiaOffset2 = m_dDiaOffset4 = 0.0;
 
     m_nSuspState = 2;
     if (const CProgramSettings* settings = GetProgramSettings()) m_bABS = settings->m_bABS;

@@ -4,13 +4,12 @@
 #include "program/app/ProgramState.h"
 #include "program/app/UnitTexts.h"
 #include "program/vehicle/Car.h"
-#include "program/vehicle/standin/OldPhaseTable.h"
+#include "program/project/LegacyPhaseTable.h"
 
 #include <cmath>
 #include <cstring>
 
 int32_t g_bUserAbort = 0;
-OldPhaseRecord g_OldPhaseTable[kOldPhaseRecords];
 
 namespace {
 
@@ -19,25 +18,6 @@ bool g_bHasMainWindow = true;
 constexpr int32_t kVkLButton = 0x01;
 constexpr int32_t kVkRButton = 0x02;
 constexpr int32_t kVkEscape = 27;
-
-int16_t PhaseType(const OldPhaseRecord& record)
-{
-    int16_t type;
-    std::memcpy(&type, record.bytes + kOldPhaseTypeOffset, sizeof type);
-    return type;
-}
-
-double PhaseValue(const OldPhaseRecord& record, int k)
-{
-    double v;
-    std::memcpy(&v, record.bytes + kOldPhaseValuesOffset + 8 * k, sizeof v);
-    return v;
-}
-
-void SetPhaseValue(OldPhaseRecord& record, int k, double v)
-{
-    std::memcpy(record.bytes + kOldPhaseValuesOffset + 8 * k, &v, sizeof v);
-}
 
 } // namespace
 
@@ -127,11 +107,10 @@ void ApplyOldPhaseFriction()
     double friction[kMaxWheels];
     for (double& f : friction) f = g_dDefMue;
     for (OldPhaseRecord& record : g_OldPhaseTable) {
-        const int16_t type = PhaseType(record);
-        if (type == 20) {
-            for (int k = 0; k < kOldPhaseWheelValues; ++k) friction[k] = PhaseValue(record, k);
-        } else if (type == 10 || type == 12) {
-            for (int k = 0; k < kOldPhaseWheelValues; ++k) SetPhaseValue(record, k, PhaseValue(record, k) * friction[k]);
+        if (record.type == 20) {
+            for (int k = 0; k < kOldPhaseValues; ++k) friction[k] = record.values[k];
+        } else if (record.type == 10 || record.type == 12) {
+            for (int k = 0; k < kOldPhaseValues; ++k) record.values[k] *= friction[k];
         }
     }
 }

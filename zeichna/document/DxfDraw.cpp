@@ -482,6 +482,13 @@ RoadProps* CDxfDraw::FindRoadProps(uint16_t group) const
     return it == m_roadProps.end() ? nullptr : it->value.get();
 }
 
+RoadProps* CDxfDraw::AppendToRoadProp(uint16_t, int16_t, const float*)
+{
+    // The street and crossing kinds come with the road generator; until then
+    // a record is read and makes nothing.
+    return nullptr;
+}
+
 void CDxfDraw::AddRoadPropsImpl(uint16_t group, RoadProps* props)
 {
     const util::ref_ptr<RoadProps> keep(props);

@@ -206,6 +206,9 @@ public:
     const RoadPropsMap& GetRoadProps() const { return m_roadProps; }
     size_t GetNumRoadProps() const { return m_roadProps.Size(); }
     RoadProps* FindRoadProps(uint16_t group) const;
+    // Makes the property object of the record's kind under the group number
+    // `key`; null when no kind of that record is known.
+    RoadProps* AppendToRoadProp(uint16_t key, int16_t kind, const float* values);
     void RemoveRoadProps(uint16_t group);
     void RemoveAllRoadProps();
 

@@ -4,6 +4,8 @@
 // derive from it; Clone gives a new copy of the same kind.
 #include "platform/util/RefBase.h"
 
+#include <cstdint>
+
 namespace Zeichna {
 
 class RoadProps : public util::RefBase {
@@ -12,6 +14,11 @@ public:
 
     ~RoadProps() override = default;
     virtual int GetKind() const = 0;
+
+    // The values of the project file's record (kProRecordValues of them) and
+    // the number that tells the record's kind.
+    static constexpr int kProRecordValues = 198;
+    virtual int16_t GetProRecord(float* values) const = 0;
 
 protected:
     RoadProps() = default;

@@ -1,21 +1,34 @@
 #pragma once
 // Stand-in for a vehicle's time-dependent drawings until the 3D view builds
-// them: how many there are, the drawing mode and the time from which each
-// drawing is shown. The drawings themselves wait for the drawing document.
+// them: the list of body drawings the project file fills (copies of a vehicle
+// share the drawings), the drawing mode and the time from which each drawing
+// is shown.
+#include <memory>
 #include <vector>
 
+namespace Zeichna {
+class CDxfDraw;
+}
+
 struct CDxfTime {
-    int drawingCount = 0;
+    std::vector<std::shared_ptr<Zeichna::CDxfDraw>> drawings;
     int drawingMode = 0;
     std::vector<double> drawingTimes;
-    int DrawingCount() const { return drawingCount; }
-    // Drops the shared data of the drawings.
-    void ReleaseShared() {}
+
+    int DrawingCount() const { return static_cast<int>(drawings.size()); }
+    // A new empty drawing at the end of the list.
+    Zeichna::CDxfDraw* AddDrawing();
+    Zeichna::CDxfDraw* GetDrawing(int index) const
+    {
+        return index >= 0 && index < DrawingCount() ? drawings[static_cast<size_t>(index)].get() : nullptr;
+    }
+    // Drops this vehicle's hold on the drawings.
+    void ReleaseShared() { drawings.clear(); }
     // Drawing index is shown from time t on; nothing for an index not held.
     void SetDrawingTime(int index, double t)
     {
-        if (index < 0 || index >= drawingCount) return;
-        if (static_cast<int>(drawingTimes.size()) < drawingCount) drawingTimes.resize(drawingCount, 0.0);
-        drawingTimes[index] = t;
+        if (index < 0 || index >= DrawingCount()) return;
+        if (static_cast<int>(drawingTimes.size()) < DrawingCount()) drawingTimes.resize(DrawingCount(), 0.0);
+        drawingTimes[static_cast<size_t>(index)] = t;
     }
 };

@@ -130,7 +130,7 @@ TEST_F(ImpactSequence, SpatialImpactAtTheHeightGivenAboveTheGround)
 TEST_F(ImpactSequence, BodyDrawingOfTheNextCollisionFromNow)
 {
     CDxfTime& drawings = g_Cars[0].m_DxfTime;
-    drawings.drawingCount = 3;
+    for (int i = 0; i < 3; ++i) drawings.AddDrawing();
     g_Cars[0].m_dLocalTime = 1.25;
     g_CurRurovNo = 1;
     CalcRurov(0);

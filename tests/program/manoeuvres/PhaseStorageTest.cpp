@@ -4,7 +4,7 @@
 #include "tests/support/TempFolder.h"
 
 #include "program/manoeuvres/PhaseConversion.h"
-#include "program/vehicle/standin/OldPhaseTable.h"
+#include "program/project/LegacyPhaseTable.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 
@@ -276,12 +276,11 @@ TEST_F(PhaseStorage, MarksNameTheirDataSets)
 // An old table record: row, type, width and values.
 void SetOldRecord(OldPhaseRecord& r, int row, int type, int width, std::initializer_list<double> values)
 {
-    const int16_t fields[3] = {static_cast<int16_t>(row), static_cast<int16_t>(type), static_cast<int16_t>(width)};
-    std::memcpy(r.bytes + 16, &fields[0], 2);
-    std::memcpy(r.bytes + 20, &fields[1], 2);
-    std::memcpy(r.bytes + 22, &fields[2], 2);
+    r.e = row;
+    r.type = type;
+    r.g = width;
     int k = 0;
-    for (const double v : values) std::memcpy(r.bytes + 32 + 8 * k++, &v, 8);
+    for (const double v : values) r.values[k++] = v;
 }
 
 TEST_F(PhaseStorage, OldPhaseTableBecomesTheVehiclesLists)
@@ -315,9 +314,7 @@ TEST_F(PhaseStorage, OldPhaseTableBecomesTheVehiclesLists)
     // Older marks are converted and the table is emptied.
     ASSERT_EQ(g_Cars[0].GetNrOfSeqLines(), 1);
     EXPECT_EQ(g_Cars[0].GetSeqLine(0)->set, set);
-    int16_t type = 1;
-    std::memcpy(&type, g_OldPhaseTable[1].bytes + 20, 2);
-    EXPECT_EQ(type, 0);
+    EXPECT_EQ(g_OldPhaseTable[1].type, 0);
 }
 
 } // namespace

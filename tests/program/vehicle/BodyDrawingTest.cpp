@@ -88,7 +88,8 @@ TEST_F(BodyDrawing, ContactOutlineFromTheDrawing)
     for (const auto& c : cases) {
         CCar& car = g_Cars[0];
         Prepare(car);
-        car.m_DxfTime.drawingCount = c.timeDrawings ? 1 : 0;
+        car.m_DxfTime.ReleaseShared();
+        if (c.timeDrawings) car.m_DxfTime.AddDrawing();
         car.m_ContactOutline.PushBack({9, 9});
         Zeichna::CDxfDraw drawing;
         for (const auto& [layer, points] : c.lines) AddPolyline(drawing, layer, points);
@@ -102,7 +103,7 @@ TEST_F(BodyDrawing, ContactOutlineFromTheDrawing)
 
     // Without a drawing nothing changes; an empty drawing empties the outline.
     CCar& car = g_Cars[0];
-    car.m_DxfTime.drawingCount = 1;
+    car.m_DxfTime.AddDrawing();
     car.m_ContactOutline.Clear();
     car.m_ContactOutline.PushBack({9, 9});
     car.UpdateCarContactShape(nullptr);
@@ -116,7 +117,7 @@ TEST_F(BodyDrawing, CounterClockwiseDrawnOutlineStillClips)
 {
     CCar& car = g_Cars[0];
     Prepare(car);
-    car.m_DxfTime.drawingCount = 1;
+    car.m_DxfTime.AddDrawing();
     AddPolyline(*car.m_pDxfCar, L"255", Square(1, true));
     car.UpdateCarContactShape(car.m_pDxfCar.get());
     util::PodVector<Tensa::Vector2f> mine, other, overlap;
@@ -131,7 +132,7 @@ TEST_F(BodyDrawing, CrushProfileFromTheDeformLine)
 {
     CCar& car = g_Cars[0];
     Prepare(car);
-    car.m_DxfTime.drawingCount = 1;
+    car.m_DxfTime.AddDrawing();
     Zeichna::CDxfDraw& drawing = *car.m_pDxfCar;
     AddPolyline(drawing, L"255", {{2.115f, -0.9f}, {2.115f, 0.9f}, {-2.385f, 0.9f}, {-2.385f, -0.9f}});
     // The front pushed in by 0.3 m over 1.85 m, in ten steps of 0.185 m.

@@ -374,45 +374,41 @@ TEST_F(HistoryFile, StoredIndicesBecomePointersAfterReading)
     EXPECT_EQ(c.GetCurrentPos(), c.GetInitialPos());
 }
 
-TEST_F(HistoryFile, OlderLayoutEndsAtZeroMinusOneAndPositionsAlreadyVisited)
+TEST_F(HistoryFile, OlderLayoutConvertsTheRecordAtTheStoredStart)
 {
+    // 100 bytes of something else, then one record: the 12-byte head with its
+    // length in bytes 8 and 9, and item 6 with time 1.5 s and 20 m.
+    std::string file(100, '\x55');
+    file += std::string(8, '\0') + test_support::Le16(25) + std::string(2, '\0');
+    file += test_support::Bytes({6}) + test_support::LeFloat(1.5f) + test_support::LeFloat(20.0f) +
+            test_support::LeFloat(0.0f);
+    test_support::WriteFile(dir / "old.pro", file);
+
     struct Case {
         const char* what;
-        std::map<int32_t, int32_t> links; // position -> link the decoder reports
-        int records;
-        double firstTime;
+        int32_t start;
+        uint32_t records;
     };
     const Case cases[] = {
-        {"a chain to -1", {{100, 200}, {200, 300}, {300, -1}}, 3, 1.0},
-        {"no link", {{100, 0}}, 1, 1.0},
-        // The second record links to the first, so it goes in before it.
-        {"a cycle", {{100, 200}, {200, 100}}, 2, 2.0},
-        {"a record that cannot be read", {{100, 400}}, 1, 1.0},
+        {"the record", 100, 1},
+        {"no history", 0, 0},
+        {"a start behind the end", 4000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HistoryTest::Reset();
-        int calls = 0;
-        g_OldTaggedRecordDecoder = [&](fw::CFile*, int32_t position, CDataSet& image) {
-            ++calls;
-            const auto it = c.links.find(position);
-            if (it == c.links.end() || calls > 10) return 2;
-            image.storedIndex = position;
-            image.oldLink = it->second;
-            image.time = position / 100.0;
-            return 0;
-        };
+        Zeichna::CBinInputFile in;
+        ASSERT_TRUE(in.Open(Path("old.pro")));
         CCar& car = g_Cars[0];
-        car.m_nStoredOldStart = 100;
-        car.ConvertOld2New(nullptr);
-        EXPECT_EQ(car.GetDataSetCount(), static_cast<uint32_t>(c.records));
-        EXPECT_EQ(car.GetFirstPos()->time, c.firstTime);
-        EXPECT_LE(calls, 3);
+        car.m_nStoredOldStart = c.start;
+        car.ConvertOld2New(&in);
+        ASSERT_EQ(car.GetDataSetCount(), c.records);
+        if (c.records) {
+            EXPECT_EQ(car.GetFirstPos()->time, 1.5);
+            EXPECT_EQ(car.GetFirstPos()->way, 20.0);
+        }
     }
-    HistoryTest::Reset();
     g_Cars[0].m_nStoredOldStart = 0;
-    g_Cars[0].ConvertOld2New(nullptr);
-    EXPECT_EQ(g_Cars[0].GetDataSetCount(), 0u);
 }
 
 } // namespace

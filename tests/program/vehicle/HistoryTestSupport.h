@@ -1,7 +1,6 @@
 #pragma once
 // The vehicle fixture with the globals of the stored histories reset too.
 #include "program/collision/ImpactState.h"
-#include "program/vehicle/standin/OldTaggedRecord.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 
 class HistoryTest : public CarTest {
@@ -15,7 +14,6 @@ protected:
         g_LastRurovNo = g_CurRurovNo = 0;
         g_LastCalcRurovNo = -1;
         g_dSyncTimeShift = g_dSyncOffset = 0.0;
-        g_OldTaggedRecordDecoder = nullptr;
         g_bAirDrag = 0;
         g_dWindTStart = 10.0;
         g_dWindTEnd = 999.0;

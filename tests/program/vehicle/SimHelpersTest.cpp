@@ -1,5 +1,5 @@
 #include "program/vehicle/SimHelpers.h"
-#include "program/vehicle/standin/OldPhaseTable.h"
+#include "program/project/LegacyPhaseTable.h"
 #include "program/app/ProgramState.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 
@@ -114,36 +114,25 @@ TEST(CheckUserAbort, MouseButtonsAndEscape)
 void SetRecord(OldPhaseRecord& r, int16_t type, double value)
 {
     r = OldPhaseRecord();
-    std::memcpy(r.bytes + kOldPhaseTypeOffset, &type, sizeof type);
-    for (int k = 0; k < kOldPhaseWheelValues; ++k)
-        std::memcpy(r.bytes + kOldPhaseValuesOffset + 8 * k, &value, sizeof value);
-}
-
-double Value(const OldPhaseRecord& r, int k)
-{
-    double v;
-    std::memcpy(&v, r.bytes + kOldPhaseValuesOffset + 8 * k, sizeof v);
-    return v;
+    r.type = type;
+    for (double& v : r.values) v = value;
 }
 
 TEST(ApplyOldPhaseFriction, ScalesBrakingByFrictionWithinEachRecord)
 {
     const double savedMue = g_dDefMue;
     g_dDefMue = 0.8;
-    for (auto& r : g_OldPhaseTable) r = OldPhaseRecord();
+    ClearOldPhaseTable();
     SetRecord(g_OldPhaseTable[0], 10, 50.0);   // before any friction phase: default friction
     SetRecord(g_OldPhaseTable[1], 20, 0.5);
     SetRecord(g_OldPhaseTable[2], 12, 40.0);
-    int32_t tail = 1234;
-    std::memcpy(g_OldPhaseTable[2].bytes + 228, &tail, sizeof tail);
+    g_OldPhaseTable[2].i = 1234;
     ApplyOldPhaseFriction();
-    EXPECT_DOUBLE_EQ(Value(g_OldPhaseTable[0], 0), 40.0);
-    EXPECT_DOUBLE_EQ(Value(g_OldPhaseTable[2], 23), 20.0);
+    EXPECT_DOUBLE_EQ(g_OldPhaseTable[0].values[0], 40.0);
+    EXPECT_DOUBLE_EQ(g_OldPhaseTable[2].values[kOldPhaseValues - 1], 20.0);
     // The ints after the values and the next record stay as they were.
-    int32_t after;
-    std::memcpy(&after, g_OldPhaseTable[2].bytes + 228, sizeof after);
-    EXPECT_EQ(after, 1234);
-    EXPECT_EQ(Value(g_OldPhaseTable[3], 0), 0.0);
+    EXPECT_EQ(g_OldPhaseTable[2].i, 1234);
+    EXPECT_EQ(g_OldPhaseTable[3].values[0], 0.0);
     g_dDefMue = savedMue;
 }
 

@@ -27,6 +27,7 @@ namespace {
 struct Road : RoadProps {
     explicit Road(int id = 0) : id(id) {}
     int GetKind() const override { return KindStreet; }
+    int16_t GetProRecord(float*) const override { return 0; }
     int id;
 };
 

@@ -1,0 +1,107 @@
+// Saving and opening a large project: 100,000 scene entities and ten vehicles
+// with 10,000 stored steps each. Bytes per second are those of the file.
+#include "platform/fw/CodePage.h"
+#include "platform/fw/TempFolder.h"
+#include "program/app/RefreshParams.h"
+#include "program/app/SceneDrawing.h"
+#include "program/project/ProjectFile.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/CarList.h"
+#include "zeichna/entities/DxfLine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kCars = 10;
+constexpr int kSteps = 10000;
+constexpr int kEntities = 100000;
+
+struct Project {
+    CarList list;
+    CRefreshParams refresh;
+    std::filesystem::path folder;
+    std::wstring path;
+    uint64_t bytes = 0;
+
+    Project()
+    {
+        folder = *fw::PrivateTempDir() / "projectbench";
+        std::filesystem::create_directories(folder);
+        path = fw::FromUtf8((folder / "large.pro").string());
+        Build();
+        SaveProject(path, kProOpSave, 0);
+        bytes = std::filesystem::file_size(folder / "large.pro");
+    }
+    ~Project()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    void Build()
+    {
+        for (int i = 0; i < kCars; ++i) {
+            CCar& car = *list.AddCar(i == 0);
+            car.m_nWheels = 4;
+            car.FreeAllDataSets();
+            for (int s = 0; s < kSteps; ++s) {
+                CDataSet* set = car.CreateDataSet();
+                set->time = 0.005 * s;
+                set->pos = {0.1 * s, 3.0 * i, 0.0};
+                car.AddDataSetAtEnd(set);
+            }
+            car.SetInitialPos(car.GetFirstPos());
+            car.SetCurrentPos(car.GetFirstPos());
+        }
+        for (int k = 0; k < kEntities; ++k) {
+            const Tensa::Vector3f points[3] = {{float(k), 0, 0}, {float(k), 1, 0}, {float(k) + 1, 1, 0}};
+            g_DxfDraw.AddEntityImpl(new Zeichna::CDxfLine(points, 3, false), false);
+        }
+    }
+
+    // What the dispatcher's reset leaves before an open.
+    void Reset()
+    {
+        list.RemoveAll();
+        for (int i = 0; i < kMaxCars; ++i) g_Cars[i].FreeAll();
+        g_nCars = 0;
+        g_DxfDraw.ClearAll();
+    }
+};
+
+Project& TheProject()
+{
+    static Project project;
+    return project;
+}
+
+void BM_SaveProject(benchmark::State& state)
+{
+    Project& p = TheProject();
+    for (auto _ : state) {
+        if (SaveProject(p.path, kProOpSave, 0) != 0) state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
+    state.counters["file_MB"] = static_cast<double>(p.bytes) / 1e6;
+}
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenProject(benchmark::State& state)
+{
+    Project& p = TheProject();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.Reset();
+        state.ResumeTiming();
+        if (OpenProject(p.path) != 0) state.SkipWithError("open failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
+}
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,332 @@
+#include "program/project/ProjectFile.h"
+
+#include "platform/fw/CodePage.h"
+#include "platform/fw/FwException.h"
+#include "platform/fw/MessageService.h"
+#include "platform/fw/TempFolder.h"
+#include "program/app/MessageBoxes.h"
+#include "program/app/ProgramState.h"
+#include "program/app/RefreshParams.h"
+#include "program/app/SceneDrawing.h"
+#include "program/collision/ImpactState.h"
+#include "program/project/LegacyPhaseTable.h"
+#include "program/project/LegacyVehicleRecord.h"
+#include "program/project/ProjectDrawing.h"
+#include "program/project/ProjectTaggedBlocks.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/CarList.h"
+#include "program/vehicle/ForwardRun.h"
+#include "zeichna/document/BinInputFile.h"
+#include "zeichna/document/LibSettings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kVersionActionCode = 0x13131356;
+constexpr int32_t kVersionDataSetFlag = 0x13131355;
+constexpr int32_t kVersionSteeringSeqs = 0x1313138b;
+constexpr int kVehicleSlots = 4;
+
+// A failed open ends the read with this; the message is already shown.
+struct OpenFailed {};
+
+[[noreturn]] void Fail(uint32_t message)
+{
+    ErrorBox(message);
+    throw OpenFailed{};
+}
+
+// Everything the reader sets outside the vehicle records, as it stood before
+// the open (the state the dispatcher's reset made), to be put back when the
+// file turns out damaged.
+struct ProjectScalars {
+    int32_t rurovCar1 = g_RurovCar1, rurovCar2 = g_RurovCar2;
+    int16_t curRurov = g_CurRurovNo, lastRurov = g_LastRurovNo, lastCalcRurov = g_LastCalcRurovNo;
+    int16_t fwdDlgOpen = g_bRurovFwdDlgOpen;
+    double coeffRest = g_CoeffRest, coeffFriction = g_CoeffFriction, planePsi = g_ContactPlanePsi;
+    Tensa::Vector3d impactPoint = g_ImpactPoint;
+    Tensa::Vector2d planeDir = g_ContactPlaneDir;
+    double impulse[3], vel[4][3];
+    CViewParams view = g_ViewParams;
+    View3DValues view3D = g_View3DValues;
+    std::wstring print[5] = {g_strPrintTitle, g_strPrintComment1, g_strPrintComment2, g_strPrintComment3,
+                             g_strPrintComment4};
+    std::wstring projectName = g_strProjectFileName;
+    int32_t simModel = g_nSimModel, saveInter = g_SaveInter, refreshSteps = g_nRefreshSteps;
+    double curTimeStep = g_dCurTimeStep;
+    int32_t carChanged[32];
+    int32_t dataModified = g_bDataModified;
+    int16_t bodyStyle = g_bDefaultBodyStyle;
+    int32_t showEllipsoids = g_bShowEllipsoids;
+    struct Refresh {
+        int16_t when2Save;
+        double tIncr, sIncr, impFactor, gridSize, tireMarkLimit;
+        int32_t showGrid;
+        uint32_t mode;
+    };
+    std::optional<Refresh> refresh;
+
+    ProjectScalars()
+    {
+        std::copy(g_ImpactImpulse, g_ImpactImpulse + 3, impulse);
+        const double* v[4] = {g_PreImpactVel1, g_PreImpactVel2, g_PostImpactVel1, g_PostImpactVel2};
+        for (int k = 0; k < 4; ++k) std::copy(v[k], v[k] + 3, vel[k]);
+        std::copy(g_bCarChanged, g_bCarChanged + 32, carChanged);
+        if (const CRefreshParams* r = g_pRefreshParams)
+            refresh = Refresh{r->m_nWhen2Save, r->m_dTIncr,    r->m_dSIncr,     r->m_dImpFactor,
+                              r->m_dGridSize,  r->m_dTireMarkLimit, r->m_bShowGrid, r->m_RefreshMode};
+    }
+
+    void Restore() const
+    {
+        g_RurovCar1 = rurovCar1;
+        g_RurovCar2 = rurovCar2;
+        g_CurRurovNo = curRurov;
+        g_LastRurovNo = lastRurov;
+        g_LastCalcRurovNo = lastCalcRurov;
+        g_bRurovFwdDlgOpen = fwdDlgOpen;
+        g_CoeffRest = coeffRest;
+        g_CoeffFriction = coeffFriction;
+        g_ContactPlanePsi = planePsi;
+        g_ImpactPoint = impactPoint;
+        g_ContactPlaneDir = planeDir;
+        std::copy(impulse, impulse + 3, g_ImpactImpulse);
+        double* v[4] = {g_PreImpactVel1, g_PreImpactVel2, g_PostImpactVel1, g_PostImpactVel2};
+        for (int k = 0; k < 4; ++k) std::copy(vel[k], vel[k] + 3, v[k]);
+        g_ViewParams = view;
+        g_View3DValues = view3D;
+        g_strPrintTitle = print[0];
+        g_strPrintComment1 = print[1];
+        g_strPrintComment2 = print[2];
+        g_strPrintComment3 = print[3];
+        g_strPrintComment4 = print[4];
+        g_strProjectFileName = projectName;
+        g_nSimModel = simModel;
+        g_SaveInter = saveInter;
+        g_nRefreshSteps = refreshSteps;
+        g_dCurTimeStep = curTimeStep;
+        std::copy(carChanged, carChanged + 32, g_bCarChanged);
+        g_bDataModified = dataModified;
+        g_bDefaultBodyStyle = bodyStyle;
+        g_bShowEllipsoids = showEllipsoids;
+        if (CRefreshParams* r = g_pRefreshParams; r && refresh) {
+            r->m_nWhen2Save = refresh->when2Save;
+            r->m_dTIncr = refresh->tIncr;
+            r->m_dSIncr = refresh->sIncr;
+            r->m_dImpFactor = refresh->impFactor;
+            r->m_dGridSize = refresh->gridSize;
+            r->m_dTireMarkLimit = refresh->tireMarkLimit;
+            r->m_bShowGrid = refresh->showGrid;
+            r->SetRefreshMode(refresh->mode);
+        }
+    }
+};
+
+// Nothing of a file that fails is kept: the vehicles go, every record is
+// emptied, the drawings and the old phase table are cleared and the values
+// above are put back.
+void ResetAfterFailedOpen(const ProjectScalars& before)
+{
+    if (g_pCarList) g_pCarList->RemoveAll();
+    for (int i = 0; i < kMaxCars; ++i) {
+        g_Cars[i].FreeAll();
+        g_Cars[i].InitRurov(i);
+    }
+    g_nCars = 0;
+    g_DxfDraw.ClearAll();
+    ClearOldPhaseTable();
+    before.Restore();
+}
+
+void CheckNotShort(const Zeichna::CBinInputFile& file)
+{
+    if (file.GetShortReads() != 0) Fail(kStrProReadFailed);
+}
+
+void SkipByte(Zeichna::CBinInputFile& file)
+{
+    if (file.GetRemaining() < 1) Fail(kStrProReadFailed);
+    file.Seek(1, fw::CFile::current);
+}
+
+// The old vehicle block of files below 0x13131339, copied to a file of our
+// own that the vehicles convert their histories from at the end.
+class OldBlockCopy {
+public:
+    ~OldBlockCopy()
+    {
+        if (!m_path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(m_path, ignored);
+        }
+    }
+    void Copy(Zeichna::CBinInputFile& file, uint64_t length)
+    {
+        const std::optional<std::filesystem::path> dir = fw::PrivateTempDir();
+        if (!dir) Fail(kStrProReadFailed);
+        std::string name = (*dir / "oldblockXXXXXX").string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) Fail(kStrProReadFailed);
+        m_path = name;
+        std::vector<char> block(1024);
+        uint64_t done = 0;
+        bool ok = true;
+        while (ok && done < length) {
+            const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(block.size(), length - done));
+            ok = file.Read(block.data(), n) == n && ::write(fd, block.data(), n) == static_cast<ssize_t>(n);
+            done += n;
+        }
+        ::close(fd);
+        if (!ok) Fail(kStrProReadFailed);
+    }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+int ActiveCars() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
+
+void AddCars(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (g_pCarList) {
+            if (!g_pCarList->AddCar(i == 0)) Fail(kStrProReadFailed);
+        } else {
+            if (g_nCars < 0 || g_nCars >= kMaxCars) Fail(kStrProReadFailed);
+            g_Cars[g_nCars].InitRurov(g_nCars);
+            ++g_nCars;
+        }
+    }
+}
+
+void ReadDrawingArea(Zeichna::CBinInputFile& file, int32_t version)
+{
+    // The drawing reader shows its own message.
+    if (ReadDrawingFromProFile(file, g_DxfDraw, version, false) != 0) throw OpenFailed{};
+    for (int i = 0; i < kVehicleSlots; ++i) {
+        int32_t count = 1;
+        if (version >= kProVersionBodyDrawingCounts) {
+            if (file.GetRemaining() < 4) Fail(kStrProReadFailed);
+            count = file.lRead();
+            if (count < 0) Fail(kStrProReadFailed);
+        }
+        if (count == 0) continue;
+        Zeichna::CDxfDraw scratch;
+        Zeichna::CDxfDraw* target = i < ActiveCars() ? g_Cars[i].m_DxfTime.AddDrawing() : &scratch;
+        if (ReadDrawingFromProFile(file, *target, version, false) != 0) throw OpenFailed{};
+    }
+    CheckNotShort(file);
+}
+
+// Brings a project read from an older file up to date.
+void FinishProject(int32_t version, bool dataSetsRead, const OldBlockCopy& oldBlock)
+{
+    const int cars = ActiveCars();
+    if (version < kProVersionPreamble) {
+        fw::CFile copy;
+        if (copy.Open(fw::FromUtf8(oldBlock.Path().string()), fw::CFile::modeRead))
+            for (int i = 0; i < cars; ++i) g_Cars[i].ConvertOld2New(&copy);
+    }
+    if (version < kVersionSteeringSeqs)
+        for (int i = 0; i < cars; ++i) g_Cars[i].UpdateSteeringSeqs();
+    for (int i = 0; i < cars; ++i)
+        if (!g_Cars[i].m_Engine.Validate()) g_Cars[i].m_Engine.SetDefaults();
+    for (int i = cars; i < kMaxCars; ++i) g_Cars[i].m_nTowingVehicle = g_Cars[i].m_nTowedTrailer = -1;
+    RepairTrailerLinks();
+    if (dataSetsRead)
+        for (int i = 0; i < cars; ++i) g_Cars[i].MapDataSetPositons();
+    for (int i = 0; i < cars; ++i)
+        if (g_Cars[i].m_DxfTime.DrawingCount() > 0) g_Cars[i].UpdateCarContactShape(g_Cars[i].m_DxfTime.GetDrawing(0));
+    ApplyStoredInterval();
+    if (g_nMabaMode & 1) g_bShowEllipsoids = 0;
+}
+
+void ReadProject(Zeichna::CBinInputFile& file, OldBlockCopy& oldBlock)
+{
+    if (file.GetLength() < kProHeaderBytes) Fail(kStrProReadFailed);
+    int32_t header[4];
+    for (int32_t& w : header) w = file.lRead();
+    const int32_t version = header[1];
+    if (version < kProVersionOldest || version > kProVersionCurrent) Fail(kStrProVersionUnsupported);
+    const int slots = LegacyWheelSlots(version);
+    const uint64_t length = file.GetLength();
+
+    bool dataSetsRead = false;
+    if (version >= kProVersionPreamble) {
+        if (version == kProVersionV50r || version == kProVersionV50s) {
+            fw::ShowMessage(L"Invalid Project file V50r or V50s", fw::MB_OK | fw::MB_ICONERROR);
+            throw OpenFailed{};
+        }
+        file.Seek(kProHeaderBytes, fw::CFile::begin);
+        if (version >= kVersionActionCode) file.lRead();
+        const int32_t withData = version >= kVersionDataSetFlag ? file.lRead() : 1;
+        const int32_t count = file.lRead();
+        CheckNotShort(file);
+        if (count < 0 || count > kMaxCars) Fail(kStrProReadFailed);
+        AddCars(count);
+        if (withData) {
+            if (ReadAllDataSets(&file, version, slots) == 0) Fail(kStrProReadFailed);
+            dataSetsRead = true;
+        }
+    } else {
+        if (header[0] < kProHeaderBytes || uint64_t(header[0]) > length) Fail(kStrProReadFailed);
+        file.Seek(0, fw::CFile::begin);
+        oldBlock.Copy(file, uint64_t(header[0]));
+    }
+
+    if (header[2] != 0 || version >= kProVersionDrawingAlways) ReadDrawingArea(file, version);
+
+    SkipByte(file);
+    if (file.GetRemaining() < 2) Fail(kStrProReadFailed);
+    file.WRead();
+
+    switch (ReadTaggedBlocks(file, version)) {
+    case TaggedBlocksResult::Read: break;
+    case TaggedBlocksResult::Incompatible: throw OpenFailed{};
+    case TaggedBlocksResult::Damaged: Fail(kStrProReadFailed);
+    }
+    for (int i = 0; i < ActiveCars(); ++i) {
+        g_Cars[i].Deactivate();
+        if (ReadLegacyVehicleRecord(&file, static_cast<int16_t>(i), version, slots) != 0) throw OpenFailed{};
+    }
+    CheckNotShort(file);
+
+    FinishProject(version, dataSetsRead, oldBlock);
+}
+
+} // namespace
+
+int OpenProject(const std::wstring& path)
+{
+    DXFSetProjectFilename(path);
+    Zeichna::CBinInputFile file(0x10000);
+    fw::FileException error;
+    if (!file.Open(path, fw::CFile::modeRead, &error)) {
+        if (g_nMessageLevel & 0x4) fw::ShowMessage(error.GetErrorMessage(), fw::MB_OK | fw::MB_ICONERROR);
+        return 2;
+    }
+    const ProjectScalars before;
+    OldBlockCopy oldBlock;
+    try {
+        ReadProject(file, oldBlock);
+        return 0;
+    } catch (const OpenFailed&) {
+    } catch (const std::bad_alloc&) {
+        ErrorBox(kStrProReadFailed);
+    } catch (const fw::Exception&) {
+        // Damaged contents reach the stream's own checks: reported as a read failure.
+        ErrorBox(kStrProReadFailed);
+    } catch (const std::exception&) {
+        ErrorBox(kStrProReadFailed);
+    }
+    ResetAfterFailedOpen(before);
+    return 2;
+}

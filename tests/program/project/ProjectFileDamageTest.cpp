@@ -1,0 +1,97 @@
+#include "tests/program/project/ProjectFileSupport.h"
+
+#include "platform/fw/CodePage.h"
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+namespace {
+
+class ProjectFileDamage : public ProjectFileTest {
+protected:
+    // Opens the bytes from the reset project: 0 for a whole open, else 2
+    // with the project's message last and the reset project left as it was.
+    void ExpectWholeOrNothing(const std::string& bytes, const std::string& reset, bool mustFail)
+    {
+        m_messages.service.shown.clear();
+        Write("damaged.pro", bytes);
+        const int result = OpenProject(Path("damaged.pro"));
+        if (result == 0 && !mustFail) {
+            EXPECT_LE(g_nCars, kMaxCars);
+            ResetProject();
+            return;
+        }
+        EXPECT_EQ(result, 2);
+        const std::vector<std::wstring> shown = Shown();
+        // The drawing library may report a damaged drawing before the project's own message.
+        ASSERT_GE(shown.size(), 1u);
+        static const std::set<std::wstring> allowed = {Text(kStrProReadFailed), Text(kStrProVersionUnsupported),
+                                                       L"Incompatible project file format",
+                                                       L"Invalid Project file V50r or V50s"};
+        EXPECT_TRUE(allowed.count(shown.back())) << fw::ToUtf8(shown.back());
+        if (mustFail) {
+            EXPECT_TRUE(shown.back() == Text(kStrProReadFailed) || shown.back() == Text(kStrProVersionUnsupported));
+        }
+        const std::string after = Fingerprint();
+        if (after != reset) {
+            size_t k = 0;
+            while (k < after.size() && k < reset.size() && after[k] == reset[k]) ++k;
+            ADD_FAILURE() << "state differs from the reset one at byte " << k << " of " << reset.size();
+        }
+        ResetProject();
+    }
+};
+
+TEST_F(ProjectFileDamage, CutAnywhereOpensNothing)
+{
+    BuildProject(2, 25, 8);
+    ASSERT_EQ(SaveProject(Path("full.pro"), kProOpSave, 0), 0);
+    const std::string bytes = Bytes("full.pro");
+    ResetProject();
+    const std::string reset = Fingerprint();
+
+    // Every byte of the header, the boundaries around the marker and the
+    // second list, and a sample of everything else.
+    std::set<size_t> cuts;
+    for (size_t k = 0; k <= 64; ++k) cuts.insert(k);
+    const size_t marker = bytes.find(std::string("\0\x40\xD3\x02", 4), 48);
+    ASSERT_NE(marker, std::string::npos);
+    const size_t second = bytes.find(std::string("\x70\x23\x01", 3), marker);
+    ASSERT_NE(second, std::string::npos);
+    for (const size_t at : {marker, second})
+        for (size_t k = at - 4; k <= at + 4; ++k) cuts.insert(k);
+    const size_t stride = std::max<size_t>(1, bytes.size() / 150);
+    for (size_t k = 0; k < bytes.size(); k += stride) cuts.insert(k);
+    for (size_t k = 1; k <= 16; ++k) cuts.insert(bytes.size() - k);
+
+    for (const size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        ExpectWholeOrNothing(bytes.substr(0, cut), reset, true);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(ProjectFileDamage, OverwrittenBytesOpenWholeOrNotAtAll)
+{
+    BuildProject(2, 25, 8);
+    ASSERT_EQ(SaveProject(Path("full.pro"), kProOpSave, 0), 0);
+    const std::string bytes = Bytes("full.pro");
+    ResetProject();
+    const std::string reset = Fingerprint();
+
+    std::mt19937 random(20261214);
+    const uint32_t values[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u, 41u, 33u};
+    for (int round = 0; round < 150; ++round) {
+        std::string damaged = bytes;
+        const size_t at = std::uniform_int_distribution<size_t>(0, bytes.size() - 4)(random);
+        uint32_t v = random();
+        if (round % 2) v = values[std::uniform_int_distribution<size_t>(0, std::size(values) - 1)(random)];
+        for (int k = 0; k < 4; ++k) damaged[at + k] = static_cast<char>(v >> (8 * k));
+        SCOPED_TRACE(at);
+        ExpectWholeOrNothing(damaged, reset, false);
+        if (HasFatalFailure()) return;
+    }
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#pragma once
+// A project reset as the dispatcher resets it before an open, a vehicle list,
+// the refresh settings and recorded messages; files in a folder of the test.
+#include "platform/fw/MessageService.h"
+#include "program/app/AppHelpers.h"
+#include "program/app/RefreshParams.h"
+#include "program/app/SceneDrawing.h"
+#include "program/collision/ImpactState.h"
+#include "program/project/LegacyPhaseTable.h"
+#include "program/project/ProjectFile.h"
+#include "program/vehicle/CarList.h"
+#include "program/vehicle/ForwardRun.h"
+#include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+#include "zeichna/entities/DxfLine.h"
+
+#include <string>
+
+class ProjectFileTest : public CarTest {
+protected:
+    ProjectFileTest() { ResetProject(); }
+    ~ProjectFileTest() override
+    {
+        m_list.RemoveAll();
+        g_DxfDraw.ClearAll();
+        ClearOldPhaseTable();
+    }
+
+    void ResetProject()
+    {
+        m_list.RemoveAll();
+        for (int i = 0; i < kMaxCars; ++i) {
+            g_Cars[i].FreeAll();
+            g_Cars[i].InitRurov(i);
+        }
+        g_nCars = 0;
+        g_DxfDraw.ClearAll();
+        ClearOldPhaseTable();
+        ResetImpactState();
+        g_ViewParams = CViewParams();
+        g_View3DValues = View3DValues();
+        g_strPrintTitle = g_strPrintComment1 = g_strPrintComment2 = g_strPrintComment3 = g_strPrintComment4 = L"";
+        g_strProjectFileName.clear();
+        g_SaveInter = 4;
+        g_nRefreshSteps = 3;
+        g_bDataModified = 0;
+        g_bDefaultBodyStyle = 1;
+        for (int32_t& c : g_bCarChanged) c = 0;
+        m_messages.service.shown.clear();
+    }
+
+    // A polyline of n points along y = offset.
+    static void AddLine(Zeichna::CDxfDraw& draw, int n, float offset)
+    {
+        std::vector<Tensa::Vector3f> points;
+        for (int k = 0; k < n; ++k) points.emplace_back(static_cast<float>(k), offset, 0.0f);
+        draw.AddEntityImpl(new Zeichna::CDxfLine(points.data(), points.size(), false), false);
+    }
+
+    // Vehicles with histories and body drawings, scene lines and values in
+    // the tagged blocks.
+    void BuildProject(int cars, int records, int sceneLines)
+    {
+        for (int i = 0; i < cars; ++i) {
+            CCar& car = *m_list.AddCar(i == 0);
+            MakeCar(car);
+            car.m_strName = L"Vehicle " + std::to_wstring(i + 1);
+            car.m_strFileName = L"Car" + std::to_wstring(i + 1);
+            car.m_dTimeOffset = 0.5 * i;
+            car.m_dDrawbarLength = 1.5 + i;
+            car.FreeAllDataSets();
+            for (int r = 0; r < records; ++r) {
+                CDataSet* set = car.CreateDataSet();
+                set->time = 0.02 * r;
+                set->pos = {0.3 * r, 4.0 * i, 0.0};
+                car.AddDataSetAtEnd(set);
+            }
+            car.SetInitialPos(car.GetFirstPos());
+            car.SetCurrentPos(car.GetFirstPos());
+            AddLine(*car.m_DxfTime.AddDrawing(), 5, 0.0f);
+        }
+        for (int k = 0; k < sceneLines; ++k) AddLine(g_DxfDraw, 2 + k % 4, static_cast<float>(k));
+        g_RurovCar1 = 0;
+        g_RurovCar2 = cars > 1 ? 1 : -1;
+        g_CoeffRest = 0.3;
+        g_ImpactPoint = Tensa::Vector3d(1.5, -2.0, 0.5);
+        g_strPrintTitle = L"Crossing";
+        g_ViewParams.centre = Tensa::Vector2d(12.34, -5.67);
+        g_ViewParams.zoom = 2.5;
+        g_OldPhaseTable[5].type = 10;
+        g_OldPhaseTable[5].values[3] = 0.75;
+    }
+
+    std::wstring Path(const char* name) const { return (m_dir / name).wstring(); }
+    std::string Bytes(const char* name) const { return test_support::ReadFile(m_dir / name); }
+    void Write(const char* name, const std::string& bytes) const { test_support::WriteFile(m_dir / name, bytes); }
+
+    // The whole project state as the current version writes it.
+    std::string Fingerprint()
+    {
+        const auto shown = m_messages.service.shown.size();
+        EXPECT_EQ(SaveProject(Path("fingerprint.pro"), kProOpSaveCopy, 0), 0);
+        EXPECT_EQ(m_messages.service.shown.size(), shown);
+        return Bytes("fingerprint.pro");
+    }
+
+    // The texts of the messages shown, and a message's text by number.
+    std::vector<std::wstring> Shown() const
+    {
+        std::vector<std::wstring> texts;
+        for (const fw::MessageRecord& m : m_messages.service.shown) texts.push_back(m.text);
+        return texts;
+    }
+    static std::wstring Text(uint32_t n) { return LoadAppString(n); }
+
+    test_support::TempFolder m_dir;
+    fw::ScopedRecordingMessages m_messages;
+    CarList m_list;
+    CRefreshParams m_refresh;
+};
