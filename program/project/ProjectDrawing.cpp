@@ -343,7 +343,8 @@ int ReadBlock(CBinInputFile& file, CDxfDraw& draw, int32_t version, bool append)
 int WriteDrawingToProFile(CBinOutputFile& file, const CDxfDraw& draw, uint64_t& end, int32_t version)
 {
     const uint64_t textures = version >= kTextures ? draw.GetTextures().GetNrOfTextures() : 0;
-    if (textures > 0xFFFF) {
+    // Below 0x13131393 the header has another layout, which is never written.
+    if (version < kWideCounts || textures > 0xFFFF) {
         ErrorBox(kStrWriteFailed);
         return 2;
     }

@@ -13,7 +13,8 @@ class CBinOutputFile;
 
 // Writes the block for the target version; `end` receives the stream
 // position behind it. 0, or 2 when the drawing cannot be stored at that
-// version (message 1116 shown).
+// version (below 0x13131393, or more textures than the count holds):
+// message 1116 shown, nothing written.
 int WriteDrawingToProFile(Zeichna::CBinOutputFile& file, const Zeichna::CDxfDraw& draw, uint64_t& end,
                           int32_t version);
 

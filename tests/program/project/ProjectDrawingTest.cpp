@@ -144,6 +144,15 @@ TEST_F(ProjectDrawing, OldestListVersionsStoreNoEntities)
     CDxfDraw back;
     ASSERT_EQ(Read(bytes, back, 0x131313a0), 0);
     EXPECT_EQ(back.GetNumEntities(), 0u);
+
+    // The sixteen-bit and the oldest headers are read, never written.
+    CBinOutputFile out;
+    ASSERT_TRUE(out.Open(folder.Wide("old.pro")));
+    uint64_t end = 0;
+    EXPECT_EQ(WriteDrawingToProFile(out, draw, end, 0x13131392), 2);
+    EXPECT_EQ(out.GetLength(), 0u);
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_EQ(messages.service.shown[0].text, Str(1116));
 }
 
 TEST_F(ProjectDrawing, TracesAreStoredOnce)
