@@ -647,6 +647,7 @@ TEST(DrawHandlerCommands, OnlyASingleSurveyObjectOpensItsOwnDialog)
 
 struct Crossing : RoadProps {
     int GetKind() const override { return KindCross; }
+    int16_t GetProRecord(float*) const override { return 0; }
 };
 
 TEST(DrawHandlerCommands, RoadSheetsByKindOrByTheRoadsOwnProperties)
