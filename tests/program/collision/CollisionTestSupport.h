@@ -72,6 +72,20 @@ protected:
         car.UserToModel();
         return car;
     }
+
+    // The head-on set-up: 1000 kg and Iz 1500 kg m² each at (-2, 0) and
+    // (2, 0), 10 and -10 m/s along x, impact point at the origin, contact
+    // plane along y, μ 0.6 (the impact sticks); planar.
+    static void PlaceHeadOn()
+    {
+        PlaceCar(0, -2.0, 0.0, 0.0, 10.0);
+        PlaceCar(1, 2.0, 0.0, 0.0, -10.0);
+        g_RurovCar1 = 0;
+        g_RurovCar2 = 1;
+        g_ImpactPoint = Tensa::Vector3d(0, 0, 0);
+        g_ContactPlaneDir = Tensa::Vector2d(0, 1);
+        g_CoeffFriction = 0.6;
+    }
 };
 
 } // namespace collision_test

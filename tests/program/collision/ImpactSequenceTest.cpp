@@ -18,13 +18,7 @@ class ImpactSequence : public ImpactTest {
 protected:
     ImpactSequence()
     {
-        PlaceCar(0, -2.0, 0.0, 0.0, 10.0);
-        PlaceCar(1, 2.0, 0.0, 0.0, -10.0);
-        g_RurovCar1 = 0;
-        g_RurovCar2 = 1;
-        g_ImpactPoint = Vector3d(0, 0, 0);
-        g_ContactPlaneDir = Tensa::Vector2d(0, 1);
-        g_CoeffFriction = 0.6;
+        PlaceHeadOn();
         g_bRurovToolActive = 1;
         g_RurovList.RemoveAll();
     }

@@ -20,13 +20,7 @@ class ForwardCalc : public ImpactTest {
 protected:
     ForwardCalc()
     {
-        PlaceCar(0, -2.0, 0.0, 0.0, 10.0);
-        PlaceCar(1, 2.0, 0.0, 0.0, -10.0);
-        g_RurovCar1 = 0;
-        g_RurovCar2 = 1;
-        g_ImpactPoint = Vector3d(0, 0, 0);
-        g_ContactPlaneDir = Tensa::Vector2d(0, 1);
-        g_CoeffFriction = 0.6;
+        PlaceHeadOn();
         g_RurovList.RemoveAll();
         m_dlg.Show(true);
     }
