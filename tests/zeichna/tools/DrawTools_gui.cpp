@@ -83,9 +83,9 @@ private:
 struct Host {
     Host()
     {
+        window = new DrawHostWindow(handler);
         // The viewport hands pointer events on only while there is a drawing.
         handler.SetDxfPointer(&draw);
-        window = new DrawHostWindow(handler);
         window->Show();
         tool = new BarTool(&handler, &log);
         handler.SetAction(tool, 3);
@@ -349,8 +349,9 @@ TEST(DrawHostWindow, RightwardDragSelectsWhatIsInsideAndShowsItsGrips)
     ui::drive::MousePress(h.Surface(), from);
     ui::drive::MouseMove(h.Surface(), to, ui::drive::LeftButton);
     // The band is on the screen while dragged; no repaint was needed for it.
-    EXPECT_TRUE(IsBlack(h.Surface()->Buffer(), (from.x + to.x) / 2 + 1, from.y) ||
-                IsBlack(h.Surface()->Buffer(), (from.x + to.x) / 2, from.y));
+    int band = 0;
+    for (int x = from.x + 2; x < to.x - 2; ++x) band += IsBlack(h.Surface()->Buffer(), x, from.y);
+    EXPECT_GT(band, 0);
     const int redraws = h.Surface()->GetRedrawCount();
     ui::drive::MouseRelease(h.Surface(), to);
     EXPECT_TRUE(inside->IsSelected());

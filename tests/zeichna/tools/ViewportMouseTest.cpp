@@ -107,7 +107,9 @@ TEST(ViewportSelection, RightwardWindowTakesWhatIsInsideLeftwardAlsoWhatCrosses)
     CDxfLine* inside = s.Line(30, 70, 40, 70);   // pixels (60,60)-(80,60)
     CDxfLine* crossing = s.Line(45, 65, 65, 65); // pixels (90,70)-(130,70)
     s.Line(80, 90, 90, 90);                      // far away
+    const int invalidated = s.window.m_invalidated;
     EXPECT_TRUE(s.Drag({50, 50}, {100, 100}));
+    EXPECT_GT(s.window.m_invalidated, invalidated);
     EXPECT_EQ(s.Selected(), (std::set<Entity*>{inside}));
     EXPECT_TRUE(s.Drag({100, 100}, {50, 50}));
     EXPECT_EQ(s.Selected(), (std::set<Entity*>{inside, crossing}));
