@@ -345,3 +345,23 @@ TEST(ModifyAction, AWindowDropsWhatTheToolRejectsAndRedrawsTheBlock)
     EXPECT_GT(s.window.m_invalidated, redraws);
     EXPECT_EQ(s.window.m_captures, 0);
 }
+
+// Shift toggles: a second Shift click takes the line out of the set again,
+// and the prompt drops its count.
+TEST(ModifyAction, AShiftClickTakesAPickedEntityOutAgain)
+{
+    std::wstring prompt;
+    LoadLanguageString(5472, prompt);
+    Scene s(true);
+    CDxfLine* line = s.Line(50, 10, 50, 90, false);
+    auto* tool = new ShiftTool(&s.handler, false);
+    s.handler.SetAction(tool, -1);
+    s.Drag(Scene::Px(50, 50), Scene::Px(50, 50));
+    EXPECT_EQ(s.bar.GetStaticText(), prompt + L" (1)");
+    s.keys.keys.Press(fw::VK_LSHIFT);
+    s.Drag(Scene::Px(50, 50), Scene::Px(50, 50));
+    EXPECT_FALSE(line->IsSelected());
+    EXPECT_TRUE(tool->GetSources().empty());
+    EXPECT_EQ(tool->GetStage(), 0);
+    EXPECT_EQ(s.bar.GetStaticText(), prompt);
+}
