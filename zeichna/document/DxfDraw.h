@@ -209,6 +209,8 @@ public:
     // Makes the property object of the record's kind under the group number
     // `key`; null when no kind of that record is known.
     RoadProps* AppendToRoadProp(uint16_t key, int16_t kind, const float* values);
+    // Kept with a reference; a group that already has properties keeps them.
+    void AddRoadPropsImpl(uint16_t group, RoadProps* props);
     void RemoveRoadProps(uint16_t group);
     void RemoveAllRoadProps();
 
@@ -402,7 +404,6 @@ private:
     void CommonInit();
     void PrepareEntity(Entity* entity);
     void PrepareLayer(Layer* layer);
-    void AddRoadPropsImpl(uint16_t group, RoadProps* props);
     void CopyRoadProps(const CDxfDraw& source);
     void LinkToSel(Entity* entity);
     void UnlinkFromSel(Entity* entity);
