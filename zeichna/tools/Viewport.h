@@ -8,6 +8,7 @@
 #include "platform/util/PodVector.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/entities/Grip.h"
+#include "zeichna/tools/GripSet.h"
 
 #include <cstdint>
 #include <string>
@@ -65,8 +66,13 @@ public:
     void ShowObjectSnap(bool on);
 
 private:
+    friend class ViewportTestAccess;
+
     void LinkToDH();
     void UnlinkFromDH();
+    // Finds the grips under the cursor and pulls the cursor onto them; true
+    // when the active grips changed.
+    bool PickGrips(POINT& pt, Tensa::Vector3f& P, bool pressed);
 
     DrawContext& m_dc;
     DrawHandler& m_handler;
@@ -75,6 +81,7 @@ private:
     Viewport* m_pPrev = nullptr;
     util::PodVector<Grip> m_grips;
     std::vector<Grip*> m_activeGrips;
+    GripSet m_gripSet; // points into m_grips: reset whenever that is emptied
     bool m_bRubberBand = false;
     bool m_bCursorOnGrip = false;
     bool m_bMenuShown = false;
