@@ -1,4 +1,5 @@
 #include "tests/zeichna/tools/ToolTestSupport.h"
+#include "tests/zeichna/tools/ViewportTestAccess.h"
 
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/render/DrawContextGDI.h"
@@ -10,19 +11,6 @@
 #include <vector>
 
 using Tensa::Vector3f;
-
-namespace Zeichna {
-
-// Reaches the viewport's grip state, which only the mouse handling touches.
-class ViewportTestAccess {
-public:
-    static util::PodVector<Grip>& Grips(Viewport& v) { return v.m_grips; }
-    static bool Pick(Viewport& v, POINT& pt, Vector3f& P, bool pressed) { return v.PickGrips(pt, P, pressed); }
-    // What the press does after it started the grips tool.
-    static void ForgetCursorOnGrip(Viewport& v) { v.m_bCursorOnGrip = false; }
-};
-
-} // namespace Zeichna
 
 using namespace Zeichna;
 
@@ -68,7 +56,7 @@ struct GripView {
     {
         pt = POINT{x, y};
         P = Vector3f(x / 2.0f, (200 - y) / 2.0f, 0);
-        return ViewportTestAccess::Pick(view, pt, P, pressed);
+        return ViewportTestAccess::PickGrips(view, pt, P, pressed);
     }
     size_t Active() const { return view.GetActiveGrips().size(); }
 
