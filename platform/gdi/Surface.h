@@ -79,7 +79,13 @@ public:
     void SetCapture() override { ++m_captures; }
     void ReleaseCapture() override;
     bool HasCapture() const override { return m_captures > 0; }
-    void WarpPointer(POINT pt) override { m_pointer = pt; }
+    void WarpPointer(POINT pt) override
+    {
+        m_pointer = pt;
+        ++m_warps;
+    }
+    // Another window took the mouse, as a display reports it.
+    void LoseCapture() { m_captures = 0; }
 
     // The pixels row by row, 0x00RRGGBB.
     std::vector<uint32_t> Pixels() const;
@@ -92,6 +98,7 @@ public:
     // A release without a capture: a fault of the caller.
     int m_unbalancedReleases = 0;
     POINT m_pointer{0, 0};
+    int m_warps = 0;
     RECT m_lastShown{0, 0, 0, 0};
 
 private:

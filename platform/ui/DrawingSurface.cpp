@@ -19,7 +19,11 @@ DrawingSurface::DrawingSurface(wxWindow* parent, int id, const wxSize& size)
         e.Skip();
     });
     // Another window took the mouse: every capture of ours has ended.
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_nCaptures = 0; });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+        const bool held = m_nCaptures > 0;
+        m_nCaptures = 0;
+        if (held && m_captureLost) m_captureLost();
+    });
 }
 
 DrawingSurface::~DrawingSurface()
@@ -84,6 +88,13 @@ bool DrawingSurface::ShowPopupMenu(wxMenu& menu, POINT pt)
     if (m_nCaptures > 0 && wxWindow::HasCapture()) ReleaseMouse();
     m_nCaptures = 0;
     return PopupMenu(&menu, pt.x, pt.y);
+}
+
+int DrawingSurface::ChooseFromPopupMenu(wxMenu& menu, POINT pt)
+{
+    if (m_nCaptures > 0 && wxWindow::HasCapture()) ReleaseMouse();
+    m_nCaptures = 0;
+    return GetPopupMenuSelectionFromUser(menu, pt.x, pt.y);
 }
 
 CDC* DrawingSurface::Adapter::AcquireDC()

@@ -36,6 +36,10 @@ public:
 
     // The menu at a window pixel; true when it was shown.
     bool ShowPopupMenu(wxMenu& menu, POINT pt);
+    // The same, answering the command chosen (wxID_NONE for none).
+    int ChooseFromPopupMenu(wxMenu& menu, POINT pt);
+    // Called when another window took the mouse from a capture of ours.
+    void SetCaptureLost(std::function<void()> lost) { m_captureLost = std::move(lost); }
 
 private:
     class Adapter : public gdi::WindowSurface {
@@ -62,6 +66,7 @@ private:
     Adapter m_surface{*this};
     gdi::BackBuffer m_buffer;
     Redraw m_redraw;
+    std::function<void()> m_captureLost;
     bool m_bInvalid = true;
     bool m_bPainting = false;
     int m_nCaptures = 0;

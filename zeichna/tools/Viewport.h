@@ -4,6 +4,7 @@
 // device they draw their feedback on.
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/Surface.h"
+#include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
 #include "platform/util/PodVector.h"
 #include "zeichna/document/Block.h"
@@ -18,12 +19,24 @@ class CDC;
 
 namespace Zeichna {
 
+class CDxfObject;
 class DrawContext;
 class DrawHandler;
 
 // The surface a viewport shows its drawing on; the window layer supplies it
 // (an offscreen one serves tests).
 using ViewportWindow = gdi::WindowSurface;
+
+// Shows a context menu of the language file for a viewport; the window that
+// owns the viewport supplies it. The chosen command goes to the owner.
+class ViewportMenuHost {
+public:
+    // The first sub-menu of menu `menuId` at a window pixel.
+    virtual void TrackPopupMenu(uint32_t menuId, POINT pt) = 0;
+
+protected:
+    ~ViewportMenuHost() = default;
+};
 
 class Viewport : public RedrawListener {
 public:
@@ -44,6 +57,26 @@ public:
     DrawContext& GetDrawContext() const { return m_dc; }
     DrawHandler& GetDrawHandler() const { return m_handler; }
     Viewport* GetNextViewport() const { return m_pNext; }
+
+    // The owner's mouse events; a true result says the viewport handled it.
+    void LeftButtonDown(POINT pt, Tensa::Vector3f p);
+    void MouseMove(POINT pt, Tensa::Vector3f p);
+    bool LeftButtonUp(POINT pt, Tensa::Vector3f p);
+    bool RightButtonPressed(POINT pt, const Tensa::Vector3f& p);
+    bool RightButtonReleased();
+    void LeftButtonDblClick(void* parent);
+    // Another window took the mouse: the rubber band ends without selecting.
+    void CaptureLost();
+    bool IsRubberBandActive() const { return m_bRubberBand; }
+
+    bool SelectAt(bool toggle);
+    bool SelectInRect(bool toggle);
+    CDxfObject* PickObjects(POINT pt, const Tensa::Vector2f& world, bool selectedOnly);
+
+    // The drawing with the grips of its selected objects.
+    void Draw2D(DrawContext& dc, uint32_t flags, const uint32_t* layerFilter);
+
+    void SetMenuHost(ViewportMenuHost* host) { m_pMenuHost = host; }
 
     uint32_t GetObjectSnapModes() const { return m_nSnapModes; }
     void SetObjectSnapModes(uint32_t modes) { m_nSnapModes = modes; }
@@ -70,9 +103,13 @@ private:
 
     void LinkToDH();
     void UnlinkFromDH();
+    void DrawSelectionRect();
     // Finds the grips under the cursor and pulls the cursor onto them; true
     // when the active grips changed.
     bool PickGrips(POINT& pt, Tensa::Vector3f& P, bool pressed);
+    // Object-snap candidates under the cursor; none until the curve tools
+    // bring object snap.
+    bool PickObjectSnap(POINT, Tensa::Vector3f&, bool) { return false; }
 
     DrawContext& m_dc;
     DrawHandler& m_handler;
@@ -95,6 +132,7 @@ private:
     int32_t m_nCurrentCandidate = -1;
     bool m_bSnapShown = false;
     float m_fSnapRadius = 0.0f;
+    ViewportMenuHost* m_pMenuHost = nullptr;
 };
 
 // Walks a controller's viewports from the head of its list.

@@ -110,6 +110,28 @@ TEST(DrawingSurface, CapturesAreBalanced)
     s.ReleaseCapture();
 }
 
+TEST(DrawingSurface, ALostCaptureEndsEveryCaptureAndTellsTheOwnerOnce)
+{
+    SurfaceWindow w;
+    gdi::WindowSurface& s = w.surface->Surface();
+    int lost = 0;
+    w.surface->SetCaptureLost([&] { ++lost; });
+    wxMouseCaptureLostEvent event(w.surface->GetId());
+    event.SetEventObject(w.surface);
+    w.surface->ProcessWindowEvent(event); // nothing held: nobody to tell
+    EXPECT_EQ(lost, 0);
+    s.SetCapture();
+    s.SetCapture();
+    w.surface->ProcessWindowEvent(event);
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(s.HasCapture());
+    s.ReleaseCapture(); // the holder's own release changes nothing now
+    EXPECT_FALSE(s.HasCapture());
+    // The display took the mouse for real; the synthetic loss did not.
+    if (w.surface->HasCapture()) w.surface->ReleaseMouse();
+    w.surface->SetCaptureLost(nullptr);
+}
+
 TEST(KeyCodes, ToolkitKeysGiveTheVirtualKeys)
 {
     struct Case { int wx; int32_t vk; } cases[] = {

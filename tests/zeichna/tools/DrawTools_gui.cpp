@@ -6,6 +6,9 @@
 #include "platform/ui/Driving.h"
 #include "platform/ui/UiApp.h"
 #include "tavlin/DDXEdit.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/DxfLine.h"
+#include "zeichna/render/fRect.h"
 #include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/DrawHandler.h"
 #include "zeichna/tools/Viewport.h"
@@ -81,16 +84,25 @@ struct Host {
     Host()
     {
         window = new DrawHostWindow(handler);
+        // The viewport hands pointer events on only while there is a drawing.
+        handler.SetDxfPointer(&draw);
         window->Show();
         tool = new BarTool(&handler, &log);
         handler.SetAction(tool, 3);
         ui::RunPendingEvents();
     }
-    ~Host() { window->Destroy(); ui::RunPendingEvents(); }
+    ~Host()
+    {
+        window->Destroy();
+        ui::RunPendingEvents();
+        handler.EndAction();
+        handler.SetDxfPointer(nullptr);
+    }
 
     wxTextCtrl* Edit() const { return window->GetInputBar()->GetEdit(); }
     ui::DrawingSurface* Surface() const { return window->GetSurface(); }
 
+    CDxfDraw draw;
     DrawHandler handler;
     DrawHostWindow* window = nullptr;
     BarTool* tool = nullptr;
@@ -307,4 +319,53 @@ TEST(DrawHostWindow, ABarDestroyedFirstLeavesTheControllerWithoutOne)
     handler.EndAction();
     frame->Destroy();
     ui::RunPendingEvents();
+}
+
+TEST(DrawHostWindow, RightwardDragSelectsWhatIsInsideAndShowsItsGrips)
+{
+    Host h;
+    h.handler.EndAction();
+    h.window->SetWorld(fRect(0, 100, 100, 0));
+    // Pixels of a world point.
+    auto px = [&](float x, float y) {
+        POINT p;
+        h.window->GetDrawContext().MapPoint(Tensa::Vector2f(x, y), p);
+        return wxPoint(p.x, p.y);
+    };
+    util::ref_ptr<CDxfLine> inside, crossing;
+    {
+        const Tensa::Vector3f a[2] = {{30, 70, 0}, {40, 70, 0}};
+        const Tensa::Vector3f b[2] = {{35, 60, 0}, {80, 60, 0}};
+        inside = new CDxfLine(a, 2, false);
+        crossing = new CDxfLine(b, 2, false);
+        h.draw.AddEntityImpl(inside.get(), false);
+        h.draw.AddEntityImpl(crossing.get(), false);
+    }
+    h.window->GetViewport().Redraw(true);
+    ASSERT_TRUE(WaitFor([&] { return h.Surface()->GetRedrawCount() > 0; }));
+    ui::RunPendingEvents();
+
+    const wxPoint from = px(25, 80), to = px(50, 55);
+    ui::drive::MousePress(h.Surface(), from);
+    ui::drive::MouseMove(h.Surface(), to, ui::drive::LeftButton);
+    // The band is on the screen while dragged; no repaint was needed for it.
+    int band = 0;
+    for (int x = from.x + 2; x < to.x - 2; ++x) band += IsBlack(h.Surface()->Buffer(), x, from.y);
+    EXPECT_GT(band, 0);
+    const int redraws = h.Surface()->GetRedrawCount();
+    ui::drive::MouseRelease(h.Surface(), to);
+    EXPECT_TRUE(inside->IsSelected());
+    EXPECT_FALSE(crossing->IsSelected());
+    ASSERT_TRUE(WaitFor([&] { return h.Surface()->GetRedrawCount() > redraws; }));
+    ui::RunPendingEvents();
+
+    // No trace of the band's top edge; the grips of the selected line drawn.
+    const gdi::BackBuffer& buffer = h.Surface()->Buffer();
+    int dark = 0;
+    for (int x = from.x + 2; x < to.x - 2; ++x) dark += (buffer.GetPixels()->Row(from.y)[x] & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_EQ(dark, 0);
+    EXPECT_EQ(h.window->GetViewport().GetGrips().Size(), 3u);
+    const wxPoint grip = px(30, 70);
+    EXPECT_NE(buffer.GetPixels()->Row(grip.y - 4)[grip.x - 4] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(buffer.GetPixels()->Row(grip.y - 2)[grip.x - 2] & 0xFFFFFF, 0xFFFFFFu);
 }

@@ -68,6 +68,13 @@ TEST(Viewport, DefaultStatusTextWithAndWithoutTheWayFromTheBasePoint)
     view.SetBasePoint(Vector3f(1, 1, 1));
     view.GetDefaultStatusText(text, true);
     EXPECT_EQ(text, L"x = 4.00 y = 5.00 z = 13.00 dx = 3.00 dy = 4.00 dz = 12.00 \u03c6 = 53.1\u00b0 d = 13.00 (5.00)");
+    // Below 10^-2 z is left out; feet are 1 / 0.3048 of a metre.
+    view.SetLastPoint(Vector3f(1, 0, 0.004f));
+    view.GetDefaultStatusText(text, false);
+    EXPECT_EQ(text, L"x = 1.00 y = 0.00");
+    g_LibSettings.m_nUnitSystem = 1;
+    view.GetDefaultStatusText(text, false);
+    EXPECT_EQ(text, L"x = 3.28 y = 0.00");
 
     g_LibSettings.m_nLinearPrecision = linear;
     g_LibSettings.m_nAngularPrecision = angular;

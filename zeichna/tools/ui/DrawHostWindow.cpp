@@ -1,5 +1,7 @@
 #include "zeichna/tools/ui/DrawHostWindow.h"
 
+#include "kzvlib/KZVResourceHandler.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Services.h"
 #include "zeichna/document/DxfDraw.h"
@@ -8,6 +10,7 @@
 #include "zeichna/tools/Viewport.h"
 #include "zeichna/tools/ui/DrawInputToolBar.h"
 
+#include <wx/menu.h>
 #include <wx/sizer.h>
 
 namespace Zeichna {
@@ -26,6 +29,8 @@ DrawHostWindow::DrawHostWindow(DrawHandler& handler, const wxSize& client)
     // it listens to the drawing's redraws.
     m_pView = std::make_unique<Viewport>(m_dc, m_handler);
     m_pView->SetHWnd(&m_pSurface->Surface());
+    m_pView->SetMenuHost(this);
+    m_pSurface->SetCaptureLost([this] { m_pView->CaptureLost(); });
     m_pSurface->SetRedraw([this](CDC& dc, const RECT& r) { Paint(dc, r); });
     m_handler.SetInputBar(m_pBar, &m_pBar->GetDrawControl());
 
@@ -37,7 +42,7 @@ DrawHostWindow::DrawHostWindow(DrawHandler& handler, const wxSize& client)
     m_pSurface->Bind(wxEVT_KEY_UP, &DrawHostWindow::OnKeyUp, this);
     m_pSurface->Bind(wxEVT_CHAR, &DrawHostWindow::OnChar, this);
     for (const wxEventTypeTag<wxMouseEvent>& type :
-         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MOTION})
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MOTION})
         m_pSurface->Bind(type, &DrawHostWindow::OnMouse, this);
 }
 
@@ -45,6 +50,8 @@ DrawHostWindow::~DrawHostWindow()
 {
     if (m_handler.GetDrawInput() == &m_pBar->GetDrawControl()) m_handler.SetInputBar(nullptr, nullptr);
     m_pSurface->SetRedraw(nullptr);
+    m_pSurface->SetCaptureLost(nullptr);
+    m_pView->SetMenuHost(nullptr);
     m_pView->SetHWnd(nullptr);
     m_pView.reset();
 }
@@ -75,9 +82,9 @@ Tensa::Vector3f DrawHostWindow::ToWorld(POINT pt) const
 void DrawHostWindow::Paint(CDC& dc, const RECT&)
 {
     UpdateMapping();
-    if (CDxfDraw* draw = m_handler.GetDxfPointer()) {
+    if (m_handler.GetDxfPointer()) {
         m_dc.BeginDraw(&dc);
-        draw->Draw2D(m_dc, 0);
+        m_pView->Draw2D(m_dc, 0, nullptr);
         m_dc.EndDraw();
     }
     // The repaint wiped the tool's feedback while the tool still shows it.
@@ -114,45 +121,28 @@ void DrawHostWindow::OnMouse(wxMouseEvent& e)
     e.Skip();
     UpdateMapping();
     const POINT pt{e.GetX(), e.GetY()};
-    Tensa::Vector3f world = ToWorld(pt);
+    const Tensa::Vector3f world = ToWorld(pt);
     const wxEventType type = e.GetEventType();
-    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN) {
-        m_pSurface->SetFocus();
-        m_handler.SetActiveViewport(m_pView.get());
-    }
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN) m_pSurface->SetFocus();
     Viewport& view = *m_pView;
-    DrawAction* tool = m_handler.GetAction();
-    // Each call may end the tool: nothing of it is touched afterwards.
-    if (type == wxEVT_LEFT_DOWN) {
-        if (tool) {
-            tool->SnapPoint(world);
-            view.SetObjectSnapModes(0);
-            tool->MousePressed(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(1)));
-        }
-        view.SetBasePoint(world);
-    } else if (type == wxEVT_MOTION) {
-        if (tool) {
-            Tensa::Vector3f base = view.GetBasePoint();
-            tool->CanSnapLine(base);
-            view.SetBasePoint(base);
-            tool->SnapPoint(world);
-            if (tool->GetStage() > 0) tool->MouseMoved(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(0)));
-        }
-    } else if (type == wxEVT_LEFT_UP) {
-        if (tool) {
-            tool->SnapPoint(world);
-            tool->MouseReleased(pt, world, static_cast<uint32_t>(DrawAction::GetModifiers(1)));
-        }
-    } else if (type == wxEVT_RIGHT_DOWN) {
-        m_rightPress = pt;
-        m_rightPressWorld = world;
-        view.SetBasePoint(world);
-        if (tool) tool->MousePressed(pt, world, DrawAction::ModRightButton);
-    } else if (type == wxEVT_RIGHT_UP) {
-        if (tool)
-            tool->MouseReleased(m_rightPress, m_rightPressWorld, static_cast<uint32_t>(DrawAction::GetModifiers(2)));
+    if (type == wxEVT_LEFT_DOWN) view.LeftButtonDown(pt, world);
+    else if (type == wxEVT_MOTION) view.MouseMove(pt, world);
+    else if (type == wxEVT_LEFT_UP) view.LeftButtonUp(pt, world);
+    else if (type == wxEVT_LEFT_DCLICK) view.LeftButtonDblClick(this);
+    else if (type == wxEVT_RIGHT_DOWN) view.RightButtonPressed(pt, world);
+    else if (type == wxEVT_RIGHT_UP) view.RightButtonReleased();
+}
+
+void DrawHostWindow::TrackPopupMenu(uint32_t menuId, POINT pt)
+{
+    wxMenu menu;
+    if (!KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(menuId, menu)) return;
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (!item->IsSubMenu()) continue;
+        const int chosen = m_pSurface->ChooseFromPopupMenu(*item->GetSubMenu(), pt);
+        if (chosen != wxID_NONE) ui::CommandRouter::Instance().Route(chosen);
+        return;
     }
-    view.SetLastPoint(world);
 }
 
 } // namespace Zeichna

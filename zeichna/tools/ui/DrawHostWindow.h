@@ -6,6 +6,7 @@
 #include "platform/tensa/Vector3.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/fRect.h"
+#include "zeichna/tools/Viewport.h"
 
 #include <wx/frame.h>
 
@@ -19,9 +20,8 @@ namespace Zeichna {
 
 class DrawHandler;
 class DrawInputToolBar;
-class Viewport;
 
-class DrawHostWindow : public wxFrame {
+class DrawHostWindow : public wxFrame, private ViewportMenuHost {
 public:
     explicit DrawHostWindow(DrawHandler& handler, const wxSize& client = wxSize(320, 240));
     ~DrawHostWindow() override;
@@ -42,6 +42,8 @@ private:
     void OnKeyUp(wxKeyEvent& e);
     void OnChar(wxKeyEvent& e);
     void OnMouse(wxMouseEvent& e);
+    // The chosen command goes through the command router.
+    void TrackPopupMenu(uint32_t menuId, POINT pt) override;
 
     DrawHandler& m_handler;
     DrawContextGDI m_dc;
@@ -50,8 +52,6 @@ private:
     ui::DrawingSurface* m_pSurface = nullptr;
     fRect m_world;
     bool m_bWorldSet = false;
-    POINT m_rightPress{0, 0};
-    Tensa::Vector3f m_rightPressWorld;
 };
 
 } // namespace Zeichna
