@@ -206,6 +206,8 @@ public:
     const RoadPropsMap& GetRoadProps() const { return m_roadProps; }
     size_t GetNumRoadProps() const { return m_roadProps.Size(); }
     RoadProps* FindRoadProps(uint16_t group) const;
+    // Kept with a reference; a group that already has properties keeps them.
+    void AddRoadPropsImpl(uint16_t group, RoadProps* props);
     void RemoveRoadProps(uint16_t group);
     void RemoveAllRoadProps();
 
@@ -399,7 +401,6 @@ private:
     void CommonInit();
     void PrepareEntity(Entity* entity);
     void PrepareLayer(Layer* layer);
-    void AddRoadPropsImpl(uint16_t group, RoadProps* props);
     void CopyRoadProps(const CDxfDraw& source);
     void LinkToSel(Entity* entity);
     void UnlinkFromSel(Entity* entity);

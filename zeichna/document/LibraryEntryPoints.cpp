@@ -86,6 +86,11 @@ int ZeichnaLibraryMain(const void* module, uint32_t reason)
 
 void SetPointCloudKind(const PointCloudKind* kind) { g_pointCloudKind = kind; }
 
+bool IsPointCloud(const Entity* entity)
+{
+    return g_pointCloudKind && entity && g_pointCloudKind->IsCloud(entity);
+}
+
 uint8_t ColourByte(double value)
 {
     if (!std::isfinite(value)) return 0;

@@ -36,12 +36,17 @@ public:
     virtual Entity* NewCloud(float pointSize) const = 0;
     virtual void AddPoint(Entity* cloud, const Tensa::Vector3f& point, uint32_t colour) const = 0;
     virtual size_t GetNumPoints(const Entity* cloud) const = 0;
+    // Whether an entity is a cloud of this kind (modifying tools move clouds
+    // in place and never copy them).
+    virtual bool IsCloud(const Entity* entity) const = 0;
 
 protected:
     ~PointCloudKind() = default;
 };
 // Not owned; null removes it.
 void SetPointCloudKind(const PointCloudKind* kind);
+// False while no kind is registered.
+bool IsPointCloud(const Entity* entity);
 
 constexpr size_t kPointCloudLimit = 1000000;
 

@@ -49,6 +49,8 @@ struct LineCloudKind : PointCloudKind {
     {
         return static_cast<size_t>(static_cast<const CDxfLine*>(cloud)->GetNumPoints());
     }
+    // Its clouds cannot be told from other lines.
+    bool IsCloud(const Entity*) const override { return false; }
 };
 
 double Number(const pugi::xml_attribute& attribute) { return std::strtod(attribute.value(), nullptr); }

@@ -111,6 +111,7 @@ struct FakeKind : PointCloudKind {
         static_cast<FakeCloud*>(cloud)->colours.push_back(colour);
     }
     size_t GetNumPoints(const Entity* cloud) const override { return static_cast<const FakeCloud*>(cloud)->points.size(); }
+    bool IsCloud(const Entity* entity) const override { return dynamic_cast<const FakeCloud*>(entity) != nullptr; }
 };
 
 struct KindScope {

@@ -54,20 +54,24 @@ struct Fixture {
     RecordingBar bar{&log};
 };
 
-// Rows of the command table for the tests; the real tools fill them.
+// Rows of the command table for the tests; the real rows come back after.
 class TableRows {
 public:
     TableRows(std::initializer_list<int> codes, DrawHandler::ToolFactory make) : m_codes(codes)
     {
-        for (int c : m_codes) DrawHandler::SetToolFactory(c, make);
+        for (int c : m_codes) {
+            m_saved.push_back(DrawHandler::GetToolFactory(c));
+            DrawHandler::SetToolFactory(c, make);
+        }
     }
     ~TableRows()
     {
-        for (int c : m_codes) DrawHandler::SetToolFactory(c, nullptr);
+        for (size_t i = 0; i < m_codes.size(); ++i) DrawHandler::SetToolFactory(m_codes[i], m_saved[i]);
     }
 
 private:
     std::vector<int> m_codes;
+    std::vector<DrawHandler::ToolFactory> m_saved;
 };
 
 int s_made = 0;
