@@ -1,7 +1,10 @@
 #include "tests/zeichna/tools/ToolTestSupport.h"
 #include "tests/zeichna/tools/ViewportTestAccess.h"
 
+#include "platform/fw/KeyState.h"
+#include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
+#include "zeichna/tools/GripAction.h"
 #include "zeichna/render/DrawContextGDI.h"
 
 #include <gtest/gtest.h>
@@ -199,4 +202,58 @@ TEST(ViewportGrips, EmptyingTheGripsForgetsTheirPositions)
         EXPECT_TRUE(v.Pick(20, 180));
         EXPECT_EQ(v.view.GetActiveGrips()[0]->position, Vector3f(10, 10, 1.5f));
     }
+}
+
+// The same through the viewport's mouse handling, on grips a repaint collected.
+TEST(ViewportGrips, TheMouseCatchesAGripAndTheGripsToolMovesIt)
+{
+    fw::ScopedKeyState keys;
+    GripView v;
+    CDxfDraw draw;
+    v.dc.SetMapping(fRect(0, 100, 100, 0), RECT{0, 0, 200, 200}, 1);
+    v.handler.SetDxfPointer(&draw);
+    const Vector3f ends[2] = {{10, 10, 0}, {30, 10, 0}};
+    const util::ref_ptr<CDxfLine> line(new CDxfLine(ends, 2, false));
+    draw.AddEntityImpl(line.get(), true);
+    {
+        CDC* cdc = v.window.AcquireDC();
+        v.dc.BeginDraw(cdc);
+        v.view.Draw2D(v.dc, 0, nullptr);
+        v.dc.EndDraw();
+        v.window.ReleaseDC(cdc);
+    }
+    ASSERT_EQ(v.view.GetGrips().Size(), 3u);
+    auto world = [](POINT pt) { return Vector3f(pt.x / 2.0f, (200 - pt.y) / 2.0f, 0); };
+    auto move = [&](POINT pt) { v.view.MouseMove(pt, world(pt)); };
+
+    int repaints = v.window.m_invalidated;
+    move({61, 181}); // onto the end grip (60,180): one repaint shows it caught
+    EXPECT_EQ(v.Active(), 1u);
+    EXPECT_EQ(v.window.m_invalidated, ++repaints);
+    move({62, 181});
+    EXPECT_EQ(v.window.m_invalidated, repaints);
+    move({100, 100}); // off it: one more
+    EXPECT_EQ(v.Active(), 0u);
+    EXPECT_EQ(v.window.m_invalidated, ++repaints);
+    move({62, 178});
+    EXPECT_EQ(v.window.m_warps, 0); // a move never warps without a tool
+
+    v.view.LeftButtonDown({62, 178}, world({62, 178}));
+    EXPECT_EQ(v.window.m_warps, 1);
+    EXPECT_EQ(v.window.m_pointer.x, 60);
+    EXPECT_EQ(v.window.m_pointer.y, 180);
+    EXPECT_EQ(v.handler.GetCurrDrawAction(), 39);
+    auto* tool = dynamic_cast<GripAction*>(v.handler.GetAction());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->GetStage(), 3);
+    EXPECT_EQ(tool->GetBasePoint(), Vector3f(30, 10, 0)); // pulled onto the grip
+    v.view.LeftButtonUp({62, 178}, world({62, 178}));
+    move({60, 160});
+    EXPECT_EQ(v.window.m_warps, 1);
+    v.view.LeftButtonDown({60, 160}, world({60, 160}));
+    EXPECT_EQ(v.handler.GetAction(), nullptr);
+    EXPECT_EQ(v.handler.GetCurrDrawAction(), 0);
+    EXPECT_EQ(line->GetPoint(1), Vector3f(30, 20, 0));
+    EXPECT_EQ(line->GetPoint(0), Vector3f(10, 10, 0));
+    v.handler.SetDxfPointer(nullptr);
 }
