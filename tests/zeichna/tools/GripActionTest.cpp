@@ -1,7 +1,9 @@
 #include "tests/zeichna/tools/ToolTestSupport.h"
 #include "tests/zeichna/tools/ViewportTestAccess.h"
 
+#include "kzvlib/KZVResourceHandler.h"
 #include "platform/fw/KeyState.h"
+#include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/render/DrawContextGDI.h"
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace Zeichna;
@@ -216,4 +220,25 @@ TEST(GripAction, ThePreviewComesOffTheWindowWithoutATrace)
     EXPECT_EQ(tool->GetMovedPoint(), Vector3f(40, 30, 0));
     tool->Hide();
     EXPECT_EQ(f.window.Pixels(), before);
+}
+
+TEST(GripAction, ThePromptAndTheCopyKeyComeFromTheLanguageFile)
+{
+    test_support::TempFolder dir;
+    dir.Write("lang/G.lng", "5433\tZweiter Punkt\n5438\t<K>opieren\n");
+    KZVLib::KZVResourceHandler lang;
+    lang.SetLangDir(dir.Wide("lang") + L"/");
+    ASSERT_EQ(lang.SetLangFile(L"G.dll"), 1);
+
+    GripFixture f(true);
+    f.AddLine({10, 10, 0}, {30, 10, 0});
+    GripAction* tool = f.CatchGrip({30, 10, 0});
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(f.bar.GetStaticText(), L"Zweiter Punkt");
+    // The marked letter, and 'c' whatever the language.
+    EXPECT_FALSE(tool->HandleOptionChar('x'));
+    EXPECT_TRUE(tool->HandleOptionChar('k'));
+    EXPECT_TRUE(tool->IsCopy());
+    EXPECT_TRUE(tool->HandleOptionChar('c'));
+    EXPECT_FALSE(tool->IsCopy());
 }
