@@ -1,11 +1,13 @@
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/KeyState.h"
 #include "platform/fw/MessageService.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/UiApp.h"
 #include "tavlin/DDXEdit.h"
+#include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/render/fRect.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/uiaction.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -368,4 +371,38 @@ TEST(DrawHostWindow, RightwardDragSelectsWhatIsInsideAndShowsItsGrips)
     const wxPoint grip = px(30, 70);
     EXPECT_NE(buffer.GetPixels()->Row(grip.y - 4)[grip.x - 4] & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(buffer.GetPixels()->Row(grip.y - 2)[grip.x - 2] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(DrawHostWindow, RightClickOnTheSelectedLineOffersItsMenuAndRoutesTheChoice)
+{
+    test_support::TempFolder dir;
+    dir.Write("lang/M.lng", "menu\t109\npopup\tLine\nitem\t4242\tFirst\nend\nend\n");
+    KZVLib::KZVResourceHandler lang;
+    lang.SetLangDir(dir.Wide("lang") + L"/");
+    ASSERT_EQ(lang.SetLangFile(L"M.dll"), 1);
+    std::vector<int> routed;
+    int owner = 0;
+    ui::CommandRouter::Instance().Add(4242, [&](int id) { routed.push_back(id); }, &owner);
+
+    Host h;
+    h.handler.EndAction();
+    h.window->SetWorld(fRect(0, 100, 100, 0));
+    const Tensa::Vector3f a[2] = {{30, 70, 0}, {40, 70, 0}};
+    util::ref_ptr<CDxfLine> line(new CDxfLine(a, 2, false));
+    h.draw.AddEntityImpl(line.get(), true);
+    POINT p;
+    h.window->GetDrawContext().MapPoint(Tensa::Vector2f(35, 70), p);
+    ui::RunPendingEvents();
+
+    // The menu is modal: the user picks its first entry while it is open.
+    h.window->CallAfter([] {
+        wxUIActionSimulator sim;
+        sim.Char(WXK_DOWN);
+        sim.Char(WXK_RETURN);
+    });
+    ui::drive::MousePress(h.Surface(), wxPoint(p.x, p.y), ui::drive::RightButton);
+    ui::drive::MouseRelease(h.Surface(), wxPoint(p.x, p.y), ui::drive::RightButton);
+    WaitFor([&] { return !routed.empty(); });
+    EXPECT_EQ(routed, std::vector<int>{4242});
+    ui::CommandRouter::Instance().Remove(&owner);
 }

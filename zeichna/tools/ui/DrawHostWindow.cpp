@@ -139,7 +139,11 @@ void DrawHostWindow::TrackPopupMenu(uint32_t menuId, POINT pt)
     if (!KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(menuId, menu)) return;
     for (wxMenuItem* item : menu.GetMenuItems()) {
         if (!item->IsSubMenu()) continue;
-        const int chosen = m_pSurface->ChooseFromPopupMenu(*item->GetSubMenu(), pt);
+        // A pop-up is a menu of its own, not a sub-menu of another.
+        const std::unique_ptr<wxMenuItem> owned(menu.Remove(item));
+        wxMenu* popup = owned->GetSubMenu();
+        popup->SetParent(nullptr);
+        const int chosen = m_pSurface->ChooseFromPopupMenu(*popup, pt);
         if (chosen != wxID_NONE) ui::CommandRouter::Instance().Route(chosen);
         return;
     }
