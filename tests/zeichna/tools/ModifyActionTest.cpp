@@ -292,3 +292,56 @@ TEST(ModifyAction, AFailedTransformLeavesNoPreview)
     EXPECT_TRUE(tool.GetPreview().empty());
     EXPECT_EQ(s.draw.GetNumEntities(), 2u);
 }
+
+// The selection phase through the viewport: clicks and windows add to the
+// set, the prompt counts it, Enter or a right click starts the tool's stages.
+TEST(ModifyAction, PicksByClickOrWindowWhileWaiting)
+{
+    std::wstring prompt;
+    LoadLanguageString(5472, prompt);
+    for (bool byRightClick : {false, true}) {
+        SCOPED_TRACE(byRightClick);
+        Scene s(true);
+        s.Line(10, 10, 20, 10, false);
+        s.Line(10, 20, 20, 20, false);
+        auto* tool = new ShiftTool(&s.handler, false);
+        s.handler.SetAction(tool, -1);
+        s.Drag(Scene::Px(5, 25), Scene::Px(25, 5));
+        EXPECT_EQ(tool->GetStage(), 0);
+        EXPECT_EQ(tool->GetSources().size(), 2u);
+        EXPECT_EQ(s.bar.GetStaticText(), prompt + L" (2)");
+        if (byRightClick) tool->MouseReleased(Scene::Px(50, 50), Scene::At(50, 50), DrawAction::ModRightButton);
+        else tool->KeyPressed(13, 0);
+        ASSERT_EQ(s.handler.GetAction(), tool);
+        EXPECT_EQ(tool->GetStage(), 2);
+        EXPECT_EQ(s.bar.GetStaticText(), L"first");
+    }
+    // Less than 8 pixels in both directions is a click at the release; 8 is
+    // a window, which holds nothing of the vertical line.
+    for (int dx : {7, 8}) {
+        SCOPED_TRACE(dx);
+        Scene s;
+        s.Line(50, 10, 50, 90, false);
+        auto* tool = new ShiftTool(&s.handler, false);
+        s.handler.SetAction(tool, -1);
+        s.Drag(POINT{100 - dx, 100}, POINT{100, 100});
+        EXPECT_EQ(tool->GetSources().size(), dx == 7 ? 1u : 0u);
+    }
+}
+
+TEST(ModifyAction, AWindowDropsWhatTheToolRejectsAndRedrawsTheBlock)
+{
+    Scene s;
+    CDxfLine* line = s.Line(10, 10, 20, 10, false);
+    CDxfPoint* point = s.Add(new CDxfPoint(Vector3f(15, 15, 0), 1.0f, CDxfPoint::PointStyle(0)), false);
+    auto* tool = new ShiftTool(&s.handler, false, true);
+    s.handler.SetAction(tool, -1);
+    const int redraws = s.window.m_invalidated;
+    s.Drag(Scene::Px(5, 25), Scene::Px(25, 5));
+    ASSERT_EQ(tool->GetSources().size(), 1u);
+    EXPECT_EQ(tool->GetSources()[0].get(), line);
+    EXPECT_TRUE(line->IsSelected());
+    EXPECT_FALSE(point->IsSelected());
+    EXPECT_GT(s.window.m_invalidated, redraws);
+    EXPECT_EQ(s.window.m_captures, 0);
+}

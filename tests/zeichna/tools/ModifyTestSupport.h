@@ -3,6 +3,8 @@
 // window, so (x, y) is pixel (2x, 200 − 2y).
 #include "tests/zeichna/tools/ToolTestSupport.h"
 
+#include "platform/fw/KeyState.h"
+
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfPoint.h"
@@ -47,7 +49,16 @@ struct Scene {
     }
     static POINT Px(float x, float y) { return POINT{int32_t(2 * x), int32_t(200 - 2 * y)}; }
     static Tensa::Vector3f At(float x, float y) { return Tensa::Vector3f(x, y, 0); }
+    static Tensa::Vector3f World(POINT pt) { return Tensa::Vector3f(pt.x / 2.0f, (200 - pt.y) / 2.0f, 0); }
+    // Through the viewport, as the window hands the mouse on.
+    void Drag(POINT from, POINT to)
+    {
+        view.LeftButtonDown(from, World(from));
+        view.MouseMove(to, World(to));
+        view.LeftButtonUp(to, World(to));
+    }
 
+    fw::ScopedKeyState keys;
     Log log;
     Zeichna::CDxfDraw draw;
     Zeichna::DrawHandler handler;
