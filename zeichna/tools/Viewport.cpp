@@ -44,6 +44,7 @@ bool Viewport::RedrawNotify(const Tensa::AxisAlignedBox3f*, bool clearGrips)
     if (clearGrips) {
         m_activeGrips.clear();
         m_grips.Clear();
+        m_gripSet.Reset();
     }
     if (m_pWindow) m_pWindow->Invalidate();
     return true;
@@ -80,6 +81,7 @@ void Viewport::ClearGrips()
 {
     m_activeGrips.clear();
     m_grips.Clear();
+    m_gripSet.Reset();
 }
 
 void Viewport::ShowObjectSnap(bool on)

@@ -9,6 +9,7 @@
 #include "platform/util/PodVector.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/entities/Grip.h"
+#include "zeichna/tools/GripSet.h"
 
 #include <cstdint>
 #include <string>
@@ -98,11 +99,14 @@ public:
     void ShowObjectSnap(bool on);
 
 private:
+    friend class ViewportTestAccess;
+
     void LinkToDH();
     void UnlinkFromDH();
     void DrawSelectionRect();
-    // Catches the grips under the cursor; true when the active grips changed.
-    bool PickGrips(POINT& pt, Tensa::Vector3f& p, bool press);
+    // Finds the grips under the cursor and pulls the cursor onto them; true
+    // when the active grips changed.
+    bool PickGrips(POINT& pt, Tensa::Vector3f& P, bool pressed);
     // Object-snap candidates under the cursor; none until the curve tools
     // bring object snap.
     bool PickObjectSnap(POINT, Tensa::Vector3f&, bool) { return false; }
@@ -114,6 +118,7 @@ private:
     Viewport* m_pPrev = nullptr;
     util::PodVector<Grip> m_grips;
     std::vector<Grip*> m_activeGrips;
+    GripSet m_gripSet; // points into m_grips: reset whenever that is emptied
     bool m_bRubberBand = false;
     bool m_bCursorOnGrip = false;
     bool m_bMenuShown = false;
