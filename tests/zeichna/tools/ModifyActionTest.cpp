@@ -82,6 +82,7 @@ struct TestCloudKind : PointCloudKind {
 
 struct TestRoad : RoadProps {
     int GetKind() const override { return KindStreet; }
+    int16_t GetProRecord(float*) const override { return 0; }
     util::RefBase* Clone(const util::CopyOp&) const override { return new TestRoad(*this); }
 };
 

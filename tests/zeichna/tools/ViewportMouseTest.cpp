@@ -305,6 +305,7 @@ namespace {
 
 struct Crossing : RoadProps {
     int GetKind() const override { return KindCross; }
+    int16_t GetProRecord(float*) const override { return 0; }
 };
 
 } // namespace
