@@ -1,7 +1,9 @@
 #include "zeichna/render/DrawContext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Zeichna {
 
@@ -558,7 +560,14 @@ uint32_t DrawContext::OrthoBoxCodes(const Tensa::AxisAlignedBox3<T>& box)
     ClipVert* out = m_pVertexBuffer.get();
     uint32_t all = 0;
     uint32_t common = 0x3f;
+    // A flat box's upper corners are its lower ones again.
+    const auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    const bool flat = same(x3[0], x3[1]) && same(y3[0], y3[1]);
     for (int k = 0; k < 8; ++k) {
+        if (flat && k == 4) {
+            std::copy(out, out + 4, out + 4);
+            break;
+        }
         const int i = k & 1, j = (k >> 1) & 1, l = k >> 2;
         ClipVert& v = out[k];
         v.x = static_cast<float>(x1[i] + x2[j] + x3[l] + m._41);
