@@ -263,12 +263,12 @@ POINT* DrawContextGDI::GetBufferFor(uint32_t k, uint32_t n)
 DrawContextGDI::Batch* DrawContextGDI::FindBatch()
 {
     const BatchKey key(m_crPen, m_crBrush);
-    for (const RecentBatch& r : m_recentBatches)
-        if (r.batch && r.key == key) return r.batch;
-    Batch* batch = &m_batches.Insert(key).first->value;
-    m_recentBatches[m_nNextRecent] = RecentBatch{key, batch};
-    m_nNextRecent = (m_nNextRecent + 1) % kRecentBatches;
-    return batch;
+    const uint64_t hash = ((static_cast<uint64_t>(key.first) << 32) | key.second) * 0x9E3779B97F4A7C15u;
+    static_assert(kRecentBatches == 16, "the slot is the hash's top four bits");
+    RecentBatch& slot = m_recentBatches[hash >> 60];
+    if (slot.batch && slot.key == key) return slot.batch;
+    slot = RecentBatch{key, &m_batches.Insert(key).first->value};
+    return slot.batch;
 }
 
 void DrawContextGDI::DropLast(uint32_t k, uint32_t n)

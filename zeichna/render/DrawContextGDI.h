@@ -219,15 +219,15 @@ private:
     gdi::LOGFONTW m_lfFixed;
     util::OrderedMap<BatchKey, Batch> m_batches{4};
     Batch* m_pCurBatch = nullptr;
-    // The last batches found: a plan's entities take turns among a few
-    // colours, and the tree's nodes stay put until it is cleared.
+    // Batches found before, one slot per hash of the colours: a plan's
+    // entities take turns among a few colours, and the tree's nodes stay put
+    // until it is cleared.
     struct RecentBatch {
         BatchKey key;
         Batch* batch = nullptr;
     };
-    static constexpr size_t kRecentBatches = 8;
+    static constexpr size_t kRecentBatches = 16;
     RecentBatch m_recentBatches[kRecentBatches];
-    size_t m_nNextRecent = 0;
     Batch* FindBatch();
     POINT m_ptCurrent{};
     util::PodVector<SortRecord> m_solids;
