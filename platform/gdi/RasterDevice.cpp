@@ -219,12 +219,14 @@ RasterDevice::ThinPen RasterDevice::PrepareThinPen() const
     pen.gap = PixelOp::Rop2(m_rop2, ToPixel(m_bkColor));
     pen.fillGaps = pen.dash->count > 0 && m_bkMode == OPAQUE;
     for (int k = 0; k < pen.dash->count; ++k) pen.period += pen.dash->lengths[k];
+    const PixelRows rows(*Target());
+    pen.base = rows.base;
+    pen.stride = rows.stride;
     return pen;
 }
 
 void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip, const ThinPen& pen)
 {
-    const PixelRows rows(*Target());
     const DashPattern& dash = *pen.dash;
     const PixelOp on = pen.on, gap = pen.gap;
     const bool fillGaps = pen.fillGaps;
@@ -258,21 +260,29 @@ void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, con
         // the 30-bit range.
         const bool narrow = n < kNarrowSteps && qlo > -kNarrowSteps && qhi < kNarrowSteps;
         const __int128 twoMaj = 2 * static_cast<__int128>(amaj);
-        if (qhi < 0) first = last + 1;
-        if (amin == 0) {
-            if (qlo > 0) first = last + 1;
-        } else if (first <= last && narrow) {
-            if (qlo > 0) first = std::max(first, CeilDiv64(2 * amaj * qlo - amaj, 2 * amin));
-            last = std::min(last, CeilDiv64(2 * amaj * (qhi + 1) - amaj, 2 * amin) - 1);
-        } else if (first <= last) {
-            // q >= qlo from the step ceil((2 amaj qlo - amaj) / 2 amin) on, q <= qhi
-            // before the step where q reaches qhi + 1.
-            if (qlo > 0) first = std::max(first, CeilDiv(twoMaj * qlo - amaj, 2 * amin));
-            last = std::min(last, CeilDiv(twoMaj * (static_cast<__int128>(qhi) + 1) - amaj, 2 * amin) - 1);
+        // Where every step lies inside the clip, the bounds stay as they are
+        // and the first step has q = 0 with the error at amaj: no division.
+        const bool whole = first == 0 && last == n - 1 && qlo <= 0 && qhi >= amin;
+        if (!whole) {
+            if (qhi < 0) first = last + 1;
+            if (amin == 0) {
+                if (qlo > 0) first = last + 1;
+            } else if (first <= last && narrow) {
+                if (qlo > 0) first = std::max(first, CeilDiv64(2 * amaj * qlo - amaj, 2 * amin));
+                last = std::min(last, CeilDiv64(2 * amaj * (qhi + 1) - amaj, 2 * amin) - 1);
+            } else if (first <= last) {
+                // q >= qlo from the step ceil((2 amaj qlo - amaj) / 2 amin) on, q <= qhi
+                // before the step where q reaches qhi + 1.
+                if (qlo > 0) first = std::max(first, CeilDiv(twoMaj * qlo - amaj, 2 * amin));
+                last = std::min(last, CeilDiv(twoMaj * (static_cast<__int128>(qhi) + 1) - amaj, 2 * amin) - 1);
+            }
         }
         if (first <= last) {
             int64_t q, error;
-            if (narrow) {
+            if (whole) {
+                q = 0;
+                error = amaj;
+            } else if (narrow) {
                 const int64_t num = 2 * first * amin + amaj;
                 q = num / (2 * amaj);
                 error = num % (2 * amaj);
@@ -283,10 +293,10 @@ void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, con
             }
             const int64_t major = major0 + smaj * first, minor = minor0 + smin * q;
             const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
-            uint32_t* const base = rows.base;
-            ptrdiff_t at = static_cast<ptrdiff_t>(y) * rows.stride + static_cast<ptrdiff_t>(x);
-            const ptrdiff_t majorStep = xMajor ? smaj : smaj * rows.stride;
-            const ptrdiff_t minorStep = xMajor ? smin * rows.stride : smin;
+            uint32_t* const base = pen.base;
+            ptrdiff_t at = static_cast<ptrdiff_t>(y) * pen.stride + static_cast<ptrdiff_t>(x);
+            const ptrdiff_t majorStep = xMajor ? smaj : smaj * pen.stride;
+            const ptrdiff_t minorStep = xMajor ? smin * pen.stride : smin;
             const int64_t rise = 2 * amin, limit = 2 * amaj;
             int64_t steps = last - first + 1;
             // Without a branch: the minor steps of a slanted line are too

@@ -84,7 +84,11 @@ private:
         PixelOp on, gap;
         bool fillGaps = false;
         int64_t period = 0;
+        // The target's pixels, taken once for a whole batch.
+        uint32_t* base = nullptr;
+        ptrdiff_t stride = 0;
     };
+    // With the target flushed.
     ThinPen PrepareThinPen() const;
     // With the target flushed and a clip that is not empty.
     void ThinPolyline(const POINT* pts, size_t count, bool closed, const RECT& clip, const ThinPen& pen);

@@ -8,6 +8,8 @@
 #include "zeichna/entities/Entity.h"
 #include "zeichna/render/DrawContext.h"
 
+#include <typeinfo>
+
 namespace Zeichna {
 
 namespace {
@@ -59,9 +61,28 @@ Linetype* EffectiveLinetype(const Entity& entity, const Layer* layer, const Trav
     return linetype;
 }
 
-void ResolveColors(const Entity& entity, const Layer* layer, const TravContext& ctx, TravContext& copy, bool force)
+// The cast across libraries compares type names; a block's entities are
+// mostly of one or two types, so the answer for the last type is kept.
+class ObjectCast {
+public:
+    const CDxfObject* operator()(const Entity& entity)
+    {
+        const std::type_info* type = &typeid(entity);
+        if (type != m_type) {
+            m_type = type;
+            m_isObject = dynamic_cast<const CDxfObject*>(&entity) != nullptr;
+        }
+        return m_isObject ? static_cast<const CDxfObject*>(&entity) : nullptr;
+    }
+
+private:
+    const std::type_info* m_type = nullptr;
+    bool m_isObject = false;
+};
+
+void ResolveColors(const Entity& entity, const CDxfObject* object, const Layer* layer, const TravContext& ctx,
+                   TravContext& copy, bool force)
 {
-    const auto* object = dynamic_cast<const CDxfObject*>(&entity);
     uint32_t color = entity.GetColor();
     uint32_t fill = object ? object->GetFillColor() : 0;
     if (force || color == Entity::ColorByBlock || ctx.m_bColorSet) {
@@ -103,6 +124,7 @@ void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravStat
         if (copy.m_nClipCode & kAllOutside) return;
     }
     const uint32_t blockClip = copy.m_nClipCode;
+    ObjectCast asObject;
     const size_t gripsBefore = ctx.m_pGrips ? ctx.m_pGrips->Size() : 0;
     size_t gripCount = 0;
 
@@ -111,7 +133,7 @@ void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravStat
         copy.m_nClipCode = blockClip;
         if (entity->IsHidden()) continue;
         if (!plan) {
-            if (const auto* object = dynamic_cast<const CDxfObject*>(entity)) {
+            if (const auto* object = asObject(*entity)) {
                 const bool transparent = (object->GetStyle() & CDxfObject::StyleTransparent) != 0;
                 if (ctx.m_nFlags == TravContext::Flag3DTransparentOnly && transparent) continue;
                 if (ctx.m_nFlags == TravContext::Flag3DOpaqueOnly && !transparent) continue;
@@ -144,7 +166,7 @@ void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravStat
             } else if (plan && ctx.m_bForcedColor) {
                 copy.m_crColor = copy.m_crFillColor = ctx.m_crHighlight;
             } else {
-                ResolveColors(*entity, layer, ctx, copy, force);
+                ResolveColors(*entity, asObject(*entity), layer, ctx, copy, force);
             }
             if (plan) {
                 entity->Draw2D(dc, copy, state);

@@ -514,6 +514,8 @@ private:
     uint32_t TransformPoints(size_t count, const P* pts, double z, size_t stride, ClipVert* out, bool depth);
     template <class P>
     uint32_t Process(size_t count, const P* pts, double z, size_t stride, bool depth);
+    template <class T>
+    uint32_t OrthoBoxCodes(const Tensa::AxisAlignedBox3<T>& box);
     template <class P>
     bool MapToPoints(size_t count, const P* pts, double z, size_t stride, POINT* out, size_t outStride);
     // One point into window coordinates; true when it lies inside the clip rectangle.

@@ -1,7 +1,9 @@
 #include "zeichna/render/DrawContext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Zeichna {
 
@@ -525,6 +527,7 @@ uint32_t DrawContext::ClipBoundingBox(const Tensa::AxisAlignedBox2d& box)
 uint32_t DrawContext::ClipBoundingBox(const Tensa::AxisAlignedBox3f& box)
 {
     if (box.IsEmpty()) return ClipAllOutside;
+    if (m_bOrtho) return OrthoBoxCodes(box);
     Tensa::Vector3f c[8];
     box.GetCorners(c);
     return Process(8, c, 0.0, sizeof(c[0]), false);
@@ -532,9 +535,51 @@ uint32_t DrawContext::ClipBoundingBox(const Tensa::AxisAlignedBox3f& box)
 uint32_t DrawContext::ClipBoundingBox(const Tensa::AxisAlignedBox3d& box)
 {
     if (box.IsEmpty()) return ClipAllOutside;
+    if (m_bOrtho) return OrthoBoxCodes(box);
     Tensa::Vector3d c[8];
     box.GetCorners(c);
     return Process(8, c, 0.0, sizeof(c[0]), false);
+}
+
+// The eight corners as the orthographic branch of TransformPoints maps them:
+// the corners share their products with the matrix, and the sums keep its
+// order, so every vertex and code comes out the same.
+template <class T>
+uint32_t DrawContext::OrthoBoxCodes(const Tensa::AxisAlignedBox3<T>& box)
+{
+    const D3DXMATRIX& m = GetModelToWindowMatrix();
+    const fRect& clip = m_rcClipF;
+    const double px[2] = {box.minimum.x, box.maximum.x};
+    const double py[2] = {box.minimum.y, box.maximum.y};
+    const double pz[2] = {box.minimum.z, box.maximum.z};
+    const double x1[2] = {px[0] * m._11, px[1] * m._11}, y1[2] = {px[0] * m._12, px[1] * m._12};
+    const double x2[2] = {py[0] * m._21, py[1] * m._21}, y2[2] = {py[0] * m._22, py[1] * m._22};
+    const double x3[2] = {pz[0] * m._31, pz[1] * m._31}, y3[2] = {pz[0] * m._32, pz[1] * m._32};
+    EnsureVertexBuffer(8);
+    m_nVertexCount = 8;
+    ClipVert* out = m_pVertexBuffer.get();
+    uint32_t all = 0;
+    uint32_t common = 0x3f;
+    // A flat box's upper corners are its lower ones again.
+    const auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    const bool flat = same(x3[0], x3[1]) && same(y3[0], y3[1]);
+    for (int k = 0; k < 8; ++k) {
+        if (flat && k == 4) {
+            std::copy(out, out + 4, out + 4);
+            break;
+        }
+        const int i = k & 1, j = (k >> 1) & 1, l = k >> 2;
+        ClipVert& v = out[k];
+        v.x = static_cast<float>(x1[i] + x2[j] + x3[l] + m._41);
+        v.y = static_cast<float>(y1[i] + y2[j] + y3[l] + m._42);
+        v.z = 0.0f;
+        v.w = 1.0f;
+        const int32_t code = OutcodeXY(v.x, v.y, clip);
+        v.outcode = code;
+        all |= static_cast<uint32_t>(code);
+        common &= static_cast<uint32_t>(code);
+    }
+    return all | (common << 8);
 }
 
 

@@ -143,6 +143,7 @@ void DrawContextGDI::EndDraw()
     m_pDC = nullptr;
     m_batches.Clear();
     m_pCurBatch = nullptr;
+    for (auto& r : m_recentBatches) r.batch = nullptr;
     for (auto& e : m_penCache) gdi::DeleteObject(e.value);
     m_penCache.Clear();
     for (auto& e : m_brushCache) gdi::DeleteObject(e.value);
@@ -254,9 +255,20 @@ POINT* DrawContextGDI::GetBufferFor(uint32_t n) { return GetBufferFor(1, n); }
 
 POINT* DrawContextGDI::GetBufferFor(uint32_t k, uint32_t n)
 {
-    if (!m_pCurBatch) m_pCurBatch = &m_batches.Insert(BatchKey(m_crPen, m_crBrush)).first->value;
+    if (!m_pCurBatch) m_pCurBatch = FindBatch();
     for (uint32_t i = 0; i < k; ++i) m_pCurBatch->counts.PushBack(n);
     return m_pCurBatch->points.Grow(static_cast<size_t>(k) * n * sizeof(POINT));
+}
+
+DrawContextGDI::Batch* DrawContextGDI::FindBatch()
+{
+    const BatchKey key(m_crPen, m_crBrush);
+    const uint64_t hash = ((static_cast<uint64_t>(key.first) << 32) | key.second) * 0x9E3779B97F4A7C15u;
+    static_assert(kRecentBatches == 16, "the slot is the hash's top four bits");
+    RecentBatch& slot = m_recentBatches[hash >> 60];
+    if (slot.batch && slot.key == key) return slot.batch;
+    slot = RecentBatch{key, &m_batches.Insert(key).first->value};
+    return slot.batch;
 }
 
 void DrawContextGDI::DropLast(uint32_t k, uint32_t n)

@@ -172,6 +172,8 @@ private:
     template <class P>
     POINT Window(const P& p, double z) const;
     template <class P>
+    static POINT Window(const D3DXMATRIX& m, const P& p, double z);
+    template <class P>
     void LineImpl(const P& a, const P& b, double z);
     template <class P>
     void PolylineImpl(size_t count, const P* pts, double z, bool closed, int cull);
@@ -217,6 +219,16 @@ private:
     gdi::LOGFONTW m_lfFixed;
     util::OrderedMap<BatchKey, Batch> m_batches{4};
     Batch* m_pCurBatch = nullptr;
+    // Batches found before, one slot per hash of the colours: a plan's
+    // entities take turns among a few colours, and the tree's nodes stay put
+    // until it is cleared.
+    struct RecentBatch {
+        BatchKey key;
+        Batch* batch = nullptr;
+    };
+    static constexpr size_t kRecentBatches = 16;
+    RecentBatch m_recentBatches[kRecentBatches];
+    Batch* FindBatch();
     POINT m_ptCurrent{};
     util::PodVector<SortRecord> m_solids;
     float m_fPointSize = 1.0f;

@@ -61,8 +61,13 @@ bool CulledT(int cull, const POINT& a, const POINT& b, const POINT& c)
 template <class P>
 POINT DrawContextGDI::Window(const P& p, double z) const
 {
+    return Window(GetModelToWindowMatrix(), p, z);
+}
+
+template <class P>
+POINT DrawContextGDI::Window(const D3DXMATRIX& m, const P& p, double z)
+{
     using T = typename Coordinates<P>::T;
-    const D3DXMATRIX& m = GetModelToWindowMatrix();
     const T x = static_cast<T>(p.x), y = static_cast<T>(p.y), pz = Coordinates<P>::Z(p, z);
     const T wx = x * static_cast<T>(m._11) + y * static_cast<T>(m._21) + pz * static_cast<T>(m._31) +
                  static_cast<T>(m._41);
@@ -131,8 +136,9 @@ void DrawContextGDI::LineImpl(const P& a, const P& b, double z)
 {
     BeginLines();
     POINT* out = GetBufferFor(2);
-    out[0] = Window(a, z);
-    out[1] = Window(b, z);
+    const D3DXMATRIX& m = GetModelToWindowMatrix();
+    out[0] = Window(m, a, z);
+    out[1] = Window(m, b, z);
     if (out[0] == out[1]) {
         DropLast(1, 2);
         return;
@@ -152,7 +158,8 @@ void DrawContextGDI::PolylineImpl(size_t count, const P* pts, double z, bool clo
     BeginLines();
     const auto n = static_cast<uint32_t>(count + (closed ? 1 : 0));
     POINT* out = GetBufferFor(n);
-    for (size_t i = 0; i < count; ++i) out[i] = Window(pts[i], z);
+    const D3DXMATRIX& m = GetModelToWindowMatrix();
+    for (size_t i = 0; i < count; ++i) out[i] = Window(m, pts[i], z);
     if (closed) {
         out[count] = out[0];
         if (count > 2 && CulledT(cull, out[0], out[1], out[2])) {

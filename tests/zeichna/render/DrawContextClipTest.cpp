@@ -229,11 +229,56 @@ namespace {
 
 struct ClipperView : RecordingDrawContext {
     using DrawContext::ClipPolygonCV;
+    using DrawContext::ClipArray;
     using DrawContext::ProcessVertices;
     ClipperView() { SetMapping(Zeichna::fRect(0, 1000, 1000, 0), RECT{0, 0, 1000, 1000}, 0); }
 };
 
 } // namespace
+
+// Boxes are coded with shortcuts in parallel views: the codes must equal
+// those of their eight corners mapped one by one, also where a corner lands
+// a hair from an edge under a turned and tilted view.
+TEST(DrawContextClipper, BoundingBoxCodesEqualTheirCorners)
+{
+    // Views turned by a quarter, a half and three quarters, and tilted: each
+    // corner then sets a different edge of the box's window extent.
+    const D3DXVECTOR3 ups[4] = {{0.3f, 1.0f, 0.2f}, {1.0f, -0.3f, 0.2f}, {-0.3f, -1.0f, 0.2f}, {-1.0f, 0.3f, 0.2f}};
+    for (const D3DXVECTOR3& up : ups) {
+        ClipperView dc;
+        D3DXMATRIX view;
+        const D3DXVECTOR3 eye(3.1f, -4.7f, 9.3f), at(0.2f, 0.4f, 0.0f);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        dc.SetViewMatrix(view);
+        ASSERT_TRUE(dc.HasOrthoProjection());
+        uint32_t seed = 12345;
+        const auto next = [&seed](float lo, float hi) {
+            seed = seed * 1664525u + 1013904223u;
+            return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+        };
+        int straddling = 0;
+        for (int k = 0; k < 2000; ++k) {
+            // Small boxes near the window's edges and corners, large ones across it.
+            const float size = k % 4 == 0 ? next(0, 2000) : next(0, 3);
+            const Vector3f a(next(-1200, 1200), next(-1200, 1200), next(-50, 50));
+            // Every third box flat, as the boxes of plan drawings are.
+            const float dz = k % 3 == 0 ? 0.0f : next(0, size);
+            const Vector3f b(a.x + next(0, size), a.y + next(0, size), a.z + dz);
+            const Tensa::AxisAlignedBox3f box(a, b);
+            Vector3f c[8];
+            box.GetCorners(c);
+            Zeichna::ClipVert out[8];
+            const uint32_t expected = dc.ClipArray(8, c, sizeof(Vector3f), out);
+            ASSERT_EQ(dc.ClipBoundingBox(box), expected) << k;
+            const Tensa::AxisAlignedBox3d boxD{Tensa::Vector3d(a), Tensa::Vector3d(b)};
+            Tensa::Vector3d cd[8];
+            boxD.GetCorners(cd);
+            ASSERT_EQ(dc.ClipBoundingBox(boxD), dc.ClipArray(8, cd, sizeof(Tensa::Vector3d), out)) << k;
+            if ((expected & 0x3f) && !(expected & 0xff00)) ++straddling;
+        }
+        EXPECT_GT(straddling, 100);
+    }
+}
 
 TEST(DrawContextClipper, PolygonAgainstTheLeftEdge)
 {
