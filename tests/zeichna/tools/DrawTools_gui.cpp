@@ -344,8 +344,10 @@ TEST(DrawHostWindow, RightwardDragSelectsWhatIsInsideAndShowsItsGrips)
         h.draw.AddEntityImpl(inside.get(), false);
         h.draw.AddEntityImpl(crossing.get(), false);
     }
+    // The paint of the window's first showing may already have counted.
+    const int shown = h.Surface()->GetRedrawCount();
     h.window->GetViewport().Redraw(true);
-    ASSERT_TRUE(WaitFor([&] { return h.Surface()->GetRedrawCount() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return h.Surface()->GetRedrawCount() > shown; }));
     ui::RunPendingEvents();
 
     const wxPoint from = px(25, 80), to = px(50, 55);
