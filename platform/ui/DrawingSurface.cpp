@@ -68,18 +68,23 @@ void DrawingSurface::OnPaint(wxPaintEvent&)
     }
     const gdi::Bitmap* pixels = m_buffer.GetPixels();
     if (!pixels) return;
-    wxImage image(pixels->Width(), pixels->Height(), false);
+    DrawPixels(paint, *pixels);
+    m_buffer.MarkShown();
+}
+
+void DrawPixels(wxDC& dc, const gdi::Bitmap& pixels)
+{
+    wxImage image(pixels.Width(), pixels.Height(), false);
     unsigned char* out = image.GetData();
-    for (int32_t y = 0; y < pixels->Height(); ++y) {
-        const uint32_t* row = pixels->Row(y);
-        for (int32_t x = 0; x < pixels->Width(); ++x) {
+    for (int32_t y = 0; y < pixels.Height(); ++y) {
+        const uint32_t* row = pixels.Row(y);
+        for (int32_t x = 0; x < pixels.Width(); ++x) {
             *out++ = static_cast<unsigned char>(row[x] >> 16);
             *out++ = static_cast<unsigned char>(row[x] >> 8);
             *out++ = static_cast<unsigned char>(row[x]);
         }
     }
-    paint.DrawBitmap(wxBitmap(image), 0, 0);
-    m_buffer.MarkShown();
+    dc.DrawBitmap(wxBitmap(image), 0, 0);
 }
 
 bool DrawingSurface::ShowPopupMenu(wxMenu& menu, POINT pt)

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class wxDC;
+
 class wxMenu;
 
 namespace ui {
@@ -73,5 +75,8 @@ private:
     int m_nRedraws = 0;
     RECT m_lastShown{0, 0, 0, 0};
 };
+
+// Shows a back buffer's pixels at the top left of a device context.
+void DrawPixels(wxDC& dc, const gdi::Bitmap& pixels);
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "zeichna/document/ui/TexEditDlg.h"
 
 #include "platform/gdi/RasterDevice.h"
+#include "platform/ui/DrawingSurface.h"
 
 #include <wx/dcclient.h>
 #include <wx/image.h>
@@ -60,17 +61,7 @@ void TexEditArea::OnPaint(wxPaintEvent&)
     const gdi::Bitmap* pixels = m_buffer->GetSafeHdc()->GetPixels();
     if (!pixels) return;
     pixels->Flush();
-    wxImage image(pixels->Width(), pixels->Height(), false);
-    unsigned char* out = image.GetData();
-    for (int32_t y = 0; y < pixels->Height(); ++y) {
-        const uint32_t* row = pixels->Row(y);
-        for (int32_t x = 0; x < pixels->Width(); ++x) {
-            *out++ = static_cast<unsigned char>(row[x] >> 16);
-            *out++ = static_cast<unsigned char>(row[x] >> 8);
-            *out++ = static_cast<unsigned char>(row[x]);
-        }
-    }
-    paint.DrawBitmap(wxBitmap(image), 0, 0);
+    ui::DrawPixels(paint, *pixels);
 }
 
 void TexEditArea::OnLeftDown(wxMouseEvent& event)
