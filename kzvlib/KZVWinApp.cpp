@@ -254,7 +254,7 @@ void CKZVWinApp::ElimColon(wchar_t* text)
 }
 
 double CKZVWinApp::GetProfileDouble(const std::wstring& section, const std::wstring& key,
-                                    double def) const
+                                    double def)
 {
     return LeadingDouble(fw::AppProfile().GetString(section, key, FormatDouble(def)));
 }

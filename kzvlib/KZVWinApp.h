@@ -44,7 +44,7 @@ public:
     static void ElimColon(std::wstring& text);
     static void ElimColon(wchar_t* text);
 
-    double GetProfileDouble(const std::wstring& section, const std::wstring& key, double def) const;
+    static double GetProfileDouble(const std::wstring& section, const std::wstring& key, double def);
     int WriteProfileDouble(const std::wstring& section, const std::wstring& key, double value);
 
     // The folder of the running program, with a trailing separator.

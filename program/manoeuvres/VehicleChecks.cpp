@@ -54,21 +54,27 @@ double ParseTireWidth(const std::wstring& size)
 
 void CarKinParams::CopyStrings(CarKinParams& target, const CarKinParams& source)
 {
-    CopyArray(target.texts1, source.texts1);
-    CopyArray(target.flags1, source.flags1);
-    CopyArray(target.texts2, source.texts2);
-    CopyArray(target.flags2, source.flags2);
-    CopyArray(target.texts3, source.texts3);
-    CopyArray(target.flags3, source.flags3);
-    CopyArray(target.texts4, source.texts4);
-    CopyArray(target.flags4, source.flags4);
-    CopyArray(target.texts5, source.texts5);
-    CopyArray(target.flags5, source.flags5);
-    CopyArray(target.texts6, source.texts6);
-    CopyArray(target.flags6, source.flags6);
-    CopyArray(target.numbers, source.numbers);
-    CopyArray(target.texts7, source.texts7);
-    target.flag7 = source.flag7;
-    target.text8 = source.text8;
-    target.flag8 = source.flag8;
+    CopyArray(target.vstDs, source.vstDs);
+    CopyArray(target.vstDsEntered, source.vstDsEntered);
+    CopyArray(target.vstA, source.vstA);
+    CopyArray(target.vstAEntered, source.vstAEntered);
+    CopyArray(target.vstDt, source.vstDt);
+    CopyArray(target.vstDtEntered, source.vstDtEntered);
+    CopyArray(target.vstVPrime, source.vstVPrime);
+    CopyArray(target.vstVPrimeEntered, source.vstVPrimeEntered);
+    CopyArray(target.vstDv, source.vstDv);
+    CopyArray(target.vstDvEntered, source.vstDvEntered);
+    CopyArray(target.vstV, source.vstV);
+    CopyArray(target.vstSiE, source.vstSiE);
+    CopyArray(target.vstTiE, source.vstTiE);
+    target.vstTimeOriginBoundary = source.vstTimeOriginBoundary;
+    target.vstReactionBoundary = source.vstReactionBoundary;
+    target.vstPermittedSpeed = source.vstPermittedSpeed;
+    target.vstAvoidDecel = source.vstAvoidDecel;
+    target.vstEscapeTime = source.vstEscapeTime;
+    target.vstComment = source.vstComment;
+    target.vstThresholdTime = source.vstThresholdTime;
+    target.vstThresholdEntered = source.vstThresholdEntered;
+    target.vstReactionTime = source.vstReactionTime;
+    target.vstReactionEntered = source.vstReactionEntered;
 }

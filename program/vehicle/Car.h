@@ -19,7 +19,7 @@
 #include "program/vehicle/DynParams.h"
 #include "program/vehicle/SimTableData.h"
 #include "program/vehicle/TrackPoints.h"
-#include "program/vehicle/standin/CarKinParams.h"
+#include "program/kinematics/CarKinParams.h"
 #include "program/vehicle/standin/CarRecorderData.h"
 #include "program/vehicle/standin/CarSceneNode.h"
 #include "program/vehicle/standin/CarTargetPos.h"

@@ -6,7 +6,7 @@
 #include "program/app/ProgramSettings.h"
 #include "program/app/ProgramState.h"
 #include "program/app/VehicleTextFile.h"
-#include "program/vehicle/standin/KinematicsSettings.h"
+#include "program/kinematics/KinematicsSettings.h"
 #include "program/vehicle/standin/VehicleShape.h"
 
 #include <algorithm>

@@ -81,23 +81,26 @@ TEST_F(VehicleChecks, TyreWidthFromTheSizeText)
 TEST_F(VehicleChecks, KinematicsTextsAreCopiedOnTheirOwn)
 {
     CarKinParams a;
-    a.texts1[0] = L"first";
-    a.texts6[24] = L"last of 25";
-    a.text8 = L"single";
-    a.flags5[8] = 3;
-    a.flags6[1] = 4;
-    a.numbers[2] = 1.5;
-    a.flag8 = 7;
+    a.vstDs[0] = L"first";
+    a.vstTiE[7] = L"last of 25";
+    a.vstReactionTime = L"single";
+    a.vstDvEntered[8] = 3;
+    a.vstReactionBoundary = 4;
+    a.vstEscapeTime = 1.5;
+    a.vstReactionEntered = 7;
+    a.preValues[0] = 2.5;
     CarKinParams b;
-    b = a;
-    a.texts1[0][0] = L'F';
-    EXPECT_EQ(b.texts1[0], L"first");
-    EXPECT_EQ(b.texts6[24], L"last of 25");
-    EXPECT_EQ(b.text8, L"single");
-    EXPECT_EQ(b.flags5[8], 3);
-    EXPECT_EQ(b.flags6[1], 4);
-    EXPECT_EQ(b.numbers[2], 1.5);
-    EXPECT_EQ(b.flag8, 7);
+    CarKinParams::CopyStrings(b, a);
+    a.vstDs[0][0] = L'F';
+    EXPECT_EQ(b.vstDs[0], L"first");
+    EXPECT_EQ(b.vstTiE[7], L"last of 25");
+    EXPECT_EQ(b.vstReactionTime, L"single");
+    EXPECT_EQ(b.vstDvEntered[8], 3);
+    EXPECT_EQ(b.vstReactionBoundary, 4);
+    EXPECT_EQ(b.vstEscapeTime, 1.5);
+    EXPECT_EQ(b.vstReactionEntered, 7);
+    // Only the text part: the dialog-bar blocks stay.
+    EXPECT_EQ(b.preValues[0], 0.0);
 }
 
 TEST(ScaleStep, ReadableSteps)

@@ -2,7 +2,7 @@
 
 #include "platform/fw/Profile.h"
 #include "program/app/ProgramState.h"
-#include "program/vehicle/standin/KinematicsSettings.h"
+#include "program/kinematics/KinematicsSettings.h"
 #include "program/vehicle/standin/VehicleShape.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
@@ -62,7 +62,8 @@ TEST_F(CarInitialValues, EmptiedSlotWaitsForItsType)
     EXPECT_EQ(car.m_strName, L" ");
     EXPECT_EQ(g_bCarChanged[3], 0);
     EXPECT_EQ(car.m_ContactMesh.m_nVehicle, 3);
-    EXPECT_EQ(KinematicsSettingsStandin::lastIndex, 3);
+    EXPECT_DOUBLE_EQ(car.m_KinParams.accStopValues[11], 300.0);
+    EXPECT_EQ(car.m_KinParams.preImpactMode, 2);
     EXPECT_DOUBLE_EQ(car.m_Occupant.c[10], 171.44285714285715);
     EXPECT_EQ(car.m_Occupant.d[1], 4);
     EXPECT_EQ(car.m_nTenPoints, 10);
