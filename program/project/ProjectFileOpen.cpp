@@ -12,6 +12,7 @@
 #include "program/project/LegacyPhaseTable.h"
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectDrawing.h"
+#include "program/project/ProjectSections.h"
 #include "program/project/ProjectTaggedBlocks.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -34,14 +36,7 @@ constexpr int32_t kVersionDataSetFlag = 0x13131355;
 constexpr int32_t kVersionSteeringSeqs = 0x1313138b;
 constexpr int kVehicleSlots = 4;
 
-// A failed open ends the read with this; the message is already shown.
-struct OpenFailed {};
-
-[[noreturn]] void Fail(uint32_t message)
-{
-    ErrorBox(message);
-    throw OpenFailed{};
-}
+[[noreturn]] void Fail(uint32_t message) { FailProjectOpen(message); }
 
 // Everything the reader sets outside the vehicle records, as it stood before
 // the open (the state the dispatcher's reset made), to be put back when the
@@ -145,10 +140,7 @@ void ResetAfterFailedOpen(const ProjectScalars& before)
     before.Restore();
 }
 
-void CheckNotShort(const Zeichna::CBinInputFile& file)
-{
-    if (file.GetShortReads() != 0) Fail(kStrProReadFailed);
-}
+void CheckNotShort(const Zeichna::CBinInputFile& file) { CheckProjectNotShort(file); }
 
 void SkipByte(Zeichna::CBinInputFile& file)
 {
@@ -210,7 +202,7 @@ void AddCars(int count)
 void ReadDrawingArea(Zeichna::CBinInputFile& file, int32_t version)
 {
     // The drawing reader shows its own message.
-    if (ReadDrawingFromProFile(file, g_DxfDraw, version, false) != 0) throw OpenFailed{};
+    if (ReadDrawingFromProFile(file, g_DxfDraw, version, false) != 0) throw ProjectOpenFailed{};
     for (int i = 0; i < kVehicleSlots; ++i) {
         int32_t count = 1;
         if (version >= kProVersionBodyDrawingCounts) {
@@ -221,7 +213,7 @@ void ReadDrawingArea(Zeichna::CBinInputFile& file, int32_t version)
         if (count == 0) continue;
         Zeichna::CDxfDraw scratch;
         Zeichna::CDxfDraw* target = i < ActiveCars() ? g_Cars[i].m_DxfTime.AddDrawing() : &scratch;
-        if (ReadDrawingFromProFile(file, *target, version, false) != 0) throw OpenFailed{};
+        if (ReadDrawingFromProFile(file, *target, version, false) != 0) throw ProjectOpenFailed{};
     }
     CheckNotShort(file);
 }
@@ -263,7 +255,7 @@ void ReadProject(Zeichna::CBinInputFile& file, OldBlockCopy& oldBlock)
     if (version >= kProVersionPreamble) {
         if (version == kProVersionV50r || version == kProVersionV50s) {
             fw::ShowMessage(L"Invalid Project file V50r or V50s", fw::MB_OK | fw::MB_ICONERROR);
-            throw OpenFailed{};
+            throw ProjectOpenFailed{};
         }
         file.Seek(kProHeaderBytes, fw::CFile::begin);
         if (version >= kVersionActionCode) file.lRead();
@@ -290,19 +282,40 @@ void ReadProject(Zeichna::CBinInputFile& file, OldBlockCopy& oldBlock)
 
     switch (ReadTaggedBlocks(file, version)) {
     case TaggedBlocksResult::Read: break;
-    case TaggedBlocksResult::Incompatible: throw OpenFailed{};
+    case TaggedBlocksResult::Incompatible: throw ProjectOpenFailed{};
     case TaggedBlocksResult::Damaged: Fail(kStrProReadFailed);
     }
     for (int i = 0; i < ActiveCars(); ++i) {
         g_Cars[i].Deactivate();
-        if (ReadLegacyVehicleRecord(&file, static_cast<int16_t>(i), version, slots) != 0) throw OpenFailed{};
+        if (ReadLegacyVehicleRecord(&file, static_cast<int16_t>(i), version, slots) != 0) throw ProjectOpenFailed{};
     }
+    CheckNotShort(file);
+
+    ReadProjectSectionsA(file, version);
+    ReadProjectSectionsB1(file, version);
+    ReadProjectSectionsB2(file, version);
     CheckNotShort(file);
 
     FinishProject(version, dataSetsRead, oldBlock);
 }
 
 } // namespace
+
+void FailProjectOpen(uint32_t message)
+{
+    ErrorBox(message);
+    throw ProjectOpenFailed{};
+}
+
+void RequireProjectBytes(const Zeichna::CBinInputFile& file, uint64_t bytes)
+{
+    if (file.GetRemaining() < bytes) FailProjectOpen(kStrProReadFailed);
+}
+
+void CheckProjectNotShort(const Zeichna::CBinInputFile& file)
+{
+    if (file.GetShortReads() != 0) FailProjectOpen(kStrProReadFailed);
+}
 
 int OpenProject(const std::wstring& path)
 {
@@ -314,11 +327,13 @@ int OpenProject(const std::wstring& path)
         return 2;
     }
     const ProjectScalars before;
+    const std::function<void()> restoreSections[] = {KeepProjectSectionsAState(), KeepProjectSectionsB1State(),
+                                                     KeepProjectSectionsB2State()};
     OldBlockCopy oldBlock;
     try {
         ReadProject(file, oldBlock);
         return 0;
-    } catch (const OpenFailed&) {
+    } catch (const ProjectOpenFailed&) {
     } catch (const std::bad_alloc&) {
         ErrorBox(kStrProReadFailed);
     } catch (const fw::Exception&) {
@@ -328,5 +343,6 @@ int OpenProject(const std::wstring& path)
         ErrorBox(kStrProReadFailed);
     }
     ResetAfterFailedOpen(before);
+    for (const std::function<void()>& restore : restoreSections) restore();
     return 2;
 }

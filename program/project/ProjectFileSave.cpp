@@ -8,6 +8,7 @@
 #include "program/app/SceneDrawing.h"
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectDrawing.h"
+#include "program/project/ProjectSections.h"
 #include "program/project/ProjectTaggedBlocks.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/BinOutputFile.h"
@@ -78,6 +79,9 @@ int WriteProject(Zeichna::CBinOutputFile& file, int op, int32_t actionCode, int3
     WriteTaggedBlocks(file, version);
     for (int i = 0; i < std::clamp<int>(g_nCars, 0, kMaxCars); ++i)
         if (WriteLegacyVehicleRecord(&file, static_cast<int16_t>(i), version) != 0) return 2;
+    WriteProjectSectionsA(file, version);
+    WriteProjectSectionsB1(file, version);
+    WriteProjectSectionsB2(file, version);
 
     header[3] = static_cast<int32_t>(file.GetPosition());
     RewriteHeader(file, header);
