@@ -34,6 +34,12 @@ public:
 
     static constexpr int32_t kFirstSnapshot = 1000;
 
+private:
+    // SaveUndoStep's work: whether the snapshot was written.
+    bool WriteStep(int32_t withData, int32_t action);
+
+public:
+
     int32_t m_nDepth = 10;  // snapshots kept on each side of the counter
     int32_t m_nCounter = kFirstSnapshot;  // the number the next snapshot takes
 };
