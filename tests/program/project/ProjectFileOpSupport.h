@@ -24,7 +24,10 @@ protected:
         std::filesystem::create_directories(m_dir / "prog");
         m_host.programDirectory = m_dir.Wide("prog") + L"/";
         m_host.onReset = [this](int32_t, int32_t) {
+            // Messages shown before the reset stay to be checked.
+            const auto shown = m_messages.service.shown;
             ResetProject();
+            m_messages.service.shown = shown;
             g_strDocPath.clear();
             g_strProjectFileName.clear();
         };

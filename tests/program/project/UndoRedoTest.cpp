@@ -175,6 +175,22 @@ TEST_F(UndoRedoTest, UndoOpensNothingWhenTheCurrentStateCannotBeSaved)
     std::filesystem::remove(blocker);
 }
 
+TEST_F(UndoRedoTest, DamagedSnapshotLeavesTheCurrentState)
+{
+    OpenProjectNamed(L"O");
+    Edit(L"A");
+    Edit(L"B");
+    test_support::WriteFile(fw::ToUtf8(g_UndoRedo.GetSnapshotName(1002)), "damaged");
+    m_messages.service.shown.clear();
+    EXPECT_EQ(g_UndoRedo.Undo(), 0);
+    EXPECT_FALSE(m_messages.service.shown.empty());
+    EXPECT_EQ(g_strPrintTitle, L"B");
+    EXPECT_EQ(g_nCars, 1);
+    EXPECT_EQ(g_UndoRedo.m_nCounter, 1003);
+    EXPECT_EQ(g_strDocPath, Path("accident.pro"));
+    EXPECT_EQ(g_strProjectFileName, L"accident.pro");
+}
+
 TEST_F(UndoRedoTest, ResetSparesTheSnapshotsOfRunningInstances)
 {
     const fw::StartResult ended = fw::StartProgram("true", {}, {{}, fw::StartOptions::kWaitForever});
