@@ -1,7 +1,10 @@
 #include "zeichna/entities/OptTireMarkInfo.h"
 
+#include "platform/fw/Archive.h"
+#include "platform/tensa/ArchiveTensa.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
+#include "zeichna/document/KZVChunk.h"
 
 #include <cmath>
 
@@ -131,8 +134,82 @@ int COptTireMarkInfo::ReadData(CBinInputFile& file, int32_t version)
     return 1;
 }
 
+int COptTireMarkInfo::SaveChunk(CBinOutputFile& file, const CDxfDraw* draw) const
+{
+    CKZVChunk chunk;
+    chunk.InitChunk(kChunkId, 2, &file);
+    CDxfObject::SaveChunk(file, draw);
+    file.fWrite(m_Position.x);
+    file.fWrite(m_Position.y);
+    file.fWrite(m_Position.z);
+    file.WWrite(static_cast<uint16_t>(m_nWheelIndex));
+    file.dWrite(m_dDirection);
+    file.dWrite(m_dWeighting);
+    file.dWrite(m_dThreshold);
+    file.dWrite(m_dPenalty);
+    file.WWrite(static_cast<uint16_t>(m_nVehicleIndex));
+    chunk.CloseChunk(&file);
+    return 1;
+}
+
+int COptTireMarkInfo::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
+{
+    CDxfObject::ReadChunk(file, chunk);
+    if (chunk.GetVersion() < 2) {
+        // The older colour encoding.
+        const uint16_t first = static_cast<uint16_t>(file.lRead());
+        const uint16_t second = static_cast<uint16_t>(file.lRead());
+        SetColormod(first, second);
+    }
+    m_Position.x = file.fRead();
+    m_Position.y = file.fRead();
+    m_Position.z = file.fRead();
+    m_nWheelIndex = file.sRead();
+    m_dDirection = file.dRead();
+    m_dWeighting = file.dRead();
+    m_dThreshold = file.dRead();
+    m_dPenalty = file.dRead();
+    // The first version knew one vehicle only.
+    m_nVehicleIndex = chunk.GetVersion() >= 1 ? file.sRead() : 0;
+    BoundsChanged();
+    return 1;
+}
+
+void COptTireMarkInfo::Serialize(fw::CArchive& ar)
+{
+    CDxfObject::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<uint8_t>(1) << static_cast<int32_t>(m_nVehicleIndex);
+        ar << static_cast<uint8_t>(2) << static_cast<int32_t>(m_nWheelIndex);
+        ar << static_cast<uint8_t>(3);
+        fw::operator<<(ar, m_Position);
+        ar << static_cast<uint8_t>(4) << m_dDirection;
+        ar << static_cast<uint8_t>(5) << m_dWeighting;
+        ar << static_cast<uint8_t>(6) << m_dThreshold;
+        ar << static_cast<uint8_t>(7) << m_dPenalty;
+        ar << static_cast<uint8_t>(0);
+        return;
+    }
+    for (;;) {
+        uint8_t tag = 0;
+        ar >> tag;
+        int32_t index = 0;
+        switch (tag) {
+        case 0: BoundsChanged(); return;
+        case 1: ar >> index; m_nVehicleIndex = index; break;
+        case 2: ar >> index; m_nWheelIndex = index; break;
+        case 3: fw::operator>>(ar, m_Position); break;
+        case 4: ar >> m_dDirection; break;
+        case 5: ar >> m_dWeighting; break;
+        case 6: ar >> m_dThreshold; break;
+        case 7: ar >> m_dPenalty; break;
+        default: ar.Fail(fw::ArchiveException::genericException);
+        }
+    }
+}
+
 // Shown and edited by the drawing tools of a later step; until then the
-// target is held and stored but not drawn.
+// target is held and stored but not drawn or picked.
 void COptTireMarkInfo::Draw2D(DrawContext&, const TravContext&, const TravState&) {}
 
 bool COptTireMarkInfo::Pick(DrawContext&, const TravContext&, const TravState&) const

@@ -70,6 +70,12 @@ public:
     // Size of the record of that version, in bytes.
     static uint32_t RecordBytes(int32_t version);
 
+    // The drawing's forms: chunk 20 and the archive.
+    static constexpr int32_t kChunkId = 20;
+    int SaveChunk(CBinOutputFile& file, const CDxfDraw* draw) const override;
+    int ReadChunk(CBinInputFile& file, const CKZVChunk& chunk) override;
+    void Serialize(fw::CArchive& ar) override;
+
     void Draw2D(DrawContext& dc, const TravContext& ctx, const TravState& state) override;
     bool Pick(DrawContext& dc, const TravContext& ctx, const TravState& state) const override;
     size_t GetGrips(util::PodVector<Grip>& grips) override;

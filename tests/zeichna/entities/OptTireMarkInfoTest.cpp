@@ -3,8 +3,10 @@
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/KZVChunk.h"
 #include "zeichna/entities/DxfPoint.h"
 
+#include "platform/fw/Archive.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/TempFolder.h"
 #include "tests/zeichna/document/SymbolTestSupport.h"
@@ -17,8 +19,13 @@
 
 using namespace Zeichna;
 using symbol_test::RecordingListener;
-using test_support::LeDouble;
+using symbol_test::Load;
+using symbol_test::Store;
+using test_support::Bytes;
 using test_support::Le16;
+using test_support::Le32;
+using test_support::LeDouble;
+using test_support::LeFloat;
 using V3f = Tensa::Vector3f;
 
 namespace {
@@ -205,6 +212,101 @@ TEST(OptTireMarkInfo, DrawingReadersFindTheClassByName)
     ASSERT_NE(mark, nullptr);
     const util::ref_ptr<COptTireMarkInfo> held(mark);
     EXPECT_EQ(held->GetThreshold(), 0.95);
+}
+
+util::ref_ptr<COptTireMarkInfo> Sample()
+{
+    util::ref_ptr<COptTireMarkInfo> m(new COptTireMarkInfo(V3f(1.5f, -2, 0.25f)));
+    m->SetVehicleIndex(2);
+    m->SetWheelIndex(3);
+    m->SetDirection(0.5);
+    m->SetWeighting(2);
+    m->SetThreshold(0.8);
+    m->SetPenalty(3);
+    return m;
+}
+
+void ExpectSameMembers(const COptTireMarkInfo& a, const COptTireMarkInfo& b)
+{
+    EXPECT_EQ(a.GetPosition(), b.GetPosition());
+    EXPECT_EQ(a.GetVehicleIndex(), b.GetVehicleIndex());
+    EXPECT_EQ(a.GetWheelIndex(), b.GetWheelIndex());
+    EXPECT_EQ(a.GetDirection(), b.GetDirection());
+    EXPECT_EQ(a.GetWeighting(), b.GetWeighting());
+    EXPECT_EQ(a.GetThreshold(), b.GetThreshold());
+    EXPECT_EQ(a.GetPenalty(), b.GetPenalty());
+}
+
+TEST(OptTireMarkStorage, ArchiveKeepsEveryMember)
+{
+    const auto m = Sample();
+    const std::string bytes = Store([&](fw::CArchive& ar) { m->Serialize(ar); });
+    const std::string tagged = Bytes({1}) + Le32(2) + Bytes({2}) + Le32(3) + Bytes({3}) + LeFloat(1.5f) +
+                               LeFloat(-2) + LeFloat(0.25f) + Bytes({4}) + LeDouble(0.5) + Bytes({5}) +
+                               LeDouble(2) + Bytes({6}) + LeDouble(0.8) + Bytes({7}) + LeDouble(3) + Bytes({0});
+    ASSERT_GE(bytes.size(), tagged.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tagged.size()), tagged);
+
+    util::ref_ptr<COptTireMarkInfo> back(new COptTireMarkInfo);
+    Load(bytes, [&](fw::CArchive& ar) { back->Serialize(ar); });
+    ExpectSameMembers(*back, *m);
+
+    // Tags in any order; an unknown tag fails the archive.
+    const std::string common = bytes.substr(0, bytes.size() - tagged.size());
+    util::ref_ptr<COptTireMarkInfo> some(new COptTireMarkInfo);
+    Load(common + Bytes({7}) + LeDouble(4) + Bytes({2}) + Le32(70000) + Bytes({0}),
+         [&](fw::CArchive& ar) { some->Serialize(ar); });
+    EXPECT_EQ(some->GetPenalty(), 4.0);
+    EXPECT_EQ(some->GetWheelIndex(), 70000);
+    EXPECT_EQ(some->GetWeighting(), 1.0);
+    EXPECT_THROW(Load(common + Bytes({8, 0}), [&](fw::CArchive& ar) { some->Serialize(ar); }),
+                 fw::ArchiveException);
+}
+
+TEST(OptTireMarkStorage, ChunkTwentyAndItsOlderVersions)
+{
+    test_support::TempFolder dir;
+    CDxfDraw draw;
+    const auto m = Sample();
+    {
+        CBinOutputFile out;
+        ASSERT_TRUE(out.Open(dir.Wide("m.bin")));
+        m->SaveChunk(out, &draw);
+        out.Close();
+    }
+    const std::string bytes = dir.Read("m.bin");
+    const std::string fields = LeFloat(1.5f) + LeFloat(-2) + LeFloat(0.25f) + Le16(3) + LeDouble(0.5) +
+                               LeDouble(2) + LeDouble(0.8) + LeDouble(3);
+    ASSERT_EQ(bytes.size(), 12u + 32u + fields.size() + 2u);
+    EXPECT_EQ(bytes.substr(0, 12), Le32(20) + Le32(2) + Le32(static_cast<uint32_t>(bytes.size())));
+    EXPECT_EQ(bytes.substr(44), fields + Le16(2));
+
+    auto read = [&](const std::string& chunkBytes) {
+        dir.Write("in.bin", chunkBytes);
+        CBinInputFile in;
+        EXPECT_TRUE(in.Open(dir.Wide("in.bin")));
+        CKZVChunk chunk;
+        EXPECT_TRUE(chunk.ReadChunkHeader(&in));
+        util::ref_ptr<COptTireMarkInfo> r(new COptTireMarkInfo);
+        r->SetVehicleIndex(9);
+        EXPECT_EQ(r->ReadChunk(in, chunk), 1);
+        EXPECT_EQ(in.GetRemaining(), 0u);
+        return r;
+    };
+    ExpectSameMembers(*read(bytes), *m);
+
+    // Versions 0 and 1 carry two colour words; version 0 has no vehicle.
+    const std::string common = bytes.substr(12, 32);
+    const std::string colours = Le32(0x10005) + Le32(0x20006);
+    for (const int version : {0, 1}) {
+        SCOPED_TRACE(version);
+        const std::string body = common + colours + fields + (version == 1 ? Le16(2) : "");
+        const auto r = read(Le32(20) + Le32(version) + Le32(static_cast<uint32_t>(12 + body.size())) + body);
+        EXPECT_EQ(r->GetVehicleIndex(), version == 1 ? 2 : 0);
+        EXPECT_EQ(r->GetPenalty(), 3.0);
+        EXPECT_EQ(r->GetColormod1(), 5);
+        EXPECT_EQ(r->GetColormod2(), 6);
+    }
 }
 
 } // namespace
