@@ -9,6 +9,7 @@
 #include "program/collision/OptimizerRandom.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
+#include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/SimHelpers.h"
 
