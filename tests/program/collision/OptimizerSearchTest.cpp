@@ -1,10 +1,12 @@
 #include "program/collision/Optimizer.h"
 
 #include "program/app/ProgramState.h"
+#include "program/app/SceneDrawing.h"
 #include "program/collision/standin/OptimizerFrame.h"
 #include "tests/program/collision/CollisionTestSupport.h"
 #include "tests/program/collision/OptimizerHosts.h"
 #include "zeichna/document/GeometryHelpers.h"
+#include "zeichna/entities/OptTireMarkInfo.h"
 
 #include <cmath>
 #include <numbers>
@@ -318,6 +320,24 @@ TEST_F(OptimizerSearch, StopRequestAndThrowEndTheRunWithSwitchesRestored)
     }
     EXPECT_EQ(m_host.runs, 0);
     EXPECT_EQ(m_host.Count(kCmdShowFirstStep), 0);
+}
+
+TEST_F(OptimizerSearch, RunTakesEachVehiclesTyreMarksFromTheScene)
+{
+    util::ref_ptr<Zeichna::COptTireMarkInfo> marks[3];
+    const int vehicles[3] = {1, 0, 1};
+    for (int k = 0; k < 3; ++k) {
+        marks[k] = new Zeichna::COptTireMarkInfo(Tensa::Vector3f(static_cast<float>(k), 0, 0));
+        marks[k]->SetVehicleIndex(vehicles[k]);
+        SceneDrawing().AddEntityImpl(marks[k].get(), false);
+    }
+    m_opt.Optimize(0, nullptr, nullptr);
+    for (const auto& mark : marks) SceneDrawing().RemoveEntity(mark.get());
+    ASSERT_EQ(g_Cars[1].GetOptTireMarks().Size(), 2u);
+    EXPECT_EQ(g_Cars[1].GetOptTireMarks()[0].get(), marks[0].get());
+    EXPECT_EQ(g_Cars[1].GetOptTireMarks()[1].get(), marks[2].get());
+    ASSERT_EQ(g_Cars[0].GetOptTireMarks().Size(), 1u);
+    EXPECT_EQ(g_Cars[0].GetOptTireMarks()[0].get(), marks[1].get());
 }
 
 } // namespace
