@@ -91,8 +91,9 @@ protected:
     }
 };
 
-// The plan view's effects on the real run loop: reset and new start put every
-// vehicle back to its start values (a new start also clears the collisions),
+// The plan view's effects on the real run loop: reset puts every vehicle back
+// to its stored start state, a new start takes the changed start values over
+// and clears the collisions,
 // 106 opens the forward impact controller, a run is G9's forward run.
 class RunLoopHost : public RecordingHost, public ForwardRunHost {
 public:
@@ -122,6 +123,12 @@ protected:
         g_CollDetector.Reset();
         for (int i = 0; i < g_nCars; ++i) {
             CCar& car = g_Cars[i];
+            // A run leaves the post-impact motion in the start values; the
+            // reset takes the stored start state back.
+            if (!newStart && car.GetInitialPos()) {
+                car.ReadDataSet(car.GetInitialPos());
+                car.ModelToUser();
+            }
             car.UserToModel();
             car.InitStartPosNewSim();
             car.ReplaceDataSets();

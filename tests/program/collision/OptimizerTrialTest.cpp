@@ -115,8 +115,11 @@ TEST_F(OptimizerTrial, SpeedsAreClampedBeforeTheTrialAndItsCache)
     // A minimum above the maximum wins.
     m_opt.m_dVMin[1] = 320.0;
     m_opt.m_Trial.dSpeed[1] = 10.0;
+    m_opt.ResetToStart(0);
     m_opt.RunTrial(0, 0);
     EXPECT_EQ(m_opt.m_Trial.dSpeed[1], 320.0);
+    ASSERT_EQ(g_RurovList.GetRurov(0, &impact), 1);
+    EXPECT_NEAR(impact.preVel2[0] * 3.6, -320.0, 1e-9) << "towards vehicle 0, as entered";
 }
 
 TEST_F(OptimizerTrial, ParameterSetTurnsAboutTheImpactPoint)
