@@ -198,7 +198,8 @@ void COptimizer::OptimizeImpactPointPattern(double step)
                             m_bVaryImpactZ;
     const bool inPlane = m_bVaryImpactXY != 0;
     auto stencil = [step, withHeight, inPlane](const Point& c) {
-        if (!inPlane) return std::vector<Point>{{c[0], c[1], c[2]}, {c[0], c[1], c[2] + step}, {c[0], c[1], c[2] - step}};
+        if (!inPlane)
+            return std::vector<Point>{{c[0], c[1], c[2]}, {c[0], c[1], c[2] + step}, {c[0], c[1], c[2] - step}};
         std::vector<Point> points;
         for (const double dz : {0.0, step, -step}) {
             if (dz != 0.0 && !withHeight) break;
@@ -519,6 +520,7 @@ void COptimizer::Optimize(int manualAbort, const double* largeStep, const double
         SimulateToEnd(0);
         host.SendCommand(kCmdShowFirstStep);
         host.InvalidatePlanView();
-        if (g_pOptimizerFrame && m_dBestError < 1000.0) g_pOptimizerFrame->ShowProgress(m_dBestError, 0.0, m_nEvaluations);
+        if (g_pOptimizerFrame && m_dBestError < 1000.0)
+            g_pOptimizerFrame->ShowProgress(m_dBestError, 0.0, m_nEvaluations);
     }
 }
