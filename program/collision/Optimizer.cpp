@@ -73,9 +73,9 @@ void AddFullRotationAngles(const Tensa::Vector3d& actual, const Tensa::Vector3d&
     }
 }
 
-double ResultRecordBytes(int cars, int32_t version)
+uint64_t ResultRecordBytes(int cars, int32_t version)
 {
-    return 8.0 + 40.0 * cars + 24.0 + (version >= kResultsImpactVersion ? 24.0 : 0.0);
+    return 8 + 40 * static_cast<uint64_t>(cars) + 24 + (version >= kResultsImpactVersion ? 24 : 0);
 }
 
 } // namespace
@@ -215,7 +215,7 @@ void COptimizer::ReadResults(Zeichna::CBinInputFile* file, int32_t version)
     const int32_t count = file->lRead();
     const int n = CarsInUse();
     // The whole block must be there before the list changes.
-    if (count > 0) RequireProjectBytes(*file, static_cast<uint64_t>(count * ResultRecordBytes(n, version)));
+    if (count > 0) RequireProjectBytes(*file, static_cast<uint64_t>(count) * ResultRecordBytes(n, version));
     std::vector<COptResult> records(count > 0 ? static_cast<size_t>(count) : 0);
     for (COptResult& r : records) {
         COptParamSet& p = r.Params;
