@@ -153,6 +153,18 @@ TEST_F(OptimizerTrial, ParameterSetTurnsAboutTheImpactPoint)
     EXPECT_NEAR(g_Cars[0].m_AxleData.startVel.x, 10.0, 1e-12);
     EXPECT_EQ(g_Cars[0].m_AxleData.startVel.y, 0.0);
     EXPECT_NEAR(g_Cars[1].m_AxleData.startVel.x, -0.001 / 3.6, 1e-15);
+
+    // A lone vehicle is both of the pair; it is turned once, not turned and
+    // then put back where it stood.
+    m_host.SendCommand(kCmdResetSimulation);
+    m_opt.m_nCar1 = m_opt.m_nCar2 = 0;
+    t.dHeading[0] = 90.0;
+    g_Cars[0].m_AxleData.startPhi.z = 0.0;
+    g_Cars[0].m_AxleData.startPos = Tensa::Vector3d(-1.9, 0, 0);
+    UpdateCoupledTrain(0);
+    m_opt.ApplyParameterSet(0, 1, 0);
+    EXPECT_NEAR(axle.startPos.x, 0.0, 1e-12);
+    EXPECT_NEAR(axle.startPos.y, -1.9, 1e-12);
 }
 
 TEST_F(OptimizerTrial, CalculateSolutionEvaluatesTheStateAsItStands)
