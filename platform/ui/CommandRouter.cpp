@@ -37,11 +37,15 @@ bool CommandRouter::HasHandler(int id) const
     });
 }
 
-bool CommandRouter::Route(int id)
+bool CommandRouter::Route(int id) { return Route(id, true); }
+
+bool CommandRouter::RouteNow(int id) { return Route(id, false); }
+
+bool CommandRouter::Route(int id, bool holdDestroying)
 {
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
         if (!it->handler || id < it->first || id > it->last) continue;
-        if (IsOperationRunning() && IsDestroyingCommand(id)) {
+        if (holdDestroying && IsOperationRunning() && IsDestroyingCommand(id)) {
             m_deferred.push_back(id);
             return true;
         }

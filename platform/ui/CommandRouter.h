@@ -31,6 +31,9 @@ public:
     // True when a handler took the command. A destroying command that comes
     // while an operation runs is kept and routed when the operation returns.
     bool Route(int id);
+    // Carried out at once even while an operation runs: the operation's own
+    // commands.
+    bool RouteNow(int id);
     bool Update(int id, CommandState& state) const;
     bool HasHandler(int id) const;
 
@@ -42,6 +45,8 @@ public:
     size_t DeferredCount() const { return m_deferred.size(); }
 
 private:
+    bool Route(int id, bool holdDestroying);
+
     struct Entry {
         int first, last;
         Handler handler;

@@ -5,6 +5,7 @@
 #include "platform/fw/Profile.h"
 #include "program/app/AppHelpers.h"
 #include "program/app/DriverRuleBase.h"
+#include "program/collision/OptimizerLink.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/UserDynamics.h"
 #include "zeichna/document/LibSettings.h"
@@ -26,11 +27,13 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex")
 {
     Zeichna::CLibSettings::SetHostApplication(true);
     g_pDriverRuleBase = &m_DriverRules;
+    SetOptimizerLink(&ApplicationOptimizerLink());
 }
 
 CColvexApp::~CColvexApp()
 {
     if (g_pDriverRuleBase == &m_DriverRules) g_pDriverRuleBase = nullptr;
+    if (&Optimizer() == &ApplicationOptimizerLink()) SetOptimizerLink(nullptr);
     Zeichna::CLibSettings::SetHostApplication(false);
 }
 

@@ -7,8 +7,12 @@
 // energy-equivalent speeds. Speeds inside are km/h, headings degrees, the
 // contact plane angle radians, lengths metres.
 #include "platform/tensa/Vector3.h"
+#include "program/vehicle/PolygonClip.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace Zeichna {
 class CBinInputFile;
@@ -16,6 +20,7 @@ class CBinOutputFile;
 class DrawContext;
 } // namespace Zeichna
 struct CKinPathBackwardsParams;
+class OptimizerRandom;
 
 constexpr int kOptCars = 32;
 constexpr int kOptInterTargets = 10;
@@ -119,6 +124,32 @@ public:
     // null for any other position.
     int* VaryOption(int i);
 
+    // Trials: a parameter set written into the vehicles' start values and the
+    // current impact, simulated to the end and judged.
+    int ResetToStart(int);
+    void ApplyParameterSet(int useBest, int applyHeadings, int applyPositions);
+    void UpdateImpactDialog(int);
+    void SimulateToEnd(int);
+    double RunTrial(int applyHeadings, int applyPositions);
+    // One evaluation of the current state, for automation; changes no set,
+    // result or counter.
+    double CalculateSolution();
+    void SetCarNewStart(int vehicle);
+
+    // The run: the search method over the parameters switched on, then the
+    // best set replayed. The steps are used by method 1 when both are given.
+    void Optimize(int manualAbort, const double* largeSpeedStep, const double* smallSpeedStep);
+    void OptimizeSpeedLine(int vehicle, double step);
+    void OptimizeSpeedsPattern(double step);
+    void OptimizeImpactPointGrid(double spacing);
+    void OptimizeImpactPointPattern(double step);
+    void OptimizeContactAngle(double step);
+    void OptimizeHeadingsPattern(double step);
+    void OptimizePositionPattern(int vehicle, double step);
+    void OptimizeRestitution(double step);
+    void OptimizeFriction(double step);
+    void OptimizeRandom(int manualAbort);
+
     COptEndState m_EndState[kOptCars];
     int m_bPairFound = 0;
     // Set while a run or a single evaluation is in progress: the plan view
@@ -162,6 +193,23 @@ private:
     void ResetOwnSettings();
     // The vehicle's relative EES error added to the sums, when its target counts.
     void AddEESError(int car, double& f, double& w) const;
+
+    using CarOutlines = std::array<PointVector2f, 2>;
+    using SearchPoint = std::vector<double>;
+    void FindTouchingPair(int32_t savedDetection);
+    void RecordStartPositions();
+    void CollectTireMarkTargets();
+    void TakeStartingSet();
+    bool RunSystematicSearch(const double* largeStep, const double* smallStep);
+    void StartMethod();
+    double EvaluateCandidate(int applyHeadings, int applyPositions);
+    void CountCandidate(double error);
+    void PatternSearch(SearchPoint centre, const std::function<std::vector<SearchPoint>(const SearchPoint&)>& stencil,
+                       const std::function<double(const SearchPoint&)>& evaluate);
+    CarOutlines PairOutlines() const;
+    CarOutlines PairOutlines(const COptParamSet& set) const;
+    bool InsideBothOutlines(const Tensa::Vector3d& point, const CarOutlines& outlines) const;
+    void DrawRandomTrial(OptimizerRandom& random, const COptParamSet& reference);
 };
 
 extern COptimizer g_Optimizer;

@@ -26,6 +26,7 @@ int32_t g_NewImpactCalculated = 0;
 int32_t g_nLastDetectResult = 0;
 int32_t g_bSilentRun = 0;
 int32_t g_bCollisionFound = 0;
+int32_t g_bShowSimProgress = 1;
 
 namespace {
 

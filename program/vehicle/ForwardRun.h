@@ -22,6 +22,8 @@ extern int32_t g_nLastDetectResult;
 // No display refresh per pass.
 extern int32_t g_bSilentRun;
 extern int32_t g_bCollisionFound;
+// The main frame's time display follows runs.
+extern int32_t g_bShowSimProgress;
 
 // Sets g_dTimeStep and g_dCurTimeStep; false, changing nothing, for a width
 // that is not a positive finite number.

@@ -5,12 +5,14 @@
 #include "platform/fw/MessageService.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/Operation.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/AppHelpers.h"
 #include "program/app/AutomationLinks.h"
 #include "program/app/FileDialog.h"
 #include "program/app/MessageBoxes.h"
 #include "program/app/ui/MessagePopup.h"
+#include "program/collision/OptimizerHost.h"
 #include "zeichna/entities/DXMeshObject.h"
 
 #include <wx/clipbrd.h>
@@ -26,7 +28,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -170,8 +174,34 @@ private:
     }
 };
 
+// The optimiser's commands go through the router at once; the run holds the
+// long-operation guard, under which the commands that destroy the project or
+// start another run wait until it ends.
+class WxOptimizerHost : public OptimizerHost {
+public:
+    void SendCommand(int id) override { ui::CommandRouter::Instance().RouteNow(id); }
+    bool HasMainFrame() const override { return g_mainFrame.get() != nullptr; }
+    void BeginOperation() override { m_operations.push_back(std::make_unique<ui::OperationScope>()); }
+    void EndOperation() override
+    {
+        if (!m_operations.empty()) m_operations.pop_back();
+    }
+
+    static void HoldRunCommands()
+    {
+        const int held[] = {kCmdResetSimulation,  kCmdSimulateForward, kCmdRunForward,
+                            kCmdRunBackward,      kCmdPlanViewStartPos, kCmdPlanViewNewSim};
+        for (const int id : held) ui::RegisterDestroyingCommand(id);
+    }
+
+private:
+    static constexpr int kCmdRunBackward = 32792;
+    std::vector<std::unique_ptr<ui::OperationScope>> m_operations;
+};
+
 WxMessageOutput g_output;
 WxDdeHost g_ddeHost;
+WxOptimizerHost g_optimizerHost;
 WxTaskDialog g_taskDialog;
 WxFileDialog g_fileDialog;
 WxClipboard g_clipboard;
@@ -187,6 +217,8 @@ bool InstallAppWindowServices()
     SetFileDialogService(&g_fileDialog);
     SetClipboardService(&g_clipboard);
     SetDdeHost(&g_ddeHost);
+    WxOptimizerHost::HoldRunCommands();
+    SetOptimizerHost(&g_optimizerHost);
     SetBeepHandler([] { wxBell(); });
     // A 3D model of a drawing whose file is gone: the user may point to it.
     Zeichna::CDXMeshObject::SetFileDialogHook([](std::wstring& path, uint32_t flags) {
@@ -209,6 +241,7 @@ void RemoveAppWindowServices()
     SetFileDialogService(nullptr);
     SetClipboardService(nullptr);
     if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
+    if (&GetOptimizerHost() == &g_optimizerHost) SetOptimizerHost(nullptr);
     SetBeepHandler(nullptr);
     Zeichna::CDXMeshObject::SetFileDialogHook(nullptr);
     g_mainFrame = nullptr;

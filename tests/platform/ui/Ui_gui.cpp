@@ -123,12 +123,14 @@ TEST(WindowLayer, DestroyingCommandsAndClosesWaitForTheOperation)
         EXPECT_TRUE(router.Route(57600));
         EXPECT_TRUE(router.Route(57601));
         EXPECT_EQ(ran, std::vector<int>{57600}) << "other commands pass";
+        EXPECT_TRUE(router.RouteNow(57601));
+        EXPECT_EQ(ran, (std::vector<int>{57600, 57601})) << "the operation's own command runs at once";
         EXPECT_FALSE(frame->Close());
         fw::DispatchPendingEvents();
         EXPECT_FALSE(closed);
     }
     ui::RunPendingEvents();
-    EXPECT_EQ(ran, (std::vector<int>{57600, 57601}));
+    EXPECT_EQ(ran, (std::vector<int>{57600, 57601, 57601}));
     EXPECT_TRUE(closed);
     EXPECT_FALSE(router.Route(4711));
     router.Remove(&owner);

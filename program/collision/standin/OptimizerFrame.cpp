@@ -1,0 +1,3 @@
+#include "program/collision/standin/OptimizerFrame.h"
+
+COptimizerFrame* g_pOptimizerFrame = nullptr;
