@@ -15,6 +15,7 @@ namespace {
 std::unique_ptr<WxMessageService> g_messages;
 std::unique_ptr<WxKeyState> g_keys;
 std::unique_ptr<WxEventPump> g_pump;
+std::unique_ptr<WxCursorService> g_cursors;
 
 int KeyCodeFor(int32_t vk)
 {
@@ -139,6 +140,17 @@ bool WxMessageService::PromptText(const std::wstring& question, const std::wstri
     return true;
 }
 
+void WxCursorService::Show(fw::CursorShape shape)
+{
+    if (shape == fw::CursorShape::Wait && !m_busy) {
+        wxBeginBusyCursor();
+        m_busy = true;
+    } else if (shape == fw::CursorShape::Arrow && m_busy) {
+        wxEndBusyCursor();
+        m_busy = false;
+    }
+}
+
 bool WxKeyState::IsDown(int32_t vk) const
 {
     using namespace fw;
@@ -238,6 +250,8 @@ void InstallWxServices()
     g_messages = std::make_unique<WxMessageService>();
     g_keys = std::make_unique<WxKeyState>();
     g_pump = std::make_unique<WxEventPump>();
+    g_cursors = std::make_unique<WxCursorService>();
+    fw::SetCursorService(g_cursors.get());
     fw::SetMessageService(g_messages.get());
     fw::SetKeyStateService(g_keys.get());
     fw::SetEventPump(g_pump.get());
@@ -248,6 +262,11 @@ void RemoveWxServices()
     if (&fw::Messages() == g_messages.get()) fw::SetMessageService(nullptr);
     if (&fw::KeyState() == g_keys.get()) fw::SetKeyStateService(nullptr);
     if (&fw::Events() == g_pump.get()) fw::SetEventPump(nullptr);
+    if (&fw::Cursors() == g_cursors.get()) {
+        g_cursors->Show(fw::CursorShape::Arrow);
+        fw::SetCursorService(nullptr);
+    }
+    g_cursors.reset();
     g_messages.reset();
     g_keys.reset();
     g_pump.reset();

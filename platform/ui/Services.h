@@ -1,6 +1,7 @@
 #pragma once
 // The wx forms of the platform services (message boxes and prompts, key state,
-// the event pump of long operations).
+// the cursor, the event pump of long operations).
+#include "platform/fw/Cursor.h"
 #include "platform/fw/EventPump.h"
 #include "platform/fw/KeyState.h"
 #include "platform/fw/MessageService.h"
@@ -27,6 +28,15 @@ public:
     bool IsDown(int32_t vk) const override;
     bool IsToggled(int32_t vk) const override;
     bool ButtonsSwapped() const override { return false; }
+};
+
+// The wait cursor is the toolkit's busy cursor over every window; the arrow
+// ends only the busy state this service began.
+class WxCursorService : public fw::CursorService {
+public:
+    void Show(fw::CursorShape shape) override;
+private:
+    bool m_busy = false;
 };
 
 // Peeking takes key and button presses out of the toolkit's queue and keeps
