@@ -1,9 +1,9 @@
 #pragma once
 // What the project's file routines reach in subsystems that come later: the
 // vehicle data files, the multibody system, the finite-element models, the
-// recorder data, the plan view's exports, the 3D window's replay and the
-// pictures. Each owner installs its part; without one the routine finds
-// nothing there (no models, no pictures, an empty range) and a reader or
+// recorder data, the plan view's exports and the 3D window's models and
+// replay. Each owner installs its part; without one the routine finds
+// nothing there (no models, an empty range) and a reader or
 // writer that is missing fails.
 #include <string>
 #include <vector>
@@ -18,8 +18,6 @@ public:
 
     // Model files of the vehicles whose 3D model is loaded.
     virtual std::vector<std::wstring> LoadedVehicleModels() { return {}; }
-    // Files of the plan view's pictures.
-    virtual std::vector<std::wstring> PictureFiles() { return {}; }
     // The time range of the occupant-kinematics replay [s]; it always contains 0.
     virtual void GetReplayTimeRange(double& first, double& last) { first = last = 0.0; }
     // The time range of the finite-element results [ms]; false without results.
@@ -64,6 +62,8 @@ public:
     // The plan view's scene as a vector picture (SVG) and as a DXF file.
     virtual bool DrawScene2DToFile(const std::wstring& path) { (void)path; return false; }
     virtual bool ExportPlanViewDxf(const std::wstring& path) { (void)path; return false; }
+    // Bit 0 of the multibody system's option flags: a 3D vehicle body is loaded.
+    virtual void Mark3DVehicleBodyLoaded() {}
     // Centres a plain drawing on the origin.
     virtual void CenterDxfDrawing(Zeichna::CDxfDraw& drawing) { (void)drawing; }
 };

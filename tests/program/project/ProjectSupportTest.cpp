@@ -1,8 +1,13 @@
 #include "program/project/ModelFile.h"
 #include "program/project/ProjectLinks.h"
 #include "program/project/ProjectSupport.h"
+#include "program/project/standin/ProjectPictures.h"
 
 #include "platform/fw/CodePage.h"
+#include "platform/fw/Cursor.h"
+#include "platform/fw/MessageService.h"
+#include "program/app/ProgramState.h"
+#include "tests/program/project/RecordingProjectHost.h"
 #include "program/vehicle/DataSet.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/Files.h"
@@ -10,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -72,7 +78,6 @@ TEST(ModelFile, KeepsOnlyTheVehicleTextSlotsAndOpensByKind)
 class RecordedLinks : public ProjectLinks {
 public:
     std::vector<std::wstring> LoadedVehicleModels() override { return models; }
-    std::vector<std::wstring> PictureFiles() override { return pictures; }
     void GetReplayTimeRange(double& first, double& last) override
     {
         first = replay[0];
@@ -85,7 +90,7 @@ public:
         return hasFE;
     }
 
-    std::vector<std::wstring> models, pictures;
+    std::vector<std::wstring> models;
     double replay[2] = {0, 0};
     double fe[2] = {0, 0};
     bool hasFE = false;
@@ -100,6 +105,7 @@ public:
 class ReferencedFiles : public ::testing::Test {
 protected:
     ReferencedFiles() : m_scope(&links) {}
+    ~ReferencedFiles() override { g_ProjectPictures.backgrounds.clear(); }
     std::wstring W(const fs::path& p) const { return fw::FromUtf8(p.string()); }
 
     TempFolder dir;
@@ -115,7 +121,7 @@ TEST_F(ReferencedFiles, ModelFoldersAndPicturesArriveBesideTheProject)
     dir.Write("pics/site.jpg", "jpg");
     dir.Write("P/accident/3DDxf/Cars/Sedan/sedan.x", "stale");
     links.models = {W(dir / "Data/3DDxf/Cars/Sedan/sedan.x"), W(dir / "Models/Bus/bus.x")};
-    links.pictures = {W(dir / "pics/site.jpg"), W(dir / "pics/gone.jpg")};
+    g_ProjectPictures.backgrounds = {W(dir / "pics/site.jpg"), W(dir / "pics/gone.jpg")};
 
     CopyReferencedFiles(W(dir / "P/accident.pro"));
 
@@ -227,6 +233,111 @@ TEST_F(ResultTimeRange, EveryListedVehicleStoresItsStateAsADataSet)
     EXPECT_EQ(g_Cars[0].m_nSets, 1); // the history is replaced by the one state
     EXPECT_EQ(g_Cars[1].m_nSets, 1);
     EXPECT_EQ(g_Cars[2].m_nSets, 0);
+}
+
+} // namespace
+
+namespace {
+
+struct RunValues {
+    int32_t command;
+    double step;
+    int32_t refresh, storage, model, collision;
+};
+
+class RecalcHost : public RecordingProjectHost {
+public:
+    void HideDiagrams() override { calls.push_back(L"hide diagrams"); }
+    void ShowDiagrams() override { calls.push_back(L"show diagrams"); }
+};
+
+class Recalc : public CarTest {
+protected:
+    Recalc()
+    {
+        host.onCommand = [this](int32_t id) {
+            runs.push_back({id, g_dCurTimeStep, g_nRefreshSteps, g_SaveInter, g_nSimModel, g_bCollisionDetection});
+        };
+        g_dCurTimeStep = 0.01;
+        g_nRefreshSteps = 5;
+        g_SaveInter = 7;
+        g_nSimModel = 0;
+        g_bCollisionDetection = 1;
+        g_nCars = 2;
+        for (int i = 0; i < 2; ++i) g_Cars[i].WriteDataSet(0, true);
+        g_Cars[1].Deactivate();
+    }
+    ~Recalc() override { g_bCollisionDetection = 0; }
+
+    void StoreResults(CCar& car)
+    {
+        car.m_dLocalTime = 1.0;
+        car.WriteDataSet(1, true);
+        ASSERT_NE(car.m_pCurrentSet, car.m_pInitialSet);
+    }
+
+    RecalcHost host;
+    fw::ScopedRecordingMessages messages;
+    fw::ScopedRecordingCursors cursors;
+    std::vector<RunValues> runs;
+};
+
+TEST_F(Recalc, RunsTheWholeSimulationKinematicallyAndPutsTheSettingsBack)
+{
+    StoreResults(g_Cars[0]);
+    messages.service.answers = {fw::IDYES};
+    g_Cars[0].SetSimStatus(CCar::SwitchedOff);
+    g_Cars[0].Activate();
+    ASSERT_TRUE(RecalcSequences());
+
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_EQ(messages.service.shown[0].caption, L"Info");
+    EXPECT_EQ(messages.service.shown[0].type, fw::MB_YESNO | fw::MB_ICONQUESTION);
+    const std::vector<int32_t> expected = {32802, 32788, 32790, 32802, 32792, 32802, 32805, 32802};
+    EXPECT_EQ(host.sent, expected);
+    ASSERT_EQ(runs.size(), expected.size());
+    for (size_t i = 1; i + 1 < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i].command);
+        EXPECT_EQ(runs[i].step, 0.005);
+        EXPECT_EQ(runs[i].refresh, 3);
+        EXPECT_EQ(runs[i].storage, 20);
+        EXPECT_EQ(runs[i].model, 1);
+        EXPECT_EQ(runs[i].collision, 0);
+    }
+    EXPECT_EQ(runs.back().model, 0); // the last return to the start runs with the user's settings
+    EXPECT_EQ(runs.back().step, 0.01);
+    EXPECT_EQ(g_dCurTimeStep, 0.01);
+    EXPECT_EQ(g_nRefreshSteps, 5);
+    EXPECT_EQ(g_SaveInter, 7);
+    EXPECT_EQ(g_nSimModel, 0);
+    EXPECT_EQ(g_bCollisionDetection, 0);
+    EXPECT_TRUE(g_Cars[0].IsActive());
+    EXPECT_EQ(g_Cars[1].GetSimStatus(), CCar::Deactivated);
+    const auto hide = std::find(host.calls.begin(), host.calls.end(), L"hide diagrams");
+    const auto show = std::find(host.calls.begin(), host.calls.end(), L"show diagrams");
+    ASSERT_TRUE(hide != host.calls.end() && show != host.calls.end());
+    EXPECT_EQ(std::count(hide, show, L"send 32792"), 1);
+    EXPECT_EQ(cursors.service.shown,
+              (std::vector<fw::CursorShape>{fw::CursorShape::Wait, fw::CursorShape::Arrow}));
+}
+
+TEST_F(Recalc, AsksOnlyWhenAnActiveVehicleHasResultsAndStopsOnNo)
+{
+    // Results of an inactive vehicle do not count.
+    StoreResults(g_Cars[1]);
+    EXPECT_TRUE(RecalcSequences());
+    EXPECT_TRUE(messages.service.shown.empty());
+    EXPECT_EQ(host.sent.front(), 32788);
+
+    host.sent.clear();
+    StoreResults(g_Cars[0]);
+    g_Cars[0].SetSimStatus(CCar::Active);
+    messages.service.answers = {fw::IDNO};
+    EXPECT_FALSE(RecalcSequences());
+    EXPECT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_TRUE(host.sent.empty());
+    EXPECT_EQ(g_nSimModel, 0);
+    EXPECT_EQ(g_Cars[1].GetSimStatus(), CCar::Deactivated);
 }
 
 } // namespace
