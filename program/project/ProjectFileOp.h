@@ -11,13 +11,13 @@
 
 enum : int16_t {
     PROJ_OPEN = 100,
-    PROJ_SAVE = 101,
-    PROJ_SAVEAS = 102,
-    PROJ_SAVECOPY = 103,             // the recovery copy: names and flags untouched
+    PROJ_SAVE = kProOpSave,
+    PROJ_SAVEAS = kProOpSaveAs,
+    PROJ_SAVECOPY = kProOpSaveCopy,  // the recovery copy: names and flags untouched
     PROJ_OPENRECOVER = 104,          // the recovery file or a file handed over from outside
     PROJ_OPENSNAPSHOT = 105,
-    PROJ_SAVESNAPSHOT = 106,         // with the vehicles' stored time histories
-    PROJ_SAVESNAPSHOT_NODATA = 107,
+    PROJ_SAVESNAPSHOT = kProOpSnapshot,  // with the vehicles' stored time histories
+    PROJ_SAVESNAPSHOT_NODATA = kProOpSnapshotWithoutData,
 };
 
 // The plan view's Save As, posted when the save-changes question is answered Yes.

@@ -4,6 +4,7 @@
 #include "platform/fw/CodePage.h"
 #include "program/app/ProgramState.h"
 #include "program/project/ProjectFileOp.h"
+#include "program/project/ProjectHost.h"
 
 #include <cerrno>
 #include <csignal>
@@ -106,17 +107,33 @@ int CUndoRedo::Undo()
         --m_nCounter;
     }
     if (!Exists(GetSnapshotName(m_nCounter - 1))) return 0;
-    if (ProjectFileOp(nullptr, PROJ_OPENSNAPSHOT, GetSnapshotName(m_nCounter - 1)) != 1) return 0;
-    --m_nCounter;
-    return 1;
+    return OpenNeighbour(-1);
 }
 
 int CUndoRedo::Redo()
 {
     if (!g_bUndoOn || !Exists(GetSnapshotName(m_nCounter + 1))) return 0;
-    if (ProjectFileOp(nullptr, PROJ_OPENSNAPSHOT, GetSnapshotName(m_nCounter + 1)) != 1) return 0;
-    ++m_nCounter;
-    return 1;
+    return OpenNeighbour(1);
+}
+
+int CUndoRedo::OpenNeighbour(int32_t step)
+{
+    const std::wstring docPath = g_strDocPath;
+    const std::wstring name = g_strProjectFileName;
+    if (ProjectFileOp(nullptr, PROJ_OPENSNAPSHOT, GetSnapshotName(m_nCounter + step)) == 1) {
+        m_nCounter += step;
+        return 1;
+    }
+    // A damaged snapshot left the project empty: bring back the state the
+    // counter names, which Undo has just saved; the failed open emptied the
+    // names, and the document is the same.
+    if (Exists(GetSnapshotName(m_nCounter)) &&
+        ProjectFileOp(nullptr, PROJ_OPENSNAPSHOT, GetSnapshotName(m_nCounter)) == 1) {
+        g_strDocPath = docPath;
+        g_strProjectFileName = name;
+        TheProjectHost().SetTitle();
+    }
+    return 0;
 }
 
 int32_t CUndoRedo::CanUndo()

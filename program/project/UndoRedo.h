@@ -37,6 +37,8 @@ public:
 private:
     // SaveUndoStep's work: whether the snapshot was written.
     bool WriteStep(int32_t withData, int32_t action);
+    // Opens the snapshot step numbers away and moves the counter there; 0 when it cannot be read.
+    int OpenNeighbour(int32_t step);
 
 public:
 

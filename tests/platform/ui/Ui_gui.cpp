@@ -4,6 +4,7 @@
 #include "platform/ui/Driving.h"
 #include "platform/ui/GuiTestSupport.h"
 #include "platform/ui/Operation.h"
+#include "platform/ui/Services.h"
 #include "platform/ui/UiApp.h"
 #include "platform/fw/EventPump.h"
 
@@ -12,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,21 @@ TEST(WindowLayer, DestroyingCommandsAndClosesWaitForTheOperation)
     EXPECT_FALSE(router.Route(4711));
     router.Remove(&owner);
     EXPECT_FALSE(router.Route(57600));
+}
+
+TEST(WindowLayer, WaitCursorIsTheBusyStateTheServiceBegan)
+{
+    ui::WxCursorService cursors;
+    cursors.Show(fw::CursorShape::Wait);
+    cursors.Show(fw::CursorShape::Wait);
+    EXPECT_TRUE(wxIsBusy());
+    cursors.Show(fw::CursorShape::Arrow);
+    EXPECT_FALSE(wxIsBusy());
+    // Another's busy state outlives our arrow.
+    wxBeginBusyCursor();
+    cursors.Show(fw::CursorShape::Arrow);
+    EXPECT_TRUE(wxIsBusy());
+    wxEndBusyCursor();
 }
 
 TEST(WindowLayer, PostedCallsRunThroughThePump)
