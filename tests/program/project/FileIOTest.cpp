@@ -1,4 +1,5 @@
 #include "program/project/FileIO.h"
+#include "program/project/ModelFile.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
@@ -256,6 +257,7 @@ TEST_F(FileIO, LoadingAVehicleFileAddsTheVehicleUnderTheFileName)
     EXPECT_TRUE(car.IsActive());
     EXPECT_EQ(car.m_nSets, 1);
     EXPECT_EQ(host.Count(L"fill combo"), 1u);
+    EXPECT_EQ(g_hVehTextFile, -1); // the text file was read through the kept handle and closed
 
     // Slots outside the table give FALSE without a message; an index not in
     // use loads into the vehicle added at the end of the list.
