@@ -35,6 +35,15 @@ void SetCursorService(CursorService* service);
 inline void ShowWaitCursor() { Cursors().Show(CursorShape::Wait); }
 inline void ShowArrowCursor() { Cursors().Show(CursorShape::Arrow); }
 
+// The wait cursor for one scope; the arrow comes back on every way out.
+class ScopedWaitCursor {
+public:
+    ScopedWaitCursor() { ShowWaitCursor(); }
+    ~ScopedWaitCursor() { ShowArrowCursor(); }
+    ScopedWaitCursor(const ScopedWaitCursor&) = delete;
+    ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
+};
+
 class ScopedRecordingCursors {
 public:
     ScopedRecordingCursors();

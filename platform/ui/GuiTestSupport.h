@@ -12,7 +12,10 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2\nleak:libgobject-2\nleak:libgio-2\n"
            "leak:libfontconfig\nleak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libX11\n"
            "leak:libatk\nleak:libatk-bridge\nleak:libdbus\nleak:libgdk_pixbuf\nleak:libEGL\n"
-           "leak:libGLX\nleak:libepoxy\nleak:libxkbcommon\nleak:libwx_gtk3u_\nleak:libwx_baseu\n";
+           "leak:libGLX\nleak:libepoxy\nleak:libxkbcommon\nleak:libwx_gtk3u_\nleak:libwx_baseu\n"
+           // What the start registers (image handlers) lives until the toolkit is cleaned up,
+           // which test programs skip.
+           "leak:ui::StartApp\n";
 }
 
 namespace ui {

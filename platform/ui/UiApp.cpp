@@ -4,6 +4,8 @@
 
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 
 namespace ui {
 
@@ -11,7 +13,12 @@ namespace {
 
 class UiApp : public wxApp {
 public:
-    bool OnInit() override { return true; }
+    bool OnInit() override
+    {
+        // Bitmaps on the clipboard travel as PNG between programs.
+        wxImage::AddHandler(new wxPNGHandler);
+        return true;
+    }
 };
 
 bool g_started = false;

@@ -77,6 +77,11 @@ FileDialogSetup PrepareFileDialog(std::wstring& path, bool open, int kind)
 
 void SetFileDialogService(FileDialogService* service) { g_fileDialog = service; }
 
+bool ShowFileDialog(void* owner, const FileDialogSetup& setup, std::wstring& chosen)
+{
+    return g_fileDialog && g_fileDialog->Show(owner, setup, chosen);
+}
+
 bool SelectFileDlg(void* owner, std::wstring& path, bool open, int kind)
 {
     const FileDialogSetup setup = PrepareFileDialog(path, open, kind);

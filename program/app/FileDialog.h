@@ -27,6 +27,8 @@ struct FileDialogSetup {
     std::vector<std::pair<std::wstring, std::wstring>> filters;
     std::wstring title;
     uint32_t flags = kFileDialogFlags;
+    // Added to a typed name without one, without its dot; empty for none.
+    std::wstring defaultExtension;
 };
 
 // What SelectFileDlg shows for the path, open flag and file kind; empties
@@ -40,6 +42,8 @@ public:
     virtual bool Show(void* owner, const FileDialogSetup& setup, std::wstring& chosen) = 0;
 };
 void SetFileDialogService(FileDialogService* service);
+// Shows the installed dialog; false (cancelled) without one.
+bool ShowFileDialog(void* owner, const FileDialogSetup& setup, std::wstring& chosen);
 
 // Shows the dialog; true with the chosen path in path, false (path "C:\")
 // when cancelled.

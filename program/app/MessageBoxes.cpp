@@ -5,7 +5,7 @@
 #include "program/app/AppHelpers.h"
 #include "program/app/ProgramSettings.h"
 #include "program/app/ProgramState.h"
-#include "program/app/VehicleSlots.h"
+#include "program/project/ProjectSupport.h"
 #include "program/vehicle/Car.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ int Show(const std::wstring& text, const std::wstring& caption, uint32_t type, v
 
 void StoreStatesBeforeDrawingError(uint32_t text)
 {
-    if (text == kStrDrawingWriteFailed) StoreStateOfAllVehicles();
+    if (text == kStrDrawingWriteFailed) WriteDataSetAllCars();
 }
 
 void AnnounceUncoupled(int vehicle)

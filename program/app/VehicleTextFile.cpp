@@ -4,6 +4,7 @@
 #include "platform/fw/CodePage.h"
 #include "program/app/AppHelpers.h"
 #include "program/app/MessageBoxes.h"
+#include "program/project/ModelFile.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SimHelpers.h"
 #include "program/vehicle/standin/VehicleShape.h"
@@ -14,10 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <strings.h>
+#include <unistd.h>
 
 namespace {
 
@@ -360,9 +360,13 @@ int LoadVehicleFile(const std::wstring& path, int index)
         towupper(path[dot + 2]) == L'M' && towupper(path[dot + 3]) == L'L') {
         return g_xmlImporter && g_xmlImporter(path, index) ? 1 : 2;
     }
-    std::ifstream in(fw::ToUtf8(path), std::ios::binary);
-    if (!in) return 2;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return 2;
+    // The text file is read through the kept handle of vehicle text files.
+    if (ModelOpenFile(path, kModelFileVehicleText, kModelOpenRead) != 0) return 2;
+    std::string bytes;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(g_hVehTextFile, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
+    ModelCloseFile(kModelFileVehicleText);
+    if (got < 0) return 2;
     return ReadVehicleTextFile(bytes, index) == 0 ? 1 : 2;
 }

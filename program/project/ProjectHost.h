@@ -47,6 +47,19 @@ public:
     virtual void LoadTexture3D(const std::wstring& file) = 0;
     // Refills the main frame's vehicle box from the start, when the frame exists.
     virtual void FillCarCombo() = 0;
+
+    // Destroys the base-values dialog and the vehicle shape dialog when they are open.
+    virtual void DestroyVehicleDialogs() {}
+    // Hides every diagram window; shows them again, rebuilt and repainted
+    // when any of them is visible.
+    virtual void HideDiagrams() {}
+    virtual void ShowDiagrams() {}
+    // The count dialog of a multiple vehicle load: true with a count from 0 to max.
+    virtual bool AskLoadCount(int max, int& count)
+    {
+        (void)max; (void)count;
+        return false;
+    }
 };
 
 // Runs headless: no windows, the reset left to the caller, the program

@@ -284,6 +284,7 @@ public:
     void SetAllWheelsDefaultValues();
     static void SetTyreDefaults(CarWheelData& wheel);
     void MakeBoxName(int listPosition);
+    void SetBoxName(const std::wstring& text);
     void SetFrontColor(uint32_t color);
     bool GetShowTireMarks(int wheel) const;
     void SetShowTireMarks(int wheel, bool show);

@@ -76,12 +76,15 @@ TEST_F(MessageBoxes, ErrorBoxAppendsTheDetail)
 
 TEST_F(MessageBoxes, DrawingWriteErrorStoresTheVehicleStatesFirst)
 {
-    const int before = StoredStatesOfAllVehicles();
+    g_nCars = 2;
     ErrorBox(1204);
-    EXPECT_EQ(StoredStatesOfAllVehicles(), before);
+    EXPECT_EQ(g_Cars[0].m_nSets, 0);
     ErrorBox(kStrDrawingWriteFailed);
+    EXPECT_EQ(g_Cars[0].m_nSets, 1);
+    EXPECT_EQ(g_Cars[1].m_nSets, 1);
+    EXPECT_EQ(g_Cars[2].m_nSets, 0);  // not in use
     ShowErrorMessage(kStrDrawingWriteFailed);
-    EXPECT_EQ(StoredStatesOfAllVehicles(), before + 2);
+    EXPECT_EQ(g_Cars[1].m_nSets, 1);  // the state is replaced, not added
     EXPECT_EQ(output.popups, std::vector<std::wstring>{Str(kStrDrawingWriteFailed)});
     EXPECT_EQ(messages.service.shown.size(), 2u);  // the pop-up is no box
     EXPECT_EQ(g_beeps, 3);

@@ -1,0 +1,73 @@
+#pragma once
+// What the project's file routines reach in subsystems that come later: the
+// vehicle data files, the multibody system, the finite-element models, the
+// recorder data, the plan view's exports and the 3D window's models and
+// replay. Each owner installs its part; without one the routine finds
+// nothing there (no models, an empty range) and a reader or
+// writer that is missing fails.
+#include <string>
+#include <vector>
+
+namespace Zeichna {
+class CDxfDraw;
+}
+
+class ProjectLinks {
+public:
+    virtual ~ProjectLinks() = default;
+
+    // Model files of the vehicles whose 3D model is loaded.
+    virtual std::vector<std::wstring> LoadedVehicleModels() { return {}; }
+    // The time range of the occupant-kinematics replay [s]; it always contains 0.
+    virtual void GetReplayTimeRange(double& first, double& last) { first = last = 0.0; }
+    // The time range of the finite-element results [ms]; false without results.
+    virtual bool GetFEResultTimeRange(double& firstMs, double& lastMs)
+    {
+        (void)firstMs; (void)lastMs;
+        return false;
+    }
+
+    // Vehicle data files, XML or text by the extension; true when written.
+    virtual bool ExportVehicleDataFile(const std::wstring& path, int vehicle)
+    {
+        (void)path; (void)vehicle;
+        return false;
+    }
+
+    // Multibody definition files; start is the position to place the bodies
+    // at (x, y), null for none.
+    virtual bool MultibodyHasBodies() { return false; }
+    virtual bool ReadMultibodyDefinition(const std::wstring& path, bool replace, const float* start)
+    {
+        (void)path; (void)replace; (void)start;
+        return false;
+    }
+    virtual bool WriteMultibodyDefinition(const std::wstring& path) { (void)path; return false; }
+
+    // Finite-element models.
+    virtual bool LoadFEModel(const std::wstring& path) { (void)path; return false; }
+    virtual bool SaveFEModel(const std::wstring& path) { (void)path; return false; }
+
+    // Recorder data: read into a vehicle; true when read.
+    virtual bool ReadRecorderValues(int vehicle, const std::wstring& path)
+    {
+        (void)vehicle; (void)path;
+        return false;
+    }
+    // The recorder window, when open, makes the vehicle its current one.
+    virtual void RecorderCurrentVehicle(int vehicle) { (void)vehicle; }
+    // Every vehicle's record list as text; false when nothing could be written.
+    virtual bool WriteCarRecordListText(int fd) { (void)fd; return false; }
+
+    // The plan view's scene as a vector picture (SVG) and as a DXF file.
+    virtual bool DrawScene2DToFile(const std::wstring& path) { (void)path; return false; }
+    virtual bool ExportPlanViewDxf(const std::wstring& path) { (void)path; return false; }
+    // Bit 0 of the multibody system's option flags: a 3D vehicle body is loaded.
+    virtual void Mark3DVehicleBodyLoaded() {}
+    // Centres a plain drawing on the origin.
+    virtual void CenterDxfDrawing(Zeichna::CDxfDraw& drawing) { (void)drawing; }
+};
+
+// Installs links (not owned); null restores the one where nothing is there.
+void SetProjectLinks(ProjectLinks* links);
+ProjectLinks& ProjectLink();

@@ -1,0 +1,104 @@
+#include "program/project/ProjectSupport.h"
+
+#include "platform/fw/Cursor.h"
+#include "platform/fw/MessageService.h"
+#include "program/app/AppHelpers.h"
+#include "program/app/AutomationLinks.h"
+#include "program/app/ProgramState.h"
+#include "program/project/ProjectHost.h"
+#include "program/project/ProjectLinks.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/CarList.h"
+#include "program/vehicle/DataSet.h"
+
+#include <algorithm>
+
+namespace {
+
+// Plan view commands of the run besides those the automation sends.
+constexpr int32_t kCmdRunBackward = 32792;
+constexpr int32_t kCmdRefreshValues = 32805;
+
+ProjectLinks g_noLinks;
+ProjectLinks* g_links = &g_noLinks;
+
+} // namespace
+
+void SetProjectLinks(ProjectLinks* links) { g_links = links ? links : &g_noLinks; }
+
+ProjectLinks& ProjectLink() { return *g_links; }
+
+void GetResultTimeRange(double& earliest, double& latest)
+{
+    earliest = 3.4e38;
+    latest = -3.4e38;
+    for (int i = 0; i < ListedCarCount(); ++i) {
+        const CCar* car = ListedCar(i);
+        if (!car) continue;
+        if (const CDataSet* first = car->GetFirstPos()) earliest = std::min(earliest, first->time + car->m_dTimeOffset);
+        if (const CDataSet* last = car->GetLastPos()) latest = std::max(latest, last->time + car->m_dTimeOffset);
+    }
+    double first = 0.0, last = 0.0;
+    ProjectLink().GetReplayTimeRange(first, last);
+    earliest = std::min(earliest, first);
+    latest = std::max(latest, last);
+    if (ProjectLink().GetFEResultTimeRange(first, last)) {
+        earliest = std::min(earliest, first / 1000.0);
+        latest = std::max(latest, last / 1000.0);
+    }
+}
+
+void WriteDataSetAllCars()
+{
+    for (int i = 0; i < ListedCarCount(); ++i)
+        if (CCar* car = ListedCar(i)) car->WriteDataSet(0, true);
+}
+
+bool RecalcSequences()
+{
+    constexpr uint32_t kStrRecalcStoredResults = 5300;
+    ProjectHost& host = TheProjectHost();
+    const int32_t model = g_nSimModel;
+    g_nSimModel = 1;
+    SimStatusBackup statuses;
+    statuses.Save();
+
+    bool stored = false;
+    for (int i = 0; i < ListedCarCount(); ++i) {
+        const CCar* car = ListedCar(i);
+        if (car && car->IsActive() && car->m_pCurrentSet != car->m_pInitialSet) stored = true;
+    }
+    if (stored) {
+        if (fw::ShowMessage(LoadAppString(kStrRecalcStoredResults), fw::MB_YESNO | fw::MB_ICONQUESTION, L"Info",
+                            g_hwndView) != fw::IDYES) {
+            g_nSimModel = model;
+            return false; // the backup puts the statuses back
+        }
+        host.SendCommand(kCmdPlanViewStartPos);
+    }
+
+    const double step = g_dCurTimeStep;
+    const int32_t refresh = g_nRefreshSteps;
+    const int32_t storage = g_SaveInter;
+    g_dCurTimeStep = 0.005;
+    g_nRefreshSteps = 3;
+    g_SaveInter = 20;
+    g_bCollisionDetection = 0;
+
+    host.HideDiagrams();
+    fw::ShowWaitCursor();
+    for (int32_t command : std::initializer_list<int32_t>{kCmdResetSimulation, kCmdRunForward, kCmdPlanViewStartPos, kCmdRunBackward,
+                            kCmdPlanViewStartPos})
+        host.SendCommand(command);
+    host.ShowDiagrams();
+
+    host.SendCommand(kCmdRefreshValues);
+    g_dCurTimeStep = step;
+    g_nRefreshSteps = refresh;
+    g_SaveInter = storage;
+    g_nSimModel = model;
+    statuses.Restore();
+    host.SendCommand(kCmdPlanViewStartPos);
+    fw::ShowArrowCursor();
+    return true;
+}
