@@ -142,7 +142,11 @@ protected:
 // of owners yet to come are kept as they came, with the file's version.
 TEST_F(ProjectSettingsChunksTest, ChunksRoundTripAtCurrentAndOlderVersions)
 {
-    for (const int32_t version : {int32_t(kProVersionCurrent), int32_t(0x13131420), int32_t(kProVersionOldestWritable)}) {
+    // The current version and nine older writable ones, from the first
+    // whose file dialog finds the chunks through the header down to the oldest.
+    const int32_t versions[] = {kProVersionCurrent, 0x13131441, 0x13131440, 0x13131430, 0x13131422,
+                                0x13131420,         0x13131412, 0x13131411, 0x131313f7, kProVersionOldestWritable};
+    for (const int32_t version : versions) {
         SCOPED_TRACE(version);
         ResetAll();
         std::mt19937 rng(static_cast<uint32_t>(version));
