@@ -4,6 +4,7 @@
 #include "program/project/ProjectFile.h"
 #include "program/project/standin/DibResize.h"
 #include "program/project/standin/ScreenCapture.h"
+#include "platform/fw/FwException.h"
 #include "zeichna/document/BinInputFile.h"
 
 #include <algorithm>
@@ -101,7 +102,9 @@ fw::HGLOBAL ReadProjectPreview(const std::wstring& path, std::wstring& descripti
     fw::HGLOBAL picture = nullptr;
     std::wstring comments;
     const uint64_t length = file.GetLength();
-    if (version >= kVersionWithPreview && first >= kProHeaderBytes && static_cast<uint64_t>(first) <= length) {
+    // The dialog shows whatever file the user points at: a file that breaks
+    // the walk in any way has no picture.
+    if (version >= kVersionWithPreview && first >= kProHeaderBytes && static_cast<uint64_t>(first) <= length) try {
         file.Seek(first, fw::CFile::begin);
         // Every chunk moves the walk at least one header on, and each must lie
         // inside the file: the walk ends.
@@ -128,6 +131,8 @@ fw::HGLOBAL ReadProjectPreview(const std::wstring& path, std::wstring& descripti
             }
             chunk.GotoNextChunk(&file);
         }
+    } catch (const fw::Exception&) {
+        picture = fw::GlobalFree(picture);
     }
     file.Close();
     description = GetProjectVersionName(version) + comments;
