@@ -73,6 +73,8 @@ int WriteSimTablesChunk(Zeichna::CBinOutputFile* file);
 int ReadSimTablesChunk(ChunkBody& body);
 int WriteCarTrackChunk(Zeichna::CBinOutputFile* file);
 int ReadCarTrackChunk(ChunkBody& body);
+int WriteRolloverChunk(Zeichna::CBinOutputFile* file);
+int ReadRolloverChunk(ChunkBody& body);
 int WritePathFlagsChunk(Zeichna::CBinOutputFile* file);
 int ReadPathFlagsChunk(ChunkBody& body);
 int WriteSlopePolygonsChunk(Zeichna::CBinOutputFile* file);

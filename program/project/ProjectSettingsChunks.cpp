@@ -49,6 +49,7 @@ const OwnedChunk kOwnedChunks[] = {
     {kChunkSimTables, WriteSimTablesChunk, ReadSimTablesChunk},
     {kChunkCarTrack, WriteCarTrackChunk, ReadCarTrackChunk},
     {kChunkTrafficLights, WriteGlobTrafficLightDefinition, nullptr},
+    {kChunkRollover, WriteRolloverChunk, ReadRolloverChunk},
     {kChunkPathFlags, WritePathFlagsChunk, ReadPathFlagsChunk},
     {kChunkSlopePolygons, WriteSlopePolygonsChunk, ReadSlopePolygonsChunk},
 };

@@ -136,6 +136,7 @@ void CCar::SetDefaultValues()
     std::fill(std::begin(m_ModelBoxMin), std::end(m_ModelBoxMin), 0.0f);
     m_bRolloverDetection = 0;
     m_Rollover.DeleteEllipsoids();
+    m_Rollover.loaded = 0;
 }
 
 void CCar::SetTyreDefaults(CarWheelData& wheel)

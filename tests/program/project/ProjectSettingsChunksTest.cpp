@@ -57,6 +57,8 @@ struct CarChunkValues {
     int32_t point;
     bool closed;
     uint8_t splineMode;
+    uint8_t rolloverLoaded;
+    std::vector<double> ellipsoids; // every stored field of every ellipsoid
 
     explicit CarChunkValues(const CCar& car)
         : labels{car.m_TargetLabelColor, car.m_RestTargetLabelColor},
@@ -75,8 +77,15 @@ struct CarChunkValues {
           endAtCollision(car.m_TrackParams.endAtCollision),
           point(car.m_TrackParams.point),
           closed(car.m_Path.IsClosed()),
-          splineMode(car.m_Path.GetSplineMode())
+          splineMode(car.m_Path.GetSplineMode()),
+          rolloverLoaded(car.m_Rollover.loaded)
     {
+        for (const RolloverEllipsoid& e : car.m_Rollover.ellipsoids) {
+            ellipsoids.insert(ellipsoids.end(), {e.axes[0], e.axes[1], e.axes[2], e.exponent, e.centre[0], e.centre[1],
+                                                 e.centre[2], e.stiffness, e.hysteresis, e.groundFriction,
+                                                 double(e.wheelIndex), double(e.colors[0]), double(e.colors[1]),
+                                                 e.angles[0], e.angles[1], e.angles[2]});
+        }
         for (int w = 0; w < car.m_nWheels; ++w) tireMarks.push_back(car.GetShowTireMarks(w));
         rollStiffness.assign(car.m_dRollStiffness, car.m_dRollStiffness + car.m_nWheels / 2);
         for (const CSimSteeringData& r : car.m_SimTables.m_Steering) {
@@ -207,6 +216,22 @@ TEST_F(ProjectSettingsChunksTest, ChunksRoundTripAtCurrentAndOlderVersions)
             car.m_TrackParams.SetPoint(CarTrackParams::RearAxleCentre);
             car.m_Path.SetClosed(bit() != 0);
             car.m_Path.SetSplineMode(static_cast<uint8_t>(rng() % 3));
+            // Vehicle 1's set is its body's own and is not stored.
+            car.m_Rollover.loaded = i != 1;
+            for (int k = 0; k < 2; ++k) {
+                RolloverEllipsoid e;
+                for (double& v : e.axes) v = real(rng);
+                for (double& v : e.centre) v = real(rng);
+                for (double& v : e.angles) v = real(rng);
+                e.exponent = real(rng);
+                e.stiffness = real(rng);
+                e.hysteresis = real(rng);
+                e.groundFriction = real(rng);
+                e.wheelIndex = k - 1;
+                e.colors[0] = rng() & 0xFFFFFF;
+                e.colors[1] = rng() & 0xFFFFFF;
+                car.m_Rollover.AddEllipsoid(e);
+            }
         }
         Zeichna::CTrafficLightUnit unit;
         unit.m_strName = L"North";
@@ -223,6 +248,7 @@ TEST_F(ProjectSettingsChunksTest, ChunksRoundTripAtCurrentAndOlderVersions)
         // What the file holds, kept apart from what the project holds now.
         std::vector<CarChunkValues> expected;
         for (int i = 0; i < 3; ++i) expected.emplace_back(g_Cars[i]);
+        expected[1].ellipsoids.clear();
         const CRefreshParams& r = m_refresh;
         const int32_t options[7] = {r.m_nGridMode,           r.m_bDrawSensorPos,    r.m_bDrawTimeLabels,
                                     r.m_bDrawWheelCross,     r.m_bShowRurovDetectShape, r.m_bShowCustomVehPos,
@@ -253,6 +279,7 @@ TEST_F(ProjectSettingsChunksTest, ChunksRoundTripAtCurrentAndOlderVersions)
         EXPECT_EQ(expected[0].userBox, 1);
         EXPECT_EQ(expected[0].steering.size(), 2u);
         EXPECT_EQ(expected[0].point, CarTrackParams::RearAxleCentre);
+        EXPECT_EQ(expected[2].ellipsoids.size(), 32u);
         const auto& lights = Zeichna::CDxfTrafficLight::GetGlobTrafficLights();
         ASSERT_EQ(lights.size(), 1u);
         EXPECT_EQ(lights[0].m_strName, L"North");
@@ -326,9 +353,13 @@ TEST_F(ProjectSettingsChunksTest, OldAndForeignChunksReadWhatTheyHold)
     for (int i = 0; i < 2; ++i) car21 += LeDouble(0.05);
     car21 += "newer fields";
 
+    // Version 0 of the ellipsoids: no colours, no own angles.
+    std::string rollover = Le16(2) + Byte(1) + Le32(1);
+    for (int k = 0; k < 10; ++k) rollover += LeDouble(k + 0.5);
+    rollover += Le32(3) + Byte(0);
     const std::string file = body + Chunk(45, 0, "not ours") + Chunk(21, 9, car21) + Chunk(99, 3, "nor this") +
                              Chunk(22, 0, Byte(3)) + Chunk(2, 0, Str("T") + Str("1") + Str("3") + Str("4") + Str("2") + Str("D")) +
-                             Chunk(3, 0, Le32(1));
+                             Chunk(3, 0, Le32(1)) + Chunk(46, 0, rollover);
     m_refresh.m_bDrawSensorPos = 1;
     m_refresh.m_bDrawTimeLabels = 0;
     m_refresh.m_bShowSightLines = 0;
@@ -362,6 +393,17 @@ TEST_F(ProjectSettingsChunksTest, OldAndForeignChunksReadWhatTheyHold)
     EXPECT_EQ(g_strProjectComments, L"");
     EXPECT_EQ(m_list.GetCurrentIndex(), 1);
     EXPECT_TRUE(g_KeptSettingsChunks.empty());
+    ASSERT_EQ(g_Cars[0].m_Rollover.ellipsoids.size(), 1u);
+    const RolloverEllipsoid& e = g_Cars[0].m_Rollover.ellipsoids[0];
+    EXPECT_EQ(e.axes[2], 2.5);
+    EXPECT_EQ(e.exponent, 3.5);
+    EXPECT_EQ(e.centre[0], 4.5);
+    EXPECT_EQ(e.groundFriction, 9.5);
+    EXPECT_EQ(e.wheelIndex, 3);
+    EXPECT_EQ(e.colors[1], 0u);
+    EXPECT_EQ(e.angles[2], 0.0);
+    EXPECT_EQ(g_Cars[0].m_Rollover.loaded, 1);
+    EXPECT_EQ(g_Cars[1].m_Rollover.loaded, 0);
 }
 
 // Yaw rates go to the collisions the list holds; a number it lacks makes no record.
@@ -407,6 +449,7 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
         {"row count past the chunk", good + Chunk(25, 0, Le16(1) + Le32(0x7FFFFFFF))},
         {"value count past the chunk", good + Chunk(25, 0, Le16(1) + Le32(1) + LeDouble(0) + LeDouble(0) + Le32(1000))},
         {"chunk 21 cut inside a group", good + Chunk(21, 8, Le16(2) + Color(1) + Color(2))},
+        {"ellipsoids past the chunk", good + Chunk(46, 1, Le16(1) + Byte(1) + Le32(2) + std::string(114, '\0'))},
         {"negative collision count", good + Chunk(4, 1, Le32(0xFFFFFFFF))},
         {"path flags for fewer vehicles", good + Chunk(47, 1, Byte(1) + Byte(1) + Byte(0))},
         {"slope entity without an index", good + Chunk(49, 0, entity49)},
