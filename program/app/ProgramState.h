@@ -88,6 +88,9 @@ extern std::wstring g_strPrintComment1;
 extern std::wstring g_strPrintComment2;
 extern std::wstring g_strPrintComment3;
 extern std::wstring g_strPrintComment4;
+// The print frame's date line and the project's comments.
+extern std::wstring g_strPrintDate;
+extern std::wstring g_strProjectComments;
 
 // The plan view's centre [m] and zoom, as the project file keeps them.
 struct CViewParams {

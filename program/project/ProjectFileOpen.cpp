@@ -13,6 +13,7 @@
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectSections.h"
+#include "program/project/ProjectSettingsChunks.h"
 #include "program/project/ProjectTaggedBlocks.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr int32_t kVersionActionCode = 0x13131356;
 constexpr int32_t kVersionDataSetFlag = 0x13131355;
 constexpr int32_t kVersionSteeringSeqs = 0x1313138b;
+constexpr int32_t kVersionChunksFoundByHeader = 0x13131412;
 constexpr int kVehicleSlots = 4;
 
 [[noreturn]] void Fail(uint32_t message) { FailProjectOpen(message); }
@@ -295,6 +297,14 @@ void ReadProject(Zeichna::CBinInputFile& file, OldBlockCopy& oldBlock)
     ReadProjectSectionsB1(file, version);
     ReadProjectSectionsB2(file, version);
     CheckNotShort(file);
+    // Header word 3 holds where the chunks start, 0 in files without them.
+    // From the release whose file dialog finds the chunks through it, it
+    // must point to the end of the body.
+    if (version >= kProVersionPreamble && header[3] != 0) {
+        if (version >= kVersionChunksFoundByHeader && uint64_t(uint32_t(header[3])) != file.GetPosition())
+            Fail(kStrProReadFailed);
+        ReadSettingsChunks(&file);
+    }
 
     FinishProject(version, dataSetsRead, oldBlock);
 }
@@ -328,7 +338,7 @@ int OpenProject(const std::wstring& path)
     }
     const ProjectScalars before;
     const std::function<void()> restoreSections[] = {KeepProjectSectionsAState(), KeepProjectSectionsB1State(),
-                                                     KeepProjectSectionsB2State()};
+                                                     KeepProjectSectionsB2State(), KeepSettingsChunksState()};
     OldBlockCopy oldBlock;
     try {
         ReadProject(file, oldBlock);

@@ -9,6 +9,7 @@
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectSections.h"
+#include "program/project/ProjectSettingsChunks.h"
 #include "program/project/ProjectTaggedBlocks.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/BinOutputFile.h"
@@ -85,6 +86,7 @@ int WriteProject(Zeichna::CBinOutputFile& file, int op, int32_t actionCode, int3
 
     header[3] = static_cast<int32_t>(file.GetPosition());
     RewriteHeader(file, header);
+    WriteSettingsChunks(&file, op);
     return 0;
 }
 

@@ -129,8 +129,14 @@ void CCar::SetDefaultValues()
     std::fill(std::begin(m_nWheelInts), std::end(m_nWheelInts), 0);
     std::fill(std::begin(m_bShowTireMarks), std::end(m_bShowTireMarks), true);
     std::fill(std::begin(m_nValuesAfterTexts), std::end(m_nValuesAfterTexts), 0);
+    m_TargetLabelColor = m_RestTargetLabelColor = 0;
+    m_nRurov3Source = 0;
+    m_bUserModelBox = 0;
+    std::fill(std::begin(m_ModelBoxMax), std::end(m_ModelBoxMax), 0.0f);
+    std::fill(std::begin(m_ModelBoxMin), std::end(m_ModelBoxMin), 0.0f);
     m_bRolloverDetection = 0;
     m_Rollover.DeleteEllipsoids();
+    m_Rollover.loaded = 0;
 }
 
 void CCar::SetTyreDefaults(CarWheelData& wheel)

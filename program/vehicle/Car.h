@@ -663,6 +663,15 @@ public:
     std::wstring m_strBoxName;
     int32_t m_nValuesAfterTexts[2] = {};
     bool m_bShowTireMarks[kMaxWheels];
+    // Label colours of the intermediate and the rest target positions (RGB).
+    uint32_t m_TargetLabelColor = 0;
+    uint32_t m_RestTargetLabelColor = 0;
+    // The RUROV3 data source chosen for the vehicle.
+    int32_t m_nRurov3Source = 0;
+    // The user fixed the 3D model's box; its corners [m], vehicle frame.
+    uint8_t m_bUserModelBox = 0;
+    float m_ModelBoxMax[3] = {};
+    float m_ModelBoxMin[3] = {};
 
     // 3 Geometry and masses.
     double m_dInitSteer = 0;

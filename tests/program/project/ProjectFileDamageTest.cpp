@@ -3,6 +3,7 @@
 #include "platform/fw/CodePage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -64,10 +65,25 @@ TEST_F(ProjectFileDamage, CutAnywhereOpensNothing)
     const size_t stride = std::max<size_t>(1, bytes.size() / 150);
     for (size_t k = 0; k < bytes.size(); k += stride) cuts.insert(k);
     for (size_t k = 1; k <= 16; ++k) cuts.insert(bytes.size() - k);
+    // Inside every settings chunk: its header and its body. A file cut
+    // between two chunks reads as one without the chunks behind the cut.
+    std::set<size_t> between;
+    uint32_t first = 0;
+    std::memcpy(&first, bytes.data() + 12, 4);
+    for (size_t at = first; at + 12 <= bytes.size();) {
+        between.insert(at);
+        int32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 8, 4);
+        ASSERT_GE(size, 12);
+        for (size_t k = 1; k <= 12; ++k) cuts.insert(at + k);
+        cuts.insert(at + static_cast<size_t>(size) / 2);
+        cuts.insert(at + static_cast<size_t>(size) - 1);
+        at += static_cast<size_t>(size);
+    }
 
     for (const size_t cut : cuts) {
         SCOPED_TRACE(cut);
-        ExpectWholeOrNothing(bytes.substr(0, cut), reset, true);
+        ExpectWholeOrNothing(bytes.substr(0, cut), reset, !between.count(cut));
         if (HasFatalFailure()) return;
     }
 }

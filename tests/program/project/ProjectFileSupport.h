@@ -8,6 +8,7 @@
 #include "program/collision/ImpactState.h"
 #include "program/project/LegacyPhaseTable.h"
 #include "program/project/ProjectFile.h"
+#include "program/project/ProjectSettingsChunks.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/ForwardRun.h"
 #include "tests/program/vehicle/CarTestSupport.h"
@@ -41,6 +42,9 @@ protected:
         g_ViewParams = CViewParams();
         g_View3DValues = View3DValues();
         g_strPrintTitle = g_strPrintComment1 = g_strPrintComment2 = g_strPrintComment3 = g_strPrintComment4 = L"";
+        g_strPrintDate.clear();
+        g_strProjectComments.clear();
+        ClearKeptSettingsChunks();
         g_strProjectFileName.clear();
         g_SaveInter = 4;
         g_nRefreshSteps = 3;

@@ -61,8 +61,10 @@ TEST_F(ProjectFileTest, EmptyProjectEnvelopeAndRoundTrip)
     EXPECT_EQ(Word(bytes, 0), kProHeaderBytes + 12);
     EXPECT_EQ(Word(bytes, 4), 0x13131442);
     EXPECT_EQ(Word(bytes, 8), 1);
-    // No settings chunks are written yet: the first one would start at the end.
-    EXPECT_EQ(Word(bytes, 12), static_cast<int32_t>(bytes.size()));
+    // The settings chunks follow the body; word 3 says where they start.
+    const size_t chunks = static_cast<size_t>(Word(bytes, 12));
+    ASSERT_LT(chunks, bytes.size());
+    EXPECT_EQ(Word(bytes, chunks), 2); // the print texts come first
     EXPECT_EQ(bytes.substr(16, 32), std::string(32, '\0'));
     EXPECT_EQ(bytes.substr(48, 12), Le32(0) + Le32(1) + Le32(0));
     // The scene drawing's block starts with its gap byte.
@@ -74,7 +76,7 @@ TEST_F(ProjectFileTest, EmptyProjectEnvelopeAndRoundTrip)
     EXPECT_EQ(bytes.substr(marker - 16, 16), std::string(16, '\0'));
     const size_t second = marker + 3 + kFirstList;
     EXPECT_EQ(bytes.substr(second, 3), Le16(0x2370) + "\x01");
-    EXPECT_EQ(bytes.size(), second + 2 + kSecondList);
+    EXPECT_EQ(chunks, second + 2 + kSecondList);
 
     ASSERT_EQ(OpenProject(Path("empty.pro")), 0);
     EXPECT_TRUE(Shown().empty());

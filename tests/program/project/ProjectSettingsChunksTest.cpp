@@ -1,12 +1,21 @@
 #include "program/project/ProjectSettingsChunks.h"
 
+#include "program/app/ProgramState.h"
+#include "program/collision/RurovList.h"
+#include "program/terrain/SlopePolygonList.h"
+#include "tests/program/project/ProjectFileSupport.h"
 #include "tests/support/Bytes.h"
+#include "zeichna/survey/DxfTrafficLight.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
+using test_support::Le16;
 using test_support::Le32;
+using test_support::LeDouble;
 
 // A chunk as the stream stores it: id, version, whole size, body.
 std::string Chunk(int32_t id, int32_t version, const std::string& body)
@@ -15,62 +24,458 @@ std::string Chunk(int32_t id, int32_t version, const std::string& body)
            Le32(static_cast<uint32_t>(12 + body.size())) + body;
 }
 
-TEST(ProjectSettingsChunks, ChunksWithoutAReaderRoundTripAndForeignIdsArePassedOver)
+std::string Str(const std::string& s) { return Le32(static_cast<uint32_t>(s.size())) + s; }
+std::string Byte(int v) { return std::string(1, static_cast<char>(v)); }
+std::string Color(uint32_t c) { return std::string{char(c & 0xFF), char(c >> 8 & 0xFF), char(c >> 16 & 0xFF)}; }
+
+// The position of the first chunk, header word 3.
+size_t FirstChunk(const std::string& file)
 {
-    const std::string kept = Chunk(22, 1, "abc") + Chunk(25, 0, "") + Chunk(50, 3, std::string("x\0y", 3));
-    // Id 7 is none of ours; a size-0 header ends the walk like the end of the file.
-    const std::string body = "BODY";
-    fw::CMemFile in(body + Chunk(22, 1, "abc") + Chunk(7, 0, "zz") + Chunk(25, 0, "") + Chunk(50, 3, std::string("x\0y", 3)) +
-                    Le32(49) + Le32(0) + Le32(0) + "tail");
-    in.Seek(static_cast<int64_t>(body.size()), fw::CFile::begin);
-
-    std::vector<KeptSettingsChunk> chunks;
-    std::string error;
-    ASSERT_TRUE(ReadSettingsChunkFrame(&in, chunks, error)) << error;
-    ASSERT_EQ(chunks.size(), 3u);
-    EXPECT_EQ(chunks[0].id, 22);
-    EXPECT_EQ(chunks[0].version, 1);
-    EXPECT_EQ(chunks[0].body, "abc");
-    EXPECT_EQ(chunks[1].id, 25);
-    EXPECT_TRUE(chunks[1].body.empty());
-    EXPECT_EQ(chunks[2].version, 3);
-    EXPECT_EQ(chunks[2].body, std::string("x\0y", 3));
-
-    fw::CMemFile out;
-    EXPECT_EQ(WriteKeptSettingsChunks(&out, chunks), 1);
-    EXPECT_EQ(out.GetData(), kept);
-
-    // What was written reads back to the same chunks, ending at the end of the file.
-    out.SeekToBegin();
-    std::vector<KeptSettingsChunk> again;
-    ASSERT_TRUE(ReadSettingsChunkFrame(&out, again, error)) << error;
-    ASSERT_EQ(again.size(), 3u);
-    EXPECT_EQ(again[2].body, chunks[2].body);
+    uint32_t word = 0;
+    std::memcpy(&word, file.data() + 12, 4);
+    return word;
 }
 
-TEST(ProjectSettingsChunks, AChunkThatDoesNotFitIsRefusedAndNothingIsKept)
+// The values of a vehicle that the chunks carry, for comparing a vehicle
+// before a save with itself after the open.
+struct CarChunkValues {
+    uint32_t labels[2];
+    int32_t fixed[2];
+    double impact[2];
+    int32_t words[2];
+    std::vector<bool> tireMarks;
+    int32_t rurov3;
+    int32_t antiRoll;
+    std::vector<double> rollStiffness;
+    uint8_t userBox;
+    float box[6];
+    int32_t driverModel;
+    double driver[6];
+    double initSteer;
+    std::vector<std::vector<double>> steering, braking;
+    bool endAtCollision;
+    int32_t point;
+    bool closed;
+    uint8_t splineMode;
+    uint8_t rolloverLoaded;
+    std::vector<double> ellipsoids; // every stored field of every ellipsoid
+
+    explicit CarChunkValues(const CCar& car)
+        : labels{car.m_TargetLabelColor, car.m_RestTargetLabelColor},
+          fixed{car.m_bFixedContSlopeAngle, car.m_bFixedPOIHeight},
+          impact{car.m_dContSlopeAngle, car.m_dPOIHeight},
+          words{car.m_nValuesAfterTexts[0], car.m_nValuesAfterTexts[1]},
+          rurov3(car.m_nRurov3Source),
+          antiRoll(car.m_bAntiRoll),
+          userBox(car.m_bUserModelBox),
+          box{car.m_ModelBoxMax[0], car.m_ModelBoxMax[1], car.m_ModelBoxMax[2],
+              car.m_ModelBoxMin[0], car.m_ModelBoxMin[1], car.m_ModelBoxMin[2]},
+          driverModel(car.m_nDriverModel),
+          driver{car.m_dLookAhead, car.m_dMaxSteerAngle, car.m_dMaxSteerRate,
+                 car.m_PID[1].coeff[0], car.m_PID[1].coeff[1], car.m_PID[1].coeff[2]},
+          initSteer(car.m_dInitSteer),
+          endAtCollision(car.m_TrackParams.endAtCollision),
+          point(car.m_TrackParams.point),
+          closed(car.m_Path.IsClosed()),
+          splineMode(car.m_Path.GetSplineMode()),
+          rolloverLoaded(car.m_Rollover.loaded)
+    {
+        for (const RolloverEllipsoid& e : car.m_Rollover.ellipsoids) {
+            ellipsoids.insert(ellipsoids.end(), {e.axes[0], e.axes[1], e.axes[2], e.exponent, e.centre[0], e.centre[1],
+                                                 e.centre[2], e.stiffness, e.hysteresis, e.groundFriction,
+                                                 double(e.wheelIndex), double(e.colors[0]), double(e.colors[1]),
+                                                 e.angles[0], e.angles[1], e.angles[2]});
+        }
+        for (int w = 0; w < car.m_nWheels; ++w) tireMarks.push_back(car.GetShowTireMarks(w));
+        rollStiffness.assign(car.m_dRollStiffness, car.m_dRollStiffness + car.m_nWheels / 2);
+        for (const CSimSteeringData& r : car.m_SimTables.m_Steering) {
+            steering.push_back({r.m_dSteeringWheelAngle, r.m_dTime});
+            steering.back().insert(steering.back().end(), r.m_Values.begin(), r.m_Values.end());
+        }
+        for (const CSimBrakingData& r : car.m_SimTables.m_Braking) {
+            braking.push_back({r.m_dAcceleration, r.m_dTime});
+            braking.back().insert(braking.back().end(), r.m_Values.begin(), r.m_Values.end());
+        }
+    }
+    bool operator==(const CarChunkValues&) const = default;
+};
+
+class ProjectSettingsChunksTest : public ProjectFileTest {
+protected:
+    ProjectSettingsChunksTest() { ResetAll(); }
+    ~ProjectSettingsChunksTest() override { ResetAll(); }
+
+    // What the dispatcher's reset empties besides the fixture's project.
+    void ResetAll()
+    {
+        ResetProject();
+        m_terrain.RemoveAll();
+        Zeichna::CDxfTrafficLight::GetGlobTrafficLights().clear();
+        g_RurovList.RemoveAll();
+        g_bRurovDetectTrailer = 0;
+        CRefreshParams fresh;
+        CopyDisplayOptions(fresh, m_refresh);
+    }
+
+    static void CopyDisplayOptions(const CRefreshParams& from, CRefreshParams& to)
+    {
+        to.m_nGridMode = from.m_nGridMode;
+        to.m_bDrawSensorPos = from.m_bDrawSensorPos;
+        to.m_bDrawTimeLabels = from.m_bDrawTimeLabels;
+        to.m_bDrawWheelCross = from.m_bDrawWheelCross;
+        to.m_bShowRurovDetectShape = from.m_bShowRurovDetectShape;
+        to.m_bShowCustomVehPos = from.m_bShowCustomVehPos;
+        to.m_bShowSightLines = from.m_bShowSightLines;
+    }
+
+    // A saved two-vehicle project cut behind its body, to which a test
+    // appends chunks of its own.
+    std::string BodyOnly()
+    {
+        BuildProject(2, 3, 2);
+        for (int i = 0; i < 2; ++i) g_Cars[i].m_nWheels = static_cast<uint8_t>(4 + 2 * i);
+        EXPECT_EQ(SaveProject(Path("body.pro"), kProOpSaveCopy, 0), 0);
+        const std::string bytes = Bytes("body.pro");
+        ResetAll();
+        return bytes.substr(0, FirstChunk(bytes));
+    }
+
+    int OpenBytes(const std::string& bytes)
+    {
+        Write("hand.pro", bytes);
+        return OpenProject(Path("hand.pro"));
+    }
+};
+
+// Every chunk the program owns takes its values back from the file; chunks
+// of owners yet to come are kept as they came, with the file's version.
+TEST_F(ProjectSettingsChunksTest, ChunksRoundTripAtCurrentAndOlderVersions)
 {
-    const std::string good = Chunk(3, 0, Le32(1));
+    // The current version and nine older writable ones, from the first
+    // whose file dialog finds the chunks through the header down to the oldest.
+    const int32_t versions[] = {kProVersionCurrent, 0x13131441, 0x13131440, 0x13131430, 0x13131422,
+                                0x13131420,         0x13131412, 0x13131411, 0x131313f7, kProVersionOldestWritable};
+    for (const int32_t version : versions) {
+        SCOPED_TRACE(version);
+        ResetAll();
+        std::mt19937 rng(static_cast<uint32_t>(version));
+        std::uniform_real_distribution<double> real(-10.0, 10.0);
+        auto bit = [&rng] { return static_cast<int32_t>(rng() & 1); };
+        BuildProject(3, 4, 3);
+
+        g_strPrintTitle = L"Title \u00e9";
+        g_strPrintComment1 = L"one";
+        g_strPrintComment2 = L"two";
+        g_strPrintComment3 = L"three";
+        g_strPrintComment4 = L"four";
+        g_strPrintDate = L"12.10.2026";
+        g_strProjectComments = L"Dry road, dusk";
+        m_list.SetCurrentCar(2);
+        m_refresh.m_nGridMode = 2;
+        for (int32_t* f : {&m_refresh.m_bDrawSensorPos, &m_refresh.m_bDrawTimeLabels, &m_refresh.m_bDrawWheelCross,
+                           &m_refresh.m_bShowRurovDetectShape, &m_refresh.m_bShowCustomVehPos,
+                           &m_refresh.m_bShowSightLines})
+            *f = bit();
+        for (int i = 0; i < 3; ++i) {
+            CCar& car = g_Cars[i];
+            car.m_nWheels = static_cast<uint8_t>(4 + 2 * i);
+            car.m_TargetLabelColor = rng() & 0xFFFFFF;
+            car.m_RestTargetLabelColor = rng() & 0xFFFFFF;
+            car.m_bFixedContSlopeAngle = bit();
+            car.m_bFixedPOIHeight = bit();
+            car.m_dContSlopeAngle = real(rng);
+            car.m_dPOIHeight = real(rng);
+            car.m_nValuesAfterTexts[0] = static_cast<int32_t>(rng());
+            car.m_nValuesAfterTexts[1] = static_cast<int32_t>(rng());
+            for (int w = 0; w < car.m_nWheels; ++w) car.SetShowTireMarks(w, bit() != 0);
+            car.m_nRurov3Source = static_cast<int32_t>(rng() % 7);
+            car.m_bAntiRoll = 1;
+            for (int a = 0; a < car.m_nWheels / 2; ++a) car.m_dRollStiffness[a] = real(rng) * 1e4;
+            car.m_bUserModelBox = 1;
+            for (int k = 0; k < 3; ++k) {
+                car.m_ModelBoxMax[k] = static_cast<float>(real(rng));
+                car.m_ModelBoxMin[k] = static_cast<float>(real(rng));
+            }
+            car.m_nDriverModel = 2;
+            car.m_dLookAhead = real(rng);
+            car.m_dMaxSteerAngle = real(rng);
+            car.m_dMaxSteerRate = real(rng);
+            for (double& c : car.m_PID[1].coeff) c = real(rng);
+            car.m_dInitSteer = real(rng);
+            CSimSteeringData steer;
+            steer.m_dSteeringWheelAngle = real(rng);
+            steer.m_dTime = 0.5 * i;
+            steer.m_Values = {real(rng), real(rng)};
+            car.m_SimTables.m_Steering = {steer, steer};
+            CSimBrakingData brake;
+            brake.m_dAcceleration = real(rng);
+            brake.m_dTime = 1.0;
+            brake.m_Values = {real(rng), real(rng), real(rng), real(rng)};
+            car.m_SimTables.m_Braking = {brake};
+            car.m_TrackParams.endAtCollision = bit() != 0;
+            car.m_TrackParams.SetPoint(CarTrackParams::RearAxleCentre);
+            car.m_Path.SetClosed(bit() != 0);
+            car.m_Path.SetSplineMode(static_cast<uint8_t>(rng() % 3));
+            // Vehicle 1's set is its body's own and is not stored.
+            car.m_Rollover.loaded = i != 1;
+            for (int k = 0; k < 2; ++k) {
+                RolloverEllipsoid e;
+                for (double& v : e.axes) v = real(rng);
+                for (double& v : e.centre) v = real(rng);
+                for (double& v : e.angles) v = real(rng);
+                e.exponent = real(rng);
+                e.stiffness = real(rng);
+                e.hysteresis = real(rng);
+                e.groundFriction = real(rng);
+                e.wheelIndex = k - 1;
+                e.colors[0] = rng() & 0xFFFFFF;
+                e.colors[1] = rng() & 0xFFFFFF;
+                car.m_Rollover.AddEllipsoid(e);
+            }
+        }
+        Zeichna::CTrafficLightUnit unit;
+        unit.m_strName = L"North";
+        unit.m_Phases.PushBack({0.0f, 12.5f, 2});
+        Zeichna::CDxfTrafficLight::GetGlobTrafficLights() = {unit};
+        AddLine(g_SlopePolygons, 3, 7.0f);
+        g_KeptSettingsChunks = {{29, 3, std::string("\x01\0\0\0\x01", 5)},
+                                {33, 0, "first"},
+                                {33, 0, "second"},
+                                {50, 0, ""}};
+
+        const std::string before = Fingerprint();
+        ASSERT_EQ(SaveProject(Path("chunks.pro"), kProOpSaveCopy, 0, version), 0);
+        // What the file holds, kept apart from what the project holds now.
+        std::vector<CarChunkValues> expected;
+        for (int i = 0; i < 3; ++i) expected.emplace_back(g_Cars[i]);
+        expected[1].ellipsoids.clear();
+        const CRefreshParams& r = m_refresh;
+        const int32_t options[7] = {r.m_nGridMode,           r.m_bDrawSensorPos,    r.m_bDrawTimeLabels,
+                                    r.m_bDrawWheelCross,     r.m_bShowRurovDetectShape, r.m_bShowCustomVehPos,
+                                    r.m_bShowSightLines};
+        const auto kept = g_KeptSettingsChunks;
+
+        ResetAll();
+        ASSERT_EQ(OpenProject(Path("chunks.pro")), 0);
+        EXPECT_TRUE(m_messages.service.shown.empty());
+        EXPECT_EQ(g_strPrintTitle, L"Title \u00e9");
+        EXPECT_EQ(g_strPrintComment1, L"one");
+        EXPECT_EQ(g_strPrintComment2, L"two");
+        EXPECT_EQ(g_strPrintComment3, L"three");
+        EXPECT_EQ(g_strPrintComment4, L"four");
+        EXPECT_EQ(g_strPrintDate, L"12.10.2026");
+        EXPECT_EQ(g_strProjectComments, L"Dry road, dusk");
+        EXPECT_EQ(m_list.GetCurrentIndex(), 2);
+        const int32_t after[7] = {r.m_nGridMode,           r.m_bDrawSensorPos,    r.m_bDrawTimeLabels,
+                                  r.m_bDrawWheelCross,     r.m_bShowRurovDetectShape, r.m_bShowCustomVehPos,
+                                  r.m_bShowSightLines};
+        EXPECT_TRUE(std::equal(std::begin(after), std::end(after), std::begin(options)));
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(CarChunkValues(g_Cars[i]) == expected[static_cast<size_t>(i)]);
+            EXPECT_EQ(m_list.GetCar(i), &g_Cars[i]);
+        }
+        // The randomised values are not the defaults a failed read would leave.
+        EXPECT_EQ(expected[0].userBox, 1);
+        EXPECT_EQ(expected[0].steering.size(), 2u);
+        EXPECT_EQ(expected[0].point, CarTrackParams::RearAxleCentre);
+        EXPECT_EQ(expected[2].ellipsoids.size(), 32u);
+        const auto& lights = Zeichna::CDxfTrafficLight::GetGlobTrafficLights();
+        ASSERT_EQ(lights.size(), 1u);
+        EXPECT_EQ(lights[0].m_strName, L"North");
+        ASSERT_EQ(lights[0].m_Phases.Size(), 1u);
+        EXPECT_EQ(lights[0].m_Phases[0].m_fEnd, 12.5f);
+        // The body brings no slope polygons yet; the line comes back at its place.
+        ASSERT_GE(g_SlopePolygons.GetNumEntities(), 1u);
+        EXPECT_EQ(g_SlopePolygons.GetEntity(g_SlopePolygons.GetNumEntities() - 1)->GetRuntimeClass(),
+                  Zeichna::CDxfLine::GetThisClass());
+        ASSERT_EQ(g_KeptSettingsChunks.size(), kept.size());
+        for (size_t k = 0; k < kept.size(); ++k) {
+            EXPECT_EQ(g_KeptSettingsChunks[k].id, kept[k].id);
+            EXPECT_EQ(g_KeptSettingsChunks[k].version, kept[k].version);
+            EXPECT_EQ(g_KeptSettingsChunks[k].body, kept[k].body);
+        }
+        if (version == kProVersionCurrent) {
+            EXPECT_EQ(Fingerprint(), before);
+        }
+    }
+}
+
+// A project without vehicles writes its per-vehicle chunks with count 0 and
+// chunk 47 as a bare header.
+TEST_F(ProjectSettingsChunksTest, AProjectWithoutVehiclesWritesEmptyVehicleChunks)
+{
+    ASSERT_EQ(SaveProject(Path("empty.pro"), kProOpSaveCopy, 0), 0);
+    const std::string bytes = Bytes("empty.pro");
+    std::string chunks = bytes.substr(FirstChunk(bytes));
+    std::vector<std::pair<int32_t, std::string>> found;
+    for (size_t p = 0; p + 12 <= chunks.size();) {
+        int32_t head[3];
+        std::memcpy(head, chunks.data() + p, 12);
+        ASSERT_GE(head[2], 12);
+        found.emplace_back(head[0], chunks.substr(p + 12, static_cast<size_t>(head[2]) - 12));
+        p += static_cast<size_t>(head[2]);
+    }
+    auto body = [&found](int32_t id) {
+        for (const auto& [i, b] : found)
+            if (i == id) return b;
+        return std::string("missing");
+    };
+    EXPECT_EQ(body(21), Le16(0));
+    EXPECT_EQ(body(25), Le16(0));
+    EXPECT_EQ(body(31), Le16(0));
+    EXPECT_EQ(body(47), "");
+    EXPECT_EQ(body(18), Str("Feb 10 2015"));
+    EXPECT_EQ(body(19), "missing"); // a copy has no preview
+}
+
+// Chunks of foreign ids and tails of newer versions are passed over by their
+// size; an old chunk sets only what its version holds.
+TEST_F(ProjectSettingsChunksTest, OldAndForeignChunksReadWhatTheyHold)
+{
+    const std::string body = BodyOnly();
+    ASSERT_EQ(OpenBytes(body), 0);
+    const int wheels[2] = {g_Cars[0].m_nWheels, g_Cars[1].m_nWheels};
+    ResetAll();
+    // Group 1 and 2 for two vehicles, then groups 3 to 8 as the vehicles'
+    // wheel counts give them, and a tail of a version 9.
+    std::string car21 = Le16(2);
+    for (int i = 0; i < 2; ++i) car21 += Color(0x102030u * (i + 1)) + Color(0x0A0B0C) + Byte(1) + Byte(0) + LeDouble(0.25) + LeDouble(0.6);
+    for (int i = 0; i < 2; ++i) car21 += Le32(7) + Le32(8);
+    for (int i = 0; i < 2; ++i) car21 += std::string(static_cast<size_t>(wheels[i]), '\0');
+    for (int i = 0; i < 2; ++i) car21 += Le32(3);
+    for (int i = 0; i < 2; ++i) {
+        car21 += Byte(1);
+        for (int a = 0; a < wheels[i] / 2; ++a) car21 += LeDouble(1000.0 * (a + 1));
+    }
+    for (int i = 0; i < 2; ++i) car21 += Byte(1) + std::string(24, '\0');
+    for (int i = 0; i < 2; ++i) car21 += Byte(2) + LeDouble(0.7) + LeDouble(0.3) + LeDouble(0.5) + LeDouble(1) + LeDouble(2) + LeDouble(3);
+    for (int i = 0; i < 2; ++i) car21 += LeDouble(0.05);
+    car21 += "newer fields";
+
+    // Version 0 of the ellipsoids: no colours, no own angles.
+    std::string rollover = Le16(2) + Byte(1) + Le32(1);
+    for (int k = 0; k < 10; ++k) rollover += LeDouble(k + 0.5);
+    rollover += Le32(3) + Byte(0);
+    const std::string file = body + Chunk(45, 0, "not ours") + Chunk(21, 9, car21) + Chunk(99, 3, "nor this") +
+                             Chunk(22, 0, Byte(3)) + Chunk(2, 0, Str("T") + Str("1") + Str("3") + Str("4") + Str("2") + Str("D")) +
+                             Chunk(3, 0, Le32(1)) + Chunk(46, 0, rollover);
+    m_refresh.m_bDrawSensorPos = 1;
+    m_refresh.m_bDrawTimeLabels = 0;
+    m_refresh.m_bShowSightLines = 0;
+    g_strProjectComments = L"stale";
+    ASSERT_EQ(OpenBytes(file), 0);
+    EXPECT_TRUE(m_messages.service.shown.empty());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g_Cars[i].m_TargetLabelColor, 0x102030u * (i + 1));
+        EXPECT_EQ(g_Cars[i].m_RestTargetLabelColor, 0x0A0B0Cu);
+        EXPECT_EQ(g_Cars[i].m_bFixedContSlopeAngle, 1);
+        EXPECT_EQ(g_Cars[i].m_dPOIHeight, 0.6);
+        EXPECT_EQ(g_Cars[i].m_nValuesAfterTexts[1], 8);
+        EXPECT_FALSE(g_Cars[i].GetShowTireMarks(0));
+        EXPECT_EQ(g_Cars[i].m_nRurov3Source, 3);
+        EXPECT_EQ(g_Cars[i].m_nWheels, 4 + 2 * i);
+        EXPECT_EQ(g_Cars[i].m_dRollStiffness[1], 2000.0);
+        EXPECT_EQ(g_Cars[i].m_nDriverModel, 2);
+        EXPECT_EQ(g_Cars[i].m_PID[1].coeff[2], 3.0);
+        EXPECT_EQ(g_Cars[i].m_dInitSteer, 0.05);
+    }
+    // Version 0 of the display options: the grid mode alone.
+    EXPECT_EQ(m_refresh.m_nGridMode, 3);
+    EXPECT_EQ(m_refresh.m_bDrawSensorPos, 1);
+    EXPECT_EQ(m_refresh.m_bDrawTimeLabels, 0);
+    EXPECT_EQ(m_refresh.m_bShowSightLines, 0);
+    // The texts stand in the order 1, 3, 4, 2; version 0 has no comments.
+    EXPECT_EQ(g_strPrintComment2, L"2");
+    EXPECT_EQ(g_strPrintComment3, L"3");
+    EXPECT_EQ(g_strPrintDate, L"D");
+    EXPECT_EQ(g_strProjectComments, L"");
+    EXPECT_EQ(m_list.GetCurrentIndex(), 1);
+    EXPECT_TRUE(g_KeptSettingsChunks.empty());
+    ASSERT_EQ(g_Cars[0].m_Rollover.ellipsoids.size(), 1u);
+    const RolloverEllipsoid& e = g_Cars[0].m_Rollover.ellipsoids[0];
+    EXPECT_EQ(e.axes[2], 2.5);
+    EXPECT_EQ(e.exponent, 3.5);
+    EXPECT_EQ(e.centre[0], 4.5);
+    EXPECT_EQ(e.groundFriction, 9.5);
+    EXPECT_EQ(e.wheelIndex, 3);
+    EXPECT_EQ(e.colors[1], 0u);
+    EXPECT_EQ(e.angles[2], 0.0);
+    EXPECT_EQ(g_Cars[0].m_Rollover.loaded, 1);
+    EXPECT_EQ(g_Cars[1].m_Rollover.loaded, 0);
+}
+
+// Yaw rates go to the collisions the list holds; a number it lacks makes no record.
+TEST_F(ProjectSettingsChunksTest, YawRatesReachOnlyStoredCollisions)
+{
+    const std::string body = BodyOnly();
+    CRurovData record;
+    record.car2 = 1;
+    g_RurovList.SetRurov(0, &record, 0);
+    const std::string rates = Le32(2) + LeDouble(1.5) + LeDouble(-0.5) + LeDouble(9) + LeDouble(9) + Byte(1);
+    ASSERT_EQ(OpenBytes(body + Chunk(4, 1, rates)), 0);
+    ASSERT_EQ(g_RurovList.GetCount(), 1);
+    ASSERT_TRUE(g_RurovList.GetRurov(0, &record));
+    EXPECT_EQ(record.yawRate1, 1.5);
+    EXPECT_EQ(record.yawRate2, -0.5);
+    EXPECT_EQ(record.car2, 1);
+    EXPECT_EQ(g_bRurovDetectTrailer, 1);
+}
+
+// A damaged chunk fails the open with 1117 and leaves the project as the
+// reset made it; nothing outside a chunk is read.
+TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
+{
+    const std::string body = BodyOnly();
+    const std::string reset = Fingerprint();
+    const std::string good = Chunk(2, 1, Str("T") + Str("") + Str("") + Str("") + Str("") + Str("") + Str("C")) +
+                             Chunk(22, 1, std::string(7, '\1')) + Chunk(29, 3, "kept");
+    // Tag 2 without an index before it.
+    const std::string entity49 = Byte(2) + Byte(0);
     struct Case {
         const char* what;
-        std::string bytes;
+        std::string tail;
     };
     const Case cases[] = {
-        {"cut body", good + Chunk(2, 1, "abcdef").substr(0, 15)},
-        {"size below the header", good + Le32(21) + Le32(8) + Le32(5) + "abcdefgh"},
-        {"size past the end by one", good + Le32(24) + Le32(0) + Le32(17) + "abcd"},
-        {"foreign id cut as well", good + Le32(7) + Le32(0) + Le32(100) + "abcd"},
+        {"header cut short", good + Le32(3) + Le32(0)},
+        {"size below the header", good + Le32(3) + Le32(0) + Le32(8) + "abcd"},
+        {"size past the end", good + Le32(3) + Le32(0) + Le32(40) + Le32(0)},
+        {"foreign id past the end", good + Le32(77) + Le32(0) + Le32(400) + "abcd"},
+        {"size zero inside the file", good + Le32(3) + Le32(0) + Le32(0) + Le32(0)},
+        {"string past its chunk", Chunk(2, 1, Le32(50) + "abc") + good},
+        {"more vehicles than the project", good + Chunk(25, 0, Le16(3) + std::string(48, '\0'))},
+        {"negative vehicle count", good + Chunk(31, 1, Le16(0xFFFF))},
+        {"row count past the chunk", good + Chunk(25, 0, Le16(1) + Le32(0x7FFFFFFF))},
+        {"value count past the chunk", good + Chunk(25, 0, Le16(1) + Le32(1) + LeDouble(0) + LeDouble(0) + Le32(1000))},
+        {"chunk 21 cut inside a group", good + Chunk(21, 8, Le16(2) + Color(1) + Color(2))},
+        {"ellipsoids past the chunk", good + Chunk(46, 1, Le16(1) + Byte(1) + Le32(2) + std::string(114, '\0'))},
+        {"negative collision count", good + Chunk(4, 1, Le32(0xFFFFFFFF))},
+        {"path flags for fewer vehicles", good + Chunk(47, 1, Byte(1) + Byte(1) + Byte(0))},
+        {"slope entity without an index", good + Chunk(49, 0, entity49)},
+        {"slope entity index past the list", good + Chunk(49, 0, Byte(1) + Le32(5) + Byte(0))},
+        {"unknown slope tag", good + Chunk(49, 0, Byte(7))},
+        {"traffic lights past the chunk", good + Chunk(44, 0, Le32(3))},
     };
     for (const Case& c : cases) {
-        fw::CMemFile in(c.bytes);
-        std::vector<KeptSettingsChunk> chunks(1);
-        chunks[0].id = 99;
-        std::string error;
-        EXPECT_FALSE(ReadSettingsChunkFrame(&in, chunks, error)) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
-        ASSERT_EQ(chunks.size(), 1u) << c.what;
-        EXPECT_EQ(chunks[0].id, 99) << c.what;
+        SCOPED_TRACE(c.what);
+        ResetAll();
+        ASSERT_EQ(OpenBytes(body + c.tail), 2);
+        EXPECT_EQ(Shown(), std::vector<std::wstring>{Text(kStrProReadFailed)});
+        m_messages.service.shown.clear();
+        EXPECT_EQ(g_nCars, 0);
+        EXPECT_EQ(g_strPrintTitle, L"");
+        EXPECT_EQ(g_strProjectComments, L"");
+        EXPECT_EQ(m_refresh.m_nGridMode, 0);
+        EXPECT_TRUE(g_KeptSettingsChunks.empty());
+        EXPECT_EQ(Fingerprint(), reset);
     }
+    // The same chunks whole open.
+    ResetAll();
+    ASSERT_EQ(OpenBytes(body + good), 0);
+    EXPECT_EQ(g_strProjectComments, L"C");
+    ASSERT_EQ(g_KeptSettingsChunks.size(), 1u);
+    EXPECT_EQ(g_KeptSettingsChunks[0].body, "kept");
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// The writers and readers of the single settings chunks. Each writer opens
+// and closes its own chunk on the stream and returns 1; each reader takes the
+// chunk's body (with its version) and returns 1, or throws ChunkBodyShort
+// when a field runs past the chunk.
+#include "program/project/ProjectChunkBody.h"
+#include "zeichna/document/BinOutputFile.h"
+#include "zeichna/document/KZVChunk.h"
+
+#include <exception>
+
+// Opens a chunk on the stream and closes it with its real size at the end of
+// the scope (not while an exception leaves it).
+class ChunkScope {
+public:
+    ChunkScope(Zeichna::CBinOutputFile* file, int32_t id, int32_t version) : m_file(file)
+    {
+        m_chunk.InitChunk(id, version, file);
+    }
+    ~ChunkScope() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == m_uncaught) m_chunk.CloseChunk(m_file);
+    }
+    ChunkScope(const ChunkScope&) = delete;
+    ChunkScope& operator=(const ChunkScope&) = delete;
+
+private:
+    Zeichna::CBinOutputFile* m_file;
+    Zeichna::CKZVChunk m_chunk;
+    int m_uncaught = std::uncaught_exceptions();
+};
+
+enum SettingsChunkId : int32_t {
+    kChunkBitmapLock = 1,
+    kChunkPrintText = 2,
+    kChunkCurrentCar = 3,
+    kChunkRurovList = 4,
+    kChunkBuildDate = 18,
+    kChunkPreview = 19,
+    kChunkCarDisplay = 21,
+    kChunkRefresh = 22,
+    kChunk3DView = 23,
+    kChunkCustomVehPos = 24,
+    kChunkSimTables = 25,
+    kChunkRasterImages = 27,
+    kChunkSightLines = 28,
+    kChunkMultibody = 29,
+    kChunkLoadSecuring = 30,
+    kChunkCarTrack = 31,
+    kChunkDiagrams = 32,
+    kChunkEmbeddedPicture = 33,
+    kChunkFE = 34,
+    kChunkTrafficLights = 44,
+    kChunkRollover = 46,
+    kChunkPathFlags = 47,
+    kChunkSlopePolygons = 49,
+    kChunkRoads = 50,
+};
+
+int WritePrintTextChunk(Zeichna::CBinOutputFile* file);
+int ReadPrintTextChunk(ChunkBody& body);
+int WriteCurrentCarChunk(Zeichna::CBinOutputFile* file);
+int ReadCurrentCarChunk(ChunkBody& body);
+int WriteRurovListChunk(Zeichna::CBinOutputFile* file);
+int ReadRurovListChunk(ChunkBody& body);
+int WriteBuildDateChunk(Zeichna::CBinOutputFile* file);
+int WritePreviewChunk(Zeichna::CBinOutputFile* file);
+int WriteCarDisplayChunk(Zeichna::CBinOutputFile* file);
+int ReadCarDisplayChunk(ChunkBody& body);
+int WriteRefreshChunk(Zeichna::CBinOutputFile* file);
+int ReadRefreshChunk(ChunkBody& body);
+int WriteSimTablesChunk(Zeichna::CBinOutputFile* file);
+int ReadSimTablesChunk(ChunkBody& body);
+int WriteCarTrackChunk(Zeichna::CBinOutputFile* file);
+int ReadCarTrackChunk(ChunkBody& body);
+int WriteRolloverChunk(Zeichna::CBinOutputFile* file);
+int ReadRolloverChunk(ChunkBody& body);
+int WritePathFlagsChunk(Zeichna::CBinOutputFile* file);
+int ReadPathFlagsChunk(ChunkBody& body);
+int WriteSlopePolygonsChunk(Zeichna::CBinOutputFile* file);
+// The entities are inserted only when the whole chunk was read.
+int ReadSlopePolygonsChunk(ChunkBody& body);
