@@ -56,5 +56,7 @@ std::wstring g_strPrintComment1;
 std::wstring g_strPrintComment2;
 std::wstring g_strPrintComment3;
 std::wstring g_strPrintComment4;
+std::wstring g_strPrintDate;
+std::wstring g_strProjectText;
 CViewParams g_ViewParams;
 View3DValues g_View3DValues;

@@ -88,6 +88,9 @@ extern std::wstring g_strPrintComment1;
 extern std::wstring g_strPrintComment2;
 extern std::wstring g_strPrintComment3;
 extern std::wstring g_strPrintComment4;
+extern std::wstring g_strPrintDate;
+// A text the project file keeps and nothing else reads.
+extern std::wstring g_strProjectText;
 
 // The plan view's centre [m] and zoom, as the project file keeps them.
 struct CViewParams {
