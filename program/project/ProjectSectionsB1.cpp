@@ -6,6 +6,7 @@
 #include "program/app/ProgramState.h"
 #include "program/app/RefreshParams.h"
 #include "program/collision/ImpactSequence.h"
+#include "program/collision/Optimizer.h"
 #include "program/diagrams/DiaWindowList.h"
 #include "program/kinematics/KinematicsSettings.h"
 #include "program/multibody/MBSystem.h"
@@ -61,6 +62,7 @@ constexpr int32_t kVersionKinAccValues = 0x13131386;
 constexpr int32_t kVersionKinPreMode = 0x13131387;
 constexpr int32_t kVersionKinAccLast = 0x13131388;
 constexpr int32_t kVersionSeatOffset = 0x1313138a;
+constexpr int32_t kVersionOptimiserResults = 0x1313138d;
 constexpr int32_t kVersionKinPed = 0x1313138f;
 constexpr int32_t kVersionKinPedResults = 0x13131390;
 constexpr int32_t kVersionVstTexts = 0x13131391;
@@ -442,6 +444,7 @@ void WriteProjectSectionsB1(Zeichna::CBinOutputFile& file, int32_t version)
     out.F64(g_pMBSystem->m_SeatOffset, 3);
     file.dWrite(g_pMBSystem->m_Settings[1]);
     file.dWrite(g_pMBSystem->m_Settings[0]);
+    g_Optimizer.WriteResults(&file);
 
     KinPed(out, g_KinPedData);
     out.F64(g_KinPedData.results, 20);
@@ -569,6 +572,7 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
         g_pMBSystem->m_Settings[0] = file.dRead();
     }
     CheckProjectNotShort(file);
+    if (version >= kVersionOptimiserResults) g_Optimizer.ReadResults(&file, version);
 
     if (version >= kVersionKinPed) {
         KinPedData ped = g_KinPedData;
@@ -609,6 +613,7 @@ std::function<void()> KeepProjectSectionsB1State()
         std::wstring printDate = g_strPrintDate, projectText = g_strProjectText;
         std::vector<C2DBitmap> rasterImages;
         KinPedData ped = g_KinPedData;
+        std::vector<COptResult> results;
     };
     auto kept = std::make_shared<Kept>();
     for (const std::unique_ptr<CDiaWindow>& w : g_DiaWindows.m_Windows) {
@@ -621,6 +626,7 @@ std::function<void()> KeepProjectSectionsB1State()
         kept->windows.push_back(std::move(copy));
     }
     for (int k = 0; k < g_pRasterImages->GetCount(); ++k) kept->rasterImages.push_back(*g_pRasterImages->GetAt(k));
+    for (const COptResult* r = g_Optimizer.g_OptResults; r; r = r->pNext) kept->results.push_back(*r);
     return [kept] {
         g_dTimeStep = kept->timeStep;
         g_nMabaMode = kept->mabaMode;
@@ -638,5 +644,7 @@ std::function<void()> KeepProjectSectionsB1State()
         g_pRasterImages->RemoveAll();
         for (const C2DBitmap& b : kept->rasterImages) g_pRasterImages->Add(std::make_unique<C2DBitmap>(b));
         g_KinPedData = kept->ped;
+        g_Optimizer.ClearResults();
+        for (const COptResult& r : kept->results) g_Optimizer.AddResult(r.Params, r.dError);
     };
 }

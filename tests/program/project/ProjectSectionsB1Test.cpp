@@ -3,6 +3,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "program/collision/ImpactSequence.h"
+#include "program/collision/Optimizer.h"
 #include "program/diagrams/DiaWindowList.h"
 #include "program/kinematics/KinematicsSettings.h"
 #include "program/multibody/MBSystem.h"
@@ -63,6 +64,7 @@ protected:
         g_strPrintDate.clear();
         g_strProjectText.clear();
         g_KinPedData = KinPedData();
+        g_Optimizer.ClearResults();
         g_dTimeStep = 0.005;
         g_dMabaMaxDisp = 0.25;
         g_RurovDuration = 0.05;
@@ -230,6 +232,19 @@ protected:
         g_KinPedData.carIndex = 1;
         g_KinPedData.pedIndex = 0;
         g_KinPedData.results[19] = Q();
+        for (int r = 0; r < 2; ++r) {
+            COptParamSet set;
+            for (int i = 0; i < 2; ++i) {
+                set.dSpeed[i] = Q();
+                set.dHeading[i] = Q();
+                set.Position[i] = Tensa::Vector3d(Q(), Q(), Q());
+            }
+            set.ImpactPoint = Tensa::Vector3d(Q(), Q(), Q());
+            set.dContactAngle = Q();
+            set.dRestitution = Q();
+            set.dFriction = Q();
+            g_Optimizer.AddResult(set, Q());
+        }
         m_refresh.SetRefreshMode(0x123450);
     }
 
@@ -286,6 +301,7 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         const double imageX = g_pRasterImages->GetAt(1)->m_X;
         const float lightX = g_View3DRecords.lights[7].position[0];
         const double seat = g_pMBSystem->m_SeatOffset[0];
+        const COptResult result = *g_Optimizer.g_OptResults->pNext;
         const std::string sections = WrittenSections(version);
         ASSERT_EQ(SaveProject(Path("random.pro"), kProOpSave, 0, version), 0);
         const std::string saved = Bytes("random.pro");
@@ -330,6 +346,11 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         EXPECT_EQ(g_bKeepForwardResults, 1);
         EXPECT_EQ(g_bShowEllipsoids, 0);
         EXPECT_EQ(g_strProjectText, L"project notes");
+        ASSERT_EQ(g_Optimizer.GetResultCount(), 2);
+        const COptResult& r = *g_Optimizer.g_OptResults->pNext;
+        EXPECT_EQ(r.dError, result.dError);
+        EXPECT_EQ(r.Params.Position[1].z, result.Params.Position[1].z);
+        EXPECT_EQ(r.Params.ImpactPoint.y, result.Params.ImpactPoint.y);
         EXPECT_EQ(g_KinPedData.carIndex, 1);
         EXPECT_EQ(m_refresh.m_RefreshMode, 0x123450u);
 
@@ -394,6 +415,10 @@ TEST_F(ProjectSectionsB1, LayoutWithoutVehicles)
     g_KinPedData.tr = 0.8;
     g_KinPedData.pedIndex = 1;
     g_KinPedData.results[0] = 9;
+    COptParamSet set;
+    set.dFriction = 0.5;
+    set.ImpactPoint = Tensa::Vector3d(1, 2, 3);
+    g_Optimizer.AddResult(set, 4);
     m_refresh.SetRefreshMode(0x20);
 
     std::string expected = Le32(0) + LeDouble(0.001) + Le32(0) + Le32(0) // bodies, step, occupant, elements
@@ -412,6 +437,10 @@ TEST_F(ProjectSectionsB1, LayoutWithoutVehicles)
     for (int e = 0; e < 25; ++e) expected += LeFloat(e % 6 == 0 ? 1.0f : 0.0f);
     expected += std::string(1, '\0') + Str("t");
     for (const double v : {2.0, 0.25, 0.5, 8.0, 7.0}) expected += LeDouble(v);
+    // One optimiser result without vehicles: error, friction, restitution,
+    // contact angle, impact point.
+    expected += Le32(1);
+    for (const double v : {4.0, 0.5, 0.0, 0.0, 1.0, 2.0, 3.0}) expected += LeDouble(v);
     for (int v = 0; v < 12; ++v) expected += LeDouble(v == 7 ? 0.8 : 0);
     expected += Le32(0) + Le32(1) + LeDouble(9) + std::string(19 * 8, '\0') + Le32(0x20);
 
