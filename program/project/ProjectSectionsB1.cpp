@@ -518,6 +518,9 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
             g_SideView.length = file.dRead() / 100;
             g_SideView.value = file.dRead();
         }
+    } else {
+        const double range[4] = {-20, 20, 5, -0.2};
+        std::copy(std::begin(range), std::end(range), g_SideView.range);
     }
     if (version >= kVersionSidePictures) {
         for (int i = 0; i < cars; ++i) {
@@ -540,8 +543,14 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
         in.F64(g_SideView.further, 2);
         g_SideView.furtherInt = file.lRead();
     }
-    if (version >= kVersion3DFile) file.ReadString(g_View3DRecords.fileName);
-    if (version >= kVersionPrintDate) file.ReadString(g_strPrintDate);
+    if (version >= kVersion3DFile)
+        file.ReadString(g_View3DRecords.fileName);
+    else
+        g_View3DRecords.fileName.clear();
+    if (version >= kVersionPrintDate)
+        file.ReadString(g_strPrintDate);
+    else
+        g_strPrintDate.clear();
     if (version >= kVersionLights)
         for (LightSourceParams& l : g_View3DRecords.lights) ReadLight(file, l, version);
     CheckProjectNotShort(file);

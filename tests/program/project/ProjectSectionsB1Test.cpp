@@ -474,9 +474,16 @@ TEST_F(ProjectSectionsB1, OldFilesGetTheDefaults)
     g_dTimeStep = 0.02;
     g_bKeepForwardResults = g_bKeepBackwardResults = 1;
     g_bShowEllipsoids = 0;
+    g_SideView.range[0] = 1;
+    g_strPrintDate = L"today";
+    g_View3DRecords.fileName = L"view.x";
 
     // No shapes below 0x1313135f: they come from length and height.
     ASSERT_TRUE(ReadSections(OldStart(2), 0x1313135e));
+    EXPECT_EQ(g_SideView.range[0], -20.0);
+    EXPECT_EQ(g_SideView.range[3], -0.2);
+    EXPECT_EQ(g_strPrintDate, L"");
+    EXPECT_EQ(g_View3DRecords.fileName, L"");
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const double l = g_Cars[i].m_dLength, h = g_Cars[i].m_dHeight;
