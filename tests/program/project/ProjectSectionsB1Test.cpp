@@ -7,6 +7,7 @@
 #include "program/diagrams/DiaWindowList.h"
 #include "program/kinematics/KinematicsSettings.h"
 #include "program/multibody/MBSystem.h"
+#include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectSections.h"
 #include "program/project/standin/RasterImages.h"
 #include "program/project/standin/SideView.h"
@@ -445,6 +446,125 @@ TEST_F(ProjectSectionsB1, LayoutWithoutVehicles)
     expected += Le32(0) + Le32(1) + LeDouble(9) + std::string(19 * 8, '\0') + Le32(0x20);
 
     EXPECT_EQ(WrittenSections(kProVersionCurrent), expected);
+}
+
+// The per-vehicle fields in their places: every kinematics row holds a value
+// made of its row number, so a row out of place shows.
+TEST_F(ProjectSectionsB1, LayoutOfAVehicle)
+{
+    AddCars(1);
+    CCar& car = g_Cars[0];
+    CarKinParams& k = car.m_KinParams;
+    auto rows = [](auto* v, int n, int first) {
+        for (int i = 0; i < n; ++i) v[i] = (first + i) * 100;
+    };
+    rows(k.preValues, 15, 1);
+    rows(k.preFlags, 10, 16);
+    rows(k.postValues, 5, 26);
+    rows(k.postFlags, 5, 31);
+    rows(k.accStopValues, 19, 36);
+    rows(k.accStopFlags, 7, 55);
+    rows(k.collValues, 9, 62);
+    rows(k.collFlags, 2, 71);
+    auto texts = [](std::wstring* v, int n, int row) {
+        for (int i = 0; i < n; ++i) v[i] = fw::FromUtf8("r" + std::to_string(row) + "." + std::to_string(i));
+    };
+    auto entered = [](int32_t* v, int n, int row) {
+        for (int i = 0; i < n; ++i) v[i] = row * 100 + i;
+    };
+    texts(k.vstDs, 8, 73);
+    entered(k.vstDsEntered, 8, 74);
+    texts(k.vstA, 8, 75);
+    entered(k.vstAEntered, 8, 76);
+    texts(k.vstDt, 8, 77);
+    entered(k.vstDtEntered, 8, 78);
+    texts(k.vstVPrime, 9, 79);
+    entered(k.vstVPrimeEntered, 9, 80);
+    texts(k.vstDv, 9, 81);
+    entered(k.vstDvEntered, 9, 82);
+    texts(k.vstV, 9, 83);
+    texts(k.vstSiE, 8, 84);
+    texts(k.vstTiE, 8, 85);
+    k.vstTimeOriginBoundary = 8600;
+    k.vstPermittedSpeed = 8800;
+    k.vstAvoidDecel = 8900;
+    k.vstEscapeTime = 9000;
+    k.vstComment = L"r91";
+    k.throwBrakedMode = 9600;
+    for (int i = 0; i < 14; ++i) k.throwValues[i] = 9700 + i;
+    k.throwSpeedTolerances[0] = 9800;
+    k.throwSpeedTolerances[1] = 9801;
+    k.preImpactMode = 9900;
+    car.m_Shape.type = 2;
+    for (int i = 0; i < 7; ++i) car.m_Shape.dist[i] = 10 + i;
+    for (int i = 0; i < 8; ++i) car.m_Shape.height[i] = 20 + i;
+    for (int a = 0; a < 3; ++a) car.m_HitchLimits[a] = {a + 0.5, a + 0.25, a + 0.125, a + 0.0625};
+    car.m_dCouplingStrength = 5e4;
+    const double rollover[3] = {0.05, 0.01, 0.5}, further[3] = {7, 8, 9};
+    std::copy(rollover, rollover + 3, car.m_Rollover.values);
+    std::copy(further, further + 3, car.m_Rollover.further);
+    car.m_DxfTime.sideViewFile = L"side.bmp";
+    car.m_dKeptPair[0] = 1.5;
+    car.m_dKeptPair[1] = 2.5;
+    car.m_DxfTime.modelFile = L"m.x";
+    car.m_DxfTime.carBitmapFile = L"c.bmp";
+    car.m_Path.InsertTrackPoint(0, {0.25, -0.5});
+
+    auto d = [](double v) { return LeDouble(v); };
+    auto n = [](int row) { return LeDouble(row * 100); };
+    auto i32 = [](int row) { return Le32(static_cast<uint32_t>(row * 100)); };
+    auto str = [](int row, int i) { return Str("r" + std::to_string(row) + "." + std::to_string(i)); };
+    auto i16 = [](int row, int i) { return Le16(static_cast<uint16_t>(row * 100 + i)); };
+
+    std::string e = Le32(0) + d(0.001) + Le32(0) + Le32(0) + Le32(0); // no bodies, no windows
+    for (int r = 1; r <= 10; ++r) e += n(r);
+    for (int r = 16; r <= 25; ++r) e += i32(r);
+    for (int r = 11; r <= 15; ++r) e += n(r);
+    for (int r = 26; r <= 30; ++r) e += n(r);
+    for (int r = 31; r <= 35; ++r) e += i32(r);
+    e += n(63) + n(62) + i32(72) + i32(71);
+    for (const int r : {69, 70, 64, 65, 67, 68, 66}) e += n(r);
+    e += i32(99);
+    for (int i = 0; i < 8; ++i)
+        e += str(77, i) + str(81, i) + str(73, i) + str(83, i) + str(79, i) + i16(74, i) + i16(78, i) + i16(80, i) +
+             i16(82, i);
+    for (int i = 0; i < 7; ++i) e += str(75, i) + str(84, i) + str(85, i) + i16(76, i);
+    e += i32(86) + n(89) + n(88) + n(90) + Str("r91") + i32(96);
+    for (int i = 0; i < 14; ++i) e += d(9700 + i);
+    e += d(9800) + d(9801);
+    // Shape, time step and tape measure, coupling (yaw, pitch, roll), durations.
+    e += Le32(2);
+    for (int i = 0; i < 7; ++i) e += d(10 + i);
+    for (int i = 0; i < 8; ++i) e += d(20 + i);
+    e += d(0.005) + Le32(0);
+    for (const int a : {2, 1, 0}) e += d(a + 0.5) + d(a + 0.25) + d(a + 0.125) + d(a + 0.0625);
+    e += d(5e4) + d(0.25) + d(0.05);
+    // Kept results with every field, the further drawing, the side view.
+    e += Le32(4000) + Le32(0) + Le32(0) + Le32(0) + d(0.05) + d(0.01) + d(0.5) + d(7) + d(8) + d(9);
+    {
+        Zeichna::CBinOutputFile f(0x4000, 0x40000);
+        ASSERT_TRUE(f.Open(Path("empty.bin"), fw::CFile::modeCreate | fw::CFile::modeWrite));
+        uint64_t end = 0;
+        ASSERT_EQ(WriteDrawingToProFile(f, Zeichna::CDxfDraw(), end, kProVersionCurrent), 0);
+        f.Close();
+    }
+    e += Bytes("empty.bin");
+    for (const double v : {-2000.0, 2000.0, 500.0, -20.0, 0.0, 0.0}) e += d(v);
+    e += Str("side.bmp") + d(2.5) + d(1.5);
+    for (int r = 36; r <= 46; ++r) e += n(r);
+    e += n(47) + i32(55);
+    for (int r = 56; r <= 60; ++r) e += i32(r);
+    for (int r = 48; r <= 54; ++r) e += n(r);
+    e += i32(61) + d(0.05) + d(0.01) + d(0.5);
+    const std::string sections = WrittenSections(kProVersionCurrent);
+    ASSERT_GT(sections.size(), e.size());
+    EXPECT_EQ(FirstDifference(sections.substr(0, e.size()), e), std::string::npos);
+
+    // Behind the side view, lights, pictures and project settings: the
+    // vehicle's model and picture, and at the end its path in cm.
+    const std::string files = Le32(0) + Str("m.x") + Str("c.bmp") + Str("");
+    EXPECT_NE(sections.find(files, e.size()), std::string::npos);
+    EXPECT_EQ(sections.substr(sections.size() - 20), Le32(1) + d(25) + d(-50));
 }
 
 // The bytes of an old file up to the sections the version holds: an empty
