@@ -28,8 +28,9 @@ constexpr int32_t kVersionFrontBackContact = 0x131313ab;
 
 // The fewest bytes a body record, an element record and a history state can
 // take; a count is refused when the rest of the file cannot hold that many.
-constexpr uint64_t kMinBodyBytes = 272;
 constexpr uint64_t kMinElementBytes = 56;
+
+uint64_t MinBodyBytes(int32_t version) { return version >= kVersionCarFriction ? 272 : 264; }
 
 CMBSystem g_MBSystemObject;
 
@@ -275,7 +276,7 @@ int CMBSystem::ReadFromProFile(Zeichna::CBinInputFile& f, int32_t version)
     const uint32_t n = ReadCount(f, 8);
     read.m_dTimeStep = f.dRead();
     if (version >= kVersionOccupant && f.lRead() != 0) read.m_nFlags |= kFlagOccupant;
-    RequireProjectBytes(f, uint64_t(n) * kMinBodyBytes);
+    RequireProjectBytes(f, uint64_t(n) * MinBodyBytes(version));
     read.m_Bodies.resize(n);
     for (CMultiBodyElement& b : read.m_Bodies) ReadBody(f, b, version);
 
