@@ -58,5 +58,6 @@ std::wstring g_strPrintComment3;
 std::wstring g_strPrintComment4;
 std::wstring g_strPrintDate;
 std::wstring g_strProjectComments;
+std::wstring g_strProjectText;
 CViewParams g_ViewParams;
 View3DValues g_View3DValues;

@@ -91,6 +91,8 @@ extern std::wstring g_strPrintComment4;
 // The print frame's date line and the project's comments.
 extern std::wstring g_strPrintDate;
 extern std::wstring g_strProjectComments;
+// A text the project file keeps and nothing else reads.
+extern std::wstring g_strProjectText;
 
 // The plan view's centre [m] and zoom, as the project file keeps them.
 struct CViewParams {

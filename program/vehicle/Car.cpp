@@ -24,6 +24,7 @@ double g_dMaxSimTime = 0.0;
 int32_t g_bKeepForwardResults = 0;
 int32_t g_bKeepBackwardResults = 0;
 int32_t g_nMabaMode = 0;
+double g_dMabaMaxDisp = 0.25;
 double g_dCurTimeStep = 0.0;
 int32_t g_nRefreshSteps = 3;
 double g_dSyncTimeShift = 0.0;

@@ -723,6 +723,8 @@ public:
     TrackPoints m_Path;
     CarRecorderData m_Recorder;
     double m_dSix[6] = {};
+    // Two values the project file keeps and nothing else reads; 0 after a reset.
+    double m_dKeptPair[2] = {};
     double m_RefFramePos[3] = {};
     double m_RefFrameAngles[3] = {};
     OccupantSolverParams m_Occupant;
@@ -872,6 +874,8 @@ extern double g_dMaxSimTime;
 extern int32_t g_bKeepForwardResults;
 extern int32_t g_bKeepBackwardResults;
 extern int32_t g_nMabaMode;
+// The tape measure's largest displacement [m].
+extern double g_dMabaMaxDisp;
 // The working step width of runs [s].
 extern double g_dCurTimeStep;
 // Storage intervals per screen refresh; the coupling solve takes it as its step count.

@@ -81,6 +81,7 @@ void CCar::InitRurov(int index)
     m_Occupant.e[1] = -0.035;
     std::fill(std::begin(m_Occupant.f), std::end(m_Occupant.f), 0);
     std::fill(std::begin(m_dAfterRollover), std::end(m_dAfterRollover), 0.0);
+    std::fill(std::begin(m_dKeptPair), std::end(m_dKeptPair), 0.0);
 
     m_KinParams = CarKinParams();
     LoadKinematicsSettings(index);

@@ -1,9 +1,11 @@
 #pragma once
 // Stand-in for a vehicle's time-dependent drawings until the 3D view builds
 // them: the list of body drawings the project file fills (copies of a vehicle
-// share the drawings), the drawing mode and the time from which each drawing
-// is shown.
+// share the drawings), the drawing mode, the time from which each drawing
+// is shown, a further drawing, and the files of the side-view picture, the
+// picture and the 3D model (only their names and whether the file was there).
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Zeichna {
@@ -31,4 +33,15 @@ struct CDxfTime {
         if (static_cast<int>(drawingTimes.size()) < DrawingCount()) drawingTimes.resize(DrawingCount(), 0.0);
         drawingTimes[static_cast<size_t>(index)] = t;
     }
+
+    std::shared_ptr<Zeichna::CDxfDraw> further;
+    // The further drawing, made empty on first use.
+    Zeichna::CDxfDraw& FurtherDrawing();
+
+    std::wstring sideViewFile, carBitmapFile, modelFile;
+    bool sideViewLoaded = false, carBitmapLoaded = false, modelLoaded = false;
+    // Take the stored name (either separator); true when the file exists.
+    bool LoadSideViewBitmap(const std::wstring& file);
+    bool LoadCarBitmap(const std::wstring& file);
+    bool Load3DModel(const std::wstring& file);
 };

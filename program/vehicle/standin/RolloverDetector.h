@@ -1,9 +1,9 @@
 #pragma once
 // Stand-in for the rollover detector of the multibody subsystem until that
-// subsystem builds it: the three values the vehicle record copies, the list
-// of contact ellipsoids and the flag that the set came from a definition or
-// the project file (kept as plain records here, with the fields the project
-// file stores).
+// subsystem builds it: the three values the vehicle record copies (reference
+// deflection, hysteresis, factor), three further values, the list of contact
+// ellipsoids and the flag that the set came from a definition or the project
+// file (kept as plain records here; a rebuild is only counted).
 #include <cstdint>
 #include <vector>
 
@@ -21,9 +21,14 @@ struct RolloverEllipsoid {
 
 struct CRolloverDetector {
     double values[3] = {};
+    double further[3] = {};
     std::vector<RolloverEllipsoid> ellipsoids;
     // The set must not be regenerated from the vehicle's body.
     uint8_t loaded = 0;
+
+    int ellipsoidBuilds = 0;
+
+    void CreateEllipsoids() { ++ellipsoidBuilds; }
 
     void DeleteEllipsoids() { ellipsoids.clear(); }
     void AddEllipsoid(const RolloverEllipsoid& e) { ellipsoids.push_back(e); }

@@ -2,6 +2,7 @@
 
 #include "program/vehicle/ForwardRun.h"
 #include "program/project/LegacyVehicleRecord.h"
+#include "program/project/ProjectSections.h"
 #include "tests/support/Bytes.h"
 #include "zeichna/document/BinOutputFile.h"
 
@@ -76,7 +77,16 @@ TEST_F(ProjectFileTest, EmptyProjectEnvelopeAndRoundTrip)
     EXPECT_EQ(bytes.substr(marker - 16, 16), std::string(16, '\0'));
     const size_t second = marker + 3 + kFirstList;
     EXPECT_EQ(bytes.substr(second, 3), Le16(0x2370) + "\x01");
-    EXPECT_EQ(chunks, second + 2 + kSecondList);
+    // Then the sections behind the legacy records, here without vehicles.
+    {
+        Zeichna::CBinOutputFile f(0x4000, 0x40000);
+        ASSERT_TRUE(f.Open(Path("sections.bin"), fw::CFile::modeCreate | fw::CFile::modeWrite));
+        WriteProjectSectionsA(f, kProVersionCurrent);
+        WriteProjectSectionsB1(f, kProVersionCurrent);
+        WriteProjectSectionsB2(f, kProVersionCurrent);
+        f.Close();
+    }
+    EXPECT_EQ(chunks, second + 2 + kSecondList + Bytes("sections.bin").size());
 
     ASSERT_EQ(OpenProject(Path("empty.pro")), 0);
     EXPECT_TRUE(Shown().empty());

@@ -1,0 +1,964 @@
+#include "tests/program/project/ProjectFileSupport.h"
+
+#include "platform/fw/CodePage.h"
+#include "platform/fw/Profile.h"
+#include "program/collision/ImpactSequence.h"
+#include "program/collision/Optimizer.h"
+#include "program/diagrams/DiaWindowList.h"
+#include "program/kinematics/KinematicsSettings.h"
+#include "program/multibody/MBSystem.h"
+#include "program/project/ProjectDrawing.h"
+#include "program/project/ProjectSections.h"
+#include "program/project/standin/RasterImages.h"
+#include "program/project/standin/SideView.h"
+#include "program/project/standin/View3DRecords.h"
+#include "tests/support/Bytes.h"
+#include "zeichna/document/BinInputFile.h"
+#include "zeichna/document/BinOutputFile.h"
+#include "zeichna/document/DxfDraw.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <set>
+
+namespace {
+
+using test_support::Le16;
+using test_support::Le32;
+using test_support::LeDouble;
+using test_support::LeFloat;
+
+std::string Str(const std::string& s) { return Le32(static_cast<uint32_t>(s.size())) + s; }
+
+// Where two files part, or npos when they are equal.
+size_t FirstDifference(const std::string& a, const std::string& b)
+{
+    if (a == b) return std::string::npos;
+    size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+    return k;
+}
+
+class ProjectSectionsB1 : public ProjectFileTest {
+protected:
+    ProjectSectionsB1()
+    {
+        fw::SetAppProfile(&m_profile);
+        ResetSections();
+    }
+    ~ProjectSectionsB1() override
+    {
+        ResetSections();
+        fw::SetAppProfile(nullptr);
+    }
+
+    // What the dispatcher's reset leaves of the globals these sections hold.
+    static void ResetSections()
+    {
+        *g_pMBSystem = CMBSystem();
+        g_DiaWindows.m_Windows.clear();
+        g_SideView = SideViewValues();
+        g_View3DRecords = View3DRecords();
+        g_pRasterImages->RemoveAll();
+        g_strPrintDate.clear();
+        g_strProjectText.clear();
+        g_KinPedData = KinPedData();
+        g_Optimizer.ClearResults();
+        g_dTimeStep = 0.005;
+        g_dMabaMaxDisp = 0.25;
+        g_RurovDuration = 0.05;
+        g_bShowEllipsoids = 0;
+    }
+
+    void Reset()
+    {
+        ResetProject();
+        ResetSections();
+    }
+
+    double Q() { return static_cast<int>(m_rng() % 4001) / 4.0 - 500.0; }
+    int32_t Small() { return static_cast<int32_t>(m_rng() % 7); }
+    std::wstring NumberText() { return fw::FromUtf8(std::to_string(m_rng() % 1000) + ".25"); }
+
+    void FillKinParams(CarKinParams& k)
+    {
+        auto doubles = [&](double* v, int n) {
+            for (int j = 0; j < n; ++j) v[j] = Q();
+        };
+        auto ints = [&](int32_t* v, int n) {
+            for (int j = 0; j < n; ++j) v[j] = Small();
+        };
+        doubles(k.preValues, 15);
+        ints(k.preFlags, 10);
+        doubles(k.postValues, 5);
+        ints(k.postFlags, 5);
+        doubles(k.accStopValues, 19);
+        ints(k.accStopFlags, 7);
+        doubles(k.collValues, 9);
+        ints(k.collFlags, 2);
+        for (std::wstring* texts : {k.vstDs, k.vstA, k.vstDt, k.vstSiE, k.vstTiE})
+            for (int j = 0; j < 8; ++j) texts[j] = NumberText();
+        for (std::wstring* texts : {k.vstVPrime, k.vstDv, k.vstV})
+            for (int j = 0; j < 9; ++j) texts[j] = NumberText();
+        for (int32_t* flags : {k.vstDsEntered, k.vstAEntered, k.vstDtEntered}) ints(flags, 8);
+        for (int32_t* flags : {k.vstVPrimeEntered, k.vstDvEntered}) ints(flags, 9);
+        k.vstTimeOriginBoundary = Small();
+        k.vstPermittedSpeed = Q();
+        k.vstAvoidDecel = Q();
+        k.vstEscapeTime = Q();
+        k.vstComment = L"comment " + NumberText();
+        k.throwBrakedMode = Small();
+        doubles(k.throwValues, 14);
+        doubles(k.throwSpeedTolerances, 2);
+        k.preImpactMode = Small();
+    }
+
+    // Two vehicles and every section of this group filled with values the
+    // open keeps: quarters survive the factor 100, the tape-measure mode
+    // leaves the ellipsoids shown. Lines in the drawings only when asked: the
+    // line records of older versions do not come back byte for byte.
+    void Fill(bool lines = true)
+    {
+        BuildProject(2, 5, 2);
+        for (int i = 0; i < 2; ++i) {
+            CCar& car = g_Cars[i];
+            FillKinParams(car.m_KinParams);
+            car.m_Shape.type = 1 + i;
+            for (double& d : car.m_Shape.dist) d = Q();
+            for (double& h : car.m_Shape.height) h = Q();
+            for (CarCopiedData::HitchLimit& h : car.m_HitchLimits) h = {Q(), Q(), Q(), Q()};
+            car.m_dCouplingStrength = Q();
+            for (double& v : car.m_Rollover.values) v = Q();
+            for (double& v : car.m_Rollover.further) v = Q();
+            if (lines) AddLine(car.m_DxfTime.FurtherDrawing(), 3 + i, 2.0f);
+            car.m_DxfTime.sideViewFile = i == 0 ? L"C:\\pics\\side0.bmp" : L"";
+            car.m_DxfTime.modelFile = L"model" + std::to_wstring(i) + L".x";
+            car.m_DxfTime.carBitmapFile = i == 1 ? L"car1.bmp" : L"";
+            car.m_dKeptPair[0] = Q();
+            car.m_dKeptPair[1] = Q();
+            for (int p = 0; p < 4 + i; ++p) car.m_Path.InsertTrackPoint(car.m_Path.GetNumTrackPoints(), {Q(), Q()});
+        }
+
+        CMBSystem& mb = *g_pMBSystem;
+        mb.m_Bodies.resize(3);
+        for (CMultiBodyElement& b : mb.m_Bodies) {
+            b.System = Small();
+            b.name = L"body " + NumberText();
+            b.bFrontAndBackCarContact = 1;
+            b.colour1[0] = 200;
+            b.colour2[2] = 17;
+            b.mass = Q();
+            b.inertia[4] = Q();
+            b.frictionGround = Q();
+            b.frictionCars = Q();
+            b.n = 2.5;
+            b.initVel[1] = Q();
+            b.history.resize(2);
+            for (CMBBodyState& s : b.history) {
+                s.values[0] = Q();
+                s.values[18] = Q();
+                s.contact = 1;
+                s.contactForce[2] = Q();
+                s.energy = Q();
+            }
+        }
+        for (size_t k = 0; k < mb.m_Bodies.size(); ++k) mb.m_Bodies[k].Index = static_cast<int32_t>(k);
+        mb.m_Joints.resize(1);
+        mb.m_Joints[0] = {0, 2, L"hinge", Q(), {Q(), 0, 0}, {0, Q(), 0}, Q(), {{1, 2, 3, 4, 5, 6, 7}}};
+        mb.m_SpringDampers.resize(1);
+        CMBSpringDamper& s = mb.m_SpringDampers[0];
+        s.body1 = 1;
+        s.body2 = -2;
+        s.name = L"belt";
+        for (double& p : s.params) p = Q();
+        s.strainOnly = 1;
+        s.maxForce = Q();
+        s.initForce = Q();
+        s.history = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}};
+        mb.m_Contact = {1, 0, 1};
+        mb.m_dTimeStep = 0.0025;
+        mb.m_nFlags = CMBSystem::kFlagOccupant | CMBSystem::kFlagDrawingContact;
+        mb.m_SeatOffset[0] = Q();
+        mb.m_Settings[0] = Q();
+        mb.m_Settings[1] = Q();
+
+        for (int k = 0; k < 3; ++k) {
+            auto w = std::make_unique<CDiaWindow>();
+            w->m_nCommand = 341 + k;
+            w->m_bImported = k == 1;
+            w->m_bMultibody = k == 2;
+            if (lines) AddLine(*w->m_TimeDrawing, 2 + k, 0.5f);
+            g_DiaWindows.m_Windows.push_back(std::move(w));
+        }
+
+        g_dTimeStep = 0.002;
+        g_nMabaMode = 6;
+        g_dMabaMaxDisp = Q();
+        g_RurovDuration = 0.125;
+        g_bKeepForwardResults = 1;
+        g_bKeepBackwardResults = 1;
+        g_bShowEllipsoids = 0;
+        for (double& v : g_SideView.range) v = Q();
+        g_SideView.length = Q();
+        g_SideView.value = Q();
+        g_SideView.further[1] = Q();
+        g_SideView.furtherInt = 9;
+        g_View3DRecords.fileName = L"scene.x";
+        for (LightSourceParams& l : g_View3DRecords.lights) {
+            l.position[0] = static_cast<float>(Q());
+            l.values[9] = Q();
+            l.enabled = 1;
+            l.intensity = 0.75f;
+            l.cameraBound = 1;
+        }
+        g_strPrintDate = L"14.12.2026";
+        g_strProjectText = L"project notes";
+        for (int k = 0; k < 2; ++k) {
+            auto b = std::make_unique<C2DBitmap>();
+            b->m_strFileName = L"plan" + std::to_wstring(k) + L".png";
+            b->m_dScale = Q();
+            b->m_X = Q();
+            b->m_Y = Q();
+            b->m_dAngle = Q();
+            b->m_bDisplay = 1;
+            b->m_dTransparency = 0.5;
+            b->m_ColorMatrix[3] = 999.5f;
+            b->m_bMirror = true;
+            g_pRasterImages->Add(std::move(b));
+        }
+        g_KinPedData.aFactor = Q();
+        g_KinPedData.permittedSpeed = Q();
+        g_KinPedData.carIndex = 1;
+        g_KinPedData.pedIndex = 0;
+        g_KinPedData.results[19] = Q();
+        for (int r = 0; r < 2; ++r) {
+            COptParamSet set;
+            for (int i = 0; i < 2; ++i) {
+                set.dSpeed[i] = Q();
+                set.dHeading[i] = Q();
+                set.Position[i] = Tensa::Vector3d(Q(), Q(), Q());
+            }
+            set.ImpactPoint = Tensa::Vector3d(Q(), Q(), Q());
+            set.dContactAngle = Q();
+            set.dRestitution = Q();
+            set.dFriction = Q();
+            g_Optimizer.AddResult(set, Q());
+        }
+        m_refresh.SetRefreshMode(0x123450);
+    }
+
+    // The group's bytes as the writer gives them for the current project.
+    std::string WrittenSections(int32_t version)
+    {
+        {
+            Zeichna::CBinOutputFile f(0x4000, 0x40000);
+            EXPECT_TRUE(f.Open(Path("sections.bin"), fw::CFile::modeCreate | fw::CFile::modeWrite));
+            WriteProjectSectionsB1(f, version);
+            f.Close();
+        }
+        return Bytes("sections.bin");
+    }
+
+    // Reads the group from bytes into the project as it stands; false when
+    // the reader failed the open.
+    bool ReadSections(const std::string& bytes, int32_t version)
+    {
+        Write("sections.bin", bytes);
+        Zeichna::CBinInputFile f(0x10000);
+        EXPECT_TRUE(f.Open(Path("sections.bin"), fw::CFile::modeRead));
+        try {
+            ReadProjectSectionsB1(f, version);
+        } catch (const ProjectOpenFailed&) {
+            return false;
+        }
+        EXPECT_EQ(f.GetRemaining(), 0u);
+        return true;
+    }
+
+    void AddCars(int n)
+    {
+        for (int i = 0; i < n; ++i) MakeCar(*m_list.AddCar(i == 0));
+    }
+
+    fw::Profile m_profile;
+    std::mt19937 m_rng{20261214};
+};
+
+constexpr int32_t kWritable[] = {0x13131442, 0x13131412, 0x1313140f, 0x131313f9, 0x131313e9,
+                                 0x131313d4, 0x131313c1, 0x131313af, 0x131313ac, 0x131313a7};
+
+TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
+{
+    for (const int32_t version : kWritable) {
+        SCOPED_TRACE(testing::Message() << std::hex << version);
+        Reset();
+        Fill(version == kProVersionCurrent);
+        const CarKinParams kin = g_Cars[1].m_KinParams;
+        const VehShapeParams shape = g_Cars[1].m_Shape;
+        const double path = g_Cars[1].m_Path.GetTrackPoint(3).y;
+        const double firstBodyVel = g_pMBSystem->m_Bodies[0].initVel[1];
+        const double imageX = g_pRasterImages->GetAt(1)->m_X;
+        const float lightX = g_View3DRecords.lights[7].position[0];
+        const double seat = g_pMBSystem->m_SeatOffset[0];
+        const COptResult result = *g_Optimizer.g_OptResults->pNext;
+        const std::string sections = WrittenSections(version);
+        ASSERT_EQ(SaveProject(Path("random.pro"), kProOpSave, 0, version), 0);
+        const std::string saved = Bytes("random.pro");
+        Reset();
+        ASSERT_EQ(OpenProject(Path("random.pro")), 0);
+        EXPECT_TRUE(Shown().empty());
+
+        // Everything the version stores comes back: written again, the same bytes.
+        EXPECT_EQ(FirstDifference(WrittenSections(version), sections), std::string::npos) << sections.size();
+        if (version == kProVersionCurrent) {
+            ASSERT_EQ(SaveProject(Path("again.pro"), kProOpSave, 0, version), 0);
+            EXPECT_EQ(FirstDifference(Bytes("again.pro"), saved), std::string::npos) << saved.size();
+        }
+
+        // A sample of fields in their places.
+        ASSERT_EQ(g_nCars, 2);
+        const CarKinParams& k = g_Cars[1].m_KinParams;
+        EXPECT_EQ(k.preValues[12], kin.preValues[12]);
+        EXPECT_EQ(k.collValues[4], kin.collValues[4]);
+        EXPECT_EQ(k.collFlags[0], kin.collFlags[0]);
+        EXPECT_EQ(k.accStopValues[18], kin.accStopValues[18]);
+        EXPECT_EQ(k.accStopFlags[6], kin.accStopFlags[6]);
+        EXPECT_EQ(k.vstV[7], kin.vstV[7]);
+        EXPECT_EQ(k.vstTiE[6], kin.vstTiE[6]);
+        EXPECT_EQ(g_Cars[1].m_Shape.height[7], shape.height[7]);
+        EXPECT_EQ(g_Cars[1].m_Path.GetNumTrackPoints(), 5u);
+        EXPECT_EQ(g_Cars[1].m_Path.GetTrackPoint(3).y, path);
+        EXPECT_EQ(g_Cars[1].m_DxfTime.carBitmapFile, L"car1.bmp");
+        EXPECT_EQ(g_Cars[0].m_DxfTime.sideViewFile, L"C:\\pics\\side0.bmp");
+        ASSERT_EQ(g_pMBSystem->m_Bodies.size(), 3u);
+        EXPECT_EQ(g_pMBSystem->m_Bodies[0].initVel[1], firstBodyVel);
+        EXPECT_EQ(g_pMBSystem->m_Bodies[2].history.size(), 2u);
+        EXPECT_FALSE(g_pMBSystem->GetContact(0, 2));
+        EXPECT_EQ(g_pMBSystem->m_nFlags, uint32_t(CMBSystem::kFlagOccupant | CMBSystem::kFlagDrawingContact));
+        EXPECT_EQ(g_pMBSystem->m_SeatOffset[0], seat);
+        ASSERT_EQ(g_DiaWindows.m_Windows.size(), 2u);
+        EXPECT_EQ(g_DiaWindows.m_Windows[1]->m_nCommand, 343);
+        EXPECT_EQ(g_pRasterImages->GetAt(1)->m_X, imageX);
+        EXPECT_EQ(g_View3DRecords.lights[7].position[0], lightX);
+        EXPECT_EQ(g_dTimeStep, 0.002);
+        EXPECT_EQ(g_nMabaMode, 6);
+        EXPECT_EQ(g_bKeepForwardResults, 1);
+        EXPECT_EQ(g_bShowEllipsoids, 0);
+        EXPECT_EQ(g_strProjectText, L"project notes");
+        ASSERT_EQ(g_Optimizer.GetResultCount(), 2);
+        const COptResult& r = *g_Optimizer.g_OptResults->pNext;
+        EXPECT_EQ(r.dError, result.dError);
+        EXPECT_EQ(r.Params.Position[1].z, result.Params.Position[1].z);
+        EXPECT_EQ(r.Params.ImpactPoint.y, result.Params.ImpactPoint.y);
+        EXPECT_EQ(g_KinPedData.carIndex, 1);
+        EXPECT_EQ(m_refresh.m_RefreshMode, 0x123450u);
+
+        // Fields newer than the version keep the defaults of the reset.
+        const bool vst = version >= 0x131313af, lights = version >= 0x131313b4;
+        EXPECT_EQ(k.vstDsEntered[3], vst ? kin.vstDsEntered[3] : 0);
+        EXPECT_EQ(k.throwValues[13], version >= 0x131313b8 ? kin.throwValues[13] : 0.0);
+        EXPECT_EQ(k.throwSpeedTolerances[1], version >= 0x131313b9 ? kin.throwSpeedTolerances[1] : 0.0);
+        EXPECT_EQ(k.vstComment, version >= 0x131313bf ? kin.vstComment : L"");
+        EXPECT_EQ(g_View3DRecords.lights[0].intensity, lights ? 0.75f : 1.0f);
+        EXPECT_EQ(g_View3DRecords.lights[0].cameraBound, version >= 0x13131403 ? 1 : 0);
+        const C2DBitmap& image = *g_pRasterImages->GetAt(0);
+        EXPECT_EQ(image.m_bDisplay, version >= 0x131313c8 ? 1 : 0);
+        EXPECT_EQ(image.m_dTransparency, version >= 0x131313f3 ? 0.5 : 0.0);
+        EXPECT_EQ(image.m_ColorMatrix[3], version >= 0x131313f4 ? 999.5f : 0.0f);
+        EXPECT_EQ(image.m_bMirror, version >= 0x131313f5);
+        EXPECT_EQ(g_pMBSystem->m_Bodies[0].bFrontAndBackCarContact, version >= 0x131313ab ? 1 : 0);
+        const CMBSpringDamper& s = g_pMBSystem->m_SpringDampers[0];
+        EXPECT_EQ(s.strainOnly, version >= 0x131313a8 ? 1 : 0);
+        if (version < 0x131313a8) {
+            EXPECT_EQ(s.maxForce, 1e9);
+        }
+        if (version < 0x131313b0) {
+            EXPECT_EQ(g_Cars[0].m_dCouplingStrength, 1e30);
+        }
+    }
+}
+
+// The bytes of a project without vehicles, built from the format description.
+TEST_F(ProjectSectionsB1, LayoutWithoutVehicles)
+{
+    g_pMBSystem->m_dTimeStep = 0.001;
+    g_pMBSystem->m_nFlags = CMBSystem::kFlagDrawingContact;
+    g_pMBSystem->m_SeatOffset[1] = 0.25;
+    g_pMBSystem->m_Settings[0] = 7;
+    g_pMBSystem->m_Settings[1] = 8;
+    g_dTimeStep = 0.01;
+    g_nMabaMode = 2;
+    g_dMabaMaxDisp = 0.5;
+    g_RurovDuration = 0.04;
+    g_bKeepForwardResults = 1;
+    g_bKeepBackwardResults = 0;
+    g_bShowEllipsoids = 1;
+    g_SideView.range[3] = -0.25;
+    g_SideView.length = 1.5;
+    g_SideView.value = 3;
+    g_SideView.further[0] = 4;
+    g_SideView.furtherInt = 5;
+    g_View3DRecords.fileName = L"v.x";
+    g_strPrintDate = L"d";
+    g_View3DRecords.lights[2].position[1] = 0.5f;
+    g_View3DRecords.lights[2].values[4] = 6;
+    g_View3DRecords.lights[2].enabled = 1;
+    auto image = std::make_unique<C2DBitmap>();
+    image->m_strFileName = L"p.png";
+    image->m_dScale = 2;
+    image->m_X = 0.75;
+    image->m_Y = -1;
+    image->m_dAngle = 0.5;
+    g_pRasterImages->Add(std::move(image));
+    g_strProjectText = L"t";
+    g_KinPedData.tr = 0.8;
+    g_KinPedData.pedIndex = 1;
+    g_KinPedData.results[0] = 9;
+    COptParamSet set;
+    set.dFriction = 0.5;
+    set.ImpactPoint = Tensa::Vector3d(1, 2, 3);
+    g_Optimizer.AddResult(set, 4);
+    m_refresh.SetRefreshMode(0x20);
+
+    std::string expected = Le32(0) + LeDouble(0.001) + Le32(0) + Le32(0) // bodies, step, occupant, elements
+                           + Le32(0)                                     // diagram windows
+                           + LeDouble(0.01) + Le32(2) + LeDouble(0.5) + LeDouble(0.04) + Le32(4001) + Le32(0) +
+                           Le32(1) + Le32(1);
+    for (const double v : {-2000.0, 2000.0, 500.0, -25.0, 150.0, 3.0}) expected += LeDouble(v);
+    expected += LeDouble(4) + LeDouble(0) + Le32(5) + Str("v.x") + Str("d");
+    for (int l = 0; l < 8; ++l) {
+        expected += LeDouble(0) + LeDouble(l == 2 ? 50 : 0) + LeDouble(0);
+        for (int v = 0; v < 10; ++v) expected += LeDouble(l == 2 && v == 4 ? 6 : 0);
+        expected += Le32(l == 2 ? 1 : 0) + LeFloat(1.0f) + std::string(1, '\0');
+    }
+    expected += Le32(1) + Str("p.png") + LeDouble(2) + LeDouble(75) + LeDouble(-100) + LeDouble(0.5) +
+                std::string(1, '\0') + LeDouble(0);
+    for (int e = 0; e < 25; ++e) expected += LeFloat(e % 6 == 0 ? 1.0f : 0.0f);
+    expected += std::string(1, '\0') + Str("t");
+    for (const double v : {2.0, 0.25, 0.5, 8.0, 7.0}) expected += LeDouble(v);
+    // One optimiser result without vehicles: error, friction, restitution,
+    // contact angle, impact point.
+    expected += Le32(1);
+    for (const double v : {4.0, 0.5, 0.0, 0.0, 1.0, 2.0, 3.0}) expected += LeDouble(v);
+    for (int v = 0; v < 12; ++v) expected += LeDouble(v == 7 ? 0.8 : 0);
+    expected += Le32(0) + Le32(1) + LeDouble(9) + std::string(19 * 8, '\0') + Le32(0x20);
+
+    EXPECT_EQ(WrittenSections(kProVersionCurrent), expected);
+}
+
+// The per-vehicle fields in their places: every kinematics row holds a value
+// made of its row number, so a row out of place shows.
+TEST_F(ProjectSectionsB1, LayoutOfAVehicle)
+{
+    AddCars(1);
+    CCar& car = g_Cars[0];
+    CarKinParams& k = car.m_KinParams;
+    auto rows = [](auto* v, int n, int first) {
+        for (int i = 0; i < n; ++i) v[i] = (first + i) * 100;
+    };
+    rows(k.preValues, 15, 1);
+    rows(k.preFlags, 10, 16);
+    rows(k.postValues, 5, 26);
+    rows(k.postFlags, 5, 31);
+    rows(k.accStopValues, 19, 36);
+    rows(k.accStopFlags, 7, 55);
+    rows(k.collValues, 9, 62);
+    rows(k.collFlags, 2, 71);
+    auto texts = [](std::wstring* v, int n, int row) {
+        for (int i = 0; i < n; ++i) v[i] = fw::FromUtf8("r" + std::to_string(row) + "." + std::to_string(i));
+    };
+    auto entered = [](int32_t* v, int n, int row) {
+        for (int i = 0; i < n; ++i) v[i] = row * 100 + i;
+    };
+    texts(k.vstDs, 8, 73);
+    entered(k.vstDsEntered, 8, 74);
+    texts(k.vstA, 8, 75);
+    entered(k.vstAEntered, 8, 76);
+    texts(k.vstDt, 8, 77);
+    entered(k.vstDtEntered, 8, 78);
+    texts(k.vstVPrime, 9, 79);
+    entered(k.vstVPrimeEntered, 9, 80);
+    texts(k.vstDv, 9, 81);
+    entered(k.vstDvEntered, 9, 82);
+    texts(k.vstV, 9, 83);
+    texts(k.vstSiE, 8, 84);
+    texts(k.vstTiE, 8, 85);
+    k.vstTimeOriginBoundary = 8600;
+    k.vstPermittedSpeed = 8800;
+    k.vstAvoidDecel = 8900;
+    k.vstEscapeTime = 9000;
+    k.vstComment = L"r91";
+    k.throwBrakedMode = 9600;
+    for (int i = 0; i < 14; ++i) k.throwValues[i] = 9700 + i;
+    k.throwSpeedTolerances[0] = 9800;
+    k.throwSpeedTolerances[1] = 9801;
+    k.preImpactMode = 9900;
+    car.m_Shape.type = 2;
+    for (int i = 0; i < 7; ++i) car.m_Shape.dist[i] = 10 + i;
+    for (int i = 0; i < 8; ++i) car.m_Shape.height[i] = 20 + i;
+    for (int a = 0; a < 3; ++a) car.m_HitchLimits[a] = {a + 0.5, a + 0.25, a + 0.125, a + 0.0625};
+    car.m_dCouplingStrength = 5e4;
+    const double rollover[3] = {0.05, 0.01, 0.5}, further[3] = {7, 8, 9};
+    std::copy(rollover, rollover + 3, car.m_Rollover.values);
+    std::copy(further, further + 3, car.m_Rollover.further);
+    car.m_DxfTime.sideViewFile = L"side.bmp";
+    car.m_dKeptPair[0] = 1.5;
+    car.m_dKeptPair[1] = 2.5;
+    car.m_DxfTime.modelFile = L"m.x";
+    car.m_DxfTime.carBitmapFile = L"c.bmp";
+    car.m_Path.InsertTrackPoint(0, {0.25, -0.5});
+
+    auto d = [](double v) { return LeDouble(v); };
+    auto n = [](int row) { return LeDouble(row * 100); };
+    auto i32 = [](int row) { return Le32(static_cast<uint32_t>(row * 100)); };
+    auto str = [](int row, int i) { return Str("r" + std::to_string(row) + "." + std::to_string(i)); };
+    auto i16 = [](int row, int i) { return Le16(static_cast<uint16_t>(row * 100 + i)); };
+
+    std::string e = Le32(0) + d(0.001) + Le32(0) + Le32(0) + Le32(0); // no bodies, no windows
+    for (int r = 1; r <= 10; ++r) e += n(r);
+    for (int r = 16; r <= 25; ++r) e += i32(r);
+    for (int r = 11; r <= 15; ++r) e += n(r);
+    for (int r = 26; r <= 30; ++r) e += n(r);
+    for (int r = 31; r <= 35; ++r) e += i32(r);
+    e += n(63) + n(62) + i32(72) + i32(71);
+    for (const int r : {69, 70, 64, 65, 67, 68, 66}) e += n(r);
+    e += i32(99);
+    for (int i = 0; i < 8; ++i)
+        e += str(77, i) + str(81, i) + str(73, i) + str(83, i) + str(79, i) + i16(74, i) + i16(78, i) + i16(80, i) +
+             i16(82, i);
+    for (int i = 0; i < 7; ++i) e += str(75, i) + str(84, i) + str(85, i) + i16(76, i);
+    e += i32(86) + n(89) + n(88) + n(90) + Str("r91") + i32(96);
+    for (int i = 0; i < 14; ++i) e += d(9700 + i);
+    e += d(9800) + d(9801);
+    // Shape, time step and tape measure, coupling (yaw, pitch, roll), durations.
+    e += Le32(2);
+    for (int i = 0; i < 7; ++i) e += d(10 + i);
+    for (int i = 0; i < 8; ++i) e += d(20 + i);
+    e += d(0.005) + Le32(0);
+    for (const int a : {2, 1, 0}) e += d(a + 0.5) + d(a + 0.25) + d(a + 0.125) + d(a + 0.0625);
+    e += d(5e4) + d(0.25) + d(0.05);
+    // Kept results with every field, the further drawing, the side view.
+    e += Le32(4000) + Le32(0) + Le32(0) + Le32(0) + d(0.05) + d(0.01) + d(0.5) + d(7) + d(8) + d(9);
+    {
+        Zeichna::CBinOutputFile f(0x4000, 0x40000);
+        ASSERT_TRUE(f.Open(Path("empty.bin"), fw::CFile::modeCreate | fw::CFile::modeWrite));
+        uint64_t end = 0;
+        ASSERT_EQ(WriteDrawingToProFile(f, Zeichna::CDxfDraw(), end, kProVersionCurrent), 0);
+        f.Close();
+    }
+    e += Bytes("empty.bin");
+    for (const double v : {-2000.0, 2000.0, 500.0, -20.0, 0.0, 0.0}) e += d(v);
+    e += Str("side.bmp") + d(2.5) + d(1.5);
+    for (int r = 36; r <= 46; ++r) e += n(r);
+    e += n(47) + i32(55);
+    for (int r = 56; r <= 60; ++r) e += i32(r);
+    for (int r = 48; r <= 54; ++r) e += n(r);
+    e += i32(61) + d(0.05) + d(0.01) + d(0.5);
+    const std::string sections = WrittenSections(kProVersionCurrent);
+    ASSERT_GT(sections.size(), e.size());
+    EXPECT_EQ(FirstDifference(sections.substr(0, e.size()), e), std::string::npos);
+
+    // Behind the side view, lights, pictures and project settings: the
+    // vehicle's model and picture, and at the end its path in cm.
+    const std::string files = Le32(0) + Str("m.x") + Str("c.bmp") + Str("");
+    EXPECT_NE(sections.find(files, e.size()), std::string::npos);
+    EXPECT_EQ(sections.substr(sections.size() - 20), Le32(1) + d(25) + d(-50));
+}
+
+// The bytes of an old file up to the sections the version holds: an empty
+// multibody block and no diagram windows, then the vehicles' first
+// kinematics part and what follows.
+std::string OldStart(int cars)
+{
+    // Bodies, time step, elements, diagram windows.
+    std::string b = Le32(0) + LeDouble(0.001) + Le32(0) + Le32(0);
+    for (int i = 0; i < cars; ++i) {
+        for (int k = 0; k < 10; ++k) b += LeDouble(k + 1);
+        for (int k = 0; k < 10; ++k) b += Le32(k == 0 ? 7 : 0);
+        for (int k = 0; k < 5; ++k) b += LeDouble(0.5);
+        for (int k = 0; k < 5; ++k) b += Le32(1);
+    }
+    return b;
+}
+
+TEST_F(ProjectSectionsB1, OldFilesGetTheDefaults)
+{
+    AddCars(2);
+    g_Cars[0].m_dLength = 4.11;
+    g_Cars[0].m_dHeight = 1.47;
+    g_Cars[1].m_dLength = 13.7;
+    g_Cars[1].m_dHeight = 4.2;
+    m_profile.WriteInt(L"MABA", L"MABAVER", 3);
+    g_dTimeStep = 0.02;
+    g_bKeepForwardResults = g_bKeepBackwardResults = 1;
+    g_bShowEllipsoids = 0;
+    g_SideView.range[0] = 1;
+    g_strPrintDate = L"today";
+    g_View3DRecords.fileName = L"view.x";
+
+    // No shapes below 0x1313135f: they come from length and height.
+    ASSERT_TRUE(ReadSections(OldStart(2), 0x1313135e));
+    EXPECT_EQ(g_SideView.range[0], -20.0);
+    EXPECT_EQ(g_SideView.range[3], -0.2);
+    EXPECT_EQ(g_strPrintDate, L"");
+    EXPECT_EQ(g_View3DRecords.fileName, L"");
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const double l = g_Cars[i].m_dLength, h = g_Cars[i].m_dHeight;
+        const VehShapeParams& s = g_Cars[i].m_Shape;
+        EXPECT_EQ(s.type, 0);
+        const double dist[7] = {0.05, 2 * l / 137, 35 * l / 137, 20 * l / 137, 0.03, 20 * l / 137, 22 * l / 137};
+        const double height[8] = {0.35, 0.5, 24 * h / 42, 27 * h / 42, 0.35, 0.5, 27 * h / 42, 8 * h / 42};
+        for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(s.dist[k], dist[k]);
+        for (int k = 0; k < 8; ++k) EXPECT_DOUBLE_EQ(s.height[k], height[k]);
+        EXPECT_EQ(g_Cars[i].m_KinParams.preValues[9], 10.0);
+        EXPECT_EQ(g_Cars[i].m_KinParams.preFlags[0], 7);
+        EXPECT_EQ(g_Cars[i].m_KinParams.postFlags[4], 1);
+    }
+    EXPECT_DOUBLE_EQ(g_Cars[1].m_Shape.dist[1], 0.2);
+    EXPECT_DOUBLE_EQ(g_Cars[1].m_Shape.height[7], 0.8);
+
+    // 0x13131360 holds shapes (without height 8) but no time step.
+    std::string b = OldStart(2);
+    for (int i = 0; i < 2; ++i) {
+        b += Le32(4);
+        for (int k = 0; k < 14; ++k) b += LeDouble(k);
+    }
+    ASSERT_TRUE(ReadSections(b, 0x13131360));
+    EXPECT_EQ(g_dTimeStep, 0.005);
+    EXPECT_EQ(g_nMabaMode, 3);
+    EXPECT_EQ(g_Cars[1].m_Shape.type, 4);
+    EXPECT_EQ(g_Cars[1].m_Shape.height[6], 13.0);
+    EXPECT_EQ(g_Cars[1].m_Shape.height[7], 0.25);
+    EXPECT_EQ(g_dMabaMaxDisp, 0.25);
+    EXPECT_EQ(g_RurovDuration, 0.05);
+
+    // 0x13131369: time step, couplings with three values an axis, the tape
+    // measure's displacement and the impact duration, no kept results.
+    b = OldStart(2);
+    for (int i = 0; i < 2; ++i) {
+        b += Le32(0);
+        for (int k = 0; k < 14; ++k) b += LeDouble(1);
+    }
+    b += LeDouble(0.01) + Le32(2);
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 9; ++k) b += LeDouble(k + 1);
+    b += LeDouble(0.3) + LeDouble(0.07);
+    const int builds = g_Cars[0].m_Rollover.ellipsoidBuilds;
+    g_pMBSystem->m_nFlags = CMBSystem::kFlagDrawingContact;
+    ASSERT_TRUE(ReadSections(b, 0x13131369));
+    EXPECT_EQ(g_dTimeStep, 0.01);
+    EXPECT_EQ(g_nMabaMode, 2) << "from 0x13131368 the mode is taken as it stands";
+    EXPECT_EQ(g_bKeepForwardResults, 0);
+    EXPECT_EQ(g_bKeepBackwardResults, 0);
+    EXPECT_EQ(g_bShowEllipsoids, 1);
+    EXPECT_EQ(g_pMBSystem->m_nFlags & CMBSystem::kFlagDrawingContact, 0u);
+    EXPECT_EQ(g_Cars[0].m_Rollover.ellipsoidBuilds, builds + 1);
+    // Yaw, pitch, roll in the file; the damping came later.
+    EXPECT_EQ(g_Cars[1].m_HitchLimits[2].neutral, 1.0);
+    EXPECT_EQ(g_Cars[1].m_HitchLimits[0].stiffness, 9.0);
+    EXPECT_EQ(g_Cars[1].m_HitchLimits[0].friction, 0.0);
+    EXPECT_EQ(g_Cars[1].m_dCouplingStrength, 1e30);
+    EXPECT_EQ(g_dMabaMaxDisp, 0.3);
+    EXPECT_EQ(g_RurovDuration, 0.07);
+
+    // Below 0x13131368 a tape-measure mode that is not 0 gets bit 0.
+    b = OldStart(1) + Le32(0) + std::string(14 * 8, '\0') + LeDouble(0.01) + Le32(2) +
+        std::string(9 * 8, '\0');
+    m_list.RemoveAll();
+    AddCars(1);
+    ASSERT_TRUE(ReadSections(b, 0x13131362));
+    EXPECT_EQ(g_nMabaMode, 3);
+}
+
+// The kept-results word tells by its thousands which fields follow.
+TEST_F(ProjectSectionsB1, KeptResultsWordSelectsTheFields)
+{
+    AddCars(1);
+    const std::string head = OldStart(1) + Le32(0) + std::string(14 * 8, '\0') + LeDouble(0.01) +
+                             Le32(0) + std::string(9 * 8, '\0') + LeDouble(0.25) + LeDouble(0.05);
+    struct Case {
+        int32_t word;
+        std::string rest;
+        int32_t forward, ellipsoids;
+        bool contact;
+        double value, further;
+    };
+    const std::string six = LeDouble(1) + LeDouble(2) + LeDouble(3) + LeDouble(4) + LeDouble(5) + LeDouble(6);
+    const Case cases[] = {
+        {1, "", 1, 1, false, 0, 0},
+        {1001, LeDouble(4) + LeDouble(5) + LeDouble(6), 1, 1, false, 0, 4},
+        {2000, Le32(0) + LeDouble(4) + LeDouble(5) + LeDouble(6), 0, 0, false, 0, 4},
+        {3001, Le32(0) + six, 1, 0, false, 1, 4},
+        {4001, Le32(0) + Le32(1) + six, 1, 0, true, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        g_Cars[0].m_Rollover = CRolloverDetector();
+        g_pMBSystem->m_nFlags = 0;
+        ASSERT_TRUE(ReadSections(head + Le32(uint32_t(c.word)) + Le32(1) + c.rest, 0x1313136a));
+        EXPECT_EQ(g_bKeepForwardResults, c.forward);
+        EXPECT_EQ(g_bKeepBackwardResults, 1);
+        EXPECT_EQ(g_bShowEllipsoids, c.ellipsoids);
+        EXPECT_EQ((g_pMBSystem->m_nFlags & CMBSystem::kFlagDrawingContact) != 0, c.contact);
+        EXPECT_EQ(g_Cars[0].m_Rollover.values[0], c.value);
+        EXPECT_EQ(g_Cars[0].m_Rollover.further[0], c.further);
+    }
+}
+
+// The oldest multibody layouts: no kind words, so every element is a joint
+// named by its running number; short spring records widen to both ends.
+TEST_F(ProjectSectionsB1, OldMultibodyBlock)
+{
+    std::string b = Le32(1) + LeDouble(0.002); // one body, no occupant flag yet
+    b += Le32(5) + Str("head");               // index, name (no system number yet)
+    for (int k = 0; k < 6; ++k) b += Le32(0x1ff);
+    b += LeDouble(70);
+    for (int k = 0; k < 9; ++k) b += LeDouble(k == 0 ? 2 : 0);
+    b += LeDouble(1e5) + LeDouble(0.2) + LeDouble(0.6); // stiffness, hysteresis, ground friction
+    b += LeDouble(0.1) + LeDouble(0.2) + LeDouble(0.3) + LeDouble(0.5);
+    b += std::string(12 * 8, '\0');
+    b += Le32(2); // two elements, both joints at this version
+    for (int j = 0; j < 2; ++j) b += Le32(0) + Le32(j) + LeDouble(0.4) + std::string(6 * 8, '\0');
+    ASSERT_TRUE(ReadSections(b, 0x13131359));
+    ASSERT_EQ(g_pMBSystem->m_Bodies.size(), 1u);
+    const CMultiBodyElement& body = g_pMBSystem->m_Bodies[0];
+    EXPECT_EQ(body.Index, 5);
+    EXPECT_EQ(body.name, L"head");
+    EXPECT_EQ(body.colour1[0], 0xff);
+    EXPECT_EQ(body.frictionCars, 0.6) << "taken from the ground friction";
+    EXPECT_EQ(body.n, 1.0) << "an exponent below 1 is raised";
+    ASSERT_EQ(g_pMBSystem->m_Joints.size(), 2u);
+    EXPECT_EQ(g_pMBSystem->m_Joints[0].name, L"Joint 01");
+    EXPECT_EQ(g_pMBSystem->m_Joints[1].name, L"Joint 02");
+    EXPECT_TRUE(g_pMBSystem->m_SpringDampers.empty());
+
+    // 0x1313137a: kind words; a spring-damper with the short parameters.
+    // No bodies, the occupant flag 0, one element of kind 1 from body 0 to a vehicle end.
+    b = Le32(0) + LeDouble(0.002) + Le32(0) + Le32(1) + Le32(1) + Le32(0) + Le32(uint32_t(-1));
+    b += std::string(6 * 8, '\0');
+    for (const double v : {10.0, 0.0, 0.0, 20.0, 0.0, 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) b += LeDouble(v);
+    // What else 0x1313137a holds without vehicles: diagram windows, time
+    // step, tape measure, impact duration, kept results, side view, 3D file.
+    b += Le32(0) + LeDouble(0.005) + Le32(0) + LeDouble(0.25) + LeDouble(0.05);
+    b += Le32(4000) + Le32(0) + Le32(1) + Le32(0) + std::string(6 * 8, '\0');
+    b += std::string(2 * 8, '\0') + Le32(0) + Str("");
+    ASSERT_TRUE(ReadSections(b, 0x1313137a));
+    ASSERT_EQ(g_pMBSystem->m_SpringDampers.size(), 1u);
+    const CMBSpringDamper& s = g_pMBSystem->m_SpringDampers[0];
+    EXPECT_EQ(s.name, L"Spring/Damper 01");
+    const double expected[24] = {10, 10, 1, 20, 20, 1, 1, 2, 3, 1, 2, 3, 1, 1, 1, 4, 5, 6, 4, 5, 6, 1, 1, 1};
+    for (int k = 0; k < 24; ++k) EXPECT_EQ(s.params[k], expected[k]) << k;
+    EXPECT_EQ(s.maxForce, 1e9);
+    EXPECT_EQ(g_pMBSystem->m_nFlags & CMBSystem::kFlagOccupant, 0u);
+}
+
+TEST_F(ProjectSectionsB1, JointsWithoutTheirBodiesAreDropped)
+{
+    CMBSystem& mb = *g_pMBSystem;
+    mb.m_Bodies.resize(2);
+    mb.m_Joints.resize(3);
+    mb.m_Joints[0].body2 = 1;
+    mb.m_Joints[1].body2 = 2; // no such body
+    mb.m_Joints[2].body1 = -1;
+    mb.m_Joints[0].history = {{1, 2, 3, 4, 5, 6, 7}};
+    ASSERT_EQ(SaveProject(Path("mb.pro"), kProOpSave, 0), 0);
+    Reset();
+    ASSERT_EQ(OpenProject(Path("mb.pro")), 0);
+    ASSERT_EQ(mb.m_Joints.size(), 1u);
+    EXPECT_EQ(mb.m_Joints[0].history.size(), 1u);
+    EXPECT_TRUE(mb.m_bActive);
+}
+
+TEST_F(ProjectSectionsB1, SideViewPictureIsFoundBelowThePictureFolder)
+{
+    const std::filesystem::path pictures = m_dir.Path() / "pictures";
+    std::filesystem::create_directories(pictures / "Trucks");
+    test_support::WriteFile(pictures / "Trucks" / "side.bmp", "BM");
+    test_support::WriteFile(m_dir.Path() / "escape.bmp", "BM");
+    m_profile.WriteString(L"DIRECTORIES", L"CARBMPPATH", fw::FromUtf8(pictures.string()));
+    const std::wstring present = fw::FromUtf8((pictures / "Trucks" / "side.bmp").string());
+
+    struct Case {
+        const char* name;
+        std::wstring stored, loaded;
+        bool found;
+    };
+    const Case cases[] = {
+        {"present as stored", present, present, true},
+        {"folder moved", L"D:\\old\\place\\trucks\\SIDE.BMP", present, true},
+        {"moved, forward slashes", L"/mnt/old/Trucks/side.bmp", present, true},
+        {"no such picture", L"D:\\old\\Trucks\\gone.bmp", L"D:\\old\\Trucks\\gone.bmp", false},
+        {"climbing out", L"D:\\x\\..\\escape.bmp", L"D:\\x\\..\\escape.bmp", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        BuildProject(1, 2, 0);
+        g_Cars[0].m_DxfTime.sideViewFile = c.stored;
+        ASSERT_EQ(SaveProject(Path("side.pro"), kProOpSave, 0), 0);
+        Reset();
+        ASSERT_EQ(OpenProject(Path("side.pro")), 0);
+        EXPECT_EQ(g_Cars[0].m_DxfTime.sideViewFile, c.loaded);
+        EXPECT_EQ(g_Cars[0].m_DxfTime.sideViewLoaded, c.found);
+    }
+}
+
+TEST_F(ProjectSectionsB1, PicturesAndModelsAcceptEitherSeparator)
+{
+    std::filesystem::create_directories(m_dir.Path() / "pics");
+    test_support::WriteFile(m_dir.Path() / "pics" / "car.bmp", "BM");
+    test_support::WriteFile(m_dir.Path() / "pics" / "car.x", "xof ");
+    const std::wstring folder = fw::FromUtf8(m_dir.Path().string());
+    BuildProject(1, 2, 0);
+    g_Cars[0].m_DxfTime.carBitmapFile = folder + L"\\pics\\car.bmp";
+    g_Cars[0].m_DxfTime.modelFile = folder + L"/pics\\car.x";
+    ASSERT_EQ(SaveProject(Path("pics.pro"), kProOpSave, 0), 0);
+    Reset();
+    ASSERT_EQ(OpenProject(Path("pics.pro")), 0);
+    EXPECT_TRUE(g_Cars[0].m_DxfTime.carBitmapLoaded);
+    EXPECT_TRUE(g_Cars[0].m_DxfTime.modelLoaded);
+}
+
+TEST_F(ProjectSectionsB1, WildColourMatrixGetsTheIdentity)
+{
+    const float wild[] = {1001.0f, -1001.0f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity()};
+    for (const float v : wild) {
+        SCOPED_TRACE(v);
+        Reset();
+        auto image = std::make_unique<C2DBitmap>();
+        image->m_ColorMatrix[7] = 0.5f;
+        image->m_ColorMatrix[13] = v;
+        g_pRasterImages->Add(std::move(image));
+        ASSERT_EQ(SaveProject(Path("matrix.pro"), kProOpSave, 0), 0);
+        Reset();
+        ASSERT_EQ(OpenProject(Path("matrix.pro")), 0);
+        ASSERT_EQ(g_pRasterImages->GetCount(), 1);
+        const float* m = g_pRasterImages->GetAt(0)->m_ColorMatrix;
+        for (int k = 0; k < 25; ++k) EXPECT_EQ(m[k], k % 6 == 0 ? 1.0f : 0.0f) << k;
+    }
+}
+
+// A file damaged inside this group opens nothing: 1117, result 2 and the
+// project as the reset left it.
+class ProjectSectionsB1Damage : public ProjectSectionsB1 {
+protected:
+    void ExpectRefused(const std::string& bytes, const std::string& reset)
+    {
+        m_messages.service.shown.clear();
+        Write("damaged.pro", bytes);
+        EXPECT_EQ(OpenProject(Path("damaged.pro")), 2);
+        ASSERT_FALSE(Shown().empty());
+        EXPECT_EQ(Shown().back(), Text(kStrProReadFailed));
+        EXPECT_EQ(Fingerprint(), reset);
+        Reset();
+    }
+
+    // Where the group begins and ends in a saved file: the sections behind
+    // it are written on their own to learn their length.
+    std::pair<size_t, size_t> GroupRange(const std::string& file)
+    {
+        const uint32_t chunks = static_cast<uint32_t>(static_cast<unsigned char>(file[12])) |
+                                static_cast<uint32_t>(static_cast<unsigned char>(file[13])) << 8 |
+                                static_cast<uint32_t>(static_cast<unsigned char>(file[14])) << 16 |
+                                static_cast<uint32_t>(static_cast<unsigned char>(file[15])) << 24;
+        {
+            Zeichna::CBinOutputFile f(0x4000, 0x40000);
+            EXPECT_TRUE(f.Open(Path("after.bin"), fw::CFile::modeCreate | fw::CFile::modeWrite));
+            WriteProjectSectionsB2(f, kProVersionCurrent);
+            f.Close();
+        }
+        const size_t end = chunks - Bytes("after.bin").size();
+        return {end - WrittenSections(kProVersionCurrent).size(), end};
+    }
+};
+
+TEST_F(ProjectSectionsB1Damage, CutInsideTheGroup)
+{
+    Fill();
+    ASSERT_EQ(SaveProject(Path("full.pro"), kProOpSave, 0), 0);
+    const std::string bytes = Bytes("full.pro");
+    const auto [begin, end] = GroupRange(bytes);
+    ASSERT_LT(begin, end);
+    Reset();
+    const std::string reset = Fingerprint();
+    std::set<size_t> cuts = {begin + 1, begin + 4, end - 1};
+    for (size_t k = begin; k < end; k += std::max<size_t>(1, (end - begin) / 60)) cuts.insert(k);
+    for (const size_t cut : cuts) {
+        SCOPED_TRACE(cut - begin);
+        ExpectRefused(bytes.substr(0, cut), reset);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(ProjectSectionsB1Damage, CountsAndIndicesBeyondTheFile)
+{
+    AddCars(1);
+    g_Cars[0].m_Path.InsertTrackPoint(0, {1, 2});
+    auto image = std::make_unique<C2DBitmap>();
+    image->m_strFileName = L"plan.png";
+    g_pRasterImages->Add(std::move(image));
+    ASSERT_EQ(SaveProject(Path("counts.pro"), kProOpSave, 0), 0);
+    const std::string bytes = Bytes("counts.pro");
+    const auto [begin, end] = GroupRange(bytes);
+    Reset();
+    const std::string reset = Fingerprint();
+
+    // The path count stands 4 + 16 bytes before the group's end, the raster
+    // picture count right behind the lights.
+    const size_t path = end - 20;
+    ASSERT_EQ(bytes.substr(path, 4), Le32(1));
+    const size_t images = bytes.find(Le32(1) + Str("plan.png"), begin);
+    ASSERT_NE(images, std::string::npos);
+    // The pedestrian page's two indices stand before its results and the refresh mode.
+    const size_t ped = path - 4 - 20 * 8 - 8;
+
+    struct Case {
+        const char* name;
+        size_t at;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"path count", path, Le32(0x10000000)},
+        {"negative path count", path, Le32(0xffffffff)},
+        {"picture count", images, Le32(0x7fffffff)},
+        {"negative picture count", images, Le32(0x80000000)},
+        {"vehicle index", ped, Le32(32)},
+        {"pedestrian index", ped + 4, Le32(0xffffffff)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = bytes;
+        damaged.replace(c.at, 4, c.value);
+        ExpectRefused(damaged, reset);
+    }
+}
+
+TEST_F(ProjectSectionsB1Damage, NonsenseNumbersAreRefused)
+{
+    AddCars(1);
+    g_Cars[0].m_Path.InsertTrackPoint(0, {1, 2});
+    ASSERT_EQ(SaveProject(Path("nan.pro"), kProOpSave, 0), 0);
+    const std::string bytes = Bytes("nan.pro");
+    const auto [begin, end] = GroupRange(bytes);
+    Reset();
+    const std::string reset = Fingerprint();
+    const std::string nan = LeDouble(std::numeric_limits<double>::quiet_NaN());
+
+    // A NaN path point, and a time step that is not a positive number.
+    std::string damaged = bytes;
+    damaged.replace(end - 16, 8, nan);
+    ExpectRefused(damaged, reset);
+    const size_t step = bytes.find(LeDouble(0.005) + Le32(0), begin);
+    ASSERT_NE(step, std::string::npos);
+    for (const std::string& v : {nan, LeDouble(0), LeDouble(-0.01)}) {
+        damaged = bytes;
+        damaged.replace(step, 8, v);
+        ExpectRefused(damaged, reset);
+    }
+}
+
+} // namespace
