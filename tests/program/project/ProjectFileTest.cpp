@@ -2,6 +2,7 @@
 
 #include "program/vehicle/ForwardRun.h"
 #include "program/project/LegacyVehicleRecord.h"
+#include "program/project/ProjectSections.h"
 #include "tests/support/Bytes.h"
 #include "zeichna/document/BinOutputFile.h"
 
@@ -74,7 +75,15 @@ TEST_F(ProjectFileTest, EmptyProjectEnvelopeAndRoundTrip)
     EXPECT_EQ(bytes.substr(marker - 16, 16), std::string(16, '\0'));
     const size_t second = marker + 3 + kFirstList;
     EXPECT_EQ(bytes.substr(second, 3), Le16(0x2370) + "\x01");
-    EXPECT_EQ(bytes.size(), second + 2 + kSecondList);
+    // Behind the second list the sections later releases appended, as their writers make them.
+    Zeichna::CBinOutputFile sections;
+    ASSERT_TRUE(sections.Open(Path("sections.bin"), fw::CFile::modeCreate | fw::CFile::modeWrite));
+    WriteProjectSectionsA(sections, kProVersionCurrent);
+    WriteProjectSectionsB1(sections, kProVersionCurrent);
+    WriteProjectSectionsB2(sections, kProVersionCurrent);
+    sections.Close();
+    ASSERT_GE(bytes.size(), second + 2 + kSecondList);
+    EXPECT_EQ(bytes.substr(second + 2 + kSecondList), Bytes("sections.bin"));
 
     ASSERT_EQ(OpenProject(Path("empty.pro")), 0);
     EXPECT_TRUE(Shown().empty());
