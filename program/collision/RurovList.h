@@ -62,6 +62,8 @@ public:
     int GetRurov(int no, CRurovData* out) const;
     int GetCount() const;
     void RemoveAll();
+    // The records in list order; null when none is stored.
+    const CRurovData* GetFirst() const { return m_pHead; }
 
 private:
     CRurovData* m_pHead = nullptr;
