@@ -22,6 +22,7 @@
 #include "program/vehicledata/TireContactParams.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
+#include "zeichna/entities/OptTireMarkInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -440,6 +441,21 @@ void ReadVehicleFlags(CBinInputFile& file)
     ForEachCar([&](CCar& car) { car.m_nValueAfterSaved = file.BRead(); });
 }
 
+// No vehicle has more tyre-mark targets than this.
+constexpr int32_t kMaxTireMarks = 100000;
+
+void ReadTireMarks(CBinInputFile& file, CCar& car, int32_t version)
+{
+    const int32_t n = ReadCount(file, Zeichna::COptTireMarkInfo::RecordBytes(version), kMaxTireMarks);
+    auto& marks = car.GetOptTireMarks();
+    marks.Clear();
+    for (int32_t k = 0; k < n; ++k) {
+        util::ref_ptr<Zeichna::COptTireMarkInfo> mark(new Zeichna::COptTireMarkInfo());
+        if (mark->ReadData(file, version) == 0) Fail();
+        marks.PushBack(mark);
+    }
+}
+
 // The load items of a vehicle: at least a value, an empty name and three values each.
 constexpr uint64_t kLoadItemMinBytes = 8 + 4 + 3 * 8;
 // No vehicle carries more load items than this.
@@ -583,6 +599,12 @@ void WriteProjectSectionsB2(CBinOutputFile& file, int32_t version)
         });
     }
     if (version >= kVehicleFlag) WriteVehicleFlags(file);
+    if (version >= kTireMarks)
+        ForEachCar([&](const CCar& car) {
+            const auto& marks = car.GetOptTireMarks();
+            file.lWrite(static_cast<int32_t>(marks.Size()));
+            for (const util::ref_ptr<Zeichna::COptTireMarkInfo>& mark : marks) mark->SaveData(file, version);
+        });
     if (HasSimStop(version)) WriteSimStop(file);
     if (version >= kSkyTexture) file.WriteString(g_pSkyTexturePath ? *g_pSkyTexturePath : std::wstring());
     if (version >= kLoadItems)
@@ -738,6 +760,7 @@ bool ReadProjectSectionsB2(CBinInputFile& file, int32_t version)
     }
     CheckProjectNotShort(file);
     if (version >= kVehicleFlag) ReadVehicleFlags(file);
+    if (version >= kTireMarks) ForEachCar([&](CCar& car) { ReadTireMarks(file, car, version); });
     if (HasSimStop(version)) ReadSimStop(file);
     if (version >= kSkyTexture) {
         std::wstring sky;

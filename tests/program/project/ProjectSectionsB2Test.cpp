@@ -11,6 +11,7 @@
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicledata/TireContactParams.h"
 #include "tests/support/Bytes.h"
+#include "zeichna/entities/OptTireMarkInfo.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 
@@ -211,6 +212,21 @@ protected:
             if (version >= 0x131313e4)
                 for (int w = 0; w < slots; ++w) car.m_WheelData[w].inertia = d();
             if (version >= 0x131313e6) car.m_nValueAfterSaved = n(0, 255);
+            if (version >= 0x131313e8) {
+                car.GetOptTireMarks().Clear();
+                for (int k = n(0, 3); k > 0; --k) {
+                    util::ref_ptr<Zeichna::COptTireMarkInfo> mark(new Zeichna::COptTireMarkInfo(
+                        Tensa::Vector3f(static_cast<float>(d()), static_cast<float>(d()), 0.0f)));
+                    mark->SetWheelIndex(n(0, 39));
+                    mark->SetDirection(d());
+                    mark->SetWeighting(d());
+                    if (version >= 0x131313e9) {
+                        mark->SetThreshold(d());
+                        mark->SetPenalty(d());
+                    }
+                    car.GetOptTireMarks().PushBack(mark);
+                }
+            }
             if (version >= 0x13131402) {
                 car.m_AxleData.loads.clear();
                 for (int k = n(0, 3); k > 0; --k) {
@@ -336,6 +352,11 @@ protected:
             Field& loads = s[p + "load items"];
             for (const CLoadObject& item : c.m_AxleData.loads)
                 Put(loads, std::vector<double>{item.x, item.value2, item.value3, item.mass}), Put(loads, item.name);
+            Field& marks = s[p + "tyre-mark targets"];
+            for (const util::ref_ptr<Zeichna::COptTireMarkInfo>& m : c.GetOptTireMarks())
+                Put(marks, std::vector<double>{m->GetPosition().x, m->GetPosition().y, m->GetPosition().z,
+                                               double(m->GetWheelIndex()), m->GetDirection(), m->GetWeighting(),
+                                               m->GetThreshold(), m->GetPenalty()});
             s[p + "colours"] = Values(c.m_Colors, c.m_WheelColors);
             s[p + "driver"] = Values(c.m_dSteeringRatio, c.m_nDriverModel, c.m_PID[1].coeff);
         }
@@ -676,6 +697,8 @@ TEST_F(ProjectSectionsB2Damage, DamagedCountsAndArchiveAreRefused)
 {
     BuildProject(1, 2, 3);
     g_Cars[0].m_AxleData.loads.assign(2, CLoadObject());
+    g_Cars[0].GetOptTireMarks().PushBack(util::ref_ptr<Zeichna::COptTireMarkInfo>(
+        new Zeichna::COptTireMarkInfo(Tensa::Vector3f(123.25f, 0.0f, 0.0f))));
     // The archive of the scene drawing (0x131313d1 to 0x13131400) that cannot be read.
     ASSERT_EQ(SaveProject(Path("d4.pro"), kProOpSaveCopy, 0, 0x131313d4), 0);
     std::string d4 = Bytes("d4.pro");
@@ -700,6 +723,8 @@ TEST_F(ProjectSectionsB2Damage, DamagedCountsAndArchiveAreRefused)
     const size_t currentStart = size_t(chunks) - sections.size();
     const size_t loads = sections.rfind(Le32(2) + LeDouble(0) + Le32(0));
     ASSERT_NE(loads, std::string::npos);
+    const size_t marks = sections.find(Le32(1) + LeDouble(123.25));
+    ASSERT_NE(marks, std::string::npos);
 
     ResetProject();
     ResetGlobals();
@@ -714,6 +739,8 @@ TEST_F(ProjectSectionsB2Damage, DamagedCountsAndArchiveAreRefused)
         {"archive version word", &d4, start + at, Le32(0x7777)},
         {"negative load count", &current, currentStart + loads, Le32(0xFFFFFFFF)},
         {"load count beyond the file", &current, currentStart + loads, Le32(100000)},
+        {"tyre-mark count beyond the file", &current, currentStart + marks, Le32(0x7FFFFFFF)},
+        {"negative tyre-mark count", &current, currentStart + marks, Le32(0x80000000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
