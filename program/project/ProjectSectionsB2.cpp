@@ -22,6 +22,7 @@
 #include "program/vehicledata/TireContactParams.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
+#include "zeichna/entities/DxfTrace.h"
 #include "zeichna/entities/OptTireMarkInfo.h"
 
 #include <algorithm>
@@ -740,7 +741,13 @@ bool ReadProjectSectionsB2(CBinInputFile& file, int32_t version)
     }
     if (version >= kSceneArchive && version <= kSceneArchiveLast) {
         // An archive that cannot be read fails the open rather than ending it quietly.
+        const size_t before = static_cast<size_t>(g_DxfDraw.GetNumEntities());
         if (!ReadDrawingObjects(file, g_DxfDraw, false)) Fail();
+        // The drawing's own trace list has given the traces already: the
+        // archive's copies would double them.
+        for (size_t k = static_cast<size_t>(g_DxfDraw.GetNumEntities()); k-- > before;)
+            if (g_DxfDraw.GetEntities()[k]->GetRuntimeClass() == Zeichna::CDxfTrace::GetThisClass())
+                g_DxfDraw.RemoveEntity(k);
         if (version == kEarlyFlag || version == kEndsAfterSimStop) ReadVehicleFlags(file);
         if (version == kEndsAfterSimStop) {
             ReadSimStop(file);

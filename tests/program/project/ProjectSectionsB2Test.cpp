@@ -11,6 +11,8 @@
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicledata/TireContactParams.h"
 #include "tests/support/Bytes.h"
+#include "zeichna/entities/DxfCircle.h"
+#include "zeichna/entities/DxfTrace.h"
 #include "zeichna/entities/OptTireMarkInfo.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
@@ -554,6 +556,28 @@ TEST_F(ProjectSectionsB2, FilesOfD5AndD6HoldTheFlagsBehindTheArchiveAndD6EndsThe
     EXPECT_EQ(g_bSaveEveryStep, 1);
     EXPECT_EQ(ReadSections(d5, 0x131313d5, &left), std::optional<bool>(true));
     EXPECT_EQ(left, 0u);
+}
+
+TEST_F(ProjectSectionsB2, SceneObjectsOfArchiveVersionsComeBackOnce)
+{
+    BuildProject(1, 2, 2);
+    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfCircle(Tensa::Vector3f(3, 4, 0), 2.5f, Tensa::Vector3f(0, 0, 1), 0), false);
+    const Tensa::Vector3f corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfTrace(corners, Tensa::Vector3f(0, 0, 1), 0), false);
+    const auto count = [] {
+        std::map<std::string, int> n;
+        for (const auto& e : g_DxfDraw.GetEntities()) ++n[e->GetRuntimeClass()->m_lpszClassName];
+        return n;
+    };
+    const std::map<std::string, int> before = count();
+    for (const int32_t version : {0x131313d4, 0x13131442}) {
+        SCOPED_TRACE(testing::Message() << std::hex << version);
+        ASSERT_EQ(SaveProject(Path("scene.pro"), kProOpSaveCopy, 0, version), 0);
+        ResetProject();
+        ASSERT_EQ(OpenProject(Path("scene.pro")), 0);
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_EQ(count(), before);
+    }
 }
 
 TEST_F(ProjectSectionsB2, ContactModelsStayExclusive)
