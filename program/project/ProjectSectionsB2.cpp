@@ -686,7 +686,8 @@ bool ReadProjectSectionsB2(CBinInputFile& file, int32_t version)
     if (version >= kModeBit25) {
         RequireProjectBytes(file, 1);
         const bool on = file.BRead() != 0;
-        if (refresh) refresh->SetRefreshMode(on ? refresh->m_RefreshMode | 1u << 25 : refresh->m_RefreshMode & ~(1u << 25));
+        constexpr uint32_t kBit25 = 1u << 25;
+        if (refresh) refresh->SetRefreshMode(on ? refresh->m_RefreshMode | kBit25 : refresh->m_RefreshMode & ~kBit25);
     }
     if (version >= kCameraFlag) {
         RequireProjectBytes(file, 1);
@@ -821,7 +822,8 @@ std::function<void()> KeepProjectSectionsB2State()
     kept->image->loaded = g_TireContactImage.loaded;
     kept->image->drawing = g_TireContactImage.drawing;
     if (g_pRefreshParams)
-        kept->curveColors.emplace(std::begin(g_pRefreshParams->m_CurveColors), std::end(g_pRefreshParams->m_CurveColors));
+        kept->curveColors.emplace(std::begin(g_pRefreshParams->m_CurveColors),
+                                  std::end(g_pRefreshParams->m_CurveColors));
     if (g_pSkyTexturePath) kept->sky = *g_pSkyTexturePath;
     return [kept] {
         g_ImpactParams = kept->impact;

@@ -199,7 +199,8 @@ protected:
                 CarKinParams& k = car.m_KinParams;
                 k.vstReactionBoundary = n(0, 1);
                 k.vstAEntered[7] = n(0, 1);
-                for (std::wstring* s : {&k.vstA[7], &k.vstSiE[7], &k.vstTiE[7], &k.vstVPrime[8], &k.vstDv[8], &k.vstV[8]})
+                for (std::wstring* s :
+                     {&k.vstA[7], &k.vstSiE[7], &k.vstTiE[7], &k.vstVPrime[8], &k.vstDv[8], &k.vstV[8]})
                     *s = text();
                 k.vstDvEntered[8] = n(0, 1);
                 k.vstVPrimeEntered[8] = n(0, 1);
@@ -341,7 +342,8 @@ protected:
             const CKinPathBackwardsParams& kb = c.m_KinBackwards;
             Field& path = s[p + "backward path"];
             for (const CKinPathBackwardsParams::Row& row : kb.rows)
-                Put(path, std::vector<double>{row.x, row.y, row.yaw, row.course, row.speed, double(row.active), row.time});
+                Put(path,
+                    std::vector<double>{row.x, row.y, row.yaw, row.course, row.speed, double(row.active), row.time});
             path = Values(path.numbers, kb.mue, kb.brakeFactor, kb.way, kb.decel, kb.omega, kb.takeCarPos);
             const CarKinParams& k = c.m_KinParams;
             s[p + "kinematics texts"] =
@@ -561,9 +563,10 @@ TEST_F(ProjectSectionsB2, FilesOfD5AndD6HoldTheFlagsBehindTheArchiveAndD6EndsThe
 TEST_F(ProjectSectionsB2, SceneObjectsOfArchiveVersionsComeBackOnce)
 {
     BuildProject(1, 2, 2);
-    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfCircle(Tensa::Vector3f(3, 4, 0), 2.5f, Tensa::Vector3f(0, 0, 1), 0), false);
+    const Tensa::Vector3f up(0, 0, 1);
+    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfCircle(Tensa::Vector3f(3, 4, 0), 2.5f, up, 0), false);
     const Tensa::Vector3f corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfTrace(corners, Tensa::Vector3f(0, 0, 1), 0), false);
+    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfTrace(corners, up, 0), false);
     const auto count = [] {
         std::map<std::string, int> n;
         for (const auto& e : g_DxfDraw.GetEntities()) ++n[e->GetRuntimeClass()->m_lpszClassName];
