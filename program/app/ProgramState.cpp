@@ -11,6 +11,7 @@ int32_t g_bModified = 0;
 int32_t g_EndSim = 0;
 int32_t g_bCollisionDetection = 0;
 int32_t g_bRurovDetectTrailer = 0;
+int32_t g_bRolloverContact = 0;
 int32_t g_nLastSimRunKind = 0;
 int32_t g_bClipCol = 1;
 double g_dPenetrationDepth = 0.045;

@@ -25,6 +25,8 @@ extern int32_t g_bModified;
 extern int32_t g_EndSim;
 extern int32_t g_bCollisionDetection;
 extern int32_t g_bRurovDetectTrailer;
+// The ellipsoid (rollover) contact model; it excludes the mesh contact and the contact detection.
+extern int32_t g_bRolloverContact;
 extern int32_t g_nLastSimRunKind;
 extern int32_t g_bClipCol;
 extern double g_dPenetrationDepth;   // [m]
@@ -111,5 +113,6 @@ struct View3DValues {
     float light[3] = {};
     float view[4] = {};
     std::wstring sceneFile;
+    uint8_t cameraFlag = 0;  // a further flag of the camera record
 };
 extern View3DValues g_View3DValues;

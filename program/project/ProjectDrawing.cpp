@@ -276,9 +276,11 @@ private:
     uint64_t m_shortBefore;
 };
 
+} // namespace
+
 // The drawing's object reader reports its own faults; when it fails, the
-// block's one message stands for them, and what it said on success is shown.
-bool ReadObjects(CBinInputFile& file, CDxfDraw& draw, bool append)
+// caller's one message stands for them, and what it said on success is shown.
+bool ReadDrawingObjects(CBinInputFile& file, CDxfDraw& draw, bool append)
 {
     std::vector<fw::MessageRecord> said;
     int ok = 0;
@@ -291,6 +293,8 @@ bool ReadObjects(CBinInputFile& file, CDxfDraw& draw, bool append)
         for (const fw::MessageRecord& message : said) fw::Messages().Show(message);
     return ok != 0;
 }
+
+namespace {
 
 // 0 read, 1 damaged, 2 the gap cannot be passed.
 int ReadBlock(CBinInputFile& file, CDxfDraw& draw, int32_t version, bool append)
@@ -330,7 +334,7 @@ int ReadBlock(CBinInputFile& file, CDxfDraw& draw, int32_t version, bool append)
         if (!layers) return 1;
     }
     if (version >= kTextures && !reader.ReadTextures()) return 1;
-    if (version >= kObjects && (!ReadObjects(file, draw, append) || !reader.Intact())) return 1;
+    if (version >= kObjects && (!ReadDrawingObjects(file, draw, append) || !reader.Intact())) return 1;
 
     if (layers) draw.SetLayerInfos(*layers);
     if (version < kLineEndStylesKeptAll) draw.ClearAllLineEndStyles();

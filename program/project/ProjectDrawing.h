@@ -23,3 +23,7 @@ int WriteDrawingToProFile(Zeichna::CBinOutputFile& file, const Zeichna::CDxfDraw
 // short: message 1117 (1127 for a failed seek) is shown here, and the drawing
 // is left cleared, never half-filled.
 int ReadDrawingFromProFile(Zeichna::CBinInputFile& file, Zeichna::CDxfDraw& draw, int32_t version, bool append);
+
+// The drawing's own objects as CDxfDraw::ReadObjects reads them; false when
+// they are damaged, the drawing library's messages then left for the caller's one.
+bool ReadDrawingObjects(Zeichna::CBinInputFile& file, Zeichna::CDxfDraw& draw, bool append);

@@ -22,6 +22,7 @@
 #include "program/kinematics/CarKinParams.h"
 #include "program/vehicle/standin/CarRecorderData.h"
 #include "program/vehicle/standin/CarSceneNode.h"
+#include "program/vehicle/standin/CarStiffnessCurve.h"
 #include "program/collision/CarTargetPos.h"
 #include "program/vehicle/standin/DxfTime.h"
 #include "program/collision/ImpactState.h"
@@ -778,6 +779,12 @@ public:
     float m_fTenPointsClosing = 0.0f;
     // Articulation angles at this vehicle's hitch from the last evaluation: roll, pitch, yaw [rad].
     double m_dHitchAngles[3] = {};
+    // Kept with the project: the force-deflection curve of the vehicle, four
+    // values stored behind the record's leading integer that nothing else
+    // reads, and one colour per wheel (RGB, red in the low byte).
+    CarStiffnessCurve m_StiffnessCurve;
+    double m_dKeptValues[4] = {};
+    uint32_t m_WheelColors[kMaxWheels] = {};
 
 private:
     void FindSequence(double dt, double& dtUsed, uint16_t& code, uint16_t& phaseChange);

@@ -64,6 +64,9 @@ void CCar::InitRurov(int index)
 
     m_Rurov3 = CRurov3Data();
     SetDefaultValues();
+    m_StiffnessCurve = CarStiffnessCurve();
+    std::fill(std::begin(m_dKeptValues), std::end(m_dKeptValues), 0.0);
+    std::fill(std::begin(m_WheelColors), std::end(m_WheelColors), 0u);
 
     m_RestTarget = TargetAt(4.0 * index, 0.0, 0.0);
     for (CarTargetPos& t : m_Targets) t = TargetAt(4.0 * index, 0.0, 0.0);

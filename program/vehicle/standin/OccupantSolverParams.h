@@ -10,4 +10,10 @@ struct OccupantSolverParams {
     int32_t d[2] = {};
     double e[2] = {};
     int32_t f[8] = {};
+    // The settings of the coupling's pages as the project file keeps them:
+    // switches and choices (16 bits in the file) and values, each in storage order.
+    static constexpr int kPageSwitches = 13;
+    static constexpr int kPageValues = 20;
+    int32_t pageSwitches[kPageSwitches] = {};
+    double pageValues[kPageValues] = {};
 };

@@ -86,7 +86,9 @@ TEST_F(ProjectFileTest, EmptyProjectEnvelopeAndRoundTrip)
         WriteProjectSectionsB2(f, kProVersionCurrent);
         f.Close();
     }
-    EXPECT_EQ(chunks, second + 2 + kSecondList + Bytes("sections.bin").size());
+    const size_t body = second + 2 + kSecondList;
+    ASSERT_EQ(chunks, body + Bytes("sections.bin").size());
+    EXPECT_EQ(bytes.substr(body, chunks - body), Bytes("sections.bin"));
 
     ASSERT_EQ(OpenProject(Path("empty.pro")), 0);
     EXPECT_TRUE(Shown().empty());

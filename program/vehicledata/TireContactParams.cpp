@@ -1,0 +1,12 @@
+#include "program/vehicledata/TireContactParams.h"
+
+TireContactParams g_TireContactParams;
+TireContactImage g_TireContactImage;
+
+bool TireContactImage::Load(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    loaded = path;
+    return true;
+}
