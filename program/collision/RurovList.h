@@ -61,6 +61,8 @@ public:
     // 0, out untouched, when out is null or no is not stored.
     int GetRurov(int no, CRurovData* out) const;
     int GetCount() const;
+    // The stored collisions in list order, through their next links.
+    const CRurovData* GetFirst() const { return m_pHead; }
     void RemoveAll();
 
 private:
