@@ -73,7 +73,7 @@ Keyword ReadOnly(std::string name, Getter get)
 
 double& TargetValue(CarTargetPos& t, int which)
 {
-    double* const values[6] = {&t.x, &t.y, &t.z, &t.yaw, &t.pitch, &t.roll};
+    double* const values[6] = {&t.Pos.x, &t.Pos.y, &t.Pos.z, &t.Phi.z, &t.Phi.y, &t.Phi.x};
     return *values[which];
 }
 
@@ -238,10 +238,10 @@ std::vector<Keyword> BuildKeywords()
     k.push_back(Ignored("NROFCARS", [](CCar&, int) { return D(g_nCars); }));
     k.push_back(Ignored("CARNAME", [](CCar& c, int) { return fw::EncodeCodePage(c.m_strFileName); }));
     k.push_back(Ignored("PROJECTNAME", [](CCar&, int) { return fw::EncodeCodePage(g_strDocPath); }));
-    k.push_back({"STOPPOSVALID", [](CCar& c, int) { return D(c.m_RestTarget.valid); },
-                 [](CCar& c, int, double v) { c.m_RestTarget.valid = IntPart(v); }});
-    k.push_back({"INTERPOSVALID", [](CCar& c, int) { return D(c.m_Targets[0].valid); },
-                 [](CCar& c, int, double v) { c.m_Targets[0].valid = IntPart(v); }});
+    k.push_back({"STOPPOSVALID", [](CCar& c, int) { return D(c.m_RestTarget.bValid); },
+                 [](CCar& c, int, double v) { c.m_RestTarget.bValid = IntPart(v); }});
+    k.push_back({"INTERPOSVALID", [](CCar& c, int) { return D(c.m_Targets[0].bValid); },
+                 [](CCar& c, int, double v) { c.m_Targets[0].bValid = IntPart(v); }});
     for (int w = 0; w < 6; ++w)
         k.push_back(ReadOnly("TYRE_SA" + std::to_string(w + 1),
                              [w](CCar& c, int) { return Lf(c.m_Sim.steer[w] * kRadToDeg); }));

@@ -61,9 +61,9 @@ public:
     // 0, out untouched, when out is null or no is not stored.
     int GetRurov(int no, CRurovData* out) const;
     int GetCount() const;
-    // The stored collisions in list order, through their next links.
-    const CRurovData* GetFirst() const { return m_pHead; }
     void RemoveAll();
+    // The records in list order; null when none is stored.
+    const CRurovData* GetFirst() const { return m_pHead; }
 
 private:
     CRurovData* m_pHead = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "program/app/ProgramState.h"
+#include "program/collision/Optimizer.h"
 #include "program/collision/RurovList.h"
 #include "program/manoeuvres/PhaseConversion.h"
 #include "program/project/LegacyPhaseTable.h"
@@ -11,7 +12,6 @@
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectTaggedBlocks.h"
 #include "program/project/standin/CameraModes.h"
-#include "program/project/standin/OptimizerSettings.h"
 #include "program/project/standin/ValuesWindowFlags.h"
 #include "program/project/standin/WizardPages.h"
 #include "program/terrain/RoadList.h"
@@ -552,14 +552,18 @@ int TargetCount(int32_t version)
     return version >= kVersionTarget1 ? 1 : 0;
 }
 
-CarTargetPos& Target(CCar& c, int k) { return k == 0 ? c.m_RestTarget : c.m_Targets[k - 1]; }
+// Target k of the file's order: the rest position, then intermediate position k - 1.
+int TargetKind(int k) { return k == 0 ? kTargetRest : kTargetIntermediate; }
+int TargetIndex(int k) { return k == 0 ? 0 : k - 1; }
 
 void WriteTargets(CBinOutputFile& f, int32_t version)
 {
     for (int i = 0; i < Cars(); ++i)
         for (int k = 0; k <= TargetCount(version); ++k) {
-            const CarTargetPos& t = Target(g_Cars[i], k);
-            for (const double v : {t.x, t.y, t.z, t.roll, t.pitch, t.yaw}) f.dWrite(v);
+            Tensa::Vector3d pos, phi;
+            g_Cars[i].GetTargetPos(pos, phi, TargetKind(k), TargetIndex(k));
+            f.WriteVector(pos);
+            f.WriteVector(phi);
         }
 }
 
@@ -569,15 +573,17 @@ void ReadTargets(CBinInputFile& f, int32_t version)
     Need(f, uint64_t(Cars()) * n * 48);
     for (int i = 0; i < Cars(); ++i)
         for (int k = 0; k < n; ++k) {
-            CarTargetPos& t = Target(g_Cars[i], k);
-            for (double* v : {&t.x, &t.y, &t.z, &t.roll, &t.pitch, &t.yaw}) *v = f.dRead();
+            const Tensa::Vector3d pos = f.ReadVector();
+            const Tensa::Vector3d phi = f.ReadVector();
+            g_Cars[i].SetTargetPos(pos, phi, TargetKind(k), TargetIndex(k));
         }
 }
 
 void WriteTargetFlags(CBinOutputFile& f, int32_t version)
 {
     for (int i = 0; i < Cars(); ++i)
-        for (int k = 0; k <= TargetCount(version); ++k) f.lWrite(Target(g_Cars[i], k).valid);
+        for (int k = 0; k <= TargetCount(version); ++k)
+            f.lWrite(g_Cars[i].IsTargetPosValid(TargetKind(k), TargetIndex(k)));
 }
 
 void ReadTargetFlags(CBinInputFile& f, int32_t version)
@@ -585,7 +591,8 @@ void ReadTargetFlags(CBinInputFile& f, int32_t version)
     const int n = TargetCount(version) + 1;
     Need(f, uint64_t(Cars()) * n * 4);
     for (int i = 0; i < Cars(); ++i)
-        for (int k = 0; k <= TargetCount(0x7fffffff); ++k) Target(g_Cars[i], k).valid = k < n ? f.lRead() : 0;
+        for (int k = 0; k <= kCarInterTargets; ++k)
+            g_Cars[i].ValidateTargetPos(k < n ? f.lRead() : 0, TargetKind(k), TargetIndex(k));
 }
 
 void ReadPhases(CBinInputFile& f, int32_t version)
@@ -830,19 +837,18 @@ int WeightedTargets(int32_t version)
 void WriteOptimiserSettings(CBinOutputFile& f, int32_t version)
 {
     const COptimizer& o = g_Optimizer;
-    for (const int32_t v : {o.m_bVarySpeeds, o.m_bVaryImpactXY, o.m_bVaryImpactZ, o.m_nMethod, o.m_bVaryPositions,
-                            o.m_bVaryRestitution})
+    for (const int v : {o.m_bVarySpeeds, o.m_bVaryImpactXY, o.m_bVaryImpactZ, o.m_nMethod, o.m_bVaryPositions,
+                        o.m_bVaryRestitution})
         f.lWrite(v);
     for (int i = 0; i < Cars(); ++i) {
-        const OptimizerCarWeights& w = o.m_Cars[i];
-        f.dWrite(w.m_dRestDistWeight);
-        f.dWrite(w.m_dRestAngleWeight);
+        f.dWrite(o.m_dRestDistWeight[i]);
+        f.dWrite(o.m_dRestAngleWeight[i]);
         for (int k = 0; k < WeightedTargets(version); ++k) {
-            f.dWrite(w.m_dTargetWeights[k][0]);
-            f.dWrite(w.m_dTargetWeights[k][1]);
+            f.dWrite(o.m_dInterDistWeight[i][k]);
+            f.dWrite(o.m_dInterAngleWeight[i][k]);
         }
-        for (const double v : {w.m_dEESWeight, w.m_dEESTarget, w.m_dVMin, w.m_dVMax}) f.dWrite(v);
-        f.WriteVector(w.m_StartPos);
+        for (const double v : {o.m_dEESWeight[i], o.m_dEESTarget[i], o.m_dVMin[i], o.m_dVMax[i]}) f.dWrite(v);
+        f.WriteVector(o.m_StartPos[i]);
     }
     for (const int32_t v : {g_nLastSimRunKind, g_bAutoSecondaryCollisions, g_EndSim, g_bCollisionDetection, g_bClipCol,
                             g_bSecCollAsPrimary, g_bSecCollUseK})
@@ -857,28 +863,28 @@ void ReadOptimiserSettings(CBinInputFile& f, int32_t version)
     const bool later = version >= kVersionOptimiserVary;
     const int weighted = WeightedTargets(version);
     Need(f, 16 + (later ? 8 : 0));
-    for (int32_t* v : {&o.m_bVarySpeeds, &o.m_bVaryImpactXY, &o.m_bVaryImpactZ, &o.m_nMethod}) *v = f.lRead();
+    for (int* v : {&o.m_bVarySpeeds, &o.m_bVaryImpactXY, &o.m_bVaryImpactZ, &o.m_nMethod}) *v = f.lRead();
     o.m_bVaryPositions = later ? f.lRead() : 0;
     o.m_bVaryRestitution = later ? f.lRead() : 0;
     o.m_bVaryFriction = 0;
     Need(f, uint64_t(Cars()) * 8 * (2 + 2 * uint64_t(weighted) + (later ? 2 : 0) + 5));
     for (int i = 0; i < Cars(); ++i) {
-        OptimizerCarWeights& w = o.m_Cars[i];
-        w.m_dRestDistWeight = f.dRead();
-        w.m_dRestAngleWeight = f.dRead();
-        for (int k = 0; k < 10; ++k) {
+        o.m_dRestDistWeight[i] = f.dRead();
+        o.m_dRestAngleWeight[i] = f.dRead();
+        for (int k = 0; k < kOptInterTargets; ++k) {
             if (k < weighted) {
-                w.m_dTargetWeights[k][0] = f.dRead();
-                w.m_dTargetWeights[k][1] = f.dRead();
+                o.m_dInterDistWeight[i][k] = f.dRead();
+                o.m_dInterAngleWeight[i][k] = f.dRead();
             } else if (k < 2) {
-                w.m_dTargetWeights[k][0] = w.m_dTargetWeights[k][1] = 0.0;
+                // Positions 0 and 1 have weights in every file that knows them; older ones weigh them 0.
+                o.m_dInterDistWeight[i][k] = o.m_dInterAngleWeight[i][k] = 0.0;
             }
         }
-        w.m_dEESWeight = later ? f.dRead() : 0.0;
-        w.m_dEESTarget = later ? f.dRead() : 0.0;
-        w.m_dVMin = f.dRead();
-        w.m_dVMax = f.dRead();
-        w.m_StartPos = f.ReadVector();
+        o.m_dEESWeight[i] = later ? f.dRead() : 0.0;
+        o.m_dEESTarget[i] = later ? f.dRead() : 0.0;
+        o.m_dVMin[i] = f.dRead();
+        o.m_dVMax[i] = f.dRead();
+        o.m_StartPos[i] = f.ReadVector();
     }
     const bool lag = version >= kVersionBrakeLag;
     Need(f, 7 * 4 + 5 * 8 + (lag ? 4 : 0));
@@ -888,6 +894,46 @@ void ReadOptimiserSettings(CBinInputFile& f, int32_t version)
     for (double* v : {&g_dPenetrationDepth, &g_TMax, &g_dRurovIntegrStep, &g_SecCollK, &g_SecCollVSep}) *v = f.dRead();
     g_LinBrakeLag = lag ? f.lRead() : 0;
 }
+
+// The optimiser's values that the sections set, kept for an open that fails.
+struct OptimiserSettingsCopy {
+    int vary[7];
+    double rest[2][kOptCars], inter[2][kOptCars][kOptInterTargets], ees[2][kOptCars], speed[2][kOptCars];
+    Tensa::Vector3d start[kOptCars];
+
+    static int* Vary(COptimizer& o, int k)
+    {
+        int* v[7] = {&o.m_bVarySpeeds, &o.m_bVaryImpactXY, &o.m_bVaryImpactZ, &o.m_nMethod,
+                     &o.m_bVaryPositions, &o.m_bVaryRestitution, &o.m_bVaryFriction};
+        return v[k];
+    }
+    template <class Copy>
+    static void Each(COptimizer& o, OptimiserSettingsCopy& c, Copy copy)
+    {
+        for (int k = 0; k < 7; ++k) copy(*Vary(o, k), c.vary[k]);
+        for (int i = 0; i < kOptCars; ++i) {
+            copy(o.m_dRestDistWeight[i], c.rest[0][i]);
+            copy(o.m_dRestAngleWeight[i], c.rest[1][i]);
+            for (int k = 0; k < kOptInterTargets; ++k) {
+                copy(o.m_dInterDistWeight[i][k], c.inter[0][i][k]);
+                copy(o.m_dInterAngleWeight[i][k], c.inter[1][i][k]);
+            }
+            copy(o.m_dEESWeight[i], c.ees[0][i]);
+            copy(o.m_dEESTarget[i], c.ees[1][i]);
+            copy(o.m_dVMin[i], c.speed[0][i]);
+            copy(o.m_dVMax[i], c.speed[1][i]);
+            copy(o.m_StartPos[i], c.start[i]);
+        }
+    }
+    OptimiserSettingsCopy()
+    {
+        Each(g_Optimizer, *this, [](auto& live, auto& kept) { kept = live; });
+    }
+    void Restore() const
+    {
+        Each(g_Optimizer, const_cast<OptimiserSettingsCopy&>(*this), [](auto& live, auto& kept) { live = kept; });
+    }
+};
 
 void WritePolygonGroups(CBinOutputFile& f)
 {
@@ -1276,7 +1322,7 @@ struct SectionsAState {
     int32_t secUseK = g_bSecCollUseK, brakeLag = g_LinBrakeLag;
     double penetration = g_dPenetrationDepth, tMax = g_TMax, integrStep = g_dRurovIntegrStep;
     double secK = g_SecCollK, secVSep = g_SecCollVSep;
-    COptimizer optimizer = g_Optimizer;
+    OptimiserSettingsCopy optimizer;
     std::vector<CRurovData> collisions;
     PolygonListState slope{g_SlopePolygons};
     PolygonListState friction{g_FrictionPolygons};
@@ -1312,7 +1358,7 @@ struct SectionsAState {
         g_dRurovIntegrStep = integrStep;
         g_SecCollK = secK;
         g_SecCollVSep = secVSep;
-        g_Optimizer = optimizer;
+        optimizer.Restore();
         g_RurovList.RemoveAll();
         for (const CRurovData& r : collisions) g_RurovList.SetRurov(r.no, &r, r.origin);
         if (g_pRoadList) g_pRoadList->ForgetStreamRoads();

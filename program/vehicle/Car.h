@@ -22,7 +22,7 @@
 #include "program/kinematics/CarKinParams.h"
 #include "program/vehicle/standin/CarRecorderData.h"
 #include "program/vehicle/standin/CarSceneNode.h"
-#include "program/vehicle/standin/CarTargetPos.h"
+#include "program/collision/CarTargetPos.h"
 #include "program/vehicle/standin/DxfTime.h"
 #include "program/collision/ImpactState.h"
 #include "program/vehicle/standin/KinPathBackwardsParams.h"
@@ -32,6 +32,8 @@
 #include "program/vehicle/standin/Rurov3Data.h"
 #include "platform/util/PodVector.h"
 #include "platform/util/RefBase.h"
+#include "platform/util/RefVector.h"
+#include "zeichna/entities/OptTireMarkInfo.h"
 #include "zeichna/render/fRect.h"
 
 #include <cstdint>
@@ -533,6 +535,27 @@ public:
     void DrawWheels(Zeichna::DrawContext& dc) const;
     void DrawRectOutline(Zeichna::DrawContext& dc) const;
 
+    // ---- Optimiser targets (program/collision/CarTargets.cpp). A target is
+    // addressed by kind and index (CarTargetKind); an index outside 0 to 9
+    // or another kind addresses none.
+    // Stores the target and makes it valid.
+    void SetTargetPos(const Tensa::Vector3d& pos, const Tensa::Vector3d& phi, int kind, int index);
+    // The valid flag with the target; 0 with the entered start position and
+    // angles when the target is not valid or not addressed.
+    int GetTargetPos(Tensa::Vector3d& pos, Tensa::Vector3d& phi, int kind, int index) const;
+    int IsTargetPosValid(int kind, int index) const;
+    void ValidateTargetPos(int valid, int kind, int index);
+    // Every valid target by (dx, dy) [m].
+    void MoveAllTargetPos(double dx, double dy);
+    // Every valid target turned by angle [rad] about centre; x and y are kept
+    // in single precision.
+    void RotateAllTargetPos(double angle, const Tensa::Vector2f& centre);
+    CarTargetPos* GetTargetSlot(int kind, int index);
+    const CarTargetPos* GetTargetSlot(int kind, int index) const;
+    // The tyre-mark targets of this vehicle, shared with the scene drawing.
+    util::RefVector<Zeichna::COptTireMarkInfo>& GetOptTireMarks() { return m_OptTireMarks; }
+    const util::RefVector<Zeichna::COptTireMarkInfo>& GetOptTireMarks() const { return m_OptTireMarks; }
+
     // ---- Manoeuvres: the phase list, its marks and storage, presets, avoidance
     // figures, drive train and the model helpers they share. Defined in
     // program/manoeuvres (CalcMeanAcc, CalcMeanCurv, UpdateLenkungAcker in
@@ -708,6 +731,8 @@ public:
     CDxfTime m_DxfTime;
     std::wstring m_strExtra;
     PostImpactState m_PostImpact;
+    // Tyre-mark targets, filled from the scene drawing when an optimisation starts.
+    util::RefVector<Zeichna::COptTireMarkInfo> m_OptTireMarks;
     // History.
     CDataSet* m_pFirstSet = nullptr;
     CDataSet* m_pLastSet = nullptr;

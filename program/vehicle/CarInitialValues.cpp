@@ -37,9 +37,7 @@ void FillTenPointTable(CCar& car)
 CarTargetPos TargetAt(double x, double y, double z)
 {
     CarTargetPos t;
-    t.x = x;
-    t.y = y;
-    t.z = z;
+    t.Pos = Tensa::Vector3d(x, y, z);
     return t;
 }
 

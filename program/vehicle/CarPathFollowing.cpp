@@ -71,14 +71,15 @@ int PickCarAt(Tensa::Vector2f q, int n, double& distance, int& kind, int* subsys
             local = car.GetDynParams().GetWorldToLocalTransform().Transform(
                 Tensa::Vector3d(q.x, q.y, car.GetCOGPos().z));
         } else {
-            CarTargetPos target;
-            if (!GetModelServices().GetTargetPos(car, n, target)) continue;
+            Tensa::Vector3d target;
+            Tensa::Vector3d phi;
+            if (!car.GetTargetPos(target, phi, kTargetIntermediate, n - 1)) continue;
             const double pos[2] = {target.x, target.y};
             float corners[10];
-            if (!CalcCarBodyCorners(static_cast<unsigned>(i), pos, target.yaw, corners)) continue;
+            if (!CalcCarBodyCorners(static_cast<unsigned>(i), pos, phi.z, corners)) continue;
             for (int k = 0; k < 5; ++k) points[k] = {corners[2 * k], corners[2 * k + 1]};
             Tensa::Matrix3d rot;
-            rot.RotZYX(target.roll, target.pitch, target.yaw);
+            rot.RotZYX(phi.x, phi.y, phi.z);
             local = rot.TransposeTimes(Tensa::Vector3d(q.x - target.x, q.y - target.y, 0.0 - target.z));
         }
         // q may lie within the body rectangle enlarged by 1.25 about the centre of gravity.

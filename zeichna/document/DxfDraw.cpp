@@ -9,6 +9,7 @@
 #include "zeichna/document/TravContext.h"
 #include "zeichna/entities/DxfObject.h"
 #include "zeichna/entities/Entity.h"
+#include "zeichna/entities/OptTireMarkInfo.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/survey/RoadProps.h"
@@ -508,5 +509,18 @@ void CDxfDraw::EraseRoadPropsOf(uint16_t group) { RemoveRoadProps(group); }
 // --- Textures ---
 
 void CDxfDraw::FreeDXTextures() { m_textures.FreeDXTextures(); }
+
+// --- Optimiser targets ---
+
+void CDxfDraw::GetOptTiremarkInfo(int vehicle, util::RefVector<COptTireMarkInfo>& out) const
+{
+    out.Clear();
+    const fw::CRuntimeClass* cls = COptTireMarkInfo::GetThisClass();
+    for (const util::ref_ptr<Entity>& entity : GetEntities()) {
+        if (!entity || entity->GetRuntimeClass() != cls) continue;
+        auto* mark = static_cast<COptTireMarkInfo*>(entity.get());
+        if (mark->GetVehicleIndex() == vehicle) out.PushBack(util::ref_ptr<COptTireMarkInfo>(mark));
+    }
+}
 
 } // namespace Zeichna

@@ -44,6 +44,7 @@ class CBinInputFile;
 class CBinOutputFile;
 class CDxfLine;
 class CDxfObject;
+class COptTireMarkInfo;
 class DrawContext;
 class Entity;
 class Layer;
@@ -183,6 +184,9 @@ public:
     void RemoveEntity(size_t index);
     void RemoveEntity(Entity* entity);
     void RemoveLastEntity();
+    // Empties out and appends, in entity order, every tyre-mark target of the
+    // vehicle (exactly of that class, derived kinds are not taken).
+    void GetOptTiremarkInfo(int vehicle, util::RefVector<COptTireMarkInfo>& out) const;
     void RemoveAllEntities();
 
     // --- Bounds and drawing ---

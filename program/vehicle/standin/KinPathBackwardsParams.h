@@ -8,6 +8,7 @@ struct CKinPathBackwardsParams {
         double yaw = 0;         // [rad]
         double course = 0;      // direction of the velocity [rad]
         double speed = 0;       // [m/s]
+        int active = 0;         // the row takes part
     };
     static constexpr int kRows = 7;
     static constexpr int kStartRow = kRows - 1;

@@ -18,10 +18,3 @@ ModelServices* SetModelServices(ModelServices* services)
     g_services = services ? services : &g_defaultServices;
     return previous;
 }
-
-bool ModelServices::GetTargetPos(const CCar& car, int n, CarTargetPos& out) const
-{
-    if (n < 1 || n > 10 || !car.m_Targets[n - 1].valid) return false;
-    out = car.m_Targets[n - 1];
-    return true;
-}

@@ -3,12 +3,11 @@
 // are built: the collision list (time of the first collision of the run), the
 // plan view (aligning a turntable trailer to the vehicle in front) and the
 // recorder (moving and turning a recorder vehicle's data), the multibody
-// system (its subsystem nearest to a point) and the optimiser's target
-// positions of a vehicle, and the terrain under a vehicle. The defaults do
-// what an empty collision list and an absent recorder do; tests install their own.
+// system (its subsystem nearest to a point), and the terrain under a vehicle.
+// The defaults do what an empty collision list and an absent recorder do;
+// tests install their own.
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
-#include "program/vehicle/standin/CarTargetPos.h"
 
 class CCar;
 
@@ -25,8 +24,6 @@ public:
     {
         return false;
     }
-    // Target position n (1 or more) of a vehicle; false when it has none.
-    virtual bool GetTargetPos(const CCar& car, int n, CarTargetPos& out) const;
 };
 
 ModelServices& GetModelServices();

@@ -30,12 +30,12 @@ TEST_F(CarKeywords, SetAndPublishInTheExchangedUnits)
     EXPECT_DOUBLE_EQ(car.m_AxleData.axleDist[0], 2.7);
     EXPECT_DOUBLE_EQ(car.m_WheelData[3].fyMax, 0.9);
     EXPECT_DOUBLE_EQ(car.m_AxleData.startPhi.z, M_PI / 2);
-    EXPECT_DOUBLE_EQ(car.m_RestTarget.yaw, M_PI);
-    EXPECT_DOUBLE_EQ(car.m_Targets[0].x, 7.5);
+    EXPECT_DOUBLE_EQ(car.m_RestTarget.Phi.z, M_PI);
+    EXPECT_DOUBLE_EQ(car.m_Targets[0].Pos.x, 7.5);
     EXPECT_DOUBLE_EQ(car.m_WheelData[2].stiffness, 25000.0);
     EXPECT_DOUBLE_EQ(optimizer.target[2], 33.0);
     EXPECT_EQ(car.m_nTyreModel, 1);
-    EXPECT_EQ(car.m_RestTarget.valid, 1);
+    EXPECT_EQ(car.m_RestTarget.bValid, 1);
 
     g_nCars = 3;
     app.GetCarParam(2);

@@ -1,11 +1,11 @@
 #include "tests/program/project/ProjectFileSupport.h"
 
 #include "platform/fw/CodePage.h"
+#include "program/collision/Optimizer.h"
 #include "program/collision/RurovList.h"
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectSections.h"
 #include "program/project/standin/CameraModes.h"
-#include "program/project/standin/OptimizerSettings.h"
 #include "program/project/standin/ValuesWindowFlags.h"
 #include "program/project/standin/WizardPages.h"
 #include "program/terrain/SlopePolygonList.h"
@@ -107,9 +107,11 @@ protected:
             c.SetWindParams(w);
             c.m_Recorder.flag = Int(0, 1);
             for (int k = 0; k <= 10; ++k) {
-                CarTargetPos& t = k == 0 ? c.m_RestTarget : c.m_Targets[k - 1];
-                for (double* v : {&t.x, &t.y, &t.z, &t.roll, &t.pitch, &t.yaw}) *v = Real(-20, 20);
-                t.valid = Int(0, 1);
+                const Tensa::Vector3d pos(Real(-20, 20), Real(-20, 20), Real(-1, 1));
+                const Tensa::Vector3d phi(Real(-1, 1), Real(-1, 1), Real(-3, 3));
+                c.SetTargetPos(pos, phi, k == 0 ? kTargetRest : kTargetIntermediate, k - 1);
+                // An invalid target is stored as the start position: target 7 stays valid.
+                if (k != 7) c.ValidateTargetPos(Int(0, 1), k == 0 ? kTargetRest : kTargetIntermediate, k - 1);
             }
             for (int k = 0; k < 3; ++k) {
                 CNewSeq50 p;
@@ -151,12 +153,15 @@ protected:
             for (double& v : c.m_dSteerCurveB) v = Real(-1, 1);
             for (double& v : c.m_dSteerKnee) v = Real(0, 1);
             c.m_bSteeredAxles = Int(0, 1);
-            OptimizerCarWeights& o = g_Optimizer.m_Cars[i];
-            for (double* v : {&o.m_dRestDistWeight, &o.m_dRestAngleWeight, &o.m_dEESWeight, &o.m_dEESTarget,
-                              &o.m_dVMin, &o.m_dVMax})
+            COptimizer& o = g_Optimizer;
+            for (double* v : {&o.m_dRestDistWeight[i], &o.m_dRestAngleWeight[i], &o.m_dEESWeight[i],
+                              &o.m_dEESTarget[i], &o.m_dVMin[i], &o.m_dVMax[i]})
                 *v = Real(0, 30);
-            for (auto& pair : o.m_dTargetWeights) pair[0] = Real(0, 5), pair[1] = Real(0, 5);
-            o.m_StartPos = Tensa::Vector3d(Real(-9, 9), Real(-9, 9), Real(-9, 9));
+            for (int k = 0; k < kOptInterTargets; ++k) {
+                o.m_dInterDistWeight[i][k] = Real(0, 5);
+                o.m_dInterAngleWeight[i][k] = Real(0, 5);
+            }
+            o.m_StartPos[i] = Tensa::Vector3d(Real(-9, 9), Real(-9, 9), Real(-9, 9));
         }
         g_dDefMue = Real(0.2, 1.1);
         g_AnimWidth = Int(100, 4000);
@@ -246,6 +251,7 @@ TEST_F(ProjectSectionsA, RandomProjectRoundTripsAtEachLayout)
         SCOPED_TRACE(version);
         ResetAll();
         BuildProject(6, 12, 2);
+        const double resetYaw = g_Cars[5].m_Targets[6].Phi.z, resetWeight = g_Optimizer.m_dInterAngleWeight[5][9];
         Randomise();
         // Older files keep no first body drawing of the vehicles beyond the four blocks.
         if (version < kProVersionBodyDrawingCounts)
@@ -263,10 +269,10 @@ TEST_F(ProjectSectionsA, RandomProjectRoundTripsAtEachLayout)
         ASSERT_TRUE(g_RurovList.GetRurov(3, &before));
         const CCar& extra = g_Cars[5];
         const double timeOffset = extra.m_dTimeOffset, knee4 = extra.m_dSteerKnee[4], radius12 = extra.m_dTireRadius[12];
-        const double fxSlip39 = extra.m_WheelData[39].fxSlip, target7 = extra.m_Targets[6].yaw;
-        const int32_t valid9 = extra.m_Targets[8].valid, endValue = extra.m_nEndValues[2];
+        const double fxSlip39 = extra.m_WheelData[39].fxSlip, target7 = extra.m_Targets[6].Phi.z;
+        const int32_t valid9 = extra.m_Targets[8].bValid, endValue = extra.m_nEndValues[2];
         const std::wstring text = extra.m_strText[0];
-        const double weight = g_Optimizer.m_Cars[5].m_dTargetWeights[9][1];
+        const double weight = g_Optimizer.m_dInterAngleWeight[5][9];
 
         ResetAll();
         ASSERT_EQ(OpenProject(Path("p.pro")), 0) << (Shown().empty() ? "" : fw::ToUtf8(Shown().back()));
@@ -294,9 +300,9 @@ TEST_F(ProjectSectionsA, RandomProjectRoundTripsAtEachLayout)
         // Axles the file does not hold keep the engine section's radius of axle 1.
         EXPECT_EQ(back.m_dTireRadius[12], fortySlots ? radius12 : back.m_dTireRadius[0]);
         EXPECT_EQ(back.m_WheelData[39].fxSlip, fortySlots ? fxSlip39 : 1.0);
-        EXPECT_EQ(back.m_Targets[6].yaw, tenTargets ? target7 : 0.0);
-        EXPECT_EQ(back.m_Targets[8].valid, tenTargets ? valid9 : 0);
-        EXPECT_EQ(g_Optimizer.m_Cars[5].m_dTargetWeights[9][1], tenTargets ? weight : 0.0);
+        EXPECT_EQ(back.m_Targets[6].Phi.z, tenTargets ? target7 : resetYaw);
+        EXPECT_EQ(back.m_Targets[8].bValid, tenTargets ? valid9 : 0);
+        EXPECT_EQ(g_Optimizer.m_dInterAngleWeight[5][9], tenTargets ? weight : resetWeight);
         if (HasFailure()) return;
     }
 }

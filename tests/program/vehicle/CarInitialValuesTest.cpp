@@ -44,11 +44,11 @@ TEST_F(CarInitialValues, EmptiedSlotWaitsForItsType)
     car.m_AxleData.startPos = Tensa::Vector3d(7, 8, 9);
     g_bCarChanged[3] = 1;
     car.InitRurov(3);
-    EXPECT_DOUBLE_EQ(car.m_RestTarget.x, 12.0);
-    EXPECT_EQ(car.m_RestTarget.valid, 0);
+    EXPECT_DOUBLE_EQ(car.m_RestTarget.Pos.x, 12.0);
+    EXPECT_EQ(car.m_RestTarget.bValid, 0);
     for (const CarTargetPos& t : car.m_Targets) {
-        EXPECT_DOUBLE_EQ(t.x, 12.0);
-        EXPECT_DOUBLE_EQ(t.y, 0.0);
+        EXPECT_DOUBLE_EQ(t.Pos.x, 12.0);
+        EXPECT_DOUBLE_EQ(t.Pos.y, 0.0);
     }
     EXPECT_EQ(car.m_nType, 99);
     EXPECT_EQ(car.GetSimStatus(), CCar::Deactivated);
@@ -110,8 +110,8 @@ TEST_F(CarInitialValues, NewCarStandsBesideTheViewCentre)
     EXPECT_DOUBLE_EQ(car.m_AxleData.startPos.x, 18.0);
     EXPECT_DOUBLE_EQ(car.m_AxleData.startPos.y, 5.0);
     EXPECT_DOUBLE_EQ(car.m_AxleData.startPhi.z, 0.0);
-    EXPECT_DOUBLE_EQ(car.m_RestTarget.x, 18.0);
-    EXPECT_DOUBLE_EQ(car.m_Targets[9].y, 5.0);
+    EXPECT_DOUBLE_EQ(car.m_RestTarget.Pos.x, 18.0);
+    EXPECT_DOUBLE_EQ(car.m_Targets[9].Pos.y, 5.0);
     EXPECT_EQ(car.m_nType, 0);
     EXPECT_EQ(car.m_AxleData.axles, 2);
     EXPECT_DOUBLE_EQ(car.m_AxleData.axleDist[0], 2.5);
@@ -134,7 +134,7 @@ TEST_F(CarInitialValues, KeepStateLeavesPositionAndMotion)
     EXPECT_DOUBLE_EQ(car.m_AxleData.startPos.y, 40.0);
     EXPECT_DOUBLE_EQ(car.m_AxleData.startPos.z, 0.55);
     EXPECT_DOUBLE_EQ(car.m_AxleData.startVel.x, 12.0);
-    EXPECT_DOUBLE_EQ(car.m_RestTarget.z, 0.55);
+    EXPECT_DOUBLE_EQ(car.m_RestTarget.Pos.z, 0.55);
 }
 
 TEST_F(CarInitialValues, VehicleFileIsReadOverTheDefaults)

@@ -215,7 +215,7 @@ const MemberCase kMembers[] = {
     {MEMBER(m_dMaxSteerAngle), kCopied},
     {MEMBER(m_dSix[5]), kKept},
     {MEMBER(m_nValueAfterRurov), kKept},
-    {MEMBER(m_Targets[9].valid), kCopied},
+    {MEMBER(m_Targets[9].bValid), kCopied},
     {MEMBER(m_dAbsTimer), kKept},
     {TEXT(m_strExtra), kKept},
     {MEMBER(m_dPOIHeight), kCopied},

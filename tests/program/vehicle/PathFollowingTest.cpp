@@ -135,7 +135,7 @@ TEST_F(PathFollowing, PickCarAtNeedsABodyPointWithinTwentyMetres)
 TEST_F(PathFollowing, PickCarAtInATargetPosition)
 {
     CCar& car = PickCar(0, 0, 0);
-    car.m_Targets[1] = {50.0, 10.0, 0.0, 0.0, 0.0, kPi / 2, 1};
+    car.SetTargetPos({50.0, 10.0, 0.0}, {0.0, 0.0, kPi / 2}, kTargetIntermediate, 1);
     double distance = 0;
     int kind = -1;
     // Turned by 90°: the front-left corner lies at (49, 12).
