@@ -41,6 +41,7 @@ int32_t g_bAutoSecondaryCollisions = 1;
 int32_t g_bSecCollAsPrimary = 1;
 int32_t g_bSecCollUseK = 0;
 double g_SecCollVSep = 1.3888888888888888;
+double g_dRurovIntegrStep = 0.001;
 
 std::wstring g_strDocPath;
 int32_t g_bUndoOn = 1;

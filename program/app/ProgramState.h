@@ -66,6 +66,8 @@ extern int32_t g_bAutoSecondaryCollisions;
 extern int32_t g_bSecCollAsPrimary;
 extern int32_t g_bSecCollUseK;
 extern double g_SecCollVSep;
+// Step width of the impact integration [s].
+extern double g_dRurovIntegrStep;
 
 // The project's path as the document holds it.
 extern std::wstring g_strDocPath;

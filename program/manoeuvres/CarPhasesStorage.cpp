@@ -60,12 +60,12 @@ OldRecord ReadOldRecord(const OldPhaseRecord& r)
 
 } // namespace
 
-void CCar::WriteSequences(Zeichna::CBinOutputFile& file) const
+void CCar::WriteSequences(Zeichna::CBinOutputFile& file, uint32_t version) const
 {
     file.lWrite(GetNrOfSequences());
     for (const SeqList* n = m_pSeqs; n; n = n->next) {
         file.lWrite(n->seq.type);
-        file.sWrite(kSeqValues);
+        if (version >= kVersionValueCount) file.sWrite(kSeqValues);
         for (const double v : n->seq.values) file.dWrite(v);
     }
 }

@@ -69,9 +69,20 @@ struct ProjectScalars {
         uint32_t mode;
     };
     std::optional<Refresh> refresh;
+    // The trailer links of the four block slots, which tagged block 7 sets
+    // whether a slot is in use or not and the slot reset leaves alone.
+    struct Coupling {
+        int32_t towing, towed;
+        double drawbar, hitchHeight, unused, overhang, hitchLateral, eyeLateral;
+    } coupling[kVehicleSlots];
 
     ProjectScalars()
     {
+        for (int i = 0; i < kVehicleSlots; ++i) {
+            const CCar& c = g_Cars[i];
+            coupling[i] = Coupling{c.m_nTowingVehicle, c.m_nTowedTrailer, c.m_dDrawbarLength, c.m_dHitchHeight,
+                                   c.m_dCouplingUnused, c.m_dHitchOverhang, c.m_dHitchLateral, c.m_dEyeLateral};
+        }
         std::copy(g_ImpactImpulse, g_ImpactImpulse + 3, impulse);
         const double* v[4] = {g_PreImpactVel1, g_PreImpactVel2, g_PostImpactVel1, g_PostImpactVel2};
         for (int k = 0; k < 4; ++k) std::copy(v[k], v[k] + 3, vel[k]);
@@ -113,6 +124,18 @@ struct ProjectScalars {
         g_bDataModified = dataModified;
         g_bDefaultBodyStyle = bodyStyle;
         g_bShowEllipsoids = showEllipsoids;
+        for (int i = 0; i < kVehicleSlots; ++i) {
+            CCar& c = g_Cars[i];
+            const Coupling& k = coupling[i];
+            c.m_nTowingVehicle = k.towing;
+            c.m_nTowedTrailer = k.towed;
+            c.m_dDrawbarLength = k.drawbar;
+            c.m_dHitchHeight = k.hitchHeight;
+            c.m_dCouplingUnused = k.unused;
+            c.m_dHitchOverhang = k.overhang;
+            c.m_dHitchLateral = k.hitchLateral;
+            c.m_dEyeLateral = k.eyeLateral;
+        }
         if (CRefreshParams* r = g_pRefreshParams; r && refresh) {
             r->m_nWhen2Save = refresh->when2Save;
             r->m_dTIncr = refresh->tIncr;

@@ -51,7 +51,8 @@ void Skip(CBinInputFile& f, uint64_t n)
     if (k < n) (void)f.BRead();
 }
 
-// A zero-terminated 8-bit text in a field of size bytes.
+} // namespace
+
 void WriteRawText(CBinOutputFile& f, const std::wstring& text, size_t size)
 {
     std::string bytes = fw::EncodeCodePage(text);
@@ -68,6 +69,8 @@ std::wstring ReadRawText(CBinInputFile& f, size_t size)
     bytes.resize(bytes.find('\0'));
     return fw::DecodeCodePage(bytes);
 }
+
+namespace {
 
 int16_t ClampI16(double v)
 {

@@ -1,12 +1,19 @@
 #pragma once
 // The two lists of tagged blocks behind the marker: fixed-size records of the
 // first four vehicles and of the project, the oldest part of the format.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace Zeichna {
 class CBinInputFile;
 class CBinOutputFile;
 }
+
+// A zero-terminated 8-bit text in a field of size bytes: cut to size - 1
+// bytes when written, read up to its first zero.
+void WriteRawText(Zeichna::CBinOutputFile& file, const std::wstring& text, size_t size);
+std::wstring ReadRawText(Zeichna::CBinInputFile& file, size_t size);
 
 // Both lists, the u16 0x2370 between them included.
 void WriteTaggedBlocks(Zeichna::CBinOutputFile& file, int32_t version);

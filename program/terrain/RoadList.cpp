@@ -119,6 +119,8 @@ bool RoadList::ReadRecords(Zeichna::CBinInputFile& file, int32_t version)
     return true;
 }
 
+void RoadList::ForgetStreamRoads() { m_streamRoads.clear(); }
+
 void RoadList::SerializeExtra(fw::CArchive& ar)
 {
     if (ar.IsStoring() || m_streamRoads.empty()) {

@@ -54,6 +54,8 @@ public:
     // the roads of the last stream read in their order (else the roads of
     // the list) and then lets go of those that no polygon holds.
     void SerializeExtra(fw::CArchive& ar);
+    // Lets go of the roads of the last stream read (an open that failed).
+    void ForgetStreamRoads();
 
 private:
     uint64_t m_nCount = 0;

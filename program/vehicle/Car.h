@@ -600,7 +600,8 @@ public:
     const SeqLine* GetSeqLine(int i) const;
     // The phases, their run results and the marks in the project file. Readers
     // give 0 and change nothing when the file is damaged or ends early.
-    void WriteSequences(Zeichna::CBinOutputFile& file) const;
+    // Files below 0x131313f8 store no value count: 50 values are implied.
+    void WriteSequences(Zeichna::CBinOutputFile& file, uint32_t version = 0x13131442) const;
     int ReadSequences(Zeichna::CBinInputFile& file, uint32_t version);
     void WriteSeqResults(Zeichna::CBinOutputFile& file) const;
     int ReadSeqResults(Zeichna::CBinInputFile& file);
@@ -638,6 +639,8 @@ public:
     int32_t m_OldSeqLines[22] = {};  // their positions as travelled distance [cm]
     int32_t m_nFrictionMode = 2;     // 0 per-wheel values, 1 wet-friction law, 2 friction polygons
     double m_dPermissibleSpeed = 0;  // [m/s]
+    // The base values dialog keeps two of the start values coupled; 1 after a reset.
+    int32_t m_bCopyBaseValues = 1;
     // ---- end of the manoeuvre block
 
 

@@ -44,3 +44,27 @@ bool CDxfTime::Load3DModel(const std::wstring& file)
     modelFile = file;
     return modelLoaded = StoredFileExists(file);
 }
+
+Zeichna::CDxfDraw* CDxfTime::GetOrAddDrawing(int index)
+{
+    if (index < 0) return nullptr;
+    while (DrawingCount() <= index) AddDrawing();
+    return GetDrawing(index);
+}
+
+void CDxfTime::RemoveEmptyDrawings()
+{
+    drawingTimes.resize(drawings.size(), 0.0);
+    drawingNames.resize(drawings.size());
+    size_t kept = 0;
+    for (size_t k = 0; k < drawings.size(); ++k) {
+        if (drawings[k]->IsEmpty()) continue;
+        drawings[kept] = std::move(drawings[k]);
+        drawingTimes[kept] = drawingTimes[k];
+        drawingNames[kept] = std::move(drawingNames[k]);
+        ++kept;
+    }
+    drawings.resize(kept);
+    drawingTimes.resize(kept);
+    drawingNames.resize(kept);
+}

@@ -16,6 +16,7 @@ struct CDxfTime {
     std::vector<std::shared_ptr<Zeichna::CDxfDraw>> drawings;
     int drawingMode = 0;
     std::vector<double> drawingTimes;
+    std::vector<std::wstring> drawingNames;
 
     int DrawingCount() const { return static_cast<int>(drawings.size()); }
     // A new empty drawing at the end of the list.
@@ -23,6 +24,25 @@ struct CDxfTime {
     Zeichna::CDxfDraw* GetDrawing(int index) const
     {
         return index >= 0 && index < DrawingCount() ? drawings[static_cast<size_t>(index)].get() : nullptr;
+    }
+    // Drawing index, with empty drawings appended up to it.
+    Zeichna::CDxfDraw* GetOrAddDrawing(int index);
+    // Drops the drawings that hold no entity, with their times and names.
+    void RemoveEmptyDrawings();
+    void SetDrawingName(int index, const std::wstring& name)
+    {
+        if (index < 0 || index >= DrawingCount()) return;
+        if (static_cast<int>(drawingNames.size()) < DrawingCount()) drawingNames.resize(DrawingCount());
+        drawingNames[static_cast<size_t>(index)] = name;
+    }
+    double GetDrawingTime(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(drawingTimes.size()) ? drawingTimes[static_cast<size_t>(index)] : 0.0;
+    }
+    std::wstring GetDrawingName(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(drawingNames.size()) ? drawingNames[static_cast<size_t>(index)]
+                                                                          : std::wstring();
     }
     // Drops this vehicle's hold on the drawings.
     void ReleaseShared() { drawings.clear(); }

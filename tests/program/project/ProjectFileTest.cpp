@@ -3,6 +3,8 @@
 #include "program/vehicle/ForwardRun.h"
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectSections.h"
+#include "program/project/ProjectTaggedBlocks.h"
+#include "zeichna/document/BinInputFile.h"
 #include "tests/support/Bytes.h"
 #include "zeichna/document/BinOutputFile.h"
 
@@ -89,6 +91,8 @@ TEST_F(ProjectFileTest, EmptyProjectEnvelopeAndRoundTrip)
     const size_t body = second + 2 + kSecondList;
     ASSERT_EQ(chunks, body + Bytes("sections.bin").size());
     EXPECT_EQ(bytes.substr(body, chunks - body), Bytes("sections.bin"));
+    // They begin with the default friction.
+    EXPECT_EQ(bytes.substr(body, 8), test_support::LeDouble(g_dDefMue));
 
     ASSERT_EQ(OpenProject(Path("empty.pro")), 0);
     EXPECT_TRUE(Shown().empty());
@@ -163,6 +167,37 @@ std::string OldLayoutFile(int32_t version, const std::string& firstList, const s
            std::string(1, '\0') + Le16(0xD340) + firstList + Le16(0x2370) + secondList + std::string(1, '\0');
 }
 
+// The sections behind the legacy records of a file up to 0x13131336 with at
+// most four vehicles, every value 0: what a file of that version must still hold.
+std::string EmptySectionsUpTo0x36(int32_t version, int cars)
+{
+    const auto at = [version](int32_t from) { return version >= from; };
+    const size_t n = size_t(cars);
+    size_t bytes = 0;
+    bytes += at(0x1313131c) ? 8 : 0;                                  // default friction
+    bytes += at(0x13131320) ? 16 + 260 * (9 * 4 + 18 * 8 + 50 + 8) : 0; // video, old phase table
+    bytes += at(0x13131322) ? n * (4 + 10 * (8 + 40 + 4)) : 0;       // body drawings
+    bytes += at(0x13131323) ? 16 : 0;                                 // path following
+    bytes += at(0x13131324) ? n * 9 * 8 + 5 * 8 + 4 : 0;             // wind without the marker
+    bytes += at(0x13131327) ? n * 4 : 0;                              // recorder
+    bytes += at(0x13131328) ? n * 48 : 0;                             // rest targets
+    bytes += at(0x13131329) ? n * 4 : 0;                              // phases
+    bytes += at(0x1313132a) ? n * 4 : 0;
+    bytes += at(0x1313132b) ? n * 4 : 0;
+    bytes += at(0x1313132c) ? n * 4 : 0;                              // target flags
+    bytes += at(0x1313132d) ? 4 : 0;                                  // friction polygons
+    bytes += at(0x1313132e) ? n * 4 : 0;
+    bytes += at(0x1313132f) ? 8 : 0;                                  // values window
+    bytes += at(0x13131330) ? n * 8 * (5 + 6 + 42 + 10) : 0;         // engine
+    bytes += at(0x13131331) ? n * 3 * 8 : 0;                          // tyre radii
+    bytes += at(0x13131332) ? 4 : 0;                                  // slope polygons
+    bytes += at(0x13131333) ? 8 : 0;                                  // polygon styles
+    bytes += at(0x13131334) ? 16 + n * 7 * 8 + 7 * 4 + 5 * 8 : 0;    // optimiser, collision options
+    bytes += at(0x13131335) ? 8 : 0;                                  // polygon groups, old road objects
+    bytes += at(0x13131336) ? 4 : 0;                                  // collisions
+    return std::string(bytes, '\0');
+}
+
 TEST_F(ProjectFileTest, StoredIntervalBecomesStorageSteps)
 {
     struct Case {
@@ -176,7 +211,7 @@ TEST_F(ProjectFileTest, StoredIntervalBecomesStorageSteps)
         // The list ends after tag 5: the blocks behind it change nothing.
         g_strPrintTitle = L"kept";
         const std::string simControl = "\x05" + Le16(0) + Le16(0) + LeFloat(c.interval) + LeFloat(0) + LeFloat(0);
-        Write("old.pro", OldLayoutFile(0x13131336, "", simControl));
+        Write("old.pro", OldLayoutFile(0x13131336, "", simControl) + EmptySectionsUpTo0x36(0x13131336, 0));
         ASSERT_EQ(OpenProject(Path("old.pro")), 0);
         EXPECT_TRUE(Shown().empty());
         EXPECT_EQ(g_SaveInter, c.steps);
@@ -212,9 +247,12 @@ TEST_F(ProjectFileTest, ShortPhaseTableOfTheOldestFiles)
         block += entry;
     }
     block += Le16(0) + Le16(0) + Le16(0) + Le16(1);
-    Write("old.pro", OldLayoutFile(0x13131320, block, ""));
+    // The blocks alone: an open goes on to turn the table into phases and empty it.
+    Write("old.pro", block + Le16(0x2370) + std::string(1, '\0'));
     g_OldPhaseTable[40].type = 12;  // beyond the short form: untouched
-    ASSERT_EQ(OpenProject(Path("old.pro")), 0);
+    Zeichna::CBinInputFile in;
+    ASSERT_TRUE(in.Open(Path("old.pro"), fw::CFile::modeRead));
+    ASSERT_EQ(ReadTaggedBlocks(in, 0x13131320), TaggedBlocksResult::Read);
     EXPECT_EQ(g_OldPhaseTable[3].e, 1002);
     EXPECT_EQ(g_OldPhaseTable[3].type, 10);
     EXPECT_EQ(g_OldPhaseTable[3].values[8], 8.5);
@@ -348,7 +386,7 @@ TEST_F(ProjectFileTest, OldLayoutAddsVehiclesFromTheSecondList)
                Le16(250) + Le16(0xFF9C) + Le16(0) + test_support::LeDouble(0.0005) + test_support::LeDouble(5.0);
     };
     Write("old.pro", OldLayoutFile(version, "", projectAndView(2) + std::string(1, '\0')).substr(0, 48 + 3 + 2) +
-                         projectAndView(2) + record + record);
+                         projectAndView(2) + record + record + EmptySectionsUpTo0x36(version, 2));
     ASSERT_EQ(OpenProject(Path("old.pro")), 0);
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(g_nCars, 2);

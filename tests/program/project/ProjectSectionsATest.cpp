@@ -1,0 +1,530 @@
+#include "tests/program/project/ProjectFileSupport.h"
+
+#include "platform/fw/CodePage.h"
+#include "program/collision/Optimizer.h"
+#include "program/collision/RurovList.h"
+#include "program/project/LegacyVehicleRecord.h"
+#include "program/project/ProjectSections.h"
+#include "program/project/standin/CameraModes.h"
+#include "program/project/standin/ValuesWindowFlags.h"
+#include "program/project/standin/WizardPages.h"
+#include "program/terrain/SlopePolygonList.h"
+#include "tests/support/Bytes.h"
+#include "zeichna/document/BinInputFile.h"
+#include "zeichna/document/BinOutputFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <set>
+
+namespace {
+
+using test_support::Le16;
+using test_support::Le32;
+using test_support::LeDouble;
+
+// The offset of the first byte that differs, npos for equal strings.
+size_t FirstDifference(const std::string& a, const std::string& b)
+{
+    const auto diff = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return diff.first == a.end() && diff.second == b.end() ? std::string::npos : size_t(diff.first - a.begin());
+}
+
+class ProjectSectionsA : public ProjectFileTest {
+protected:
+    ProjectSectionsA() : m_restoreSections(KeepProjectSectionsAState()) {}
+    ~ProjectSectionsA() override { m_restoreSections(); }
+
+    // The reset before an open: the vehicles and the sections' globals.
+    void ResetAll()
+    {
+        ResetProject();
+        m_restoreSections();
+    }
+
+    // A number on a grid of 1/64 that survives scaling by 100 or 1000 and back.
+    double Real(double lo, double hi)
+    {
+        return std::round(std::uniform_real_distribution<double>(lo, hi)(m_rng) * 64.0) / 64.0;
+    }
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+
+    void AddPolygon(SlopePolygonList& list, double mu, double tilt, int points, bool repeatFirst)
+    {
+        const Tensa::Vector3d normal(std::sin(tilt), 0.0, std::cos(tilt));
+        SlopePolygon* p = list.AddPolygon(mu, tilt, 0.0, normal, Real(-2, 2));
+        for (int k = 0; k < points; ++k) p->AddPoint(Real(-50, 50), Real(-50, 50));
+        if (repeatFirst) p->AddPoint(p->GetOutline()[0].x, p->GetOutline()[0].y);
+        p->SetGroupNr(static_cast<uint16_t>(Int(1, 3000)));
+        p->SetStyle(static_cast<uint16_t>(SlopePolygon::kStyleFilledPolygon + Int(0, 255)));
+        const uint32_t rgb = static_cast<uint32_t>(Int(0, 0xFFFFFF));
+        p->SetColor(rgb);
+        p->SetFillColor(rgb);
+        p->SetFillStyle(static_cast<uint16_t>(Int(0, 7)));
+    }
+
+    // Random values in everything these sections store, only values that
+    // an open keeps.
+    void Randomise()
+    {
+        for (int i = 0; i < g_nCars; ++i) {
+            CCar& c = g_Cars[i];
+            const int32_t id = i;
+            if (i >= 4) {
+                c.m_strName = L"Extra Ä " + std::to_wstring(i);
+                c.m_dDiaMirror[0] = -1.0;
+                c.m_dDiaMirror[2] = Real(-2, 2);
+                c.m_dDiaMirror[3] = Real(-2, 2);
+                c.m_dWayOffset = Real(-10, 10);
+                c.m_dTimeOffset = Real(-10, 10);
+                c.m_dDiaOffset2 = Real(-10, 10);
+                c.m_dDiaOffset4 = Real(-10, 10);
+                c.m_dHitchLateral = Real(-1, 1);
+                c.m_dEyeLateral = Real(-1, 1);
+                c.m_dHitchHeight = Real(0, 1);
+                c.m_nOldSeqLines = Int(0, 22);
+                for (int32_t& v : c.m_OldSeqLines) v = Int(-32768, 32767);
+                for (int32_t& v : c.m_nEndValues) v = Int(-32768, 32767);
+                c.m_BrakeDist.k1 = Real(0, 1);
+                c.m_BrakeDist.k2 = Real(0, 1);
+                c.m_BrakeDist.z0 = Real(0, 1);
+                c.m_TrackParams.point = 1 | (Int(0, 15) << 1);
+            }
+            // Body drawing 2 of every vehicle holds a line (one segment, which
+            // every layout keeps whole); drawing 1 stays empty.
+            AddLine(*c.m_DxfTime.GetOrAddDrawing(2), 2, float(id));
+            for (int k = 0; k < 3; ++k) {
+                c.m_DxfTime.SetDrawingTime(k, Real(0, 5));
+                c.m_DxfTime.SetDrawingName(k, L"Body " + std::to_wstring(k));
+            }
+            c.m_DxfTime.drawingMode = Int(0, 3);
+            CarWindParams w;
+            for (double* v : {&w.cf, &w.cs, &w.cr, &w.cl, &w.kfy, &w.ksx, &w.kry, &w.klx, &w.kfz, &w.ksz, &w.krz})
+                *v = Real(0, 2);
+            c.SetWindParams(w);
+            c.m_Recorder.flag = Int(0, 1);
+            for (int k = 0; k <= 10; ++k) {
+                const Tensa::Vector3d pos(Real(-20, 20), Real(-20, 20), Real(-1, 1));
+                const Tensa::Vector3d phi(Real(-1, 1), Real(-1, 1), Real(-3, 3));
+                c.SetTargetPos(pos, phi, k == 0 ? kTargetRest : kTargetIntermediate, k - 1);
+                // An invalid target is stored as the start position: target 7 stays valid.
+                if (k != 7) c.ValidateTargetPos(Int(0, 1), k == 0 ? kTargetRest : kTargetIntermediate, k - 1);
+            }
+            for (int k = 0; k < 3; ++k) {
+                CNewSeq50 p;
+                p.type = static_cast<int16_t>(k == 0 ? SeqType::Braking : SeqType::Acceleration);
+                for (double& v : p.values) v = Real(-100, 100);
+                c.AddSequence(k, p);
+            }
+            for (int k = 0; k < 3; ++k) {
+                CNewSeq50 p;
+                c.GetSequence(k, &p);
+                for (double* v : {&p.tBegin, &p.tLast, &p.wayBegin, &p.wayLast, &p.rampEndWay, &p.rampEndTime,
+                                  &p.limitWay, &p.limitTime, &p.rampTime})
+                    *v = Real(0, 9);
+                p.velBegin = Tensa::Vector3d(Real(0, 9), Real(0, 9), 0);
+                c.SetSequence(k, p);
+            }
+            c.StoreSeqLine(SeqType::Braking, c.GetFirstPos()->next);
+            c.StoreSeqLine(SeqType::Acceleration, c.GetLastPos());
+            CarEngineData& e = c.m_Engine;
+            e.power = Real(60, 300);
+            e.maxSpeed = Real(120, 250);
+            e.gearCount = Int(6, 16);
+            for (int g = 1; g < kEngineRatios; ++g) e.ratio[g] = Real(0.5, 4);
+            e.frontShare = Real(0, 1);
+            for (double& r : c.m_dTireRadius) r = Int(32, 64) / 128.0;
+            for (CarWheelData& d : c.m_WheelData) {
+                for (double* v : {&d.fyMax, &d.fySlip, &d.fy0p, &d.syMax, &d.sySlip, &d.fxMax, &d.fxSlip, &d.fx0p,
+                                  &d.sxMax, &d.sxSlip, &d.tireWidth, &d.twinSpacing})
+                    *v = Real(0, 20);
+                d.twinTires = Int(0, 1);
+            }
+            c.m_nTyreModel = Int(0, 1);
+            c.m_nTyreValue = Int(0, 1);
+            c.m_dPermissibleSpeed = Real(5, 40);
+            c.m_bCopyBaseValues = Int(0, 1);
+            c.m_strText[0] = L"Vierter Name " + std::wstring(size_t(Int(0, 100)), L'x');
+            c.m_strText[1] = L"Fünfter " + std::to_wstring(i);
+            for (double& v : c.m_dSteerCurveA) v = Real(-1, 1);
+            for (double& v : c.m_dSteerCurveB) v = Real(-1, 1);
+            for (double& v : c.m_dSteerKnee) v = Real(0, 1);
+            c.m_bSteeredAxles = Int(0, 1);
+            COptimizer& o = g_Optimizer;
+            for (double* v : {&o.m_dRestDistWeight[i], &o.m_dRestAngleWeight[i], &o.m_dEESWeight[i],
+                              &o.m_dEESTarget[i], &o.m_dVMin[i], &o.m_dVMax[i]})
+                *v = Real(0, 30);
+            for (int k = 0; k < kOptInterTargets; ++k) {
+                o.m_dInterDistWeight[i][k] = Real(0, 5);
+                o.m_dInterAngleWeight[i][k] = Real(0, 5);
+            }
+            o.m_StartPos[i] = Tensa::Vector3d(Real(-9, 9), Real(-9, 9), Real(-9, 9));
+        }
+        g_dDefMue = Real(0.2, 1.1);
+        g_AnimWidth = Int(100, 4000);
+        g_AnimHeight = Int(100, 4000);
+        g_AnimFps = Int(1, 60);
+        g_CameraModes.relMode = Int(0, 255);
+        g_CameraModes.targetMode = Int(0, 255);
+        for (int k = kOldPhaseBlockEntries; k < kOldPhaseRecords; k += 37) {
+            g_OldPhaseTable[k].type = 10;
+            g_OldPhaseTable[k].values[4] = Real(0, 9);
+            std::strcpy(g_OldPhaseTable[k].name, "old phase");
+        }
+        g_dWindTStart = Real(0, 5);
+        g_dWindTEnd = Real(5, 10);
+        g_vWindVel = Tensa::Vector3d(Real(-9, 9), Real(-9, 9), 0);
+        g_bAirDrag = 1;
+        g_nValuesWndSections = Int(0, 0xFFFF);
+        g_nWizardPages = Int(0, 0x7FF);
+        g_Optimizer.m_bVarySpeeds = 1;
+        g_Optimizer.m_nMethod = Int(0, 3);
+        g_Optimizer.m_bVaryRestitution = 1;
+        g_bClipCol = Int(0, 1);
+        g_TMax = Real(1, 9);
+        g_dRurovIntegrStep = Real(0, 1);
+        g_LinBrakeLag = 1;
+        AddPolygon(g_FrictionPolygons, 0.3, 0.0, 4, false);
+        AddPolygon(g_FrictionPolygons, 0.7, 0.0, 5, false);
+        AddPolygon(g_SlopePolygons, 0.0, 0.125, 3, false);
+        AddPolygon(g_SlopePolygons, 0.0, 0.25, 6, false);
+        const Tensa::Vector3f corners[4] = {{1.5f, 2.25f, 0}, {3, 2, 0.5f}, {3, 4, 0.5f}, {1, 4.75f, 0}};
+        g_SlopePolygons.AddTrace(corners, 77);
+        for (const int no : {0, 3}) {
+            CRurovData r;
+            r.car1 = 1;
+            r.car2 = no == 0 ? 5 : 0;
+            r.reserved = Int(0, 9);
+            for (double* v : {&r.contactPlanePsi, &r.coeffRest, &r.separationSpeed, &r.deltaV2, &r.ees2,
+                              &r.deformationEnergy, &r.deformation1, &r.time, &r.impactPointVel2[2], &r.impulse[1]})
+                *v = Real(-9, 9);
+            r.dataSet1 = g_Cars[1].GetLastPos();
+            r.dataSetSerial1 = r.dataSet1->serial.Get();
+            g_RurovList.SetRurov(no, &r, 1);
+        }
+    }
+
+    std::string SaveBytes(int32_t version)
+    {
+        EXPECT_EQ(SaveProject(Path("p.pro"), kProOpSaveCopy, 0, version), 0);
+        return Bytes("p.pro");
+    }
+
+    // The sections alone, written from the project as it stands.
+    std::string SectionBytes(int32_t version)
+    {
+        {
+            Zeichna::CBinOutputFile out;
+            EXPECT_TRUE(out.Open(Path("a.bin"), fw::CFile::modeCreate | fw::CFile::modeWrite));
+            WriteProjectSectionsA(out, version);
+            out.Close();
+        }
+        return Bytes("a.bin");
+    }
+
+    // Reads the bytes as sections of the version into the project.
+    bool ReadSections(const std::string& bytes, int32_t version, uint64_t* left = nullptr)
+    {
+        Write("a.bin", bytes);
+        Zeichna::CBinInputFile in;
+        EXPECT_TRUE(in.Open(Path("a.bin"), fw::CFile::modeRead));
+        try {
+            ReadProjectSectionsA(in, version);
+        } catch (const ProjectOpenFailed&) {
+            return false;
+        }
+        if (left) *left = in.GetRemaining();
+        return true;
+    }
+
+    std::mt19937 m_rng{12345};
+    std::function<void()> m_restoreSections;
+};
+
+TEST_F(ProjectSectionsA, RandomProjectRoundTripsAtEachLayout)
+{
+    for (const int32_t version : {int32_t(kProVersionCurrent), 0x13131421, 0x131313f6, 0x131313f1, 0x131313e7,
+                                  0x131313c5, int32_t(kProVersionOldestWritable)}) {
+        SCOPED_TRACE(version);
+        ResetAll();
+        BuildProject(6, 12, 2);
+        const double resetYaw = g_Cars[5].m_Targets[6].Phi.z, resetWeight = g_Optimizer.m_dInterAngleWeight[5][9];
+        Randomise();
+        // Older files keep no first body drawing of the vehicles beyond the four blocks.
+        if (version < kProVersionBodyDrawingCounts)
+            for (int i = 4; i < g_nCars; ++i) g_Cars[i].m_DxfTime.GetDrawing(0)->ClearAll();
+        SaveBytes(version);
+        if (version < 0x13131401) {
+            // The flat entity lists of these layouts change the drawings once
+            // (their own round trip); the drawings stored here are taken as that made them.
+            ResetAll();
+            ASSERT_EQ(OpenProject(Path("p.pro")), 0) << (Shown().empty() ? std::string("none") : fw::ToUtf8(Shown().back()));
+            SaveBytes(version);
+        }
+        const std::string sections = SectionBytes(version);
+        CRurovData before;
+        ASSERT_TRUE(g_RurovList.GetRurov(3, &before));
+        const CCar& extra = g_Cars[5];
+        const double timeOffset = extra.m_dTimeOffset, knee4 = extra.m_dSteerKnee[4], radius12 = extra.m_dTireRadius[12];
+        const double fxSlip39 = extra.m_WheelData[39].fxSlip, target7 = extra.m_Targets[6].Phi.z;
+        const int32_t valid9 = extra.m_Targets[8].bValid, endValue = extra.m_nEndValues[2];
+        const std::wstring text = extra.m_strText[0];
+        const double weight = g_Optimizer.m_dInterAngleWeight[5][9];
+
+        ResetAll();
+        ASSERT_EQ(OpenProject(Path("p.pro")), 0) << (Shown().empty() ? "" : fw::ToUtf8(Shown().back()));
+        EXPECT_TRUE(Shown().empty());
+        // Saved again first, as the data-set numbers are handed out by the histories.
+        SaveBytes(version);
+        EXPECT_EQ(FirstDifference(SectionBytes(version), sections), std::string::npos) << "written again they differ";
+
+        const CCar& back = g_Cars[5];
+        EXPECT_EQ(back.m_dTimeOffset, timeOffset);
+        EXPECT_EQ(back.m_nEndValues[2], endValue);
+        EXPECT_EQ(back.m_strText[0], text);
+        EXPECT_EQ(back.m_DxfTime.DrawingCount(), 3);
+        EXPECT_EQ(back.m_DxfTime.GetDrawing(2)->GetNumEntities(), 1u);
+        EXPECT_TRUE(back.m_DxfTime.GetDrawing(1)->IsEmpty());
+        EXPECT_EQ(g_FrictionPolygons.GetPolygonCount(false), 2);
+        EXPECT_EQ(g_SlopePolygons.GetPolygon(1, false)->GetOutline().size(), 6u);
+        CRurovData after;
+        ASSERT_TRUE(g_RurovList.GetRurov(3, &after));
+        EXPECT_EQ(after.time, before.time);
+        EXPECT_EQ(after.dataSet1, g_Cars[1].GetLastPos());
+        const bool fortySlots = version >= 0x131313f6, tenTargets = version >= 0x131313e7;
+        // Newer fields stay at the reset's values in older layouts.
+        EXPECT_EQ(back.m_dSteerKnee[4], version >= 0x131313f1 ? knee4 : back.m_dSteerKnee[2]);
+        // Axles the file does not hold keep the engine section's radius of axle 1.
+        EXPECT_EQ(back.m_dTireRadius[12], fortySlots ? radius12 : back.m_dTireRadius[0]);
+        EXPECT_EQ(back.m_WheelData[39].fxSlip, fortySlots ? fxSlip39 : 1.0);
+        EXPECT_EQ(back.m_Targets[6].Phi.z, tenTargets ? target7 : resetYaw);
+        EXPECT_EQ(back.m_Targets[8].bValid, tenTargets ? valid9 : 0);
+        EXPECT_EQ(g_Optimizer.m_dInterAngleWeight[5][9], tenTargets ? weight : resetWeight);
+        if (HasFailure()) return;
+    }
+}
+
+TEST_F(ProjectSectionsA, FourVehiclesLeaveTheExtraSectionsEmpty)
+{
+    BuildProject(4, 3, 0);
+    g_dDefMue = 0.65;
+    g_AnimWidth = 640;
+    g_AnimHeight = 480;
+    const std::string bytes = SectionBytes(kProVersionCurrent);
+    // The default friction, then at once the video frame settings.
+    EXPECT_EQ(bytes.substr(0, 16), LeDouble(0.65) + Le32(640) + Le32(480));
+}
+
+TEST_F(ProjectSectionsA, RepeatedLastPointAndPolygonPlane)
+{
+    BuildProject(1, 3, 0);
+    SlopePolygon* p = g_FrictionPolygons.AddPolygon(0.5, 0, 0, Tensa::Vector3d(0, 0, 1), 0);
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 3.0}, {0.0, 0.0}}) p->AddPoint(x, y);
+    const std::string saved = SectionBytes(kProVersionCurrent);
+    ASSERT_EQ(p->GetNumPoints(), 4);
+    ResetAll();
+    BuildProject(1, 3, 0);
+    ASSERT_TRUE(ReadSections(saved, kProVersionCurrent));
+    ASSERT_EQ(g_FrictionPolygons.GetPolygonCount(false), 1);
+    const SlopePolygon& back = *g_FrictionPolygons.GetPolygon(0, false);
+    ASSERT_EQ(back.GetOutline().size(), 3u);
+    EXPECT_EQ(back.GetOutline()[2], Tensa::Vector2d(4, 3));
+    EXPECT_EQ(back.m_dMue, 0.5);
+}
+
+// One vehicle's sections in the layout of an older file, every value 0 but
+// those a case sets.
+struct OldSections {
+    int32_t version;
+    std::string wind;
+    std::string radii;
+    std::string collisions = Le32(0);
+
+    std::string Build() const
+    {
+        const auto zeros = [](size_t n) { return std::string(n, '\0'); };
+        const auto from = [this](int32_t v) { return version >= v; };
+        const int slots = LegacyWheelSlots(version);
+        // An empty drawing block: a gap byte, a word, seven sizes, 56 bytes, the
+        // counts and the state (16-bit before 0x13131393), then reserved bytes.
+        const size_t drawing = version < 0x13131393 ? 1 + 2 + 28 + 56 + 16 + 12 : 1 + 2 + 28 + 56 + 32 + 72 + 24;
+        std::string s = LeDouble(0.8);                                    // default friction
+        s += zeros(16 + 260 * (9 * 4 + 18 * 8 + 50 + 8));                 // video, old phase table
+        s += Le32(0) + zeros(10 * (8 + 40 + 4));                           // body drawings
+        s += LeDouble(0.5) + LeDouble(0.7);                                // path following
+        s += wind + zeros(5 * 8 + 4);
+        s += Le32(0);                                                      // recorder
+        s += zeros(2 * 48);                                                // rest and first target
+        s += Le32(0) + Le32(0) + Le32(0);                                  // phases, results, lines
+        s += zeros(2 * 4);                                                 // target flags
+        s += Le32(0) + Le32(0) + zeros(8);                                 // friction polygons, ends, values window
+        s += zeros(8 * (5 + (from(0x13131363) ? 16 : 6) + 42 + 10) + (from(0x1313134a) ? 8 : 0));
+        s += radii;
+        s += Le32(0) + Le32(0) + Le32(0);                                  // slope polygons, styles
+        s += zeros(4 * 4 + (from(0x13131358) ? 8 : 0));                    // optimiser
+        s += zeros(8 * (2 + (from(0x1313134e) ? 2 : 0) + (from(0x13131358) ? 2 : 0) + 5));
+        s += zeros(7 * 4 + 5 * 8 + (from(0x13131357) ? 4 : 0));
+        s += Le32(0);                                                      // polygon groups
+        s += collisions;
+        s += zeros(8 + slots * 5 * 8) + zeros(slots * 5 * 8);             // wheels
+        s += zeros(slots * (from(0x13131350) ? 20 : 12));                 // tyre widths
+        s += zeros(12) + Le32(0) + Le32(0) + Le32(0);                      // speed, texts, wizard
+        for (int k = 0; k < 36; ++k) s += zeros(drawing);
+        s += Le32(0) + Le32(0);                                            // traces, roads
+        s += zeros(15 * 8 + 4);                                            // axle steering
+        return s;
+    }
+};
+
+std::string Doubles(std::initializer_list<double> values)
+{
+    std::string s;
+    for (const double v : values) s += LeDouble(v);
+    return s;
+}
+
+TEST_F(ProjectSectionsA, OlderFilesGetTheirDefaults)
+{
+    BuildProject(1, 3, 0);
+    const std::string markedWind = Doubles({1, 2, -100000.0, 3, 4, 8, 5, 6, 7, 9, 10, 11});
+    const std::string shortWind = Doubles({1, 2, 3, 5, 6, 7, 9, 10, 11});
+
+    // Three radii in mm at 0x13131398: axles 4 and 5 take the third.
+    OldSections old{0x13131398, markedWind, Doubles({300, 310, 320})};
+    uint64_t left = 1;
+    ASSERT_TRUE(ReadSections(old.Build(), old.version, &left));
+    EXPECT_EQ(left, 0u);
+    const double* r = g_Cars[0].m_dTireRadius;
+    EXPECT_EQ(r[0], 0.3);
+    EXPECT_EQ(r[2], 0.32);
+    EXPECT_EQ(r[3], 0.32);
+    EXPECT_EQ(r[4], 0.32);
+    // The engine section's radius (0 here) went to every axle first.
+    EXPECT_EQ(r[7], 0.0);
+    const CarWindParams& w = g_Cars[0].GetWindParams();
+    EXPECT_EQ(w.cr, 3);
+    EXPECT_EQ(w.cl, 4);
+    EXPECT_EQ(w.klx, 8);
+    EXPECT_EQ(w.krz, 11);
+    // No maximum steering angle stored yet: 50 degrees.
+    EXPECT_EQ(g_Cars[0].m_dMaxSteerAngle, 0.8726646259971648);
+    EXPECT_EQ(g_Cars[3].m_dLookAhead, 0.5);
+
+    // Without the marker the third value is value 3, and values 4 and 8 are the defaults.
+    old.wind = shortWind;
+    ASSERT_TRUE(ReadSections(old.Build(), old.version, &left));
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(g_Cars[0].GetWindParams().cr, 3);
+    EXPECT_EQ(g_Cars[0].GetWindParams().cl, CarWindParams().cl);
+    EXPECT_EQ(g_Cars[0].GetWindParams().klx, CarWindParams().klx);
+    EXPECT_EQ(g_Cars[0].GetWindParams().kfy, 5);
+    EXPECT_EQ(g_Cars[0].GetWindParams().krz, 11);
+
+    // Collisions of 0x13131365 have no separation speed: value 9 is -1.
+    std::string record = Le32(7) + Le32(0) + Le32(4) + Le32(2) + Le32(-1) + Le32(-1) + Le32(0);
+    for (int k = 1; k <= 28; ++k) record += LeDouble(k);
+    record += Doubles({29, 30, 34});
+    OldSections v65{0x13131365, shortWind, Doubles({300, 300, 300}), Le32(1) + record};
+    ASSERT_TRUE(ReadSections(v65.Build(), v65.version, &left));
+    EXPECT_EQ(left, 0u);
+    CRurovData c;
+    ASSERT_TRUE(g_RurovList.GetRurov(7, &c));
+    EXPECT_EQ(c.separationSpeed, -1.0);
+    EXPECT_EQ(c.coeffFriction, 8.0);
+    EXPECT_EQ(c.impulse[0], 10.0);
+    EXPECT_EQ(c.eesInput2, 28.0);
+    EXPECT_EQ(c.deformation2, 30.0);
+    EXPECT_EQ(c.time, 34.0);
+    EXPECT_EQ(c.ees1, 0.0);
+    EXPECT_EQ(c.car1, 0);
+    // Vehicle 4 is not in use: no vehicle.
+    EXPECT_EQ(c.car2, -1);
+}
+
+class ProjectSectionsADamage : public ProjectSectionsA {
+protected:
+    // Opens the bytes: 2 with message 1117 last, the project as the reset left it.
+    void ExpectRefused(const std::string& bytes, const std::string& reset)
+    {
+        m_messages.service.shown.clear();
+        Write("damaged.pro", bytes);
+        EXPECT_EQ(OpenProject(Path("damaged.pro")), 2);
+        ASSERT_FALSE(Shown().empty());
+        EXPECT_EQ(Shown().back(), Text(kStrProReadFailed));
+        EXPECT_EQ(FirstDifference(Fingerprint(), reset), std::string::npos) << "the failed open left state behind";
+        ResetAll();
+    }
+};
+
+TEST_F(ProjectSectionsADamage, CutInsideTheSectionsOpensNothing)
+{
+    BuildProject(6, 10, 2);
+    Randomise();
+    const std::string bytes = SaveBytes(kProVersionCurrent);
+    const std::string sections = SectionBytes(kProVersionCurrent);
+    const size_t start = bytes.find(sections);
+    ASSERT_NE(start, std::string::npos);
+    // Each cut costs a whole open and reset: the sections' first bytes, a
+    // sample of the rest, and their last bytes. The old phase table fills
+    // most bytes: a few cuts there, the rest spread over the others.
+    const size_t table = sections.find(Le32(uint32_t(g_AnimWidth)) + Le32(uint32_t(g_AnimHeight)));
+    ASSERT_NE(table, std::string::npos);
+    ResetAll();
+    const std::string reset = Fingerprint();
+    const size_t tableBytes = 16 + 260 * kOldPhaseExtendedBytes;
+    std::set<size_t> cuts;
+    for (size_t k = 0; k < 8; ++k) cuts.insert(start + k);
+    std::mt19937 pick(7);
+    for (int k = 0; k < 4; ++k) cuts.insert(start + table + pick() % tableBytes);
+    for (int k = 0; k < 36; ++k) {
+        size_t at = pick() % (sections.size() - tableBytes);
+        cuts.insert(start + (at < table ? at : at + tableBytes));
+    }
+    for (size_t k = 1; k <= 4; ++k) cuts.insert(start + sections.size() - k);
+    for (const size_t cut : cuts) {
+        SCOPED_TRACE(cut - start);
+        ExpectRefused(bytes.substr(0, cut), reset);
+        if (HasFailure()) return;
+    }
+}
+
+// A count or length beyond what the section allows, found by a marker value beside it.
+TEST_F(ProjectSectionsADamage, CountsBeyondTheirLimitsAreRefused)
+{
+    BuildProject(5, 10, 0);
+    Randomise();
+    g_Cars[4].m_strText[1] = L"MARKERTEXT";
+    CNewSeq50 marked;
+    marked.values[0] = 12345.5;
+    g_Cars[2].AddSequence(0, marked);
+    const std::string bytes = SaveBytes(kProVersionCurrent);
+    ResetAll();
+    const std::string reset = Fingerprint();
+
+    const auto patched = [&](const std::string& marker, long offset, const std::string& value) {
+        const size_t at = bytes.find(marker);
+        EXPECT_NE(at, std::string::npos);
+        std::string s = bytes;
+        s.replace(size_t(long(at) + offset), value.size(), value);
+        return s;
+    };
+    const std::string phaseValues = LeDouble(12345.5);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"text longer than 128", patched("MARKERTEXT", -4, Le32(129))},
+        {"negative text length", patched("MARKERTEXT", -4, Le32(0xFFFFFFFF))},
+        {"51 phase values", patched(phaseValues, -2, Le16(51))},
+        {"phase type count beyond the file", patched(phaseValues, -10, Le32(0x7FFFFFFF))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(c.bytes, reset);
+    }
+}
+
+} // namespace
