@@ -59,7 +59,7 @@ int LoadVehicle(const std::wstring& path, int vehicle, const float* start)
     InitWertByIndex(path, vehicle, inUse ? 1 : 0, 0);
     CCar& car = g_Cars[vehicle];
     const std::wstring title = FileTitle(path);
-    car.m_strName = car.m_strFileName = car.m_strText[1] = car.m_strText[2] = title;
+    car.m_strName = car.m_strFileName = car.m_strText[0] = car.m_strText[1] = title;
     if (start) {
         car.m_AxleData.startPos.x = start[0];
         car.m_AxleData.startPos.y = start[1];

@@ -5,10 +5,12 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/TempFolder.h"
 #include "program/app/MessageBoxes.h"
+#include "program/app/ProgramSettings.h"
 #include "program/app/SceneDrawing.h"
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectSections.h"
+#include "program/project/ProjectSupport.h"
 #include "program/project/ProjectSettingsChunks.h"
 #include "program/project/ProjectTaggedBlocks.h"
 #include "program/vehicle/Car.h"
@@ -98,6 +100,7 @@ int SaveProject(const std::wstring& path, int op, int32_t actionCode, int32_t ve
         ErrorBox(kStrProVersionUnsupported);
         return 2;
     }
+    if ((op == kProOpSave || op == kProOpSaveAs) && GetProgramSettings()->m_bSaveDXObjects) CopyReferencedFiles(path);
     // The new file is renamed over the old one only when all of it was
     // written, so a failed save never leaves half a project behind.
     fw::FileReplacer replacer{std::filesystem::path(fw::ToUtf8(path))};

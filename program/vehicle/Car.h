@@ -171,7 +171,7 @@ struct CarCopiedData {
     uint8_t m_bDirChanged = 0;        // 2 before the first step, 1 after a change of direction
     uint8_t m_bDataSetFlag = 0;
     int32_t m_nStepCount = 0;
-    std::wstring m_strText[3];
+    std::wstring m_strText[3];        // the fourth and fifth name strings, then the third (type designation)
     uint32_t m_Colors[5] = {};        // the first the front colour; RGB, red in the low byte
     int32_t m_nWheelInts[kMaxWheels] = {}; // 1 where the wheel stands on the moving ground
     uint32_t m_BodyColors[2] = {};

@@ -249,8 +249,8 @@ TEST_F(FileIO, LoadingAVehicleFileAddsTheVehicleUnderTheFileName)
     const CCar& car = g_Cars[0];
     EXPECT_EQ(car.m_strName, L"Golf.GTI");
     EXPECT_EQ(car.m_strFileName, L"Golf.GTI");
+    EXPECT_EQ(car.m_strText[0], L"Golf.GTI");
     EXPECT_EQ(car.m_strText[1], L"Golf.GTI");
-    EXPECT_EQ(car.m_strText[2], L"Golf.GTI");
     EXPECT_EQ(car.GetBoxName(), L"1  Golf");
     EXPECT_EQ(car.m_AxleData.startPos.x, 5.0);
     EXPECT_EQ(car.m_AxleData.startPos.y, -6.0);

@@ -1,4 +1,5 @@
 #include "program/project/ModelFile.h"
+#include "program/project/ProjectFile.h"
 #include "program/project/ProjectLinks.h"
 #include "program/project/ProjectSupport.h"
 #include "program/project/standin/ProjectPictures.h"
@@ -6,6 +7,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
+#include "program/app/ProgramSettings.h"
 #include "program/app/ProgramState.h"
 #include "tests/program/project/RecordingProjectHost.h"
 #include "program/vehicle/DataSet.h"
@@ -133,6 +135,32 @@ TEST_F(ReferencedFiles, ModelFoldersAndPicturesArriveBesideTheProject)
     EXPECT_EQ(test_support::ReadFile(bus), "bus");
     EXPECT_EQ(test_support::ReadFile(target / "site.jpg"), "jpg");
     EXPECT_FALSE(fs::exists(target / "gone.jpg"));
+}
+
+// Save and Save As copy the referenced files when the setting asks for it;
+// the recovery copy and a save with the setting off do not.
+TEST_F(ReferencedFiles, SaveAndSaveAsCopyThemWhenTheSettingIsOn)
+{
+    dir.Write("pics/site.jpg", "jpg");
+    g_ProjectPictures.backgrounds = {W(dir / "pics/site.jpg")};
+    CProgramSettings* settings = GetProgramSettings();
+    const bool was = settings->m_bSaveDXObjects;
+    struct Case {
+        int op;
+        bool setting;
+        bool copied;
+    } cases[] = {{kProOpSave, true, true}, {kProOpSaveAs, true, true}, {kProOpSaveCopy, true, false},
+                 {kProOpSaveAs, false, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        settings->m_bSaveDXObjects = c.setting;
+        const std::string name = "P" + std::to_string(n++);
+        fs::create_directories(dir / name);
+        ASSERT_EQ(SaveProject(W(dir / (name + "/accident.pro")), c.op, 0), 0) << c.op;
+        EXPECT_TRUE(fs::exists(dir / (name + "/accident.pro")));
+        EXPECT_EQ(fs::exists(dir / (name + "/accident/site.jpg")), c.copied) << c.op << ' ' << c.setting;
+    }
+    settings->m_bSaveDXObjects = was;
 }
 
 TEST_F(ReferencedFiles, StoredFoldersThatClimbOutOrHoldTheTargetAreSkipped)
