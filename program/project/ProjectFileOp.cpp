@@ -108,9 +108,9 @@ void ClearChangeFlags()
 
 void ReloadPictures(int16_t op, const std::wstring& path, ProjectHost& host)
 {
-    if (!g_ProjectPictures.backgrounds.empty()) {
+    if (g_pRasterImages->GetCount() > 0) {
         if (op == PROJ_OPENRECOVER) {
-            RebaseMissingPicture(g_ProjectPictures.backgrounds.front(), path);
+            RebaseMissingPicture(g_pRasterImages->GetAt(0)->m_strFileName, path);
             RebaseMissingPicture(g_ProjectPictures.texture3D, path);
         }
         g_ProjectPictures.LoadMissing();

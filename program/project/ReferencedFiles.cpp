@@ -4,7 +4,7 @@
 #include "platform/fw/StoredPath.h"
 #include "program/app/SceneDrawing.h"
 #include "program/project/ProjectLinks.h"
-#include "program/project/standin/ProjectPictures.h"
+#include "program/project/standin/RasterImages.h"
 #include "zeichna/entities/DXMeshObject.h"
 
 #include <algorithm>
@@ -106,5 +106,5 @@ void CopyReferencedFiles(const std::wstring& projectPath)
             CopyModelFolder(target, static_cast<const Zeichna::CDXMeshObject*>(entity)->GetPath());
     }
     const std::wstring targetText = fw::FromUtf8(target.string());
-    for (const std::wstring& picture : g_ProjectPictures.backgrounds) ShellCopy(targetText, picture);
+    for (int k = 0; k < g_pRasterImages->GetCount(); ++k) ShellCopy(targetText, g_pRasterImages->GetAt(k)->m_strFileName);
 }

@@ -1,23 +1,24 @@
 #pragma once
-// Stands in for the plan view's background picture list and the 3D view's
-// texture picture until they travel with the project: their stored paths
-// only. A picture counts as loaded when its file exists.
+// Stands in for the loading of the plan view's background pictures and the
+// 3D view's texture picture until those views exist: the pictures are the
+// project's list (their stored paths and placements); one counts as loaded
+// when its file exists.
 #include "platform/fw/CodePage.h"
+#include "program/project/standin/RasterImages.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <vector>
 
 struct ProjectPicturesStandin {
-    std::vector<std::wstring> backgrounds;  // stored paths, the first one first
-    std::wstring texture3D;                 // the 3D view's texture file, empty for none
+    std::wstring texture3D; // the 3D view's texture file, empty for none
 
     // Drops the pictures whose file cannot be loaded.
-    void LoadMissing()
+    static void LoadMissing()
     {
-        std::erase_if(backgrounds, [](const std::wstring& path) {
+        std::erase_if(g_pRasterImages->m_Images, [](const std::unique_ptr<C2DBitmap>& image) {
             std::error_code ec;
-            return !std::filesystem::is_regular_file(std::filesystem::path(fw::ToUtf8(path)), ec);
+            return !std::filesystem::is_regular_file(std::filesystem::path(fw::ToUtf8(image->m_strFileName)), ec);
         });
     }
 };

@@ -290,24 +290,34 @@ TEST_F(ProjectFileOpTest, ForwardImpactDialogComesBackForVehiclesInUse)
 
 TEST_F(ProjectFileOpTest, RecoveryOpenFindsMissingPicturesOnItsOwnDrive)
 {
-    // The picture list does not travel with the file yet: the test leaves it
-    // in place over the reset, as the reader will fill it.
+    // The pictures travel with the file; the reset before the open is the
+    // application's, so the test empties the list itself.
     m_dir.Write("pics/Scene.BMP", "BM");
     const std::string folder = (m_dir / "pics").string();
     const std::wstring stored = L"E:" + fw::FromUtf8(folder) + L"/scene.bmp";
-    g_ProjectPictures.backgrounds = {stored, L"/no/such/picture.bmp"};
+    const auto pictures = [] {
+        std::vector<std::wstring> files;
+        for (int k = 0; k < g_pRasterImages->GetCount(); ++k) files.push_back(g_pRasterImages->GetAt(k)->m_strFileName);
+        return files;
+    };
+    for (const std::wstring& f : {stored, std::wstring(L"/no/such/picture.bmp")}) {
+        auto image = std::make_unique<C2DBitmap>();
+        image->m_strFileName = f;
+        g_pRasterImages->Add(std::move(image));
+    }
     g_ProjectPictures.texture3D = L"";
     const std::wstring path = Saved("pictures.pro");
+    g_pRasterImages->RemoveAll();
     ASSERT_EQ(ProjectFileOp(nullptr, PROJ_OPENRECOVER, path), 1);
-    EXPECT_EQ(g_ProjectPictures.backgrounds,
-              std::vector<std::wstring>{m_dir.Wide("pics") + L"/Scene.BMP"});
+    EXPECT_EQ(pictures(), std::vector<std::wstring>{m_dir.Wide("pics") + L"/Scene.BMP"});
     EXPECT_EQ(m_host.Count(L"texture " + g_ProjectPictures.texture3D), 0u);
 
     // Opened by the user, the stored path is taken as it stands.
-    g_ProjectPictures.backgrounds = {stored};
+    g_pRasterImages->RemoveAll();
     g_ProjectPictures.texture3D = L"tex.png";
     ASSERT_EQ(ProjectFileOp(nullptr, PROJ_OPEN, path), 1);
-    EXPECT_TRUE(g_ProjectPictures.backgrounds.empty());
+    EXPECT_EQ(g_pRasterImages->GetCount(), 0);
     EXPECT_EQ(m_host.Count(L"texture tex.png"), 1u);
     g_ProjectPictures = ProjectPicturesStandin();
+    g_pRasterImages->RemoveAll();
 }

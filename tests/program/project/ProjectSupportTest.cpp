@@ -2,7 +2,7 @@
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectLinks.h"
 #include "program/project/ProjectSupport.h"
-#include "program/project/standin/ProjectPictures.h"
+#include "program/project/standin/RasterImages.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
@@ -107,7 +107,16 @@ public:
 class ReferencedFiles : public ::testing::Test {
 protected:
     ReferencedFiles() : m_scope(&links) {}
-    ~ReferencedFiles() override { g_ProjectPictures.backgrounds.clear(); }
+    ~ReferencedFiles() override { g_pRasterImages->RemoveAll(); }
+    static void SetPictures(std::initializer_list<std::wstring> files)
+    {
+        g_pRasterImages->RemoveAll();
+        for (const std::wstring& f : files) {
+            auto image = std::make_unique<C2DBitmap>();
+            image->m_strFileName = f;
+            g_pRasterImages->Add(std::move(image));
+        }
+    }
     std::wstring W(const fs::path& p) const { return fw::FromUtf8(p.string()); }
 
     TempFolder dir;
@@ -123,7 +132,7 @@ TEST_F(ReferencedFiles, ModelFoldersAndPicturesArriveBesideTheProject)
     dir.Write("pics/site.jpg", "jpg");
     dir.Write("P/accident/3DDxf/Cars/Sedan/sedan.x", "stale");
     links.models = {W(dir / "Data/3DDxf/Cars/Sedan/sedan.x"), W(dir / "Models/Bus/bus.x")};
-    g_ProjectPictures.backgrounds = {W(dir / "pics/site.jpg"), W(dir / "pics/gone.jpg")};
+    SetPictures({W(dir / "pics/site.jpg"), W(dir / "pics/gone.jpg")});
 
     CopyReferencedFiles(W(dir / "P/accident.pro"));
 
@@ -142,7 +151,7 @@ TEST_F(ReferencedFiles, ModelFoldersAndPicturesArriveBesideTheProject)
 TEST_F(ReferencedFiles, SaveAndSaveAsCopyThemWhenTheSettingIsOn)
 {
     dir.Write("pics/site.jpg", "jpg");
-    g_ProjectPictures.backgrounds = {W(dir / "pics/site.jpg")};
+    SetPictures({W(dir / "pics/site.jpg")});
     CProgramSettings* settings = GetProgramSettings();
     const bool was = settings->m_bSaveDXObjects;
     struct Case {
