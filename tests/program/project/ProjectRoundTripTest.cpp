@@ -5,9 +5,9 @@
 
 namespace {
 
-// The versions the writer offers, the current one first.
-constexpr int32_t kAllWritable[] = {0x13131442, 0x13131441, 0x13131420, 0x13131412, 0x1313140f,
-                                    0x131313f9, 0x131313e9, 0x131313d4, 0x131313c1, 0x131313a7};
+// The versions the save-as dialog offers, the current one first.
+constexpr int32_t kAllWritable[] = {0x13131442, 0x13131412, 0x1313140f, 0x131313f9, 0x131313e9,
+                                    0x131313d4, 0x131313c1, 0x131313af, 0x131313ac, 0x131313a7};
 
 // From this version on the lines are stored as objects only.
 constexpr int32_t kLinesInObjects = 0x13131421;
