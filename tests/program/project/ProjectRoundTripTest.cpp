@@ -32,8 +32,7 @@ protected:
     {
         std::mt19937 rng(static_cast<uint32_t>(version));
         BuildProject(6, 12, 2);
-        // Older layouts keep no line records byte for byte: lines only where the version stores them whole.
-        FillSectionsB1(version == kProVersionCurrent, false);
+        FillSectionsB1(true, false);
         RandomiseSectionsB2(rng, version);
         RandomiseChunks(rng, false);
         RandomiseSectionsA();
