@@ -1,4 +1,4 @@
-#include "tests/program/project/ProjectFileSupport.h"
+#include "tests/program/project/ProjectRandomiser.h"
 
 #include "platform/fw/CodePage.h"
 #include "program/collision/Optimizer.h"
@@ -33,178 +33,13 @@ size_t FirstDifference(const std::string& a, const std::string& b)
     return diff.first == a.end() && diff.second == b.end() ? std::string::npos : size_t(diff.first - a.begin());
 }
 
-class ProjectSectionsA : public ProjectFileTest {
+class ProjectSectionsA : public RandomProjectTest {
 protected:
-    ProjectSectionsA() : m_restoreSections(KeepProjectSectionsAState()) {}
-    ~ProjectSectionsA() override { m_restoreSections(); }
-
     // The reset before an open: the vehicles and the sections' globals.
     void ResetAll()
     {
         ResetProject();
         m_restoreSections();
-    }
-
-    // A number on a grid of 1/64 that survives scaling by 100 or 1000 and back.
-    double Real(double lo, double hi)
-    {
-        return std::round(std::uniform_real_distribution<double>(lo, hi)(m_rng) * 64.0) / 64.0;
-    }
-    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
-
-    void AddPolygon(SlopePolygonList& list, double mu, double tilt, int points, bool repeatFirst)
-    {
-        const Tensa::Vector3d normal(std::sin(tilt), 0.0, std::cos(tilt));
-        SlopePolygon* p = list.AddPolygon(mu, tilt, 0.0, normal, Real(-2, 2));
-        for (int k = 0; k < points; ++k) p->AddPoint(Real(-50, 50), Real(-50, 50));
-        if (repeatFirst) p->AddPoint(p->GetOutline()[0].x, p->GetOutline()[0].y);
-        p->SetGroupNr(static_cast<uint16_t>(Int(1, 3000)));
-        p->SetStyle(static_cast<uint16_t>(SlopePolygon::kStyleFilledPolygon + Int(0, 255)));
-        const uint32_t rgb = static_cast<uint32_t>(Int(0, 0xFFFFFF));
-        p->SetColor(rgb);
-        p->SetFillColor(rgb);
-        p->SetFillStyle(static_cast<uint16_t>(Int(0, 7)));
-    }
-
-    // Random values in everything these sections store, only values that
-    // an open keeps.
-    void Randomise()
-    {
-        for (int i = 0; i < g_nCars; ++i) {
-            CCar& c = g_Cars[i];
-            const int32_t id = i;
-            if (i >= 4) {
-                c.m_strName = L"Extra Ä " + std::to_wstring(i);
-                c.m_dDiaMirror[0] = -1.0;
-                c.m_dDiaMirror[2] = Real(-2, 2);
-                c.m_dDiaMirror[3] = Real(-2, 2);
-                c.m_dWayOffset = Real(-10, 10);
-                c.m_dTimeOffset = Real(-10, 10);
-                c.m_dDiaOffset2 = Real(-10, 10);
-                c.m_dDiaOffset4 = Real(-10, 10);
-                c.m_dHitchLateral = Real(-1, 1);
-                c.m_dEyeLateral = Real(-1, 1);
-                c.m_dHitchHeight = Real(0, 1);
-                c.m_nOldSeqLines = Int(0, 22);
-                for (int32_t& v : c.m_OldSeqLines) v = Int(-32768, 32767);
-                for (int32_t& v : c.m_nEndValues) v = Int(-32768, 32767);
-                c.m_BrakeDist.k1 = Real(0, 1);
-                c.m_BrakeDist.k2 = Real(0, 1);
-                c.m_BrakeDist.z0 = Real(0, 1);
-                c.m_TrackParams.point = 1 | (Int(0, 15) << 1);
-            }
-            // Body drawing 2 of every vehicle holds a line (one segment, which
-            // every layout keeps whole); drawing 1 stays empty.
-            AddLine(*c.m_DxfTime.GetOrAddDrawing(2), 2, float(id));
-            for (int k = 0; k < 3; ++k) {
-                c.m_DxfTime.SetDrawingTime(k, Real(0, 5));
-                c.m_DxfTime.SetDrawingName(k, L"Body " + std::to_wstring(k));
-            }
-            c.m_DxfTime.drawingMode = Int(0, 3);
-            CarWindParams w;
-            for (double* v : {&w.cf, &w.cs, &w.cr, &w.cl, &w.kfy, &w.ksx, &w.kry, &w.klx, &w.kfz, &w.ksz, &w.krz})
-                *v = Real(0, 2);
-            c.SetWindParams(w);
-            c.m_Recorder.flag = Int(0, 1);
-            for (int k = 0; k <= 10; ++k) {
-                const Tensa::Vector3d pos(Real(-20, 20), Real(-20, 20), Real(-1, 1));
-                const Tensa::Vector3d phi(Real(-1, 1), Real(-1, 1), Real(-3, 3));
-                c.SetTargetPos(pos, phi, k == 0 ? kTargetRest : kTargetIntermediate, k - 1);
-                // An invalid target is stored as the start position: target 7 stays valid.
-                if (k != 7) c.ValidateTargetPos(Int(0, 1), k == 0 ? kTargetRest : kTargetIntermediate, k - 1);
-            }
-            for (int k = 0; k < 3; ++k) {
-                CNewSeq50 p;
-                p.type = static_cast<int16_t>(k == 0 ? SeqType::Braking : SeqType::Acceleration);
-                for (double& v : p.values) v = Real(-100, 100);
-                c.AddSequence(k, p);
-            }
-            for (int k = 0; k < 3; ++k) {
-                CNewSeq50 p;
-                c.GetSequence(k, &p);
-                for (double* v : {&p.tBegin, &p.tLast, &p.wayBegin, &p.wayLast, &p.rampEndWay, &p.rampEndTime,
-                                  &p.limitWay, &p.limitTime, &p.rampTime})
-                    *v = Real(0, 9);
-                p.velBegin = Tensa::Vector3d(Real(0, 9), Real(0, 9), 0);
-                c.SetSequence(k, p);
-            }
-            c.StoreSeqLine(SeqType::Braking, c.GetFirstPos()->next);
-            c.StoreSeqLine(SeqType::Acceleration, c.GetLastPos());
-            CarEngineData& e = c.m_Engine;
-            e.power = Real(60, 300);
-            e.maxSpeed = Real(120, 250);
-            e.gearCount = Int(6, 16);
-            for (int g = 1; g < kEngineRatios; ++g) e.ratio[g] = Real(0.5, 4);
-            e.frontShare = Real(0, 1);
-            for (double& r : c.m_dTireRadius) r = Int(32, 64) / 128.0;
-            for (CarWheelData& d : c.m_WheelData) {
-                for (double* v : {&d.fyMax, &d.fySlip, &d.fy0p, &d.syMax, &d.sySlip, &d.fxMax, &d.fxSlip, &d.fx0p,
-                                  &d.sxMax, &d.sxSlip, &d.tireWidth, &d.twinSpacing})
-                    *v = Real(0, 20);
-                d.twinTires = Int(0, 1);
-            }
-            c.m_nTyreModel = Int(0, 1);
-            c.m_nTyreValue = Int(0, 1);
-            c.m_dPermissibleSpeed = Real(5, 40);
-            c.m_bCopyBaseValues = Int(0, 1);
-            c.m_strText[0] = L"Vierter Name " + std::wstring(size_t(Int(0, 100)), L'x');
-            c.m_strText[1] = L"Fünfter " + std::to_wstring(i);
-            for (double& v : c.m_dSteerCurveA) v = Real(-1, 1);
-            for (double& v : c.m_dSteerCurveB) v = Real(-1, 1);
-            for (double& v : c.m_dSteerKnee) v = Real(0, 1);
-            c.m_bSteeredAxles = Int(0, 1);
-            COptimizer& o = g_Optimizer;
-            for (double* v : {&o.m_dRestDistWeight[i], &o.m_dRestAngleWeight[i], &o.m_dEESWeight[i],
-                              &o.m_dEESTarget[i], &o.m_dVMin[i], &o.m_dVMax[i]})
-                *v = Real(0, 30);
-            for (int k = 0; k < kOptInterTargets; ++k) {
-                o.m_dInterDistWeight[i][k] = Real(0, 5);
-                o.m_dInterAngleWeight[i][k] = Real(0, 5);
-            }
-            o.m_StartPos[i] = Tensa::Vector3d(Real(-9, 9), Real(-9, 9), Real(-9, 9));
-        }
-        g_dDefMue = Real(0.2, 1.1);
-        g_AnimWidth = Int(100, 4000);
-        g_AnimHeight = Int(100, 4000);
-        g_AnimFps = Int(1, 60);
-        g_CameraModes.relMode = Int(0, 255);
-        g_CameraModes.targetMode = Int(0, 255);
-        for (int k = kOldPhaseBlockEntries; k < kOldPhaseRecords; k += 37) {
-            g_OldPhaseTable[k].type = 10;
-            g_OldPhaseTable[k].values[4] = Real(0, 9);
-            std::strcpy(g_OldPhaseTable[k].name, "old phase");
-        }
-        g_dWindTStart = Real(0, 5);
-        g_dWindTEnd = Real(5, 10);
-        g_vWindVel = Tensa::Vector3d(Real(-9, 9), Real(-9, 9), 0);
-        g_bAirDrag = 1;
-        g_nValuesWndSections = Int(0, 0xFFFF);
-        g_nWizardPages = Int(0, 0x7FF);
-        g_Optimizer.m_bVarySpeeds = 1;
-        g_Optimizer.m_nMethod = Int(0, 3);
-        g_Optimizer.m_bVaryRestitution = 1;
-        g_bClipCol = Int(0, 1);
-        g_TMax = Real(1, 9);
-        g_dRurovIntegrStep = Real(0, 1);
-        g_LinBrakeLag = 1;
-        AddPolygon(g_FrictionPolygons, 0.3, 0.0, 4, false);
-        AddPolygon(g_FrictionPolygons, 0.7, 0.0, 5, false);
-        AddPolygon(g_SlopePolygons, 0.0, 0.125, 3, false);
-        AddPolygon(g_SlopePolygons, 0.0, 0.25, 6, false);
-        const Tensa::Vector3f corners[4] = {{1.5f, 2.25f, 0}, {3, 2, 0.5f}, {3, 4, 0.5f}, {1, 4.75f, 0}};
-        g_SlopePolygons.AddTrace(corners, 77);
-        for (const int no : {0, 3}) {
-            CRurovData r;
-            r.car1 = 1;
-            r.car2 = no == 0 ? 5 : 0;
-            r.reserved = Int(0, 9);
-            for (double* v : {&r.contactPlanePsi, &r.coeffRest, &r.separationSpeed, &r.deltaV2, &r.ees2,
-                              &r.deformationEnergy, &r.deformation1, &r.time, &r.impactPointVel2[2], &r.impulse[1]})
-                *v = Real(-9, 9);
-            r.dataSet1 = g_Cars[1].GetLastPos();
-            r.dataSetSerial1 = r.dataSet1->serial.Get();
-            g_RurovList.SetRurov(no, &r, 1);
-        }
     }
 
     std::string SaveBytes(int32_t version)
@@ -240,8 +75,6 @@ protected:
         return true;
     }
 
-    std::mt19937 m_rng{12345};
-    std::function<void()> m_restoreSections;
 };
 
 TEST_F(ProjectSectionsA, RandomProjectRoundTripsAtEachLayout)
@@ -252,7 +85,7 @@ TEST_F(ProjectSectionsA, RandomProjectRoundTripsAtEachLayout)
         ResetAll();
         BuildProject(6, 12, 2);
         const double resetYaw = g_Cars[5].m_Targets[6].Phi.z, resetWeight = g_Optimizer.m_dInterAngleWeight[5][9];
-        Randomise();
+        RandomiseSectionsA();
         // Older files keep no first body drawing of the vehicles beyond the four blocks.
         if (version < kProVersionBodyDrawingCounts)
             for (int i = 4; i < g_nCars; ++i) g_Cars[i].m_DxfTime.GetDrawing(0)->ClearAll();
@@ -462,7 +295,7 @@ protected:
 TEST_F(ProjectSectionsADamage, CutInsideTheSectionsOpensNothing)
 {
     BuildProject(6, 10, 2);
-    Randomise();
+    RandomiseSectionsA();
     const std::string bytes = SaveBytes(kProVersionCurrent);
     const std::string sections = SectionBytes(kProVersionCurrent);
     const size_t start = bytes.find(sections);
@@ -495,7 +328,7 @@ TEST_F(ProjectSectionsADamage, CutInsideTheSectionsOpensNothing)
 TEST_F(ProjectSectionsADamage, CountsBeyondTheirLimitsAreRefused)
 {
     BuildProject(5, 10, 0);
-    Randomise();
+    RandomiseSectionsA();
     g_Cars[4].m_strText[1] = L"MARKERTEXT";
     CNewSeq50 marked;
     marked.values[0] = 12345.5;

@@ -1,4 +1,4 @@
-#include "tests/program/project/ProjectFileSupport.h"
+#include "tests/program/project/ProjectRandomiser.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
@@ -41,212 +41,12 @@ size_t FirstDifference(const std::string& a, const std::string& b)
     return k;
 }
 
-class ProjectSectionsB1 : public ProjectFileTest {
+class ProjectSectionsB1 : public RandomProjectTest {
 protected:
-    ProjectSectionsB1()
-    {
-        fw::SetAppProfile(&m_profile);
-        ResetSections();
-    }
-    ~ProjectSectionsB1() override
-    {
-        ResetSections();
-        fw::SetAppProfile(nullptr);
-    }
-
-    // What the dispatcher's reset leaves of the globals these sections hold.
-    static void ResetSections()
-    {
-        *g_pMBSystem = CMBSystem();
-        g_DiaWindows.m_Windows.clear();
-        g_SideView = SideViewValues();
-        g_View3DRecords = View3DRecords();
-        g_pRasterImages->RemoveAll();
-        g_strPrintDate.clear();
-        g_strProjectText.clear();
-        g_KinPedData = KinPedData();
-        g_Optimizer.ClearResults();
-        g_dTimeStep = 0.005;
-        g_dMabaMaxDisp = 0.25;
-        g_RurovDuration = 0.05;
-        g_bShowEllipsoids = 0;
-    }
-
     void Reset()
     {
         ResetProject();
         ResetSections();
-    }
-
-    double Q() { return static_cast<int>(m_rng() % 4001) / 4.0 - 500.0; }
-    int32_t Small() { return static_cast<int32_t>(m_rng() % 7); }
-    std::wstring NumberText() { return fw::FromUtf8(std::to_string(m_rng() % 1000) + ".25"); }
-
-    void FillKinParams(CarKinParams& k)
-    {
-        auto doubles = [&](double* v, int n) {
-            for (int j = 0; j < n; ++j) v[j] = Q();
-        };
-        auto ints = [&](int32_t* v, int n) {
-            for (int j = 0; j < n; ++j) v[j] = Small();
-        };
-        doubles(k.preValues, 15);
-        ints(k.preFlags, 10);
-        doubles(k.postValues, 5);
-        ints(k.postFlags, 5);
-        doubles(k.accStopValues, 19);
-        ints(k.accStopFlags, 7);
-        doubles(k.collValues, 9);
-        ints(k.collFlags, 2);
-        for (std::wstring* texts : {k.vstDs, k.vstA, k.vstDt, k.vstSiE, k.vstTiE})
-            for (int j = 0; j < 8; ++j) texts[j] = NumberText();
-        for (std::wstring* texts : {k.vstVPrime, k.vstDv, k.vstV})
-            for (int j = 0; j < 9; ++j) texts[j] = NumberText();
-        for (int32_t* flags : {k.vstDsEntered, k.vstAEntered, k.vstDtEntered}) ints(flags, 8);
-        for (int32_t* flags : {k.vstVPrimeEntered, k.vstDvEntered}) ints(flags, 9);
-        k.vstTimeOriginBoundary = Small();
-        k.vstPermittedSpeed = Q();
-        k.vstAvoidDecel = Q();
-        k.vstEscapeTime = Q();
-        k.vstComment = L"comment " + NumberText();
-        k.throwBrakedMode = Small();
-        doubles(k.throwValues, 14);
-        doubles(k.throwSpeedTolerances, 2);
-        k.preImpactMode = Small();
-    }
-
-    // Two vehicles and every section of this group filled with values the
-    // open keeps: quarters survive the factor 100, the tape-measure mode
-    // leaves the ellipsoids shown. Lines in the drawings only when asked: the
-    // line records of older versions do not come back byte for byte.
-    void Fill(bool lines = true)
-    {
-        BuildProject(2, 5, 2);
-        for (int i = 0; i < 2; ++i) {
-            CCar& car = g_Cars[i];
-            FillKinParams(car.m_KinParams);
-            car.m_Shape.type = 1 + i;
-            for (double& d : car.m_Shape.dist) d = Q();
-            for (double& h : car.m_Shape.height) h = Q();
-            for (CarCopiedData::HitchLimit& h : car.m_HitchLimits) h = {Q(), Q(), Q(), Q()};
-            car.m_dCouplingStrength = Q();
-            for (double& v : car.m_Rollover.values) v = Q();
-            for (double& v : car.m_Rollover.further) v = Q();
-            if (lines) AddLine(car.m_DxfTime.FurtherDrawing(), 3 + i, 2.0f);
-            car.m_DxfTime.sideViewFile = i == 0 ? L"C:\\pics\\side0.bmp" : L"";
-            car.m_DxfTime.modelFile = L"model" + std::to_wstring(i) + L".x";
-            car.m_DxfTime.carBitmapFile = i == 1 ? L"car1.bmp" : L"";
-            car.m_dKeptPair[0] = Q();
-            car.m_dKeptPair[1] = Q();
-            for (int p = 0; p < 4 + i; ++p) car.m_Path.InsertTrackPoint(car.m_Path.GetNumTrackPoints(), {Q(), Q()});
-        }
-
-        CMBSystem& mb = *g_pMBSystem;
-        mb.m_Bodies.resize(3);
-        for (CMultiBodyElement& b : mb.m_Bodies) {
-            b.System = Small();
-            b.name = L"body " + NumberText();
-            b.bFrontAndBackCarContact = 1;
-            b.colour1[0] = 200;
-            b.colour2[2] = 17;
-            b.mass = Q();
-            b.inertia[4] = Q();
-            b.frictionGround = Q();
-            b.frictionCars = Q();
-            b.n = 2.5;
-            b.initVel[1] = Q();
-            b.history.resize(2);
-            for (CMBBodyState& s : b.history) {
-                s.values[0] = Q();
-                s.values[18] = Q();
-                s.contact = 1;
-                s.contactForce[2] = Q();
-                s.energy = Q();
-            }
-        }
-        for (size_t k = 0; k < mb.m_Bodies.size(); ++k) mb.m_Bodies[k].Index = static_cast<int32_t>(k);
-        mb.m_Joints.resize(1);
-        mb.m_Joints[0] = {0, 2, L"hinge", Q(), {Q(), 0, 0}, {0, Q(), 0}, Q(), {{1, 2, 3, 4, 5, 6, 7}}};
-        mb.m_SpringDampers.resize(1);
-        CMBSpringDamper& s = mb.m_SpringDampers[0];
-        s.body1 = 1;
-        s.body2 = -2;
-        s.name = L"belt";
-        for (double& p : s.params) p = Q();
-        s.strainOnly = 1;
-        s.maxForce = Q();
-        s.initForce = Q();
-        s.history = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}};
-        mb.m_Contact = {1, 0, 1};
-        mb.m_dTimeStep = 0.0025;
-        mb.m_nFlags = CMBSystem::kFlagOccupant | CMBSystem::kFlagDrawingContact;
-        mb.m_SeatOffset[0] = Q();
-        mb.m_Settings[0] = Q();
-        mb.m_Settings[1] = Q();
-
-        for (int k = 0; k < 3; ++k) {
-            auto w = std::make_unique<CDiaWindow>();
-            w->m_nCommand = 341 + k;
-            w->m_bImported = k == 1;
-            w->m_bMultibody = k == 2;
-            if (lines) AddLine(*w->m_TimeDrawing, 2 + k, 0.5f);
-            g_DiaWindows.m_Windows.push_back(std::move(w));
-        }
-
-        g_dTimeStep = 0.002;
-        g_nMabaMode = 6;
-        g_dMabaMaxDisp = Q();
-        g_RurovDuration = 0.125;
-        g_bKeepForwardResults = 1;
-        g_bKeepBackwardResults = 1;
-        g_bShowEllipsoids = 0;
-        for (double& v : g_SideView.range) v = Q();
-        g_SideView.length = Q();
-        g_SideView.value = Q();
-        g_SideView.further[1] = Q();
-        g_SideView.furtherInt = 9;
-        g_View3DRecords.fileName = L"scene.x";
-        for (LightSourceParams& l : g_View3DRecords.lights) {
-            l.position[0] = static_cast<float>(Q());
-            l.values[9] = Q();
-            l.enabled = 1;
-            l.intensity = 0.75f;
-            l.cameraBound = 1;
-        }
-        g_strPrintDate = L"14.12.2026";
-        g_strProjectText = L"project notes";
-        for (int k = 0; k < 2; ++k) {
-            auto b = std::make_unique<C2DBitmap>();
-            b->m_strFileName = L"plan" + std::to_wstring(k) + L".png";
-            b->m_dScale = Q();
-            b->m_X = Q();
-            b->m_Y = Q();
-            b->m_dAngle = Q();
-            b->m_bDisplay = 1;
-            b->m_dTransparency = 0.5;
-            b->m_ColorMatrix[3] = 999.5f;
-            b->m_bMirror = true;
-            g_pRasterImages->Add(std::move(b));
-        }
-        g_KinPedData.aFactor = Q();
-        g_KinPedData.permittedSpeed = Q();
-        g_KinPedData.carIndex = 1;
-        g_KinPedData.pedIndex = 0;
-        g_KinPedData.results[19] = Q();
-        for (int r = 0; r < 2; ++r) {
-            COptParamSet set;
-            for (int i = 0; i < 2; ++i) {
-                set.dSpeed[i] = Q();
-                set.dHeading[i] = Q();
-                set.Position[i] = Tensa::Vector3d(Q(), Q(), Q());
-            }
-            set.ImpactPoint = Tensa::Vector3d(Q(), Q(), Q());
-            set.dContactAngle = Q();
-            set.dRestitution = Q();
-            set.dFriction = Q();
-            g_Optimizer.AddResult(set, Q());
-        }
-        m_refresh.SetRefreshMode(0x123450);
     }
 
     // The group's bytes as the writer gives them for the current project.
@@ -282,8 +82,6 @@ protected:
         for (int i = 0; i < n; ++i) MakeCar(*m_list.AddCar(i == 0));
     }
 
-    fw::Profile m_profile;
-    std::mt19937 m_rng{20261214};
 };
 
 constexpr int32_t kWritable[] = {0x13131442, 0x13131412, 0x1313140f, 0x131313f9, 0x131313e9,
@@ -294,7 +92,7 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
     for (const int32_t version : kWritable) {
         SCOPED_TRACE(testing::Message() << std::hex << version);
         Reset();
-        Fill(version == kProVersionCurrent);
+        FillSectionsB1(version == kProVersionCurrent);
         const CarKinParams kin = g_Cars[1].m_KinParams;
         const VehShapeParams shape = g_Cars[1].m_Shape;
         const double path = g_Cars[1].m_Path.GetTrackPoint(3).y;
@@ -878,7 +676,7 @@ protected:
 
 TEST_F(ProjectSectionsB1Damage, CutInsideTheGroup)
 {
-    Fill();
+    FillSectionsB1();
     ASSERT_EQ(SaveProject(Path("full.pro"), kProOpSave, 0), 0);
     const std::string bytes = Bytes("full.pro");
     const auto [begin, end] = GroupRange(bytes);

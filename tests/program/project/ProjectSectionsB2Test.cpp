@@ -1,4 +1,4 @@
-#include "tests/program/project/ProjectFileSupport.h"
+#include "tests/program/project/ProjectRandomiser.h"
 
 #include "platform/fw/CodePage.h"
 #include "program/app/AxleLoads.h"
@@ -60,265 +60,8 @@ Field Values(const T&... v)
     return f;
 }
 
-// Answers the open-file dialog with a path, or cancels it; counts its calls.
-class RecordingFileDialog : public FileDialogService {
-public:
-    bool Show(void*, const FileDialogSetup& setup, std::wstring& chosen) override
-    {
-        ++shown;
-        EXPECT_TRUE(setup.open);
-        if (answer.empty()) return false;
-        chosen = answer;
-        return true;
-    }
-    int shown = 0;
-    std::wstring answer;
-};
-
-class ProjectSectionsB2 : public ProjectFileTest {
+class ProjectSectionsB2 : public RandomProjectTest {
 protected:
-    ProjectSectionsB2()
-    {
-        InitSkyTexturePath(m_skyStorage);
-        ResetGlobals();
-        SetFileDialogService(&m_dialog);
-    }
-    ~ProjectSectionsB2() override
-    {
-        SetFileDialogService(nullptr);
-        ResetGlobals();
-        ReleaseSkyTexturePath(g_pSkyTexturePath);
-    }
-
-    static void ResetGlobals()
-    {
-        g_ImpactParams.Reset();
-        g_TireContactParams = TireContactParams();
-        g_TireContactImage.file.clear();
-        g_TireContactImage.scale = 1.0;
-        g_TireContactImage.angle = g_TireContactImage.x = g_TireContactImage.y = 0;
-        g_TireContactImage.loaded.clear();
-        g_TireContactImage.drawing.ClearAll();
-        g_bSimStopCriterion = g_bSaveEveryStep = 0;
-        g_dMaxSimTime = 0;
-        g_bRolloverContact = g_bMeshContact = g_bCollisionDetection = g_bRurovDetectTrailer = 0;
-        if (g_pSkyTexturePath) g_pSkyTexturePath->clear();
-    }
-
-    // Random values for every field the version holds; values the open keeps only.
-    void Randomise(std::mt19937& rng, int32_t version)
-    {
-        std::uniform_real_distribution<double> real(-100.0, 100.0);
-        const auto d = [&] { return real(rng); };
-        const auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        const auto text = [&] {
-            std::wstring s;
-            for (int k = n(0, 12); k > 0; --k) s += static_cast<wchar_t>(n('a', 'z'));
-            return s;
-        };
-        const auto rgb = [&] { return static_cast<uint32_t>(n(0, 0xFFFFFF)); };
-        const int slots = version >= 0x131313f6 ? 40 : 10;
-        for (int i = 0; i < g_nCars; ++i) {
-            CCar& car = g_Cars[i];
-            CRurov3Data& r = car.m_Rurov3;
-            for (double& v : r.value) v = d();
-            for (double& v : r.position) v = d();
-            for (double& v : r.crush) v = d();
-            for (double& v : r.tail) v = d();
-            r.count = n(0, CRurov3Data::kMaxPoints);
-            r.source = n(-5, 50);
-            r.word[0] = n(-1000, 1000);
-            if (version >= 0x131313c6) r.word[1] = n(-1000, 1000);
-            car.m_TrackParams.x = d();
-            car.m_TrackParams.y = d();
-            if (version >= 0x131313b5) {
-                car.m_TrackParams.tStart = d();
-                car.m_TrackParams.tEnd = d();
-            }
-            car.m_dTravelLimit = d();
-            if (version >= 0x131313ae) {
-                CarStiffnessCurve& s = car.m_StiffnessCurve;
-                for (float& v : s.force) v = static_cast<float>(d());
-                for (float& v : s.deflection) v = static_cast<float>(d());
-                s.hysteresis = n(0, 100);
-                s.testNo = n(0, 99999);
-                s.make = text();
-                s.valid = static_cast<uint32_t>(n(0, 0xFFFF));
-            }
-            if (version >= 0x131313b1) {
-                car.m_bFixedContactPlane = n(0, 1);
-                car.m_dContPlaneAngle = d();
-            }
-            if (version >= 0x131313ba) {
-                car.m_bFixedRestitution = n(0, 1);
-                car.m_dRestitution = d();
-                car.m_bFixedFriction = n(0, 1);
-                car.m_dContFriction = d();
-            }
-            if (version >= 0x131313c0) {
-                car.m_ContactMesh.m_dFriction = d();
-                car.m_ContactMesh.m_dAreaStiffness = d();
-                car.m_ContactMesh.m_dElasticShare = d();
-            }
-            if (version >= 0x131313c1) {
-                for (int32_t& v : car.m_Occupant.pageSwitches) v = n(-32768, 32767);
-                for (double& v : car.m_Occupant.pageValues) v = d();
-            }
-            if (version >= 0x131313c3) {
-                car.m_bESP = n(0, 1);
-                car.m_dKeptValues[0] = d();
-                car.m_dKeptValues[1] = d();
-            }
-            if (version >= 0x131313c4) {
-                car.m_dKeptValues[2] = d();
-                car.m_dKeptValues[3] = d();
-            }
-            if (version >= 0x131313c9) {
-                CKinPathBackwardsParams& p = car.m_KinBackwards;
-                for (CKinPathBackwardsParams::Row& row : p.rows) {
-                    row = {d(), d(), d(), d(), d(), n(0, 1), d()};
-                }
-                for (int k = 0; k < CKinPathBackwardsParams::kIntervals; ++k) {
-                    p.mue[k] = d();
-                    p.brakeFactor[k] = d();
-                    p.way[k] = d();
-                    p.decel[k] = d();
-                    if (version >= 0x131313cb) p.omega[k] = d();
-                }
-                if (version >= 0x131313cd) p.takeCarPos = n(0, 1);
-            }
-            if (version >= 0x131313cc) {
-                g_ImpactParams.postSpeed[i] = d();
-                g_ImpactParams.postCourse[i] = d();
-                g_ImpactParams.postYaw[i] = d();
-                g_ImpactParams.postYawRate[i] = d();
-            }
-            if (version >= 0x131313ce) g_ImpactParams.ees[i] = d();
-            if (version >= 0x131313cf) g_ImpactParams.preCourse[i] = d();
-            if (version >= 0x131313d3) {
-                CarKinParams& k = car.m_KinParams;
-                k.vstReactionBoundary = n(0, 1);
-                k.vstAEntered[7] = n(0, 1);
-                for (std::wstring* s :
-                     {&k.vstA[7], &k.vstSiE[7], &k.vstTiE[7], &k.vstVPrime[8], &k.vstDv[8], &k.vstV[8]})
-                    *s = text();
-                k.vstDvEntered[8] = n(0, 1);
-                k.vstVPrimeEntered[8] = n(0, 1);
-            }
-            if (version >= 0x131313d4) {
-                CarKinParams& k = car.m_KinParams;
-                k.vstReactionEntered = n(0, 1);
-                k.vstThresholdEntered = n(0, 1);
-                k.vstReactionTime = text();
-                k.vstThresholdTime = text();
-            }
-            if (version >= 0x131313e4)
-                for (int w = 0; w < slots; ++w) car.m_WheelData[w].inertia = d();
-            if (version >= 0x131313e6) car.m_nValueAfterSaved = n(0, 255);
-            if (version >= 0x131313e8) {
-                car.GetOptTireMarks().Clear();
-                for (int k = n(0, 3); k > 0; --k) {
-                    util::ref_ptr<Zeichna::COptTireMarkInfo> mark(new Zeichna::COptTireMarkInfo(
-                        Tensa::Vector3f(static_cast<float>(d()), static_cast<float>(d()), 0.0f)));
-                    mark->SetWheelIndex(n(0, 39));
-                    mark->SetDirection(d());
-                    mark->SetWeighting(d());
-                    if (version >= 0x131313e9) {
-                        mark->SetThreshold(d());
-                        mark->SetPenalty(d());
-                    }
-                    car.GetOptTireMarks().PushBack(mark);
-                }
-            }
-            if (version >= 0x13131402) {
-                car.m_AxleData.loads.clear();
-                for (int k = n(0, 3); k > 0; --k) {
-                    CLoadObject item;
-                    item.x = d();
-                    item.value2 = d();
-                    item.value3 = d();
-                    item.mass = d();
-                    item.name = text();
-                    car.m_AxleData.loads.push_back(item);
-                }
-            }
-            if (version >= 0x1313140a)
-                for (int k = 0; k < 3; ++k) car.m_Colors[k] = rgb();
-            if (version >= 0x1313140c) {
-                car.m_Colors[3] = rgb();
-                car.m_Colors[4] = rgb();
-                for (int w = 0; w < car.WheelCount(); ++w) car.m_WheelColors[w] = rgb();
-            }
-            if (version >= 0x1313140d) {
-                car.m_dSteeringRatio = d();
-                car.m_nDriverModel = n(0, 3);
-                for (double& c : car.m_PID[1].coeff) c = d();
-            }
-        }
-        if (version >= 0x131313bc)
-            for (uint32_t& c : m_refresh.m_CurveColors) c = rgb();
-        if (version >= 0x131313bd) m_refresh.m_RefreshMode |= 1u << 25;
-        if (version >= 0x131313be) g_View3DValues.cameraFlag = 1;
-        if (version >= 0x131313cc) g_ImpactParams.fromPathBackwards = n(0, 1);
-        if (version >= 0x131313ce) {
-            g_ImpactParams.mode = n(0, 2);
-            g_ImpactParams.coeffRest = d();
-        }
-        TireContactParams& t = g_TireContactParams;
-        if (version >= 0x131313e0) {
-            t.speed1 = d();
-            t.speed2 = d();
-            t.wheelDiameter1 = d();
-            for (float& v : t.values) v = static_cast<float>(d());
-            t.gridWidth = static_cast<float>(n(1, 100)) / 100.0f;
-            t.traceCount = n(1, 20);
-            t.traceSpacing = d();
-            t.value = d();
-            t.phiStart = d();
-            t.phiEnd = d();
-            // A photo that is where the file says: loaded without a question.
-            test_support::WriteFile(m_dir / "side.bmp", "photo");
-            g_TireContactImage.file = Path("side.bmp");
-            g_TireContactImage.loaded = m_dir / "side.bmp";
-            // Coordinates and scales that survive the hundredth of older files exactly.
-            AddLine(g_TireContactImage.drawing, 3, static_cast<float>(50 * n(-4, 4)));
-        }
-        if (version >= 0x131313e1) {
-            // A scale that survives the hundredth of older files.
-            do g_TireContactImage.scale = 0.5 * n(1, 16);
-            while (g_TireContactImage.scale * 0.01 * 100.0 != g_TireContactImage.scale);
-            g_TireContactImage.angle = d();
-            g_TireContactImage.x = d();
-            g_TireContactImage.y = d();
-        }
-        if (version >= 0x131313e2) t.traceColor = rgb();
-        if (version >= 0x131313e3) t.traceDirection = n(0, 2);
-        if (version >= 0x131313f0) {
-            g_bSimStopCriterion = n(0, 1);
-            g_dMaxSimTime = d();
-            g_bSaveEveryStep = n(0, 1);
-        }
-        if (version >= 0x13131400) *g_pSkyTexturePath = L"C:\\sky\\" + text() + L".dds";
-        if (version >= 0x13131404) t.rimDiameter1 = d();
-        if (version >= 0x13131405) {
-            t.radialOffset = d();
-            t.wheelDiameter2 = d();
-        }
-        if (version >= 0x13131406) t.initialDistance = d();
-        if (version >= 0x13131407) {
-            t.secondColor = rgb();
-            t.bodyTracesOnly = static_cast<uint8_t>(n(0, 1));
-        }
-        if (version >= 0x1313140b) g_bMeshContact = n(0, 1);
-        if (version >= 0x1313140e) t.rimDiameter2 = d();
-        if (version >= 0x1313140f) {
-            for (uint32_t& c : t.colors) c = rgb();
-            for (uint8_t& o : t.toolOptions) o = static_cast<uint8_t>(n(0, 1));
-            t.further[0] = d();
-            t.further[1] = d();
-        }
-    }
-
     // Everything the sections keep, by name.
     std::map<std::string, Field> Capture() const
     {
@@ -425,8 +168,6 @@ protected:
         }
     }
 
-    alignas(std::wstring) unsigned char m_skyStorage[sizeof(std::wstring)];
-    RecordingFileDialog m_dialog;
 };
 
 TEST_F(ProjectSectionsB2, RandomProjectsRoundTripAtEveryWritableVersion)
@@ -438,7 +179,7 @@ TEST_F(ProjectSectionsB2, RandomProjectsRoundTripAtEveryWritableVersion)
         ResetGlobals();
         m_refresh.m_CurveColors[0] = 0;
         BuildProject(3, 4, 2);
-        Randomise(rng, version);
+        RandomiseSectionsB2(rng, version);
         const auto before = Capture();
         ASSERT_EQ(SaveProject(Path("random.pro"), kProOpSaveCopy, 0, version), 0);
 
@@ -698,7 +439,7 @@ TEST_F(ProjectSectionsB2Damage, CutInsideTheSectionsLeavesTheResetProject)
 {
     std::mt19937 rng(7);
     BuildProject(2, 3, 2);
-    Randomise(rng, kProVersionCurrent);
+    RandomiseSectionsB2(rng, kProVersionCurrent);
     const std::string sections = WriteSections(kProVersionCurrent);
     ASSERT_EQ(SaveProject(Path("full.pro"), kProOpSaveCopy, 0), 0);
     const std::string bytes = Bytes("full.pro");

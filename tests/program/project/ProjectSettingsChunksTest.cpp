@@ -3,7 +3,7 @@
 #include "program/app/ProgramState.h"
 #include "program/collision/RurovList.h"
 #include "program/terrain/SlopePolygonList.h"
-#include "tests/program/project/ProjectFileSupport.h"
+#include "tests/program/project/ProjectRandomiser.h"
 #include "tests/support/Bytes.h"
 #include "zeichna/survey/DxfTrafficLight.h"
 
@@ -100,7 +100,7 @@ struct CarChunkValues {
     bool operator==(const CarChunkValues&) const = default;
 };
 
-class ProjectSettingsChunksTest : public ProjectFileTest {
+class ProjectSettingsChunksTest : public RandomProjectTest {
 protected:
     ProjectSettingsChunksTest() { ResetAll(); }
     ~ProjectSettingsChunksTest() override { ResetAll(); }
@@ -159,89 +159,7 @@ TEST_F(ProjectSettingsChunksTest, ChunksRoundTripAtCurrentAndOlderVersions)
         SCOPED_TRACE(version);
         ResetAll();
         std::mt19937 rng(static_cast<uint32_t>(version));
-        std::uniform_real_distribution<double> real(-10.0, 10.0);
-        auto bit = [&rng] { return static_cast<int32_t>(rng() & 1); };
-        BuildProject(3, 4, 3);
-
-        g_strPrintTitle = L"Title \u00e9";
-        g_strPrintComment1 = L"one";
-        g_strPrintComment2 = L"two";
-        g_strPrintComment3 = L"three";
-        g_strPrintComment4 = L"four";
-        g_strPrintDate = L"12.10.2026";
-        g_strProjectComments = L"Dry road, dusk";
-        m_list.SetCurrentCar(2);
-        m_refresh.m_nGridMode = 2;
-        for (int32_t* f : {&m_refresh.m_bDrawSensorPos, &m_refresh.m_bDrawTimeLabels, &m_refresh.m_bDrawWheelCross,
-                           &m_refresh.m_bShowRurovDetectShape, &m_refresh.m_bShowCustomVehPos,
-                           &m_refresh.m_bShowSightLines})
-            *f = bit();
-        for (int i = 0; i < 3; ++i) {
-            CCar& car = g_Cars[i];
-            car.m_nWheels = static_cast<uint8_t>(4 + 2 * i);
-            car.m_TargetLabelColor = rng() & 0xFFFFFF;
-            car.m_RestTargetLabelColor = rng() & 0xFFFFFF;
-            car.m_bFixedContSlopeAngle = bit();
-            car.m_bFixedPOIHeight = bit();
-            car.m_dContSlopeAngle = real(rng);
-            car.m_dPOIHeight = real(rng);
-            car.m_nValuesAfterTexts[0] = static_cast<int32_t>(rng());
-            car.m_nValuesAfterTexts[1] = static_cast<int32_t>(rng());
-            for (int w = 0; w < car.m_nWheels; ++w) car.SetShowTireMarks(w, bit() != 0);
-            car.m_nRurov3Source = static_cast<int32_t>(rng() % 7);
-            car.m_bAntiRoll = 1;
-            for (int a = 0; a < car.m_nWheels / 2; ++a) car.m_dRollStiffness[a] = real(rng) * 1e4;
-            car.m_bUserModelBox = 1;
-            for (int k = 0; k < 3; ++k) {
-                car.m_ModelBoxMax[k] = static_cast<float>(real(rng));
-                car.m_ModelBoxMin[k] = static_cast<float>(real(rng));
-            }
-            car.m_nDriverModel = 2;
-            car.m_dLookAhead = real(rng);
-            car.m_dMaxSteerAngle = real(rng);
-            car.m_dMaxSteerRate = real(rng);
-            for (double& c : car.m_PID[1].coeff) c = real(rng);
-            car.m_dInitSteer = real(rng);
-            CSimSteeringData steer;
-            steer.m_dSteeringWheelAngle = real(rng);
-            steer.m_dTime = 0.5 * i;
-            steer.m_Values = {real(rng), real(rng)};
-            car.m_SimTables.m_Steering = {steer, steer};
-            CSimBrakingData brake;
-            brake.m_dAcceleration = real(rng);
-            brake.m_dTime = 1.0;
-            brake.m_Values = {real(rng), real(rng), real(rng), real(rng)};
-            car.m_SimTables.m_Braking = {brake};
-            car.m_TrackParams.endAtCollision = bit() != 0;
-            car.m_TrackParams.SetPoint(CarTrackParams::RearAxleCentre);
-            car.m_Path.SetClosed(bit() != 0);
-            car.m_Path.SetSplineMode(static_cast<uint8_t>(rng() % 3));
-            // Vehicle 1's set is its body's own and is not stored.
-            car.m_Rollover.loaded = i != 1;
-            for (int k = 0; k < 2; ++k) {
-                RolloverEllipsoid e;
-                for (double& v : e.axes) v = real(rng);
-                for (double& v : e.centre) v = real(rng);
-                for (double& v : e.angles) v = real(rng);
-                e.exponent = real(rng);
-                e.stiffness = real(rng);
-                e.hysteresis = real(rng);
-                e.groundFriction = real(rng);
-                e.wheelIndex = k - 1;
-                e.colors[0] = rng() & 0xFFFFFF;
-                e.colors[1] = rng() & 0xFFFFFF;
-                car.m_Rollover.AddEllipsoid(e);
-            }
-        }
-        Zeichna::CTrafficLightUnit unit;
-        unit.m_strName = L"North";
-        unit.m_Phases.PushBack({0.0f, 12.5f, 2});
-        Zeichna::CDxfTrafficLight::GetGlobTrafficLights() = {unit};
-        AddLine(g_SlopePolygons, 3, 7.0f);
-        g_KeptSettingsChunks = {{29, 3, std::string("\x01\0\0\0\x01", 5)},
-                                {33, 0, "first"},
-                                {33, 0, "second"},
-                                {50, 0, ""}};
+        RandomiseChunks(rng);
 
         const std::string before = Fingerprint();
         ASSERT_EQ(SaveProject(Path("chunks.pro"), kProOpSaveCopy, 0, version), 0);
