@@ -85,6 +85,18 @@ protected:
         m_restoreSections();
     }
 
+    // Opens the bytes as a damaged file: result 2, message 1117 last and the
+    // project exactly as `reset` fingerprinted it.
+    void ExpectOpenRefused(const std::string& bytes, const std::string& reset)
+    {
+        m_messages.service.shown.clear();
+        Write("damaged.pro", bytes);
+        EXPECT_EQ(OpenProject(Path("damaged.pro")), 2);
+        ASSERT_FALSE(Shown().empty());
+        EXPECT_EQ(Shown().back(), Text(kStrProReadFailed));
+        EXPECT_TRUE(Fingerprint() == reset) << "the failed open left state behind";
+    }
+
     // What the dispatcher's reset leaves of the globals these sections hold.
     static void ResetSections()
     {

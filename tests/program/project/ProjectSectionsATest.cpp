@@ -282,12 +282,7 @@ protected:
     // Opens the bytes: 2 with message 1117 last, the project as the reset left it.
     void ExpectRefused(const std::string& bytes, const std::string& reset)
     {
-        m_messages.service.shown.clear();
-        Write("damaged.pro", bytes);
-        EXPECT_EQ(OpenProject(Path("damaged.pro")), 2);
-        ASSERT_FALSE(Shown().empty());
-        EXPECT_EQ(Shown().back(), Text(kStrProReadFailed));
-        EXPECT_EQ(FirstDifference(Fingerprint(), reset), std::string::npos) << "the failed open left state behind";
+        ExpectOpenRefused(bytes, reset);
         ResetAll();
     }
 };

@@ -424,12 +424,7 @@ class ProjectSectionsB2Damage : public ProjectSectionsB2 {
 protected:
     void ExpectRefused(const std::string& bytes, const std::string& reset)
     {
-        m_messages.service.shown.clear();
-        Write("damaged.pro", bytes);
-        EXPECT_EQ(OpenProject(Path("damaged.pro")), 2);
-        ASSERT_FALSE(Shown().empty());
-        EXPECT_EQ(Shown().back(), Text(kStrProReadFailed));
-        EXPECT_EQ(Fingerprint(), reset);
+        ExpectOpenRefused(bytes, reset);
         ResetProject();
         ResetGlobals();
     }
