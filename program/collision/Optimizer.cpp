@@ -59,6 +59,17 @@ double HeadingDifference(double a, double b)
     return std::acos(std::clamp(c, -1.0, 1.0));
 }
 
+// The distance and heading terms of a reached position against its target.
+void AddPositionError(const Tensa::Vector3d& pos, double yaw, const CarTargetPos& t, const Tensa::Vector3d& start,
+                      double wd, double wa, double& f, double& w)
+{
+    const double r = RelativeDistance(GroundDistance(pos, t.Pos), t.Pos, start);
+    f += wd * wd * r * r;
+    const double theta = HeadingDifference(t.Phi.z, yaw);
+    w += wd * wd + wa * wa;
+    f += wa * wa * (theta / std::numbers::pi) * (theta / std::numbers::pi);
+}
+
 // The angle terms of the full-rotation error: each angle the flag word
 // compares, its difference in half turns, wrapped into one turn when asked.
 void AddFullRotationAngles(const Tensa::Vector3d& actual, const Tensa::Vector3d& target, int flags, double wa,
@@ -347,13 +358,8 @@ double COptimizer::EvaluateSolution()
         if (car.m_RestTarget.bValid) {
             CarTargetPos& t = car.m_RestTarget;
             m_StartPos[i].z = t.Pos.z = m_EndState[i].Pos.z = 0.0;
-            const double wd = m_dRestDistWeight[i];
-            const double wa = m_dRestAngleWeight[i];
-            const double r = RelativeDistance(GroundDistance(m_EndState[i].Pos, t.Pos), t.Pos, m_StartPos[i]);
-            f += wd * wd * r * r;
-            const double theta = HeadingDifference(t.Phi.z, m_EndState[i].Phi.z);
-            w += wd * wd + wa * wa;
-            f += wa * wa * (theta / std::numbers::pi) * (theta / std::numbers::pi);
+            AddPositionError(m_EndState[i].Pos, m_EndState[i].Phi.z, t, m_StartPos[i], m_dRestDistWeight[i],
+                             m_dRestAngleWeight[i], f, w);
         }
         for (int k = 0; k < kOptInterTargets; ++k) {
             CarTargetPos& t = car.m_Targets[k];
@@ -362,13 +368,8 @@ double COptimizer::EvaluateSolution()
             Tensa::Vector3d angles;
             car.GetClosestCarPosition(t.Pos, pos, angles, nullptr, nullptr);
             m_StartPos[i].z = t.Pos.z = 0.0;
-            const double wd = m_dInterDistWeight[i][k];
-            const double wa = m_dInterAngleWeight[i][k];
-            const double r = RelativeDistance(GroundDistance(pos, t.Pos), t.Pos, m_StartPos[i]);
-            f += wd * wd * r * r;
-            const double theta = HeadingDifference(t.Phi.z, angles.z);
-            w += wd * wd + wa * wa;
-            f += wa * wa * (theta / std::numbers::pi) * (theta / std::numbers::pi);
+            AddPositionError(pos, angles.z, t, m_StartPos[i], m_dInterDistWeight[i][k], m_dInterAngleWeight[i][k], f,
+                             w);
         }
         AddTireMarkErrors(i, &f, &w);
         AddEESError(i, f, w);

@@ -65,6 +65,13 @@ public:
     std::wstring answer;
 };
 
+// Where two files part, or npos when they are equal.
+inline size_t FirstDifference(const std::string& a, const std::string& b)
+{
+    const auto diff = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return diff.first == a.end() && diff.second == b.end() ? std::string::npos : size_t(diff.first - a.begin());
+}
+
 class RandomProjectTest : public ProjectFileTest {
 protected:
     RandomProjectTest() : m_restoreSections(KeepProjectSectionsAState())

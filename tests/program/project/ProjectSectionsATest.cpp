@@ -26,13 +26,6 @@ using test_support::Le16;
 using test_support::Le32;
 using test_support::LeDouble;
 
-// The offset of the first byte that differs, npos for equal strings.
-size_t FirstDifference(const std::string& a, const std::string& b)
-{
-    const auto diff = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return diff.first == a.end() && diff.second == b.end() ? std::string::npos : size_t(diff.first - a.begin());
-}
-
 class ProjectSectionsA : public RandomProjectTest {
 protected:
     // The reset before an open: the vehicles and the sections' globals.

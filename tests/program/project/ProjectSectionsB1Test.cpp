@@ -32,15 +32,6 @@ using test_support::LeFloat;
 
 std::string Str(const std::string& s) { return Le32(static_cast<uint32_t>(s.size())) + s; }
 
-// Where two files part, or npos when they are equal.
-size_t FirstDifference(const std::string& a, const std::string& b)
-{
-    if (a == b) return std::string::npos;
-    size_t k = 0;
-    while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
-    return k;
-}
-
 class ProjectSectionsB1 : public RandomProjectTest {
 protected:
     void Reset()
