@@ -52,6 +52,7 @@ public:
     int32_t m_nDiaFontSize = 0;              // DIAGRAMS/FONTSIZE
     uint32_t m_RefreshMode = 0;
     int32_t m_bVehicleDisplaySwitch = 0;     // vehicle drawing and plan view
+    int32_t m_bShowMomentumLabels = 0;       // momentum arrows of collisions without their bands
 };
 
 // The application object's instance while it lives: the first one made

@@ -14,7 +14,6 @@
 #include "program/project/standin/ProjectPictures.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
-#include "program/vehicle/standin/VehicleShape.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -183,7 +182,7 @@ int Open(void* owner, int16_t op, const std::wstring& path)
         return 0;
     }
 
-    for (int i = 0; i < g_nCars; ++i) CreateNormalCar(g_Cars[i]);
+    for (int i = 0; i < g_nCars; ++i) g_Cars[i].CreateNormalCar();
     ReloadPictures(op, resolved, host);
     if (fromFile) {
         g_strProjectFileName = ProjectNameFor(path, false);

@@ -17,7 +17,6 @@
 #include "program/project/standin/View3DRecords.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
-#include "program/vehicle/standin/VehicleShape.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/DxfDraw.h"
@@ -247,7 +246,7 @@ void ReadShape(Zeichna::CBinInputFile& f, CCar& car, int32_t version)
     for (int k = 0; k < 7; ++k) s.height[k] = f.dRead();
     s.height[7] = version >= kVersionShapeHeight8 ? f.dRead() : 0.25;
     CheckProjectNotShort(f);
-    SetVehicleShape(car, s);
+    car.SetVehicleShape(s);
 }
 
 // The shape an older file's vehicle gets from its length and height.
@@ -260,7 +259,7 @@ void SetDefaultShape(CCar& car)
     const double height[8] = {0.35, 0.5, 24 * h / 42, 27 * h / 42, 0.35, 0.5, 27 * h / 42, 8 * h / 42};
     std::copy(std::begin(dist), std::end(dist), s.dist);
     std::copy(std::begin(height), std::end(height), s.height);
-    SetVehicleShape(car, s);
+    car.SetVehicleShape(s);
 }
 
 // A time step that is not a positive number cannot come from a sound file.

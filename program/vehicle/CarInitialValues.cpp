@@ -7,7 +7,6 @@
 #include "program/app/ProgramState.h"
 #include "program/app/VehicleTextFile.h"
 #include "program/kinematics/KinematicsSettings.h"
-#include "program/vehicle/standin/VehicleShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,7 +229,7 @@ void CCar::InitWert(const std::wstring& file, int index, int keepState, int defa
         InitBrakeForceDist();
     }
     if (keepState == 0) InitSequences(1);
-    if (defaultsOnly != 0) InitVehicleShape_(*this, false);
+    if (defaultsOnly != 0) InitVehicleShape_(false);
     FillTenPointTable(*this);
 
     ax.startPos.z = ax.cogHeight;

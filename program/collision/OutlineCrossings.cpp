@@ -1,4 +1,4 @@
-#include "program/collision/standin/OutlineCrossings.h"
+#include "program/collision/OutlineCrossings.h"
 
 namespace {
 
