@@ -64,8 +64,8 @@ public:
     virtual bool ExportPlanViewDxf(const std::wstring& path) { (void)path; return false; }
     // Bit 0 of the multibody system's option flags: a 3D vehicle body is loaded.
     virtual void Mark3DVehicleBodyLoaded() {}
-    // Centres a plain drawing on the origin.
-    virtual void CenterDxfDrawing(Zeichna::CDxfDraw& drawing) { (void)drawing; }
+    // Centres a plain drawing on the origin (the plan view's CenterDxfDrawing).
+    virtual void CenterDxfDrawing(Zeichna::CDxfDraw& drawing);
 };
 
 // Installs links (not owned); null restores the one where nothing is there.

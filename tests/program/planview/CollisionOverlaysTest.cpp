@@ -12,7 +12,9 @@
 #include "zeichna/interchange/DxfWriter.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <numbers>
 
 namespace {
@@ -166,6 +168,41 @@ TEST_F(CollisionOverlays, ImpulseLineIsScaledByTheLighterMass)
     DrawImpulseVector(dc, &writer, 0, 1, 0, 0, 1, 0);
     EXPECT_TRUE(dc.calls.empty());
     EXPECT_EQ(writer.GetEntities().Size(), 1u);
+}
+
+TEST_F(CollisionOverlays, CrossingsOfOverlappingOutlinesAreJoinedToTheImpactPoint)
+{
+    // Two 2 m squares centred at (0, 0) and (1, 1): their outlines cross at (1, 0) and (0, 1).
+    for (int i = 0; i < 2; ++i) {
+        CCar& car = g_Cars[i];
+        car.m_dLength = car.m_dWidth = 2;
+        car.m_dFrontOverhang = 1;
+        car.GetDynParams().SetPos(i, i, 0);
+    }
+    refresh.m_RefreshMode = kShowImpulseVectorsBit | kShowOutlineCrossingsBit;
+    MappedContext dc;
+    DrawImpulseVector(dc, nullptr, 0, 1, 0.5, 0.5, 1000, 0);
+    const auto lines = dc.Find("DrawLine");
+    ASSERT_EQ(lines.size(), 3u);
+    std::vector<Tensa::Vector2d> ends;
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_NEAR(lines[i]->model[1].x, 0.5, 1e-6);
+        EXPECT_NEAR(lines[i]->model[1].y, 0.5, 1e-6);
+        ends.emplace_back(lines[i]->model[0].x, lines[i]->model[0].y);
+    }
+    std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+    EXPECT_NEAR(ends[0].x, 0, 1e-6);
+    EXPECT_NEAR(ends[0].y, 1, 1e-6);
+    EXPECT_NEAR(ends[1].x, 1, 1e-6);
+    EXPECT_NEAR(ends[1].y, 0, 1e-6);
+    const auto pens = dc.Find("SetPen");
+    EXPECT_EQ(pens.back()->pen, (Zeichna::PenStyle{0, MillimetresToPixels(dc, 0.5), 0x808080}));
+
+    // Apart, nothing is joined.
+    g_Cars[1].GetDynParams().SetPos(10, 10, 0);
+    dc.Clear();
+    DrawImpulseVector(dc, nullptr, 0, 1, 0.5, 0.5, 1000, 0);
+    EXPECT_EQ(dc.Find("DrawLine").size(), 1u);
 }
 
 TEST_F(CollisionOverlays, VelocityTrianglesShareTheirTailAndSkipTrains)
