@@ -193,6 +193,28 @@ TEST_F(CarBody, TreeOfSmallHeightIsSixMetresHighWithTheCrownBoundByTheTrunk)
     }
 }
 
+TEST_F(CarBody, NegativeHeightsTakeTheSubstituteHeights)
+{
+    struct Case {
+        const char* name;
+        int type;
+        size_t face;
+        int corner;
+        double z;
+    } cases[] = {
+        {"open box top", 2, 0, 0, 1.5},
+        {"motorcycle top", 4, 0, 0, 0.8},
+        {"truck load box side", 1, 0, 2, 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCar& car = Example(c.type);
+        car.m_dHeight = -1.0;
+        car.CreateNormalCar();
+        EXPECT_NEAR(Face(*car.m_pDxfCar3D, c.face).GetPoint(c.corner).z, c.z, 1e-6);
+    }
+}
+
 TEST_F(CarBody, TinyDimensionLeavesTheDrawingAsItWas)
 {
     CCar& car = Example();
