@@ -234,7 +234,7 @@ void DrawCarDrawing(Zeichna::CDxfDraw* drawing, Zeichna::DrawContext& dc, Zeichn
         if (writer) {
             writer->AddDrawing(drawing, 0, &pose);
         } else {
-            if (recolour) SetCarDrawingColors(drawing, secondary ? car.m_Colors[1] : car.m_Colors[0], NoFill() ? 0 : 1);
+            if (recolour) SetCarDrawingColors(*drawing, secondary ? car.m_Colors[1] : car.m_Colors[0], NoFill() ? 0 : 1);
             const bool target = kind == kCarPoseIntermediate || kind == kCarPoseRest;
             drawing->Draw2D(dc, 12u | (NoFill() ? 1u : 0u), target ? &c : nullptr);
         }
@@ -296,7 +296,7 @@ void DrawCarImpactOutline(Zeichna::CDxfDraw* drawing, Zeichna::DrawContext& dc, 
             const Tensa::AffineTransformation3d t(R, Tensa::Vector3d(x, y, 0.0));
             writer->AddDrawing(drawing, 0, &t);
         } else {
-            SetCarDrawingColors(drawing, impact, 0);
+            SetCarDrawingColors(*drawing, impact, 0);
             drawing->Draw2D(dc, 12u | (NoFill() ? 1u : 0u));
         }
     }

@@ -3,13 +3,12 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfObject.h"
 
-void SetCarDrawingColors(Zeichna::CDxfDraw* drawing, uint32_t color, int fill)
+void SetCarDrawingColors(Zeichna::CDxfDraw& drawing, uint32_t color, int filled)
 {
-    if (!drawing) return;
-    for (const auto& e : drawing->GetEntities()) {
+    for (const auto& e : drawing.GetEntities()) {
         e->SetColor(color);
         if (auto* object = dynamic_cast<Zeichna::CDxfObject*>(e.get())) {
-            object->SetFilled(fill);
+            object->SetFilled(filled);
             object->SetFillColor(color);
         }
     }

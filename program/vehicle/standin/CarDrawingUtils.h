@@ -11,7 +11,7 @@ class DrawContext;
 }
 class CCar;
 
-void SetCarDrawingColors(Zeichna::CDxfDraw* drawing, uint32_t color, int fill);
+void SetCarDrawingColors(Zeichna::CDxfDraw& drawing, uint32_t color, int filled);
 // CCar::DrawRurovDetectShape and CCar::DrawSensorPos.
 inline void DrawRurovDetectShapeOf(const CCar&, Zeichna::DrawContext&) {}
 inline void DrawSensorPosOf(const CCar&, Zeichna::DrawContext&) {}

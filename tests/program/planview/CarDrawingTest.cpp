@@ -98,6 +98,29 @@ TEST_F(PoseDrawing, DrawbarTriangleAndCoupling)
     EXPECT_NEAR(circles[0].radius, 0.1, 1e-4);
 }
 
+TEST_F(PoseDrawing, TurntableAxleTurnsWithTheDrawbar)
+{
+    CCar& car = WorkedExample(0);
+    car.m_nType = 6;
+    car.m_dWheelX[0] = car.m_dWheelX[1] = -1.0;
+    car.m_dWheelY[0] = 0.8;
+    car.m_dWheelY[1] = -0.8;
+    car.m_dDrawbarLength = 1.5;
+    car.m_dHitchHeight = 0.5;
+    const double a = 0.3, s = std::sin(a), c = std::cos(a);
+    const double steer[4] = {a, a, 0, 0};
+    DrawCarAtPosition(m_dc, nullptr, V3(), V3(), V3(1, 0, 0), steer, 0, 0, 0.0, 0, nullptr, nullptr, 0);
+    // The base points 0.56 m either side of wheel 0's axle point, across the
+    // drawbar direction (c, s); the apex L ahead of their midpoint.
+    const V3 A(-1 - 0.56 * s, 0.56 * c, 0.5), B(-1 + 0.56 * s, -0.56 * c, 0.5), C(-1 + 1.5 * c, 1.5 * s, 0.5);
+    EXPECT_TRUE(HasLine(A, B));
+    EXPECT_TRUE(HasLine(A, C));
+    EXPECT_TRUE(HasLine(B, C));
+    // Wheel 0's rectangle centred at (-1 - 0.8 s, 0.8 c), 0.6 m long along (c, s).
+    const V3 centre(-1 - 0.8 * s, 0.8 * c, 0);
+    EXPECT_TRUE(Touched(centre + V3(-0.3 * c + 0.1 * s, -0.3 * s - 0.1 * c, 0)));
+}
+
 TEST_F(PoseDrawing, TowingVehicleDrawsItsHitch)
 {
     CCar& car = WorkedExample(0);
