@@ -121,6 +121,24 @@ TEST_F(PoseDrawing, TurntableAxleTurnsWithTheDrawbar)
     EXPECT_TRUE(Touched(centre + V3(-0.3 * c + 0.1 * s, -0.3 * s - 0.1 * c, 0)));
 }
 
+TEST_F(PoseDrawing, TwinTyresSitInwardsAndCrossesFollowTheOption)
+{
+    CCar& car = WorkedExample(0);
+    for (const int i : {2, 3}) {
+        car.m_WheelData[i].twinTires = 1;
+        car.m_WheelData[i].twinSpacing = 0.3;
+    }
+    Refresh().m_bDrawWheelCross = 1;
+    Draw(0);
+    EXPECT_EQ(Rectangles(), 6u);
+    // The left rear twin 0.3 m to the right of y = 0.75, the right one 0.3 m to the left of -0.75.
+    EXPECT_TRUE(Touched(V3(-1.35 - 0.3, 0.45 - 0.1, 0)));
+    EXPECT_TRUE(Touched(V3(-1.35 - 0.3, -0.45 - 0.1, 0)));
+    EXPECT_FALSE(Touched(V3(-1.35 - 0.3, 1.05 - 0.1, 0)));
+    // Both diagonals of each of the six rectangles, and the direction line.
+    EXPECT_EQ(m_dc.Find("DrawLine").size(), 6u * 2 + 1);
+}
+
 TEST_F(PoseDrawing, TowingVehicleDrawsItsHitch)
 {
     CCar& car = WorkedExample(0);
