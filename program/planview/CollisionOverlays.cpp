@@ -8,8 +8,8 @@
 #include "program/planview/standin/DrawHandlerCode.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/PolygonClip.h"
+#include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/document/TravContext.h"
-#include "zeichna/entities/DxfOutLineObjects.h"
 #include "zeichna/interchange/DxfWriter.h"
 #include "zeichna/render/DrawContext.h"
 
@@ -50,11 +50,8 @@ bool ImpactGeometryVisible()
 
 void AddDxfLine(Zeichna::DxfWriter& writer, const V3d& a, const V3d& b)
 {
-    const util::ref_ptr<Zeichna::dxfout::LineObject> line(new Zeichna::dxfout::LineObject);
-    line->m_nColor = Zeichna::GetNearestDxfColorIndex(0);
-    line->m_start = Tensa::Vector3f(a);
-    line->m_end = Tensa::Vector3f(b);
-    writer.AddEntityObject(*line);
+    DXFLine(&writer, static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z), static_cast<float>(b.x),
+            static_cast<float>(b.y), static_cast<float>(b.z), 0);
 }
 
 const CCar* CarAt(int index) { return IsCarIndex(index) ? &g_Cars[index] : nullptr; }

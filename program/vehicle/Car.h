@@ -24,7 +24,7 @@
 #include "program/vehicle/standin/CarSceneNode.h"
 #include "program/vehicle/standin/CarStiffnessCurve.h"
 #include "program/collision/CarTargetPos.h"
-#include "program/vehicle/standin/DxfTime.h"
+#include "program/vehicle/DxfTime.h"
 #include "program/collision/ImpactState.h"
 #include "program/vehicle/standin/KinPathBackwardsParams.h"
 #include "program/vehicle/standin/OccupantSolverParams.h"
@@ -50,6 +50,7 @@ class CFile;
 namespace Zeichna {
 class CDxfDraw;
 class DrawContext;
+class Viewport;
 class CBinInputFile;
 class CBinOutputFile;
 }
@@ -560,6 +561,11 @@ private:
     void MakeNormalCar(uint16_t style, float dx, float dy, Zeichna::CDxfDraw& drawing) const;
 
 public:
+    // ---- Plan view: the follow path with its start and end labels; its
+    // editing drawing through the viewport while it is being edited
+    // (program/planview/CarTraces.cpp).
+    void DrawFollowPath(Zeichna::DrawContext& dc, Zeichna::Viewport* viewport);
+
     // ---- Optimiser targets (program/collision/CarTargets.cpp). A target is
     // addressed by kind and index (CarTargetKind); an index outside 0 to 9
     // or another kind addresses none.
