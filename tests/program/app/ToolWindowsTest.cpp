@@ -140,4 +140,32 @@ TEST_F(ToolWindowsTest, CloseToolWindowsWalksTheWindowsInOrder)
     app.m_ToolWindows.Remove(ToolSlot::ForwardImpactDlg, &forwardHidden);
 }
 
+TEST_F(ToolWindowsTest, ProjectHostReachesTheWindowsThroughTheTable)
+{
+    LoggingWindow dia1("dia1", log), dia2("dia2", log, false), forward("forward", log, false),
+        backward("backward", log), seq("seq", log), base("base", log);
+    ToolWindowRegistration r1(ToolSlot::DiagramWnd, &dia1), r2(ToolSlot::DiagramWnd, &dia2),
+        r3(ToolSlot::ForwardImpactDlg, &forward), r4(ToolSlot::BackwardImpactDlg, &backward),
+        r5(ToolSlot::SequenceEditor, &seq), r6(ToolSlot::BaseValuesDlg, &base);
+    ProjectHost& host = app;
+
+    // Diagrams shown before a project operation come back rebuilt after it.
+    host.HideDiagrams();
+    host.ShowDiagrams();
+    EXPECT_EQ(log, (std::vector<std::string>{"dia1 hide", "dia2 hide", "dia1 update", "dia1 show", "dia2 update",
+                                             "dia2 show"}));
+    log.clear();
+    app.ShowDiagrams(kShowHide);
+    host.HideDiagrams();
+    host.ShowDiagrams();
+    EXPECT_EQ(log, (std::vector<std::string>{"dia1 hide", "dia2 hide", "dia1 hide", "dia2 hide"}));
+
+    log.clear();
+    EXPECT_FALSE(host.IsForwardImpactDialogVisible());
+    host.CloseImpactAndSequenceWindows();
+    host.RefreshSequenceEditor();
+    host.DestroyVehicleDialogs();
+    EXPECT_EQ(log, (std::vector<std::string>{"backward close", "seq close", "seq update", "base destroy"}));
+}
+
 } // namespace
