@@ -22,6 +22,9 @@ CFzCombo::CFzCombo() = default;
 
 CFzCombo::CFzCombo(wxWindow* parent, int id) { Create(parent, id); }
 
+// The base class hides the control while it is taken down: no refill then.
+CFzCombo::~CFzCombo() { Unbind(wxEVT_SHOW, &CFzCombo::OnShowWindow, this); }
+
 bool CFzCombo::Create(wxWindow* parent, int id)
 {
     if (!wxComboBox::Create(parent, ui::ToWindowId(id), wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,

@@ -12,6 +12,7 @@ public:
     // Two-step creation, so that the control can be made by its class name.
     CFzCombo();
     CFzCombo(wxWindow* parent, int id);
+    ~CFzCombo() override;
     bool Create(wxWindow* parent, int id);
 
     // Refills the list and selects that vehicle (-1: the current one).
