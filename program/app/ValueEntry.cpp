@@ -1,6 +1,7 @@
 #include "program/app/ValueEntry.h"
 
 #include "kzvlib/CLocaleText.h"
+#include "kzvlib/KZVHelp.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "program/app/AppHelpers.h"
@@ -172,4 +173,10 @@ void SetColorEditItems(ValueDialog* dlg, int red, int green, int blue, int colou
     dlg->SetItemText(1104, std::to_wstring(red));
     dlg->SetItemText(1105, std::to_wstring(green));
     dlg->SetItemText(1106, std::to_wstring(blue));
+}
+
+void ShowContextHelp(int contextType, uint32_t contextId)
+{
+    constexpr int kHelpOnWindow = 1;
+    if (contextType == kHelpOnWindow) KZVLib::AppWinHelp(contextId, KZVLib::HELP_CONTEXTPOPUP);
 }

@@ -72,3 +72,7 @@ void SetColorEditItems(ValueDialog* dlg, int red, int green, int blue, int colou
 // The warning for a value outside [min, max]: text 6223 with the range,
 // caption 1178, exclamation icon (plus the given type bits).
 void ShowRangeMessage(ValueDialog* dlg, double min, double max, uint32_t extraType = 0);
+
+// A help request on a window (context type 1) opens the context pop-up of the
+// control's context id; other requests are left alone.
+void ShowContextHelp(int contextType, uint32_t contextId);

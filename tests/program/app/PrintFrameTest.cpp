@@ -56,7 +56,6 @@ TEST_F(PrintFrameTest, WithoutAFileTheDefaultTemplateHasEightSolids)
     };
     for (const std::wstring& path : {std::wstring(), folder.Wide("missing.idf"), folder.Wide()}) {
         SCOPED_TRACE(std::string(path.begin(), path.end()));
-        g_PrintFrameDraw.ClearAll();
         CheckPrintFrame(path, tools);
         ASSERT_EQ(g_PrintFrameDraw.GetNumEntities(), 8u);
         for (uint16_t i = 0; i < 8; ++i) {

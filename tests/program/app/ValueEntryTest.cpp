@@ -1,5 +1,6 @@
 #include "program/app/ValueEntry.h"
 
+#include "kzvlib/KZVHelp.h"
 #include "tests/program/app/AppTestSupport.h"
 
 #include <map>
@@ -197,6 +198,16 @@ TEST_F(ValueEntryTest, NumbersAndColoursAreWrittenInTheCLocale)
     EXPECT_EQ(dlg.texts[1105], L"128");
     EXPECT_EQ(dlg.texts[1106], L"255");
     EXPECT_EQ(colour[2], 255);
+}
+
+TEST_F(ValueEntryTest, HelpOnAWindowOpensItsContextAsAPopUp)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> asked;
+    KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t command) { asked.emplace_back(data, command); });
+    ShowContextHelp(1, 1283);
+    ShowContextHelp(2, 32771);  // a menu item
+    KZVLib::SetAppHelpHandler(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>>{{1283u, KZVLib::HELP_CONTEXTPOPUP}}));
 }
 
 } // namespace
