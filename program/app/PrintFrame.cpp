@@ -54,6 +54,8 @@ void BuildDefaultFrame(Zeichna::CDxfDraw& drawing)
 
 void CheckPrintFrame(const std::wstring& path, Zeichna::DrawHandler& drawTools)
 {
+    // Each start loads the template afresh; the application may start more than once in a process.
+    g_PrintFrameDraw.ClearAll();
     if (!IsFile(path)) {
         BuildDefaultFrame(g_PrintFrameDraw);
         return;

@@ -19,5 +19,6 @@ extern int g_bStdPrintFrame;
 // ".DXF" file becomes the drawing tools' current drawing and is read into it,
 // any other kind is read as an exchange file and its path written back to the
 // profile. Without such a file the default template of eight solids is built.
-// A file that cannot be read is reported and leaves the template as it was.
+// The template is emptied first; a file that cannot be read is reported and
+// leaves it empty.
 void CheckPrintFrame(const std::wstring& path, Zeichna::DrawHandler& drawTools);
