@@ -45,8 +45,9 @@ const std::array<ExplorerPage, 8>& ExplorerPages()
 
 bool ExplorerFilterLists(const std::wstring& filter, const std::wstring& fileName)
 {
+    // The text after the dot: "df" is found in ".idf".
     const std::wstring ext = Extension(fileName);
-    return !ext.empty() && filter.find(ext) != std::wstring::npos;
+    return ext.size() > 1 && filter.find(ext.substr(1)) != std::wstring::npos;
 }
 
 int ExplorerIconIndex(const std::wstring& fileName, bool isFolder)

@@ -15,9 +15,10 @@ struct ExplorerPage {
 // In the order the bar shows them; the last one is the explorer page.
 const std::array<ExplorerPage, 8>& ExplorerPages();
 
-// True when the file's extension (from its last ".", which may not be the
-// first character), lower-cased, occurs anywhere in the filter text. The
-// filter is searched as text, so ".df" passes a filter holding ".idf".
+// True when the file's extension (the text after its last ".", which may not
+// be the first character), lower-cased, occurs anywhere in the filter text.
+// The filter is searched as text, so "z.df" passes a filter holding ".idf"
+// and "a.x" one holding ".xml".
 bool ExplorerFilterLists(const std::wstring& filter, const std::wstring& fileName);
 
 // The image of an entry: folder 0, drawings 2, vehicle data 3, projects 4,
