@@ -169,7 +169,8 @@ void CMyXTShellTreeCtrl::TunnelTree(const std::wstring& path)
 
 std::wstring CMyXTShellTreeCtrl::GetItemPath(const wxTreeItemId& item) const
 {
-    if (!item.IsOk()) return {};
+    // The hidden root is the folder itself, never an item of its own.
+    if (!item.IsOk() || item == GetRootItem()) return {};
     const auto* data = static_cast<PathData*>(GetItemData(item));
     return data ? data->m_path : std::wstring();
 }
