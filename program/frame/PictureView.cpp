@@ -51,7 +51,10 @@ void PictureViewGeometry::SetPicture(int32_t width, int32_t height)
     m_view = {0, 0, width, height};
     m_posX = m_posY = 0;
     if (!HasPicture()) return;
-    m_zoom = std::min(double(m_clientH) / height, double(m_clientW) / width);
+    const double fit = std::min(double(m_clientH) / height, double(m_clientW) / width);
+    // A window without a client area yet fits nothing: the picture is shown
+    // at its own size, as a zoom of 0 would divide by zero later.
+    m_zoom = fit > 0 ? fit : 1.0;
 }
 
 void PictureViewGeometry::SetZoom(double zoom)

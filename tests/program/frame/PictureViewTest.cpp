@@ -32,6 +32,16 @@ TEST(PictureViewGeometry, ANewPictureFitsTheWindowAndIsCentred)
     EXPECT_EQ(view.VerticalBar().rangeEnd, 199);
 }
 
+TEST(PictureViewGeometry, AWindowWithoutClientAreaShowsThePictureAtItsOwnSize)
+{
+    PictureViewGeometry view = Shown(2000, 1000, 0, 0);
+    EXPECT_DOUBLE_EQ(view.GetZoom(), 1.0);
+    view.OnSize(400, 400);
+    // right = min(0 + 400 / 1 + 2, 2000)
+    EXPECT_EQ(view.GetView().right, 402);
+    EXPECT_EQ(view.GetView().bottom, 402);
+}
+
 TEST(PictureViewGeometry, ZoomIsLimitedAndTakenAroundTheCentre)
 {
     PictureViewGeometry view = Shown(2000, 1000);
