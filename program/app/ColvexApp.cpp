@@ -12,6 +12,7 @@
 #include "program/collision/OptimizerLink.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarContactMesh.h"
+#include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/UserDynamics.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/LibraryEntryPoints.h"
@@ -218,7 +219,7 @@ int CColvexApp::InitInstance()
 
     g_strDxfCarPath = profile.GetString(L"DIRECTORIES", L"DXFCARPATH", g_strModulePath);
     g_strCarDataPath = profile.GetString(L"DIRECTORIES", L"CARDATAPATH", g_strModulePath);
-    ReadColors3D(m_Colors3D);
+    ReadColors3D(g_CarPartColors);
 
     // An add-on installation names its version beside the program.
     const fw::Profile ferrovan(std::filesystem::path(fw::ToUtf8(g_strModulePath)) / "Ferrovan.ini");

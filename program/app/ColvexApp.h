@@ -174,8 +174,8 @@ public:
     // slot of m_ToolWindows.
     ToolWindowTable m_ToolWindows;
     // g_nMessageLevel (ProgramState.h); g_TireContactParams
-    // (program/vehicledata); g_DrawHandler below.
-    Colors3D m_Colors3D;                            // signal, lights, brake, bumper, window, white
+    // (program/vehicledata); g_DrawHandler below; the 3D colours are
+    // g_CarPartColors (program/vehicle/CarDrawingUtils.h), which colour the bodies.
     // "Ferrovan.ini" PARAMETERS/FERROVANSVERSION, 0 without one.
     int32_t m_nFerrovanVersion = 0;
 

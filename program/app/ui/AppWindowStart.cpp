@@ -8,6 +8,7 @@
 #include "program/app/ColvexApp.h"
 #include "program/app/RecoverFile.h"
 #include "program/app/ui/AppWindowServices.h"
+#include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/planview/ui/ColvexView.h"
 
@@ -53,6 +54,7 @@ bool CreateWindows(CColvexApp& app)
     app.m_WindowLinks.invalidatePlanView = [] {
         if (auto* v = static_cast<wxWindow*>(g_hwndView)) v->Refresh();
     };
+    CColvexApp::SetAboutBox([frame] { GUI::OnAppAbout(frame); });
     // The application's own commands come after the frame's and the view's.
     auto& router = ui::CommandRouter::Instance();
     router.Add(kCmdAppAbout, [&app](int) { app.OnAppAbout(); }, &app);
@@ -69,6 +71,7 @@ int RunLoop()
         ui::CommandRouter::Instance().Remove(app);
         app->m_WindowLinks = {};
     }
+    CColvexApp::SetAboutBox({});
     return code;
 }
 
