@@ -1,12 +1,12 @@
 #pragma once
 // The program state reset and the recovery file in a test: the project
 // dispatcher's fixture with its recovery folder in the test's folder, a
-// profile held in memory, an application object with the shipped English
-// strings, the real reset behind the recording host, a manual clock and
+// profile held in memory, the application object (headless) with the shipped
+// English strings, the real reset behind the recording host, a manual clock and
 // recorded links to the windows the reset reaches.
-#include "kzvlib/KZVWinApp.h"
 #include "platform/fw/Clock.h"
 #include "platform/fw/Profile.h"
+#include "program/app/ColvexApp.h"
 #include "program/app/ProgramReset.h"
 #include "program/app/RecoverFile.h"
 #include "program/app/RegistryIO.h"
@@ -70,7 +70,7 @@ protected:
     }
 
     fw::Profile m_profile;
-    KZVLib::CKZVWinApp m_app;
+    CColvexApp m_app;
     bool m_loaded = false;
     fw::ScopedManualClock m_clock;
     RecordingResetLinks m_links;

@@ -10,6 +10,7 @@
 #include "program/project/standin/RasterImages.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarWindParams.h"
+#include "zeichna/tools/DrawHandler.h"
 
 #include <cmath>
 #include <memory>
@@ -17,6 +18,23 @@
 namespace {
 
 constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+
+// A tool window that is open and shown until it is hidden.
+class ShownWindow : public ToolWindow {
+public:
+    bool IsOpen() const override { return true; }
+    bool IsVisible() const override { return visible; }
+    int32_t Show(int32_t showCode) override
+    {
+        const bool was = visible;
+        visible = showCode != kShowHide;
+        return was;
+    }
+    bool Enable(bool) override { return true; }
+    void Close() override {}
+    void Destroy() override {}
+    bool visible = true;
+};
 
 class ProgramReset : public ProgramResetTest {
 protected:
@@ -70,6 +88,10 @@ protected:
         m_refresh.m_bShowInactiveCars = 0;
         m_refresh.m_bNoRedraw = 1;
         m_refresh.m_dTireMarkLimit = 0.5;
+        m_app.m_strAppTitle = L"old";
+        g_DrawHandler.SetDxfPointer(&g_SlopePolygons);
+        g_DrawHandler.SetCurrDrawAction(3);
+        g_DrawHandler.SetActColor(5);
     }
 };
 
@@ -149,7 +171,15 @@ TEST_F(ProgramReset, CrashDurationHasALowerBoundThatIsWrittenBack)
 TEST_F(ProgramReset, DirtyStateComesBackAsAnEmptyProject)
 {
     Dirty();
+    ShownWindow sideView;
+    ToolWindowRegistration registered(ToolSlot::SideViewWnd, &sideView);
     InitProgramState(0, 0);
+
+    EXPECT_FALSE(sideView.visible);
+    EXPECT_EQ(m_app.m_strAppTitle, L"Colvex");
+    EXPECT_EQ(g_DrawHandler.GetDxfPointer(), &g_DxfDraw);
+    EXPECT_EQ(g_DrawHandler.GetCurrDrawAction(), 12);
+    EXPECT_EQ(g_DrawHandler.GetActColor(), 0u);
 
     EXPECT_EQ(g_nCars, 0);
     EXPECT_EQ(ListedCarCount(), 0);
