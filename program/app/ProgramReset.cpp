@@ -23,6 +23,7 @@
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
+#include "program/diagrams/DiaWindowList.h"
 #include "program/multibody/MBSystem.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectHost.h"
@@ -190,7 +191,8 @@ void InitProgramState(int16_t first, int32_t op)
     fw::AppProfile().WriteInt(kSectionParameters, L"SAVEINTEGRSTEP", g_bSaveEveryStep);
     g_bShowEllipsoids = ReadInt(kSectionParameters, L"ROLLOVERDETECTION", 1);
 
-    links.ResetDiagramWindows();
+    g_DiaWindows.Reset();
+    links.InvalidateDiagramWindows();
 
     if (CRefreshParams* refresh = g_pRefreshParams) {
         refresh->m_bShowInactiveCars = 1;
@@ -217,7 +219,7 @@ void InitProgramState(int16_t first, int32_t op)
     ResetMultibodySystem();
 
     links.ClearFEModel();
-    links.ClearDiagramDrawings();
+    g_DiaWindows.ClearAll();
     links.RemoveCustomVehiclePositions();
     links.ClearSightLines();
 

@@ -10,6 +10,7 @@
 #include "program/app/ProgramReset.h"
 #include "program/app/RecoverFile.h"
 #include "program/app/RegistryIO.h"
+#include "program/diagrams/DiaWindowList.h"
 #include "tests/program/project/ProjectFileOpSupport.h"
 
 #include <string>
@@ -59,6 +60,8 @@ protected:
     {
         g_bRecoverPending = 0;
         g_nLastAutoSaveMinute = 0;
+        // What the reset leaves behind that other tests do not expect.
+        g_DiaWindows.m_Windows.clear();
         fw::SetAppProfile(nullptr);
     }
 

@@ -5,6 +5,7 @@
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
+#include "program/diagrams/DiaWindowList.h"
 #include "program/multibody/MBSystem.h"
 #include "program/project/FileIO.h"
 #include "program/project/standin/RasterImages.h"
@@ -88,6 +89,11 @@ protected:
         m_refresh.m_bShowInactiveCars = 0;
         m_refresh.m_bNoRedraw = 1;
         m_refresh.m_dTireMarkLimit = 0.5;
+        g_DiaWindows.m_Windows.clear();
+        for (int k = 0; k < 3; ++k) g_DiaWindows.m_Windows.push_back(std::make_unique<CDiaWindow>());
+        g_DiaWindows.m_Windows[0]->m_nCommand = 12;
+        g_DiaWindows.m_Windows[0]->m_bImported = 1;
+        AddLine(*g_DiaWindows.m_Windows[0]->m_TimeDrawing, 3, 0.0f);
         m_app.m_strAppTitle = L"old";
         g_DrawHandler.SetDxfPointer(&g_SlopePolygons);
         g_DrawHandler.SetCurrDrawAction(3);
@@ -187,6 +193,10 @@ TEST_F(ProgramReset, DirtyStateComesBackAsAnEmptyProject)
     EXPECT_EQ(g_pRasterImages->GetCount(), 0);
     EXPECT_EQ(g_RurovList.GetCount(), 0);
     EXPECT_TRUE(g_pMBSystem->m_Bodies.empty());
+    ASSERT_EQ(g_DiaWindows.m_Windows.size(), 1u);
+    EXPECT_EQ(g_DiaWindows.m_Windows[0]->m_nCommand, 341);
+    EXPECT_EQ(g_DiaWindows.m_Windows[0]->m_bImported, 0);
+    EXPECT_TRUE(g_DiaWindows.m_Windows[0]->m_TimeDrawing->IsEmpty());
     EXPECT_EQ(g_pGroundMotion, nullptr);
     EXPECT_EQ(g_strDocPath, L"");
     EXPECT_EQ(g_strProjectFileName, L"");
