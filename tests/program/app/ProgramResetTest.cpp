@@ -174,6 +174,14 @@ TEST_F(ProgramReset, CrashDurationHasALowerBoundThatIsWrittenBack)
     }
 }
 
+TEST_F(ProgramReset, RunTimeThatIsNotANumberTakesTheDefault)
+{
+    m_profile.WriteString(L"PARAMETERS", L"MAXSIMTIME", L"nan");
+    InitProgramState(0, 0);
+    EXPECT_EQ(g_dMaxSimTime, 5.0);
+    EXPECT_EQ(Stored(L"PARAMETERS", L"MAXSIMTIME"), L"nan");
+}
+
 TEST_F(ProgramReset, DirtyStateComesBackAsAnEmptyProject)
 {
     Dirty();
