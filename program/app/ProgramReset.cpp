@@ -24,6 +24,7 @@
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
 #include "program/diagrams/DiaWindowList.h"
+#include "program/frame/FrameGlobals.h"
 #include "program/multibody/MBSystem.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectHost.h"

@@ -33,7 +33,7 @@ int ReadRecoverFile(const wchar_t* path)
                          kProVersionCurrent);
 }
 
-void CheckRecoverAtStart()
+void CheckRecoveryAtStart()
 {
     g_bRecoverPending = 0;
     if (ReadInt(L"SAVEINTER", 1) != 0 && ReadInt(L"RECOVER", 0) == 1) g_bRecoverPending = 1;

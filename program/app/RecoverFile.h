@@ -19,7 +19,7 @@ int ReadRecoverFile(const wchar_t* path);
 
 // At the main frame's creation: decides whether the recovery file is to be
 // offered and marks the run as not yet ended cleanly.
-void CheckRecoverAtStart();
+void CheckRecoveryAtStart();
 // Every tick of the plan view's one-second timer: writes the recovery file
 // when the minute of the hour has moved on by the autosave interval.
 void AutoSaveTick();

@@ -36,7 +36,7 @@ TEST_F(RecoverFile, StartCheckOffersTheCopyOnlyAfterAnUncleanEnd)
         if (c.recover) m_profile.WriteString(L"PARAMETERS", L"RECOVER", c.recover);
         if (c.checkRecover) m_profile.WriteString(L"PARAMETERS", L"CHECKRECOVER", c.checkRecover);
         g_bRecoverPending = 1 - c.pending;
-        CheckRecoverAtStart();
+        CheckRecoveryAtStart();
         EXPECT_EQ(g_bRecoverPending, c.pending);
         EXPECT_EQ(Stored(L"PARAMETERS", L"RECOVER"), L"1");
     }
@@ -44,13 +44,13 @@ TEST_F(RecoverFile, StartCheckOffersTheCopyOnlyAfterAnUncleanEnd)
 
 TEST_F(RecoverFile, CleanEndLeavesNothingToOfferAtTheNextStart)
 {
-    CheckRecoverAtStart();
+    CheckRecoveryAtStart();
     MarkCleanEnd();
     EXPECT_EQ(Stored(L"PARAMETERS", L"RECOVER"), L"0");
-    CheckRecoverAtStart();
+    CheckRecoveryAtStart();
     EXPECT_EQ(g_bRecoverPending, 0);
     // A run killed before its clean end.
-    CheckRecoverAtStart();
+    CheckRecoveryAtStart();
     EXPECT_EQ(g_bRecoverPending, 1);
 }
 
