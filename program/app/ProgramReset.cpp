@@ -8,6 +8,7 @@
 #include "platform/fw/Profile.h"
 #include "program/app/AppHelpers.h"
 #include "program/app/AxleLoads.h"
+#include "program/app/ColvexApp.h"
 #include "program/app/MessageBoxes.h"
 #include "program/app/Parameters.h"
 #include "program/app/ProgramSettings.h"
@@ -16,11 +17,14 @@
 #include "program/app/RefreshParams.h"
 #include "program/app/RegistryIO.h"
 #include "program/app/SceneDrawing.h"
+#include "program/app/ToolWindows.h"
 #include "program/collision/ImpactSequence.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
+#include "program/diagrams/DiaWindowList.h"
+#include "program/frame/FrameGlobals.h"
 #include "program/multibody/MBSystem.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectHost.h"
@@ -36,6 +40,7 @@
 #include "program/vehicle/ForwardRun.h"
 #include "program/vehicledata/TireContactParams.h"
 #include "zeichna/survey/DxfTrafficLight.h"
+#include "zeichna/tools/DrawHandler.h"
 
 #include <cmath>
 
@@ -45,11 +50,15 @@ ProgramResetLinks g_noLinks;
 ProgramResetLinks* g_links = &g_noLinks;
 
 constexpr const wchar_t* kSectionParameters = L"PARAMETERS";
+// String 5000: the application title, before the project name in the caption.
+constexpr uint32_t kStrAppTitle = 5000;
 // String 5020: open the recovery file of the run that did not end cleanly?
 constexpr uint32_t kStrOfferRecovery = 5020;
 // g_nMessageLevel: the recovery offer is shown.
 constexpr int32_t kOfferRecoveryMessages = 0x8;
 constexpr double kMinCrashDuration = 0.001; // [s]
+// The plan view's default tool.
+constexpr int32_t kDefaultDrawAction = 12;
 
 int32_t ReadInt(const wchar_t* section, const wchar_t* key, int32_t def)
 {
@@ -150,8 +159,12 @@ void InitProgramState(int16_t first, int32_t op)
     ProgramResetLinks& links = ProgramResetLink();
     ProjectHost& host = TheProjectHost();
 
+    CColvexApp* app = AppIfAny();
+
+    CloseToolWindows();
     ResetPickStates();
     g_bDataModified = 0;
+    if (app) app->m_strAppTitle = LoadAppString(kStrAppTitle);
     host.SetTitle();
 
     GetProgramSettings()->Load();
@@ -162,6 +175,7 @@ void InitProgramState(int16_t first, int32_t op)
     g_pGroundMotion = nullptr;
     g_strProjectComments.clear();
     g_TireContactParams = TireContactParams{};
+    if (app) app->BuildDriverRuleBase();
 
     g_Optimizer.ClearResults();
     g_nMBPickState = 0;
@@ -178,7 +192,8 @@ void InitProgramState(int16_t first, int32_t op)
     fw::AppProfile().WriteInt(kSectionParameters, L"SAVEINTEGRSTEP", g_bSaveEveryStep);
     g_bShowEllipsoids = ReadInt(kSectionParameters, L"ROLLOVERDETECTION", 1);
 
-    links.ResetDiagramWindows();
+    g_DiaWindows.Reset();
+    links.InvalidateDiagramWindows();
 
     if (CRefreshParams* refresh = g_pRefreshParams) {
         refresh->m_bShowInactiveCars = 1;
@@ -205,7 +220,7 @@ void InitProgramState(int16_t first, int32_t op)
     ResetMultibodySystem();
 
     links.ClearFEModel();
-    links.ClearDiagramDrawings();
+    g_DiaWindows.ClearAll();
     links.RemoveCustomVehiclePositions();
     links.ClearSightLines();
 
@@ -247,10 +262,14 @@ void InitProgramState(int16_t first, int32_t op)
 
     links.ResetCamera3D();
     for (CCar& car : g_Cars) car.m_Recorder.Free();
+    if (g_pMainFrame) {
+        g_ViewParams.centre = Tensa::Vector2d(0, 0);
+        g_ViewParams.zoom = 2.0;
+    }
 
     if (g_pRefreshParams) {
-        const KZVLib::CKZVWinApp* app = KZVLib::GetKZVApp();
-        g_pRefreshParams->m_dGridSize = app && app->m_nUnitWay == 1 ? 1.524 : 1.0; // 5 ft or 1 m
+        const KZVLib::CKZVWinApp* base = KZVLib::GetKZVApp();
+        g_pRefreshParams->m_dGridSize = base && base->m_nUnitWay == 1 ? 1.524 : 1.0; // 5 ft or 1 m
     }
 
     if (g_pCarList) g_pCarList->RemoveAll();
@@ -258,6 +277,10 @@ void InitProgramState(int16_t first, int32_t op)
     if (g_pRefreshParams) g_pRefreshParams->m_dTireMarkLimit = 0.95;
 
     ResetCurrentImpact();
+
+    g_DrawHandler.SetDxfPointer(nullptr);
+    g_DrawHandler.SetDxfPointer(&g_DxfDraw);
+    g_DrawHandler.SetCurrDrawAction(kDefaultDrawAction);
 
     g_bCarDragPending = 0;
     g_bSimStarted = 0;
@@ -270,6 +293,9 @@ void InitProgramState(int16_t first, int32_t op)
     links.ClearRenderQueue();
 
     g_DxfDraw.ImportLinetypes(KZVLib::CKZVWinApp::GetModulePath() + L"Colvex.lin");
+    g_DrawHandler.LoadDefaults();
+    g_DrawHandler.SetActColor(0);
+    g_DrawHandler.SetActFillColor(0);
 
     if (first) ClearSlotsAtStart();
 

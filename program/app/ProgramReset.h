@@ -14,10 +14,8 @@ class ProgramResetLinks {
 public:
     virtual ~ProgramResetLinks() = default;
 
-    // Diagram windows: all but the first closed, the first reset, all
-    // invalidated with erase; later the drawings of every window removed.
-    virtual void ResetDiagramWindows() {}
-    virtual void ClearDiagramDrawings() {}
+    // The diagram windows repaint from scratch after their list was reset.
+    virtual void InvalidateDiagramWindows() {}
     // The load-securing record is deleted.
     virtual void DeleteLoadSecuring() {}
     // The 3D window: its device textures released; its eight lights, the
