@@ -35,6 +35,7 @@
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarContactMesh.h"
+#include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/CarWindParams.h"
 #include "program/vehicle/ForwardRun.h"
@@ -289,7 +290,7 @@ void InitProgramState(int16_t first, int32_t op)
     g_dCurTimeStep = g_dTimeStep;
     g_nRefreshSteps = 3;
 
-    g_DxfDraw.ClearAll();
+    ClearAllDrawings();
     links.ClearRenderQueue();
 
     g_DxfDraw.ImportLinetypes(KZVLib::CKZVWinApp::GetModulePath() + L"Colvex.lin");
