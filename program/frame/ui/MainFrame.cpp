@@ -1,14 +1,24 @@
 #include "program/frame/ui/MainFrame.h"
 
+#include "kzvlib/KZVResourceHandler.h"
+#include "platform/fw/MessageService.h"
+#include "platform/ui/CommandRouter.h"
 #include "program/app/AppHelpers.h"
+#include "program/app/ColvexApp.h"
+#include "program/app/MessageBoxes.h"
 #include "program/app/ProgramState.h"
+#include "program/app/RecoverFile.h"
+#include "program/app/ToolWindows.h"
 #include "program/app/ui/AppWindowServices.h"
 #include "program/frame/FrameGlobals.h"
 #include "program/frame/StatusPanes.h"
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/SimHelpers.h"
+#include "zeichna/tools/DrawHandler.h"
 
+#include <wx/menu.h>
 #include <wx/slider.h>
 
 CMainFrame::CMainFrame() = default;
@@ -16,6 +26,9 @@ CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame()
 {
     ClearGlobals();
+    ui::CommandRouter::Instance().Remove(this);
+    if (g_pCarList) g_pCarList->RemoveListener(this);
+    if (m_pCommandBars) m_pCommandBars->SetPresenter(nullptr);
     m_aui.UnInit();
 }
 
@@ -33,10 +46,25 @@ bool CMainFrame::Create(bool minimised)
     SetStatusBar(m_pStatusBar);
     m_pStatusBar->CreateZoomSlider();
 
-    // Creation check of the recovery offer; the lead adds it at the merge:
-    // CheckRecoverAtStart();
-
+    CheckRecoveryAtStart();
     ReadOleDispatchSetting();
+
+    if (!CreateCommandBars()) {
+        ClearGlobals();
+        return false;
+    }
+    SetAccelerators();
+    LoadCommandBars();
+    ShowToolBar(1006, false);
+    UpdateSaveInterCombo();
+    SetToolTips();
+    BindCommands();
+    if (g_pCarList) g_pCarList->AddListener(this);
+
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
+    Bind(wxEVT_CONTEXT_MENU, &CMainFrame::OnContextMenu, this);
+    m_popupShow = [this](wxMenu& menu) { PopupMenu(&menu); };
 
     SetHasMainWindow(true);
     SetAppMainFrame(this);
@@ -75,15 +103,57 @@ double CMainFrame::GetViewZoom() const
     return zoom > 0 ? zoom : 1.0;
 }
 
-ui::CommandBars* CMainFrame::GetCommandBars() const { return nullptr; }
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    bool changed = g_bModified || g_bDataModified;
+    for (int i = 0; i < g_nCars && i < 32; ++i) changed = changed || g_bCarChanged[i];
+    g_DrawHandler.SetCurrDrawAction(0);
+    // A layout that cannot be written is not worth keeping the program open.
+    SaveCommandBars();
+    if (changed && (g_nMessageLevel & 0x10) && event.CanVeto()) {
+        switch (QuestionBoxCancel(1170)) {
+        case fw::IDYES: {
+            wxCommandEvent save(wxEVT_MENU, 6969);
+            save.SetEventObject(this);
+            wxPostEvent(this, save);
+            event.Veto();
+            return;
+        }
+        case fw::IDNO: break;
+        default: event.Veto(); return;
+        }
+    }
+    Destroy();
+}
 
-void CMainFrame::RecalcLayout() { m_aui.Update(); }
+void CMainFrame::OnIconize(wxIconizeEvent& event)
+{
+    // Minimising closes the tool windows; restoring does not bring them back.
+    if (event.IsIconized()) CloseToolWindows();
+    event.Skip();
+}
 
-void CMainFrame::ShowToolBar(int, bool) {}
+void CMainFrame::OnContextMenu(wxContextMenuEvent& event)
+{
+    wxPoint point = event.GetPosition();
+    if (point == wxDefaultPosition) point = wxGetMousePosition();
+    TrackContextMenu(point);
+}
 
-bool CMainFrame::IsToolBarVisible(int) const { return false; }
-
-void CMainFrame::ReloadMenu() {}
+bool CMainFrame::TrackContextMenu(const wxPoint& screenPoint)
+{
+    if (!m_pView || !m_pView->IsShown()) return false;
+    const wxRect client(m_pView->ClientToScreen(wxPoint(0, 0)), m_pView->GetClientSize());
+    if (!client.Contains(screenPoint)) return false;
+    wxMenu menu;
+    if (!KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(167, menu)) return false;
+    // Menu 167 holds one pop-up: its entries are the context menu.
+    wxMenu* shown = &menu;
+    if (menu.GetMenuItemCount() == 1 && menu.FindItemByPosition(0)->GetSubMenu())
+        shown = menu.FindItemByPosition(0)->GetSubMenu();
+    m_popupShow(*shown);
+    return true;
+}
 
 void CMainFrame::UpdateStatusPanes()
 {
