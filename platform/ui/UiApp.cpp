@@ -5,6 +5,7 @@
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/imagjpeg.h>
 #include <wx/imagpng.h>
 
 namespace ui {
@@ -17,6 +18,8 @@ public:
     {
         // Bitmaps on the clipboard travel as PNG between programs.
         wxImage::AddHandler(new wxPNGHandler);
+        // Previews of picture files (vehicle and side-view pictures are JPEG).
+        wxImage::AddHandler(new wxJPEGHandler);
         return true;
     }
 };
