@@ -10,6 +10,8 @@
 #include "program/app/RecoverFile.h"
 #include "program/app/ToolWindows.h"
 #include "program/app/ui/AppWindowServices.h"
+#include "program/collision/Optimizer.h"
+#include "program/frame/DdeServer.h"
 #include "program/frame/FrameGlobals.h"
 #include "program/frame/StatusPanes.h"
 #include "program/frame/ui/MainStatusBar.h"
@@ -20,6 +22,13 @@
 
 #include <wx/menu.h>
 #include <wx/slider.h>
+
+namespace {
+
+// WM_USER + 12 of the automation.
+wxDEFINE_EVENT(EVT_CALCULATE_SOLUTION, wxCommandEvent);
+
+} // namespace
 
 CMainFrame::CMainFrame() = default;
 
@@ -61,6 +70,15 @@ bool CMainFrame::Create(bool minimised)
     BindCommands();
     if (g_pCarList) g_pCarList->AddListener(this);
 
+    m_pDdeServer = std::make_unique<DdeServer>(
+        L"colvex100", [this] { return IsEnabled(); },
+        [](const std::wstring& command) {
+            if (CColvexApp* app = AppIfAny()) app->OnDDECommand(command);
+        });
+    Bind(EVT_CALCULATE_SOLUTION, [this](wxCommandEvent&) {
+        if (m_evaluate) PublishCalculatedSolution(m_evaluate);
+        else PublishCalculatedSolution(g_Optimizer);
+    });
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
     Bind(wxEVT_CONTEXT_MENU, &CMainFrame::OnContextMenu, this);
@@ -124,6 +142,11 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         }
     }
     Destroy();
+}
+
+void CMainFrame::PostCalculateSolution()
+{
+    wxQueueEvent(this, new wxCommandEvent(EVT_CALCULATE_SOLUTION));
 }
 
 void CMainFrame::OnIconize(wxIconizeEvent& event)

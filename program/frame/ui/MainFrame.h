@@ -16,6 +16,7 @@
 #include <string>
 
 class CMainStatusBar;
+class DdeServer;
 class wxAuiToolBar;
 class wxComboBox;
 class wxMenu;
@@ -100,6 +101,14 @@ public:
     bool TrackContextMenu(const wxPoint& screenPoint);
     void SetPopupMenuShow(std::function<void(wxMenu&)> show) { m_popupShow = std::move(show); }
 
+    // The DDE conversation's answers, with this frame as the server window.
+    const DdeServer& GetDdeServer() const { return *m_pDdeServer; }
+    // WM_USER + 12: one evaluation of the optimiser published as "SOLUTION"
+    // between "BUSY" "1" and "0"; posted, so it runs when the frame is idle.
+    void PostCalculateSolution();
+    // The evaluation it runs; tests give their own.
+    void SetSolutionEvaluation(std::function<double()> evaluate) { m_evaluate = std::move(evaluate); }
+
     // Closing as the close box asks for it.
     void OnClose(wxCloseEvent& event);
 
@@ -153,6 +162,8 @@ private:
     wxWindow* m_pView = nullptr;
     std::function<double()> m_viewZoom;
     std::function<void(wxMenu&)> m_popupShow;
+    std::unique_ptr<DdeServer> m_pDdeServer;
+    std::function<double()> m_evaluate;
     bool m_bCleared = false;
 };
 

@@ -9,6 +9,7 @@
 #include "program/app/AppHelpers.h"
 #include "program/app/ColvexApp.h"
 #include "program/frame/FrameBarTable.h"
+#include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/ui/ToolImages.h"
 #include "zeichna/tools/ui/DrawInputToolBar.h"
 
@@ -114,8 +115,8 @@ void CMainFrame::ShowBars(ui::CommandBars& bars)
                 window->SetMinSize(wxSize(200, 300));
                 break;
             case kExplorerBarId:
-                m_wndExplorerBar = window = new wxPanel(this, kExplorerBarId);
-                window->SetMinSize(wxSize(200, 300));
+                m_wndExplorerBar = window = new COutlookBar(this, kExplorerBarId);
+                window->SetMinSize(wxSize(220, 300));
                 break;
             case kInputBarId:
                 m_pInputBar = new Zeichna::DrawInputToolBar(this, kInputBarId);

@@ -10,7 +10,9 @@
 #include "program/app/ColvexApp.h"
 #include "program/app/ProgramState.h"
 #include "program/app/ToolWindows.h"
+#include "program/frame/DdeServer.h"
 #include "program/frame/FrameBarTable.h"
+#include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/FrameGlobals.h"
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/vehicle/ForwardRun.h"
@@ -427,6 +429,28 @@ TEST_F(MainFrameWindow, ActivationIconFollowsTheMixOfParticipants)
     g_Cars[1].Activate();
     frame->UpdateSimButton();
     EXPECT_EQ(frame->GetCommandIcon(32807), 381);
+}
+
+TEST_F(MainFrameWindow, DdeConversationWithTheFrameAsServer)
+{
+    Make();
+    EXPECT_NE(dynamic_cast<COutlookBar*>(frame->GetBarWindow(1008)), nullptr) << "the explorer bar in 1008";
+    const DdeServer& dde = frame->GetDdeServer();
+    EXPECT_TRUE(dde.OnDDEInitiate(L"COLVEX100", L"DDE").has_value());
+    EXPECT_FALSE(dde.OnDDEInitiate(L"colvex100", L"dde").has_value());
+    // WM_USER + 12 runs when posted events are handled.
+    frame->SetSolutionEvaluation([] { return 12.5; });
+    frame->PostCalculateSolution();
+    ui::RunPendingEvents();
+    const DdeRequestReply reply = dde.OnDDERequest(CF_TEXT, L"SOLUTION");
+    ASSERT_TRUE(reply.isData);
+    EXPECT_EQ(std::string(reply.block.begin() + 4, reply.block.end() - 1), " 12.500000x");
+    const DdeRequestReply busy = dde.OnDDERequest(CF_TEXT, L"BUSY");
+    EXPECT_EQ(std::string(busy.block.begin() + 4, busy.block.end() - 1), " 0x");
+    // While a modal dialog holds the frame an execute is acknowledged and does nothing.
+    frame->Disable();
+    EXPECT_EQ(dde.OnDDEExecute(L"[NOSUCHCOMMAND]"), std::optional<uint16_t>(kDdeAckPositive));
+    frame->Enable();
 }
 
 } // namespace
