@@ -15,11 +15,13 @@
 #include "program/frame/FrameBarTable.h"
 #include "program/frame/FrameCommands.h"
 #include "program/frame/StatusPanes.h"
+#include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/frame/ui/standin/FrictionDialog.h"
 #include "program/project/ProjectSupport.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/Layer.h"
 #include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
@@ -189,6 +191,21 @@ void CMainFrame::UpdateSimButton()
     if (const int icon = SimButtonIconChange()) SetCommandIcon(32807, icon);
 }
 
+void CMainFrame::RefreshLayerCombo()
+{
+    auto* combo = dynamic_cast<wxComboBox*>(GetControlWindow(kLayerCombo));
+    if (!combo) return;
+    wxArrayString names;
+    if (const Zeichna::CDxfDraw* draw = g_DrawHandler.GetDxfPointer())
+        for (size_t i = 0; i < draw->GetNumLayers(); ++i)
+            if (const Zeichna::Layer* layer = draw->GetLayer(i)) names.Add(layer->GetName());
+    if (names == combo->GetStrings()) return;
+    combo->Set(names);
+    const Zeichna::CDxfDraw* draw = g_DrawHandler.GetDxfPointer();
+    if (const Zeichna::Layer* current = draw ? draw->GetCurrentLayer() : nullptr)
+        combo->SetStringSelection(current->GetName());
+}
+
 // --- status bar -------------------------------------------------------------
 
 void CMainFrame::OnStatusDoubleClick(const wxPoint& point)
@@ -262,6 +279,14 @@ void CMainFrame::BindCommands()
         s.checked = t.checked;
     }, this);
     router.Add(32777, [](int) {}, this);
+    router.Add(35001, [this](int) { RunCustomizeBars(this); }, this);
+    router.AddUpdate(35001, 35001, [](int, ui::CommandState& s) { s.enabled = true; }, this);
+
+    // The layer combo follows the drawing being edited when idle.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+        RefreshLayerCombo();
+        e.Skip();
+    });
 
     // The drawing tools' input line.
     router.AddUpdate(Zeichna::CDrawControlEdit::kControlId, Zeichna::CDrawControlEdit::kControlId,

@@ -1,6 +1,7 @@
 #include "program/frame/ui/MainFrame.h"
 
 #include "kzvlib/KZVResourceHandler.h"
+#include "kzvlib/ui/SplashWnd.h"
 #include "platform/fw/MessageService.h"
 #include "platform/ui/CommandRouter.h"
 #include "program/app/AppHelpers.h"
@@ -55,6 +56,8 @@ bool CMainFrame::Create(bool minimised)
     SetStatusBar(m_pStatusBar);
     m_pStatusBar->CreateZoomSlider();
 
+    // Automation starts without the splash.
+    if (!minimised && KZVLib::CSplashWnd::ShowSplashScreen(145, this)) KZVLib::CSplashWnd::InitTimer(3000);
     CheckRecoveryAtStart();
     ReadOleDispatchSetting();
 

@@ -95,6 +95,8 @@ public:
     void FillCarCombo(bool reset);
     int GetComboCarIndex() const;
     void UpdateSimButton();
+    // Combo 4005 gets the layers of the drawing being edited.
+    void RefreshLayerCombo();
 
     // Shows context menu 167 at a screen point when it lies in the view;
     // true when it was shown. Tests replace the showing.

@@ -12,13 +12,17 @@
 #include "program/app/ToolWindows.h"
 #include "program/frame/DdeServer.h"
 #include "program/frame/FrameBarTable.h"
+#include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/ExplorerBar.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/Layer.h"
 #include "program/frame/FrameGlobals.h"
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/tools/DrawHandler.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/checklst.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -429,6 +433,50 @@ TEST_F(MainFrameWindow, ActivationIconFollowsTheMixOfParticipants)
     g_Cars[1].Activate();
     frame->UpdateSimButton();
     EXPECT_EQ(frame->GetCommandIcon(32807), 381);
+}
+
+TEST_F(MainFrameWindow, CustomisationShowsOrHidesEachBarAndRestoresTheCreationLayout)
+{
+    Make();
+    const int drawing = BarWith(7240)->barId;
+    ui::CommandRouter& router = ui::CommandRouter::Instance();
+    {
+        ui::ScopedModalAnswer answer([&](wxDialog& dialog) {
+            auto* list = dynamic_cast<CCustomizeBarsDlg&>(dialog).GetBarList();
+            for (unsigned i = 0; i < list->GetCount(); ++i)
+                if (list->GetString(i) == Bar(drawing)->title) list->Check(i, false);
+            return wxID_OK;
+        });
+        EXPECT_TRUE(router.Route(35001));
+    }
+    EXPECT_FALSE(frame->IsToolBarVisible(drawing));
+    EXPECT_FALSE(frame->GetBarPane(drawing).IsShown());
+    {
+        ui::ScopedModalAnswer answer([&](wxDialog& dialog) {
+            wxCommandEvent reset(wxEVT_BUTTON, CCustomizeBarsDlg::IDC_RESTORE);
+            dialog.FindWindow(CCustomizeBarsDlg::IDC_RESTORE)->GetEventHandler()->ProcessEvent(reset);
+            return wxID_OK;
+        });
+        router.Route(35001);
+    }
+    EXPECT_TRUE(frame->IsToolBarVisible(drawing));
+    EXPECT_TRUE(frame->IsToolBarVisible(1006)) << "the creation table shows every bar";
+}
+
+TEST_F(MainFrameWindow, LayerComboListsTheLayersOfTheDrawingBeingEdited)
+{
+    Make();
+    Zeichna::CDxfDraw draw;
+    util::ref_ptr<Zeichna::Layer> kerbs(new Zeichna::Layer(L"Kerbs"));
+    draw.AddLayer(kerbs.get());
+    Zeichna::CDxfDraw* old = g_DrawHandler.SetDxfPointer(&draw);
+    frame->RefreshLayerCombo();
+    auto* combo = Control<wxComboBox>(4005);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetCount(), draw.GetNumLayers());
+    EXPECT_NE(combo->FindString(L"Kerbs"), wxNOT_FOUND);
+    g_DrawHandler.SetDxfPointer(old);
+    frame->RefreshLayerCombo();
 }
 
 TEST_F(MainFrameWindow, DdeConversationWithTheFrameAsServer)
