@@ -1,12 +1,17 @@
 #include "program/app/ColvexApp.h"
 
 #include "kzvlib/StringNumbers.h"
+#include "program/app/ProgramState.h"
+#include "program/app/SceneDrawing.h"
+#include "zeichna/document/FileHelpers.h"
+#include "zeichna/tools/DrawHandler.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "program/app/AppHelpers.h"
 #include "program/app/DriverRuleBase.h"
 #include "program/collision/OptimizerLink.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/UserDynamics.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/LibraryEntryPoints.h"
@@ -20,14 +25,61 @@ std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_
     return text;
 }
 
+CColvexApp* g_pTheApp = nullptr;
+std::function<void()> g_aboutBox;
+
+// The scene drawing is made first, so that the controller, which may hold
+// it, goes before it at the end of the run.
+Zeichna::DrawHandler& ProgramDrawHandler()
+{
+    SceneDrawing();
+    static Zeichna::DrawHandler handler;
+    return handler;
+}
+
+// ASCII upper case of the path's extension, with its dot; empty without one.
+std::wstring UpperExtension(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"/\\");
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return {};
+    std::wstring ext = path.substr(dot);
+    for (wchar_t& c : ext)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    return ext;
+}
+
 } // namespace
 
-// The drawing library shares the application's profile while the program runs.
-CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex")
+std::wstring g_strModulePath;
+std::wstring g_strDxfCarPath;
+std::wstring g_strCarDataPath;
+CMainFrame* g_pMainFrame = nullptr;
+Zeichna::DrawHandler& g_DrawHandler = ProgramDrawHandler();
+
+CColvexApp& TheApp()
 {
+    if (!g_pTheApp) throw std::logic_error("no application object");
+    return *g_pTheApp;
+}
+
+CColvexApp* AppIfAny()
+{
+    return g_pTheApp;
+}
+
+// The drawing library shares the application's profile while the program runs.
+CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
+{
+    g_pTheApp = this;
     Zeichna::CLibSettings::SetHostApplication(true);
     g_pDriverRuleBase = &m_DriverRules;
     SetOptimizerLink(&ApplicationOptimizerLink());
+    // The file handles of the model-file opener start closed; the contact
+    // models start off.
+    g_bRolloverContact = 0;
+    g_bMeshContact = 0;
+    g_bContactEvenStep = 0;
 }
 
 CColvexApp::~CColvexApp()
@@ -35,6 +87,12 @@ CColvexApp::~CColvexApp()
     if (g_pDriverRuleBase == &m_DriverRules) g_pDriverRuleBase = nullptr;
     if (&Optimizer() == &ApplicationOptimizerLink()) SetOptimizerLink(nullptr);
     Zeichna::CLibSettings::SetHostApplication(false);
+    // The drawing controller outlives the application: it must not keep
+    // pointing into this object's drawings.
+    const Zeichna::CDxfDraw* current = g_DrawHandler.GetDxfPointer();
+    if (current == &m_Terrain.m_SlopePolygons || current == &m_Terrain.m_FrictionPolygons)
+        g_DrawHandler.SetDxfPointer(nullptr);
+    if (g_pTheApp == this) g_pTheApp = m_pPreviousApp;
 }
 
 int CColvexApp::BuildDriverRuleBase()
@@ -97,4 +155,27 @@ std::wstring CColvexApp::LanguageFilePath() const
 {
     const auto& handler = GetResourceHandler();
     return handler.GetLangDir() + KZVLib::KZVResourceHandler::LanguageFileName(GetLangFile());
+}
+
+void CColvexApp::SetAboutBox(std::function<void()> run)
+{
+    g_aboutBox = std::move(run);
+}
+
+void CColvexApp::OnAppAbout()
+{
+    if (g_aboutBox) g_aboutBox();
+}
+
+std::wstring CColvexApp::GetDocumentFolder() const
+{
+    return DxfGetDrivePath(g_strDocPath);
+}
+
+void CColvexApp::AddToRecentFileList(const std::wstring& path)
+{
+    if (UpperExtension(path) != L".PRO") return;
+    std::erase(m_RecentFiles, path);
+    m_RecentFiles.insert(m_RecentFiles.begin(), path);
+    if (m_RecentFiles.size() > kRecentFileCount) m_RecentFiles.resize(kRecentFileCount);
 }

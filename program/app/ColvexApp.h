@@ -1,25 +1,56 @@
 #pragma once
-// The program's application object. For now it brings up the base, the
-// profile choice, the unit system and the language file; the remaining
-// start-up steps join it with the subsystems they belong to.
+// The program's one application object: it holds the program-wide state that
+// lives exactly as long as it does, runs the start-up and shut-down, and
+// answers the few commands of its own. Program-wide values that already live
+// in their owners' files (the vehicle table, the scene drawing, the impact
+// lists, ...) stay there; the list of members below names where.
 #include "fuzzy/ExpertSystem.h"
 #include "kzvlib/KZVWinApp.h"
+#include "program/app/AppHelpers.h"
+#include "program/app/ColvexDoc.h"
 #include "program/app/RefreshParams.h"
 #include "program/app/RegistryIO.h"
+#include "program/app/ToolWindows.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/SlopePolygonList.h"
+#include "zeichna/document/TextureEntry.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+class CMainFrame;
+class CRoadParams;
+class Road;
+namespace Zeichna {
+class CDxfDraw;
+class DrawHandler;
+}
+
+// The command ids the application object answers itself.
+constexpr int32_t kCmdAppAbout = 57664;
+constexpr int32_t kCmdNewRoad = 32852;
 
 class CColvexApp : public KZVLib::CKZVWinApp {
 public:
     CColvexApp();
     ~CColvexApp() override;
+    CColvexApp(const CColvexApp&) = delete;
+    CColvexApp& operator=(const CColvexApp&) = delete;
 
     // 1 when start-up may go on; 0 when it must end (the user was told why).
     int InitInstance() override;
-    // Writes the drawing defaults back, then runs the base's shut-down.
+    // Runs the shut-down; the base's result.
     int ExitInstance() override;
+
+    // The command line as start-up reads it: one project file, or a start for
+    // automation ("-Automation", "-Embedding", also with "/", in any case).
+    void SetCommandLine(std::vector<std::wstring> args) { m_CommandLine = std::move(args); }
+    // Started for automation or embedding: minimised, no splash, nothing opened.
+    bool IsAutomationStart() const { return m_bAutomationStart; }
+    // The file the command line names; empty for none.
+    const std::wstring& CommandLineFile() const { return m_strCommandLineFile; }
 
     // Automation: publishes every vehicle keyword's value of vehicle car in
     // g_ServerCardata; sets one value by its exact upper-case keyword.
@@ -36,15 +67,104 @@ public:
     // The language file that stands for the library in use.
     std::wstring LanguageFilePath() const;
 
+    // Makes the drawing the one the tools edit and remembers the mode; with
+    // null, puts back the drawing the edit modes choose. Returns the
+    // drawing library's answer, or the previous drawing for null.
+    Zeichna::CDxfDraw* SetEditDxf(Zeichna::CDxfDraw* draw, int32_t mode);
+    // The about box; the window layer installs the dialog that runs it.
+    void OnAppAbout();
+    static void SetAboutBox(std::function<void()> run);
+    // Starts a new road on the slope polygons; edits a fresh copy of a road.
+    void OnNewRoad();
+    int32_t EditRoad(Road* road, CRoadParams* params);
+
+    // The drive and folder of the current project file.
+    std::wstring GetDocumentFolder() const;
+
+    // The values window, the diagram windows and the recorder window.
+    int32_t ShowValuesWnd(int32_t showCode);
+    int32_t EnableValuesWnd(int32_t enable);
+    void SetValuesText(std::wstring text);
+    void UpdateValuesWnd();
+    int32_t ShowDiagrams(int32_t showCode);
+    int32_t ShowUdsWnd(int32_t showCode);
+
+    // Keeps the recent-file list to project files.
+    virtual void AddToRecentFileList(const std::wstring& path);
+    const std::vector<std::wstring>& RecentFiles() const { return m_RecentFiles; }
+
+    // The one document and its holder.
+    CSingleDocHolder& Documents() { return m_Documents; }
+    CColvexDoc* GetDocument() { return m_Documents.GetDocument(); }
+
+    // Members in construction order. The scene engine's adapter list, root
+    // and render device come with the scene engine; until then the device
+    // creation goes through SceneDevices() (program/app/SceneDevice.h).
+    Zeichna::CTextureManager m_TextureManager;
+    void* m_pAnimExport = nullptr;                  // the document's 2D animation export
+    int32_t m_bRunning = 0;                         // the simulation run loops
+    // g_ImpactParams (program/collision/RurovList.h), g_Cars
+    // (program/vehicle/Car.h), the vehicle list g_pCarList (CarList.h).
+    // The settings registry outlives every settings object.
+    CRegistryIOList m_RegistryIO;
+    // g_pMBSystem (program/multibody/MBSystem.h), never null. The table
+    // dialogs and modeless dialogs are slots of m_ToolWindows.
+    CRefreshParams m_RefreshParams;                 // g_pRefreshParams
+    // g_DxfDraw (program/app/SceneDrawing.h); g_strDocPath
+    // (ProgramState.h); g_strModulePath, g_strDxfCarPath, g_strCarDataPath below.
+    int32_t m_bOpenFlag = 1;                        // the document's open operations
+    int32_t m_bFrameFlag = 0;                       // the main frame
+    std::wstring m_strAppTitle;                     // filled by the program state reset
+    // g_nMabaMode, g_dMabaMaxDisp (program/vehicle/Car.h); g_dTimeStep
+    // (ForwardRun.h); g_DiaWindows, g_UndoRedo, g_RurovList, g_ServerCardata
+    // in their owners' files.
     // The roads outlive the polygons that hold them.
     RoadList m_RoadList;
     // The slope and friction polygons (g_SlopePolygons, g_FrictionPolygons).
     TerrainLists m_Terrain;
+    // The wheel-load factor is g_dFzMaxFactor (program/vehicle/Car.h).
     // The fuzzy driver's rule base (g_pDriverRuleBase while the application lives).
     ExpertSystem m_DriverRules;
+    Zeichna::CDxfDraw* m_pEditDxf = nullptr;        // the explicit edit drawing of SetEditDxf
+    int32_t m_nEditMode = -1;                       // the mode given to SetEditDxf
+    int32_t m_bViewSwitches[2] = {1, 1};            // the plan view, its printing and pictures
+    // g_pMainFrame below; the values window is a slot of m_ToolWindows.
+    ToolWindowTable m_ToolWindows;
+    // g_nMessageLevel (ProgramState.h); g_TireContactParams
+    // (program/vehicledata); g_DrawHandler below.
+    Colors3D m_Colors3D;                            // signal, lights, brake, bumper, window, white
+    // "Ferrovan.ini" PARAMETERS/FERROVANSVERSION, 0 without one.
+    int32_t m_nFerrovanVersion = 0;
 
 private:
-    // The settings registry outlives every settings object.
-    CRegistryIOList m_RegistryIO;
-    CRefreshParams m_RefreshParams;
+    bool ReadCommandLine();
+    void ReadDriverRuleFile();
+    void LoadRecentFiles();
+    void SaveRecentFiles() const;
+
+    std::vector<std::wstring> m_CommandLine;
+    std::wstring m_strCommandLineFile;
+    bool m_bAutomationStart = false;
+    bool m_bOdeStarted = false;
+    std::vector<std::wstring> m_RecentFiles;
+    CSingleDocHolder m_Documents;
+    CColvexApp* m_pPreviousApp = nullptr;
 };
+
+// The living application object. TheApp() needs one; AppIfAny() is null
+// when there is none (headless tools, tests between applications).
+CColvexApp& TheApp();
+CColvexApp* AppIfAny();
+
+// The program folder, the vehicle drawing folder and the vehicle data folder,
+// each with a trailing separator; empty until start-up.
+extern std::wstring g_strModulePath;
+extern std::wstring g_strDxfCarPath;
+extern std::wstring g_strCarDataPath;
+// The main frame while it exists; it sets and clears this itself.
+extern CMainFrame* g_pMainFrame;
+// The plan view's tool controller, for the program's whole run.
+extern Zeichna::DrawHandler& g_DrawHandler;
+
+// Recent-file entries kept by the profile ("Recent File List", "File1" to "File4").
+constexpr int kRecentFileCount = 4;

@@ -98,6 +98,13 @@ extern std::wstring g_strProjectComments;
 // A text the project file keeps and nothing else reads.
 extern std::wstring g_strProjectText;
 
+// Plan-view and diagram states the program reset puts back: a vehicle is
+// being dragged and is placed on button release, the impact point is being
+// dragged, diagrams draw their grid lines (set only at start-up).
+extern int32_t g_bCarDragPending;
+extern int32_t g_bImpactDrag;
+extern int32_t g_bDiagramGrid;
+
 // The plan view's centre [m] and zoom, as the project file keeps them.
 struct CViewParams {
     Tensa::Vector2d centre;
