@@ -54,7 +54,6 @@ std::wstring UpperExtension(const std::wstring& path)
 std::wstring g_strModulePath;
 std::wstring g_strDxfCarPath;
 std::wstring g_strCarDataPath;
-CMainFrame* g_pMainFrame = nullptr;
 Zeichna::DrawHandler& g_DrawHandler = ProgramDrawHandler();
 
 CColvexApp& TheApp()

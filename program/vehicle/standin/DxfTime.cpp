@@ -59,9 +59,12 @@ void CDxfTime::RemoveEmptyDrawings()
     size_t kept = 0;
     for (size_t k = 0; k < drawings.size(); ++k) {
         if (drawings[k]->IsEmpty()) continue;
-        drawings[kept] = std::move(drawings[k]);
-        drawingTimes[kept] = drawingTimes[k];
-        drawingNames[kept] = std::move(drawingNames[k]);
+        // Moving an entry onto itself would empty its name.
+        if (kept != k) {
+            drawings[kept] = std::move(drawings[k]);
+            drawingTimes[kept] = drawingTimes[k];
+            drawingNames[kept] = std::move(drawingNames[k]);
+        }
         ++kept;
     }
     drawings.resize(kept);

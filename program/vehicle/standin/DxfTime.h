@@ -58,6 +58,15 @@ struct CDxfTime {
     // The further drawing, made empty on first use.
     Zeichna::CDxfDraw& FurtherDrawing();
 
+    // Turning the further (side outline) drawing into the vehicle's vertical
+    // plane is the 3D view's; here only the side asked for is kept.
+    void FitSideViewDrawing(int vehicle, int side)
+    {
+        (void)vehicle;
+        fittedSide = side;
+    }
+    int fittedSide = -1;
+
     std::wstring sideViewFile, carBitmapFile, modelFile;
     bool sideViewLoaded = false, carBitmapLoaded = false, modelLoaded = false;
     // Take the stored name (either separator); true when the file exists.
