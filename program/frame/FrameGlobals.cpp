@@ -2,7 +2,7 @@
 
 #include "platform/fw/Profile.h"
 
-// g_pMainFrame is defined with the application object's globals.
+CMainFrame* g_pMainFrame = nullptr;
 int32_t g_bOleDispatch = 0;
 
 void ReadOleDispatchSetting()

@@ -4,6 +4,7 @@
 // input line and the status bar's double clicks.
 #include "program/frame/ui/MainFrame.h"
 
+#include "kzvlib/KZVHelp.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ColvexApp.h"
@@ -28,12 +29,16 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
+#include <wx/cshelp.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
 #include <cfloat>
 
 namespace {
+
+// The help's contents command.
+constexpr uint32_t kHelpContents = 3;
 
 // The three edit-mode families: mode flag, display bit and commands.
 struct EditFamily {
@@ -54,6 +59,12 @@ EditFamily Family(int command)
 void AddDisplayBit(uint32_t bit)
 {
     if (g_pRefreshParams) g_pRefreshParams->SetRefreshMode(g_pRefreshParams->m_RefreshMode | bit);
+}
+
+// The drawing the modes choose becomes the tools' drawing.
+void SetActiveDrawingAgain()
+{
+    if (CColvexApp* app = AppIfAny()) app->SetActiveDxf(app->GetActiveDxf());
 }
 
 } // namespace
@@ -280,6 +291,21 @@ void CMainFrame::BindCommands()
     }, this);
     router.Add(32777, [](int) {}, this);
     router.Add(35001, [this](int) { RunCustomizeBars(this); }, this);
+
+    // Help: the general help; 57669 asks for a window to explain.
+    router.Add(57666, [](int) { if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents); }, this);
+    router.Add(57668, 57668, [](int) { if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents); }, this);
+    router.Add(57670, 57671, [](int) { if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents); }, this);
+    router.Add(57669, [this](int) { wxContextHelp help(this); }, this);
+    Bind(wxEVT_HELP, [](wxHelpEvent& e) {
+        if (CColvexApp* app = AppIfAny()) app->WinHelp(static_cast<uint32_t>(ui::FromWindowId(e.GetId())), KZVLib::HELP_CONTEXTPOPUP);
+    });
+    // Dropped files open as the application opens documents.
+    DragAcceptFiles(true);
+    Bind(wxEVT_DROP_FILES, [](wxDropFilesEvent& e) {
+        CColvexApp* app = AppIfAny();
+        for (int i = 0; app && i < e.GetNumberOfFiles(); ++i) app->OpenDocumentFile(e.GetFiles()[i].ToStdWstring());
+    });
     router.AddUpdate(35001, 35001, [](int, ui::CommandState& s) { s.enabled = true; }, this);
 
     // The layer combo follows the drawing being edited when idle.
@@ -304,6 +330,7 @@ void CMainFrame::BindCommands()
         ResetPickStates();
         *f.flag = 1;
         AddDisplayBit(f.displayBit);
+        SetActiveDrawingAgain();
     };
     for (int id : {7188, 7190, 7194})
         router.Add(id, [enterMode](int command) {
@@ -317,6 +344,7 @@ void CMainFrame::BindCommands()
                 enterMode(f);
             }
             AddDisplayBit(f.displayBit);
+            SetActiveDrawingAgain();
             g_DrawHandler.SetCurrDrawAction(0);
         }, this);
     for (int id : {32859, 32861, 32863})
