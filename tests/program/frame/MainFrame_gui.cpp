@@ -11,6 +11,7 @@
 #include "program/app/ProgramState.h"
 #include "program/app/ToolWindows.h"
 #include "program/frame/DdeServer.h"
+#include "program/frame/DisplayTime.h"
 #include "program/frame/FrameBarTable.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/ExplorerBar.h"
@@ -382,6 +383,22 @@ TEST_F(MainFrameWindow, TypedDisplayTimeWithoutResultsGoesToTheStartOfTheRange)
         EXPECT_EQ(frame->GetTimeEdit(false), 0.0);
     }
     EXPECT_EQ(Control<wxSlider>(4001)->GetPageSize(), 15);
+}
+
+TEST_F(MainFrameWindow, DraggingTheSliderMovesTheDiagramCursorsAPageStepDoesNot)
+{
+    Make();
+    std::vector<int> phases;
+    GetDisplayTimeFollowers().setDiagramCursors = [&phases](double, int phase) { phases.push_back(phase); };
+    frame->OnTimeSliderScroll(SB_PAGERIGHT);
+    EXPECT_TRUE(phases.empty());
+    frame->OnTimeSliderScroll(ui::SB_ENDSCROLL);
+    EXPECT_TRUE(phases.empty()) << "the end of a page step";
+    for (int code : {int(SB_THUMBTRACK), int(SB_THUMBTRACK), int(ui::SB_ENDSCROLL)}) frame->OnTimeSliderScroll(code);
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(frame->m_bSliderTracking, 0);
+    EXPECT_EQ(frame->m_bSliderFirstMove, 1);
+    GetDisplayTimeFollowers().setDiagramCursors = nullptr;
 }
 
 TEST_F(MainFrameWindow, EditModesSwitchOnAndOff)
