@@ -17,6 +17,7 @@
 #include "zeichna/document/TextureEntry.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ class DrawHandler;
 // The command ids the application object answers itself.
 constexpr int32_t kCmdAppAbout = 57664;
 constexpr int32_t kCmdNewRoad = 32852;
+
+class CCar;
 
 // What the application needs of the windows for the project host; the
 // windowed start fills it, headless runs leave it empty.
@@ -160,6 +163,62 @@ public:
     // g_nMabaMode, g_dMabaMaxDisp (program/vehicle/Car.h); g_dTimeStep
     // (ForwardRun.h); g_DiaWindows, g_UndoRedo, g_RurovList, g_ServerCardata
     // in their owners' files.
+
+    // --- Idle work, messages, help, language and opening files ---
+    // Idle work when the queue has run empty; true when more is wanted.
+    bool OnIdle(int32_t count);
+    // What becomes of an exception that left an event handler; called while
+    // it is handled, with the event's window id and type (0 when unknown).
+    enum class AfterException { GoOn, EndProgram };
+    AfterException ProcessWndProcException(std::exception_ptr error, int windowId, int eventType);
+    // The text of the "Error!" box for an exception of that class.
+    static std::wstring UnhandledErrorText(const std::string& className, int windowId, int eventType);
+    // The help file a language library has for a help command; winHelp for
+    // those whose context numbers are control help ids of dialog bar 1006.
+    struct HelpFile {
+        std::wstring name;
+        bool winHelp = false;
+    };
+    static HelpFile HelpFileFor(const std::wstring& languageLibrary, uint32_t command);
+    // The manual of a help file: "help/<name without extension>/" in the program folder.
+    std::wstring HelpManualFolder(const std::wstring& helpFile) const;
+    // Opens the manual's page for the context in the user's browser.
+    void WinHelp(uint32_t data, uint32_t command);
+    // startUp: the program is starting; no message on failure, no window touched.
+    int ChangeLanguage(const std::wstring& file, int startUp) override;
+    // Closes every modeless tool dialog.
+    void DestroyModelessDlgs();
+    // The drawing the editing tools work on; never null.
+    Zeichna::CDxfDraw* GetActiveDxf();
+    // Makes the drawing the tools' current one; the previous one.
+    Zeichna::CDxfDraw* SetActiveDxf(Zeichna::CDxfDraw* drawing);
+    void RedrawAll();
+    void InvalidateView(bool erase);
+    // The traffic-sign symbol libraries in the drawing library's data folder.
+    void InstallSymbolLibs();
+    // Opens a file by its extension (ASCII upper-cased): vehicle -1 for none,
+    // point (x, y) in drawing coordinates or null. A project file's document,
+    // else the active one (null without a main frame).
+    CColvexDoc* OpenFileByExt(const std::wstring& path, int vehicle, const float* point);
+    CColvexDoc* OpenDocumentFile(const std::wstring& path);
+
+private:
+    void ReadSceneDrawing(const std::wstring& path, const float* point);
+    void ReadVehicleDrawing(CCar& car, int vehicle, const std::wstring& path);
+    std::wstring GetProgramFolder() const;
+    bool HasMainFrame() const;
+    void* MainWindowHandle() const;
+    void InvalidateMainFrame();
+    void RefreshValuesWindow();
+    CColvexDoc* ActiveDocument();
+    CColvexDoc* OpenProjectDocument(const std::wstring& path);
+    void SaveAllModified();
+    // A context number of the help: control help ids of dialog bar 1006 are
+    // numbers above 0x10000.
+    uint32_t ContextHelpId(uint32_t data) const;
+
+public:
+
     // The roads outlive the polygons that hold them.
     RoadList m_RoadList;
     // The slope and friction polygons (g_SlopePolygons, g_FrictionPolygons).
