@@ -55,11 +55,11 @@ bool CreateWindows(CColvexApp& app)
         if (auto* v = static_cast<wxWindow*>(g_hwndView)) v->Refresh();
     };
     CColvexApp::SetAboutBox([frame] { GUI::OnAppAbout(frame); });
-    // The application's own commands come after the frame's and the view's.
+    // The application's own commands come after the frame's and the view's; the frame
+    // routes menu and tool commands itself.
     auto& router = ui::CommandRouter::Instance();
     router.Add(kCmdAppAbout, [&app](int) { app.OnAppAbout(); }, &app);
     router.Add(kCmdNewRoad, [&app](int) { app.OnNewRoad(); }, &app);
-    router.Attach(frame);
     frame->Show();
     return true;
 }
