@@ -15,6 +15,24 @@
 #include "program/vehicle/UserDynamics.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/LibraryEntryPoints.h"
+#include "kzvlib/CLocaleText.h"
+#include "platform/fw/CodePage.h"
+#include "program/app/PrintFrame.h"
+#include "program/app/ProgramReset.h"
+#include "program/app/SceneDevice.h"
+#include "program/app/standin/ServerCardata.h"
+#include "program/vehicle/ForwardRun.h"
+#include "program/vehicledata/TireContactParams.h"
+#include "program/app/MessageBoxes.h"
+#include "program/terrain/RoadParams.h"
+#include "platform/util/RefBase.h"
+
+#include <ode/ode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -27,6 +45,7 @@ std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_
 
 CColvexApp* g_pTheApp = nullptr;
 std::function<void()> g_aboutBox;
+std::function<void(CRoadParams&, SlopePolygonList&)> g_roadSheet;
 
 // The scene drawing is made first, so that the controller, which may hold
 // it, goes before it at the end of the run.
@@ -49,7 +68,28 @@ std::wstring UpperExtension(const std::wstring& path)
     return ext;
 }
 
+// The command-line switches that start the program for automation.
+bool IsAutomationSwitch(const std::wstring& arg)
+{
+    if (arg.size() < 2 || (arg[0] != L'-' && arg[0] != L'/')) return false;
+    std::wstring name = arg.substr(1);
+    for (wchar_t& c : name)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return name == L"automation" || name == L"embedding";
+}
+
+constexpr const wchar_t* kRecentFileSection = L"Recent File List";
+// The language file's text of a failed device creation.
+constexpr uint32_t kStrDirectXFailed = 33003;
+
 } // namespace
+
+double TimeStepFromProfile(const std::wstring& text)
+{
+    const double step = KZVLib::LeadingDouble(text);
+    // A value that is no finite number would become every run's step.
+    return std::isfinite(step) && step >= 1e-5 && step <= 0.01 ? step : 0.005;
+}
 
 std::wstring g_strModulePath;
 std::wstring g_strDxfCarPath;
@@ -79,6 +119,9 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
     g_bRolloverContact = 0;
     g_bMeshContact = 0;
     g_bContactEvenStep = 0;
+    g_strModulePath.clear();
+    g_strDxfCarPath.clear();
+    g_strCarDataPath.clear();
 }
 
 CColvexApp::~CColvexApp()
@@ -91,6 +134,7 @@ CColvexApp::~CColvexApp()
     const Zeichna::CDxfDraw* current = g_DrawHandler.GetDxfPointer();
     if (current == &m_Terrain.m_SlopePolygons || current == &m_Terrain.m_FrictionPolygons)
         g_DrawHandler.SetDxfPointer(nullptr);
+    if (&TheProjectHost() == this) SetProjectHost(nullptr);
     if (g_pTheApp == this) g_pTheApp = m_pPreviousApp;
 }
 
@@ -114,6 +158,10 @@ int CColvexApp::BuildDriverRuleBase()
 int CColvexApp::InitInstance()
 {
     fw::Profile& profile = fw::AppProfile();
+    SetProjectHost(this);
+
+    dInitODE2(0);
+    m_bOdeStarted = true;
 
     // There is one profile store here; the choice is still kept for the
     // settings dialogs and written back.
@@ -137,17 +185,131 @@ int CColvexApp::InitInstance()
         return 0;
     }
 
-    Zeichna::g_LibSettings.LoadDefaults();
+    if (!SceneDevices().CreateDevice(profile.GetInt(L"DIRECTX9", L"ADAPTER", 0),
+                                     profile.GetInt(L"DIRECTX", L"DEVTYPE", 1))) {
+        std::wstring text = LoadAppString(kStrDirectXFailed);
+        if (text.empty()) text = L"Failed to initialize DirectX.";
+        fw::ShowMessage(text, fw::MB_OK);
+        return 0;
+    }
+
+    g_strModulePath = m_strProgramFolder.empty() ? GetModulePath() : m_strProgramFolder;
+    if (g_strModulePath.back() != L'/') g_strModulePath += L'/';
+    ReadCommandLine();
+
+    g_DrawHandler.LoadDefaults();
+    m_nAngVelUnit = profile.GetInt(L"PARAMETERS", L"ANGVELUNIT", 1);
+    g_dTimeStep = TimeStepFromProfile(profile.GetString(L"PARAMETERS", L"INTSTEPNORM", L"0.005"));
+    const std::wstring printFrame = profile.GetString(L"PARAMETERS", L"PRINTFRAME", L"");
+    CheckPrintFrame(printFrame, g_DrawHandler);
+    profile.WriteString(L"PARAMETERS", L"PRINTFRAME", printFrame);
+    g_bStdPrintFrame = profile.GetInt(L"PARAMETERS", L"USEDEFAULTFRAMES", 1);
+    profile.WriteInt(L"PARAMETERS", L"USEDEFAULTFRAMES", g_bStdPrintFrame);
+
     // The user dynamics library of the program folder, when there is one.
-    LoadDefaultDynamicsLibrary(std::filesystem::path(GetModulePath()));
+    // No Part lays out accelerator table 129: there is none to load.
+    LoadDefaultDynamicsLibrary(std::filesystem::path(fw::ToUtf8(g_strModulePath)));
+    LoadRecentFiles();
+    g_nMabaMode = profile.GetInt(L"MABA", L"MABAVER", 0);
+    g_dMabaMaxDisp = KZVLib::LeadingDouble(profile.GetString(L"MABA", L"MAXDISP", L"0.25"));
+    WriteProfileDouble(L"MABA", L"MAXDISP", g_dMabaMaxDisp);
+
+    ReadDriverRuleFile();
+
+    g_strDxfCarPath = profile.GetString(L"DIRECTORIES", L"DXFCARPATH", g_strModulePath);
+    g_strCarDataPath = profile.GetString(L"DIRECTORIES", L"CARDATAPATH", g_strModulePath);
+    ReadColors3D(m_Colors3D);
+
+    // An add-on installation names its version beside the program.
+    const fw::Profile ferrovan(std::filesystem::path(fw::ToUtf8(g_strModulePath)) / "Ferrovan.ini");
+    m_nFerrovanVersion = ferrovan.GetInt(L"PARAMETERS", L"FERROVANSVERSION", 0);
+
+    m_nCmdShow = m_bAutomationStart ? kShowMinimized : kShowMaximized;
+    m_Documents.OnFileNew();
+    ::InitProgramState(1, 0);
+    if (!m_bAutomationStart) {
+        if (!m_strCommandLineFile.empty() && !m_Documents.OpenDocumentFile(m_strCommandLineFile)) return 0;
+        if (CColvexDoc* document = GetDocument()) document->SetTitle(DocumentTitle(m_strAppTitle.c_str(), m_strAppTitle));
+    }
+
+    g_ServerCardata.Init();
     return 1;
 }
 
 int CColvexApp::ExitInstance()
 {
+    g_TireContactImage.loaded.clear();
+    if (m_bOdeStarted) {
+        dCloseODE();
+        m_bOdeStarted = false;
+    }
     g_DynLib.Free();
-    Zeichna::g_LibSettings.SaveDefaults();
+    // The rules as they stand go beside the program, never over the file
+    // that was read at start.
+    if (!g_strModulePath.empty()) m_DriverRules.WriteToFile(g_strModulePath + L"driver1.fzy");
+    fw::Profile& profile = fw::AppProfile();
+    profile.WriteInt(L"PARAMETERS", L"ANGVELUNIT", m_nAngVelUnit);
+    profile.WriteInt(L"PARAMETERS", L"USEDEFAULTFRAMES", g_bStdPrintFrame);
+    g_DrawHandler.SaveDefaults();
+    // The loader of the ground-motion table allocates it with new[].
+    delete[] g_pGroundMotion;
+    g_pGroundMotion = nullptr;
+    SaveRecentFiles();
+    if (&TheProjectHost() == this) SetProjectHost(nullptr);
     return CKZVWinApp::ExitInstance();
+}
+
+bool CColvexApp::ReadCommandLine()
+{
+    m_bAutomationStart = false;
+    m_strCommandLineFile.clear();
+    for (const std::wstring& arg : m_CommandLine) {
+        if (IsAutomationSwitch(arg)) m_bAutomationStart = true;
+        // A path may begin with "/" here; only the two switches are taken as switches.
+        else if (m_strCommandLineFile.empty() && !arg.empty() && arg[0] != L'-')
+            m_strCommandLineFile = arg;
+    }
+    // Started for automation, nothing is opened.
+    if (m_bAutomationStart) m_strCommandLineFile.clear();
+    m_bShowSplash = !m_bAutomationStart;
+    return true;
+}
+
+void CColvexApp::ReadDriverRuleFile()
+{
+    fw::Profile& profile = fw::AppProfile();
+    const std::wstring ruleFile = profile.GetString(L"PARAMETERS", L"DRIVERMOD", g_strModulePath + L"driver2.fzy");
+    g_dFzMaxFactor = KZVLib::LeadingDouble(profile.GetString(L"PARAMETERS", L"FZMAXING", L"20"));
+    BuildDriverRuleBase();
+    if (std::filesystem::exists(std::filesystem::path(fw::ToUtf8(ruleFile)))) {
+        // A file that cannot be read would leave the driver without rules.
+        if (!m_DriverRules.ReadFromFile(ruleFile) || m_DriverRules.GetNrOfRules() == 0) BuildDriverRuleBase();
+    } else {
+        BuildDriverRuleBase();
+        m_DriverRules.WriteToFile(ruleFile);
+    }
+}
+
+void CColvexApp::LoadRecentFiles()
+{
+    const fw::Profile& profile = fw::AppProfile();
+    m_RecentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const std::wstring path = profile.GetString(kRecentFileSection, L"File" + std::to_wstring(i), L"");
+        if (UpperExtension(path) == L".PRO" && std::find(m_RecentFiles.begin(), m_RecentFiles.end(), path) ==
+                                                    m_RecentFiles.end())
+            m_RecentFiles.push_back(path);
+    }
+}
+
+void CColvexApp::SaveRecentFiles() const
+{
+    fw::Profile& profile = fw::AppProfile();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const std::wstring key = L"File" + std::to_wstring(i);
+        if (size_t(i) <= m_RecentFiles.size()) profile.WriteString(kRecentFileSection, key, m_RecentFiles[i - 1]);
+        else profile.DeleteKey(kRecentFileSection, key);
+    }
 }
 
 std::wstring CColvexApp::LanguageFilePath() const
@@ -177,4 +339,43 @@ void CColvexApp::AddToRecentFileList(const std::wstring& path)
     std::erase(m_RecentFiles, path);
     m_RecentFiles.insert(m_RecentFiles.begin(), path);
     if (m_RecentFiles.size() > kRecentFileCount) m_RecentFiles.resize(kRecentFileCount);
+}
+
+void CColvexApp::SetRoadSheet(std::function<void(CRoadParams&, SlopePolygonList&)> run)
+{
+    g_roadSheet = std::move(run);
+}
+
+void CColvexApp::OnNewRoad()
+{
+    ResetPickStates();
+    g_bSlopePolyMode = 1;
+    // With the slope-polygon mode set the tools edit the slope polygons.
+    g_DrawHandler.SetDxfPointer(&g_SlopePolygons);
+    m_RefreshParams.SetRefreshMode(m_RefreshParams.m_RefreshMode | 0x800000u);
+    util::ref_ptr<CRoadParams> road(new CRoadParams());
+    road->InitDefaultProfiles();
+    if (g_roadSheet) g_roadSheet(*road, g_SlopePolygons);
+    g_DrawHandler.SetCurrDrawAction(0);
+}
+
+int32_t CColvexApp::EditRoad(CRoadParams* road)
+{
+    if (!road) return 1;
+    util::ref_ptr<CRoadParams> copy(new CRoadParams(*road));
+    if (g_roadSheet) g_roadSheet(*copy, g_SlopePolygons);
+    g_DrawHandler.SetCurrDrawAction(0);
+    return 1;
+}
+
+Zeichna::CDxfDraw* CColvexApp::SetEditDxf(Zeichna::CDxfDraw* draw, int32_t mode)
+{
+    m_pEditDxf = draw;
+    m_nEditMode = mode;
+    if (draw) return g_DrawHandler.SetDxfPointer(draw);
+    // Back to the drawing the edit modes choose.
+    Zeichna::CDxfDraw* chosen = &g_DxfDraw;
+    if (g_bFrictionPolyMode) chosen = &g_FrictionPolygons;
+    if (g_bSlopePolyMode) chosen = &g_SlopePolygons;
+    return g_DrawHandler.SetDxfPointer(chosen);
 }

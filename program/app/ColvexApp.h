@@ -11,6 +11,7 @@
 #include "program/app/RefreshParams.h"
 #include "program/app/RegistryIO.h"
 #include "program/app/ToolWindows.h"
+#include "program/project/ProjectHost.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "zeichna/document/TextureEntry.h"
@@ -21,9 +22,8 @@
 #include <string>
 #include <vector>
 
-class CMainFrame;
 class CRoadParams;
-class Road;
+class SlopePolygonList;
 namespace Zeichna {
 class CDxfDraw;
 class DrawHandler;
@@ -35,7 +35,19 @@ constexpr int32_t kCmdNewRoad = 32852;
 
 class CCar;
 
-class CColvexApp : public KZVLib::CKZVWinApp {
+// What the application needs of the windows for the project host; the
+// windowed start fills it, headless runs leave it empty.
+struct AppWindowLinks {
+    std::function<ProjectOwnerKind(void*)> ownerKind;
+    std::function<void(void*, int)> endDialog;
+    std::function<void(int32_t)> postCommand;
+    std::function<void(int32_t)> sendCommand;
+    std::function<void()> invalidatePlanView;
+    std::function<void()> fillCarCombo;
+};
+
+// The application is the project host from its start to its end.
+class CColvexApp : public KZVLib::CKZVWinApp, public ProjectHost {
 public:
     CColvexApp();
     ~CColvexApp() override;
@@ -50,6 +62,9 @@ public:
     // The command line as start-up reads it: one project file, or a start for
     // automation ("-Automation", "-Embedding", also with "/", in any case).
     void SetCommandLine(std::vector<std::wstring> args) { m_CommandLine = std::move(args); }
+    // The folder whose files start-up reads and writes (driver rules, add-on
+    // settings, user dynamics); the program's own folder unless set.
+    void SetProgramFolder(std::wstring folder) { m_strProgramFolder = std::move(folder); }
     // Started for automation or embedding: minimised, no splash, nothing opened.
     bool IsAutomationStart() const { return m_bAutomationStart; }
     // The file the command line names; empty for none.
@@ -78,8 +93,10 @@ public:
     void OnAppAbout();
     static void SetAboutBox(std::function<void()> run);
     // Starts a new road on the slope polygons; edits a fresh copy of a road.
+    // The window layer installs the road property sheet that runs modally.
     void OnNewRoad();
-    int32_t EditRoad(Road* road, CRoadParams* params);
+    int32_t EditRoad(CRoadParams* road);
+    static void SetRoadSheet(std::function<void(CRoadParams& road, SlopePolygonList& polygons)> run);
 
     // The drive and folder of the current project file.
     std::wstring GetDocumentFolder() const;
@@ -92,9 +109,34 @@ public:
     int32_t ShowDiagrams(int32_t showCode);
     int32_t ShowUdsWnd(int32_t showCode);
 
+    // How the main window is first shown, and whether the splash screen is.
+    int32_t m_nCmdShow = kShowMaximized;
+    bool m_bShowSplash = true;
+
     // Keeps the recent-file list to project files.
-    virtual void AddToRecentFileList(const std::wstring& path);
+    void AddToRecentFileList(const std::wstring& path) override;
     const std::vector<std::wstring>& RecentFiles() const { return m_RecentFiles; }
+
+    // The project host (program/project/ProjectHost.h).
+    void InitProgramState(int32_t first, int32_t op) override;
+    // The document's title becomes the application title and the project's file name.
+    void SetTitle() override;
+    std::wstring GetProgramDirectory() override;
+    ProjectOwnerKind OwnerKind(void* owner) override;
+    void EndDialog(void* owner, int result) override;
+    void PostCommand(int32_t id) override;
+    void SendCommand(int32_t id) override;
+    bool IsForwardImpactDialogVisible() override;
+    void CloseImpactAndSequenceWindows() override;
+    void RefreshForwardImpactDialog() override;
+    void RefreshSequenceEditor() override;
+    void InvalidatePlanView() override;
+    void LoadTexture3D(const std::wstring& file) override;
+    void FillCarCombo() override;
+    void DestroyVehicleDialogs() override;
+    void HideDiagrams() override;
+    void ShowDiagrams() override;
+    AppWindowLinks m_WindowLinks;
 
     // The one document and its holder.
     CSingleDocHolder& Documents() { return m_Documents; }
@@ -139,7 +181,7 @@ public:
     };
     static HelpFile HelpFileFor(const std::wstring& languageLibrary, uint32_t command);
     // The manual of a help file: "help/<name without extension>/" in the program folder.
-    std::wstring HelpManualFolder(const std::wstring& helpFile) const;
+    std::wstring HelpManualFolder(const std::wstring& helpFile);
     // Opens the manual's page for the context in the user's browser.
     void WinHelp(uint32_t data, uint32_t command);
     // startUp: the program is starting; no message on failure, no window touched.
@@ -163,7 +205,6 @@ public:
 private:
     void ReadSceneDrawing(const std::wstring& path, const float* point);
     void ReadVehicleDrawing(CCar& car, int vehicle, const std::wstring& path);
-    std::wstring GetProgramFolder() const;
     bool HasMainFrame() const;
     void* MainWindowHandle() const;
     void InvalidateMainFrame();
@@ -187,7 +228,8 @@ public:
     Zeichna::CDxfDraw* m_pEditDxf = nullptr;        // the explicit edit drawing of SetEditDxf
     int32_t m_nEditMode = -1;                       // the mode given to SetEditDxf
     int32_t m_bViewSwitches[2] = {1, 1};            // the plan view, its printing and pictures
-    // g_pMainFrame below; the values window is a slot of m_ToolWindows.
+    // g_pMainFrame (program/frame/FrameGlobals.h); the values window is a
+    // slot of m_ToolWindows.
     ToolWindowTable m_ToolWindows;
     // g_nMessageLevel (ProgramState.h); g_TireContactParams
     // (program/vehicledata); g_DrawHandler below.
@@ -202,9 +244,11 @@ private:
     void SaveRecentFiles() const;
 
     std::vector<std::wstring> m_CommandLine;
+    std::wstring m_strProgramFolder;
     std::wstring m_strCommandLineFile;
     bool m_bAutomationStart = false;
     bool m_bOdeStarted = false;
+    bool m_bDiagramsWereVisible = false;
     std::vector<std::wstring> m_RecentFiles;
     CSingleDocHolder m_Documents;
     CColvexApp* m_pPreviousApp = nullptr;
@@ -220,10 +264,12 @@ CColvexApp* AppIfAny();
 extern std::wstring g_strModulePath;
 extern std::wstring g_strDxfCarPath;
 extern std::wstring g_strCarDataPath;
-// The main frame while it exists; it sets and clears this itself.
-extern CMainFrame* g_pMainFrame;
 // The plan view's tool controller, for the program's whole run.
 extern Zeichna::DrawHandler& g_DrawHandler;
+
+// PARAMETERS/INTSTEPNORM as start-up takes it: a finite step from 1e-5 to
+// 0.01 s, both included; 0.005 otherwise.
+double TimeStepFromProfile(const std::wstring& text);
 
 // Recent-file entries kept by the profile ("Recent File List", "File1" to "File4").
 constexpr int kRecentFileCount = 4;

@@ -109,6 +109,10 @@ extern int32_t g_bDiagramGrid;
 struct CViewParams {
     Tensa::Vector2d centre;
     double zoom = 1.0;
+
+    // The scale shown in the status bar: 1 : 400 at zoom 1.
+    double GetScaleNumber() const { return 400.0 / zoom; }
+    void Reset() { *this = CViewParams(); }
 };
 extern CViewParams g_ViewParams;
 

@@ -1,0 +1,97 @@
+#include "program/app/ui/AppWindowStart.h"
+
+#include "kzvlib/KZVWinApp.h"
+#include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/UiApp.h"
+#include "program/app/ColvexApp.h"
+#include "program/app/RecoverFile.h"
+#include "program/app/ui/AppWindowServices.h"
+#include "program/frame/ui/MainFrame.h"
+#include "program/planview/ui/ColvexView.h"
+
+#include <wx/dialog.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+
+#include <filesystem>
+
+namespace {
+
+bool StartToolkit(int argc, char** argv)
+{
+    // The toolkit sees only the program's name: the command line is the
+    // application's to read.
+    return ui::StartApp(argc > 0 ? 1 : 0, argv);
+}
+
+ProjectOwnerKind OwnerKindOf(void* owner)
+{
+    auto* dialog = dynamic_cast<wxDialog*>(static_cast<wxWindow*>(owner));
+    return dialog && dialog->IsModal() ? ProjectOwnerKind::ModalDialog : ProjectOwnerKind::Other;
+}
+
+bool CreateWindows(CColvexApp& app)
+{
+    auto* frame = new CMainFrame();
+    if (!frame->Create(app.m_nCmdShow == kShowMinimized)) {
+        delete frame;
+        return false;
+    }
+    CheckRecoveryAtStart();
+    auto* view = new CColvexView(frame);
+    frame->SetView(view, [view] { return view->Params().zoom; });
+    SetDialogIcon(frame);
+
+    app.m_WindowLinks.ownerKind = OwnerKindOf;
+    app.m_WindowLinks.endDialog = [](void* owner, int result) {
+        static_cast<wxDialog*>(static_cast<wxWindow*>(owner))->EndModal(result);
+    };
+    app.m_WindowLinks.postCommand = [](int32_t id) { ui::Post([id] { ui::CommandRouter::Instance().Route(id); }); };
+    app.m_WindowLinks.sendCommand = [](int32_t id) { ui::CommandRouter::Instance().RouteNow(id); };
+    app.m_WindowLinks.invalidatePlanView = [] {
+        if (auto* v = static_cast<wxWindow*>(g_hwndView)) v->Refresh();
+    };
+    // The application's own commands come after the frame's and the view's.
+    auto& router = ui::CommandRouter::Instance();
+    router.Add(kCmdAppAbout, [&app](int) { app.OnAppAbout(); }, &app);
+    router.Add(kCmdNewRoad, [&app](int) { app.OnNewRoad(); }, &app);
+    router.Attach(frame);
+    frame->Show();
+    return true;
+}
+
+int RunLoop()
+{
+    const int code = ui::RunMainLoop();
+    if (CColvexApp* app = AppIfAny()) {
+        ui::CommandRouter::Instance().Remove(app);
+        app->m_WindowLinks = {};
+    }
+    return code;
+}
+
+} // namespace
+
+ColvexWindowHooks WindowedStartHooks()
+{
+    ColvexWindowHooks hooks;
+    hooks.startToolkit = StartToolkit;
+    hooks.install = InstallAppWindowServices;
+    hooks.remove = RemoveAppWindowServices;
+    hooks.createWindows = CreateWindows;
+    hooks.runLoop = RunLoop;
+    return hooks;
+}
+
+void SetDialogIcon(wxWindow* window)
+{
+    auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+    if (!AppIfAny() || !top) return;
+    const std::filesystem::path file =
+        std::filesystem::path(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath())) / "icons" / "128.png";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxIcon icon;
+    if (icon.LoadFile(file.string(), wxBITMAP_TYPE_PNG)) top->SetIcon(icon);
+}

@@ -1,0 +1,26 @@
+#include "program/planview/ui/ColvexView.h"
+
+#include "program/app/ProgramState.h"
+#include "program/app/RecoverFile.h"
+
+CColvexView::CColvexView(wxWindow* parent) : wxWindow(parent, wxID_ANY), m_autoSave(this)
+{
+    g_hwndView = this;
+    SetBackgroundColour(*wxWHITE);
+    Bind(wxEVT_TIMER, &CColvexView::OnAutoSaveTimer, this, m_autoSave.GetId());
+    m_autoSave.Start(kAutoSaveTickMs);
+}
+
+// The view goes only when the program ends cleanly: the next start offers
+// no recovery.
+CColvexView::~CColvexView()
+{
+    m_autoSave.Stop();
+    if (g_hwndView == this) g_hwndView = nullptr;
+    MarkCleanEnd();
+}
+
+void CColvexView::OnAutoSaveTimer(wxTimerEvent&)
+{
+    AutoSaveTick();
+}
