@@ -204,7 +204,7 @@ void CColvexApp::InstallSymbolLibs()
     const std::wstring folder = data + L"Colvex/";
     std::error_code ec;
     std::filesystem::create_directories(fw::ToUtf8(folder), ec);
-    const std::wstring symbols = GetProgramFolder() + L"symbols/";
+    const std::wstring symbols = GetProgramDirectory() + L"symbols/";
     MakeSymLib(folder + L"NA Traffic Signs.lbr", symbols + L"NA Traffic Signs/");
     MakeSymLib(folder + L"Traffic Signs.lbr", symbols + L"Traffic Signs/");
     fw::AppProfile().WriteString(L"DIRECTORIES", L"SYMLIB", folder + L"Traffic Signs.lbr");

@@ -43,10 +43,10 @@ CColvexApp::HelpFile CColvexApp::HelpFileFor(const std::wstring& languageLibrary
     return {L"ColvexE.hlp", false};
 }
 
-std::wstring CColvexApp::HelpManualFolder(const std::wstring& helpFile) const
+std::wstring CColvexApp::HelpManualFolder(const std::wstring& helpFile)
 {
     const std::filesystem::path file(fw::ToUtf8(helpFile));
-    return GetProgramFolder() + L"help/" + fw::FromUtf8(file.stem().string()) + L"/";
+    return GetProgramDirectory() + L"help/" + fw::FromUtf8(file.stem().string()) + L"/";
 }
 
 void CColvexApp::WinHelp(uint32_t data, uint32_t command)

@@ -102,11 +102,6 @@ void CColvexApp::RedrawAll()
 
 void CColvexApp::InvalidateView(bool erase) { FrameLink().InvalidateActiveView(erase); }
 
-std::wstring CColvexApp::GetProgramFolder() const
-{
-    return g_strModulePath.empty() ? GetModulePath() : g_strModulePath;
-}
-
 bool CColvexApp::HasMainFrame() const { return FrameLink().HasMainFrame(); }
 
 void* CColvexApp::MainWindowHandle() const { return FrameLink().Window(); }

@@ -181,7 +181,7 @@ public:
     };
     static HelpFile HelpFileFor(const std::wstring& languageLibrary, uint32_t command);
     // The manual of a help file: "help/<name without extension>/" in the program folder.
-    std::wstring HelpManualFolder(const std::wstring& helpFile) const;
+    std::wstring HelpManualFolder(const std::wstring& helpFile);
     // Opens the manual's page for the context in the user's browser.
     void WinHelp(uint32_t data, uint32_t command);
     // startUp: the program is starting; no message on failure, no window touched.
@@ -205,7 +205,6 @@ public:
 private:
     void ReadSceneDrawing(const std::wstring& path, const float* point);
     void ReadVehicleDrawing(CCar& car, int vehicle, const std::wstring& path);
-    std::wstring GetProgramFolder() const;
     bool HasMainFrame() const;
     void* MainWindowHandle() const;
     void InvalidateMainFrame();

@@ -3,6 +3,8 @@
 #include "platform/fw/FwException.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "program/app/AppDocuments.h"
+#include "program/app/ProgramState.h"
 #include "tavlin/Throwable.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,35 @@ TEST_F(AppErrors, InputErrorsAreReportedWithoutTheBox)
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(messages.service.shown[0].text, L"Not a number.");
     EXPECT_NE(messages.service.shown[0].caption, L"Error!");
+}
+
+TEST_F(AppErrors, AChangedProjectIsOfferedForSavingAfterTheBox)
+{
+    struct Openers : FileOpeners {
+        int ProjectFileOp(void*, int16_t op, const std::wstring& path, int32_t, int32_t) override
+        {
+            saved.push_back(std::to_wstring(op) + L" " + path);
+            return 1;
+        }
+        std::vector<std::wstring> saved;
+    } openers;
+    SetFileOpeners(&openers);
+    app.Documents().OpenDocumentFile(L"case.pro");
+    g_bModified = 1;
+    messages.service.answers = {fw::IDIGNORE, fw::IDYES};
+    EXPECT_EQ(app.ProcessWndProcException(std::make_exception_ptr(std::bad_alloc()), 0, 0),
+              CColvexApp::AfterException::GoOn);
+    ASSERT_EQ(messages.service.shown.size(), 2u);
+    EXPECT_EQ(messages.service.shown[0].caption, L"Error!");
+    EXPECT_EQ(openers.saved, std::vector<std::wstring>{L"101 case.pro"});
+
+    // Nothing changed: nothing to offer.
+    g_bModified = 0;
+    messages.service.shown.clear();
+    messages.service.answers = {fw::IDIGNORE};
+    app.ProcessWndProcException(std::make_exception_ptr(std::bad_alloc()), 0, 0);
+    EXPECT_EQ(messages.service.shown.size(), 1u);
+    SetFileOpeners(nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "program/vehicle/Car.h"
+#include "tests/support/TempFolder.h"
 #include "zeichna/tools/DrawHandler.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,35 @@ TEST_F(AppWalks, SetActiveDxfAnswersThePreviousDrawing)
     EXPECT_EQ(app.SetActiveDxf(&other), &other);
     EXPECT_EQ(app.SetActiveDxf(before), &other);
     EXPECT_EQ(g_DrawHandler.GetDxfPointer(), before);
+}
+
+TEST_F(AppWalks, RedrawAllNeedsTheMainFrame)
+{
+    OpenAll({{ToolSlot::SideViewWnd, "side"}, {ToolSlot::View3DWnd, "3d"}, {ToolSlot::ValuesWnd, "values"}});
+    app.RedrawAll();
+    EXPECT_TRUE(log.empty());
+    SetFrameLink(&frame);
+    app.RedrawAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"3d update", "side update"}));
+}
+
+TEST_F(AppWalks, SymbolLibrariesListTheProgramsSigns)
+{
+    test_support::TempFolder folder;
+    test_support::ScopedEnv home("HOME", (folder / "home").c_str());
+    folder.Write("home/.keep", "");
+    folder.Write("program/symbols/Traffic Signs/stop.dxf", "0\nEOF\n");
+    folder.Write("program/symbols/Traffic Signs/notes.txt", "");
+    g_strModulePath = folder.Wide("program") + L"/";
+    app.InstallSymbolLibs();
+    g_strModulePath.clear();
+
+    const std::wstring library = folder.Wide("home") + L"/Documents/Colvex/Traffic Signs.lbr";
+    EXPECT_EQ(profile.GetString(L"DIRECTORIES", L"SYMLIB", L""), library);
+    EXPECT_EQ(folder.Read("home/Documents/Colvex/Traffic Signs.lbr"),
+              "Lumavo_V_2.2_Symbolbibliothek\n" + (folder / "program/symbols/Traffic Signs/stop.dxf").string() + "\n");
+    EXPECT_EQ(folder.Read("home/Documents/Colvex/NA Traffic Signs.lbr"), "Lumavo_V_2.2_Symbolbibliothek\n")
+        << "a missing folder gives an empty library";
 }
 
 } // namespace
