@@ -9,7 +9,6 @@
 #include "program/app/MessageBoxes.h"
 #include "program/app/RefreshParams.h"
 #include "program/app/SceneDrawing.h"
-#include "program/app/standin/CarDrawingColors.h"
 #include "program/project/FileIO.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/standin/RasterImages.h"
@@ -153,7 +152,7 @@ CColvexDoc* CColvexApp::OpenFileByExt(const std::wstring& path, int vehicle, con
         InvalidateMainFrame();
     } else if (OneOf(ext, {L".W61", L".B61", L".FCE", L".DFF", L".X", L".ENC"})) {
         if (car) {
-            car->m_DxfTime.Load3DModel(path);
+            car->m_DxfTime.Load3DModel(*car, path);
         } else {
             g_DxfDraw.SelectNone();
             g_DxfDraw.AddDXMesh(path, true);
@@ -179,20 +178,20 @@ void CColvexApp::ReadVehicleDrawing(CCar& car, int vehicle, const std::wstring& 
     FileOpeners& open = TheFileOpeners();
     const uint32_t colour = car.m_Colors[0];
     if (ShiftHeld()) {
-        Zeichna::CDxfDraw& drawing = car.m_DxfTime.FurtherDrawing();
+        Zeichna::CDxfDraw& drawing = car.m_DxfTime.EditOutlineDrawing();
         open.DxfFileIO(kDxfReadReplace, &drawing, path, kVehicle3DDrawing, vehicle, false);
-        car.m_DxfTime.FitSideViewDrawing(vehicle, fw::AppProfile().GetInt(L"SIDEVIEW", L"ROTATEDXF", 0));
-        SetCarDrawingColors(&drawing, colour, drawing.IsDxfCar3D());
+        car.m_DxfTime.FitSideViewDrawing(car, fw::AppProfile().GetInt(L"SIDEVIEW", L"ROTATEDXF", 0) != 0);
+        SetCarDrawingColors(drawing, colour, drawing.IsDxfCar3D());
         return;
     }
     int index = car.m_DxfTime.DrawingCount();
     if (index > 0 &&
         QuestionBox(kStrReplaceVehicleDrawing) == fw::IDYES)
         index = 0;
-    Zeichna::CDxfDraw* drawing = car.m_DxfTime.GetOrAddDrawing(index);
+    Zeichna::CDxfDraw* drawing = car.m_DxfTime.GetDrawing(index);
     const bool fit = fw::AppProfile().GetInt(L"PARAMETERS", L"DXFADAPT", 1) != 0;
     open.DxfFileIO(kDxfReadReplace, drawing, path, kVehicleBodyDrawing, vehicle, fit);
-    SetCarDrawingColors(drawing, colour, 0);
+    SetCarDrawingColors(*drawing, colour, 0);
     car.m_DxfTime.SetDrawingName(index, DxfGetFName(path));
     car.m_DxfTime.RemoveEmptyDrawings();
 }

@@ -1,32 +1,33 @@
 #include "program/app/ColvexApp.h"
 
+#include "kzvlib/CLocaleText.h"
 #include "kzvlib/StringNumbers.h"
-#include "program/app/ProgramState.h"
-#include "program/app/SceneDrawing.h"
-#include "zeichna/document/FileHelpers.h"
-#include "zeichna/tools/DrawHandler.h"
+#include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "platform/util/RefBase.h"
 #include "program/app/AppHelpers.h"
 #include "program/app/DriverRuleBase.h"
+#include "program/app/MessageBoxes.h"
+#include "program/app/PrintFrame.h"
+#include "program/app/ProgramReset.h"
+#include "program/app/ProgramState.h"
+#include "program/app/SceneDevice.h"
+#include "program/app/SceneDrawing.h"
+#include "program/app/standin/ServerCardata.h"
 #include "program/collision/OptimizerLink.h"
+#include "program/project/FileIO.h"
+#include "program/terrain/RoadParams.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarDrawingUtils.h"
+#include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/UserDynamics.h"
+#include "program/vehicledata/TireContactParams.h"
+#include "zeichna/document/FileHelpers.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/LibraryEntryPoints.h"
-#include "kzvlib/CLocaleText.h"
-#include "platform/fw/CodePage.h"
-#include "program/app/PrintFrame.h"
-#include "program/app/ProgramReset.h"
-#include "program/app/SceneDevice.h"
-#include "program/app/standin/ServerCardata.h"
-#include "program/vehicle/ForwardRun.h"
-#include "program/vehicledata/TireContactParams.h"
-#include "program/app/MessageBoxes.h"
-#include "program/terrain/RoadParams.h"
-#include "platform/util/RefBase.h"
+#include "zeichna/tools/DrawHandler.h"
 
 #include <ode/ode.h>
 
@@ -55,18 +56,6 @@ Zeichna::DrawHandler& ProgramDrawHandler()
     SceneDrawing();
     static Zeichna::DrawHandler handler;
     return handler;
-}
-
-// ASCII upper case of the path's extension, with its dot; empty without one.
-std::wstring UpperExtension(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"/\\");
-    const size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return {};
-    std::wstring ext = path.substr(dot);
-    for (wchar_t& c : ext)
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-    return ext;
 }
 
 // The command-line switches that start the program for automation.
@@ -229,7 +218,10 @@ int CColvexApp::InitInstance()
     m_Documents.OnFileNew();
     ::InitProgramState(1, 0);
     if (!m_bAutomationStart) {
-        if (!m_strCommandLineFile.empty() && !m_Documents.OpenDocumentFile(m_strCommandLineFile)) return 0;
+        // The file opens as if dropped; only a project that cannot be opened ends the start.
+        if (!m_strCommandLineFile.empty() && !OpenDocumentFile(m_strCommandLineFile) &&
+            UpperExtension(m_strCommandLineFile) == L".PRO")
+            return 0;
         if (CColvexDoc* document = GetDocument()) document->SetTitle(DocumentTitle(m_strAppTitle.c_str(), m_strAppTitle));
     }
 
@@ -375,8 +367,5 @@ Zeichna::CDxfDraw* CColvexApp::SetEditDxf(Zeichna::CDxfDraw* draw, int32_t mode)
     m_nEditMode = mode;
     if (draw) return g_DrawHandler.SetDxfPointer(draw);
     // Back to the drawing the edit modes choose.
-    Zeichna::CDxfDraw* chosen = &g_DxfDraw;
-    if (g_bFrictionPolyMode) chosen = &g_FrictionPolygons;
-    if (g_bSlopePolyMode) chosen = &g_SlopePolygons;
-    return g_DrawHandler.SetDxfPointer(chosen);
+    return SetActiveDxf(GetActiveDxf());
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/RecoverFile.h"
+#include "program/app/ui/AppEventHooks.h"
 #include "program/app/ui/AppWindowServices.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
@@ -17,6 +18,7 @@
 #include <wx/image.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -66,7 +68,11 @@ bool CreateWindows(CColvexApp& app)
 
 int RunLoop()
 {
+    // Idle work, the key filter and the error box live as long as the loop.
+    std::optional<AppEventHooks> events;
+    if (CColvexApp* app = AppIfAny()) events.emplace(*app);
     const int code = ui::RunMainLoop();
+    events.reset();
     if (CColvexApp* app = AppIfAny()) {
         ui::CommandRouter::Instance().Remove(app);
         app->m_WindowLinks = {};

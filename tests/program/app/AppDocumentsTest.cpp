@@ -8,7 +8,6 @@
 #include "program/app/ColvexApp.h"
 #include "program/app/RefreshParams.h"
 #include "program/app/SceneDrawing.h"
-#include "program/app/standin/CarDrawingColors.h"
 #include "program/project/standin/RasterImages.h"
 #include "program/vehicle/Car.h"
 #include "tests/support/TempFolder.h"
@@ -169,12 +168,14 @@ TEST_F(OpenByExtension, PicturesDroppedOnAVehicleBecomeItsPictures)
 {
     keys.keys.Press(fw::VK_SHIFT);
     EXPECT_TRUE(Open(L"side.JPEG", 2).empty());
-    EXPECT_EQ(g_Cars[2].m_DxfTime.sideViewFile, L"side.JPEG");
-    EXPECT_TRUE(g_Cars[2].m_DxfTime.carBitmapFile.empty());
+    ASSERT_TRUE(g_Cars[2].m_DxfTime.GetSideViewBmp());
+    EXPECT_EQ(g_Cars[2].m_DxfTime.GetSideViewBmp()->GetFileName(), L"side.JPEG");
+    EXPECT_FALSE(g_Cars[2].m_DxfTime.GetCarBitmap() && !g_Cars[2].m_DxfTime.GetCarBitmap()->GetFileName().empty());
 
     keys.keys.Release(fw::VK_SHIFT);
     Open(L"top.bmp", 2);
-    EXPECT_EQ(g_Cars[2].m_DxfTime.carBitmapFile, L"top.bmp");
+    ASSERT_TRUE(g_Cars[2].m_DxfTime.GetCarBitmap());
+    EXPECT_EQ(g_Cars[2].m_DxfTime.GetCarBitmap()->GetFileName(), L"top.bmp");
     EXPECT_EQ(g_pRasterImages->GetCount(), 0);
     EXPECT_TRUE(messages.service.shown.empty());
 
@@ -186,7 +187,8 @@ TEST_F(OpenByExtension, PicturesDroppedOnAVehicleBecomeItsPictures)
 TEST_F(OpenByExtension, ModelsDroppedOnAVehicleBecomeIts3DModel)
 {
     Open(L"truck.X", 1);
-    EXPECT_EQ(g_Cars[1].m_DxfTime.modelFile, L"truck.X");
+    ASSERT_TRUE(g_Cars[1].m_DxfTime.Get3DModel());
+    EXPECT_EQ(g_Cars[1].m_DxfTime.Get3DModel()->GetFileName(), L"truck.X");
     EXPECT_EQ(g_DxfDraw.GetNumEntities(), 0u);
 }
 
@@ -253,8 +255,9 @@ TEST_F(OpenByExtension, DrawingsOnAVehicleReplaceOrAddItsBodies)
     ASSERT_EQ(car.m_DxfTime.DrawingCount(), 1);
     EXPECT_EQ(openers.lastDrawing, car.m_DxfTime.GetDrawing(0));
     EXPECT_EQ(car.m_DxfTime.GetDrawingName(0), L"body");
-    EXPECT_EQ(g_LastCarDrawingColors.drawing, car.m_DxfTime.GetDrawing(0));
-    EXPECT_EQ(g_LastCarDrawingColors.color, 0x123456u);
+    // The body takes the vehicle's colour.
+    ASSERT_EQ(car.m_DxfTime.GetDrawing(0)->GetNumEntities(), 1u);
+    EXPECT_EQ(car.m_DxfTime.GetDrawing(0)->GetEntities()[0]->GetColor(), 0x123456u);
 
     profile.WriteInt(L"PARAMETERS", L"DXFADAPT", 0);
     messages.service.answers = {fw::IDNO};
@@ -273,8 +276,7 @@ TEST_F(OpenByExtension, DrawingsOnAVehicleReplaceOrAddItsBodies)
     profile.WriteInt(L"SIDEVIEW", L"ROTATEDXF", 1);
     keys.keys.Press(fw::VK_SHIFT);
     EXPECT_EQ(Open(L"side.dxf", 1), std::vector<std::string>{"drawing mode 0 kind 2 vehicle 1 side.dxf"});
-    EXPECT_EQ(openers.lastDrawing, &car.m_DxfTime.FurtherDrawing());
-    EXPECT_EQ(car.m_DxfTime.fittedSide, 1);
+    EXPECT_EQ(openers.lastDrawing, car.m_DxfTime.GetOutlineDrawing());
     EXPECT_EQ(car.m_DxfTime.DrawingCount(), 2);
 }
 
