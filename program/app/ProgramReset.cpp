@@ -176,7 +176,9 @@ void InitProgramState(int16_t first, int32_t op)
     g_pGroundMotion = nullptr;
     g_strProjectComments.clear();
     g_TireContactParams = TireContactParams{};
-    if (app) app->BuildDriverRuleBase();
+    // Building adds the default rules without clearing: a second build would
+    // stack them onto the rules start-up took from the rule file.
+    if (app && app->m_DriverRules.GetNrOfRules() == 0) app->BuildDriverRuleBase();
 
     g_Optimizer.ClearResults();
     g_nMBPickState = 0;
