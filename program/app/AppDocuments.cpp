@@ -13,6 +13,7 @@
 #include "program/project/ProjectFileOp.h"
 #include "program/project/standin/RasterImages.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/CarList.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"

@@ -219,6 +219,7 @@ void InitProgramState(int16_t first, int32_t op)
     if (g_pSkyTexturePath) *g_pSkyTexturePath = KZVLib::CKZVWinApp::GetModulePath() + L"sky.jpg";
 
     links.ReleaseDeviceTextures3D();
+    if (app) app->DestroyModelessDlgs();
 
     ResetMultibodySystem();
 
@@ -265,10 +266,7 @@ void InitProgramState(int16_t first, int32_t op)
 
     links.ResetCamera3D();
     for (CCar& car : g_Cars) car.m_Recorder.Free();
-    if (g_pMainFrame) {
-        g_ViewParams.centre = Tensa::Vector2d(0, 0);
-        g_ViewParams.zoom = 2.0;
-    }
+    if (g_pMainFrame) g_ViewParams.Reset();
 
     if (g_pRefreshParams) {
         const KZVLib::CKZVWinApp* base = KZVLib::GetKZVApp();

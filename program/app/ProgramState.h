@@ -112,7 +112,12 @@ struct CViewParams {
 
     // The scale shown in the status bar: 1 : 400 at zoom 1.
     double GetScaleNumber() const { return 400.0 / zoom; }
-    void Reset() { *this = CViewParams(); }
+    // A new project's view: zoom 2, centred on the origin.
+    void Reset()
+    {
+        centre = Tensa::Vector2d(0, 0);
+        zoom = 2.0;
+    }
 };
 extern CViewParams g_ViewParams;
 

@@ -15,6 +15,7 @@
 #include "program/frame/DisplayTime.h"
 #include "program/frame/FrameBarTable.h"
 #include "program/frame/FrameCommands.h"
+#include "program/frame/FrameGlobals.h"
 #include "program/frame/StatusPanes.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/MainStatusBar.h"

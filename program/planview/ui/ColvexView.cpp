@@ -1,5 +1,6 @@
 #include "program/planview/ui/ColvexView.h"
 
+#include "program/app/ColvexApp.h"
 #include "program/app/ProgramState.h"
 #include "program/app/RecoverFile.h"
 

@@ -10,6 +10,7 @@
 #include "program/app/SceneDrawing.h"
 #include "program/project/standin/RasterImages.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/standin/CarPictures.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
