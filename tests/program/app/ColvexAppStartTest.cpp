@@ -308,15 +308,16 @@ TEST_F(AppStartTest, NewRoadAndEditRoadRunTheSheetOnFreshRoads)
     EXPECT_NE(edited[1], road.get());
     CColvexApp::SetRoadSheet(nullptr);
 
-    // An explicit edit drawing, then back to the one the edit mode picks.
+    // An explicit edit drawing, then back to the active drawing: without a
+    // main frame the edit modes do not count, so that is the scene drawing.
     Zeichna::CDxfDraw own;
     EXPECT_EQ(app.SetEditDxf(&own, 3), &g_SlopePolygons);
     EXPECT_EQ(g_DrawHandler.GetDxfPointer(), &own);
     EXPECT_EQ(app.m_nEditMode, 3);
     EXPECT_EQ(app.SetEditDxf(nullptr, -1), &own);
-    EXPECT_EQ(g_DrawHandler.GetDxfPointer(), &g_SlopePolygons);
+    EXPECT_EQ(g_DrawHandler.GetDxfPointer(), &g_DxfDraw);
     g_bSlopePolyMode = 0;
-    EXPECT_EQ(app.SetEditDxf(nullptr, -1), &g_SlopePolygons);
+    EXPECT_EQ(app.SetEditDxf(nullptr, -1), &g_DxfDraw);
     EXPECT_EQ(g_DrawHandler.GetDxfPointer(), &g_DxfDraw);
     app.ExitInstance();
 }
