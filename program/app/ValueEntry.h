@@ -3,7 +3,7 @@
 // range check and a warning, keeping a field and its scroll bar in step, and
 // formatting numbers for display. The dialogs reach their controls through
 // the interfaces below, so that the rules run without windows.
-#include "platform/ui/Notify.h"
+#include "platform/fw/NotifyCodes.h"
 #include "program/app/UnitTexts.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "program/frame/DisplayTime.h"
 
 #include "kzvlib/CLocaleText.h"
-#include "platform/ui/Notify.h"
+#include "platform/fw/NotifyCodes.h"
 #include "program/app/RefreshParams.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"

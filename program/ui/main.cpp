@@ -5,5 +5,6 @@
 
 int main(int argc, char** argv)
 {
+    InstallAboutBox();
     return ColvexMain(argc, argv, std::cout, std::cerr, WindowedStartHooks());
 }

@@ -9,6 +9,7 @@
 #include "program/app/RecoverFile.h"
 #include "program/app/ui/AppEventHooks.h"
 #include "program/app/ui/AppWindowServices.h"
+#include "program/frame/FrameGlobals.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/planview/ui/ColvexView.h"
@@ -56,7 +57,6 @@ bool CreateWindows(CColvexApp& app)
     app.m_WindowLinks.invalidatePlanView = [] {
         if (auto* v = static_cast<wxWindow*>(g_hwndView)) v->Refresh();
     };
-    CColvexApp::SetAboutBox([frame] { GUI::OnAppAbout(frame); });
     // The application's own commands come after the frame's and the view's; the frame
     // routes menu and tool commands itself.
     auto& router = ui::CommandRouter::Instance();
@@ -77,11 +77,15 @@ int RunLoop()
         ui::CommandRouter::Instance().Remove(app);
         app->m_WindowLinks = {};
     }
-    CColvexApp::SetAboutBox({});
     return code;
 }
 
 } // namespace
+
+void InstallAboutBox()
+{
+    CColvexApp::SetAboutBox([] { GUI::OnAppAbout(g_pMainFrame); });
+}
 
 ColvexWindowHooks WindowedStartHooks()
 {

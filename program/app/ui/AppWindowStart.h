@@ -6,6 +6,8 @@
 class wxWindow;
 
 ColvexWindowHooks WindowedStartHooks();
+// The about command (57664) runs the about box over the main frame.
+void InstallAboutBox();
 
 // Gives the window the program's icon (icon 128) as its large icon; nothing
 // without an application object or a window.

@@ -13,7 +13,7 @@
 #include "program/app/RefreshParams.h"
 #include "program/app/ToolWindows.h"
 #include "program/frame/DisplayTime.h"
-#include "program/frame/FrameBarTable.h"
+#include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/FrameCommands.h"
 #include "program/frame/FrameGlobals.h"
 #include "program/frame/StatusPanes.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/Notify.h"
 #include "program/app/AppHelpers.h"
 #include "program/app/ColvexApp.h"
-#include "program/frame/FrameBarTable.h"
+#include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/ui/ToolImages.h"
 #include "zeichna/tools/ui/DrawInputToolBar.h"

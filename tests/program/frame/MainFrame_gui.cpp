@@ -12,7 +12,7 @@
 #include "program/app/ToolWindows.h"
 #include "program/frame/DdeServer.h"
 #include "program/frame/DisplayTime.h"
-#include "program/frame/FrameBarTable.h"
+#include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/ExplorerBar.h"
 #include "zeichna/document/DxfDraw.h"

@@ -1,4 +1,4 @@
-#include "program/frame/FrameBarTable.h"
+#include "program/frame/ui/FrameBarTable.h"
 
 namespace {
 
