@@ -216,6 +216,7 @@ int CColvexApp::InitInstance()
 
     m_nCmdShow = m_bAutomationStart ? kShowMinimized : kShowMaximized;
     m_Documents.OnFileNew();
+    if (m_MakeWindows && !m_MakeWindows(*this)) return 0;
     ::InitProgramState(1, 0);
     if (!m_bAutomationStart) {
         // The file opens as if dropped; only a project that cannot be opened ends the start.

@@ -109,6 +109,11 @@ public:
     int32_t ShowDiagrams(int32_t showCode);
     int32_t ShowUdsWnd(int32_t showCode);
 
+    // The main frame and the plan view are made with the document, before the
+    // program state's first reset (which may offer the recovery copy); the
+    // windowed start gives the maker, headless runs have none.
+    void SetWindowMaker(std::function<bool(CColvexApp&)> make) { m_MakeWindows = std::move(make); }
+
     // How the main window is first shown, and whether the splash screen is.
     int32_t m_nCmdShow = kShowMaximized;
     bool m_bShowSplash = true;
@@ -137,6 +142,7 @@ public:
     void HideDiagrams() override;
     void ShowDiagrams() override;
     AppWindowLinks m_WindowLinks;
+    std::function<bool(CColvexApp&)> m_MakeWindows;
 
     // The one document and its holder.
     CSingleDocHolder& Documents() { return m_Documents; }

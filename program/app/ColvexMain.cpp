@@ -42,7 +42,14 @@ int ColvexStart(std::ostream& out, const ColvexWindowHooks& hooks, int argc, cha
     for (int i = 1; i < argc; ++i) args.push_back(fw::FromUtf8(argv[i]));
     app.SetCommandLine(std::move(args));
     if (!hooks.programFolder.empty()) app.SetProgramFolder(hooks.programFolder);
-    if (!app.InitInstance()) return 1;
+    // The window forms of the services are in place before start-up may ask anything.
+    if (hooks.install) hooks.install();
+    if (hooks.createWindows) app.SetWindowMaker(hooks.createWindows);
+    if (!app.InitInstance()) {
+        if (hooks.discardWindows) hooks.discardWindows();
+        if (hooks.remove) hooks.remove();
+        return 1;
+    }
 
     const wchar_t* units = app.m_nUnitWay == 0 ? L"metric" : app.m_nUnitWay == 1 ? L"imperial" : L"other";
     const std::wstring line = L"Colvex " + g_strModulePath + L"colvex100: language " + app.GetLangFile() + L" (" +
@@ -52,14 +59,7 @@ int ColvexStart(std::ostream& out, const ColvexWindowHooks& hooks, int argc, cha
     out.flush();
 
     int code = 0;
-    if (hooks.install) hooks.install();
-    if (hooks.createWindows) {
-        if (hooks.createWindows(app)) {
-            if (hooks.runLoop && hooks.runLoop() != 0) code = 1;
-        } else {
-            code = 1;
-        }
-    }
+    if (hooks.createWindows && hooks.runLoop && hooks.runLoop() != 0) code = 1;
     if (hooks.remove) hooks.remove();
     app.ExitInstance();
     return code;

@@ -16,8 +16,11 @@ struct ColvexWindowHooks {
     // The window forms of the application's services.
     bool (*install)() = nullptr;
     void (*remove)() = nullptr;
-    // Creates the main frame and the plan view; false when that failed.
+    // Creates the main frame and the plan view during start-up, with the
+    // document; false when that failed.
     bool (*createWindows)(CColvexApp& app) = nullptr;
+    // Closes what createWindows made when the start ends before the loop.
+    void (*discardWindows)() = nullptr;
     // Runs the main loop until the main window closes; its exit code.
     int (*runLoop)() = nullptr;
     // The folder of the program's own files; empty for the executable's.

@@ -6,7 +6,6 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
-#include "program/app/RecoverFile.h"
 #include "program/app/ui/AppEventHooks.h"
 #include "program/app/ui/AppWindowServices.h"
 #include "program/frame/FrameGlobals.h"
@@ -43,7 +42,6 @@ bool CreateWindows(CColvexApp& app)
         delete frame;
         return false;
     }
-    CheckRecoveryAtStart();
     auto* view = new CColvexView(frame);
     frame->SetView(view, [view] { return view->Params().zoom; });
     SetDialogIcon(frame);
@@ -64,6 +62,18 @@ bool CreateWindows(CColvexApp& app)
     router.Add(kCmdNewRoad, [&app](int) { app.OnNewRoad(); }, &app);
     frame->Show();
     return true;
+}
+
+// A start that ends before the loop (a project on the command line that
+// cannot be opened) takes its windows with it.
+void DiscardWindows()
+{
+    if (g_pMainFrame) g_pMainFrame->Destroy();
+    ui::RunPendingEvents();
+    if (CColvexApp* app = AppIfAny()) {
+        ui::CommandRouter::Instance().Remove(app);
+        app->m_WindowLinks = {};
+    }
 }
 
 int RunLoop()
@@ -94,6 +104,7 @@ ColvexWindowHooks WindowedStartHooks()
     hooks.install = InstallAppWindowServices;
     hooks.remove = RemoveAppWindowServices;
     hooks.createWindows = CreateWindows;
+    hooks.discardWindows = DiscardWindows;
     hooks.runLoop = RunLoop;
     return hooks;
 }

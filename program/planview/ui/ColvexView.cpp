@@ -7,6 +7,7 @@
 CColvexView::CColvexView(wxWindow* parent) : wxWindow(parent, wxID_ANY), m_autoSave(this)
 {
     g_hwndView = this;
+    if (CColvexApp* app = AppIfAny()) app->InstallSymbolLibs();
     SetBackgroundColour(*wxWHITE);
     Bind(wxEVT_TIMER, &CColvexView::OnAutoSaveTimer, this, m_autoSave.GetId());
     m_autoSave.Start(kAutoSaveTickMs);
