@@ -11,7 +11,7 @@
 #include "program/frame/FrameGlobals.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
-#include "program/planview/ui/ColvexView.h"
+#include "program/planview/ui/ColvexViewWnd.h"
 
 #include <wx/dialog.h>
 #include <wx/icon.h>
@@ -42,7 +42,7 @@ bool CreateWindows(CColvexApp& app)
         delete frame;
         return false;
     }
-    auto* view = new CColvexView(frame);
+    auto* view = new CColvexViewWnd(frame);
     frame->SetView(view, [view] { return view->Params().zoom; });
     SetDialogIcon(frame);
 

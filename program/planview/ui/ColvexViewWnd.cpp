@@ -1,28 +1,28 @@
-#include "program/planview/ui/ColvexView.h"
+#include "program/planview/ui/ColvexViewWnd.h"
 
 #include "program/app/ColvexApp.h"
 #include "program/app/ProgramState.h"
 #include "program/app/RecoverFile.h"
 
-CColvexView::CColvexView(wxWindow* parent) : wxWindow(parent, wxID_ANY), m_autoSave(this)
+CColvexViewWnd::CColvexViewWnd(wxWindow* parent) : wxWindow(parent, wxID_ANY), m_autoSave(this)
 {
     g_hwndView = this;
     if (CColvexApp* app = AppIfAny()) app->InstallSymbolLibs();
     SetBackgroundColour(*wxWHITE);
-    Bind(wxEVT_TIMER, &CColvexView::OnAutoSaveTimer, this, m_autoSave.GetId());
+    Bind(wxEVT_TIMER, &CColvexViewWnd::OnAutoSaveTimer, this, m_autoSave.GetId());
     m_autoSave.Start(kAutoSaveTickMs);
 }
 
 // The view goes only when the program ends cleanly: the next start offers
 // no recovery.
-CColvexView::~CColvexView()
+CColvexViewWnd::~CColvexViewWnd()
 {
     m_autoSave.Stop();
     if (g_hwndView == this) g_hwndView = nullptr;
     MarkCleanEnd();
 }
 
-void CColvexView::OnAutoSaveTimer(wxTimerEvent&)
+void CColvexViewWnd::OnAutoSaveTimer(wxTimerEvent&)
 {
     AutoSaveTick();
 }

@@ -7,13 +7,13 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
-class CColvexView : public wxWindow {
+class CColvexViewWnd : public wxWindow {
 public:
     // The autosave interval is counted in minutes; the tick comes each second.
     static constexpr int kAutoSaveTickMs = 1000;
 
-    explicit CColvexView(wxWindow* parent);
-    ~CColvexView() override;
+    explicit CColvexViewWnd(wxWindow* parent);
+    ~CColvexViewWnd() override;
 
     CViewParams& Params() { return g_ViewParams; }
 

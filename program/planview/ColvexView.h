@@ -1,0 +1,147 @@
+#pragma once
+// The plan view: the scene drawn at the current time, the mouse and keyboard
+// of the main working surface, zoom and scroll, and the host of the forward
+// run. Headless: the window is reached through PlanViewWindow, so the view's
+// logic runs in tests on a window of a given client size.
+#include "program/planview/PlanViewWindow.h"
+#include "zeichna/render/DrawContextGDI.h"
+#include "zeichna/render/fRect.h"
+#include "zeichna/tools/Viewport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CColvexApp;
+class CDC;
+struct CViewParams;
+namespace Zeichna {
+class DxfWriter;
+class DrawHandler;
+}
+
+class CColvexView {
+public:
+    // The drawing library's viewport of this window.
+    class MyViewport : public Zeichna::Viewport {
+    public:
+        MyViewport(CColvexView& view, Zeichna::DrawContext& dc, Zeichna::DrawHandler& handler);
+        CDC* GetDC() override;
+        void ReleaseDC(CDC* dc) override;
+
+    private:
+        CColvexView& m_view;
+    };
+
+    CColvexView();
+    ~CColvexView();
+    CColvexView(const CColvexView&) = delete;
+    CColvexView& operator=(const CColvexView&) = delete;
+
+    // ---- Window (ColvexView.cpp) ----
+    // The window's creation: 0, or -1 when a tool window could not be made.
+    int OnCreate(PlanViewWindow* window);
+    void OnInitialUpdate();
+    void OnActivateView(bool active);
+    void OnDestroy();
+    // Paints into dc; printing draws even while painting is switched off.
+    void OnDraw(CDC* dc, bool printing);
+    bool OnEraseBkgnd() const;
+    void OnEnterSizeMove();
+    void OnExitSizeMove();
+    void OnMove();
+    void OnSize(int32_t type, int32_t cx, int32_t cy);
+    void OnHScroll(int32_t code, int32_t thumbPos);
+    void OnVScroll(int32_t code, int32_t thumbPos);
+    void OnMouseWheel(int16_t delta, POINT clientPoint);
+    // The status bar's zoom slider (pane 59147): its new position.
+    int32_t OnZoomSlider(int32_t code, int32_t position);
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomExtents();
+    void OnZoomGrid();
+    void ZoomToRect(const Zeichna::fRect& r);
+    // Full repaint of the plan view.
+    void Invalidate(bool now = false);
+    Zeichna::DrawContext& GetDrawContext(CDC* dc);
+    // One tick of timer 1.
+    void OnTimer();
+
+    CViewParams& Params();
+    PlanViewWindow* Window() const { return m_pWindow; }
+    MyViewport& GetViewport() { return m_viewport; }
+    Zeichna::DrawContextGDI& GdiContext() { return m_dcGDI; }
+
+    // ---- Scene (ColvexViewScene.cpp) ----
+    // Maps the world window onto the client; fixedWidth for prints and exports.
+    void SetupViewMapping(bool fixedWidth = false);
+    // Device pixel to world metres with the current mapping.
+    Tensa::Vector2d DevToWorld(POINT pt);
+
+    // ---- Input (ColvexViewInput.cpp) ----
+    void OnLButtonDown(uint32_t flags, POINT pt);
+    void OnLButtonUp(uint32_t flags, POINT pt);
+    void OnLButtonDblClk(uint32_t flags, POINT pt);
+    // Non-zero when the view took the press (no default processing).
+    int32_t OnRButtonDown(uint32_t flags, POINT pt);
+    int32_t OnRButtonUp(uint32_t flags, POINT pt);
+    void OnMButtonDown(uint32_t flags, POINT pt);
+    void OnMButtonUp(uint32_t flags, POINT pt);
+    void OnMouseMove(uint32_t flags, POINT pt);
+    void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
+    void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags);
+    // True when the current tool took the character.
+    bool OnChar(wchar_t ch);
+    // True when the view chose the cursor.
+    bool OnSetCursor();
+
+    // ---- Tool dispatcher (ColvexViewTools.cpp) ----
+    int32_t ToolLButtonDown(POINT pt);
+    int32_t ToolMouseMove(POINT pt);
+    int32_t ToolLButtonUp(POINT pt);
+    int32_t ToolLButtonDblClk(POINT pt);
+    int32_t ToolRButtonDown(POINT pt);
+    int32_t ToolRButtonUp();
+    void Place3DCamera(const Tensa::Vector2d& world);
+
+    // Members the Parts share (names as the window's table gives them).
+    int32_t m_nLastLibAction = 0;          // tool code at the last press through the library
+    int32_t m_nRememberedTools[3] = {51, 40, 44};
+    int16_t m_nPrintPages = -1;
+    int32_t m_bStop = 1;                   // no run, or a stop requested
+    int16_t m_nMenuCarCount = -1;
+    int16_t m_nMenuCount2 = 0;
+    int32_t m_bMenuCarDrawingEdited = 0;
+    POINT m_LastMousePoint{-1, -1};
+    int32_t m_nSeconds = 0;
+    int16_t m_nLinesPerPage = 0;
+    int32_t m_nPrintMode = 0;
+    uint32_t m_nVisibleWindows = 0;
+    int32_t m_nSaveVersion = 0x13131442;
+    uint8_t m_bDragStarted = 0;
+    uint8_t m_bEyeMove = 0;
+    uint8_t m_bLButtonDown = 0;
+    int32_t m_bDirectX = 0;
+    float m_ClientSize[2] = {1.0f, 1.0f};
+    float m_Aspect[2] = {1.0f, 1.0f};      // width factor, height factor
+    float m_WorldWindow[4] = {};           // left, width, bottom, height
+    std::wstring m_strStatus;
+    uint8_t m_bSizing = 0;
+    uint8_t m_bInSizeMove = 0;
+    uint8_t m_bScrolling = 0;
+
+private:
+    Zeichna::DrawContextGDI m_dcGDI;
+    MyViewport m_viewport;
+    PlanViewWindow* m_pWindow = nullptr;
+};
+
+// The one plan view while it lives; null in headless runs without one.
+CColvexView* ThePlanView();
+void SetThePlanView(CColvexView* view);
+
+// ---- Scene (ColvexViewScene.cpp) ----
+// Paints the whole scene into dc, or also writes it into writer; traces up to tMax [s].
+void DrawScene2D(CColvexView& view, CDC* dc, Zeichna::DxfWriter* writer, double tMax);
+void DrawGrid(CColvexView& view, Zeichna::DrawContext& dc);
+Zeichna::fRect GetSceneExtents(CColvexApp& app);
