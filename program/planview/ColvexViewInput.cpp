@@ -53,6 +53,8 @@ constexpr uint32_t kShortcutDialogFlags = 0x800006;
 constexpr int32_t kMarkerCursorCodes[] = {2,  3,  4,  5,  6,  7,  24, 31, 32, 40, 41, 42, 43, 44,
                                           45, 46, 50, 51, 52, 53, 54, 55, 56, 57, 58, 60, 66};
 
+PlanViewKeyLink& Keys() { return PlanViewLinkSlot<PlanViewKeyLink>::Get(); }
+
 bool IsHeld(int32_t vk) { return fw::GetKeyState(vk) < 0; }
 
 bool AskFile(void* owner, bool open, const wchar_t* description, const wchar_t* pattern, const wchar_t* extension,
@@ -200,10 +202,10 @@ void CColvexView::RunShortcut(uint32_t key)
     std::wstring path;
     switch (key) {
     case kKeyG:
-        KeyLink().RunFiniteElementsToEnd();
+        Keys().RunFiniteElementsToEnd();
         break;
     case kKeyP:
-        KeyLink().OpenTableDialog(*this);
+        Keys().OpenTableDialog(*this);
         break;
     case kKeyQ:
         if (FrameLink().HasMainFrame()) {
@@ -213,7 +215,7 @@ void CColvexView::RunShortcut(uint32_t key)
         break;
     case kKeyR:
         if (AskFile(FrameLink().Window(), true, L"dynamic data (*.txt)", L"*.txt", L"txt", path)) {
-            KeyLink().ReadSimDataFile(path);
+            Keys().ReadSimDataFile(path);
             Invalidate();
         }
         break;
@@ -226,7 +228,7 @@ void CColvexView::RunShortcut(uint32_t key)
         break;
     case kKeyV:
         if (AskFile(FrameLink().Window(), true, L"traffic participants (*.xml)", L"*.xml", L"xml", path) &&
-            KeyLink().ReadTrafficParticipants(path))
+            Keys().ReadTrafficParticipants(path))
             Invalidate();
         break;
     case kKeyX:
@@ -336,6 +338,6 @@ bool CColvexView::OnSetCursor()
 
 bool CColvexView::OnHelp()
 {
-    KeyLink().OpenHelp();
+    Keys().OpenHelp();
     return true;
 }

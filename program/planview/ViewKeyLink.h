@@ -2,7 +2,9 @@
 // What the plan view's keys reach in subsystems built later: the finite-
 // element run, the table dialog, the vehicle motion and traffic-participant
 // readers and the help. Each installs its part when it comes; until then the
-// keys do nothing there.
+// keys do nothing there (PlanViewLinkSlot<PlanViewKeyLink>).
+#include "program/planview/PlanViewLinks.h"
+
 #include <string>
 
 class CColvexView;
@@ -27,6 +29,3 @@ public:
     virtual void OpenHelp() {}
 };
 
-PlanViewKeyLink& KeyLink();
-// Installs links (not owned); null restores the ones that do nothing.
-void SetKeyLink(PlanViewKeyLink* link);
