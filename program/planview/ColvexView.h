@@ -106,6 +106,12 @@ public:
     bool OnChar(wchar_t ch);
     // True when the view chose the cursor.
     bool OnSetCursor();
+    // F1: the help of the current language; always handled.
+    bool OnHelp();
+    // Button flags: the left button held, and a keyboard click, whose posted
+    // press is followed by its release at once.
+    static constexpr uint32_t kMkLButton = 0x0001;
+    static constexpr uint32_t kKeyboardClick = 0x10000;
 
     // ---- Tool dispatcher (ColvexViewTools.cpp) ----
     int32_t ToolLButtonDown(POINT pt);
@@ -155,6 +161,12 @@ private:
     void RemoveToolWindows();
     std::unique_ptr<ViewRunHost> m_pRunHost;
     std::vector<std::pair<ToolSlot, ToolWindow*>> m_ToolWindows;
+
+    // Input (ColvexViewInput.cpp)
+    // The Ctrl+Shift shortcut of a key, if it has one.
+    void RunShortcut(uint32_t key);
+    // Ctrl+Shift+T: a new ground-motion table from a chosen file.
+    void LoadGroundMotion();
 };
 
 // The one plan view while it lives; null in headless runs without one.
