@@ -174,6 +174,7 @@ void DrawGrid(CColvexView& view, Zeichna::DrawContext& dc)
     const float x0 = view.m_WorldWindow[0], W = view.m_WorldWindow[1];
     const float y0 = view.m_WorldWindow[2], H = view.m_WorldWindow[3];
     // A spacing read from a file may be anything; one that is not a number has no grid.
+    if (!Finite(r->m_dGridSize)) return;
     float s = std::max(static_cast<float>(r->m_dGridSize), 0.001f);
     if (!std::isfinite(s) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(W) || !std::isfinite(H))
         return;
@@ -226,6 +227,11 @@ void DrawGrid(CColvexView& view, Zeichna::DrawContext& dc)
 }
 
 Zeichna::fRect GetSceneExtents(CColvexApp&)
+{
+    return SceneExtents();
+}
+
+Zeichna::fRect SceneExtents()
 {
     PlanViewSceneLink& link = SceneLink::Get();
     double left = 0, bottom = 0, right = 0, top = 0;

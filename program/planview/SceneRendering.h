@@ -10,11 +10,14 @@ class CRefreshParams;
 namespace Zeichna {
 class DrawContext;
 class DxfWriter;
+class fRect;
 }
 
 // Colours of the grid (RGB, red in the low byte).
 constexpr uint32_t g_GridDotColor = 0x000000;
 
+// GetSceneExtents, which needs nothing of the application.
+Zeichna::fRect SceneExtents();
 // DrawScene2D on a chosen drawing context; cdc is the device it draws on.
 void DrawScene2DOn(CColvexView& view, Zeichna::DrawContext& dc, CDC* cdc, Zeichna::DxfWriter* writer, double tMax);
 // The vehicles' positions at time, distance or flagged steps, walking back
