@@ -595,7 +595,7 @@ void DrawContextGDI::DrawGrid(float x, float y, float w, float h, float dx, floa
     constexpr float kMaxCells = 10000.0f;
     const float across = w / dx, down = h / dy;
     if (!(std::fabs(across) <= kMaxCells) || !(std::fabs(down) <= kMaxCells) || !std::isfinite(x) ||
-        !std::isfinite(y))
+        !std::isfinite(y) || !std::isfinite(dx) || !std::isfinite(dy))
         return;
     float x0 = x - std::fmod(x, dx);
     if (x0 < x) x0 += dx;

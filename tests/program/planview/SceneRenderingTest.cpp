@@ -7,12 +7,19 @@
 #include "program/planview/ColvexView.h"
 #include "program/planview/SceneLinks.h"
 #include "program/planview/SceneRendering.h"
+#include "program/project/ProjectLinks.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "tests/program/planview/PlanViewTestSupport.h"
+#include "tests/program/planview/RecordingPlanViewWindow.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+#include "zeichna/entities/DxfLine.h"
+#include "zeichna/interchange/DxfWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -435,6 +442,73 @@ TEST_F(SceneTest, AnEditedVehicleDrawingHidesTheScene)
     EXPECT_TRUE(dotted);
     EXPECT_GE(Rectangles(), 4u);
     car.ValidateTargetPos(0, 1, 0);
+}
+
+class ImpactPick : public PlanViewSceneLink {
+public:
+    bool IsImpactPickActive() override { return true; }
+};
+
+class ImpactBarShown : public AppFrameLink {
+public:
+    bool IsToolBarVisible(int barId) override { return barId == 1006; }
+};
+
+TEST_F(SceneTest, DxfExportWritesTheDrawingAndOverlaysButNotTheScreenLayers)
+{
+    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfLine(Tensa::Vector3f(1, 2, 0), Tensa::Vector3f(7, 2, 0),
+                                                  Tensa::Vector3f(0, 0, 1), 0),
+                            false);
+    ImpactPick pick;
+    ScopedPlanViewLink<PlanViewSceneLink> link(&pick);
+    ImpactBarShown frame;
+    SetFrameLink(&frame);
+    g_ImpactPoint = V3(3, 4, 0);
+    Refresh().m_RefreshMode = 0x10;
+    Refresh().m_bShowGrid = 1;
+    Refresh().m_nGridMode = 1;
+    Refresh().m_dGridSize = 1;
+
+    // On screen: the drawing, the grid and the impact-point cross.
+    Scene();
+    EXPECT_TRUE(HasLine(V3(2.5, 3.5, 0), V3(3.5, 4.5, 0)));
+    EXPECT_TRUE(HasLine(V3(3.5, 3.5, 0), V3(2.5, 4.5, 0)));
+    const size_t screenLines = m_dc.Find("DrawLine").size();
+
+    // With a writer: the drawing and the cross go to the writer instead; the grid stays on the screen only.
+    Zeichna::DxfWriter writer(1);
+    m_dc.Clear();
+    DrawScene2DOn(*m_view, m_dc, &m_cdc, &writer, 1000.0);
+    SetFrameLink(nullptr);
+    EXPECT_EQ(writer.GetEntities().Size(), 3u) << "the drawing's line and the cross's two lines";
+    EXPECT_FALSE(HasLine(V3(2.5, 3.5, 0), V3(3.5, 4.5, 0)));
+    // int(60 / 1) + 1 verticals and int(30 / 1) + 1 horizontals.
+    EXPECT_EQ(m_dc.Find("DrawLine").size(), 61u + 31u) << "grid lines only";
+    EXPECT_GE(screenLines, 61u + 31u + 2u);
+    g_DxfDraw.RemoveAllEntities();
+}
+
+TEST_F(SceneTest, ProjectLinksExportThePlanViewAsDxf)
+{
+    test_support::TempFolder folder;
+    const std::wstring path = folder.Path("scene.dxf").wstring();
+    ProjectLinks links;
+    // No view window: nothing written.
+    EXPECT_FALSE(links.ExportPlanViewDxf(path));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("scene.dxf")));
+
+    RecordingPlanViewWindow window(1000, 500);
+    ASSERT_EQ(m_view->OnCreate(&window), 0);
+    g_DxfDraw.AddEntityImpl(new Zeichna::CDxfLine(Tensa::Vector3f(1, 2, 0), Tensa::Vector3f(7, 2, 0),
+                                                  Tensa::Vector3f(0, 0, 1), 0),
+                            false);
+    Refresh().m_RefreshMode = 0x10;
+    ASSERT_TRUE(links.ExportPlanViewDxf(path));
+    const std::string text = test_support::ReadFile(folder.Path("scene.dxf"));
+    EXPECT_NE(text.find("LINE"), std::string::npos);
+    EXPECT_TRUE(links.DrawScene2DToFile(folder.Path("scene.svg").wstring()));
+    EXPECT_NE(test_support::ReadFile(folder.Path("scene.svg")).find("<svg"), std::string::npos);
+    g_DxfDraw.RemoveAllEntities();
 }
 
 } // namespace
