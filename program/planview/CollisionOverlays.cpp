@@ -1,17 +1,18 @@
 #include "program/planview/CollisionOverlays.h"
 
 #include "program/app/AppHelpers.h"
+#include "program/app/ColvexApp.h"
 #include "program/app/RefreshParams.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/OutlineCrossings.h"
 #include "program/collision/RurovList.h"
-#include "program/planview/standin/DrawHandlerCode.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/PolygonClip.h"
 #include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/interchange/DxfWriter.h"
 #include "zeichna/render/DrawContext.h"
+#include "zeichna/tools/DrawHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +44,7 @@ double VectorScale()
 // Contact plane and impulse vector show while an impact is worked on or asked for.
 bool ImpactGeometryVisible()
 {
-    const int32_t code = CurrentDrawActionCode();
+    const int32_t code = g_DrawHandler.GetCurrDrawAction();
     return code == 28 || code == 29 || (DisplayBits() & (kShowImpulseVectorsBit | kShowAllCollisionsBit)) != 0 ||
            IsRurovToolActive();
 }

@@ -258,13 +258,9 @@ void CColvexView::LoadGroundMotion()
 {
     // The old table goes at once, also when the dialog is then cancelled.
     FreeGroundMotion();
-    FileDialogSetup setup;
-    setup.open = true;
-    setup.filters = {{L"Beschleunigungspuls (*.txt)", L"*.txt"}};
-    setup.flags = kShortcutDialogFlags;
-    setup.defaultExtension = L"txt";
     std::wstring path = L"*.txt";
-    if (ShowFileDialog(FrameLink().Window(), setup, path)) ReadGroundMotionFile(path);
+    if (AskFile(FrameLink().Window(), true, L"Beschleunigungspuls (*.txt)", L"*.txt", L"txt", path))
+        ReadGroundMotionFile(path);
 }
 
 void CColvexView::OnKeyUp(uint32_t key, uint32_t, uint32_t)

@@ -322,7 +322,7 @@ int32_t CColvexView::ToolRButtonDown(POINT pt)
     double distance = 0.0;
     int kind = 0;
     const int car = PickCarAt(world, 0, distance, kind);
-    if (g_pCarList && car >= 0 && car < g_pCarList->GetCount()) g_pCarList->SetCurrentCar(car);
+    if (g_pCarList && car >= 0 && car < g_nCars) g_pCarList->SetCurrentCar(car);
 
     Zeichna::DrawHandler& handler = GetViewport().GetDrawHandler();
     if (!handler.IsDxfDrawMouseOperation()) return 0;

@@ -2,15 +2,16 @@
 
 #include "platform/fw/DeviceMetrics.h"
 #include "program/app/AppHelpers.h"
+#include "program/app/ColvexApp.h"
 #include "program/app/RefreshParams.h"
 #include "program/app/RegistryIO.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/RurovList.h"
-#include "program/planview/standin/DrawHandlerCode.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "zeichna/entities/DxfOutLineObjects.h"
 #include "zeichna/interchange/DxfWriter.h"
 #include "zeichna/render/RecordingDrawContext.h"
+#include "zeichna/tools/DrawHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ protected:
     {
         g_Mps2Vel = 3.6; // km/h
         g_bRurovToolActive = 0;
-        g_nDrawHandlerCodeStandin = 0;
+        g_DrawHandler.SetAction(nullptr, 0);
         refresh.m_dImpFactor = 10;
         refresh.m_RefreshMode = 0;
         g_nCars = 2;
@@ -37,7 +38,11 @@ protected:
         g_Cars[0].m_Colors[0] = 0x0000AA;
         g_Cars[1].m_Colors[0] = 0x00BB00;
     }
-    ~CollisionOverlays() override { g_Mps2Vel = saved; }
+    ~CollisionOverlays() override
+    {
+        g_Mps2Vel = saved;
+        g_DrawHandler.SetAction(nullptr, 0);
+    }
 
     static void ExpectLine(const RecordingDrawContext::Call& c, const V3d& a, const V3d& b, double tol = 1e-6)
     {
@@ -92,12 +97,12 @@ TEST_F(CollisionOverlays, ContactPlaneShowsOnlyWhileAnImpactIsWorkedOnOrAskedFor
     DrawContactPlane(dc, nullptr, V3d(1, 2, 0), Tensa::Vector2d(1, 0), 0, 0.5);
     EXPECT_TRUE(dc.calls.empty());
     for (int code : {28, 29}) {
-        g_nDrawHandlerCodeStandin = code;
+        g_DrawHandler.SetAction(nullptr, code);
         DrawContactPlane(dc, nullptr, V3d(1, 2, 0), Tensa::Vector2d(1, 0), 0, 0.5);
         EXPECT_FALSE(dc.calls.empty());
         dc.Clear();
     }
-    g_nDrawHandlerCodeStandin = 0;
+    g_DrawHandler.SetAction(nullptr, 0);
     g_bRurovToolActive = 1;
     DrawContactPlane(dc, nullptr, V3d(1, 2, 0), Tensa::Vector2d(1, 0), 0, 0.5);
     EXPECT_FALSE(dc.calls.empty());

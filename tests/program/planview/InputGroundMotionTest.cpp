@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <locale.h>
 #include <string>
@@ -96,14 +99,27 @@ TEST_F(GroundMotionTest, NumbersAreReadWithADecimalPointWhateverTheLocale)
         if (colvex_test::UnderCi()) ADD_FAILURE() << "no German locale and no localedef, and CI runs every check";
         GTEST_SKIP() << "no German locale and no localedef";
     }
-    if (!locpath->empty()) ::setenv("LOCPATH", locpath->c_str(), 1);
-    const locale_t german = ::newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
-    if (!locpath->empty()) ::unsetenv("LOCPATH");
-    ASSERT_NE(german, static_cast<locale_t>(nullptr));
-    const locale_t previous = ::uselocale(german);
-    ExpectTable("heading\n0 1.5 -2.25 3e-3\n", [](int) { return Row{1.5, -2.25, 0.003}; });
-    ::uselocale(previous);
-    ::freelocale(german);
+    m_folder.Write("pulse.txt", "heading\n0 1.5 -2.25 3e-3\n");
+    // In a child: the locale search path stays out of this process, and so
+    // does what glibc keeps of it.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!locpath->empty()) ::setenv("LOCPATH", locpath->c_str(), 1);
+        const locale_t german = ::newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+        if (!german) ::_exit(2);
+        ::uselocale(german);
+        // The locale reads a decimal comma; the table must not.
+        if (std::strtod("1,5", nullptr) != 1.5) ::_exit(3);
+        const bool read = ReadGroundMotionFile(m_folder.Wide("pulse.txt"));
+        const bool right = read && g_pGroundMotion[0][0] == 1.5 && g_pGroundMotion[0][1] == -2.25 &&
+                           g_pGroundMotion[9999][2] == 0.003;
+        ::_exit(right ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no German locale, 3: it reads no decimal comma, 1: wrong numbers";
 }
 
 } // namespace

@@ -130,12 +130,15 @@ protected:
         EXPECT_EQ(m_view->OnCreate(&m_window), 0);
         m_view->OnSize(0, 1000, 500);
         m_view->SetupViewMapping();
+        // The library's viewport acts only on a drawing.
+        m_savedDxf = g_DrawHandler.SetDxfPointer(&m_draw);
         g_DrawHandler.SetAction(nullptr, 12);
     }
     ~InputRoutingTest() override
     {
         ReleaseCursorClip();
         g_DrawHandler.SetAction(nullptr, 0);
+        g_DrawHandler.SetDxfPointer(m_savedDxf);
         m_view.reset();
         FreeGroundMotion();
         g_bEditFollowPath = 0;
@@ -168,6 +171,8 @@ protected:
     RecordingKeyLink m_keys;
     ScopedPlanViewLink<PlanViewKeyLink> m_keyLink;
     CViewParams m_savedParams;
+    Zeichna::CDxfDraw m_draw;
+    Zeichna::CDxfDraw* m_savedDxf = nullptr;
     RecordingPlanViewWindow m_window{1000, 500};
     std::unique_ptr<CColvexView> m_view;
 };
@@ -321,6 +326,7 @@ TEST_F(InputRoutingTest, AMoveToTheSamePointDoesNothingAndOthersShowTheStatusTex
 
 TEST_F(InputRoutingTest, TheMiddleButtonPansFromItsPressAndRestoresTheTool)
 {
+    EXPECT_EQ(g_DrawHandler.GetCurrDrawAction(), 12);
     View().OnMButtonDown(0x10, POINT{500, 250});
     EXPECT_EQ(g_DrawHandler.GetCurrDrawAction(), 17);
     EXPECT_EQ(m_window.m_cursorId, 377);
@@ -459,6 +465,7 @@ TEST_F(InputRoutingTest, CtrlShiftShortcutsAskTheirFilesAndReachTheirReaders)
     }
     // With a document the traffic participants repaint the view.
     m_keys.hasDocument = true;
+    m_dialog.answer = L"/data/file";
     const int repaints = m_window.m_nRedraws;
     View().OnKeyDown('V', 1, 0);
     EXPECT_EQ(m_window.m_nRedraws - repaints, 1);
