@@ -20,6 +20,20 @@ PropertySheet::PropertySheet(const wxString& caption, wxWindow* parent, int star
     column->Add(m_book, 1, wxEXPAND | wxALL, 6);
     column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
     SetSizer(column);
+    // F1 asks the control with the focus (or the key's control) for its help;
+    // the request travels up to its page.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() != WXK_F1 || e.HasAnyModifiers()) {
+            e.Skip();
+            return;
+        }
+        wxWindow* focus = wxWindow::FindFocus();
+        if (!focus || wxGetTopLevelParent(focus) != this) focus = dynamic_cast<wxWindow*>(e.GetEventObject());
+        if (!focus) return;
+        wxHelpEvent help(wxEVT_HELP, focus->GetId(), wxDefaultPosition, wxHelpEvent::Origin_Keyboard);
+        help.SetEventObject(focus);
+        focus->GetEventHandler()->ProcessEvent(help);
+    });
     m_book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &PropertySheet::OnPageChanging, this);
     m_book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &PropertySheet::OnPageChanged, this);
 }

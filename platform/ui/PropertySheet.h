@@ -2,7 +2,8 @@
 // A tabbed dialog of property pages with OK, Cancel and Apply. A page is set
 // up when it is first shown; leaving it takes its values (a refused value
 // keeps it in front); OK and Apply hand every page that was set up its
-// OnApply. Apply is enabled while a page reports unapplied changes.
+// OnApply. Apply is enabled while a page reports unapplied changes. F1 sends
+// a help request to the control with the focus.
 #include "platform/ui/Dialog.h"
 
 #include <vector>

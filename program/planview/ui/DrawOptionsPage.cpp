@@ -8,7 +8,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>
-#include <wx/cshelp.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>

@@ -17,7 +17,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>
-#include <wx/cshelp.h>
 #include <wx/notebook.h>
 
 #include <gtest/gtest.h>
@@ -195,9 +194,7 @@ TEST_F(DrawOptions, ThePageShowsTheModesAndColoursAndHelpsOnItsControls)
             ASSERT_NE(picker, nullptr) << id;
             EXPECT_EQ(picker->GetColour(), colour) << id;
         }
-        wxHelpEvent e(wxEVT_HELP, highlight->GetId());
-        e.SetEventObject(highlight);
-        highlight->GetEventHandler()->ProcessEvent(e);
+        ui::drive::PressKey(highlight, WXK_F1);
         Press(d, ui::IDCANCEL);
     });
     KZVLib::SetAppHelpHandler(nullptr);
