@@ -4,6 +4,7 @@
 // window layer installs the frame's answers while the program runs. Without
 // one there is no main frame.
 #include <cstdint>
+#include <string>
 
 class AppFrameLink {
 public:
@@ -25,6 +26,11 @@ public:
     virtual void ReloadMenu() {}
     // The vehicle chosen in the frame's vehicle box.
     virtual int ComboCarIndex() { return 0; }
+    // Saves the frame's picture as the path's extension says.
+    virtual void SaveWindowImage(const std::wstring& path) { (void)path; }
+    // The command bars were saved or loaded: the frame finds its time edit
+    // and time slider in them again.
+    virtual void CommandBarsReloaded() {}
 };
 
 AppFrameLink& FrameLink();

@@ -3,7 +3,10 @@
 // of the main working surface, zoom and scroll, and the host of the forward
 // run. Headless: the window is reached through PlanViewWindow, so the view's
 // logic runs in tests on a window of a given client size.
+#include "platform/gdi/Gdi.h"
+#include "program/app/ToolWindows.h"
 #include "program/planview/PlanViewWindow.h"
+#include "program/vehicle/ForwardRun.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/fRect.h"
 #include "zeichna/tools/Viewport.h"
@@ -11,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CColvexApp;
 class CDC;
@@ -41,11 +46,13 @@ public:
     // ---- Window (ColvexView.cpp) ----
     // The window's creation: 0, or -1 when a tool window could not be made.
     int OnCreate(PlanViewWindow* window);
+    // Registers the file drop target, once per process.
     void OnInitialUpdate();
     void OnActivateView(bool active);
     void OnDestroy();
     // Paints into dc; printing draws even while painting is switched off.
     void OnDraw(CDC* dc, bool printing);
+    // True when the background is to be erased (only while sizing).
     bool OnEraseBkgnd() const;
     void OnEnterSizeMove();
     void OnExitSizeMove();
@@ -66,6 +73,11 @@ public:
     Zeichna::DrawContext& GetDrawContext(CDC* dc);
     // One tick of timer 1.
     void OnTimer();
+    // The forward run on this view: its stop flag, its repaints, the pump.
+    void SimulateForward();
+    ForwardRunHost& RunHost();
+    // Full paints of the scene so far (a paint suppressed while sizing does not count).
+    int32_t m_nFullPaints = 0;
 
     CViewParams& Params();
     PlanViewWindow* Window() const { return m_pWindow; }
@@ -94,6 +106,12 @@ public:
     bool OnChar(wchar_t ch);
     // True when the view chose the cursor.
     bool OnSetCursor();
+    // F1: the help of the current language; always handled.
+    bool OnHelp();
+    // Button flags: the left button held, and a keyboard click, whose posted
+    // press is followed by its release at once.
+    static constexpr uint32_t kMkLButton = 0x0001;
+    static constexpr uint32_t kKeyboardClick = 0x10000;
 
     // ---- Tool dispatcher (ColvexViewTools.cpp) ----
     int32_t ToolLButtonDown(POINT pt);
@@ -140,6 +158,21 @@ private:
     MyViewport m_viewport;
     PlanViewWindow* m_pWindow = nullptr;
 
+    // ---- Window (ColvexView.cpp), private ----
+    class ViewRunHost;
+    void OnScroll(PlanViewBar bar, int32_t code, int32_t thumbPos);
+    // Zoom bounded below, then the viewport's repaint.
+    void SetZoomAndRedraw(double zoom);
+    void RemoveToolWindows();
+    std::unique_ptr<ViewRunHost> m_pRunHost;
+    std::vector<std::pair<ToolSlot, ToolWindow*>> m_ToolWindows;
+
+    // Input (ColvexViewInput.cpp)
+    // The Ctrl+Shift shortcut of a key, if it has one.
+    void RunShortcut(uint32_t key);
+    // Ctrl+Shift+T: a new ground-motion table from a chosen file.
+    void LoadGroundMotion();
+
     // ---- Drawing options ----
     // The page the drawing-options sheet reopens on, for the program's run.
     int32_t m_nDrawOptionsPage = 0;
@@ -148,6 +181,10 @@ private:
 // The one plan view while it lives; null in headless runs without one.
 CColvexView* ThePlanView();
 void SetThePlanView(CColvexView* view);
+
+// ---- Window (ColvexView.cpp) ----
+// The text font of the view and the values window, built at the view's creation.
+extern gdi::LOGFONTW g_ViewTextFont;
 
 // ---- Scene (ColvexViewScene.cpp) ----
 // Paints the whole scene into dc, or also writes it into writer; traces up to tMax [s].

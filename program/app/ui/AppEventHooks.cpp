@@ -6,10 +6,14 @@
 #include "program/app/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/frame/FrameGlobals.h"
+#include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/MainFrame.h"
+#include "program/project/ui/WindowImages.h"
 
 #include <wx/app.h>
 #include <wx/eventfilter.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
 
 #include <exception>
 
@@ -49,6 +53,16 @@ public:
     void ReloadMenu() override
     {
         if (g_pMainFrame) g_pMainFrame->ReloadMenu();
+    }
+    void SaveWindowImage(const std::wstring& path) override
+    {
+        if (g_pMainFrame) ::SaveWindowImage(g_pMainFrame, path);
+    }
+    void CommandBarsReloaded() override
+    {
+        if (!g_pMainFrame) return;
+        g_pMainFrame->m_pTimeEdit = dynamic_cast<wxTextCtrl*>(g_pMainFrame->FindWindow(kTimeEdit));
+        g_pMainFrame->m_pTimeSlider = dynamic_cast<wxSlider*>(g_pMainFrame->FindWindow(kTimeSlider));
     }
 };
 
