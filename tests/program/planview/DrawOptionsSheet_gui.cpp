@@ -194,6 +194,8 @@ TEST_F(DrawOptions, ThePageShowsTheModesAndColoursAndHelpsOnItsControls)
             ASSERT_NE(picker, nullptr) << id;
             EXPECT_EQ(picker->GetColour(), colour) << id;
         }
+        highlight->SetFocus();
+        ui::RunPendingEvents();
         ui::drive::PressKey(highlight, WXK_F1);
         Press(d, ui::IDCANCEL);
     });
