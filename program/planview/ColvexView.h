@@ -122,6 +122,11 @@ public:
     int32_t ToolRButtonUp();
     void Place3DCamera(const Tensa::Vector2d& world);
 
+    // ---- Drawing options (ui/DrawOptionsSheet.cpp) ----
+    // Commands 7328 and 7402 (the latter opens on the object-snap page).
+    void OnDrawOptions(bool objectSnapPage = false);
+    int32_t DrawOptionsPage() const { return m_nDrawOptionsPage; }
+
     // Members the Parts share (names as the window's table gives them).
     int32_t m_nLastLibAction = 0;          // tool code at the last press through the library
     int32_t m_nRememberedTools[3] = {51, 40, 44};
@@ -167,6 +172,10 @@ private:
     void RunShortcut(uint32_t key);
     // Ctrl+Shift+T: a new ground-motion table from a chosen file.
     void LoadGroundMotion();
+
+    // ---- Drawing options ----
+    // The page the drawing-options sheet reopens on, for the program's run.
+    int32_t m_nDrawOptionsPage = 0;
 };
 
 // The one plan view while it lives; null in headless runs without one.
