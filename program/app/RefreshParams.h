@@ -24,6 +24,7 @@ public:
     int16_t m_nWhen2Save = 0;
     double m_dTIncr = 0;
     double m_dSIncr = 0;
+    int32_t m_bAlignPosMarks = 1;            // step marks on whole multiples of the step
     uint32_t m_CurveColors[200] = {};
     double m_dImpFactor = 0;
     int32_t m_bShowGrid = 0;
