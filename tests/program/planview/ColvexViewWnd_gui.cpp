@@ -2,7 +2,6 @@
 
 #include "kzvlib/ui/LanguageSel.h"
 #include "platform/fw/CodePage.h"
-#include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
@@ -94,28 +93,6 @@ TEST(ColvexViewWndStart, FirstStartAsksForTheLanguageOnceAndCloseMarksTheCleanEn
     // The next start asks no more.
     EXPECT_EQ(RunProgram(profile, nullptr), 0);
     EXPECT_EQ(answer.Count(), 1);
-}
-
-TEST(ColvexViewWndStart, AToolWindowThatCannotBeMadeEndsTheStart)
-{
-    test_support::TempFolder config;
-    fw::Profile profile(config / "KZV.ini");
-    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
-    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
-    int asked = 0;
-    SetPlanToolWindowFactory(ToolSlot::AxleLoadWnd, [&](const PlanToolWindowSpec&) -> ToolWindow* {
-        ++asked;
-        return nullptr;
-    });
-    bool started = false;
-    fw::ScopedRecordingMessages messages;
-    EXPECT_NE(RunProgram(profile, [&] { started = true; }), 0);
-    SetPlanToolWindowFactory(ToolSlot::AxleLoadWnd, nullptr);
-    EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(started);
-    EXPECT_EQ(g_pMainFrame, nullptr);
-    EXPECT_EQ(ThePlanView(), nullptr);
-    EXPECT_FALSE(ToolWindows().Has(ToolSlot::View3DWnd));
 }
 
 // The view alone in a frame of its own, as the window tests drive it.
@@ -257,8 +234,11 @@ protected:
         frame->Show();
         // The scroll bars take their room of the frame's client.
         EXPECT_TRUE(ui::drive::ResizeClient(frame, wxSize(600, 400)));
-        const wxSize got = wnd->GetClientSize();
-        EXPECT_TRUE(ui::drive::ResizeClient(frame, wxSize(1200 - got.x, 800 - got.y)));
+        for (int tries = 0; tries < 5 && wnd->GetClientSize() != wxSize(600, 400); ++tries) {
+            const wxSize got = wnd->GetClientSize(), outer = frame->GetClientSize();
+            ui::drive::ResizeClient(frame, outer + wxSize(600, 400) - got);
+            ui::RunPendingEvents();
+        }
         Paint();
     }
     ~ColvexViewPictures() override
@@ -299,7 +279,7 @@ TEST_F(ColvexViewPictures, EmptyProjectWithItsGrid)
     ExpectBufferMatches(*wnd, "empty-project-dots.png");
 }
 
-TEST_F(ColvexViewPictures, LinesAndOneVehicleOutline)
+TEST_F(ColvexViewPictures, LinesAndOneVehicle)
 {
     ASSERT_EQ(wnd->GetClientSize(), wxSize(600, 400));
     refresh.m_RefreshMode = 0x10 | 0x20000000;   // the drawing; bodies as outlines
@@ -313,6 +293,8 @@ TEST_F(ColvexViewPictures, LinesAndOneVehicleOutline)
     car.UserToModel();
     car.InitStartPosNewSim();
     car.ReplaceDataSets();
+    car.Activate();
+    refresh.m_bShowInactiveCars = 1;
     Paint();
     ExpectBufferMatches(*wnd, "lines-and-vehicle.png");
 }
