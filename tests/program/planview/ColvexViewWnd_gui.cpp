@@ -117,12 +117,15 @@ protected:
         g_DrawHandler.SetCurrDrawAction(0);
         g_ViewParams = CViewParams();
     }
-    // Lets a live resize end and its paint happen.
-    static void Settle()
+    // Lets a live resize end and its paint happen: the display server
+    // delivers the sizes later than asked.
+    void Settle()
     {
-        wxMilliSleep(CColvexViewWnd::kResizeSettleMs + 100);
-        ui::RunPendingEvents();
-        wxMilliSleep(50);
+        for (int i = 0; i < 60; ++i) {
+            ui::RunPendingEvents();
+            wxMilliSleep(50);
+            if (i >= 8 && (!wnd || !wnd->View().m_bInSizeMove)) break;
+        }
         ui::RunPendingEvents();
     }
 
@@ -234,10 +237,17 @@ protected:
         frame->Show();
         // The scroll bars take their room of the frame's client.
         EXPECT_TRUE(ui::drive::ResizeClient(frame, wxSize(600, 400)));
-        for (int tries = 0; tries < 5 && wnd->GetClientSize() != wxSize(600, 400); ++tries) {
-            const wxSize got = wnd->GetClientSize(), outer = frame->GetClientSize();
-            ui::drive::ResizeClient(frame, outer + wxSize(600, 400) - got);
+        // The bars may come a little later; the size must hold a while.
+        for (int tries = 0, steady = 0; tries < 40 && steady < 4; ++tries) {
             ui::RunPendingEvents();
+            wxMilliSleep(50);
+            const wxSize got = wnd->GetClientSize();
+            if (got == wxSize(600, 400)) {
+                ++steady;
+                continue;
+            }
+            steady = 0;
+            ui::drive::ResizeClient(frame, frame->GetClientSize() + wxSize(600, 400) - got);
         }
         Paint();
     }
