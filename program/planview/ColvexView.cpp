@@ -170,7 +170,8 @@ int CColvexView::OnCreate(PlanViewWindow* window)
         {ToolSlot::RecorderWnd, L"ID_28 New UDS Window", L"", 166, kToolStyle, 1, 3 * hooks.captionHeight,
          client.x / 2, client.y / 30},
     };
-    for (const PlanToolWindowSpec& spec : specs) {
+    for (PlanToolWindowSpec spec : specs) {
+        spec.parent = window;
         const PlanToolWindowFactory& factory = GetPlanToolWindowFactory(spec.slot);
         if (!factory) continue;   // headless: no windows to make
         ToolWindow* made = factory(spec);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+class PlanViewWindow;
+
 // One tool window of the view's creation: its slot, the caption (a language
 // placeholder), the icon by resource name or number, the window style and
 // the place and size in pixels.
@@ -19,6 +21,7 @@ struct PlanToolWindowSpec {
     int32_t iconId;
     uint32_t style;
     int32_t x, y, cx, cy;
+    PlanViewWindow* parent = nullptr;   // the view's window
 };
 
 // Makes the window hidden; null when it could not be made. The window

@@ -11,11 +11,17 @@
 #include "program/frame/FrameGlobals.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
+#include "program/frame/ui/MainStatusBar.h"
+#include "kzvlib/ui/LanguageSel.h"
+#include "platform/ui/Modal.h"
+#include "program/planview/PlanViewHooks.h"
 #include "program/planview/ui/ColvexViewWnd.h"
 
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/icon.h>
 #include <wx/image.h>
+#include <wx/settings.h>
 
 #include <filesystem>
 #include <optional>
@@ -35,6 +41,33 @@ ProjectOwnerKind OwnerKindOf(void* owner)
     return dialog && dialog->IsModal() ? ProjectOwnerKind::ModalDialog : ProjectOwnerKind::Other;
 }
 
+// What the plan view asks of the windows while the program's windows live.
+void InstallPlanViewHooks(CMainFrame* frame)
+{
+    PlanViewHooks& hooks = ThePlanViewHooks();
+    hooks.selectLanguage = [frame](std::wstring& library) {
+        KZVLib::CLanguageSelDlg dialog(frame);
+        if (ui::RunModal(dialog) != wxID_OK) return false;
+        library = dialog.GetSelLanguage();
+        return true;
+    };
+    hooks.updateScalePanes = [] { UpdateScalePanes(g_pMainFrame); };
+    if (!hooks.fallbackToolWindow) hooks.fallbackToolWindow = MakeEmptyToolWindow;
+    const int caption = wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, frame);
+    hooks.captionHeight = caption > 0 ? caption : 0;
+    hooks.quit = [] {
+        if (wxTheApp) wxTheApp->ExitMainLoop();
+    };
+}
+
+void RemovePlanViewHooks()
+{
+    PlanViewHooks& hooks = ThePlanViewHooks();
+    hooks.selectLanguage = nullptr;
+    hooks.updateScalePanes = nullptr;
+    hooks.quit = nullptr;
+}
+
 bool CreateWindows(CColvexApp& app)
 {
     auto* frame = new CMainFrame();
@@ -42,8 +75,16 @@ bool CreateWindows(CColvexApp& app)
         delete frame;
         return false;
     }
-    auto* view = new CColvexViewWnd(frame);
+    InstallPlanViewHooks(frame);
+    // A view that cannot make its tool windows is no view: the program does not start.
+    auto* view = CColvexViewWnd::Create(frame);
+    if (!view) {
+        RemovePlanViewHooks();
+        frame->Destroy();
+        return false;
+    }
     frame->SetView(view, [view] { return view->Params().zoom; });
+    if (CMainStatusBar* bar = frame->GetMainStatusBar()) BindZoomSlider(bar->GetZoomSlider());
     SetDialogIcon(frame);
 
     app.m_WindowLinks.ownerKind = OwnerKindOf;
@@ -53,7 +94,7 @@ bool CreateWindows(CColvexApp& app)
     app.m_WindowLinks.postCommand = [](int32_t id) { ui::Post([id] { ui::CommandRouter::Instance().Route(id); }); };
     app.m_WindowLinks.sendCommand = [](int32_t id) { ui::CommandRouter::Instance().RouteNow(id); };
     app.m_WindowLinks.invalidatePlanView = [] {
-        if (auto* v = static_cast<wxWindow*>(g_hwndView)) v->Refresh();
+        if (CColvexView* v = ThePlanView()) v->Invalidate();
     };
     // The application's own commands come after the frame's and the view's; the frame
     // routes menu and tool commands itself.
@@ -70,6 +111,7 @@ void DiscardWindows()
 {
     if (g_pMainFrame) g_pMainFrame->Destroy();
     ui::RunPendingEvents();
+    RemovePlanViewHooks();
     if (CColvexApp* app = AppIfAny()) {
         ui::CommandRouter::Instance().Remove(app);
         app->m_WindowLinks = {};
@@ -83,6 +125,7 @@ int RunLoop()
     if (CColvexApp* app = AppIfAny()) events.emplace(*app);
     const int code = ui::RunMainLoop();
     events.reset();
+    RemovePlanViewHooks();
     if (CColvexApp* app = AppIfAny()) {
         ui::CommandRouter::Instance().Remove(app);
         app->m_WindowLinks = {};

@@ -34,6 +34,8 @@ TEST_P(ColvexWindowedStart, CloseOfTheShownFrameEndsTheProgramCleanly)
     test_support::TempFolder config, program;
     fw::Profile profile(config / "KZV.ini");
     profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
+    // The first start's language choice has its own test.
+    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
     fw::SetAppProfile(&profile);
     int aboutShown = 0;
     CColvexApp::SetAboutBox([&] { ++aboutShown; });
