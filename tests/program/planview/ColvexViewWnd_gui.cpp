@@ -301,11 +301,16 @@ TEST_F(ColvexViewPictures, LinesAndOneVehicle)
     MakeCar(car);
     g_nCars = 1;
     car.UserToModel();
+    // The generated body, on the wheel places just worked out, is the outline the plan view draws.
+    car.CreateNormalCar();
     car.InitStartPosNewSim();
     car.ReplaceDataSets();
     car.Activate();
     refresh.m_bShowInactiveCars = 1;
     Paint();
+    // At 400 / 30 pixels per metre the body (centre of gravity 1.215 m behind the
+    // front axle, overhang 0.9 m) runs 28 px ahead of the centre mark and 32 px
+    // behind it, 24 px wide.
     ExpectBufferMatches(*wnd, "lines-and-vehicle.png");
 }
 
