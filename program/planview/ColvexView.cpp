@@ -1,4 +1,5 @@
 #include "program/planview/ColvexView.h"
+#include "program/planview/DrawActionCodes.h"
 
 #include "platform/fw/KeyState.h"
 #include "platform/fw/Profile.h"
@@ -111,7 +112,7 @@ CColvexView::CColvexView() : m_viewport(*this, m_dcGDI, g_DrawHandler)
 {
     m_nPrintPages = -1;
     m_nSaveVersion = 0x13131442;
-    g_DrawHandler.SetCurrDrawAction(12);
+    g_DrawHandler.SetCurrDrawAction(kCodeSelectCars);
     m_bDirectX = fw::AppProfile().GetInt(L"REFRESH", L"USEDIRECTX", 0);
     for (float& v : m_ClientSize) v = 0.0f;
     for (float& v : m_WorldWindow) v = 0.0f;

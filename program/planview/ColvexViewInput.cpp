@@ -3,6 +3,7 @@
 // tool dispatcher; the keyboard as a mouse, the Ctrl+Shift shortcuts and the
 // cursor of each tool.
 #include "program/planview/ColvexView.h"
+#include "program/planview/DrawActionCodes.h"
 
 #include "platform/fw/KeyState.h"
 #include "program/app/AppFrameLink.h"
@@ -31,20 +32,6 @@ enum : uint32_t {
     kKeyT = 'T', kKeyV = 'V', kKeyX = 'X', kKeyY = 'Y', kKeyZ = 'Z',
 };
 
-// The view's own draw-action codes that this file tests.
-enum : int32_t {
-    kCodeNone = 0,
-    kCodeLibraryNoKeys = 9,
-    kCodeSelectCars = 12,
-    kCodeZoomWindow = 13,
-    kCodePan = 17,
-    kCodeMoveCars = 18,
-    kCodeMoveDrawing = 20,
-    kCodeMovePictures = 21,
-    kCodeRotatePictures = 22,
-    kCodeScalePictures = 25,
-    kCodeCamera = 26,
-};
 
 // Flags of the shortcuts' file dialogs: resizable, hide read-only, ask before overwriting.
 constexpr uint32_t kShortcutDialogFlags = 0x800006;

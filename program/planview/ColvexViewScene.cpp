@@ -1,5 +1,6 @@
 // The plan view's world window and the painting of the whole scene.
 #include "program/planview/ColvexView.h"
+#include "program/planview/DrawActionCodes.h"
 
 #include "platform/gdi/DC.h"
 #include "program/app/AppFrameLink.h"
@@ -68,10 +69,6 @@ enum : uint32_t {
 // Target kinds of CCar::GetTargetPos.
 constexpr int kRestTarget = 1;
 constexpr int kIntermediateTarget = 2;
-// Slope polygons of these groups and above belong to roads and get no marks.
-constexpr uint16_t kFirstRoadGroup = 32000;
-constexpr int kMultibodyPickCode = 18;
-constexpr int kImpactBarId = 1006;
 
 // Numbers in labels are written in the C locale whatever the user's.
 std::wstring FormatC(const char* format, ...)
@@ -679,11 +676,11 @@ void DrawScene2DOn(CColvexView& view, Zeichna::DrawContext& dc, CDC* cdc, Zeichn
 
     if (forward) link.DrawCurrentImpact(dc, writer, true);
     if (backward) link.DrawCurrentImpact(dc, writer, false);
-    if (FrameLink().IsToolBarVisible(kImpactBarId) && link.IsImpactPickActive()) DrawImpactCross(dc, writer);
+    if (FrameLink().IsToolBarVisible(kKinematicsBar) && link.IsImpactPickActive()) DrawImpactCross(dc, writer);
     if (mode & kShowAllCollisionsBit) DrawStoredCollisions(dc, writer);
     link.DrawOccupantResults(dc, t);
     if (link.MultibodyShown()) link.DrawMultibody(dc, writer, t);
-    if (g_DrawHandler.GetCurrDrawAction() == kMultibodyPickCode) link.DrawMultibodySelection(dc);
+    if (g_DrawHandler.GetCurrDrawAction() == kCodeMoveCars) link.DrawMultibodySelection(dc);
     link.DrawFiniteElements(dc, t);
 }
 

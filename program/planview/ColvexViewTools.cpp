@@ -2,6 +2,7 @@
 // viewport; vehicle positioning, camera placing, impact point and contact
 // plane are handled here by the draw-action code alone.
 #include "program/planview/ColvexView.h"
+#include "program/planview/DrawActionCodes.h"
 
 #include "platform/fw/KeyState.h"
 #include "program/app/AppFrameLink.h"
@@ -28,20 +29,8 @@
 
 namespace {
 
-enum : int32_t {
-    kCodeNone = 0,
-    kCodePolygon = 5,
-    kCodeVehicle = 18,
-    kCodeMovePictures = 21,
-    kCodeRotatePictures = 22,
-    kCodeCamera = 26,
-    kCodeImpactPoint = 28,
-    kCodeContactPlane = 29,
-};
-constexpr int kKinematicsBar = 1006;
 constexpr int kCollisionReportBox = 1373;
 constexpr int32_t kUndoLibraryTool = 27;
-constexpr uint16_t kFirstRoadGroup = 32000;
 constexpr double kRadToDeg = 57.29577951308232;
 // Within this distance of the eye a camera drag moves the eye; beyond the
 // second it moves the eye whatever it did before [pixels].
@@ -69,7 +58,7 @@ void MakeActiveDxfCurrent()
 
 // Vehicle positioning takes the left button under code 18 and in every
 // position-edit mode but the start positions.
-bool IsVehiclePositioning(int32_t code) { return code == kCodeVehicle || g_nMBPickState != 0; }
+bool IsVehiclePositioning(int32_t code) { return code == kCodeMoveCars || g_nMBPickState != 0; }
 
 bool IsPolygonEditing() { return g_bFrictionPolyMode || g_bSlopePolyMode; }
 
