@@ -2,24 +2,9 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
+#include "platform/fw/StoredPath.h"
 #include "program/app/standin/ServerCardata.h"
 #include "program/collision/Optimizer.h"
-
-namespace {
-
-bool SameNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        wchar_t x = a[i], y = b[i];
-        if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-        if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-} // namespace
 
 size_t Utf16Units(std::wstring_view text)
 {
@@ -39,7 +24,7 @@ std::optional<DdeInitiateAck> DdeServer::OnDDEInitiate(std::wstring_view applica
                                                        std::wstring_view topic) const
 {
     if (m_application.empty() || application.empty() || topic.empty()) return std::nullopt;
-    if (!SameNoCase(application, m_application) || topic != kTopic) return std::nullopt;
+    if (!fw::SameNameNoCase(application, m_application) || topic != kTopic) return std::nullopt;
     return DdeInitiateAck{m_application, kSystemTopic};
 }
 

@@ -1,6 +1,7 @@
 #include "program/frame/ui/ModelFileDlg.h"
 
 #include "platform/fw/CodePage.h"
+#include "platform/fw/StoredPath.h"
 #include "program/frame/ui/standin/BmpPreview.h"
 
 #include <wx/filectrl.h>
@@ -11,22 +12,6 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
-bool SameNoCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        wchar_t x = a[i], y = b[i];
-        if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-        if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-} // namespace
-
 std::wstring FolderPreviewPicture(const std::wstring& folder)
 {
     namespace fs = std::filesystem;
@@ -36,7 +21,7 @@ std::wstring FolderPreviewPicture(const std::wstring& folder)
     for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::wstring name = fw::FromUtf8(it->path().filename().string());
         std::error_code typeError;
-        if (SameNoCase(name, L"QVL.jpg") && it->is_regular_file(typeError)) return fw::FromUtf8(it->path().string());
+        if (fw::SameNameNoCase(name, L"QVL.jpg") && it->is_regular_file(typeError)) return fw::FromUtf8(it->path().string());
     }
     return {};
 }
