@@ -6,6 +6,7 @@
 #include "platform/gdi/Gdi.h"
 #include "program/app/ToolWindows.h"
 #include "program/planview/PlanViewWindow.h"
+#include "program/planview/ViewCommands.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/fRect.h"
@@ -127,6 +128,37 @@ public:
     void OnDrawOptions(bool objectSnapPage = false);
     int32_t DrawOptionsPage() const { return m_nDrawOptionsPage; }
 
+    // ---- Commands (ViewCommands.cpp) ----
+    // True when the view has a handler for the id; it ran.
+    bool OnCommand(int32_t id);
+    // True when the view has an update rule for the id; ui holds its state.
+    bool OnUpdateCommand(int32_t id, ViewCmdUI& ui);
+    bool HasCommand(int32_t id) const;
+
+    // ---- Runs, resets and saves (ColvexViewRuns.cpp) ----
+    void ResetSimulation();
+    void ResetToStart();
+    // One backward step, or steps while the left button is held (32791);
+    // 32792 clears the stop flag first and runs back to the start.
+    void SimulateBackward();
+    void RunForward();
+    // Called by the forward run every step.
+    void DetectFirstContact();
+    void SaveProject();
+    void SaveProjectAs();
+
+    // ---- Simulation and analysis commands (ColvexViewSimCommands.cpp) ----
+    void OnGotoFirstDataSets();
+    void OnCalcImpactForwards();
+
+    // ---- Models, dialogs and outside programs (ColvexViewModelCommands.cpp) ----
+
+    // ---- Vehicle dragging (VehicleDrag.cpp) ----
+    // 1 when a vehicle or a multibody subsystem was picked at the device point.
+    int32_t PickCarForDrag(POINT pt);
+    // message 0 for a move, 0x0202 for the release.
+    void DragCar(POINT pt, uint32_t message);
+
     // Members the Parts share (names as the window's table gives them).
     int32_t m_nLastLibAction = 0;          // tool code at the last press through the library
     int32_t m_nRememberedTools[3] = {51, 40, 44};
@@ -176,6 +208,14 @@ private:
     // ---- Drawing options ----
     // The page the drawing-options sheet reopens on, for the program's run.
     int32_t m_nDrawOptionsPage = 0;
+
+    // ---- Runs, resets and saves (ColvexViewRuns.cpp), private ----
+
+    // ---- Simulation and analysis commands (ColvexViewSimCommands.cpp), private ----
+
+    // ---- Models, dialogs and outside programs (ColvexViewModelCommands.cpp), private ----
+
+    // ---- Vehicle dragging (VehicleDrag.cpp), private ----
 };
 
 // The one plan view while it lives; null in headless runs without one.

@@ -4,6 +4,7 @@
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/NotifyCodes.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ProgramState.h"
@@ -136,6 +137,7 @@ CColvexViewWnd::CColvexViewWnd(wxWindow* parent)
     g_hwndView = static_cast<wxWindow*>(this);
     SetRedraw([this](CDC& dc, const RECT&) { m_pView->OnDraw(&dc, false); });
     SetCaptureLost([this] { ForgetCursorClip(Surface()); });
+    RegisterCommands();
 
     for (const wxEventTypeTag<wxMouseEvent>& type :
          {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MIDDLE_DOWN,
@@ -168,10 +170,31 @@ CColvexViewWnd::CColvexViewWnd(wxWindow* parent)
 
 // The view goes when the program ends cleanly: its destruction marks the
 // clean end, so the next start offers no recovery.
+// The view's commands come before the frame's: the view is made after the
+// frame, and the router's later handler of an id takes precedence.
+void CColvexViewWnd::RegisterCommands()
+{
+    ui::CommandRouter& router = ui::CommandRouter::Instance();
+    for (const ViewCommandRow& row : ViewCommandTable()) {
+        if (row.run) router.Add(row.first, row.last, [this](int id) { m_pView->OnCommand(id); }, this);
+        if (row.update)
+            router.AddUpdate(
+                row.first, row.last,
+                [this](int id, ui::CommandState& state) {
+                    ViewCmdUI ui{state.enabled, state.checked};
+                    if (!m_pView->OnUpdateCommand(id, ui)) return;
+                    state.enabled = ui.enabled;
+                    state.checked = ui.checked;
+                },
+                this);
+    }
+}
+
 CColvexViewWnd::~CColvexViewWnd()
 {
     m_timer.Stop();
     m_resizeSettle.Stop();
+    ui::CommandRouter::Instance().Remove(this);
     SetRedraw(nullptr);
     SetCaptureLost(nullptr);
     ForgetCursorClip(Surface());

@@ -61,6 +61,7 @@ private:
     void OnScrollEvent(wxScrollWinEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
     int32_t SizeType() const;
+    void RegisterCommands();
 
     std::unique_ptr<CColvexView> m_pView;
     wxTimer m_timer;
