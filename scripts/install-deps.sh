@@ -13,7 +13,7 @@ PACKAGES=(
   libopencv-dev
   libjpeg-dev libpng-dev zlib1g-dev
   libglu1-mesa-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
-  libpugixml-dev libcurl4-openssl-dev
+  libpugixml-dev libcurl4-openssl-dev nlohmann-json3-dev
   xvfb xauth
   fonts-liberation fonts-dejavu-core
   qpdf poppler-utils ffmpeg locales

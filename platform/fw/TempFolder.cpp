@@ -22,12 +22,9 @@ std::atomic<unsigned> g_tempCounter{0};
 
 } // namespace
 
-std::optional<std::filesystem::path> PrivateTempDirIn(const std::filesystem::path& base,
-                                                      std::string* error)
+std::optional<std::filesystem::path> PrivateFolder(const std::filesystem::path& dir, std::string* error)
 {
     const uid_t uid = ::geteuid();
-    const std::filesystem::path dir = base / ("colvex-" + std::to_string(uid));
-
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
         SetError(error, "cannot create " + dir.string() + ": " + std::strerror(errno));
         return std::nullopt;
@@ -55,6 +52,12 @@ std::optional<std::filesystem::path> PrivateTempDirIn(const std::filesystem::pat
         return std::nullopt;
     }
     return dir;
+}
+
+std::optional<std::filesystem::path> PrivateTempDirIn(const std::filesystem::path& base,
+                                                      std::string* error)
+{
+    return PrivateFolder(base / ("colvex-" + std::to_string(::geteuid())), error);
 }
 
 std::optional<std::filesystem::path> PrivateTempDir(std::string* error)

@@ -9,6 +9,11 @@
 
 namespace fw {
 
+// The folder, created with mode 0700 when missing; an existing entry is
+// used only when it is a real folder (not a link) of this user with no
+// access for group or others, else nothing is returned and error says why.
+std::optional<std::filesystem::path> PrivateFolder(const std::filesystem::path& dir, std::string* error = nullptr);
+
 // "colvex-<uid>" below base, created with mode 0700 when missing. An existing
 // entry is used only when it is a real folder (not a link) of this user with
 // no access for group or others; otherwise nothing is returned and error

@@ -1,0 +1,281 @@
+#include "program/automation/AutoClient.h"
+#include "program/automation/AutoServer.h"
+
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+using automation::AutoClient;
+using automation::AutoServer;
+using automation::ConnectionId;
+using automation::Json;
+
+namespace {
+
+// The GUI thread of the tests: posted calls wait here until the test runs them.
+class TestQueue {
+public:
+    void Post(std::function<void()> fn)
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(std::move(fn));
+    }
+    void RunAll()
+    {
+        for (;;) {
+            std::function<void()> fn;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_calls.empty()) return;
+                fn = std::move(m_calls.front());
+                m_calls.pop_front();
+            }
+            fn();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_calls;
+};
+
+struct Fixture {
+    test_support::TempFolder folder;
+    TestQueue queue;
+    double value = 1.0;
+    bool gateOpen = true;
+    std::vector<std::string> ran;
+    std::vector<ConnectionId> closed;
+    int lastGone = 0;
+    AutoServer server{AutoServer::Hooks{
+        [this](std::function<void()> fn) { queue.Post(std::move(fn)); },
+        [this](ConnectionId, const Json& request) {
+            const std::string method = request.value("method", "");
+            ran.push_back(method);
+            if (method == "Set") value = request["params"][0].get<double>();
+            return Json{{"id", request.value("id", Json())}, {"result", value}};
+        },
+        [this](const Json&, bool nested) { return gateOpen && !nested; },
+        [this](ConnectionId id) { closed.push_back(id); },
+        [this] { ++lastGone; }}};
+    std::filesystem::path path = folder / "1.sock";
+
+    Fixture() { EXPECT_TRUE(server.Start(path)); }
+    ~Fixture()
+    {
+        server.Stop();
+        queue.RunAll();
+    }
+
+    // Waits for one reply line while running the GUI queue, as the program's loop would.
+    std::optional<std::string> Reply(AutoClient& client)
+    {
+        auto line = std::async(std::launch::async, [&client] { return client.ReadLine(); });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (line.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+            queue.RunAll();
+            if (std::chrono::steady_clock::now() > until) {
+                ADD_FAILURE() << "no reply";
+                server.Stop();
+                break;
+            }
+        }
+        return line.get();
+    }
+
+    void WaitQueued(size_t count)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server.QueuedCount() < count && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(server.QueuedCount(), count);
+    }
+
+    Json Call(AutoClient& client, const Json& request)
+    {
+        EXPECT_TRUE(client.SendLine(request.dump()));
+        const std::optional<std::string> line = Reply(client);
+        return line ? Json::parse(*line) : Json();
+    }
+};
+
+} // namespace
+
+TEST(AutoServer, SocketIsPrivateAndRemovedAtStop)
+{
+    Fixture f;
+    struct stat st {};
+    ASSERT_EQ(::lstat(f.path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    f.server.Stop();
+    EXPECT_FALSE(std::filesystem::exists(f.path));
+}
+
+TEST(AutoServer, RepliesComeInRequestOrderAndBadLinesGetErrors)
+{
+    Fixture f;
+    AutoClient client;
+    ASSERT_TRUE(client.Connect(f.path));
+    // Three requests in one write, the middle one not JSON.
+    ASSERT_TRUE(client.SendLine("{\"id\":1,\"method\":\"Set\",\"params\":[2.5]}\nnot json\n{\"id\":3,\"method\":\"Get\"}"));
+    const Json first = Json::parse(*f.Reply(client));
+    const Json second = Json::parse(*f.Reply(client));
+    const Json third = Json::parse(*f.Reply(client));
+    EXPECT_EQ(first["id"], 1);
+    EXPECT_EQ(second["error"]["code"], automation::kErrParse);
+    EXPECT_EQ(third, (Json{{"id", 3}, {"result", 2.5}}));
+    for (const char* bad : {"[1,2]", "{\"id\":4,", "42", "{\"id\":4,\"method\":\"Set\",\"params\":[1e400]}"}) {
+        const Json reply = Json::parse(client.SendLine(bad) ? f.Reply(client).value_or("null") : "null");
+        EXPECT_EQ(reply["error"]["code"], automation::kErrParse) << bad;
+    }
+    EXPECT_EQ(f.Call(client, {{"id", 5}, {"method", "Get"}})["result"], 2.5);
+}
+
+TEST(AutoServer, HeldRequestsRunInArrivalOrderWhenTheGateOpens)
+{
+    Fixture f;
+    f.gateOpen = false;
+    AutoClient a, b;
+    ASSERT_TRUE(a.Connect(f.path));
+    ASSERT_TRUE(b.Connect(f.path));
+    ASSERT_TRUE(a.SendLine("{\"id\":1,\"method\":\"Set\",\"params\":[4]}"));
+    f.WaitQueued(1);
+    ASSERT_TRUE(b.SendLine("{\"id\":2,\"method\":\"Get\"}"));
+    f.WaitQueued(2);
+    f.queue.RunAll();
+    EXPECT_TRUE(f.ran.empty());
+    f.gateOpen = true;
+    f.server.RunPending();
+    EXPECT_EQ(Json::parse(*f.Reply(a))["result"], 4.0);
+    EXPECT_EQ(Json::parse(*f.Reply(b))["result"], 4.0);
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"Set", "Get"}));
+}
+
+TEST(AutoServer, OverlongLineGetsAnErrorAndClosesTheConnection)
+{
+    Fixture f;
+    AutoClient client;
+    ASSERT_TRUE(client.Connect(f.path));
+    std::string line = "{\"id\":1,\"method\":\"Set\",\"params\":[\"" + std::string(AutoServer::kMaxLine, 'x') + "\"]}";
+    std::thread sender([&] { client.SendLine(line); });
+    const std::optional<std::string> reply = f.Reply(client);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Json::parse(*reply)["error"]["code"], automation::kErrTooLong);
+    EXPECT_FALSE(f.Reply(client));
+    sender.join();
+    EXPECT_TRUE(f.ran.empty());
+    EXPECT_EQ(f.value, 1.0);
+}
+
+TEST(AutoServer, LastClientGoneIsToldAfterItsRequests)
+{
+    Fixture f;
+    {
+        AutoClient client;
+        ASSERT_TRUE(client.Connect(f.path));
+        EXPECT_EQ(f.Call(client, {{"id", 1}, {"method", "Get"}})["result"], 1.0);
+        EXPECT_EQ(f.server.ClientCount(), 1u);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (f.lastGone == 0 && std::chrono::steady_clock::now() < until) {
+        f.queue.RunAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(f.lastGone, 1);
+    EXPECT_EQ(f.closed.size(), 1u);
+    EXPECT_EQ(f.server.ClientCount(), 0u);
+}
+
+TEST(AutoServer, FoldersOpenToOthersOrNotOursGiveNoSocket)
+{
+    test_support::TempFolder base;
+    AutoServer server(AutoServer::Hooks{});
+    std::string why;
+
+    const auto open = base / "open";
+    std::filesystem::create_directory(open);
+    ::chmod(open.c_str(), 0755);
+    EXPECT_FALSE(server.Start(open / "1.sock", &why));
+    EXPECT_NE(why.find("open to other users"), std::string::npos) << why;
+
+    const auto link = base / "link";
+    std::filesystem::create_directory(base / "real");
+    ::chmod((base / "real").c_str(), 0700);
+    std::filesystem::create_directory_symlink(base / "real", link);
+    EXPECT_FALSE(server.Start(link / "1.sock", &why));
+
+    if (::geteuid() == 0) {
+        const auto theirs = base / "theirs";
+        std::filesystem::create_directory(theirs);
+        ::chmod(theirs.c_str(), 0700);
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(server.Start(theirs / "1.sock", &why));
+        EXPECT_NE(why.find("another user"), std::string::npos) << why;
+    }
+    EXPECT_FALSE(server.IsListening());
+}
+
+TEST(AutoServer, ClientOfAnotherUserIsClosedUnread)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "changing user needs root";
+    Fixture f;
+    // The other user must reach the socket to be refused by the server, not by the folder.
+    ::chmod(f.folder.Path().c_str(), 0711);
+    ::chmod(f.path.c_str(), 0666);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        AutoClient client;
+        if (!client.Connect(f.path)) ::_exit(4);
+        client.SendLine("{\"id\":1,\"method\":\"Set\",\"params\":[9]}");
+        ::_exit(client.ReadLine() ? 1 : 0);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) {
+        f.queue.RunAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    f.queue.RunAll();
+    EXPECT_TRUE(f.ran.empty());
+    EXPECT_EQ(f.value, 1.0);
+    EXPECT_EQ(f.server.ClientCount(), 0u);
+}
+
+TEST(AutoClient, FindsTheNewestProgramAndRemovesSocketsOfGoneOnes)
+{
+    Fixture f;
+    // The socket a crashed program left: bound, never removed, nobody listening,
+    // named after a pid that cannot exist.
+    const auto stale = f.folder / "2147483646.sock";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, stale.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    ASSERT_TRUE(std::filesystem::exists(stale));
+
+    EXPECT_EQ(automation::FindProgramSocket(f.folder.Path()), f.path);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    f.server.Stop();
+    EXPECT_FALSE(automation::FindProgramSocket(f.folder.Path()));
+}
