@@ -16,7 +16,7 @@ case "$mode" in
 run)
     cmake -S . -B build-run "${flags[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCOLVEX_TESTS=OFF -DCOLVEX_BENCH=OFF >/dev/null
-    cmake --build build-run -j "$jobs" --target colvex100 colvex_resources
+    cmake --build build-run -j "$jobs" --target colvex100 colvexctl colvex_resources
     ;;
 test)
     cmake -S . -B build-test "${flags[@]}" -DCMAKE_BUILD_TYPE=Debug -DCOLVEX_SANITIZE=ON >/dev/null
