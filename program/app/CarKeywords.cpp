@@ -4,7 +4,7 @@
 #include "platform/fw/CodePage.h"
 #include "program/app/AutomationLinks.h"
 #include "program/app/ProgramState.h"
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "program/vehicle/Car.h"
 
 #include <algorithm>

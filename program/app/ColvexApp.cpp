@@ -14,7 +14,7 @@
 #include "program/app/ProgramState.h"
 #include "program/app/SceneDevice.h"
 #include "program/app/SceneDrawing.h"
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "program/collision/OptimizerLink.h"
 #include "program/project/FileIO.h"
 #include "program/terrain/RoadParams.h"

@@ -15,11 +15,15 @@ public:
     // Read and written without further effect: no title update, no notification.
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    // Set through the name/value table's "BUSY" entry only.
+    void SetBusy(int busy) { m_nBusy = busy; }
+    int GetBusy() const { return m_nBusy; }
 
 private:
     std::wstring m_strPathName;
     std::wstring m_strTitle;
     bool m_bModified = false;
+    int m_nBusy = 0;
 };
 
 // The single-document holder: one document at a time, replaced by File New

@@ -6,7 +6,7 @@
 #include "program/app/AppHelpers.h"
 #include "program/app/AutomationLinks.h"
 #include "program/app/ProgramState.h"
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "program/vehicle/Car.h"
 
 #include <algorithm>

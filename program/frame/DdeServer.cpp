@@ -3,7 +3,7 @@
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/StoredPath.h"
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "program/collision/Optimizer.h"
 
 size_t Utf16Units(std::wstring_view text)

@@ -7,7 +7,7 @@
 #include "program/app/AutomationLinks.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ProgramState.h"
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "program/vehicle/Car.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@ protected:
         }
         g_nCars = 0;
         g_ServerCardata.Clear();
+        g_ServerCardata.Init();
         g_CoeffRest = 0.1;
         g_CoeffFriction = 0.6;
         g_SecCollK = 0.1;

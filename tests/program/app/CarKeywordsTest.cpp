@@ -39,7 +39,8 @@ TEST_F(CarKeywords, SetAndPublishInTheExchangedUnits)
 
     g_nCars = 3;
     app.GetCarParam(2);
-    EXPECT_EQ(g_ServerCardata.Size(), 185u);
+    // Published into the start names; none is added.
+    EXPECT_EQ(g_ServerCardata.Size(), 187u);
     EXPECT_EQ(g_ServerCardata.GetValue("FYMAX_R2"), "90.000000");
     EXPECT_EQ(g_ServerCardata.GetValue("WHEELBASE"), "2.700000");
     EXPECT_EQ(g_ServerCardata.GetValue("USETMEASY"), "1");
@@ -105,7 +106,8 @@ TEST_F(CarKeywords, ExactKeywordsOnlyAndReadOnlyFamilies)
     app.SetCarParam("WHEELBASE", 32, 9.0);
     app.SetCarParam("WHEELBASE", -1, 9.0);
     app.GetCarParam(40);
-    EXPECT_EQ(g_ServerCardata.Size(), 0u);
+    EXPECT_EQ(g_ServerCardata.GetValue("WHEELBASE"), "");
+    EXPECT_EQ(g_ServerCardata.GetValue("NROFCARS"), "");
     EXPECT_DOUBLE_EQ(g_Cars[kExchangeSlot].m_AxleData.axleDist[0], 0.0);
 }
 

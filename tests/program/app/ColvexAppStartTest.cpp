@@ -10,7 +10,7 @@
 #include "program/app/ProgramState.h"
 #include "program/app/SceneDevice.h"
 #include "program/app/SceneDrawing.h"
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "program/terrain/RoadParams.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"

@@ -39,12 +39,15 @@ TEST_F(DdeCommands, VehicleIndicesOutsideTheTableAreIgnoredButAnswerBusy)
     EXPECT_DOUBLE_EQ(g_Cars[kExchangeSlot].m_AxleData.axleDist[0], 1.0);
     EXPECT_DOUBLE_EQ(g_Cars[0].m_AxleData.axleDist[0], 0.0);
     EXPECT_TRUE(optimizer.newStarts.empty());
-    EXPECT_EQ(g_ServerCardata.Size(), 1u); // BUSY alone
+    // Nothing published but BUSY.
+    EXPECT_EQ(g_ServerCardata.GetValue("WHEELBASE"), "");
+    EXPECT_EQ(g_ServerCardata.GetValue("NROFCARS"), "");
 
     EXPECT_TRUE(app.OnDDECommand(L"[SETNEWPARAMS:31]"));
     EXPECT_EQ(optimizer.newStarts, std::vector<int>{31});
     EXPECT_TRUE(app.OnDDECommand(L"[CARDATAREFRESH:1]"));
-    EXPECT_EQ(g_ServerCardata.Size(), 186u);
+    EXPECT_EQ(g_ServerCardata.GetValue("WHEELBASE"), "0.000000");
+    EXPECT_EQ(g_ServerCardata.Size(), 187u);
 }
 
 TEST_F(DdeCommands, GoToPosReadsTheStoredStateAtTheTime)

@@ -1,6 +1,6 @@
 #include "program/automation/AutoHost.h"
 
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "program/frame/DdeServer.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,8 @@ TEST(AutoHost, DdeCommandLimitAndRequestText)
     EXPECT_TRUE(f.Dde(1, "execute", {std::string(520, 'a')}).contains("error"));
     EXPECT_EQ(f.commands.size(), 1u);
 
+    g_ServerCardata.Clear();
+    g_ServerCardata.Init();
     g_ServerCardata.SetValue("BUSY", "0");
     EXPECT_EQ(f.Dde(1, "request", {"BUSY"})["result"], " 0x");
     EXPECT_TRUE(f.Dde(1, "request", {"BUSY", 13}).contains("error"));

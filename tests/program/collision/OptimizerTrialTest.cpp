@@ -1,7 +1,7 @@
 #include "program/collision/Optimizer.h"
 
 #include "program/app/ProgramState.h"
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "tests/program/collision/CollisionTestSupport.h"
 #include "tests/program/collision/OptimizerHosts.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
@@ -181,6 +181,8 @@ TEST_F(OptimizerTrial, CalculateSolutionEvaluatesTheStateAsItStands)
     g_bCollisionDetection = 0;
     g_EndSim = 1;
     g_bUndoOn = 1;
+    g_ServerCardata.Clear();
+    g_ServerCardata.Init();
     g_ServerCardata.SetValue("BUSY", "0");
 
     const double e = m_opt.CalculateSolution();

@@ -1,4 +1,4 @@
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "program/frame/DdeServer.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,11 @@
 namespace {
 
 struct DdeServerTest : ::testing::Test {
-    void SetUp() override { g_ServerCardata.Clear(); }
+    void SetUp() override
+    {
+        g_ServerCardata.Clear();
+        g_ServerCardata.Init();
+    }
     void TearDown() override { g_ServerCardata.Clear(); }
 
     bool enabled = true;
@@ -90,6 +94,7 @@ TEST_F(DdeServerTest, RequestsAnswerTheAutomationValueBetweenABlankAndX)
 
 TEST_F(DdeServerTest, RequestedNamesAndValuesAreInTheEightBitCodePage)
 {
+    g_ServerCardata.Add("GR\xD6SSE");
     g_ServerCardata.SetValue("GR\xD6SSE", "\xFC");
     EXPECT_EQ(ReplyText(server.OnDDERequest(CF_TEXT, L"GR\u00D6SSE")), " \xFCx");
 }

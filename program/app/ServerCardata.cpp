@@ -1,27 +1,51 @@
-#pragma once
-// Stand-in for the automation name/value table that the document answers
-// requests from: a plain table of 8-bit names and values until automation
-// builds the real one.
-#include <map>
-#include <string>
+#include "program/app/ServerCardata.h"
 
-class CServerCardata {
-public:
-    bool SetValue(const std::string& name, const std::string& value)
-    {
-        m_values[name] = value;
-        return true;
-    }
-    // Empty for a name never set.
-    std::string GetValue(const std::string& name) const
-    {
-        const auto it = m_values.find(name);
-        return it == m_values.end() ? std::string() : it->second;
-    }
-    // The names that exist from the start, with empty values.
-    void Init()
-    {
-        static const char* const kStartNames[] = {
+#include "program/app/ColvexApp.h"
+#include "program/app/ColvexDoc.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+CServerCardata g_ServerCardata;
+
+namespace {
+
+ReportVariableLookup& Lookup()
+{
+    static ReportVariableLookup lookup;
+    return lookup;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The leading decimal number of a text, as the busy flag reads it; 0 without one.
+int LeadingInt(const std::string& text)
+{
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+} // namespace
+
+void SetReportVariableLookup(ReportVariableLookup lookup)
+{
+    Lookup() = std::move(lookup);
+}
+
+bool CServerCardata::Add(const std::string& name)
+{
+    m_entries.emplace_back(Upper(name), std::string());
+    return true;
+}
+
+void CServerCardata::Init()
+{
+    static const char* const kStartNames[] = {
             "SOLUTION", "WHEELBASE", "WEIGHT", "COG_AXLE", "COG_HEIGHT", "MOMENT_YAW", "MOMENT_ROLL",
             "MOMENT_PITCH", "STIFFNESS_A1L", "STIFFNESS_A1R", "STIFFNESS_A2L", "STIFFNESS_A2R",
             "STIFFNESS_A3L", "STIFFNESS_A3R", "SUSPTRAVEL_1L", "SUSPTRAVEL_1R", "SUSPTRAVEL_2L",
@@ -50,14 +74,51 @@ public:
             "TYRE_WCY6", "TYRE_WCZ1", "TYRE_WCZ2", "TYRE_WCZ3", "TYRE_WCZ4", "TYRE_WCZ5", "TYRE_WCZ6",
             "TYRE_PHI1", "TYRE_PHI2", "TYRE_PHI3", "TYRE_PHI4", "TYRE_PHI5", "TYRE_PHI6"
         };
-        for (const char* name : kStartNames) m_values.emplace(name, std::string());
+    for (const char* name : kStartNames) Add(name);
+}
+
+bool CServerCardata::SetValue(const std::string& name, const std::string& value)
+{
+    const std::string key = Upper(name);
+    bool found = false;
+    for (auto& [entry, text] : m_entries) {
+        if (entry != key) continue;
+        text = value;
+        found = true;
+        break;
     }
-    bool Has(const std::string& name) const { return m_values.count(name) != 0; }
-    size_t Size() const { return m_values.size(); }
-    void Clear() { m_values.clear(); }
+    if (key == "BUSY")
+        if (CColvexApp* app = AppIfAny())
+            if (CColvexDoc* document = app->GetDocument()) document->SetBusy(LeadingInt(value));
+    return found;
+}
 
-private:
-    std::map<std::string, std::string> m_values;
-};
+bool CServerCardata::GetValue(const std::string& name, std::string& value) const
+{
+    value.clear();
+    const std::string key = Upper(name);
+    for (const auto& [entry, text] : m_entries) {
+        if (entry != key) continue;
+        value = text;
+        return true;
+    }
+    const std::string answer = Lookup() ? Lookup()(key) : std::string(kValueNotFound);
+    if (answer == kValueNotFound) return false;
+    value = answer;
+    return true;
+}
 
-inline CServerCardata g_ServerCardata;
+std::string CServerCardata::GetValue(const std::string& name) const
+{
+    std::string value;
+    GetValue(name, value);
+    return value;
+}
+
+bool CServerCardata::Has(const std::string& name) const
+{
+    const std::string key = Upper(name);
+    for (const auto& [entry, text] : m_entries)
+        if (entry == key) return true;
+    return false;
+}
