@@ -14,7 +14,9 @@
 #include "program/frame/ui/MainStatusBar.h"
 #include "kzvlib/ui/LanguageSel.h"
 #include "platform/ui/Modal.h"
+#include "program/app/ui/CarOnOff.h"
 #include "program/planview/PlanViewHooks.h"
+#include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
 
 #include <wx/app.h>
@@ -52,6 +54,9 @@ void InstallPlanViewHooks(CMainFrame* frame)
         return true;
     };
     hooks.updateScalePanes = [] { UpdateScalePanes(g_pMainFrame); };
+    TheSimCommandDialogs().simulationParameters = [frame](SimParameterValues& values) {
+        return RunCarOnOffDialog(frame, values);
+    };
     if (!hooks.fallbackToolWindow) hooks.fallbackToolWindow = MakeEmptyToolWindow;
     const int caption = wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, frame);
     hooks.captionHeight = caption > 0 ? caption : 0;
@@ -66,6 +71,7 @@ void RemovePlanViewHooks()
     hooks.selectLanguage = nullptr;
     hooks.updateScalePanes = nullptr;
     hooks.quit = nullptr;
+    TheSimCommandDialogs().simulationParameters = nullptr;
 }
 
 bool CreateWindows(CColvexApp& app)
