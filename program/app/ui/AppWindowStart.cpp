@@ -16,6 +16,7 @@
 #include "platform/ui/Modal.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/ui/ColvexViewWnd.h"
+#include "program/planview/ui/ModelCommandDialogs.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -58,6 +59,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     hooks.quit = [] {
         if (wxTheApp) wxTheApp->ExitMainLoop();
     };
+    InstallModelCommandDialogs(frame);
 }
 
 void RemovePlanViewHooks()
@@ -66,6 +68,7 @@ void RemovePlanViewHooks()
     hooks.selectLanguage = nullptr;
     hooks.updateScalePanes = nullptr;
     hooks.quit = nullptr;
+    RemoveModelCommandDialogs();
 }
 
 bool CreateWindows(CColvexApp& app)
