@@ -5,6 +5,7 @@
 // logic runs in tests on a window of a given client size.
 #include "platform/gdi/Gdi.h"
 #include "program/app/ToolWindows.h"
+#include "program/planview/OutsidePrograms.h"
 #include "program/planview/PlanViewWindow.h"
 #include "program/planview/ViewCommands.h"
 #include "program/vehicle/ForwardRun.h"
@@ -152,6 +153,8 @@ public:
     void OnCalcImpactForwards();
 
     // ---- Models, dialogs and outside programs (ColvexViewModelCommands.cpp) ----
+    // 32827: the scanner front-end, one at a time.
+    void OnSelectScanner();
 
     // ---- Vehicle dragging (VehicleDrag.cpp) ----
     // 1 when a vehicle or a multibody subsystem was picked at the device point.
@@ -214,6 +217,8 @@ private:
     // ---- Simulation and analysis commands (ColvexViewSimCommands.cpp), private ----
 
     // ---- Models, dialogs and outside programs (ColvexViewModelCommands.cpp), private ----
+    // Stopped when the view goes.
+    ScannerFrontEnd m_ScannerFrontEnd;
 
     // ---- Vehicle dragging (VehicleDrag.cpp), private ----
 };

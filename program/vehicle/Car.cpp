@@ -283,6 +283,21 @@ bool CCar::CanSimFw() const
     return m_pInitialSet && !(m_dLocalTime < m_pInitialSet->time);
 }
 
+bool CCar::CanSimBk() const
+{
+    return m_pInitialSet && !(m_pInitialSet->time < m_dLocalTime);
+}
+
+int CCar::IsUdsCar() const
+{
+    return m_Recorder.flag;
+}
+
+void CCar::SetUdsCar(int uds)
+{
+    m_Recorder.flag = uds;
+}
+
 double CCar::GetDxStatic(int wheel) const
 {
     if (wheel < 0 || wheel >= kMaxWheels) return 0.0;

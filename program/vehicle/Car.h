@@ -334,6 +334,12 @@ public:
     int CarInStartPos() const;
     double CalcSteeringWheelAngle(double left, double right) const;
     bool CanSimFw() const;
+    // At or before its start: an initial data set not earlier than the local time.
+    bool CanSimBk() const;
+    // The motion comes from accident-data-recorder data. Out of line, like
+    // CanSimBk: user dynamics libraries call them by their exported names.
+    int IsUdsCar() const;
+    void SetUdsCar(int uds);
     double GetDxStatic(int wheel) const;
     void SaveCurrPos(int slot);
     // Reads the slot's data set back; nothing when it has left the history.
