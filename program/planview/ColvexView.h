@@ -159,8 +159,12 @@ public:
     // ---- Vehicle dragging (VehicleDrag.cpp) ----
     // 1 when a vehicle or a multibody subsystem was picked at the device point.
     int32_t PickCarForDrag(POINT pt);
-    // message 0 for a move, 0x0202 for the release.
+    // message 0 for a move, kDragRelease for the release.
     void DragCar(POINT pt, uint32_t message);
+    static constexpr uint32_t kDragRelease = 0x0202;
+    // The pick distance [m], then 0.1 to move, 4.0 to turn, 5 or more for
+    // nothing; 3e30 during the release.
+    double m_dDragMode = 0.0;
 
     // Members the Parts share (names as the window's table gives them).
     int32_t m_nLastLibAction = 0;          // tool code at the last press through the library
