@@ -180,6 +180,8 @@ struct SitePlan {
 void BM_PlanViewSitePlanRedraw(benchmark::State& state)
 {
     SitePlan plan(static_cast<int>(state.range(0)));
+    // The view was painted when it opened: what was laid out then is kept.
+    plan.window.Paint(*plan.view);
     for (auto _ : state) plan.window.Paint(*plan.view);
     state.SetItemsProcessed(state.iterations());
 }

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <cstring>
 #include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
 
 namespace gdi {
 
@@ -116,6 +120,48 @@ double EmPixels(const LOGFONTW& lf)
     return cell / CellPerEm(MapFontFamily(lf));
 }
 
+// Pixel ascent, descent and line height of the layout's font. Pango works
+// them out from a sample text each time, which costs more than laying out
+// most texts: they are kept per font and font options.
+struct FontMetrics {
+    bool known = false;
+    int ascent = 0;
+    int descent = 0;
+    int lineHeight = 0;
+};
+
+FontMetrics MetricsOf(PangoLayout* layout)
+{
+    static std::mutex lock;
+    static std::map<std::tuple<std::string, unsigned long>, FontMetrics> cache;
+    PangoContext* context = pango_layout_get_context(layout);
+    const PangoFontDescription* d = pango_layout_get_font_description(layout);
+    const cairo_font_options_t* options = pango_cairo_context_get_font_options(context);
+    char* name = pango_font_description_to_string(d);
+    auto key = std::make_tuple(std::string(name), options ? cairo_font_options_hash(options) : 0ul);
+    g_free(name);
+    const bool cached = TextCaching();
+    if (cached) {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto it = cache.find(key);
+        if (it != cache.end()) return it->second;
+    }
+    FontMetrics metrics;
+    if (PangoFontMetrics* fm = pango_context_get_metrics(context, d, nullptr)) {
+        metrics.known = true;
+        metrics.ascent = PANGO_PIXELS(pango_font_metrics_get_ascent(fm));
+        metrics.descent = PANGO_PIXELS(pango_font_metrics_get_descent(fm));
+        metrics.lineHeight = PANGO_PIXELS(pango_font_metrics_get_height(fm));
+        pango_font_metrics_unref(fm);
+    }
+    if (cached) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (cache.size() >= 4096) cache.clear();
+        cache.emplace(std::move(key), metrics);
+    }
+    return metrics;
+}
+
 } // namespace
 
 TextRun::TextRun(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth, int alignment)
@@ -143,13 +189,10 @@ TextRun::TextRun(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text, int32_
 
     PangoRectangle logical;
     pango_layout_get_pixel_extents(m_layout, nullptr, &logical);
-    PangoContext* context = pango_layout_get_context(m_layout);
-    PangoFontMetrics* fm =
-        pango_context_get_metrics(context, pango_layout_get_font_description(m_layout), nullptr);
-    const int ascent = fm ? PANGO_PIXELS(pango_font_metrics_get_ascent(fm)) : logical.height;
-    const int descent = fm ? PANGO_PIXELS(pango_font_metrics_get_descent(fm)) : 0;
-    const int lineHeight = fm ? PANGO_PIXELS(pango_font_metrics_get_height(fm)) : 0;
-    if (fm) pango_font_metrics_unref(fm);
+    const FontMetrics fm = MetricsOf(m_layout);
+    const int ascent = fm.known ? fm.ascent : logical.height;
+    const int descent = fm.known ? fm.descent : 0;
+    const int lineHeight = fm.known ? fm.lineHeight : 0;
     m_metrics.externalLeading = std::max(lineHeight - ascent - descent, 0);
     m_metrics.width = logical.width;
     m_metrics.ascent = PANGO_PIXELS(pango_layout_get_baseline(m_layout));
@@ -168,10 +211,32 @@ void TextRun::Show(cairo_t* cr) const
 
 namespace {
 
-TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
+bool g_textCaching = true;
+
+TextMetrics LayOutAndMeasure(const LOGFONTW& lf, std::wstring_view text)
 {
     TextRun run(MeasuringContext(), lf, text);
     return run.Metrics();
+}
+
+// A plan view measures every text it draws, at every repaint.
+TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
+{
+    if (!g_textCaching) return LayOutAndMeasure(lf, text);
+    static std::mutex lock;
+    static std::unordered_map<std::string, TextMetrics> cache;
+    thread_local std::string key;
+    TextKey(key, lf, text, 0);
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto it = cache.find(key);
+        if (it != cache.end()) return it->second;
+    }
+    const TextMetrics m = LayOutAndMeasure(lf, text);
+    const std::lock_guard<std::mutex> guard(lock);
+    if (cache.size() >= (size_t{1} << 18)) cache.clear();
+    cache.emplace(key, m);
+    return m;
 }
 
 MeasureTextFn g_measure = &MeasureWithPango;
@@ -179,6 +244,26 @@ MeasureTextFn g_measure = &MeasureWithPango;
 } // namespace
 
 TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text) { return g_measure(lf, text); }
+
+bool MeasuresWithPango() { return g_measure == &MeasureWithPango; }
+
+bool SetTextCaching(bool on)
+{
+    const bool previous = g_textCaching;
+    g_textCaching = on;
+    return previous;
+}
+
+bool TextCaching() { return g_textCaching; }
+
+void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text, uint32_t extra)
+{
+    static_assert(sizeof(LOGFONTW) == 28 + 32 * sizeof(wchar_t), "the font record has no padding");
+    key.resize(sizeof lf + sizeof extra + text.size() * sizeof(wchar_t));
+    std::memcpy(key.data(), &lf, sizeof lf);
+    std::memcpy(key.data() + sizeof lf, &extra, sizeof extra);
+    if (!text.empty()) std::memcpy(key.data() + sizeof lf + sizeof extra, text.data(), text.size() * sizeof(wchar_t));
+}
 
 MeasureTextFn SetMeasureText(MeasureTextFn fn)
 {

@@ -33,6 +33,19 @@ TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text);
 using MeasureTextFn = TextMetrics (*)(const LOGFONTW& lf, std::wstring_view text);
 MeasureTextFn SetMeasureText(MeasureTextFn fn);
 
+// Whether MeasureText measures through pango, no test stub in force.
+bool MeasuresWithPango();
+
+// Laid-out texts are costly: what depends on the font and the text alone is
+// kept from call to call. Tests turn that off to compare with the uncached
+// path. Returns the setting that was in force.
+bool SetTextCaching(bool on);
+bool TextCaching();
+
+// A map key for a font, a text and a few bits more, written into key (its
+// memory is kept: lookups come by the thousand).
+void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text, uint32_t extra);
+
 class ScopedMeasureText {
 public:
     explicit ScopedMeasureText(MeasureTextFn fn) : m_previous(SetMeasureText(fn)) {}
