@@ -11,10 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 namespace gdi {
@@ -732,40 +730,6 @@ struct TextImage {
     }
 };
 
-// Images by font, text, smoothing and alignment; emptied when it grows past
-// its size.
-class TextImages {
-public:
-    std::shared_ptr<const TextImage> Find(const std::string& key)
-    {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        const auto it = m_images.find(key);
-        return it == m_images.end() ? nullptr : it->second;
-    }
-    void Keep(const std::string& key, std::shared_ptr<const TextImage> image)
-    {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        const size_t bytes = key.size() + image->cover.size() + sizeof(TextImage);
-        if (m_bytes + bytes > kMaxBytes) {
-            m_images.clear();
-            m_bytes = 0;
-        }
-        if (m_images.emplace(key, std::move(image)).second) m_bytes += bytes;
-    }
-
-private:
-    static constexpr size_t kMaxBytes = size_t{64} << 20;
-    std::mutex m_lock;
-    std::unordered_map<std::string, std::shared_ptr<const TextImage>> m_images;
-    size_t m_bytes = 0;
-};
-
-TextImages& KeptTextImages()
-{
-    static TextImages images;
-    return images;
-}
-
 // The box the text at a reference point may reach: the turned layout box
 // with a margin of one line height for overhangs and italics.
 RECT TextReach(const POINT& origin, const TextMetrics& m, uint32_t textAlign, double angle)
@@ -901,9 +865,8 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text)
     const LOGFONTW lf = m_font ? m_font->logFont : LOGFONTW{};
     const bool smooth = m_rop2 == R2_COPYPEN;
     const double angle = lf.lfEscapement * M_PI / 1800.0;
-    thread_local std::string key;
-    TextKey(key, lf, text, (smooth ? 1u : 0u) | ((m_textAlign & 30u) << 1));
-    std::shared_ptr<const TextImage> image = KeptTextImages().Find(key);
+    const uint32_t variant = (smooth ? 1u : 0u) | ((m_textAlign & 30u) << 1);
+    auto image = std::static_pointer_cast<const TextImage>(FindKeptRendering(lf, text, variant));
     if (!image) {
         auto made = std::make_shared<TextImage>();
         made->measured = MeasureText(lf, text);
@@ -935,7 +898,8 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text)
         for (int32_t py = reach.top; py < reach.bottom; ++py)
             std::copy_n(mask.CoverRow(py), w, made->cover.data() + static_cast<size_t>(py - reach.top) * w);
         image = made;
-        KeptTextImages().Keep(key, std::move(made));
+        const size_t bytes = sizeof(TextImage) + made->cover.size();
+        KeepRendering(lf, text, variant, std::move(made), bytes);
     }
     // What the laid-out path does, step by step.
     const POINT origin = ToDevice({x, y});

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace gdi {
 
@@ -219,23 +221,78 @@ TextMetrics LayOutAndMeasure(const LOGFONTW& lf, std::wstring_view text)
     return run.Metrics();
 }
 
+// A map key for a font and a text, written into key (its memory is kept:
+// lookups come by the thousand).
+void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text)
+{
+    static_assert(sizeof(LOGFONTW) == 28 + 32 * sizeof(wchar_t), "the font record has no padding");
+    key.resize(sizeof lf + text.size() * sizeof(wchar_t));
+    std::memcpy(key.data(), &lf, sizeof lf);
+    if (!text.empty()) std::memcpy(key.data() + sizeof lf, text.data(), text.size() * sizeof(wchar_t));
+}
+
+// What is kept of a text in a font: its measure and what devices drew of it.
+struct KeptText {
+    bool measured = false;
+    TextMetrics metrics;
+    std::vector<std::pair<uint32_t, std::shared_ptr<const void>>> renderings;
+};
+
+// Emptied whole when it grows past its size.
+class KeptTexts {
+public:
+    std::mutex lock;
+
+    // With the lock held.
+    KeptText* Find(const std::string& key)
+    {
+        const auto it = m_texts.find(key);
+        return it == m_texts.end() ? nullptr : &it->second;
+    }
+    // With the lock held; more: the bytes the caller adds.
+    KeptText& Make(const std::string& key, size_t more)
+    {
+        const bool known = m_texts.find(key) != m_texts.end();
+        if (!known) more += key.size() + sizeof(KeptText) + 64;
+        if (m_bytes + more > kMaxBytes) {
+            m_texts.clear();
+            m_bytes = more + (known ? key.size() + sizeof(KeptText) + 64 : 0);
+        } else {
+            m_bytes += more;
+        }
+        return m_texts[key];
+    }
+
+private:
+    // Some hundred thousand texts of a site plan with room to spare.
+    static constexpr size_t kMaxBytes = size_t{192} << 20;
+    std::unordered_map<std::string, KeptText> m_texts;
+    size_t m_bytes = 0;
+};
+
+KeptTexts& Kept()
+{
+    static KeptTexts kept;
+    return kept;
+}
+
 // A plan view measures every text it draws, at every repaint.
 TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
 {
     if (!g_textCaching) return LayOutAndMeasure(lf, text);
-    static std::mutex lock;
-    static std::unordered_map<std::string, TextMetrics> cache;
+    KeptTexts& kept = Kept();
     thread_local std::string key;
-    TextKey(key, lf, text, 0);
+    TextKey(key, lf, text);
     {
-        const std::lock_guard<std::mutex> guard(lock);
-        const auto it = cache.find(key);
-        if (it != cache.end()) return it->second;
+        const std::lock_guard<std::mutex> guard(kept.lock);
+        if (const KeptText* k = kept.Find(key); k && k->measured) return k->metrics;
     }
     const TextMetrics m = LayOutAndMeasure(lf, text);
-    const std::lock_guard<std::mutex> guard(lock);
-    if (cache.size() >= (size_t{1} << 18)) cache.clear();
-    cache.emplace(key, m);
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    KeptText* k = kept.Find(key);
+    if (!k) k = &kept.Make(key, 0);
+    k->measured = true;
+    k->metrics = m;
     return m;
 }
 
@@ -256,13 +313,31 @@ bool SetTextCaching(bool on)
 
 bool TextCaching() { return g_textCaching; }
 
-void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text, uint32_t extra)
+std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant)
 {
-    static_assert(sizeof(LOGFONTW) == 28 + 32 * sizeof(wchar_t), "the font record has no padding");
-    key.resize(sizeof lf + sizeof extra + text.size() * sizeof(wchar_t));
-    std::memcpy(key.data(), &lf, sizeof lf);
-    std::memcpy(key.data() + sizeof lf, &extra, sizeof extra);
-    if (!text.empty()) std::memcpy(key.data() + sizeof lf + sizeof extra, text.data(), text.size() * sizeof(wchar_t));
+    if (!g_textCaching) return nullptr;
+    KeptTexts& kept = Kept();
+    thread_local std::string key;
+    TextKey(key, lf, text);
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    if (const KeptText* k = kept.Find(key))
+        for (const auto& [v, rendering] : k->renderings)
+            if (v == variant) return rendering;
+    return nullptr;
+}
+
+void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
+                   std::shared_ptr<const void> rendering, size_t bytes)
+{
+    if (!g_textCaching) return;
+    KeptTexts& kept = Kept();
+    thread_local std::string key;
+    TextKey(key, lf, text);
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    if (const KeptText* k = kept.Find(key))
+        for (const auto& [v, r] : k->renderings)
+            if (v == variant) return;
+    kept.Make(key, bytes).renderings.emplace_back(variant, std::move(rendering));
 }
 
 MeasureTextFn SetMeasureText(MeasureTextFn fn)

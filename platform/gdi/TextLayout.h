@@ -4,6 +4,7 @@
 // their meaning (negative: character height, positive: cell height).
 #include "platform/gdi/Gdi.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,9 +43,12 @@ bool MeasuresWithPango();
 bool SetTextCaching(bool on);
 bool TextCaching();
 
-// A map key for a font, a text and a few bits more, written into key (its
-// memory is kept: lookups come by the thousand).
-void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text, uint32_t extra);
+// What a device drew of a text in a font (variant: its own choices such as
+// smoothing and alignment), kept with the text's measure: a device looks for
+// it right after measuring, with the entry at hand. Null when none is kept.
+std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant);
+void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
+                   std::shared_ptr<const void> rendering, size_t bytes);
 
 class ScopedMeasureText {
 public:
