@@ -1033,6 +1033,22 @@ bool RasterDevice::Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap
             std::copy_n(target->Row(r), target->Width(), copy->Row(r));
         source = copy.get();
     }
+    // A plain copy at the same size, as a paint puts the back buffer on the
+    // window: whole rows at once.
+    if (rop == SRCCOPY && !mirrorX && !mirrorY && aw == asw && ah == ash && !source->IsMono()) {
+        const int64_t shiftX = int64_t{sLeft} - d0.x, shiftY = int64_t{sTop} - d0.y;
+        const int64_t left = std::max<int64_t>(box.left, -shiftX);
+        const int64_t right = std::min<int64_t>(box.right, source->Width() - shiftX);
+        for (int32_t py = box.top; py < box.bottom && left < right; ++py) {
+            const int64_t srcY = py + shiftY;
+            if (srcY < 0 || srcY >= source->Height()) continue;
+            const uint32_t* from = source->Row(static_cast<int32_t>(srcY)) + (left + shiftX);
+            uint32_t* row = target->Row(py);
+            for (int64_t px = left; px < right; ++px) row[px] = 0xFF000000u | (*from++ & 0xFFFFFF);
+        }
+        target->MarkDirty();
+        return true;
+    }
     for (int32_t py = box.top; py < box.bottom; ++py) {
         int64_t srcY = 0;
         if (needsSource) {
