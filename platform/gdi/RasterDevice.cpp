@@ -838,6 +838,9 @@ void RasterDevice::BlendText(const RECT& area, Cover&& cover)
     Bitmap* target = Target();
     target->Flush();
     const uint32_t color = ToPixel(m_textColor);
+    // Small texts lie scattered over the buffer: ask for all their rows at once.
+    if (area.bottom - area.top <= 64)
+        for (int32_t py = area.top; py < area.bottom; ++py) __builtin_prefetch(target->Row(py) + area.left, 1);
     for (int32_t py = area.top; py < area.bottom; ++py) {
         uint32_t* row = target->Row(py);
         for (int32_t px = area.left; px < area.right; ++px) {

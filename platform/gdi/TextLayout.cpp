@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -225,10 +226,19 @@ TextMetrics LayOutAndMeasure(const LOGFONTW& lf, std::wstring_view text)
 // lookups come by the thousand).
 void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text)
 {
-    static_assert(sizeof(LOGFONTW) == 28 + 32 * sizeof(wchar_t), "the font record has no padding");
-    key.resize(sizeof lf + text.size() * sizeof(wchar_t));
-    std::memcpy(key.data(), &lf, sizeof lf);
-    if (!text.empty()) std::memcpy(key.data() + sizeof lf, text.data(), text.size() * sizeof(wchar_t));
+    // The numbers, the face name up to its end (nothing after it counts) and
+    // a zero, then the text.
+    constexpr size_t kNumbers = 28;
+    static_assert(offsetof(LOGFONTW, lfFaceName) == kNumbers, "the font numbers come first");
+    size_t face = 0;
+    while (face < 32 && lf.lfFaceName[face]) ++face;
+    const size_t w = sizeof(wchar_t);
+    key.resize(kNumbers + (face + 1 + text.size()) * w);
+    char* out = key.data();
+    std::memcpy(out, &lf, kNumbers);
+    std::memcpy(out + kNumbers, lf.lfFaceName, face * w);
+    std::memset(out + kNumbers + face * w, 0, w);
+    if (!text.empty()) std::memcpy(out + kNumbers + (face + 1) * w, text.data(), text.size() * w);
 }
 
 // What is kept of a text in a font: its measure and what devices drew of it.
