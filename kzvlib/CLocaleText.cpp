@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <locale.h>
 
 namespace KZVLib {
@@ -45,6 +46,55 @@ std::string FormatC(const char* format, ...)
     }
     va_end(args);
     return out;
+}
+
+bool FormatDoubles(std::wstring_view format, std::initializer_list<double> values, std::wstring& out)
+{
+    auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    std::wstring text;
+    const double* next = values.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != L'%') {
+            text += format[i];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == L'%') {
+            text += L'%';
+            ++i;
+            continue;
+        }
+        // Flags, a width of up to three digits, a precision of up to two, an
+        // optional length letter, then the conversion.
+        std::string spec = "%";
+        size_t j = i + 1;
+        while (j < format.size() && format[j] != 0 && std::wcschr(L"-+ #0", format[j]))
+            spec += static_cast<char>(format[j++]);
+        for (int n = 0; j < format.size() && isDigit(format[j]); ++n, ++j) {
+            if (n == 3) return false;
+            spec += static_cast<char>(format[j]);
+        }
+        if (j < format.size() && format[j] == L'.') {
+            spec += '.';
+            for (int n = 0; ++j < format.size() && isDigit(format[j]); ++n) {
+                if (n == 2) return false;
+                spec += static_cast<char>(format[j]);
+            }
+        }
+        if (j < format.size() && format[j] == L'l') ++j;
+        if (j >= format.size() || !std::wcschr(L"fFeEgG", format[j]) || format[j] == 0 || next == values.end())
+            return false;
+        spec += static_cast<char>(format[j]);
+        char buffer[512];
+        {
+            ScopedCLocale c;
+            std::snprintf(buffer, sizeof buffer, spec.c_str(), *next++);
+        }
+        for (const char* p = buffer; *p; ++p) text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+        i = j;
+    }
+    if (next != values.end()) return false;
+    out = std::move(text);
+    return true;
 }
 
 double LeadingDouble(std::string_view text)

@@ -19,17 +19,21 @@ constexpr size_t kMaxControls = 10000;
 std::string Utf8(const std::wstring& text) { return fw::ToUtf8(text); }
 std::wstring Wide(const char* text) { return fw::FromUtf8(text); }
 
+constexpr const char* kTypeNames[] = {"Button", "Popup", "Combo", "Slider", "Edit", "Custom"};
+constexpr const char* kPositionNames[] = {"Top", "Bottom", "Left", "Right"};
+
 void WriteControls(pugi::xml_node parent, const std::vector<ui::CommandBarControl>& controls)
 {
     for (const ui::CommandBarControl& c : controls) {
         pugi::xml_node node = parent.append_child("Control");
         node.append_attribute("Id") = c.id;
-        node.append_attribute("Type") = c.type == ui::BarControlType::Popup ? "Popup" : "Button";
+        node.append_attribute("Type") = kTypeNames[static_cast<int>(c.type)];
         node.append_attribute("Caption") = Utf8(c.caption).c_str();
         node.append_attribute("Tooltip") = Utf8(c.tooltip).c_str();
         node.append_attribute("Visible") = c.visible ? 1 : 0;
         node.append_attribute("Enabled") = c.enabled ? 1 : 0;
         node.append_attribute("Checked") = c.checked ? 1 : 0;
+        if (c.beginGroup) node.append_attribute("BeginGroup") = 1;
         WriteControls(node, c.controls);
     }
 }
@@ -51,6 +55,29 @@ bool ReadFlag(const pugi::xml_node& node, const char* name, bool& out)
     return true;
 }
 
+// An attribute that older files lack keeps the value; one that is there must be valid.
+bool ReadOptionalInt(const pugi::xml_node& node, const char* name, int& out, int low, int high)
+{
+    if (!node.attribute(name)) return true;
+    int v = 0;
+    if (!ReadInt(node, name, v) || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+bool ReadOptionalFlag(const pugi::xml_node& node, const char* name, bool& out)
+{
+    return !node.attribute(name) || ReadFlag(node, name, out);
+}
+
+template <size_t N>
+int NameIndex(const char* const (&names)[N], std::string_view name)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (name == names[i]) return static_cast<int>(i);
+    return -1;
+}
+
 bool ReadControls(const pugi::xml_node& parent, std::vector<ui::CommandBarControl>& controls, int depth,
                   size_t& count)
 {
@@ -59,11 +86,12 @@ bool ReadControls(const pugi::xml_node& parent, std::vector<ui::CommandBarContro
         if (node.type() != pugi::node_element) continue;
         if (std::string_view(node.name()) != "Control" || ++count > kMaxControls) return false;
         ui::CommandBarControl c;
-        const std::string_view type = node.attribute("Type").value();
-        if (type == "Popup") c.type = ui::BarControlType::Popup;
-        else if (type != "Button") return false;
+        const int type = NameIndex(kTypeNames, node.attribute("Type").value());
+        if (type < 0) return false;
+        c.type = static_cast<ui::BarControlType>(type);
         if (!ReadInt(node, "Id", c.id) || !ReadFlag(node, "Visible", c.visible) ||
-            !ReadFlag(node, "Enabled", c.enabled) || !ReadFlag(node, "Checked", c.checked))
+            !ReadFlag(node, "Enabled", c.enabled) || !ReadFlag(node, "Checked", c.checked) ||
+            !ReadOptionalFlag(node, "BeginGroup", c.beginGroup))
             return false;
         c.caption = Wide(node.attribute("Caption").value());
         c.tooltip = Wide(node.attribute("Tooltip").value());
@@ -84,6 +112,12 @@ bool ExportCommandBarSettings(const ui::CommandBars& bars, const std::wstring& p
         node.append_attribute("Id") = bar.barId;
         node.append_attribute("Title") = Utf8(bar.title).c_str();
         node.append_attribute("Visible") = bar.visible ? 1 : 0;
+        node.append_attribute("Position") = kPositionNames[static_cast<int>(bar.position)];
+        node.append_attribute("Row") = bar.row;
+        node.append_attribute("RowPos") = bar.rowPos;
+        node.append_attribute("Floating") = bar.floating ? 1 : 0;
+        node.append_attribute("FloatX") = bar.floatX;
+        node.append_attribute("FloatY") = bar.floatY;
         WriteControls(node, bar.controls);
     }
     return doc.save_file(fw::ToUtf8(path).c_str());
@@ -102,8 +136,19 @@ bool ImportCommandBarSettings(ui::CommandBars& bars, const std::wstring& path)
         if (node.type() != pugi::node_element) continue;
         if (std::string_view(node.name()) != "Bar") return false;
         ui::CommandBar bar;
-        if (!ReadInt(node, "Id", bar.barId) || bar.barId < ui::kFirstBarId || bar.barId > ui::kLastBarId ||
+        // Bars of the range and the dialog bars that carry their own window ids.
+        if (!ReadInt(node, "Id", bar.barId) || bar.barId < 1 || bar.barId > 0xFFFF ||
             !ids.insert(bar.barId).second || !ReadFlag(node, "Visible", bar.visible))
+            return false;
+        if (node.attribute("Position")) {
+            const int position = NameIndex(kPositionNames, node.attribute("Position").value());
+            if (position < 0) return false;
+            bar.position = static_cast<ui::BarPosition>(position);
+        }
+        if (!ReadOptionalInt(node, "Row", bar.row, 0, 99) || !ReadOptionalInt(node, "RowPos", bar.rowPos, 0, 99999) ||
+            !ReadOptionalFlag(node, "Floating", bar.floating) ||
+            !ReadOptionalInt(node, "FloatX", bar.floatX, -99999, 99999) ||
+            !ReadOptionalInt(node, "FloatY", bar.floatY, -99999, 99999))
             return false;
         bar.title = Wide(node.attribute("Title").value());
         if (!ReadControls(node, bar.controls, 1, count)) return false;

@@ -106,7 +106,7 @@ void CKZVXTPWindowBase::RepositionBars()
     int y = 0;
     if (m_commandBars) {
         for (const ui::CommandBar& bar : m_commandBars->Bars()) {
-            wxPanel* row = m_commandBars->GetBarWindow(bar.barId);
+            wxWindow* row = m_commandBars->GetBarWindow(bar.barId);
             if (!row || bar.barId < ui::kFirstBarId || bar.barId > ui::kLastBarId) continue;
             const int height = row->GetBestSize().y;
             row->SetSize(0, y, client.x, height);

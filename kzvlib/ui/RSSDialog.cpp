@@ -3,6 +3,7 @@
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/WindowStrings.h"
 #include "platform/fw/CodePage.h"
+#include "platform/ui/DialogPlacement.h"
 #include "platform/ui/HttpFetch.h"
 #include "platform/ui/UiApp.h"
 
@@ -55,6 +56,7 @@ CRSSDialog::CRSSDialog(wxWindow* parent) : CKZVDialog(kTemplate, parent)
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_browser, 1, wxEXPAND);
     SetSizerAndFit(column);
+    ui::KeepPlacement(this, "CRSSDialog");
     m_browser->Bind(wxEVT_HTML_LINK_CLICKED, [](wxHtmlLinkEvent& e) {
         // Links leave the program: the user's browser opens them.
         const std::wstring link = e.GetLinkInfo().GetHref().ToStdWstring();

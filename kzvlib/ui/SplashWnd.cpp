@@ -9,6 +9,7 @@ namespace KZVLib {
 
 namespace {
 CSplashWnd* g_splash = nullptr;
+bool g_filteredByApp = false;
 }
 
 CSplashWnd* CSplashWnd::GetSplashWnd() { return g_splash; }
@@ -46,8 +47,10 @@ bool CSplashWnd::Create(int bitmap, wxWindow* parent)
     // size is given again once it is mapped.
     SetClientSize(m_bitmap.GetSize());
     Centre(wxBOTH);
-    wxEvtHandler::AddFilter(&m_filter);
-    m_filtering = true;
+    if (!g_filteredByApp) {
+        wxEvtHandler::AddFilter(&m_filter);
+        m_filtering = true;
+    }
     return true;
 }
 
@@ -61,6 +64,17 @@ void CSplashWnd::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     dc.DrawBitmap(m_bitmap, 0, 0, false);
+}
+
+void CSplashWnd::SetFilteredByApp(bool byApp)
+{
+    g_filteredByApp = byApp;
+    if (!g_splash || g_splash->m_filtering == !byApp) return;
+    if (byApp)
+        wxEvtHandler::RemoveFilter(&g_splash->m_filter);
+    else
+        wxEvtHandler::AddFilter(&g_splash->m_filter);
+    g_splash->m_filtering = !byApp;
 }
 
 void CSplashWnd::InitTimer(int)

@@ -19,6 +19,9 @@ public:
     // (the event is consumed); 0 otherwise.
     static int PreTranslateAppMessage(const wxEvent& event);
     static void EnableSplashScreen(int) {}
+    // While the program filters events itself it hands them to
+    // PreTranslateAppMessage in its own order, and the splash adds no filter.
+    static void SetFilteredByApp(bool byApp);
     // The splash window while one exists.
     static CSplashWnd* GetSplashWnd();
 

@@ -1,5 +1,6 @@
 #include "platform/ui/CommandBars.h"
 
+#include "platform/fw/Profile.h"
 #include "platform/ui/MenuItems.h"
 #include "platform/ui/Notify.h"
 
@@ -10,7 +11,10 @@
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
+#include <charconv>
 #include <functional>
+#include <sstream>
 
 namespace ui {
 
@@ -68,8 +72,28 @@ CommandBar& CommandBars::AddBar(std::wstring title)
                 break;
             }
     }
-    m_bars.push_back({id, std::move(title), true, {}});
+    CommandBar bar;
+    bar.barId = id;
+    bar.title = std::move(title);
+    m_bars.push_back(std::move(bar));
     return m_bars.back();
+}
+
+CommandBar* CommandBars::AddBar(std::wstring title, int barId)
+{
+    if (barId < 1 || barId > 0xFFFF || FindBar(barId)) return nullptr;
+    CommandBar bar;
+    bar.barId = barId;
+    bar.title = std::move(title);
+    m_bars.push_back(std::move(bar));
+    return &m_bars.back();
+}
+
+CommandBar* CommandBars::FindBar(int barId)
+{
+    for (CommandBar& bar : m_bars)
+        if (bar.barId == barId) return &bar;
+    return nullptr;
 }
 
 CommandBarControl* CommandBars::FindControl(int id)
@@ -93,8 +117,18 @@ void CommandBars::Clear()
     m_shown.clear();
 }
 
+void CommandBars::SetPresenter(BarPresenter* presenter)
+{
+    Clear();
+    m_presenter = presenter;
+}
+
 void CommandBars::RecalcLayout()
 {
+    if (m_presenter) {
+        m_presenter->ShowBars(*this);
+        return;
+    }
     Clear();
     for (const CommandBar& bar : m_bars)
         if (bar.visible) ShowBar(bar);
@@ -107,7 +141,8 @@ void CommandBars::ShowBar(const CommandBar& bar)
     row->SetName(bar.title);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     for (const CommandBarControl& c : bar.controls) {
-        if (!c.visible) continue;
+        // The owner's own windows have no plain form.
+        if (!c.visible || (c.type != BarControlType::Button && c.type != BarControlType::Popup)) continue;
         wxWindow* window = nullptr;
         if (c.type == BarControlType::Popup) {
             auto* button = new wxButton(row, wxID_ANY, c.caption, wxDefaultPosition, wxDefaultSize,
@@ -146,8 +181,9 @@ void CommandBars::ShowBar(const CommandBar& bar)
     m_rowBars.push_back(bar.barId);
 }
 
-wxPanel* CommandBars::GetBarWindow(int barId) const
+wxWindow* CommandBars::GetBarWindow(int barId) const
 {
+    if (m_presenter) return m_presenter->GetBarWindow(barId);
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rowBars[i] == barId) return m_rows[i];
     return nullptr;
@@ -155,9 +191,59 @@ wxPanel* CommandBars::GetBarWindow(int barId) const
 
 wxWindow* CommandBars::GetControlWindow(int id) const
 {
+    if (m_presenter) return m_presenter->GetControlWindow(id);
     for (const Shown& s : m_shown)
         if (s.id == id) return s.window;
     return nullptr;
+}
+
+namespace {
+
+std::wstring LayoutKey(int barId) { return L"Bar" + std::to_wstring(barId); }
+
+} // namespace
+
+bool CommandBars::SaveLayout(fw::Profile& profile, const std::wstring& section) const
+{
+    bool written = true;
+    for (const CommandBar& bar : m_bars) {
+        std::wostringstream value;
+        value << (bar.visible ? 1 : 0) << L' ' << static_cast<int>(bar.position) << L' ' << bar.row << L' '
+              << bar.rowPos << L' ' << (bar.floating ? 1 : 0) << L' ' << bar.floatX << L' ' << bar.floatY;
+        written = profile.WriteString(section, LayoutKey(bar.barId), value.str()) && written;
+    }
+    return written;
+}
+
+void CommandBars::LoadLayout(const fw::Profile& profile, const std::wstring& section)
+{
+    for (CommandBar& bar : m_bars) {
+        const std::wstring text = profile.GetString(section, LayoutKey(bar.barId), L"");
+        if (text.empty() || std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0 || c > 127; }))
+            continue;
+        const std::string narrow(text.begin(), text.end());
+        int v[7];
+        const char* p = narrow.data();
+        const char* const end = p + narrow.size();
+        bool ok = true;
+        for (int i = 0; i < 7 && ok; ++i) {
+            while (p < end && *p == ' ') ++p;
+            const auto [next, ec] = std::from_chars(p, end, v[i]);
+            ok = ec == std::errc() && (next == end || *next == ' ');
+            p = next;
+        }
+        ok = ok && p == end && (v[0] == 0 || v[0] == 1) && v[1] >= 0 && v[1] <= 3 && v[2] >= 0 && v[2] < 100 &&
+             v[3] >= 0 && v[3] < 100000 && (v[4] == 0 || v[4] == 1) && v[5] > -100000 && v[5] < 100000 &&
+             v[6] > -100000 && v[6] < 100000;
+        if (!ok) continue;
+        bar.visible = v[0] == 1;
+        bar.position = static_cast<BarPosition>(v[1]);
+        bar.row = v[2];
+        bar.rowPos = v[3];
+        bar.floating = v[4] == 1;
+        bar.floatX = v[5];
+        bar.floatY = v[6];
+    }
 }
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "platform/ui/Dialog.h"
 
 #include "platform/ui/ControlLookup.h"
+#include "platform/ui/PropertySheet.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -190,6 +191,11 @@ PropertyPage::PropertyPage(wxWindow* parent, const wxString& caption)
     : wxPanel(parent, wxID_ANY), m_translator(this, this)
 {
     SetLabel(caption);
+    // A page's buttons are its own; the sheet sees only those it leaves.
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+        if (!OnCommand(BN_CLICKED, FromWindowId(e.GetId()), dynamic_cast<wxWindow*>(e.GetEventObject())))
+            e.Skip();
+    });
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) {
         if (m_initialized) return;
         m_initialized = true;
@@ -207,6 +213,22 @@ int PropertyPage::OnInitDialog()
 bool PropertyPage::UpdateData(bool save)
 {
     return RunExchange(this, save, [this](DataExchange* dx) { DoDataExchange(dx); });
+}
+
+bool PropertyPage::OnApply()
+{
+    OnOK();
+    return true;
+}
+
+void PropertyPage::SetModified(bool changed)
+{
+    m_modified = changed;
+    for (wxWindow* w = GetParent(); w; w = w->GetParent())
+        if (auto* sheet = dynamic_cast<PropertySheet*>(w)) {
+            sheet->PageModified();
+            break;
+        }
 }
 
 } // namespace ui

@@ -84,12 +84,21 @@ public:
     bool UpdateData(bool save = true);
     virtual void OnOK() {}
     virtual void OnCancel() {}
+    // The sheet's OK or Apply: the page's values take effect; false keeps
+    // the sheet open. By default the page's OnOK.
+    virtual bool OnApply();
+    // Marks the page as holding changes not yet applied; the sheet enables
+    // Apply while any page does.
+    void SetModified(bool changed = true);
+    bool IsModified() const { return m_modified; }
+    bool IsInitialized() const { return m_initialized; }
 
 protected:
     NotificationTranslator m_translator;
 
 private:
     bool m_initialized = false;
+    bool m_modified = false;
 };
 
 } // namespace ui

@@ -8,8 +8,8 @@
 
 namespace ui {
 
-DrawingSurface::DrawingSurface(wxWindow* parent, int id, const wxSize& size)
-    : wxWindow(parent, id, wxDefaultPosition, size, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE)
+DrawingSurface::DrawingSurface(wxWindow* parent, int id, const wxSize& size, long extraStyle)
+    : wxWindow(parent, id, wxDefaultPosition, size, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | extraStyle)
 {
     // The buffer covers every pixel: nothing is erased before a paint.
     SetBackgroundStyle(wxBG_STYLE_PAINT);

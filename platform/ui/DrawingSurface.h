@@ -22,7 +22,8 @@ public:
     // The owner's picture of the whole window, drawn into the buffer.
     using Redraw = std::function<void(CDC& dc, const RECT& client)>;
 
-    DrawingSurface(wxWindow* parent, int id, const wxSize& size = wxDefaultSize);
+    // extraStyle adds window styles such as wxHSCROLL | wxVSCROLL.
+    DrawingSurface(wxWindow* parent, int id, const wxSize& size = wxDefaultSize, long extraStyle = 0);
     ~DrawingSurface() override;
 
     void SetRedraw(Redraw redraw) { m_redraw = std::move(redraw); }

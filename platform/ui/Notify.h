@@ -2,22 +2,13 @@
 // The notification codes the dialogs' logic was written against. The window
 // layer translates the toolkit's events into them, so that bindings and
 // dialogs compare the same numbers as before.
+#include "platform/fw/NotifyCodes.h"
+
 #include <cstdint>
 
 class wxWindow;
 
 namespace ui {
-
-enum : int {
-    BN_CLICKED = 0,
-    CBN_SELCHANGE = 1,
-    LBN_SELCHANGE = 1,
-    SB_ENDSCROLL = 8,
-    EN_SETFOCUS = 0x100,
-    EN_KILLFOCUS = 0x200,
-    EN_CHANGE = 0x300,
-    UDN_DELTAPOS = -722,
-};
 
 // The button ids of the dialogs (OK 1, Cancel 2) are the toolkit's standard
 // ids in the windows, so that its default and escape handling applies.

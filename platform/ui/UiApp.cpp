@@ -5,11 +5,28 @@
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/imagjpeg.h>
 #include <wx/imagpng.h>
+
+#include <cstdlib>
 
 namespace ui {
 
 namespace {
+
+ExceptionHook g_exceptionHook;
+bool g_endedByException = false;
+
+// Runs inside a catch block. True when the hook took the exception.
+bool HandOverException(int windowId, int eventType)
+{
+    if (!g_exceptionHook) return false;
+    if (g_exceptionHook(windowId, eventType) == HandlerException::EndProgram) {
+        g_endedByException = true;
+        if (wxTheApp) wxTheApp->ExitMainLoop();
+    }
+    return true;
+}
 
 class UiApp : public wxApp {
 public:
@@ -17,7 +34,25 @@ public:
     {
         // Bitmaps on the clipboard travel as PNG between programs.
         wxImage::AddHandler(new wxPNGHandler);
+        // Previews of picture files (vehicle and side-view pictures are JPEG).
+        wxImage::AddHandler(new wxJPEGHandler);
         return true;
+    }
+
+    // Caught here, the event that was being handled is still known.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override
+    {
+        try {
+            wxApp::CallEventHandler(handler, functor, event);
+        } catch (...) {
+            if (!HandOverException(event.GetId(), event.GetEventType())) throw;
+        }
+    }
+
+    bool OnExceptionInMainLoop() override
+    {
+        if (!HandOverException(0, 0)) return wxApp::OnExceptionInMainLoop();
+        return !g_endedByException;
     }
 };
 
@@ -59,10 +94,15 @@ int RunMainLoop()
 {
     if (!g_started) return -1;
     wxEventLoopBase::SetActive(nullptr);
+    g_endedByException = false;
     const int code = wxTheApp->OnRun();
     wxEventLoopBase::SetActive(g_loop.get());
-    return code;
+    return g_endedByException ? EXIT_FAILURE : code;
 }
+
+void SetExceptionHook(ExceptionHook hook) { g_exceptionHook = std::move(hook); }
+
+bool EndedByException() { return g_endedByException; }
 
 void StopApp()
 {

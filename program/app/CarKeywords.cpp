@@ -6,7 +6,6 @@
 #include "program/app/ProgramState.h"
 #include "program/app/standin/ServerCardata.h"
 #include "program/vehicle/Car.h"
-#include "program/vehicle/standin/VehicleShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +114,7 @@ void SetCogAxle(CCar& c, double cm)
     ax.startPos.y += std::sin(yaw) * shift;
     c.UserToModel();
     c.ModelToUser();
-    CreateNormalCar(c);
+    c.CreateNormalCar();
 }
 
 std::vector<Keyword> BuildKeywords()

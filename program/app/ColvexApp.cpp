@@ -1,15 +1,40 @@
 #include "program/app/ColvexApp.h"
 
+#include "kzvlib/CLocaleText.h"
 #include "kzvlib/StringNumbers.h"
+#include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "platform/util/RefBase.h"
 #include "program/app/AppHelpers.h"
 #include "program/app/DriverRuleBase.h"
+#include "program/app/MessageBoxes.h"
+#include "program/app/PrintFrame.h"
+#include "program/app/ProgramReset.h"
+#include "program/app/ProgramState.h"
+#include "program/app/SceneDevice.h"
+#include "program/app/SceneDrawing.h"
+#include "program/app/standin/ServerCardata.h"
 #include "program/collision/OptimizerLink.h"
+#include "program/project/FileIO.h"
+#include "program/terrain/RoadParams.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarContactMesh.h"
+#include "program/vehicle/CarDrawingUtils.h"
+#include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/UserDynamics.h"
+#include "program/vehicledata/TireContactParams.h"
+#include "zeichna/document/FileHelpers.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/LibraryEntryPoints.h"
+#include "zeichna/tools/DrawHandler.h"
+
+#include <ode/ode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -20,14 +45,73 @@ std::wstring ReplaceAll(std::wstring text, std::wstring_view from, std::wstring_
     return text;
 }
 
+CColvexApp* g_pTheApp = nullptr;
+std::function<void()> g_aboutBox;
+std::function<void(CRoadParams&, SlopePolygonList&)> g_roadSheet;
+
+// The scene drawing is made first, so that the controller, which may hold
+// it, goes before it at the end of the run.
+Zeichna::DrawHandler& ProgramDrawHandler()
+{
+    SceneDrawing();
+    static Zeichna::DrawHandler handler;
+    return handler;
+}
+
+// The command-line switches that start the program for automation.
+bool IsAutomationSwitch(const std::wstring& arg)
+{
+    if (arg.size() < 2 || (arg[0] != L'-' && arg[0] != L'/')) return false;
+    std::wstring name = arg.substr(1);
+    for (wchar_t& c : name)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return name == L"automation" || name == L"embedding";
+}
+
+constexpr const wchar_t* kRecentFileSection = L"Recent File List";
+// The language file's text of a failed device creation.
+constexpr uint32_t kStrDirectXFailed = 33003;
+
 } // namespace
 
-// The drawing library shares the application's profile while the program runs.
-CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex")
+double TimeStepFromProfile(const std::wstring& text)
 {
+    const double step = KZVLib::LeadingDouble(text);
+    // A value that is no finite number would become every run's step.
+    return std::isfinite(step) && step >= 1e-5 && step <= 0.01 ? step : 0.005;
+}
+
+std::wstring g_strModulePath;
+std::wstring g_strDxfCarPath;
+std::wstring g_strCarDataPath;
+Zeichna::DrawHandler& g_DrawHandler = ProgramDrawHandler();
+
+CColvexApp& TheApp()
+{
+    if (!g_pTheApp) throw std::logic_error("no application object");
+    return *g_pTheApp;
+}
+
+CColvexApp* AppIfAny()
+{
+    return g_pTheApp;
+}
+
+// The drawing library shares the application's profile while the program runs.
+CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
+{
+    g_pTheApp = this;
     Zeichna::CLibSettings::SetHostApplication(true);
     g_pDriverRuleBase = &m_DriverRules;
     SetOptimizerLink(&ApplicationOptimizerLink());
+    // The file handles of the model-file opener start closed; the contact
+    // models start off.
+    g_bRolloverContact = 0;
+    g_bMeshContact = 0;
+    g_bContactEvenStep = 0;
+    g_strModulePath.clear();
+    g_strDxfCarPath.clear();
+    g_strCarDataPath.clear();
 }
 
 CColvexApp::~CColvexApp()
@@ -35,6 +119,13 @@ CColvexApp::~CColvexApp()
     if (g_pDriverRuleBase == &m_DriverRules) g_pDriverRuleBase = nullptr;
     if (&Optimizer() == &ApplicationOptimizerLink()) SetOptimizerLink(nullptr);
     Zeichna::CLibSettings::SetHostApplication(false);
+    // The drawing controller outlives the application: it must not keep
+    // pointing into this object's drawings.
+    const Zeichna::CDxfDraw* current = g_DrawHandler.GetDxfPointer();
+    if (current == &m_Terrain.m_SlopePolygons || current == &m_Terrain.m_FrictionPolygons)
+        g_DrawHandler.SetDxfPointer(nullptr);
+    if (&TheProjectHost() == this) SetProjectHost(nullptr);
+    if (g_pTheApp == this) g_pTheApp = m_pPreviousApp;
 }
 
 int CColvexApp::BuildDriverRuleBase()
@@ -57,6 +148,10 @@ int CColvexApp::BuildDriverRuleBase()
 int CColvexApp::InitInstance()
 {
     fw::Profile& profile = fw::AppProfile();
+    SetProjectHost(this);
+
+    dInitODE2(0);
+    m_bOdeStarted = true;
 
     // There is one profile store here; the choice is still kept for the
     // settings dialogs and written back.
@@ -80,21 +175,198 @@ int CColvexApp::InitInstance()
         return 0;
     }
 
-    Zeichna::g_LibSettings.LoadDefaults();
+    if (!SceneDevices().CreateDevice(profile.GetInt(L"DIRECTX9", L"ADAPTER", 0),
+                                     profile.GetInt(L"DIRECTX", L"DEVTYPE", 1))) {
+        std::wstring text = LoadAppString(kStrDirectXFailed);
+        if (text.empty()) text = L"Failed to initialize DirectX.";
+        fw::ShowMessage(text, fw::MB_OK);
+        return 0;
+    }
+
+    g_strModulePath = m_strProgramFolder.empty() ? GetModulePath() : m_strProgramFolder;
+    if (g_strModulePath.back() != L'/') g_strModulePath += L'/';
+    ReadCommandLine();
+
+    g_DrawHandler.LoadDefaults();
+    m_nAngVelUnit = profile.GetInt(L"PARAMETERS", L"ANGVELUNIT", 1);
+    g_dTimeStep = TimeStepFromProfile(profile.GetString(L"PARAMETERS", L"INTSTEPNORM", L"0.005"));
+    const std::wstring printFrame = profile.GetString(L"PARAMETERS", L"PRINTFRAME", L"");
+    CheckPrintFrame(printFrame, g_DrawHandler);
+    profile.WriteString(L"PARAMETERS", L"PRINTFRAME", printFrame);
+    g_bStdPrintFrame = profile.GetInt(L"PARAMETERS", L"USEDEFAULTFRAMES", 1);
+    profile.WriteInt(L"PARAMETERS", L"USEDEFAULTFRAMES", g_bStdPrintFrame);
+
     // The user dynamics library of the program folder, when there is one.
-    LoadDefaultDynamicsLibrary(std::filesystem::path(GetModulePath()));
+    // No Part lays out accelerator table 129: there is none to load.
+    LoadDefaultDynamicsLibrary(std::filesystem::path(fw::ToUtf8(g_strModulePath)));
+    LoadRecentFiles();
+    g_nMabaMode = profile.GetInt(L"MABA", L"MABAVER", 0);
+    g_dMabaMaxDisp = KZVLib::LeadingDouble(profile.GetString(L"MABA", L"MAXDISP", L"0.25"));
+    WriteProfileDouble(L"MABA", L"MAXDISP", g_dMabaMaxDisp);
+
+    ReadDriverRuleFile();
+
+    g_strDxfCarPath = profile.GetString(L"DIRECTORIES", L"DXFCARPATH", g_strModulePath);
+    g_strCarDataPath = profile.GetString(L"DIRECTORIES", L"CARDATAPATH", g_strModulePath);
+    ReadColors3D(g_CarPartColors);
+
+    // An add-on installation names its version beside the program.
+    const fw::Profile ferrovan(std::filesystem::path(fw::ToUtf8(g_strModulePath)) / "Ferrovan.ini");
+    m_nFerrovanVersion = ferrovan.GetInt(L"PARAMETERS", L"FERROVANSVERSION", 0);
+
+    m_nCmdShow = m_bAutomationStart ? kShowMinimized : kShowMaximized;
+    m_Documents.OnFileNew();
+    if (m_MakeWindows && !m_MakeWindows(*this)) return 0;
+    ::InitProgramState(1, 0);
+    if (!m_bAutomationStart) {
+        // The file opens as if dropped; only a project that cannot be opened ends the start.
+        if (!m_strCommandLineFile.empty() && !OpenDocumentFile(m_strCommandLineFile) &&
+            UpperExtension(m_strCommandLineFile) == L".PRO")
+            return 0;
+        if (CColvexDoc* document = GetDocument()) document->SetTitle(DocumentTitle(m_strAppTitle.c_str(), m_strAppTitle));
+    }
+
+    g_ServerCardata.Init();
     return 1;
 }
 
 int CColvexApp::ExitInstance()
 {
+    g_TireContactImage.loaded.clear();
+    if (m_bOdeStarted) {
+        dCloseODE();
+        m_bOdeStarted = false;
+    }
     g_DynLib.Free();
-    Zeichna::g_LibSettings.SaveDefaults();
+    // The rules as they stand go beside the program, never over the file
+    // that was read at start.
+    if (!g_strModulePath.empty()) m_DriverRules.WriteToFile(g_strModulePath + L"driver1.fzy");
+    fw::Profile& profile = fw::AppProfile();
+    profile.WriteInt(L"PARAMETERS", L"ANGVELUNIT", m_nAngVelUnit);
+    profile.WriteInt(L"PARAMETERS", L"USEDEFAULTFRAMES", g_bStdPrintFrame);
+    g_DrawHandler.SaveDefaults();
+    // The loader of the ground-motion table allocates it with new[].
+    delete[] g_pGroundMotion;
+    g_pGroundMotion = nullptr;
+    SaveRecentFiles();
+    if (&TheProjectHost() == this) SetProjectHost(nullptr);
     return CKZVWinApp::ExitInstance();
+}
+
+bool CColvexApp::ReadCommandLine()
+{
+    m_bAutomationStart = false;
+    m_strCommandLineFile.clear();
+    for (const std::wstring& arg : m_CommandLine) {
+        if (IsAutomationSwitch(arg)) m_bAutomationStart = true;
+        // A path may begin with "/" here; only the two switches are taken as switches.
+        else if (m_strCommandLineFile.empty() && !arg.empty() && arg[0] != L'-')
+            m_strCommandLineFile = arg;
+    }
+    // Started for automation, nothing is opened.
+    if (m_bAutomationStart) m_strCommandLineFile.clear();
+    m_bShowSplash = !m_bAutomationStart;
+    return true;
+}
+
+void CColvexApp::ReadDriverRuleFile()
+{
+    fw::Profile& profile = fw::AppProfile();
+    const std::wstring ruleFile = profile.GetString(L"PARAMETERS", L"DRIVERMOD", g_strModulePath + L"driver2.fzy");
+    g_dFzMaxFactor = KZVLib::LeadingDouble(profile.GetString(L"PARAMETERS", L"FZMAXING", L"20"));
+    BuildDriverRuleBase();
+    if (std::filesystem::exists(std::filesystem::path(fw::ToUtf8(ruleFile)))) {
+        // A file that cannot be read would leave the driver without rules.
+        if (!m_DriverRules.ReadFromFile(ruleFile) || m_DriverRules.GetNrOfRules() == 0) BuildDriverRuleBase();
+    } else {
+        BuildDriverRuleBase();
+        m_DriverRules.WriteToFile(ruleFile);
+    }
+}
+
+void CColvexApp::LoadRecentFiles()
+{
+    const fw::Profile& profile = fw::AppProfile();
+    m_RecentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const std::wstring path = profile.GetString(kRecentFileSection, L"File" + std::to_wstring(i), L"");
+        if (UpperExtension(path) == L".PRO" && std::find(m_RecentFiles.begin(), m_RecentFiles.end(), path) ==
+                                                    m_RecentFiles.end())
+            m_RecentFiles.push_back(path);
+    }
+}
+
+void CColvexApp::SaveRecentFiles() const
+{
+    fw::Profile& profile = fw::AppProfile();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const std::wstring key = L"File" + std::to_wstring(i);
+        if (size_t(i) <= m_RecentFiles.size()) profile.WriteString(kRecentFileSection, key, m_RecentFiles[i - 1]);
+        else profile.DeleteKey(kRecentFileSection, key);
+    }
 }
 
 std::wstring CColvexApp::LanguageFilePath() const
 {
     const auto& handler = GetResourceHandler();
     return handler.GetLangDir() + KZVLib::KZVResourceHandler::LanguageFileName(GetLangFile());
+}
+
+void CColvexApp::SetAboutBox(std::function<void()> run)
+{
+    g_aboutBox = std::move(run);
+}
+
+void CColvexApp::OnAppAbout()
+{
+    if (g_aboutBox) g_aboutBox();
+}
+
+std::wstring CColvexApp::GetDocumentFolder() const
+{
+    return DxfGetDrivePath(g_strDocPath);
+}
+
+void CColvexApp::AddToRecentFileList(const std::wstring& path)
+{
+    if (UpperExtension(path) != L".PRO") return;
+    std::erase(m_RecentFiles, path);
+    m_RecentFiles.insert(m_RecentFiles.begin(), path);
+    if (m_RecentFiles.size() > kRecentFileCount) m_RecentFiles.resize(kRecentFileCount);
+}
+
+void CColvexApp::SetRoadSheet(std::function<void(CRoadParams&, SlopePolygonList&)> run)
+{
+    g_roadSheet = std::move(run);
+}
+
+void CColvexApp::OnNewRoad()
+{
+    ResetPickStates();
+    g_bSlopePolyMode = 1;
+    // With the slope-polygon mode set the tools edit the slope polygons.
+    g_DrawHandler.SetDxfPointer(&g_SlopePolygons);
+    m_RefreshParams.SetRefreshMode(m_RefreshParams.m_RefreshMode | 0x800000u);
+    util::ref_ptr<CRoadParams> road(new CRoadParams());
+    road->InitDefaultProfiles();
+    if (g_roadSheet) g_roadSheet(*road, g_SlopePolygons);
+    g_DrawHandler.SetCurrDrawAction(0);
+}
+
+int32_t CColvexApp::EditRoad(CRoadParams* road)
+{
+    if (!road) return 1;
+    util::ref_ptr<CRoadParams> copy(new CRoadParams(*road));
+    if (g_roadSheet) g_roadSheet(*copy, g_SlopePolygons);
+    g_DrawHandler.SetCurrDrawAction(0);
+    return 1;
+}
+
+Zeichna::CDxfDraw* CColvexApp::SetEditDxf(Zeichna::CDxfDraw* draw, int32_t mode)
+{
+    m_pEditDxf = draw;
+    m_nEditMode = mode;
+    if (draw) return g_DrawHandler.SetDxfPointer(draw);
+    // Back to the drawing the edit modes choose.
+    return SetActiveDxf(GetActiveDxf());
 }

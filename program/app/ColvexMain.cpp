@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 std::string ColvexVersionLine()
 {
@@ -20,21 +21,48 @@ std::string ColvexVersionLine()
     return line;
 }
 
-int ColvexStart(std::ostream& out, const ColvexWindowHooks& hooks)
+namespace {
+
+// The program's own switches that start it for automation ("-" or "/", any case).
+bool IsStartSwitch(std::string_view arg)
+{
+    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return false;
+    std::string name(arg.substr(1));
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name == "automation" || name == "embedding";
+}
+
+} // namespace
+
+int ColvexStart(std::ostream& out, const ColvexWindowHooks& hooks, int argc, char** argv)
 {
     CColvexApp app;
-    if (!app.InitInstance()) return 1;
+    std::vector<std::wstring> args;
+    for (int i = 1; i < argc; ++i) args.push_back(fw::FromUtf8(argv[i]));
+    app.SetCommandLine(std::move(args));
+    if (!hooks.programFolder.empty()) app.SetProgramFolder(hooks.programFolder);
+    // The window forms of the services are in place before start-up may ask anything.
     if (hooks.install) hooks.install();
+    if (hooks.createWindows) app.SetWindowMaker(hooks.createWindows);
+    if (!app.InitInstance()) {
+        if (hooks.discardWindows) hooks.discardWindows();
+        if (hooks.remove) hooks.remove();
+        return 1;
+    }
 
     const wchar_t* units = app.m_nUnitWay == 0 ? L"metric" : app.m_nUnitWay == 1 ? L"imperial" : L"other";
-    const std::wstring line = L"Colvex " + KZVLib::CKZVWinApp::GetModulePath() + L"colvex100: language " +
-                              app.GetLangFile() + L" (" + app.LanguageFilePath() + L"), profile " +
+    const std::wstring line = L"Colvex " + g_strModulePath + L"colvex100: language " + app.GetLangFile() + L" (" +
+                              app.LanguageFilePath() + L"), profile " +
                               fw::FromUtf8(fw::AppProfile().File().string()) + L", units " + units;
     out << fw::ToUtf8(line) << '\n';
     out.flush();
+
+    int code = 0;
+    if (hooks.createWindows && hooks.runLoop && hooks.runLoop() != 0) code = 1;
     if (hooks.remove) hooks.remove();
     app.ExitInstance();
-    return 0;
+    return code;
 }
 
 int ColvexMain(int argc, char** argv, std::ostream& out, std::ostream& err, const ColvexWindowHooks& hooks)
@@ -49,14 +77,19 @@ int ColvexMain(int argc, char** argv, std::ostream& out, std::ostream& err, cons
             out << "Usage: colvex100 [OPTION] [PROJECT]\n"
                    "Rebuilds road-traffic accidents: scene, vehicles, simulation and impact analysis.\n"
                    "\n"
-                   "  --version  print the version and exit\n"
-                   "  --help     print this help and exit\n";
+                   "  --version     print the version and exit\n"
+                   "  --help        print this help and exit\n"
+                   "  -Automation   start for automation: minimised, opening nothing\n";
             return 0;
         }
-        if (arg.size() > 1 && arg[0] == '-') {
+        if (arg.size() > 1 && arg[0] == '-' && !IsStartSwitch(arg)) {
             err << "colvex100: unknown option '" << arg << "' (try --help)\n";
             return 2;
         }
     }
-    return ColvexStart(out, hooks);
+    if (hooks.startToolkit && !hooks.startToolkit(argc, argv)) {
+        err << "colvex100: cannot open a display; the workbench needs one (DISPLAY)\n";
+        return 1;
+    }
+    return ColvexStart(out, hooks, argc, argv);
 }

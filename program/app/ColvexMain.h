@@ -1,24 +1,39 @@
 #pragma once
-// The program's start: until the main window exists it brings up the
-// application base, reads the profile, loads the language file, prints a
-// one-line summary and ends. The options --version and --help answer
-// without a display and without touching the profile.
+// The program's start: the options --version and --help answer without a
+// display and without touching the profile; otherwise the window layer
+// starts, the application object runs its start-up, the main window runs
+// until it is closed, and the shut-down follows.
 #include <iosfwd>
 #include <string>
 
-// The window forms of the application's services. The executable hands them
-// in; the headless start and the tests run without them.
+class CColvexApp;
+
+// The window side of the start. The executable hands it in; the headless
+// start and the tests run without it (start-up and shut-down only).
 struct ColvexWindowHooks {
+    // Starts the toolkit; false when there is no display.
+    bool (*startToolkit)(int argc, char** argv) = nullptr;
+    // The window forms of the application's services.
     bool (*install)() = nullptr;
     void (*remove)() = nullptr;
+    // Creates the main frame and the plan view during start-up, with the
+    // document; false when that failed.
+    bool (*createWindows)(CColvexApp& app) = nullptr;
+    // Closes what createWindows made when the start ends before the loop.
+    void (*discardWindows)() = nullptr;
+    // Runs the main loop until the main window closes; its exit code.
+    int (*runLoop)() = nullptr;
+    // The folder of the program's own files; empty for the executable's.
+    std::wstring programFolder;
 };
 
 // 0 on success, 1 when the start had to end, 2 for an unknown option.
 int ColvexMain(int argc, char** argv, std::ostream& out, std::ostream& err, const ColvexWindowHooks& hooks = {});
 
-// The start itself: the summary goes to out. 0 when the start succeeded,
-// 1 when it had to end.
-int ColvexStart(std::ostream& out, const ColvexWindowHooks& hooks = {});
+// The start itself with the command line's files and switches; a one-line
+// summary goes to out. 0 when the program ran and ended, 1 when the start
+// had to end.
+int ColvexStart(std::ostream& out, const ColvexWindowHooks& hooks = {}, int argc = 0, char** argv = nullptr);
 
 // "Colvex a.b.c.d", the first line of --version.
 std::string ColvexVersionLine();

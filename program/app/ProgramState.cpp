@@ -61,5 +61,8 @@ std::wstring g_strPrintComment4;
 std::wstring g_strPrintDate;
 std::wstring g_strProjectComments;
 std::wstring g_strProjectText;
+int32_t g_bCarDragPending = 0;
+int32_t g_bImpactDrag = 0;
+int32_t g_bDiagramGrid = 1;
 CViewParams g_ViewParams;
 View3DValues g_View3DValues;

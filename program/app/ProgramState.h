@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Default road friction, reaction time [s] and braking build-up time [s].
 extern double g_dDefMue;
@@ -98,10 +99,47 @@ extern std::wstring g_strProjectComments;
 // A text the project file keeps and nothing else reads.
 extern std::wstring g_strProjectText;
 
-// The plan view's centre [m] and zoom, as the project file keeps them.
+// Plan-view and diagram states the program reset puts back: a vehicle is
+// being dragged and is placed on button release, the impact point is being
+// dragged, diagrams draw their grid lines (set only at start-up).
+extern int32_t g_bCarDragPending;
+extern int32_t g_bImpactDrag;
+extern int32_t g_bDiagramGrid;
+
+// The plan view's centre [m] and zoom with the view before the last zoom,
+// scroll or pan. The shorter client side shows 60 / zoom metres.
 struct CViewParams {
-    Tensa::Vector2d centre;
-    double zoom = 1.0;
+    static constexpr double kMinZoom = 0.001;
+
+    int32_t restore = 0;                 // a print preview saved the view: put it back after printing
+    Tensa::Vector2f centre{0.0f, 0.0f};  // [m]
+    double zoom = 2.0;
+    Tensa::Vector2f prevCentre{0.0f, 0.0f};
+    double prevZoom = 2.0;
+
+    // A new project's view: zoom 2, centred on the origin; the restore flag stays.
+    void Reset()
+    {
+        centre = prevCentre = Tensa::Vector2f(0.0f, 0.0f);
+        zoom = prevZoom = 2.0;
+    }
+    void SaveCurrent()
+    {
+        prevCentre = centre;
+        prevZoom = zoom;
+    }
+    void RestorePrevious()
+    {
+        centre = prevCentre;
+        zoom = prevZoom;
+    }
+    void SwapWithPrevious()
+    {
+        std::swap(centre, prevCentre);
+        std::swap(zoom, prevZoom);
+    }
+    // The N of the scale "1:N" shown to the user.
+    double GetScaleNumber() const { return 400.0 / (zoom > kMinZoom ? zoom : kMinZoom); }
 };
 extern CViewParams g_ViewParams;
 

@@ -2,7 +2,7 @@
 
 #include "platform/fw/Profile.h"
 #include "program/app/ProgramState.h"
-#include "program/app/VehicleSlots.h"
+#include "program/vehicle/CarDrawingUtils.h"
 
 CRefreshParams* g_pRefreshParams = nullptr;
 
@@ -48,6 +48,6 @@ void CRefreshParams::SetRefreshMode(uint32_t mode)
     m_RefreshMode = mode;
     if ((old ^ mode) & kDefaultBodyBit) {
         g_bDefaultBodyStyle = (mode & kDefaultBodyBit) ? 0 : 1;
-        RebuildDefaultBodies();
+        UpdateAllNormalCars();
     }
 }

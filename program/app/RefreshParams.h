@@ -24,6 +24,7 @@ public:
     int16_t m_nWhen2Save = 0;
     double m_dTIncr = 0;
     double m_dSIncr = 0;
+    int32_t m_bAlignPosMarks = 1;            // step marks on whole multiples of the step
     uint32_t m_CurveColors[200] = {};
     double m_dImpFactor = 0;
     int32_t m_bShowGrid = 0;
@@ -52,6 +53,7 @@ public:
     int32_t m_nDiaFontSize = 0;              // DIAGRAMS/FONTSIZE
     uint32_t m_RefreshMode = 0;
     int32_t m_bVehicleDisplaySwitch = 0;     // vehicle drawing and plan view
+    int32_t m_bShowMomentumLabels = 0;       // momentum arrows of collisions without their bands
 };
 
 // The application object's instance while it lives: the first one made

@@ -7,7 +7,6 @@
 #include "program/project/ModelFile.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SimHelpers.h"
-#include "program/vehicle/standin/VehicleShape.h"
 
 #include <algorithm>
 #include <cctype>
@@ -322,9 +321,9 @@ int ReadVehicleTextFile(std::string_view bytes, int index)
         car.m_Engine.SetDefaults();
     }
     if (st.shapeRead)
-        SetVehicleShape(car, st.shape);
+        car.SetVehicleShape(st.shape);
     else
-        InitVehicleShape_(car, true);
+        car.InitVehicleShape_(true);
     const double* curve = car.m_Engine.curve;
     if (std::none_of(curve, curve + kEngineCurvePoints, [](double v) { return v > 1.0; }))
         car.m_Engine.CalcTorqueCurve();

@@ -3,7 +3,7 @@
 #include "program/app/ProgramState.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
-#include "program/collision/standin/OutlineCrossings.h"
+#include "program/collision/OutlineCrossings.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/PolygonClip.h"

@@ -224,7 +224,7 @@ int CalcRurov(int apply)
     // The body drawing after this collision is shown from now on.
     for (CCar* car : {&car1, &car2}) {
         CDxfTime& drawings = car->m_DxfTime;
-        if (drawings.drawingMode != 0 && drawings.DrawingCount() > rurovNo + 1)
+        if (drawings.GetDrawMode() != 0 && drawings.DrawingCount() > rurovNo + 1)
             drawings.SetDrawingTime(rurovNo + 1, car->GetLocalTime());
     }
     const bool train = InCoupledTrain(car1) || InCoupledTrain(car2);

@@ -28,6 +28,20 @@ CDiaWindow::CDiaWindow()
 
 CDiaWindow::~CDiaWindow() = default;
 
+void CDiaWindowList::Reset()
+{
+    m_Windows.resize(1);
+    m_Windows.front() = std::make_unique<CDiaWindow>();
+}
+
+void CDiaWindowList::ClearAll()
+{
+    for (const std::unique_ptr<CDiaWindow>& w : m_Windows) {
+        w->m_TimeDrawing->ClearAll();
+        w->m_DistanceDrawing->ClearAll();
+    }
+}
+
 int CDiaWindowList::WriteToProFile(Zeichna::CBinOutputFile& file, int32_t version) const
 {
     const auto stored = std::count_if(m_Windows.begin(), m_Windows.end(),

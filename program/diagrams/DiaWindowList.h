@@ -34,6 +34,12 @@ public:
     // damaged section fails the project open and changes nothing. Returns 1.
     int ReadFromProFile(Zeichna::CBinInputFile& file, int32_t version);
 
+    // For a new project: every window but the first goes (one is made when
+    // there is none) and the first becomes a fresh speed diagram.
+    void Reset();
+    // Empties the annotation drawings of every window.
+    void ClearAll();
+
     std::vector<std::unique_ptr<CDiaWindow>> m_Windows;
 };
 

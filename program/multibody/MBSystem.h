@@ -95,6 +95,8 @@ public:
     // Settings the project stores outside the block.
     double m_SeatOffset[3] = {2.0, 0.375, 0.5}; // occupant seat offset x, y, z [m]
     double m_Settings[2] = {};
+    // The vehicle that carries the occupant model during the occupant calculation, -1 none.
+    int32_t m_nOccupantCar = -1;
 };
 
 extern CMBSystem* g_pMBSystem;

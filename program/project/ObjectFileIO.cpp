@@ -10,7 +10,6 @@
 #include "program/project/ProjectLinks.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
-#include "program/vehicle/standin/VehicleShape.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -68,7 +67,7 @@ int LoadVehicle(const std::wstring& path, int vehicle, const float* start)
     car.ModelToUser();
     car.WriteDataSet(0, true);
     car.MakeBoxName(vehicle);
-    CreateNormalCar(car);
+    car.CreateNormalCar();
     car.Activate();
     TheProjectHost().FillCarCombo();
     return 1;

@@ -13,8 +13,8 @@
 #include "program/project/UndoRedo.h"
 #include "program/project/standin/ProjectPictures.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/ForwardRun.h"
-#include "program/vehicle/standin/VehicleShape.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -183,7 +183,7 @@ int Open(void* owner, int16_t op, const std::wstring& path)
         return 0;
     }
 
-    for (int i = 0; i < g_nCars; ++i) CreateNormalCar(g_Cars[i]);
+    UpdateAllNormalCars();
     ReloadPictures(op, resolved, host);
     if (fromFile) {
         g_strProjectFileName = ProjectNameFor(path, false);

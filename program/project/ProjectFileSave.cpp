@@ -53,8 +53,8 @@ int WriteDrawingArea(Zeichna::CBinOutputFile& file, int32_t version)
         const int count = used ? bodies.DrawingCount() : 0;
         if (version >= kProVersionBodyDrawingCounts) {
             file.lWrite(count);
-            if (count != 0 && WriteDrawingToProFile(file, *bodies.GetDrawing(0), end, version) != 0) return 2;
-        } else if (WriteDrawingToProFile(file, count != 0 ? *bodies.GetDrawing(0) : empty, end, version) != 0) {
+            if (count != 0 && WriteDrawingToProFile(file, *bodies.FindDrawing(0), end, version) != 0) return 2;
+        } else if (WriteDrawingToProFile(file, count != 0 ? *bodies.FindDrawing(0) : empty, end, version) != 0) {
             return 2;
         }
     }

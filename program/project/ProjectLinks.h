@@ -60,12 +60,13 @@ public:
     virtual bool WriteCarRecordListText(int fd) { (void)fd; return false; }
 
     // The plan view's scene as a vector picture (SVG) and as a DXF file.
-    virtual bool DrawScene2DToFile(const std::wstring& path) { (void)path; return false; }
-    virtual bool ExportPlanViewDxf(const std::wstring& path) { (void)path; return false; }
+    // Both draw the plan view while one exists (program/planview); false without one.
+    virtual bool DrawScene2DToFile(const std::wstring& path);
+    virtual bool ExportPlanViewDxf(const std::wstring& path);
     // Bit 0 of the multibody system's option flags: a 3D vehicle body is loaded.
     virtual void Mark3DVehicleBodyLoaded() {}
-    // Centres a plain drawing on the origin.
-    virtual void CenterDxfDrawing(Zeichna::CDxfDraw& drawing) { (void)drawing; }
+    // Centres a plain drawing on the origin (the plan view's CenterDxfDrawing).
+    virtual void CenterDxfDrawing(Zeichna::CDxfDraw& drawing);
 };
 
 // Installs links (not owned); null restores the one where nothing is there.

@@ -331,9 +331,9 @@ void WriteExtraBodies(CBinOutputFile& f, int32_t version)
         const int count = bodies.DrawingCount();
         if (version >= kProVersionBodyDrawingCounts) {
             f.lWrite(count);
-            if (count != 0) WriteDrawing(f, *bodies.GetDrawing(0), version);
+            if (count != 0) WriteDrawing(f, *bodies.FindDrawing(0), version);
         } else {
-            WriteDrawing(f, count != 0 ? *bodies.GetDrawing(0) : empty, version);
+            WriteDrawing(f, count != 0 ? *bodies.FindDrawing(0) : empty, version);
         }
     }
 }
@@ -388,7 +388,7 @@ int StoredBodyCount(const CDxfTime& bodies, int32_t version)
                                                             : std::min(bodies.DrawingCount(), kMaxBodyDrawingNumber + 1);
     int count = 1;
     for (int k = 1; k < last; ++k)
-        if (!bodies.GetDrawing(k)->IsEmpty()) count = k + 1;
+        if (!bodies.FindDrawing(k)->IsEmpty()) count = k + 1;
     return count;
 }
 
@@ -399,11 +399,11 @@ void WriteBodyDrawings(CBinOutputFile& f, int32_t version)
         const int count = StoredBodyCount(bodies, version);
         std::vector<int> numbers;
         for (int k = 1; k < count; ++k)
-            if (!bodies.GetDrawing(k)->IsEmpty()) numbers.push_back(k);
+            if (!bodies.FindDrawing(k)->IsEmpty()) numbers.push_back(k);
         f.lWrite(static_cast<int32_t>(numbers.size()));
         for (const int k : numbers) {
             f.lWrite(k);
-            WriteDrawing(f, *bodies.GetDrawing(k), version);
+            WriteDrawing(f, *bodies.FindDrawing(k), version);
         }
     }
     for (int i = 0; i < Cars(); ++i) {
@@ -413,7 +413,7 @@ void WriteBodyDrawings(CBinOutputFile& f, int32_t version)
         for (int k = 0; k < entries; ++k) {
             f.dWrite(bodies.GetDrawingTime(k));
             WriteRawText(f, bodies.GetDrawingName(k), kDrawingNameBytes);
-            f.lWrite(bodies.drawingMode);
+            f.lWrite(bodies.GetDrawMode());
         }
     }
 }
@@ -431,7 +431,7 @@ void ReadBodyDrawings(CBinInputFile& f, int32_t version)
                 continue;
             }
             if (number < 1 || number > kMaxBodyDrawingNumber) Damaged();
-            Zeichna::CDxfDraw* draw = g_Cars[i].m_DxfTime.GetOrAddDrawing(number);
+            Zeichna::CDxfDraw* draw = g_Cars[i].m_DxfTime.GetDrawing(number);
             draw->ClearAll();
             ReadDrawing(f, *draw, version);
         }
@@ -448,7 +448,7 @@ void ReadBodyDrawings(CBinInputFile& f, int32_t version)
             if (k >= bodies.DrawingCount()) continue;
             bodies.SetDrawingTime(k, t);
             bodies.SetDrawingName(k, name);
-            bodies.drawingMode = mode;
+            bodies.SetDrawMode(mode);
         }
         if (bodies.DrawingCount() == 1) bodies.RemoveEmptyDrawings();
     }

@@ -17,7 +17,7 @@
 #include "program/project/standin/View3DRecords.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
-#include "program/vehicle/standin/VehicleShape.h"
+#include "program/vehicle/standin/CarPictures.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/DxfDraw.h"
@@ -29,6 +29,12 @@
 #include <system_error>
 
 namespace {
+
+// A vehicle without drawing data stores no picture or model.
+std::wstring PictureFileName(const CarPictureRecord* picture)
+{
+    return picture ? picture->m_strFileName : std::wstring();
+}
 
 constexpr int32_t kVersionMultibody = 0x13131359;
 constexpr int32_t kVersionDiagrams = 0x1313135a;
@@ -247,7 +253,7 @@ void ReadShape(Zeichna::CBinInputFile& f, CCar& car, int32_t version)
     for (int k = 0; k < 7; ++k) s.height[k] = f.dRead();
     s.height[7] = version >= kVersionShapeHeight8 ? f.dRead() : 0.25;
     CheckProjectNotShort(f);
-    SetVehicleShape(car, s);
+    car.SetVehicleShape(s);
 }
 
 // The shape an older file's vehicle gets from its length and height.
@@ -260,7 +266,7 @@ void SetDefaultShape(CCar& car)
     const double height[8] = {0.35, 0.5, 24 * h / 42, 27 * h / 42, 0.35, 0.5, 27 * h / 42, 8 * h / 42};
     std::copy(std::begin(dist), std::end(dist), s.dist);
     std::copy(std::begin(height), std::end(height), s.height);
-    SetVehicleShape(car, s);
+    car.SetVehicleShape(s);
 }
 
 // A time step that is not a positive number cannot come from a sound file.
@@ -417,13 +423,13 @@ void WriteProjectSectionsB1(Zeichna::CBinOutputFile& file, int32_t version)
     const Zeichna::CDxfDraw empty;
     for (int i = 0; i < cars; ++i) {
         const CDxfTime& t = g_Cars[i].m_DxfTime;
-        if (WriteDrawingToProFile(file, t.further ? *t.further : empty, end, version) != 0)
+        if (WriteDrawingToProFile(file, t.GetOutlineDrawing() ? *t.GetOutlineDrawing() : empty, end, version) != 0)
             throw std::runtime_error("drawing not storable");
     }
     for (const double v : g_SideView.range) file.dWrite(v * 100);
     file.dWrite(g_SideView.length * 100);
     file.dWrite(g_SideView.value);
-    for (int i = 0; i < cars; ++i) file.WriteString(g_Cars[i].m_DxfTime.sideViewFile);
+    for (int i = 0; i < cars; ++i) file.WriteString(PictureFileName(g_Cars[i].m_DxfTime.GetSideViewBmp()));
     for (int i = 0; i < cars; ++i) {
         file.dWrite(g_Cars[i].m_dKeptPair[1]);
         file.dWrite(g_Cars[i].m_dKeptPair[0]);
@@ -438,8 +444,8 @@ void WriteProjectSectionsB1(Zeichna::CBinOutputFile& file, int32_t version)
 
     file.lWrite(g_pRasterImages->GetCount());
     for (int k = 0; k < g_pRasterImages->GetCount(); ++k) WriteRasterImage(file, *g_pRasterImages->GetAt(k), version);
-    for (int i = 0; i < cars; ++i) file.WriteString(g_Cars[i].m_DxfTime.modelFile);
-    for (int i = 0; i < cars; ++i) file.WriteString(g_Cars[i].m_DxfTime.carBitmapFile);
+    for (int i = 0; i < cars; ++i) file.WriteString(PictureFileName(g_Cars[i].m_DxfTime.Get3DModel()));
+    for (int i = 0; i < cars; ++i) file.WriteString(PictureFileName(g_Cars[i].m_DxfTime.GetCarBitmap()));
     file.WriteString(g_strProjectText);
     out.F64(g_pMBSystem->m_SeatOffset, 3);
     file.dWrite(g_pMBSystem->m_Settings[1]);
@@ -511,7 +517,7 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
     for (int i = 0; i < cars; ++i) g_Cars[i].m_Rollover.CreateEllipsoids();
 
     if (version >= kVersionFurtherDrawing)
-        for (int i = 0; i < cars; ++i) ReadDrawing(file, g_Cars[i].m_DxfTime.FurtherDrawing(), version);
+        for (int i = 0; i < cars; ++i) ReadDrawing(file, g_Cars[i].m_DxfTime.EditOutlineDrawing(), version);
     if (version >= kVersionSideRange) {
         for (double& v : g_SideView.range) v = file.dRead() / 100;
         if (version >= kVersionSideLength) {
@@ -565,7 +571,7 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
             std::wstring name;
             file.ReadString(name);
             CheckProjectNotShort(file);
-            g_Cars[i].m_DxfTime.Load3DModel(name);
+            g_Cars[i].m_DxfTime.Load3DModel(g_Cars[i], name);
         }
     if (version >= kVersionCarPictures)
         for (int i = 0; i < cars; ++i) {

@@ -8,6 +8,7 @@
 #include "program/project/ProjectHost.h"
 #include "program/project/ProjectLinks.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/DataSet.h"
 
@@ -27,6 +28,8 @@ ProjectLinks* g_links = &g_noLinks;
 void SetProjectLinks(ProjectLinks* links) { g_links = links ? links : &g_noLinks; }
 
 ProjectLinks& ProjectLink() { return *g_links; }
+
+void ProjectLinks::CenterDxfDrawing(Zeichna::CDxfDraw& drawing) { ::CenterDxfDrawing(drawing); }
 
 void GetResultTimeRange(double& earliest, double& latest)
 {

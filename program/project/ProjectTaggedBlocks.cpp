@@ -474,7 +474,7 @@ bool ReadProjectAndView(CBinInputFile& f)
         g_nCars = static_cast<int16_t>(count);
     }
     g_strProjectFileName = name;
-    g_ViewParams.centre = Tensa::Vector2d(cx / 100.0, cy / 100.0);
+    g_ViewParams.centre = Tensa::Vector2f(float(cx / 100.0), float(cy / 100.0));
     g_ViewParams.zoom = zoom > 0.001 ? zoom : 0.001;
     if (CRefreshParams* r = Refresh()) {
         r->m_bShowGrid = grid;

@@ -1,9 +1,10 @@
 #include "program/app/ColvexMain.h"
-#include "program/app/ui/AppWindowServices.h"
+#include "program/app/ui/AppWindowStart.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
-    return ColvexMain(argc, argv, std::cout, std::cerr, {InstallAppWindowServices, RemoveAppWindowServices});
+    InstallAboutBox();
+    return ColvexMain(argc, argv, std::cout, std::cerr, WindowedStartHooks());
 }

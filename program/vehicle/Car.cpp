@@ -71,7 +71,7 @@ void CCar::FreeAll()
     for (auto& node : m_pNodes) node.reset();
     m_pDxfCar->ClearAll();
     m_pDxfCar3D->ClearAll();
-    m_DxfTime.ReleaseShared();
+    m_DxfTime.Release();
     m_AfterLock.clear();
     m_ContactOutline.Clear();
     m_WorldOutline.Clear();

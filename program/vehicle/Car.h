@@ -24,7 +24,7 @@
 #include "program/vehicle/standin/CarSceneNode.h"
 #include "program/vehicle/standin/CarStiffnessCurve.h"
 #include "program/collision/CarTargetPos.h"
-#include "program/vehicle/standin/DxfTime.h"
+#include "program/vehicle/DxfTime.h"
 #include "program/collision/ImpactState.h"
 #include "program/vehicle/standin/KinPathBackwardsParams.h"
 #include "program/vehicle/standin/OccupantSolverParams.h"
@@ -50,6 +50,7 @@ class CFile;
 namespace Zeichna {
 class CDxfDraw;
 class DrawContext;
+class Viewport;
 class CBinInputFile;
 class CBinOutputFile;
 }
@@ -536,6 +537,34 @@ public:
     // In the vehicle frame, with the context's current pen.
     void DrawWheels(Zeichna::DrawContext& dc) const;
     void DrawRectOutline(Zeichna::DrawContext& dc) const;
+
+    // ---- Generated body drawings and the marks drawn with the body
+    // (program/vehicle/CarBody*.cpp, program/vehicle/CarDrawingUtils.cpp).
+    // The default shape record from length and height; with rebuild, then
+    // CreateNormalCar.
+    void InitVehicleShape_(bool rebuild);
+    // Takes the record and rebuilds only when its kind or one of its fifteen
+    // dimensions differs (the dimensions compared byte for byte).
+    void SetVehicleShape(const VehShapeParams& shape);
+    // Both generated body drawings: the plan-view one in the body style
+    // setting, the 3D one as a faceted body, each coloured by part.
+    void CreateNormalCar();
+    // In the vehicle frame: the impact-detection outline with its crush
+    // chords, and the sensor mark with its velocity direction.
+    void DrawRurovDetectShape(Zeichna::DrawContext& dc) const;
+    void DrawSensorPos(Zeichna::DrawContext& dc) const;
+
+private:
+    // Rebuilds drawing from the vehicle's dimensions: style 1 the flat
+    // outline, style 0 the body of the type code; dx, dy move the kinds
+    // that take them. Untouched while length, width or height is below 1e-5.
+    void MakeNormalCar(uint16_t style, float dx, float dy, Zeichna::CDxfDraw& drawing) const;
+
+public:
+    // ---- Plan view: the follow path with its start and end labels; its
+    // editing drawing through the viewport while it is being edited
+    // (program/planview/CarTraces.cpp).
+    void DrawFollowPath(Zeichna::DrawContext& dc, Zeichna::Viewport* viewport);
 
     // ---- Optimiser targets (program/collision/CarTargets.cpp). A target is
     // addressed by kind and index (CarTargetKind); an index outside 0 to 9

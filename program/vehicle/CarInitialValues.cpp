@@ -7,7 +7,6 @@
 #include "program/app/ProgramState.h"
 #include "program/app/VehicleTextFile.h"
 #include "program/kinematics/KinematicsSettings.h"
-#include "program/vehicle/standin/VehicleShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +111,7 @@ void CCar::InitRurov(int index)
     m_PostImpact = PostImpactState();
     m_ImpactWork = CarImpactWork();
     m_nValueAfterEngine = 1;
-    m_DxfTime = CDxfTime();
+    m_DxfTime.Create();
 
     m_nTowedTrailer = -1;
     m_nTowingVehicle = -1;
@@ -163,7 +162,7 @@ void CCar::InitWert(const std::wstring& file, int index, int keepState, int defa
     if (!g_viewCentre || !g_viewCentre(cx, cy)) cx = cy = 0.0;
     const double h = KZVLib::LeadingDouble(fw::AppProfile().GetString(L"PARAMETERS", L"COGHEIGHT", L"0.0"));
 
-    m_DxfTime = CDxfTime();
+    m_DxfTime.Create();
     SetDefaultValues();
 
     m_nWheels = 4;
@@ -230,7 +229,7 @@ void CCar::InitWert(const std::wstring& file, int index, int keepState, int defa
         InitBrakeForceDist();
     }
     if (keepState == 0) InitSequences(1);
-    if (defaultsOnly != 0) InitVehicleShape_(*this, false);
+    if (defaultsOnly != 0) InitVehicleShape_(false);
     FillTenPointTable(*this);
 
     ax.startPos.z = ax.cogHeight;

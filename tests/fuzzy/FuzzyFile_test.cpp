@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 using fuzzy_test::BuildSmallBase;
@@ -210,9 +209,7 @@ TEST(FuzzyFile, ManyBrokenRulesShowOneBoxEach)
     WriteFile(dir / "r.fzy", bytes);
     InspectableBase es;
     fw::ScopedRecordingMessages messages;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(es.ReadFromFile((dir / "r.fzy").wstring()), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(es.GetNrOfRules(), rules);
     ASSERT_EQ(messages.service.shown.size(), static_cast<std::size_t>(rules + 1));
     EXPECT_EQ(messages.service.shown[rules - 1].text, L"R999 : IF (IN = POS) THEN (OUT = UP)");

@@ -2,6 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "tests/kzvlib/ToolRunner.h"
+#include "tests/support/Locale.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -91,29 +92,6 @@ std::string DelimiterIn(const std::vector<std::pair<const char*, const char*>>& 
     return out;
 }
 
-// A folder holding a German locale built with localedef into folder, unless
-// one is installed.
-std::optional<std::string> GermanLocalePath(const test_support::TempFolder& folder)
-{
-    if (locale_t l = ::newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0))) {
-        ::freelocale(l);
-        return std::string();
-    }
-    const auto dir = folder / "locales";
-    std::filesystem::create_directories(dir);
-    const std::string target = (dir / "de_DE.UTF-8").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execlp("localedef", "localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(),
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return std::nullopt;
-    if (!std::filesystem::exists(target)) return std::nullopt;
-    return dir.string();
-}
-
 TEST(Helpers, DecimalDelimiterOfTheUsersLocale)
 {
     EXPECT_EQ(DelimiterIn({{"LC_ALL", "C"}}), ".");
@@ -121,7 +99,7 @@ TEST(Helpers, DecimalDelimiterOfTheUsersLocale)
     EXPECT_EQ(DelimiterIn({{"LC_ALL", nullptr}, {"LC_NUMERIC", nullptr}, {"LANG", "C.UTF-8"}}), ".");
 
     const test_support::TempFolder folder;
-    const auto locpath = GermanLocalePath(folder);
+    const auto locpath = test_support::GermanLocalePath(folder);
     if (!locpath) {
         if (colvex_test::UnderCi()) ADD_FAILURE() << "no German locale and no localedef, and CI runs every check";
         GTEST_SKIP() << "no German locale and no localedef";

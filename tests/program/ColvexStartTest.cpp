@@ -4,6 +4,7 @@
 #include "program/app/DriverRuleBase.h"
 #include "program/vehicle/Car.h"
 
+#include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
 #include "platform/fw/Profile.h"
@@ -32,13 +33,17 @@ protected:
     int Start()
     {
         std::ostringstream out;
-        const int code = ColvexStart(out);
+        // The program's own files go to a folder of the test's.
+        ColvexWindowHooks hooks;
+        hooks.programFolder = fw::FromUtf8(programFolder.Path().string());
+        const int code = ColvexStart(out, hooks);
         summary = out.str();
         profile.Reload();
         return code;
     }
 
     test_support::TempFolder folder;
+    test_support::TempFolder programFolder;
     std::filesystem::path file = folder / "colvex.ini";
     fw::Profile profile{file};
     fw::ScopedRecordingMessages messages;

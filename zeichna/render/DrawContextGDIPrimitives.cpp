@@ -590,12 +590,19 @@ void DrawContextGDI::DrawGrid(float x, float y, float w, float h, float dx, floa
     Flush();
     // A spacing of zero or less has no grid (and no end).
     if (!m_hDC || !(dx > 0) || !(dy > 0)) return;
+    // Spacings and extents from files may be anything: a ratio that is not a
+    // number or would fill far more than a screen draws no grid at all.
+    constexpr float kMaxCells = 10000.0f;
+    const float across = w / dx, down = h / dy;
+    if (!(std::fabs(across) <= kMaxCells) || !(std::fabs(down) <= kMaxCells) || !std::isfinite(x) ||
+        !std::isfinite(y) || !std::isfinite(dx) || !std::isfinite(dy))
+        return;
     float x0 = x - std::fmod(x, dx);
     if (x0 < x) x0 += dx;
     float y0 = y - std::fmod(y, dy);
     if (y0 < y) y0 += dy;
-    const int columns = static_cast<int>(w / dx) + 1;
-    const int rows = static_cast<int>(h / dy) + 1;
+    const int columns = static_cast<int>(across) + 1;
+    const int rows = static_cast<int>(down) + 1;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const POINT p = Window(Tensa::Vector2f(x0 + c * dx, y0 + r * dy), 0.0);

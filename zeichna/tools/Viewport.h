@@ -83,6 +83,9 @@ public:
     bool IsObjectSnapEnabled(int mode) const;
     void EnableObjectSnap(int mode, bool on);
     void ToggleObjectSnap(int mode);
+    // Makes the next (or previous) snap candidate the shown one. Without
+    // candidates (none are collected until object snap comes) nothing happens.
+    void CycleObjectSnap(bool backwards);
 
     const Tensa::Vector3f& GetBasePoint() const { return m_basePoint; }
     void SetBasePoint(const Tensa::Vector3f& p) { m_basePoint = p; }

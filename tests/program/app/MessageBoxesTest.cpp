@@ -3,7 +3,6 @@
 #include "AppTestSupport.h"
 #include "program/app/ProgramSettings.h"
 #include "program/app/ProgramState.h"
-#include "program/app/VehicleSlots.h"
 
 #include <vector>
 

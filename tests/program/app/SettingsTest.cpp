@@ -4,7 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "program/app/ProgramState.h"
-#include "program/app/VehicleSlots.h"
+#include "zeichna/document/DxfDraw.h"
 
 #include <string>
 #include <vector>
@@ -120,20 +120,30 @@ TEST_F(Settings, RefreshModeRebuildsBodiesOnlyWhenBitThirtyChanges)
     EXPECT_EQ(g_pRefreshParams, &refresh);
     EXPECT_EQ(refresh.m_GridColor, 215u | 225u << 8 | 238u << 16);
 
-    const int before = DefaultBodyRebuilds();
+    // A car whose plan-view body shows which style it was last built in:
+    // the flat outline has two entities, the faceted body many more.
+    g_nCars = 1;
+    CCar& car = g_Cars[0];
+    car.m_dLength = 4.5;
+    car.m_dWidth = 1.8;
+    car.m_dHeight = 1.5;
+    car.InitVehicleShape_(false);
+    auto planEntities = [&] { return car.m_pDxfCar->GetNumEntities(); };
+
     refresh.SetRefreshMode(0x20);
     refresh.SetRefreshMode(0x20);
     EXPECT_EQ(refresh.m_RefreshMode, 0x20u);
-    EXPECT_EQ(DefaultBodyRebuilds(), before);
+    EXPECT_EQ(planEntities(), 0u);
 
     refresh.SetRefreshMode(0x40000020);
     EXPECT_EQ(g_bDefaultBodyStyle, 0);
-    EXPECT_EQ(DefaultBodyRebuilds(), before + 1);
+    EXPECT_EQ(planEntities(), 63u);
+    car.m_pDxfCar->ClearAll();
     refresh.SetRefreshMode(0x40000020);
-    EXPECT_EQ(DefaultBodyRebuilds(), before + 1);
+    EXPECT_EQ(planEntities(), 0u);
     refresh.SetRefreshMode(0x20);
     EXPECT_EQ(g_bDefaultBodyStyle, 1);
-    EXPECT_EQ(DefaultBodyRebuilds(), before + 2);
+    EXPECT_EQ(planEntities(), 2u);
 }
 
 TEST_F(Settings, RefreshParamsDiagramKeys)

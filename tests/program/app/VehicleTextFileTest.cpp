@@ -3,7 +3,6 @@
 #include "AppTestSupport.h"
 #include "program/app/MessageBoxes.h"
 #include "program/vehicle/SimHelpers.h"
-#include "program/vehicle/standin/VehicleShape.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Files.h"
 
@@ -151,14 +150,14 @@ TEST_F(VehicleTextFile, CogDistanceOverridesThePercentageWhereverItStands)
 
 TEST_F(VehicleTextFile, ShapeFromTheFileOrTheDefaultShape)
 {
-    const int defaults = VehicleShapeStandin::defaultShapes;
     CCar& car = Read("vs lengths: 0.9 1 1.1 1.2 1.3 1.4 1.5\nVEHICLE SHAPE: 3\n");
-    EXPECT_EQ(VehicleShapeStandin::defaultShapes, defaults);
     EXPECT_EQ(car.GetVehicleShape().type, 3);
     EXPECT_DOUBLE_EQ(car.GetVehicleShape().dist[6], 1.5);
     EXPECT_DOUBLE_EQ(car.GetVehicleShape().height[0], 0.0);
-    Read("LAENGE: 4000\n");
-    EXPECT_EQ(VehicleShapeStandin::defaultShapes, defaults + 1);
+    // Without a shape in the file the defaults follow from length and height.
+    const CCar& plain = Read("LAENGE: 4110\n");
+    EXPECT_EQ(plain.GetVehicleShape().type, 0);
+    EXPECT_DOUBLE_EQ(plain.GetVehicleShape().dist[2], 35 * plain.m_dLength / 137);
 }
 
 TEST_F(VehicleTextFile, TypeTextIsUpperCasedAndUnknownLeavesTheType)

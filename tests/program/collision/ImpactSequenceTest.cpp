@@ -127,16 +127,17 @@ TEST_F(ImpactSequence, BodyDrawingOfTheNextCollisionFromNow)
     for (int i = 0; i < 3; ++i) drawings.AddDrawing();
     g_Cars[0].m_dLocalTime = 1.25;
     g_CurRurovNo = 1;
+    drawings.SetDrawMode(0);
     CalcRurov(0);
-    EXPECT_TRUE(drawings.drawingTimes.empty()); // drawing mode 0: not time-dependent
-    drawings.drawingMode = 1;
+    EXPECT_DOUBLE_EQ(drawings.GetDrawingTime(2), -998.8); // drawing mode 0: not time-dependent
+    drawings.SetDrawMode(1);
     CalcRurov(0);
-    ASSERT_EQ(drawings.drawingTimes.size(), 3u);
-    EXPECT_EQ(drawings.drawingTimes[2], 1.25);
+    ASSERT_EQ(drawings.DrawingCount(), 3);
+    EXPECT_EQ(drawings.GetDrawingTime(2), 1.25);
     g_CurRurovNo = 2; // no drawing 3
     g_Cars[0].m_dLocalTime = 2.0;
     CalcRurov(0);
-    EXPECT_EQ(drawings.drawingTimes[2], 1.25);
+    EXPECT_EQ(drawings.GetDrawingTime(2), 1.25);
 }
 
 TEST_F(ImpactSequence, DeclinedImpactAppliesNothing)

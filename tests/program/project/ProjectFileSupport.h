@@ -90,7 +90,7 @@ protected:
         g_CoeffRest = 0.3;
         g_ImpactPoint = Tensa::Vector3d(1.5, -2.0, 0.5);
         g_strPrintTitle = L"Crossing";
-        g_ViewParams.centre = Tensa::Vector2d(12.34, -5.67);
+        g_ViewParams.centre = Tensa::Vector2f(12.34f, -5.67f);
         g_ViewParams.zoom = 2.5;
         g_OldPhaseTable[5].type = 10;
         g_OldPhaseTable[5].values[3] = 0.75;

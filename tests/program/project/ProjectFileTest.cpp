@@ -306,7 +306,7 @@ TEST_F(ProjectFileTest, WholeProjectRoundTrips)
         EXPECT_EQ(g_RurovCar2, 1);
         EXPECT_EQ(g_ImpactPoint.z, 0.5);
         EXPECT_EQ(g_strPrintTitle, L"Crossing");
-        EXPECT_EQ(g_ViewParams.centre.x, 12.34);
+        EXPECT_EQ(g_ViewParams.centre.x, 12.34f);
         EXPECT_EQ(g_OldPhaseTable[5].values[3], 0.75);
 
         ASSERT_EQ(SaveProject(Path("again.pro"), kProOpSave, 0, version), 0);
@@ -392,8 +392,8 @@ TEST_F(ProjectFileTest, OldLayoutAddsVehiclesFromTheSecondList)
     EXPECT_EQ(g_nCars, 2);
     EXPECT_EQ(m_list.GetCount(), 2);
     EXPECT_EQ(m_list.GetCurrentIndex(), 0);
-    EXPECT_EQ(g_ViewParams.centre.x, 2.5);
-    EXPECT_EQ(g_ViewParams.centre.y, -1.0);
+    EXPECT_EQ(g_ViewParams.centre.x, 2.5f);
+    EXPECT_EQ(g_ViewParams.centre.y, -1.0f);
     EXPECT_EQ(g_ViewParams.zoom, 0.001);
     EXPECT_EQ(m_refresh.m_dGridSize, 5.0);
     // The records were read: every vehicle marked deactivated before its record.

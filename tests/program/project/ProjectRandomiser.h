@@ -189,12 +189,12 @@ protected:
             }
             // Body drawing 2 of every vehicle holds a line (one segment, which
             // every layout keeps whole); drawing 1 stays empty.
-            AddLine(*c.m_DxfTime.GetOrAddDrawing(2), 2, float(id));
+            AddLine(*c.m_DxfTime.GetDrawing(2), 2, float(id));
             for (int k = 0; k < 3; ++k) {
                 c.m_DxfTime.SetDrawingTime(k, Real(0, 5));
                 c.m_DxfTime.SetDrawingName(k, L"Body " + std::to_wstring(k));
             }
-            c.m_DxfTime.drawingMode = Int(0, 3);
+            c.m_DxfTime.SetDrawMode(Int(0, 3));
             CarWindParams w;
             for (double* v : {&w.cf, &w.cs, &w.cr, &w.cl, &w.kfy, &w.ksx, &w.kry, &w.klx, &w.kfz, &w.ksz, &w.krz})
                 *v = Real(0, 2);
@@ -356,10 +356,10 @@ protected:
             car.m_dCouplingStrength = Q();
             for (double& v : car.m_Rollover.values) v = Q();
             for (double& v : car.m_Rollover.further) v = Q();
-            if (lines) AddLine(car.m_DxfTime.FurtherDrawing(), 3 + i, 2.0f);
-            car.m_DxfTime.sideViewFile = i == 0 ? L"C:\\pics\\side0.bmp" : L"";
-            car.m_DxfTime.modelFile = L"model" + std::to_wstring(i) + L".x";
-            car.m_DxfTime.carBitmapFile = i == 1 ? L"car1.bmp" : L"";
+            if (lines) AddLine(car.m_DxfTime.EditOutlineDrawing(), 3 + i, 2.0f);
+            car.m_DxfTime.LoadSideViewBitmap(i == 0 ? L"C:\\pics\\side0.bmp" : L"");
+            car.m_DxfTime.Load3DModel(car, L"model" + std::to_wstring(i) + L".x");
+            car.m_DxfTime.LoadCarBitmap(i == 1 ? L"car1.bmp" : L"");
             car.m_dKeptPair[0] = Q();
             car.m_dKeptPair[1] = Q();
             for (int p = 0; p < 4 + i; ++p) car.m_Path.InsertTrackPoint(car.m_Path.GetNumTrackPoints(), {Q(), Q()});

@@ -112,8 +112,8 @@ TEST_F(ProjectSectionsA, RandomProjectRoundTripsAtEachLayout)
         EXPECT_EQ(back.m_nEndValues[2], endValue);
         EXPECT_EQ(back.m_strText[0], text);
         EXPECT_EQ(back.m_DxfTime.DrawingCount(), 3);
-        EXPECT_EQ(back.m_DxfTime.GetDrawing(2)->GetNumEntities(), 1u);
-        EXPECT_TRUE(back.m_DxfTime.GetDrawing(1)->IsEmpty());
+        EXPECT_EQ(back.m_DxfTime.FindDrawing(2)->GetNumEntities(), 1u);
+        EXPECT_TRUE(back.m_DxfTime.FindDrawing(1)->IsEmpty());
         EXPECT_EQ(g_FrictionPolygons.GetPolygonCount(false), 2);
         EXPECT_EQ(g_SlopePolygons.GetPolygon(1, false)->GetOutline().size(), 6u);
         CRurovData after;

@@ -1,4 +1,5 @@
 #include "tests/program/project/ProjectRandomiser.h"
+#include "program/vehicle/standin/CarPictures.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
@@ -119,8 +120,8 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         EXPECT_EQ(g_Cars[1].m_Shape.height[7], shape.height[7]);
         EXPECT_EQ(g_Cars[1].m_Path.GetNumTrackPoints(), 5u);
         EXPECT_EQ(g_Cars[1].m_Path.GetTrackPoint(3).y, path);
-        EXPECT_EQ(g_Cars[1].m_DxfTime.carBitmapFile, L"car1.bmp");
-        EXPECT_EQ(g_Cars[0].m_DxfTime.sideViewFile, L"C:\\pics\\side0.bmp");
+        EXPECT_EQ(g_Cars[1].m_DxfTime.GetCarBitmap()->m_strFileName, L"car1.bmp");
+        EXPECT_EQ(g_Cars[0].m_DxfTime.GetSideViewBmp()->m_strFileName, L"C:\\pics\\side0.bmp");
         ASSERT_EQ(g_pMBSystem->m_Bodies.size(), 3u);
         EXPECT_EQ(g_pMBSystem->m_Bodies[0].initVel[1], firstBodyVel);
         EXPECT_EQ(g_pMBSystem->m_Bodies[2].history.size(), 2u);
@@ -292,11 +293,11 @@ TEST_F(ProjectSectionsB1, LayoutOfAVehicle)
     const double rollover[3] = {0.05, 0.01, 0.5}, further[3] = {7, 8, 9};
     std::copy(rollover, rollover + 3, car.m_Rollover.values);
     std::copy(further, further + 3, car.m_Rollover.further);
-    car.m_DxfTime.sideViewFile = L"side.bmp";
+    car.m_DxfTime.LoadSideViewBitmap(L"side.bmp");
     car.m_dKeptPair[0] = 1.5;
     car.m_dKeptPair[1] = 2.5;
-    car.m_DxfTime.modelFile = L"m.x";
-    car.m_DxfTime.carBitmapFile = L"c.bmp";
+    car.m_DxfTime.Load3DModel(car, L"m.x");
+    car.m_DxfTime.LoadCarBitmap(L"c.bmp");
     car.m_Path.InsertTrackPoint(0, {0.25, -0.5});
 
     auto d = [](double v) { return LeDouble(v); };
@@ -586,12 +587,12 @@ TEST_F(ProjectSectionsB1, SideViewPictureIsFoundBelowThePictureFolder)
         SCOPED_TRACE(c.name);
         Reset();
         BuildProject(1, 2, 0);
-        g_Cars[0].m_DxfTime.sideViewFile = c.stored;
+        g_Cars[0].m_DxfTime.LoadSideViewBitmap(c.stored);
         ASSERT_EQ(SaveProject(Path("side.pro"), kProOpSave, 0), 0);
         Reset();
         ASSERT_EQ(OpenProject(Path("side.pro")), 0);
-        EXPECT_EQ(g_Cars[0].m_DxfTime.sideViewFile, c.loaded);
-        EXPECT_EQ(g_Cars[0].m_DxfTime.sideViewLoaded, c.found);
+        EXPECT_EQ(g_Cars[0].m_DxfTime.GetSideViewBmp()->m_strFileName, c.loaded);
+        EXPECT_EQ(g_Cars[0].m_DxfTime.GetSideViewBmp()->IsLoaded(), c.found);
     }
 }
 
@@ -602,13 +603,13 @@ TEST_F(ProjectSectionsB1, PicturesAndModelsAcceptEitherSeparator)
     test_support::WriteFile(m_dir.Path() / "pics" / "car.x", "xof ");
     const std::wstring folder = fw::FromUtf8(m_dir.Path().string());
     BuildProject(1, 2, 0);
-    g_Cars[0].m_DxfTime.carBitmapFile = folder + L"\\pics\\car.bmp";
-    g_Cars[0].m_DxfTime.modelFile = folder + L"/pics\\car.x";
+    g_Cars[0].m_DxfTime.LoadCarBitmap(folder + L"\\pics\\car.bmp");
+    g_Cars[0].m_DxfTime.Load3DModel(g_Cars[0], folder + L"/pics\\car.x");
     ASSERT_EQ(SaveProject(Path("pics.pro"), kProOpSave, 0), 0);
     Reset();
     ASSERT_EQ(OpenProject(Path("pics.pro")), 0);
-    EXPECT_TRUE(g_Cars[0].m_DxfTime.carBitmapLoaded);
-    EXPECT_TRUE(g_Cars[0].m_DxfTime.modelLoaded);
+    EXPECT_TRUE(g_Cars[0].m_DxfTime.GetCarBitmap()->IsLoaded());
+    EXPECT_TRUE(g_Cars[0].m_DxfTime.Get3DModel()->IsLoaded());
 }
 
 TEST_F(ProjectSectionsB1, WildColourMatrixGetsTheIdentity)

@@ -88,7 +88,7 @@ TEST_F(BodyDrawing, ContactOutlineFromTheDrawing)
     for (const auto& c : cases) {
         CCar& car = g_Cars[0];
         Prepare(car);
-        car.m_DxfTime.ReleaseShared();
+        car.m_DxfTime.Release();
         if (c.timeDrawings) car.m_DxfTime.AddDrawing();
         car.m_ContactOutline.PushBack({9, 9});
         Zeichna::CDxfDraw drawing;

@@ -3,7 +3,6 @@
 #include "platform/fw/Profile.h"
 #include "program/app/ProgramState.h"
 #include "program/kinematics/KinematicsSettings.h"
-#include "program/vehicle/standin/VehicleShape.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "platform/fw/CodePage.h"
@@ -104,9 +103,9 @@ TEST_F(CarInitialValues, NewCarStandsBesideTheViewCentre)
     });
     CCar& car = g_Cars[2];
     car.InitRurov(2);
-    const int shapes = VehicleShapeStandin::defaultShapes;
+    car.m_Shape.type = -1;
     EXPECT_EQ(InitWertByIndex(L"", 2, 0, 1), 0);
-    EXPECT_EQ(VehicleShapeStandin::defaultShapes, shapes + 1);
+    EXPECT_EQ(car.GetVehicleShape().type, 0);
     EXPECT_DOUBLE_EQ(car.m_AxleData.startPos.x, 18.0);
     EXPECT_DOUBLE_EQ(car.m_AxleData.startPos.y, 5.0);
     EXPECT_DOUBLE_EQ(car.m_AxleData.startPhi.z, 0.0);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -242,6 +243,29 @@ TEST_F(DrawContextGDITest, GridStartsAtTheFirstMultipleInside)
     rec->Clear();
     dc->DrawGrid(0, 0, 10, 10, 0, 1, kRed);
     EXPECT_TRUE(rec->Calls("SetPixel").empty());
+}
+
+TEST_F(DrawContextGDITest, GridOfNonFiniteOrHugeRatioDrawsNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float x, y, w, h, dx, dy;
+    } cases[] = {
+        {"NaN spacing", 0, 0, 10, 10, nan, 1},
+        {"infinite spacing", 0, 0, 10, 10, 1, inf},
+        {"NaN width", 0, 0, nan, 10, 1, 1},
+        {"infinite height", 0, 0, 10, inf, 1, 1},
+        {"NaN origin", nan, 0, 10, 10, 1, 1},
+        {"huge ratio", 0, 0, 1e30f, 10, 1e-3f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec->Clear();
+        dc->DrawGrid(c.x, c.y, c.w, c.h, c.dx, c.dy, kRed);
+        EXPECT_TRUE(rec->Calls("SetPixel").empty());
+    }
 }
 
 TEST_F(DrawContextGDITest, ArrowHeadsSizedByTheScreen)

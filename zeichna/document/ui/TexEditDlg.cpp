@@ -1,6 +1,7 @@
 #include "zeichna/document/ui/TexEditDlg.h"
 
 #include "platform/gdi/RasterDevice.h"
+#include "platform/ui/DialogPlacement.h"
 #include "platform/ui/DrawingSurface.h"
 
 #include <wx/dcclient.h>
@@ -97,6 +98,7 @@ CTexEditDlg::CTexEditDlg(wxWindow* parent) : KZVLib::CKZVDialog(IDD_TEXEDIT, par
     column->Add(m_pArea, 1, wxEXPAND | wxALL, 6);
     column->Add(MakeOkCancel(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 6);
     SetSizerAndFit(column);
+    ui::KeepPlacement(this, "CTexEditDlg");
 }
 
 int CTexEditDlg::OnInitDialog()

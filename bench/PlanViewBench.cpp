@@ -1,0 +1,207 @@
+// The plan view's full repaint at 1920 × 1080 through the software device:
+// 100,000 drawing lines, ten vehicles with 2,000 stored steps each, their
+// traces on.
+#include "BenchCars.h"
+
+#include "platform/fw/Profile.h"
+#include "platform/gdi/Surface.h"
+#include "program/app/RefreshParams.h"
+#include "program/app/SceneDrawing.h"
+#include "program/planview/ColvexView.h"
+#include "program/planview/PlanViewWindow.h"
+#include "program/vehicle/CarList.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/DxfArc.h"
+#include "zeichna/entities/DxfLine.h"
+#include "zeichna/entities/DxfText.h"
+#include "zeichna/tools/DrawHandler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int32_t kW = 1920, kH = 1080;
+
+// The view's window without a window: a buffer of the screen's size.
+class BenchWindow : public PlanViewWindow {
+public:
+    gdi::WindowSurface& Surface() override { return m_surface; }
+    POINT ClientSize() const override { return POINT{kW, kH}; }
+    bool IsVisible() const override { return true; }
+    void Redraw(bool) override {}
+    void SetScrollBar(PlanViewBar, int32_t, int32_t, int32_t, int32_t) override {}
+    int32_t GetScrollPos(PlanViewBar) const override { return 0; }
+    void SetScrollPos(PlanViewBar, int32_t) override {}
+    POINT CursorPos() const override { return POINT{0, 0}; }
+    void SetCursorPos(POINT) override {}
+    void SetCursor(const std::wstring&, int32_t) override {}
+    void PostLButtonDown(uint32_t, POINT) override {}
+    void SendLButtonUp(uint32_t, POINT) override {}
+    uint32_t PixelAt(POINT) const override { return 0; }
+
+    // A paint message: the whole client drawn into the buffer.
+    void Paint(CColvexView& view)
+    {
+        CDC* dc = m_surface.AcquireDC();
+        view.OnDraw(dc, false);
+        m_surface.ReleaseDC(dc);
+    }
+
+private:
+    gdi::OffscreenSurface m_surface{kW, kH};
+};
+
+// Lines of up to 10 m over a square of 1.5 km, ten cars driving along x with
+// a stored step every 5 ms.
+struct Scene {
+    fw::Profile profile;
+    CRefreshParams refresh;
+    CarList cars;
+    std::unique_ptr<CColvexView> view;
+    BenchWindow window;
+
+    Scene()
+    {
+        fw::SetAppProfile(&profile);
+        profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+        refresh.m_RefreshMode = 0x10 | 0x400 | 0x800 | 0x10000;  // drawing, wheel, centre and corner traces
+        refresh.m_bShowInactiveCars = 1;
+        g_pRefreshParams = &refresh;
+
+        Zeichna::CDxfDraw& draw = SceneDrawing();
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> at(-750.0f, 750.0f), step(-5.0f, 5.0f);
+        for (int i = 0; i < 100000; ++i) {
+            const Tensa::Vector3f a(at(rng), at(rng), 0.0f);
+            const Tensa::Vector3f pts[2] = {a, Tensa::Vector3f(a.x + step(rng), a.y + step(rng), 0.0f)};
+            draw.AddEntityImpl(new Zeichna::CDxfLine(pts, 2, false), false);
+        }
+        for (int c = 0; c < 10; ++c) {
+            cars.AddCar(false);
+            CCar& car = bench_cars::MakeCar(c, 10.0, 8.0 * c - 40.0, false, 0.0, 0.0);
+            for (int i = 1; i <= 2000; ++i) {
+                car.m_dLocalTime = 0.005 * i;
+                car.GetDynParams().SetPos(-500.0 + 0.05 * i, 8.0 * c - 40.0, 0.55);
+                car.WriteDataSetFw(true);
+            }
+        }
+        view = std::make_unique<CColvexView>();
+        view->OnCreate(&window);
+        view->OnSize(0, kW, kH);
+        view->ZoomToRect(Zeichna::fRect(-750.0f, 750.0f, 750.0f, -750.0f));
+    }
+    ~Scene()
+    {
+        view.reset();
+        SceneDrawing().ClearAll();
+        g_pRefreshParams = nullptr;
+        fw::SetAppProfile(nullptr);
+    }
+};
+
+void BM_PlanViewFullRedraw(benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state) scene.window.Paint(*scene.view);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlanViewFullRedraw)->Unit(benchmark::kMillisecond);
+
+// A site plan of 100,000 drawing entities in turn: lines, polylines of eight
+// points (every tenth of them 0.5 m wide and filled), texts and arcs, spread
+// over the 1.5 km square the view shows.
+struct SitePlan {
+    fw::Profile profile;
+    CRefreshParams refresh;
+    std::unique_ptr<CColvexView> view;
+    BenchWindow window;
+    std::vector<Tensa::Vector2f> picks;
+
+    explicit SitePlan(int only = -1)
+    {
+        using V3f = Tensa::Vector3f;
+        fw::SetAppProfile(&profile);
+        profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+        refresh.m_RefreshMode = 0x10;  // the drawing alone
+        g_pRefreshParams = &refresh;
+        Zeichna::CDxfDraw& draw = SceneDrawing();
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> at(-750.0f, 750.0f);
+        for (int i = 0; i < 100000; ++i) {
+            const float x = at(rng), y = at(rng);
+            switch (only >= 0 ? only : i % 4) {
+            case 0:
+                draw.AddEntityImpl(new Zeichna::CDxfLine(V3f(x, y, 0), V3f(x + 2.5f, y + 0.75f, 0), V3f(0, 0, 1), 0),
+                                   false);
+                break;
+            case 1: {
+                Tensa::Vector2f pts[8];
+                for (int k = 0; k < 8; ++k) pts[k] = Tensa::Vector2f(x + 0.5f * k, y + std::sin(0.3f * k));
+                auto* line = new Zeichna::CDxfLine(pts, 8, 0.0f, false, V3f(0, 0, 1), 0);
+                if (i % 40 == 1) {
+                    line->SetLeftWidth(0.25f);
+                    line->SetRightWidth(0.25f);
+                    line->SetFilled(1);
+                }
+                draw.AddEntityImpl(line, false);
+                break;
+            }
+            case 2:
+                draw.AddEntityImpl(new Zeichna::CDxfText(V3f(x, y, 0), L"Mark " + std::to_wstring(i), 0.35f, 0.1f, 0),
+                                   false);
+                break;
+            default:
+                draw.AddEntityImpl(new Zeichna::CDxfArc(V3f(x, y, 0), 1.25f, 0.2, 2.1, V3f(0, 0, 1), 0), false);
+                break;
+            }
+        }
+        for (int i = 0; i < 256; ++i) picks.emplace_back(at(rng), at(rng));
+        view = std::make_unique<CColvexView>();
+        view->OnCreate(&window);
+        view->OnSize(0, kW, kH);
+        view->ZoomToRect(Zeichna::fRect(-750.0f, 750.0f, 750.0f, -750.0f));
+        view->SetupViewMapping();
+    }
+    ~SitePlan()
+    {
+        view.reset();
+        SceneDrawing().ClearAll();
+        g_pRefreshParams = nullptr;
+        fw::SetAppProfile(nullptr);
+    }
+};
+
+// Arg: -1 the mix; 0 lines, 1 polylines, 2 texts, 3 arcs alone.
+void BM_PlanViewSitePlanRedraw(benchmark::State& state)
+{
+    SitePlan plan(static_cast<int>(state.range(0)));
+    for (auto _ : state) plan.window.Paint(*plan.view);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlanViewSitePlanRedraw)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// A pick at a point of the same plan through the view's viewport, as a click
+// in selection mode makes it.
+void BM_PlanViewSitePlanPick(benchmark::State& state)
+{
+    SitePlan plan;
+    plan.view->GetViewport().GetDrawHandler().SetDxfPointer(&SceneDrawing());
+    Zeichna::DrawContext& dc = plan.view->GetViewport().GetDrawContext();
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        const Tensa::Vector2f& p = plan.picks[i++ % plan.picks.size()];
+        POINT pt{};
+        dc.MapPoint(p, pt);
+        hits += plan.view->GetViewport().PickObjects(pt, p, false) != nullptr;
+    }
+    state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
+    plan.view->GetViewport().GetDrawHandler().SetDxfPointer(nullptr);
+}
+BENCHMARK(BM_PlanViewSitePlanPick)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// Dialog placements kept in the profile store, one section per dialog name
+// ("CTexEditDlg", "CRSSDialog", ...): restored when the dialog is made,
+// kept each time it is hidden (OK, Cancel, closing).
+#include <wx/string.h>
+
+class wxTopLevelWindow;
+
+namespace ui {
+
+void KeepPlacement(wxTopLevelWindow* window, const wxString& name);
+
+} // namespace ui

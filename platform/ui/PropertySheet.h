@@ -1,0 +1,65 @@
+#pragma once
+// A tabbed dialog of property pages with OK, Cancel and Apply. A page is set
+// up when it is first shown; leaving it takes its values (a refused value
+// keeps it in front); OK and Apply hand every page that was set up its
+// OnApply. Apply is enabled while a page reports unapplied changes. F1 sends
+// a help request to the control with the focus.
+#include "platform/ui/Dialog.h"
+
+#include <vector>
+
+class wxNotebook;
+class wxBookCtrlEvent;
+
+namespace ui {
+
+class PropertySheet : public Dialog {
+public:
+    // The Apply button's number.
+    static constexpr int kApplyId = 0x3021;
+
+    // startPage is the page shown first; one beyond the pages shows the first.
+    PropertySheet(const wxString& caption, wxWindow* parent, int startPage = 0);
+    ~PropertySheet() override;
+
+    // Pages are made with GetBookCtrl() as their parent, then added in order.
+    wxWindow* GetBookCtrl() const;
+    void AddPage(PropertyPage* page);
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    PropertyPage* GetPage(int index) const;
+    // The page in front; while the sheet is not shown, the one it starts on.
+    int GetActiveIndex() const;
+    PropertyPage* GetActivePage() const { return GetPage(GetActiveIndex()); }
+    // Brings a page to the front as a click on its tab does; false when the
+    // page in front refused to be left.
+    bool SetActivePage(int index);
+
+    // Modal through ui::RunModal; IDOK or IDCANCEL.
+    int DoModal();
+
+    int OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    bool OnCommand(int code, int id, wxWindow* control) override;
+
+    // A page's modified flag changed.
+    void PageModified();
+
+private:
+    // Takes the values of the page in front and applies every page set up;
+    // false, with the refusing page in front, when one refused.
+    bool ApplyPages();
+    // The page becomes the one in front and is set up when it was not yet.
+    void ShowPage(int index);
+    // The page in front gives its values; false when it refused one.
+    bool LeaveActivePage();
+    void OnPageChanging(wxBookCtrlEvent& event);
+    void OnPageChanged(wxBookCtrlEvent& event);
+
+    wxNotebook* m_book;
+    std::vector<PropertyPage*> m_pages;
+    int m_nStartPage;
+    int m_nActivePage = -1;
+};
+
+} // namespace ui

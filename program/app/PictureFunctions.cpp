@@ -1,0 +1,9 @@
+#include "program/app/PictureFunctions.h"
+
+namespace {
+PictureFunctions* s_functions = nullptr;
+}
+
+void SetPictureFunctions(PictureFunctions* functions) { s_functions = functions; }
+
+PictureFunctions* GetPictureFunctions() { return s_functions; }

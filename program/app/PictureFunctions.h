@@ -1,0 +1,22 @@
+#pragma once
+// The picture functions of the image conversion library that the colour
+// dialogs use, reached through one interface: the library installs its own,
+// tests install a recording one. Without one the dialogs change no pixels.
+#include "rastex/Dib.h"
+
+#include <cstdint>
+
+class PictureFunctions {
+public:
+    virtual ~PictureFunctions() = default;
+    // A new copy that the caller owns; null when it cannot be made.
+    virtual HDIB CopyDIB(HDIB picture) = 0;
+    // Each changes the picture in place; the values are percentages.
+    virtual void SetHLSValues(HDIB picture, double hue, double lightness, double saturation) = 0;
+    virtual void SetContrastAndBrithness(HDIB picture, double contrast, double brightness) = 0;
+    virtual void SetAdaptivBrithness(HDIB picture, double strength, uint8_t red, uint8_t green, uint8_t blue) = 0;
+};
+
+// Not owned; null removes it.
+void SetPictureFunctions(PictureFunctions* functions);
+PictureFunctions* GetPictureFunctions();

@@ -1,0 +1,164 @@
+#include "program/app/ui/AppWindowStart.h"
+
+#include "kzvlib/KZVWinApp.h"
+#include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/UiApp.h"
+#include "program/app/ColvexApp.h"
+#include "program/app/ui/AppEventHooks.h"
+#include "program/app/ui/AppWindowServices.h"
+#include "program/frame/FrameGlobals.h"
+#include "program/frame/ui/AboutDlg.h"
+#include "program/frame/ui/MainFrame.h"
+#include "program/frame/ui/MainStatusBar.h"
+#include "kzvlib/ui/LanguageSel.h"
+#include "platform/ui/Modal.h"
+#include "program/planview/PlanViewHooks.h"
+#include "program/planview/ui/ColvexViewWnd.h"
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/settings.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+bool StartToolkit(int argc, char** argv)
+{
+    // The toolkit sees only the program's name: the command line is the
+    // application's to read.
+    return ui::StartApp(argc > 0 ? 1 : 0, argv);
+}
+
+ProjectOwnerKind OwnerKindOf(void* owner)
+{
+    auto* dialog = dynamic_cast<wxDialog*>(static_cast<wxWindow*>(owner));
+    return dialog && dialog->IsModal() ? ProjectOwnerKind::ModalDialog : ProjectOwnerKind::Other;
+}
+
+// What the plan view asks of the windows while the program's windows live.
+void InstallPlanViewHooks(CMainFrame* frame)
+{
+    PlanViewHooks& hooks = ThePlanViewHooks();
+    hooks.selectLanguage = [frame](std::wstring& library) {
+        KZVLib::CLanguageSelDlg dialog(frame);
+        if (ui::RunModal(dialog) != wxID_OK) return false;
+        library = dialog.GetSelLanguage();
+        return true;
+    };
+    hooks.updateScalePanes = [] { UpdateScalePanes(g_pMainFrame); };
+    if (!hooks.fallbackToolWindow) hooks.fallbackToolWindow = MakeEmptyToolWindow;
+    const int caption = wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, frame);
+    hooks.captionHeight = caption > 0 ? caption : 0;
+    hooks.quit = [] {
+        if (wxTheApp) wxTheApp->ExitMainLoop();
+    };
+}
+
+void RemovePlanViewHooks()
+{
+    PlanViewHooks& hooks = ThePlanViewHooks();
+    hooks.selectLanguage = nullptr;
+    hooks.updateScalePanes = nullptr;
+    hooks.quit = nullptr;
+}
+
+bool CreateWindows(CColvexApp& app)
+{
+    auto* frame = new CMainFrame();
+    if (!frame->Create(app.m_nCmdShow == kShowMinimized)) {
+        delete frame;
+        return false;
+    }
+    InstallPlanViewHooks(frame);
+    // A view that cannot make its tool windows is no view: the program does not start.
+    auto* view = CColvexViewWnd::Create(frame);
+    if (!view) {
+        RemovePlanViewHooks();
+        frame->Destroy();
+        return false;
+    }
+    frame->SetView(view, [view] { return view->Params().zoom; });
+    if (CMainStatusBar* bar = frame->GetMainStatusBar()) BindZoomSlider(bar->GetZoomSlider());
+    SetDialogIcon(frame);
+
+    app.m_WindowLinks.ownerKind = OwnerKindOf;
+    app.m_WindowLinks.endDialog = [](void* owner, int result) {
+        static_cast<wxDialog*>(static_cast<wxWindow*>(owner))->EndModal(result);
+    };
+    app.m_WindowLinks.postCommand = [](int32_t id) { ui::Post([id] { ui::CommandRouter::Instance().Route(id); }); };
+    app.m_WindowLinks.sendCommand = [](int32_t id) { ui::CommandRouter::Instance().RouteNow(id); };
+    app.m_WindowLinks.invalidatePlanView = [] {
+        if (CColvexView* v = ThePlanView()) v->Invalidate();
+    };
+    // The application's own commands come after the frame's and the view's; the frame
+    // routes menu and tool commands itself.
+    auto& router = ui::CommandRouter::Instance();
+    router.Add(kCmdAppAbout, [&app](int) { app.OnAppAbout(); }, &app);
+    router.Add(kCmdNewRoad, [&app](int) { app.OnNewRoad(); }, &app);
+    frame->Show();
+    return true;
+}
+
+// A start that ends before the loop (a project on the command line that
+// cannot be opened) takes its windows with it.
+void DiscardWindows()
+{
+    if (g_pMainFrame) g_pMainFrame->Destroy();
+    ui::RunPendingEvents();
+    RemovePlanViewHooks();
+    if (CColvexApp* app = AppIfAny()) {
+        ui::CommandRouter::Instance().Remove(app);
+        app->m_WindowLinks = {};
+    }
+}
+
+int RunLoop()
+{
+    // Idle work, the key filter and the error box live as long as the loop.
+    std::optional<AppEventHooks> events;
+    if (CColvexApp* app = AppIfAny()) events.emplace(*app);
+    const int code = ui::RunMainLoop();
+    events.reset();
+    RemovePlanViewHooks();
+    if (CColvexApp* app = AppIfAny()) {
+        ui::CommandRouter::Instance().Remove(app);
+        app->m_WindowLinks = {};
+    }
+    return code;
+}
+
+} // namespace
+
+void InstallAboutBox()
+{
+    CColvexApp::SetAboutBox([] { GUI::OnAppAbout(g_pMainFrame); });
+}
+
+ColvexWindowHooks WindowedStartHooks()
+{
+    ColvexWindowHooks hooks;
+    hooks.startToolkit = StartToolkit;
+    hooks.install = InstallAppWindowServices;
+    hooks.remove = RemoveAppWindowServices;
+    hooks.createWindows = CreateWindows;
+    hooks.discardWindows = DiscardWindows;
+    hooks.runLoop = RunLoop;
+    return hooks;
+}
+
+void SetDialogIcon(wxWindow* window)
+{
+    auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+    if (!AppIfAny() || !top) return;
+    const std::filesystem::path file =
+        std::filesystem::path(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath())) / "icons" / "128.png";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxIcon icon;
+    if (icon.LoadFile(file.string(), wxBITMAP_TYPE_PNG)) top->SetIcon(icon);
+}

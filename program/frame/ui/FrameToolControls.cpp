@@ -1,0 +1,388 @@
+// The main frame's own toolbar controls and commands: storage interval,
+// display time, vehicle and layer combos, the activation icon, the edit
+// modes of polygons and paths, the keep-results toggles, the drawing tools'
+// input line and the status bar's double clicks.
+#include "program/frame/ui/MainFrame.h"
+
+#include "kzvlib/KZVHelp.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/Notify.h"
+#include "program/app/ColvexApp.h"
+#include "program/app/MessageBoxes.h"
+#include "program/app/ProgramState.h"
+#include "program/app/RefreshParams.h"
+#include "program/app/ToolWindows.h"
+#include "program/frame/DisplayTime.h"
+#include "program/frame/ui/FrameBarTable.h"
+#include "program/frame/FrameCommands.h"
+#include "program/frame/FrameGlobals.h"
+#include "program/frame/StatusPanes.h"
+#include "program/frame/ui/CustomizeBarsDlg.h"
+#include "program/frame/ui/MainStatusBar.h"
+#include "program/frame/ui/standin/FrictionDialog.h"
+#include "program/project/ProjectSupport.h"
+#include "program/vehicle/Car.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/Layer.h"
+#include "zeichna/tools/DrawAction.h"
+#include "zeichna/tools/DrawControlEdit.h"
+#include "zeichna/tools/DrawHandler.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/combobox.h>
+#include <wx/cshelp.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+#include <cfloat>
+
+namespace {
+
+// The help's contents command.
+constexpr uint32_t kHelpContents = 3;
+
+// The three edit-mode families: mode flag, display bit and commands.
+struct EditFamily {
+    int32_t* flag;
+    uint32_t displayBit;
+    int mode, draw, select;
+};
+
+EditFamily Family(int command)
+{
+    switch (command) {
+    case 7188: case 7189: case 32859: case 32860: return {&g_bFrictionPolyMode, 0x200000, 7188, 7189, 32859};
+    case 7190: case 7191: case 32861: case 32862: return {&g_bSlopePolyMode, 0x800000, 7190, 7191, 32861};
+    default: return {&g_bEditFollowPath, 0x2000000, 7194, 7195, 32863};
+    }
+}
+
+void AddDisplayBit(uint32_t bit)
+{
+    if (g_pRefreshParams) g_pRefreshParams->SetRefreshMode(g_pRefreshParams->m_RefreshMode | bit);
+}
+
+// The drawing the modes choose becomes the tools' drawing.
+void SetActiveDrawingAgain()
+{
+    if (CColvexApp* app = AppIfAny()) app->SetActiveDxf(app->GetActiveDxf());
+}
+
+} // namespace
+
+// --- the display time -------------------------------------------------------
+
+double CMainFrame::GetTimeEdit(bool read)
+{
+    if (!read || !m_pTimeEdit) return m_dTime;
+    m_dTime = ParseTimeText(m_pTimeEdit->GetValue().ToStdWstring());
+    return m_dTime;
+}
+
+double CMainFrame::SetTimeEdit(double t, bool repaint)
+{
+    const double previous = m_dTime;
+    if (t == m_dTime && m_pTimeEdit) return previous;
+    m_dTime = t;
+    if (!m_pTimeEdit) return previous;
+    m_pTimeEdit->ChangeValue(FormatTimeText(t));
+    if (repaint) {
+        m_pTimeEdit->Refresh();
+        m_pTimeEdit->Update();
+    }
+    return previous;
+}
+
+void CMainFrame::SetTimeSlider(double t)
+{
+    double tmin = 0, tmax = 0;
+    GetResultTimeRange(tmin, tmax);
+    TimeSliderState state{m_nSliderMin, m_nSliderMax, m_nSliderPos};
+    const TimeSliderUpdate update = UpdateTimeSlider(state, t, tmin, tmax);
+    SetTimeEdit(update.t, false);
+    if (!m_pTimeSlider) return;
+    m_nSliderMin = state.min;
+    m_nSliderMax = state.max;
+    m_nSliderPos = state.pos;
+    if (update.setRange) {
+        m_pTimeSlider->SetRange(state.min, state.max);
+        m_pTimeSlider->SetPageSize(15);
+    }
+    if (update.setPos) m_pTimeSlider->SetValue(state.pos);
+}
+
+void CMainFrame::GotoTime(int scrollCode, bool redraw)
+{
+    const double t = m_dTime;
+    const CarsAtTime cars = PositionCarsAtTime(t);
+    if (cars.positioned) SetTimeSlider(t);
+    if (cars.moved && redraw && m_pView) {
+        m_pView->Refresh();
+        m_pView->Update();
+    }
+    ToolWindowTable& windows = ToolWindows();
+    if (ToolWindow* w = windows.Get(ToolSlot::BaseValuesDlg)) w->Update();
+    if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
+    if (windows.IsShown(ToolSlot::ForwardImpactDlg)) windows.Get(ToolSlot::ForwardImpactDlg)->Update();
+    if (ToolWindow* w = windows.Get(ToolSlot::View3DWnd)) w->Update();
+    const int phase = DiagramCursorPhase(scrollCode, m_bSliderTracking != 0, m_bSliderFirstMove != 0);
+    DisplayTimeFollowers& followers = GetDisplayTimeFollowers();
+    if (phase >= 0 && followers.setDiagramCursors) followers.setDiagramCursors(t, phase);
+    m_bSliderFirstMove = 0;
+}
+
+void CMainFrame::OnTimeSliderScroll(int scrollCode)
+{
+    if (scrollCode == SB_THUMBTRACK) m_bSliderTracking = 1;
+    if (m_pTimeSlider) {
+        m_nSliderPos = m_pTimeSlider->GetValue();
+        SetTimeEdit(m_nSliderPos * 0.001, false);
+        GotoTime(scrollCode, true);
+    }
+    if (scrollCode == ui::SB_ENDSCROLL) {
+        if (g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & 0x8))
+            if (ToolWindow* side = ToolWindows().Get(ToolSlot::SideViewWnd)) side->Update();
+        Refresh();
+        m_bSliderTracking = 0;
+        m_bSliderFirstMove = 1;
+    }
+}
+
+void CMainFrame::OnTimeEditKillFocus()
+{
+    const double t = GetTimeEdit(true);
+    m_dTime = DBL_MAX;  // the edit is always written anew
+    SetTimeSlider(t);
+    GotoTime(ui::SB_ENDSCROLL, true);
+    Refresh();
+    if (g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & 0x8)) {
+        if (ToolWindow* w = ToolWindows().Get(ToolSlot::View3DWnd)) w->Update();
+        if (ToolWindow* w = ToolWindows().Get(ToolSlot::SideViewWnd)) w->Update();
+    }
+}
+
+// --- combos and icons -------------------------------------------------------
+
+void CMainFrame::UpdateSaveInterCombo()
+{
+    if (auto* combo = dynamic_cast<wxComboBox*>(GetControlWindow(kSaveInterCombo)))
+        combo->SetSelection(SaveInterItem(g_SaveInter));
+}
+
+void CMainFrame::FillCarCombo(bool reset)
+{
+    auto* combo = dynamic_cast<wxComboBox*>(GetControlWindow(kCarCombo));
+    if (!combo) return;
+    if (reset) combo->Clear();
+    const int n = ListedCarCount();
+    while (static_cast<int>(combo->GetCount()) > n) combo->Delete(combo->GetCount() - 1);
+    for (int j = 0; j < static_cast<int>(combo->GetCount()); ++j) {
+        const wxString text = CarComboText(j, ListedCar(j)->m_strName);
+        if (combo->GetString(j) != text) {
+            combo->Delete(j);
+            combo->Insert(text, j);
+        }
+    }
+    for (int j = static_cast<int>(combo->GetCount()); j < n; ++j)
+        combo->Append(CarComboText(j, ListedCar(j)->m_strName));
+    const int current = g_pCarList ? g_pCarList->GetCurrentIndex() : -1;
+    if (combo->GetSelection() != current && current < static_cast<int>(combo->GetCount()))
+        combo->SetSelection(current);
+}
+
+int CMainFrame::GetComboCarIndex() const
+{
+    auto* combo = dynamic_cast<wxComboBox*>(GetControlWindow(kCarCombo));
+    const int selection = combo ? combo->GetSelection() : -1;
+    if (selection < 0 || g_nCars < 1) return 0;
+    return selection < g_nCars ? selection : g_nCars - 1;
+}
+
+void CMainFrame::UpdateSimButton()
+{
+    if (const int icon = SimButtonIconChange()) SetCommandIcon(32807, icon);
+}
+
+void CMainFrame::RefreshLayerCombo()
+{
+    auto* combo = dynamic_cast<wxComboBox*>(GetControlWindow(kLayerCombo));
+    if (!combo) return;
+    wxArrayString names;
+    if (const Zeichna::CDxfDraw* draw = g_DrawHandler.GetDxfPointer())
+        for (size_t i = 0; i < draw->GetNumLayers(); ++i)
+            if (const Zeichna::Layer* layer = draw->GetLayer(i)) names.Add(layer->GetName());
+    if (names == combo->GetStrings()) return;
+    combo->Set(names);
+    const Zeichna::CDxfDraw* draw = g_DrawHandler.GetDxfPointer();
+    if (const Zeichna::Layer* current = draw ? draw->GetCurrentLayer() : nullptr)
+        combo->SetStringSelection(current->GetName());
+}
+
+// --- status bar -------------------------------------------------------------
+
+void CMainFrame::OnStatusDoubleClick(const wxPoint& point)
+{
+    if (!m_pStatusBar) return;
+    if (m_pStatusBar->GetItemRect(kFrictionPane).Contains(point)) {
+        // Only a confirmed default replaces the friction set per wheel.
+        if (RunDefaultFrictionDialog(this) == wxID_OK)
+            for (int i = 0; i < g_nCars; ++i)
+                for (int w = 0; w < g_Cars[i].WheelCount(); ++w) g_Cars[i].m_Sim.mu[w] = g_dDefMue;
+    }
+    if (m_pStatusBar->GetItemRect(kModelPane).Contains(point) && g_pMainFrame)
+        wxPostEvent(this, wxCommandEvent(wxEVT_MENU, 32807));
+    if (m_pStatusBar->GetItemRect(kScalePane).Contains(point) && g_pMainFrame)
+        wxPostEvent(this, wxCommandEvent(wxEVT_MENU, 302));
+}
+
+// --- commands ---------------------------------------------------------------
+
+void CMainFrame::BindCommands()
+{
+    ui::CommandRouter& router = ui::CommandRouter::Instance();
+    router.Attach(this);
+
+    if (auto* combo = dynamic_cast<wxComboBox*>(GetControlWindow(kSaveInterCombo)))
+        combo->Bind(wxEVT_COMBOBOX, [combo](wxCommandEvent&) { g_SaveInter = SaveInterFromItem(combo->GetSelection()); });
+    if (auto* combo = dynamic_cast<wxComboBox*>(GetControlWindow(kCarCombo)))
+        combo->Bind(wxEVT_COMBOBOX, [combo](wxCommandEvent&) {
+            if (g_pCarList) g_pCarList->SetCurrentCar(combo->GetSelection());
+        });
+    if (m_pTimeEdit) m_pTimeEdit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+        OnTimeEditKillFocus();
+        e.Skip();
+    });
+    if (m_pTimeSlider) {
+        const std::pair<wxEventTypeTag<wxScrollEvent>, int> codes[] = {
+            {wxEVT_SCROLL_LINEUP, 0},     {wxEVT_SCROLL_LINEDOWN, 1},     {wxEVT_SCROLL_PAGEUP, SB_PAGELEFT},
+            {wxEVT_SCROLL_PAGEDOWN, SB_PAGERIGHT}, {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
+            {wxEVT_SCROLL_TOP, 6},        {wxEVT_SCROLL_BOTTOM, 7},       {wxEVT_SCROLL_CHANGED, ui::SB_ENDSCROLL},
+        };
+        for (const auto& [type, code] : codes) {
+            const int scrollCode = code;
+            m_pTimeSlider->Bind(type, [this, scrollCode](wxScrollEvent& e) {
+                OnTimeSliderScroll(scrollCode);
+                e.Skip();
+            });
+        }
+    }
+    if (m_pStatusBar)
+        m_pStatusBar->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) {
+            OnStatusDoubleClick(e.GetPosition());
+            e.Skip();
+        });
+    m_aui.Bind(wxEVT_AUI_PANE_CLOSE, &CMainFrame::OnPaneClose, this);
+
+    const auto always = [](int, ui::CommandState& s) { s.enabled = true; };
+    for (int id : {static_cast<int>(kSaveInterCombo), static_cast<int>(kTimeSlider), static_cast<int>(kTimeEdit), static_cast<int>(kLayerCombo)}) router.AddUpdate(id, id, always, this);
+    for (int id : {static_cast<int>(kCarCombo), 40005})
+        router.AddUpdate(id, id, [](int, ui::CommandState& s) { s.enabled = g_nCars >= 1; }, this);
+
+    router.Add(32849, [](int) { g_bKeepBackwardResults = !g_bKeepBackwardResults; }, this);
+    router.Add(32848, [](int) { g_bKeepForwardResults = !g_bKeepForwardResults; }, this);
+    router.AddUpdate(32849, 32849, [](int, ui::CommandState& s) {
+        const ToggleState t = KeepResultsState(g_bKeepBackwardResults);
+        s.enabled = t.enabled;
+        s.checked = t.checked;
+    }, this);
+    router.AddUpdate(32848, 32848, [](int, ui::CommandState& s) {
+        const ToggleState t = KeepResultsState(g_bKeepForwardResults);
+        s.enabled = t.enabled;
+        s.checked = t.checked;
+    }, this);
+    router.Add(32777, [](int) {}, this);
+    router.Add(35001, [this](int) { RunCustomizeBars(this); }, this);
+
+    // Help: the general help; 57669 asks for a window to explain.
+    router.Add(57666, [](int) { if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents); }, this);
+    router.Add(57668, 57668, [](int) { if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents); }, this);
+    router.Add(57670, 57671, [](int) { if (CColvexApp* app = AppIfAny()) app->WinHelp(0, kHelpContents); }, this);
+    router.Add(57669, [this](int) { wxContextHelp help(this); }, this);
+    Bind(wxEVT_HELP, [](wxHelpEvent& e) {
+        if (CColvexApp* app = AppIfAny()) app->WinHelp(static_cast<uint32_t>(ui::FromWindowId(e.GetId())), KZVLib::HELP_CONTEXTPOPUP);
+    });
+    // Dropped files open as the application opens documents.
+    DragAcceptFiles(true);
+    Bind(wxEVT_DROP_FILES, [](wxDropFilesEvent& e) {
+        CColvexApp* app = AppIfAny();
+        for (int i = 0; app && i < e.GetNumberOfFiles(); ++i) app->OpenDocumentFile(e.GetFiles()[i].ToStdWstring());
+    });
+    router.AddUpdate(35001, 35001, [](int, ui::CommandState& s) { s.enabled = true; }, this);
+
+    // The layer combo follows the drawing being edited when idle.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+        RefreshLayerCombo();
+        e.Skip();
+    });
+
+    // The drawing tools' input line.
+    router.AddUpdate(Zeichna::CDrawControlEdit::kControlId, Zeichna::CDrawControlEdit::kControlId,
+                     [](int, ui::CommandState& s) {
+                         Zeichna::CDrawControlEdit* input = g_DrawHandler.GetDrawInput();
+                         s.enabled = input && input->GetDrawAction();
+                     }, this);
+    router.Add(Zeichna::CDrawControlEdit::kFirstOptionId, Zeichna::CDrawControlEdit::kLastOptionId, [](int id) {
+        Zeichna::CDrawControlEdit* input = g_DrawHandler.GetDrawInput();
+        if (input && input->GetDrawAction()) input->GetDrawAction()->HandleOption(id, 0);
+    }, this);
+
+    // Edit modes.
+    const auto enterMode = [](const EditFamily& f) {
+        ResetPickStates();
+        *f.flag = 1;
+        AddDisplayBit(f.displayBit);
+        SetActiveDrawingAgain();
+    };
+    for (int id : {7188, 7190, 7194})
+        router.Add(id, [enterMode](int command) {
+            const EditFamily f = Family(command);
+            if (*f.flag && g_DrawHandler.GetCurrDrawAction() != 0) {
+                ResetPickStates();
+                *f.flag = 1;
+            } else if (*f.flag) {
+                *f.flag = 0;
+            } else {
+                enterMode(f);
+            }
+            AddDisplayBit(f.displayBit);
+            SetActiveDrawingAgain();
+            g_DrawHandler.SetCurrDrawAction(0);
+        }, this);
+    for (int id : {32859, 32861, 32863})
+        router.Add(id, [enterMode](int command) {
+            const EditFamily f = Family(command);
+            if (*f.flag && g_DrawHandler.GetCurrDrawAction() == 1) {
+                g_DrawHandler.SetCurrDrawAction(0);
+                return;
+            }
+            enterMode(f);
+            Zeichna::CDxfDraw* draw = g_DrawHandler.GetDxfPointer();
+            g_DrawHandler.SetCurrDrawAction(draw && draw->HasSelection() ? 1 : 0);
+        }, this);
+    router.Add(7195, [this, enterMode](int command) {
+        enterMode(Family(command));
+        if (g_nCars < 1) return;
+        Zeichna::CDxfDraw& path = g_Cars[GetComboCarIndex()].m_Path.GetTrackDxf();
+        if (path.GetLineObj(0, false)) {
+            g_DrawHandler.SetCurrDrawAction(0);
+            return;
+        }
+        g_DrawHandler.SetActStyle(g_DrawHandler.GetActStyle() & 0xFF87);
+        g_DrawHandler.SetActSplineMode(3);
+        g_DrawHandler.SetCurrDrawAction(4);
+    }, this);
+    for (int id : {7188, 7190, 7194})
+        router.AddUpdate(id, id, [](int command, ui::CommandState& s) {
+            s.checked = *Family(command).flag && g_DrawHandler.GetCurrDrawAction() == 0;
+        }, this);
+    for (int id : {32859, 32861, 32863})
+        router.AddUpdate(id, id, [](int command, ui::CommandState& s) {
+            s.checked = *Family(command).flag && g_DrawHandler.GetCurrDrawAction() == 1;
+        }, this);
+    router.AddUpdate(7195, 7195, [this](int, ui::CommandState& s) {
+        s.enabled = g_nCars >= 1;
+        s.checked = g_bEditFollowPath && g_DrawHandler.GetCurrDrawAction() == 4;
+        if (g_bEditFollowPath && s.enabled)
+            s.enabled = !g_Cars[GetComboCarIndex()].m_Path.GetTrackDxf().GetLineObj(0, false);
+    }, this);
+}

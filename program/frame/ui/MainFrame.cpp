@@ -1,0 +1,202 @@
+#include "program/frame/ui/MainFrame.h"
+
+#include "kzvlib/KZVResourceHandler.h"
+#include "kzvlib/ui/SplashWnd.h"
+#include "platform/fw/MessageService.h"
+#include "platform/ui/CommandRouter.h"
+#include "program/app/AppHelpers.h"
+#include "program/app/ColvexApp.h"
+#include "program/app/MessageBoxes.h"
+#include "program/app/ProgramState.h"
+#include "program/app/RecoverFile.h"
+#include "program/app/ToolWindows.h"
+#include "program/app/ui/AppWindowServices.h"
+#include "program/collision/Optimizer.h"
+#include "program/frame/DdeServer.h"
+#include "program/frame/FrameGlobals.h"
+#include "program/frame/StatusPanes.h"
+#include "program/frame/ui/MainStatusBar.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/ForwardRun.h"
+#include "program/vehicle/SimHelpers.h"
+#include "zeichna/tools/DrawHandler.h"
+
+#include <wx/menu.h>
+#include <wx/slider.h>
+
+namespace {
+
+// WM_USER + 12 of the automation.
+wxDEFINE_EVENT(EVT_CALCULATE_SOLUTION, wxCommandEvent);
+
+} // namespace
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame()
+{
+    ClearGlobals();
+    ui::CommandRouter::Instance().Remove(this);
+    if (g_pCarList) g_pCarList->RemoveListener(this);
+    if (m_pCommandBars) m_pCommandBars->SetPresenter(nullptr);
+    m_aui.UnInit();
+}
+
+bool CMainFrame::Create(bool minimised)
+{
+    g_pMainFrame = this;
+    if (!wxFrame::Create(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1024, 768),
+                         wxDEFAULT_FRAME_STYLE)) {
+        g_pMainFrame = nullptr;
+        return false;
+    }
+    m_aui.SetManagedWindow(this);
+
+    m_pStatusBar = new CMainStatusBar(this);
+    SetStatusBar(m_pStatusBar);
+    m_pStatusBar->CreateZoomSlider();
+
+    // Automation starts without the splash.
+    if (!minimised && KZVLib::CSplashWnd::ShowSplashScreen(145, this)) KZVLib::CSplashWnd::InitTimer(3000);
+    CheckRecoveryAtStart();
+    ReadOleDispatchSetting();
+
+    if (!CreateCommandBars()) {
+        ClearGlobals();
+        return false;
+    }
+    SetAccelerators();
+    LoadCommandBars();
+    ShowToolBar(1006, false);
+    UpdateSaveInterCombo();
+    SetToolTips();
+    BindCommands();
+    if (g_pCarList) g_pCarList->AddListener(this);
+
+    m_pDdeServer = std::make_unique<DdeServer>(
+        L"colvex100", [this] { return IsEnabled(); },
+        [](const std::wstring& command) {
+            if (CColvexApp* app = AppIfAny()) app->OnDDECommand(command);
+        });
+    Bind(EVT_CALCULATE_SOLUTION, [this](wxCommandEvent&) {
+        if (m_evaluate) PublishCalculatedSolution(m_evaluate);
+        else PublishCalculatedSolution(g_Optimizer);
+    });
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
+    Bind(wxEVT_CONTEXT_MENU, &CMainFrame::OnContextMenu, this);
+    m_popupShow = [this](wxMenu& menu) { PopupMenu(&menu); };
+
+    SetHasMainWindow(true);
+    SetAppMainFrame(this);
+    if (minimised) Iconize(true);
+    else Maximize(true);
+    return true;
+}
+
+bool CMainFrame::Destroy()
+{
+    ClearGlobals();
+    return wxFrame::Destroy();
+}
+
+void CMainFrame::ClearGlobals()
+{
+    if (m_bCleared) return;
+    m_bCleared = true;
+    if (g_pMainFrame == this) g_pMainFrame = nullptr;
+    SetHasMainWindow(false);
+    SetAppMainFrame(nullptr);
+}
+
+void CMainFrame::SetView(wxWindow* view, std::function<double()> zoom)
+{
+    if (m_pView) m_aui.DetachPane(m_pView);
+    m_pView = view;
+    m_viewZoom = std::move(zoom);
+    if (view) m_aui.AddPane(view, wxAuiPaneInfo().Name(L"view").CentrePane().PaneBorder(false));
+    m_aui.Update();
+}
+
+double CMainFrame::GetViewZoom() const
+{
+    const double zoom = m_viewZoom ? m_viewZoom() : 1.0;
+    return zoom > 0 ? zoom : 1.0;
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    bool changed = g_bModified || g_bDataModified;
+    for (int i = 0; i < g_nCars && i < 32; ++i) changed = changed || g_bCarChanged[i];
+    g_DrawHandler.SetCurrDrawAction(0);
+    // A layout that cannot be written is not worth keeping the program open.
+    SaveCommandBars();
+    if (changed && (g_nMessageLevel & 0x10) && event.CanVeto()) {
+        switch (QuestionBoxCancel(1170)) {
+        case fw::IDYES: {
+            wxCommandEvent save(wxEVT_MENU, 6969);
+            save.SetEventObject(this);
+            wxPostEvent(this, save);
+            event.Veto();
+            return;
+        }
+        case fw::IDNO: break;
+        default: event.Veto(); return;
+        }
+    }
+    Destroy();
+}
+
+void CMainFrame::PostCalculateSolution()
+{
+    wxQueueEvent(this, new wxCommandEvent(EVT_CALCULATE_SOLUTION));
+}
+
+void CMainFrame::OnIconize(wxIconizeEvent& event)
+{
+    // Minimising closes the tool windows; restoring does not bring them back.
+    if (event.IsIconized()) CloseToolWindows();
+    event.Skip();
+}
+
+void CMainFrame::OnContextMenu(wxContextMenuEvent& event)
+{
+    wxPoint point = event.GetPosition();
+    if (point == wxDefaultPosition) point = wxGetMousePosition();
+    TrackContextMenu(point);
+}
+
+bool CMainFrame::TrackContextMenu(const wxPoint& screenPoint)
+{
+    if (!m_pView || !m_pView->IsShown()) return false;
+    const wxRect client(m_pView->ClientToScreen(wxPoint(0, 0)), m_pView->GetClientSize());
+    if (!client.Contains(screenPoint)) return false;
+    wxMenu menu;
+    if (!KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(167, menu)) return false;
+    // Menu 167 holds one pop-up: its entries are the context menu.
+    wxMenu* shown = &menu;
+    if (menu.GetMenuItemCount() == 1 && menu.FindItemByPosition(0)->GetSubMenu())
+        shown = menu.FindItemByPosition(0)->GetSubMenu();
+    m_popupShow(*shown);
+    return true;
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    if (!m_pStatusBar) return;
+    m_pStatusBar->SetPaneText(kModelPane, LoadAppString(g_nSimModel != 0 ? 5100 : 5101));
+    m_pStatusBar->SetPaneText(kFrictionPane, FrictionPaneText(g_dDefMue));
+    UpdateScalePanes(this);
+}
+
+void UpdateScalePanes(CMainFrame* frame)
+{
+    CMainStatusBar* bar = frame ? frame->GetMainStatusBar() : nullptr;
+    if (!bar || !frame->GetActiveView()) return;
+    const double zoom = frame->GetViewZoom();
+    bar->SetPaneText(kScalePane, ScalePaneText(LoadAppString(1156), zoom));
+    if (wxSlider* slider = bar->GetZoomSlider()) {
+        const int pos = ZoomSliderPos(zoom);
+        if (slider->GetValue() != pos) slider->SetValue(pos);
+    }
+}

@@ -1,0 +1,312 @@
+#include "program/planview/ColvexView.h"
+#include "program/planview/DrawActionCodes.h"
+
+#include "platform/fw/KeyState.h"
+#include "platform/fw/Profile.h"
+#include "platform/gdi/MemDC.h"
+#include "program/app/ColvexApp.h"
+#include "program/app/ProgramState.h"
+#include "program/app/RecoverFile.h"
+#include "program/app/SceneDrawing.h"
+#include "program/app/UnitTexts.h"
+#include "program/collision/Optimizer.h"
+#include "program/planview/PlanViewHooks.h"
+#include "program/project/ModelFile.h"
+#include "program/project/standin/RasterImages.h"
+#include "zeichna/document/LibSettings.h"
+#include "zeichna/tools/DrawAction.h"
+#include "zeichna/tools/DrawHandler.h"
+
+#include <algorithm>
+#include <array>
+#include <cwchar>
+
+gdi::LOGFONTW g_ViewTextFont;
+
+namespace {
+
+CColvexView* s_pPlanView = nullptr;
+// The drop target is registered for the first view of the process only.
+bool s_bFirstInitialUpdate = true;
+
+std::array<PlanToolWindowFactory, static_cast<size_t>(ToolSlot::Count)>& ToolWindowFactories()
+{
+    static std::array<PlanToolWindowFactory, static_cast<size_t>(ToolSlot::Count)> factories;
+    return factories;
+}
+
+// Window styles of the tool windows: a pop-up overlapped window, with and
+// without clipping its siblings.
+constexpr uint32_t kToolStyle = 0x86CF0000u;
+constexpr uint32_t kValuesStyle = 0x80CF0000u;
+
+constexpr int32_t kSizeRestored = 0;
+constexpr int32_t kSizeMaximized = 2;
+
+} // namespace
+
+PlanViewHooks& ThePlanViewHooks()
+{
+    static PlanViewHooks hooks;
+    return hooks;
+}
+
+void SetPlanToolWindowFactory(ToolSlot slot, PlanToolWindowFactory factory)
+{
+    ToolWindowFactories()[static_cast<size_t>(slot)] = std::move(factory);
+}
+
+const PlanToolWindowFactory& GetPlanToolWindowFactory(ToolSlot slot)
+{
+    const PlanToolWindowFactory& own = ToolWindowFactories()[static_cast<size_t>(slot)];
+    return own ? own : ThePlanViewHooks().fallbackToolWindow;
+}
+
+CColvexView* ThePlanView()
+{
+    return s_pPlanView;
+}
+
+void SetThePlanView(CColvexView* view)
+{
+    s_pPlanView = view;
+}
+
+// The view as the host of the forward run.
+class CColvexView::ViewRunHost : public ForwardRunHost {
+public:
+    explicit ViewRunHost(CColvexView& view) : m_view(view) {}
+
+    int32_t& StopFlag() override { return m_view.m_bStop; }
+    bool ContinueHeld() override { return IsMouseButtonDown(1) != 0 || fw::GetKeyState(fw::VK_CONTROL) < 0; }
+    void RepaintAfterPass() override { m_view.Invalidate(true); }
+    // Every paint covers the whole client: the erase is a full repaint.
+    void EraseAtEnd() override { m_view.Invalidate(false); }
+    void UpdateValues() override
+    {
+        if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
+    }
+
+private:
+    CColvexView& m_view;
+};
+
+CColvexView::MyViewport::MyViewport(CColvexView& view, Zeichna::DrawContext& dc, Zeichna::DrawHandler& handler)
+    : Zeichna::Viewport(dc, handler), m_view(view)
+{
+}
+
+// The Direct3D back buffer comes with the scene engine; until then every
+// path draws its feedback straight into the window's buffer.
+CDC* CColvexView::MyViewport::GetDC()
+{
+    return Zeichna::Viewport::GetDC();
+}
+
+void CColvexView::MyViewport::ReleaseDC(CDC* dc)
+{
+    Zeichna::Viewport::ReleaseDC(dc);
+}
+
+CColvexView::CColvexView() : m_viewport(*this, m_dcGDI, g_DrawHandler)
+{
+    m_nPrintPages = -1;
+    m_nSaveVersion = 0x13131442;
+    g_DrawHandler.SetCurrDrawAction(kCodeSelectCars);
+    m_bDirectX = fw::AppProfile().GetInt(L"REFRESH", L"USEDIRECTX", 0);
+    for (float& v : m_ClientSize) v = 0.0f;
+    for (float& v : m_WorldWindow) v = 0.0f;
+    SetDXFDefaultSetting(3, 0);
+    m_pRunHost = std::make_unique<ViewRunHost>(*this);
+    SetThePlanView(this);
+}
+
+CColvexView::~CColvexView()
+{
+    RemoveToolWindows();
+    SetActiveRunHost(nullptr);
+    if (s_pPlanView == this) SetThePlanView(nullptr);
+}
+
+CViewParams& CColvexView::Params()
+{
+    return g_ViewParams;
+}
+
+void CColvexView::Invalidate(bool now)
+{
+    if (m_pWindow) m_pWindow->Redraw(now);
+}
+
+// Printers always draw through GDI; the Direct3D context comes with the scene engine.
+Zeichna::DrawContext& CColvexView::GetDrawContext(CDC*)
+{
+    return m_dcGDI;
+}
+
+int CColvexView::OnCreate(PlanViewWindow* window)
+{
+    m_bStop = 1;
+    m_pWindow = window;
+    PlanViewHooks& hooks = ThePlanViewHooks();
+    CColvexApp* app = AppIfAny();
+
+    fw::Profile& profile = fw::AppProfile();
+    if (profile.GetInt(L"PARAMETERS", L"DOLANGUAGESEL", 1) != 0) {
+        std::wstring library;
+        if (hooks.selectLanguage && hooks.selectLanguage(library)) {
+            if (app) app->ChangeLanguage(library, 0);
+            profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+        }
+    }
+    if (app) app->InstallSymbolLibs();
+
+    const POINT client = window ? window->ClientSize() : POINT{0, 0};
+    const PlanToolWindowSpec specs[] = {
+        {ToolSlot::View3DWnd, L"ID_24 New 3D Window", L"KAMERA", 0, kToolStyle, 0, 0, 0, 0},
+        {ToolSlot::SideViewWnd, L"ID_47 Seitenansicht", L"", 249, kToolStyle, 30, 30, 100, 100},
+        {ToolSlot::AxleLoadWnd, L"ID_101 Achslastberechnung", L"", 249, kToolStyle, 30, 30, 300, 300},
+        {ToolSlot::FiniteElementWnd, L"FE Model", L"", 1104, kToolStyle, 30, 30, 100, 100},
+        {ToolSlot::ValuesWnd, L"ID_26 New Values", L"", 129, kValuesStyle, 30, 30, 300, 300},
+        {ToolSlot::RecorderWnd, L"ID_28 New UDS Window", L"", 166, kToolStyle, 1, 3 * hooks.captionHeight,
+         client.x / 2, client.y / 30},
+    };
+    for (PlanToolWindowSpec spec : specs) {
+        spec.parent = window;
+        const PlanToolWindowFactory& factory = GetPlanToolWindowFactory(spec.slot);
+        if (!factory) continue;   // headless: no windows to make
+        ToolWindow* made = factory(spec);
+        if (!made) {
+            RemoveToolWindows();
+            return -1;
+        }
+        made->Show(kShowHide);
+        ToolWindows().Add(spec.slot, made);
+        m_ToolWindows.emplace_back(spec.slot, made);
+    }
+
+    m_nPrintMode = 1;
+    g_DxfDraw.m_nState = 1;
+
+    // The face name holds 31 characters and the terminator.
+    gdi::LOGFONTW font;
+    const std::wstring face = profile.GetString(L"PARAMETERS", L"WFONT", L"Arial");
+    std::wcsncpy(font.lfFaceName, face.c_str(), 31);
+    font.lfFaceName[31] = L'\0';
+    font.lfHeight = profile.GetInt(L"PARAMETERS", L"WFHEIGHT", -11);
+    font.lfCharSet = static_cast<uint8_t>(profile.GetInt(L"PARAMETERS", L"WFCSET", 0));
+    font.lfWeight = gdi::FW_NORMAL;
+    g_ViewTextFont = font;
+
+    m_viewport.SetHWnd(window ? &window->Surface() : nullptr);
+    SetActiveRunHost(m_pRunHost.get());
+    return 0;
+}
+
+void CColvexView::OnInitialUpdate()
+{
+    if (!s_bFirstInitialUpdate) return;
+    s_bFirstInitialUpdate = false;
+    if (ThePlanViewHooks().registerDropTarget) ThePlanViewHooks().registerDropTarget();
+}
+
+void CColvexView::OnActivateView(bool active)
+{
+    if (active) g_DrawHandler.SetActiveViewport(&m_viewport);
+}
+
+void CColvexView::RemoveToolWindows()
+{
+    for (const auto& [slot, window] : m_ToolWindows) ToolWindows().Remove(slot, window);
+    m_ToolWindows.clear();
+}
+
+void CColvexView::OnDestroy()
+{
+    m_viewport.SetHWnd(nullptr);
+    SetActiveRunHost(nullptr);
+    MarkCleanEnd();
+    if (g_pRasterImages) g_pRasterImages->RemoveAll();
+    if (CColvexApp* app = AppIfAny()) app->DestroyModelessDlgs();
+    RemoveToolWindows();
+    ModelCloseFile(1);
+    m_pWindow = nullptr;
+    if (ThePlanViewHooks().quit) ThePlanViewHooks().quit();
+}
+
+void CColvexView::OnDraw(CDC* dc, bool printing)
+{
+    printing = printing || (dc && dc->IsPrinting());
+    if (!dc || m_bSizing) return;
+    const bool noRedraw = (g_pRefreshParams && g_pRefreshParams->m_bNoRedraw) || g_Optimizer.g_bNoScreenUpdate;
+    if (noRedraw && !printing) return;
+
+    SetupViewMapping(false);
+    {
+        Zeichna::CMemDC mem(dc);
+        DrawScene2D(*this, &mem, nullptr, 1000.0);
+    }
+    ++m_nFullPaints;
+    // The camera marker of code 26 comes with the camera tools.
+    if (Zeichna::DrawAction* tool = g_DrawHandler.GetAction()) tool->OnDraw();
+    m_viewport.ShowObjectSnap(true);
+}
+
+bool CColvexView::OnEraseBkgnd() const
+{
+    return m_bSizing != 0;
+}
+
+void CColvexView::OnEnterSizeMove()
+{
+    m_bSizing = 1;
+    m_bInSizeMove = 1;
+}
+
+void CColvexView::OnExitSizeMove()
+{
+    m_bSizing = 0;
+    m_bInSizeMove = 0;
+    Invalidate(false);
+}
+
+void CColvexView::OnMove()
+{
+    // A moved window paints again during the move.
+    if (m_bSizing) m_bSizing = 0;
+}
+
+void CColvexView::OnSize(int32_t type, int32_t cx, int32_t cy)
+{
+    m_ClientSize[0] = m_ClientSize[1] = 1.0f;
+    m_Aspect[0] = m_Aspect[1] = 1.0f;
+    if (cx < 1 || cy < 1) return;
+    m_ClientSize[0] = static_cast<float>(cx);
+    m_ClientSize[1] = static_cast<float>(cy);
+    if (cx > cy) m_Aspect[0] = static_cast<float>(cx) / static_cast<float>(cy);
+    else m_Aspect[1] = static_cast<float>(cy) / static_cast<float>(cx);
+    if (type == kSizeRestored || type == kSizeMaximized) m_viewport.ClearGrips();
+    if (m_pWindow) {
+        m_pWindow->SetScrollBar(PlanViewBar::Horizontal, -5000, cx + 5000, cx, 0);
+        m_pWindow->SetScrollBar(PlanViewBar::Vertical, -5000, cy + 5000, cy, 0);
+    }
+    m_bSizing = m_bInSizeMove;
+    if (m_bSizing) return;   // one paint when the live resize ends
+    if (m_pWindow && m_pWindow->IsVisible()) Invalidate(true);
+}
+
+void CColvexView::OnTimer()
+{
+    ++m_nSeconds;
+    AutoSaveTick();
+}
+
+void CColvexView::SimulateForward()
+{
+    ForwardRun(*m_pRunHost).SimulateForward();
+}
+
+ForwardRunHost& CColvexView::RunHost()
+{
+    return *m_pRunHost;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// What the plan view's tool dispatcher reaches in windows and tools that are
+// built elsewhere: the 3D window's camera, the impact windows and the
+// kinematics bar, vehicle dragging, the terrain polygon dialogs, picture
+// selection and the picture colour dialog. Each owner installs its link;
+// without one nothing is there, and nothing changes through it.
+#include "platform/gdi/GdiTypes.h"
+#include "platform/tensa/Vector2.h"
+#include "platform/tensa/Vector3.h"
+
+#include <cstdint>
+
+class CColvexView;
+class SlopePolygon;
+
+// The camera of the 3D window.
+class PlanViewCameraLink {
+public:
+    virtual ~PlanViewCameraLink() = default;
+    // The 3D window exists.
+    virtual bool HasCamera() { return false; }
+    // The camera's eye [m].
+    virtual Tensa::Vector3d GetEyePosition() { return {}; }
+    // Both change the camera and redraw the window when the value differs.
+    virtual void SetEyePosition(double x, double y, double z) { (void)x, (void)y, (void)z; }
+    virtual void SetPhiY(double degrees) { (void)degrees; }
+};
+
+// The impact windows besides the forward impact controller, which the
+// dispatcher calls itself.
+class PlanViewImpactLink {
+public:
+    virtual ~PlanViewImpactLink() = default;
+    // The collision analysis of the kinematics bar (main frame bar 1006).
+    virtual void UpdateCollisionReport(int box) { (void)box; }
+    // The backward impact window is open.
+    virtual bool IsBackwardDlgOpen() { return false; }
+    virtual void RecalculateBackward(bool apply) { (void)apply; }
+    // Reports a picked impact point that lies outside the pair's overlap.
+    virtual void ValidateImpactPoint(const double point[2]) { (void)point; }
+};
+
+// Picking and dragging vehicle positions with the mouse.
+class PlanViewVehicleDragLink {
+public:
+    virtual ~PlanViewVehicleDragLink() = default;
+    // 1 when a vehicle or a multibody subsystem was picked at the device point.
+    virtual int PickCarForDrag(CColvexView& view, POINT pt) { (void)view, (void)pt; return 0; }
+    // message 0 for a move, kMsgLButtonUp for the release.
+    virtual void DragCar(CColvexView& view, POINT pt, uint32_t message) { (void)view, (void)pt, (void)message; }
+
+    static constexpr uint32_t kMsgLButtonUp = 0x0202;
+};
+
+// The dialogs of slope and friction polygons.
+class PlanViewTerrainLink {
+public:
+    virtual ~PlanViewTerrainLink() = default;
+    // Opens the polygon's dialog (a road polygon opens its road).
+    virtual void EditFrictionPolygon(SlopePolygon* polygon) { (void)polygon; }
+};
+
+// The background pictures and the modeless picture colour dialog.
+class PlanViewPictureLink {
+public:
+    virtual ~PlanViewPictureLink() = default;
+    // Click selection of pictures at a device point; whether a selection changed.
+    virtual bool SelectAt(POINT pt, bool toggle, bool pickAdd) { (void)pt, (void)toggle, (void)pickAdd; return false; }
+    // The colour dialog exists and is visible.
+    virtual bool IsColorDlgVisible() { return false; }
+    // Shows a probed colour in the colour dialog's fields.
+    virtual void SetColorEditItems(int red, int green, int blue) { (void)red, (void)green, (void)blue; }
+};
+
+// The installed link of a kind, else one with nothing behind it.
+template <class Link>
+class PlanViewLinkSlot {
+public:
+    static Link& Get() { return s_pLink ? *s_pLink : s_none; }
+    // The installed link, null for none.
+    static Link* Installed() { return s_pLink; }
+    // Not owned; null restores the empty link.
+    static void Set(Link* link) { s_pLink = link; }
+
+private:
+    static inline Link s_none;
+    static inline Link* s_pLink = nullptr;
+};
+
+// Installs a link for the life of a scope and puts the previous one back.
+template <class Link>
+class ScopedPlanViewLink {
+public:
+    explicit ScopedPlanViewLink(Link* link) : m_pPrevious(PlanViewLinkSlot<Link>::Installed())
+    {
+        PlanViewLinkSlot<Link>::Set(link);
+    }
+    ~ScopedPlanViewLink() { PlanViewLinkSlot<Link>::Set(m_pPrevious); }
+    ScopedPlanViewLink(const ScopedPlanViewLink&) = delete;
+    ScopedPlanViewLink& operator=(const ScopedPlanViewLink&) = delete;
+
+private:
+    Link* m_pPrevious;
+};

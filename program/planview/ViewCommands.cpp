@@ -1,0 +1,41 @@
+#include "program/planview/ViewCommands.h"
+
+#include "program/planview/ColvexView.h"
+
+const ViewCommandRows& ViewCommandTable()
+{
+    static const ViewCommandRows table = [] {
+        ViewCommandRows rows;
+        for (ViewCommandRows part : {RunCommandRows(), SimCommandRows(), ModelCommandRows()})
+            rows.insert(rows.end(), part.begin(), part.end());
+        return rows;
+    }();
+    return table;
+}
+
+bool CColvexView::OnCommand(int32_t id)
+{
+    for (const ViewCommandRow& row : ViewCommandTable()) {
+        if (id < row.first || id > row.last || !row.run) continue;
+        row.run(*this, id);
+        return true;
+    }
+    return false;
+}
+
+bool CColvexView::OnUpdateCommand(int32_t id, ViewCmdUI& ui)
+{
+    for (const ViewCommandRow& row : ViewCommandTable()) {
+        if (id < row.first || id > row.last || !row.update) continue;
+        row.update(*this, id, ui);
+        return true;
+    }
+    return false;
+}
+
+bool CColvexView::HasCommand(int32_t id) const
+{
+    for (const ViewCommandRow& row : ViewCommandTable())
+        if (id >= row.first && id <= row.last && row.run) return true;
+    return false;
+}

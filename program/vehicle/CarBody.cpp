@@ -1,0 +1,209 @@
+#include "program/app/ProgramState.h"
+#include "program/vehicle/CarBodyBuilder.h"
+#include "program/vehicle/CarDrawingUtils.h"
+#include "zeichna/document/DxfDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+enum class BodyKind { FlatOutline, Car, Truck, OpenBox, Tree, Motorcycle, ClosedBox };
+
+BodyKind ChooseBodyKind(uint16_t style, uint16_t type)
+{
+    if (style == 1) return BodyKind::FlatOutline;
+    switch (type) {
+    case 1: return BodyKind::Truck;
+    case 2:
+    case 8:
+    case 11: return BodyKind::OpenBox;
+    case 3: return BodyKind::Tree;
+    case 4: return BodyKind::Motorcycle;
+    case 5:
+    case 6:
+    case 7:
+    case 10: return BodyKind::ClosedBox;
+    default: return BodyKind::Car; // cars, trams and unknown codes
+    }
+}
+
+// One polyline segment of colour 0 and group 0; the first starts a new
+// polyline, and each closes it when it returns to its first point.
+void AppendOutlineSegment(Zeichna::CDxfDraw& d, double x1, double y1, double x2, double y2, bool first)
+{
+    d.AppendToLine(static_cast<float>(x1), static_cast<float>(y1), 0.0f, static_cast<float>(x2), static_cast<float>(y2),
+                   0.0f, 0, first ? 0x80 : 0, 0, 0.0f, 0.0f, 0.0f, 0, 0, nullptr, 0, 1);
+}
+
+void AppendClosedOutline(Zeichna::CDxfDraw& d, const BodyPoint* pts, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const BodyPoint& a = pts[i];
+        const BodyPoint& b = pts[(i + 1) % n];
+        AppendOutlineSegment(d, a.x, a.y, b.x, b.y, i == 0);
+    }
+}
+
+void AppendFlatOutline(Zeichna::CDxfDraw& d, const BodyFrame& b, double x0, bool recorderData, double dx, double dy)
+{
+    const double y = 25.5 * b.W;
+    const double F = b.F + dx, R = b.R + dx;
+    const BodyPoint rect[4] = {{R, -y + dy, 0}, {F, -y + dy, 0}, {F, y + dy, 0}, {R, y + dy, 0}};
+    AppendClosedOutline(d, rect, 4);
+    if (recorderData) {
+        const BodyFaceWriter f(d, kFaceNoOutline, dx, dy);
+        struct Lamp {
+            uint16_t group;
+            bool front;
+            double y1, y2;
+        };
+        const Lamp lamps[8] = {
+            {20, false, -y + 0.2, -y + 0.4}, {40, false, -y + 0.1, -y + 0.2}, {20, false, y - 0.4, y - 0.2},
+            {41, false, y - 0.2, y - 0.1},   {50, true, -y + 0.4, -y + 0.2},  {40, true, -y + 0.2, -y + 0.1},
+            {50, true, y - 0.2, y - 0.4},    {41, true, y - 0.1, y - 0.2},
+        };
+        for (const Lamp& l : lamps) {
+            const double xs = l.front ? b.F - 0.1 : b.R, xe = l.front ? b.F : b.R + 0.1;
+            f(l.group, {xs, l.y1, 0}, {xe, l.y1, 0}, {xe, l.y2, 0}, {xs, l.y2, 0});
+        }
+    }
+    const BodyPoint arrow[3] = {{x0 + 0.3 + dx, dy, 0}, {x0 + dx, 0.2 + dy, 0}, {x0 + dx, -0.2 + dy, 0}};
+    AppendClosedOutline(d, arrow, 3);
+}
+
+void AppendTree(const BodyFrame& b, double length, double width, const BodyFaceWriter& f)
+{
+    const double T = b.h <= 0.5 ? 6.0 : b.h;
+    const double A = (length + width) / 4;
+    const double r = std::min(T / 4, 5 * A);
+    const double step = std::numbers::pi / 6; // 30°
+    auto crown = [&](int i, int j) {
+        const double theta = i * step, phi = j * step / 2; // polar steps of 15°
+        return BodyPoint{r * std::sin(phi) * std::cos(theta), r * std::sin(phi) * std::sin(theta),
+                         T - r - r * std::cos(phi)};
+    };
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) f(0, crown(i, j), crown(i + 1, j), crown(i + 1, j + 1), crown(i, j + 1));
+    auto ring = [&](int k, double radius, double z) {
+        return BodyPoint{radius * std::cos(k * step), radius * std::sin(k * step), z};
+    };
+    for (int k = 0; k < 12; ++k)
+        f(0, ring(k, A, 0.12), ring(k + 1, A, 0.12), ring(k + 1, A, T - 2 * r), ring(k, A, T - 2 * r));
+    for (int k = 0; k < 12; ++k)
+        f(0, ring(k, 2 * A, 0.05), ring(k + 1, 2 * A, 0.05), ring(k + 1, A, 0.12), ring(k, A, 0.12));
+    for (int k = 0; k < 12; ++k)
+        f(0, ring(k, 2 * A, 0.0), ring(k + 1, 2 * A, 0.0), ring(k + 1, 2 * A, 0.05), ring(k, 2 * A, 0.05));
+}
+
+void AppendOpenBox(const BodyFrame& b, const BodyFaceWriter& f)
+{
+    const double bh = b.h > 0 ? b.h : 1.5;
+    const double y = 25.5 * b.W, R = b.R, F = b.F;
+    f(0, {R, -y, bh}, {F, -y, bh}, {F, y, bh}, {R, y, bh});
+    f(0, {R, -y, 0}, {R, -y, bh}, {R, y, bh}, {R, y, 0});
+    f(0, {F, -y, 0}, {F, y, 0}, {F, y, bh}, {F, -y, bh});
+    f(0, {R, -y, 0}, {F, -y, 0}, {F, -y, bh}, {R, -y, bh});
+    f(0, {R, y, 0}, {R, y, bh}, {F, y, bh}, {F, y, 0});
+}
+
+void AppendClosedBox(const BodyFrame& b, double zS, const BodyFaceWriter& f)
+{
+    const double y = 25.5 * b.W, R = b.R, F = b.F, h = b.h;
+    f(0, {R, y, h}, {F, y, h}, {F, -y, h}, {R, -y, h});
+    f(0, {R, -y, zS}, {F, -y, zS}, {F, y, zS}, {R, y, zS});
+    f(0, {F, y, h}, {R, y, h}, {R, y, zS}, {F, y, zS});
+    f(0, {R, -y, h}, {F, -y, h}, {F, -y, zS}, {R, -y, zS});
+    f(0, {F, -y, h}, {F, y, h}, {F, y, zS}, {F, -y, zS});
+    f(0, {R, y, h}, {R, -y, h}, {R, -y, zS}, {R, y, zS});
+}
+
+void AppendMotorcycle(const BodyFrame& b, double xr, double xf, const BodyFaceWriter& f)
+{
+    const double q = 12.75 * b.W, y = 25.5 * b.W;
+    const double m = b.h > 0 ? b.h : 0.8;
+    f(0, {xr, -q, m}, {xf, -q, m}, {xf, q, m}, {xr, q, m});
+    f(0, {xr + 0.5, -q, 0.2}, {xr, -q, m}, {xr, q, m}, {xr + 0.5, q, 0.2});
+    f(0, {xf - 0.5, -q, 0.2}, {xf - 0.5, q, 0.2}, {xf, q, m}, {xf, -q, m});
+    f(0, {xr + 0.5, -q, 0.2}, {xf - 0.5, -q, 0.2}, {xf, -q, m}, {xr, -q, m});
+    f(0, {xr + 0.5, q, 0.2}, {xr, q, m}, {xf, q, m}, {xf - 0.5, q, 0.2});
+    f(0, {xf, -y, m + 0.2}, {xf, y, m + 0.2}, {xf + 0.3, q, m - 0.2}, {xf + 0.3, -q, m - 0.2});
+}
+
+} // namespace
+
+void BodyFaceWriter::operator()(uint16_t group, const BodyPoint& a, const BodyPoint& b, const BodyPoint& c,
+                                const BodyPoint& d) const
+{
+    const uint16_t style = group == kWindowGroup ? static_cast<uint16_t>(m_style | kFaceTransparent) : m_style;
+    auto fx = [&](const BodyPoint& p) { return static_cast<float>(p.x + m_dx); };
+    auto fy = [&](const BodyPoint& p) { return static_cast<float>(p.y + m_dy); };
+    auto fz = [&](const BodyPoint& p) { return static_cast<float>(p.z); };
+    m_drawing.AppendToSolid(fx(a), fy(a), fz(a), fx(b), fy(b), fz(b), fx(c), fy(c), fz(c), fx(d), fy(d), fz(d), 0,
+                            style, group, nullptr, nullptr);
+}
+
+void CCar::MakeNormalCar(uint16_t style, float dx, float dy, Zeichna::CDxfDraw& drawing) const
+{
+    if (std::fabs(m_dLength) < 1e-5 || std::fabs(m_dWidth) < 1e-5 || std::fabs(m_dHeight) < 1e-5) return;
+    const BodyKind kind = ChooseBodyKind(style, m_nType);
+    drawing.ClearAll();
+    drawing.m_nState = 2;
+
+    BodyFrame b;
+    b.L = m_dLength / 137;
+    b.W = m_dWidth / 51;
+    b.H = m_dHeight / 42;
+    b.h = m_dHeight;
+    const bool boxes = kind == BodyKind::OpenBox || kind == BodyKind::ClosedBox;
+    b.F = (boxes ? m_dWheelX[0] : m_dWheelX[1]) + m_dFrontOverhang;
+    b.R = b.F - m_dLength;
+    b.A1 = m_dWheelX[1];
+    b.A2 = m_dWheelX[1] - (m_dWheelX[0] - m_dWheelX[2]);
+    b.A3 = m_dWheelX[1] - (m_dWheelX[0] - m_dWheelX[4]);
+    // The tree and the closed box stand where they are; the others take the offset.
+    const BodyFaceWriter moved(drawing, kFaceNoOutline, dx, dy);
+    const BodyFaceWriter fixed(drawing, kFaceNoOutline, 0, 0);
+
+    switch (kind) {
+    case BodyKind::FlatOutline: AppendFlatOutline(drawing, b, m_dWheelX[0], m_Recorder.flag != 0, dx, dy); break;
+    case BodyKind::Car: AppendCarBody(m_Shape, b, moved); break;
+    case BodyKind::Truck: AppendTruckBody(m_Shape, b, m_nWheels >= 5, moved); break;
+    case BodyKind::OpenBox: AppendOpenBox(b, moved); break;
+    case BodyKind::Tree: AppendTree(b, m_dLength, m_dWidth, fixed); break;
+    case BodyKind::Motorcycle: AppendMotorcycle(b, m_dWheelX[2], m_dWheelX[0], moved); break;
+    case BodyKind::ClosedBox: AppendClosedBox(b, m_Shape.height[7], BodyFaceWriter(drawing, 0, 0, 0)); break;
+    }
+    drawing.SetupNVectors(nullptr);
+}
+
+void CCar::InitVehicleShape_(bool rebuild)
+{
+    const double L = m_dLength / 137, H = m_dHeight / 42;
+    m_Shape.type = 0;
+    const double dist[7] = {0.05, 2 * L, 35 * L, 20 * L, 0.03, 20 * L, 22 * L};
+    const double height[8] = {0.35, 0.5, 24 * H, 27 * H, 0.35, 0.5, 27 * H, 8 * H};
+    std::copy(std::begin(dist), std::end(dist), m_Shape.dist);
+    std::copy(std::begin(height), std::end(height), m_Shape.height);
+    if (rebuild) CreateNormalCar();
+}
+
+void CCar::SetVehicleShape(const VehShapeParams& shape)
+{
+    // Byte for byte, so that a change in the last place rebuilds and -0 differs from 0.
+    const bool same = shape.type == m_Shape.type && std::memcmp(shape.dist, m_Shape.dist, sizeof shape.dist) == 0 &&
+                      std::memcmp(shape.height, m_Shape.height, sizeof shape.height) == 0;
+    if (same) return;
+    m_Shape = shape;
+    CreateNormalCar();
+}
+
+void CCar::CreateNormalCar()
+{
+    MakeNormalCar(static_cast<uint16_t>(g_bDefaultBodyStyle), 0.0f, 0.0f, *m_pDxfCar);
+    SetCarDrawingColors(*m_pDxfCar, m_Colors[0], 1);
+    MakeNormalCar(0, 0.0f, 0.0f, *m_pDxfCar3D);
+    SetCarDrawingColors(*m_pDxfCar3D, m_Colors[0], 1);
+}

@@ -1,0 +1,91 @@
+#include "platform/fw/EventPump.h"
+#include "platform/fw/KeyState.h"
+#include "program/vehicle/ForwardRun.h"
+#include "program/vehicle/standin/RunCouplings.h"
+#include "tests/program/planview/ColvexViewSupport.h"
+#include "tests/program/vehicle/ModelTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace model_test;
+
+class ColvexViewRun : public CarTest, public ColvexViewFixture {
+protected:
+    ColvexViewRun()
+    {
+        g_SaveInter = 4;
+        g_bSaveEveryStep = 0;
+        g_bSilentRun = 0;
+        g_bMeshContact = 0;
+        g_bContactEvenStep = 0;
+        Create();
+    }
+    ~ColvexViewRun() override { SetRunCouplings(nullptr); }
+};
+
+TEST_F(ColvexViewRun, BrakingRunStopsByItselfRepaintingAfterEachPass)
+{
+    const double v0 = 20.0, mu = 0.8;
+    CCar& car = RunCar(0, v0, {StartPhase(), LevelPhase(100.0, 100.0)});
+    car.Activate();
+    EXPECT_EQ(view->m_bStop, 1);
+    const int paints = window.m_nRedrawsNow;
+
+    // As the run command does: the stop flag cleared, then the run.
+    view->m_bStop = 0;
+    view->SimulateForward();
+
+    // The steps to rest by hand: the level builds up over two steps, the
+    // wheels stop at 0.5 km/h after 0.5 s; 12 steps of 5 ms make a pass.
+    double v = v0, t = 0.0;
+    int n = 0;
+    while (!(v <= 0.5 / 3.6 && t > 0.5)) {
+        const double level = n == 0 ? 0.0 : n == 1 ? 0.5 : mu;
+        v -= level * kG * std::min(40.0 * v, 1.0) * kDt;
+        t += kDt;
+        ++n;
+    }
+    // A repaint after every pass that ends with the car still moving: all but
+    // the one in which it comes to rest, and none after the last, empty pass.
+    const int passesWithActiveCar = static_cast<int>(std::ceil(n / 12.0)) - 1;
+    EXPECT_EQ(view->m_bStop, 1);
+    EXPECT_EQ(window.m_nRedrawsNow - paints, passesWithActiveCar);
+    EXPECT_GT(car.GetLocalTime(), 0.5);
+}
+
+TEST_F(ColvexViewRun, EscThroughTheEventPumpEndsTheRunAfterItsPass)
+{
+    CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    car.Activate();
+    SetSimTimeStep(0.005);
+    fw::ScopedEventPump pump;
+    pump.pump.queue.push_back({fw::PendingEvent::KeyDown, fw::VK_ESCAPE});
+    view->m_bStop = 0;
+    view->SimulateForward();
+    EXPECT_EQ(view->m_bStop, 1);
+    EXPECT_NEAR(car.GetLocalTime(), 0.06, 1e-9);
+}
+
+TEST_F(ColvexViewRun, SilentRunsUseTheCreatedView)
+{
+    // The forward impact's repeated runs find the view that was created last.
+    CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(100.0, 100.0)});
+    car.Activate();
+    const int paints = window.m_nRedrawsNow;
+    RunForwardSimulation(0, 0);
+    EXPECT_EQ(view->m_bStop, 1);
+    EXPECT_EQ(window.m_nRedrawsNow, paints);   // silent
+    EXPECT_GT(car.GetLocalTime(), 0.5);
+
+    // Without a view there is no run.
+    view->OnDestroy();
+    CCar& other = RunCar(1, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    other.Activate();
+    RunForwardSimulation(0, 0);
+    EXPECT_EQ(other.GetLocalTime(), 0.0);
+}
+
+} // namespace
