@@ -1,14 +1,53 @@
 #include "zeichna/entities/EntityMemory.h"
 
+#include <cstdint>
 #include <new>
+#include <sys/mman.h>
 
 namespace Zeichna {
+
+namespace {
+
+// The size of a huge page, and the alignment a mapping needs to get them.
+constexpr size_t kHugePage = size_t{2} << 20;
+
+} // namespace
+
+SizeClassPool::Slab* SizeClassPool::NewSlab(size_t bytes)
+{
+    void* at = nullptr;
+    if (bytes == kSlabBytes) {
+        at = ::operator new(bytes);
+    } else {
+        // Mapped with a huge page's slack in front, and cut to an aligned start.
+        void* p = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        const auto base = reinterpret_cast<uintptr_t>(p);
+        const uintptr_t aligned = (base + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+        if (aligned > base) ::munmap(p, aligned - base);
+        if (const size_t tail = base + kHugePage - aligned) ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+        at = reinterpret_cast<void*>(aligned);
+        // Only advice: without huge pages the slab works the same.
+        ::madvise(at, bytes, MADV_HUGEPAGE);
+    }
+    auto* slab = static_cast<Slab*>(at);
+    slab->bytes = bytes;
+    return slab;
+}
+
+void SizeClassPool::DeleteSlab(Slab* slab) noexcept
+{
+    if (slab->bytes == kSlabBytes)
+        ::operator delete(slab);
+    else
+        ::munmap(slab, slab->bytes);
+}
 
 SizeClassPool::~SizeClassPool()
 {
     while (m_slabs) {
         Slab* previous = m_slabs->previous;
-        ::operator delete(m_slabs);
+        DeleteSlab(m_slabs);
         m_slabs = previous;
     }
 }
@@ -25,11 +64,13 @@ void* SizeClassPool::Carve(size_t cls)
     const size_t bytes = cls * kGranule;
     if (static_cast<size_t>(m_end[cls] - m_next[cls]) < bytes) {
         // What is left of the old slab stays unused; it is less than one object.
-        auto* slab = static_cast<Slab*>(::operator new(kSlabBytes));
+        const size_t slabBytes = m_taken[cls] >= kLargeAfter ? kLargeSlabBytes : kSlabBytes;
+        Slab* slab = NewSlab(slabBytes);
         slab->previous = m_slabs;
         m_slabs = slab;
+        m_taken[cls] += slabBytes;
         m_next[cls] = reinterpret_cast<char*>(slab) + kHeadBytes;
-        m_end[cls] = reinterpret_cast<char*>(slab) + kSlabBytes;
+        m_end[cls] = reinterpret_cast<char*>(slab) + slabBytes;
     }
     void* p = m_next[cls];
     m_next[cls] += bytes;

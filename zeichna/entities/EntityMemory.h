@@ -3,7 +3,9 @@
 // deleted object is kept for the next object of its size instead of going
 // back to the system: loading or building a large drawing again reuses what
 // the last one left, without the system mapping and clearing fresh pages for
-// every object. Slabs are never returned.
+// every object. Slabs are never returned. A size that has taken a few slabs
+// gets large ones on huge pages: a drawing of a million lines then costs a
+// few hundred page faults instead of a hundred thousand.
 #include <atomic>
 #include <cstddef>
 
@@ -28,6 +30,9 @@ public:
     // Larger objects come from the global operator new.
     static constexpr size_t kLargest = 1024;
     static constexpr size_t kSlabBytes = size_t{256} * 1024;
+    // Once a size has taken this much, its slabs are kLargeSlabBytes each.
+    static constexpr size_t kLargeAfter = size_t{1} << 20;
+    static constexpr size_t kLargeSlabBytes = size_t{4} << 20;
 
     SizeClassPool() = default;
     SizeClassPool(const SizeClassPool&) = delete;
@@ -49,12 +54,15 @@ private:
     };
     struct Slab {
         Slab* previous;
+        size_t bytes;
     };
     static constexpr size_t kClasses = kLargest / kGranule + 1;
     static constexpr size_t kHeadBytes = 16;
     static size_t ClassOf(size_t size) noexcept { return (size + kGranule - 1) / kGranule; }
 
     void* Carve(size_t cls);
+    static Slab* NewSlab(size_t bytes);
+    static void DeleteSlab(Slab* slab) noexcept;
     void Lock() const noexcept;
     void Unlock() const noexcept { m_locked.store(false, std::memory_order_release); }
 
@@ -62,6 +70,7 @@ private:
     // The rest of the newest slab of each size, not handed out yet.
     char* m_next[kClasses] = {};
     char* m_end[kClasses] = {};
+    size_t m_taken[kClasses] = {}; // slab bytes of each size
     Slab* m_slabs = nullptr;
     mutable std::atomic<bool> m_locked{false};
 };

@@ -67,6 +67,28 @@ TEST(SizeClassPool, ObjectsAreAlignedAndDisjointAcrossSlabs)
     EXPECT_GE(pool.SlabCount(), 10u);
 }
 
+TEST(SizeClassPool, ASizeInHeavyUseMovesToLargeSlabs)
+{
+    SizeClassPool pool;
+    constexpr size_t size = 368;
+    constexpr size_t stride = (size + SizeClassPool::kGranule - 1) / SizeClassPool::kGranule * SizeClassPool::kGranule;
+    // Small slabs up to the threshold, then more than one large slab.
+    const size_t small = SizeClassPool::kLargeAfter / SizeClassPool::kSlabBytes;
+    const size_t n = small * (SizeClassPool::kSlabBytes / stride) + SizeClassPool::kLargeSlabBytes / stride + 3;
+    std::vector<uintptr_t> at;
+    for (size_t i = 0; i < n; ++i) {
+        void* p = pool.Allocate(size);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u);
+        std::memset(p, static_cast<int>(i & 0xFF), size);
+        at.push_back(reinterpret_cast<uintptr_t>(p));
+    }
+    EXPECT_EQ(pool.SlabCount(), small + 2);
+    std::sort(at.begin(), at.end());
+    for (size_t i = 1; i < at.size(); ++i) ASSERT_GE(at[i], at[i - 1] + size);
+    for (uintptr_t p : at) pool.Free(reinterpret_cast<void*>(p), size);
+    EXPECT_EQ(pool.FreeCount(size), n);
+}
+
 TEST(SizeClassPool, ThreadsAllocatingAtOnceGetDistinctObjects)
 {
     SizeClassPool pool;
