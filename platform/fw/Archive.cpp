@@ -453,13 +453,6 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
     return obj;
 }
 
-void CArchive::ReserveObjects(uint64_t count)
-{
-    if (!m_loading) return;
-    const uint64_t fits = std::min(count, BytesRemaining() / 2);
-    m_loadMap.reserve(m_loadMap.size() + static_cast<size_t>(fits));
-}
-
 uint32_t CArchive::GetObjectSchema()
 {
     const uint32_t schema = m_objectSchema;

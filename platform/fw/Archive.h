@@ -126,11 +126,6 @@ public:
         return typed;
     }
 
-    // Loading: room for that many more objects, as far as the bytes that
-    // remain can hold them (each takes at least two), so that a block of a
-    // million entities does not grow the map step by step.
-    void ReserveObjects(uint64_t count);
-
     // The stored schema of the object being loaded, once; then 0xFFFFFFFF.
     uint32_t GetObjectSchema();
 

@@ -302,7 +302,6 @@ void Block::Serialize(fw::CArchive& ar)
             if (count < 0 || static_cast<uint64_t>(count) > ar.BytesRemaining() / 2)
                 ar.Fail(fw::ArchiveException::genericException);
             m_entities.Reserve(m_entities.Size() + static_cast<size_t>(count));
-            ar.ReserveObjects(static_cast<uint64_t>(count));
             for (int32_t i = 0; i < count; ++i) {
                 Entity* entity = nullptr;
                 try {
