@@ -287,6 +287,7 @@ void CColvexView::SimulateBackward()
     CheckStaticDeflection();
 
     if (!g_bKeepBackwardResults) {
+        // At most one reset per command; a No asks again for the next changed vehicle.
         bool resetDone = false;
         for (int i = 0; i < g_nCars && !resetDone; ++i) {
             CCar& car = g_Cars[i];
@@ -294,11 +295,12 @@ void CColvexView::SimulateBackward()
             const bool atOrBeforeStart = car.GetLocalTime() <= car.GetInitialPos()->time;
             const bool changed = g_bCarChanged[i] || g_bDataModified || (atOrBeforeStart && car.StructHasChanged());
             if (!changed) continue;
-            resetDone = true;
             if (!(g_nMessageLevel & kAskBackwardReset) ||
                 fw::ShowMessage(LoadAppString(kStrResetQuestion), fw::MB_YESNO | fw::MB_ICONWARNING, L"Colvex",
-                                g_hwndView) == fw::IDYES)
+                                g_hwndView) == fw::IDYES) {
                 ResetSimulation();
+                resetDone = true;
+            }
         }
         g_dSimDirection = -1.0;
         for (int i = 0; i < g_nCars; ++i) {
@@ -315,12 +317,16 @@ void CColvexView::SimulateBackward()
     RunCouplings& couplings = GetRunCouplings();
     ViewFrameTimeLink& frame = FrameTimeLink();
     for (bool first = true;; first = false) {
+        bool noneActive = false;
         if (g_bKeepBackwardResults) {
             if (frame.HasFrame()) {
                 const double t = frame.GetTimeShown() - g_nRefreshSteps * g_dCurTimeStep * g_SaveInter;
                 if (t <= FirstStoredTime()) m_bStop = 1;
                 frame.SetTimeSlider(t);
                 frame.GotoTime();
+            } else {
+                // Without the frame's time nothing moves back: the replay would never end.
+                m_bStop = 1;
             }
             Invalidate(true);
         } else {
@@ -348,7 +354,10 @@ void CColvexView::SimulateBackward()
             }
             UpdateToolWindow(ToolSlot::BaseValuesDlg);
             if (g_bShowSimProgress) Invalidate(true);
-            if (!anyActive) m_bStop = 1;
+            if (!anyActive) {
+                m_bStop = 1;
+                noneActive = true;
+            }
         }
         if (ToolWindows().IsShown(ToolSlot::ValuesWnd)) UpdateToolWindow(ToolSlot::ValuesWnd);
         UpdateToolWindow(ToolSlot::SequenceEditor);
@@ -358,7 +367,7 @@ void CColvexView::SimulateBackward()
         }
         if (CheckUserAbort()) m_bStop = 1;
         if (first) PumpMessages(kFirstPassPump);
-        if (m_bStop && !IsMouseButtonDown(1)) break;
+        if (noneActive || (m_bStop && !IsMouseButtonDown(1))) break;
     }
 
     RebuildVisibleDiagrams();

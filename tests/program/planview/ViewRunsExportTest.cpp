@@ -1,4 +1,5 @@
 #include "platform/fw/Profile.h"
+#include "platform/gdi/TextTestSupport.h"
 #include "program/app/SceneDrawing.h"
 #include "program/planview/ColvexView.h"
 #include "program/project/ProjectLinks.h"

@@ -36,10 +36,10 @@ protected:
         g_dCurTimeStep = 0.005;
     }
 
-    // A vehicle at its start, 10 m/s along x, that coasts.
+    // A vehicle at its start, 10 m/s along x, that coasts before and after it.
     CCar& Coaster(int slot, double x = 0.0)
     {
-        CCar& car = RunCar(slot, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+        CCar& car = RunCar(slot, 10.0, {LevelPhase(0.0, 1000.0), StartPhase(), LevelPhase(0.0, 1000.0)});
         car.m_AxleData.startPos = {x, 0, 0};
         car.UserToModel();
         car.InitStartPosNewSim();
@@ -100,7 +100,9 @@ TEST_F(ViewRuns, ResetToStartAsksOnceAndActsOnTheAnswer)
         view->OnCommand(32803);
 
         ASSERT_EQ(messages.service.shown.size(), c.asked);
-        if (c.asked) EXPECT_EQ(messages.service.shown[0].type & fw::MB_TYPEMASK, fw::MB_YESNOCANCEL);
+        if (c.asked) {
+            EXPECT_EQ(messages.service.shown[0].type & fw::MB_TYPEMASK, fw::MB_YESNOCANCEL);
+        }
         EXPECT_EQ(second.m_nTowingVehicle, -1) << "uncoupled before the question";
         EXPECT_EQ(g_bContactEvenStep == 1, c.fullReset);
         EXPECT_EQ(car.m_AxleData.startPos.x == 0.0, c.startTaken);
@@ -221,7 +223,9 @@ TEST_F(ViewRuns, FirstContactCountsOnlyInARunWithTheImpactPointInTheOverlap)
         // As the forward run calls it before its first cycle.
         view->RunHost().DetectFirstContact();
         EXPECT_EQ(g_RurovCar1 >= 0, c.paired);
-        if (c.paired) EXPECT_EQ(g_RurovCar1 + g_RurovCar2, 1);
+        if (c.paired) {
+            EXPECT_EQ(g_RurovCar1 + g_RurovCar2, 1);
+        }
         EXPECT_EQ(g_bRurovDetectTrailer, 1);
         EXPECT_EQ(g_bImpactDlgFromSim, 0);
     }
