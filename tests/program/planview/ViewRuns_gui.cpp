@@ -1,7 +1,6 @@
 #include "platform/fw/MessageService.h"
 #include "program/app/standin/ServerCardata.h"
 #include "program/planview/ColvexView.h"
-#include "program/vehicle/CarList.h"
 #include "tests/program/planview/WindowedProgram.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
 
@@ -33,7 +32,7 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
     std::string busy;
     ASSERT_EQ(RunWindowedProgram(profile, [&] {
         CColvexView* view = ThePlanView();
-        if (!view || !g_pCarList || !g_pCarList->AddCar(true)) return;
+        if (!view) return;
         ran = true;
         // A question would wait for a user: every box answers at once.
         fw::ScopedRecordingMessages messages;
@@ -55,6 +54,8 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
         afterResetTime = car.GetLocalTime();
         afterResetSets = car.GetDataSetCount();
         busy = g_ServerCardata.GetValue("BUSY");
+        // Closing would ask to save the changed project.
+        g_bModified = 0;
     }), 0);
     ASSERT_TRUE(ran);
     EXPECT_TRUE(enabledWithCar);
