@@ -46,7 +46,7 @@ constexpr uint32_t kStrResetQuestion = 1149;
 constexpr int32_t kAskResetToStart = 0x1;
 constexpr int32_t kAskBackwardReset = 0x20;
 // Bits of CRefreshParams::m_nWhen2Save and of g_nMabaMode used here.
-constexpr int16_t kRedrawSideViews = 0x100;
+constexpr int16_t kRedrawSideView = 0x100;
 constexpr int32_t kMabaOntoSlopes = 0x2;
 constexpr int32_t kMabaRemoveSlopes = 0x10;
 // Backward steps and stored results advance in units of this [s].
@@ -265,7 +265,7 @@ void CColvexView::ResetToStart()
         g_CurRurovNo = 0;
     }
 
-    if (!(g_pRefreshParams && g_pRefreshParams->m_bNoRedraw)) Invalidate(false);
+    if (ScreenUpdatesAllowed()) Invalidate(false);
     for (int i = 0; i < g_nCars; ++i)
         if (g_Cars[i].IsActive()) g_Cars[i].InitActSeqPtr();
     UpdateToolWindow(ToolSlot::ValuesWnd);
@@ -373,10 +373,8 @@ void CColvexView::SimulateBackward()
     RebuildVisibleDiagrams();
     m_bStop = 1;
     statuses.Restore();
-    if (g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & kRedrawSideViews)) {
-        UpdateToolWindow(ToolSlot::View3DWnd);
-        UpdateToolWindow(ToolSlot::SideViewWnd);
-    }
+    UpdateToolWindow(ToolSlot::View3DWnd);
+    if (g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & kRedrawSideView)) UpdateToolWindow(ToolSlot::SideViewWnd);
     g_nSimModel = model;
 }
 

@@ -12,7 +12,7 @@
 #include "program/frame/FrameGlobals.h"
 #include "program/frame/ui/MainFrame.h"
 #include "tests/program/planview/ColvexViewSupport.h"
-#include "tests/program/planview/WindowedProgram.h"
+#include "tests/program/app/ui/WindowedProgram.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"

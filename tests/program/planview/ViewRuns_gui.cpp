@@ -1,7 +1,7 @@
 #include "platform/fw/MessageService.h"
 #include "program/app/standin/ServerCardata.h"
 #include "program/planview/ColvexView.h"
-#include "tests/program/planview/WindowedProgram.h"
+#include "tests/program/app/ui/WindowedProgram.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
 
 #include <wx/event.h>
