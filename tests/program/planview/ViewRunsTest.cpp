@@ -1,15 +1,21 @@
+#include "platform/fw/Clock.h"
+#include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "program/app/AppDocuments.h"
+#include "program/app/RecoverFile.h"
 #include "program/app/standin/ServerCardata.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
 #include "program/planview/ViewRunLinks.h"
+#include "program/project/ProjectFileOp.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/ForwardRun.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -410,6 +416,34 @@ TEST_F(ViewRuns, KineticModelCheckFollowsTheImpactWindowsAndThePath)
     EXPECT_EQ(g_nSimModel, 0);
     EXPECT_FALSE(ui.enabled);
     EXPECT_TRUE(ui.checked);
+}
+
+TEST_F(ViewRuns, TimerWritesTheRecoveryFileOnceInMinuteFiveAndCountsSeconds)
+{
+    test_support::TempFolder state;
+    const std::string stateText = state.Path().string();
+    test_support::ScopedEnv env("XDG_STATE_HOME", stateText.c_str());
+    fw::ScopedManualClock clock;
+    clock.clock.now.minute = 5;
+    const int16_t interval = g_nAutoSaveInter;
+    g_nAutoSaveInter = 2;
+    g_nLastAutoSaveMinute = 0;
+    g_bRecoverPending = 0;
+    const std::filesystem::path copy(fw::ToUtf8(RecoveryFilePath()));
+    ASSERT_FALSE(copy.empty());
+    const int32_t seconds = view->m_nSeconds;
+
+    int writes = 0;
+    for (int i = 0; i < 60; ++i) {
+        view->OnTimer();
+        if (std::filesystem::exists(copy)) {
+            ++writes;
+            std::filesystem::remove(copy);
+        }
+    }
+    g_nAutoSaveInter = interval;
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(view->m_nSeconds - seconds, 60);
 }
 
 } // namespace
