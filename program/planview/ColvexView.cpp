@@ -86,6 +86,8 @@ public:
     {
         if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
     }
+    void ResetSimulation() override { m_view.ResetSimulation(); }
+    void DetectFirstContact() override { m_view.DetectFirstContact(); }
 
 private:
     CColvexView& m_view;

@@ -147,6 +147,11 @@ public:
     void DetectFirstContact();
     void SaveProject();
     void SaveProjectAs();
+    // Command 127: the last vehicle goes, then the full reset.
+    void RemoveLastCar();
+    // The update of 32804: the kinetic model's check mark, forced while an
+    // impact calculation is open.
+    void UpdateKineticModel(ViewCmdUI& ui);
 
     // ---- Simulation and analysis commands (ColvexViewSimCommands.cpp) ----
     void OnGotoFirstDataSets();
@@ -217,6 +222,8 @@ private:
     int32_t m_nDrawOptionsPage = 0;
 
     // ---- Runs, resets and saves (ColvexViewRuns.cpp), private ----
+    // Nesting of ResetToStart: the reset a Yes starts enters it again.
+    int32_t m_nResetDepth = 0;
 
     // ---- Simulation and analysis commands (ColvexViewSimCommands.cpp), private ----
 
