@@ -10,6 +10,7 @@
 #include "program/app/SceneDrawing.h"
 #include "program/app/UnitTexts.h"
 #include "program/collision/Optimizer.h"
+#include "program/collision/RurovForwards.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/project/ModelFile.h"
 #include "program/project/standin/RasterImages.h"
@@ -121,13 +122,18 @@ CColvexView::CColvexView() : m_viewport(*this, m_dcGDI, g_DrawHandler)
     SetDXFDefaultSetting(3, 0);
     m_pRunHost = std::make_unique<ViewRunHost>(*this);
     SetThePlanView(this);
+    // A run that stops at a contact opens the forward impact window as command 106 does.
+    SetRurovForwardsOpener([this] { OnCalcImpactForwards(); });
 }
 
 CColvexView::~CColvexView()
 {
     RemoveToolWindows();
     SetActiveRunHost(nullptr);
-    if (s_pPlanView == this) SetThePlanView(nullptr);
+    if (s_pPlanView == this) {
+        SetThePlanView(nullptr);
+        SetRurovForwardsOpener(nullptr);
+    }
 }
 
 CViewParams& CColvexView::Params()

@@ -280,7 +280,7 @@ void CColvexView::SimulateBackward()
     ForwardDirectionAtEnd forwardAtEnd;
     g_dSimDirection = -1.0;
     for (int i = 0; i < g_nCars; ++i)
-        if (g_Cars[i].m_Recorder.flag) return;
+        if (g_Cars[i].IsUdsCar()) return;
 
     SimStatusBackup statuses;
     statuses.Save();

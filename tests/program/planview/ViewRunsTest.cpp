@@ -154,7 +154,7 @@ TEST_F(ViewRuns, OneBackwardStepRunsTheStoragePassAndRestoresTheRun)
 TEST_F(ViewRuns, RecorderDrivenVehicleStopsTheBackwardCommand)
 {
     CCar& car = Coaster(0);
-    car.m_Recorder.flag = 1;
+    car.SetUdsCar(1);
     view->OnCommand(32792);
     EXPECT_EQ(car.GetLocalTime(), 0.0);
     EXPECT_EQ(g_dSimDirection, 1.0);

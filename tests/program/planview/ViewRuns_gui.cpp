@@ -26,7 +26,7 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
     profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
 
     bool ran = false;
-    double stopTime = 0, stopSpeed = 1, startX = 1, travelled = 0, afterResetTime = 1;
+    double stopTime = 0, stopSpeed = 1, startX = 1, travelled = 0, afterResetTime = 1, afterResetX = -1;
     bool stopFlag = false, enabledWithCar = false;
     uint32_t afterResetSets = 0;
     std::string busy;
@@ -53,6 +53,7 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
         ChooseMenu(32788);
         afterResetTime = car.GetLocalTime();
         afterResetSets = car.GetDataSetCount();
+        afterResetX = car.GetCOGPos().x;
         busy = g_ServerCardata.GetValue("BUSY");
         // Closing would ask to save the changed project.
         g_bModified = 0;
@@ -67,6 +68,7 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
     EXPECT_LT(travelled, 28.0);
     EXPECT_EQ(afterResetTime, 0.0);
     EXPECT_EQ(afterResetSets, 1u);
+    EXPECT_DOUBLE_EQ(afterResetX, startX);
     EXPECT_EQ(busy, "0");
 }
 
