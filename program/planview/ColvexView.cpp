@@ -12,6 +12,7 @@
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovForwards.h"
 #include "program/planview/PlanViewHooks.h"
+#include "program/planview/SimCommands.h"
 #include "program/project/ModelFile.h"
 #include "program/project/standin/RasterImages.h"
 #include "zeichna/document/LibSettings.h"
@@ -133,6 +134,8 @@ CColvexView::~CColvexView()
     if (s_pPlanView == this) {
         SetThePlanView(nullptr);
         SetRurovForwardsOpener(nullptr);
+        // The forward impact controller that the view's command made goes with it.
+        DestroyOwnedForwardImpact();
     }
 }
 

@@ -6,6 +6,8 @@
 #include "program/app/standin/ServerCardata.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
+#include "program/collision/RurovList.h"
+#include "program/planview/SimCommands.h"
 #include "program/planview/ViewRunLinks.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/vehicle/CarList.h"
@@ -38,6 +40,8 @@ protected:
     }
     ~ViewRuns() override
     {
+        // Collisions refer to the data sets of vehicles the next test replaces.
+        g_RurovList.RemoveAll();
         g_nMessageLevel = 0;
         g_dCurTimeStep = 0.005;
     }
@@ -229,6 +233,9 @@ TEST_F(ViewRuns, FirstContactCountsOnlyInARunWithTheImpactPointInTheOverlap)
         // As the forward run calls it before its first cycle.
         view->RunHost().DetectFirstContact();
         EXPECT_EQ(g_RurovCar1 >= 0, c.paired);
+        // The pair opens the forward impact window, as command 106 does.
+        EXPECT_EQ(IsRurovForwardsDlgVisible() == 1, c.paired);
+        DestroyOwnedForwardImpact();
         if (c.paired) {
             EXPECT_EQ(g_RurovCar1 + g_RurovCar2, 1);
         }
