@@ -2,6 +2,7 @@
 #include "program/app/standin/ServerCardata.h"
 #include "program/planview/ColvexView.h"
 #include "tests/program/app/ui/WindowedProgram.h"
+#include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
 
 #include <wx/event.h>
@@ -9,6 +10,11 @@
 namespace {
 
 using namespace model_test;
+
+// The vehicle table as a fresh program has it.
+struct CarTableReset : CarTest {
+    using CarTest::Reset;
+};
 
 // A command chosen in the main frame's menu.
 void ChooseMenu(int id)
@@ -36,7 +42,9 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
         ran = true;
         // A question would wait for a user: every box answers at once.
         fw::ScopedRecordingMessages messages;
-        // 20 m/s, braking at full level on a friction of 0.8.
+        // 20 m/s, braking at full level on a friction of 0.8, on a vehicle
+        // table that earlier tests of this program may have filled.
+        CarTableReset::Reset();
         CCar& car = RunCar(0, 20.0, {StartPhase(), LevelPhase(100.0, 100.0)});
         car.Activate();
         g_SaveInter = 4;
