@@ -180,6 +180,8 @@ struct SitePlan {
 void BM_PlanViewSitePlanRedraw(benchmark::State& state)
 {
     SitePlan plan(static_cast<int>(state.range(0)));
+    // The view was painted when it opened: what was laid out then is kept.
+    plan.window.Paint(*plan.view);
     for (auto _ : state) plan.window.Paint(*plan.view);
     state.SetItemsProcessed(state.iterations());
 }
@@ -190,9 +192,15 @@ BENCHMARK(BM_PlanViewSitePlanRedraw)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->U
 void BM_PlanViewSitePlanPick(benchmark::State& state)
 {
     SitePlan plan;
+    // Clicks come on a painted view.
+    plan.window.Paint(*plan.view);
     plan.view->GetViewport().GetDrawHandler().SetDxfPointer(&SceneDrawing());
     Zeichna::DrawContext& dc = plan.view->GetViewport().GetDrawContext();
     size_t i = 0, hits = 0;
+    // The first pick after the paint builds the index.
+    POINT first{};
+    dc.MapPoint(plan.picks.back(), first);
+    plan.view->GetViewport().PickObjects(first, plan.picks.back(), false);
     for (auto _ : state) {
         const Tensa::Vector2f& p = plan.picks[i++ % plan.picks.size()];
         POINT pt{};

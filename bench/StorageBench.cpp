@@ -143,8 +143,9 @@ void BM_LoadPlan(benchmark::State& state)
     // every run of the benchmark.
     static CBinInputFile memories[2] = {CBinInputFile(static_cast<uint32_t>(FileSize(SavedFile(kArchiveVersion)))),
                                         CBinInputFile(static_cast<uint32_t>(FileSize(SavedFile(kChunkVersion))))};
+    static bool opened[2] = {};
     CBinInputFile& memory = memories[state.range(0)];
-    if (!memory.IsOpen()) memory.Open(path);
+    if (!opened[state.range(0)]) opened[state.range(0)] = memory.Open(path);
     for (auto _ : state) {
         CBinInputFile file;
         CBinInputFile* in = &memory;

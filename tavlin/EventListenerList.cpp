@@ -192,8 +192,8 @@ bool MouseListenerList::FireMouseExited(int id)
     return Fire<MouseEvent>(MouseEvent::Exited, id, 0, 0, 0);
 }
 
-void PropertyChangeListenerList::FirePropertyChange(void* source, int id, const void* newValue,
-                                                    const void* oldValue, uint64_t itemIndex)
+void PropertyChangeListenerList::Serve(void* source, int id, const void* newValue, const void* oldValue,
+                                       uint64_t itemIndex)
 {
     PropertyChangeEvent event(source, id, newValue, oldValue, itemIndex);
     size_t i = FindIndex(id);

@@ -113,7 +113,14 @@ public:
     // Every listener of the id is served; what a listener throws is dropped,
     // and a listener may disconnect itself while it is served.
     void FirePropertyChange(void* source, int id, const void* newValue, const void* oldValue,
-                            uint64_t itemIndex = 0);
+                            uint64_t itemIndex = 0)
+    {
+        // Most objects have no listener: no event is built for them.
+        if (Count() != 0) Serve(source, id, newValue, oldValue, itemIndex);
+    }
+
+private:
+    void Serve(void* source, int id, const void* newValue, const void* oldValue, uint64_t itemIndex);
 };
 
 class VetoableChangeListenerList : public TypedListenerList<VetoableChangeListener> {

@@ -361,6 +361,19 @@ void CArchive::WriteObject(const CObject* obj)
     const_cast<CObject*>(obj)->Serialize(*this);
 }
 
+void CArchive::WriteOwnedObject(const CObject* obj)
+{
+    CheckStoring();
+    // Written before through WriteObject: the back-reference as there.
+    if (!obj || m_storeMap.Find(obj)) {
+        WriteObject(obj);
+        return;
+    }
+    WriteClass(obj->GetRuntimeClass());
+    m_storeMap.Skip();
+    const_cast<CObject*>(obj)->Serialize(*this);
+}
+
 const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, uint32_t* schema,
                                          uint32_t* objectTag)
 {

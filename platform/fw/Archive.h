@@ -19,8 +19,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace fw {
@@ -97,6 +99,10 @@ public:
 
     // Writes the object with its class the first time, a back-reference later.
     void WriteObject(const CObject* obj);
+    // The same bytes as WriteObject for an object that nothing written later
+    // refers to (an entity of its block's list): it takes its number but is
+    // not remembered, so a large drawing keeps no map of its entities.
+    void WriteOwnedObject(const CObject* obj);
     // An object of `requested` or a class derived from it (any class when
     // null); null for a stored null. The archive holds what it creates until
     // it is closed (CObject::ArchiveAddRef).
@@ -106,8 +112,17 @@ public:
     {
         CObject* obj = ReadObject(T::GetThisClass());
         if (!obj) return nullptr;
+        // The step from CObject to T is the same for every object of one
+        // class: the last class met keeps it, and a drawing of a million
+        // lines walks the type tree once instead of a million times.
+        static thread_local const std::type_info* lastType = nullptr;
+        static thread_local std::ptrdiff_t lastOffset = 0;
+        const std::type_info* type = &typeid(*obj);
+        if (type == lastType) return reinterpret_cast<T*>(reinterpret_cast<char*>(obj) + lastOffset);
         T* typed = dynamic_cast<T*>(obj);
         if (!typed) Fail(ArchiveException::badClass);
+        lastOffset = reinterpret_cast<char*>(typed) - reinterpret_cast<char*>(obj);
+        lastType = type;
         return typed;
     }
 

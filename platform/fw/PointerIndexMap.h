@@ -6,7 +6,9 @@
 // placed by its value modulo the size: objects allocated one after the other
 // land near each other, so that a million lookups touch few cache lines and
 // pages, and no stride of addresses crowds a prime size. Four bytes a slot
-// and eight an address keep the memory small: fresh memory is dear.
+// and an entry per address keep the memory small: fresh memory is dear. A
+// number can also be taken without an address (an object written once and
+// never referred to again), which costs no memory at all.
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +24,9 @@ public:
     {
         if (m_slots.empty()) return 0;
         for (uint32_t i = Home(key);; i = Next(i)) {
-            const uint32_t number = m_slots[i];
-            if (!number || m_keys[number - 1] == key) return number;
+            const uint32_t entry = m_slots[i];
+            if (!entry) return 0;
+            if (m_entries[entry - 1].key == key) return m_entries[entry - 1].number;
         }
     }
 
@@ -31,13 +34,16 @@ public:
     uint32_t Add(const void* key)
     {
         assert(key && !Find(key));
-        if (4 * (m_keys.size() + 1) > 3 * m_slots.size()) Grow();
-        m_keys.push_back(key);
-        Place(key, static_cast<uint32_t>(m_keys.size()));
-        return static_cast<uint32_t>(m_keys.size());
+        if (4 * (m_entries.size() + 1) > 3 * m_slots.size()) Grow();
+        m_entries.push_back({key, ++m_count});
+        Place(key, static_cast<uint32_t>(m_entries.size()));
+        return m_count;
     }
+    // The next number, for no address: nothing will find it.
+    uint32_t Skip() { return ++m_count; }
 
-    size_t Size() const { return m_keys.size(); }
+    // The numbers given.
+    size_t Size() const { return m_count; }
 
 private:
     // Primes that roughly double, each far from a power of two, so that
@@ -73,11 +79,17 @@ private:
         while (step + 1 < std::size(kSizes) && kSizes[step] <= m_slots.size()) ++step;
         m_slots.assign(kSizes[step], 0);
         m_magic = UINT64_MAX / m_slots.size() + 1;
-        for (size_t k = 0; k < m_keys.size(); ++k) Place(m_keys[k], static_cast<uint32_t>(k + 1));
+        for (size_t k = 0; k < m_entries.size(); ++k) Place(m_entries[k].key, static_cast<uint32_t>(k + 1));
     }
 
+    struct Entry {
+        const void* key;
+        uint32_t number;
+    };
+    // Slots hold the place in m_entries plus one; 0 is empty.
     std::vector<uint32_t> m_slots;
-    std::vector<const void*> m_keys;
+    std::vector<Entry> m_entries;
+    uint32_t m_count = 0;
     uint64_t m_magic = 0;
 };
 

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -22,6 +24,10 @@ namespace fw {
 namespace {
 
 ProcessLauncher* g_launcher = nullptr;
+
+// Children started with keepChild that have not been reaped yet.
+std::mutex g_keptMutex;
+std::set<pid_t> g_kept;
 
 StartResult Failure(StartStatus status, int error)
 {
@@ -168,21 +174,63 @@ StartResult SpawnProcessLauncher::Start(const StartRequest& req)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    if (req.options.keepChild && waitMs == StartOptions::kNoWait) {
+        const std::lock_guard<std::mutex> lock(g_keptMutex);
+        g_kept.insert(pid);
+        return r;
+    }
     ReapInBackground(pid);
     return r;
+}
+
+bool SpawnProcessLauncher::IsRunning(int32_t pid)
+{
+    const std::lock_guard<std::mutex> lock(g_keptMutex);
+    if (!g_kept.count(pid)) return false;
+    int st = 0;
+    pid_t w;
+    while ((w = ::waitpid(pid, &st, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (w == 0) return true;
+    g_kept.erase(pid);
+    return false;
+}
+
+bool SpawnProcessLauncher::Terminate(int32_t pid)
+{
+    if (!IsRunning(pid)) return false;
+    const std::lock_guard<std::mutex> lock(g_keptMutex);
+    // Not reaped yet, so the id is still our child's.
+    const bool sent = ::kill(pid, SIGTERM) == 0;
+    g_kept.erase(pid);
+    ReapInBackground(pid);
+    return sent;
 }
 
 StartResult RecordingProcessLauncher::Start(const StartRequest& request)
 {
     started.push_back(request);
-    if (!results.empty()) {
-        const StartResult r = results.front();
-        results.erase(results.begin());
-        return r;
-    }
     StartResult r;
-    r.status = request.options.waitMs == StartOptions::kNoWait ? StartStatus::Running : StartStatus::Exited;
+    if (!results.empty()) {
+        r = results.front();
+        results.erase(results.begin());
+    } else {
+        r.status = request.options.waitMs == StartOptions::kNoWait ? StartStatus::Running : StartStatus::Exited;
+    }
+    if (request.options.keepChild && r.status == StartStatus::Running) {
+        if (r.pid == 0) r.pid = 1000 + static_cast<int32_t>(started.size());
+        running.insert(r.pid);
+    }
     return r;
+}
+
+bool RecordingProcessLauncher::IsRunning(int32_t pid) { return running.count(pid) != 0; }
+
+bool RecordingProcessLauncher::Terminate(int32_t pid)
+{
+    if (!running.erase(pid)) return false;
+    terminated.push_back(pid);
+    return true;
 }
 
 ProcessLauncher& Processes()

@@ -4,6 +4,7 @@
 // the program, so no argument can change what runs.
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct StartOptions {
     // How long to wait for the end in milliseconds: kNoWait returns at once,
     // kWaitForever waits without limit.
     int64_t waitMs = kNoWait;
+    // With kNoWait: the child stays ours until it ends, so that IsRunning and
+    // Terminate can never reach another process that took over its id.
+    bool keepChild = false;
 
     static constexpr int64_t kNoWait = 0;
     static constexpr int64_t kWaitForever = -1;
@@ -51,6 +55,10 @@ public:
     // A program named without a folder is looked up in PATH; one with a folder
     // is used as it stands.
     virtual StartResult Start(const StartRequest& request) = 0;
+    // Only for children started with keepChild; an ended child is reaped here.
+    virtual bool IsRunning(int32_t pid) { (void)pid; return false; }
+    // Sends SIGTERM to a kept child that still runs and lets it go; true when sent.
+    virtual bool Terminate(int32_t pid) { (void)pid; return false; }
 };
 
 // posix_spawn. A child that is not waited for to its end is reaped in the
@@ -58,16 +66,23 @@ public:
 class SpawnProcessLauncher : public ProcessLauncher {
 public:
     StartResult Start(const StartRequest& request) override;
+    bool IsRunning(int32_t pid) override;
+    bool Terminate(int32_t pid) override;
 };
 
 // Keeps every request and answers from a queue (then with a started program
-// that was not waited for, or exit code 0 when a wait was asked for).
+// that was not waited for, or exit code 0 when a wait was asked for). A kept
+// child that starts is running until a test takes it out of `running`.
 class RecordingProcessLauncher : public ProcessLauncher {
 public:
     StartResult Start(const StartRequest& request) override;
+    bool IsRunning(int32_t pid) override;
+    bool Terminate(int32_t pid) override;
 
     std::vector<StartRequest> started;
     std::vector<StartResult> results; // taken from the front
+    std::set<int32_t> running;        // kept children (ids from 1000 on when a result gives none)
+    std::vector<int32_t> terminated;
 };
 
 ProcessLauncher& Processes();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -710,6 +711,53 @@ COLORREF RasterDevice::GetPixel(int32_t x, int32_t y) const
     return FromPixel(target->Pixel(p.x, p.y));
 }
 
+namespace {
+
+// A text laid out and rasterised once at the device origin: its measured
+// metrics, the metrics of the layout drawn, and its coverage over a box
+// relative to the reference point.
+struct TextImage {
+    TextMetrics measured;
+    TextMetrics drawn;
+    RECT box{};
+    std::vector<uint8_t> cover;
+
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return 0;
+        return cover[static_cast<size_t>(y - box.top) * static_cast<size_t>(box.right - box.left) +
+                     static_cast<size_t>(x - box.left)];
+    }
+};
+
+// The box the text at a reference point may reach: the turned layout box
+// with a margin of one line height for overhangs and italics.
+RECT TextReach(const POINT& origin, const TextMetrics& m, uint32_t textAlign, double angle)
+{
+    const uint32_t h = textAlign & 6, v = textAlign & 24;
+    const double left = (h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0) - m.height;
+    const double top = (v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0) - m.height;
+    const double right = left + m.width + 2.0 * m.height, bottom = top + 3.0 * m.height;
+    const double c = std::cos(angle), s = std::sin(angle);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const auto& [cx, cy] :
+         {std::pair{left, top}, std::pair{right, top}, std::pair{right, bottom}, std::pair{left, bottom}}) {
+        // Turned counter-clockwise on a screen whose y runs down.
+        const double px = origin.x + cx * c + cy * s, py = origin.y - cx * s + cy * c;
+        x0 = std::min(x0, px);
+        y0 = std::min(y0, py);
+        x1 = std::max(x1, px);
+        y1 = std::max(y1, py);
+    }
+    auto to32 = [](double v) { return static_cast<int32_t>(std::clamp(std::floor(v), -2e9, 2e9)); };
+    return {to32(x0), to32(y0), to32(x1) + 2, to32(y1) + 2};
+}
+
+// Pixels a kept image may hold; larger texts are laid out at each call.
+constexpr int64_t kMaxImageArea = int64_t{1} << 18;
+
+} // namespace
+
 void RasterDevice::DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_t length, const RECT* box,
                                uint32_t format)
 {
@@ -730,26 +778,8 @@ void RasterDevice::DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_
         origin = a;
     } else {
         angle = lf.lfEscapement * M_PI / 1800.0;
-        // Only the box the turned text can reach is rasterised; a margin of
-        // one line height takes overhangs and italics.
-        const TextMetrics m = MeasureText(lf, std::wstring_view(text, length));
-        const uint32_t h = m_textAlign & 6, v = m_textAlign & 24;
-        const double left = (h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0) - m.height;
-        const double top = (v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0) - m.height;
-        const double right = left + m.width + 2.0 * m.height, bottom = top + 3.0 * m.height;
-        const double c = std::cos(angle), s = std::sin(angle);
-        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-        for (const auto& [cx, cy] : {std::pair{left, top}, std::pair{right, top}, std::pair{right, bottom},
-                                     std::pair{left, bottom}}) {
-            // Turned counter-clockwise on a screen whose y runs down.
-            const double px = origin.x + cx * c + cy * s, py = origin.y - cx * s + cy * c;
-            x0 = std::min(x0, px);
-            y0 = std::min(y0, py);
-            x1 = std::max(x1, px);
-            y1 = std::max(y1, py);
-        }
-        auto to32 = [](double v) { return static_cast<int32_t>(std::clamp(std::floor(v), -2e9, 2e9)); };
-        clip = Intersect(clip, {to32(x0), to32(y0), to32(x1) + 2, to32(y1) + 2});
+        // Only the box the turned text can reach is rasterised.
+        clip = Intersect(clip, TextReach(origin, MeasureText(lf, std::wstring_view(text, length)), m_textAlign, angle));
     }
     if (IsEmpty(clip)) return;
 
@@ -798,12 +828,23 @@ void RasterDevice::DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_
     run.Show(mask.cr);
     mask.Finish();
 
+    BlendText(mask.box, [&](int32_t px, int32_t py) -> uint32_t { return mask.At(px, py); });
+    if (!box && (m_textAlign & TA_UPDATECP)) m_position.x += m.width;
+}
+
+template <class Cover>
+void RasterDevice::BlendText(const RECT& area, Cover&& cover)
+{
+    Bitmap* target = Target();
     target->Flush();
     const uint32_t color = ToPixel(m_textColor);
-    for (int32_t py = mask.box.top; py < mask.box.bottom; ++py) {
+    // Small texts lie scattered over the buffer: ask for all their rows at once.
+    if (area.bottom - area.top <= 64)
+        for (int32_t py = area.top; py < area.bottom; ++py) __builtin_prefetch(target->Row(py) + area.left, 1);
+    for (int32_t py = area.top; py < area.bottom; ++py) {
         uint32_t* row = target->Row(py);
-        for (int32_t px = mask.box.left; px < mask.box.right; ++px) {
-            const uint32_t a = mask.At(px, py);
+        for (int32_t px = area.left; px < area.right; ++px) {
+            const uint32_t a = cover(px, py);
             if (!a) continue;
             if (m_rop2 == R2_COPYPEN) {
                 const uint32_t d = row[px];
@@ -819,7 +860,64 @@ void RasterDevice::DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_
         }
     }
     target->MarkDirty();
-    if (!box && (m_textAlign & TA_UPDATECP)) m_position.x += m.width;
+}
+
+bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text)
+{
+    if (!TextCaching() || !MeasuresWithPango() || m_bkMode == OPAQUE) return false;
+    const LOGFONTW lf = m_font ? m_font->logFont : LOGFONTW{};
+    const bool smooth = m_rop2 == R2_COPYPEN;
+    const double angle = lf.lfEscapement * M_PI / 1800.0;
+    const uint32_t variant = (smooth ? 1u : 0u) | ((m_textAlign & 30u) << 1);
+    auto image = std::static_pointer_cast<const TextImage>(FindKeptRendering(lf, text, variant));
+    if (!image) {
+        auto made = std::make_shared<TextImage>();
+        made->measured = MeasureText(lf, text);
+        RECT reach = TextReach(POINT{0, 0}, made->measured, m_textAlign, angle);
+        // Room for a reference point that rounds the other way.
+        reach = {reach.left - 2, reach.top - 2, reach.right + 2, reach.bottom + 2};
+        const int64_t area = int64_t{reach.right - reach.left} * (reach.bottom - reach.top);
+        if (area > kMaxImageArea) return false;
+        Mask mask(reach);
+        if (!mask.Ok()) return false;
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        cairo_set_font_options(mask.cr, options);
+        cairo_font_options_destroy(options);
+        TextRun run(mask.cr, lf, text);
+        made->drawn = run.Metrics();
+        const uint32_t h = m_textAlign & 6, v = m_textAlign & 24;
+        const TextMetrics& m = made->drawn;
+        const double ox = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0;
+        const double oy = v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0;
+        cairo_translate(mask.cr, mask.X(0), mask.Y(0));
+        cairo_rotate(mask.cr, -angle);
+        cairo_move_to(mask.cr, ox, oy);
+        run.Show(mask.cr);
+        mask.Finish();
+        made->box = reach;
+        const int32_t w = reach.right - reach.left;
+        made->cover.resize(static_cast<size_t>(area));
+        for (int32_t py = reach.top; py < reach.bottom; ++py)
+            std::copy_n(mask.CoverRow(py), w, made->cover.data() + static_cast<size_t>(py - reach.top) * w);
+        image = made;
+        const size_t bytes = sizeof(TextImage) + made->cover.size();
+        KeepRendering(lf, text, variant, std::move(made), bytes);
+    }
+    // What the laid-out path does, step by step.
+    const POINT origin = ToDevice({x, y});
+    const RECT clip = Intersect(DeviceClip(), TextReach(origin, image->measured, m_textAlign, angle));
+    if (IsEmpty(clip)) return true;
+    if (std::abs(static_cast<double>(origin.x) - clip.left) > 4e6 ||
+        std::abs(static_cast<double>(origin.y) - clip.top) > 4e6)
+        return true;
+    // Outside its image the text covers nothing.
+    const RECT& b = image->box;
+    const RECT area = Intersect(clip, {origin.x + b.left, origin.y + b.top, origin.x + b.right, origin.y + b.bottom});
+    if (!IsEmpty(area))
+        BlendText(area, [&](int32_t px, int32_t py) { return image->At(px - origin.x, py - origin.y); });
+    if (m_textAlign & TA_UPDATECP) m_position.x += image->drawn.width;
+    return true;
 }
 
 bool RasterDevice::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length)
@@ -831,7 +929,8 @@ bool RasterDevice::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t l
     }
     if (AddTextToPath(x, y, text, length)) return true;
     if (length == 0) return true;
-    DrawTextRun(x, y, text, length, nullptr, 0);
+    if (!DrawKeptText(x, y, std::wstring_view(text, static_cast<size_t>(length))))
+        DrawTextRun(x, y, text, length, nullptr, 0);
     return true;
 }
 
@@ -936,6 +1035,22 @@ bool RasterDevice::Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap
         for (int32_t r = 0; r < target->Height(); ++r)
             std::copy_n(target->Row(r), target->Width(), copy->Row(r));
         source = copy.get();
+    }
+    // A plain copy at the same size, as a paint puts the back buffer on the
+    // window: whole rows at once.
+    if (rop == SRCCOPY && !mirrorX && !mirrorY && aw == asw && ah == ash && !source->IsMono()) {
+        const int64_t shiftX = int64_t{sLeft} - d0.x, shiftY = int64_t{sTop} - d0.y;
+        const int64_t left = std::max<int64_t>(box.left, -shiftX);
+        const int64_t right = std::min<int64_t>(box.right, source->Width() - shiftX);
+        for (int32_t py = box.top; py < box.bottom && left < right; ++py) {
+            const int64_t srcY = py + shiftY;
+            if (srcY < 0 || srcY >= source->Height()) continue;
+            const uint32_t* from = source->Row(static_cast<int32_t>(srcY)) + (left + shiftX);
+            uint32_t* row = target->Row(py);
+            for (int64_t px = left; px < right; ++px) row[px] = 0xFF000000u | (*from++ & 0xFFFFFF);
+        }
+        target->MarkDirty();
+        return true;
     }
     for (int32_t py = box.top; py < box.bottom; ++py) {
         int64_t srcY = 0;

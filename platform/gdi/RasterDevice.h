@@ -98,6 +98,12 @@ private:
     void ApplyPen(const Mask& mask);
     void ApplyBrush(const Mask& mask, const Brush& brush, bool plainCopy);
     void DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_t length, const RECT* box, uint32_t format);
+    // The same text from a coverage image laid out once; false when no image
+    // can stand for it.
+    bool DrawKeptText(int32_t x, int32_t y, std::wstring_view text);
+    // The coverage in text colour over the area, with the raster operation.
+    template <class Cover>
+    void BlendText(const RECT& area, Cover&& cover);
 
     std::unique_ptr<Bitmap> m_buffer;
     std::vector<uint8_t> m_maskMemory;

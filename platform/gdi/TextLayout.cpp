@@ -6,7 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <cstddef>
+#include <cstring>
 #include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace gdi {
 
@@ -116,6 +123,48 @@ double EmPixels(const LOGFONTW& lf)
     return cell / CellPerEm(MapFontFamily(lf));
 }
 
+// Pixel ascent, descent and line height of the layout's font. Pango works
+// them out from a sample text each time, which costs more than laying out
+// most texts: they are kept per font and font options.
+struct FontMetrics {
+    bool known = false;
+    int ascent = 0;
+    int descent = 0;
+    int lineHeight = 0;
+};
+
+FontMetrics MetricsOf(PangoLayout* layout)
+{
+    static std::mutex lock;
+    static std::map<std::tuple<std::string, unsigned long>, FontMetrics> cache;
+    PangoContext* context = pango_layout_get_context(layout);
+    const PangoFontDescription* d = pango_layout_get_font_description(layout);
+    const cairo_font_options_t* options = pango_cairo_context_get_font_options(context);
+    char* name = pango_font_description_to_string(d);
+    auto key = std::make_tuple(std::string(name), options ? cairo_font_options_hash(options) : 0ul);
+    g_free(name);
+    const bool cached = TextCaching();
+    if (cached) {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto it = cache.find(key);
+        if (it != cache.end()) return it->second;
+    }
+    FontMetrics metrics;
+    if (PangoFontMetrics* fm = pango_context_get_metrics(context, d, nullptr)) {
+        metrics.known = true;
+        metrics.ascent = PANGO_PIXELS(pango_font_metrics_get_ascent(fm));
+        metrics.descent = PANGO_PIXELS(pango_font_metrics_get_descent(fm));
+        metrics.lineHeight = PANGO_PIXELS(pango_font_metrics_get_height(fm));
+        pango_font_metrics_unref(fm);
+    }
+    if (cached) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (cache.size() >= 4096) cache.clear();
+        cache.emplace(std::move(key), metrics);
+    }
+    return metrics;
+}
+
 } // namespace
 
 TextRun::TextRun(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth, int alignment)
@@ -143,13 +192,10 @@ TextRun::TextRun(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text, int32_
 
     PangoRectangle logical;
     pango_layout_get_pixel_extents(m_layout, nullptr, &logical);
-    PangoContext* context = pango_layout_get_context(m_layout);
-    PangoFontMetrics* fm =
-        pango_context_get_metrics(context, pango_layout_get_font_description(m_layout), nullptr);
-    const int ascent = fm ? PANGO_PIXELS(pango_font_metrics_get_ascent(fm)) : logical.height;
-    const int descent = fm ? PANGO_PIXELS(pango_font_metrics_get_descent(fm)) : 0;
-    const int lineHeight = fm ? PANGO_PIXELS(pango_font_metrics_get_height(fm)) : 0;
-    if (fm) pango_font_metrics_unref(fm);
+    const FontMetrics fm = MetricsOf(m_layout);
+    const int ascent = fm.known ? fm.ascent : logical.height;
+    const int descent = fm.known ? fm.descent : 0;
+    const int lineHeight = fm.known ? fm.lineHeight : 0;
     m_metrics.externalLeading = std::max(lineHeight - ascent - descent, 0);
     m_metrics.width = logical.width;
     m_metrics.ascent = PANGO_PIXELS(pango_layout_get_baseline(m_layout));
@@ -168,10 +214,96 @@ void TextRun::Show(cairo_t* cr) const
 
 namespace {
 
-TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
+bool g_textCaching = true;
+
+TextMetrics LayOutAndMeasure(const LOGFONTW& lf, std::wstring_view text)
 {
     TextRun run(MeasuringContext(), lf, text);
     return run.Metrics();
+}
+
+// A map key for a font and a text, written into key (its memory is kept:
+// lookups come by the thousand).
+void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text)
+{
+    // The numbers, the face name up to its end (nothing after it counts) and
+    // a zero, then the text.
+    constexpr size_t kNumbers = 28;
+    static_assert(offsetof(LOGFONTW, lfFaceName) == kNumbers, "the font numbers come first");
+    size_t face = 0;
+    while (face < 32 && lf.lfFaceName[face]) ++face;
+    const size_t w = sizeof(wchar_t);
+    key.resize(kNumbers + (face + 1 + text.size()) * w);
+    char* out = key.data();
+    std::memcpy(out, &lf, kNumbers);
+    std::memcpy(out + kNumbers, lf.lfFaceName, face * w);
+    std::memset(out + kNumbers + face * w, 0, w);
+    if (!text.empty()) std::memcpy(out + kNumbers + (face + 1) * w, text.data(), text.size() * w);
+}
+
+// What is kept of a text in a font: its measure and what devices drew of it.
+struct KeptText {
+    bool measured = false;
+    TextMetrics metrics;
+    std::vector<std::pair<uint32_t, std::shared_ptr<const void>>> renderings;
+};
+
+// Emptied whole when it grows past its size.
+class KeptTexts {
+public:
+    std::mutex lock;
+
+    // With the lock held.
+    KeptText* Find(const std::string& key)
+    {
+        const auto it = m_texts.find(key);
+        return it == m_texts.end() ? nullptr : &it->second;
+    }
+    // With the lock held; more: the bytes the caller adds.
+    KeptText& Make(const std::string& key, size_t more)
+    {
+        const bool known = m_texts.find(key) != m_texts.end();
+        if (!known) more += key.size() + sizeof(KeptText) + 64;
+        if (m_bytes + more > kMaxBytes) {
+            m_texts.clear();
+            m_bytes = more + (known ? key.size() + sizeof(KeptText) + 64 : 0);
+        } else {
+            m_bytes += more;
+        }
+        return m_texts[key];
+    }
+
+private:
+    // Some hundred thousand texts of a site plan with room to spare.
+    static constexpr size_t kMaxBytes = size_t{192} << 20;
+    std::unordered_map<std::string, KeptText> m_texts;
+    size_t m_bytes = 0;
+};
+
+KeptTexts& Kept()
+{
+    static KeptTexts kept;
+    return kept;
+}
+
+// A plan view measures every text it draws, at every repaint.
+TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
+{
+    if (!g_textCaching) return LayOutAndMeasure(lf, text);
+    KeptTexts& kept = Kept();
+    thread_local std::string key;
+    TextKey(key, lf, text);
+    {
+        const std::lock_guard<std::mutex> guard(kept.lock);
+        if (const KeptText* k = kept.Find(key); k && k->measured) return k->metrics;
+    }
+    const TextMetrics m = LayOutAndMeasure(lf, text);
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    KeptText* k = kept.Find(key);
+    if (!k) k = &kept.Make(key, 0);
+    k->measured = true;
+    k->metrics = m;
+    return m;
 }
 
 MeasureTextFn g_measure = &MeasureWithPango;
@@ -179,6 +311,44 @@ MeasureTextFn g_measure = &MeasureWithPango;
 } // namespace
 
 TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text) { return g_measure(lf, text); }
+
+bool MeasuresWithPango() { return g_measure == &MeasureWithPango; }
+
+bool SetTextCaching(bool on)
+{
+    const bool previous = g_textCaching;
+    g_textCaching = on;
+    return previous;
+}
+
+bool TextCaching() { return g_textCaching; }
+
+std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant)
+{
+    if (!g_textCaching) return nullptr;
+    KeptTexts& kept = Kept();
+    thread_local std::string key;
+    TextKey(key, lf, text);
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    if (const KeptText* k = kept.Find(key))
+        for (const auto& [v, rendering] : k->renderings)
+            if (v == variant) return rendering;
+    return nullptr;
+}
+
+void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
+                   std::shared_ptr<const void> rendering, size_t bytes)
+{
+    if (!g_textCaching) return;
+    KeptTexts& kept = Kept();
+    thread_local std::string key;
+    TextKey(key, lf, text);
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    if (const KeptText* k = kept.Find(key))
+        for (const auto& [v, r] : k->renderings)
+            if (v == variant) return;
+    kept.Make(key, bytes).renderings.emplace_back(variant, std::move(rendering));
+}
 
 MeasureTextFn SetMeasureText(MeasureTextFn fn)
 {

@@ -4,6 +4,7 @@
 // their meaning (negative: character height, positive: cell height).
 #include "platform/gdi/Gdi.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,22 @@ TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text);
 // puts pango back. Returns the function that was in force.
 using MeasureTextFn = TextMetrics (*)(const LOGFONTW& lf, std::wstring_view text);
 MeasureTextFn SetMeasureText(MeasureTextFn fn);
+
+// Whether MeasureText measures through pango, no test stub in force.
+bool MeasuresWithPango();
+
+// Laid-out texts are costly: what depends on the font and the text alone is
+// kept from call to call. Tests turn that off to compare with the uncached
+// path. Returns the setting that was in force.
+bool SetTextCaching(bool on);
+bool TextCaching();
+
+// What a device drew of a text in a font (variant: its own choices such as
+// smoothing and alignment), kept with the text's measure: a device looks for
+// it right after measuring, with the entry at hand. Null when none is kept.
+std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant);
+void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
+                   std::shared_ptr<const void> rendering, size_t bytes);
 
 class ScopedMeasureText {
 public:

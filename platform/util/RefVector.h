@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace util {
 
@@ -122,7 +123,7 @@ public:
     iterator Erase(iterator position)
     {
         assert(position >= m_first && position < m_last);
-        for (iterator it = position; it + 1 != m_last; ++it) *it = *(it + 1);
+        for (iterator it = position; it + 1 != m_last; ++it) *it = std::move(*(it + 1));
         (--m_last)->~ref_ptr<T>();
         return position;
     }
@@ -143,16 +144,17 @@ private:
     static T* ToPointer(const ref_ptr<T>& p) { return p.get(); }
 
     // New storage of `capacity` slots: the elements before `index`, `gap` null
-    // slots, then the rest. The copies gain their references before the old
-    // storage releases its own.
+    // slots, then the rest. The references move with their pointers: the
+    // objects themselves are not touched, which for a large drawing would
+    // visit every entity on each growth.
     void Reallocate(size_t capacity, size_t index, size_t gap)
     {
         const size_t used = Size();
         ref_ptr<T>* storage = Allocate(capacity);
         ref_ptr<T>* out = storage;
-        for (size_t i = 0; i < index; ++i) new (out++) ref_ptr<T>(m_first[i]);
+        for (size_t i = 0; i < index; ++i) new (out++) ref_ptr<T>(std::move(m_first[i]));
         for (size_t i = 0; i < gap; ++i) new (out++) ref_ptr<T>();
-        for (size_t i = index; i < used; ++i) new (out++) ref_ptr<T>(m_first[i]);
+        for (size_t i = index; i < used; ++i) new (out++) ref_ptr<T>(std::move(m_first[i]));
         Free();
         m_first = storage;
         m_last = out;

@@ -31,6 +31,20 @@ public:
     // The command bars were saved or loaded: the frame finds its time edit
     // and time slider in them again.
     virtual void CommandBarsReloaded() {}
+    // Shows or hides a command bar; nothing when the frame has no such bar.
+    virtual void ShowToolBar(int barId, bool show) { (void)barId, (void)show; }
+    // The time edit's time [s]; with read false the value it last took.
+    virtual double GetTimeEdit(bool read)
+    {
+        (void)read;
+        return 0.0;
+    }
+    // The slider and the edit show t, limited to the stored results.
+    virtual void SetTimeSlider(double t) { (void)t; }
+    // Every vehicle to the time of the edit, and the windows that follow it.
+    virtual void GotoTime(int scrollCode, bool redraw) { (void)scrollCode, (void)redraw; }
+    // The simulation-parameters button shows the vehicles' activation.
+    virtual void UpdateSimButton() {}
 };
 
 AppFrameLink& FrameLink();

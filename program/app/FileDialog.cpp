@@ -39,9 +39,9 @@ std::wstring InitialFolder(const std::wstring& path)
     return folder;
 }
 
-// The filter string ends with its separator character; the parts between
-// separators alternate description and pattern.
-std::vector<std::pair<std::wstring, std::wstring>> SplitFilter(std::wstring filter)
+} // namespace
+
+std::vector<std::pair<std::wstring, std::wstring>> SplitFileFilter(std::wstring filter)
 {
     std::vector<std::pair<std::wstring, std::wstring>> pairs;
     if (filter.size() > kFilterChars) filter.resize(kFilterChars);
@@ -61,15 +61,13 @@ std::vector<std::pair<std::wstring, std::wstring>> SplitFilter(std::wstring filt
     return pairs;
 }
 
-} // namespace
-
 FileDialogSetup PrepareFileDialog(std::wstring& path, bool open, int kind)
 {
     if (!FileExists(path)) path.clear();
     FileDialogSetup setup;
     setup.open = open;
     setup.initialFolder = InitialFolder(path);
-    setup.filters = SplitFilter(
+    setup.filters = SplitFileFilter(
         LoadAppString(kind >= 0 ? kStrFirstKindFilter + static_cast<uint32_t>(kind) : kStrAllFilesFilter));
     setup.title = LoadAppString(open ? kStrOpenTitle : kStrSaveTitle).substr(0, kTitleChars);
     return setup;

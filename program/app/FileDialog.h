@@ -31,6 +31,11 @@ struct FileDialogSetup {
     std::wstring defaultExtension;
 };
 
+// A filter string of the string table as (description, pattern) pairs: it
+// ends with its separator character, and the parts between separators
+// alternate description and pattern.
+std::vector<std::pair<std::wstring, std::wstring>> SplitFileFilter(std::wstring filter);
+
 // What SelectFileDlg shows for the path, open flag and file kind; empties
 // the path when no such file exists.
 FileDialogSetup PrepareFileDialog(std::wstring& path, bool open, int kind);

@@ -10,7 +10,9 @@
 #include "program/app/SceneDrawing.h"
 #include "program/app/UnitTexts.h"
 #include "program/collision/Optimizer.h"
+#include "program/collision/RurovForwards.h"
 #include "program/planview/PlanViewHooks.h"
+#include "program/planview/SimCommands.h"
 #include "program/project/ModelFile.h"
 #include "program/project/standin/RasterImages.h"
 #include "zeichna/document/LibSettings.h"
@@ -86,6 +88,8 @@ public:
     {
         if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
     }
+    void ResetSimulation() override { m_view.ResetSimulation(); }
+    void DetectFirstContact() override { m_view.DetectFirstContact(); }
 
 private:
     CColvexView& m_view;
@@ -119,13 +123,20 @@ CColvexView::CColvexView() : m_viewport(*this, m_dcGDI, g_DrawHandler)
     SetDXFDefaultSetting(3, 0);
     m_pRunHost = std::make_unique<ViewRunHost>(*this);
     SetThePlanView(this);
+    // A run that stops at a contact opens the forward impact window as command 106 does.
+    SetRurovForwardsOpener([this] { OnCalcImpactForwards(); });
 }
 
 CColvexView::~CColvexView()
 {
     RemoveToolWindows();
     SetActiveRunHost(nullptr);
-    if (s_pPlanView == this) SetThePlanView(nullptr);
+    if (s_pPlanView == this) {
+        SetThePlanView(nullptr);
+        SetRurovForwardsOpener(nullptr);
+        // The forward impact controller that the view's command made goes with it.
+        DestroyOwnedForwardImpact();
+    }
 }
 
 CViewParams& CColvexView::Params()

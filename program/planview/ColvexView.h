@@ -5,6 +5,7 @@
 // logic runs in tests on a window of a given client size.
 #include "platform/gdi/Gdi.h"
 #include "program/app/ToolWindows.h"
+#include "program/planview/OutsidePrograms.h"
 #include "program/planview/PlanViewWindow.h"
 #include "program/planview/ViewCommands.h"
 #include "program/vehicle/ForwardRun.h"
@@ -146,18 +147,29 @@ public:
     void DetectFirstContact();
     void SaveProject();
     void SaveProjectAs();
+    // Command 127: the last vehicle goes, then the full reset.
+    void RemoveLastCar();
+    // The update of 32804: the kinetic model's check mark, forced while an
+    // impact calculation is open.
+    void UpdateKineticModel(ViewCmdUI& ui);
 
     // ---- Simulation and analysis commands (ColvexViewSimCommands.cpp) ----
     void OnGotoFirstDataSets();
     void OnCalcImpactForwards();
 
     // ---- Models, dialogs and outside programs (ColvexViewModelCommands.cpp) ----
+    // 32827: the scanner front-end, one at a time.
+    void OnSelectScanner();
 
     // ---- Vehicle dragging (VehicleDrag.cpp) ----
     // 1 when a vehicle or a multibody subsystem was picked at the device point.
     int32_t PickCarForDrag(POINT pt);
-    // message 0 for a move, 0x0202 for the release.
+    // message 0 for a move, kDragRelease for the release.
     void DragCar(POINT pt, uint32_t message);
+    static constexpr uint32_t kDragRelease = 0x0202;
+    // The pick distance [m], then 0.1 to move, 4.0 to turn, 5 or more for
+    // nothing; 3e30 during the release.
+    double m_dDragMode = 0.0;
 
     // Members the Parts share (names as the window's table gives them).
     int32_t m_nLastLibAction = 0;          // tool code at the last press through the library
@@ -210,10 +222,14 @@ private:
     int32_t m_nDrawOptionsPage = 0;
 
     // ---- Runs, resets and saves (ColvexViewRuns.cpp), private ----
+    // Nesting of ResetToStart: the reset a Yes starts enters it again.
+    int32_t m_nResetDepth = 0;
 
     // ---- Simulation and analysis commands (ColvexViewSimCommands.cpp), private ----
 
     // ---- Models, dialogs and outside programs (ColvexViewModelCommands.cpp), private ----
+    // Stopped when the view goes.
+    ScannerFrontEnd m_ScannerFrontEnd;
 
     // ---- Vehicle dragging (VehicleDrag.cpp), private ----
 };

@@ -39,7 +39,6 @@ constexpr double kEyeFollow = 150.0;
 
 PlanViewCameraLink& Camera() { return PlanViewLinkSlot<PlanViewCameraLink>::Get(); }
 PlanViewImpactLink& Impact() { return PlanViewLinkSlot<PlanViewImpactLink>::Get(); }
-PlanViewVehicleDragLink& VehicleDrag() { return PlanViewLinkSlot<PlanViewVehicleDragLink>::Get(); }
 PlanViewTerrainLink& Terrain() { return PlanViewLinkSlot<PlanViewTerrainLink>::Get(); }
 PlanViewPictureLink& Pictures() { return PlanViewLinkSlot<PlanViewPictureLink>::Get(); }
 
@@ -186,7 +185,7 @@ int32_t CColvexView::ToolLButtonDown(POINT pt)
     }
 
     if (code != kCodeImpactPoint && code != kCodeContactPlane) {
-        if (IsVehiclePositioning(code)) return VehicleDrag().PickCarForDrag(*this, pt);
+        if (IsVehiclePositioning(code)) return PickCarForDrag(pt);
         return 1;
     }
 
@@ -230,7 +229,7 @@ int32_t CColvexView::ToolMouseMove(POINT pt)
         }
         return 0;
     }
-    if (IsVehiclePositioning(code)) VehicleDrag().DragCar(*this, pt, 0);
+    if (IsVehiclePositioning(code)) DragCar(pt, 0);
     return 1;
 }
 
@@ -270,7 +269,7 @@ int32_t CColvexView::ToolLButtonUp(POINT pt)
     } else if (code == kCodeContactPlane) {
         if (!HandToForwardDlg() && Impact().IsBackwardDlgOpen()) Impact().RecalculateBackward(true);
     }
-    if (IsVehiclePositioning(code)) VehicleDrag().DragCar(*this, pt, PlanViewVehicleDragLink::kMsgLButtonUp);
+    if (IsVehiclePositioning(code)) DragCar(pt, kDragRelease);
     return 1;
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 // What the plan view's tool dispatcher reaches in windows and tools that are
 // built elsewhere: the 3D window's camera, the impact windows and the
-// kinematics bar, vehicle dragging, the terrain polygon dialogs, picture
-// selection and the picture colour dialog. Each owner installs its link;
-// without one nothing is there, and nothing changes through it.
+// kinematics bar, the terrain polygon dialogs, picture selection and the
+// picture colour dialog. Each owner installs its link; without one nothing is
+// there, and nothing changes through it.
 #include "platform/gdi/GdiTypes.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
 
 #include <cstdint>
 
-class CColvexView;
 class SlopePolygon;
 
 // The camera of the 3D window.
@@ -38,18 +37,6 @@ public:
     virtual void RecalculateBackward(bool apply) { (void)apply; }
     // Reports a picked impact point that lies outside the pair's overlap.
     virtual void ValidateImpactPoint(const double point[2]) { (void)point; }
-};
-
-// Picking and dragging vehicle positions with the mouse.
-class PlanViewVehicleDragLink {
-public:
-    virtual ~PlanViewVehicleDragLink() = default;
-    // 1 when a vehicle or a multibody subsystem was picked at the device point.
-    virtual int PickCarForDrag(CColvexView& view, POINT pt) { (void)view, (void)pt; return 0; }
-    // message 0 for a move, kMsgLButtonUp for the release.
-    virtual void DragCar(CColvexView& view, POINT pt, uint32_t message) { (void)view, (void)pt, (void)message; }
-
-    static constexpr uint32_t kMsgLButtonUp = 0x0202;
 };
 
 // The dialogs of slope and friction polygons.

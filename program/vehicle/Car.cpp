@@ -283,6 +283,21 @@ bool CCar::CanSimFw() const
     return m_pInitialSet && !(m_dLocalTime < m_pInitialSet->time);
 }
 
+bool CCar::CanSimBk() const
+{
+    return m_pInitialSet && !(m_pInitialSet->time < m_dLocalTime);
+}
+
+int CCar::IsUdsCar() const
+{
+    return m_Recorder.flag;
+}
+
+void CCar::SetUdsCar(int uds)
+{
+    m_Recorder.flag = uds;
+}
+
 double CCar::GetDxStatic(int wheel) const
 {
     if (wheel < 0 || wheel >= kMaxWheels) return 0.0;
@@ -300,13 +315,16 @@ void CCar::SaveCurrPos(int slot)
 void CCar::RestoreCurrPos(int slot)
 {
     const SavedPos& saved = m_SavedPos[slot ? 1 : 0];
-    // A run or an edit may have freed the set since it was saved.
-    for (const CDataSet* set = m_pFirstSet; set; set = set->next) {
-        if (set != saved.set) continue;
-        ReadDataSet(*set);
-        ModelToUser();
-        return;
-    }
+    // A run or an edit may have freed the set since it was saved; a reset
+    // writes the start set anew, so the set stored at the saved time stands in.
+    const CDataSet* found = nullptr;
+    for (const CDataSet* set = m_pFirstSet; set && !found; set = set->next)
+        if (set == saved.set) found = set;
+    for (const CDataSet* set = m_pFirstSet; set && !found; set = set->next)
+        if (std::fabs(set->time - saved.time) < 1e-9) found = set;
+    if (!found) return;
+    ReadDataSet(*found);
+    ModelToUser();
 }
 
 int CarTableIndex(const CCar* car)

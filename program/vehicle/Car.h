@@ -334,6 +334,12 @@ public:
     int CarInStartPos() const;
     double CalcSteeringWheelAngle(double left, double right) const;
     bool CanSimFw() const;
+    // At or before its start: an initial data set not earlier than the local time.
+    bool CanSimBk() const;
+    // The motion comes from accident-data-recorder data. Out of line, like
+    // CanSimBk: user dynamics libraries call them by their exported names.
+    int IsUdsCar() const;
+    void SetUdsCar(int uds);
     double GetDxStatic(int wheel) const;
     void SaveCurrPos(int slot);
     // Reads the slot's data set back; nothing when it has left the history.
@@ -449,6 +455,12 @@ public:
     Tensa::Vector3d HitchPoint(const CCar& trailer) const;
     Tensa::Vector3d EyePoint(bool straight) const;
     Tensa::Vector3d TurntablePoint() const;
+
+    // Places the vehicle at a dragged position (program/vehicle/CarPositioning.cpp).
+    // mode 0 the start: the state, the entered start x and y, and every target
+    // not yet valid, which so follows the start; other modes store target
+    // position kind mode (slot 0) and make it valid.
+    void SetupPosValues(const Tensa::Vector3d& pos, const Tensa::Vector3d& phi, int mode);
 
     // Stored time histories.
     CDataSet* CreateDataSet();
@@ -869,6 +881,13 @@ void RepairTrailerLinks();
 // Makes the start state of the train that vehicle belongs to consistent: the
 // lead vehicle's user values into the model, then each trailer coupled on.
 void UpdateCoupledTrain(int vehicle);
+// Turns the drawbar of a turntable trailer (type 6) towards the hitch of the
+// vehicle that tows it, without moving the trailer; a and b name the pair in
+// either order. Nothing for -1, another trailer type, or a coupling point
+// level with or abeam of the turntable point.
+void AlignTrailer(int16_t a, int16_t b);
+// Turns the entered start velocity to angle [rad], its magnitude kept.
+void SetVelocityAngle(CarAxleData& startValues, double angle);
 // Allows the coupling's status-line note again; each run shows it once.
 void ResetCouplingNote();
 

@@ -3,7 +3,6 @@
 #include "program/app/DriverRuleBase.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/UserDynamics.h"
-#include "program/vehicle/standin/ModelServices.h"
 #include "zeichna/document/GeometryHelpers.h"
 
 #include <cmath>
@@ -242,7 +241,9 @@ int CCar::model(double dt, int steps, double* out)
             double trailerDt = dt;
             trailer.FindSequence(dt, trailerDt, trailerCode, trailerChange);
             if (trailerCode == 4) code = 4;
-            if (trailer.m_nType == 6) GetModelServices().AlignTrailer(trailer, train.Front(i, *this));
+            if (trailer.m_nType == 6)
+                AlignTrailer(static_cast<int16_t>(CarTableIndex(&trailer)),
+                             static_cast<int16_t>(CarTableIndex(&train.Front(i, *this))));
         }
         if (code == 4) {
             m_dLocalTime += (steps - k) * g_dSimDirection * dt;

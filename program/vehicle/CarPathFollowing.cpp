@@ -73,7 +73,10 @@ int PickCarAt(Tensa::Vector2f q, int n, double& distance, int& kind, int* subsys
         } else {
             Tensa::Vector3d target;
             Tensa::Vector3d phi;
-            if (!car.GetTargetPos(target, phi, kTargetIntermediate, n - 1)) continue;
+            // n is the kind of the target (1 rest, 2 and 4 to 12 intermediate);
+            // one not yet valid stands at the entered start, where dragging it
+            // makes it valid.
+            car.GetTargetPos(target, phi, n, 0);
             const double pos[2] = {target.x, target.y};
             float corners[10];
             if (!CalcCarBodyCorners(static_cast<unsigned>(i), pos, phi.z, corners)) continue;

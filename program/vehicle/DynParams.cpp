@@ -8,6 +8,22 @@ DynParams::DynParams()
 {
 }
 
+void DynParams::SetVel(const Tensa::Vector3d& v)
+{
+    m_Vel = v;
+}
+
+void DynParams::SetVelXY(double x, double y)
+{
+    m_Vel.x = x;
+    m_Vel.y = y;
+}
+
+void DynParams::SetAVel(const Tensa::Vector3d& w)
+{
+    m_AVel = w;
+}
+
 const Tensa::Vector3d& DynParams::GetPhi() const
 {
     if (!(m_Flags & kPhiValid)) UpdatePhi();

@@ -52,11 +52,14 @@ public:
     void SetPhiY(double pitch);
     void SetPhiZ(double yaw);
     void SetQuat(const Tensa::Quat4d& q);
-    void SetVel(const Tensa::Vector3d& v) { m_Vel = v; }
+    // SetVel(Vector3d), SetVelXY and SetAVel are defined out of line: user
+    // dynamics libraries call them by their exported names.
+    void SetVel(const Tensa::Vector3d& v);
     void SetVel(double x, double y, double z) { m_Vel.Set(x, y, z); }
-    void SetVelXY(double x, double y) { m_Vel.x = x; m_Vel.y = y; }
+    // x and y of the linear velocity [m/s]; z stays.
+    void SetVelXY(double x, double y);
     void SetVelZ(double z) { m_Vel.z = z; }
-    void SetAVel(const Tensa::Vector3d& w) { m_AVel = w; }
+    void SetAVel(const Tensa::Vector3d& w);
     void SetAcc(const Tensa::Vector3d& a) { m_Acc = a; }
     void SetAAcc(const Tensa::Vector3d& a) { m_AAcc = a; }
 

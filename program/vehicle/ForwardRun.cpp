@@ -223,7 +223,7 @@ bool ForwardRun::RunCycle(bool firstCycle)
     if (!g_bKeepForwardResults) {
         for (int i = 0; i < ListedCarCount(); ++i) g_bCarChanged[i] = 0;
         g_bDataModified = 0;
-        if (firstCycle) GetRunCouplings().DetectFirstContact();
+        if (firstCycle) m_Host.DetectFirstContact();
         if (IsRurovForwardsDlgVisible() && g_NewImpactCalculated == 1) TakeOverForwardImpact();
     }
     RunPasses();

@@ -46,6 +46,9 @@ public:
     virtual void RunCommand(const std::wstring& /*command*/) {}
     // Puts every vehicle back at its start position.
     virtual void ResetSimulation() {}
+    // Before the first cycle of a run: two vehicles touching in their start
+    // positions open the forward impact calculation.
+    virtual void DetectFirstContact() {}
     // Recomputes the values window after a silent run.
     virtual void UpdateValues() {}
 };

@@ -22,6 +22,8 @@ public:
     ~CBinInputFile() override = default;
 
     uint64_t GetPosition() const override { return m_nWindowStart + m_nPosition; }
+    // The disc file is our own: the base's descriptor is never opened.
+    bool IsOpen() const { return m_DiscFile.IsOpen(); }
     void SetFilePath(const wchar_t* path) override;
     // Opens the disc file for reading and allocates the buffer; false when the
     // file cannot be opened (`error`, when given, tells why).

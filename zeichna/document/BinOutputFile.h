@@ -63,6 +63,16 @@ public:
     void WriteDIB(fw::HGLOBAL dib);
 
     uint64_t GetReservation() const { return m_nReserved; }
+    // Overwrites bytes already written that still lie in the buffer, without
+    // moving the position; false (and nothing written) when they do not.
+    bool Patch(uint64_t offset, const void* data, uint32_t count)
+    {
+        if (m_nDiscPos < m_nWindowStart || offset < m_nWindowStart || offset - m_nWindowStart > m_nFileSize ||
+            m_nFileSize - (offset - m_nWindowStart) < count)
+            return false;
+        std::memcpy(m_lpBuffer + (offset - m_nWindowStart), data, count);
+        return true;
+    }
 
 protected:
     void DumpToFile();

@@ -282,7 +282,8 @@ void Block::Serialize(fw::CArchive& ar)
         }
         if (!m_entities.Empty()) {
             ar << static_cast<uint8_t>(3) << static_cast<int32_t>(m_entities.Size());
-            for (const auto& entity : m_entities) ar.WriteObject(entity.get());
+            // An entity belongs to this block alone: nothing refers to it again.
+            for (const auto& entity : m_entities) ar.WriteOwnedObject(entity.get());
         }
         ar << static_cast<uint8_t>(0);
         return;

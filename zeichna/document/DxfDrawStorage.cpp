@@ -73,13 +73,12 @@ bool IsObjectClass(const Entity* entity)
 util::ref_ptr<CDxfObject> CreateObjectOfClass(const fw::CRuntimeClass* cls)
 {
     if (!cls) return nullptr;
+    // The class tree says whether it is a drawing object: a cast through the
+    // type tree for every one of a million sections is dear.
+    if (!cls->IsDerivedFrom(CDxfObject::GetThisClass())) return nullptr;
     fw::CObject* created = cls->CreateObject();
-    auto* object = dynamic_cast<CDxfObject*>(created);
-    if (!object) {
-        delete created;
-        return nullptr;
-    }
-    return util::ref_ptr<CDxfObject>(object);
+    if (!created) return nullptr;
+    return util::ref_ptr<CDxfObject>(static_cast<CDxfObject*>(created));
 }
 
 void ShowUnknownObject() { fw::ShowMessage(L"Unknown DXF Object found", fw::MB_OK); }
@@ -181,8 +180,8 @@ int CDxfDraw::SaveObjects(CBinOutputFile& file, int32_t version) const
     }
     int32_t stored = 0;
     for (const auto& ref : GetEntities()) {
-        const auto* object = dynamic_cast<const CDxfObject*>(ref.get());
-        if (!object) continue;
+        if (!ref->IsKindOf(CDxfObject::GetThisClass())) continue;
+        const auto* object = static_cast<const CDxfObject*>(ref.get());
         if (a < kFirstChunkVersion) {
             if (!IsObjectClass(object)) continue;
             object->SaveObject(file, this, static_cast<uint32_t>(word), 1);

@@ -1,6 +1,9 @@
 #include "zeichna/document/KZVChunk.h"
 
+#include "zeichna/document/BinOutputFile.h"
+
 #include <cstring>
+#include <typeinfo>
 
 namespace Zeichna {
 
@@ -30,6 +33,17 @@ void CKZVChunk::WriteHeader(fw::CFile* file) const
     file->Write(header, 12);
 }
 
+namespace {
+
+// A drawing of a million entities closes two million sections: in our own
+// writer the header is mostly still in the buffer and is rewritten there.
+CBinOutputFile* AsBinOutput(fw::CFile* file)
+{
+    return typeid(*file) == typeid(CBinOutputFile) ? static_cast<CBinOutputFile*>(file) : nullptr;
+}
+
+} // namespace
+
 int CKZVChunk::InitChunk(int32_t id, int32_t version, fw::CFile* file)
 {
     if (!file) return 0;
@@ -49,6 +63,11 @@ int CKZVChunk::CloseChunk(fw::CFile* file)
     if (end < m_nStart || end - m_nStart >= (uint64_t{1} << 31))
         throw fw::FileException(fw::FileException::genericException, -1, file->GetFilePath());
     m_nSize = static_cast<int32_t>(end - m_nStart);
+    if (CBinOutputFile* out = AsBinOutput(file)) {
+        unsigned char size[4];
+        PutLE32(size, m_nSize);
+        if (out->Patch(m_nStart + 8, size, 4)) return 1;
+    }
     file->Seek(static_cast<int64_t>(m_nStart), fw::CFile::begin);
     WriteHeader(file);
     file->Seek(static_cast<int64_t>(end), fw::CFile::begin);

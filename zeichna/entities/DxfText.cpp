@@ -3,6 +3,7 @@
 #include "platform/gdi/TextLayout.h"
 #include "platform/tensa/Angle.h"
 #include "platform/tensa/Matrix2.h"
+#include "zeichna/document/Block.h"
 #include "zeichna/document/GeometryHelpers.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/entities/DxfOutFaceObjects.h"
@@ -235,8 +236,12 @@ void CDxfText::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&)
             const V2f size = dc.GetStrSize(m_strContents);
             const float a = t.matrix.m[0][0];
             const float b = t.matrix.m[1][0];
-            m_fWidth = std::sqrt(a * a + b * b) * size.x;
+            const float width = std::sqrt(a * a + b * b) * size.x;
+            const bool changed = width != m_fWidth;
+            m_fWidth = width;
             CalcBoundsFromSize();
+            // Picks test the box drawn last.
+            if (changed && m_pOwner) m_pOwner->PickExtentChanged(*this);
         }
     }
     V2f corners[4];

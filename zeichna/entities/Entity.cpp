@@ -7,6 +7,7 @@
 #include "zeichna/document/Linetype.h"
 #include "zeichna/document/SymbolTable.h"
 #include "zeichna/document/TravContext.h"
+#include "zeichna/entities/EntityMemory.h"
 #include "zeichna/entities/PickRecords.h"
 #include "zeichna/entities/PropertyItem.h"
 #include "zeichna/render/DrawContext.h"
@@ -23,6 +24,14 @@ constexpr uint32_t kCopyMask = 0xFFFFFFECu; // without selected, live and highli
 }
 
 Entity::Entity() = default;
+
+#if !ZEICHNA_ENTITY_POOL
+void* Entity::operator new(std::size_t size) { return ::operator new(size); }
+void Entity::operator delete(void* p, std::size_t size) noexcept { ::operator delete(p, size); }
+#else
+void* Entity::operator new(std::size_t size) { return EntityPool().Allocate(size); }
+void Entity::operator delete(void* p, std::size_t size) noexcept { EntityPool().Free(p, size); }
+#endif
 
 Entity::Entity(const Entity& other)
     : fw::CObject(other), util::RefBase(), m_nFlags(other.m_nFlags & kCopyMask), m_bounds(other.m_bounds),

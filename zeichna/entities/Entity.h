@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace Zeichna {
 
@@ -122,6 +123,19 @@ public:
     };
 
     ~Entity() override;
+
+    // Entities live in the entity pool (EntityMemory.h): a large drawing
+    // loaded or built again reuses the memory of the last one. Deleting a
+    // single entity stays valid.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept
+    {
+        ::operator delete(p, size, align);
+    }
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     // --- Virtual operations ---
     void Serialize(fw::CArchive& ar) override;

@@ -64,6 +64,23 @@ public:
         g_pMainFrame->m_pTimeEdit = dynamic_cast<wxTextCtrl*>(g_pMainFrame->FindWindow(kTimeEdit));
         g_pMainFrame->m_pTimeSlider = dynamic_cast<wxSlider*>(g_pMainFrame->FindWindow(kTimeSlider));
     }
+    void ShowToolBar(int barId, bool show) override
+    {
+        if (g_pMainFrame) g_pMainFrame->ShowToolBar(barId, show);
+    }
+    double GetTimeEdit(bool read) override { return g_pMainFrame ? g_pMainFrame->GetTimeEdit(read) : 0.0; }
+    void SetTimeSlider(double t) override
+    {
+        if (g_pMainFrame) g_pMainFrame->SetTimeSlider(t);
+    }
+    void GotoTime(int scrollCode, bool redraw) override
+    {
+        if (g_pMainFrame) g_pMainFrame->GotoTime(scrollCode, redraw);
+    }
+    void UpdateSimButton() override
+    {
+        if (g_pMainFrame) g_pMainFrame->UpdateSimButton();
+    }
 };
 
 } // namespace

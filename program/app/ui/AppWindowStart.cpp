@@ -1,21 +1,24 @@
 #include "program/app/ui/AppWindowStart.h"
 
 #include "kzvlib/KZVWinApp.h"
+#include "kzvlib/ui/LanguageSel.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ui/AppEventHooks.h"
 #include "program/app/ui/AppWindowServices.h"
+#include "program/app/ui/CarOnOff.h"
 #include "program/frame/FrameGlobals.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/MainStatusBar.h"
-#include "kzvlib/ui/LanguageSel.h"
-#include "platform/ui/Modal.h"
 #include "program/planview/PlanViewHooks.h"
+#include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
+#include "program/planview/ui/ModelCommandDialogs.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -52,12 +55,16 @@ void InstallPlanViewHooks(CMainFrame* frame)
         return true;
     };
     hooks.updateScalePanes = [] { UpdateScalePanes(g_pMainFrame); };
+    TheSimCommandDialogs().simulationParameters = [frame](SimParameterValues& values) {
+        return RunCarOnOffDialog(frame, values);
+    };
     if (!hooks.fallbackToolWindow) hooks.fallbackToolWindow = MakeEmptyToolWindow;
     const int caption = wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, frame);
     hooks.captionHeight = caption > 0 ? caption : 0;
     hooks.quit = [] {
         if (wxTheApp) wxTheApp->ExitMainLoop();
     };
+    InstallModelCommandDialogs(frame);
 }
 
 void RemovePlanViewHooks()
@@ -66,6 +73,8 @@ void RemovePlanViewHooks()
     hooks.selectLanguage = nullptr;
     hooks.updateScalePanes = nullptr;
     hooks.quit = nullptr;
+    TheSimCommandDialogs().simulationParameters = nullptr;
+    RemoveModelCommandDialogs();
 }
 
 bool CreateWindows(CColvexApp& app)

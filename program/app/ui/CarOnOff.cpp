@@ -7,6 +7,7 @@
 #include "program/app/AppHelpers.h"
 #include "program/app/RefreshParams.h"
 #include "program/app/ui/TTCheckListBox.h"
+#include "program/planview/SimCommands.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/ForwardRun.h"
@@ -20,7 +21,6 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -228,31 +228,26 @@ void CCarOnOff::OnOK()
     EndDialog(ui::IDOK);
 }
 
-int DoCarOnOffDialog(wxWindow* parent)
+bool RunCarOnOffDialog(wxWindow* parent, SimParameterValues& values)
 {
     CCarOnOff dialog(parent);
-    dialog.m_nStopCriterion = g_bSimStopCriterion;
-    dialog.m_dMaxSimTime = g_dMaxSimTime;
-    dialog.m_bSaveEveryStep = g_bSaveEveryStep;
-    if (g_pRefreshParams) {
-        dialog.m_bShowInactiveCars = g_pRefreshParams->m_bShowInactiveCars;
-        dialog.m_bUpdateInactiveCars = g_pRefreshParams->m_bUpdateInactiveCars;
-    }
-    if (ui::RunModal(dialog) != wxID_OK) return ui::IDCANCEL;
+    dialog.m_nStopCriterion = values.stopCriterion;
+    dialog.m_dMaxSimTime = values.maxSimTime;
+    dialog.m_bSaveEveryStep = values.saveEveryStep;
+    dialog.m_bShowInactiveCars = values.showInactiveCars;
+    dialog.m_bUpdateInactiveCars = values.updateInactiveCars;
+    if (ui::RunModal(dialog) != wxID_OK) return false;
+    values.stopCriterion = dialog.m_nStopCriterion;
+    values.maxSimTime = dialog.m_dMaxSimTime;
+    values.saveEveryStep = dialog.m_bSaveEveryStep;
+    values.showInactiveCars = dialog.m_bShowInactiveCars;
+    values.updateInactiveCars = dialog.m_bUpdateInactiveCars;
+    return true;
+}
 
-    g_bSimStopCriterion = dialog.m_nStopCriterion;
-    g_dMaxSimTime = dialog.m_dMaxSimTime;
-    g_bSaveEveryStep = dialog.m_bSaveEveryStep;
-    if (g_pRefreshParams) {
-        g_pRefreshParams->m_bShowInactiveCars = dialog.m_bShowInactiveCars;
-        g_pRefreshParams->m_bUpdateInactiveCars = dialog.m_bUpdateInactiveCars;
-    }
-    fw::Profile& profile = fw::AppProfile();
-    profile.WriteInt(L"PARAMETERS", L"SAVEINTEGRSTEP", g_bSaveEveryStep);
-    profile.WriteInt(L"PARAMETERS", L"SIMSTOPKRIT", g_bSimStopCriterion);
-    // "%f" without the process locale.
-    char text[64];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, g_dMaxSimTime, std::chars_format::fixed, 6);
-    if (ec == std::errc()) profile.WriteString(L"PARAMETERS", L"MAXSIMTIME", std::wstring(text, end));
-    return ui::IDOK;
+int DoCarOnOffDialog(wxWindow* parent)
+{
+    const bool ok =
+        EditSimulationParameters([parent](SimParameterValues& values) { return RunCarOnOffDialog(parent, values); });
+    return ok ? ui::IDOK : ui::IDCANCEL;
 }

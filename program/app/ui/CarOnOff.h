@@ -59,7 +59,12 @@ private:
     KZVLib::CKZVNumEdit* m_MaxTimeEdit = nullptr;
 };
 
-// The plan view's vehicle command: fills the dialog from the run settings,
-// and on OK takes its values back and keeps them in the profile. IDOK or
-// IDCANCEL.
+struct SimParameterValues;
+
+// Runs the dialog on the given run settings; on OK (true) the values hold
+// its choices. The step width, the model and the activations it sets itself.
+bool RunCarOnOffDialog(wxWindow* parent, SimParameterValues& values);
+
+// The plan view's vehicle command with this dialog: on OK the run settings
+// take its values and the profile keeps them. IDOK or IDCANCEL.
 int DoCarOnOffDialog(wxWindow* parent);

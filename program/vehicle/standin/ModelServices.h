@@ -1,7 +1,6 @@
 #pragma once
 // Stand-in for what the vehicle models ask of later subsystems until those
 // are built: the collision list (time of the first collision of the run), the
-// plan view (aligning a turntable trailer to the vehicle in front) and the
 // recorder (moving and turning a recorder vehicle's data), the multibody
 // system (its subsystem nearest to a point), and the terrain under a vehicle.
 // The defaults do what an empty collision list and an absent recorder do;
@@ -16,7 +15,6 @@ public:
     virtual ~ModelServices() = default;
     // False while no collision is stored.
     virtual bool FirstCollisionTime(double& /*time*/) const { return false; }
-    virtual void AlignTrailer(CCar& /*trailer*/, CCar& /*towing*/) {}
     virtual void TransformRecorderData(CCar& /*car*/, const Tensa::Vector3d& /*shift*/, double /*turn*/) {}
     // False when no multibody subsystem lies near q.
     virtual bool NearestMultibodySubsystem(Tensa::Vector2f /*q*/, double& /*distance*/, int& /*element*/,

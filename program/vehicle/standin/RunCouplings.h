@@ -1,14 +1,12 @@
 #pragma once
 // Stand-in for what a forward run asks of subsystems that are not built yet:
-// the first-contact test of the plan view, the multibody system, the
-// finite-element coupling and the windows refreshed after each pass and at
-// the end (main frame, values window, base-values and phase dialogs,
+// the multibody system, the finite-element coupling and the windows
+// refreshed after each pass and at the end (main frame, values window, base-values and phase dialogs,
 // diagrams, 3D window). The defaults do what an empty multibody system and no
 // such windows do; tests install their own.
 class RunCouplings {
 public:
     virtual ~RunCouplings() = default;
-    virtual void DetectFirstContact() {}
     virtual void MultibodyStep(double /*dt*/) {}
     virtual bool MultibodyStopCriterion() { return true; }
     virtual void MultibodyStoreTimeStep() {}

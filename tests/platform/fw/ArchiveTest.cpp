@@ -295,6 +295,46 @@ TEST_F(ArchiveTest, ManyObjectsUseTheWideIndexForms)
     for (auto& o : objects) o.reset();
 }
 
+TEST_F(ArchiveTest, OwnedObjectsGiveTheSameBytesAndNumbers)
+{
+    // Owned objects take their numbers unremembered: what follows them is
+    // numbered as if they had gone through WriteObject, past the wide forms.
+    constexpr int kCount = 0x8000;
+    std::vector<std::unique_ptr<Tiny>> objects;
+    for (int i = 0; i < kCount; ++i) {
+        objects.push_back(std::make_unique<Tiny>());
+        objects.back()->b = static_cast<uint8_t>(i);
+    }
+    SymbolTable shared, holder;
+    holder.child = &shared;
+    Fixed late;
+    const auto write = [&](bool owned) {
+        fw::CMemFile file;
+        fw::CArchive ar(&file, fw::CArchive::store);
+        ar.WriteObject(&holder);
+        for (const auto& o : objects) {
+            if (owned) ar.WriteOwnedObject(o.get());
+            else ar.WriteObject(o.get());
+        }
+        // Written before through WriteObject: a back-reference either way.
+        if (owned) ar.WriteOwnedObject(&shared);
+        else ar.WriteObject(&shared);
+        ar.WriteObject(&late);
+        ar.WriteObject(&late);
+        ar.WriteObject(&shared);
+        ar.WriteOwnedObject(nullptr);
+        ar.Close();
+        return file.GetData();
+    };
+    const std::string plain = write(false);
+    EXPECT_EQ(plain, write(true));
+    // holder 2, shared 3, class Tiny 4, objects 5 .. 0x8004, class Fixed 0x8005, late 0x8006.
+    const std::string expectedTail = Bytes({0x03, 0x00}) + Bytes({0xFF, 0xFF, 2, 0, 5, 0}) + "Fixed" +
+                                     Bytes({0xFF, 0x7F, 0x06, 0x80, 0, 0}) + Bytes({0x03, 0x00, 0x00, 0x00});
+    ASSERT_GE(plain.size(), expectedTail.size());
+    EXPECT_EQ(expectedTail, plain.substr(plain.size() - expectedTail.size()));
+}
+
 TEST_F(ArchiveTest, StringForms)
 {
     struct Case {

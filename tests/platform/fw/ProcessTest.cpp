@@ -64,6 +64,31 @@ TEST_F(ProcessFixture, AShortWaitLeavesALongProgramRunning)
     EXPECT_EQ(quick.status, fw::StartStatus::Running);
 }
 
+TEST_F(ProcessFixture, AKeptChildIsRunningUntilItEndsOrIsTerminated)
+{
+    fw::StartOptions o;
+    o.keepChild = true;
+    const auto sleeper = fw::StartProgram("sleep", {L"30"}, o);
+    ASSERT_EQ(sleeper.status, fw::StartStatus::Running);
+    EXPECT_TRUE(fw::Processes().IsRunning(sleeper.pid));
+    EXPECT_TRUE(fw::Processes().Terminate(sleeper.pid));
+    EXPECT_FALSE(fw::Processes().IsRunning(sleeper.pid));
+    EXPECT_FALSE(fw::Processes().Terminate(sleeper.pid));
+
+    // An ended child is reaped by the question, and then never signalled.
+    const auto quick = fw::StartProgram("true", {}, o);
+    ASSERT_EQ(quick.status, fw::StartStatus::Running);
+    for (int i = 0; i < 500 && fw::Processes().IsRunning(quick.pid); ++i) ::usleep(2000);
+    EXPECT_FALSE(fw::Processes().IsRunning(quick.pid));
+    EXPECT_FALSE(fw::Processes().Terminate(quick.pid));
+
+    // A child that was not kept is none of these calls' business.
+    const auto loose = fw::StartProgram("sleep", {L"30"}, {});
+    EXPECT_FALSE(fw::Processes().IsRunning(loose.pid));
+    EXPECT_FALSE(fw::Processes().Terminate(loose.pid));
+    ::kill(loose.pid, SIGKILL);
+}
+
 TEST_F(ProcessFixture, FailuresAreReportedClearly)
 {
     std::ofstream(dir / "plain.txt") << "not a program";

@@ -284,6 +284,37 @@ TEST(RasterDevice, BlitsCopyStretchAndInvert)
     EXPECT_EQ(dev.GetPixel(0, 11), RGB(0, 0, 255));
 }
 
+// Copies at the same size go row by row: every pixel as the general rule
+// gives it, clipped by the source, the clip and the surface.
+TEST(RasterDevice, PlainCopiesClippedBySourceClipAndSurface)
+{
+    RasterDevice src(7, 5);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 7; ++x) src.SetPixel(x, y, RGB(static_cast<uint8_t>(30 * x), static_cast<uint8_t>(40 * y), 99));
+    struct Case {
+        int32_t x, y, sx, sy;
+    };
+    for (const Case& c : {Case{2, 1, 0, 0}, Case{-3, -2, 0, 0}, Case{6, 5, 1, 2}, Case{1, 1, -2, 3}, Case{0, 0, 5, -1}}) {
+        RasterDevice dev(10, 8);
+        Scribble(dev);
+        std::vector<COLORREF> before;
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 10; ++x) before.push_back(dev.GetPixel(x, y));
+        dev.IntersectClipRect(1, 0, 9, 7);
+        dev.BitBlt(c.x, c.y, 7, 5, &src, c.sx, c.sy, SRCCOPY);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 10; ++x) {
+                const int32_t fx = x - c.x + c.sx, fy = y - c.y + c.sy;
+                const bool copied = x >= 1 && x < 9 && y < 7 && x >= c.x && x < c.x + 7 && y >= c.y && y < c.y + 5 &&
+                                    fx >= 0 && fx < 7 && fy >= 0 && fy < 5;
+                const COLORREF expected =
+                    copied ? RGB(static_cast<uint8_t>(30 * fx), static_cast<uint8_t>(40 * fy), 99) : before[y * 10 + x];
+                ASSERT_EQ(dev.GetPixel(x, y), expected) << c.x << "," << c.y << " from " << c.sx << "," << c.sy << " at "
+                                                         << x << "," << y;
+            }
+    }
+}
+
 TEST(RasterDevice, DibPixelsToDeviceBitmap)
 {
     // A 2 x 2, 24-bit bitmap stored bottom row first, rows padded to 4 bytes.

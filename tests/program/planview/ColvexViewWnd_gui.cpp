@@ -12,6 +12,7 @@
 #include "program/frame/FrameGlobals.h"
 #include "program/frame/ui/MainFrame.h"
 #include "tests/program/planview/ColvexViewSupport.h"
+#include "tests/program/app/ui/WindowedProgram.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
@@ -32,36 +33,6 @@
 
 namespace {
 
-// Runs the windowed program with a profile of the test's; atStart runs once
-// the main frame is shown, and the frame is closed after it. The exit code.
-int RunProgram(fw::Profile& profile, const std::function<void()>& atStart)
-{
-    test_support::TempFolder program;
-    fw::SetAppProfile(&profile);
-    bool ended = false;
-    std::function<void()> closeWhenShown = [&] {
-        if (ended) return;
-        if (!g_pMainFrame) {
-            ui::Post(closeWhenShown);
-            return;
-        }
-        if (atStart) atStart();
-        g_pMainFrame->Close();
-    };
-    ui::Post(closeWhenShown);
-    ColvexWindowHooks hooks = WindowedStartHooks();
-    hooks.programFolder = fw::FromUtf8(program.Path().string());
-    std::string name = "colvex100";
-    char* argv[] = {name.data(), nullptr};
-    std::ostringstream out, err;
-    const int code = ColvexMain(1, argv, out, err, hooks);
-    ended = true;
-    fw::SetAppProfile(nullptr);
-    // A start that failed leaves the posted close behind: it must find nothing.
-    ui::RunPendingEvents();
-    return code;
-}
-
 TEST(ColvexViewWndStart, FirstStartAsksForTheLanguageOnceAndCloseMarksTheCleanEnd)
 {
     test_support::TempFolder config;
@@ -76,7 +47,7 @@ TEST(ColvexViewWndStart, FirstStartAsksForTheLanguageOnceAndCloseMarksTheCleanEn
     });
     int recoverWhileRunning = -1;
     bool viewShown = false;
-    EXPECT_EQ(RunProgram(profile, [&] {
+    EXPECT_EQ(RunWindowedProgram(profile, [&] {
         recoverWhileRunning = fw::AppProfile().GetInt(L"PARAMETERS", L"RECOVER", -1);
         viewShown = ThePlanView() && g_pMainFrame->GetActiveView() &&
                     dynamic_cast<CColvexViewWnd*>(g_pMainFrame->GetActiveView()) != nullptr;
@@ -91,7 +62,7 @@ TEST(ColvexViewWndStart, FirstStartAsksForTheLanguageOnceAndCloseMarksTheCleanEn
     EXPECT_EQ(ThePlanView(), nullptr);
 
     // The next start asks no more.
-    EXPECT_EQ(RunProgram(profile, nullptr), 0);
+    EXPECT_EQ(RunWindowedProgram(profile, nullptr), 0);
     EXPECT_EQ(answer.Count(), 1);
 }
 

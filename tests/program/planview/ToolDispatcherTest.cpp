@@ -80,20 +80,7 @@ public:
     std::vector<double> phiY;
 };
 
-class RecordingDrag : public PlanViewVehicleDragLink {
-public:
-    int PickCarForDrag(CColvexView&, POINT pt) override
-    {
-        calls.push_back(L"pick " + Text(pt));
-        return 1;
-    }
-    void DragCar(CColvexView&, POINT pt, uint32_t message) override
-    {
-        calls.push_back(L"drag " + Text(pt) + L" " + std::to_wstring(message));
-    }
-    static std::wstring Text(POINT pt) { return std::to_wstring(pt.x) + L"," + std::to_wstring(pt.y); }
-    Calls calls;
-};
+std::wstring Text(POINT pt) { return std::to_wstring(pt.x) + L"," + std::to_wstring(pt.y); }
 
 class RecordingTerrain : public PlanViewTerrainLink {
 public:
@@ -105,7 +92,7 @@ class RecordingPictures : public PlanViewPictureLink {
 public:
     bool SelectAt(POINT pt, bool toggle, bool pickAdd) override
     {
-        selections.push_back(RecordingDrag::Text(pt) + (toggle ? L" toggle" : L"") + (pickAdd ? L" add" : L""));
+        selections.push_back(Text(pt) + (toggle ? L" toggle" : L"") + (pickAdd ? L" add" : L""));
         return true;
     }
     bool IsColorDlgVisible() override { return colourDlg; }
@@ -150,7 +137,7 @@ public:
 class ToolDispatcherTest : public PlanViewTest {
 protected:
     ToolDispatcherTest()
-        : m_impactLink(&m_impact), m_dragLink(&m_drag), m_terrainLink(&m_terrainDlg), m_pictureLink(&m_pictures)
+        : m_impactLink(&m_impact), m_terrainLink(&m_terrainDlg), m_pictureLink(&m_pictures)
     {
         fw::SetAppProfile(&m_profile);
         SetFrameLink(&m_frame);
@@ -212,11 +199,9 @@ protected:
     StatusTexts m_status;
     RecordingFrame m_frame;
     RecordingImpact m_impact;
-    RecordingDrag m_drag;
     RecordingTerrain m_terrainDlg;
     RecordingPictures m_pictures;
     ScopedPlanViewLink<PlanViewImpactLink> m_impactLink;
-    ScopedPlanViewLink<PlanViewVehicleDragLink> m_dragLink;
     ScopedPlanViewLink<PlanViewTerrainLink> m_terrainLink;
     ScopedPlanViewLink<PlanViewPictureLink> m_pictureLink;
     CViewParams m_savedParams;
@@ -469,23 +454,34 @@ TEST_F(ToolDispatcherTest, VehiclePositioningPassesPressMovesAndReleaseOn)
         int32_t pickState;
         bool positioning;
     };
+    // The press on the vehicle's centre (0.6, 0.6) grabs it; the move takes
+    // it 0.6 m to the right; the release moves nothing more.
     const Case cases[] = {{18, 0, true}, {12, 2, true}, {12, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code * 10 + c.pickState);
+        ResetGlobals();
+        Square(0, 0.6, 0.6);
+        g_Cars[0].ModelToUser();
+        g_Cars[0].ReplaceDataSets();
+        g_bModified = 0;
         Code(c.code);
         g_nMBPickState = c.pickState;
-        m_drag.calls.clear();
         EXPECT_EQ(View().ToolLButtonDown(POINT{510, 240}), 1);
         EXPECT_EQ(View().ToolMouseMove(POINT{520, 240}), 1);
         EXPECT_EQ(View().ToolLButtonUp(POINT{530, 240}), 1);
-        EXPECT_EQ(m_drag.calls, c.positioning ? (Calls{L"pick 510,240", L"drag 520,240 0", L"drag 530,240 514"})
-                                              : Calls{});
+        Tensa::Vector3d pos, phi;
+        if (c.pickState == 0)
+            pos = g_Cars[0].GetCOGPos();
+        else
+            EXPECT_EQ(g_Cars[0].GetTargetPos(pos, phi, c.pickState, 0), 1);
+        EXPECT_NEAR(pos.x, c.positioning ? 1.2 : 0.6, 1e-5);
+        EXPECT_NEAR(pos.y, 0.6, 1e-5);
+        EXPECT_EQ(g_bModified, c.positioning ? 1 : 0);
         EXPECT_EQ(g_bCarMoved, 0);
     }
-    // Until vehicle dragging is installed a press picks nothing.
-    const ScopedPlanViewLink<PlanViewVehicleDragLink> none(nullptr);
+    // Nothing under the cursor: the press picks nothing.
     Code(18);
-    EXPECT_EQ(View().ToolLButtonDown(POINT{510, 240}), 0);
+    EXPECT_EQ(View().ToolLButtonDown(At(-12, -12)), 0);
 }
 
 TEST_F(ToolDispatcherTest, ALibraryToolTakesAnUndoStepWhenItBegins)

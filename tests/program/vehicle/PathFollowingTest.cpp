@@ -135,13 +135,20 @@ TEST_F(PathFollowing, PickCarAtNeedsABodyPointWithinTwentyMetres)
 TEST_F(PathFollowing, PickCarAtInATargetPosition)
 {
     CCar& car = PickCar(0, 0, 0);
+    // The second intermediate position is kind 4 (kind 2 is the first).
     car.SetTargetPos({50.0, 10.0, 0.0}, {0.0, 0.0, kPi / 2}, kTargetIntermediate, 1);
+    car.m_AxleData.startPos = Tensa::Vector3d(-30.0, 0.0, 0.0);
     double distance = 0;
     int kind = -1;
     // Turned by 90°: the front-left corner lies at (49, 12).
-    EXPECT_EQ(PickCarAt({49.0f, 12.3f}, 2, distance, kind), 0);
+    EXPECT_EQ(PickCarAt({49.0f, 12.3f}, 4, distance, kind), 0);
     EXPECT_NEAR(distance, 0.3, 1e-5);
+    EXPECT_EQ(PickCarAt({49.0f, 12.3f}, 2, distance, kind), -1);
     EXPECT_EQ(PickCarAt({49.0f, 12.3f}, 1, distance, kind), -1);
+    // A target not yet valid is picked where the entered start is.
+    EXPECT_EQ(PickCarAt({-30.1f, 0.0f}, 1, distance, kind), 0);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(PickCarAt({-30.1f, 0.0f}, 4, distance, kind), -1);
 }
 
 } // namespace

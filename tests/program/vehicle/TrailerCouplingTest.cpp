@@ -146,6 +146,23 @@ TEST_F(TrailerCoupling, TurntableTrailerKeepsItsDrawbarLength)
     EXPECT_NEAR(trailer.GetDynParams().GetVel().x, truck.GetDynParams().GetVel().x, 0.05);
 }
 
+TEST_F(TrailerCoupling, EachStepTurnsTheTurntableDrawbarTowardsTheHitchFirst)
+{
+    CCar& trailer = CoupledTrailer(10.0, {StartPhase(), LevelPhase(0.0, 1000.0)}, 0.0, 6, 2);
+    CCar& truck = g_Cars[0];
+    truck.InitStartPosNewSim();
+    // Pushed 0.4 m to the side: the drawbar points back to the hitch.
+    const Vector3d pos = trailer.GetCOGPos();
+    trailer.GetDynParams().SetPosXY(pos.x, pos.y + 0.4);
+    const Vector3d rod = World(truck, truck.HitchPoint(trailer)) - World(trailer, trailer.TurntablePoint());
+    const double expected = std::atan2(rod.y, rod.x) - trailer.GetOrient().z;
+    ASSERT_LT(expected, -0.05);
+    truck.ResetSimParams();
+    trailer.ResetSimParams();
+    ASSERT_EQ(truck.model(kDt, 1), 0);
+    EXPECT_NEAR(trailer.m_dInitSteer, expected, 1e-9);
+}
+
 TEST_F(TrailerCoupling, OneAxleTurntableTrailerTakesTheHitchVelocity)
 {
     // No rear axle to turn about: the hitch velocity, no rotation.

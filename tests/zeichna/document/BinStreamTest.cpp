@@ -314,6 +314,19 @@ TEST(BinInputFile, OpenFailureFillsTheException)
     EXPECT_FALSE(in.Open(dir.Wide("nothing.bin"), 0, &error));
     EXPECT_EQ(fw::FileException::fileNotFound, error.m_cause);
     EXPECT_FALSE(in.Open(dir.Wide("nothing.bin")));
+    EXPECT_FALSE(in.IsOpen());
+}
+
+TEST(BinInputFile, IsOpenFromOpenToClose)
+{
+    TempFolder dir;
+    WriteFile(dir.Path("o.bin"), Le32(7));
+    CBinInputFile in;
+    EXPECT_FALSE(in.IsOpen());
+    ASSERT_TRUE(in.Open(dir.Wide("o.bin")));
+    EXPECT_TRUE(in.IsOpen());
+    in.Close();
+    EXPECT_FALSE(in.IsOpen());
 }
 
 TEST(BinInputFile, BufferPointerForArchives)

@@ -2,6 +2,7 @@
 // entity in drawing order answers, whatever changed since the last pick.
 #include "zeichna/document/DxfDraw.h"
 
+#include "platform/gdi/DC.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/entities/BlockRef.h"
@@ -125,13 +126,14 @@ public:
 
     // One change of the kinds a session makes: moves, grips and property
     // changes, deletions, insertions (undo puts entities back where they
-    // were), reordering, changes to an inserted block.
+    // were), reordering, changes to an inserted block, a repaint at another
+    // scale (texts take the width they are drawn with).
     void Change()
     {
         CDxfDraw& d = m_draw;
         const size_t n = static_cast<size_t>(d.GetNumEntities());
         Entity* e = n ? d.GetEntity(Index(n)) : nullptr;
-        switch (Index(12)) {
+        switch (Index(13)) {
         case 0:
             if (e) e->Translate(Vector3f(Real(-20, 20), Real(-20, 20), 0));
             break;
@@ -165,6 +167,16 @@ public:
         case 10:
             if (e) e->SetLayer(Chance(0.5) ? m_frozen : d.GetDefaultLayer());
             break;
+        case 11: {
+            RecordingDrawContext paint;
+            const float zoom = Real(2, 120);
+            paint.SetMapping(fRect(-zoom, zoom, zoom, -zoom), RECT{0, 0, 800, 600}, 0);
+            CDC cdc;
+            paint.BeginDraw(&cdc);
+            d.Draw2D(paint, 0);
+            paint.EndDraw();
+            break;
+        }
         default:
             if (e) d.Select(e, 2);
             if (d.HasSelection()) d.ScaleSelected(Real(0.5f, 2), Real(0.5f, 2), 1, Vector3f(Real(-50, 50), 0, 0));

@@ -62,6 +62,32 @@ TEST(KZVChunk, NestedSectionsAndSkipping)
     EXPECT_EQ(0, a.ReadChunkHeader(&in)); // end of the file
 }
 
+// Closing a section rewrites its header in the writer's buffer or, once the
+// buffer has gone to disc, in the file: the bytes are the same either way.
+TEST(KZVChunk, HeaderInTheBufferOrAlreadyOnDisc)
+{
+    TempFolder dir;
+    for (const uint32_t body : {0u, 65500u, 65520u, 65524u, 65536u, 140000u}) {
+        const std::string pattern(body, '\x5A');
+        {
+            CBinOutputFile out(4096, 65536);
+            out.Open(dir.Wide("s.bin"));
+            CKZVChunk outer, inner;
+            outer.InitChunk(7, 2, &out);
+            out.Write(pattern.data(), body);
+            inner.InitChunk(9, 1, &out);
+            out.DWWrite(body);
+            inner.CloseChunk(&out);
+            outer.CloseChunk(&out);
+            out.lWrite(99);
+            out.Close();
+        }
+        const std::string expected = Le32(7) + Le32(2) + Le32(static_cast<int32_t>(12 + body + 16)) + pattern +
+                                     Le32(9) + Le32(1) + Le32(16) + Le32(static_cast<int32_t>(body)) + Le32(99);
+        EXPECT_EQ(expected, ReadFile(dir.Path("s.bin"))) << body;
+    }
+}
+
 TEST(KZVChunk, HeadersThatEndALoop)
 {
     TempFolder dir;

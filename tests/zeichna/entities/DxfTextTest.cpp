@@ -1,4 +1,5 @@
 #include "platform/fw/DeviceMetrics.h"
+#include "platform/gdi/RasterDevice.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "platform/gdi/TextLayout.h"
 #include "zeichna/document/BinInputFile.h"
@@ -168,6 +169,84 @@ TEST(DxfText, DrawingMeasuresOnPlanViewsAndOutlinesInFeedback)
     EXPECT_EQ(ops, (std::vector<std::string>{"BeginPath", "PathTextOut", "EndPath", "StrokeAndFillPath"}));
     EXPECT_EQ(device->Calls("StrokeAndFillPath")[0].text, L"ABC");
     gdi.EndDraw();
+}
+
+namespace {
+
+class ScopedTextCaching {
+public:
+    explicit ScopedTextCaching(bool on) : m_previous(gdi::SetTextCaching(on)) {}
+    ~ScopedTextCaching() { gdi::SetTextCaching(m_previous); }
+
+private:
+    bool m_previous;
+};
+
+// The pixels of a 240 x 120 window, one pixel a unit, clipped to
+// (20, 15)-(220, 105), after drawing each text.
+std::vector<uint32_t> DrawTexts(const std::vector<util::ref_ptr<CDxfText>>& texts, int rop)
+{
+    CDC cdc(std::make_unique<gdi::RasterDevice>(240, 120));
+    cdc.FillSolidRect({0, 0, 240, 120}, gdi::RGB(250, 240, 200));
+    cdc.IntersectClipRect({20, 15, 220, 105});
+    DrawContextGDI dc;
+    dc.SetMapping(fRect(0, 120, 240, 0), RECT{0, 0, 240, 120}, 0);
+    dc.BeginDraw(&cdc);
+    TravContext ctx(nullptr, 0, nullptr, nullptr);
+    ctx.m_crColor = gdi::RGB(20, 60, 160);
+    for (const auto& text : texts) {
+        if (rop == gdi::R2_COPYPEN) {
+            text->Draw2D(dc, ctx, TravState());
+        } else {
+            // Raster operations other than copying reach the device from
+            // other callers: the text unsmoothed.
+            cdc.SetROP2(rop);
+            cdc.SetTextAlign(8);
+            cdc.SetTextColor(ctx.m_crColor);
+            cdc.SetBkMode(gdi::TRANSPARENT);
+            const V2f c = V2f(text->GetPosition().x, 120 - text->GetPosition().y);
+            cdc.TextOutW(static_cast<int32_t>(c.x), static_cast<int32_t>(c.y), text->GetContents());
+        }
+    }
+    dc.EndDraw();
+    const gdi::Bitmap& b = *cdc.m_hDC->GetPixels();
+    b.Flush();
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < b.Height(); ++y) pixels.insert(pixels.end(), b.Row(y), b.Row(y) + b.Width());
+    return pixels;
+}
+
+} // namespace
+
+TEST(DxfText, KeptLayoutsDrawTheSamePixelsAsLayingOut)
+{
+    // Sizes from below one pixel (still drawn a pixel high) up, turned,
+    // every alignment, across each edge of the clip and of the window.
+    const V3f at[] = {{120, 60, 0}, {17, 60, 0}, {215, 60, 0}, {120, 107, 0}, {120, 13, 0},
+                      {-4, 2, 0},   {236, 118, 0}, {60, 100, 0}, {180, 20, 0}};
+    const int alignments[] = {0x00, 0x11, 0x21, 0x32, 0x12, 0x30};
+    size_t inked = 0;
+    for (float height : {0.3f, 1.0f, 3.0f, 9.0f, 22.0f})
+        for (float angle : {0.0f, 0.5f, 1.5707964f, 3.6f}) {
+            std::vector<util::ref_ptr<CDxfText>> texts;
+            for (const V3f& p : at)
+                for (int a : alignments)
+                    texts.emplace_back(new CDxfText(p, L"Wg " + std::to_wstring(a), height, angle, a));
+            for (int rop : {gdi::R2_COPYPEN, gdi::R2_XORPEN}) {
+                if (rop != gdi::R2_COPYPEN && angle != 0.0f) continue;
+                std::vector<uint32_t> laidOut;
+                {
+                    ScopedTextCaching off(false);
+                    laidOut = DrawTexts(texts, rop);
+                }
+                const std::vector<uint32_t> first = DrawTexts(texts, rop);
+                const std::vector<uint32_t> again = DrawTexts(texts, rop);
+                EXPECT_TRUE(first == laidOut) << "height " << height << " angle " << angle << " rop " << rop;
+                EXPECT_TRUE(again == laidOut) << "height " << height << " angle " << angle << " rop " << rop;
+                for (uint32_t p : laidOut) inked += (p & 0xFFFFFF) != 0xFAF0C8;
+            }
+        }
+    EXPECT_GT(inked, 1000u);
 }
 
 TEST(DxfText, ChunkGenerations)

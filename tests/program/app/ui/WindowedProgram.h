@@ -1,0 +1,44 @@
+#pragma once
+// Runs the windowed program with a profile of the test's: atStart runs once
+// the main frame is shown, and the frame is closed after it.
+#include "platform/fw/CodePage.h"
+#include "platform/fw/Profile.h"
+#include "platform/ui/UiApp.h"
+#include "program/app/ColvexMain.h"
+#include "program/app/ui/AppWindowStart.h"
+#include "program/frame/FrameGlobals.h"
+#include "program/frame/ui/MainFrame.h"
+#include "tests/support/TempFolder.h"
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+// The program's exit code.
+inline int RunWindowedProgram(fw::Profile& profile, const std::function<void()>& atStart)
+{
+    test_support::TempFolder program;
+    fw::SetAppProfile(&profile);
+    bool ended = false;
+    std::function<void()> closeWhenShown = [&] {
+        if (ended) return;
+        if (!g_pMainFrame) {
+            ui::Post(closeWhenShown);
+            return;
+        }
+        if (atStart) atStart();
+        g_pMainFrame->Close();
+    };
+    ui::Post(closeWhenShown);
+    ColvexWindowHooks hooks = WindowedStartHooks();
+    hooks.programFolder = fw::FromUtf8(program.Path().string());
+    std::string name = "colvex100";
+    char* argv[] = {name.data(), nullptr};
+    std::ostringstream out, err;
+    const int code = ColvexMain(1, argv, out, err, hooks);
+    ended = true;
+    fw::SetAppProfile(nullptr);
+    // A start that failed leaves the posted close behind: it must find nothing.
+    ui::RunPendingEvents();
+    return code;
+}
