@@ -27,7 +27,7 @@ Entity::Entity() = default;
 
 #if !ZEICHNA_ENTITY_POOL
 void* Entity::operator new(std::size_t size) { return ::operator new(size); }
-void Entity::operator delete(void* p, std::size_t size) noexcept { ::operator delete(p, size); }
+void Entity::operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
 #else
 void* Entity::operator new(std::size_t size) { return EntityPool().Allocate(size); }
 void Entity::operator delete(void* p, std::size_t size) noexcept { EntityPool().Free(p, size); }

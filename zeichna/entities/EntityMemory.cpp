@@ -102,7 +102,7 @@ void SizeClassPool::Free(void* p, size_t size) noexcept
 {
     if (!p) return;
     if (size > kLargest) {
-        ::operator delete(p, size);
+        ::operator delete(p);
         return;
     }
     const size_t cls = ClassOf(size == 0 ? 1 : size);
