@@ -10,7 +10,7 @@
 #include "program/app/MessageBoxes.h"
 #include "program/app/ProgramState.h"
 #include "program/app/RefreshParams.h"
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"

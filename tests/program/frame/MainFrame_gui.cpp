@@ -9,6 +9,7 @@
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ProgramState.h"
+#include "program/app/ServerCardata.h"
 #include "program/app/ToolWindows.h"
 #include "program/frame/DdeServer.h"
 #include "program/frame/DisplayTime.h"
@@ -501,6 +502,9 @@ TEST_F(MainFrameWindow, DdeConversationWithTheFrameAsServer)
     Make();
     EXPECT_NE(dynamic_cast<COutlookBar*>(frame->GetBarWindow(1008)), nullptr) << "the explorer bar in 1008";
     const DdeServer& dde = frame->GetDdeServer();
+    // The names of the program's start, as start-up fills them.
+    g_ServerCardata.Clear();
+    g_ServerCardata.Init();
     EXPECT_TRUE(dde.OnDDEInitiate(L"COLVEX100", L"DDE").has_value());
     EXPECT_FALSE(dde.OnDDEInitiate(L"colvex100", L"dde").has_value());
     // WM_USER + 12 runs when posted events are handled.

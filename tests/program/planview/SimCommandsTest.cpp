@@ -3,7 +3,7 @@
 #include "program/app/AppHelpers.h"
 #include "program/app/MessageBoxes.h"
 #include "program/app/SceneDrawing.h"
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
@@ -297,6 +297,8 @@ TEST_F(SimCommands, FirstDataSetsPutActiveVehiclesBackAndTheSliderToZero)
     CDataSet* inactiveCurrent = inactive.GetCurrentPos();
 
     g_bCollisionFound = 1;
+    g_ServerCardata.Clear();
+    g_ServerCardata.Init();
     g_ServerCardata.SetValue("BUSY", "1");
     Run(32802);
 

@@ -3,7 +3,7 @@
 #include "platform/fw/MessageService.h"
 #include "program/app/AppDocuments.h"
 #include "program/app/RecoverFile.h"
-#include "program/app/standin/ServerCardata.h"
+#include "program/app/ServerCardata.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
@@ -35,6 +35,8 @@ protected:
         g_nMessageLevel = 0;
         g_bDataModified = 0;
         for (int32_t& changed : g_bCarChanged) changed = 0;
+        g_ServerCardata.Clear();
+        g_ServerCardata.Init();
         g_ServerCardata.SetValue("BUSY", "1");
         Create();
     }
