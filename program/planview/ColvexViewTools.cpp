@@ -29,9 +29,7 @@
 
 namespace {
 
-constexpr int kCollisionReportBox = 1373;
 constexpr int32_t kUndoLibraryTool = 27;
-constexpr double kRadToDeg = 57.29577951308232;
 // Within this distance of the eye a camera drag moves the eye; beyond the
 // second it moves the eye whatever it did before [pixels].
 constexpr double kEyeGrab = 20.0;
@@ -81,7 +79,7 @@ void NotifyImpactConsumers()
     if (IsRurovForwardsDlgVisible())
         CalcRurov(1);
     else if (FrameLink().IsToolBarVisible(kKinematicsBar))
-        Impact().UpdateCollisionReport(kCollisionReportBox);
+        Impact().UpdateCollisionReport(PlanViewImpactLink::kCollisionReportBox);
     else if (Impact().IsBackwardDlgOpen())
         Impact().RecalculateBackward(true);
 }
@@ -179,7 +177,7 @@ int32_t CColvexView::ToolLButtonDown(POINT pt)
         g_bImpactDrag = 1;
     } else if (code == kCodeImpactPoint && FrameLink().IsToolBarVisible(kKinematicsBar)) {
         g_bImpactDrag = 1;
-        Impact().UpdateCollisionReport(kCollisionReportBox);
+        Impact().UpdateCollisionReport(PlanViewImpactLink::kCollisionReportBox);
     } else if (Impact().IsBackwardDlgOpen()) {
         g_bImpactDrag = 1;
     }

@@ -30,7 +30,8 @@ public:
 class PlanViewImpactLink {
 public:
     virtual ~PlanViewImpactLink() = default;
-    // The collision analysis of the kinematics bar (main frame bar 1006).
+    // The collision analysis box of the kinematics bar (main frame bar 1006).
+    static constexpr int kCollisionReportBox = 1373;
     virtual void UpdateCollisionReport(int box) { (void)box; }
     // The backward impact window is open.
     virtual bool IsBackwardDlgOpen() { return false; }

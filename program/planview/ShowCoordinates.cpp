@@ -9,7 +9,6 @@
 namespace {
 
 constexpr wchar_t kPhi = L'\u03C6';
-constexpr double kRadToDeg = 57.29577951308232;
 
 std::wstring Fixed(int precision, double value)
 {

@@ -10,6 +10,9 @@ enum CoordinateKind : int {
     kCoordPointWay = 3, // x, y, dx, dy, the way's direction φ and length d
 };
 
+// Radians to the degrees the coordinate texts show.
+inline constexpr double kRadToDeg = 57.29577951308232;
+
 // The text of a kind; empty for a kind without one. Values in metres and degrees.
 std::wstring FormatCoordinates(int kind, double x, double y, double dx, double dy, double angleDeg);
 // Puts that text into pane 0 of the status bar.

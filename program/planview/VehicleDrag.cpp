@@ -34,8 +34,6 @@ constexpr double kTurnBelow = 5.0;
 constexpr double kMove = 0.1;
 constexpr double kTurn = 4.0;
 constexpr double kReleased = 3e30;
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr int kCollisionReportBox = 1373;
 // Undo actions of a release: start positions (with the histories) and target positions.
 constexpr int32_t kUndoDragStart = 3;
 constexpr int32_t kUndoDragTarget = 6;
@@ -297,5 +295,6 @@ void CColvexView::DragCar(POINT pt, uint32_t message)
         Invalidate();
         if (ToolWindow* window3D = ToolWindows().Get(ToolSlot::View3DWnd)) window3D->Update();
     }
-    if (FrameLink().IsToolBarVisible(kKinematicsBar)) Impact().UpdateCollisionReport(kCollisionReportBox);
+    if (FrameLink().IsToolBarVisible(kKinematicsBar))
+        Impact().UpdateCollisionReport(PlanViewImpactLink::kCollisionReportBox);
 }
