@@ -16,20 +16,30 @@ std::wstring DocStringPart(int n)
 
 } // namespace
 
+CColvexDoc::CColvexDoc() : strTest("Hello from Colvex") {}
+
+bool CColvexDoc::OnNewDocument()
+{
+    m_strPathName.clear();
+    m_strTitle.clear();
+    m_bModified = false;
+    return true;
+}
+
 CColvexDoc* CSingleDocHolder::OnFileNew()
 {
-    m_pDocument = std::make_unique<CColvexDoc>();
+    if (!m_pDocument) m_pDocument = std::make_unique<CColvexDoc>();
+    m_pDocument->OnNewDocument();
     return m_pDocument.get();
 }
 
 CColvexDoc* CSingleDocHolder::OpenDocumentFile(const std::wstring& path)
 {
-    auto document = std::make_unique<CColvexDoc>();
+    CColvexDoc* document = OnFileNew();
     document->SetPathName(path);
     const size_t slash = path.find_last_of(L"/\\");
     document->SetTitle(slash == std::wstring::npos ? path : path.substr(slash + 1));
-    m_pDocument = std::move(document);
-    return m_pDocument.get();
+    return document;
 }
 
 std::wstring CSingleDocHolder::FilterName()

@@ -1,13 +1,20 @@
 #pragma once
-// The program's one document and the holder that makes it. The model lives in
-// the program-wide objects; the document keeps its path, its title and the
-// modified flag, and is never serialised (the project file dispatcher opens
-// and saves projects).
+// The program's one document and its automation face. The model lives in the
+// program-wide objects; the document keeps its path, its title, the modified
+// flag and the few values automation clients leave with it, and is never
+// serialised (the project file dispatcher opens and saves projects). It lives
+// as long as the program: a new or opened project reuses it.
+#include <cstdint>
 #include <memory>
 #include <string>
 
+class CCar;
+class SlopePolygon;
+
 class CColvexDoc {
 public:
+    CColvexDoc();
+
     const std::wstring& GetPathName() const { return m_strPathName; }
     void SetPathName(const std::wstring& path) { m_strPathName = path; }
     const std::wstring& GetTitle() const { return m_strTitle; }
@@ -18,25 +25,129 @@ public:
     // Set through the name/value table's "BUSY" entry only.
     void SetBusy(int busy) { m_nBusy = busy; }
     int GetBusy() const { return m_nBusy; }
+    // A new project in the same document: path, title and modified flag are
+    // cleared; the model is reset by the File New command, not here.
+    bool OnNewDocument();
+    // Projects are read and written by the project file dispatcher.
+    void Serialize() {}
+
+    // Automation properties.
+    std::string strTest;
+    std::string strRequestVal;
+    double m_dTargetPos[3] = {0.0, 0.0, 0.0};
+
+    // --- Automation methods: windows, commands, values --------------------
+    void ShowWindow();
+    bool Execute(const std::string& command);
+    bool Request(const std::string& what);
+    void HideWindow() {}
+    double GetPolyFriction(int16_t which);
+    void SetPolyFriction(int16_t which, double value);
+    int16_t GetNrOfFrictionPolys();
+    double EvaluateSolution();
+    double EvaluateSolutionFullRotation();
+    // Diagnostics: the first record shown in a message box; 1, 2, 3 written.
+    void SetParameterArray(int16_t count, int32_t a, int32_t b, int32_t c, double value);
+    void SetParameterArray1(int16_t count, int16_t car[3]);
+    double GetTime();
+    double GetTColl();
+    double GetDT();
+    void SetDriverModel(int16_t model);
+    int16_t GetDriverModel();
+    void GetPIDValues(double& p, double& i, double& d);
+    void SetPIDValues(double p, double i, double d);
+    double GetPIDValues_1(int16_t which);
+    double GetPIDValuesCar(int16_t car, int16_t which);
+    void SetPIDValuesCar(int16_t car, double p, double i, double d);
+    void ReadDxf(const std::string& path);
+    void SaveDxf(const std::string& path);
+    void SaveProjectAs(const std::string& path);
+    void DxfSelectAll();
+    void DxfRotateSel(double phiX, double phiY, double phiZ);
+    void DeleteAllFrictionPolygons();
+    // Outputs left as sent when no 3D window is open.
+    void GetCameraParameters(float& posX, float& posY, float& posZ, float& rotX, float& rotY, float& focalLength,
+                             int16_t& relMode);
+    void CalcCollision();
+    bool LoadCarDefinition(int16_t car, const std::string& path);
+    bool LoadCarRolloverDefinition(int16_t car, const std::string& path);
+    // Fails (AutoError-free: false with the reason) when a file would be replaced
+    // or leave the folder; nothing is renamed then.
+    bool NumRenameAllFiles(const std::string& folder, const std::string& extension, std::string* error = nullptr);
+    void RunOptimizer(double velIncLarge, double velIncSmall);
+    void ResetUndo();
+    void GotoColl(int16_t which);
+    void SetBusy();
+    void ModelToUser(int16_t car);
+    uint32_t CalculateCRC(const std::string& path);
+    void LongLatToUTM(double longitude, double latitude, double& utmX, double& utmY);
+    double LongLatToUTM_X(double longitude, double latitude);
+    double LongLatToUTM_Y(double longitude, double latitude);
+    std::string GetParameterStr(int16_t car, int16_t param);
+    int16_t GetNrOfSlopePolys();
+
+    // --- Automation methods: projects and simulation control --------------
+    bool OpenDocument(const std::string& path);
+    bool OpenDocumentBmp(const std::string& path);
+    void Close();
+    void FileNew();
+    void WriteDataSet(int16_t car);
+    void SimForward(int16_t wait);
+    void SimForward_1();
+    void SimBackward(int16_t wait);
+    void SimBackward_1();
+    void StartPosNewSim();
+    void StartPos();
+    void NewSim();
+    void CalculateSolution();
+    void Simulate(double maxTime);
+    void GotoPos(double time);
+    int16_t GetObjectsCount();
+    bool GetCollidedObjects(int16_t& car1, int16_t& car2);
+    int16_t GetCollidedObjects_1(int16_t which);
+    bool SetDefaultImpactParameters();
+    void SetTargetPos(double x, double y, double z);
+    void SetMessageLevel(int32_t level);
+    void SetDriverModelCar(int16_t car, int16_t model);
+
+    // --- Parameters by number ---------------------------------------------
+    double GetParameterDouble(int16_t car, int16_t param);
+    void SetParameterDouble(int16_t car, int16_t param, double value);
+    double GetParameterDouble_2(int16_t car, int16_t param, int16_t index);
+    void SetParameterDouble_2(int16_t car, int16_t param, int16_t index, double value);
+    double GetImpactParameter(int16_t impact, int16_t param);
+    // Slope polygon numbers 633-644; 0 and no change for a null polygon or another number.
+    double GetSlopePolyParam(SlopePolygon* polygon, int16_t param);
+    void SetSlopePolyParam(SlopePolygon* polygon, int16_t param, double value);
+    // Turns the vehicle's start velocity (x, y) to the direction, keeping its length.
+    void SetUserVelDir(CCar& car, double degrees);
 
 private:
+    // The parameter numbers of the vehicle record (start values, body, wheels,
+    // targets, optimiser weights, world positions); false for other numbers.
+    bool GetVehicleParam(int car, int param, double& value);
+    bool SetVehicleParam(int car, int param, double value);
+    // The numbers of the impact, the collision settings, the simulation and
+    // screen switches, the driver model and the wind; false for other numbers.
+    bool GetSettingParam(int car, int param, double& value);
+    bool SetSettingParam(int car, int param, double value);
+
     std::wstring m_strPathName;
     std::wstring m_strTitle;
     bool m_bModified = false;
     int m_nBusy = 0;
 };
 
-// The single-document holder: one document at a time, replaced by File New
-// and by opening a project file.
+// The single-document holder: one document for the program's life.
 class CSingleDocHolder {
 public:
     // The holder's text (string 128): its parts are separated by '\n'.
     static constexpr const wchar_t* kDocString =
         L" \nColvex\nColvex\nDateityp Colvex (*.pro)\n.PRO\nColvex.Document\nColvex Document";
 
-    // A fresh, empty document in place of the current one.
+    // The document, made on first use and cleared for a new project.
     CColvexDoc* OnFileNew();
-    // A fresh document that takes the path; the file is not read here.
+    // The document takes the path; the file is not read here.
     CColvexDoc* OpenDocumentFile(const std::wstring& path);
     CColvexDoc* GetDocument() const { return m_pDocument.get(); }
     // The open dialog's filter name and the document extension of kDocString.

@@ -1,0 +1,1 @@
+#include "program/automation/ParameterNames.h"
