@@ -123,6 +123,8 @@ public:
     void SetUserVelDir(CCar& car, double degrees);
 
 private:
+    friend class DocParamsTestAccess;
+
     // The parameter numbers of the vehicle record (start values, body, wheels,
     // targets, optimiser weights, world positions); false for other numbers.
     bool GetVehicleParam(int car, int param, double& value);
