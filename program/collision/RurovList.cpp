@@ -83,8 +83,8 @@ void CopyVector(double out[3], const double in[3]) { std::copy(in, in + 3, out);
 
 double Magnitude(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-// The stored data set when it is still in the vehicle's history as the very
-// record that was stored; null when the history has discarded it since.
+} // namespace
+
 const CDataSet* LiveDataSet(const CCar& car, const CDataSet* stored, uint64_t serial)
 {
     if (!stored || serial == 0) return nullptr;
@@ -92,6 +92,8 @@ const CDataSet* LiveDataSet(const CCar& car, const CDataSet* stored, uint64_t se
         if (s == stored) return s->serial.Get() == serial ? s : nullptr;
     return nullptr;
 }
+
+namespace {
 
 // The text whose first floating-point conversion receives value, formatted
 // apart in the C locale with the conversion's precision; the rest of the text

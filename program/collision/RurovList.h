@@ -3,6 +3,7 @@
 // stored inputs of the backward impact calculation.
 #include <cstdint>
 
+class CCar;
 struct CDataSet;
 class RurovDialogView;
 
@@ -78,6 +79,9 @@ void StoreRurov(int no);
 // speed when dlg is given); with moveOthers the whole scene goes to the
 // moment of that collision. Nothing changes when no is not stored.
 void RestoreRurov(RurovDialogView* dlg, int no, bool moveOthers);
+// A record's data set when it is still in the vehicle's history as the very
+// record that was stored; null when the history has discarded it since.
+const CDataSet* LiveDataSet(const CCar& car, const CDataSet* stored, uint64_t serial);
 // Each vehicle's total energy-equivalent speed over collisions 0..lastNo:
 // the root of the sum of squares.
 void CalcTotalEESPerCar(int lastNo);
