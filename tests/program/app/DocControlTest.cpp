@@ -1,3 +1,4 @@
+#include "platform/fw/CodePage.h"
 #include "program/app/AppDocuments.h"
 #include "program/app/ColvexDoc.h"
 #include "program/app/ToolWindows.h"
@@ -165,7 +166,7 @@ TEST_F(DocControl, SettingsOfTheDocumentAndTheProgram)
 
 // One vehicle at 10 m/s without braking, run by the plan view as the main
 // frame's run command does.
-class DocSimulate : public model_test::CarTest, public ColvexViewFixture {
+class DocSimulate : public CarTest, public ColvexViewFixture {
 protected:
     DocSimulate()
     {
