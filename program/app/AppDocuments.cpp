@@ -53,7 +53,7 @@ C2DBitmap* FileOpeners::AddBackgroundPicture(const std::wstring& path)
     return added;
 }
 
-void FileOpeners::LoadRolloverDefinition(CCar&, const std::wstring&) {}
+bool FileOpeners::LoadRolloverDefinition(CCar&, const std::wstring&) { return false; }
 
 namespace {
 

@@ -26,9 +26,9 @@ public:
     // A new background picture at the end of the list; null when the file
     // cannot be read (nothing is added then).
     virtual C2DBitmap* AddBackgroundPicture(const std::wstring& path);
-    // The vehicle's contact ellipsoids from a multibody definition file;
-    // nothing until the rollover detector is built.
-    virtual void LoadRolloverDefinition(CCar& car, const std::wstring& path);
+    // The vehicle's contact ellipsoids from a multibody definition file; false
+    // when they were not loaded (always, until the rollover detector is built).
+    virtual bool LoadRolloverDefinition(CCar& car, const std::wstring& path);
 };
 
 FileOpeners& TheFileOpeners();

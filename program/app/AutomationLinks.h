@@ -16,6 +16,8 @@ public:
     virtual double EvaluateSolution() { return 0.0; }
     virtual double EvaluateSolutionFullRotation() { return 0.0; }
     virtual void SetCarNewStart(int car) { (void)car; }
+    // The whole optimisation run, without manual abort or step values.
+    virtual void Optimize() {}
 };
 // Installs a link (not owned); null restores the one with no optimiser.
 void SetOptimizerLink(OptimizerLink* link);
@@ -77,6 +79,21 @@ public:
     // Opens the forward impact dialog when it is not visible; otherwise enters
     // the speed change (or switches to restitution given directly) and calculates.
     virtual void CalcCrash0(bool deltaV, const std::wstring& value) { (void)deltaV; (void)value; }
+
+    // Shows the main frame (a program started for automation starts hidden).
+    virtual void ShowMainFrame() {}
+    // Closes the main frame as its own close does, ms milliseconds from now on
+    // the program's clock; returns at once.
+    virtual void CloseMainFrameAfter(uint32_t ms) { (void)ms; }
+    // The 3D window's camera: position [m], rotation about x and y, focal
+    // length and the relative mode. False when no 3D window is open.
+    struct Camera {
+        float posX = 0, posY = 0, posZ = 0;
+        float rotX = 0, rotY = 0;
+        float focalLength = 0;
+        int16_t relMode = 0;
+    };
+    virtual bool GetCameraParameters(Camera& camera) { (void)camera; return false; }
 };
 // Installs a host (not owned); null restores the one with no windows.
 void SetDdeHost(DdeHost* host);

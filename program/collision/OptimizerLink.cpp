@@ -17,6 +17,7 @@ public:
     double EvaluateSolution() override { return g_Optimizer.EvaluateSolution(); }
     double EvaluateSolutionFullRotation() override { return g_Optimizer.EvaluateSolutionFullRotation(); }
     void SetCarNewStart(int car) override { g_Optimizer.SetCarNewStart(car); }
+    void Optimize() override { g_Optimizer.Optimize(0, nullptr, nullptr); }
 
 private:
     static bool IsCarSlot(int car) { return car >= 0 && car < kOptCars; }

@@ -1,6 +1,7 @@
 #include "program/app/ui/AppWindowServices.h"
 
 #include "kzvlib/ui/KZVDialog.h"
+#include "platform/fw/Clock.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/ui/CommandRouter.h"
@@ -22,6 +23,7 @@
 #include <wx/frame.h>
 #include <wx/richmsgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -114,10 +116,51 @@ public:
     }
 };
 
+// Closes the main frame once the program's clock has passed the delay. It
+// polls that clock, so a test that moves the clock decides the moment.
+class DelayedFrameClose : public wxTimer {
+public:
+    void Begin(uint32_t ms)
+    {
+        m_start = fw::Clock().TickCount();
+        m_delay = ms;
+        Start(kPollMs);
+    }
+    void Notify() override
+    {
+        if (fw::Clock().TickCount() - m_start < m_delay) return;
+        Stop();
+        if (g_mainFrame) g_mainFrame->Close();
+    }
+
+private:
+    static constexpr int kPollMs = 50;
+    uint32_t m_start = 0;
+    uint32_t m_delay = 0;
+};
+
 // Automation commands for the main frame and the plan view go through the
 // command router, whose owners register their handlers.
 class WxDdeHost : public DdeHost {
 public:
+    ~WxDdeHost() override
+    {
+        // A timer cannot outlive the toolkit; at exit without it, it is left.
+        if (!wxTheApp) (void)m_close.release();
+    }
+    void ShowMainFrame() override
+    {
+        if (!g_mainFrame) return;
+        g_mainFrame->Show();
+        g_mainFrame->Raise();
+    }
+    void CloseMainFrameAfter(uint32_t ms) override
+    {
+        if (!wxTheApp) return;
+        if (!m_close) m_close = std::make_unique<DelayedFrameClose>();
+        m_close->Begin(ms);
+    }
+    void StopTimers() { m_close.reset(); }
     bool HasMainFrame() override { return g_mainFrame.get() != nullptr; }
     void PostCommand(Target, int id) override
     {
@@ -153,6 +196,8 @@ public:
     }
 
 private:
+    std::unique_ptr<DelayedFrameClose> m_close;
+
     // A new file renamed over the old, so a failed write leaves the old one.
     static bool WriteWholeFile(const std::wstring& path, const char* bytes, size_t size)
     {
@@ -241,6 +286,7 @@ void RemoveAppWindowServices()
     SetFileDialogService(nullptr);
     SetClipboardService(nullptr);
     if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
+    g_ddeHost.StopTimers();
     if (&GetOptimizerHost() == &g_optimizerHost) SetOptimizerHost(nullptr);
     SetBeepHandler(nullptr);
     Zeichna::CDXMeshObject::SetFileDialogHook(nullptr);

@@ -62,9 +62,10 @@ public:
         g_pRasterImages->Add(std::move(picture));
         return added;
     }
-    void LoadRolloverDefinition(CCar& car, const std::wstring& path) override
+    bool LoadRolloverDefinition(CCar& car, const std::wstring& path) override
     {
         log.push_back("rollover vehicle " + std::to_string(&car - g_Cars) + " " + fw::ToUtf8(path));
+        return true;
     }
 
     std::vector<std::string> log;
