@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 namespace fw {
 
@@ -28,7 +29,8 @@ CArchive::CArchive(CFile* file, unsigned mode, uint32_t bufferSize)
 {
     if (!file) throw InvalidArgException();
     m_fileName = file->GetFilePath();
-    m_loadMap.emplace_back(); // index 0: null
+    m_loadEntries.emplace_back(); // number 0: null
+    m_loadMap.push_back(0);
 }
 
 CArchive::~CArchive()
@@ -53,10 +55,10 @@ void CArchive::ReleaseCreated()
     // Later objects may refer to earlier ones (a layer to its linetype), so
     // they go first; each entry is cleared before its object goes, so that
     // none is let go twice.
-    for (size_t i = m_loadMap.size(); i-- > 0;) {
-        CObject* obj = m_loadMap[i].obj;
+    for (size_t i = m_loadEntries.size(); i-- > 0;) {
+        CObject* obj = m_loadEntries[i].obj;
         if (!obj) continue;
-        m_loadMap[i].obj = nullptr;
+        m_loadEntries[i].obj = nullptr;
         obj->ArchiveRelease();
     }
 }
@@ -319,10 +321,22 @@ CArchive& CArchive::operator>>(std::string& s)
     return *this;
 }
 
+uint32_t CArchive::FindWritten(const void* key)
+{
+    for (const Written& w : m_recent)
+        if (w.key == key) return w.number;
+    const uint32_t number = m_storeMap.Find(key);
+    if (number) {
+        m_recent[m_nextRecent] = {key, number};
+        m_nextRecent = (m_nextRecent + 1) % std::size(m_recent);
+    }
+    return number;
+}
+
 void CArchive::WriteClass(const CRuntimeClass* cls)
 {
     if (!cls->IsSerializable()) Fail(ArchiveException::badClass);
-    if (const uint32_t index = m_storeMap.Find(cls)) {
+    if (const uint32_t index = FindWritten(cls)) {
         if (index < kBigObjectTag) {
             PutLE(static_cast<uint16_t>(kClassTag | index));
         } else {
@@ -347,7 +361,7 @@ void CArchive::WriteObject(const CObject* obj)
         PutLE(kNullTag);
         return;
     }
-    if (const uint32_t index = m_storeMap.Find(obj)) {
+    if (const uint32_t index = FindWritten(obj)) {
         if (index < kBigObjectTag) {
             PutLE(static_cast<uint16_t>(index));
         } else {
@@ -365,7 +379,7 @@ void CArchive::WriteOwnedObject(const CObject* obj)
 {
     CheckStoring();
     // Written before through WriteObject: the back-reference as there.
-    if (!obj || m_storeMap.Find(obj)) {
+    if (!obj || FindWritten(obj)) {
         WriteObject(obj);
         return;
     }
@@ -397,17 +411,20 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, uint32_
         LoadEntry entry;
         entry.cls = cls;
         entry.schema = stored;
-        m_loadMap.push_back(entry);
+        entry.isClass = true;
+        AddLoadEntry(entry);
         *schema = stored;
     } else if ((obTag & kBigClassTag) == 0) {
         *objectTag = obTag;
         return nullptr;
     } else {
         const uint32_t index = obTag & ~kBigClassTag;
-        if (index == 0 || index >= m_loadMap.size() || !m_loadMap[index].cls)
+        if (index == 0 || index >= m_loadMap.size() || m_loadMap[index] == kOwnedNumber ||
+            !m_loadEntries[m_loadMap[index]].isClass)
             Fail(ArchiveException::badIndex);
-        cls = m_loadMap[index].cls;
-        *schema = m_loadMap[index].schema;
+        const LoadEntry& entry = m_loadEntries[m_loadMap[index]];
+        cls = entry.cls;
+        *schema = entry.schema;
     }
     if (requested && !cls->IsDerivedFrom(requested)) Fail(ArchiveException::badClass);
     return cls;
@@ -419,24 +436,70 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
     uint32_t schema = 0;
     uint32_t obTag = 0;
     const CRuntimeClass* cls = ReadClass(requested, &schema, &obTag);
+    if (!cls) return ReadObjectAt(obTag, requested);
+    return CreateAndRead(cls, schema, false);
+}
+
+CObject* CArchive::ReadOwnedObject(const CRuntimeClass* requested)
+{
+    CheckLoading();
+    uint32_t schema = 0;
+    uint32_t obTag = 0;
+    const CRuntimeClass* cls = ReadClass(requested, &schema, &obTag);
+    // A reference to an object read before: that object is not owned here,
+    // and the caller gets a hold of its own as from CreateAndRead.
     if (!cls) {
-        if (obTag >= m_loadMap.size() || m_loadMap[obTag].cls) Fail(ArchiveException::badIndex);
-        CObject* obj = m_loadMap[obTag].obj;
-        if (obj && requested && !obj->IsKindOf(requested)) Fail(ArchiveException::badClass);
+        CObject* obj = ReadObjectAt(obTag, requested);
+        if (obj) obj->ArchiveAddRef();
         return obj;
     }
+    return CreateAndRead(cls, schema, true);
+}
+
+CObject* CArchive::ReadObjectAt(uint32_t index, const CRuntimeClass* requested)
+{
+    // An owned object's number refers to nothing: the archive does not know
+    // whether the object still exists.
+    if (index >= m_loadMap.size() || m_loadMap[index] == kOwnedNumber) Fail(ArchiveException::badIndex);
+    const LoadEntry& entry = m_loadEntries[m_loadMap[index]];
+    if (entry.isClass) Fail(ArchiveException::badIndex);
+    // The class the object was made of answers for it: no call into the
+    // object, which a large drawing no longer has in the cache.
+    if (entry.obj && requested && !entry.cls->IsDerivedFrom(requested)) Fail(ArchiveException::badClass);
+    return entry.obj;
+}
+
+void CArchive::AddLoadEntry(const LoadEntry& entry)
+{
+    m_loadEntries.push_back(entry);
+    try {
+        m_loadMap.push_back(static_cast<uint32_t>(m_loadEntries.size() - 1));
+    } catch (...) {
+        m_loadEntries.pop_back();
+        throw;
+    }
+}
+
+CObject* CArchive::CreateAndRead(const CRuntimeClass* cls, uint32_t schema, bool owned)
+{
     if (m_depth >= kMaxDepth) Fail(ArchiveException::genericException);
     CObject* obj = cls->CreateObject();
     if (!obj) Fail(ArchiveException::badClass);
     obj->ArchiveAddRef();
-    LoadEntry entry;
-    entry.obj = obj;
-    entry.schema = schema;
-    const size_t index = m_loadMap.size();
+    size_t entryIndex = 0;
     try {
-        m_loadMap.push_back(entry);
+        if (owned) {
+            m_loadMap.push_back(kOwnedNumber);
+        } else {
+            LoadEntry entry;
+            entry.cls = obj->GetRuntimeClass();
+            entry.obj = obj;
+            entry.schema = schema;
+            AddLoadEntry(entry);
+            entryIndex = m_loadEntries.size() - 1;
+        }
     } catch (...) {
-        obj->ArchiveRelease();
+        obj->ArchiveAbandon();
         throw;
     }
     m_objectSchema = schema;
@@ -445,12 +508,19 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
         obj->Serialize(*this);
     } catch (...) {
         --m_depth;
-        m_loadMap[index].obj = nullptr;
+        if (!owned) m_loadEntries[entryIndex].obj = nullptr;
         obj->ArchiveAbandon();
         throw;
     }
     --m_depth;
     return obj;
+}
+
+bool CArchive::HasReadClassOf(const CRuntimeClass* base) const
+{
+    for (const LoadEntry& entry : m_loadEntries)
+        if (entry.isClass && entry.cls->IsDerivedFrom(base)) return true;
+    return false;
 }
 
 uint32_t CArchive::GetObjectSchema()

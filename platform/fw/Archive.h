@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -56,6 +57,12 @@ public:
     uint32_t Read(void* data, uint32_t count);
     // The bytes a loading archive can still deliver.
     uint64_t BytesRemaining() const;
+    // Whether a loading archive can still deliver `count` bytes; its buffer
+    // answers most questions without asking the file.
+    bool CanRead(uint64_t count) const
+    {
+        return m_loading && (count <= m_bufEnd - m_bufPos || count <= BytesRemaining());
+    }
 
     CArchive& operator<<(bool v) { PutLE<uint8_t>(v ? 1 : 0); return *this; }
     CArchive& operator<<(char v) { PutLE(v); return *this; }
@@ -110,20 +117,30 @@ public:
     template <class T>
     T* ReadObjectOf()
     {
-        CObject* obj = ReadObject(T::GetThisClass());
-        if (!obj) return nullptr;
-        // The step from CObject to T is the same for every object of one
-        // class: the last class met keeps it, and a drawing of a million
-        // lines walks the type tree once instead of a million times.
-        static thread_local const std::type_info* lastType = nullptr;
-        static thread_local std::ptrdiff_t lastOffset = 0;
-        const std::type_info* type = &typeid(*obj);
-        if (type == lastType) return reinterpret_cast<T*>(reinterpret_cast<char*>(obj) + lastOffset);
-        T* typed = dynamic_cast<T*>(obj);
-        if (!typed) Fail(ArchiveException::badClass);
-        lastOffset = reinterpret_cast<char*>(typed) - reinterpret_cast<char*>(obj);
-        lastType = type;
-        return typed;
+        return CastRead<T>(ReadObject(T::GetThisClass()), false);
+    }
+
+    // The counterpart of WriteOwnedObject: the object takes its number, but
+    // the archive keeps no hold on it and refuses a later reference to it, so
+    // that a large drawing costs no map of its entities. The caller takes
+    // over the hold the archive made (ArchiveAddRef) and ends it with
+    // ArchiveRelease once it keeps the object itself.
+    CObject* ReadOwnedObject(const CRuntimeClass* requested);
+    template <class T>
+    T* ReadOwnedObjectOf()
+    {
+        return CastRead<T>(ReadOwnedObject(T::GetThisClass()), true);
+    }
+
+    // Whether a class of `base` or derived from it has been read.
+    bool HasReadClassOf(const CRuntimeClass* base) const;
+    // Calls f(CObject*) for every object the archive holds, in the order
+    // they were read: all it created but the owned ones.
+    template <class F>
+    void ForEachHeldObject(F&& f) const
+    {
+        for (const LoadEntry& entry : m_loadEntries)
+            if (entry.obj) f(entry.obj);
     }
 
     // The stored schema of the object being loaded, once; then 0xFFFFFFFF.
@@ -133,11 +150,43 @@ public:
 
 private:
     struct LoadEntry {
-        const CRuntimeClass* cls = nullptr; // set for a class entry
+        const CRuntimeClass* cls = nullptr; // the class, or the object's class
         CObject* obj = nullptr;             // set for an object entry
         uint32_t schema = 0;
+        bool isClass = false;
     };
+    // The place in m_loadEntries of a number taken by an owned object.
+    static constexpr uint32_t kOwnedNumber = 0xFFFFFFFFu;
 
+    template <class T>
+    T* CastRead(CObject* obj, bool owned)
+    {
+        if (!obj) return nullptr;
+        // The step from CObject to T is the same for every object of one
+        // class: the archive keeps the last few, and a drawing of a million
+        // lines walks the type tree a few times instead of millions.
+        const std::type_info* target = &typeid(T);
+        const std::type_info* from = &typeid(*obj);
+        for (const CastStep& step : m_casts)
+            if (step.from == from && step.target == target)
+                return reinterpret_cast<T*>(reinterpret_cast<char*>(obj) + step.offset);
+        T* typed = dynamic_cast<T*>(obj);
+        if (!typed) {
+            // Nobody holds an owned object but the hold handed over with it.
+            if (owned) obj->ArchiveAbandon();
+            Fail(ArchiveException::badClass);
+        }
+        m_casts[m_nextCast] = {target, from, reinterpret_cast<char*>(typed) - reinterpret_cast<char*>(obj)};
+        m_nextCast = (m_nextCast + 1) % std::size(m_casts);
+        return typed;
+    }
+    // The object read before under that number.
+    CObject* ReadObjectAt(uint32_t index, const CRuntimeClass* requested);
+    CObject* CreateAndRead(const CRuntimeClass* cls, uint32_t schema, bool owned);
+    void AddLoadEntry(const LoadEntry& entry);
+
+    // The number of a class or object written before, 0 for none.
+    uint32_t FindWritten(const void* key);
     void WriteClass(const CRuntimeClass* cls);
     const CRuntimeClass* ReadClass(const CRuntimeClass* requested, uint32_t* schema,
                                    uint32_t* objectTag);
@@ -193,7 +242,26 @@ private:
     size_t m_bufEnd = 0; // valid bytes (load)
 
     PointerIndexMap m_storeMap; // classes and objects written, numbered from 1
-    std::vector<LoadEntry> m_loadMap; // also holds the objects created until they are let go
+    // The numbers of the last few classes and objects found in the map: every
+    // entity of a drawing names its class, layer and linetype again.
+    struct Written {
+        const void* key = nullptr;
+        uint32_t number = 0;
+    };
+    Written m_recent[4];
+    size_t m_nextRecent = 0;
+    struct CastStep {
+        const std::type_info* target = nullptr;
+        const std::type_info* from = nullptr;
+        std::ptrdiff_t offset = 0;
+    };
+    CastStep m_casts[4];
+    size_t m_nextCast = 0;
+    // Classes and the objects the archive holds until it lets go of them, in
+    // the order they were read; the first is null.
+    std::vector<LoadEntry> m_loadEntries;
+    // By number: the place in m_loadEntries. Four bytes for each owned object.
+    std::vector<uint32_t> m_loadMap;
     uint32_t m_objectSchema = 0xFFFFFFFFu;
     int m_depth = 0;
 };

@@ -303,19 +303,23 @@ void Block::Serialize(fw::CArchive& ar)
                 ar.Fail(fw::ArchiveException::genericException);
             m_entities.Reserve(m_entities.Size() + static_cast<size_t>(count));
             for (int32_t i = 0; i < count; ++i) {
-                Entity* entity = nullptr;
+                Entity* read = nullptr;
                 try {
-                    entity = ar.ReadObjectOf<Entity>();
+                    // Nothing refers to an entity of a block's list: the
+                    // archive need not keep it.
+                    read = ar.ReadOwnedObjectOf<Entity>();
                 } catch (const fw::NotSupportedException&) {
                     // An entity that could not be built (a 3D model whose
                     // file is gone) is left out; its record has been read.
                     continue;
                 }
-                if (!entity) continue;
+                if (!read) continue;
+                util::ref_ptr<Entity> entity(read);
+                read->ArchiveRelease();
                 // A record naming an entity another block already holds is damaged.
                 if (entity->m_pOwner) ar.Fail(fw::ArchiveException::genericException);
                 entity->m_pOwner = this;
-                m_entities.PushBack(util::ref_ptr<Entity>(entity));
+                m_entities.PushBack(std::move(entity));
             }
             break;
         }

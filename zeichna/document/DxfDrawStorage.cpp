@@ -36,6 +36,8 @@ constexpr int32_t kFirstTaggedVersion = 0x13131432;
 constexpr int32_t kFirstNamedLayers = 0x13131440;
 constexpr int32_t kNewestVersion = 0x13131442;
 
+constexpr uint32_t kArchiveBuffer = 65536;
+
 constexpr uint8_t kTagEnd = 0;
 constexpr uint8_t kTagLinetypeScale = 1;
 constexpr uint8_t kTagLinetypeScaleNew = 2;
@@ -119,11 +121,21 @@ void CheckItems(const fw::CArchive& ar, const SymbolTable* table, const fw::CRun
 // closes. Like a layer appended with a linetype the drawing lacks, it takes
 // the table's "Continuous" instead; an entity on such a layer goes to the
 // table's first layer.
-void RepairLinks(const SymbolTable* linetypes, const SymbolTable* layers, const SymbolTable* blocks)
+void RepairLinks(const fw::CArchive& ar, const SymbolTable* linetypes, const SymbolTable* layers,
+                 const SymbolTable* blocks)
 {
     std::unordered_set<const Symbol*> held;
     for (const SymbolTable* table : {linetypes, layers})
         for (const auto& item : table->GetItems()) held.insert(item.get());
+    // An entity can only link to a layer or linetype the archive read: when
+    // the tables hold all of them, no entity needs a look.
+    bool strays = false;
+    ar.ForEachHeldObject([&](const fw::CObject* obj) {
+        const fw::CRuntimeClass* cls = obj->GetRuntimeClass();
+        if ((cls->IsDerivedFrom(Layer::GetThisClass()) || cls->IsDerivedFrom(Linetype::GetThisClass())) &&
+            !held.count(static_cast<const Symbol*>(obj)))
+            strays = true;
+    });
     // Most entities share a few layers and linetypes: the last one of each
     // kind found in the tables is asked first.
     const Symbol* lastLayer = nullptr;
@@ -144,6 +156,7 @@ void RepairLinks(const SymbolTable* linetypes, const SymbolTable* layers, const 
         auto* layer = static_cast<Layer*>(item.get());
         if (!fits(layer->GetLinetype())) layer->SetLinetype(continuous);
     }
+    if (!strays) return;
     for (const auto& item : blocks->GetItems()) {
         for (const auto& entity : static_cast<const Block*>(item.get())->GetEntities()) {
             if (!fitsAs(entity->GetLayer(), lastLayer)) entity->SetLayer(firstLayer);
@@ -199,7 +212,9 @@ int CDxfDraw::SaveObjects(CBinOutputFile& file, int32_t version) const
 
 void CDxfDraw::SaveSerializedObjects(CBinOutputFile& file, int32_t version) const
 {
-    fw::CArchive ar(&file, fw::CArchive::store | fw::CArchive::bNoFlushOnDelete, 4096);
+    // Large pieces: a drawing of a million entities goes to the file in
+    // hundreds of writes, not tens of thousands.
+    fw::CArchive ar(&file, fw::CArchive::store | fw::CArchive::bNoFlushOnDelete, kArchiveBuffer);
     ar.WriteObject(m_linetypes.get());
     ar.WriteObject(m_layers.get());
     ar.WriteObject(m_blocks.get());
@@ -307,7 +322,7 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
     util::ref_ptr<SymbolTable> linetypes;
     util::ref_ptr<SymbolTable> layers;
     util::ref_ptr<SymbolTable> blocks;
-    fw::CArchive ar(&file, fw::CArchive::load | fw::CArchive::bNoFlushOnDelete, 4096);
+    fw::CArchive ar(&file, fw::CArchive::load | fw::CArchive::bNoFlushOnDelete, kArchiveBuffer);
     linetypes = ar.ReadObjectOf<SymbolTable>();
     layers = ar.ReadObjectOf<SymbolTable>();
     blocks = ar.ReadObjectOf<SymbolTable>();
@@ -315,7 +330,7 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
     CheckItems(ar, linetypes.get(), Linetype::GetThisClass());
     CheckItems(ar, layers.get(), Layer::GetThisClass());
     CheckItems(ar, blocks.get(), Block::GetThisClass());
-    RepairLinks(linetypes.get(), layers.get(), blocks.get());
+    RepairLinks(ar, linetypes.get(), layers.get(), blocks.get());
 
     // The values are read before anything changes, so that a damaged tail
     // leaves the drawing as it was.
@@ -341,8 +356,10 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
             layers->GetNumItems() == 0 || blocks->GetNumItems() == 0)
             ar.Fail(fw::ArchiveException::genericException);
     }
+    // Only block references close loops: without them no entity needs a look.
+    const bool mayLoop = ar.HasReadClassOf(BlockRef::GetThisClass());
     ar.Close();
-    if (const size_t dropped = RemoveBlockCycles(*blocks))
+    if (const size_t dropped = mayLoop ? RemoveBlockCycles(*blocks) : 0)
         fw::ShowMessage(L"The drawing holds blocks that contain themselves: " + std::to_wstring(dropped) +
                             L" block reference(s) closing such a loop were left out.",
                         fw::MB_OK | fw::MB_ICONWARNING);

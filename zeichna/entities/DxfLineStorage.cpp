@@ -286,7 +286,7 @@ void CDxfLine::Serialize(fw::CArchive& ar)
             uint8_t c = 0;
             ar >> c;
             if (n < 0) ar.Fail(fw::ArchiveException::genericException);
-            if (static_cast<uint64_t>(n) * 12 > ar.BytesRemaining()) ar.Fail(fw::ArchiveException::endOfFile);
+            if (!ar.CanRead(static_cast<uint64_t>(n) * 12)) ar.Fail(fw::ArchiveException::endOfFile);
             // A closed line needs a vertex to repeat.
             closed = c != 0 && n > 0;
             points.Resize(static_cast<size_t>(n) + (closed ? 1 : 0));

@@ -335,6 +335,70 @@ TEST_F(ArchiveTest, OwnedObjectsGiveTheSameBytesAndNumbers)
     EXPECT_EQ(expectedTail, plain.substr(plain.size() - expectedTail.size()));
 }
 
+TEST_F(ArchiveTest, OwnedObjectsAreNumberedButNotKept)
+{
+    // Table 2 holding table 3; Tiny (class 4) objects 5 and 6, read as owned.
+    const std::string head = Bytes({0xFF, 0xFF, 0, 0, 0x0B, 0}) + "SymbolTable" + Le32(1) + Bytes({0x01, 0x80}) +
+                             Le32(2) + Bytes({0, 0}) + Bytes({0xFF, 0xFF, 0, 0, 4, 0}) + "Tiny" + Bytes({5}) +
+                             Bytes({0x04, 0x80, 6});
+    {
+        // Then a reference to 3, and table 7 whose child is 3 again.
+        fw::CMemFile file(head + Bytes({0x03, 0x00}) + Bytes({0x01, 0x80}) + Le32(3) + Bytes({0x03, 0x00}));
+        fw::CArchive ar(&file, fw::CArchive::load);
+        auto* holder = ar.ReadObjectOf<SymbolTable>();
+        Tiny* first = ar.ReadOwnedObjectOf<Tiny>();
+        Tiny* second = ar.ReadOwnedObjectOf<Tiny>();
+        ASSERT_TRUE(holder && holder->child && first && second);
+        EXPECT_EQ(5, first->b);
+        EXPECT_EQ(6, second->b);
+        EXPECT_EQ(holder->child, ar.ReadObject(SymbolTable::GetThisClass()));
+        auto* late = ar.ReadObjectOf<SymbolTable>();
+        ASSERT_TRUE(late);
+        EXPECT_EQ(3, late->value);
+        EXPECT_EQ(holder->child, late->child);
+        ar.Close();
+        // The archive let go of the three tables; the owned objects are the caller's.
+        EXPECT_EQ(2, archive_test::g_live);
+        EXPECT_EQ(1, first->refs);
+        first->ArchiveRelease();
+        second->ArchiveRelease();
+    }
+    {
+        fw::CMemFile file(head + Bytes({0x03, 0x00}));
+        fw::CArchive ar(&file, fw::CArchive::load);
+        ar.ReadObject(nullptr);
+        ar.ReadOwnedObject(nullptr)->ArchiveRelease();
+        ar.ReadOwnedObject(nullptr)->ArchiveRelease();
+        // A reference read as owned gives the caller a hold of its own.
+        fw::CObject* shared = ar.ReadOwnedObject(nullptr);
+        ASSERT_NE(nullptr, shared);
+        EXPECT_EQ(2, static_cast<SymbolTable*>(shared)->refs);
+        shared->ArchiveRelease();
+        ar.Close();
+    }
+    // The number of an owned object is no object to refer to: the archive
+    // no longer knows whether it still exists.
+    for (const char* what : {"plain", "owned"}) {
+        SCOPED_TRACE(what);
+        fw::CMemFile file(head + Bytes({0x05, 0x00}));
+        ExpectArchiveError(fw::ArchiveException::badIndex, [&] {
+            fw::CArchive ar(&file, fw::CArchive::load);
+            ar.ReadObject(nullptr);
+            ar.ReadOwnedObject(nullptr)->ArchiveRelease();
+            ar.ReadOwnedObject(nullptr)->ArchiveRelease();
+            if (what[0] == 'p') ar.ReadObject(nullptr);
+            else ar.ReadOwnedObject(nullptr);
+        });
+        EXPECT_EQ(0, archive_test::g_live);
+    }
+    // An owned object of the wrong class is refused before it is made.
+    fw::CMemFile file(Bytes({0xFF, 0xFF, 0, 0, 4, 0}) + "Tiny" + Bytes({1}));
+    ExpectArchiveError(fw::ArchiveException::badClass, [&] {
+        fw::CArchive ar(&file, fw::CArchive::load);
+        ar.ReadOwnedObjectOf<SymbolTable>();
+    });
+}
+
 TEST_F(ArchiveTest, StringForms)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include "zeichna/document/Block.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
+#include "zeichna/entities/BlockRef.h"
 #include "zeichna/entities/DxfPoint.h"
 
 #include "tests/support/Bytes.h"
@@ -499,5 +500,38 @@ TEST_F(Storage, LinksToObjectsOutsideTheTablesReadAreRepaired)
             EXPECT_EQ(target.GetNumLayers(), 1u);
             EXPECT_EQ(target.GetNumLinetypes(), 3u);
         }
+    }
+}
+
+TEST_F(Storage, ArchiveLoadBreaksLoopsOfBlocksAndOnlyThen)
+{
+    // Block A shows a point and itself; the main block shows A.
+    const auto drawing = [&](bool loop) {
+        CDxfDraw source;
+        util::ref_ptr<Block> a(new Block(L"A"));
+        source.AddBlock(a.get());
+        a->AddEntity(new CDxfPoint(Tensa::Vector3f(1, 0, 0), 0.5f, CDxfPoint::StyleSquare));
+        const Tensa::Vector3d up(0, 0, 1);
+        if (loop) a->AddEntity(new BlockRef(a.get(), Tensa::Vector3d(5, 0, 0), up, 0, 1, 1, 1));
+        source.AddEntityImpl(new BlockRef(a.get(), Tensa::Vector3d::ZERO, up, 0, 1, 1, 1), false);
+        const std::string bytes = Save(source, kNewest);
+        // The loop holds A: it is broken by hand before the drawing goes.
+        if (loop) a->RemoveEntity(a->GetNumEntities() - 1);
+        return bytes;
+    };
+    for (bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "loop" : "no loop");
+        messages.service.shown.clear();
+        CDxfDraw back;
+        ASSERT_EQ(Read(back, drawing(loop)), 1);
+        Block* a = back.GetBlock(L"A");
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(a->GetNumEntities(), 1u);
+        EXPECT_NE(dynamic_cast<CDxfPoint*>(a->GetEntity(0)), nullptr);
+        ASSERT_EQ(back.GetNumEntities(), 1u);
+        auto* ref = dynamic_cast<BlockRef*>(back.GetEntity(0));
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(ref->GetBlock(), a);
+        EXPECT_EQ(messages.service.shown.size(), loop ? 1u : 0u);
     }
 }
