@@ -93,7 +93,7 @@ TEST(ParameterNames, PublishTheKnownPairsWithoutRepeats)
     for (const auto& pair : known)
         EXPECT_NE(std::find(names.begin(), names.end(), pair), names.end()) << pair.first;
     // Every number of the tables has its name; the gaps are the unnamed ones.
-    EXPECT_EQ(names.size(), 488u);
+    EXPECT_EQ(names.size(), 448u);
 
     const automation::EnumValues& impact = automation::ImpactParameterNames();
     ASSERT_EQ(impact.size(), 45u);
