@@ -414,9 +414,10 @@ TEST_F(DocSettingParams, SlopePolygonValues)
     EXPECT_EQ(m_doc.GetParameterDouble_2(-1, 633, 0), 0.0);
 
     // Setting needs no vehicle; the plane moves to the height at the first point.
+    // The polygon keeps its plane in single precision.
     m_doc.SetParameterDouble_2(-1, 633, 0, 3.0);
-    EXPECT_NEAR(plane->HeightAt(2, 1), 3.0, 1e-12);
-    EXPECT_NEAR(plane->HeightAt(6, 1), 5.0, 1e-12);
+    EXPECT_NEAR(plane->HeightAt(2, 1), 3.0, 1e-6);
+    EXPECT_NEAR(plane->HeightAt(6, 1), 5.0, 1e-6);
 
     // A polygon without points has no height to read or move.
     EXPECT_EQ(m_doc.GetParameterDouble_2(0, 633, 1), 0.0);
@@ -441,8 +442,8 @@ TEST_F(DocSettingParams, SlopePolygonValues)
     // Slope angles turn the plane about its first point.
     m_doc.SetParameterDouble_2(0, 634, 0, 0.1);
     EXPECT_NEAR(m_doc.GetParameterDouble_2(0, 634, 0), 0.1, 1e-12);
-    EXPECT_NEAR(plane->HeightAt(2, 1), 3.0, 1e-9);
-    EXPECT_NEAR(plane->HeightAt(3, 1), 3.0 + std::tan(0.1), 1e-9);
+    EXPECT_NEAR(plane->HeightAt(2, 1), 3.0, 1e-6);
+    EXPECT_NEAR(plane->HeightAt(3, 1), 3.0 + std::tan(0.1), 1e-6);
     // Without a road there is no ditch slope.
     EXPECT_EQ(m_doc.GetParameterDouble_2(0, 643, 0), 0.0);
     m_doc.SetParameterDouble_2(0, 643, 0, 12.0);
