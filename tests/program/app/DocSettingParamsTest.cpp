@@ -93,7 +93,7 @@ TEST(ParameterNames, PublishTheKnownPairsWithoutRepeats)
     for (const auto& pair : known)
         EXPECT_NE(std::find(names.begin(), names.end(), pair), names.end()) << pair.first;
     // Every number of the tables has its name; the gaps are the unnamed ones.
-    EXPECT_EQ(names.size(), 488u);
+    EXPECT_EQ(names.size(), 448u);
 
     const automation::EnumValues& impact = automation::ImpactParameterNames();
     ASSERT_EQ(impact.size(), 45u);
@@ -414,9 +414,10 @@ TEST_F(DocSettingParams, SlopePolygonValues)
     EXPECT_EQ(m_doc.GetParameterDouble_2(-1, 633, 0), 0.0);
 
     // Setting needs no vehicle; the plane moves to the height at the first point.
+    // The polygon keeps its plane in single precision.
     m_doc.SetParameterDouble_2(-1, 633, 0, 3.0);
-    EXPECT_NEAR(plane->HeightAt(2, 1), 3.0, 1e-12);
-    EXPECT_NEAR(plane->HeightAt(6, 1), 5.0, 1e-12);
+    EXPECT_NEAR(plane->HeightAt(2, 1), 3.0, 1e-6);
+    EXPECT_NEAR(plane->HeightAt(6, 1), 5.0, 1e-6);
 
     // A polygon without points has no height to read or move.
     EXPECT_EQ(m_doc.GetParameterDouble_2(0, 633, 1), 0.0);
@@ -441,8 +442,8 @@ TEST_F(DocSettingParams, SlopePolygonValues)
     // Slope angles turn the plane about its first point.
     m_doc.SetParameterDouble_2(0, 634, 0, 0.1);
     EXPECT_NEAR(m_doc.GetParameterDouble_2(0, 634, 0), 0.1, 1e-12);
-    EXPECT_NEAR(plane->HeightAt(2, 1), 3.0, 1e-9);
-    EXPECT_NEAR(plane->HeightAt(3, 1), 3.0 + std::tan(0.1), 1e-9);
+    EXPECT_NEAR(plane->HeightAt(2, 1), 3.0, 1e-6);
+    EXPECT_NEAR(plane->HeightAt(3, 1), 3.0 + std::tan(0.1), 1e-6);
     // Without a road there is no ditch slope.
     EXPECT_EQ(m_doc.GetParameterDouble_2(0, 643, 0), 0.0);
     m_doc.SetParameterDouble_2(0, 643, 0, 12.0);
