@@ -226,6 +226,7 @@ int CColvexApp::InitInstance()
         if (CColvexDoc* document = GetDocument()) document->SetTitle(DocumentTitle(m_strAppTitle.c_str(), m_strAppTitle));
     }
 
+    if (m_OpenAutomation) m_OpenAutomation(*this);
     g_ServerCardata.Init();
     return 1;
 }

@@ -113,6 +113,9 @@ public:
     // program state's first reset (which may offer the recovery copy); the
     // windowed start gives the maker, headless runs have none.
     void SetWindowMaker(std::function<bool(CColvexApp&)> make) { m_MakeWindows = std::move(make); }
+    // Opens the automation socket as the class factories are registered,
+    // after the windows and before the name/value table is filled.
+    void SetAutomationOpener(std::function<void(CColvexApp&)> open) { m_OpenAutomation = std::move(open); }
 
     // How the main window is first shown, and whether the splash screen is.
     int32_t m_nCmdShow = kShowMaximized;
@@ -143,6 +146,7 @@ public:
     void ShowDiagrams() override;
     AppWindowLinks m_WindowLinks;
     std::function<bool(CColvexApp&)> m_MakeWindows;
+    std::function<void(CColvexApp&)> m_OpenAutomation;
 
     // The one document and its holder.
     CSingleDocHolder& Documents() { return m_Documents; }

@@ -39,13 +39,24 @@ int ColvexStart(std::ostream& out, const ColvexWindowHooks& hooks, int argc, cha
 {
     CColvexApp app;
     std::vector<std::wstring> args;
-    for (int i = 1; i < argc; ++i) args.push_back(fw::FromUtf8(argv[i]));
+    std::string socketPath;
+    for (int i = 1; i < argc; ++i) {
+        // The socket's path is no project to open.
+        if (std::string_view(argv[i]) == kAutomationSocketOption && i + 1 < argc) {
+            socketPath = argv[++i];
+            continue;
+        }
+        args.push_back(fw::FromUtf8(argv[i]));
+    }
     app.SetCommandLine(std::move(args));
     if (!hooks.programFolder.empty()) app.SetProgramFolder(hooks.programFolder);
     // The window forms of the services are in place before start-up may ask anything.
     if (hooks.install) hooks.install();
     if (hooks.createWindows) app.SetWindowMaker(hooks.createWindows);
+    if (hooks.openAutomation)
+        app.SetAutomationOpener([&hooks, socketPath](CColvexApp& started) { hooks.openAutomation(started, socketPath); });
     if (!app.InitInstance()) {
+        if (hooks.closeAutomation) hooks.closeAutomation();
         if (hooks.discardWindows) hooks.discardWindows();
         if (hooks.remove) hooks.remove();
         return 1;
@@ -60,6 +71,7 @@ int ColvexStart(std::ostream& out, const ColvexWindowHooks& hooks, int argc, cha
 
     int code = 0;
     if (hooks.createWindows && hooks.runLoop && hooks.runLoop() != 0) code = 1;
+    if (hooks.closeAutomation) hooks.closeAutomation();
     if (hooks.remove) hooks.remove();
     app.ExitInstance();
     return code;
@@ -79,8 +91,19 @@ int ColvexMain(int argc, char** argv, std::ostream& out, std::ostream& err, cons
                    "\n"
                    "  --version     print the version and exit\n"
                    "  --help        print this help and exit\n"
-                   "  -Automation   start for automation: minimised, opening nothing\n";
+                   "  -Automation   start for automation: minimised, opening nothing\n"
+                   "  --automation-socket PATH\n"
+                   "                listen for automation clients on PATH instead of the\n"
+                   "                program's own socket\n";
             return 0;
+        }
+        if (arg == kAutomationSocketOption) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                err << "colvex100: option '" << arg << "' needs a path\n";
+                return 2;
+            }
+            ++i;
+            continue;
         }
         if (arg.size() > 1 && arg[0] == '-' && !IsStartSwitch(arg)) {
             err << "colvex100: unknown option '" << arg << "' (try --help)\n";

@@ -23,6 +23,11 @@ struct ColvexWindowHooks {
     void (*discardWindows)() = nullptr;
     // Runs the main loop until the main window closes; its exit code.
     int (*runLoop)() = nullptr;
+    // Opens the automation socket during start-up, on the path given with
+    // --automation-socket (empty: the program's own in the socket folder);
+    // closeAutomation removes it when the program ends.
+    void (*openAutomation)(CColvexApp& app, const std::string& socketPath) = nullptr;
+    void (*closeAutomation)() = nullptr;
     // The folder of the program's own files; empty for the executable's.
     std::wstring programFolder;
 };
@@ -34,6 +39,9 @@ int ColvexMain(int argc, char** argv, std::ostream& out, std::ostream& err, cons
 // summary goes to out. 0 when the program ran and ended, 1 when the start
 // had to end.
 int ColvexStart(std::ostream& out, const ColvexWindowHooks& hooks = {}, int argc = 0, char** argv = nullptr);
+
+// The option that names the automation socket; its path follows it.
+inline constexpr const char* kAutomationSocketOption = "--automation-socket";
 
 // "Colvex a.b.c.d", the first line of --version.
 std::string ColvexVersionLine();

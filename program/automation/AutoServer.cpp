@@ -216,7 +216,6 @@ void AutoServer::Accept()
         Connection c;
         c.fd = fd;
         m_connections.emplace(m_nextId++, std::move(c));
-        ++m_clients;
     }
 }
 
@@ -245,12 +244,20 @@ void AutoServer::TakeLines(ConnectionId id, Connection& c)
         const size_t end = c.input.find('\n', start);
         const size_t length = (end == std::string::npos ? c.input.size() : end) - start;
         if (length > kMaxLine) {
+            if (!c.client) {
+                c.client = true;
+                ++m_clients;
+            }
             c.ready[c.nextSeq++] = Dump(ErrorReply(nullptr, kErrTooLong, "a request line is longer than 1 MiB"));
             c.closeAfterReplies = true;
             c.input.clear();
             return;
         }
         if (end == std::string::npos) break;
+        if (!c.client) {
+            c.client = true;
+            ++m_clients;
+        }
         std::string line = c.input.substr(start, length);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -261,7 +268,7 @@ void AutoServer::TakeLines(ConnectionId id, Connection& c)
             c.ready[seq] = Dump(ErrorReply(nullptr, kErrParse, "a request is one JSON object on one line"));
             continue;
         }
-        QueueLocked({id, seq, false, std::move(request)});
+        QueueLocked({id, seq, false, false, std::move(request)});
     }
     c.input.erase(0, start);
 }
@@ -296,8 +303,9 @@ void AutoServer::Drop(ConnectionId id)
     const auto it = m_connections.find(id);
     if (it == m_connections.end()) return;
     CloseFd(it->second.fd);
+    const bool wasClient = it->second.client;
     m_connections.erase(it);
-    QueueLocked({id, 0, true, Json()});
+    QueueLocked({id, 0, true, wasClient, Json()});
 }
 
 void AutoServer::QueueLocked(Pending pending)
@@ -334,6 +342,7 @@ void AutoServer::RunPending()
         }
         if (next.closedMark) {
             if (m_hooks.closed) m_hooks.closed(next.connection);
+            if (!next.wasClient) continue;
             size_t left = 0;
             {
                 std::lock_guard lock(m_mutex);
@@ -354,8 +363,14 @@ void AutoServer::RunPending()
             std::lock_guard lock(m_mutex);
             const auto it = m_connections.find(next.connection);
             if (it != m_connections.end()) it->second.ready[next.seq] = Dump(reply);
+            // The rest waits behind whatever the request posted.
+            if (!m_queue.empty() && m_hooks.post && !m_postPending) {
+                m_postPending = true;
+                m_hooks.post([this] { RunPending(); });
+            }
         }
         Wake();
+        if (m_hooks.post) break;
     }
     --m_depth;
 }

@@ -48,7 +48,9 @@ public:
         std::function<bool(const Json& request, bool nested)> mayRun;
         // A connection ended, after its requests ran (GUI thread).
         std::function<void(ConnectionId connection)> closed;
-        // The last connected client went away (GUI thread).
+        // The last client went away (GUI thread). A connection counts as a
+        // client from its first line: one that only looks whether the
+        // program answers is none.
         std::function<void()> lastClientGone;
     };
 
@@ -65,7 +67,9 @@ public:
     bool IsListening() const { return m_listenFd >= 0; }
     const std::filesystem::path& Path() const { return m_path; }
 
-    // GUI thread: runs the queued requests that may run now, in arrival order.
+    // GUI thread: runs the queued requests that may run now, in arrival
+    // order. After each request the rest is posted again, so that what the
+    // request posted runs before the next one.
     void RunPending();
     size_t ClientCount() const;
     // Requests and connection ends waiting for the GUI thread.
@@ -81,11 +85,13 @@ private:
         std::map<uint64_t, std::string> ready;
         bool endOfInput = false;    // the client sent all it will send
         bool closeAfterReplies = false;
+        bool client = false;        // it has sent a line
     };
     struct Pending {
         ConnectionId connection = 0;
         uint64_t seq = 0;
         bool closedMark = false;    // the connection ended
+        bool wasClient = false;     // ... after sending a line
         Json request;
     };
 
@@ -113,7 +119,7 @@ private:
     std::deque<Pending> m_queue;
     ConnectionId m_nextId = 1;
     bool m_postPending = false;
-    size_t m_clients = 0;           // connections the GUI thread has not yet seen end
+    size_t m_clients = 0;           // clients the GUI thread has not yet seen end
     int m_depth = 0;                // requests running on the GUI thread
 };
 

@@ -12,10 +12,12 @@
 #include "program/automation/AutoServer.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -30,6 +32,8 @@ namespace {
 
 constexpr int kExitError = 1;
 constexpr int kExitNoProgram = 2;
+// The name the program answers a DDE initiate with, beside the topic "DDE".
+constexpr const char* kProgramName = "colvex100";
 
 int Usage()
 {
@@ -42,23 +46,27 @@ std::filesystem::path ProgramBeside()
 {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return self.parent_path() / "colvex100";
+    return self.parent_path() / kProgramName;
 }
 
 // Starts a program for automation on a socket of its own and waits until it answers.
 std::optional<std::filesystem::path> StartProgram(const std::filesystem::path& folder)
 {
-    const std::filesystem::path socket = folder / ("new-" + std::to_string(::getpid()) + ".sock");
     const std::string program = ProgramBeside().string();
-    const std::string socketText = socket.string();
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
+    // Named after the program's pid, as its own socket would be, so that a
+    // client finds it and clears it away should it crash.
+    const std::filesystem::path socket = automation::SocketPathFor(folder, child == 0 ? ::getpid() : child);
+    const std::string socketText = socket.string();
     if (child == 0) {
         ::setsid();
+        // Detached: a caller that reads our output must not wait for the program's end.
         const int null = ::open("/dev/null", O_RDWR);
         if (null >= 0) {
             ::dup2(null, 0);
             ::dup2(null, 1);
+            ::dup2(null, 2);
         }
         std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("-Automation"),
                                 const_cast<char*>("--automation-socket"), const_cast<char*>(socketText.c_str()),
@@ -74,6 +82,8 @@ std::optional<std::filesystem::path> StartProgram(const std::filesystem::path& f
         if (::waitpid(child, &status, WNOHANG) == child) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // A program that never answers would stay unseen and unreachable.
+    ::kill(child, SIGTERM);
     return std::nullopt;
 }
 
@@ -94,6 +104,42 @@ int Print(const std::optional<Json>& reply)
     return reply->contains("error") ? kExitError : 0;
 }
 
+bool IsError(const std::string& reply)
+{
+    const Json parsed = Json::parse(reply, nullptr, false);
+    return !parsed.is_object() || parsed.contains("error");
+}
+
+// Reads request lines from standard input, one reply each.
+int RunLines(AutoClient& client)
+{
+    int code = 0;
+    for (std::string line; std::getline(std::cin, line);) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (!client.SendLine(line)) return kExitNoProgram;
+        const std::optional<std::string> reply = client.ReadLine();
+        if (!reply) {
+            std::cerr << "colvexctl: the program closed the connection\n";
+            return kExitNoProgram;
+        }
+        std::cout << *reply << '\n';
+        if (IsError(*reply)) code = kExitError;
+    }
+    return code;
+}
+
+// One DDE execute or request in a conversation of its own.
+int RunDde(AutoClient& client, bool execute, const std::string& text)
+{
+    const std::optional<Json> ack =
+        client.Call({{"id", 1}, {"method", "$dde.initiate"}, {"params", {kProgramName, "DDE"}}});
+    if (!ack || ack->contains("error")) return Print(ack);
+    const int code = Print(client.Call(
+        {{"id", 2}, {"method", execute ? "$dde.execute" : "$dde.request"}, {"params", Json::array({text})}}));
+    client.Call({{"id", 3}, {"method", "$dde.terminate"}});
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,15 +149,31 @@ int main(int argc, char** argv)
     bool startNew = false;
     size_t i = 0;
     for (; i < args.size(); ++i) {
-        if (args[i] == "--socket" && i + 1 < args.size()) socket = args[++i];
-        else if (args[i] == "--pid" && i + 1 < args.size()) {
-            const std::optional<std::filesystem::path> folder = automation::SocketFolder();
-            if (!folder) return Usage();
-            socket = automation::SocketPathFor(*folder, static_cast<pid_t>(std::atol(args[++i].c_str())));
-        } else if (args[i] == "--new") startNew = true;
-        else break;
+        if (args[i] == "--socket" && i + 1 < args.size() && !socket && !startNew) {
+            socket = args[++i];
+        } else if (args[i] == "--pid" && i + 1 < args.size() && !socket && !startNew) {
+            char* end = nullptr;
+            const long pid = std::strtol(args[++i].c_str(), &end, 10);
+            if (!end || *end != '\0' || pid <= 0 || pid > INT32_MAX) return Usage();
+            std::string why;
+            const std::optional<std::filesystem::path> folder = automation::SocketFolder(&why);
+            if (!folder) {
+                std::cerr << "colvexctl: " << why << '\n';
+                return kExitNoProgram;
+            }
+            socket = automation::SocketPathFor(*folder, static_cast<pid_t>(pid));
+        } else if (args[i] == "--new" && !socket) {
+            startNew = true;
+        } else {
+            break;
+        }
     }
     if (i >= args.size()) return Usage();
+    const std::string& what = args[i];
+    const size_t rest = args.size() - i - 1;
+    const bool dde = what == "--execute" || what == "--request";
+    if ((dde && rest != 1) || ((what == "--describe" || what == "-") && rest != 0)) return Usage();
+    if (!dde && what != "--describe" && what.size() > 1 && what[0] == '-' && what[1] == '-') return Usage();
 
     if (!socket) {
         std::string why;
@@ -122,7 +184,7 @@ int main(int argc, char** argv)
         }
         socket = startNew ? StartProgram(*folder) : automation::FindProgramSocket(*folder);
         if (!socket) {
-            std::cerr << "colvexctl: no running Colvex answers\n";
+            std::cerr << (startNew ? "colvexctl: the new Colvex did not answer\n" : "colvexctl: no running Colvex answers\n");
             return kExitNoProgram;
         }
     }
@@ -133,33 +195,10 @@ int main(int argc, char** argv)
         return kExitNoProgram;
     }
 
-    const std::string& what = args[i];
-    if (what == "-") {
-        int code = 0;
-        for (std::string line; std::getline(std::cin, line);) {
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            if (!client.SendLine(line)) return kExitNoProgram;
-            const std::optional<std::string> reply = client.ReadLine();
-            if (!reply) return kExitNoProgram;
-            std::cout << *reply << '\n';
-            if (reply->find("\"error\"") != std::string::npos) code = kExitError;
-        }
-        return code;
-    }
+    if (what == "-") return RunLines(client);
     if (what == "--describe") return Print(client.Call({{"id", 1}, {"method", "$describe"}}));
-    if (what == "--execute" || what == "--request") {
-        if (i + 1 >= args.size()) return Usage();
-        const std::optional<Json> described = client.Call({{"id", 1}, {"method", "$describe"}});
-        const std::string application = described ? described->value("result", Json::object()).value("application", "") : "";
-        const std::optional<Json> ack =
-            client.Call({{"id", 2}, {"method", "$dde.initiate"}, {"params", {application, "DDE"}}});
-        if (!ack || ack->contains("error")) return Print(ack);
-        const bool execute = what == "--execute";
-        Json params = Json::array({args[i + 1]});
-        const int code = Print(client.Call({{"id", 3}, {"method", execute ? "$dde.execute" : "$dde.request"}, {"params", params}}));
-        client.Call({{"id", 4}, {"method", "$dde.terminate"}});
-        return code;
-    }
+    if (dde) return RunDde(client, what == "--execute", args[i + 1]);
+
     Json request{{"id", 1}};
     char* end = nullptr;
     const long dispid = std::strtol(what.c_str(), &end, 10);

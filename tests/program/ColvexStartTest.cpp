@@ -121,6 +121,8 @@ TEST(ColvexOptions, AnswerWithoutTouchingTheProfile)
         {{"--help", "--version"}, 0, "Usage: colvex100", ""},
         {{"--frobnicate"}, 2, "", "colvex100: unknown option '--frobnicate' (try --help)\n"},
         {{"-x", "--version"}, 2, "", "colvex100: unknown option '-x' (try --help)\n"},
+        {{"--automation-socket"}, 2, "", "colvex100: option '--automation-socket' needs a path\n"},
+        {{"--automation-socket", "/tmp/a.sock", "--version"}, 0, "Colvex 1.0.0.0\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

@@ -10,6 +10,7 @@
 #include "program/app/ColvexApp.h"
 #include "program/app/ui/AppEventHooks.h"
 #include "program/app/ui/AppWindowServices.h"
+#include "program/app/ui/AutomationSocket.h"
 #include "program/app/ui/CarOnOff.h"
 #include "program/frame/FrameGlobals.h"
 #include "program/frame/ui/AboutDlg.h"
@@ -158,6 +159,8 @@ ColvexWindowHooks WindowedStartHooks()
     hooks.createWindows = CreateWindows;
     hooks.discardWindows = DiscardWindows;
     hooks.runLoop = RunLoop;
+    hooks.openAutomation = OpenAutomationSocket;
+    hooks.closeAutomation = CloseAutomationSocket;
     return hooks;
 }
 

@@ -144,6 +144,11 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         default: event.Veto(); return;
         }
     }
+    if (event.CanVeto() && m_closeHides && m_closeHides()) {
+        event.Veto();
+        Hide();
+        return;
+    }
     Destroy();
 }
 

@@ -113,6 +113,9 @@ public:
 
     // Closing as the close box asks for it.
     void OnClose(wxCloseEvent& event);
+    // Asked where a close would end the program: true hides the frame
+    // instead (a program started for automation still has clients).
+    void SetCloseHides(std::function<bool()> hides) { m_closeHides = std::move(hides); }
 
     // Vehicle list.
     void CarAdded(int) override { FillCarCombo(false); }
@@ -166,6 +169,7 @@ private:
     std::function<void(wxMenu&)> m_popupShow;
     std::unique_ptr<DdeServer> m_pDdeServer;
     std::function<double()> m_evaluate;
+    std::function<bool()> m_closeHides;
     bool m_bCleared = false;
 };
 

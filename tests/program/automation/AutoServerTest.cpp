@@ -68,6 +68,8 @@ struct Fixture {
             const std::string method = request.value("method", "");
             ran.push_back(method);
             if (method == "Set") value = request["params"][0].get<double>();
+            // As a command posted to the frame: it runs after the reply.
+            if (method == "PostSet") queue.Post([this] { value = 7.0; });
             return Json{{"id", request.value("id", Json())}, {"result", value}};
         },
         [this](const Json&, bool nested) { return gateOpen && !nested; },
@@ -200,6 +202,78 @@ TEST(AutoServer, LastClientGoneIsToldAfterItsRequests)
     EXPECT_EQ(f.lastGone, 1);
     EXPECT_EQ(f.closed.size(), 1u);
     EXPECT_EQ(f.server.ClientCount(), 0u);
+}
+
+TEST(AutoServer, WhatARequestPostsRunsBeforeTheNextRequest)
+{
+    Fixture f;
+    AutoClient client;
+    ASSERT_TRUE(client.Connect(f.path));
+    // Both lines in one write: the second is queued before the first runs.
+    ASSERT_TRUE(client.SendLine("{\"id\":1,\"method\":\"PostSet\"}\n{\"id\":2,\"method\":\"Get\"}"));
+    f.WaitQueued(2);
+    EXPECT_EQ(Json::parse(*f.Reply(client))["result"], 1.0);
+    EXPECT_EQ(Json::parse(*f.Reply(client))["result"], 7.0);
+}
+
+TEST(AutoServer, AConnectionThatSendsNothingIsNoClient)
+{
+    Fixture f;
+    {
+        AutoClient probe;
+        ASSERT_TRUE(probe.Connect(f.path));
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (f.closed.empty() && std::chrono::steady_clock::now() < until) {
+        f.queue.RunAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(f.closed.size(), 1u);
+    EXPECT_EQ(f.lastGone, 0);
+    EXPECT_EQ(f.server.ClientCount(), 0u);
+}
+
+TEST(AutoServer, SocketFolderIsMadePrivateAndRefusedWhenNot)
+{
+    test_support::TempFolder base;
+    test_support::ScopedEnv runtime("XDG_RUNTIME_DIR", base.Path().c_str());
+    const auto folder = base / "colvex";
+    std::string why;
+
+    const std::optional<std::filesystem::path> made = automation::SocketFolder(&why);
+    ASSERT_TRUE(made) << why;
+    EXPECT_EQ(*made, folder);
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_FALSE(automation::SocketFolder(&why));
+    EXPECT_NE(why.find("open to other users"), std::string::npos) << why;
+
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(base / "real");
+    ::chmod((base / "real").c_str(), 0700);
+    std::filesystem::create_directory_symlink(base / "real", folder);
+    EXPECT_FALSE(automation::SocketFolder(&why));
+    EXPECT_NE(why.find("not a folder"), std::string::npos) << why;
+
+    if (::geteuid() == 0) {
+        std::filesystem::remove(folder);
+        std::filesystem::create_directory(folder);
+        ::chmod(folder.c_str(), 0700);
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(automation::SocketFolder(&why));
+        EXPECT_NE(why.find("another user"), std::string::npos) << why;
+    }
+
+    // Without the runtime folder: "automation" in the private temporary folder.
+    test_support::ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+    test_support::ScopedTempDir temp;
+    const std::optional<std::filesystem::path> fallback = automation::SocketFolder(&why);
+    ASSERT_TRUE(fallback) << why;
+    EXPECT_EQ(fallback->filename(), "automation");
+    EXPECT_EQ(fallback->parent_path().parent_path(), temp.Folder().Path());
 }
 
 TEST(AutoServer, FoldersOpenToOthersOrNotOursGiveNoSocket)

@@ -1,0 +1,287 @@
+// The built program driven through its socket by colvexctl and by the
+// client class, as another program of the user would drive it.
+#include "platform/fw/Profile.h"
+#include "program/automation/AutoClient.h"
+#include "program/automation/DocDispatch.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using automation::AutoClient;
+using automation::Json;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Where the started programs keep their profile and sockets; no dialog of the
+// first start (language choice, update check) can come up.
+struct ProgramEnv {
+    test_support::TempFolder config, run;
+    test_support::ScopedTempDir temp;
+    test_support::ScopedEnv configDir{"COLVEX_CONFIG_DIR", config.Path().c_str()};
+    test_support::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", run.Path().c_str()};
+    // The toolkit's font cache lives until the process ends: what is checked
+    // here is how the program ends, not what it leaves to the system.
+    test_support::ScopedEnv noLeakCheck{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"};
+
+    ProgramEnv()
+    {
+        fw::Profile profile(config / "KZV.ini");
+        profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
+        profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    }
+    std::filesystem::path SocketFolder() const { return run / "colvex"; }
+};
+
+pid_t Spawn(const std::vector<std::string>& args, int out)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+struct CtlResult {
+    int code = -1;
+    std::string out;
+    Json reply;
+    Clock::duration took{};
+};
+
+// colvexctl with the arguments, its output kept; killed after a minute.
+CtlResult RunCtl(std::vector<std::string> args)
+{
+    args.insert(args.begin(), COLVEX_CTL);
+    CtlResult r;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return r;
+    const auto start = Clock::now();
+    const pid_t pid = Spawn(args, fds[1]);
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return r;
+    }
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + 60s - Clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            ADD_FAILURE() << "colvexctl did not end";
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        r.out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    r.took = Clock::now() - start;
+    r.reply = Json::parse(r.out.substr(0, r.out.find('\n')), nullptr, false);
+    return r;
+}
+
+// Gone, or a zombie nobody reaped (colvexctl's program, once colvexctl ended).
+bool ProcessGone(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+bool WaitFor(const std::function<bool()>& done, Clock::duration limit)
+{
+    const auto until = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// A program the test started itself: ended when the test is.
+struct Program {
+    pid_t pid = -1;
+    int status = 0;
+    bool reaped = false;
+
+    explicit Program(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), COLVEX_PROGRAM);
+        pid = Spawn(args, -1);
+    }
+    ~Program()
+    {
+        if (pid > 0 && !reaped) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    bool Running()
+    {
+        if (reaped) return false;
+        if (::waitpid(pid, &status, WNOHANG) == pid) reaped = true;
+        return !reaped;
+    }
+    bool Answers(const std::filesystem::path& socket)
+    {
+        return WaitFor([&] { return !Running() || AutoClient().Connect(socket); }, 90s) && Running();
+    }
+};
+
+bool HasRows(std::initializer_list<const char*> names)
+{
+    const automation::AutoTable table = automation::BuildDocumentTable([] { return nullptr; });
+    for (const char* name : names)
+        if (!table.Find(name)) return false;
+    return true;
+}
+
+std::vector<std::filesystem::path> Sockets(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".sock") found.push_back(entry.path());
+    return found;
+}
+
+} // namespace
+
+TEST(AutomationProgram, NewProgramAnswersAndEndsWithItsLastClient)
+{
+    ProgramEnv env;
+    const CtlResult described = RunCtl({"--new", "--describe"});
+    ASSERT_EQ(described.code, 0) << described.out;
+    EXPECT_TRUE(described.reply["result"]["methods"].is_array()) << described.out;
+
+    // The program colvexctl started listens on "<pid>.sock", closed to others.
+    const std::vector<std::filesystem::path> sockets = Sockets(env.SocketFolder());
+    ASSERT_EQ(sockets.size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(env.SocketFolder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const pid_t pid = static_cast<pid_t>(std::stol(sockets[0].stem().string()));
+    EXPECT_TRUE(WaitFor([&] { return ProcessGone(pid); }, 30s));
+    EXPECT_FALSE(std::filesystem::exists(sockets[0]));
+
+    if (!HasRows({"GetObjectsCount"})) GTEST_SKIP() << "the document's rows are not in this build";
+    const CtlResult count = RunCtl({"--new", "GetObjectsCount"});
+    EXPECT_EQ(count.code, 0) << count.out;
+    EXPECT_EQ(count.reply["result"], 0) << count.out;
+    const std::vector<std::filesystem::path> left = Sockets(env.SocketFolder());
+    ASSERT_EQ(left.size(), 1u);
+    const pid_t second = static_cast<pid_t>(std::stol(left[0].stem().string()));
+    EXPECT_TRUE(WaitFor([&] { return ProcessGone(second); }, 30s));
+    EXPECT_TRUE(Sockets(env.SocketFolder()).empty());
+}
+
+TEST(AutomationProgram, StartedForAutomationStaysWhileAClientIsConnected)
+{
+    ProgramEnv env;
+    const std::filesystem::path socket = env.run / "held.sock";
+    Program program({"-Automation", "--automation-socket", socket.string()});
+    ASSERT_TRUE(program.Answers(socket));
+
+    // A connection that only looks whether the program answers is no client.
+    {
+        AutoClient probe;
+        ASSERT_TRUE(probe.Connect(socket));
+    }
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(program.Running());
+
+    AutoClient client;
+    ASSERT_TRUE(client.Connect(socket));
+    const std::optional<Json> described = client.Call({{"id", 1}, {"method", "$describe"}});
+    ASSERT_TRUE(described);
+    EXPECT_TRUE((*described)["result"].contains("methods"));
+    if (HasRows({"Close"})) {
+        // The close hides the window: the client is still served.
+        const std::optional<Json> closed = client.Call({{"id", 2}, {"method", "Close"}});
+        ASSERT_TRUE(closed);
+        EXPECT_FALSE(closed->contains("error")) << closed->dump();
+        std::this_thread::sleep_for(7s);
+        EXPECT_TRUE(program.Running());
+        EXPECT_TRUE(client.Call({{"id", 3}, {"method", "$describe"}}));
+    } else {
+        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(program.Running());
+    }
+
+    client.Close();
+    EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 30s));
+    EXPECT_TRUE(program.reaped && WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0);
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(AutomationProgram, StartedWithASocketOnlyEndsAsAnyProgram)
+{
+    ProgramEnv env;
+    const std::filesystem::path socket = env.run / "plain.sock";
+    Program program({"--automation-socket", socket.string()});
+    ASSERT_TRUE(program.Answers(socket));
+    struct stat st {};
+    ASSERT_EQ(::lstat(socket.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // DDE through the frame's conversation: execute is acknowledged, a request answers the item.
+    const CtlResult executed = RunCtl({"--socket", socket.string(), "--execute", "[CARDATAREFRESH:0]"});
+    EXPECT_EQ(executed.code, 0) << executed.out;
+    EXPECT_EQ(executed.reply["result"], true) << executed.out;
+    const CtlResult busy = RunCtl({"--socket", socket.string(), "--request", "BUSY"});
+    EXPECT_EQ(busy.code, 0) << busy.out;
+    ASSERT_TRUE(busy.reply["result"].is_string()) << busy.out;
+    const std::string text = busy.reply["result"];
+    EXPECT_TRUE(text.size() >= 2 && text.front() == ' ' && text.back() == 'x') << text;
+
+    // Its clients have gone; a program not started for automation stays.
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(program.Running());
+
+    if (!HasRows({"StartPosNewSim", "Close"})) {
+        ::kill(program.pid, SIGTERM);
+        GTEST_SKIP() << "the document's rows are not in this build";
+    }
+    const CtlResult changed = RunCtl({"--socket", socket.string(), "StartPosNewSim"});
+    EXPECT_EQ(changed.code, 0) << changed.out;
+    const auto closing = Clock::now();
+    const CtlResult closed = RunCtl({"--socket", socket.string(), "Close"});
+    EXPECT_EQ(closed.code, 0) << closed.out;
+    EXPECT_LT(closed.took, 2s);
+    // About 5 s later the frame closes; the changed project asks nothing.
+    ASSERT_TRUE(WaitFor([&] { return !program.Running(); }, 30s));
+    const auto took = Clock::now() - closing;
+    EXPECT_GT(took, 4s);
+    EXPECT_LT(took, 15s);
+    EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0);
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
