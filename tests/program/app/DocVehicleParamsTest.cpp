@@ -338,7 +338,9 @@ TEST_F(DocVehicleParams, OtherNumbersAreLeftToTheSettings)
     for (const int param : {99, 105, 149, 215, 218, 220, 307, 510, 512, 522, 527, 540, 602, 611, 620, 632, 633, 646,
                             999}) {
         EXPECT_FALSE(DocParamsTestAccess::Get(doc, 0, param, value)) << param;
-        if (param != 510) EXPECT_FALSE(DocParamsTestAccess::Set(doc, 0, param, 1.0)) << param;
+        if (param != 510) {
+            EXPECT_FALSE(DocParamsTestAccess::Set(doc, 0, param, 1.0)) << param;
+        }
     }
     EXPECT_EQ(value, 7.0);
     // Read-only numbers are not written.
