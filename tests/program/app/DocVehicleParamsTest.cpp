@@ -304,6 +304,8 @@ TEST_F(DocVehicleParams, WorldPositionsFollowTheCurrentPose)
     // Wheel slot 0, 1.215 m ahead and 0.75 m left of the centre of gravity,
     // its centre at the tyre radius over the ground: turned by 90 degrees.
     ASSERT_NEAR(c.m_dCogHeight, 0.55, 1e-12);
+    ASSERT_GT(c.GetDxStatic(0), 0.0);
+    c.m_WheelState[0].travel = 0.0;
     EXPECT_NEAR(Get(275), 10.0 - 0.75, 1e-12);
     EXPECT_NEAR(Get(281), 5.0 + 1.215, 1e-12);
     EXPECT_NEAR(Get(287), 0.3, 1e-12);
