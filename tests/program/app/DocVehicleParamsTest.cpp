@@ -304,6 +304,8 @@ TEST_F(DocVehicleParams, WorldPositionsFollowTheCurrentPose)
     // Wheel slot 0, 1.215 m ahead and 0.75 m left of the centre of gravity,
     // its centre at the tyre radius over the ground: turned by 90 degrees.
     ASSERT_NEAR(c.m_dCogHeight, 0.55, 1e-12);
+    ASSERT_GT(c.GetDxStatic(0), 0.0);
+    c.m_WheelState[0].travel = 0.0;
     EXPECT_NEAR(Get(275), 10.0 - 0.75, 1e-12);
     EXPECT_NEAR(Get(281), 5.0 + 1.215, 1e-12);
     EXPECT_NEAR(Get(287), 0.3, 1e-12);
@@ -338,7 +340,9 @@ TEST_F(DocVehicleParams, OtherNumbersAreLeftToTheSettings)
     for (const int param : {99, 105, 149, 215, 218, 220, 307, 510, 512, 522, 527, 540, 602, 611, 620, 632, 633, 646,
                             999}) {
         EXPECT_FALSE(DocParamsTestAccess::Get(doc, 0, param, value)) << param;
-        if (param != 510) EXPECT_FALSE(DocParamsTestAccess::Set(doc, 0, param, 1.0)) << param;
+        if (param != 510) {
+            EXPECT_FALSE(DocParamsTestAccess::Set(doc, 0, param, 1.0)) << param;
+        }
     }
     EXPECT_EQ(value, 7.0);
     // Read-only numbers are not written.
