@@ -180,7 +180,8 @@ protected:
             if (id == kCmdRunForward) view->RunForward();
         };
         SetDdeHost(&windows);
-        CCar& car = model_test::RunCar(0, 10.0, {model_test::StartPhase()});
+        // A phase without braking, longer than any run here.
+        CCar& car = model_test::RunCar(0, 10.0, {model_test::StartPhase(), model_test::LevelPhase(0.0, 1000.0)});
         car.Activate();
     }
     ~DocSimulate() override { SetDdeHost(nullptr); }
