@@ -203,6 +203,18 @@ TEST_F(DocSimulate, GivenTimeStopsTheRunAndTheProjectSettingsStay)
     EXPECT_EQ(g_dMaxSimTime, 5.0);
 }
 
+TEST_F(DocSimulate, GotoPosPutsTheVehicleAtItsStoredStateOfThatTime)
+{
+    doc.Simulate(2.5);
+    const double end = g_Cars[0].GetLocalTime();
+    doc.GotoPos(1.0);
+    // Data sets are stored every fourth step of 5 ms.
+    EXPECT_NEAR(g_Cars[0].GetLocalTime(), 1.0, 4 * model_test::kDt);
+    EXPECT_LT(g_Cars[0].GetLocalTime(), end);
+    doc.GotoPos(end + 10.0);
+    EXPECT_LE(g_Cars[0].GetLocalTime(), end);
+}
+
 TEST_F(DocSimulate, NegativeTimeRunsWithTheProjectSettings)
 {
     g_bSimStopCriterion = 1;
