@@ -180,7 +180,8 @@ protected:
             if (id == kCmdRunForward) view->RunForward();
         };
         SetDdeHost(&windows);
-        CCar& car = model_test::RunCar(0, 10.0, {model_test::StartPhase()});
+        // A phase without braking, longer than any run here.
+        CCar& car = model_test::RunCar(0, 10.0, {model_test::StartPhase(), model_test::LevelPhase(0.0, 1000.0)});
         car.Activate();
     }
     ~DocSimulate() override { SetDdeHost(nullptr); }
@@ -200,6 +201,18 @@ TEST_F(DocSimulate, GivenTimeStopsTheRunAndTheProjectSettingsStay)
     EXPECT_LE(t, 2.5 + model_test::kDt + 1e-9);
     EXPECT_EQ(g_bSimStopCriterion, 0);
     EXPECT_EQ(g_dMaxSimTime, 5.0);
+}
+
+TEST_F(DocSimulate, GotoPosPutsTheVehicleAtItsStoredStateOfThatTime)
+{
+    doc.Simulate(2.5);
+    const double end = g_Cars[0].GetLocalTime();
+    doc.GotoPos(1.0);
+    // Data sets are stored every fourth step of 5 ms.
+    EXPECT_NEAR(g_Cars[0].GetLocalTime(), 1.0, 4 * model_test::kDt);
+    EXPECT_LT(g_Cars[0].GetLocalTime(), end);
+    doc.GotoPos(end + 10.0);
+    EXPECT_LE(g_Cars[0].GetLocalTime(), end);
 }
 
 TEST_F(DocSimulate, NegativeTimeRunsWithTheProjectSettings)
