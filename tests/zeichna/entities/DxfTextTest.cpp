@@ -278,14 +278,17 @@ TEST(DxfText, RepaintsAfterAChangeDrawTheChangedText)
         const std::vector<uint32_t> before = DrawTexts({text}, gdi::R2_COPYPEN);
         DrawTexts({text}, gdi::R2_COPYPEN);
         c.change(*text, serif, chunk);
+        const std::vector<uint32_t> repainted = DrawTexts({text}, gdi::R2_COPYPEN);
+        const std::vector<uint32_t> again = DrawTexts({text}, gdi::R2_COPYPEN);
+        // Turning the keeping off makes every text measure afresh: last.
         const util::ref_ptr<CDxfText> fresh(new CDxfText(*text));
         const std::vector<uint32_t> expected = [&] {
             ScopedTextCaching off(false);
             return DrawTexts({fresh}, gdi::R2_COPYPEN);
         }();
         EXPECT_TRUE(expected != before);
-        EXPECT_TRUE(DrawTexts({text}, gdi::R2_COPYPEN) == expected);
-        EXPECT_TRUE(DrawTexts({text}, gdi::R2_COPYPEN) == expected);
+        EXPECT_TRUE(repainted == expected);
+        EXPECT_TRUE(again == expected);
     }
 }
 
