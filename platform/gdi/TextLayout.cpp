@@ -354,7 +354,8 @@ std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_v
     KeptTexts& kept = Kept();
     if (ref && ref->entry) {
         const std::lock_guard<std::mutex> guard(kept.lock);
-        if (ref->generation == kept.Generation()) return RenderingOf(*static_cast<const KeptText*>(ref->entry), variant);
+        if (ref->generation == kept.Generation())
+            return RenderingOf(*static_cast<const KeptText*>(ref->entry), variant);
     }
     thread_local std::string key;
     TextKey(key, lf, text);
