@@ -124,7 +124,7 @@ public:
     virtual bool TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length) = 0;
     // The same, for a caller that draws this text in the selected font again
     // and again and keeps ref for it (see KeptTextRef).
-    virtual bool TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef& ref)
+    virtual bool TextOutKept(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef& ref)
     {
         static_cast<void>(ref);
         return TextOutW(x, y, text, length);

@@ -937,7 +937,7 @@ bool RasterDevice::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t l
     return WriteText(x, y, text, length, nullptr);
 }
 
-bool RasterDevice::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef& ref)
+bool RasterDevice::TextOutKept(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef& ref)
 {
     return WriteText(x, y, text, length, &ref);
 }

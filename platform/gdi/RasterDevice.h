@@ -55,7 +55,7 @@ public:
     COLORREF SetPixel(int32_t x, int32_t y, COLORREF color) override;
     COLORREF GetPixel(int32_t x, int32_t y) const override;
     bool TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length) override;
-    bool TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef& ref) override;
+    bool TextOutKept(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef& ref) override;
     int32_t DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format) override;
     bool StrokeAndFillPath() override;
     bool Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap* source, int32_t sx, int32_t sy, int32_t sw,

@@ -633,7 +633,7 @@ void DrawContextGDI::WriteText(const Tensa::Vector3f& position, const wchar_t* t
     ClipArray(1, &position, sizeof(position), &v);
     SetTextColorOnBoth(m_crText);
     m_hDC->SetBkMode(gdi::TRANSPARENT);
-    if (kept) m_hDC->TextOutW(Round(v.x), Round(v.y), text, length, *kept);
+    if (kept) m_hDC->TextOutKept(Round(v.x), Round(v.y), text, length, *kept);
     else m_hDC->TextOutW(Round(v.x), Round(v.y), text, length);
 }
 
