@@ -18,6 +18,8 @@ struct BITMAPINFOHEADER;
 
 namespace gdi {
 
+struct KeptTextRef;
+
 struct PointF {
     float x = 0;
     float y = 0;
@@ -120,6 +122,13 @@ public:
     virtual COLORREF SetPixel(int32_t x, int32_t y, COLORREF color) = 0;
     virtual COLORREF GetPixel(int32_t x, int32_t y) const;
     virtual bool TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length) = 0;
+    // The same, for a caller that draws this text in the selected font again
+    // and again and keeps ref for it (see KeptTextRef).
+    virtual bool TextOutKept(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef& ref)
+    {
+        static_cast<void>(ref);
+        return TextOutW(x, y, text, length);
+    }
     // The height of the text; with DT_CALCRECT measures into rect only.
     virtual int32_t DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format) = 0;
     bool PatBlt(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rop);

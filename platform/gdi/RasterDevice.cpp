@@ -482,8 +482,20 @@ bool RasterDevice::PolyPolyline(const POINT* pts, const uint32_t* counts, size_t
     target->Flush();
     const bool thin = m_pen->width <= 1;
     const ThinPen pen = thin ? PrepareThinPen() : ThinPen{};
+    // Short lines lie scattered over the buffer: the first pixel of one some
+    // lines ahead is asked for while this one is drawn.
+    constexpr size_t kAhead = 8;
+    size_t ahead = 0, aheadOffset = 0;
     size_t offset = 0;
     for (size_t i = 0; i < polylines; ++i) {
+        if (thin) {
+            for (; ahead < std::min(i + kAhead, polylines); aheadOffset += counts[ahead++]) {
+                if (counts[ahead] == 0) continue;
+                const POINT p = ToDevice(pts[aheadOffset]);
+                if (p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom)
+                    __builtin_prefetch(pen.base + static_cast<ptrdiff_t>(p.y) * pen.stride + p.x, 1);
+            }
+        }
         if (counts[i] >= 2) {
             if (thin)
                 ThinPolyline(pts + offset, counts[i], false, clip, pen);
@@ -862,14 +874,14 @@ void RasterDevice::BlendText(const RECT& area, Cover&& cover)
     target->MarkDirty();
 }
 
-bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text)
+bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text, KeptTextRef* ref)
 {
     if (!TextCaching() || !MeasuresWithPango() || m_bkMode == OPAQUE) return false;
     const LOGFONTW lf = m_font ? m_font->logFont : LOGFONTW{};
     const bool smooth = m_rop2 == R2_COPYPEN;
     const double angle = lf.lfEscapement * M_PI / 1800.0;
     const uint32_t variant = (smooth ? 1u : 0u) | ((m_textAlign & 30u) << 1);
-    auto image = std::static_pointer_cast<const TextImage>(FindKeptRendering(lf, text, variant));
+    auto image = std::static_pointer_cast<const TextImage>(FindKeptRendering(lf, text, variant, ref));
     if (!image) {
         auto made = std::make_shared<TextImage>();
         made->measured = MeasureText(lf, text);
@@ -902,7 +914,7 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text)
             std::copy_n(mask.CoverRow(py), w, made->cover.data() + static_cast<size_t>(py - reach.top) * w);
         image = made;
         const size_t bytes = sizeof(TextImage) + made->cover.size();
-        KeepRendering(lf, text, variant, std::move(made), bytes);
+        KeepRendering(lf, text, variant, std::move(made), bytes, ref);
     }
     // What the laid-out path does, step by step.
     const POINT origin = ToDevice({x, y});
@@ -922,6 +934,16 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text)
 
 bool RasterDevice::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length)
 {
+    return WriteText(x, y, text, length, nullptr);
+}
+
+bool RasterDevice::TextOutKept(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef& ref)
+{
+    return WriteText(x, y, text, length, &ref);
+}
+
+bool RasterDevice::WriteText(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef* ref)
+{
     if (!Target() || !text || length < 0) return false;
     if (m_textAlign & TA_UPDATECP) {
         x = m_position.x;
@@ -929,7 +951,7 @@ bool RasterDevice::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t l
     }
     if (AddTextToPath(x, y, text, length)) return true;
     if (length == 0) return true;
-    if (!DrawKeptText(x, y, std::wstring_view(text, static_cast<size_t>(length))))
+    if (!DrawKeptText(x, y, std::wstring_view(text, static_cast<size_t>(length)), ref))
         DrawTextRun(x, y, text, length, nullptr, 0);
     return true;
 }

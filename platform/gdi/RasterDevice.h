@@ -55,6 +55,7 @@ public:
     COLORREF SetPixel(int32_t x, int32_t y, COLORREF color) override;
     COLORREF GetPixel(int32_t x, int32_t y) const override;
     bool TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length) override;
+    bool TextOutKept(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef& ref) override;
     int32_t DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format) override;
     bool StrokeAndFillPath() override;
     bool Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap* source, int32_t sx, int32_t sy, int32_t sw,
@@ -98,9 +99,10 @@ private:
     void ApplyPen(const Mask& mask);
     void ApplyBrush(const Mask& mask, const Brush& brush, bool plainCopy);
     void DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_t length, const RECT* box, uint32_t format);
+    bool WriteText(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef* ref);
     // The same text from a coverage image laid out once; false when no image
     // can stand for it.
-    bool DrawKeptText(int32_t x, int32_t y, std::wstring_view text);
+    bool DrawKeptText(int32_t x, int32_t y, std::wstring_view text, KeptTextRef* ref);
     // The coverage in text colour over the area, with the raster operation.
     template <class Cover>
     void BlendText(const RECT& area, Cover&& cover);

@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cwctype>
 #include <cstddef>
@@ -215,6 +216,7 @@ void TextRun::Show(cairo_t* cr) const
 namespace {
 
 bool g_textCaching = true;
+std::atomic<uint64_t> g_measureGeneration{1};
 
 TextMetrics LayOutAndMeasure(const LOGFONTW& lf, std::wstring_view text)
 {
@@ -266,18 +268,22 @@ public:
         if (!known) more += key.size() + sizeof(KeptText) + 64;
         if (m_bytes + more > kMaxBytes) {
             m_texts.clear();
+            ++m_generation;
             m_bytes = more + (known ? key.size() + sizeof(KeptText) + 64 : 0);
         } else {
             m_bytes += more;
         }
         return m_texts[key];
     }
+    // With the lock held: changes whenever the entries go.
+    uint64_t Generation() const { return m_generation; }
 
 private:
     // Some hundred thousand texts of a site plan with room to spare.
     static constexpr size_t kMaxBytes = size_t{192} << 20;
     std::unordered_map<std::string, KeptText> m_texts;
     size_t m_bytes = 0;
+    uint64_t m_generation = 1;
 };
 
 KeptTexts& Kept()
@@ -318,42 +324,69 @@ bool SetTextCaching(bool on)
 {
     const bool previous = g_textCaching;
     g_textCaching = on;
+    ++g_measureGeneration;
     return previous;
 }
 
 bool TextCaching() { return g_textCaching; }
 
-std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant)
+uint64_t MeasureGeneration()
 {
-    if (!g_textCaching) return nullptr;
-    KeptTexts& kept = Kept();
-    thread_local std::string key;
-    TextKey(key, lf, text);
-    const std::lock_guard<std::mutex> guard(kept.lock);
-    if (const KeptText* k = kept.Find(key))
-        for (const auto& [v, rendering] : k->renderings)
-            if (v == variant) return rendering;
+    // A test's measuring function may count its calls or change its answers.
+    return g_textCaching && MeasuresWithPango() ? g_measureGeneration.load(std::memory_order_relaxed) : 0;
+}
+
+namespace {
+
+std::shared_ptr<const void> RenderingOf(const KeptText& k, uint32_t variant)
+{
+    for (const auto& [v, rendering] : k.renderings)
+        if (v == variant) return rendering;
     return nullptr;
 }
 
+} // namespace
+
+std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
+                                              KeptTextRef* ref)
+{
+    if (!g_textCaching) return nullptr;
+    KeptTexts& kept = Kept();
+    if (ref && ref->entry) {
+        const std::lock_guard<std::mutex> guard(kept.lock);
+        if (ref->generation == kept.Generation())
+            return RenderingOf(*static_cast<const KeptText*>(ref->entry), variant);
+    }
+    thread_local std::string key;
+    TextKey(key, lf, text);
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    KeptText* k = kept.Find(key);
+    if (ref) *ref = KeptTextRef{k, kept.Generation()};
+    return k ? RenderingOf(*k, variant) : nullptr;
+}
+
 void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
-                   std::shared_ptr<const void> rendering, size_t bytes)
+                   std::shared_ptr<const void> rendering, size_t bytes, KeptTextRef* ref)
 {
     if (!g_textCaching) return;
     KeptTexts& kept = Kept();
     thread_local std::string key;
     TextKey(key, lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
-    if (const KeptText* k = kept.Find(key))
-        for (const auto& [v, r] : k->renderings)
-            if (v == variant) return;
-    kept.Make(key, bytes).renderings.emplace_back(variant, std::move(rendering));
+    if (KeptText* k = kept.Find(key); k && RenderingOf(*k, variant)) {
+        if (ref) *ref = KeptTextRef{k, kept.Generation()};
+        return;
+    }
+    KeptText& k = kept.Make(key, bytes);
+    k.renderings.emplace_back(variant, std::move(rendering));
+    if (ref) *ref = KeptTextRef{&k, kept.Generation()};
 }
 
 MeasureTextFn SetMeasureText(MeasureTextFn fn)
 {
     const MeasureTextFn previous = g_measure;
     g_measure = fn ? fn : &MeasureWithPango;
+    ++g_measureGeneration;
     return previous;
 }
 

@@ -43,12 +43,29 @@ bool MeasuresWithPango();
 bool SetTextCaching(bool on);
 bool TextCaching();
 
+// Changes whenever a measure could come out differently (another measuring
+// function, keeping turned on or off); 0 while nothing is kept. A caller that
+// keeps a measure of its own keeps this beside it.
+uint64_t MeasureGeneration();
+
+// A text's entry in the store, held by whoever draws that text in that font
+// again and again, so a repaint finds it without a search. It holds while
+// the store has not been emptied since.
+struct KeptTextRef {
+    void* entry = nullptr;
+    uint64_t generation = 0;
+};
+
 // What a device drew of a text in a font (variant: its own choices such as
 // smoothing and alignment), kept with the text's measure: a device looks for
 // it right after measuring, with the entry at hand. Null when none is kept.
-std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant);
+// With a ref, the entry it holds is taken without a search (the caller
+// vouches that it is the entry of lf and text), and a ref that no longer
+// holds is pointed at the entry found.
+std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
+                                              KeptTextRef* ref = nullptr);
 void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
-                   std::shared_ptr<const void> rendering, size_t bytes);
+                   std::shared_ptr<const void> rendering, size_t bytes, KeptTextRef* ref = nullptr);
 
 class ScopedMeasureText {
 public:

@@ -39,7 +39,7 @@ CDxfText::CDxfText(const V3f& position, const std::wstring& contents, float heig
 CDxfText::CDxfText(const CDxfText& other)
     : CDxfObject(other), m_position(other.m_position), m_fHeight(other.m_fHeight), m_fAngle(other.m_fAngle),
       m_font(other.m_font), m_strContents(other.m_strContents), m_nAlignment(other.m_nAlignment),
-      m_fWidth(other.m_fWidth)
+      m_fWidth(other.m_fWidth), m_drawn(other.m_drawn)
 {
 }
 
@@ -54,6 +54,7 @@ CDxfText& CDxfText::operator=(const CDxfText& other)
     m_strContents = other.m_strContents;
     m_nAlignment = other.m_nAlignment;
     m_fWidth = other.m_fWidth;
+    m_drawn = other.m_drawn;
     return *this;
 }
 
@@ -138,6 +139,7 @@ void CDxfText::SetFont(const gdi::LOGFONTW& font)
 
 void CDxfText::PropertyChanged(int id, uint64_t index)
 {
+    if (id == PropContents || id == PropFont || id == PropHeight) m_drawn.Forget();
     if (id >= PropContents && id <= PropPosition && AreBoundsValid()) InvalidateBounds();
     CDxfObject::PropertyChanged(id, index);
 }
@@ -233,7 +235,7 @@ void CDxfText::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&)
         Tensa::AffineTransformation3f t;
         Convert::FromD3D(dc.GetModelToWindowMatrix(), t);
         if (t.matrix.Invert()) {
-            const V2f size = dc.GetStrSize(m_strContents);
+            const V2f size = dc.GetStrSize(m_strContents, m_drawn);
             const float a = t.matrix.m[0][0];
             const float b = t.matrix.m[1][0];
             const float width = std::sqrt(a * a + b * b) * size.x;
@@ -251,7 +253,7 @@ void CDxfText::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&)
         DrawTextOutline(dc, reference, m_strContents);
     } else {
         dc.SetTextColor(ctx.m_crColor | 0xFF000000u);
-        dc.DrawTextW(reference, m_strContents);
+        dc.DrawTextW(reference, m_strContents, m_drawn);
     }
     dc.SetTextAlign(oldAlign);
 }

@@ -4,6 +4,7 @@
 // box the position is. The width is estimated from the font and cached.
 #include "platform/gdi/Gdi.h"
 #include "zeichna/entities/DxfObject.h"
+#include "zeichna/render/DrawContext.h"
 
 #include <string>
 
@@ -118,6 +119,9 @@ private:
     std::wstring m_strContents;
     int32_t m_nAlignment = 0;
     mutable float m_fWidth = 0.0f; // drawing units; 0 while not computed
+    // The contents measured and drawn at the last repaint; forgotten when
+    // the contents or the font change.
+    TextMemo m_drawn;
 };
 
 // The 92 bytes of a wide logical font as files hold it, and back.

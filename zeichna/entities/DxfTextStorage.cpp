@@ -137,6 +137,7 @@ int CDxfText::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
     m_font = ReadLogFontW(font);
     m_nAlignment = alignment;
     m_fWidth = 0.0f;
+    m_drawn.Forget();
     BoundsChanged();
     return 1;
 }
@@ -233,6 +234,7 @@ int CDxfText::ReadFromProFile(CBinInputFile& file, uint32_t version)
     m_strContents = fw::DecodeCodePage(FieldText(field, fieldSize), TextCodePage(m_font));
     if (withLayer) m_nLayerNr = static_cast<uint16_t>(layer);
     m_fWidth = 0.0f;
+    m_drawn.Forget();
     BoundsChanged();
     return 1;
 }
@@ -285,6 +287,7 @@ void CDxfText::Serialize(fw::CArchive& ar)
     m_nAlignment = alignment;
     m_font = font;
     m_fWidth = 0.0f;
+    m_drawn.Forget();
     BoundsChanged();
 }
 

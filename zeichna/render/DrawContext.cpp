@@ -479,6 +479,13 @@ Tensa::Vector2f DrawContext::GetStrSize(const std::wstring& text)
     return GetStrSize(text.c_str(), static_cast<int>(text.size()));
 }
 
+void DrawContext::DrawTextW(const Tensa::Vector3f& position, const std::wstring& text, TextMemo&)
+{
+    DrawTextW(position, text);
+}
+
+Tensa::Vector2f DrawContext::GetStrSize(const std::wstring& text, TextMemo&) { return GetStrSize(text); }
+
 void DrawContext::DrawRectT(int left, int top, int right, int bottom)
 {
     const POINT pts[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};

@@ -12,6 +12,7 @@
 // pre-multiply (W = T x W).
 #include "platform/d3d/D3DXMath.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/TextLayout.h"
 #include "platform/tensa/AffineTransformation2.h"
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/AxisAlignedBox2.h"
@@ -37,6 +38,19 @@ namespace Zeichna {
 
 class CDxfSolid;
 class CTextureEntry;
+
+// What a context measured of one text in the font in force, and where its
+// drawing is kept, held by the text so that a repaint at the same zoom
+// neither measures nor searches again. The holder forgets it when the text
+// changes; the context checks the font and the measuring in force.
+struct TextMemo {
+    gdi::LOGFONTW font{};
+    uint64_t generation = 0; // 0: nothing kept
+    Tensa::Vector2f size;
+    gdi::KeptTextRef kept;
+
+    void Forget() { *this = TextMemo(); }
+};
 
 // One transformed vertex: window x and y (homogeneous in perspective views),
 // depth, weight, and its clip code.
@@ -189,6 +203,10 @@ public:
                                       const Tensa::Vector2f* vertices, float z) = 0;
     virtual void DrawTextW(const Tensa::Vector3f& position, const wchar_t* text, int length) = 0;
     virtual Tensa::Vector2f GetStrSize(const wchar_t* text, int length) = 0;
+    // The same for a text that keeps a memo of its own; contexts that keep
+    // nothing measure and draw as above.
+    virtual void DrawTextW(const Tensa::Vector3f& position, const std::wstring& text, TextMemo& memo);
+    virtual Tensa::Vector2f GetStrSize(const std::wstring& text, TextMemo& memo);
     virtual void AddSortSolid(CDxfSolid* solid) = 0;
     virtual void DrawSortSolids(int outline, const uint32_t* colors) = 0;
     virtual void DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f* normals,

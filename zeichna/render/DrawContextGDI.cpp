@@ -379,4 +379,19 @@ Tensa::Vector2f DrawContextGDI::GetStrSize(const wchar_t* text, int length)
     return {static_cast<float>(size.cx), static_cast<float>(size.cy)};
 }
 
+Tensa::Vector2f DrawContextGDI::GetStrSize(const std::wstring& text, TextMemo& memo)
+{
+    const uint64_t generation = gdi::MeasureGeneration();
+    if (text.empty() || generation == 0) return GetStrSize(text);
+    // The font the measure is taken in, as the plain call takes it.
+    const gdi::LOGFONTW& font = m_hAttribDC ? MeasuringFont(m_hAttribDC) : m_lfVar;
+    if (memo.generation == generation && SameFont(memo.font, font)) return memo.size;
+    const Tensa::Vector2f size = GetStrSize(text);
+    memo.Forget();
+    memo.font = font;
+    memo.generation = generation;
+    memo.size = size;
+    return size;
+}
+
 } // namespace Zeichna

@@ -9,6 +9,7 @@
 #include "platform/util/OrderedMap.h"
 #include "platform/util/PodVector.h"
 
+#include <cstring>
 #include <utility>
 
 namespace Zeichna {
@@ -103,6 +104,8 @@ public:
                               const Tensa::Vector2f* vertices, float z) override;
     void DrawTextW(const Tensa::Vector3f& position, const wchar_t* text, int length) override;
     Tensa::Vector2f GetStrSize(const wchar_t* text, int length) override;
+    void DrawTextW(const Tensa::Vector3f& position, const std::wstring& text, TextMemo& memo) override;
+    Tensa::Vector2f GetStrSize(const std::wstring& text, TextMemo& memo) override;
     // Text formatted into a world rectangle with the device's text-format flags.
     void DrawFormattedText(const fRect& rect, const wchar_t* text, int length, uint32_t format);
     void DrawFormattedText(const fRect& rect, const std::wstring& text, uint32_t format);
@@ -142,6 +145,19 @@ private:
     struct BrushHash {
         uint64_t operator()(const BrushStyle& b) const;
     };
+    // The font a device measures and writes text in.
+    static const gdi::LOGFONTW& MeasuringFont(gdi::HDC device)
+    {
+        static const gdi::LOGFONTW none{};
+        const gdi::HFONT font = device->GetCurrentFont();
+        return font ? font->logFont : none;
+    }
+    static bool SameFont(const gdi::LOGFONTW& a, const gdi::LOGFONTW& b)
+    {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
+    void WriteText(const Tensa::Vector3f& position, const wchar_t* text, int length, gdi::KeptTextRef* kept);
+
     struct FontHash {
         uint64_t operator()(const FontStyle& f) const { return f.GetHashCode(); }
     };

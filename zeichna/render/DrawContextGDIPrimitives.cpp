@@ -612,6 +612,20 @@ void DrawContextGDI::DrawGrid(float x, float y, float w, float h, float dx, floa
 
 void DrawContextGDI::DrawTextW(const Tensa::Vector3f& position, const wchar_t* text, int length)
 {
+    WriteText(position, text, length, nullptr);
+}
+
+void DrawContextGDI::DrawTextW(const Tensa::Vector3f& position, const std::wstring& text, TextMemo& memo)
+{
+    // The drawing kept with the memo is the one of the memo's font: only then is it handed on.
+    const bool kept = m_hDC && memo.generation != 0 && memo.generation == gdi::MeasureGeneration() &&
+                      SameFont(memo.font, MeasuringFont(m_hDC));
+    WriteText(position, text.c_str(), static_cast<int>(text.size()), kept ? &memo.kept : nullptr);
+}
+
+void DrawContextGDI::WriteText(const Tensa::Vector3f& position, const wchar_t* text, int length,
+                               gdi::KeptTextRef* kept)
+{
     if (length < 1 || !text) return;
     Flush();
     if (!m_hDC) return;
@@ -619,7 +633,8 @@ void DrawContextGDI::DrawTextW(const Tensa::Vector3f& position, const wchar_t* t
     ClipArray(1, &position, sizeof(position), &v);
     SetTextColorOnBoth(m_crText);
     m_hDC->SetBkMode(gdi::TRANSPARENT);
-    m_hDC->TextOutW(Round(v.x), Round(v.y), text, length);
+    if (kept) m_hDC->TextOutKept(Round(v.x), Round(v.y), text, length, *kept);
+    else m_hDC->TextOutW(Round(v.x), Round(v.y), text, length);
 }
 
 void DrawContextGDI::DrawFormattedText(const fRect& rect, const wchar_t* text, int length, uint32_t format)

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,47 @@ TEST(DxfText, KeptLayoutsDrawTheSamePixelsAsLayingOut)
             }
         }
     EXPECT_GT(inked, 1000u);
+}
+
+TEST(DxfText, RepaintsAfterAChangeDrawTheChangedText)
+{
+    // Each text is drawn once so that it keeps what it measured and drew,
+    // then changed; the repaint must equal a text made as the changed one.
+    gdi::LOGFONTW serif{};
+    serif.lfHeight = -12;
+    serif.lfWeight = 700;
+    const wchar_t face[] = L"Times New Roman";
+    std::copy(std::begin(face), std::end(face), serif.lfFaceName);
+    const util::ref_ptr<CDxfText> loaded(new CDxfText(V3f(30, 40, 0), L"Loaded from a chunk", 9.0f, 0.0f, 0));
+    const std::string chunk = SaveChunk(*loaded);
+    struct Case {
+        const char* name;
+        void (*change)(CDxfText&, const gdi::LOGFONTW&, const std::string&);
+    };
+    const Case cases[] = {
+        {"contents", [](CDxfText& t, const gdi::LOGFONTW&, const std::string&) { t.SetContents(L"Wider text"); }},
+        {"font", [](CDxfText& t, const gdi::LOGFONTW& f, const std::string&) { t.SetFont(f); }},
+        {"height", [](CDxfText& t, const gdi::LOGFONTW&, const std::string&) { t.SetHeight(14.0f); }},
+        {"read over", [](CDxfText& t, const gdi::LOGFONTW&, const std::string& c) { ASSERT_EQ(ReadChunk(c, t), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const util::ref_ptr<CDxfText> text(new CDxfText(V3f(30, 40, 0), L"Wg", 9.0f, 0.0f, 0));
+        const std::vector<uint32_t> before = DrawTexts({text}, gdi::R2_COPYPEN);
+        DrawTexts({text}, gdi::R2_COPYPEN);
+        c.change(*text, serif, chunk);
+        const std::vector<uint32_t> repainted = DrawTexts({text}, gdi::R2_COPYPEN);
+        const std::vector<uint32_t> again = DrawTexts({text}, gdi::R2_COPYPEN);
+        // Turning the keeping off makes every text measure afresh: last.
+        const util::ref_ptr<CDxfText> fresh(new CDxfText(*text));
+        const std::vector<uint32_t> expected = [&] {
+            ScopedTextCaching off(false);
+            return DrawTexts({fresh}, gdi::R2_COPYPEN);
+        }();
+        EXPECT_TRUE(expected != before);
+        EXPECT_TRUE(repainted == expected);
+        EXPECT_TRUE(again == expected);
+    }
 }
 
 TEST(DxfText, ChunkGenerations)
