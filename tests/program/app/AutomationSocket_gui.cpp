@@ -2,7 +2,6 @@
 // client class, as another program of the user would drive it.
 #include "platform/fw/Profile.h"
 #include "program/automation/AutoClient.h"
-#include "program/automation/DocDispatch.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -157,14 +156,6 @@ struct Program {
     }
 };
 
-bool HasRows(std::initializer_list<const char*> names)
-{
-    const automation::AutoTable table = automation::BuildDocumentTable([] { return nullptr; });
-    for (const char* name : names)
-        if (!table.Find(name)) return false;
-    return true;
-}
-
 std::vector<std::filesystem::path> Sockets(const std::filesystem::path& folder)
 {
     std::vector<std::filesystem::path> found;
@@ -193,7 +184,6 @@ TEST(AutomationProgram, NewProgramAnswersAndEndsWithItsLastClient)
     EXPECT_TRUE(WaitFor([&] { return ProcessGone(pid); }, 30s));
     EXPECT_FALSE(std::filesystem::exists(sockets[0]));
 
-    if (!HasRows({"GetObjectsCount"})) GTEST_SKIP() << "the document's rows are not in this build";
     const CtlResult count = RunCtl({"--new", "GetObjectsCount"});
     EXPECT_EQ(count.code, 0) << count.out;
     EXPECT_EQ(count.reply["result"], 0) << count.out;
@@ -224,18 +214,13 @@ TEST(AutomationProgram, StartedForAutomationStaysWhileAClientIsConnected)
     const std::optional<Json> described = client.Call({{"id", 1}, {"method", "$describe"}});
     ASSERT_TRUE(described);
     EXPECT_TRUE((*described)["result"].contains("methods"));
-    if (HasRows({"Close"})) {
-        // The close hides the window: the client is still served.
-        const std::optional<Json> closed = client.Call({{"id", 2}, {"method", "Close"}});
-        ASSERT_TRUE(closed);
-        EXPECT_FALSE(closed->contains("error")) << closed->dump();
-        std::this_thread::sleep_for(7s);
-        EXPECT_TRUE(program.Running());
-        EXPECT_TRUE(client.Call({{"id", 3}, {"method", "$describe"}}));
-    } else {
-        std::this_thread::sleep_for(1s);
-        EXPECT_TRUE(program.Running());
-    }
+    // The close hides the window: the client is still served.
+    const std::optional<Json> closed = client.Call({{"id", 2}, {"method", "Close"}});
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closed->contains("error")) << closed->dump();
+    std::this_thread::sleep_for(7s);
+    EXPECT_TRUE(program.Running());
+    EXPECT_TRUE(client.Call({{"id", 3}, {"method", "$describe"}}));
 
     client.Close();
     EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 30s));
@@ -267,9 +252,19 @@ TEST(AutomationProgram, StartedWithASocketOnlyEndsAsAnyProgram)
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(program.Running());
 
-    if (!HasRows({"StartPosNewSim", "Close"})) {
-        ::kill(program.pid, SIGTERM);
-        GTEST_SKIP() << "the document's rows are not in this build";
+    // A posted command runs before the client's next request: the new
+    // simulation clears the busy flag that SetBusy set.
+    {
+        AutoClient client;
+        ASSERT_TRUE(client.Connect(socket));
+        const auto call = [&](int id, const char* method) {
+            const std::optional<Json> reply = client.Call({{"id", id}, {"method", method}});
+            return reply ? *reply : Json();
+        };
+        EXPECT_FALSE(call(1, "SetBusy").contains("error"));
+        EXPECT_EQ(call(2, "GetBusy")["result"], true);
+        EXPECT_FALSE(call(3, "NewSim").contains("error"));
+        EXPECT_EQ(call(4, "GetBusy")["result"], false);
     }
     const CtlResult changed = RunCtl({"--socket", socket.string(), "StartPosNewSim"});
     EXPECT_EQ(changed.code, 0) << changed.out;
