@@ -3,6 +3,7 @@
 #include "program/app/AutomationLinks.h"
 #include "program/app/ProgramState.h"
 #include "program/app/RefreshParams.h"
+#include "program/app/WholeNumbers.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovList.h"
 #include "program/terrain/RoadParams.h"
@@ -34,26 +35,6 @@ enum RolloverValue { kRolloverStiffness = 0, kRolloverRestitutionSq = 1, kRollov
 bool IsVehicle(int car)
 {
     return car >= 0 && car < g_nCars && car < kMaxCars;
-}
-
-// Whole-number fields take the value truncated toward zero; a value the field
-// cannot hold (or NaN) leaves the field as it was.
-template <typename Int>
-bool TruncateTo(double value, Int& out)
-{
-    const double t = std::trunc(value);
-    if (!(t >= static_cast<double>(std::numeric_limits<Int>::min()) &&
-          t <= static_cast<double>(std::numeric_limits<Int>::max())))
-        return false;
-    out = static_cast<Int>(t);
-    return true;
-}
-
-template <typename Int>
-void StoreInt(double value, Int& field)
-{
-    Int v{};
-    if (TruncateTo(value, v)) field = v;
 }
 
 // Sum of the squared energy-equivalent speeds of the vehicle over the
@@ -285,11 +266,11 @@ bool CColvexDoc::SetSettingParam(int carIndex, int param, double value)
     case 203: g_ImpactPoint.y = value; return true;
     case 204: g_ImpactPoint.z = value; return true;
     case 105: g_dPenetrationDepth = value; return true;
-    case 620: StoreInt(value, car.m_bFixedContactPlane); return true;
-    case 621: StoreInt(value, car.m_bFixedRestitution); return true;
-    case 622: StoreInt(value, car.m_bFixedFriction); return true;
-    case 623: StoreInt(value, car.m_bFixedContSlopeAngle); return true;
-    case 624: StoreInt(value, car.m_bFixedPOIHeight); return true;
+    case 620: StoreWhole(value, car.m_bFixedContactPlane); return true;
+    case 621: StoreWhole(value, car.m_bFixedRestitution); return true;
+    case 622: StoreWhole(value, car.m_bFixedFriction); return true;
+    case 623: StoreWhole(value, car.m_bFixedContSlopeAngle); return true;
+    case 624: StoreWhole(value, car.m_bFixedPOIHeight); return true;
     case 625: car.m_dContPlaneAngle = value; return true;
     case 626: car.m_dRestitution = value; return true;
     case 627: car.m_dContFriction = value; return true;
@@ -305,8 +286,8 @@ bool CColvexDoc::SetSettingParam(int carIndex, int param, double value)
         car.m_ContactMesh.m_dAreaStiffness = value;
         return true;
     case 527: SetImpactModel(value); return true;
-    case 570: StoreInt(value, g_bCollisionDetection); return true;
-    case 571: StoreInt(value, g_bAutoSecondaryCollisions); return true;
+    case 570: StoreWhole(value, g_bCollisionDetection); return true;
+    case 571: StoreWhole(value, g_bAutoSecondaryCollisions); return true;
     // Simulation, screen and driver settings.
     case 106:
         // A run cannot step by nothing or backwards.
@@ -314,11 +295,11 @@ bool CColvexDoc::SetSettingParam(int carIndex, int param, double value)
         g_dTimeStep = value;
         g_dCurTimeStep = value;
         return true;
-    case 525: StoreInt(value, g_bSaveEveryStep); return true;
-    case 526: StoreInt(value, g_nSimModel); return true;
-    case 572: StoreInt(value, g_bKeepForwardResults); return true;
-    case 573: StoreInt(value, g_bKeepBackwardResults); return true;
-    case 577: StoreInt(value, g_bSimStopCriterion); return true;
+    case 525: StoreWhole(value, g_bSaveEveryStep); return true;
+    case 526: StoreWhole(value, g_nSimModel); return true;
+    case 572: StoreWhole(value, g_bKeepForwardResults); return true;
+    case 573: StoreWhole(value, g_bKeepBackwardResults); return true;
+    case 577: StoreWhole(value, g_bSimStopCriterion); return true;
     case 220: {
         int32_t paint = 0;
         if (g_pRefreshParams && TruncateTo(value, paint)) g_pRefreshParams->m_bNoRedraw = paint == 0 ? 1 : 0;
@@ -338,7 +319,7 @@ bool CColvexDoc::SetSettingParam(int carIndex, int param, double value)
     case 553: g_vWindVel.x = value; return true;
     case 554: g_vWindVel.y = value; return true;
     case 555: g_vWindVel.z = value; return true;
-    case 556: StoreInt(value, g_bAirDrag); return true;
+    case 556: StoreWhole(value, g_bAirDrag); return true;
     case 557: SetWindSpeed(value); return true;
     case 558: SetWindDirection(value); return true;
     default: return false;
@@ -498,7 +479,7 @@ void CColvexDoc::SetSlopePolyParam(SlopePolygon* polygon, int16_t param, double 
         return;
     case 634: polygon->SetSlope(value, polygon->GetSlopeAngleY()); return;
     case 635: polygon->SetSlope(polygon->GetSlopeAngleX(), value); return;
-    case 636: StoreInt(value, polygon->m_bSoftSoil); return;
+    case 636: StoreWhole(value, polygon->m_bSoftSoil); return;
     case 637: polygon->m_dK = value; return;
     case 638: polygon->m_dN = value; return;
     case 639: polygon->m_dZ0 = value; return;

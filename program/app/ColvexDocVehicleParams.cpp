@@ -1,5 +1,6 @@
 #include "program/app/ColvexDoc.h"
 
+#include "program/app/WholeNumbers.h"
 #include "program/collision/Optimizer.h"
 #include "program/manoeuvres/NewSeq50.h"
 #include "program/vehicle/Car.h"
@@ -45,19 +46,6 @@ double FromClient(double value, Unit unit)
     case Unit::None: break;
     }
     return value;
-}
-
-// Truncated toward zero into the field; a value the field cannot hold (or no
-// number at all) leaves it as it is.
-template <class Int>
-void StoreWhole(double value, Int& field)
-{
-    if (!std::isfinite(value)) return;
-    const double whole = std::trunc(value);
-    if (whole < static_cast<double>(std::numeric_limits<Int>::min()) ||
-        whole > static_cast<double>(std::numeric_limits<Int>::max()))
-        return;
-    field = static_cast<Int>(whole);
 }
 
 // A stored field that a number reads and writes without further effect.

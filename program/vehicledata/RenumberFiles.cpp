@@ -91,7 +91,7 @@ bool RenumberListedFiles(const std::string& folder, const std::vector<std::strin
     std::vector<fs::path> targets;
     for (size_t i = 0; i < names.size(); ++i) {
         if (names[i].empty() || HoldsSeparator(names[i])) return Fail(error, "not a name in the folder: " + names[i]);
-        char number[16];
+        char number[24];
         std::snprintf(number, sizeof number, "%02zu", i + 1);
         const std::string target = number + extension;
         // A name held by one of the files is free once that file has moved.
