@@ -28,9 +28,6 @@ constexpr int kCmdSimulateBackward = 32791;
 constexpr int kCmdRunBackwardToStart = 32792;
 // The program closes this long after Close returned [ms].
 constexpr uint32_t kCloseDelay = 5000;
-constexpr int kDriverSlots = 32;
-
-bool InUse(int car) { return car >= 0 && car < g_nCars; }
 
 // The run's stop settings for the life of a scope, put back on every way out.
 class ScopedStopSettings {
@@ -97,7 +94,7 @@ void CColvexDoc::FileNew()
 
 void CColvexDoc::WriteDataSet(int16_t car)
 {
-    if (!InUse(car)) return;
+    if (!IsCarIndex(car)) return;
     g_Cars[car].WriteDataSet(g_dSimDirection < 0.0 ? -1 : 1, true);
 }
 
@@ -212,5 +209,5 @@ void CColvexDoc::SetMessageLevel(int32_t level)
 
 void CColvexDoc::SetDriverModelCar(int16_t car, int16_t model)
 {
-    g_Cars[std::clamp<int>(car, 0, kDriverSlots - 1)].m_nDriverModel = model;
+    g_Cars[std::clamp<int>(car, 0, kMaxCars - 1)].m_nDriverModel = model;
 }

@@ -25,8 +25,6 @@
 
 namespace {
 
-// The driver settings are kept in every slot of the table but the exchange slot.
-constexpr int kDriverSlots = 32;
 // One stored data set per g_SaveInter steps of this fixed length [s].
 constexpr double kStoredStepUnit = 0.015;
 // Longest command text the interpreter takes.
@@ -37,7 +35,8 @@ constexpr int kObjectLoad = 100;
 constexpr int kDxfRead = 0;
 constexpr int kDxfWrite = 1;
 
-bool IsDriverSlot(int car) { return car >= 0 && car < kDriverSlots; }
+// Driver settings live in every slot of the table, whether a vehicle uses it or not.
+bool IsDriverSlot(int car) { return car >= 0 && car < kMaxCars; }
 
 CPIDCtrl& SteeringPID(int car) { return g_Cars[car].m_PID[1]; }
 
@@ -146,7 +145,7 @@ double CColvexDoc::GetDT()
 
 void CColvexDoc::SetDriverModel(int16_t model)
 {
-    for (int car = 0; car < kDriverSlots; ++car) g_Cars[car].m_nDriverModel = model;
+    for (int car = 0; car < kMaxCars; ++car) g_Cars[car].m_nDriverModel = model;
 }
 
 int16_t CColvexDoc::GetDriverModel()
@@ -164,7 +163,7 @@ void CColvexDoc::GetPIDValues(double& p, double& i, double& d)
 
 void CColvexDoc::SetPIDValues(double p, double i, double d)
 {
-    for (int car = 0; car < kDriverSlots; ++car) SetPIDValuesCar(static_cast<int16_t>(car), p, i, d);
+    for (int car = 0; car < kMaxCars; ++car) SetPIDValuesCar(static_cast<int16_t>(car), p, i, d);
 }
 
 double CColvexDoc::GetPIDValues_1(int16_t which)

@@ -32,11 +32,6 @@ constexpr double kMinDeflection = 1e-8;
 // restitution and friction, in this order.
 enum RolloverValue { kRolloverStiffness = 0, kRolloverRestitutionSq = 1, kRolloverFriction = 2 };
 
-bool IsVehicle(int car)
-{
-    return car >= 0 && car < g_nCars && car < kMaxCars;
-}
-
 // Sum of the squared energy-equivalent speeds of the vehicle over the
 // collisions of the run, in list order [m/s].
 double OverallEES(int car)
@@ -66,14 +61,14 @@ Tensa::Vector3d ToVector(const double v[3])
 const CDataSet* StoredDataSet(const CRurovData& r, int which)
 {
     const int car = which == 1 ? r.car1 : r.car2;
-    if (!IsVehicle(car)) return nullptr;
+    if (!IsCarIndex(car)) return nullptr;
     return which == 1 ? LiveDataSet(g_Cars[car], r.dataSet1, r.dataSetSerial1)
                       : LiveDataSet(g_Cars[car], r.dataSet2, r.dataSetSerial2);
 }
 
 double LoadedMass(int car)
 {
-    return IsVehicle(car) ? g_Cars[car].m_dMass : 0.0;
+    return IsCarIndex(car) ? g_Cars[car].m_dMass : 0.0;
 }
 
 // The body-contact values go to both contact models of the vehicle.
@@ -165,7 +160,7 @@ void RebuildRoad(CRoadParams& road)
 
 double CColvexDoc::GetParameterDouble(int16_t car, int16_t param)
 {
-    if (!IsVehicle(car)) return 0.0;
+    if (!IsCarIndex(car)) return 0.0;
     double value = 0.0;
     if (GetVehicleParam(car, param, value)) return value;
     if (GetSettingParam(car, param, value)) return value;
@@ -174,14 +169,14 @@ double CColvexDoc::GetParameterDouble(int16_t car, int16_t param)
 
 void CColvexDoc::SetParameterDouble(int16_t car, int16_t param, double value)
 {
-    if (!IsVehicle(car)) return;
+    if (!IsCarIndex(car)) return;
     if (SetVehicleParam(car, param, value)) return;
     SetSettingParam(car, param, value);
 }
 
 bool CColvexDoc::GetSettingParam(int carIndex, int param, double& value)
 {
-    if (!IsVehicle(carIndex)) return false;
+    if (!IsCarIndex(carIndex)) return false;
     const CCar& car = g_Cars[carIndex];
     if (IsWindCoefficient(param)) {
         value = *WindCoefficient(g_Cars[carIndex], param);
@@ -245,7 +240,7 @@ bool CColvexDoc::GetSettingParam(int carIndex, int param, double& value)
 
 bool CColvexDoc::SetSettingParam(int carIndex, int param, double value)
 {
-    if (!IsVehicle(carIndex)) return false;
+    if (!IsCarIndex(carIndex)) return false;
     CCar& car = g_Cars[carIndex];
     if (IsWindCoefficient(param)) {
         *WindCoefficient(car, param) = value;
@@ -328,7 +323,7 @@ bool CColvexDoc::SetSettingParam(int carIndex, int param, double value)
 
 double CColvexDoc::GetParameterDouble_2(int16_t carIndex, int16_t param, int16_t index)
 {
-    if (!IsVehicle(carIndex)) return 0.0;
+    if (!IsCarIndex(carIndex)) return 0.0;
     const CCar& car = g_Cars[carIndex];
     if (IsSlopePolyParam(param)) {
         SlopePolygon* polygon = SlopePolygonAt(index);
@@ -359,7 +354,7 @@ void CColvexDoc::SetParameterDouble_2(int16_t carIndex, int16_t param, int16_t i
         if (SlopePolygon* polygon = SlopePolygonAt(index)) SetSlopePolyParam(polygon, param, value);
         return;
     }
-    if (!IsVehicle(carIndex)) return;
+    if (!IsCarIndex(carIndex)) return;
     CCar& car = g_Cars[carIndex];
     switch (param) {
     case 523:
