@@ -175,23 +175,28 @@ TEST(AutomationProgram, NewProgramAnswersAndEndsWithItsLastClient)
     EXPECT_TRUE(described.reply["result"]["methods"].is_array()) << described.out;
 
     // The program colvexctl started listens on "<pid>.sock", closed to others.
+    // It may already have ended with its only client, its socket with it.
     const std::vector<std::filesystem::path> sockets = Sockets(env.SocketFolder());
-    ASSERT_EQ(sockets.size(), 1u);
+    ASSERT_LE(sockets.size(), 1u);
     struct stat st {};
     ASSERT_EQ(::lstat(env.SocketFolder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    const pid_t pid = static_cast<pid_t>(std::stol(sockets[0].stem().string()));
-    EXPECT_TRUE(WaitFor([&] { return ProcessGone(pid); }, 30s));
-    EXPECT_FALSE(std::filesystem::exists(sockets[0]));
+    for (const std::filesystem::path& socket : sockets) {
+        const pid_t pid = static_cast<pid_t>(std::stol(socket.stem().string()));
+        EXPECT_TRUE(WaitFor([&] { return ProcessGone(pid); }, 30s));
+    }
+    EXPECT_TRUE(WaitFor([&] { return Sockets(env.SocketFolder()).empty(); }, 30s));
 
     const CtlResult count = RunCtl({"--new", "GetObjectsCount"});
     EXPECT_EQ(count.code, 0) << count.out;
     EXPECT_EQ(count.reply["result"], 0) << count.out;
     const std::vector<std::filesystem::path> left = Sockets(env.SocketFolder());
-    ASSERT_EQ(left.size(), 1u);
-    const pid_t second = static_cast<pid_t>(std::stol(left[0].stem().string()));
-    EXPECT_TRUE(WaitFor([&] { return ProcessGone(second); }, 30s));
-    EXPECT_TRUE(Sockets(env.SocketFolder()).empty());
+    ASSERT_LE(left.size(), 1u);
+    for (const std::filesystem::path& socket : left) {
+        const pid_t second = static_cast<pid_t>(std::stol(socket.stem().string()));
+        EXPECT_TRUE(WaitFor([&] { return ProcessGone(second); }, 30s));
+    }
+    EXPECT_TRUE(WaitFor([&] { return Sockets(env.SocketFolder()).empty(); }, 30s));
 }
 
 TEST(AutomationProgram, StartedForAutomationStaysWhileAClientIsConnected)
