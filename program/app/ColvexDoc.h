@@ -7,9 +7,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCar;
 class SlopePolygon;
+
+// A client's array of numbers; `valid` is false when what it sent could not
+// be read as one (the methods then show "Failed to access array data").
+struct DocArray {
+    bool valid = false;
+    std::vector<double> values;
+};
 
 class CColvexDoc {
 public:
@@ -121,6 +129,83 @@ public:
     void SetSlopePolyParam(SlopePolygon* polygon, int16_t param, double value);
     // Turns the vehicle's start velocity (x, y) to the direction, keeping its length.
     void SetUserVelDir(CCar& car, double degrees);
+
+    // --- Vehicle states and parameter arrays ------------------------------
+    double GetState(int16_t car, int16_t number);
+    void SetState(int16_t car, int16_t number, double value);
+    // The four arrays are as long as count (the dispatcher refuses shorter ones).
+    void GetParameterArray2(int16_t count, const std::vector<int16_t>& cars, const std::vector<int16_t>& codes,
+                            const std::vector<int16_t>& numbers, std::vector<double>& values);
+    void SetParameterArray2(int16_t count, const std::vector<int16_t>& cars, const std::vector<int16_t>& codes,
+                            const std::vector<int16_t>& numbers, const std::vector<double>& values, int16_t word,
+                            const std::string& text, int32_t longWord);
+    // The three extra values of the last SetParameterArray2.
+    int16_t m_nArrayWord = 0;
+    std::string m_strArrayText;
+    int32_t m_lArrayLong = 0;
+
+    // --- Manoeuvre phases ---------------------------------------------------
+    bool GetSequenceVal(int16_t car, int16_t seq, int16_t index, int16_t* type, double* value);
+    double GetSequenceVal_1(int16_t car, int16_t seq, int16_t index);
+    int16_t GetSequenceType(int16_t car, int16_t seq);
+    void SetSequenceVal(int16_t car, int16_t seq, int16_t index, int16_t type, double value);
+    int16_t GetSequenceCount(int16_t car);
+    void AddSequence(int16_t car, int16_t index, int16_t seqType);
+    void DeleteSequence(int16_t car, int16_t seq);
+    double GetSeqBrakingAccIntensity(int16_t car, int16_t seq);
+    void SetSeqBrakingAccIntensity(int16_t car, int16_t seq, double acc);
+
+    // --- Path points --------------------------------------------------------
+    int16_t GetNrOfPathPoints(int16_t car);
+    bool GetPathPoint(int16_t car, int16_t index, float* x, float* y);
+    void SetPathPoints(int16_t car, int16_t count, const DocArray& points);
+    void DeletePathPoints(int16_t car);
+    void MoveFollowPathXY(int16_t car, double dx, double dy);
+
+    // --- Tyre-mark targets of the optimiser ---------------------------------
+    void AddOptTireMarkInfo(int16_t car, double x, double y, int16_t wheel, double dir, double weighting,
+                            double threshold, double penalty);
+    void ChangeOptTireMarkInfo(int16_t car, int16_t index, double x, double y, int16_t wheel, double dir,
+                               double weighting, double threshold, double penalty);
+    int16_t GetNrOfOptTireMarkInfo(int16_t car);
+    void GetOptTireMarkInfo(int16_t car, int16_t index, double& x, double& y, int16_t& wheel, double& dir,
+                            double& weighting, double& threshold, double& penalty);
+    void DeleteTireMarkInfo(int16_t car, int16_t index);
+
+    // --- Wind forces --------------------------------------------------------
+    void ResetWindForceDef(int16_t car);
+    void AddWindForceDef(int16_t car, double time, double fx, double fy, double fz, double x, double y, double z);
+
+    // --- Drawing objects, polygons, multibody values, camera, sensor --------
+    void AddDxfLine(int16_t scm1, int16_t scm2, float x1, float y1, float x2, float y2, float z1, float z2);
+    void AddDxfPoint(int32_t color, float x, float y, float z);
+    void AddDxfCircle(int32_t color, float x, float y, float z, float radius);
+    bool GetSolidCoordinates(DocArray& corners);
+    void AddFrictionPoly(double friction, int16_t count, const DocArray& points);
+    double GetMBDefVal(double time, int16_t body, int16_t value);
+    void SetMBDefVal(int16_t body, int16_t index, double value);
+    void SetCameraParameters(float posX, float posY, float posZ, float rotX, float rotY, float focalLength,
+                             int16_t relMode);
+    void Set3DSensorCone(int16_t car, float x, float y, float z, float phi, float dist, int32_t rgba,
+                         int16_t enabled);
+
+    // --- User dynamics library ----------------------------------------------
+    bool LoadDynDLL(const std::string& path);
+    bool SetDynDLLParam(int16_t param, int16_t car, double value);
+    double GetDynDLLParam(int16_t param, int16_t car);
+    bool LoadDynDLLSystemConfig(const std::string& path);
+    bool SetDynDLLParamStr(int16_t param, int16_t car, const std::string& text);
+    bool GetDynDLLParamStr(int16_t param, int16_t car, std::string& text);
+
+    // --- Traffic environment data -------------------------------------------
+    bool ReadDynDataTrafficEnv(const std::string& path);
+
+    // --- Animation frames and pictures --------------------------------------
+    bool Open2DAnimFile(const std::string& path, int16_t frameRate);
+    void Save2DAnimFrame();
+    void Close2DAnimFile();
+    void MakeSmallPict(const std::string& path, int16_t width);
+    void SaveVideoFrame(const std::string& videoPath, const std::string& imagePath);
 
 private:
     friend class DocParamsTestAccess;

@@ -1,6 +1,7 @@
 #include "program/automation/DocDispatch.h"
 
 #include "program/app/ColvexDoc.h"
+#include "program/automation/DocDispatchRows.h"
 #include "program/automation/ParameterNames.h"
 
 #include <string>
@@ -8,20 +9,9 @@
 
 namespace automation {
 
+using namespace rows;
+
 namespace {
-
-constexpr AutoType kVoid = AutoType::Void;
-constexpr AutoType kShort = AutoType::Short;
-constexpr AutoType kLong = AutoType::Long;
-constexpr AutoType kULong = AutoType::ULong;
-constexpr AutoType kFloat = AutoType::Float;
-constexpr AutoType kDouble = AutoType::Double;
-constexpr AutoType kBool = AutoType::Bool;
-constexpr AutoType kString = AutoType::String;
-constexpr AutoType kVariant = AutoType::Variant;
-
-AutoParam In(const char* name, AutoType type) { return AutoParam{name, type, false}; }
-AutoParam Out(const char* name, AutoType type) { return AutoParam{name, type, true}; }
 
 // Fixed once for the program; clients may keep them.
 constexpr const char* kInterfaceId = "2B736B90-08C7-4601-BB32-EE9266327C2B";
@@ -72,22 +62,28 @@ void AddEnumerations(AutoTable& table)
 
 } // namespace
 
+DocArray rows::ReadDocArray(const Json& value)
+{
+    DocArray array;
+    if (!value.is_array()) return array;
+    array.values.reserve(value.size());
+    for (const Json& v : value) {
+        if (!v.is_number()) return DocArray{};
+        array.values.push_back(v.get<double>());
+    }
+    array.valid = true;
+    return array;
+}
+
 AutoTable BuildDocumentTable(std::function<CColvexDoc*()> document)
 {
-    const auto doc = [document]() -> CColvexDoc& {
+    const DocFn doc = [document]() -> CColvexDoc& {
         CColvexDoc* d = document ? document() : nullptr;
         if (!d) throw AutoError(kErrFailed, "no document");
         return *d;
     };
-    // A handler for a method without result.
-    const auto run = [doc](auto body) {
-        return [doc, body](AutoCall& c) {
-            body(doc(), c);
-            return Json();
-        };
-    };
-    // A handler whose result is the method's.
-    const auto get = [doc](auto body) { return [doc, body](AutoCall& c) { return Json(body(doc(), c)); }; };
+    const auto run = [doc](auto body) { return Run(doc, body); };
+    const auto get = [doc](auto body) { return Get(doc, body); };
 
     AutoTable t;
     t.Add(AutoRow::Property(
@@ -268,6 +264,13 @@ AutoTable BuildDocumentTable(std::function<CColvexDoc*()> document)
     t.Add({117, "GetParameterStr", {In("iCar", kShort), In("iParam", kShort)}, kString,
            get([](CColvexDoc& d, AutoCall& c) { return d.GetParameterStr(c.Short(0), c.Short(1)); })});
     t.Add({119, "GetNrOfSlopePolys", {}, kShort, get([](CColvexDoc& d, AutoCall&) { return d.GetNrOfSlopePolys(); })});
+
+    AddStateRows(t, doc);
+    AddPathRows(t, doc);
+    AddDrawingRows(t, doc);
+    AddDynLibRows(t, doc);
+    AddTrafficRows(t, doc);
+    AddAnimationRows(t, doc);
 
     AddEnumerations(t);
     t.SetIdentity({{"progid", "Colvex.Document"},

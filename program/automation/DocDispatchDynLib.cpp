@@ -1,0 +1,11 @@
+#include "program/automation/DocDispatchRows.h"
+
+namespace automation::rows {
+
+void AddDynLibRows(AutoTable& t, const DocFn& doc)
+{
+    (void)t;
+    (void)doc;
+}
+
+} // namespace automation::rows
