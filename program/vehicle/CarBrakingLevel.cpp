@@ -1,3 +1,5 @@
+#include "program/vehicle/BrakingLevels.h"
+
 #include "program/vehicle/Car.h"
 
 #include <algorithm>
@@ -5,6 +7,45 @@
 
 namespace {
 constexpr double kG = 9.81;
+}
+
+void SetWeightedBrakingLevels(const CCar& car, CNewSeq50& phase, double target, double maxRatio, double maxLevel)
+{
+    const double ff = car.m_dStaticLoad[0], fr = car.m_dStaticLoad[2];
+    const double z = std::clamp(std::fabs(target) / kG, 0.0, maxRatio);
+    const double r = car.m_BrakeDist.GetValRear(z);
+    // A wheel without static load gets no share instead of a division by zero.
+    const double front = std::clamp((ff + fr) * (z - r) / std::max(ff, 0.1), 0.0, maxLevel);
+    const double rear = std::clamp((fr + ff) * r / std::max(fr, 0.1), 0.0, maxLevel);
+    phase.values[0] = phase.values[1] = front * 100.0;
+    phase.values[2] = phase.values[3] = rear * 100.0;
+}
+
+void FitWeightedBrakingLevels(CCar& car, CNewSeq50& phase, double a, double maxRatio, double maxLevel)
+{
+    a = std::fabs(a);
+    double target = a;
+    for (int pass = 0; pass < 100; ++pass) {
+        SetWeightedBrakingLevels(car, phase, target, maxRatio, maxLevel);
+        const double err = std::fabs(car.GetSeqBrakingAccIntensity(phase)) - a;
+        if (std::fabs(err) <= 0.001) break;
+        target -= err;
+    }
+}
+
+void SetPhaseAcceleration(CCar& car, CNewSeq50& phase, double a, bool fit)
+{
+    phase.type = a > 0.0 ? SeqType::Acceleration : SeqType::Braking;
+    if (phase.type == SeqType::Braking && car.m_AxleData.cogHeight > 0.0) {
+        // Axle levels up to 200 %, as far as the braking ratio 1 asks.
+        if (fit)
+            FitWeightedBrakingLevels(car, phase, a, 1.0, 2.0);
+        else
+            SetWeightedBrakingLevels(car, phase, a, 1.0, 2.0);
+        return;
+    }
+    const double level = std::fabs(a) / kG * 100.0;
+    for (int i = 0; i < std::min(car.WheelCount(), kSeqWheels); ++i) phase.SetFriction(i, level);
 }
 
 void CCar::SetActBrakingLevel(double a)
@@ -17,20 +58,7 @@ void CCar::SetActBrakingLevel(double a)
     if (!(m_AxleData.cogHeight > 0.0)) {
         for (int i = 0; i < std::min(n, kSeqWheels); ++i) phase.values[i] = a / kG * 100.0;
     } else {
-        const double ff = m_dStaticLoad[0], fr = m_dStaticLoad[2];
-        double target = a;
-        for (int pass = 0; pass < 100; ++pass) {
-            const double z = std::clamp(std::fabs(target) / kG, 0.0, 5.0);
-            const double r = m_BrakeDist.GetValRear(z);
-            // A wheel without static load gets no share instead of a division by zero.
-            const double front = std::clamp((ff + fr) * (z - r) / std::max(ff, 0.1), 0.0, 5.0);
-            const double rear = std::clamp((fr + ff) * r / std::max(fr, 0.1), 0.0, 5.0);
-            phase.values[0] = phase.values[1] = front * 100.0;
-            phase.values[2] = phase.values[3] = rear * 100.0;
-            const double err = std::fabs(GetSeqBrakingAccIntensity(phase)) - a;
-            if (std::fabs(err) <= 0.001) break;
-            target -= err;
-        }
+        FitWeightedBrakingLevels(*this, phase, a, 5.0, 5.0);
     }
     for (int i = 0; i < n; ++i) m_Sim.level[i] = -std::fabs(phase.GetFriction(i)) / 100.0;
 }
