@@ -48,7 +48,9 @@ TEST_F(DocSequences, ValuesOnlyOfPhasesThatExistAndOfTheFiftyValues)
 
         doc.SetSequenceVal(c.car, c.seq, c.index, SeqType::Acceleration, 3.5);
         EXPECT_EQ(doc.GetSequenceType(0, 2), c.found ? SeqType::Acceleration : SeqType::Braking);
-        if (c.found) EXPECT_EQ(PhaseAt(2).GetLocalWerte(c.index), 3.5);
+        if (c.found) {
+            EXPECT_EQ(PhaseAt(2).GetLocalWerte(c.index), 3.5);
+        }
         doc.SetSequenceVal(0, 2, 28, SeqType::Braking, 25.0);
         doc.SetSequenceVal(0, 2, 0, SeqType::Braking, 40.0);
         doc.SetSequenceVal(0, 2, 49, SeqType::Braking, 0.0);

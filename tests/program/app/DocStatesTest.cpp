@@ -13,7 +13,24 @@ namespace {
 
 using automation::Json;
 
-class DocStates : public DocPhaseTest {};
+class DocStates : public DocPhaseTest {
+protected:
+    // Posted messages wait until the test lets them run; the calculation
+    // message publishes a solution as the main frame does.
+    struct QueueingHost : Host {
+        void PostMessage(uint32_t m) override
+        {
+            Host::PostMessage(m);
+            posted.push_back(m);
+        }
+        void RunPosted()
+        {
+            for (; !posted.empty(); posted.pop_front())
+                if (posted.front() == kMsgCalculateSolution) PublishCalculatedSolution([] { return 2.5; });
+        }
+        std::deque<uint32_t> posted;
+    };
+};
 
 TEST_F(DocStates, MotionStateOfTheCentreOfGravity)
 {
@@ -112,22 +129,6 @@ TEST_F(DocStates, BrakingWithACentreOfGravityHeightIsSplitByTheDistributionInOne
     doc.SetState(0, 7, -4.905);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(PhaseAt(0).GetFriction(i))) << i;
 }
-
-// Posted messages wait until the test lets them run; the calculation message
-// publishes a solution as the main frame does.
-struct QueueingHost : AutomationTest::Host {
-    void PostMessage(uint32_t m) override
-    {
-        Host::PostMessage(m);
-        posted.push_back(m);
-    }
-    void RunPosted()
-    {
-        for (; !posted.empty(); posted.pop_front())
-            if (posted.front() == kMsgCalculateSolution) PublishCalculatedSolution([] { return 2.5; });
-    }
-    std::deque<uint32_t> posted;
-};
 
 TEST_F(DocStates, ParameterArraysReachParametersPolygonsAndPhases)
 {
