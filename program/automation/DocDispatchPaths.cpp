@@ -65,6 +65,8 @@ void AddPathRows(AutoTable& t, const DocFn& doc)
                d.AddWindForceDef(c.Short(0), c.Double(1), c.Double(2), c.Double(3), c.Double(4), c.Double(5),
                                  c.Double(6), c.Double(7));
            })});
+    t.Add({118, "DeletePathPoints", {In("iCar", kShort)}, kVoid,
+           run([](CColvexDoc& d, AutoCall& c) { d.DeletePathPoints(c.Short(0)); })});
 }
 
 } // namespace automation::rows
