@@ -521,7 +521,8 @@ public:
     void WindResistance();
     const CarWindParams& GetWindParams() const { return m_Wind; }
     void SetWindParams(const CarWindParams& params) { m_Wind = params; }
-    void AddWindForceDef(const CWindForceEntry& entry) { m_Wind.entries.push_back(entry); }
+    // Keeps the table in ascending time; equal times stay in the order added.
+    void AddWindForceDef(const CWindForceEntry& entry);
     void ResetWindForceDef() { m_Wind.entries.clear(); }
 
     // Geometry and outline.

@@ -1,5 +1,6 @@
 #include "program/vehicle/Car.h"
 
+#include <algorithm>
 #include <cmath>
 
 int32_t g_bAirDrag = 0;
@@ -50,6 +51,18 @@ CWindForceEntry InterpolateWindEntry(const std::vector<CWindForceEntry>& entries
     const double span = entries[hi].t - entries[lo].t;
     const double f = (t - entries[lo].t) / (span > 1e-4 ? span : 1e-4);
     return WindEntryAdd(entries[lo], WindEntryScale(WindEntrySub(entries[hi], entries[lo]), f));
+}
+
+void CCar::AddWindForceDef(const CWindForceEntry& entry)
+{
+    std::vector<CWindForceEntry>& entries = m_Wind.entries;
+    if (entries.empty() || !(entry.t < entries.back().t)) {
+        entries.push_back(entry);
+        return;
+    }
+    const auto later = std::find_if(entries.begin(), entries.end(),
+                                    [&entry](const CWindForceEntry& e) { return e.t > entry.t; });
+    entries.insert(later, entry);
 }
 
 void CCar::ResetWindParams()

@@ -237,4 +237,10 @@ void COptTireMarkInfo::UpdateBounds() const
     m_bounds.Extend(Tensa::Vector3f(m_Position.x + dx, m_Position.y + dy, m_Position.z));
 }
 
+void COptTireMarkInfo::PropertyChanged(int id, uint64_t index)
+{
+    if (id == PropPosition || id == PropDirection) BoundsChanged();
+    CDxfObject::PropertyChanged(id, index);
+}
+
 } // namespace Zeichna

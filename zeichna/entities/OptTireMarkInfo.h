@@ -81,6 +81,8 @@ public:
     size_t GetGrips(util::PodVector<Grip>& grips) override;
     Tensa::Vector3d GetBasePoint() const override;
     void UpdateBounds() const override;
+    // The bounds follow the position and the direction.
+    void PropertyChanged(int id, uint64_t index) override;
 
 private:
     int32_t m_nWheelIndex = 0;          // 2a left and 2a + 1 right wheel of axle a

@@ -101,6 +101,21 @@ TEST(OptTireMarkInfo, SettersNotifyOnlyAChange)
     m->Disconnect(&l);
 }
 
+TEST(OptTireMarkInfo, BoundsFollowPositionAndDirection)
+{
+    util::ref_ptr<COptTireMarkInfo> m(new COptTireMarkInfo(V3f(0, 0, 0)));
+    EXPECT_FLOAT_EQ(m->GetBounds().maximum.x, 0.5f);
+    // The box spans the position and the tip of the half-metre direction stroke.
+    m->SetPosition(V3f(2, 3, 0));
+    EXPECT_FLOAT_EQ(m->GetBounds().minimum.x, 2.0f);
+    EXPECT_FLOAT_EQ(m->GetBounds().maximum.x, 2.5f);
+    EXPECT_FLOAT_EQ(m->GetBounds().minimum.y, 3.0f);
+    m->SetDirection(-std::acos(-1.0) / 2);
+    EXPECT_FLOAT_EQ(m->GetBounds().minimum.y, 2.5f);
+    EXPECT_FLOAT_EQ(m->GetBounds().maximum.y, 3.0f);
+    EXPECT_NEAR(m->GetBounds().maximum.x, 2.0f, 1e-6);
+}
+
 class OptTireMarkRecord : public ::testing::Test {
 protected:
     std::string Save(const COptTireMarkInfo& m, int32_t version)
