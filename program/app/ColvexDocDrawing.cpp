@@ -36,7 +36,6 @@ enum MBDefValue : int {
     kAccX = 118,
     kAngVelX = 121,
     kAngAccX = 124,
-    kLastValue = 126,
 };
 
 void ShowArrayFailure()
@@ -121,7 +120,8 @@ void CColvexDoc::AddFrictionPoly(double friction, int16_t count, const DocArray&
         return;
     }
     SlopePolygon* polygon = g_FrictionPolygons.AddFlatPolygon(friction);
-    for (size_t k = 0; k < static_cast<size_t>(count); ++k) polygon->AddPoint(points.values[2 * k], points.values[2 * k + 1]);
+    for (size_t k = 0; k < static_cast<size_t>(count); ++k)
+        polygon->AddPoint(points.values[2 * k], points.values[2 * k + 1]);
 }
 
 double CColvexDoc::GetMBDefVal(double time, int16_t body, int16_t value)
