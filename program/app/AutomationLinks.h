@@ -94,6 +94,9 @@ public:
         int16_t relMode = 0;
     };
     virtual bool GetCameraParameters(Camera& camera) { (void)camera; return false; }
+    // The 3D window takes the camera (redrawn only when a value differs) and
+    // its relative mode; nothing when no 3D window is open.
+    virtual void SetCameraParameters(const Camera& camera) { (void)camera; }
 };
 // Installs a host (not owned); null restores the one with no windows.
 void SetDdeHost(DdeHost* host);
