@@ -140,11 +140,13 @@ TEST_F(UserDynamics, TheRunHandsTheDocumentAndRunsTheCommands)
 
     // One pass and the end of the run: commands after each environment call.
     std::vector<int> order;
-    for (int i = 0; i < log.count(); ++i)
-        if (log.number(i) >= 6) {
-            order.push_back(log.number(i));
-            if (log.number(i) == 6) EXPECT_EQ(log.car(i), &document);
+    for (int i = 0; i < log.count(); ++i) {
+        if (log.number(i) < 6) continue;
+        order.push_back(log.number(i));
+        if (log.number(i) == 6) {
+            EXPECT_EQ(log.car(i), &document);
         }
+    }
     EXPECT_EQ(order, (std::vector<int>{7, 6, 6}));
     ASSERT_EQ(host.commands.size(), 6u);
     EXPECT_EQ(host.commands[2], L"[Last()]");
