@@ -90,6 +90,15 @@ public:
     }
     void ResetSimulation() override { m_view.ResetSimulation(); }
     void DetectFirstContact() override { m_view.DetectFirstContact(); }
+    void RunCommand(const std::wstring& command) override
+    {
+        if (CColvexApp* app = AppIfAny()) app->OnDDECommand(command);
+    }
+    void* Document() override
+    {
+        CColvexApp* app = AppIfAny();
+        return app ? app->GetDocument() : nullptr;
+    }
 
 private:
     CColvexView& m_view;

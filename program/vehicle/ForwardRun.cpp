@@ -75,7 +75,8 @@ void DeactivateAllListed()
 void CallUserLibrary(ForwardRunHost& host, bool endOfRun)
 {
     g_DynLib.CallEnvironment(endOfRun, g_bCollisionFound);
-    g_DynLib.CallCommands(g_strDocPath, nullptr, [&host](const std::wstring& command) { host.RunCommand(command); });
+    g_DynLib.CallCommands(g_strDocPath, host.Document(),
+                          [&host](const std::wstring& command) { host.RunCommand(command); });
 }
 
 } // namespace

@@ -44,6 +44,8 @@ public:
     virtual void EraseAtEnd() {}
     // A command the user dynamics library returned.
     virtual void RunCommand(const std::wstring& /*command*/) {}
+    // The document the user dynamics library is given with its commands.
+    virtual void* Document() { return nullptr; }
     // Puts every vehicle back at its start position.
     virtual void ResetSimulation() {}
     // Before the first cycle of a run: two vehicles touching in their start

@@ -1,8 +1,11 @@
 #include "program/vehicle/UserDynamics.h"
 
 #include "platform/fw/CodePage.h"
+#include "program/app/SceneDrawing.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarDrawingUtils.h"
+#include "zeichna/document/DxfDraw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +28,21 @@ std::string SlotText(const std::wstring& text)
         out += one;
     }
     return out;
+}
+
+// The first time-dependent body drawing, without making one.
+Zeichna::CDxfDraw* FirstCarDrawing(CCar& car)
+{
+    return car.m_DxfTime.DrawingCount() > 0 ? car.m_DxfTime.GetDrawing(0) : nullptr;
+}
+
+// The library changed the vehicle drawings: each gets its part colours back.
+void RecolourCarDrawings()
+{
+    const int count = std::clamp<int>(g_nCars, 0, kMaxCars);
+    for (int i = 0; i < count; ++i)
+        if (Zeichna::CDxfDraw* drawing = FirstCarDrawing(g_Cars[i]))
+            SetCarDrawingColors(*drawing, g_Cars[i].m_Colors[0], drawing->IsDxfCar3D());
 }
 
 } // namespace
@@ -51,7 +69,9 @@ void UserDynamicsLibrary::FillEnvironment(DynEnvironmentData& data)
     for (int i = 0; i < count; ++i) {
         data.cars[i] = &g_Cars[i];
         data.phases[i] = g_Cars[i].GetActSeq();
+        data.carDrawings[i] = FirstCarDrawing(g_Cars[i]);
     }
+    data.drawing = &g_DxfDraw;
     data.slopePolygons = &g_SlopePolygons;
 }
 
@@ -70,6 +90,7 @@ int UserDynamicsLibrary::CallEnvironment(bool endOfRun, int32_t collisionFound) 
         FillEnvironment(data);
         f(&data);
     }
+    if (data.drawingsChanged != 0) RecolourCarDrawings();
     return data.drawingsChanged;
 }
 
@@ -90,6 +111,63 @@ void UserDynamicsLibrary::CallCommands(const std::wstring& projectPath, void* do
         if (length == 0) continue;
         if (run) run(fw::DecodeCodePage(std::string_view(text, length), fw::GetAnsiCodePage()));
     }
+}
+
+void UserDynamicsLibrary::CallAnimFrame(void* memDC) const
+{
+    if (!IsLoaded()) return;
+    if (const auto f = m_lib.Find<AnimFrameFunction>(DynLibNames::kAnimFrame)) f(memDC);
+}
+
+bool UserDynamicsLibrary::CallSetParam(uint16_t param, uint16_t car, double value, void* document) const
+{
+    if (!IsLoaded()) return false;
+    const auto f = m_lib.Find<SetParamFunction>(DynLibNames::kSetParam);
+    if (!f) return false;
+    f(param, car, value, document);
+    return true;
+}
+
+std::optional<double> UserDynamicsLibrary::CallGetParam(uint16_t param, uint16_t car, void* document) const
+{
+    if (!IsLoaded()) return std::nullopt;
+    const auto f = m_lib.Find<GetParamFunction>(DynLibNames::kGetParam);
+    if (!f) return std::nullopt;
+    return f(param, car, document);
+}
+
+std::optional<int32_t> UserDynamicsLibrary::CallLoadSystemConfig(const std::u16string& path) const
+{
+    if (!IsLoaded()) return std::nullopt;
+    const auto f = m_lib.Find<SystemConfigFunction>(DynLibNames::kSystemConfig);
+    if (!f) return std::nullopt;
+    return f(path.c_str());
+}
+
+bool UserDynamicsLibrary::CallSetParamStr(uint16_t param, uint16_t car, const std::u16string& text,
+                                          void* document) const
+{
+    if (!IsLoaded()) return false;
+    const auto f = m_lib.Find<ParamStrFunction>(DynLibNames::kParamStr);
+    if (!f) return false;
+    // The same function fills the getter's buffer, and a library may not tell
+    // the calls apart: its copy of the text is at least as large.
+    std::u16string copy = text;
+    if (copy.size() < kDynTextUnits) copy.resize(kDynTextUnits, u'\0');
+    f(param, car, copy.data(), document);
+    return true;
+}
+
+std::optional<std::u16string> UserDynamicsLibrary::CallGetParamStr(uint16_t param, uint16_t car,
+                                                                   void* document) const
+{
+    if (!IsLoaded()) return std::nullopt;
+    const auto f = m_lib.Find<ParamStrFunction>(DynLibNames::kParamStr);
+    if (!f) return std::nullopt;
+    char16_t buffer[kDynTextUnits] = {};
+    f(param, car, buffer, document);
+    char16_t* end = std::find(buffer, buffer + kDynTextUnits - 1, u'\0');
+    return std::u16string(buffer, end);
 }
 
 bool LoadDefaultDynamicsLibrary(const std::filesystem::path& programFolder)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CCar;
@@ -56,6 +57,8 @@ inline constexpr const char* kParamStr = "ColvexDynParamStr";       // 13
 constexpr size_t kDynSlotBytes = 256;
 constexpr size_t kDynCommandSlots = 5;
 constexpr size_t kDynBufferBytes = kDynSlotBytes * (kDynCommandSlots + 1);
+// The text buffer of function 13's getter: 512 bytes.
+constexpr size_t kDynTextUnits = 256;
 
 class UserDynamicsLibrary {
 public:
@@ -63,6 +66,11 @@ public:
     using EnvironmentFunction = int (*)(DynEnvironmentData*);
     using EndOfRunFunction = int (*)(DynEnvironmentData*, int32_t);
     using CommandFunction = void (*)(char*, void*);
+    using AnimFrameFunction = void (*)(void*);
+    using SetParamFunction = void (*)(uint16_t, uint16_t, double, void*);
+    using GetParamFunction = double (*)(uint16_t, uint16_t, void*);
+    using SystemConfigFunction = int32_t (*)(const char16_t*);
+    using ParamStrFunction = void (*)(uint16_t, uint16_t, char16_t*, void*);
 
     // Frees the library held so far, then loads the one at an absolute path.
     // False, holding none, when it cannot be loaded.
@@ -79,12 +87,29 @@ public:
 
     // Fills the record from the vehicle table, calls function 7 (or the
     // end-of-run function with the collision flag) and returns the record's
-    // drawings-changed answer; 0 without a library or function.
+    // drawings-changed answer, recolouring the vehicles' first time-dependent
+    // drawings when it is non-zero; 0 without a library or function.
     int CallEnvironment(bool endOfRun, int32_t collisionFound) const;
     // Gives the library the project path, then hands each returned command
     // (slots 1 to 5, empty ones skipped) to run.
     void CallCommands(const std::wstring& projectPath, void* document,
                       const std::function<void(const std::wstring&)>& run) const;
+
+    // Function 12: lets the library draw into an animation frame before it is
+    // written; memDC is the frame's Zeichna::CMemDC. Nothing without a library
+    // or function.
+    void CallAnimFrame(void* memDC) const;
+
+    // Functions 9 to 13 for automation clients, looked up at each call. Each
+    // gives nothing (false) without a library or function. Texts cross as
+    // NUL-terminated UTF-16.
+    bool CallSetParam(uint16_t param, uint16_t car, double value, void* document) const;
+    std::optional<double> CallGetParam(uint16_t param, uint16_t car, void* document) const;
+    std::optional<int32_t> CallLoadSystemConfig(const std::u16string& path) const;
+    bool CallSetParamStr(uint16_t param, uint16_t car, const std::u16string& text, void* document) const;
+    // The library fills a zeroed buffer of kDynTextUnits units; at most one
+    // unit less is read back, terminated or not.
+    std::optional<std::u16string> CallGetParamStr(uint16_t param, uint16_t car, void* document) const;
 
     static void FillEnvironment(DynEnvironmentData& data);
 

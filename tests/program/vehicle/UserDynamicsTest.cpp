@@ -1,5 +1,12 @@
 #include "program/vehicle/UserDynamics.h"
+
+#include "program/app/SceneDrawing.h"
+#include "program/terrain/SlopePolygonList.h"
+#include "program/vehicle/CarDrawingUtils.h"
+#include "program/vehicle/ForwardRun.h"
+#include "program/vehicle/standin/RunCouplings.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
+#include "zeichna/document/DxfDraw.h"
 
 #include <string>
 #include <vector>
@@ -25,7 +32,23 @@ struct CallLog {
 
 class UserDynamics : public CarTest {
 protected:
-    ~UserDynamics() override { g_DynLib.Free(); }
+    ~UserDynamics() override
+    {
+        g_DynLib.Free();
+        SetRunCouplings(nullptr);
+    }
+};
+
+// A run host that stops after the first pass unless told to go on, and keeps
+// the commands the library returns.
+struct RunHost : ForwardRunHost {
+    int32_t stop = 0;
+    void* document = nullptr;
+    std::vector<std::wstring> commands;
+    int32_t& StopFlag() override { return stop; }
+    bool CheckUserAbort() override { return false; }
+    void RunCommand(const std::wstring& command) override { commands.push_back(command); }
+    void* Document() override { return document; }
 };
 
 TEST_F(UserDynamics, StepFunctionsRunInOrderForTheHeadOfTheTrainOnly)
@@ -63,6 +86,8 @@ TEST_F(UserDynamics, RunLoopCallsFillTheRecordAndReadTheSlots)
     UserDynamicsLibrary::FillEnvironment(data);
     EXPECT_EQ(data.cars[2], &g_Cars[2]);
     EXPECT_EQ(data.cars[3], nullptr);
+    EXPECT_EQ(data.drawing, &g_DxfDraw);
+    EXPECT_EQ(data.slopePolygons, &g_SlopePolygons);
 
     std::vector<std::wstring> commands;
     const std::wstring longPath = L"/projects/" + std::wstring(300, L'\u00e9') + L".pro";
@@ -73,6 +98,90 @@ TEST_F(UserDynamics, RunLoopCallsFillTheRecordAndReadTheSlots)
     // A slot without its terminator is read to its end and no further.
     EXPECT_EQ(commands[1], std::wstring(256, L'x'));
     EXPECT_EQ(commands[2], L"[Last()]");
+}
+
+TEST_F(UserDynamics, TheAnswerRecoloursTheFirstTimeDependentDrawings)
+{
+    ASSERT_TRUE(g_DynLib.Load(COLVEX_TEST_DYNLIB));
+    g_nCars = 2;
+    Zeichna::CDxfDraw* first = g_Cars[0].m_DxfTime.AddDrawing();
+    Zeichna::CDxfDraw* second = g_Cars[0].m_DxfTime.AddDrawing();
+    AddRectangleToDrawing(*first, 0, 0, 1, 1, 1, 1);
+    AddRectangleToDrawing(*second, 0, 0, 1, 1, 1, 1);
+    g_Cars[0].m_Colors[0] = 0x123456;
+
+    DynEnvironmentData data;
+    UserDynamicsLibrary::FillEnvironment(data);
+    EXPECT_EQ(data.carDrawings[0], first);
+    // Filling the record makes no drawing for a vehicle without one.
+    EXPECT_EQ(data.carDrawings[1], nullptr);
+    EXPECT_EQ(g_Cars[1].m_DxfTime.DrawingCount(), 0);
+
+    // The library answers the vehicle count, so the drawings are recoloured.
+    EXPECT_EQ(g_DynLib.CallEnvironment(false, 0), 2);
+    EXPECT_EQ(first->GetEntities()[0]->GetColor(), 0x123456u);
+    EXPECT_EQ(second->GetEntities()[0]->GetColor(), 0u);
+    EXPECT_EQ(g_Cars[1].m_DxfTime.DrawingCount(), 0);
+}
+
+TEST_F(UserDynamics, TheRunHandsTheDocumentAndRunsTheCommands)
+{
+    ASSERT_TRUE(g_DynLib.Load(COLVEX_TEST_DYNLIB));
+    const CallLog log(g_DynLib);
+    log.reset();
+    g_SaveInter = 4;
+    CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    car.Activate();
+    int document = 0;
+    RunHost host;
+    host.stop = 1;
+    host.document = &document;
+    ForwardRun(host).SimulateForward();
+
+    // One pass and the end of the run: commands after each environment call.
+    std::vector<int> order;
+    for (int i = 0; i < log.count(); ++i) {
+        if (log.number(i) < 6) continue;
+        order.push_back(log.number(i));
+        if (log.number(i) == 6) {
+            EXPECT_EQ(log.car(i), &document);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<int>{7, 6, 6}));
+    ASSERT_EQ(host.commands.size(), 6u);
+    EXPECT_EQ(host.commands[2], L"[Last()]");
+    EXPECT_EQ(host.commands[5], L"[Last()]");
+}
+
+TEST_F(UserDynamics, ALibraryWithOnlyTheEnvironmentFunctionRunsEveryPass)
+{
+    g_SaveInter = 4;
+    g_bSaveEveryStep = 0;
+    const auto run = [this](int& passes) {
+        Reset();
+        CCar& car = RunCar(0, 20.0, {StartPhase(), LevelPhase(100.0, 100.0)});
+        car.Activate();
+        RunHost host;
+        ForwardRun forward(host);
+        forward.SimulateForward();
+        passes = forward.Passes();
+        return car.GetLocalWay();
+    };
+    int plainPasses = 0;
+    const double plainWay = run(plainPasses);
+
+    ASSERT_TRUE(g_DynLib.Load(COLVEX_TEST_DYNLIB_ENV));
+    const auto calls = g_DynLib.Library().Find<int (*)()>("TestDynEnvironmentCalls");
+    const auto reset = g_DynLib.Library().Find<void (*)()>("TestDynEnvironmentReset");
+    ASSERT_TRUE(calls && reset);
+    reset();
+    int passes = 0;
+    const double way = run(passes);
+    EXPECT_GT(passes, 1);
+    EXPECT_EQ(calls(), passes);
+    // The model's functions are missing: the run is the same as without a library.
+    EXPECT_EQ(passes, plainPasses);
+    EXPECT_EQ(way, plainWay);
 }
 
 TEST_F(UserDynamics, ALibraryThatDoesNotLoadLeavesTheRunAsWithoutOne)
