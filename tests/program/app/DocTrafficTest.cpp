@@ -1,3 +1,4 @@
+#include "platform/fw/CodePage.h"
 #include "program/app/ColvexDoc.h"
 #include "program/automation/DocDispatch.h"
 #include "tests/program/app/AutomationTestSupport.h"
