@@ -4,8 +4,8 @@ namespace automation::rows {
 
 void AddTrafficRows(AutoTable& t, const DocFn& doc)
 {
-    (void)t;
-    (void)doc;
+    t.Add({112, "ReadDynDataTrafficEnv", {In("FName", kString)}, kBool,
+           Get(doc, [](CColvexDoc& d, AutoCall& c) { return d.ReadDynDataTrafficEnv(c.String(0)); })});
 }
 
 } // namespace automation::rows
