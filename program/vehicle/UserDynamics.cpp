@@ -92,6 +92,12 @@ void UserDynamicsLibrary::CallCommands(const std::wstring& projectPath, void* do
     }
 }
 
+void UserDynamicsLibrary::CallAnimFrame(void* memDC) const
+{
+    if (!IsLoaded()) return;
+    if (const auto f = m_lib.Find<AnimFrameFunction>(DynLibNames::kAnimFrame)) f(memDC);
+}
+
 bool LoadDefaultDynamicsLibrary(const std::filesystem::path& programFolder)
 {
     const std::filesystem::path path = programFolder / "Dynamics.so";

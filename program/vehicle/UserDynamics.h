@@ -63,6 +63,7 @@ public:
     using EnvironmentFunction = int (*)(DynEnvironmentData*);
     using EndOfRunFunction = int (*)(DynEnvironmentData*, int32_t);
     using CommandFunction = void (*)(char*, void*);
+    using AnimFrameFunction = void (*)(void*);
 
     // Frees the library held so far, then loads the one at an absolute path.
     // False, holding none, when it cannot be loaded.
@@ -85,6 +86,11 @@ public:
     // (slots 1 to 5, empty ones skipped) to run.
     void CallCommands(const std::wstring& projectPath, void* document,
                       const std::function<void(const std::wstring&)>& run) const;
+
+    // Function 12: lets the library draw into an animation frame before it is
+    // written; memDC is the frame's Zeichna::CMemDC. Nothing without a library
+    // or function.
+    void CallAnimFrame(void* memDC) const;
 
     static void FillEnvironment(DynEnvironmentData& data);
 

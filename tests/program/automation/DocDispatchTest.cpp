@@ -145,10 +145,10 @@ TEST_F(DocDispatch, TheDocumentRowsTheirEnumerationsAndIdentity)
 {
     // Rows of other parts of the interface are added elsewhere; 64 is never assigned.
     const std::set<int> elsewhere{15,  16,  17,  22,  23,  24,  27,  28,  29,  30,  31,  47,  49,  50,  51,  52,
-                                  54,  59,  60,  61,  62,  63,  66,  73,  83,  84,  90,  91,  92,  96,  98,  99,
-                                  100, 101, 102, 103, 104, 105, 106, 111, 112, 113, 114, 115, 118, 120};
-    ASSERT_EQ(elsewhere.size(), 46u);
-    EXPECT_EQ(table.Size(), 73u);
+                                  54,  59,  60,  61,  62,  63,  73,  83,  84,  90,  91,  92,  96,  98,  99,
+                                  103, 104, 105, 111, 112, 113, 114, 115, 118, 120};
+    ASSERT_EQ(elsewhere.size(), 41u);
+    EXPECT_EQ(table.Size(), 78u);
     for (int id = 1; id <= 120; ++id) {
         SCOPED_TRACE(id);
         EXPECT_EQ(table.Find(id) != nullptr, id != 64 && !elsewhere.count(id));
