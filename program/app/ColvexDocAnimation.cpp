@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -109,9 +110,16 @@ bool CColvexDoc::MakeSmallPict(const std::string& path, int16_t width, std::stri
 
 bool CColvexDoc::SaveVideoFrame(const std::string& videoPath, const std::string& imagePath, std::string* error)
 {
+    // Only a video file, read as one: other back ends take a name as a
+    // camera, an image sequence or a pipeline, and FFmpeg takes "proto:"
+    // names as network or other sources.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(videoPath, ec)) return true;
+    const std::filesystem::path file = std::filesystem::absolute(videoPath, ec);
+    if (ec) return true;
     cv::Mat frame;
     try {
-        cv::VideoCapture video(videoPath);
+        cv::VideoCapture video(file.string(), cv::CAP_FFMPEG);
         if (!video.isOpened()) return true;
         const double frames = video.get(cv::CAP_PROP_FRAME_COUNT);
         const double middle = frames > 0 ? static_cast<double>(static_cast<int64_t>(frames) / 2) : 0.0;

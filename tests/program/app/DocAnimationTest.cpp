@@ -198,7 +198,9 @@ TEST_F(DocAnimation, VideoFrameIsTheMiddleOneWithAReducedCopy)
         SCOPED_TRACE(c.name);
         const fs::path video = folder / (std::string(c.name) + ".avi");
         {
-            cv::VideoWriter writer(video.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 5.0, cv::Size(64, 32));
+            // OpenCV's own MJPEG writer: the probing of other back ends leaks.
+            cv::VideoWriter writer(video.string(), cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'),
+                                   5.0, cv::Size(64, 32));
             ASSERT_TRUE(writer.isOpened());
             for (const cv::Scalar& colour : c.colours) writer.write(cv::Mat(32, 64, CV_8UC3, colour));
         }
@@ -216,8 +218,14 @@ TEST_F(DocAnimation, VideoFrameIsTheMiddleOneWithAReducedCopy)
                          int(c.expected[2]));
     }
 
-    EXPECT_FALSE(Call("SaveVideoFrame", {Utf8(folder / "none.avi"), Utf8(folder / "none.png")}).contains("error"));
-    EXPECT_FALSE(fs::exists(folder / "none.png"));
+    // Nothing to read: no file, a folder, a name other readers would take as a source.
+    fs::create_directories(folder / "folder.avi");
+    for (const std::string& video : {Utf8(folder / "none.avi"), Utf8(folder / "folder.avi"), std::string("/dev/video0"),
+                                    std::string("videotestsrc ! appsink")}) {
+        SCOPED_TRACE(video);
+        EXPECT_FALSE(Call("SaveVideoFrame", {video, Utf8(folder / "none.png")}).contains("error"));
+        EXPECT_FALSE(fs::exists(folder / "none.png"));
+    }
 }
 
 TEST_F(DocAnimation, FramesGoOnlyIntoAnOpenRecording)
@@ -234,7 +242,9 @@ TEST_F(DocAnimation, FramesGoOnlyIntoAnOpenRecording)
     EXPECT_EQ(Call("Open2DAnimFile", {Utf8(second), 10})["result"], true);
     EXPECT_EQ(HeaderFrameCount(first), 2);
     const int64_t probed = ProbedFrameCount(first);
-    if (probed != -1) EXPECT_EQ(probed, 2);
+    if (probed != -1) {
+        EXPECT_EQ(probed, 2);
+    }
     cv::VideoCapture video(first.string());
     ASSERT_TRUE(video.isOpened());
     cv::Mat frame;
