@@ -18,6 +18,7 @@
 #include <opencv2/videoio.hpp>
 
 #include <wx/frame.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 #include <string>
@@ -47,7 +48,13 @@ TEST(Save2DAnimFrameWindow, TheFrameIsThePlanViewWithTheLibrarysDrawing)
         g_pRefreshParams->m_RefreshMode |= 0x10;
         const Tensa::Vector3f corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
         SceneDrawing().AddEntityImpl(new Zeichna::CDxfSolid(corners, nullptr, false), false);
+        // The view gets its size once the frame's layout has run.
+        for (int i = 0; i < 200 && (plan->Window()->ClientSize().x < 100 || plan->Window()->ClientSize().y < 100); ++i) {
+            ui::RunPendingEvents();
+            wxMilliSleep(20);
+        }
         size = plan->Window()->ClientSize();
+        ASSERT_GE(size.x, 100);
         CColvexDoc& doc = *app->GetDocument();
         doc.Open2DAnimFile(avi.string(), 10);
         std::string why;
