@@ -12,6 +12,7 @@
 #include <opencv2/videoio.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -122,7 +123,8 @@ bool CColvexDoc::SaveVideoFrame(const std::string& videoPath, const std::string&
         cv::VideoCapture video(file.string(), cv::CAP_FFMPEG);
         if (!video.isOpened()) return true;
         const double frames = video.get(cv::CAP_PROP_FRAME_COUNT);
-        const double middle = frames > 0 ? static_cast<double>(static_cast<int64_t>(frames) / 2) : 0.0;
+        // A count the reader cannot tell may come as NaN or beyond any frame number.
+        const double middle = frames > 0 && frames < 1e15 ? std::floor(frames / 2) : 0.0;
         video.set(cv::CAP_PROP_POS_FRAMES, middle);
         if (!video.read(frame) || frame.empty()) return true;
     } catch (const cv::Exception&) {

@@ -6,6 +6,7 @@
 #include "program/app/ProgramState.h"
 #include "program/app/RefreshParams.h"
 #include "program/app/SceneDrawing.h"
+#include "program/frame/FrameCommands.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewWindow.h"
 #include "program/vehicle/UserDynamics.h"
@@ -35,6 +36,15 @@ TEST(Save2DAnimFrameWindow, TheFrameIsThePlanViewWithTheLibrarysDrawing)
     profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
     const std::filesystem::path avi = config / "plan.avi", minimised = config / "minimised.avi";
 
+    // The program's run sets the tool button's state, which later tests expect fresh.
+    struct KeepSimButton {
+        int32_t inactive = g_bSimBtnAllInactive, active = g_bSimBtnAllActive;
+        ~KeepSimButton()
+        {
+            g_bSimBtnAllInactive = inactive;
+            g_bSimBtnAllActive = active;
+        }
+    } keepSimButton;
     bool ran = false, wasIconized = false, iconizedAfter = true, saved = false;
     POINT size{0, 0};
     ASSERT_EQ(RunWindowedProgram(profile, [&] {
