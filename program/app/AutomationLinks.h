@@ -4,7 +4,12 @@
 // the clipboard. Each is an interface that its owner installs; without one
 // nothing is there, so commands that need it do nothing.
 #include <cstdint>
+#include <functional>
 #include <string>
+
+namespace Zeichna {
+class CMemDC;
+}
 
 class OptimizerLink {
 public:
@@ -47,6 +52,14 @@ public:
     virtual void SendCommand(Target target, int id) { (void)target; (void)id; }
     virtual void PostMessage(uint32_t message) { (void)message; }
     virtual void Save2DAnimFrame() {}
+    // The whole plan view scene drawn into a memory context of the view's
+    // size, handed to use before it goes; false without a plan view. A
+    // minimised main frame is shown maximised first.
+    virtual bool DrawPlanViewFrame(const std::function<void(Zeichna::CMemDC& frame)>& use)
+    {
+        (void)use;
+        return false;
+    }
     virtual void RedrawPlanView() {}
     virtual void InvalidateMainFrame() {}
     virtual void InvalidatePlanView() {}

@@ -201,11 +201,19 @@ public:
     bool ReadDynDataTrafficEnv(const std::string& path);
 
     // --- Animation frames and pictures --------------------------------------
+    // One recording at a time; a new one finishes the one before. Always true.
     bool Open2DAnimFile(const std::string& path, int16_t frameRate);
-    void Save2DAnimFrame();
+    // Appends the plan view as the next frame; true when nothing is recorded
+    // or the frame went in, false (with the writer's reason) when it did not.
+    bool Save2DAnimFrame(std::string* error = nullptr);
     void Close2DAnimFile();
-    void MakeSmallPict(const std::string& path, int16_t width);
-    void SaveVideoFrame(const std::string& videoPath, const std::string& imagePath);
+    // Both write beside the picture under ReducedCopyName; a source that cannot
+    // be read does nothing. False (with the reason) when a bad width or a
+    // failed write leaves a copy unwritten.
+    bool MakeSmallPict(const std::string& path, int16_t width, std::string* error = nullptr);
+    bool SaveVideoFrame(const std::string& videoPath, const std::string& imagePath, std::string* error = nullptr);
+    // "k" before the extension of the file name: /a/b.jpg gives /a/bk.jpg.
+    static std::string ReducedCopyName(const std::string& path);
 
 private:
     friend class DocParamsTestAccess;

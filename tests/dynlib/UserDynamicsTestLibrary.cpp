@@ -2,9 +2,13 @@
 // test_user_dynamics): it records every call it gets and answers the run-loop
 // functions in a way the tests can check. Parameters are kept per (number,
 // vehicle); the text of number 9 fills the whole buffer without a terminator.
+#include "platform/gdi/MemDC.h"
+
+#include <cairo.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -119,4 +123,23 @@ const void* TestDynCallCar(int i) { return g_log[i].car; }
 int TestDynCallNumber(int i) { return g_log[i].number; }
 void TestDynReset() { g_count = 0; }
 
+}
+
+extern "C" {
+
+// Function 12: a red square of 30 pixels at (10, 10) of the frame, drawn with
+// cairo on the bitmap of the frame's memory context.
+void ColvexDynAnimFrame(void* memDC)
+{
+    Record(memDC, 12);
+    const gdi::HDC device = static_cast<Zeichna::CMemDC*>(memDC)->GetSafeHdc();
+    const gdi::HBITMAP bitmap = device ? device->GetCurrentBitmap() : nullptr;
+    if (!bitmap) return;
+    cairo_t* cr = cairo_create(bitmap->Surface());
+    cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
+    cairo_rectangle(cr, 10, 10, 30, 30);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(bitmap->Surface());
+}
 }

@@ -2,6 +2,7 @@
 
 #include "kzvlib/ui/KZVDialog.h"
 #include "platform/fw/Clock.h"
+#include "platform/gdi/MemDC.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/ui/CommandRouter.h"
@@ -10,10 +11,14 @@
 #include "platform/ui/UiApp.h"
 #include "program/app/AppHelpers.h"
 #include "program/app/AutomationLinks.h"
+#include "program/app/ColvexApp.h"
+#include "program/app/ColvexDoc.h"
 #include "program/app/FileDialog.h"
 #include "program/app/MessageBoxes.h"
 #include "program/app/ui/MessagePopup.h"
 #include "program/collision/OptimizerHost.h"
+#include "program/planview/ColvexView.h"
+#include "program/planview/PlanViewWindow.h"
 #include "zeichna/entities/DXMeshObject.h"
 
 #include <wx/clipbrd.h>
@@ -174,6 +179,36 @@ public:
     void FocusMainFrame() override
     {
         if (g_mainFrame) g_mainFrame->SetFocus();
+    }
+    // The document keeps the recording; the frame comes back through DrawPlanViewFrame.
+    void Save2DAnimFrame() override
+    {
+        CColvexApp* app = AppIfAny();
+        if (!g_mainFrame || !app) return;
+        if (CColvexDoc* document = app->GetDocument()) document->Save2DAnimFrame();
+    }
+    bool DrawPlanViewFrame(const std::function<void(Zeichna::CMemDC& frame)>& use) override
+    {
+        if (g_mainFrame && g_mainFrame->IsIconized()) {
+            g_mainFrame->Maximize(true);
+            g_mainFrame->Show();
+        }
+        CColvexView* view = ThePlanView();
+        if (!view || !view->Window()) return false;
+        gdi::WindowSurface& surface = view->Window()->Surface();
+        CDC* dc = surface.AcquireDC();
+        if (!dc) return false;
+        const POINT size = view->Window()->ClientSize();
+        const RECT whole{0, 0, size.x, size.y};
+        {
+            // Gone before the view's device is given back: it copies itself there.
+            Zeichna::CMemDC frame(dc, &whole);
+            view->SetupViewMapping(false);
+            DrawScene2D(*view, &frame, nullptr, 1000.0);
+            use(frame);
+        }
+        surface.ReleaseDC(dc);
+        return true;
     }
     // Vector pictures cross the clipboard as SVG here.
     bool SaveClipboardPicture(const std::wstring& path) override

@@ -143,14 +143,11 @@ TEST_F(DocDispatch, WithoutADocumentEveryCallIsAnError)
 
 TEST_F(DocDispatch, TheDocumentRowsTheirEnumerationsAndIdentity)
 {
-    // Rows of other parts of the interface are added elsewhere; 64 is never assigned.
-    const std::set<int> elsewhere{24,  27,  28,  29,  30,  31,  47,  49,  50,  51,  52,  54,  62,  63,  66,  84,  96,
-                                  98,  99,  100, 101, 102, 103, 104, 105, 106, 111, 112, 113, 114, 115, 118, 120};
-    ASSERT_EQ(elsewhere.size(), 33u);
-    EXPECT_EQ(table.Size(), 86u);
+    // Every dispatch id up to 120 has its row; 64 is never assigned.
+    EXPECT_EQ(table.Size(), 119u);
     for (int id = 1; id <= 120; ++id) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(table.Find(id) != nullptr, id != 64 && !elsewhere.count(id));
+        EXPECT_EQ(table.Find(id) != nullptr, id != 64);
     }
     EXPECT_TRUE(table.Find(1)->property);
     EXPECT_TRUE(table.Find(2)->property);
