@@ -176,6 +176,14 @@ public:
     {
         if (g_mainFrame) g_mainFrame->Refresh();
     }
+    void RedrawPlanView() override
+    {
+        if (CColvexView* view = ThePlanView()) view->Invalidate(true);
+    }
+    void InvalidatePlanView() override
+    {
+        if (CColvexView* view = ThePlanView()) view->Invalidate();
+    }
     void FocusMainFrame() override
     {
         if (g_mainFrame) g_mainFrame->SetFocus();

@@ -15,6 +15,8 @@
 #include "program/app/ui/MessagePopup.h"
 #include "program/app/ui/TTCheckListBox.h"
 #include "program/app/ui/WxDialogItemTexts.h"
+#include "program/planview/ColvexView.h"
+#include "tests/program/planview/RecordingPlanViewWindow.h"
 #include "tests/support/TempFolder.h"
 
 #include <wx/clipbrd.h>
@@ -190,6 +192,24 @@ TEST_F(AppWindow, AutomationSavesTheClipboardPicturesAndRoutesCommands)
     ui::RunPendingEvents();
     EXPECT_EQ(routed, 11);
     ui::CommandRouter::Instance().Remove(this);
+}
+
+// Automation's drawing calls and [REDRAWSCREEN] reach the plan view.
+TEST_F(AppWindow, PlanViewRedrawsReachTheView)
+{
+    RecordingPlanViewWindow window(200, 100);
+    auto view = std::make_unique<CColvexView>();
+    ASSERT_EQ(view->OnCreate(&window), 0);
+    CColvexView* before = ThePlanView();
+    SetThePlanView(view.get());
+    window.m_nRedraws = window.m_nRedrawsNow = 0;
+    Dde().RedrawPlanView();
+    EXPECT_EQ(window.m_nRedrawsNow, 1);
+    Dde().InvalidatePlanView();
+    EXPECT_EQ(window.m_nRedraws, 2);
+    EXPECT_EQ(window.m_nRedrawsNow, 1);
+    SetThePlanView(before);
+    view.reset();
 }
 
 TEST_F(AppWindow, StatusTextGoesToPaneZeroOfTheMainFrame)
