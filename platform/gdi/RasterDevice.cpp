@@ -733,13 +733,6 @@ struct TextImage {
     TextMetrics drawn;
     RECT box{};
     std::vector<uint8_t> cover;
-
-    uint32_t At(int32_t x, int32_t y) const
-    {
-        if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return 0;
-        return cover[static_cast<size_t>(y - box.top) * static_cast<size_t>(box.right - box.left) +
-                     static_cast<size_t>(x - box.left)];
-    }
 };
 
 // The box the text at a reference point may reach: the turned layout box
@@ -840,35 +833,44 @@ void RasterDevice::DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_
     run.Show(mask.cr);
     mask.Finish();
 
-    BlendText(mask.box, [&](int32_t px, int32_t py) -> uint32_t { return mask.At(px, py); });
+    BlendText(mask.box, [&](int32_t py) { return mask.CoverRow(py); });
     if (!box && (m_textAlign & TA_UPDATECP)) m_position.x += m.width;
 }
 
-template <class Cover>
-void RasterDevice::BlendText(const RECT& area, Cover&& cover)
+template <class CoverRow>
+void RasterDevice::BlendText(const RECT& area, CoverRow&& coverRow)
 {
     Bitmap* target = Target();
     target->Flush();
     const uint32_t color = ToPixel(m_textColor);
+    // Full cover blends to the text colour itself.
+    const uint32_t solid = 0xFF000000u | (color & 0xFFFFFFu);
+    const int32_t width = area.right - area.left;
     // Small texts lie scattered over the buffer: ask for all their rows at once.
     if (area.bottom - area.top <= 64)
         for (int32_t py = area.top; py < area.bottom; ++py) __builtin_prefetch(target->Row(py) + area.left, 1);
     for (int32_t py = area.top; py < area.bottom; ++py) {
-        uint32_t* row = target->Row(py);
-        for (int32_t px = area.left; px < area.right; ++px) {
-            const uint32_t a = cover(px, py);
+        uint32_t* row = target->Row(py) + area.left;
+        const uint8_t* cover = coverRow(py);
+        if (m_rop2 != R2_COPYPEN) {
+            for (int32_t i = 0; i < width; ++i)
+                if (cover[i] >= 128) row[i] = 0xFF000000u | ApplyRop2(m_rop2, color, row[i] & 0xFFFFFF);
+            continue;
+        }
+        for (int32_t i = 0; i < width; ++i) {
+            const uint32_t a = cover[i];
             if (!a) continue;
-            if (m_rop2 == R2_COPYPEN) {
-                const uint32_t d = row[px];
-                uint32_t out = 0xFF000000u;
-                for (int shift = 0; shift < 24; shift += 8) {
-                    const uint32_t dc = (d >> shift) & 0xFF, sc = (color >> shift) & 0xFF;
-                    out |= ((dc * (255 - a) + sc * a + 127) / 255) << shift;
-                }
-                row[px] = out;
-            } else if (a >= 128) {
-                row[px] = 0xFF000000u | ApplyRop2(m_rop2, color, row[px] & 0xFFFFFF);
+            if (a == 255) {
+                row[i] = solid;
+                continue;
             }
+            const uint32_t d = row[i];
+            uint32_t out = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t dc = (d >> shift) & 0xFF, sc = (color >> shift) & 0xFF;
+                out |= ((dc * (255 - a) + sc * a + 127) / 255) << shift;
+            }
+            row[i] = out;
         }
     }
     target->MarkDirty();
@@ -926,8 +928,14 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text, Ke
     // Outside its image the text covers nothing.
     const RECT& b = image->box;
     const RECT area = Intersect(clip, {origin.x + b.left, origin.y + b.top, origin.x + b.right, origin.y + b.bottom});
-    if (!IsEmpty(area))
-        BlendText(area, [&](int32_t px, int32_t py) { return image->At(px - origin.x, py - origin.y); });
+    if (!IsEmpty(area)) {
+        // The area lies inside the image: its rows are read straight.
+        const size_t stride = static_cast<size_t>(b.right - b.left);
+        const size_t left = static_cast<size_t>(area.left - origin.x - b.left);
+        BlendText(area, [&](int32_t py) {
+            return image->cover.data() + static_cast<size_t>(py - origin.y - b.top) * stride + left;
+        });
+    }
     if (m_textAlign & TA_UPDATECP) m_position.x += image->drawn.width;
     return true;
 }

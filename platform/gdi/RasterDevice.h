@@ -104,8 +104,10 @@ private:
     // can stand for it.
     bool DrawKeptText(int32_t x, int32_t y, std::wstring_view text, KeptTextRef* ref);
     // The coverage in text colour over the area, with the raster operation.
-    template <class Cover>
-    void BlendText(const RECT& area, Cover&& cover);
+    // The text colour over the area, weighted by an 8-bit cover: coverRow(y)
+    // gives device row y's cover from the area's left column on.
+    template <class CoverRow>
+    void BlendText(const RECT& area, CoverRow&& coverRow);
 
     std::unique_ptr<Bitmap> m_buffer;
     std::vector<uint8_t> m_maskMemory;
