@@ -143,6 +143,12 @@ size_t AutoServer::QueuedCount() const
     return m_queue.size();
 }
 
+bool AutoServer::HasHeldRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_queue.empty() && !m_postPending;
+}
+
 void AutoServer::Loop()
 {
     std::vector<pollfd> fds;

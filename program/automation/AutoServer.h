@@ -74,6 +74,10 @@ public:
     size_t ClientCount() const;
     // Requests and connection ends waiting for the GUI thread.
     size_t QueuedCount() const;
+    // Waiting with no run posted for them: held back by a busy loop. Only these
+    // are the idle loop's; a posted run takes the others after what earlier
+    // requests posted.
+    bool HasHeldRequests() const;
 
 private:
     struct Connection {

@@ -93,7 +93,7 @@ bool IsShowWindow(const automation::AutoTable& table, const Json& request)
 void RunHeldRequests(wxIdleEvent& event)
 {
     event.Skip();
-    if (g_socket && g_socket->server->QueuedCount() > 0) g_socket->server->RunPending();
+    if (g_socket && g_socket->server->HasHeldRequests()) g_socket->server->RunPending();
 }
 
 AutoServer::Hooks MakeHooks(AutomationSocket& s)

@@ -216,6 +216,30 @@ TEST(AutoServer, WhatARequestPostsRunsBeforeTheNextRequest)
     EXPECT_EQ(Json::parse(*f.Reply(client))["result"], 7.0);
 }
 
+// The idle loop takes only what a busy loop held back: a request whose run is
+// posted waits its turn behind what the request before it posted.
+TEST(AutoServer, TheIdleLoopTakesOnlyHeldRequests)
+{
+    Fixture f;
+    AutoClient client;
+    ASSERT_TRUE(client.Connect(f.path));
+    ASSERT_TRUE(client.SendLine("{\"id\":1,\"method\":\"PostSet\"}"));
+    f.WaitQueued(1);
+    EXPECT_FALSE(f.server.HasHeldRequests());
+    EXPECT_EQ(Json::parse(*f.Reply(client))["result"], 1.0);
+    EXPECT_EQ(f.Call(client, {{"id", 2}, {"method", "Get"}})["result"], 7.0);
+
+    f.gateOpen = false;
+    ASSERT_TRUE(client.SendLine("{\"id\":3,\"method\":\"Set\",\"params\":[5]}"));
+    f.WaitQueued(1);
+    f.queue.RunAll();
+    EXPECT_TRUE(f.server.HasHeldRequests());
+    f.gateOpen = true;
+    f.server.RunPending();
+    EXPECT_FALSE(f.server.HasHeldRequests());
+    EXPECT_EQ(Json::parse(*f.Reply(client))["result"], 5.0);
+}
+
 TEST(AutoServer, AConnectionThatSendsNothingIsNoClient)
 {
     Fixture f;
