@@ -1,5 +1,7 @@
 #include "program/app/ColvexDoc.h"
 
+#include "platform/fw/MessageService.h"
+
 namespace {
 
 // Part n (from 0) of the holder's text.
@@ -15,6 +17,13 @@ std::wstring DocStringPart(int n)
 }
 
 } // namespace
+
+bool DocArray::Holds(int64_t n) const
+{
+    if (valid && n >= 0 && values.size() >= static_cast<uint64_t>(n)) return true;
+    fw::ShowMessage(L"Failed to access array data");
+    return false;
+}
 
 CColvexDoc::CColvexDoc() : strTest("Hello from Colvex") {}
 

@@ -17,6 +17,9 @@ class SlopePolygon;
 struct DocArray {
     bool valid = false;
     std::vector<double> values;
+
+    // Holds at least n numbers; otherwise shows "Failed to access array data".
+    bool Holds(int64_t n) const;
 };
 
 class CColvexDoc {

@@ -1,6 +1,5 @@
 #include "program/app/ColvexDoc.h"
 
-#include "platform/fw/MessageService.h"
 #include "program/app/AutomationLinks.h"
 #include "program/app/SceneDrawing.h"
 #include "program/app/standin/MultibodyBodies.h"
@@ -37,11 +36,6 @@ enum MBDefValue : int {
     kAngVelX = 121,
     kAngAccX = 124,
 };
-
-void ShowArrayFailure()
-{
-    fw::ShowMessage(L"Failed to access array data");
-}
 
 CMultiBodyElement* Body(int index)
 {
@@ -95,10 +89,7 @@ void CColvexDoc::AddDxfCircle(int32_t color, float x, float y, float z, float ra
 bool CColvexDoc::GetSolidCoordinates(DocArray& corners)
 {
     // A short array would be written past its end.
-    if (!corners.valid || corners.values.size() < kSolidCoordinates) {
-        ShowArrayFailure();
-        return false;
-    }
+    if (!corners.Holds(kSolidCoordinates)) return false;
     for (size_t i = 0; i < g_DxfDraw.GetNumEntities(); ++i) {
         const Zeichna::Entity* entity = g_DxfDraw.GetEntity(i);
         if (!entity->IsSelected() || !entity->IsKindOf(Zeichna::CDxfSolid::GetThisClass())) continue;
@@ -115,10 +106,7 @@ bool CColvexDoc::GetSolidCoordinates(DocArray& corners)
 void CColvexDoc::AddFrictionPoly(double friction, int16_t count, const DocArray& points)
 {
     // Fewer numbers than the count names pairs would be read past the end.
-    if (!points.valid || count < 0 || points.values.size() < 2 * static_cast<size_t>(count)) {
-        ShowArrayFailure();
-        return;
-    }
+    if (!points.Holds(2 * int64_t{count})) return;
     SlopePolygon* polygon = g_FrictionPolygons.AddFlatPolygon(friction);
     for (size_t k = 0; k < static_cast<size_t>(count); ++k)
         polygon->AddPoint(points.values[2 * k], points.values[2 * k + 1]);

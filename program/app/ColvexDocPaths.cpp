@@ -1,6 +1,5 @@
 #include "program/app/ColvexDoc.h"
 
-#include "platform/fw/MessageService.h"
 #include "program/app/AutomationLinks.h"
 #include "program/app/RefreshParams.h"
 #include "program/vehicle/Car.h"
@@ -50,10 +49,7 @@ bool CColvexDoc::GetPathPoint(int16_t car, int16_t index, float* x, float* y)
 void CColvexDoc::SetPathPoints(int16_t car, int16_t count, const DocArray& points)
 {
     if (!IsCarIndex(car)) return;
-    if (!points.valid || count < 0 || points.values.size() < 2 * static_cast<size_t>(count)) {
-        fw::ShowMessage(L"Failed to access array data");
-        return;
-    }
+    if (!points.Holds(2 * int64_t{count})) return;
     std::vector<Tensa::Vector2d> path;
     path.reserve(static_cast<size_t>(count));
     for (size_t i = 0; i < static_cast<size_t>(count); ++i)

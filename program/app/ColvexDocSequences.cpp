@@ -18,11 +18,6 @@ bool IsValueIndex(int index)
     return index >= 0 && index < kSeqValues;
 }
 
-bool IsIntensityPhase(const CNewSeq50& phase)
-{
-    return phase.type == SeqType::Braking || phase.type == SeqType::Acceleration;
-}
-
 } // namespace
 
 bool CColvexDoc::GetSequenceVal(int16_t car, int16_t seq, int16_t index, int16_t* type, double* value)

@@ -29,11 +29,6 @@ enum ArrayCode : int16_t { kCodeFrictionPolygon = -1, kCodeParameter = 0 };
 
 constexpr double kMps2Kmh = 3.6;
 
-bool IsIntensityPhase(const CNewSeq50& phase)
-{
-    return phase.type == SeqType::Braking || phase.type == SeqType::Acceleration;
-}
-
 // The phase's mean wheel level in g, negative when it brakes. Other phases
 // carry no levels in their values: 0.
 double PhaseLevel(const CNewSeq50& phase, int wheels)

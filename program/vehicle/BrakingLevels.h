@@ -5,6 +5,8 @@
 class CCar;
 struct CNewSeq50;
 
+// A braking or an acceleration phase: the phases whose wheel levels set an intensity.
+bool IsIntensityPhase(const CNewSeq50& phase);
 // Levels [%] of wheels 0-3 for a deceleration target [m/s²]: braking ratio up
 // to maxRatio, each axle's level up to maxLevel (a fraction of the axle load).
 void SetWeightedBrakingLevels(const CCar& car, CNewSeq50& phase, double target, double maxRatio, double maxLevel);

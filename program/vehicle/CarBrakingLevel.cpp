@@ -9,6 +9,11 @@ namespace {
 constexpr double kG = 9.81;
 }
 
+bool IsIntensityPhase(const CNewSeq50& phase)
+{
+    return phase.type == SeqType::Braking || phase.type == SeqType::Acceleration;
+}
+
 void SetWeightedBrakingLevels(const CCar& car, CNewSeq50& phase, double target, double maxRatio, double maxLevel)
 {
     const double ff = car.m_dStaticLoad[0], fr = car.m_dStaticLoad[2];

@@ -115,13 +115,11 @@ void UserDynamicsLibrary::CallCommands(const std::wstring& projectPath, void* do
 
 void UserDynamicsLibrary::CallAnimFrame(void* memDC) const
 {
-    if (!IsLoaded()) return;
     if (const auto f = m_lib.Find<AnimFrameFunction>(DynLibNames::kAnimFrame)) f(memDC);
 }
 
 bool UserDynamicsLibrary::CallSetParam(uint16_t param, uint16_t car, double value, void* document) const
 {
-    if (!IsLoaded()) return false;
     const auto f = m_lib.Find<SetParamFunction>(DynLibNames::kSetParam);
     if (!f) return false;
     f(param, car, value, document);
@@ -130,7 +128,6 @@ bool UserDynamicsLibrary::CallSetParam(uint16_t param, uint16_t car, double valu
 
 std::optional<double> UserDynamicsLibrary::CallGetParam(uint16_t param, uint16_t car, void* document) const
 {
-    if (!IsLoaded()) return std::nullopt;
     const auto f = m_lib.Find<GetParamFunction>(DynLibNames::kGetParam);
     if (!f) return std::nullopt;
     return f(param, car, document);
@@ -138,7 +135,6 @@ std::optional<double> UserDynamicsLibrary::CallGetParam(uint16_t param, uint16_t
 
 std::optional<int32_t> UserDynamicsLibrary::CallLoadSystemConfig(const std::u16string& path) const
 {
-    if (!IsLoaded()) return std::nullopt;
     const auto f = m_lib.Find<SystemConfigFunction>(DynLibNames::kSystemConfig);
     if (!f) return std::nullopt;
     return f(path.c_str());
@@ -147,7 +143,6 @@ std::optional<int32_t> UserDynamicsLibrary::CallLoadSystemConfig(const std::u16s
 bool UserDynamicsLibrary::CallSetParamStr(uint16_t param, uint16_t car, const std::u16string& text,
                                           void* document) const
 {
-    if (!IsLoaded()) return false;
     const auto f = m_lib.Find<ParamStrFunction>(DynLibNames::kParamStr);
     if (!f) return false;
     // The same function fills the getter's buffer, and a library may not tell
@@ -161,7 +156,6 @@ bool UserDynamicsLibrary::CallSetParamStr(uint16_t param, uint16_t car, const st
 std::optional<std::u16string> UserDynamicsLibrary::CallGetParamStr(uint16_t param, uint16_t car,
                                                                    void* document) const
 {
-    if (!IsLoaded()) return std::nullopt;
     const auto f = m_lib.Find<ParamStrFunction>(DynLibNames::kParamStr);
     if (!f) return std::nullopt;
     char16_t buffer[kDynTextUnits] = {};
