@@ -125,6 +125,46 @@ int64_t CeilDiv(__int128 num, int64_t den)
     return q > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(q);
 }
 
+// The pixels of one clipped thin segment from offset at on: advance() moves
+// at to the next step's pixel.
+template <class Advance>
+void WalkThinSegment(uint32_t* base, ptrdiff_t& at, int64_t steps, Advance&& advance, const DashPattern& dash,
+                     PixelOp on, PixelOp gap, bool fillGaps, int64_t phase, int64_t period)
+{
+    if (dash.count == 0 && on.Overwrites()) {
+        for (; steps > 0; --steps) {
+            base[at] = on.flip;
+            advance();
+        }
+    } else if (dash.count == 0) {
+        for (; steps > 0; --steps) {
+            base[at] = on(base[at]);
+            advance();
+        }
+    } else {
+        // Where in the dash pattern the first step falls.
+        int64_t pos = phase % period;
+        int k = 0;
+        while (pos >= dash.lengths[k]) pos -= dash.lengths[k++];
+        int64_t left = dash.lengths[k] - pos;
+        for (; steps > 0; --steps) {
+            if ((k & 1) == 0)
+                base[at] = on(base[at]);
+            else if (fillGaps)
+                base[at] = gap(base[at]);
+            advance();
+            if (--left == 0) {
+                k = k + 1 == dash.count ? 0 : k + 1;
+                left = dash.lengths[k];
+            }
+        }
+    }
+}
+
+// Segments and spans below this many steps take the minor steps from a
+// 64-bit fraction.
+constexpr int64_t kFixedStepLimit = int64_t{1} << 31;
+
 } // namespace
 
 // A coverage mask over a box of device pixels: cairo draws into it without
@@ -300,41 +340,39 @@ void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, con
             const ptrdiff_t minorStep = xMajor ? smin * pen.stride : smin;
             const int64_t rise = 2 * amin, limit = 2 * amaj;
             int64_t steps = last - first + 1;
-            // Without a branch: the minor steps of a slanted line are too
-            // irregular to predict.
-            auto advance = [&] {
-                error += rise;
-                const int64_t carry = -static_cast<int64_t>(error >= limit);
-                error -= limit & carry;
-                at += majorStep + (minorStep & carry);
-            };
-            if (dash.count == 0 && on.Overwrites()) {
-                for (; steps > 0; --steps) {
-                    base[at] = on.flip;
-                    advance();
-                }
-            } else if (dash.count == 0) {
-                for (; steps > 0; --steps) {
-                    base[at] = on(base[at]);
-                    advance();
-                }
+            if (amaj < kFixedStepLimit && steps < kFixedStepLimit) {
+                // The minor step comes as the carry out of a 64-bit fraction
+                // error / limit rounded up, which adds one cycle per pixel
+                // where the error term's compare and subtract add four. Below
+                // these bounds the rounding, at most one unit per step, stays
+                // under the fraction's distance to the next whole, 2^64 / limit,
+                // so every carry falls on the same step as the error term's.
+                using U128 = unsigned __int128;
+                uint64_t fraction = static_cast<uint64_t>(((U128(uint64_t(error)) << 64) + uint64_t(limit) - 1) /
+                                                          uint64_t(limit));
+                uint64_t increment = 0;
+                ptrdiff_t straight = majorStep;
+                if (rise == limit)
+                    straight += minorStep;  // a diagonal steps both ways every time
+                else
+                    increment = static_cast<uint64_t>(((U128(uint64_t(rise)) << 64) + uint64_t(limit) - 1) /
+                                                      uint64_t(limit));
+                auto advance = [&] {
+                    fraction += increment;
+                    const ptrdiff_t carry = -static_cast<ptrdiff_t>(fraction < increment);
+                    at += straight + (minorStep & carry);
+                };
+                WalkThinSegment(base, at, steps, advance, dash, on, gap, fillGaps, phase + first, period);
             } else {
-                // Where in the dash pattern the first step falls.
-                int64_t pos = (phase + first) % period;
-                int k = 0;
-                while (pos >= dash.lengths[k]) pos -= dash.lengths[k++];
-                int64_t left = dash.lengths[k] - pos;
-                for (; steps > 0; --steps) {
-                    if ((k & 1) == 0)
-                        base[at] = on(base[at]);
-                    else if (fillGaps)
-                        base[at] = gap(base[at]);
-                    advance();
-                    if (--left == 0) {
-                        k = k + 1 == dash.count ? 0 : k + 1;
-                        left = dash.lengths[k];
-                    }
-                }
+                // Without a branch: the minor steps of a slanted line are too
+                // irregular to predict.
+                auto advance = [&] {
+                    error += rise;
+                    const int64_t carry = -static_cast<int64_t>(error >= limit);
+                    error -= limit & carry;
+                    at += majorStep + (minorStep & carry);
+                };
+                WalkThinSegment(base, at, steps, advance, dash, on, gap, fillGaps, phase + first, period);
             }
         }
         phase += n;

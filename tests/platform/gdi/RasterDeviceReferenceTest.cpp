@@ -252,6 +252,14 @@ std::vector<std::vector<POINT>> Figures()
         for (POINT& p : f) p = {rng.Next(-40, kW + 40), rng.Next(-40, kH + 40)};
         figures.push_back(f);
     }
+    // Long lines through the surface at every slope, up to 2^31 steps: their
+    // minor steps must fall exactly where the short ones' do.
+    for (int i = 0; i < 60; ++i) {
+        const int32_t reach = 1 << rng.Next(4, 30);
+        const POINT c{rng.Next(0, kW), rng.Next(0, kH)};
+        const POINT d{rng.Next(-reach, reach), rng.Next(-reach, reach)};
+        figures.push_back({{c.x - d.x, c.y - d.y}, {c.x + d.x, c.y + d.y}});
+    }
     return figures;
 }
 
