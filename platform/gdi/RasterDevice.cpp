@@ -345,18 +345,24 @@ void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, con
                 // error / limit rounded up, which adds one cycle per pixel
                 // where the error term's compare and subtract add four. Below
                 // these bounds the rounding, at most one unit per step, stays
-                // under the fraction's distance to the next whole, 2^64 / limit,
-                // so every carry falls on the same step as the error term's.
-                using U128 = unsigned __int128;
-                uint64_t fraction = static_cast<uint64_t>(((U128(uint64_t(error)) << 64) + uint64_t(limit) - 1) /
-                                                          uint64_t(limit));
+                // under the fraction's distance to the next whole, 2^64 / limit
+                // units, so every carry falls on the same step as the error
+                // term's.
+                // Short segments need only its top 32 bits, which spares
+                // them the 128-bit divisions.
+                const uint64_t den = static_cast<uint64_t>(limit);
+                auto ceilFraction = [den](int64_t num) {
+                    if (den <= (uint64_t{1} << 16)) return ((static_cast<uint64_t>(num) << 32) + den - 1) / den << 32;
+                    using U128 = unsigned __int128;
+                    return static_cast<uint64_t>(((U128(static_cast<uint64_t>(num)) << 64) + den - 1) / den);
+                };
+                uint64_t fraction = ceilFraction(error);
                 uint64_t increment = 0;
                 ptrdiff_t straight = majorStep;
                 if (rise == limit)
                     straight += minorStep;  // a diagonal steps both ways every time
                 else
-                    increment = static_cast<uint64_t>(((U128(uint64_t(rise)) << 64) + uint64_t(limit) - 1) /
-                                                      uint64_t(limit));
+                    increment = ceilFraction(rise);
                 auto advance = [&] {
                     fraction += increment;
                     const ptrdiff_t carry = -static_cast<ptrdiff_t>(fraction < increment);
