@@ -164,6 +164,8 @@ void WalkThinSegment(uint32_t* base, ptrdiff_t& at, int64_t steps, Advance&& adv
 // Segments and spans below this many steps take the minor steps from a
 // 64-bit fraction.
 constexpr int64_t kFixedStepLimit = int64_t{1} << 31;
+// Below this many pixels the fraction's divisions cost more than they save.
+constexpr int64_t kFractionMinSteps = 8;
 
 } // namespace
 
@@ -340,7 +342,7 @@ void RasterDevice::ThinPolyline(const POINT* pts, size_t count, bool closed, con
             const ptrdiff_t minorStep = xMajor ? smin * pen.stride : smin;
             const int64_t rise = 2 * amin, limit = 2 * amaj;
             int64_t steps = last - first + 1;
-            if (amaj < kFixedStepLimit && steps < kFixedStepLimit) {
+            if (steps >= kFractionMinSteps && amaj < kFixedStepLimit && steps < kFixedStepLimit) {
                 // The minor step comes as the carry out of a 64-bit fraction
                 // error / limit rounded up, which adds one cycle per pixel
                 // where the error term's compare and subtract add four. Below
