@@ -208,7 +208,7 @@ public:
     cairo_surface_t* Surface() const { return m_surface; }
 
     // Direct access: call Flush before reading and MarkDirty after writing.
-    uint32_t* Row(int32_t y) const;
+    uint32_t* Row(int32_t y) const { return reinterpret_cast<uint32_t*>(m_data + static_cast<ptrdiff_t>(y) * m_stride); }
     uint32_t Pixel(int32_t x, int32_t y) const { return Row(y)[x]; }
     COLORREF GetColor(int32_t x, int32_t y) const;
     void Flush() const;
@@ -223,6 +223,14 @@ private:
     int32_t m_height;
     int32_t m_bits;
     cairo_surface_t* m_surface = nullptr;
+    class LargePixels;
+    // Large buffers' pixels are ours (cairo owns those of small ones); they
+    // go after the surface.
+    std::unique_ptr<LargePixels> m_pixels;
+    // The surface's pixels stay where they are for its whole life: rows are
+    // found without asking cairo each time.
+    unsigned char* m_data = nullptr;
+    ptrdiff_t m_stride = 0;
 };
 
 using HGDIOBJ = Object*;

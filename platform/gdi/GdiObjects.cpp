@@ -3,15 +3,21 @@
 #include "platform/gdi/Gdi.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace gdi {
 
 namespace {
 size_t g_liveObjects = 0;
+
+// The size of a large memory page.
+constexpr size_t kLargePages = size_t{2} << 20;
 
 void SetFace(LOGFONTW& lf, const wchar_t* name)
 {
@@ -42,28 +48,83 @@ Object* MakeStock(Object* object)
 
 size_t LiveObjectCount() { return g_liveObjects; }
 
+// Drawing a plan touches pixels all over a screen-sized buffer: on large
+// pages the address lookups stay cached. A view paints through a new buffer
+// of the same size each time, so the last one is kept for the next rather
+// than handed back to the system and faulted in again.
+class Bitmap::LargePixels {
+public:
+    explicit LargePixels(size_t bytes) : m_bytes((bytes + kLargePages - 1) / kLargePages * kLargePages)
+    {
+        {
+            Spare& spare = TheSpare();
+            const std::lock_guard<std::mutex> guard(spare.lock);
+            if (spare.data && spare.bytes == m_bytes) {
+                m_data = spare.data;
+                spare.data = nullptr;
+                return;
+            }
+        }
+        m_data = static_cast<unsigned char*>(std::aligned_alloc(kLargePages, m_bytes));
+        if (!m_data) throw std::bad_alloc();
+        madvise(m_data, m_bytes, MADV_HUGEPAGE);
+    }
+    ~LargePixels()
+    {
+        Spare& spare = TheSpare();
+        const std::lock_guard<std::mutex> guard(spare.lock);
+        std::free(spare.data);
+        spare.data = m_data;
+        spare.bytes = m_bytes;
+    }
+    LargePixels(const LargePixels&) = delete;
+    LargePixels& operator=(const LargePixels&) = delete;
+
+    unsigned char* Data() const { return m_data; }
+
+private:
+    struct Spare {
+        std::mutex lock;
+        unsigned char* data = nullptr;
+        size_t bytes = 0;
+        ~Spare() { std::free(data); }
+    };
+    // Made before the first large buffer, so it outlives them all.
+    static Spare& TheSpare()
+    {
+        static Spare spare;
+        return spare;
+    }
+
+    unsigned char* m_data = nullptr;
+    size_t m_bytes;
+};
+
 Bitmap::Bitmap(int32_t width, int32_t height, int32_t bitsPerPixel)
     : Object(Kind::Bitmap), m_width(std::max(width, 1)), m_height(std::max(height, 1)),
       m_bits(bitsPerPixel == 1 ? 1 : 32)
 {
-    m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, m_width);
+    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(m_height);
+    if (stride > 0 && bytes >= kLargePages) {
+        m_pixels = std::make_unique<LargePixels>(bytes);
+        m_surface = cairo_image_surface_create_for_data(m_pixels->Data(), CAIRO_FORMAT_ARGB32, m_width, m_height, stride);
+    } else {
+        m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height);
+    }
     if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(m_surface);
         m_surface = nullptr;
         throw std::bad_alloc();
     }
+    m_data = cairo_image_surface_get_data(m_surface);
+    m_stride = cairo_image_surface_get_stride(m_surface);
     Fill(0);
 }
 
 Bitmap::~Bitmap()
 {
     if (m_surface) cairo_surface_destroy(m_surface);
-}
-
-uint32_t* Bitmap::Row(int32_t y) const
-{
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(m_surface) +
-                                       static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(m_surface));
 }
 
 COLORREF Bitmap::GetColor(int32_t x, int32_t y) const

@@ -224,6 +224,38 @@ public:
     cairo_t* cr;
 };
 
+// A text's cover as drawn once, from the reference point: only the pixels it
+// covers at all are kept (small texts on a plan cover a few pixels of one row),
+// those of small texts beside the rest of the image.
+class RasterDevice::TextImage {
+public:
+    TextMetrics measured;
+    TextMetrics drawn;
+    // The font's turn, as the reach takes it.
+    double cosine = 1.0;
+    double sine = 0.0;
+    // Unturned, the reach is this box (whole pixels, before the clamp and the
+    // margin) moved to the reference point.
+    bool unturned = false;
+    int64_t reach[4] = {};
+    // Empty when the text covers nothing.
+    RECT box{};
+
+    // Rows of the box's width, from its top.
+    const uint8_t* Cover() const { return m_large.empty() ? m_small : m_large.data(); }
+    uint8_t* MakeCover(size_t bytes)
+    {
+        if (bytes <= sizeof m_small) return m_small;
+        m_large.resize(bytes);
+        return m_large.data();
+    }
+    size_t Bytes() const { return sizeof(TextImage) + m_large.size(); }
+
+private:
+    uint8_t m_small[48] = {};
+    std::vector<uint8_t> m_large;
+};
+
 RasterDevice::RasterDevice() : Device(fw::DeviceMetrics().Screen(), DT_RASDISPLAY, false) {}
 
 RasterDevice::RasterDevice(int32_t width, int32_t height) : RasterDevice()
@@ -774,22 +806,23 @@ namespace {
 // A text laid out and rasterised once at the device origin: its measured
 // metrics, the metrics of the layout drawn, and its coverage over a box
 // relative to the reference point.
-struct TextImage {
-    TextMetrics measured;
-    TextMetrics drawn;
-    RECT box{};
-    std::vector<uint8_t> cover;
-};
+// The layout box TextReach turns, for a reference point at 0.
+void LayoutBox(const TextMetrics& m, uint32_t textAlign, double box[4])
+{
+    const uint32_t h = textAlign & 6, v = textAlign & 24;
+    box[0] = (h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0) - m.height;
+    box[1] = (v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0) - m.height;
+    box[2] = box[0] + m.width + 2.0 * m.height;
+    box[3] = box[1] + 3.0 * m.height;
+}
 
 // The box the text at a reference point may reach: the turned layout box
 // with a margin of one line height for overhangs and italics.
-RECT TextReach(const POINT& origin, const TextMetrics& m, uint32_t textAlign, double angle)
+RECT TextReach(const POINT& origin, const TextMetrics& m, uint32_t textAlign, double c, double s)
 {
-    const uint32_t h = textAlign & 6, v = textAlign & 24;
-    const double left = (h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0) - m.height;
-    const double top = (v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0) - m.height;
-    const double right = left + m.width + 2.0 * m.height, bottom = top + 3.0 * m.height;
-    const double c = std::cos(angle), s = std::sin(angle);
+    double box[4];
+    LayoutBox(m, textAlign, box);
+    const double left = box[0], top = box[1], right = box[2], bottom = box[3];
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const auto& [cx, cy] :
          {std::pair{left, top}, std::pair{right, top}, std::pair{right, bottom}, std::pair{left, bottom}}) {
@@ -802,6 +835,20 @@ RECT TextReach(const POINT& origin, const TextMetrics& m, uint32_t textAlign, do
     }
     auto to32 = [](double v) { return static_cast<int32_t>(std::clamp(std::floor(v), -2e9, 2e9)); };
     return {to32(x0), to32(y0), to32(x1) + 2, to32(y1) + 2};
+}
+
+RECT TextReach(const POINT& origin, const TextMetrics& m, uint32_t textAlign, double angle)
+{
+    return TextReach(origin, m, textAlign, std::cos(angle), std::sin(angle));
+}
+
+// TextReach of an unturned text from its box: the same pixels, as the box's
+// edges are halves and the reference point whole.
+RECT ShiftedReach(const POINT& origin, const int64_t reach[4])
+{
+    auto to32 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -2000000000, 2000000000)); };
+    return {to32(origin.x + reach[0]), to32(origin.y + reach[1]), to32(origin.x + reach[2]) + 2,
+            to32(origin.y + reach[3]) + 2};
 }
 
 // Pixels a kept image may hold; larger texts are laid out at each call.
@@ -925,15 +972,31 @@ void RasterDevice::BlendText(const RECT& area, CoverRow&& coverRow)
 bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text, KeptTextRef* ref)
 {
     if (!TextCaching() || !MeasuresWithPango() || m_bkMode == OPAQUE) return false;
-    const LOGFONTW lf = m_font ? m_font->logFont : LOGFONTW{};
     const bool smooth = m_rop2 == R2_COPYPEN;
-    const double angle = lf.lfEscapement * M_PI / 1800.0;
     const uint32_t variant = (smooth ? 1u : 0u) | ((m_textAlign & 30u) << 1);
+    if (ref) {
+        // A repaint: the image this text was drawn from last time, if still kept.
+        std::unique_lock<std::mutex> guard;
+        if (const auto* image = static_cast<const TextImage*>(HeldRendering(*ref, variant, guard))) {
+            DrawTextImage(x, y, *image);
+            return true;
+        }
+    }
+    const LOGFONTW lf = m_font ? m_font->logFont : LOGFONTW{};
+    const double angle = lf.lfEscapement * M_PI / 1800.0;
     auto image = std::static_pointer_cast<const TextImage>(FindKeptRendering(lf, text, variant, ref));
     if (!image) {
         auto made = std::make_shared<TextImage>();
         made->measured = MeasureText(lf, text);
-        RECT reach = TextReach(POINT{0, 0}, made->measured, m_textAlign, angle);
+        made->cosine = std::cos(angle);
+        made->sine = std::sin(angle);
+        if (made->cosine == 1.0 && made->sine == 0.0) {
+            double box[4];
+            LayoutBox(made->measured, m_textAlign, box);
+            made->unturned = true;
+            for (int i = 0; i < 4; ++i) made->reach[i] = static_cast<int64_t>(std::floor(box[i]));
+        }
+        RECT reach = TextReach(POINT{0, 0}, made->measured, m_textAlign, made->cosine, made->sine);
         // Room for a reference point that rounds the other way.
         reach = {reach.left - 2, reach.top - 2, reach.right + 2, reach.bottom + 2};
         const int64_t area = int64_t{reach.right - reach.left} * (reach.bottom - reach.top);
@@ -955,35 +1018,59 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text, Ke
         cairo_move_to(mask.cr, ox, oy);
         run.Show(mask.cr);
         mask.Finish();
-        made->box = reach;
-        const int32_t w = reach.right - reach.left;
-        made->cover.resize(static_cast<size_t>(area));
-        for (int32_t py = reach.top; py < reach.bottom; ++py)
-            std::copy_n(mask.CoverRow(py), w, made->cover.data() + static_cast<size_t>(py - reach.top) * w);
+        // Pixels without cover change nothing: only the box around the others is kept.
+        RECT covered{reach.right, reach.bottom, reach.left, reach.top};
+        for (int32_t py = reach.top; py < reach.bottom; ++py) {
+            const uint8_t* row = mask.CoverRow(py);
+            for (int32_t px = reach.left; px < reach.right; ++px) {
+                if (!row[px - reach.left]) continue;
+                covered = {std::min(covered.left, px), std::min(covered.top, py), std::max(covered.right, px + 1),
+                           std::max(covered.bottom, py + 1)};
+            }
+        }
+        if (!IsEmpty(covered)) {
+            made->box = covered;
+            const int32_t w = covered.right - covered.left;
+            uint8_t* cover = made->MakeCover(static_cast<size_t>(w) * static_cast<size_t>(covered.bottom - covered.top));
+            for (int32_t py = covered.top; py < covered.bottom; ++py)
+                std::copy_n(mask.CoverRow(py) + (covered.left - reach.left), w,
+                            cover + static_cast<size_t>(py - covered.top) * w);
+        }
         image = made;
-        const size_t bytes = sizeof(TextImage) + made->cover.size();
+        const size_t bytes = made->Bytes();
         KeepRendering(lf, text, variant, std::move(made), bytes, ref);
     }
+    DrawTextImage(x, y, *image);
+    return true;
+}
+
+void RasterDevice::DrawTextImage(int32_t x, int32_t y, const TextImage& image)
+{
     // What the laid-out path does, step by step.
     const POINT origin = ToDevice({x, y});
-    const RECT clip = Intersect(DeviceClip(), TextReach(origin, image->measured, m_textAlign, angle));
-    if (IsEmpty(clip)) return true;
+    const RECT reach = image.unturned ? ShiftedReach(origin, image.reach)
+                                      : TextReach(origin, image.measured, m_textAlign, image.cosine, image.sine);
+    const RECT clip = Intersect(DeviceClip(), reach);
+    if (IsEmpty(clip)) return;
     if (std::abs(static_cast<double>(origin.x) - clip.left) > 4e6 ||
         std::abs(static_cast<double>(origin.y) - clip.top) > 4e6)
-        return true;
+        return;
     // Outside its image the text covers nothing.
-    const RECT& b = image->box;
-    const RECT area = Intersect(clip, {origin.x + b.left, origin.y + b.top, origin.x + b.right, origin.y + b.bottom});
-    if (!IsEmpty(area)) {
-        // The area lies inside the image: its rows are read straight.
-        const size_t stride = static_cast<size_t>(b.right - b.left);
-        const size_t left = static_cast<size_t>(area.left - origin.x - b.left);
-        BlendText(area, [&](int32_t py) {
-            return image->cover.data() + static_cast<size_t>(py - origin.y - b.top) * stride + left;
-        });
+    const RECT& b = image.box;
+    if (!IsEmpty(b)) {
+        const RECT area =
+            Intersect(clip, {origin.x + b.left, origin.y + b.top, origin.x + b.right, origin.y + b.bottom});
+        if (!IsEmpty(area)) {
+            // The area lies inside the image: its rows are read straight.
+            const size_t stride = static_cast<size_t>(b.right - b.left);
+            const size_t left = static_cast<size_t>(area.left - origin.x - b.left);
+            const uint8_t* cover = image.Cover();
+            BlendText(area, [&](int32_t py) {
+                return cover + static_cast<size_t>(py - origin.y - b.top) * stride + left;
+            });
+        }
     }
-    if (m_textAlign & TA_UPDATECP) m_position.x += image->drawn.width;
-    return true;
+    if (m_textAlign & TA_UPDATECP) m_position.x += image.drawn.width;
 }
 
 bool RasterDevice::TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length)

@@ -70,6 +70,7 @@ private:
     RasterDevice();
 
     class Mask;
+    class TextImage;
     class BrushSpans;
     // Polygons of up to this many points lying inside the surface are filled
     // row by row; others through a coverage mask, kept from call to call up
@@ -103,6 +104,7 @@ private:
     // The same text from a coverage image laid out once; false when no image
     // can stand for it.
     bool DrawKeptText(int32_t x, int32_t y, std::wstring_view text, KeptTextRef* ref);
+    void DrawTextImage(int32_t x, int32_t y, const TextImage& image);
     // The coverage in text colour over the area, with the raster operation.
     // The text colour over the area, weighted by an 8-bit cover: coverRow(y)
     // gives device row y's cover from the area's left column on.

@@ -345,6 +345,12 @@ std::shared_ptr<const void> RenderingOf(const KeptText& k, uint32_t variant)
     return nullptr;
 }
 
+// With the lock held.
+void PointRef(KeptTextRef& ref, KeptText* k, uint64_t generation, uint32_t variant, const void* rendering)
+{
+    ref = KeptTextRef{k, generation, rendering, variant};
+}
+
 } // namespace
 
 std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
@@ -354,15 +360,31 @@ std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_v
     KeptTexts& kept = Kept();
     if (ref && ref->entry) {
         const std::lock_guard<std::mutex> guard(kept.lock);
-        if (ref->generation == kept.Generation())
-            return RenderingOf(*static_cast<const KeptText*>(ref->entry), variant);
+        if (ref->generation == kept.Generation()) {
+            auto* k = static_cast<KeptText*>(ref->entry);
+            std::shared_ptr<const void> found = RenderingOf(*k, variant);
+            PointRef(*ref, k, ref->generation, variant, found.get());
+            return found;
+        }
     }
     thread_local std::string key;
     TextKey(key, lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
     KeptText* k = kept.Find(key);
-    if (ref) *ref = KeptTextRef{k, kept.Generation()};
-    return k ? RenderingOf(*k, variant) : nullptr;
+    std::shared_ptr<const void> found = k ? RenderingOf(*k, variant) : nullptr;
+    if (ref) PointRef(*ref, k, kept.Generation(), variant, found.get());
+    return found;
+}
+
+const void* HeldRendering(const KeptTextRef& ref, uint32_t variant, std::unique_lock<std::mutex>& guard)
+{
+    if (!g_textCaching || !ref.rendering || ref.variant != variant) return nullptr;
+    KeptTexts& kept = Kept();
+    guard = std::unique_lock<std::mutex>(kept.lock);
+    // Entries and their renderings go only all at once, with a new generation.
+    if (ref.generation == kept.Generation()) return ref.rendering;
+    guard.unlock();
+    return nullptr;
 }
 
 void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
@@ -373,13 +395,15 @@ void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
     thread_local std::string key;
     TextKey(key, lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
-    if (KeptText* k = kept.Find(key); k && RenderingOf(*k, variant)) {
-        if (ref) *ref = KeptTextRef{k, kept.Generation()};
-        return;
+    if (KeptText* k = kept.Find(key)) {
+        if (const std::shared_ptr<const void> found = RenderingOf(*k, variant)) {
+            if (ref) PointRef(*ref, k, kept.Generation(), variant, found.get());
+            return;
+        }
     }
     KeptText& k = kept.Make(key, bytes);
     k.renderings.emplace_back(variant, std::move(rendering));
-    if (ref) *ref = KeptTextRef{&k, kept.Generation()};
+    if (ref) PointRef(*ref, &k, kept.Generation(), variant, k.renderings.back().second.get());
 }
 
 MeasureTextFn SetMeasureText(MeasureTextFn fn)

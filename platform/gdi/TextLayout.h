@@ -5,6 +5,7 @@
 #include "platform/gdi/Gdi.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,10 @@ uint64_t MeasureGeneration();
 struct KeptTextRef {
     void* entry = nullptr;
     uint64_t generation = 0;
+    // The entry's rendering for variant as last found (null: none), so a
+    // repaint reaches it without walking the entry.
+    const void* rendering = nullptr;
+    uint32_t variant = 0;
 };
 
 // What a device drew of a text in a font (variant: its own choices such as
@@ -66,6 +71,12 @@ std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_v
                                               KeptTextRef* ref = nullptr);
 void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
                    std::shared_ptr<const void> rendering, size_t bytes, KeptTextRef* ref = nullptr);
+
+// The rendering ref was last pointed at, when the ref still holds and it was
+// made for variant; null otherwise. Nothing kept is dropped while guard
+// holds the lock it is given, so the rendering may be read without taking a
+// share of it.
+const void* HeldRendering(const KeptTextRef& ref, uint32_t variant, std::unique_lock<std::mutex>& guard);
 
 class ScopedMeasureText {
 public:

@@ -61,23 +61,29 @@ Linetype* EffectiveLinetype(const Entity& entity, const Layer* layer, const Trav
     return linetype;
 }
 
-// The cast across libraries compares type names; a block's entities are
-// mostly of one or two types, so the answer for the last type is kept.
+// The cast across libraries compares type names; a block's entities are of
+// a few types, often taking turns, so the answers for the last few are kept.
 class ObjectCast {
 public:
     const CDxfObject* operator()(const Entity& entity)
     {
         const std::type_info* type = &typeid(entity);
-        if (type != m_type) {
-            m_type = type;
-            m_isObject = dynamic_cast<const CDxfObject*>(&entity) != nullptr;
+        size_t k = 0;
+        while (k < kTypes && m_types[k] != type) ++k;
+        if (k == kTypes) {
+            k = m_next;
+            m_next = (m_next + 1) % kTypes;
+            m_types[k] = type;
+            m_isObject[k] = dynamic_cast<const CDxfObject*>(&entity) != nullptr;
         }
-        return m_isObject ? static_cast<const CDxfObject*>(&entity) : nullptr;
+        return m_isObject[k] ? static_cast<const CDxfObject*>(&entity) : nullptr;
     }
 
 private:
-    const std::type_info* m_type = nullptr;
-    bool m_isObject = false;
+    static constexpr size_t kTypes = 4;
+    const std::type_info* m_types[kTypes] = {};
+    bool m_isObject[kTypes] = {};
+    size_t m_next = 0;
 };
 
 void ResolveColors(const Entity& entity, const CDxfObject* object, const Layer* layer, const TravContext& ctx,

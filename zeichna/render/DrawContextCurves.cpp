@@ -3,7 +3,9 @@
 #include "zeichna/document/LibSettings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace Zeichna {
@@ -24,15 +26,40 @@ Tensa::Vector3f* ScratchPoints(size_t n)
     return reinterpret_cast<Tensa::Vector3f*>(g_LibSettings.GetScratchPoints(n, true));
 }
 
+// The cosine and sine of the angle asked last: a plan's arcs come in runs
+// of one sweep and one start.
+class LastTurn {
+public:
+    void Of(double angle, double& c, double& s)
+    {
+        // Bit for bit: a zero's sign reaches the sine.
+        const auto bits = std::bit_cast<uint64_t>(angle);
+        if (!m_known || bits != m_bits) {
+            m_cos = std::cos(angle);
+            m_sin = std::sin(angle);
+            m_bits = bits;
+            m_known = true;
+        }
+        c = m_cos;
+        s = m_sin;
+    }
+
+private:
+    bool m_known = false;
+    uint64_t m_bits = 0;
+    double m_cos = 1.0;
+    double m_sin = 0.0;
+};
+
 // n + 1 points on the axes-aligned ellipse of radii r1, r2 about c, from
 // start by n steps of delta, the unit vector advanced by rotation.
 void ArcPoints(Tensa::Vector3f* out, int n, float cx, float cy, float cz, float r1, float r2, double start,
                double delta)
 {
-    const double cd = std::cos(delta);
-    const double sd = std::sin(delta);
-    double c = std::cos(start);
-    double s = std::sin(start);
+    thread_local LastTurn lastStep, lastStart;
+    double cd, sd, c, s;
+    lastStep.Of(delta, cd, sd);
+    lastStart.Of(start, c, s);
     for (int i = 0; i <= n; ++i) {
         out[i].Set(static_cast<float>(cx + r1 * c), static_cast<float>(cy + r2 * s), cz);
         const double cn = c * cd - s * sd;
@@ -87,8 +114,18 @@ double DrawContext::GetCircleZoom(float x, float y, float z, float r) const
     }
     const float mm = std::max(std::fabs(m._11) + std::fabs(m._12), std::fabs(m._21) + std::fabs(m._22));
     const float k = std::min(e * r * mm, 64.0f) * static_cast<float>(m_nViewRes);
-    const double xp = static_cast<double>(k) / (static_cast<double>(k) + 1.0);
-    return std::atan2(std::sqrt(1.0 - xp * xp), xp);
+    // Arcs of one size on screen come in runs: the step of the last is kept.
+    thread_local bool known = false;
+    thread_local uint32_t lastK = 0;
+    thread_local double lastStep = 1.0;
+    const auto bits = std::bit_cast<uint32_t>(k);
+    if (!known || bits != lastK) {
+        const double xp = static_cast<double>(k) / (static_cast<double>(k) + 1.0);
+        lastStep = std::atan2(std::sqrt(1.0 - xp * xp), xp);
+        lastK = bits;
+        known = true;
+    }
+    return lastStep;
 }
 
 void DrawLogicCircle(DrawContext& dc, const Tensa::Vector3f& centre, float r, bool filled)

@@ -114,6 +114,7 @@ void DrawContextGDI::BeginDraw(CDC* dc)
 
     m_hOldFont = dc->SelectObject(m_hVarFont);
     m_hFont = m_hVarFont;
+    m_hLastStyleFont = nullptr;
 
     const CDC& caps = *dc;
     m_nHorzRes = caps.GetDeviceCaps(fw::HORZRES);
@@ -138,6 +139,7 @@ void DrawContextGDI::EndDraw()
     m_hPen = nullptr;
     m_hBrush = nullptr;
     m_hFont = nullptr;
+    m_hLastStyleFont = nullptr;
     m_hOldPen = m_hOldAttribPen = m_hOldBrush = m_hOldAttribBrush = m_hOldFont = nullptr;
     m_hDC = m_hAttribDC = nullptr;
     m_pDC = nullptr;
@@ -221,6 +223,7 @@ void DrawContextGDI::SetBrush(const BrushStyle& style)
 void DrawContextGDI::SetFont(const FontStyle& style)
 {
     if (!m_pDC) return;
+    if (m_hLastStyleFont && m_hLastStyleFont == m_hFont && style == m_lastFontStyle) return;
     gdi::HFONT font;
     if ((style.pitchAndFamily == 2 || style.pitchAndFamily == 0) && IsStockFont(style, m_lfVar)) {
         font = m_hVarFont;
@@ -239,6 +242,8 @@ void DrawContextGDI::SetFont(const FontStyle& style)
         m_hFont = font;
         m_pDC->SelectObject(font);
     }
+    m_lastFontStyle = style;
+    m_hLastStyleFont = font;
 }
 
 int DrawContextGDI::SetTextAlign(int align)

@@ -223,6 +223,10 @@ private:
     gdi::HGDIOBJ m_hOldBrush = nullptr;
     gdi::HGDIOBJ m_hOldAttribBrush = nullptr;
     gdi::HFONT m_hFont = nullptr;
+    // The style m_hFont was last chosen for: a plan's texts mostly share one,
+    // and then need neither a hash nor a lookup.
+    FontStyle m_lastFontStyle;
+    gdi::HFONT m_hLastStyleFont = nullptr;
     gdi::HFONT m_hVarFont;
     gdi::HFONT m_hFixedFont;
     gdi::HGDIOBJ m_hOldFont = nullptr;

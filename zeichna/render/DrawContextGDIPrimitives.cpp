@@ -1,4 +1,5 @@
 #include "zeichna/render/DrawContextGDI.h"
+#include "zeichna/render/WVT.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +9,7 @@ namespace Zeichna {
 
 namespace {
 
-int32_t Round(double v)
-{
-    const double r = std::floor(v + 0.5);
-    if (!(r >= std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(r);
-}
+int32_t Round(double v) { return RoundToDevice(v); }
 
 template <class P>
 const P& At(const P* pts, size_t i, size_t stride)

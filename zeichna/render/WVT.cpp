@@ -5,15 +5,6 @@
 
 namespace Zeichna {
 
-int32_t RoundToDevice(double v)
-{
-    const double r = std::floor(v + 0.5);
-    // Far-off points (and NaN) must not make the conversion undefined.
-    if (!(r >= -2147483648.0)) return INT32_MIN;
-    if (r > 2147483647.0) return INT32_MAX;
-    return static_cast<int32_t>(r);
-}
-
 int32_t RoundToDevice(float v)
 {
     const float r = std::floor(v + 0.5f);

@@ -11,7 +11,18 @@ namespace Zeichna {
 
 // Floor of v + 0.5 as a device coordinate, held to the 32-bit range.
 int32_t RoundToDevice(float v);
-int32_t RoundToDevice(double v);
+// Every point a context draws passes here: inline, and the floor taken by
+// truncating (one down for negative fractions) rather than by a library call.
+inline int32_t RoundToDevice(double v)
+{
+    const double t = v + 0.5;
+    if (t >= -2147483648.0 && t < 2147483648.0) {
+        const auto i = static_cast<int64_t>(t);
+        return static_cast<int32_t>(i - (static_cast<double>(i) > t ? 1 : 0));
+    }
+    // Far-off points (and NaN) must not make the conversion undefined.
+    return t >= 2147483648.0 ? INT32_MAX : INT32_MIN;
+}
 
 class WVT {
 public:

@@ -109,6 +109,34 @@ TEST_F(View, ArcSweepsCounterClockwise)
     EXPECT_NEAR(pts.back().y, 600, 1e-3);
 }
 
+TEST_F(View, ArcsKeepTheirPointsWhateverWasDrawnBefore)
+{
+    // Neighbours share a size, a start or a sweep.
+    struct Arc { float scale; float r; double start, end; };
+    const Arc arcs[] = {{1, 100, 0.2, 2.1}, {1, 100, 0.2, 2.1}, {1, 2, 0.2, 2.1},  {1, 100, 0.7, 2.6},
+                        {1, 100, 0.0, 1},   {4, 100, 0.2, 2.1}, {1, 100, 3 * Pi / 2, Pi / 2}};
+    auto draw = [&](const Arc& a) {
+        Map(a.scale);
+        dc.Clear();
+        Zeichna::DrawLogicArc(dc, Vector3f(0, 0, 0), a.r, a.start, a.end);
+        EXPECT_EQ(dc.calls.size(), 1u);
+        return dc.calls.empty() ? std::vector<Tensa::Vector3d>() : dc.calls[0].model;
+    };
+    std::vector<std::vector<Tensa::Vector3d>> forward;
+    for (const Arc& a : arcs) forward.push_back(draw(a));
+    // 1.9 rad in steps of acos(k / (k + 1)): k 50, 0.1987 rad, 10 steps; k 1 (r 2),
+    // the least 2 steps; k 200 (4 px a unit), 0.0998 rad, 19 steps.
+    EXPECT_EQ(forward[0].size(), 11u);
+    EXPECT_EQ(forward[2].size(), 3u);
+    EXPECT_EQ(forward[5].size(), 20u);
+    for (size_t i = std::size(arcs); i-- > 0;) {
+        SCOPED_TRACE(i);
+        const std::vector<Tensa::Vector3d> again = draw(arcs[i]);
+        ASSERT_EQ(again.size(), forward[i].size());
+        EXPECT_EQ(std::memcmp(again.data(), forward[i].data(), again.size() * sizeof(again[0])), 0);
+    }
+}
+
 TEST_F(View, EllipseIsDrawnInItsOwnFrame)
 {
     Map(1);

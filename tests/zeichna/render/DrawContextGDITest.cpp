@@ -182,6 +182,39 @@ TEST_F(DrawContextGDITest, StockFontsServeStylesThatAskForNothingMore)
     EXPECT_EQ(dc->GetCachedFonts(), 1u);
 }
 
+TEST_F(DrawContextGDITest, EveryChangeOfFontStyleReachesTheDevice)
+{
+    FontStyle small;
+    small.height = -12;
+    small.SetFaceName(L"Arial");
+    FontStyle large = small;
+    large.height = -20;
+    FontStyle plain;
+    plain.pitchAndFamily = 2;
+    auto height = [&] { return cdc.m_hDC->GetCurrentFont()->logFont.lfHeight; };
+    dc->SetFont(small);
+    const gdi::HFONT smallFont = cdc.m_hDC->GetCurrentFont();
+    EXPECT_EQ(height(), -12);
+    dc->SetFont(large);
+    EXPECT_EQ(height(), -20);
+    dc->SetFont(small);
+    EXPECT_EQ(cdc.m_hDC->GetCurrentFont(), smallFont);
+    dc->SetFont(plain);
+    EXPECT_EQ(cdc.m_hDC->GetCurrentFont(), gdi::GetStockObject(gdi::ANSI_VAR_FONT));
+    // Equal but for a computed hash code is the same style.
+    FontStyle hashed = small;
+    hashed.GetHashCode();
+    dc->SetFont(hashed);
+    EXPECT_EQ(cdc.m_hDC->GetCurrentFont(), smallFont);
+    // A new pass starts from the stock font: the style is chosen afresh.
+    dc->EndDraw();
+    dc->BeginDraw(&cdc);
+    EXPECT_EQ(cdc.m_hDC->GetCurrentFont(), gdi::GetStockObject(gdi::ANSI_VAR_FONT));
+    dc->SetFont(small);
+    EXPECT_EQ(height(), -12);
+    EXPECT_EQ(dc->GetCachedFonts(), 1u);
+}
+
 TEST_F(DrawContextGDITest, BrushesSolidHatchedAndPatterned)
 {
     dc->SetBrush(BrushStyle{0, 0, kRed});

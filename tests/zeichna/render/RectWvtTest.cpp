@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using Zeichna::fRect;
 using Zeichna::WVT;
 
@@ -85,6 +88,24 @@ TEST(WVT, RoundsWithFloorOfHalfUp)
     id.LogToDev(Tensa::Vector2d(1e12, -1e12), far);
     EXPECT_EQ(far.x, INT32_MAX);
     EXPECT_EQ(far.y, INT32_MIN);
+}
+
+TEST(WVT, RoundingInDoublesMatchesTheFloorOfHalfUp)
+{
+    // The floor written out, held to the 32-bit range.
+    auto reference = [](double v) {
+        const double r = std::floor(v + 0.5);
+        if (!(r >= -2147483648.0)) return INT32_MIN;
+        if (r > 2147483647.0) return INT32_MAX;
+        return static_cast<int32_t>(r);
+    };
+    const double cases[] = {0.0, -0.0, 0.5, -0.5, -0.5000000000000001, 0.49999999999999994, -1.5, -2.5, 3.5,
+                            -3.4999999, 1e-300, -1e-300, 123456.5, -123456.5, 2147483646.5, 2147483647.0,
+                            2147483647.4999998, 2147483647.5, -2147483648.0, -2147483648.5, -2147483648.5000005,
+                            -2147483649.0, 1e12, -1e12, 4e18, -4e18, 1e300, -1e300,
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double v : cases) EXPECT_EQ(Zeichna::RoundToDevice(v), reference(v)) << v;
 }
 
 TEST(WVT, DeviceToWorldInvertsTheMapping)

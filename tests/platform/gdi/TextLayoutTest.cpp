@@ -1,0 +1,55 @@
+#include "platform/gdi/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+
+using namespace gdi;
+
+namespace {
+
+const void* Held(const KeptTextRef& ref, uint32_t variant)
+{
+    std::unique_lock<std::mutex> guard;
+    const void* found = HeldRendering(ref, variant, guard);
+    // The store stays locked exactly while a rendering is handed out.
+    EXPECT_EQ(guard.owns_lock(), found != nullptr);
+    return found;
+}
+
+} // namespace
+
+TEST(TextLayout, ARefHandsOutTheRenderingOfItsVariantOnly)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = -13;
+    const std::wstring_view text = L"a ref handing out renderings";
+    const auto smooth = std::make_shared<int>(1), sharp = std::make_shared<int>(2);
+
+    KeptTextRef ref;
+    EXPECT_EQ(Held(ref, 1), nullptr);
+    KeepRendering(lf, text, 1, smooth, sizeof(int), &ref);
+    EXPECT_EQ(Held(ref, 1), smooth.get());
+    EXPECT_EQ(Held(ref, 2), nullptr);
+
+    // Looking for a variant nothing was kept for leaves the ref holding none.
+    EXPECT_EQ(FindKeptRendering(lf, text, 2, &ref), nullptr);
+    EXPECT_EQ(Held(ref, 2), nullptr);
+    EXPECT_EQ(Held(ref, 1), nullptr);
+    KeepRendering(lf, text, 2, sharp, sizeof(int), &ref);
+    EXPECT_EQ(Held(ref, 2), sharp.get());
+
+    // A new ref finds the entry by its font and text, then holds it.
+    KeptTextRef other;
+    EXPECT_EQ(FindKeptRendering(lf, text, 1, &other).get(), smooth.get());
+    EXPECT_EQ(Held(other, 1), smooth.get());
+    // Keeping again what is kept changes nothing.
+    KeepRendering(lf, text, 1, std::make_shared<int>(3), sizeof(int), &other);
+    EXPECT_EQ(Held(other, 1), smooth.get());
+
+    const bool was = SetTextCaching(false);
+    EXPECT_EQ(Held(other, 1), nullptr);
+    SetTextCaching(was);
+    EXPECT_EQ(Held(other, 1), smooth.get());
+}
