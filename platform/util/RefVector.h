@@ -4,7 +4,10 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 #include <utility>
 
 namespace util {
@@ -75,7 +78,7 @@ public:
     void Free()
     {
         Clear();
-        if (m_first) ::operator delete(m_first);
+        Release(m_first, Capacity());
         m_first = m_last = m_end = nullptr;
     }
 
@@ -136,9 +139,27 @@ public:
     }
 
 private:
+    // Large arrays (the entity list of a big drawing) lie on huge pages: a
+    // million entities then cost a few page faults instead of thousands.
+    static constexpr size_t kHugePage = size_t{2} << 20;
+    static bool IsLarge(size_t n) { return n >= kHugePage / sizeof(ref_ptr<T>); }
     static ref_ptr<T>* Allocate(size_t n)
     {
-        return static_cast<ref_ptr<T>*>(::operator new(n * sizeof(ref_ptr<T>)));
+        if (!IsLarge(n)) return static_cast<ref_ptr<T>*>(::operator new(n * sizeof(ref_ptr<T>)));
+        if (n > SIZE_MAX / sizeof(ref_ptr<T>) - kHugePage) throw std::bad_alloc();
+        const size_t bytes = (n * sizeof(ref_ptr<T>) + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = std::aligned_alloc(kHugePage, bytes);
+        if (!p) throw std::bad_alloc();
+        // Only advice: without huge pages the array works the same.
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+        return static_cast<ref_ptr<T>*>(p);
+    }
+    // `n` is the capacity the storage was allocated with.
+    static void Release(ref_ptr<T>* storage, size_t n) noexcept
+    {
+        if (!storage) return;
+        if (IsLarge(n)) std::free(storage);
+        else ::operator delete(storage);
     }
     static T* ToPointer(T* p) { return p; }
     static T* ToPointer(const ref_ptr<T>& p) { return p.get(); }

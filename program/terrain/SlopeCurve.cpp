@@ -133,7 +133,7 @@ void SlopeCurve::Sample(std::vector<Vector2f>& out, float step) const
 {
     out.clear();
     UpdateSegments(GetLinetype());
-    const util::PodVector<Vector3f>& display = SourcePoints();
+    const util::PodSpan<Vector3f> display = SourcePoints();
     if (CurvePointsInUse() && display.Size() > 1) {
         // A step of 0 or less (or no number) would halve for ever.
         const double length = display.Back().x - display[0].x;
@@ -175,14 +175,14 @@ void SlopeCurve::Sample(std::vector<Vector2f>& out, float step) const
     if (!m_points.Empty()) out.emplace_back(m_points.Back().x, m_points.Back().y);
 }
 
-void SlopeCurve::SetPoints(const util::PodVector<Vector3f>& points, int32_t convert)
+void SlopeCurve::SetPoints(util::PodSpan<Vector3f> points, int32_t convert)
 {
     if (points.Size() == m_points.Size()) {
         bool same = true;
         for (size_t i = 0; i < points.Size() && same; ++i) same = points[i] == m_points[i];
         if (same) return;
     }
-    m_points = points;
+    m_points.Assign(points.begin(), points.end());
     for (Vector3f& p : m_points) {
         const float y = p.y;
         if (convert == ConvertCurvatureToRadius)

@@ -43,7 +43,7 @@ public:
     void SetTolerance(double tolerance);
     void Resample(float length, float step, float defaultValue);
     void Sample(std::vector<Tensa::Vector2f>& out, float step) const;
-    void SetPoints(const util::PodVector<Tensa::Vector3f>& points, int32_t convert);
+    void SetPoints(util::PodSpan<Tensa::Vector3f> points, int32_t convert);
     void CopyPoints(const SlopeCurve& other);
     void MergeControlPoints();
 

@@ -316,7 +316,8 @@ void SlopePolygon::OutlineSource(util::PodVector<Vector3f>& points) const
 {
     UpdateSegments(GetLinetype());
     points.Clear();
-    const util::PodVector<Vector3f>& source = IsSplineFit() && !m_curvePoints.Empty() ? m_curvePoints : m_points;
+    const util::PodSpan<Vector3f> source =
+        IsSplineFit() && !m_curvePoints.Empty() ? util::PodSpan<Vector3f>(m_curvePoints) : util::PodSpan<Vector3f>(m_points);
     size_t n = source.Size();
     if (m_bClosed && n > 0 && source[0] == source[n - 1]) --n;
     const bool object = IsPlanar() && HasNormal();

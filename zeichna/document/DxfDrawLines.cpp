@@ -251,7 +251,8 @@ void CDxfDraw::GetPolyArr(const wchar_t* layerName, util::PodVector<Tensa::Vecto
     if (!layer) return;
     for (const auto& e : GetEntities()) {
         if (e->GetLayer() != layer || !IsExactClass(e.get(), "CDxfLine")) continue;
-        points = static_cast<const CDxfLine*>(e.get())->GetPoints();
+        const auto& found = static_cast<const CDxfLine*>(e.get())->GetPoints();
+        points.Assign(found.begin(), found.end());
         return;
     }
 }

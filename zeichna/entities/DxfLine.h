@@ -5,6 +5,7 @@
 // vertices in the object coordinates of its normal, a 3D polyline in world
 // coordinates.
 #include "platform/tensa/Matrix3.h"
+#include "platform/util/SmallPodVector.h"
 #include "zeichna/entities/DxfObject.h"
 #include "zeichna/entities/Segment.h"
 
@@ -61,6 +62,9 @@ public:
 
     static constexpr uint64_t kAllElements = ~uint64_t{0};
 
+    // Most lines have two vertices: those stay inside the line.
+    using PointList = util::SmallPodVector<Tensa::Vector3f, 2>;
+
     CDxfLine();
     // A 3D polyline of two vertices.
     CDxfLine(const Tensa::Vector3f& start, const Tensa::Vector3f& end, const Tensa::Vector3f& normal, float thickness);
@@ -77,7 +81,7 @@ public:
 
     // --- Data ---
     const Tensa::Vector3f& GetPoint(size_t i) const { return m_points[i]; }
-    const util::PodVector<Tensa::Vector3f>& GetPoints() const { return m_points; }
+    const PointList& GetPoints() const { return m_points; }
     const util::PodVector<float>& GetBulges() const { return m_bulges; }
     const util::PodVector<VertexWidths>& GetVertexWidths() const { return m_widths; }
     const util::PodVector<Tensa::Vector3f>& GetCurvePoints() const { return m_curvePoints; }
@@ -222,12 +226,13 @@ protected:
     void ClearSegments() const;
     bool CurvePointsInUse() const { return (m_nFlags & FlagCurvePointsValid) != 0; }
     // The points the segments join: curve points while valid, else the vertices.
-    const util::PodVector<Tensa::Vector3f>& SourcePoints() const
+    util::PodSpan<Tensa::Vector3f> SourcePoints() const
     {
-        return CurvePointsInUse() ? m_curvePoints : m_points;
+        if (CurvePointsInUse()) return m_curvePoints;
+        return m_points;
     }
 
-    util::PodVector<Tensa::Vector3f> m_points;
+    PointList m_points;
     mutable util::PodVector<Tensa::Vector3f> m_curvePoints;
     // Lazy evaluation drops lists that hold nothing.
     mutable util::PodVector<float> m_bulges;

@@ -160,7 +160,7 @@ void CDxfLine::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&)
 
 void CDxfLine::DrawLengthText(DrawContext& dc, const TravContext& ctx)
 {
-    const util::PodVector<V3f>& pts = SourcePoints();
+    const util::PodSpan<V3f> pts = SourcePoints();
     double length3 = 0.0;
     double length2 = 0.0;
     for (size_t i = 0; i + 1 < pts.Size(); ++i) {
@@ -210,7 +210,7 @@ void CDxfLine::DrawArrowEnds(DrawContext& dc, const TravContext& ctx)
     const int startStyle = GetLineStartStyle();
     const int endStyle = GetLineEndStyle();
     if (startStyle == 0 && endStyle == 0) return;
-    const util::PodVector<V3f>& pts = SourcePoints();
+    const util::PodSpan<V3f> pts = SourcePoints();
     if (pts.Size() < 2) return;
     if (GetRasterOp(dc) == kRopCopyPen) {
         if (m_nStyle & (StyleStartB | StyleEndB)) dc.SetPen(PenStyle{0, 0, ctx.m_crColor});
@@ -235,7 +235,7 @@ void CDxfLine::DrawSegments(DrawContext& dc, const TravContext& ctx, int fillMod
         ctx.m_pLinetype && ctx.m_pLinetype->GetPatternLength() > 0.0 ? ctx.m_pLinetype : nullptr;
     const size_t n = m_nSegments;
     const Segment* seg = m_pSegments.get();
-    const util::PodVector<V3f>& src = SourcePoints();
+    const util::PodSpan<V3f> src = SourcePoints();
     const float z = m_points[0].z;
     const bool wideLine = HasWidths();
     const int drag = ctx.m_nDragGrip;
@@ -332,7 +332,7 @@ void CDxfLine::DrawSegments(DrawContext& dc, const TravContext& ctx, int fillMod
 
 void CDxfLine::DrawWithoutCache(DrawContext& dc, const TravContext& ctx, int fillMode, bool closedForDrawing)
 {
-    const util::PodVector<V3f>& pts = SourcePoints();
+    const util::PodSpan<V3f> pts = SourcePoints();
     const int drag = ctx.m_nDragGrip;
     if (drag < 0 || CurvePointsInUse() || drag == static_cast<int>(m_points.Size())) {
         if (pts.Size() == 2 && pts[0] == pts[1]) {
@@ -370,7 +370,7 @@ bool CDxfLine::Pick(DrawContext& dc, const TravContext& ctx, const TravState&) c
     if (m_pSegments) {
         hit = PickSegments(dc, linetype, closedForDrawing, pickPoint, best);
     } else {
-        const util::PodVector<V3f>& pts = SourcePoints();
+        const util::PodSpan<V3f> pts = SourcePoints();
         hit = dc.ClipPolyline(pts.Size(), pts.Data(), sizeof(V3f));
         if (hit && pickPoint) GetPolylineDist(pts.Size(), pts.Data(), *pickPoint, best);
     }
@@ -415,7 +415,7 @@ bool CDxfLine::PickSegments(DrawContext& dc, const Linetype* linetype, bool clos
 {
     const size_t n = m_nSegments;
     const Segment* seg = m_pSegments.get();
-    const util::PodVector<V3f>& src = SourcePoints();
+    const util::PodSpan<V3f> src = SourcePoints();
     const float z = m_points[0].z;
     const bool wideLine = HasWidths();
     PatternLayer pattern(linetype, m_dLinetypeScale, IsLinetypeCentered(), m_bPLineGen, m_dTotalLength);

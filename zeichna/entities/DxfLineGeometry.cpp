@@ -53,7 +53,7 @@ void CDxfLine::UpdateSegments(const Linetype* linetype) const
     const bool bulged = (m_nFlags & FlagHasBulges) != 0;
     if (!wide && !bulged && !linetype) return;
 
-    const util::PodVector<V3f>& src = SourcePoints();
+    const util::PodSpan<V3f> src = SourcePoints();
     if (src.Size() < 2) return;
     const size_t n = src.Size() - 1;
     m_pSegments.reset(new Segment[n]());
@@ -100,7 +100,7 @@ util::ref_ptr<Geom2d::Curve> CDxfLine::GetSegment(int i) const
         return new Geom2d::TrimmedCurve(circle, std::min(s.startAngle, s.endAngle),
                                         std::max(s.startAngle, s.endAngle), true);
     }
-    const util::PodVector<V3f>& src = SourcePoints();
+    const util::PodSpan<V3f> src = SourcePoints();
     const V2d a = XY(src[at]);
     const V2d b = XY(at + 1 < src.Size() ? src[at + 1] : src[0]);
     const double length = (b - a).Length();
@@ -128,7 +128,7 @@ util::ref_ptr<Geom::Curve> CDxfLine::GetSegment3D(int i) const
         return new Geom::TrimmedCurve(circle, std::min(s.startAngle, s.endAngle), std::max(s.startAngle, s.endAngle),
                                       true);
     }
-    const util::PodVector<V3f>& src = SourcePoints();
+    const util::PodSpan<V3f> src = SourcePoints();
     V3d p(src[at]);
     V3d q(at + 1 < src.Size() ? src[at + 1] : src[0]);
     if (IsPlanar()) p.z = q.z = e;
@@ -370,7 +370,12 @@ void CDxfLine::MakeOpenAtParam(int i, double t)
     ClearSegments();
 }
 
-void CDxfLine::GetExtrudeData(util::Vector<util::PodVector<V3f>>& lists) const { lists.PushBack(m_points); }
+void CDxfLine::GetExtrudeData(util::Vector<util::PodVector<V3f>>& lists) const
+{
+    util::PodVector<V3f> points;
+    points.Assign(m_points.begin(), m_points.end());
+    lists.PushBack(points);
+}
 
 void CDxfLine::Translate(const V3f& offset)
 {

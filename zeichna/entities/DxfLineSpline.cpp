@@ -34,7 +34,7 @@ void CDxfLine::CalcFastBSpline() const
     m_curvePoints.Clear();
     int c = static_cast<int>(m_points.Size()) - 1;
     if (c <= 0) return;
-    util::PodVector<V3f> pts(m_points);
+    PointList pts(m_points);
     if (m_bClosed) {
         const V3f second = pts[1];
         pts.PushBack(second);
@@ -94,7 +94,7 @@ void CDxfLine::CalcBSpline() const
     m_curvePoints.Clear();
     NurbCurve curve;
     if (!MakeSplineCurve(curve)) {
-        m_curvePoints = m_points;
+        m_curvePoints.Append(m_points.Data(), m_points.Size());
         return;
     }
     const int p = curve.GetDegree();

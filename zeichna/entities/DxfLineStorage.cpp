@@ -88,7 +88,7 @@ int CDxfLine::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
     const float right = file.fRead();
     const int32_t n = file.lRead();
     if (!CountFits(n, 12, BytesLeft(file, chunk))) return 0;
-    util::PodVector<V3f> points;
+    PointList points;
     points.Resize(static_cast<size_t>(n));
     for (V3f& p : points) {
         p.x = file.fRead();
@@ -264,7 +264,7 @@ void CDxfLine::Serialize(fw::CArchive& ar)
     }
 
     // Read into locals so that a bad record leaves the line as it was.
-    util::PodVector<V3f> points = m_points;
+    PointList points = m_points;
     util::PodVector<float> bulges = m_bulges;
     util::PodVector<VertexWidths> widths = m_widths;
     bool closed = m_bClosed;
