@@ -1,9 +1,9 @@
 #include "platform/fw/BitmapInfo.h"
 #include "platform/gdi/Device.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/util/HugePages.h"
 
 #include <cairo.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,9 +15,6 @@ namespace gdi {
 
 namespace {
 size_t g_liveObjects = 0;
-
-// The size of a large memory page.
-constexpr size_t kLargePages = size_t{2} << 20;
 
 void SetFace(LOGFONTW& lf, const wchar_t* name)
 {
@@ -54,7 +51,7 @@ size_t LiveObjectCount() { return g_liveObjects; }
 // than handed back to the system and faulted in again.
 class Bitmap::LargePixels {
 public:
-    explicit LargePixels(size_t bytes) : m_bytes((bytes + kLargePages - 1) / kLargePages * kLargePages)
+    explicit LargePixels(size_t bytes) : m_bytes(util::HugePageBytes(bytes))
     {
         {
             Spare& spare = TheSpare();
@@ -65,9 +62,7 @@ public:
                 return;
             }
         }
-        m_data = static_cast<unsigned char*>(std::aligned_alloc(kLargePages, m_bytes));
-        if (!m_data) throw std::bad_alloc();
-        madvise(m_data, m_bytes, MADV_HUGEPAGE);
+        m_data = static_cast<unsigned char*>(util::AllocateHugePages(m_bytes));
     }
     ~LargePixels()
     {
@@ -106,7 +101,7 @@ Bitmap::Bitmap(int32_t width, int32_t height, int32_t bitsPerPixel)
 {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, m_width);
     const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(m_height);
-    if (stride > 0 && bytes >= kLargePages) {
+    if (stride > 0 && bytes >= util::kHugePage) {
         m_pixels = std::make_unique<LargePixels>(bytes);
         m_surface = cairo_image_surface_create_for_data(m_pixels->Data(), CAIRO_FORMAT_ARGB32, m_width, m_height, stride);
     } else {

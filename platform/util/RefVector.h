@@ -1,5 +1,6 @@
 #pragma once
 // Array of reference pointers: every non-null slot holds one reference.
+#include "platform/util/HugePages.h"
 #include "platform/util/RefBase.h"
 
 #include <cassert>
@@ -7,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <sys/mman.h>
 #include <utility>
 
 namespace util {
@@ -141,18 +141,12 @@ public:
 private:
     // Large arrays (the entity list of a big drawing) lie on huge pages: a
     // million entities then cost a few page faults instead of thousands.
-    static constexpr size_t kHugePage = size_t{2} << 20;
     static bool IsLarge(size_t n) { return n >= kHugePage / sizeof(ref_ptr<T>); }
     static ref_ptr<T>* Allocate(size_t n)
     {
         if (!IsLarge(n)) return static_cast<ref_ptr<T>*>(::operator new(n * sizeof(ref_ptr<T>)));
-        if (n > SIZE_MAX / sizeof(ref_ptr<T>) - kHugePage) throw std::bad_alloc();
-        const size_t bytes = (n * sizeof(ref_ptr<T>) + kHugePage - 1) / kHugePage * kHugePage;
-        void* p = std::aligned_alloc(kHugePage, bytes);
-        if (!p) throw std::bad_alloc();
-        // Only advice: without huge pages the array works the same.
-        ::madvise(p, bytes, MADV_HUGEPAGE);
-        return static_cast<ref_ptr<T>*>(p);
+        if (n > SIZE_MAX / sizeof(ref_ptr<T>)) throw std::bad_alloc();
+        return static_cast<ref_ptr<T>*>(AllocateHugePages(n * sizeof(ref_ptr<T>)));
     }
     // `n` is the capacity the storage was allocated with.
     static void Release(ref_ptr<T>* storage, size_t n) noexcept

@@ -1,17 +1,14 @@
 #include "zeichna/entities/EntityMemory.h"
 
+#include "platform/util/HugePages.h"
+
 #include <cstdint>
 #include <new>
 #include <sys/mman.h>
 
 namespace Zeichna {
 
-namespace {
-
-// The size of a huge page, and the alignment a mapping needs to get them.
-constexpr size_t kHugePage = size_t{2} << 20;
-
-} // namespace
+using util::kHugePage;
 
 SizeClassPool::Slab* SizeClassPool::NewSlab(size_t bytes)
 {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
+#include <utility>
 
 namespace Zeichna {
 
@@ -26,40 +28,40 @@ Tensa::Vector3f* ScratchPoints(size_t n)
     return reinterpret_cast<Tensa::Vector3f*>(g_LibSettings.GetScratchPoints(n, true));
 }
 
-// The cosine and sine of the angle asked last: a plan's arcs come in runs
-// of one sweep and one start.
-class LastTurn {
+// The answer for the input asked last, matched on its exact bits (a zero's
+// sign reaches a sine): a plan's arcs come in runs of one size, sweep and start.
+template <class In, class Out>
+class LastAnswer {
 public:
-    void Of(double angle, double& c, double& s)
+    template <class Compute>
+    const Out& For(In in, Compute&& compute)
     {
-        // Bit for bit: a zero's sign reaches the sine.
-        const auto bits = std::bit_cast<uint64_t>(angle);
+        const auto bits = std::bit_cast<Bits>(in);
         if (!m_known || bits != m_bits) {
-            m_cos = std::cos(angle);
-            m_sin = std::sin(angle);
+            m_out = compute(in);
             m_bits = bits;
             m_known = true;
         }
-        c = m_cos;
-        s = m_sin;
+        return m_out;
     }
 
 private:
+    using Bits = std::conditional_t<sizeof(In) == 8, uint64_t, uint32_t>;
     bool m_known = false;
-    uint64_t m_bits = 0;
-    double m_cos = 1.0;
-    double m_sin = 0.0;
+    Bits m_bits = 0;
+    Out m_out{};
 };
+
+std::pair<double, double> CosSin(double angle) { return {std::cos(angle), std::sin(angle)}; }
 
 // n + 1 points on the axes-aligned ellipse of radii r1, r2 about c, from
 // start by n steps of delta, the unit vector advanced by rotation.
 void ArcPoints(Tensa::Vector3f* out, int n, float cx, float cy, float cz, float r1, float r2, double start,
                double delta)
 {
-    thread_local LastTurn lastStep, lastStart;
-    double cd, sd, c, s;
-    lastStep.Of(delta, cd, sd);
-    lastStart.Of(start, c, s);
+    thread_local LastAnswer<double, std::pair<double, double>> lastStep, lastStart;
+    const auto [cd, sd] = lastStep.For(delta, CosSin);
+    auto [c, s] = lastStart.For(start, CosSin);
     for (int i = 0; i <= n; ++i) {
         out[i].Set(static_cast<float>(cx + r1 * c), static_cast<float>(cy + r2 * s), cz);
         const double cn = c * cd - s * sd;
@@ -114,18 +116,11 @@ double DrawContext::GetCircleZoom(float x, float y, float z, float r) const
     }
     const float mm = std::max(std::fabs(m._11) + std::fabs(m._12), std::fabs(m._21) + std::fabs(m._22));
     const float k = std::min(e * r * mm, 64.0f) * static_cast<float>(m_nViewRes);
-    // Arcs of one size on screen come in runs: the step of the last is kept.
-    thread_local bool known = false;
-    thread_local uint32_t lastK = 0;
-    thread_local double lastStep = 1.0;
-    const auto bits = std::bit_cast<uint32_t>(k);
-    if (!known || bits != lastK) {
+    thread_local LastAnswer<float, double> lastStep;
+    return lastStep.For(k, [](float k) {
         const double xp = static_cast<double>(k) / (static_cast<double>(k) + 1.0);
-        lastStep = std::atan2(std::sqrt(1.0 - xp * xp), xp);
-        lastK = bits;
-        known = true;
-    }
-    return lastStep;
+        return std::atan2(std::sqrt(1.0 - xp * xp), xp);
+    });
 }
 
 void DrawLogicCircle(DrawContext& dc, const Tensa::Vector3f& centre, float r, bool filled)
