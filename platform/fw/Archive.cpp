@@ -388,6 +388,8 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, uint32_
         *schema = entry.schema;
     }
     if (requested && !cls->IsDerivedFrom(requested)) Fail(ArchiveException::badClass);
+    // A class once read stays what it is: its tag may answer for it again.
+    if (tag != kNewClassTag && tag != kBigObjectTag) m_lastClass = {tag, requested, cls, *schema};
     return cls;
 }
 
@@ -427,6 +429,12 @@ CObject* CArchive::ReadObjectAt(uint32_t index, const CRuntimeClass* requested)
     // The class the object was made of answers for it: no call into the
     // object, which a large drawing no longer has in the cache.
     if (entry.obj && requested && !entry.cls->IsDerivedFrom(requested)) Fail(ArchiveException::badClass);
+    // What was checked cannot change: the number may answer again. Only the
+    // object is looked up again, since a failed object's entry is cleared.
+    if (entry.obj && index < kShortIndexLimit) {
+        m_checkedReferences[m_nextCheckedReference] = {index, m_loadMap[index], requested};
+        m_nextCheckedReference = (m_nextCheckedReference + 1) % std::size(m_checkedReferences);
+    }
     return entry.obj;
 }
 

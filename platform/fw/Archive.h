@@ -23,6 +23,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -102,6 +103,24 @@ public:
     CArchive& operator>>(wchar_t& v) { v = static_cast<wchar_t>(GetLE<uint16_t>()); return *this; }
     // Both string forms are accepted.
     CArchive& operator>>(std::wstring& s);
+    // `count` numbers in a row, as that many operator>> calls read them.
+    template <class T>
+    void ReadValues(T* values, size_t count)
+    {
+        static_assert(std::is_arithmetic_v<T>);
+        const size_t bytes = count * sizeof(T);
+        if (m_loading && m_bufEnd - m_bufPos >= bytes) {
+            if (bytes) std::memcpy(values, m_buffer.data() + m_bufPos, bytes);
+            m_bufPos += bytes;
+        } else {
+            ReadRaw(values, bytes);
+        }
+        if constexpr (std::endian::native == std::endian::big)
+            for (size_t i = 0; i < count; ++i) {
+                auto* b = reinterpret_cast<unsigned char*>(values + i);
+                std::reverse(b, b + sizeof(T));
+            }
+    }
     CArchive& operator>>(std::string& s);
 
     // Writes the object with its class the first time, a back-reference later.
@@ -117,7 +136,10 @@ public:
     template <class T>
     T* ReadObjectOf()
     {
-        return CastRead<T>(ReadObject(T::GetThisClass()), false);
+        const CRuntimeClass* requested = T::GetThisClass();
+        CObject* obj = nullptr;
+        if (!ReadChecked(requested, false, obj)) obj = ReadObject(requested);
+        return CastRead<T>(obj, false);
     }
 
     // The counterpart of WriteOwnedObject: the object takes its number, but
@@ -129,7 +151,10 @@ public:
     template <class T>
     T* ReadOwnedObjectOf()
     {
-        return CastRead<T>(ReadOwnedObject(T::GetThisClass()), true);
+        const CRuntimeClass* requested = T::GetThisClass();
+        CObject* obj = nullptr;
+        if (!ReadChecked(requested, true, obj)) obj = ReadOwnedObject(requested);
+        return CastRead<T>(obj, true);
     }
 
     // Whether a class of `base` or derived from it has been read.
@@ -180,6 +205,35 @@ private:
         m_nextCast = (m_nextCast + 1) % std::size(m_casts);
         return typed;
     }
+    // The short way for a tag checked before: the class tag read last makes
+    // a new object of its class, and an object number found valid for the
+    // class asked for gives its object again. A drawing's entities name the
+    // same class, layer and linetype a million times. False, with nothing
+    // read, for any other tag.
+    bool ReadChecked(const CRuntimeClass* requested, bool owned, CObject*& obj)
+    {
+        if (!m_loading || m_bufEnd - m_bufPos < sizeof(uint16_t)) return false;
+        unsigned char bytes[sizeof(uint16_t)];
+        std::memcpy(bytes, m_buffer.data() + m_bufPos, sizeof(bytes));
+        const uint16_t tag = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+        if (tag == m_lastClass.tag && requested == m_lastClass.requested && m_lastClass.cls) {
+            m_bufPos += sizeof(uint16_t);
+            obj = CreateAndRead(m_lastClass.cls, m_lastClass.schema, owned);
+            return true;
+        }
+        // Numbers of the short form only: a class tag is never an object's.
+        if (tag == 0 || tag >= kShortIndexLimit) return false;
+        for (const CheckedReference& checked : m_checkedReferences)
+            if (checked.index == tag && checked.requested == requested) {
+                m_bufPos += sizeof(uint16_t);
+                obj = m_loadEntries[checked.entry].obj;
+                // The caller's hold, as ReadOwnedObject gives it.
+                if (owned && obj) obj->ArchiveAddRef();
+                return true;
+            }
+        return false;
+    }
+    static constexpr uint16_t kShortIndexLimit = 0x7FFF;
     // The object read before under that number.
     CObject* ReadObjectAt(uint32_t index, const CRuntimeClass* requested);
     CObject* CreateAndRead(const CRuntimeClass* cls, uint32_t schema, bool owned);
@@ -257,6 +311,22 @@ private:
     };
     CastStep m_casts[4];
     size_t m_nextCast = 0;
+    // The class tag read last and what it stood for.
+    struct CheckedClass {
+        uint16_t tag = 0;
+        const CRuntimeClass* requested = nullptr;
+        const CRuntimeClass* cls = nullptr;
+        uint32_t schema = 0;
+    };
+    CheckedClass m_lastClass;
+    // The last few object numbers found valid for the class asked for.
+    struct CheckedReference {
+        uint32_t index = 0; // 0 is null, never an object
+        uint32_t entry = 0;
+        const CRuntimeClass* requested = nullptr;
+    };
+    CheckedReference m_checkedReferences[4];
+    size_t m_nextCheckedReference = 0;
     // Classes and the objects the archive holds until it lets go of them, in
     // the order they were read; the first is null.
     std::vector<LoadEntry> m_loadEntries;

@@ -320,13 +320,15 @@ void Block::Serialize(fw::CArchive& ar)
                 if (entity->m_pOwner) ar.Fail(fw::ArchiveException::genericException);
                 entity->m_pOwner = this;
                 m_entities.PushBack(std::move(entity));
+                // Linked to its layer while it is still in the cache: a pass
+                // over a large drawing afterwards would fetch every entity again.
+                read->SetLive(true);
             }
             break;
         }
         default: ar.Fail(fw::ArchiveException::genericException);
         }
     }
-    for (auto& entity : m_entities) entity->SetLive(true);
 }
 
 } // namespace Zeichna

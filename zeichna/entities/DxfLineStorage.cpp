@@ -263,10 +263,13 @@ void CDxfLine::Serialize(fw::CArchive& ar)
         return;
     }
 
-    // Read into locals so that a bad record leaves the line as it was.
-    PointList points = m_points;
-    util::PodVector<float> bulges = m_bulges;
-    util::PodVector<VertexWidths> widths = m_widths;
+    // Read into locals so that a bad record leaves the line as it was. A list
+    // in the record replaces the line's list whole: the line's lists are not
+    // copied, and only a list read is moved in.
+    PointList points;
+    util::PodVector<float> bulges;
+    util::PodVector<VertexWidths> widths;
+    bool pointsRead = false, bulgesSeen = false, widthsRead = false;
     bool closed = m_bClosed;
     bool bulgesRead = false;
     bool plineGen = m_bPLineGen;
@@ -275,12 +278,13 @@ void CDxfLine::Serialize(fw::CArchive& ar)
           defEnd = m_fDefEndWidth, thickness = m_fThickness, arrow = m_fDimArrowLength;
     V3f normal = m_normal;
     uint8_t splineMode = m_nSplineMode;
-    for (bool done = false; !done;) {
+    for (;;) {
         uint8_t tag = 0;
         ar >> tag;
-        switch (tag) {
-        case 0: done = true; break;
-        case 1: {
+        // Most records are the points and the end: they are tested before
+        // the table of the rest, whose jump the processor mispredicts.
+        if (tag == 0) break;
+        if (tag == 1) {
             int32_t n = 0;
             ar >> n;
             uint8_t c = 0;
@@ -290,16 +294,20 @@ void CDxfLine::Serialize(fw::CArchive& ar)
             // A closed line needs a vertex to repeat.
             closed = c != 0 && n > 0;
             points.Resize(static_cast<size_t>(n) + (closed ? 1 : 0));
-            for (int32_t i = 0; i < n; ++i) fw::operator>>(ar, points[static_cast<size_t>(i)]);
+            static_assert(sizeof(V3f) == 3 * sizeof(float));
+            ar.ReadValues(reinterpret_cast<float*>(points.Data()), static_cast<size_t>(n) * 3);
             if (closed) points.Back() = points[0];
-            break;
+            pointsRead = true;
+            continue;
         }
+        switch (tag) {
         case 2:
         case 8: {
             const int32_t m = ReadCount(ar, 4);
             bulges.Resize(static_cast<size_t>(m));
-            for (float& b : bulges) ar >> b;
+            ar.ReadValues(bulges.Data(), bulges.Size());
             bulgesRead = tag == 8;
+            bulgesSeen = true;
             break;
         }
         case 3: {
@@ -315,6 +323,7 @@ void CDxfLine::Serialize(fw::CArchive& ar)
             const int32_t k = ReadCount(ar, 16);
             widths.Resize(static_cast<size_t>(k));
             for (VertexWidths& w : widths) ar >> w.leftStart >> w.rightStart >> w.leftEnd >> w.rightEnd;
+            widthsRead = true;
             break;
         }
         case 10: ar >> defStart; break;
@@ -327,9 +336,9 @@ void CDxfLine::Serialize(fw::CArchive& ar)
         default: ar.Fail(fw::ArchiveException::genericException);
         }
     }
-    m_points = std::move(points);
-    m_bulges = std::move(bulges);
-    m_widths = std::move(widths);
+    if (pointsRead) m_points = std::move(points);
+    if (bulgesSeen) m_bulges = std::move(bulges);
+    if (widthsRead) m_widths = std::move(widths);
     m_bClosed = closed;
     m_bPLineGen = plineGen;
     if (polyline3D) m_nFlags2 |= KindPolyline3D;

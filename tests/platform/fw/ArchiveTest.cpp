@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -397,6 +398,76 @@ TEST_F(ArchiveTest, OwnedObjectsAreNumberedButNotKept)
         fw::CArchive ar(&file, fw::CArchive::load);
         ar.ReadOwnedObjectOf<SymbolTable>();
     });
+}
+
+// The typed reads take a short way for a class tag or an object number met
+// before; the untyped ones always take the full way. Both must give the same
+// objects and refuse the same streams.
+TEST_F(ArchiveTest, RepeatedTagsGiveWhatTheFullWayGives)
+{
+    enum Step { PlainTiny, PlainTable, OwnedTiny, OwnedTable };
+    constexpr int kError = -100; // added to the archive error's cause
+    // For each read the object's number in the order met (0 for null), or
+    // kError + cause for the read that failed.
+    const auto outcome = [](const std::string& bytes, const std::vector<Step>& steps, bool typed) {
+        std::vector<int> seen;
+        std::vector<const fw::CObject*> met;
+        std::vector<fw::CObject*> holds;
+        fw::CMemFile file(bytes);
+        try {
+            fw::CArchive ar(&file, fw::CArchive::load);
+            for (const Step step : steps) {
+                const bool owned = step == OwnedTiny || step == OwnedTable;
+                const fw::CRuntimeClass* cls =
+                    step == PlainTiny || step == OwnedTiny ? Tiny::GetThisClass() : SymbolTable::GetThisClass();
+                fw::CObject* obj = nullptr;
+                if (!typed) obj = owned ? ar.ReadOwnedObject(cls) : ar.ReadObject(cls);
+                else if (step == PlainTiny) obj = ar.ReadObjectOf<Tiny>();
+                else if (step == PlainTable) obj = ar.ReadObjectOf<SymbolTable>();
+                else if (step == OwnedTiny) obj = ar.ReadOwnedObjectOf<Tiny>();
+                else obj = ar.ReadOwnedObjectOf<SymbolTable>();
+                if (owned && obj) holds.push_back(obj);
+                const auto at = std::find(met.begin(), met.end(), obj);
+                if (obj && at == met.end()) met.push_back(obj);
+                seen.push_back(obj ? static_cast<int>(std::find(met.begin(), met.end(), obj) - met.begin()) + 1 : 0);
+            }
+            ar.Close();
+        } catch (const fw::ArchiveException& e) {
+            seen.push_back(kError + e.m_cause);
+        }
+        for (fw::CObject* obj : holds) obj->ArchiveRelease();
+        return seen;
+    };
+    // Tiny is class 1; objects are numbered from 2.
+    const std::string tiny = Bytes({0xFF, 0xFF, 0, 0, 4, 0}) + "Tiny" + Bytes({5});
+    const std::string again = Bytes({0x01, 0x80, 6});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<Step> steps;
+        std::vector<int> expected;
+    } cases[] = {
+        {"new objects of a known class and references read over and over", tiny + again + again + Bytes({2, 0, 2, 0, 2, 0}),
+         {PlainTiny, OwnedTiny, OwnedTiny, PlainTiny, PlainTiny, OwnedTiny}, {1, 2, 3, 1, 1, 1}},
+        {"a checked reference asked for as another class", tiny + Bytes({2, 0, 2, 0}), {PlainTiny, PlainTiny, PlainTable},
+         {1, 1, kError + fw::ArchiveException::badClass}},
+        {"a known class asked for as another class", tiny + again + again, {PlainTiny, OwnedTiny, OwnedTable},
+         {1, 2, kError + fw::ArchiveException::badClass}},
+        {"a known class at the very end", tiny + again + Bytes({0x01, 0x80}), {PlainTiny, OwnedTiny, OwnedTiny},
+         {1, 2, kError + fw::ArchiveException::endOfFile}},
+        {"a tag cut in half", tiny + again + Bytes({0x01}), {PlainTiny, OwnedTiny, OwnedTiny},
+         {1, 2, kError + fw::ArchiveException::endOfFile}},
+        {"the number of an owned object", tiny + again + Bytes({2, 0, 3, 0}), {PlainTiny, OwnedTiny, PlainTiny, PlainTiny},
+         {1, 2, 1, kError + fw::ArchiveException::badIndex}},
+        {"nulls", Bytes({0, 0, 0, 0, 0, 0}), {PlainTiny, OwnedTiny, PlainTiny}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(outcome(c.bytes, c.steps, false), c.expected);
+        EXPECT_EQ(archive_test::g_live, 0);
+        EXPECT_EQ(outcome(c.bytes, c.steps, true), c.expected);
+        EXPECT_EQ(archive_test::g_live, 0);
+    }
 }
 
 TEST_F(ArchiveTest, StringForms)

@@ -365,6 +365,34 @@ TEST_F(Storage, DamagedArchivesRaiseAndChangeNothing)
     }
 }
 
+// Entities join their layer's chain as they are read: a stream cut anywhere
+// in the list must leave nothing linked to what the failed load made.
+TEST_F(Storage, ArchivesCutAnywhereChangeNothingAndWholeOnesLinkEveryEntity)
+{
+    CDxfDraw draw;
+    Layer* walls = draw.GetOrCreateLayer(L"Walls");
+    for (float x : {1.0f, 2.0f, 3.0f, 4.0f}) AddPoint(draw, x, walls);
+    const std::string good = Save(draw, kNewest);
+
+    CDxfDraw back;
+    ASSERT_EQ(Read(back, good), 1);
+    std::vector<float> chain;
+    for (const Entity* e = back.GetLayer(L"Walls")->GetFirstEntity(); e; e = e->GetNextOnLayer())
+        chain.push_back(static_cast<const CDxfPoint*>(e)->GetPosition().x);
+    // Each entity goes to the front of its layer's chain.
+    EXPECT_EQ(chain, (std::vector<float>{4.0f, 3.0f, 2.0f, 1.0f}));
+
+    for (size_t cut = 8; cut < good.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        CDxfDraw target;
+        CDxfPoint* mine = AddPoint(target, 7);
+        EXPECT_THROW(Read(target, good.substr(0, cut)), fw::ArchiveException);
+        EXPECT_EQ(Xs(target), std::vector<float>{7.0f});
+        EXPECT_EQ(target.GetEntity(0), mine);
+        EXPECT_EQ(target.GetLayer(L"Walls"), nullptr);
+    }
+}
+
 TEST_F(Storage, ArchiveAppendKeepsTheDrawingAndAddsWhatWasRead)
 {
     CDxfDraw file;

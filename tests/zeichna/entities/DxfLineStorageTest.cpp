@@ -175,6 +175,28 @@ TEST(DxfLineStorage, ArchiveRecords)
     EXPECT_EQ(back->GetBulge(1), 0.25f);
 }
 
+// A record replaces only the lists it holds.
+TEST(DxfLineStorage, ArchiveRecordsWithoutListsKeepTheLinesLists)
+{
+    auto line = Planar({{1, 1}, {2, 1}, {3, 2}});
+    line->SetRightStartWidth(1, 0.75f);
+    Load(Bytes({0, 0, 4}) + LeFloat(2) + Bytes({0}), [&](fw::CArchive& ar) { line->Serialize(ar); });
+    EXPECT_EQ(line->GetLeftWidth(), 2.0f);
+    ASSERT_EQ(line->GetNumPoints(), 3);
+    EXPECT_EQ(line->GetPoint(2), V3f(3, 2, 0));
+    EXPECT_EQ(line->GetVertexWidths().Size(), 2u);
+
+    // Points alone: the widths stay, the points are the record's.
+    Load(Bytes({0, 0, 1}) + Le32(2) + Bytes({1}) + Vec(5, 5, 1) + Vec(6, 5, 1) + Bytes({0}),
+         [&](fw::CArchive& ar) { line->Serialize(ar); });
+    EXPECT_TRUE(line->IsClosed());
+    ASSERT_EQ(line->GetPoints().Size(), 3u);
+    EXPECT_EQ(line->GetPoint(0), V3f(5, 5, 1));
+    EXPECT_EQ(line->GetPoint(1), V3f(6, 5, 1));
+    EXPECT_EQ(line->GetPoint(2), V3f(5, 5, 1));
+    EXPECT_EQ(line->GetVertexWidths().Size(), 2u);
+}
+
 TEST(DxfLineStorage, BadArchiveRecordsChangeNothing)
 {
     const std::string head = Bytes({0, 0});
