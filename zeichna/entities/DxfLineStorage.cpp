@@ -278,13 +278,12 @@ void CDxfLine::Serialize(fw::CArchive& ar)
           defEnd = m_fDefEndWidth, thickness = m_fThickness, arrow = m_fDimArrowLength;
     V3f normal = m_normal;
     uint8_t splineMode = m_nSplineMode;
-    for (;;) {
+    for (bool done = false; !done;) {
         uint8_t tag = 0;
         ar >> tag;
-        // Most records are the points and the end: they are tested before
-        // the table of the rest, whose jump the processor mispredicts.
-        if (tag == 0) break;
-        if (tag == 1) {
+        switch (tag) {
+        case 0: done = true; break;
+        case 1: {
             int32_t n = 0;
             ar >> n;
             uint8_t c = 0;
@@ -298,9 +297,8 @@ void CDxfLine::Serialize(fw::CArchive& ar)
             ar.ReadValues(reinterpret_cast<float*>(points.Data()), static_cast<size_t>(n) * 3);
             if (closed) points.Back() = points[0];
             pointsRead = true;
-            continue;
+            break;
         }
-        switch (tag) {
         case 2:
         case 8: {
             const int32_t m = ReadCount(ar, 4);

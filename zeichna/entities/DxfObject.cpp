@@ -396,10 +396,9 @@ void CDxfObject::Serialize(fw::CArchive& ar)
     for (;;) {
         uint8_t tag = 0;
         ar >> tag;
-        // Most objects store nothing here: the end is tested before the table.
-        if (tag == 0) return;
         uint16_t word = 0;
         switch (tag) {
+        case 0: return;
         case 1: ar >> m_nGroupNr; break;
         case 2: ar >> m_nLayerNr; break;
         case 3: ar >> m_crFill; break;

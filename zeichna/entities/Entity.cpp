@@ -426,20 +426,12 @@ void Entity::Serialize(fw::CArchive& ar)
     for (;;) {
         uint8_t tag = 0;
         ar >> tag;
-        // The usual tags before the table of the rest, whose jump the
-        // processor mispredicts from one entity to the next.
-        if (tag == 0) return;
-        if (tag == 2) {
-            m_pLayer = ar.ReadObjectOf<Layer>();
-            continue;
-        }
-        if (tag == 3) {
-            m_pLinetype = ar.ReadObjectOf<Linetype>();
-            continue;
-        }
         uint8_t skipped = 0;
         switch (tag) {
+        case 0: return;
         case 1: ar >> m_crColor; break;
+        case 2: m_pLayer = ar.ReadObjectOf<Layer>(); break;
+        case 3: m_pLinetype = ar.ReadObjectOf<Linetype>(); break;
         case 4: ar >> m_dLinetypeScale; break;
         case 5: m_nFlags2 |= Flag2LinetypeCentered; break;
         case 6: ar >> skipped; break;
