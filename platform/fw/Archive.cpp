@@ -284,13 +284,9 @@ CArchive& CArchive::operator>>(std::string& s)
 
 uint32_t CArchive::FindWritten(const void* key)
 {
-    for (const Written& w : m_recent)
-        if (w.key == key) return w.number;
+    if (const Written* w = m_recent.Find([key](const Written& r) { return r.key == key; })) return w->number;
     const uint32_t number = m_storeMap.Find(key);
-    if (number) {
-        m_recent[m_nextRecent] = {key, number};
-        m_nextRecent = (m_nextRecent + 1) % std::size(m_recent);
-    }
+    if (number) m_recent.Add({key, number});
     return number;
 }
 
@@ -432,8 +428,7 @@ CObject* CArchive::ReadObjectAt(uint32_t index, const CRuntimeClass* requested)
     // What was checked cannot change: the number may answer again. Only the
     // object is looked up again, since a failed object's entry is cleared.
     if (entry.obj && index < kShortIndexLimit) {
-        m_checkedReferences[m_nextCheckedReference] = {index, m_loadMap[index], requested};
-        m_nextCheckedReference = (m_nextCheckedReference + 1) % std::size(m_checkedReferences);
+        m_checkedReferences.Add({index, m_loadMap[index], requested});
     }
     return entry.obj;
 }

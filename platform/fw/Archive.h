@@ -15,6 +15,7 @@
 #include "platform/fw/FwException.h"
 #include "platform/fw/Object.h"
 #include "platform/fw/PointerIndexMap.h"
+#include "platform/util/RecentItems.h"
 
 #include <algorithm>
 #include <bit>
@@ -192,17 +193,16 @@ private:
         // lines walks the type tree a few times instead of millions.
         const std::type_info* target = &typeid(T);
         const std::type_info* from = &typeid(*obj);
-        for (const CastStep& step : m_casts)
-            if (step.from == from && step.target == target)
-                return reinterpret_cast<T*>(reinterpret_cast<char*>(obj) + step.offset);
+        if (const CastStep* step =
+                m_casts.Find([&](const CastStep& s) { return s.from == from && s.target == target; }))
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(obj) + step->offset);
         T* typed = dynamic_cast<T*>(obj);
         if (!typed) {
             // Nobody holds an owned object but the hold handed over with it.
             if (owned) obj->ArchiveAbandon();
             Fail(ArchiveException::badClass);
         }
-        m_casts[m_nextCast] = {target, from, reinterpret_cast<char*>(typed) - reinterpret_cast<char*>(obj)};
-        m_nextCast = (m_nextCast + 1) % std::size(m_casts);
+        m_casts.Add({target, from, reinterpret_cast<char*>(typed) - reinterpret_cast<char*>(obj)});
         return typed;
     }
     // The short way for a tag checked before: the class tag read last makes
@@ -223,15 +223,14 @@ private:
         }
         // Numbers of the short form only: a class tag is never an object's.
         if (tag == 0 || tag >= kShortIndexLimit) return false;
-        for (const CheckedReference& checked : m_checkedReferences)
-            if (checked.index == tag && checked.requested == requested) {
-                m_bufPos += sizeof(uint16_t);
-                obj = m_loadEntries[checked.entry].obj;
-                // The caller's hold, as ReadOwnedObject gives it.
-                if (owned && obj) obj->ArchiveAddRef();
-                return true;
-            }
-        return false;
+        const CheckedReference* checked = m_checkedReferences.Find(
+            [&](const CheckedReference& c) { return c.index == tag && c.requested == requested; });
+        if (!checked) return false;
+        m_bufPos += sizeof(uint16_t);
+        obj = m_loadEntries[checked->entry].obj;
+        // The caller's hold, as ReadOwnedObject gives it.
+        if (owned && obj) obj->ArchiveAddRef();
+        return true;
     }
     static constexpr uint16_t kShortIndexLimit = 0x7FFF;
     // The object read before under that number.
@@ -302,15 +301,13 @@ private:
         const void* key = nullptr;
         uint32_t number = 0;
     };
-    Written m_recent[4];
-    size_t m_nextRecent = 0;
+    util::RecentItems<Written, 4> m_recent;
     struct CastStep {
         const std::type_info* target = nullptr;
         const std::type_info* from = nullptr;
         std::ptrdiff_t offset = 0;
     };
-    CastStep m_casts[4];
-    size_t m_nextCast = 0;
+    util::RecentItems<CastStep, 4> m_casts;
     // The class tag read last and what it stood for.
     struct CheckedClass {
         uint16_t tag = 0;
@@ -325,8 +322,7 @@ private:
         uint32_t entry = 0;
         const CRuntimeClass* requested = nullptr;
     };
-    CheckedReference m_checkedReferences[4];
-    size_t m_nextCheckedReference = 0;
+    util::RecentItems<CheckedReference, 4> m_checkedReferences;
     // Classes and the objects the archive holds until it lets go of them, in
     // the order they were read; the first is null.
     std::vector<LoadEntry> m_loadEntries;

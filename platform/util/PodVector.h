@@ -10,6 +10,50 @@
 
 namespace util {
 
+// The byte-wise edits both plain-data arrays (PodVector, SmallPodVector) make
+// through their Grow, Data, Capacity and Resize.
+namespace pod_edit {
+
+// Appends n values, which may lie in the array's own storage.
+template <class V, class T>
+void Append(V& v, const T* values, size_t n)
+{
+    if (!n) return;
+    if (values >= v.Data() && values < v.Data() + v.Capacity()) {
+        const size_t offset = static_cast<size_t>(values - v.Data());
+        T* target = v.Grow(n * sizeof(T));
+        std::memmove(target, v.Data() + offset, n * sizeof(T));
+    } else {
+        std::memcpy(v.Grow(n * sizeof(T)), values, n * sizeof(T));
+    }
+}
+
+// Opens n uninitialised elements at an index and returns the first of them.
+template <class V>
+auto* InsertSlots(V& v, size_t index, size_t n)
+{
+    assert(index <= v.Size());
+    using T = typename V::value_type;
+    const size_t tail = v.Size() - index;
+    v.Grow(n * sizeof(T));
+    T* at = v.Data() + index;
+    if (tail) std::memmove(at + n, at, tail * sizeof(T));
+    return at;
+}
+
+template <class V>
+void Erase(V& v, size_t index, size_t n) noexcept
+{
+    assert(index + n <= v.Size());
+    using T = typename V::value_type;
+    T* at = v.Data() + index;
+    std::memmove(at, at + n, (v.Size() - index - n) * sizeof(T));
+    // Within the storage: only the size changes.
+    v.Resize(v.Size() - n);
+}
+
+} // namespace pod_edit
+
 // Arg is the type in which an element is handed in: the element itself when
 // it is small, a constant reference for larger records.
 template <class T, class Arg = std::conditional_t<(sizeof(T) <= sizeof(void*)), T, const T&>>
@@ -112,28 +156,10 @@ public:
     }
     void PopBack() noexcept { --m_last; }
 
-    void Append(const T* values, size_t n)
-    {
-        if (!n) return;
-        if (values >= m_first && values < m_end) {
-            const size_t offset = static_cast<size_t>(values - m_first);
-            T* target = Grow(n * sizeof(T));
-            std::memmove(target, m_first + offset, n * sizeof(T));
-        } else {
-            std::memcpy(Grow(n * sizeof(T)), values, n * sizeof(T));
-        }
-    }
+    void Append(const T* values, size_t n) { pod_edit::Append(*this, values, n); }
 
     // Opens n uninitialised elements at an index and returns the first of them.
-    T* InsertSlots(size_t index, size_t n)
-    {
-        assert(index <= Size());
-        const size_t tail = Size() - index;
-        Grow(n * sizeof(T));
-        T* at = m_first + index;
-        if (tail) std::memmove(at + n, at, tail * sizeof(T));
-        return at;
-    }
+    T* InsertSlots(size_t index, size_t n) { return pod_edit::InsertSlots(*this, index, n); }
     T* Insert(size_t index, Arg value)
     {
         const T copy = value;
@@ -141,13 +167,7 @@ public:
         *at = copy;
         return at;
     }
-    void Erase(size_t index, size_t n = 1) noexcept
-    {
-        assert(index + n <= Size());
-        T* at = m_first + index;
-        std::memmove(at, at + n, (Size() - index - n) * sizeof(T));
-        m_last -= n;
-    }
+    void Erase(size_t index, size_t n = 1) noexcept { pod_edit::Erase(*this, index, n); }
 
     // Storage for n elements; reallocates to exactly n only when it holds fewer.
     void Reserve(size_t n)

@@ -122,28 +122,10 @@ public:
     }
     void PopBack() noexcept { --m_size; }
 
-    void Append(const T* values, size_t n)
-    {
-        if (!n) return;
-        if (values >= m_first && values < m_first + m_capacity) {
-            const size_t offset = static_cast<size_t>(values - m_first);
-            T* target = Grow(n * sizeof(T));
-            std::memmove(target, m_first + offset, n * sizeof(T));
-        } else {
-            std::memcpy(Grow(n * sizeof(T)), values, n * sizeof(T));
-        }
-    }
+    void Append(const T* values, size_t n) { pod_edit::Append(*this, values, n); }
 
     // Opens n uninitialised elements at an index and returns the first of them.
-    T* InsertSlots(size_t index, size_t n)
-    {
-        assert(index <= Size());
-        const size_t tail = Size() - index;
-        Grow(n * sizeof(T));
-        T* at = m_first + index;
-        if (tail) std::memmove(at + n, at, tail * sizeof(T));
-        return at;
-    }
+    T* InsertSlots(size_t index, size_t n) { return pod_edit::InsertSlots(*this, index, n); }
     T* Insert(size_t index, Arg value)
     {
         const T copy = value;
@@ -151,13 +133,7 @@ public:
         *at = copy;
         return at;
     }
-    void Erase(size_t index, size_t n = 1) noexcept
-    {
-        assert(index + n <= Size());
-        T* at = m_first + index;
-        std::memmove(at, at + n, (Size() - index - n) * sizeof(T));
-        m_size -= static_cast<uint32_t>(n);
-    }
+    void Erase(size_t index, size_t n = 1) noexcept { pod_edit::Erase(*this, index, n); }
 
     // Room for n elements; moves to exactly n only when it holds fewer.
     void Reserve(size_t n)

@@ -1,5 +1,6 @@
 #include "zeichna/document/Block.h"
 
+#include "platform/util/RecentItems.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
@@ -68,22 +69,17 @@ public:
     const CDxfObject* operator()(const Entity& entity)
     {
         const std::type_info* type = &typeid(entity);
-        size_t k = 0;
-        while (k < kTypes && m_types[k] != type) ++k;
-        if (k == kTypes) {
-            k = m_next;
-            m_next = (m_next + 1) % kTypes;
-            m_types[k] = type;
-            m_isObject[k] = dynamic_cast<const CDxfObject*>(&entity) != nullptr;
-        }
-        return m_isObject[k] ? static_cast<const CDxfObject*>(&entity) : nullptr;
+        const Answer* answer = m_answers.Find([type](const Answer& a) { return a.type == type; });
+        if (!answer) answer = &m_answers.Add({type, dynamic_cast<const CDxfObject*>(&entity) != nullptr});
+        return answer->isObject ? static_cast<const CDxfObject*>(&entity) : nullptr;
     }
 
 private:
-    static constexpr size_t kTypes = 4;
-    const std::type_info* m_types[kTypes] = {};
-    bool m_isObject[kTypes] = {};
-    size_t m_next = 0;
+    struct Answer {
+        const std::type_info* type = nullptr;
+        bool isObject = false;
+    };
+    util::RecentItems<Answer, 4> m_answers;
 };
 
 void ResolveColors(const Entity& entity, const CDxfObject* object, const Layer* layer, const TravContext& ctx,

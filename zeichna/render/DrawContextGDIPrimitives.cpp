@@ -9,6 +9,7 @@ namespace Zeichna {
 
 namespace {
 
+// Rounds in double, float coordinates too: RoundToDevice(float) would round them in float.
 int32_t Round(double v) { return RoundToDevice(v); }
 
 template <class P>
