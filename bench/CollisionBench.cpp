@@ -1,4 +1,4 @@
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/collision/CollDetector.h"
 #include "program/vehicle/Car.h"
 

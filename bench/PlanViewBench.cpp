@@ -5,8 +5,8 @@
 
 #include "platform/fw/Profile.h"
 #include "platform/gdi/Surface.h"
-#include "program/app/RefreshParams.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/SceneDrawing.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewWindow.h"
 #include "program/vehicle/CarList.h"

@@ -2,8 +2,8 @@
 // with 10,000 stored steps each. Bytes per second are those of the file.
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
-#include "program/app/RefreshParams.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/SceneDrawing.h"
 #include "program/project/ProjectFile.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"

@@ -1,16 +1,17 @@
-# colvex_library(NAME DIRS dir... LIBS lib... [WINDOW_LIBS lib...] [PCH])
-# A shared library built from every .cpp below the given folders, so that a
-# new source file needs no edit here. Window code lives in folders named ui/:
+# colvex_library(NAME DIRS dir... LIBS lib... [WINDOW_LIBS lib...] [EXCLUDE dir...] [PCH])
+# A shared library built from every .cpp below the given folders but those
+# below an EXCLUDE folder, so that a new source file needs no edit here. Window code lives in folders named ui/:
 # those files build as an object library of their own, the only part that
 # sees the window toolkit's headers (and, with PCH, its precompiled header).
 # Every other file of the library compiles without them.
 function(colvex_library name)
-  cmake_parse_arguments(A "PCH" "" "DIRS;LIBS;WINDOW_LIBS" ${ARGN})
+  cmake_parse_arguments(A "PCH" "" "DIRS;LIBS;WINDOW_LIBS;EXCLUDE" ${ARGN})
   set(headless "")
   set(windows "")
   foreach(d ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
          ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.c)
+    colvex_drop_excluded(found)
     foreach(f ${found})
       file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
       if(rel MATCHES "(^|/)ui/")
@@ -42,16 +43,24 @@ function(colvex_library name)
   endif()
 endfunction()
 
-# colvex_test_suite(NAME DIRS dir... LIBS lib...)
+# Removes from the list the files below a folder of A_EXCLUDE.
+macro(colvex_drop_excluded list)
+  foreach(x ${A_EXCLUDE})
+    list(FILTER ${list} EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${x}/")
+  endforeach()
+endmacro()
+
+# colvex_test_suite(NAME DIRS dir... LIBS lib... [EXCLUDE dir...])
 # One GoogleTest program per folder set. Files named *_gui.cpp go into a
 # second program NAME_gui, labelled gui, which test.sh runs under Xvfb; only
 # that program sees the window toolkit.
 function(colvex_test_suite name)
-  cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
   set(plain "")
   set(gui "")
   foreach(d ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
+    colvex_drop_excluded(found)
     foreach(f ${found})
       if(f MATCHES "_gui\\.cpp$")
         list(APPEND gui ${f})

@@ -4,7 +4,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "zeichna/document/FileHelpers.h"
 
 #include <filesystem>

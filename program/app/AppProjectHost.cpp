@@ -1,8 +1,8 @@
 #include "program/app/ColvexApp.h"
 
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/app/ProgramReset.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 
 void CColvexApp::InitProgramState(int32_t first, int32_t op)
 {

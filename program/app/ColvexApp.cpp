@@ -6,15 +6,15 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "platform/util/RefBase.h"
-#include "program/app/AppHelpers.h"
-#include "program/app/DriverRuleBase.h"
-#include "program/app/MessageBoxes.h"
+#include "program/core/AppHelpers.h"
+#include "program/manoeuvres/DriverRuleBase.h"
+#include "program/core/MessageBoxes.h"
 #include "program/app/PrintFrame.h"
 #include "program/app/ProgramReset.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/app/SceneDevice.h"
-#include "program/app/SceneDrawing.h"
-#include "program/app/ServerCardata.h"
+#include "program/core/SceneDrawing.h"
+#include "program/core/ServerCardata.h"
 #include "program/collision/OptimizerLink.h"
 #include "program/project/FileIO.h"
 #include "program/terrain/RoadParams.h"
@@ -72,6 +72,13 @@ constexpr const wchar_t* kRecentFileSection = L"Recent File List";
 // The language file's text of a failed device creation.
 constexpr uint32_t kStrDirectXFailed = 33003;
 
+// The automation table's "BUSY" value sets the busy flag of the document.
+void SetDocumentBusy(int busy)
+{
+    if (CColvexApp* app = AppIfAny())
+        if (CColvexDoc* document = app->GetDocument()) document->SetBusy(busy);
+}
+
 } // namespace
 
 double TimeStepFromProfile(const std::wstring& text)
@@ -104,6 +111,7 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
     Zeichna::CLibSettings::SetHostApplication(true);
     g_pDriverRuleBase = &m_DriverRules;
     SetOptimizerLink(&ApplicationOptimizerLink());
+    SetBusyReceiver(&SetDocumentBusy);
     // The file handles of the model-file opener start closed; the contact
     // models start off.
     g_bRolloverContact = 0;

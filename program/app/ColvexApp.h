@@ -6,10 +6,10 @@
 // lists, ...) stay there; the list of members below names where.
 #include "fuzzy/ExpertSystem.h"
 #include "kzvlib/KZVWinApp.h"
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/app/ColvexDoc.h"
-#include "program/app/RefreshParams.h"
-#include "program/app/RegistryIO.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/RegistryIO.h"
 #include "program/app/ToolWindows.h"
 #include "program/project/ProjectHost.h"
 #include "program/terrain/RoadList.h"
@@ -165,7 +165,7 @@ public:
     // g_pMBSystem (program/multibody/MBSystem.h), never null. The table
     // dialogs and modeless dialogs are slots of m_ToolWindows.
     CRefreshParams m_RefreshParams;                 // g_pRefreshParams
-    // g_DxfDraw (program/app/SceneDrawing.h); g_strDocPath
+    // g_DxfDraw (program/core/SceneDrawing.h); g_strDocPath
     // (ProgramState.h); g_strModulePath, g_strDxfCarPath, g_strCarDataPath below.
     int32_t m_bOpenFlag = 1;                        // the document's open operations
     int32_t m_bFrameFlag = 0;                       // the main frame
@@ -238,7 +238,7 @@ public:
     Zeichna::CDxfDraw* m_pEditDxf = nullptr;        // the explicit edit drawing of SetEditDxf
     int32_t m_nEditMode = -1;                       // the mode given to SetEditDxf
     int32_t m_bViewSwitches[2] = {1, 1};            // the plan view, its printing and pictures
-    // g_pMainFrame (program/frame/FrameGlobals.h); the values window is a
+    // g_pMainFrame (program/app/FrameGlobals.h); the values window is a
     // slot of m_ToolWindows.
     ToolWindowTable m_ToolWindows;
     // g_nMessageLevel (ProgramState.h); g_TireContactParams

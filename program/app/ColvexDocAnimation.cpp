@@ -3,7 +3,7 @@
 #include "kzvlib/AviFile.h"
 #include "platform/fw/CodePage.h"
 #include "platform/gdi/MemDC.h"
-#include "program/app/AutomationLinks.h"
+#include "program/core/AutomationLinks.h"
 #include "program/vehicle/UserDynamics.h"
 
 #include <opencv2/core.hpp>

@@ -1,7 +1,7 @@
 #include "program/app/ColvexDoc.h"
 
-#include "program/app/AutomationLinks.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/AutomationLinks.h"
+#include "program/core/SceneDrawing.h"
 #include "program/app/standin/MultibodyBodies.h"
 #include "program/multibody/MBSystem.h"
 #include "program/terrain/SlopePolygonList.h"

@@ -1,7 +1,7 @@
 #include "program/app/ColvexDoc.h"
 
-#include "program/app/AutomationLinks.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/AutomationLinks.h"
+#include "program/core/RefreshParams.h"
 #include "program/vehicle/Car.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "program/app/ColvexDoc.h"
 
-#include "program/app/AutomationLinks.h"
-#include "program/app/ProgramState.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/AutomationLinks.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
 #include "program/app/WholeNumbers.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovList.h"

@@ -1,7 +1,7 @@
 #include "program/app/ColvexDoc.h"
 
-#include "program/app/AutomationLinks.h"
-#include "program/app/ProgramState.h"
+#include "program/core/AutomationLinks.h"
+#include "program/core/ProgramState.h"
 #include "program/manoeuvres/NewSeq50.h"
 #include "program/vehicle/BrakingLevels.h"
 #include "program/vehicle/Car.h"

@@ -1,6 +1,6 @@
 #include "program/app/ColvexDoc.h"
 
-#include "program/app/SceneDrawing.h"
+#include "program/core/SceneDrawing.h"
 #include "zeichna/entities/OptTireMarkInfo.h"
 
 namespace {

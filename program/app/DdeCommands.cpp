@@ -3,10 +3,10 @@
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
-#include "program/app/AppHelpers.h"
-#include "program/app/AutomationLinks.h"
-#include "program/app/ProgramState.h"
-#include "program/app/ServerCardata.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/AutomationLinks.h"
+#include "program/core/ProgramState.h"
+#include "program/core/ServerCardata.h"
 #include "program/vehicle/Car.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "platform/fw/StoredPath.h"
-#include "program/app/AppHelpers.h"
-#include "program/app/ProgramSettings.h"
-#include "program/app/ProgramState.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/ProgramSettings.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
 #include "program/vehicle/Car.h"
 
 #include <cmath>

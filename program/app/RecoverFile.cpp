@@ -2,7 +2,7 @@
 
 #include "platform/fw/Clock.h"
 #include "platform/fw/Profile.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/project/ProjectFileOp.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "kzvlib/KZVHelp.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/app/NumberCheck.h"
 
 #include <algorithm>

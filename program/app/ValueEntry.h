@@ -4,7 +4,7 @@
 // formatting numbers for display. The dialogs reach their controls through
 // the interfaces below, so that the rules run without windows.
 #include "platform/fw/NotifyCodes.h"
-#include "program/app/UnitTexts.h"
+#include "program/core/UnitTexts.h"
 
 #include <cstdint>
 #include <string>

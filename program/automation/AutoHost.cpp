@@ -1,7 +1,7 @@
 #include "program/automation/AutoHost.h"
 
 #include "platform/fw/CodePage.h"
-#include "program/frame/DdeServer.h"
+#include "program/automation/DdeServer.h"
 
 namespace automation {
 

@@ -1,6 +1,6 @@
 #include "program/collision/CollDetector.h"
 
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/vehicle/Car.h"
 
 #include <algorithm>

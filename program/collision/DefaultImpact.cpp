@@ -1,6 +1,6 @@
 #include "program/collision/DefaultImpact.h"
 
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/OutlineCrossings.h"

@@ -1,6 +1,6 @@
 #include "program/collision/ImpactModel.h"
 
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/collision/CollDetector.h"
 #include "program/collision/standin/CarMoved.h"
 #include "program/terrain/RoadList.h"

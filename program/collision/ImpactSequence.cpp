@@ -2,8 +2,8 @@
 
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
-#include "program/app/AppHelpers.h"
-#include "program/app/ProgramState.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/ProgramState.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/ImpulseModels.h"

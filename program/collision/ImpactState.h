@@ -2,10 +2,10 @@
 // The current impact: one shared set of values that the run loops, the impact
 // controllers, the optimiser, automation, the project file and the plan view
 // read and write directly. Restitution, contact friction, impact point and
-// contact-plane direction live in program/app/ProgramState.h.
+// contact-plane direction live in program/core/ProgramState.h.
 #include <cstdint>
 
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 
 // Vehicle indices of the current pair; -1 none.
 extern int32_t g_RurovCar1;

@@ -1,7 +1,7 @@
 #include "program/collision/ImpulseModels.h"
 
 #include "platform/tensa/Matrix3.h"
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/RurovList.h"
 #include "program/vehicle/Car.h"

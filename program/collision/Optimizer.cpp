@@ -2,8 +2,8 @@
 
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovList.h"
-#include "program/project/NormalizeArcNear.h"
-#include "program/project/ProjectSections.h"
+#include "program/vehicle/NormalizeArcNear.h"
+#include "program/core/ProjectRead.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"

@@ -4,7 +4,7 @@
 // installs a host that routes them to the plan view and holds the
 // long-operation guard during a run; tests install their own. Without a host
 // nothing is carried out.
-#include "program/app/AutomationLinks.h"
+#include "program/core/AutomationLinks.h"
 
 #include <cstdint>
 

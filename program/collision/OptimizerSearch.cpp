@@ -1,8 +1,8 @@
 #include "program/collision/Optimizer.h"
 
-#include "program/app/AppHelpers.h"
-#include "program/app/ProgramState.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/ProgramState.h"
+#include "program/core/SceneDrawing.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/OptimizerHost.h"
 #include "program/collision/OptimizerRandom.h"

@@ -1,7 +1,7 @@
 #include "program/collision/Optimizer.h"
 
-#include "program/app/ProgramState.h"
-#include "program/app/ServerCardata.h"
+#include "program/core/ProgramState.h"
+#include "program/core/ServerCardata.h"
 #include "program/collision/CollDetector.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/OptimizerHost.h"

@@ -2,8 +2,8 @@
 
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
-#include "program/app/AppHelpers.h"
-#include "program/app/ProgramState.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/ProgramState.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/LinearSolver.h"
 #include "program/collision/RurovList.h"

@@ -2,8 +2,8 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "kzvlib/KZVWinApp.h"
-#include "program/app/AppHelpers.h"
-#include "program/app/UnitTexts.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/UnitTexts.h"
 #include "program/collision/ImpactModel.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"

@@ -2,7 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/NotifyCodes.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/RefreshParams.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/DataSet.h"

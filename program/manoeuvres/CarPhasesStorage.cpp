@@ -1,6 +1,6 @@
 #include "program/manoeuvres/PhaseConversion.h"
 #include "program/vehicle/Car.h"
-#include "program/project/LegacyPhaseTable.h"
+#include "program/manoeuvres/LegacyPhaseTable.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 

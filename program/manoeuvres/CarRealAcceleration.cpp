@@ -1,4 +1,4 @@
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/vehicle/Car.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "program/manoeuvres/DriverModelEdit.h"
 
 #include "platform/fw/Profile.h"
-#include "program/app/DriverRuleBase.h"
+#include "program/manoeuvres/DriverRuleBase.h"
 #include "program/vehicle/Car.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #include "program/manoeuvres/NewSeq50.h"
 
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/manoeuvres/SeqHelper.h"
 
 #include <algorithm>

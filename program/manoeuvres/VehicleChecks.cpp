@@ -1,8 +1,8 @@
 #include "program/manoeuvres/VehicleChecks.h"
 
 #include "kzvlib/CLocaleText.h"
-#include "program/app/AppHelpers.h"
-#include "program/app/MessageBoxes.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/MessageBoxes.h"
 #include "program/vehicle/Car.h"
 
 #include <algorithm>

@@ -2,8 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
-#include "program/project/ProjectFile.h"
-#include "program/project/ProjectSections.h"
+#include "program/core/ProjectRead.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 

@@ -1,6 +1,6 @@
 #include "program/planview/CarDrawList.h"
 
-#include "program/app/RefreshParams.h"
+#include "program/core/RefreshParams.h"
 #include "program/planview/CarDrawing.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/render/DrawContext.h"

@@ -2,7 +2,7 @@
 
 #include "platform/gdi/DC.h"
 #include "platform/tensa/Matrix3.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/RefreshParams.h"
 #include "program/vehicle/standin/CarPictures.h"
 #include "program/planview/CarDrawList.h"
 #include "program/vehicle/Car.h"

@@ -1,7 +1,7 @@
 #include "program/planview/CarTraces.h"
 
 #include "platform/gdi/DC.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/RefreshParams.h"
 #include "program/multibody/MBSystem.h"
 #include "program/planview/standin/MultibodyTracks.h"
 #include "program/vehicle/Car.h"

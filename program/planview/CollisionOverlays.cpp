@@ -1,8 +1,8 @@
 #include "program/planview/CollisionOverlays.h"
 
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/app/ColvexApp.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/RefreshParams.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/OutlineCrossings.h"
 #include "program/collision/RurovList.h"

@@ -7,7 +7,7 @@
 #include "platform/fw/KeyState.h"
 #include "program/app/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/app/ToolWindows.h"
 #include "program/collision/CollDetector.h"
 #include "program/collision/ImpactSequence.h"

@@ -1,5 +1,5 @@
 #include "program/app/ColvexApp.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewHooks.h"
 #include "platform/fw/NotifyCodes.h"

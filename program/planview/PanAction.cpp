@@ -1,6 +1,6 @@
 #include "program/planview/PanAction.h"
 
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/planview/ShowCoordinates.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/tools/DrawHandler.h"

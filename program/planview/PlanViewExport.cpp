@@ -15,9 +15,7 @@ namespace {
 constexpr int32_t kPictureDpi = 96;
 constexpr double kMmPerInch = 25.4;
 
-} // namespace
-
-bool ProjectLinks::ExportPlanViewDxf(const std::wstring& path)
+bool ExportPlanViewDxf(const std::wstring& path)
 {
     CColvexView* view = ThePlanView();
     if (!view || !view->Window()) return false;
@@ -31,7 +29,7 @@ bool ProjectLinks::ExportPlanViewDxf(const std::wstring& path)
     return writer.WriteDXF(path);
 }
 
-bool ProjectLinks::DrawScene2DToFile(const std::wstring& path)
+bool DrawScene2DToFile(const std::wstring& path)
 {
     CColvexView* view = ThePlanView();
     if (!view || !view->Window()) return false;
@@ -55,3 +53,7 @@ bool ProjectLinks::DrawScene2DToFile(const std::wstring& path)
     view->SetupViewMapping(false);
     return device->Finish();
 }
+
+const bool g_sceneWritersSet = (SetPlanViewSceneWriters(&DrawScene2DToFile, &ExportPlanViewDxf), true);
+
+} // namespace

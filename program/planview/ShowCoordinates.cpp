@@ -1,7 +1,7 @@
 #include "program/planview/ShowCoordinates.h"
 
 #include "kzvlib/CLocaleText.h"
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "zeichna/document/LibSettings.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "platform/fw/KeyState.h"
 #include "program/app/AppFrameLink.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/app/ToolWindows.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/DrawActionCodes.h"

@@ -2,7 +2,7 @@
 // What the plan view's runs, resets and saves reach in the main frame and
 // in the dialogs of other parts of the program. The window layer installs
 // each; without one there is no main frame and a dialog counts as cancelled.
-#include "program/app/FileDialog.h"
+#include "program/core/FileDialog.h"
 
 #include <functional>
 #include <string>

@@ -2,9 +2,10 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
-#include "program/app/ProgramSettings.h"
+#include "program/core/ProgramSettings.h"
 #include "program/project/ProjectLinks.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/DxfTime.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibraryEntryPoints.h"
 
@@ -25,6 +26,14 @@ constexpr int32_t kStateVehicle = 2;
 
 // Symbol lines of kind 2: two-point lines along the drawing's horizontal edges.
 constexpr int kHorizontalSymLines = 2;
+
+// The vehicles' side outlines are read here; the model has no drawing files.
+const bool g_outlineReaderSet = [] {
+    SetOutlineDrawingReader([](Zeichna::CDxfDraw& drawing, const std::wstring& path, int vehicle) {
+        DxfFileIO(kDxfReadReplace, &drawing, path, kVehicle3DDrawing, vehicle, false);
+    });
+    return true;
+}();
 
 // Front overhang plus the centre of gravity's place behind the front axle [m].
 double FrontDistance(const CCar& car) { return car.m_dFrontOverhang + car.GetCOGPosition(1); }

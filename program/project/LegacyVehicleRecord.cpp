@@ -2,7 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/FwException.h"
-#include "program/app/MessageBoxes.h"
+#include "program/core/MessageBoxes.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"

@@ -1,8 +1,8 @@
 #include "program/project/FileIO.h"
 
 #include "platform/fw/MessageService.h"
-#include "program/app/MessageBoxes.h"
-#include "program/app/ProgramState.h"
+#include "program/core/MessageBoxes.h"
+#include "program/core/ProgramState.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectHost.h"
 #include "program/project/ProjectSupport.h"

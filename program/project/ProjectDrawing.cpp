@@ -3,7 +3,7 @@
 #include "platform/fw/FwException.h"
 #include "platform/fw/MessageService.h"
 #include "platform/util/Vector.h"
-#include "program/app/MessageBoxes.h"
+#include "program/core/MessageBoxes.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/ColorHelpers.h"

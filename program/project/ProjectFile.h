@@ -4,22 +4,10 @@
 // legacy vehicle records, the sections later releases appended and the
 // numbered settings chunks. Every release that added data raised the version
 // word; the reader walks the same order and reads what the version holds.
+#include "program/core/ProjectRead.h"
+
 #include <cstdint>
 #include <string>
-
-enum : int32_t {
-    kProVersionOldest = 0x13131313,
-    kProVersionCurrent = 0x13131442,
-    kProVersionOldestWritable = 0x131313a7,
-    // Files of two other editions of the product.
-    kProVersionV50r = 0x13131339,
-    kProVersionV50s = 0x1313133a,
-    // From here on the file starts with the preamble; below it with the old
-    // vehicle block whose length header word 0 gives.
-    kProVersionPreamble = 0x13131339,
-    kProVersionDrawingAlways = 0x13131408,
-    kProVersionBodyDrawingCounts = 0x13131422,
-};
 
 // The dispatcher's operation codes that reach the file.
 enum ProjectFileOpCode : int {
@@ -28,14 +16,6 @@ enum ProjectFileOpCode : int {
     kProOpSaveCopy = 103,
     kProOpSnapshot = 106,
     kProOpSnapshotWithoutData = 107,
-};
-
-// Messages of the project file.
-enum : uint32_t {
-    kStrProWriteFailed = 1116,
-    kStrProReadFailed = 1117,
-    kStrProSeekFailed = 1127,
-    kStrProVersionUnsupported = 1136,
 };
 
 constexpr int kProHeaderBytes = 48;

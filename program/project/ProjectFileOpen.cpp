@@ -4,12 +4,12 @@
 #include "platform/fw/FwException.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/TempFolder.h"
-#include "program/app/MessageBoxes.h"
-#include "program/app/ProgramState.h"
-#include "program/app/RefreshParams.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/MessageBoxes.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/SceneDrawing.h"
 #include "program/collision/ImpactState.h"
-#include "program/project/LegacyPhaseTable.h"
+#include "program/manoeuvres/LegacyPhaseTable.h"
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectSections.h"
@@ -333,22 +333,6 @@ void ReadProject(Zeichna::CBinInputFile& file, OldBlockCopy& oldBlock)
 }
 
 } // namespace
-
-void FailProjectOpen(uint32_t message)
-{
-    ErrorBox(message);
-    throw ProjectOpenFailed{};
-}
-
-void RequireProjectBytes(const Zeichna::CBinInputFile& file, uint64_t bytes)
-{
-    if (file.GetRemaining() < bytes) FailProjectOpen(kStrProReadFailed);
-}
-
-void CheckProjectNotShort(const Zeichna::CBinInputFile& file)
-{
-    if (file.GetShortReads() != 0) FailProjectOpen(kStrProReadFailed);
-}
 
 int OpenProject(const std::wstring& path)
 {

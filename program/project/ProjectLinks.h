@@ -60,7 +60,7 @@ public:
     virtual bool WriteCarRecordListText(int fd) { (void)fd; return false; }
 
     // The plan view's scene as a vector picture (SVG) and as a DXF file.
-    // Both draw the plan view while one exists (program/planview); false without one.
+    // Both draw the plan view while one exists (the writers below); false without one.
     virtual bool DrawScene2DToFile(const std::wstring& path);
     virtual bool ExportPlanViewDxf(const std::wstring& path);
     // Bit 0 of the multibody system's option flags: a 3D vehicle body is loaded.
@@ -68,6 +68,11 @@ public:
     // Centres a plain drawing on the origin (the plan view's CenterDxfDrawing).
     virtual void CenterDxfDrawing(Zeichna::CDxfDraw& drawing);
 };
+
+// The plan view's writers of its scene as a picture and as DXF; the windows
+// install them as their library loads.
+using SceneFileWriter = bool (*)(const std::wstring& path);
+void SetPlanViewSceneWriters(SceneFileWriter picture, SceneFileWriter dxf);
 
 // Installs links (not owned); null restores the one where nothing is there.
 void SetProjectLinks(ProjectLinks* links);

@@ -4,8 +4,8 @@
 #include "program/project/ProjectChunks.h"
 
 #include "platform/fw/Archive.h"
-#include "program/app/ProgramState.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
 #include "program/collision/RurovList.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "zeichna/document/Layer.h"

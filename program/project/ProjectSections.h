@@ -4,6 +4,8 @@
 // friction to the axle steering table, from the multibody block to the
 // vehicles' paths, and from the RUROV3 records to the vehicles' own records. Each section is present from its
 // version word on; a reader of an older file sets the section's defaults.
+#include "program/core/ProjectRead.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -11,19 +13,6 @@ namespace Zeichna {
 class CBinInputFile;
 class CBinOutputFile;
 } // namespace Zeichna
-
-// Thrown by a section reader when the file is damaged or cut short; the open
-// then fails with result 2 and the message already shown.
-struct ProjectOpenFailed {};
-
-// Shows `message` (1117 for a damaged file) and throws ProjectOpenFailed.
-[[noreturn]] void FailProjectOpen(uint32_t message);
-
-// Fails the open with 1117 unless `bytes` more bytes can be read.
-void RequireProjectBytes(const Zeichna::CBinInputFile& file, uint64_t bytes);
-
-// Fails the open with 1117 when a read of the file came short.
-void CheckProjectNotShort(const Zeichna::CBinInputFile& file);
 
 // Sections from the default road friction to the axle steering table.
 void WriteProjectSectionsA(Zeichna::CBinOutputFile& file, int32_t version);

@@ -2,11 +2,11 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovList.h"
 #include "program/manoeuvres/PhaseConversion.h"
-#include "program/project/LegacyPhaseTable.h"
+#include "program/manoeuvres/LegacyPhaseTable.h"
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectFile.h"

@@ -1,7 +1,7 @@
 #include "program/project/ProjectSettingsChunks.h"
 
-#include "program/app/ProgramState.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
 #include "program/collision/RurovList.h"
 #include "program/project/ProjectChunks.h"
 #include "program/project/ProjectFile.h"

@@ -2,9 +2,9 @@
 
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
-#include "program/app/AppHelpers.h"
-#include "program/app/AutomationLinks.h"
-#include "program/app/ProgramState.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/AutomationLinks.h"
+#include "program/core/ProgramState.h"
 #include "program/project/ProjectHost.h"
 #include "program/project/ProjectLinks.h"
 #include "program/vehicle/Car.h"
@@ -22,8 +22,20 @@ constexpr int32_t kCmdRefreshValues = 32805;
 
 ProjectLinks g_noLinks;
 ProjectLinks* g_links = &g_noLinks;
+SceneFileWriter g_scenePicture = nullptr;
+SceneFileWriter g_sceneDxf = nullptr;
 
 } // namespace
+
+void SetPlanViewSceneWriters(SceneFileWriter picture, SceneFileWriter dxf)
+{
+    g_scenePicture = picture;
+    g_sceneDxf = dxf;
+}
+
+bool ProjectLinks::DrawScene2DToFile(const std::wstring& path) { return g_scenePicture && g_scenePicture(path); }
+
+bool ProjectLinks::ExportPlanViewDxf(const std::wstring& path) { return g_sceneDxf && g_sceneDxf(path); }
 
 void SetProjectLinks(ProjectLinks* links) { g_links = links ? links : &g_noLinks; }
 
@@ -49,12 +61,6 @@ void GetResultTimeRange(double& earliest, double& latest)
         earliest = std::min(earliest, first / 1000.0);
         latest = std::max(latest, last / 1000.0);
     }
-}
-
-void WriteDataSetAllCars()
-{
-    for (int i = 0; i < ListedCarCount(); ++i)
-        if (CCar* car = ListedCar(i)) car->WriteDataSet(0, true);
 }
 
 bool RecalcSequences()

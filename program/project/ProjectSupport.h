@@ -1,8 +1,7 @@
 #pragma once
 // Operations the project writer and reader share with the rest of the
 // program: copying the files a project refers to, the time range of all
-// stored results, every vehicle's state as a data set, and recomputing the
-// simulation after the manoeuvre phases changed.
+// stored results, and recomputing the simulation after the manoeuvre phases changed.
 #include <string>
 
 // Copies like the shell's copy without prompts: "folder/*.*" copies the
@@ -21,9 +20,6 @@ void CopyReferencedFiles(const std::wstring& projectPath);
 // time offset), the replay and the finite-element results [s]; the range
 // always contains 0.
 void GetResultTimeRange(double& earliest, double& latest);
-
-// Every vehicle of the list stores its current state as a data set.
-void WriteDataSetAllCars();
 
 // Reruns the whole simulation with the kinematic model after the manoeuvre
 // phases changed; asks first (5300) when any active vehicle has stored

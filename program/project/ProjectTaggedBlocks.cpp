@@ -2,10 +2,10 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
-#include "program/app/ProgramState.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
 #include "program/collision/ImpactState.h"
-#include "program/project/LegacyPhaseTable.h"
+#include "program/manoeuvres/LegacyPhaseTable.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/ForwardRun.h"

@@ -3,8 +3,8 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
-#include "program/app/MessageBoxes.h"
-#include "program/app/ProgramState.h"
+#include "program/core/MessageBoxes.h"
+#include "program/core/ProgramState.h"
 #include "program/project/ProjectLinks.h"
 #include "program/vehicle/CarList.h"
 

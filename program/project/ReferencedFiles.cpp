@@ -2,7 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/StoredPath.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/SceneDrawing.h"
 #include "program/project/ProjectLinks.h"
 #include "program/project/standin/RasterImages.h"
 #include "zeichna/entities/DXMeshObject.h"

@@ -2,7 +2,7 @@
 
 #include "kzvlib/KZVHelpers.h"
 #include "platform/fw/CodePage.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectHost.h"
 

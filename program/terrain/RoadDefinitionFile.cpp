@@ -1,6 +1,6 @@
 #include "kzvlib/CLocaleText.h"
 #include "kzvlib/KZVWinApp.h"
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/terrain/RoadParams.h"
 #include "program/terrain/SlopeCurve.h"
 #include "zeichna/document/LibraryEntryPoints.h"

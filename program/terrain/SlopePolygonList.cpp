@@ -1,6 +1,6 @@
 #include "program/terrain/SlopePolygonList.h"
 
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/terrain/RoadParams.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/entities/DxfSolid.h"

@@ -1,8 +1,8 @@
 #include "program/vehicle/Car.h"
 
 #include "platform/fw/Profile.h"
-#include "program/app/ProgramSettings.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramSettings.h"
+#include "program/core/ProgramState.h"
 #include "program/vehicle/CarList.h"
 #include "zeichna/document/DxfDraw.h"
 

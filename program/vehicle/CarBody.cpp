@@ -1,4 +1,4 @@
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/vehicle/CarBodyBuilder.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "zeichna/document/DxfDraw.h"

@@ -1,6 +1,6 @@
 #include "program/vehicle/CarContactMesh.h"
 
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"

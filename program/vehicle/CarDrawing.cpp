@@ -1,4 +1,4 @@
-#include "program/app/RefreshParams.h"
+#include "program/core/RefreshParams.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/render/DrawContext.h"

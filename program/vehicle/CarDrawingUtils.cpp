@@ -1,6 +1,6 @@
 #include "program/vehicle/CarDrawingUtils.h"
 
-#include "program/app/SceneDrawing.h"
+#include "program/core/SceneDrawing.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfObject.h"

@@ -3,7 +3,7 @@
 // and the program reset share: colouring a body drawing by part, a rectangle
 // appended to a drawing, centring an imported drawing, clearing every drawing
 // for a new project and rebuilding every vehicle's generated body.
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 
 #include <cstdint>
 

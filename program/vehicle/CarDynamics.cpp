@@ -1,4 +1,4 @@
-#include "program/app/AxleLoads.h"
+#include "program/core/AxleLoads.h"
 #include "program/terrain/RoadList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"

@@ -1,6 +1,6 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
-#include "program/project/OldCarTaggedRecord.h"
+#include "program/vehicle/OldCarTaggedRecord.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 

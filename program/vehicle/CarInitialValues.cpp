@@ -3,9 +3,9 @@
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
-#include "program/app/ProgramSettings.h"
-#include "program/app/ProgramState.h"
-#include "program/app/VehicleTextFile.h"
+#include "program/core/ProgramSettings.h"
+#include "program/core/ProgramState.h"
+#include "program/vehicle/VehicleTextFile.h"
 #include "program/kinematics/KinematicsSettings.h"
 
 #include <algorithm>

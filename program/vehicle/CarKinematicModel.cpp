@@ -1,5 +1,5 @@
 #include "program/vehicle/Car.h"
-#include "program/project/NormalizeArcNear.h"
+#include "program/vehicle/NormalizeArcNear.h"
 #include "program/vehicle/standin/ModelServices.h"
 #include "zeichna/document/GeometryHelpers.h"
 

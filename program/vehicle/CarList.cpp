@@ -1,11 +1,33 @@
 #include "program/vehicle/CarList.h"
 
-#include "program/app/ProgramState.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/MessageBoxes.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarDrawingUtils.h"
 
 #include <algorithm>
 
 CarList* g_pCarList = nullptr;
+
+namespace {
+
+void AnnounceUncoupled(int vehicle)
+{
+    ShowAppMessage(LoadAppString(kStrTrailerUncoupled) + g_Cars[vehicle].m_strBoxName, true);
+    MessageBeep();
+}
+
+// The message boxes and the refresh flags below the model reach the vehicles
+// through these, set as the model's library loads.
+const bool g_coreHooksSet = [] {
+    SetVehicleStateStore(&WriteDataSetAllCars);
+    SetBodyStyleChanged(&UpdateAllNormalCars);
+    return true;
+}();
+
+} // namespace
 
 CarList::CarList()
 {
@@ -140,4 +162,27 @@ CCar* ListedCar(int index)
 {
     if (g_pCarList) return g_pCarList->GetCar(index);
     return index >= 0 && index < ListedCarCount() ? &g_Cars[index] : nullptr;
+}
+
+void WriteDataSetAllCars()
+{
+    for (int i = 0; i < ListedCarCount(); ++i)
+        if (CCar* car = ListedCar(i)) car->WriteDataSet(0, true);
+}
+
+void UncoupleAllTrailers()
+{
+    const int count = std::clamp<int>(g_nCars, 0, kMaxCars);
+    for (int i = 0; i < count; ++i) {
+        CCar& car = g_Cars[i];
+        if (car.IsTrailer()) continue;
+        if (car.m_nTowingVehicle >= 0) AnnounceUncoupled(i);
+        car.m_nTowingVehicle = -1;
+        for (int j = 0; j < count; ++j) {
+            CCar& other = g_Cars[j];
+            if (other.m_nTowedTrailer != i) continue;
+            AnnounceUncoupled(j);
+            other.m_nTowedTrailer = -1;
+        }
+    }
 }

@@ -51,3 +51,8 @@ extern CarList* g_pCarList;
 // first g_nCars records while there is no list.
 int ListedCarCount();
 CCar* ListedCar(int index);
+
+// Every vehicle of the list stores its current state as a data set.
+void WriteDataSetAllCars();
+// Removes every trailer coupling and announces each uncoupled vehicle.
+void UncoupleAllTrailers();

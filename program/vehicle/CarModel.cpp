@@ -1,6 +1,6 @@
 #include "fuzzy/ExpertSystem.h"
-#include "program/app/AppHelpers.h"
-#include "program/app/DriverRuleBase.h"
+#include "program/core/AppHelpers.h"
+#include "program/manoeuvres/DriverRuleBase.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/UserDynamics.h"
 #include "zeichna/document/GeometryHelpers.h"

@@ -1,5 +1,5 @@
-#include "program/app/AppHelpers.h"
-#include "program/app/ProgramState.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/ProgramState.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/standin/ModelServices.h"
 #include "zeichna/document/GeometryHelpers.h"

@@ -1,4 +1,4 @@
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DefaultTyreModel.h"
 #include "program/vehicle/TMEasyTyreModel.h"

@@ -1,7 +1,7 @@
 #include "program/vehicle/DataSet.h"
 
 #include "platform/tensa/Matrix3.h"
-#include "program/project/NormalizeArcNear.h"
+#include "program/vehicle/NormalizeArcNear.h"
 
 #include <algorithm>
 

@@ -2,7 +2,6 @@
 
 #include "program/vehicle/DxfTimeData.h"
 
-#include "program/project/FileIO.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "zeichna/document/Block.h"
@@ -16,7 +15,11 @@ namespace {
 constexpr double kFirstStart = -999.0;  // [s] the first drawing is shown from the start
 constexpr double kNextStartStep = 0.1;  // [s]
 
+OutlineDrawingReader g_outlineReader = nullptr;
+
 } // namespace
+
+void SetOutlineDrawingReader(OutlineDrawingReader reader) { g_outlineReader = reader; }
 
 // ---- One drawing
 
@@ -262,7 +265,7 @@ void CDxfTime::RemoveEmptyDrawings()
 void CDxfTime::LoadOutlineDrawing(int vehicle, const std::wstring& path)
 {
     Zeichna::CDxfDraw& outline = Own().m_OutlineDrawing;
-    DxfFileIO(kDxfReadReplace, &outline, path, kVehicle3DDrawing, vehicle, false);
+    if (g_outlineReader) g_outlineReader(outline, path, vehicle);
     outline.m_nState = 2;
 }
 

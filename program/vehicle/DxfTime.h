@@ -91,3 +91,8 @@ private:
 
     Data* m_pData = nullptr;
 };
+
+// Reads a drawing file into a vehicle's side outline; the project's drawing
+// files install their reader as their library loads. Without one nothing is read.
+using OutlineDrawingReader = void (*)(Zeichna::CDxfDraw& drawing, const std::wstring& path, int vehicle);
+void SetOutlineDrawingReader(OutlineDrawingReader reader);

@@ -1,7 +1,7 @@
 #include "program/vehicle/ForwardRun.h"
 
-#include "program/app/ProgramState.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
 #include "program/collision/CollDetector.h"
 #include "program/collision/DefaultImpact.h"
 #include "program/collision/ImpactState.h"

@@ -1,10 +1,10 @@
 #include "program/vehicle/SimHelpers.h"
 
 #include "platform/fw/EventPump.h"
-#include "program/app/ProgramState.h"
-#include "program/app/UnitTexts.h"
+#include "program/core/ProgramState.h"
+#include "program/core/UnitTexts.h"
 #include "program/vehicle/Car.h"
-#include "program/project/LegacyPhaseTable.h"
+#include "program/manoeuvres/LegacyPhaseTable.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "program/vehicle/TrackPoints.h"
 
 #include "platform/tensa/math/NewtonFunctionRoot.h"
-#include "program/project/NormalizeArcNear.h"
+#include "program/vehicle/NormalizeArcNear.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"

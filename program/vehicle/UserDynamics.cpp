@@ -1,7 +1,7 @@
 #include "program/vehicle/UserDynamics.h"
 
 #include "platform/fw/CodePage.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/SceneDrawing.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarDrawingUtils.h"

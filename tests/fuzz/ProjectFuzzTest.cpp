@@ -3,8 +3,8 @@
 #include "tests/fuzz/FuzzDriver.h"
 
 #include "platform/fw/MessageService.h"
-#include "program/app/RefreshParams.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/SceneDrawing.h"
 #include "program/project/ProjectFile.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"

@@ -5,7 +5,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/gdi/TextTestSupport.h"
 #include "program/project/LegacyVehicleRecord.h"
-#include "program/project/OldCarTaggedRecord.h"
+#include "program/vehicle/OldCarTaggedRecord.h"
 #include "program/project/ProjectDrawing.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/BinInputFile.h"

@@ -5,7 +5,7 @@
 #include "kzvlib/ResourceModule.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
-#include "program/app/VehicleTextFile.h"
+#include "program/vehicle/VehicleTextFile.h"
 #include "program/vehicle/Car.h"
 
 #include "tests/support/Files.h"

@@ -1,7 +1,7 @@
 #include "program/app/ColvexMain.h"
 
 #include "program/app/ColvexApp.h"
-#include "program/app/DriverRuleBase.h"
+#include "program/manoeuvres/DriverRuleBase.h"
 #include "program/vehicle/Car.h"
 
 #include "platform/fw/CodePage.h"

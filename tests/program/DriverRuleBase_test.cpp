@@ -1,4 +1,4 @@
-#include "program/app/DriverRuleBase.h"
+#include "program/manoeuvres/DriverRuleBase.h"
 
 #include "fuzzy/ExpertSystem.h"
 #include "platform/fw/MessageService.h"

@@ -10,20 +10,24 @@ passed=0 failed=0
 # A tree whose includes all point down.
 clean_tree() {
     rm -rf "$work/tree"; mkdir -p "$work/tree"; cd "$work/tree" || exit 1
-    mkdir -p platform/fw platform/ui zeichna/render kzvlib/ui program/app/ui program/vehicle tests/program
+    mkdir -p platform/fw platform/ui zeichna/render kzvlib/ui program/app/ui program/vehicle program/core \
+        program/frame tests/program
     echo '#include <string>' > platform/fw/Profile.h
     echo '#include "platform/fw/Profile.h"' > zeichna/render/DrawContext.h
     echo '#include "platform/ui/CommandRouter.h"' > kzvlib/KZVWinApp.cpp
     echo '#include <wx/dialog.h>' > kzvlib/ui/KZVDialog.h
     printf '#include "kzvlib/ui/KZVDialog.h"\n#include "platform/ui/Dialog.h"\n' > program/app/ui/Popup.cpp
     echo '#include "zeichna/render/DrawContext.h"' > program/vehicle/Car.cpp
+    echo '#include <string>' > program/core/ProgramState.h
+    printf '#include "program/core/ProgramState.h"\n#include "program/vehicle/Car.h"\n' > program/app/ColvexDoc.h
+    echo '#include "program/app/ColvexDoc.h"' > program/frame/MainFrame.cpp
     echo '#include <wx/frame.h>' > tests/program/Start_gui.cpp
 }
 
-expect() { # expect pass|fail NAME
-    local want=$1 name=$2 got
+expect() { # expect pass|fail NAME [TEXT the report must hold]
+    local want=$1 name=$2 text=${3:-} got
     if bash "$script" "$work/tree" >"$work/out" 2>&1; then got=pass; else got=fail; fi
-    if [ "$got" = "$want" ]; then
+    if [ "$got" = "$want" ] && { [ -z "$text" ] || grep -qF "$text" "$work/out"; }; then
         passed=$((passed + 1))
     else
         failed=$((failed + 1)); echo "FAILED: $name (wanted $want)"; cat "$work/out"
@@ -47,6 +51,18 @@ clean_tree; echo '#include "platform/ui/CommandRouter.h"' >> program/vehicle/Car
 expect fail "headless program code includes the window layer"
 clean_tree; echo '#include "kzvlib/ui/KZVDialog.h"' >> zeichna/render/DrawContext.h
 expect fail "a headless library file includes a window header"
+
+clean_tree; echo '#include "program/app/ColvexDoc.h"' >> program/vehicle/Car.cpp
+expect fail "the model includes an application header" \
+    "program/vehicle/Car.cpp (program layer model) includes program/app/ColvexDoc.h of the higher program layer app"
+clean_tree; echo '#include "program/vehicle/Car.h"' >> program/core/ProgramState.h
+expect fail "the core includes the model" "program layer core"
+clean_tree; echo '#include "program/frame/MainFrame.h"' >> program/app/ColvexDoc.h
+expect fail "the application includes the windows" "higher program layer windows"
+clean_tree; echo '#include "program/frame/MainFrame.h"' >> program/app/ui/Popup.cpp
+expect pass "the application's ui/ folder belongs to the windows"
+clean_tree; mkdir -p program/misc; echo '#include <string>' > program/misc/Stray.cpp
+expect fail "a program folder of no layer" "program/misc/Stray.cpp lies in a program folder of no layer"
 
 echo "check-layers: $passed passed, $failed failed"
 [ "$failed" = 0 ]

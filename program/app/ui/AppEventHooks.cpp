@@ -5,7 +5,7 @@
 #include "platform/ui/UiApp.h"
 #include "program/app/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
-#include "program/frame/FrameGlobals.h"
+#include "program/app/FrameGlobals.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/project/ui/WindowImages.h"

@@ -12,7 +12,7 @@
 #include "program/app/ui/AppWindowServices.h"
 #include "program/app/ui/AutomationSocket.h"
 #include "program/app/ui/CarOnOff.h"
-#include "program/frame/FrameGlobals.h"
+#include "program/app/FrameGlobals.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/MainStatusBar.h"

@@ -5,8 +5,8 @@
 #include "program/app/ColvexApp.h"
 #include "program/automation/AutoHost.h"
 #include "program/automation/AutoServer.h"
-#include "program/automation/DocDispatch.h"
-#include "program/frame/FrameGlobals.h"
+#include "program/app/DocDispatch.h"
+#include "program/app/FrameGlobals.h"
 #include "program/frame/ui/MainFrame.h"
 
 #include <wx/app.h>

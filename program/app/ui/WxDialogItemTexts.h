@@ -1,6 +1,6 @@
 #pragma once
 // The texts of a window's controls by id, for the unit exchanges of dialogs.
-#include "program/app/UnitTexts.h"
+#include "program/core/UnitTexts.h"
 
 class wxWindow;
 

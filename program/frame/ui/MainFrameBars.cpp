@@ -6,7 +6,7 @@
 #include "platform/fw/Profile.h"
 #include "platform/ui/MenuItems.h"
 #include "platform/ui/Notify.h"
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/app/ColvexApp.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/ExplorerBar.h"

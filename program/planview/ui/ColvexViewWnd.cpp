@@ -7,7 +7,7 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/UiApp.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/planview/CursorClip.h"
 
 #include <wx/image.h>

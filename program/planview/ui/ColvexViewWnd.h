@@ -4,7 +4,7 @@
 // keys, characters, scroll bars, size, paint, timer). It is the view's
 // PlanViewWindow.
 #include "platform/ui/DrawingSurface.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/PlanViewWindow.h"

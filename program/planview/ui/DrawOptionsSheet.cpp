@@ -1,7 +1,7 @@
 #include "program/planview/ui/DrawOptionsSheet.h"
 
 #include "program/app/ColvexApp.h"
-#include "program/app/MessageBoxes.h"
+#include "program/core/MessageBoxes.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/DrawOptionsPages.h"
 #include "program/planview/ui/DrawOptionsPage.h"

@@ -2,7 +2,7 @@
 // view's runs and saves, installed when the program's windows are loaded.
 #include "kzvlib/ui/KZVDialog.h"
 #include "platform/ui/Modal.h"
-#include "program/frame/FrameGlobals.h"
+#include "program/app/FrameGlobals.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/planview/ViewRunLinks.h"
 

@@ -1,7 +1,7 @@
 #include "program/project/ui/WindowImages.h"
 
 #include "platform/fw/CodePage.h"
-#include "program/app/MessageBoxes.h"
+#include "program/core/MessageBoxes.h"
 #include "program/project/ImageFiles.h"
 
 #include <wx/bitmap.h>

@@ -4,7 +4,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "program/app/AppDocuments.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "tavlin/Throwable.h"
 
 #include <gtest/gtest.h>

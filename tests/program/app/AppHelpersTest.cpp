@@ -1,9 +1,9 @@
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 
 #include "AppTestSupport.h"
 #include "platform/fw/Clock.h"
 #include "platform/fw/EventPump.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "zeichna/document/LibSettings.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "program/app/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
-#include "program/app/ProgramState.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/ProgramState.h"
+#include "program/core/SceneDrawing.h"
 #include "program/app/ToolWindows.h"
 
 #include "platform/fw/CodePage.h"

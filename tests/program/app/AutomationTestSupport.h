@@ -4,10 +4,10 @@
 // hand on.
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
-#include "program/app/AutomationLinks.h"
+#include "program/core/AutomationLinks.h"
 #include "program/app/ColvexApp.h"
-#include "program/app/ProgramState.h"
-#include "program/app/ServerCardata.h"
+#include "program/core/ProgramState.h"
+#include "program/core/ServerCardata.h"
 #include "program/vehicle/Car.h"
 
 #include <gtest/gtest.h>

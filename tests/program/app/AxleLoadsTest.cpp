@@ -1,4 +1,4 @@
-#include "program/app/AxleLoads.h"
+#include "program/core/AxleLoads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "program/app/AutomationLinks.h"
+#include "program/core/AutomationLinks.h"
 #include "program/app/ColvexDoc.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/RefreshParams.h"
 #include "program/automation/ParameterNames.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/RoadParams.h"

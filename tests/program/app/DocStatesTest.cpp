@@ -1,4 +1,4 @@
-#include "program/frame/DdeServer.h"
+#include "program/automation/DdeServer.h"
 #include "tests/program/app/DocPhaseSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/fw/CodePage.h"
 #include "program/app/ColvexDoc.h"
-#include "program/automation/DocDispatch.h"
+#include "program/app/DocDispatch.h"
 #include "tests/program/app/AutomationTestSupport.h"
 #include "tests/support/TempFolder.h"
 

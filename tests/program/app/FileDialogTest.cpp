@@ -1,4 +1,4 @@
-#include "program/app/FileDialog.h"
+#include "program/core/FileDialog.h"
 
 #include "AppTestSupport.h"
 #include "tests/support/TempFolder.h"

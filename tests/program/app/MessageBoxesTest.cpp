@@ -1,8 +1,9 @@
-#include "program/app/MessageBoxes.h"
+#include "program/core/MessageBoxes.h"
 
 #include "AppTestSupport.h"
-#include "program/app/ProgramSettings.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramSettings.h"
+#include "program/core/ProgramState.h"
+#include "program/vehicle/CarList.h"
 
 #include <vector>
 

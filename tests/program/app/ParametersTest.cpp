@@ -1,10 +1,10 @@
 #include "program/app/Parameters.h"
 
 #include "AppTestSupport.h"
-#include "program/app/ProgramSettings.h"
-#include "program/app/ProgramState.h"
-#include "program/app/RefreshParams.h"
-#include "program/app/RegistryIO.h"
+#include "program/core/ProgramSettings.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/RegistryIO.h"
 #include "tests/support/TempFolder.h"
 
 #include <unistd.h>

@@ -9,7 +9,7 @@
 #include "program/app/ColvexApp.h"
 #include "program/app/ProgramReset.h"
 #include "program/app/RecoverFile.h"
-#include "program/app/RegistryIO.h"
+#include "program/core/RegistryIO.h"
 #include "program/diagrams/DiaWindowList.h"
 #include "tests/program/project/ProjectFileOpSupport.h"
 

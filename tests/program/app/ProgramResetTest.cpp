@@ -1,6 +1,6 @@
 #include "tests/program/app/ProgramResetSupport.h"
 
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/collision/ImpactSequence.h"
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovForwards.h"

@@ -1,4 +1,4 @@
-#include "program/app/ServerCardata.h"
+#include "program/core/ServerCardata.h"
 
 #include "program/app/ColvexApp.h"
 #include "program/app/ColvexDoc.h"

@@ -1,9 +1,9 @@
-#include "program/app/ProgramSettings.h"
-#include "program/app/RefreshParams.h"
-#include "program/app/RegistryIO.h"
+#include "program/core/ProgramSettings.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/RegistryIO.h"
 
 #include "AppTestSupport.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "zeichna/document/DxfDraw.h"
 
 #include <string>

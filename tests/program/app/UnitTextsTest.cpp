@@ -1,4 +1,4 @@
-#include "program/app/UnitTexts.h"
+#include "program/core/UnitTexts.h"
 
 #include "AppTestSupport.h"
 #include "platform/fw/KeyState.h"

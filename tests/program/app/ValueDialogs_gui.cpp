@@ -5,7 +5,7 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "program/app/PictureFunctions.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/manoeuvres/NewSeq50.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/document/TextureEntry.h"

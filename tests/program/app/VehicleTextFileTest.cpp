@@ -1,7 +1,7 @@
-#include "program/app/VehicleTextFile.h"
+#include "program/vehicle/VehicleTextFile.h"
 
 #include "AppTestSupport.h"
-#include "program/app/MessageBoxes.h"
+#include "program/core/MessageBoxes.h"
 #include "program/vehicle/SimHelpers.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Files.h"

@@ -1,7 +1,7 @@
 #include "program/automation/AutoHost.h"
 
-#include "program/app/ServerCardata.h"
-#include "program/frame/DdeServer.h"
+#include "program/core/ServerCardata.h"
+#include "program/automation/DdeServer.h"
 
 #include <gtest/gtest.h>
 

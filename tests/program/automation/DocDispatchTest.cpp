@@ -1,4 +1,4 @@
-#include "program/automation/DocDispatch.h"
+#include "program/app/DocDispatch.h"
 
 #include "program/app/ColvexDoc.h"
 #include "program/collision/CollDetector.h"

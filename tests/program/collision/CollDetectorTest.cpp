@@ -1,6 +1,6 @@
 #include "program/collision/CollDetector.h"
 
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 
 #include <gtest/gtest.h>

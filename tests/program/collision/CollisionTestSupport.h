@@ -6,7 +6,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
 #include "program/vehicle/ForwardRun.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The vehicle fixture with a fresh current impact, an empty collision list,
 // impact work switched on and speeds shown in km/h.
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/RurovList.h"
 #include "program/vehicle/ForwardRun.h"

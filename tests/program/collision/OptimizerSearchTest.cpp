@@ -1,7 +1,7 @@
 #include "program/collision/Optimizer.h"
 
-#include "program/app/ProgramState.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/ProgramState.h"
+#include "program/core/SceneDrawing.h"
 #include "program/collision/standin/OptimizerFrame.h"
 #include "tests/program/collision/CollisionTestSupport.h"
 #include "tests/program/collision/OptimizerHosts.h"

@@ -1,8 +1,7 @@
 #include "program/collision/Optimizer.h"
 
 #include "program/collision/RurovList.h"
-#include "program/project/ProjectFile.h"
-#include "program/project/ProjectSections.h"
+#include "program/core/ProjectRead.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/render/RecordingDrawContext.h"

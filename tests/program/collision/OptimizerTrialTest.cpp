@@ -1,7 +1,7 @@
 #include "program/collision/Optimizer.h"
 
-#include "program/app/ProgramState.h"
-#include "program/app/ServerCardata.h"
+#include "program/core/ProgramState.h"
+#include "program/core/ServerCardata.h"
 #include "tests/program/collision/CollisionTestSupport.h"
 #include "tests/program/collision/OptimizerHosts.h"
 #include "tests/program/vehicle/ModelTestSupport.h"

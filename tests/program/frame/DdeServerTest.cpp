@@ -1,5 +1,5 @@
-#include "program/app/ServerCardata.h"
-#include "program/frame/DdeServer.h"
+#include "program/core/ServerCardata.h"
+#include "program/automation/DdeServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "program/frame/StatusPanes.h"
 
 #include "platform/fw/Profile.h"
-#include "program/frame/FrameGlobals.h"
+#include "program/app/FrameGlobals.h"
 
 #include <gtest/gtest.h>
 

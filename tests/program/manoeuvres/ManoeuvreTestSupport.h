@@ -2,8 +2,8 @@
 // A fresh vehicle table with the manoeuvre globals (default friction,
 // reaction and ramp times, units, dialog pointers) and a profile in memory.
 #include "platform/fw/Profile.h"
-#include "program/app/AppHelpers.h"
-#include "program/app/ProgramState.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/ProgramState.h"
 #include "program/manoeuvres/SeqHelper.h"
 #include "program/vehicle/CarWindParams.h"
 #include "tests/program/vehicle/CarTestSupport.h"

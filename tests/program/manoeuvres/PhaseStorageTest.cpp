@@ -4,7 +4,7 @@
 #include "tests/support/TempFolder.h"
 
 #include "program/manoeuvres/PhaseConversion.h"
-#include "program/project/LegacyPhaseTable.h"
+#include "program/manoeuvres/LegacyPhaseTable.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 

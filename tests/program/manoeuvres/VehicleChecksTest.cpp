@@ -1,6 +1,6 @@
 #include "tests/program/manoeuvres/ManoeuvreTestSupport.h"
 
-#include "program/app/MessageBoxes.h"
+#include "program/core/MessageBoxes.h"
 #include "program/manoeuvres/ScaleStep.h"
 #include "program/manoeuvres/VehicleChecks.h"
 

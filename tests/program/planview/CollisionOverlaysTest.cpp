@@ -1,10 +1,10 @@
 #include "program/planview/CollisionOverlays.h"
 
 #include "platform/fw/DeviceMetrics.h"
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/app/ColvexApp.h"
-#include "program/app/RefreshParams.h"
-#include "program/app/RegistryIO.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/RegistryIO.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/RurovList.h"
 #include "tests/program/vehicle/CarTestSupport.h"

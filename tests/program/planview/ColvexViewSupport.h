@@ -3,7 +3,7 @@
 // profile of its own and the view's hooks put back afterwards.
 #include "platform/fw/Profile.h"
 #include "program/app/ColvexApp.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewHooks.h"
 #include "tests/program/planview/RecordingPlanViewWindow.h"

@@ -9,7 +9,7 @@
 #include "program/app/ColvexApp.h"
 #include "program/app/ColvexMain.h"
 #include "program/app/ui/AppWindowStart.h"
-#include "program/frame/FrameGlobals.h"
+#include "program/app/FrameGlobals.h"
 #include "program/frame/ui/MainFrame.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/program/app/ui/WindowedProgram.h"
@@ -17,7 +17,7 @@
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/SceneDrawing.h"
 
 #include <wx/frame.h>
 #include <wx/image.h>

@@ -6,7 +6,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/ui/DrawOptionsPage.h"
 #include "tests/program/app/AppTestSupport.h"

@@ -1,7 +1,7 @@
 #include "program/planview/PanAction.h"
 
 #include "platform/gdi/Surface.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "zeichna/render/RecordingDrawContext.h"
 #include "zeichna/tools/DrawHandler.h"
 #include "zeichna/tools/Viewport.h"

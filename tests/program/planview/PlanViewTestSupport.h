@@ -2,7 +2,7 @@
 // A vehicle table of the worked example car, the display options the plan
 // view reads (restored afterwards) and a recording context with a device.
 #include "platform/gdi/DC.h"
-#include "program/app/RefreshParams.h"
+#include "program/core/RefreshParams.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "zeichna/render/RecordingDrawContext.h"
 

@@ -1,5 +1,5 @@
 #include "platform/fw/Profile.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/planview/ColvexView.h"
 #include "tests/program/planview/RecordingPlanViewWindow.h"
 

@@ -2,7 +2,7 @@
 #include "platform/fw/Profile.h"
 #include "program/app/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/app/ToolWindows.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/standin/CarMoved.h"

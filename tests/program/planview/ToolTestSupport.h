@@ -1,7 +1,7 @@
 #pragma once
 // The status texts the plan view's tools show, and the drawing library's
 // precisions those texts are printed with, held for a scope.
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "zeichna/document/LibSettings.h"
 
 #include <string>

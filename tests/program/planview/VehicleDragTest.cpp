@@ -2,7 +2,7 @@
 #include "platform/fw/Profile.h"
 #include "program/app/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewLinks.h"
 #include "program/planview/VehicleDrag.h"

@@ -1,7 +1,7 @@
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/UiApp.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/DrawActionCodes.h"

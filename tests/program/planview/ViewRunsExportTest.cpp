@@ -1,6 +1,6 @@
 #include "platform/fw/Profile.h"
 #include "platform/gdi/TextTestSupport.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/SceneDrawing.h"
 #include "program/planview/ColvexView.h"
 #include "program/project/ProjectLinks.h"
 #include "program/terrain/SlopePolygonList.h"

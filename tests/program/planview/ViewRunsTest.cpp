@@ -3,7 +3,7 @@
 #include "platform/fw/MessageService.h"
 #include "program/app/AppDocuments.h"
 #include "program/app/RecoverFile.h"
-#include "program/app/ServerCardata.h"
+#include "program/core/ServerCardata.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"

@@ -1,5 +1,5 @@
 #include "platform/fw/MessageService.h"
-#include "program/app/ServerCardata.h"
+#include "program/core/ServerCardata.h"
 #include "program/planview/ColvexView.h"
 #include "tests/program/app/ui/WindowedProgram.h"
 #include "tests/program/vehicle/CarTestSupport.h"

@@ -4,7 +4,7 @@
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
 #include "platform/gdi/RasterDevice.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "program/project/NormalizeArcNear.h"
+#include "program/vehicle/NormalizeArcNear.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // cursors, the undo store on and empty.
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/UndoRedo.h"
 #include "tests/program/project/ProjectFileSupport.h"

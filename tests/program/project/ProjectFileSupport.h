@@ -2,11 +2,11 @@
 // A project reset as the dispatcher resets it before an open, a vehicle list,
 // the refresh settings and recorded messages; files in a folder of the test.
 #include "platform/fw/MessageService.h"
-#include "program/app/AppHelpers.h"
-#include "program/app/RefreshParams.h"
-#include "program/app/SceneDrawing.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/SceneDrawing.h"
 #include "program/collision/ImpactState.h"
-#include "program/project/LegacyPhaseTable.h"
+#include "program/manoeuvres/LegacyPhaseTable.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectSettingsChunks.h"
 #include "program/vehicle/CarList.h"

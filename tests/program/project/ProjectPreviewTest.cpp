@@ -1,7 +1,7 @@
 #include "program/project/ProjectPreview.h"
 
 #include "platform/fw/CodePage.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/project/standin/DibResize.h"
 #include "program/project/standin/ScreenCapture.h"
 #include "tests/program/project/ProjectFileSupport.h"

@@ -6,9 +6,9 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
-#include "program/app/AxleLoads.h"
-#include "program/app/FileDialog.h"
-#include "program/app/ProgramState.h"
+#include "program/core/AxleLoads.h"
+#include "program/core/FileDialog.h"
+#include "program/core/ProgramState.h"
 #include "program/collision/ImpactSequence.h"
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovList.h"

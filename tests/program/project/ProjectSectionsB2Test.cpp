@@ -1,9 +1,9 @@
 #include "tests/program/project/ProjectRandomiser.h"
 
 #include "platform/fw/CodePage.h"
-#include "program/app/AxleLoads.h"
-#include "program/app/FileDialog.h"
-#include "program/app/ProgramState.h"
+#include "program/core/AxleLoads.h"
+#include "program/core/FileDialog.h"
+#include "program/core/ProgramState.h"
 #include "program/collision/RurovList.h"
 #include "program/project/ProjectSections.h"
 #include "program/terrain/SlopePolygon.h"

@@ -1,6 +1,6 @@
 #include "program/project/ProjectSettingsChunks.h"
 
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/collision/RurovList.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "tests/program/project/ProjectRandomiser.h"

@@ -1,4 +1,4 @@
-#include "program/app/AppHelpers.h"
+#include "program/core/AppHelpers.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/RoadParams.h"
 #include "program/terrain/SlopeCurve.h"

@@ -1,4 +1,4 @@
-#include "program/app/RefreshParams.h"
+#include "program/core/RefreshParams.h"
 #include "program/vehicle/PolygonClip.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "zeichna/document/DxfDraw.h"

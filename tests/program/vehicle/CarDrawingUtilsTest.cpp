@@ -1,4 +1,4 @@
-#include "program/app/SceneDrawing.h"
+#include "program/core/SceneDrawing.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "zeichna/document/DxfDraw.h"

@@ -1,7 +1,7 @@
 #include "program/vehicle/Car.h"
 
 #include "platform/fw/Profile.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/kinematics/KinematicsSettings.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "program/app/ProgramSettings.h"
+#include "program/core/ProgramSettings.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 
 #include <cinttypes>

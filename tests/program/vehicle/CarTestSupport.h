@@ -2,7 +2,7 @@
 // A fresh vehicle table and fresh simulation globals for each test.
 #include "platform/fw/EventPump.h"
 #include "program/vehicle/Car.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/SpecialContactLaws.h"
 #include "program/vehicle/standin/ModelServices.h"

@@ -3,7 +3,6 @@
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
-#include "program/project/FileIO.h"
 #include "zeichna/entities/DxfLine.h"
 
 #include <cmath>
@@ -229,34 +228,6 @@ TEST_F(DxfTimeTest, SideOutlineStandsUprightOnTheVehicle)
         EXPECT_NEAR(box.maximum.z, 1.0, 1e-5);
         EXPECT_NEAR(box.maximum.y - box.minimum.y, 0.0, 1e-5);
     }
-}
-
-TEST_F(DxfTimeTest, OutlineDrawingLoadedFromAFile)
-{
-    CCar& car = g_Cars[0];
-    MakeCar(car);
-    g_nCars = 1;
-    const test_support::TempFolder dir;
-    const std::wstring path = fw::FromUtf8((dir / "side.dxf").string());
-    Zeichna::CDxfDraw side;
-    AddLine(side, {{0, 0, 0}, {4, 0, 0}});
-    AddLine(side, {{0, 0, 0}, {0, 1, 0}});
-    DxfFileIO(kDxfWrite, &side, path, kVehicle3DDrawing, 0, false);
-
-    CDxfTime set;
-    set.Create();
-    const CDxfTime shared = set;
-    set.LoadOutlineDrawing(0, path);
-    EXPECT_NE(set.GetData(), shared.GetData());
-    EXPECT_EQ(set.GetOutlineDrawing()->GetNumEntities(), 2u);
-    EXPECT_EQ(set.GetOutlineDrawing()->m_nState, 2);
-    EXPECT_TRUE(shared.GetOutlineDrawing()->IsEmpty());
-    // A missing file reads nothing into the drawing.
-    set.LoadOutlineDrawing(0, fw::FromUtf8((dir / "gone.dxf").string()));
-    EXPECT_EQ(set.GetOutlineDrawing()->GetNumEntities(), 2u);
-    set.ClearOutlineDrawing();
-    EXPECT_TRUE(set.GetOutlineDrawing()->IsEmpty());
-    EXPECT_EQ(set.GetOutlineDrawing()->m_nState, 0);
 }
 
 TEST_F(DxfTimeTest, SceneNodesAreBuiltOnceAndRebuiltAfterAChange)

@@ -1,6 +1,6 @@
 #include "tests/program/vehicle/CarTestSupport.h"
 
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,5 +1,5 @@
 #include "fuzzy/ExpertSystem.h"
-#include "program/app/DriverRuleBase.h"
+#include "program/manoeuvres/DriverRuleBase.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
 
 #include <cmath>

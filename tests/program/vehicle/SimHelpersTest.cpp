@@ -1,6 +1,6 @@
 #include "program/vehicle/SimHelpers.h"
-#include "program/project/LegacyPhaseTable.h"
-#include "program/app/ProgramState.h"
+#include "program/manoeuvres/LegacyPhaseTable.h"
+#include "program/core/ProgramState.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "program/app/AppHelpers.h"
-#include "program/app/ProgramState.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/ProgramState.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "program/vehicle/UserDynamics.h"
 
-#include "program/app/SceneDrawing.h"
+#include "program/core/SceneDrawing.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/ForwardRun.h"

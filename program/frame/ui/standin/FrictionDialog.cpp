@@ -2,7 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/ui/Modal.h"
-#include "program/app/ProgramState.h"
+#include "program/core/ProgramState.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>

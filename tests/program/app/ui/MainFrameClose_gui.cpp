@@ -1,6 +1,6 @@
 #include "platform/fw/Clock.h"
 #include "platform/ui/UiApp.h"
-#include "program/app/AutomationLinks.h"
+#include "program/core/AutomationLinks.h"
 #include "program/app/ui/AppWindowServices.h"
 #include "tests/program/app/AppTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexMain.h"
 #include "program/app/ui/AppWindowStart.h"
-#include "program/frame/FrameGlobals.h"
+#include "program/app/FrameGlobals.h"
 #include "program/frame/ui/MainFrame.h"
 #include "tests/support/TempFolder.h"
 

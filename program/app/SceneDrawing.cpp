@@ -1,9 +1,0 @@
-#include "program/app/SceneDrawing.h"
-
-Zeichna::CDxfDraw& SceneDrawing()
-{
-    static Zeichna::CDxfDraw drawing;
-    return drawing;
-}
-
-Zeichna::CDxfDraw& g_DxfDraw = SceneDrawing();
