@@ -45,12 +45,12 @@ protected:
         }
     }
 
-    // The project with every vehicle slot written as a vehicle, so that the
-    // slots beyond the vehicle count are compared too.
+    // The project with the four slots of the tagged blocks written as
+    // vehicles, so that the slots beyond the vehicle count are compared too.
     std::string ResetState()
     {
         const int16_t cars = g_nCars;
-        g_nCars = kMaxCars;
+        g_nCars = 4;
         std::string bytes = Fingerprint();
         g_nCars = cars;
         return bytes;
