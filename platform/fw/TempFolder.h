@@ -26,7 +26,9 @@ std::optional<std::filesystem::path> PrivateTempDir(std::string* error = nullptr
 
 // Writes a file beside its target and renames it over the target on Commit.
 // A replacer that is not committed removes what it wrote. The new file keeps
-// the permission bits of the file it replaces.
+// the permission bits of the file it replaces. While it writes, the new file
+// is locked and noted in the private temporary folder, so that a copy left by
+// a killed program can be told from one still being written.
 class FileReplacer {
 public:
     explicit FileReplacer(std::filesystem::path target);
@@ -47,9 +49,16 @@ public:
 private:
     std::filesystem::path m_target;
     std::filesystem::path m_temp;
+    std::filesystem::path m_note;
     int m_fd = -1;
     bool m_failed = false;
 };
+
+// Removes the new files that replacers of a killed program left behind: only
+// files a replacer of this user noted and that no running program holds
+// locked. Called at start-up, and by every replacer for its own folder.
+void RemoveLeftoverReplacements();
+void RemoveLeftoverReplacementsIn(const std::filesystem::path& folder);
 
 // Replaces target with the given bytes in one step.
 bool ReplaceFileContents(const std::filesystem::path& target, std::string_view bytes);

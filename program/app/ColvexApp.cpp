@@ -5,6 +5,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "platform/fw/TempFolder.h"
 #include "platform/util/RefBase.h"
 #include "program/core/AppHelpers.h"
 #include "program/manoeuvres/DriverRuleBase.h"
@@ -208,6 +209,8 @@ int CColvexApp::InitInstance()
     // No Part lays out accelerator table 129: there is none to load.
     LoadDefaultDynamicsLibrary(std::filesystem::path(fw::ToUtf8(g_strModulePath)));
     LoadRecentFiles();
+    // Saves of an earlier run that was killed may have left their new files.
+    fw::RemoveLeftoverReplacements();
     g_nMabaMode = profile.GetInt(L"MABA", L"MABAVER", 0);
     g_dMabaMaxDisp = KZVLib::LeadingDouble(profile.GetString(L"MABA", L"MAXDISP", L"0.25"));
     WriteProfileDouble(L"MABA", L"MAXDISP", g_dMabaMaxDisp);

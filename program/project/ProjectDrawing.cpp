@@ -70,14 +70,14 @@ struct BlockHeader {
     int32_t state = 0;
 };
 
+// Counts the records CDxfLine::WriteToProFile writes: a closed line writes
+// its stored closing point too, which GetNumPoints leaves out.
 int CountSegments(const CDxfDraw& draw)
 {
     int segments = 0;
-    for (const auto& entity : draw.GetEntities()) {
-        if (!IsExactClass(entity.get(), "CDxfLine")) continue;
-        const int n = static_cast<const CDxfLine*>(entity.get())->GetNumPoints();
-        if (n >= 2) segments += n - 1;
-    }
+    for (const auto& entity : draw.GetEntities())
+        if (IsExactClass(entity.get(), "CDxfLine"))
+            segments += static_cast<const CDxfLine*>(entity.get())->GetNumSegments();
     return segments;
 }
 

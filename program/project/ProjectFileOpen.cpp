@@ -19,6 +19,8 @@
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/document/BinInputFile.h"
+#include "zeichna/document/BinOutputFile.h"
+#include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -149,18 +152,130 @@ struct ProjectScalars {
     }
 };
 
-// Nothing of a file that fails is kept: the vehicles go, every record is
-// emptied, the drawings and the old phase table are cleared and the values
-// above are put back.
-void ResetAfterFailedOpen(const ProjectScalars& before)
+// The scene drawing as it stood before the open, written aside. Clearing
+// keeps the state word and the head items of the tables, and a file that
+// fails after its drawing was read has replaced those tables with its own.
+class SceneDrawingCopy {
+public:
+    SceneDrawingCopy() : m_state(g_DxfDraw.m_nState)
+    {
+        const std::optional<std::filesystem::path> dir = fw::PrivateTempDir();
+        if (!dir) return;
+        std::string name = (*dir / "sceneXXXXXX").string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) return;
+        ::close(fd);
+        m_path = name;
+        try {
+            Zeichna::CBinOutputFile out;
+            if (!out.Open(fw::FromUtf8(name), fw::CFile::modeCreate | fw::CFile::modeWrite)) return;
+            m_saved = g_DxfDraw.SaveObjects(out, kProVersionCurrent) != 0;
+            out.Close();
+        } catch (const fw::Exception&) {
+            m_saved = false;
+        }
+    }
+    ~SceneDrawingCopy()
+    {
+        if (!m_path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(m_path, ignored);
+        }
+    }
+    SceneDrawingCopy(const SceneDrawingCopy&) = delete;
+    SceneDrawingCopy& operator=(const SceneDrawingCopy&) = delete;
+
+    // Without a copy the drawing is at least emptied.
+    void Restore() const
+    {
+        g_DxfDraw.ClearAll();
+        if (m_saved) {
+            try {
+                Zeichna::CBinInputFile in;
+                if (in.Open(fw::FromUtf8(m_path.string()), fw::CFile::modeRead))
+                    ReadDrawingObjects(in, g_DxfDraw, false);
+            } catch (const fw::Exception&) {
+                g_DxfDraw.ClearAll();
+            }
+        }
+        g_DxfDraw.m_nState = m_state;
+    }
+
+private:
+    int32_t m_state;
+    std::filesystem::path m_path;
+    bool m_saved = false;
+};
+
+// Every vehicle slot as it stood before the open. The tagged blocks store
+// into the first four slots whether they hold a vehicle or not, and the
+// vehicles' own reset leaves some of those values alone.
+class VehicleSlotsCopy {
+public:
+    VehicleSlotsCopy() : m_slots(kMaxCars)
+    {
+        for (int i = 0; i < kMaxCars; ++i) {
+            const CCar& c = g_Cars[i];
+            Slot& s = m_slots[static_cast<size_t>(i)];
+            s.copied = c;
+            s.fileName = c.m_strFileName;
+            s.oldSeqCount = c.m_nOldSeqLines;
+            std::copy(std::begin(c.m_OldSeqLines), std::end(c.m_OldSeqLines), s.oldSeq);
+            std::copy(std::begin(c.m_nEndValues), std::end(c.m_nEndValues), s.endValues);
+            s.rollover = c.m_Rollover;
+            s.wayOffset = c.m_dWayOffset;
+            s.timeOffset = c.m_dTimeOffset;
+            std::copy(std::begin(c.m_dDiaMirror), std::end(c.m_dDiaMirror), s.mirror);
+            s.offset2 = c.m_dDiaOffset2;
+            s.offset4 = c.m_dDiaOffset4;
+        }
+    }
+
+    void Restore() const
+    {
+        for (int i = 0; i < kMaxCars; ++i) {
+            CCar& c = g_Cars[i];
+            const Slot& s = m_slots[static_cast<size_t>(i)];
+            static_cast<CarCopiedData&>(c) = s.copied;
+            c.m_strFileName = s.fileName;
+            c.m_nOldSeqLines = s.oldSeqCount;
+            std::copy(std::begin(s.oldSeq), std::end(s.oldSeq), c.m_OldSeqLines);
+            std::copy(std::begin(s.endValues), std::end(s.endValues), c.m_nEndValues);
+            c.m_Rollover = s.rollover;
+            c.m_dWayOffset = s.wayOffset;
+            c.m_dTimeOffset = s.timeOffset;
+            std::copy(std::begin(s.mirror), std::end(s.mirror), c.m_dDiaMirror);
+            c.m_dDiaOffset2 = s.offset2;
+            c.m_dDiaOffset4 = s.offset4;
+        }
+    }
+
+private:
+    struct Slot {
+        CarCopiedData copied;
+        std::wstring fileName;
+        int32_t oldSeqCount = 0;
+        int32_t oldSeq[std::extent_v<decltype(CCar::m_OldSeqLines)>] = {};
+        int32_t endValues[4] = {};
+        CRolloverDetector rollover;
+        double wayOffset = 0, timeOffset = 0, mirror[4] = {}, offset2 = 0, offset4 = 0;
+    };
+    std::vector<Slot> m_slots;
+};
+
+// Nothing of a file that fails is kept: the vehicles go, every slot is
+// emptied and put back as it was, the drawings and the old phase table are
+// cleared and the values above are put back.
+void ResetAfterFailedOpen(const ProjectScalars& before, const SceneDrawingCopy& scene, const VehicleSlotsCopy& slots)
 {
     if (g_pCarList) g_pCarList->RemoveAll();
     for (int i = 0; i < kMaxCars; ++i) {
         g_Cars[i].FreeAll();
         g_Cars[i].InitRurov(i);
     }
+    slots.Restore();
     g_nCars = 0;
-    g_DxfDraw.ClearAll();
+    scene.Restore();
     ClearOldPhaseTable();
     before.Restore();
 }
@@ -344,6 +459,8 @@ int OpenProject(const std::wstring& path)
         return 2;
     }
     const ProjectScalars before;
+    const SceneDrawingCopy scene;
+    const VehicleSlotsCopy slots;
     const std::function<void()> restoreSections[] = {KeepProjectSectionsAState(), KeepProjectSectionsB1State(),
                                                      KeepProjectSectionsB2State(), KeepSettingsChunksState()};
     OldBlockCopy oldBlock;
@@ -359,7 +476,7 @@ int OpenProject(const std::wstring& path)
     } catch (const std::exception&) {
         ErrorBox(kStrProReadFailed);
     }
-    ResetAfterFailedOpen(before);
+    ResetAfterFailedOpen(before, scene, slots);
     for (const std::function<void()>& restore : restoreSections) restore();
     return 2;
 }

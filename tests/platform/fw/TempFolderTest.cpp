@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -121,6 +123,75 @@ TEST_F(TempFolderFixture, AnUncommittedReplacementChangesNothing)
     EXPECT_FALSE(nowhere.Write("x"));
     EXPECT_FALSE(nowhere.Commit());
     EXPECT_FALSE(fw::ReplaceFileContents(base / "missing" / "x.pro", "x"));
+}
+
+// A child process that begins replacing the target and is killed half-way;
+// the path of the new file it leaves.
+fs::path KilledWriter(const fs::path& target)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        fw::FileReplacer r(target);
+        r.Write("half of a new fi");
+        const std::string path = r.TempPath().string();
+        if (::write(fds[1], path.data(), path.size()) < 0) ::_exit(1);
+        ::close(fds[1]);
+        for (;;) ::pause();
+    }
+    ::close(fds[1]);
+    char buffer[4096];
+    const ssize_t n = child > 0 ? ::read(fds[0], buffer, sizeof buffer) : -1;
+    ::close(fds[0]);
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return n > 0 ? fs::path(std::string(buffer, static_cast<size_t>(n))) : fs::path();
+}
+
+TEST_F(TempFolderFixture, CopiesOfKilledWritersAreRemovedAndNothingElse)
+{
+    const test_support::ScopedEnv tmp("TMPDIR", base.c_str());
+    const fs::path target = base / "crash.pro";
+    std::ofstream(target) << "old contents";
+
+    const fs::path left = KilledWriter(target);
+    ASSERT_FALSE(left.empty());
+    ASSERT_TRUE(fs::exists(left));
+    // Names like a new file's that no replacer noted stay, and so does the
+    // file of a replacer still at work.
+    const std::string name = left.filename().string();
+    const fs::path similar[] = {base / (name.substr(0, name.rfind('-')) + "-99"), base / "crash.pro.new-1-0",
+                                base / "crash.pro.new"};
+    for (const fs::path& p : similar) std::ofstream(p) << "mine";
+    fs::create_directory(base / "elsewhere");
+    fw::FileReplacer working(base / "elsewhere" / "other.pro");
+    ASSERT_TRUE(working.IsOpen());
+
+    // At start-up.
+    fw::RemoveLeftoverReplacements();
+    EXPECT_FALSE(fs::exists(left));
+    for (const fs::path& p : similar) EXPECT_EQ(Read(p), "mine") << p;
+    EXPECT_TRUE(fs::exists(working.TempPath()));
+    EXPECT_EQ(Read(target), "old contents");
+
+    // Before the next replacement in the same folder.
+    const fs::path again = KilledWriter(target);
+    ASSERT_TRUE(fs::exists(again));
+    ASSERT_TRUE(fw::ReplaceFileContents(target, "new contents"));
+    EXPECT_FALSE(fs::exists(again));
+    EXPECT_EQ(Read(target), "new contents");
+    EXPECT_TRUE(fs::exists(working.TempPath()));
+    for (const fs::path& p : similar) EXPECT_TRUE(fs::exists(p)) << p;
+
+    // Only the note of the replacer at work is left.
+    working.Abandon();
+    int notes = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(mine / "replacing")) ++notes;
+    EXPECT_EQ(notes, 0);
 }
 
 } // namespace

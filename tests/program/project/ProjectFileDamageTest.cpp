@@ -1,9 +1,12 @@
 #include "tests/program/project/ProjectFileSupport.h"
 
 #include "platform/fw/CodePage.h"
+#include "zeichna/document/Block.h"
+#include "zeichna/document/DxfDraw.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <set>
 
@@ -11,6 +14,48 @@ namespace {
 
 class ProjectFileDamage : public ProjectFileTest {
 protected:
+    // A project of two vehicles whose scene drawing has a state word and a
+    // main block name of its own, and whose unused block slots hold values
+    // that the tagged blocks store.
+    std::string SavedProject()
+    {
+        BuildProject(2, 25, 8);
+        g_DxfDraw.m_nState = 2;
+        g_DxfDraw.GetMainBlock()->SetName(L"SCENE");
+        for (int i = 2; i < 4; ++i) {
+            std::fill(std::begin(g_Cars[i].m_OldSeqLines), std::end(g_Cars[i].m_OldSeqLines), 40 + i);
+            g_Cars[i].m_nOldSeqLines = 3;
+            g_Cars[i].m_Sim.wetK = 0.25 * i;
+            g_Cars[i].m_dTimeOffset = 1.5 * i;
+        }
+        EXPECT_EQ(SaveProject(Path("full.pro"), kProOpSave, 0), 0);
+        return Bytes("full.pro");
+    }
+
+    // The state the dispatcher's reset leaves: the drawing cleared with state
+    // word 1 and its usual main block, every slot emptied.
+    void Reset()
+    {
+        ResetProject();
+        g_DxfDraw.m_nState = 1;
+        g_DxfDraw.GetMainBlock()->SetName(L"ENTITIES");
+        for (CCar& car : g_Cars) {
+            std::fill(std::begin(car.m_OldSeqLines), std::end(car.m_OldSeqLines), 0);
+            car.m_Sim.wetK = car.m_Sim.wetN = 0.0;
+        }
+    }
+
+    // The project with the four slots of the tagged blocks written as
+    // vehicles, so that the slots beyond the vehicle count are compared too.
+    std::string ResetState()
+    {
+        const int16_t cars = g_nCars;
+        g_nCars = 4;
+        std::string bytes = Fingerprint();
+        g_nCars = cars;
+        return bytes;
+    }
+
     // Opens the bytes from the reset project: 0 for a whole open, else 2
     // with the project's message last and the reset project left as it was.
     void ExpectWholeOrNothing(const std::string& bytes, const std::string& reset, bool mustFail)
@@ -20,7 +65,7 @@ protected:
         const int result = OpenProject(Path("damaged.pro"));
         if (result == 0 && !mustFail) {
             EXPECT_LE(g_nCars, kMaxCars);
-            ResetProject();
+            Reset();
             return;
         }
         EXPECT_EQ(result, 2);
@@ -34,23 +79,23 @@ protected:
         if (mustFail) {
             EXPECT_TRUE(shown.back() == Text(kStrProReadFailed) || shown.back() == Text(kStrProVersionUnsupported));
         }
-        const std::string after = Fingerprint();
+        EXPECT_EQ(g_DxfDraw.m_nState, 1);
+        EXPECT_EQ(g_DxfDraw.GetMainBlock()->GetName(), L"ENTITIES");
+        const std::string after = ResetState();
         if (after != reset) {
             size_t k = 0;
             while (k < after.size() && k < reset.size() && after[k] == reset[k]) ++k;
             ADD_FAILURE() << "state differs from the reset one at byte " << k << " of " << reset.size();
         }
-        ResetProject();
+        Reset();
     }
 };
 
 TEST_F(ProjectFileDamage, CutAnywhereOpensNothing)
 {
-    BuildProject(2, 25, 8);
-    ASSERT_EQ(SaveProject(Path("full.pro"), kProOpSave, 0), 0);
-    const std::string bytes = Bytes("full.pro");
-    ResetProject();
-    const std::string reset = Fingerprint();
+    const std::string bytes = SavedProject();
+    Reset();
+    const std::string reset = ResetState();
 
     // Every byte of the header, the boundaries around the marker and the
     // second list, and a sample of everything else.
@@ -90,11 +135,9 @@ TEST_F(ProjectFileDamage, CutAnywhereOpensNothing)
 
 TEST_F(ProjectFileDamage, OverwrittenBytesOpenWholeOrNotAtAll)
 {
-    BuildProject(2, 25, 8);
-    ASSERT_EQ(SaveProject(Path("full.pro"), kProOpSave, 0), 0);
-    const std::string bytes = Bytes("full.pro");
-    ResetProject();
-    const std::string reset = Fingerprint();
+    const std::string bytes = SavedProject();
+    Reset();
+    const std::string reset = ResetState();
 
     std::mt19937 random(20261214);
     const uint32_t values[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u, 41u, 33u};

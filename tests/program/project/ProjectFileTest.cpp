@@ -8,7 +8,15 @@
 #include "tests/support/Bytes.h"
 #include "zeichna/document/BinOutputFile.h"
 
+#include "platform/fw/TempFolder.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -411,6 +419,49 @@ TEST_F(ProjectFileTest, OldLayoutAddsVehiclesFromTheSecondList)
         EXPECT_EQ(Shown().back(), Text(kStrProReadFailed));
         EXPECT_EQ(Fingerprint(), reset);
     }
+}
+
+// A save killed half-way through its new file leaves the project it was to
+// replace whole; the next start removes the copy, never another file.
+TEST_F(ProjectFileTest, CopyOfAKilledSaveIsRemovedAtTheNextStart)
+{
+    namespace fs = std::filesystem;
+    const test_support::ScopedTempDir tmp;
+
+    BuildProject(2, 30, 6);
+    ASSERT_EQ(SaveProject(Path("crash.pro"), kProOpSave, 0), 0);
+    const std::string saved = Bytes("crash.pro");
+    Write("crash.pro.new-1-2", "not a copy of ours");
+
+    // A bigger project, whose save the kernel stops at 16 KiB by killing the process.
+    BuildProject(4, 400, 20);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit size{16384, 16384}, core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &core);
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        SaveProject(Path("crash.pro"), kProOpSave, 0);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+
+    std::vector<fs::path> copies;
+    const std::string mark = "crash.pro.new-" + std::to_string(child) + "-";
+    for (const auto& e : fs::directory_iterator(m_dir.Path()))
+        if (e.path().filename().string().rfind(mark, 0) == 0) copies.push_back(e.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(Bytes("crash.pro"), saved);
+
+    fw::RemoveLeftoverReplacements();
+    EXPECT_FALSE(fs::exists(copies[0]));
+    EXPECT_EQ(Bytes("crash.pro.new-1-2"), "not a copy of ours");
+    ResetProject();
+    ASSERT_EQ(OpenProject(Path("crash.pro")), 0);
+    EXPECT_EQ(g_nCars, 2);
 }
 
 } // namespace
