@@ -52,38 +52,78 @@ constexpr double kNoSliding = 1e-6;
 
 double SignOf(double a) { return a > 0.0 ? 1.0 : (a < 0.0 ? -1.0 : 0.0); }
 
+// The friction coefficient, at most mu, at which the sliding impulse scaled
+// by 1 + k leaves the sliding at exactly 0: b the sliding speed, a = (1 + k)
+// times the normal approach, kn, kt and c the inverse effective masses along
+// the normal, along the sliding and across them (c signed by the approach).
+// The sliding left, b - a (c + mu kt) / (kn + mu c), falls as mu grows.
+double StoppingFriction(double a, double b, double kn, double kt, double c, double mu)
+{
+    const double num = b * kn - a * c;
+    if (!(num > 0.0)) return 0.0; // the normal impulse alone stops it
+    const double den = a * kt - b * c;
+    return den > 0.0 ? std::min(mu, num / den) : mu;
+}
+
+struct Slide {
+    Vector3d x;       // the impulse on vehicle 2 that stops the normal approach
+    Vector3d along;   // unit direction of the sliding; 0 when nothing slides
+    double den = 0.0; // <= 0 where friction outweighs the normal stop
+};
+
 // The impulse of sticking turned into one on the edge of the friction cone;
 // w = u2 - u1 the sliding of vehicle 2's point against vehicle 1's, q = K n.
-Vector3d SlidingImpulse(const Matrix3d& k, const Vector3d& w, const Vector3d& n, const Vector3d& t1,
-                        const Vector3d& t2, double mu)
+Slide SlidingImpulse(const Matrix3d& k, const Vector3d& w, const Vector3d& n, const Vector3d& t1,
+                     const Vector3d& t2, double mu)
 {
     const double wn = w.Dot(n), w1 = w.Dot(t1), w2 = w.Dot(t2);
     const Vector3d q = k * n;
     const double qn = q.Dot(n), q1 = q.Dot(t1), q2 = q.Dot(t2);
     double f = 0.0, d = 0.0, e = 0.0;
+    Slide slide;
     if (std::fabs(w1) <= kNoSliding) {
         // Without any sliding there is no direction for friction to oppose.
         const bool sliding = std::fabs(w2) > kNoSliding;
-        const double den = !sliding ? qn : (SignOf(w2) * SignOf(wn) > 0.0 ? qn + mu * q2 : qn - mu * q2);
-        if (den == 0.0) return Vector3d();
-        f = std::fabs(wn / den);
+        if (sliding) slide.along = w2 > 0.0 ? t2 : -t2;
+        slide.den = !sliding ? qn : (SignOf(w2) * SignOf(wn) > 0.0 ? qn + mu * q2 : qn - mu * q2);
+        if (slide.den == 0.0) return slide;
+        f = std::fabs(wn / slide.den);
         if (wn > 0.0) f = -f;
         if (sliding) e = w2 > 0.0 ? -mu * std::fabs(f) : mu * std::fabs(f);
     } else {
         const double rho = w2 / w1;
         const double s = std::sqrt(rho * rho + 1.0);
+        slide.along = (SignOf(w1) * t1 + std::fabs(rho) * SignOf(w2) * t2) / s;
         const double a = mu * (q1 + rho * q2);
         const bool opposite = (wn >= 0.0 && w1 < 0.0) || (wn < 0.0 && w1 >= 0.0);
-        const double den = opposite ? s * qn - a : s * qn + a;
-        if (den == 0.0) return Vector3d();
-        f = std::fabs(s * wn / den);
+        slide.den = opposite ? s * qn - a : s * qn + a;
+        if (slide.den == 0.0) return slide;
+        f = std::fabs(s * wn / slide.den);
         if (wn > 0.0) f = -f;
         d = mu * std::fabs(f) / s;
         if (w1 > 0.0) d = -d;
         e = std::fabs(rho) * mu * std::fabs(f) / s;
         if (w2 > 0.0) e = -e;
     }
-    return f * n + d * t1 + e * t2;
+    slide.x = f * n + d * t1 + e * t2;
+    return slide;
+}
+
+// Friction held at mu through the whole impact would, where the sliding
+// stops within it, drive the contact point back the other way and hand the
+// vehicles energy they never had: there mu is lowered until the sliding ends
+// at exactly 0. scale is 1 + k.
+Vector3d FrictionImpulse(const Matrix3d& k, const Vector3d& w, const Vector3d& n, const Vector3d& t1,
+                         const Vector3d& t2, double mu, double scale)
+{
+    const Slide slide = SlidingImpulse(k, w, n, t1, t2, mu);
+    const double wn = w.Dot(n);
+    if (wn == 0.0 || slide.along.SquaredLength() == 0.0) return slide.x;
+    if (slide.den > 0.0 && (w + scale * (k * slide.x)).Dot(slide.along) >= 0.0) return slide.x;
+    const Vector3d q = k * slide.along;
+    const double stop = StoppingFriction(scale * std::fabs(wn), w.Dot(slide.along), n.Dot(k * n),
+                                         slide.along.Dot(q), SignOf(wn) * n.Dot(q), mu);
+    return SlidingImpulse(k, w, n, t1, t2, stop).x;
 }
 
 double KineticEnergy(const CCar& car, const Vector3d& v, const Vector3d& w)
@@ -151,10 +191,11 @@ int CalcImpulse3D(int trial)
         }
     }
     const double mu = g_CoeffFriction;
-    const double xn = x.Dot(n), x1 = x.Dot(t1), x2 = x.Dot(t2);
-    if (xn != 0.0 && mu < std::fabs(std::sqrt(x1 * x1 + x2 * x2) / xn)) x = SlidingImpulse(k, -du, n, t1, t2, mu);
-
     const double scale = 1.0 + g_CoeffRest;
+    const double xn = x.Dot(n), x1 = x.Dot(t1), x2 = x.Dot(t2);
+    if (xn != 0.0 && mu < std::fabs(std::sqrt(x1 * x1 + x2 * x2) / xn))
+        x = FrictionImpulse(k, -du, n, t1, t2, mu, scale);
+
     const Vector3d j = -scale * x;
     StoreVector(g_ImpactImpulse, j);
     const Vector3d post[2] = {v[0] + j / cars[0]->m_dMass, v[1] - j / cars[1]->m_dMass};
@@ -236,20 +277,29 @@ int CalcImpulse2D(int trial)
         jn = (vt * d + wn * f) / h;
     }
     const double mu = g_CoeffFriction;
+    const double scale = 1.0 + g_CoeffRest;
     if (std::fabs(it) / std::max(std::fabs(jn), 1e-6) > mu) {
         // With no tangential sliding there is nothing for friction to oppose.
         const bool sliding = std::fabs(vt) > kNoSliding;
-        double den = g;
-        if (sliding) den = (wn > 0.0 && vt > 0.0) || (wn < 0.0 && vt < 0.0) ? g - mu * d : g + mu * d;
-        if (std::fabs(den) <= 1e-6) {
-            it = jn = 0.0;
-        } else {
-            jn = std::fabs(wn / den);
-            if (wn > 0.0) jn = -jn;
-            it = !sliding ? 0.0 : (vt > 0.0 ? -mu * std::fabs(jn) : mu * std::fabs(jn));
-        }
+        const auto slide = [&](double friction) {
+            double den = g;
+            if (sliding)
+                den = (wn > 0.0 && vt > 0.0) || (wn < 0.0 && vt < 0.0) ? g - friction * d : g + friction * d;
+            if (std::fabs(den) <= 1e-6) {
+                it = jn = 0.0;
+            } else {
+                jn = std::fabs(wn / den);
+                if (wn > 0.0) jn = -jn;
+                it = !sliding ? 0.0 : (vt > 0.0 ? -friction * std::fabs(jn) : friction * std::fabs(jn));
+            }
+            return den;
+        };
+        const double den = slide(mu);
+        // As in the spatial model, friction that would reverse the sliding is
+        // lowered until the sliding just ends.
+        if (sliding && wn != 0.0 && (den <= 0.0 || SignOf(vt) * (vt + scale * (f * it - d * jn)) < 0.0))
+            slide(StoppingFriction(scale * std::fabs(wn), std::fabs(vt), g, f, -SignOf(wn) * SignOf(vt) * d, mu));
     }
-    const double scale = 1.0 + g_CoeffRest;
     const double it1 = scale * it, jn1 = scale * jn;
     const Vector3d j(it1 * t.x + jn1 * n.x, it1 * t.y + jn1 * n.y, 0.0);
     StoreVector(g_ImpactImpulse, j);

@@ -180,8 +180,16 @@ Vector3d PointResponse(const Body& b, const Vector3d& p, const Vector3d& j, bool
     return j / b.m + dw.Cross(arm);
 }
 
+// The body's own angular momentum, body axes.
+Vector3d Spin(const Body& b) { return {b.inertia.x * b.w.x, b.inertia.y * b.w.y, b.inertia.z * b.w.z}; }
+
+Vector3d AngularMomentum(const Body& b) { return b.m * b.c.Cross(b.v) + b.r * Spin(b); }
+
+double KineticEnergy(const Body& b) { return 0.5 * (b.m * b.v.SquaredLength() + b.w.Dot(Spin(b))); }
+
 // Checks one calculated impact against the rigid-body laws worked out here;
-// returns 1 for sticking, 2 for sliding, 0 for a case left out.
+// returns 1 for sticking, 2 for sliding, 3 for sliding that friction alone
+// would have reversed, 0 for a case left out.
 int CheckImpact(const Body& b1, const Body& b2, bool planar, double k, double mu, const Vector3d& n,
                 const Vector3d& p)
 {
@@ -201,22 +209,25 @@ int CheckImpact(const Body& b1, const Body& b2, bool planar, double k, double mu
     const Vector3d stick = -(1 + k) * (inv * du3);
     const Vector3d j = Stored(g_ImpactImpulse);
 
-    // Momentum.
-    const Vector3d before = b1.m * b1.v + b2.m * b2.v;
-    const Vector3d after = b1.m * Stored(g_PostImpactVel1) + b2.m * Stored(g_PostImpactVel2);
-    const double scale = before.Length() + 1.0;
-    if (planar) {
-        EXPECT_NEAR(before.x, after.x, 1e-9 * scale);
-        EXPECT_NEAR(before.y, after.y, 1e-9 * scale);
-    } else {
-        EXPECT_NEAR(0, (before - after).Length(), 1e-9 * scale);
-    }
-
     Body a1 = b1, a2 = b2;
     a1.v = Stored(g_PostImpactVel1);
     a2.v = Stored(g_PostImpactVel2);
     a1.w = Stored(g_PostImpactAVel1);
     a2.w = Stored(g_PostImpactAVel2);
+
+    // Momentum and angular momentum about the origin are kept; kinetic
+    // energy is lost or kept, never gained.
+    const Vector3d before = b1.m * b1.v + b2.m * b2.v;
+    const Vector3d after = a1.m * a1.v + a2.m * a2.v;
+    const double scale = b1.m * b1.v.Length() + b2.m * b2.v.Length() + 1.0;
+    EXPECT_NEAR(0, (before - after).Length(), 1e-9 * scale);
+    const Vector3d spinBefore = AngularMomentum(b1) + AngularMomentum(b2);
+    const Vector3d spinAfter = AngularMomentum(a1) + AngularMomentum(a2);
+    const double spinScale = b1.m * b1.c.Cross(b1.v).Length() + b2.m * b2.c.Cross(b2.v).Length() +
+                             (b1.r * Spin(b1)).Length() + (b2.r * Spin(b2)).Length() + 1.0;
+    EXPECT_NEAR(0, (spinBefore - spinAfter).Length(), 1e-9 * spinScale);
+    const double energy = KineticEnergy(b1) + KineticEnergy(b2);
+    EXPECT_LE(KineticEnergy(a1) + KineticEnergy(a2), energy * (1 + 1e-9));
     Vector3d dAfter = PointVelocity(a1, p, planar) - PointVelocity(a2, p, planar);
     const double tol = 1e-7 * (du.Length() + 1.0);
     EXPECT_NEAR(-k * du.Dot(n), dAfter.Dot(n), tol);
@@ -230,22 +241,33 @@ int CheckImpact(const Body& b1, const Body& b2, bool planar, double k, double mu
         return 1;
     }
     if (st < mu * std::fabs(sn) * (1 + 1e-6)) return 0;
-    // Sliding: friction on vehicle 2 opposes its sliding against vehicle 1;
-    // the normal impulse that stops the approach then needs a positive
-    // denominator (n K n - s mu n K tau, s the sign of the approach).
-    Vector3d slide = -du - (-du).Dot(n) * n;
+    // Sliding: friction on vehicle 1 opposes its sliding against vehicle 2,
+    // mu times the normal impulse unless that would reverse the sliding:
+    // then less, so that the sliding just ends.
+    Vector3d slide = du - du.Dot(n) * n;
     if (planar) slide.z = 0;
     if (slide.Length() == 0.0) return 0;
-    const Vector3d tau = -slide / slide.Length();
-    const double wn = -du.Dot(n);
-    const double den = n.Dot(kk * n) - (wn > 0 ? 1.0 : -1.0) * mu * n.Dot(kk * tau);
-    if (den <= 0) return 0;
+    const Vector3d along = slide / slide.Length();
     const double jn = j.Dot(n);
     const Vector3d jt = j - jn * n;
-    EXPECT_NEAR(mu * std::fabs(jn), jt.Length(), 1e-7 * (j.Length() + 1.0));
-    // The impulse on vehicle 1 opposes vehicle 1's sliding against 2.
-    EXPECT_LE(jt.Dot(du), 1e-9 * (j.Length() + 1.0));
-    return 2;
+    const double tolJ = 1e-7 * (j.Length() + 1.0);
+    EXPECT_LE(jt.Length(), mu * std::fabs(jn) + tolJ);
+    EXPECT_NEAR(0, (jt + jt.Length() * along).Length(), tolJ);
+    const double left = dAfter.Dot(along);
+    if (jt.Length() > mu * std::fabs(jn) - tolJ) {
+        if (jt.Length() > tolJ) {
+            EXPECT_GE(left, -tol);
+        }
+        return 2;
+    }
+    // Inside the cone only where mu would have reversed the sliding: it ends
+    // at exactly 0, or the normal impulse alone already stops it.
+    if (jt.Length() > tolJ) {
+        EXPECT_NEAR(0, left, tol);
+    } else {
+        EXPECT_LE(left, tol);
+    }
+    return 3;
 }
 
 } // namespace
@@ -255,7 +277,7 @@ TEST_F(ImpulseTest, RandomEccentricImpactsObeyTheImpactLaws)
     std::mt19937 gen(20261214);
     auto uni = [&gen](double a, double b) { return std::uniform_real_distribution<double>(a, b)(gen); };
     for (int planar = 0; planar < 2; ++planar) {
-        int counts[3] = {};
+        int counts[4] = {};
         for (int i = 0; i < 400; ++i) {
             SCOPED_TRACE(testing::Message() << (planar ? "planar " : "spatial ") << i);
             const double lean = planar ? 0.0 : 0.35;
@@ -287,5 +309,95 @@ TEST_F(ImpulseTest, RandomEccentricImpactsObeyTheImpactLaws)
         // Both laws are exercised often.
         EXPECT_GT(counts[1], 40) << planar;
         EXPECT_GT(counts[2], 40) << planar;
+    }
+}
+
+TEST_F(ImpulseTest, RandomImpactsOfAnyMakeUpNeverGainEnergy)
+{
+    // Planar, level spatial and tilted spatial impacts over wide masses,
+    // inertias and speeds, up to fully elastic and past mu = 1.
+    std::mt19937 gen(119);
+    auto uni = [&gen](double a, double b) { return std::uniform_real_distribution<double>(a, b)(gen); };
+    const char* const kinds[3] = {"planar", "level", "tilted"};
+    int counts[3][4] = {};
+    for (int i = 0; i < 10000; ++i) {
+        const int kind = i % 3;
+        const bool planar = kind == 0, tilted = kind == 2;
+        SCOPED_TRACE(testing::Message() << kinds[kind] << " " << i);
+        const double lean = tilted ? 0.5 : 0.0;
+        for (int car = 0; car < 2; ++car) {
+            CCar& c = PlaceCar(car, (car ? 1 : -1) * uni(0.5, 4.0), uni(-2, 2), uni(-M_PI, M_PI), uni(300, 20000),
+                               {uni(100, 30000), uni(100, 30000), uni(100, 30000)});
+            c.GetDynParams().SetPos(c.GetCOGPos().x, c.GetCOGPos().y, planar ? 0.0 : uni(0.3, 1.2));
+            c.GetDynParams().SetPhi(uni(-lean, lean), uni(-lean, lean), uni(-M_PI, M_PI));
+            c.GetVel().Set(uni(-30, 30), uni(-30, 30), planar ? 0.0 : uni(-3, 3));
+            c.GetAVel().Set(planar ? 0.0 : uni(-2, 2), planar ? 0.0 : uni(-2, 2), uni(-2, 2));
+        }
+        const double k = uni(0.0, 1.0), mu = uni(0.0, 1.2);
+        const double phi = uni(-M_PI, M_PI), psi = tilted ? uni(-0.6, 0.6) : 0.0;
+        g_CoeffRest = k;
+        g_CoeffFriction = mu;
+        g_ContactPlaneDir = Tensa::Vector2d(std::cos(phi), std::sin(phi));
+        g_ContactPlanePsi = psi;
+        g_ImpactPoint.Set(uni(-1, 1), uni(-1, 1), planar ? 0.0 : uni(0.0, 1.5));
+        const Vector3d p = g_ImpactPoint;
+        const Vector3d n(-std::sin(phi) * std::cos(psi), std::cos(phi) * std::cos(psi), std::sin(psi));
+        const Body b1 = BodyOf(0, g_Cars[0].GetAVel());
+        const Body b2 = BodyOf(1, g_Cars[1].GetAVel());
+        ASSERT_EQ(0, planar ? CalcImpulse2D(1) : CalcImpulse3D(1));
+        ++counts[kind][CheckImpact(b1, b2, planar, k, mu, n, p)];
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kinds[kind]);
+        EXPECT_GT(counts[kind][1], 300);
+        EXPECT_GT(counts[kind][2], 300);
+        // Friction that would have reversed the sliding is met often.
+        EXPECT_GT(counts[kind][3], 100);
+    }
+}
+
+TEST_F(ImpulseTest, FrictionEndsTheSlidingItWouldReverse)
+{
+    // A central impact across the contact plane: centres (-2, 0) and (2, 0),
+    // n = (-1, 0), t = (0, 1); m = 1000 kg, I = 4000 kg m^2 about every axis.
+    // Normal approach 20 m/s, k = 0.5, mu = 0.5: the normal inverse mass is
+    // 2/m = 0.002, the tangential one 2/m + 2 * 2^2/I = 0.004, and the two do
+    // not couple. The normal impulse on vehicle 1 is -(1 + k) 20 / 0.002 =
+    // -15000 N s along x; friction 0.5 * 10000 * 1.5 = 7500 N s changes the
+    // sliding by 7500 * 0.004 = 30 m/s. From 35 m/s the sliding goes on at
+    // 5 m/s; from 24 m/s it would run back at 6 m/s, so friction is held at
+    // 24 / (1.5 * 0.004) = 6000 N s and the sliding ends.
+    struct Case {
+        double sliding, friction, slidingAfter;
+    };
+    const Case cases[] = {{35, 7500, 5}, {24, 6000, 0}};
+    for (int planar = 0; planar < 2; ++planar) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (planar ? "planar " : "spatial ") << c.sliding);
+            PlaceCar(0, -2, 0, 0, 1000, {4000, 4000, 4000}).GetVel().Set(10, c.sliding / 2, 0);
+            PlaceCar(1, 2, 0, 0, 1000, {4000, 4000, 4000}).GetVel().Set(-10, -c.sliding / 2, 0);
+            g_Cars[0].GetAVel().Set(0, 0, 0);
+            g_Cars[1].GetAVel().Set(0, 0, 0);
+            g_ImpactPoint.Set(0, 0, 0);
+            g_ContactPlaneDir = Tensa::Vector2d(0, 1);
+            g_ContactPlanePsi = 0;
+            g_CoeffRest = 0.5;
+            g_CoeffFriction = 0.5;
+            ASSERT_EQ(0, planar ? CalcImpulse2D(1) : CalcImpulse3D(1));
+            EXPECT_NEAR(-15000, g_ImpactImpulse[0], 1e-6);
+            EXPECT_NEAR(-c.friction, g_ImpactImpulse[1], 1e-6);
+            EXPECT_NEAR(0, g_ImpactImpulse[2], 1e-9);
+            EXPECT_NEAR(-5, g_PostImpactVel1[0], 1e-9);
+            EXPECT_NEAR(5, g_PostImpactVel2[0], 1e-9);
+            EXPECT_NEAR(c.sliding / 2 - c.friction / 1000, g_PostImpactVel1[1], 1e-9);
+            EXPECT_NEAR(-c.sliding / 2 + c.friction / 1000, g_PostImpactVel2[1], 1e-9);
+            // Both turn clockwise by the friction's arm 2 m: -2 F / I.
+            EXPECT_NEAR(-2 * c.friction / 4000, g_PostImpactAVel1[2], 1e-12);
+            EXPECT_NEAR(-2 * c.friction / 4000, g_PostImpactAVel2[2], 1e-12);
+            // The points' sliding: v1y + 2 w1 - (v2y - 2 w2).
+            const double after = g_PostImpactVel1[1] + 2 * g_PostImpactAVel1[2] -
+                                 (g_PostImpactVel2[1] - 2 * g_PostImpactAVel2[2]);
+            EXPECT_NEAR(c.slidingAfter, after, 1e-9);
+        }
     }
 }
