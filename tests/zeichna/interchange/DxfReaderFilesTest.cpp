@@ -3,6 +3,7 @@
 #include "zeichna/interchange/DxfReader.h"
 
 #include "kzvlib/KZVResourceHandler.h"
+#include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "tests/kzvlib/ToolRunner.h"
 #include "tests/support/TempFolder.h"
