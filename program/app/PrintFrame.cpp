@@ -63,7 +63,8 @@ void CheckPrintFrame(const std::wstring& path, Zeichna::DrawHandler& drawTools)
     if (UpperExtension(path) == L".DXF") {
         drawTools.SetDxfPointer(&g_PrintFrameDraw);
         try {
-            ReadDXF(path, &g_PrintFrameDraw, 0);
+            // Read at every start: objects the template leaves out are not told each time.
+            Zeichna::DxfReader().Read(path.c_str(), &g_PrintFrameDraw, 0);
         } catch (const Zeichna::DxfFormatException& e) {
             // The reader left the template untouched; start-up goes on without it.
             e.ReportError();

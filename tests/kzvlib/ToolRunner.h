@@ -79,4 +79,14 @@ inline ToolResult RunTool(const std::vector<std::string>& args)
     return result;
 }
 
+// True when Debian's python3 imports the module; under CI its absence also
+// fails the test, elsewhere the caller skips with the reason.
+inline bool PythonModuleNeeded(const std::string& module)
+{
+    if (access("/usr/bin/python3", X_OK) == 0 && RunTool({"/usr/bin/python3", "-c", "import " + module}).exitCode == 0)
+        return true;
+    if (UnderCi()) ADD_FAILURE() << "python3-" << module << " is not installed, and CI runs every check";
+    return false;
+}
+
 } // namespace colvex_test

@@ -9,6 +9,7 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/LibraryEntryPoints.h"
+#include "zeichna/interchange/DxfReader.h"
 #include "zeichna/render/DrawContextGDI.h"
 
 #include <unistd.h>
@@ -384,8 +385,9 @@ void DxfPreview(const std::wstring& path, CDC* dc, const RECT& rect)
 {
     if (!dc) return;
     Zeichna::CDxfDraw drawing;
+    // A preview reads quietly: what it leaves out is told when the file is opened.
     if (Zeichna::AsciiUpper(DxfGetExt(path)) == L".DXF")
-        ReadDXF(path, &drawing, 0);
+        Zeichna::DxfReader().Read(path.c_str(), &drawing, 0);
     else
         ReadIDF(path, &drawing, false);
     Zeichna::DrawContextGDI context;

@@ -205,6 +205,7 @@ int ReadDXF(const std::wstring& path, CDxfDraw* drawing, uint32_t flags)
     // A malformed file throws; the drawing is then unchanged.
     Zeichna::DxfReader reader;
     reader.Read(path.c_str(), drawing, flags);
+    reader.ReportDropped();
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "zeichna/entities/DxfArc.h"
 #include "zeichna/entities/DxfCircle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Zeichna::dxfout {
@@ -15,6 +16,8 @@ using V3d = Tensa::Vector3d;
 using V3f = Tensa::Vector3f;
 
 constexpr double kTwoPi = 6.283185307179586;
+// The step of the drawing's own arc-to-polyline conversion [rad].
+constexpr double kSampleStep = 0.09;
 
 double AxisRatio(const Tensa::Ellipse2f& e)
 {
@@ -80,6 +83,28 @@ void EllipseObject::Transform(const Tensa::AffineTransformation3d& t)
     m_center = V3f(t.Transform(V3d(m_center)));
     m_majorAxis = V3f(t.TransformVector(V3d(m_majorAxis)));
     m_extrusion = V3f(t.TransformVector(V3d(m_extrusion)));
+}
+
+std::vector<V3d> EllipseObject::SamplePoints() const
+{
+    // The minor axis lies across the major one in the plane of the extrusion.
+    V3d normal(m_extrusion);
+    normal.Normalize();
+    const V3d major(m_majorAxis);
+    const V3d minor = normal.Cross(major) * m_dRatio;
+    double sweep = m_dEnd - m_dStart;
+    if (!std::isfinite(sweep)) return {};
+    if (sweep <= 0.0) sweep = std::fmod(sweep, kTwoPi) + kTwoPi;
+    sweep = std::min(sweep, kTwoPi);
+    const int steps = std::max(2, static_cast<int>(std::ceil(sweep / kSampleStep)));
+    std::vector<V3d> points;
+    points.reserve(static_cast<size_t>(steps) + 1);
+    const V3d centre(m_center);
+    for (int i = 0; i <= steps; ++i) {
+        const double t = m_dStart + sweep * i / steps;
+        points.push_back(centre + major * std::cos(t) + minor * std::sin(t));
+    }
+    return points;
 }
 
 ArcObject::ArcObject(const CDxfArc& arc)

@@ -4,6 +4,8 @@
 // coordinates.
 #include "zeichna/entities/DxfOutObjects.h"
 
+#include <vector>
+
 namespace Zeichna {
 
 class CDxfArc;
@@ -29,6 +31,9 @@ public:
     // A whole ellipse: the parameters 0 and 2π.
     explicit EllipseObject(const CDxfCircle& ellipse);
     void Transform(const Tensa::AffineTransformation3d& t) override;
+    // Points along the curve in world coordinates, both ends included, at the
+    // step the drawing uses when it turns arcs into polylines.
+    std::vector<Tensa::Vector3d> SamplePoints() const;
 
     Tensa::Vector3f m_center;    // world coordinates
     Tensa::Vector3f m_majorAxis; // the end of the first axis, from the centre

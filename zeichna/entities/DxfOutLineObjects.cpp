@@ -90,7 +90,10 @@ PolylineObject::PolylineObject(const DxfPolyline& polyline) : EntityObject(KindP
             m_nM = polyline.GetVertexCountM();
             m_nN = polyline.GetVertexCountN();
         }
-        Add3dVertices(polyline, count, VertexObject::VertexMesh);
+        // Other programs find a polyface mesh's vertices only by the face bit beside the mesh bit.
+        Add3dVertices(polyline, count,
+                      polyline.IsPolyfaceMesh() ? VertexObject::VertexMesh | VertexObject::VertexFace
+                                                : VertexObject::VertexMesh);
     } else {
         AddPlaneVertices(polyline, count);
     }
@@ -101,6 +104,22 @@ PolylineObject::PolylineObject(const DxfPolyline& polyline) : EntityObject(KindP
             m_faces.PushBack(new PolyfaceMeshFace(polyline.GetFace(i).v));
     }
     m_end->m_strLayer = m_strLayer;
+}
+
+PolylineObject::PolylineObject(const EntityObject& style, const std::vector<Tensa::Vector3d>& points)
+    : EntityObject(KindPolyline, "POLYLINE")
+{
+    m_nColor = style.m_nColor;
+    m_strLayer = style.m_strLayer;
+    m_strLinetype = style.m_strLinetype;
+    m_dLinetypeScale = style.m_dLinetypeScale;
+    m_bInvisible = style.m_bInvisible;
+    m_nFlags = Flag3D;
+    m_end = new SequenceEnd;
+    m_end->m_strLayer = m_strLayer;
+    m_vertices.Reserve(points.size());
+    for (const Tensa::Vector3d& p : points)
+        m_vertices.PushBack(new Polyline3dVertex(VertexObject::Vertex3D, Tensa::Vector3f(p)));
 }
 
 uint32_t PolylineObject::AssignHandles(uint32_t next)

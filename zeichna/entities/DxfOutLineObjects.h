@@ -6,6 +6,7 @@
 #include "zeichna/entities/DxfOutObjects.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Zeichna {
 
@@ -84,6 +85,9 @@ public:
 
     explicit PolylineObject(const CDxfLine& line);
     explicit PolylineObject(const DxfPolyline& polyline);
+    // A 3D polyline through world points, with the colour, layer and linetype
+    // of another entity object: how a release without that entity keeps it.
+    PolylineObject(const EntityObject& style, const std::vector<Tensa::Vector3d>& points);
     // Every vertex, every face, the end marker, then the polyline itself.
     uint32_t AssignHandles(uint32_t next) override;
     void Transform(const Tensa::AffineTransformation3d& t) override;

@@ -16,6 +16,9 @@ class SplineObject : public EntityObject {
 public:
     explicit SplineObject(const DxfSpline& spline);
     void Transform(const Tensa::AffineTransformation3d& t) override;
+    // Points along the curve in world coordinates, both ends included, at the
+    // drawing's finest step; empty when the data form no curve.
+    std::vector<Tensa::Vector3d> SamplePoints() const;
 
     int32_t m_nFlags = 0;
     int32_t m_nDegree = 0;

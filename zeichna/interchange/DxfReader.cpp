@@ -1,6 +1,7 @@
 #include "zeichna/interchange/DxfReader.h"
 
 #include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
@@ -25,6 +26,10 @@ namespace {
 const Tavlin::RuntimeClass kDxfFormatExceptionClass{"DxfFormatException", Tavlin::Exception::GetThisClass()};
 
 constexpr unsigned kStrMalformedNumber = 42424;
+constexpr unsigned kStrDroppedHead = 42425;
+constexpr unsigned kStrDroppedAttributes = 42426;
+constexpr unsigned kStrDroppedDimensions = 42427;
+constexpr unsigned kStrDroppedHatches = 42428;
 constexpr int32_t kDrawingVersion = 0x13131442;
 constexpr size_t kReadBuffer = 1 << 16;
 
@@ -319,8 +324,7 @@ void DxfReader::DecodeText(std::string_view s, std::wstring& text) const
         if (!escaped) text.clear();
         escaped = true;
         if (i > runStart)
-            text += fw::DecodeCodePage(std::string_view(s).substr(runStart, i - runStart),
-                                       static_cast<unsigned>(m_nCodePage));
+            text += fw::DecodeCodePage(std::string_view(s).substr(runStart, i - runStart), TextCodePage());
         uint32_t cp = 0;
         for (size_t k = i + 3; k <= i + 6 && HexDigit(s[k]) >= 0; ++k)
             cp = cp * 16 + static_cast<uint32_t>(HexDigit(s[k]));
@@ -334,17 +338,25 @@ void DxfReader::DecodeText(std::string_view s, std::wstring& text) const
         runStart = i + 1;
     }
     if (!escaped) {
-        text = fw::DecodeCodePage(s, static_cast<unsigned>(m_nCodePage));
+        text = fw::DecodeCodePage(s, TextCodePage());
         return;
     }
     if (runStart < len)
-        text += fw::DecodeCodePage(std::string_view(s).substr(runStart), static_cast<unsigned>(m_nCodePage));
+        text += fw::DecodeCodePage(std::string_view(s).substr(runStart), TextCodePage());
     // A half of a pair left alone is no character.
     for (wchar_t& c : text)
         if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
 }
 
-std::wstring DxfReader::GetAnsiText() const { return fw::DecodeCodePage(m_line, fw::GetAnsiCodePage()); }
+unsigned DxfReader::TextCodePage() const
+{
+    return m_bUtf8 ? fw::kCodePageUtf8 : static_cast<unsigned>(m_nCodePage);
+}
+
+std::wstring DxfReader::GetAnsiText() const
+{
+    return fw::DecodeCodePage(m_line, m_bUtf8 ? fw::kCodePageUtf8 : fw::GetAnsiCodePage());
+}
 
 void DxfReader::ThrowFormat() const
 {
@@ -377,6 +389,7 @@ void DxfReader::Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags
     m_currentBlock.reset();
     m_referenced.clear();
     m_nCopies = 0;
+    m_dropped = {};
 
     const std::wstring widePath(path);
     m_file = std::fopen(fw::ToUtf8(widePath).c_str(), "rb");
@@ -392,6 +405,7 @@ void DxfReader::Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags
     m_nGroupCounter = drawing->GetNextGroupNr();
     m_nLineCount = 0;
     m_nCodePage = 1252;
+    m_bUtf8 = false;
     m_nPaperSpace = 0;
     m_nSection = 0;
     m_nTable = 0;
@@ -434,8 +448,9 @@ void DxfReader::ProcessGroup()
         break;
     case 2:
         while (!m_bEnd && m_code == 9) {
-            if (m_line != "$DWGCODEPAGE") break;
-            ReadCodePage();
+            if (m_line == "$DWGCODEPAGE") ReadCodePage();
+            else if (m_line == "$ACADVER") ReadVersion();
+            else break;
         }
         break;
     case 3:
@@ -507,6 +522,9 @@ void DxfReader::ObjectLoop()
         else if (v == "INSERT") ParseInsert();
         else if (v == "TEXT") ParseText();
         else if (v == "MTEXT") ParseMText();
+        else if (v == "ATTRIB") SkipDropped(m_dropped.attributes);
+        else if (v == "DIMENSION") SkipDropped(m_dropped.dimensions);
+        else if (v == "HATCH") SkipDropped(m_dropped.hatches);
         else SkipEntity();
     }
 }
@@ -526,10 +544,60 @@ void DxfReader::ReadCodePage()
     }
 }
 
+// The release: AC1021 (2007) and later keep their texts in UTF-8.
+void DxfReader::ReadVersion()
+{
+    if (!ReadGroup() || m_code != 1) return;
+    const std::string_view v = m_line.View();
+    int32_t number = 0;
+    m_bUtf8 = v.size() > 2 && v.substr(0, 2) == "AC" && ParseInt(v.data() + 2, number) && number >= 1021;
+    ReadGroup();
+}
+
 void DxfReader::SkipEntity()
 {
     while (ReadGroup())
         if (m_code == 0) return;
+}
+
+// Counts an object that is left out once it has been read whole; one that
+// belongs to paper space would be left out in any case and is not counted.
+void DxfReader::SkipDropped(uint32_t& count)
+{
+    bool paperSpace = false;
+    while (ReadGroup()) {
+        int32_t value = 0;
+        if (m_code == 67 && ParseInt(m_line.c_str(), value) && value == 1) paperSpace = true;
+        if (m_code != 0) continue;
+        if (!paperSpace && count < std::numeric_limits<uint32_t>::max()) ++count;
+        return;
+    }
+}
+
+void DxfReader::ReportDropped() const
+{
+    struct Kind {
+        unsigned id;
+        const wchar_t* fallback;
+        uint32_t count;
+    };
+    const Kind kinds[] = {
+        {kStrDroppedAttributes, L"%1 block attribute(s) (ATTRIB)", m_dropped.attributes},
+        {kStrDroppedDimensions, L"%1 dimension(s) (DIMENSION)", m_dropped.dimensions},
+        {kStrDroppedHatches, L"%1 hatch(es) (HATCH)", m_dropped.hatches},
+    };
+    std::wstring text;
+    for (const Kind& kind : kinds) {
+        if (kind.count == 0) continue;
+        if (text.empty() && (!LoadLanguageString(kStrDroppedHead, text) || text.empty()))
+            text = L"The program does not draw these objects of the DXF file; they were left out:";
+        std::wstring line;
+        if (!LoadLanguageString(kind.id, line) || line.empty()) line = kind.fallback;
+        const size_t at = line.find(L"%1");
+        if (at != std::wstring::npos) line.replace(at, 2, std::to_wstring(kind.count));
+        text += L"\n" + line;
+    }
+    if (!text.empty()) fw::ShowMessage(text, fw::MB_OK | fw::MB_ICONINFORMATION);
 }
 
 // --- Tables ---
@@ -660,18 +728,27 @@ void DxfReader::StoreEntity(Entity* entity)
     target->AddEntity(entity);
 }
 
-Layer* DxfReader::FindLayer(const std::wstring& name) const
+Layer* DxfReader::FindLayer(const std::wstring& name)
 {
-    const int at = name.empty() ? -1 : m_layers->FindItemAll(name, CDxfDraw::kLayerHead);
-    return static_cast<Layer*>(m_layers->GetItem(at >= 0 ? static_cast<size_t>(at) : 0));
+    if (name.empty()) return static_cast<Layer*>(m_layers->GetItem(0));
+    const int at = m_layers->FindItemAll(name, CDxfDraw::kLayerHead);
+    if (at >= 0) return static_cast<Layer*>(m_layers->GetItem(static_cast<size_t>(at)));
+    // Files from scripts and converters often leave the LAYER table out: a
+    // layer named only by an entity is made as other programs make it.
+    util::ref_ptr<Layer> layer(new Layer(name));
+    layer->SetColor(GetColormod(7));
+    layer->SetLinetype(FindLinetype(std::wstring(), 2));
+    m_layers->AddItem(layer.get(), CDxfDraw::kLayerHead);
+    return layer.get();
 }
 
 Symbol* DxfReader::LookUpEntityName(const std::string& raw, NameLookup& known, bool layer)
 {
     constexpr size_t kMaxKnownNames = 512;
-    if (known.codePage != m_nCodePage) {
+    const auto codePage = static_cast<int32_t>(TextCodePage());
+    if (known.codePage != codePage) {
         known.found.clear();
-        known.codePage = m_nCodePage;
+        known.codePage = codePage;
     }
     if (const auto it = known.found.find(std::string_view(raw)); it != known.found.end()) return it->second;
     DecodeText(raw, m_name);

@@ -59,9 +59,19 @@ public:
     DxfReader(const DxfReader&) = delete;
     DxfReader& operator=(const DxfReader&) = delete;
 
+    // Objects of the file that the drawing has no entity for, left out while reading.
+    struct DroppedEntities {
+        uint32_t attributes = 0; // ATTRIB
+        uint32_t dimensions = 0; // DIMENSION
+        uint32_t hatches = 0;    // HATCH
+    };
+
     // Throws DxfFormatException on a malformed number or a file that asks for
     // too many copies; the drawing is then unchanged.
     void Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags);
+    const DroppedEntities& GetDropped() const { return m_dropped; }
+    // One message that counts what the last Read left out; none when it left nothing out.
+    void ReportDropped() const;
 
 private:
     struct Vertex {
@@ -123,6 +133,8 @@ private:
     double GetDouble();
     float GetFloat();
     void GetText(std::wstring& text) const { DecodeText(m_line, text); }
+    // From release 2007 on every text of a file is UTF-8, whatever its code page says.
+    unsigned TextCodePage() const;
     void DecodeText(std::string_view line, std::wstring& text) const;
     std::wstring GetAnsiText() const;
     [[noreturn]] void ThrowFormat() const;
@@ -132,14 +144,16 @@ private:
     void ProcessGroup();
     void ObjectLoop();
     void ReadCodePage();
+    void ReadVersion();
     void SkipEntity();
+    void SkipDropped(uint32_t& count);
     void ParseLayer();
     void ParseLtype();
     void ParseBlockRecord();
     void ParseBlock();
     void CloseBlock();
     void StoreEntity(Entity* entity);
-    Layer* FindLayer(const std::wstring& name) const;
+    Layer* FindLayer(const std::wstring& name);
     Linetype* FindLinetype(const std::wstring& name, size_t def) const;
     Symbol* LookUpEntityName(const std::string& raw, NameLookup& known, bool layer);
     void ResolveInserts(Block* block);
@@ -189,6 +203,7 @@ private:
     std::string m_raw;
     int32_t m_nLineCount = 0;
     int32_t m_nCodePage = 1252;
+    bool m_bUtf8 = false;
     int32_t m_nSection = 0;
     int32_t m_nTable = 0;
     util::ref_ptr<Block> m_currentBlock;
@@ -198,6 +213,7 @@ private:
     uint32_t m_nPaperSpace = 0;
     std::unordered_set<const Block*> m_referenced;
     uint64_t m_nCopies = 0;
+    DroppedEntities m_dropped;
 
     // Scratch of every parser; emptied, not freed.
     std::wstring m_text, m_text2, m_name;

@@ -8,7 +8,10 @@
 #include "zeichna/document/Linetype.h"
 #include "zeichna/document/Symbol.h"
 #include "zeichna/document/SymbolTable.h"
+#include "zeichna/entities/DxfOutCurveObjects.h"
+#include "zeichna/entities/DxfOutSplineObject.h"
 #include "zeichna/entities/Entity.h"
+#include "zeichna/interchange/NameCase.h"
 
 #include <cfloat>
 #include <charconv>
@@ -130,6 +133,20 @@ void DxfWriter::AddBlock(dxfout::BlockObject& block)
     m_blocks.PushBack(&block);
 }
 
+util::ref_ptr<dxfout::EntityObject> DxfWriter::ForRelease(util::ref_ptr<dxfout::EntityObject> object) const
+{
+    if (!IsR12() || !object) return object;
+    std::vector<Tensa::Vector3d> points;
+    if (object->GetKind() == dxfout::EntityObject::KindSpline)
+        points = static_cast<const dxfout::SplineObject&>(*object).SamplePoints();
+    else if (object->GetKind() == dxfout::EntityObject::KindEllipse)
+        points = static_cast<const dxfout::EllipseObject&>(*object).SamplePoints();
+    else
+        return object;
+    if (points.size() < 2) return {};
+    return util::ref_ptr<dxfout::EntityObject>(new dxfout::PolylineObject(*object, points));
+}
+
 void DxfWriter::AddEntityObject(dxfout::EntityObject& object)
 {
     m_nNextHandle = object.AssignHandles(m_nNextHandle);
@@ -170,6 +187,12 @@ void DxfWriter::AddDrawing(const CDxfDraw* drawing, uint32_t flags, const Tensa:
             const auto* block = dynamic_cast<const Block*>(blocks->GetItem(i));
             if (!block || (!(flags & AllBlocks) && block->GetReferenceCount() <= 0)) continue;
             util::ref_ptr<dxfout::BlockObject> out(new dxfout::BlockObject(*block));
+            if (IsR12()) {
+                util::RefVector<dxfout::EntityObject> kept;
+                for (const auto& e : out->m_entities)
+                    if (util::ref_ptr<dxfout::EntityObject> written = ForRelease(e)) kept.PushBack(written);
+                out->m_entities.Swap(kept);
+            }
             AddBlock(*out);
         }
     }
@@ -180,7 +203,8 @@ void DxfWriter::AddDrawing(const CDxfDraw* drawing, uint32_t flags, const Tensa:
         util::ref_ptr<dxfout::EntityObject> out(entity->DxfOut());
         if (!out) continue;
         if (transform) out->Transform(*transform);
-        AddEntityObject(*out);
+        out = ForRelease(out);
+        if (out) AddEntityObject(*out);
     }
 }
 
@@ -381,9 +405,7 @@ void DxfWriter::WriteGroupName(int code, std::wstring_view name, bool keepLeadin
         if (c == L'*' && i == 0 && keepLeadingStar) continue;
         m_wideWork[i] = L'_';
     }
-    if (!IsR2000())
-        for (wchar_t& c : m_wideWork)
-            if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    if (!IsR2000()) ToUpperFull(m_wideWork);
     WriteGroupText(code, m_wideWork);
 }
 

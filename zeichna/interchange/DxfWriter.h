@@ -63,6 +63,9 @@ private:
     void AddLinetype(dxfout::LinetypeObject& linetype);
     void AddTextStyle(dxfout::TextStyleObject& style);
     void AddBlock(dxfout::BlockObject& block);
+    // Release 12 has neither SPLINE nor ELLIPSE: there they become 3D polylines
+    // through their points. Null when nothing of the object can be written.
+    util::ref_ptr<dxfout::EntityObject> ForRelease(util::ref_ptr<dxfout::EntityObject> object) const;
 
     // --- Groups ---
     void WriteCode(int code);

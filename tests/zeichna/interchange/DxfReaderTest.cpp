@@ -259,6 +259,11 @@ TEST_F(DxfReaderTest, DamagedFilesThrowOrDropWhatTheyCut)
 TEST_F(DxfReaderTest, TextsAreDecodedWithEscapesAndCodePages)
 {
     const Groups header1251 = Section("HEADER", {{9, "$DWGCODEPAGE"}, {3, "ansi_1251"}});
+    auto release = [](const char* version, bool pageFirst) {
+        const Groups acadver = {{9, "$ACADVER"}, {1, version}};
+        const Groups page = {{9, "$DWGCODEPAGE"}, {3, "ANSI_1251"}};
+        return Section("HEADER", pageFirst ? page + acadver : acadver + page);
+    };
     struct Case {
         Groups header;
         std::string value;
@@ -269,6 +274,10 @@ TEST_F(DxfReaderTest, TextsAreDecodedWithEscapesAndCodePages)
         {{}, "\xDF", L"\u00DF"},
         {header1251, "\xDF", L"\u042F"},
         {Section("HEADER", {{9, "$DWGCODEPAGE"}, {3, "ANSI_1250"}}), "\xDF", L"\u00DF"},
+        // From release 2007 (AC1021) on texts are UTF-8 whatever the code page; escapes still count.
+        {release("AC1018", false), "\xDF", L"\u042F"},
+        {release("AC1021", false), "Stra\xC3\x9F" "e", L"Stra\u00DFe"},
+        {release("AC1032", true), "\xC3\x9F\\U+0416", L"\u00DF\u0416"},
         // An escaped surrogate pair is one character; a half alone is none.
         {{}, "\\U+D83D\\U+DE00!", std::wstring(1, static_cast<wchar_t>(0x1F600)) + L"!"},
         {{}, "\\U+D83Dx", L"\uFFFDx"},
@@ -363,18 +372,26 @@ TEST_F(DxfReaderTest, LayersAndLinetypesFollowTheirEntries)
     ASSERT_EQ(draw.GetNumEntities(), 2u);
     EXPECT_EQ(draw.GetEntity(0)->GetLayer(), off);
     EXPECT_EQ(draw.GetEntity(0)->GetLinetype(), draw.GetByLayerLinetype());
-    EXPECT_EQ(draw.GetEntity(1)->GetLayer(), draw.GetDefaultLayer());
+    // A layer without an entry is made on first use: colour 7, continuous.
+    Layer* missing = draw.GetLayer(L"MISSING");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(draw.GetEntity(1)->GetLayer(), missing);
+    EXPECT_EQ(missing->GetColor(), GetColormod(7));
+    EXPECT_EQ(missing->GetLinetype(), draw.GetDefaultLinetype());
+    EXPECT_FALSE(missing->IsOff());
 }
 
-TEST_F(DxfReaderTest, ALayerDefinedLaterServesTheEntitiesAfterIt)
+TEST_F(DxfReaderTest, ALayerMadeOnFirstUseWinsOverALaterEntry)
 {
     const Groups layer = Section("TABLES", {{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "LATE"}, {62, "4"},
                                             {0, "ENDTAB"}});
-    Read(File(Section("ENTITIES", Line(0, 1, "LATE")) + layer + Section("ENTITIES", Line(1, 2, "LATE"))));
+    Read(File(Section("ENTITIES", Line(0, 1, "LATE")) + layer + Section("ENTITIES", Line(1, 2, "late"))));
     ASSERT_EQ(draw.GetNumEntities(), 2u);
-    EXPECT_EQ(draw.GetEntity(0)->GetLayer(), draw.GetDefaultLayer());
-    ASSERT_NE(draw.GetLayer(L"LATE"), nullptr);
-    EXPECT_EQ(draw.GetEntity(1)->GetLayer(), draw.GetLayer(L"LATE"));
+    Layer* late = draw.GetLayer(L"LATE");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(draw.GetEntity(0)->GetLayer(), late);
+    EXPECT_EQ(draw.GetEntity(1)->GetLayer(), late);
+    EXPECT_EQ(late->GetColor(), GetColormod(7));
 }
 
 // --- Polylines and meshes ---

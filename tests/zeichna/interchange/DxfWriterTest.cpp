@@ -16,10 +16,12 @@
 #include "zeichna/entities/DxfOutCurveObjects.h"
 #include "zeichna/entities/DxfOutInsertObject.h"
 #include "zeichna/entities/DxfOutSplineObject.h"
+#include "zeichna/entities/DxfPoint.h"
 #include "zeichna/entities/DxfPolyline.h"
 #include "zeichna/entities/DxfSolid.h"
 #include "zeichna/entities/DxfSpline.h"
 #include "zeichna/entities/DxfText.h"
+#include "zeichna/entities/DxfTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -383,8 +385,11 @@ TEST_F(DxfWriterTest, NamesAreCleanedAfterTheRelease)
         {2, L"Road edge/2", "Road_edge_2"},
         {0, forty, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD_FGHIJ/LMN"},
         {2, forty, "abcdefghijklmnopqrstuvwxyzabcd_fghij_lmn"},
-        // Letters of other scripts are letters in every locale; upper-casing is ASCII.
-        {1, L"Stra\u00DFe \u00E4", "STRA\xDF" "E_\xE4"},
+        // Letters of other scripts are letters in every locale; capitals follow
+        // the full case mapping, where one letter may become two.
+        {1, L"Stra\u00DFe \u00E4", "STRASSE_\xC4"},
+        {0, L"\uFB01x \u01C6\u03C9 \u0149", "FIX_\\U+01C4\\U+03A9_\\U+02BCN"},
+        {2, L"Stra\u00DFe", "Stra\xDF" "e"},
         {2, L"\u03A9-$x*", "\\U+03A9-$x_"},
     };
     for (const Case& c : cases) {
@@ -506,19 +511,76 @@ TEST_F(DxfWriterTest, EachKindWritesItsOwnGroups)
     EXPECT_EQ(Value(s, 73), "     3");
     EXPECT_FALSE(Has(s, 41)); // all weights 1
 
-    // A weight of 0.5 puts a 41 before every control point; release 12 keeps
-    // only the common groups of a spline.
+    // A weight of 0.5 puts a 41 before every control point.
     auto* so = static_cast<dxfout::SplineObject*>(splineOut.get());
     so->m_weights[1] = 0.5;
-    DxfWriter r12(0);
-    r12.AddEntityObject(*splineOut);
-    const Groups g12 = Write(r12, "r12.dxf");
-    EXPECT_EQ(EntityAt(g12, 0), (Groups{{0, "SPLINE"}, {5, "8"}, {8, "0"}, {6, "CONTINUOUS"}}));
     DxfWriter r14(1);
     r14.AddEntityObject(*splineOut);
     const Groups weighted = EntityAt(Write(r14, "w.dxf"), 0);
     EXPECT_EQ(Count(weighted, {41, "1.0"}), 2u);
     EXPECT_EQ(Count(weighted, {41, "0.5"}), 1u);
+}
+
+TEST_F(DxfWriterTest, Release12WritesSplinesAndEllipsesAsPolylines)
+{
+    auto* walls = new Layer(L"Walls");
+    draw.AddLayer(walls);
+    auto* dashed = new Linetype(L"Dashed");
+    draw.AddLinetype(dashed);
+    // A quadratic Bezier arch: the point at u = 1/2 is (1, 1/2, 0).
+    const R3POINT control[] = {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}};
+    const double knots[] = {0, 0, 0, 1, 1, 1};
+    auto* spline = Add(new DxfSpline(control, 3, sizeof(R3POINT), knots, 2));
+    spline->SetLayer(walls);
+    spline->SetLinetype(dashed);
+    spline->SetColor(0x010001);
+    // A whole ellipse about (1, 1) with semi-axes 4 along x and 2 along y.
+    Add(new CDxfCircle(Tensa::Ellipse2f(Tensa::Vector2f(1, 1), Tensa::Vector2f(1, 0), Tensa::Vector2f(0, 1), 4, 2), 0));
+    auto* block = new Block(L"Car");
+    block->AddEntity(new DxfSpline(control, 3, sizeof(R3POINT), knots, 2));
+    draw.AddBlock(block);
+    Add(new BlockRef(block, V3d(7, 8, 0), V3d(0, 0, 1), 0, 1, 1, 1));
+
+    const Groups g14 = WriteDrawing(1);
+    EXPECT_EQ(Count(g14, {0, "SPLINE"}), 2u);
+    EXPECT_EQ(Count(g14, {0, "ELLIPSE"}), 1u);
+
+    const Groups g = WriteDrawing(0);
+    EXPECT_EQ(Count(g, {0, "SPLINE"}), 0u);
+    EXPECT_EQ(Count(g, {0, "ELLIPSE"}), 0u);
+    // Two knots of one span, 50 steps: 51 vertices on the spline's layer, in its colour and linetype.
+    const Groups curve = EntityAt(g, 0);
+    EXPECT_EQ(curve[0], (Group{0, "POLYLINE"}));
+    EXPECT_EQ(Value(curve, 8), "WALLS");
+    EXPECT_EQ(Value(curve, 62), "     1");
+    EXPECT_EQ(Value(curve, 6), "DASHED");
+    EXPECT_EQ(Value(curve, 70), "     8");
+    auto vertex = [&](size_t n) {
+        const Groups v = EntityAt(g, n);
+        EXPECT_EQ(v[0], (Group{0, "VERTEX"}));
+        EXPECT_EQ(Value(v, 70), "    32");
+        return std::vector<double>{std::stod(Value(v, 10)), std::stod(Value(v, 20)), std::stod(Value(v, 30))};
+    };
+    EXPECT_EQ(vertex(1), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(vertex(26), (std::vector<double>{1, 0.5, 0}));
+    EXPECT_EQ(vertex(51), (std::vector<double>{2, 0, 0}));
+    EXPECT_EQ(EntityAt(g, 52)[0], (Group{0, "SEQEND"}));
+
+    // The ellipse at the drawing's arc step of 0.09 rad: 70 steps round, the last point on the first.
+    EXPECT_EQ(EntityAt(g, 53)[0], (Group{0, "POLYLINE"}));
+    EXPECT_EQ(vertex(54), (std::vector<double>{5, 1, 0}));
+    for (size_t n = 54; n <= 124; ++n) {
+        const std::vector<double> p = vertex(n);
+        EXPECT_NEAR(std::pow((p[0] - 1) / 4, 2) + std::pow((p[1] - 1) / 2, 2), 1.0, 1e-5) << n;
+    }
+    EXPECT_EQ(vertex(124), (std::vector<double>{5, 1, 0}));
+    EXPECT_EQ(EntityAt(g, 125)[0], (Group{0, "SEQEND"}));
+    EXPECT_EQ(EntityAt(g, 126)[0], (Group{0, "INSERT"}));
+
+    // Block definitions follow the same rule.
+    const size_t car = Find(g, {2, "CAR"});
+    ASSERT_NE(car, std::string::npos);
+    EXPECT_LT(Find(g, {0, "POLYLINE"}, car), Find(g, {0, "ENDBLK"}, car));
 }
 
 TEST_F(DxfWriterTest, PolylinesWriteTheirVerticesWidthsAndFaces)
@@ -574,7 +636,8 @@ TEST_F(DxfWriterTest, PolylinesWriteTheirVerticesWidthsAndFaces)
     EXPECT_EQ(Tail(pf, 4),
               (Groups{{100, "AcDbPolyFaceMesh"}, {66, "     1"}, {70, "    64"}, {71, "     4"}, {72, "     2"},
                       {10, "0.0"}, {20, "0.0"}, {30, "0.0"}}));
-    EXPECT_EQ(Value(EntityAt(g, 16), 70), "    64");
+    // The face bit beside the mesh bit marks a polyface vertex; polygon meshes keep 64.
+    EXPECT_EQ(Value(EntityAt(g, 16), 70), "   192");
     EXPECT_EQ(Value(EntityAt(g, 19), 100, 2), "AcDbPolyFaceMeshVertex");
     const Groups face = EntityAt(g, 21);
     EXPECT_EQ(Tail(face, 4),
@@ -849,8 +912,7 @@ TEST_F(DxfWriterTest, WrittenFilesReadBackAsFarAsTheFormatCarriesThem)
         ASSERT_NE(back.GetLinetype(version >= 2 ? L"Dashed" : L"DASHED"), nullptr);
         EXPECT_EQ(back.GetLinetype(version >= 2 ? L"Dashed" : L"DASHED")->GetPatternLength(), 0.75);
 
-        const size_t expected = version == 0 ? 7u : 8u; // release 12 has no splines
-        ASSERT_EQ(back.GetNumEntities(), expected);
+        ASSERT_EQ(back.GetNumEntities(), 8u);
         auto* line = dynamic_cast<CDxfLine*>(back.GetEntity(0));
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->GetPoint(1), V3f(4, 5, 6));
@@ -886,53 +948,92 @@ TEST_F(DxfWriterTest, WrittenFilesReadBackAsFarAsTheFormatCarriesThem)
         EXPECT_EQ(ref->GetScaleX(), 2.0);
         if (version > 0) {
             EXPECT_NE(dynamic_cast<DxfSpline*>(back.GetEntity(7)), nullptr);
+        } else {
+            // Release 12 has no splines: the curve comes back as the 3D polyline through its points.
+            auto* curve = dynamic_cast<CDxfLine*>(back.GetEntity(7));
+            ASSERT_NE(curve, nullptr);
+            EXPECT_FALSE(curve->IsPlanar());
+            ASSERT_EQ(curve->GetPoints().Size(), 51u);
+            EXPECT_EQ(curve->GetPoint(0), V3f(0, 0, 0));
+            EXPECT_EQ(curve->GetPoint(25), V3f(1, 0.5f, 0));
+            EXPECT_EQ(curve->GetPoint(50), V3f(2, 0, 0));
         }
     }
 }
 
 TEST_F(DxfWriterTest, DebiansDxfLibraryLoadsEveryRelease)
 {
-    if (!colvex_test::ToolNeeded("/usr/bin/python3")) GTEST_SKIP() << "python3 is not installed";
-    // Loads the file, audits it and prints what the audit found, one line
-    // each, then the entity types in order.
+    if (!colvex_test::PythonModuleNeeded("ezdxf"))
+        GTEST_SKIP() << "python3-ezdxf is not installed: the written files cannot be checked (CI has it)";
+    // Loads the file and prints the entity types of the model space and of
+    // block CAR in order, what it makes of each mesh, then what the audit
+    // found, one line each.
     const std::string script =
         "import sys, ezdxf\n"
         "doc = ezdxf.readfile(sys.argv[1])\n"
-        "auditor = doc.audit()\n"
-        "for e in auditor.errors: print('ERROR', e.message)\n"
-        "print('TYPES', ' '.join(e.dxftype() for e in doc.modelspace()))\n"
-        "print('LAYER', doc.layers.get(sys.argv[2]).dxf.name)\n";
+        "msp = doc.modelspace()\n"
+        "print('TYPES', ' '.join(e.dxftype() for e in msp))\n"
+        "print('BLOCK', ' '.join(e.dxftype() for e in doc.blocks.get('CAR')))\n"
+        "for e in msp.query('POLYLINE'):\n"
+        "    if e.is_poly_face_mesh: print('POLYFACE', len(list(e.faces())))\n"
+        "    if e.is_polygon_mesh: print('MESH', e.dxf.m_count, e.dxf.n_count)\n"
+        "print('LAYER', doc.layers.get(sys.argv[2]).dxf.name)\n"
+        "for e in doc.audit().errors: print('ERROR', e.message)\n";
     m_folder.Write("check.py", script);
-    auto check = [&](const CDxfDraw& d, DxfVersion version) {
-        DxfWriter writer(version);
-        writer.SetDrawing(&d, 0, nullptr);
-        EXPECT_TRUE(writer.WriteDXF(m_folder.Wide("lib.dxf")));
-        return colvex_test::RunTool({"/usr/bin/python3", (m_folder / "check.py").string(),
-                                     (m_folder / "lib.dxf").string(), version >= 2 ? "Road_edge_2" : "ROAD_EDGE_2"});
-    };
+
+    // Every entity kind the writer knows, and a spline and an ellipse in a block.
     FillSample(draw);
-    const std::string types = "TYPES LINE POLYLINE ARC TEXT 3DFACE POLYLINE INSERT";
-    for (DxfVersion version : {1, 2}) {
-        SCOPED_TRACE(version);
-        const colvex_test::ToolResult r = check(draw, version);
+    const R3POINT control[] = {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}};
+    const double knots[] = {0, 0, 0, 1, 1, 1};
+    const Tensa::Ellipse2f whole(Tensa::Vector2f(10, 0), Tensa::Vector2f(1, 0), Tensa::Vector2f(0, 1), 4, 2);
+    Add(new CDxfCircle(V3f(5, 5, 0), 2.5f, V3f(0, 0, 1), 0));
+    Add(new CDxfCircle(whole, 0));
+    auto* arc = Add(new CDxfArc(V3f(20, 0, 0), 2, 0, kPi / 2, V3f(0, 0, 1), 0));
+    const Tensa::Ellipse2f quarter(Tensa::Vector2f(20, 0), Tensa::Vector2f(0, 1), Tensa::Vector2f(-1, 0), 2, 0.5f);
+    arc->SetEllipse(&quarter);
+    Add(new CDxfPoint(V3f(7, 8, 9), 0.2f, static_cast<CDxfPoint::PointStyle>(0)));
+    const V3f corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    Add(new CDxfTrace(corners, V3f(0, 0, 1), 0));
+    const V3f points[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}};
+    const Face faces[] = {{{0, 1, 2, -1}}, {{0, 2, 3, -1}}};
+    Add(new DxfPolyline(points, 4, faces, 2));
+    V3f grid[12];
+    for (int i = 0; i < 12; ++i) grid[i] = V3f(float(i % 4), float(i / 4), 0);
+    Add(new DxfPolyline(grid, 3, 4, false, true));
+    Block* car = draw.GetBlock(L"Car");
+    ASSERT_NE(car, nullptr);
+    car->AddEntity(new DxfSpline(control, 3, sizeof(R3POINT), knots, 2));
+    car->AddEntity(new CDxfCircle(whole, 0));
+
+    struct Case {
+        DxfVersion version;
+        const char* layer;
+        std::string types;
+        std::string block;
+    };
+    // Release 12 has neither SPLINE nor ELLIPSE: each is a POLYLINE there.
+    const Case cases[] = {
+        {0, "ROAD_EDGE_2",
+         "LINE POLYLINE ARC TEXT 3DFACE POLYLINE INSERT POLYLINE CIRCLE POLYLINE POLYLINE POINT TRACE POLYLINE POLYLINE",
+         "LINE POLYLINE POLYLINE"},
+        {1, "ROAD_EDGE_2",
+         "LINE POLYLINE ARC TEXT 3DFACE POLYLINE INSERT SPLINE CIRCLE ELLIPSE ELLIPSE POINT TRACE POLYLINE POLYLINE",
+         "LINE SPLINE ELLIPSE"},
+        {2, "Road_edge_2",
+         "LINE POLYLINE ARC TEXT 3DFACE POLYLINE INSERT SPLINE CIRCLE ELLIPSE ELLIPSE POINT TRACE POLYLINE POLYLINE",
+         "LINE SPLINE ELLIPSE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        DxfWriter writer(c.version);
+        writer.SetDrawing(&draw, 0, nullptr);
+        ASSERT_TRUE(writer.WriteDXF(m_folder.Wide("lib.dxf")));
+        const colvex_test::ToolResult r = colvex_test::RunTool(
+            {"/usr/bin/python3", (m_folder / "check.py").string(), (m_folder / "lib.dxf").string(), c.layer});
         ASSERT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_EQ(r.output.find("ERROR"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(types + " SPLINE\n"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(version >= 2 ? "LAYER Road_edge_2\n" : "LAYER ROAD_EDGE_2\n"), std::string::npos)
-            << r.output;
+        EXPECT_EQ(r.output, "TYPES " + c.types + "\nBLOCK " + c.block + "\nPOLYFACE 2\nMESH 3 4\nLAYER " + c.layer +
+                                "\n");
     }
-    // Release 12 keeps a spline as its common groups alone, which the library
-    // refuses as a SPLINE without its subclass; without the spline the file loads.
-    const colvex_test::ToolResult withSpline = check(draw, 0);
-    EXPECT_NE(withSpline.exitCode, 0);
-    EXPECT_NE(withSpline.output.find("missing 'AcDbSpline' subclass"), std::string::npos) << withSpline.output;
-    CDxfDraw plain;
-    FillSample(plain, false);
-    const colvex_test::ToolResult r12 = check(plain, 0);
-    ASSERT_EQ(r12.exitCode, 0) << r12.output;
-    EXPECT_EQ(r12.output.find("ERROR"), std::string::npos) << r12.output;
-    EXPECT_NE(r12.output.find(types + "\n"), std::string::npos) << r12.output;
-    EXPECT_NE(r12.output.find("LAYER ROAD_EDGE_2\n"), std::string::npos) << r12.output;
 }
 
 TEST_F(DxfWriterTest, AFileOfSeveralMegabytesReadsBackWhole)
