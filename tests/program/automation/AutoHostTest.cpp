@@ -114,6 +114,9 @@ protected:
               },
               {}, {}, {}})
     {
+        // The messages' texts come from the English language file.
+        app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
+        EXPECT_EQ(app.GetResourceHandler().SetLangFile(L"eng64.dll"), 1);
         EXPECT_TRUE(server.Start(folder / "1.sock"));
         EXPECT_TRUE(client.Connect(folder / "1.sock"));
     }
