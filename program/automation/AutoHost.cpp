@@ -1,7 +1,11 @@
 #include "program/automation/AutoHost.h"
 
 #include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
 #include "program/automation/DdeServer.h"
+#include "program/core/AppHelpers.h"
+
+#include <vector>
 
 namespace automation {
 
@@ -17,6 +21,56 @@ std::wstring TextArgument(const Json& params, size_t i, const char* name)
     return fw::FromUtf8(params[i].get<std::string>());
 }
 
+// The answer of a person who says no: nothing goes ahead on a consent nobody gave.
+int Declined(uint32_t type)
+{
+    switch (type & fw::MB_TYPEMASK) {
+    case fw::MB_OKCANCEL:
+    case fw::MB_YESNOCANCEL:
+    case fw::MB_RETRYCANCEL: return fw::IDCANCEL;
+    case fw::MB_ABORTRETRYIGNORE: return fw::IDABORT;
+    case fw::MB_YESNO: return fw::IDNO;
+    default: return fw::IDOK;
+    }
+}
+
+// Takes the message boxes, prompts and pop-ups of one request instead of the
+// window's, and gives the window's back at the end.
+class HeldMessages : public fw::MessageService, public AppMessageOutput {
+public:
+    HeldMessages() : m_messages(&fw::Messages()), m_output(GetAppMessageOutput())
+    {
+        fw::SetMessageService(this);
+        SetAppMessageOutput(this);
+    }
+    ~HeldMessages() override
+    {
+        SetAppMessageOutput(m_output);
+        fw::SetMessageService(m_messages);
+    }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    int Show(const fw::MessageRecord& message) override
+    {
+        texts.push_back(message.text);
+        return Declined(message.type);
+    }
+    bool PromptText(const std::wstring& question, const std::wstring&, std::wstring&) override
+    {
+        texts.push_back(question);
+        return false;
+    }
+    bool SetStatusText(const std::wstring& text) override { return m_output && m_output->SetStatusText(text); }
+    void ShowPopup(const std::wstring& text) override { texts.push_back(text); }
+
+    std::vector<std::wstring> texts;
+
+private:
+    fw::MessageService* m_messages;
+    AppMessageOutput* m_output;
+};
+
 } // namespace
 
 AutoHost::AutoHost(const AutoTable& table, std::function<const DdeServer*()> dde) : m_table(table), m_dde(std::move(dde))
@@ -30,6 +84,26 @@ bool AutoHost::IsDdeForm(const Json& request)
 }
 
 Json AutoHost::Handle(ConnectionId connection, const Json& request)
+{
+    Json reply;
+    std::vector<std::wstring> texts;
+    {
+        HeldMessages held;
+        reply = Run(connection, request);
+        texts = std::move(held.texts);
+    }
+    if (texts.empty()) return reply;
+    std::string message;
+    for (const std::wstring& text : texts) message += (message.empty() ? "" : "\n") + fw::ToUtf8(text);
+    int code = kErrFailed;
+    if (reply.contains("error")) {
+        code = reply["error"].value("code", kErrFailed);
+        message += "\n" + reply["error"].value("message", std::string());
+    }
+    return ErrorReply(request.value("id", Json()), code, message);
+}
+
+Json AutoHost::Run(ConnectionId connection, const Json& request)
 {
     if (!IsDdeForm(request)) return m_table.Dispatch(request);
     const Json id = request.value("id", Json());

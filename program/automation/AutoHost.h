@@ -17,7 +17,9 @@ public:
     // dde gives the frame's side of the conversation; null while there is none.
     AutoHost(const AutoTable& table, std::function<const DdeServer*()> dde);
 
-    // One request of a connection (the server's handle hook).
+    // One request of a connection (the server's handle hook). Nobody at the
+    // window answers for a client: a message the request raises is not shown,
+    // its text becomes the error reply, and a question is answered as declined.
     Json Handle(ConnectionId connection, const Json& request);
     // The connection ended: its conversation is terminated.
     void Closed(ConnectionId connection) { m_conversations.erase(connection); }
@@ -27,6 +29,7 @@ public:
     static bool IsDdeForm(const Json& request);
 
 private:
+    Json Run(ConnectionId connection, const Json& request);
     Json HandleDde(ConnectionId connection, const std::string& form, const Json& request);
 
     const AutoTable& m_table;

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,30 @@ void CloseFd(int& fd)
     fd = -1;
 }
 
+// Thrown from the parser when a request nests too deep.
+struct TooDeep {};
+
+// One request line as JSON; discarded when it is not JSON. TooDeep when it
+// nests deeper than the limit: refused before anything deep is built.
+Json ParseRequest(const std::string& line)
+{
+    const Json::parser_callback_t depth = [](int level, Json::parse_event_t event, Json&) {
+        // level counts the containers around this one: 0 for the request itself.
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            level >= AutoServer::kMaxDepth)
+            throw TooDeep{};
+        return true;
+    };
+    return Json::parse(line, depth, false);
+}
+
+size_t DefaultMaxConnections()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 64;
+    return std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur / 4), 1, 64);
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> SocketFolder(std::string* error)
@@ -52,7 +78,12 @@ std::filesystem::path SocketPathFor(const std::filesystem::path& folder, pid_t p
     return folder / (std::to_string(pid) + ".sock");
 }
 
-AutoServer::AutoServer(Hooks hooks) : m_hooks(std::move(hooks)) {}
+AutoServer::AutoServer(Hooks hooks) : AutoServer(std::move(hooks), Limits()) {}
+
+AutoServer::AutoServer(Hooks hooks, Limits limits) : m_hooks(std::move(hooks)), m_limits(limits)
+{
+    if (m_limits.maxConnections == 0) m_limits.maxConnections = DefaultMaxConnections();
+}
 
 AutoServer::~AutoServer()
 {
@@ -103,6 +134,7 @@ bool AutoServer::Start(const std::filesystem::path& path, std::string* error)
     }
     m_path = path;
     m_stop = false;
+    m_acceptAgain = {};
     m_thread = std::thread([this] { Loop(); });
     return true;
 }
@@ -151,25 +183,39 @@ bool AutoServer::HasHeldRequests() const
 
 void AutoServer::Loop()
 {
+    using Clock = std::chrono::steady_clock;
     std::vector<pollfd> fds;
     std::vector<ConnectionId> ids;
     while (!m_stop) {
         fds.clear();
         ids.clear();
-        fds.push_back({m_listenFd, POLLIN, 0});
+        Clock::time_point now = Clock::now();
+        // Out of descriptors: the listening socket stays readable, so it waits.
+        const bool accepting = now >= m_acceptAgain;
+        Clock::time_point wakeAt = accepting ? Clock::time_point::max() : m_acceptAgain;
+        fds.push_back({accepting ? m_listenFd : -1, POLLIN, 0});
         fds.push_back({m_wakeFd, POLLIN, 0});
         {
             std::lock_guard lock(m_mutex);
             for (auto& [id, c] : m_connections) {
                 FlushReady(c);
+                // Lines read while the connection was saturated.
+                if (!c.closeAfterReplies) TakeLines(id, c);
                 short events = 0;
-                if (!c.endOfInput && !c.closeAfterReplies) events |= POLLIN;
+                if (!c.endOfInput && !c.closeAfterReplies && !Saturated(c)) events |= POLLIN;
                 if (!c.output.empty()) events |= POLLOUT;
-                fds.push_back({c.fd, events, 0});
+                // Waiting for the GUI thread, which wakes this loop when it answers.
+                fds.push_back({events ? c.fd : -1, events, 0});
                 ids.push_back(id);
+                if (Idle(c)) wakeAt = std::min(wakeAt, c.lastActive + m_limits.idleTimeout);
             }
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        int timeout = -1;
+        if (wakeAt != Clock::time_point::max()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
+            timeout = static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
+        }
+        if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -179,6 +225,7 @@ void AutoServer::Loop()
         }
         if (fds[0].revents & POLLIN) Accept();
 
+        now = Clock::now();
         std::vector<ConnectionId> gone;
         {
             std::lock_guard lock(m_mutex);
@@ -198,8 +245,9 @@ void AutoServer::Loop()
                     gone.push_back(ids[i]);
                     continue;
                 }
-                const bool answered = c.nextWrite == c.nextSeq && c.output.empty();
+                const bool answered = Idle(c) && c.input.find('\n') == std::string::npos;
                 if ((c.endOfInput || c.closeAfterReplies) && answered) gone.push_back(ids[i]);
+                else if (Idle(c) && now - c.lastActive >= m_limits.idleTimeout) gone.push_back(ids[i]);
             }
         }
         for (const ConnectionId id : gone) Drop(id);
@@ -210,7 +258,11 @@ void AutoServer::Accept()
 {
     for (;;) {
         int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) return;
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                m_acceptAgain = std::chrono::steady_clock::now() + kAcceptBackOff;
+            return;
+        }
         // Only this user's programs may drive the program.
         ucred peer{};
         socklen_t size = sizeof peer;
@@ -219,22 +271,32 @@ void AutoServer::Accept()
             continue;
         }
         std::lock_guard lock(m_mutex);
+        if (m_connections.size() >= m_limits.maxConnections) {
+            const std::string refusal =
+                Dump(ErrorReply(nullptr, kErrRefused,
+                                "too many connections: at most " + std::to_string(m_limits.maxConnections)));
+            [[maybe_unused]] const ssize_t n = ::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::close(fd);
+            continue;
+        }
         Connection c;
         c.fd = fd;
+        c.lastActive = std::chrono::steady_clock::now();
         m_connections.emplace(m_nextId++, std::move(c));
     }
 }
 
 void AutoServer::ReadFrom(ConnectionId id, Connection& c)
 {
+    // One buffer per turn: the other connections get theirs before this one reads on.
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
         if (n > 0) {
             c.input.append(buffer, static_cast<size_t>(n));
+            c.lastActive = std::chrono::steady_clock::now();
             TakeLines(id, c);
-            if (c.closeAfterReplies) return;
-            continue;
+            return;
         }
         if (n == 0) c.endOfInput = true;
         else if (errno == EINTR) continue;
@@ -247,6 +309,11 @@ void AutoServer::TakeLines(ConnectionId id, Connection& c)
 {
     size_t start = 0;
     for (;;) {
+        if (Saturated(c)) {
+            // Error replies of bad lines go out; requests wait for the GUI thread.
+            FlushReady(c);
+            if (Saturated(c)) break;
+        }
         const size_t end = c.input.find('\n', start);
         const size_t length = (end == std::string::npos ? c.input.size() : end) - start;
         if (length > kMaxLine) {
@@ -269,7 +336,14 @@ void AutoServer::TakeLines(ConnectionId id, Connection& c)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         const uint64_t seq = c.nextSeq++;
-        Json request = Json::parse(line, nullptr, false);
+        Json request;
+        try {
+            request = ParseRequest(line);
+        } catch (const TooDeep&) {
+            c.ready[seq] = Dump(ErrorReply(nullptr, kErrParse,
+                                           "a request is nested deeper than " + std::to_string(kMaxDepth) + " levels"));
+            continue;
+        }
         if (request.is_discarded() || !request.is_object()) {
             c.ready[seq] = Dump(ErrorReply(nullptr, kErrParse, "a request is one JSON object on one line"));
             continue;
@@ -294,6 +368,7 @@ void AutoServer::WriteTo(Connection& c)
         const ssize_t n = ::send(c.fd, c.output.data(), c.output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             c.output.erase(0, static_cast<size_t>(n));
+            c.lastActive = std::chrono::steady_clock::now();
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -331,19 +406,22 @@ void AutoServer::RunPending()
     ++m_depth;
     const bool nested = m_depth > 1;
     for (;;) {
-        Pending next;
+        // Only the GUI thread takes from the queue, and adding at the back
+        // leaves the front in place: it can be looked at without the lock.
+        const Pending* front = nullptr;
         {
             std::lock_guard lock(m_mutex);
             if (m_queue.empty()) break;
-            next = m_queue.front();
+            front = &m_queue.front();
         }
-        if (!next.closedMark) {
-            const bool may = m_hooks.mayRun ? m_hooks.mayRun(next.request, nested) : !nested;
+        if (!front->closedMark) {
+            const bool may = m_hooks.mayRun ? m_hooks.mayRun(front->request, nested) : !nested;
             if (!may) break;
         }
+        Pending next;
         {
-            // Only the GUI thread takes from the queue: the front is still ours.
             std::lock_guard lock(m_mutex);
+            next = std::move(m_queue.front());
             m_queue.pop_front();
         }
         if (next.closedMark) {

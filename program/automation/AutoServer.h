@@ -5,12 +5,14 @@
 // the GUI thread, one at a time, in the order requests arrived across all
 // connections, and each connection gets its replies in its requests' order.
 // The GUI thread never waits on a socket: a client that stops reading is
-// disconnected.
+// disconnected. A connection with a few requests unanswered is not read until
+// they are, so one busy client neither grows the program nor holds up others.
 #include "program/automation/AutoTable.h"
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -37,6 +39,21 @@ public:
     static constexpr size_t kMaxLine = size_t{1} << 20;
     // Replies a client has not read; beyond this it is disconnected.
     static constexpr size_t kMaxUnread = size_t{16} << 20;
+    // Requests of one connection read and not yet answered.
+    static constexpr uint64_t kMaxInFlight = 4;
+    // Arrays and objects nested deeper are refused while parsing: copying and
+    // writing a value recurse once per level.
+    static constexpr int kMaxDepth = 64;
+    // Pause before accepting again when the program is out of descriptors.
+    static constexpr std::chrono::milliseconds kAcceptBackOff{250};
+
+    struct Limits {
+        // Open connections; more are refused. 0: a quarter of the descriptor
+        // limit, at most 64.
+        size_t maxConnections = 0;
+        // A connection with nothing unanswered that sends nothing for this long is closed.
+        std::chrono::milliseconds idleTimeout = std::chrono::minutes(10);
+    };
 
     struct Hooks {
         // Runs a call later on the GUI thread; called from the socket thread.
@@ -55,6 +72,7 @@ public:
     };
 
     explicit AutoServer(Hooks hooks);
+    AutoServer(Hooks hooks, Limits limits);
     ~AutoServer();
     AutoServer(const AutoServer&) = delete;
     AutoServer& operator=(const AutoServer&) = delete;
@@ -90,6 +108,7 @@ private:
         bool endOfInput = false;    // the client sent all it will send
         bool closeAfterReplies = false;
         bool client = false;        // it has sent a line
+        std::chrono::steady_clock::time_point lastActive;
     };
     struct Pending {
         ConnectionId connection = 0;
@@ -101,6 +120,9 @@ private:
 
     void Loop();
     void Accept();
+    // Requests read and not yet answered fill the connection's share.
+    static bool Saturated(const Connection& c) { return c.nextSeq - c.nextWrite >= kMaxInFlight; }
+    static bool Idle(const Connection& c) { return c.nextSeq == c.nextWrite && c.output.empty(); }
     void ReadFrom(ConnectionId id, Connection& c);
     // Takes the complete lines of a connection's input.
     void TakeLines(ConnectionId id, Connection& c);
@@ -112,11 +134,13 @@ private:
     void Wake();
 
     Hooks m_hooks;
+    Limits m_limits;
     std::filesystem::path m_path;
     int m_listenFd = -1;
     int m_wakeFd = -1;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::chrono::steady_clock::time_point m_acceptAgain;   // socket thread only
 
     mutable std::mutex m_mutex;
     std::map<ConnectionId, Connection> m_connections;

@@ -37,6 +37,7 @@ enum : int {
     kErrParams = -32602,    // wrong count or type of arguments
     kErrFailed = -32000,    // the handler failed
     kErrTooLong = -32001,   // the line is over the limit; the connection closes
+    kErrRefused = -32002,   // too many connections; this one closes
 };
 
 // Thrown by a handler or a conversion: the request's error reply.

@@ -1,5 +1,6 @@
 #include "program/app/ui/AutomationSocket.h"
 
+#include "platform/fw/Profile.h"
 #include "platform/ui/Operation.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
@@ -28,6 +29,8 @@ using automation::Json;
 
 // The automation row that shows the window to the user.
 constexpr int32_t kShowWindowId = 3;
+// Seconds a connection may wait silent before it is closed.
+constexpr int32_t kDefaultIdleTimeout = 600;
 
 // Counts the modal dialogs open now: their loops run only the DDE forms.
 class ModalCounter : public wxModalDialogHook {
@@ -140,7 +143,10 @@ void OpenAutomationSocket(CColvexApp& app, const std::string& socketPath)
     });
     s->forAutomation = app.IsAutomationStart();
     s->userControl = !s->forAutomation;
-    s->server = std::make_unique<AutoServer>(MakeHooks(*s));
+    AutoServer::Limits limits;
+    const int32_t idle = fw::AppProfile().GetInt(L"OLE", L"IDLETIMEOUT", kDefaultIdleTimeout);
+    limits.idleTimeout = std::chrono::seconds(idle > 0 ? idle : kDefaultIdleTimeout);
+    s->server = std::make_unique<AutoServer>(MakeHooks(*s), limits);
 
     std::string why;
     std::filesystem::path path;

@@ -1,11 +1,30 @@
 #include "program/automation/AutoHost.h"
 
-#include "program/core/ServerCardata.h"
+#include "platform/fw/CodePage.h"
+#include "program/app/AppDocuments.h"
+#include "program/app/ColvexDoc.h"
+#include "program/app/DocDispatch.h"
+#include "program/automation/AutoClient.h"
+#include "program/automation/AutoServer.h"
 #include "program/automation/DdeServer.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/ServerCardata.h"
+#include "program/project/ProjectFile.h"
+#include "program/project/ProjectFileOp.h"
+#include "tests/program/app/AutomationTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <mutex>
+
 using automation::AutoHost;
+using automation::AutoServer;
 using automation::AutoTable;
 using automation::Json;
 
@@ -73,4 +92,110 @@ TEST(AutoHost, OtherRequestsGoToTheTable)
     EXPECT_EQ(f.host.Handle(1, {{"id", 2}, {"method", "GetDT"}})["result"], 0.06);
     EXPECT_TRUE(AutoHost::IsDdeForm({{"method", "$dde.request"}}));
     EXPECT_FALSE(AutoHost::IsDdeForm({{"method", "GetDT"}}));
+}
+
+namespace {
+
+// A program serving a client, through a real socket: the automation test
+// application, the document's table, and the GUI thread's queue run by the test.
+class RequestMessages : public AutomationTest {
+protected:
+    RequestMessages()
+        : doc(*app.Documents().OnFileNew()),
+          table(automation::BuildDocumentTable([this] { return &doc; })),
+          host(table, []() -> const DdeServer* { return nullptr; }),
+          server(AutoServer::Hooks{
+              [this](std::function<void()> fn) {
+                  std::lock_guard lock(mutex);
+                  posted.push_back(std::move(fn));
+              },
+              [this](automation::ConnectionId connection, const Json& request) {
+                  return host.Handle(connection, request);
+              },
+              {}, {}, {}})
+    {
+        // The messages' texts come from the English language file.
+        app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
+        EXPECT_EQ(app.GetResourceHandler().SetLangFile(L"eng64.dll"), 1);
+        EXPECT_TRUE(server.Start(folder / "1.sock"));
+        EXPECT_TRUE(client.Connect(folder / "1.sock"));
+    }
+    ~RequestMessages() override
+    {
+        client.Close();
+        server.Stop();
+    }
+
+    Json Call(const std::string& method, Json params)
+    {
+        const std::string line = Json{{"id", 1}, {"method", method}, {"params", std::move(params)}}.dump();
+        if (!client.SendLine(line)) return Json();
+        auto reply = std::async(std::launch::async, [this] { return client.ReadLine(); });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (reply.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() < until) {
+            std::deque<std::function<void()>> calls;
+            {
+                std::lock_guard lock(mutex);
+                calls.swap(posted);
+            }
+            for (auto& fn : calls) fn();
+        }
+        if (reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ADD_FAILURE() << "no reply to " << method;
+            client.Close();
+        }
+        const std::optional<std::string> text = reply.get();
+        return text ? Json::parse(*text) : Json();
+    }
+
+    test_support::TempFolder folder;
+    CColvexDoc& doc;
+    AutoTable table;
+    AutoHost host;
+    std::mutex mutex;
+    std::deque<std::function<void()>> posted;
+    AutoServer server;
+    automation::AutoClient client;
+};
+
+} // namespace
+
+TEST_F(RequestMessages, AMessageBecomesTheErrorReplyAndNoBoxIsShown)
+{
+    const std::filesystem::path damaged = folder / "damaged.pro";
+    std::ofstream(damaged) << "not a project";
+    const struct {
+        const char* label;
+        int32_t modified;
+        uint32_t text;
+    } cases[] = {
+        {"damaged project", 0, kStrProReadFailed},
+        // The question to save is answered as declined: the changes stay.
+        {"unsaved changes", 1, kStrSaveChanges},
+    };
+    const int32_t level = g_nMessageLevel;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        g_bModified = c.modified;
+        g_nMessageLevel = 0x10;
+        const Json reply = Call("OpenDocument", {damaged.string()});
+        ASSERT_TRUE(reply.contains("error")) << reply.dump();
+        EXPECT_EQ(reply["id"], 1);
+        EXPECT_EQ(reply["error"]["code"], automation::kErrFailed);
+        const std::string expected = fw::ToUtf8(LoadAppString(c.text));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_NE(reply["error"]["message"].get<std::string>().find(expected), std::string::npos) << reply.dump();
+        EXPECT_EQ(g_bModified, c.modified);
+        EXPECT_TRUE(messages.service.shown.empty());
+        // The next request is served as usual.
+        EXPECT_EQ(Call("GetObjectsCount", Json::array())["result"], 0);
+    }
+
+    g_nMessageLevel = level;
+    // The same failure caused in the window still shows its box.
+    g_bModified = 0;
+    TheFileOpeners().ProjectFileOp(nullptr, PROJ_OPEN, damaged.wstring(), 0, kProVersionCurrent);
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_NE(messages.service.shown[0].text.find(LoadAppString(kStrProReadFailed)), std::wstring::npos);
 }

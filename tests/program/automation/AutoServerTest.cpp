@@ -8,10 +8,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -62,6 +65,7 @@ struct Fixture {
     std::vector<std::string> ran;
     std::vector<ConnectionId> closed;
     int lastGone = 0;
+    AutoServer::Limits limits;
     AutoServer server{AutoServer::Hooks{
         [this](std::function<void()> fn) { queue.Post(std::move(fn)); },
         [this](ConnectionId, const Json& request) {
@@ -74,10 +78,11 @@ struct Fixture {
         },
         [this](const Json&, bool nested) { return gateOpen && !nested; },
         [this](ConnectionId id) { closed.push_back(id); },
-        [this] { ++lastGone; }}};
+        [this] { ++lastGone; }},
+                      limits};
     std::filesystem::path path = folder / "1.sock";
 
-    Fixture() { EXPECT_TRUE(server.Start(path)); }
+    explicit Fixture(AutoServer::Limits l = {}) : limits(l) { EXPECT_TRUE(server.Start(path)); }
     ~Fixture()
     {
         server.Stop();
@@ -183,6 +188,180 @@ TEST(AutoServer, OverlongLineGetsAnErrorAndClosesTheConnection)
     sender.join();
     EXPECT_TRUE(f.ran.empty());
     EXPECT_EQ(f.value, 1.0);
+}
+
+TEST(AutoServer, RequestsNestedTooDeepAreRefusedAndTheNextIsAnswered)
+{
+    Fixture f;
+    AutoClient client;
+    ASSERT_TRUE(client.Connect(f.path));
+    // The request object is the first level; the id adds one level per array.
+    const struct {
+        size_t arrays;
+        bool served;
+    } cases[] = {{63, true}, {64, false}, {100'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arrays);
+        const std::string line = "{\"method\":\"Get\",\"id\":" + std::string(c.arrays, '[') + std::string(c.arrays, ']') + "}";
+        ASSERT_TRUE(client.SendLine(line));
+        const Json reply = Json::parse(f.Reply(client).value_or("null"));
+        EXPECT_EQ(reply.contains("result"), c.served);
+        if (!c.served) {
+            EXPECT_EQ(reply["error"]["code"], automation::kErrParse);
+            EXPECT_NE(reply["error"]["message"].get<std::string>().find("nested deeper than 64"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(f.ran.size(), 1u);
+    EXPECT_EQ(f.Call(client, {{"id", 2}, {"method", "Get"}})["result"], 1.0);
+}
+
+namespace {
+
+// A client that writes without reading, until the socket takes no more.
+int Flood(const std::filesystem::path& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += "{\"id\":" + std::to_string(i) + ",\"method\":\"Flood\"}\n";
+    // At most 20 MB; the server stops reading long before.
+    for (int round = 0; round < 500; ++round) {
+        const ssize_t n = ::send(fd, lines.data(), lines.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < static_cast<ssize_t>(lines.size())) break;
+    }
+    return fd;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// CPU time the process spends while the test thread sleeps.
+double CpuWhileSleeping(std::chrono::milliseconds interval)
+{
+    const double before = ProcessCpuSeconds();
+    std::this_thread::sleep_for(interval);
+    return ProcessCpuSeconds() - before;
+}
+
+} // namespace
+
+TEST(AutoServer, AFloodingClientNeitherGrowsTheQueueNorHoldsUpAnother)
+{
+    Fixture f;
+    const int flood = Flood(f.path);
+    ASSERT_GE(flood, 0);
+    f.WaitQueued(AutoServer::kMaxInFlight);
+    // The socket thread has read all it will until those are answered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(f.server.QueuedCount(), AutoServer::kMaxInFlight);
+
+    AutoClient other;
+    ASSERT_TRUE(other.Connect(f.path));
+    ASSERT_TRUE(other.SendLine("{\"id\":1,\"method\":\"Get\"}"));
+    f.WaitQueued(AutoServer::kMaxInFlight + 1);
+    const std::optional<std::string> reply = f.Reply(other);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Json::parse(*reply)["result"], 1.0);
+    // Only what the flood had queued before ran ahead of it.
+    const auto get = std::find(f.ran.begin(), f.ran.end(), "Get");
+    ASSERT_NE(get, f.ran.end());
+    EXPECT_EQ(get - f.ran.begin(), static_cast<std::ptrdiff_t>(AutoServer::kMaxInFlight));
+    ::close(flood);
+}
+
+TEST(AutoServer, TheConnectionLimitRefusesTheExtraClientWithoutSpinning)
+{
+    AutoServer::Limits limits;
+    limits.maxConnections = 3;
+    Fixture f(limits);
+    AutoClient clients[3];
+    for (AutoClient& c : clients) {
+        ASSERT_TRUE(c.Connect(f.path));
+        EXPECT_EQ(f.Call(c, {{"id", 1}, {"method", "Get"}})["result"], 1.0);
+    }
+    AutoClient extra;
+    ASSERT_TRUE(extra.Connect(f.path));
+    const Json refused = Json::parse(f.Reply(extra).value_or("null"));
+    EXPECT_EQ(refused["error"]["code"], automation::kErrRefused);
+    EXPECT_FALSE(f.Reply(extra));
+    // More knock while at the limit; the server thread must wait, not spin.
+    AutoClient knocking[4];
+    for (AutoClient& c : knocking) ASSERT_TRUE(c.Connect(f.path));
+    EXPECT_LT(CpuWhileSleeping(std::chrono::milliseconds(500)), 0.1);
+
+    clients[0].Close();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (f.closed.empty() && std::chrono::steady_clock::now() < until) {
+        f.queue.RunAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    AutoClient next;
+    ASSERT_TRUE(next.Connect(f.path));
+    EXPECT_EQ(f.Call(next, {{"id", 2}, {"method", "Get"}})["result"], 1.0);
+}
+
+TEST(AutoServer, OutOfDescriptorsTheServerBacksOffAndAcceptsLater)
+{
+    Fixture f;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The lowest free descriptor becomes the limit: accepting fails with EMFILE.
+    const int lowest = ::dup(0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, f.path.c_str());
+    const int connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    const double cpu = CpuWhileSleeping(std::chrono::milliseconds(500));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_EQ(connected, 0);
+    EXPECT_LT(cpu, 0.1);
+
+    const std::string request = "{\"id\":3,\"method\":\"Get\"}\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    f.WaitQueued(1);
+    f.queue.RunAll();
+    char buffer[256] = {};
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 20'000), 1);
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer - 1, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(Json::parse(std::string(buffer, static_cast<size_t>(n)))["result"], 1.0);
+    ::close(fd);
+}
+
+TEST(AutoServer, AnIdleConnectionIsClosedAfterTheTimeout)
+{
+    AutoServer::Limits limits;
+    limits.idleTimeout = std::chrono::milliseconds(100);
+    Fixture f(limits);
+    AutoClient client;
+    ASSERT_TRUE(client.Connect(f.path));
+    EXPECT_EQ(f.Call(client, {{"id", 1}, {"method", "Get"}})["result"], 1.0);
+    // Silent after its answer: the server ends the connection.
+    EXPECT_FALSE(f.Reply(client));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (f.closed.empty() && std::chrono::steady_clock::now() < until) {
+        f.queue.RunAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(f.closed.size(), 1u);
 }
 
 TEST(AutoServer, LastClientGoneIsToldAfterItsRequests)
