@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
@@ -99,8 +100,8 @@ public:
     CArchive& operator>>(uint32_t& v) { v = GetLE<uint32_t>(); return *this; }
     CArchive& operator>>(int64_t& v) { v = GetLE<int64_t>(); return *this; }
     CArchive& operator>>(uint64_t& v) { v = GetLE<uint64_t>(); return *this; }
-    CArchive& operator>>(float& v) { v = GetLE<float>(); return *this; }
-    CArchive& operator>>(double& v) { v = GetLE<double>(); return *this; }
+    CArchive& operator>>(float& v) { v = GetLE<float>(); CheckFinite(v); return *this; }
+    CArchive& operator>>(double& v) { v = GetLE<double>(); CheckFinite(v); return *this; }
     CArchive& operator>>(wchar_t& v) { v = static_cast<wchar_t>(GetLE<uint16_t>()); return *this; }
     // Both string forms are accepted.
     CArchive& operator>>(std::wstring& s);
@@ -121,6 +122,9 @@ public:
                 auto* b = reinterpret_cast<unsigned char*>(values + i);
                 std::reverse(b, b + sizeof(T));
             }
+        if constexpr (std::is_floating_point_v<T>)
+            if (m_refuseNonFinite)
+                for (size_t i = 0; i < count; ++i) CheckFinite(values[i]);
     }
     CArchive& operator>>(std::string& s);
 
@@ -168,6 +172,10 @@ public:
         for (const LoadEntry& entry : m_loadEntries)
             if (entry.obj) f(entry.obj);
     }
+
+    // A loading archive that refuses reals that are not finite fails on the
+    // first one (genericException): a drawing keeps no NaN or infinite geometry.
+    void RefuseNonFinite(bool refuse) { m_refuseNonFinite = refuse; }
 
     // The stored schema of the object being loaded, once; then 0xFFFFFFFF.
     uint32_t GetObjectSchema();
@@ -280,6 +288,11 @@ private:
         std::memcpy(&v, bytes, sizeof(T));
         return v;
     }
+    template <class T>
+    void CheckFinite(T v) const
+    {
+        if (m_refuseNonFinite && !std::isfinite(v)) Fail(ArchiveException::genericException);
+    }
     void CheckStoring() const;
     void CheckLoading() const;
     void FillBuffer();
@@ -288,6 +301,7 @@ private:
     CFile* m_file;
     std::wstring m_fileName;
     bool m_loading;
+    bool m_refuseNonFinite = false;
     bool m_noFlushOnDelete;
     bool m_closed = false;
     std::vector<unsigned char> m_buffer;

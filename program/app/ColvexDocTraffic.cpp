@@ -71,9 +71,15 @@ double TimeOfDay(std::wstring_view stamp)
     return hours * 3600.0 + minutes * 60.0 + seconds + millis / 1000.0;
 }
 
+// A value that is not finite counts as one that does not parse: 0.
+double FiniteOrZero(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
 double Number(const CMarkup& xml, std::wstring_view name)
 {
-    return KZVLib::LeadingDouble(xml.GetAttrib(name));
+    return FiniteOrZero(KZVLib::LeadingDouble(xml.GetAttrib(name)));
 }
 
 // Starts the vehicle's history with its present state at time t.
@@ -98,7 +104,9 @@ void DeriveMotionFromTrack(CCar& car)
         set->phi.z = heading;
         set->quatValid = 0;
         const double dt = std::max(next.time - set->time, kMinTimeStep);
-        set->vel = Tensa::Vector3d(step.x / dt, step.y / dt, step.z / dt);
+        // Positions near the double range give steps or rates beyond it: 0.
+        const auto rate = [dt](double d) { return FiniteOrZero(d / dt); };
+        set->vel = Tensa::Vector3d(rate(step.x), rate(step.y), rate(step.z));
     }
 }
 
@@ -136,7 +144,7 @@ bool CColvexDoc::ReadDynDataTrafficEnv(const std::string& path)
         while (xml.FindElem(L"point")) {
             const std::wstring phiZ = xml.GetAttrib(L"PhiZ");
             if (!phiZ.empty()) {
-                heading = KZVLib::LeadingDouble(phiZ);
+                heading = FiniteOrZero(KZVLib::LeadingDouble(phiZ));
                 headingGiven = true;
             }
             const double t = TimeOfDay(xml.GetAttrib(L"ts")) + timeOffset;
@@ -144,7 +152,8 @@ bool CColvexDoc::ReadDynDataTrafficEnv(const std::string& path)
             car.m_dLocalTime = t;
             dyn.SetPhi(0.0, 0.0, heading);
             dyn.SetVel(Number(xml, L"v") / 3.6, 0.0, 0.0);
-            dyn.SetPos(Number(xml, L"x") + offX, Number(xml, L"y") + offY, 0.0);
+            // Two finite numbers near the double range can still add up to infinity.
+            dyn.SetPos(FiniteOrZero(Number(xml, L"x") + offX), FiniteOrZero(Number(xml, L"y") + offY), 0.0);
             if (started) {
                 car.WriteDataSet(1, true);
             } else {

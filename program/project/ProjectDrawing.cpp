@@ -106,11 +106,16 @@ void WriteRoadProps(CBinOutputFile& file, const CDxfDraw& draw)
 class BlockReader {
 public:
     BlockReader(CBinInputFile& file, CDxfDraw& draw, int32_t version)
-        : m_file(file), m_draw(draw), m_version(version), m_shortBefore(file.GetShortReads())
+        : m_file(file), m_draw(draw), m_version(version), m_shortBefore(file.GetShortReads()),
+          m_nonFiniteBefore(file.GetNonFiniteReads())
     {
     }
 
-    bool Intact() const { return m_file.GetShortReads() == m_shortBefore; }
+    // A NaN or infinite real is as damaged as a missing one.
+    bool Intact() const
+    {
+        return m_file.GetShortReads() == m_shortBefore && m_file.GetNonFiniteReads() == m_nonFiniteBefore;
+    }
 
     std::optional<BlockHeader> ReadHeader()
     {
@@ -175,7 +180,7 @@ public:
     {
         for (int32_t i = 0; i < count; ++i) {
             const util::ref_ptr<T> entity(new T());
-            if (!entity->ReadFromProFile(m_file, static_cast<uint32_t>(m_version))) return false;
+            if (!entity->ReadFromProFile(m_file, static_cast<uint32_t>(m_version)) || !Intact()) return false;
             if (!keep) continue;
             if (withLinetype) m_draw.ReplaceLineStyleWithLinetype(entity.get());
             m_draw.ReplaceLayerNrWithLayer(entity.get());
@@ -202,7 +207,7 @@ public:
                 if (line) FinishLine(line.get());
                 line = util::ref_ptr<CDxfLine>(new CDxfLine());
             }
-            if (!line->ReadFromProFile(m_file, static_cast<uint32_t>(m_version))) return false;
+            if (!line->ReadFromProFile(m_file, static_cast<uint32_t>(m_version)) || !Intact()) return false;
         }
         if (line) FinishLine(line.get());
         if (m_version < kLineEndStylesKept) m_draw.ClearAllLineEndStyles();
@@ -217,6 +222,7 @@ public:
                 return false;
             float values[kRoadValues];
             for (float& v : values) v = m_file.fRead();
+            if (!Intact()) return false;
             if (m_version < kOldRoadColours && kind == 0) std::fill(values + 31, values + 52, 255.0f);
             m_draw.AppendToRoadProp(static_cast<uint16_t>(key), static_cast<int16_t>(kind), values);
         }
@@ -274,6 +280,7 @@ private:
     CDxfDraw& m_draw;
     int32_t m_version;
     uint64_t m_shortBefore;
+    uint64_t m_nonFiniteBefore;
 };
 
 } // namespace

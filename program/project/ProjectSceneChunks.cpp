@@ -165,6 +165,7 @@ int ReadSlopePolygonsChunk(ChunkBody& body)
     std::vector<ReadEntity> read;
     {
         fw::CArchive ar(&bytes, fw::CArchive::load | fw::CArchive::bNoFlushOnDelete, 4096);
+        ar.RefuseNonFinite(true);
         // Each index must name a place in the list as it grows.
         uint64_t size = g_SlopePolygons.GetNumEntities();
         int64_t index = -1;

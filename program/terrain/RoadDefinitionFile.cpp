@@ -71,7 +71,8 @@ void ReadValue(FILE* file, T& field, double scale = 1.0)
         if (std::sscanf(line, "%63s %d", word, &v) == 2) field = v;
     } else {
         float v = 0;
-        if (std::sscanf(line, "%63s %f", word, &v) == 2) field = static_cast<T>(v * scale);
+        // "nan", "inf" and overflows leave the field as one that does not parse.
+        if (std::sscanf(line, "%63s %f", word, &v) == 2 && std::isfinite(v)) field = static_cast<T>(v * scale);
     }
 }
 
@@ -245,6 +246,8 @@ void CRoadParams::ReadDefinitionFile(FILE* file)
         const int got = std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4],
                                     &v[5], &v[6], &v[7], &v[8]);
         if (got < columns + 1) break;
+        // A row with a number beyond the curves' float range ends the table as a short one does.
+        if (std::any_of(v, v + got, [](double x) { return !(std::fabs(x) <= 3.0e38); })) break;
         radius.push_back(v[1] * f);
         double height = v[2];
         if (version == 100) {
@@ -272,7 +275,7 @@ void CRoadParams::ReadDefinitionFile(FILE* file)
         for (double& h : heights) {
             if (!NextLine(file, line)) break;
             float a = 0, b = 0;
-            if (std::sscanf(line, "%f %f", &a, &b) == 2) h = b * f;
+            if (std::sscanf(line, "%f %f", &a, &b) == 2 && std::isfinite(b)) h = b * f;
         }
     }
     const float length = m_fTotalLength;

@@ -340,9 +340,11 @@ void SlopeCurve::ReadText(FILE* file, float xScale, float yScale)
         float x = 0, y = 0;
         char tag = 'P';
         const int got = flag ? std::sscanf(line, "%f %f %c", &x, &y, &tag) : std::sscanf(line, "%f %f", &x, &y);
-        if (got >= 2) {
-            if (tag == 'C') m_controlPoints.emplace_back(x * xScale, y * yScale);
-            else m_points.PushBack(Vector3f(x * xScale, y * yScale, 0.0f));
+        const float px = x * xScale, py = y * yScale;
+        // A point that is not finite, read or scaled, is skipped as one that does not parse.
+        if (got >= 2 && std::isfinite(px) && std::isfinite(py)) {
+            if (tag == 'C') m_controlPoints.emplace_back(px, py);
+            else m_points.PushBack(Vector3f(px, py, 0.0f));
         }
         if (!more) break;
     }

@@ -68,7 +68,8 @@ int ScanDouble(const char*& p, double& out)
 {
     char* end = nullptr;
     const double v = strtod_l(p, &end, KZVLib::CLocale());
-    if (end == p) return 0;
+    // "nan", "inf" and overflows count as no number: no vehicle value takes them.
+    if (end == p || !std::isfinite(v)) return 0;
     out = v;
     p = end;
     return 1;
@@ -126,7 +127,9 @@ void ApplyKey(CCar& car, const std::string& key, const std::string& value, ReadS
 {
     CarAxleData& ax = car.m_AxleData;
     CarEngineData& eng = car.m_Engine;
-    const double num = KZVLib::LeadingDouble(value);
+    // A value that is not finite reads as one that does not parse.
+    const double leading = KZVLib::LeadingDouble(value);
+    const double num = std::isfinite(leading) ? leading : 0.0;
     const int inum = KZVLib::LeadingInt(fw::DecodeCodePage(value));
     const double mm = num / 1000.0;
     int wheel = 0;

@@ -1,6 +1,7 @@
 // The drawing document in every stored generation, the sections of the binary
 // stream, bitmaps in the stream and linetype files.
 #include "tests/fuzz/FuzzDriver.h"
+#include "tests/fuzz/UseAccepted.h"
 
 #include "platform/fw/FwException.h"
 #include "platform/fw/GlobalMemory.h"
@@ -37,6 +38,7 @@ using Tensa::Vector3f;
 namespace {
 
 // One version of each stored generation at either end of its range.
+constexpr int32_t kNewest = 0x13131442;
 constexpr int32_t kVersions[] = {100, 111, 0x13131409, 0x13131420, 0x13131421, 0x13131430, 0x13131431, 0x13131442};
 
 // Every entity kind, on layers with linetypes.
@@ -139,8 +141,19 @@ TEST(Fuzz, DrawingInEveryGeneration)
             return {};
         }
         if (result != 0 && result != 1) return "result " + std::to_string(result);
-        // Whatever was taken in must store again.
-        Save(draw, 0x13131442, dir);
+        if (std::string fault = fuzz::DrawAndPick(draw); !fault.empty()) return fault;
+        // Whatever was taken in must store again and read back as it was.
+        const std::string saved = Save(draw, kNewest, dir);
+        fw::ScopedRecordingMessages quiet;
+        CDxfDraw again;
+        CBinInputFile back;
+        if (!back.Open(dir.Wide("valid.bin"))) return "cannot open the saved drawing";
+        try {
+            if (again.ReadObjects(back, false) != 1) return "its own save refused";
+        } catch (const fw::Exception&) {
+            return "its own save refused by an exception";
+        }
+        if (Save(again, kNewest, dir) != saved) return "read back, the drawing saves differently";
         return {};
     };
     fuzz::Run("drawing", ValidDrawings(dir), check, fuzz::SettingsFor(400));

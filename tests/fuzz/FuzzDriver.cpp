@@ -41,7 +41,7 @@ void Put(std::string& bytes, size_t at, uint64_t value, size_t width)
 // loop would otherwise hold the whole run.
 class Watchdog {
 public:
-    Watchdog() : m_thread([this] { Watch(); }) {}
+    explicit Watchdog(std::chrono::milliseconds cap) : m_cap(cap), m_thread([this] { Watch(); }) {}
     ~Watchdog()
     {
         {
@@ -70,15 +70,16 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_stop) {
             m_wake.wait_for(lock, std::chrono::milliseconds(200));
-            if (m_running && std::chrono::steady_clock::now() - m_started > 10 * kCaseCap) {
+            if (m_running && std::chrono::steady_clock::now() - m_started > 10 * m_cap) {
                 std::fprintf(stderr, "fuzz: %s hangs (over %lld ms)\n", m_what.c_str(),
-                             static_cast<long long>((10 * kCaseCap).count()));
+                             static_cast<long long>((10 * m_cap).count()));
                 std::fflush(stderr);
                 std::abort();
             }
         }
     }
 
+    const std::chrono::milliseconds m_cap;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::string m_what;
@@ -180,7 +181,7 @@ void Run(const std::string& reader, const std::vector<std::string>& valid, const
     ASSERT_FALSE(valid.empty()) << reader;
     // Each reader its own stream of cases, so that adding one changes no other.
     const uint64_t readerSeed = settings.seed ^ std::hash<std::string>()(reader);
-    Watchdog watchdog;
+    Watchdog watchdog(settings.caseCap);
     int failures = 0;
     for (int i = 0; i < settings.iterations && failures < 5; ++i) {
         Mutator mutator(readerSeed + static_cast<uint64_t>(i));
@@ -200,7 +201,7 @@ void Run(const std::string& reader, const std::vector<std::string>& valid, const
         }
         const auto took = std::chrono::steady_clock::now() - start;
         watchdog.Stop();
-        if (took > kCaseCap)
+        if (took > settings.caseCap)
             fault += " took " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
                      " ms";
         if (!fault.empty()) {

@@ -23,6 +23,8 @@ constexpr std::chrono::milliseconds kCaseCap{2000};
 struct Settings {
     uint64_t seed = 0;
     int iterations = 0;
+    // Checks that save and read again what a reader accepted do more per case.
+    std::chrono::milliseconds caseCap = kCaseCap;
 };
 
 // The run's settings: `shortRun` cases per reader unless the environment asks

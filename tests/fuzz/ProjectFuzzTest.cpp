@@ -1,6 +1,7 @@
 // Whole project files: an open gives a whole project or, with a message, the
 // reset project back.
 #include "tests/fuzz/FuzzDriver.h"
+#include "tests/fuzz/UseAccepted.h"
 
 #include "platform/fw/MessageService.h"
 #include "program/core/RefreshParams.h"
@@ -73,9 +74,24 @@ TEST(Fuzz, ProjectFile)
             problem = "result " + std::to_string(result);
         } else if (g_nCars < 0 || g_nCars > kMaxCars || list.GetCount() != g_nCars) {
             problem = "vehicle count " + std::to_string(g_nCars);
+        } else {
+            problem = fuzz::DrawAndPick(g_DxfDraw);
+            // What was opened saves, opens again and saves the same.
+            if (problem.empty() && SaveProject(dir.Wide("again.pro"), kProOpSave, 0) != 0) problem = "not saved";
+            const std::string saved = test_support::ReadFile(dir.Path("again.pro"));
+            if (problem.empty()) {
+                ResetProject(list);
+                if (OpenProject(dir.Wide("again.pro")) != 0) problem = "its own save refused";
+                else if (SaveProject(dir.Wide("again.pro"), kProOpSave, 0) != 0) problem = "not saved again";
+                else if (test_support::ReadFile(dir.Path("again.pro")) != saved)
+                    problem = "opened again, the project saves differently";
+            }
         }
         ResetProject(list);
         return problem;
     };
-    fuzz::Run("project file", valid, check, fuzz::SettingsFor(300));
+    // An accepted case opens, saves, opens and saves again, each save synced to disc.
+    fuzz::Settings settings = fuzz::SettingsFor(150);
+    settings.caseCap *= 4;
+    fuzz::Run("project file", valid, check, settings);
 }

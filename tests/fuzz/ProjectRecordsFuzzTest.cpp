@@ -1,6 +1,7 @@
 // The drawing blocks, the legacy vehicle record and the oldest time-step
 // records of the project file.
 #include "tests/fuzz/FuzzDriver.h"
+#include "tests/fuzz/UseAccepted.h"
 
 #include "platform/fw/MessageService.h"
 #include "platform/gdi/TextTestSupport.h"
@@ -66,6 +67,29 @@ TEST(Fuzz, DrawingBlocks)
             if (result != 0 && result != 2) return "result " + std::to_string(result);
             if (result == 2 && draw.GetNumEntities() != 0) return "a failed block left entities";
             if (result == 2 && messages.service.shown.size() != 1) return "not one message";
+            if (result != 0) return {};
+            if (std::string fault = fuzz::DrawAndPick(draw); !fault.empty()) return fault;
+            // Where the block keeps a list of line segments (before 0x13131421),
+            // its header counts a closed line's segments one short of what the
+            // line writes, so such a block is not read back.
+            if (version < 0x13131421)
+                for (size_t i = 0; i < draw.GetNumEntities(); ++i)
+                    if (const auto* line = dynamic_cast<const Zeichna::CDxfLine*>(draw.GetEntity(i)))
+                        if (line->IsClosed()) return {};
+            const auto save = [&](const Zeichna::CDxfDraw& d) {
+                Zeichna::CBinOutputFile out;
+                out.Open(dir.Wide("again.bin"));
+                uint64_t end = 0;
+                WriteDrawingToProFile(out, d, end, version);
+                out.Close();
+                return test_support::ReadFile(dir.Path("again.bin"));
+            };
+            const std::string saved = save(draw);
+            Zeichna::CBinInputFile back;
+            if (!back.Open(dir.Wide("again.bin"))) return "cannot open the saved block";
+            Zeichna::CDxfDraw again;
+            if (ReadDrawingFromProFile(back, again, version, false) != 0) return "its own save refused";
+            if (save(again) != saved) return "read back, the block saves differently";
             return {};
         };
         fuzz::Run("drawing block " + std::to_string(version), valid, check, fuzz::SettingsFor(300));

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -109,7 +111,9 @@ TEST(Fuzz, OlderVehicleTextFiles)
     const std::vector<std::string> valid = {
         "FAHRZEUGTYP: LKW\nANZAHL DER ACHSEN: 3\nLAENGE: 9000\nACHSABSTAND: 4200\n"
         "SCHWERPUNKTSABSTAND: 1500\nMOFN: 3 120.5\nDUELTIRE: 2 1\nTIRERAD: 1 480\n"
-        "VS Lengths: 1 2 3 4 5 6 7\nImpact params restitution: 1 0.2\n# comment: x\n"};
+        "VS Lengths: 1 2 3 4 5 6 7\nImpact params restitution: 1 0.2\n# comment: x\n",
+        "LAENGE: nan\nBREITE: 1e999\nDUELTIRE: 0 inf\nMOFN: 2 -inf\nTIRERAD: 1 nan\nVS Lengths: 1 nan 3\n"
+        "Impact params cont. plane: 1 1e400\nELASTIZITAET 1. ACHSE LI: -nan\n"};
     const auto check = [](const std::string& bytes) -> std::string {
         fw::ScopedRecordingMessages messages;
         CCar& car = g_Cars[1];
@@ -118,6 +122,21 @@ TEST(Fuzz, OlderVehicleTextFiles)
         car.m_AxleData.axleDist[0] = 2.5;
         if (ReadVehicleTextFile(bytes, 1) != 0) return "not read";
         if (car.m_AxleData.axles < 0 || car.m_AxleData.axles > kMaxAxles) return "axle count out of range";
+        // The values the file sets directly; those computed from them (inertia,
+        // torque curve) may still overflow from huge finite numbers.
+        const CarAxleData& ax = car.m_AxleData;
+        std::vector<double> values = {car.m_dLength,      car.m_dWidth,           car.m_dHeight,
+                                      car.m_dFrontOverhang, ax.emptyMass,          ax.cogHeight,
+                                      ax.absCycleTime,    car.m_dRestitution,     car.m_dContPlaneAngle,
+                                      car.m_dContFriction};
+        values.insert(values.end(), std::begin(ax.axleDist), std::end(ax.axleDist));
+        values.insert(values.end(), std::begin(ax.track), std::end(ax.track));
+        values.insert(values.end(), std::begin(car.m_dTireRadius), std::end(car.m_dTireRadius));
+        values.insert(values.end(), std::begin(car.GetVehicleShape().dist), std::end(car.GetVehicleShape().dist));
+        for (const CarWheelData& w : car.m_WheelData)
+            values.insert(values.end(), {w.stiffness, w.damping, w.maxSlipAngle, w.tireWidth, w.twinSpacing});
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!std::isfinite(values[i])) return "value " + std::to_string(i) + " not finite";
         return {};
     };
     fuzz::Run("older vehicle files", valid, check, fuzz::SettingsFor(600));

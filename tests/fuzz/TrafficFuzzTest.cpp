@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <new>
 
 TEST(Fuzz, TrafficRecordings)
@@ -27,6 +28,14 @@ TEST(Fuzz, TrafficRecordings)
   <trajectory id="1">
     <point ts="1 10:00:00.0" x="20" y="0" v="18" PhiZ="3.1"/>
     <point ts="1 10:00:01.0" x="15" y="0" v="18"/>
+  </trajectory>
+</recording>)",
+                                            R"(<?xml version="1.0"?>
+<recording>
+  <offset off_x="nan" off_y="1e999" off_time="1 10:00:00.0"/>
+  <trajectory id="1">
+    <point ts="1 10:00:00.0" x="inf" y="-inf" v="nan" PhiZ="1e400"/>
+    <point ts="1 10:00:01.0" x="1.7e308" y="0" v="18"/>
   </trajectory>
 </recording>)"};
     const auto check = [&](const std::string& bytes) -> std::string {
@@ -49,6 +58,9 @@ TEST(Fuzz, TrafficRecordings)
                 return "a file refused but a history changed";
             for (const CDataSet* s = car.GetFirstPos(); s && s->next; s = s->next)
                 if (!(s->next->time > s->time)) return "a history out of time order";
+            for (const CDataSet* s = car.GetFirstPos(); s; s = s->next)
+                for (double v : {s->time, s->pos.x, s->pos.y, s->pos.z, s->phi.z, s->vel.x, s->vel.y})
+                    if (!std::isfinite(v)) return "a value in the history that is not finite";
         }
         return {};
     };

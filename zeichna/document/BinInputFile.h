@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -45,6 +46,9 @@ public:
     uint64_t GetRemaining() const;
     // How many values and strings were cut short by the end of the file.
     uint64_t GetShortReads() const { return m_nShortReads; }
+    // How many reals read were NaN or infinite: drawing readers refuse a
+    // record that holds one.
+    uint64_t GetNonFiniteReads() const { return m_nNonFiniteReads; }
 
     // At the end of the file the missing bytes of a value read as 0.
     unsigned char BRead() { return Get<unsigned char>(); }
@@ -53,8 +57,8 @@ public:
     unsigned short WRead() { return usRead(); }
     int32_t lRead() { return Get<int32_t>(); }
     uint32_t DWRead() { return static_cast<uint32_t>(lRead()); }
-    float fRead() { return Get<float>(); }
-    double dRead() { return Get<double>(); }
+    float fRead() { return Counted(Get<float>()); }
+    double dRead() { return Counted(Get<double>()); }
     uint32_t ReadColor();
     Tensa::Vector3d ReadVector();
     Tensa::Matrix3d ReadMatrix();
@@ -89,6 +93,12 @@ private:
         std::memcpy(&v, bytes, sizeof(T));
         return v;
     }
+    template <class T>
+    T Counted(T v)
+    {
+        if (!std::isfinite(v)) ++m_nNonFiniteReads;
+        return v;
+    }
     // Reads through the disc file; a value cut short by the end counts as a short read.
     void ReadCut(unsigned char* bytes, uint32_t count);
     [[noreturn]] void BadSeek() const;
@@ -103,6 +113,7 @@ private:
     uint64_t m_nDiscPos = 0;
     uint64_t m_nFileLength = 0;
     uint64_t m_nShortReads = 0;
+    uint64_t m_nNonFiniteReads = 0;
     fw::CFile m_DiscFile;
 };
 

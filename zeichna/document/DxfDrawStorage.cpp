@@ -241,6 +241,7 @@ void CDxfDraw::FinishReadEntity(CDxfObject* object, bool fromObjectRecord)
 int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
 {
     const uint64_t shortBefore = file.GetShortReads();
+    const uint64_t nonFiniteBefore = file.GetNonFiniteReads();
     const int32_t word = file.lRead();
     if (file.GetShortReads() != shortBefore || !IsAcceptedVersion(word)) {
         fw::ShowMessage(L"** Error in CDxfDraw::ReadObjects: wrong file version\n", fw::MB_OK);
@@ -266,7 +267,7 @@ int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
                 return 0;
             }
             object->ReadObject(file, static_cast<uint32_t>(word));
-            if (file.GetShortReads() != shortBefore) {
+            if (file.GetShortReads() != shortBefore || file.GetNonFiniteReads() != nonFiniteBefore) {
                 ShowUnknownObject();
                 return 0;
             }
@@ -296,6 +297,9 @@ int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
                     if (kChunkClasses[k].id == chunk.GetChunkID()) cls = classes[k];
                 if (util::ref_ptr<CDxfObject> object = CreateObjectOfClass(cls)) {
                     const int ok = object->ReadChunk(file, chunk);
+                    // Geometry that is not finite neither draws, picks nor stores.
+                    if (file.GetNonFiniteReads() != nonFiniteBefore)
+                        throw fw::FileException(fw::FileException::genericException, -1, file.GetFName());
                     if (ok || object->GetRuntimeClass() != CDXMeshObject::GetThisClass())
                         FinishReadEntity(object.get(), false);
                 }
@@ -323,6 +327,7 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
     util::ref_ptr<SymbolTable> layers;
     util::ref_ptr<SymbolTable> blocks;
     fw::CArchive ar(&file, fw::CArchive::load | fw::CArchive::bNoFlushOnDelete, kArchiveBuffer);
+    ar.RefuseNonFinite(true);
     linetypes = ar.ReadObjectOf<SymbolTable>();
     layers = ar.ReadObjectOf<SymbolTable>();
     blocks = ar.ReadObjectOf<SymbolTable>();

@@ -196,6 +196,9 @@ void PickIndex::Refresh(Item& item)
         const float pad = 1e-5f * (std::max(std::fabs(lo[k]), std::fabs(hi[k])) + (hi[k] - lo[k]));
         item.box.lo[k] = lo[k] - pad;
         item.box.hi[k] = hi[k] + pad;
+        // A box near the float range overflows when padded; its centre would
+        // be NaN in the tree's ordering, so it stays out of the tree as well.
+        if (!std::isfinite(item.box.lo[k]) || !std::isfinite(item.box.hi[k])) return;
     }
     item.box.screenSize = extent.screenSize;
     item.bounded = true;

@@ -14,6 +14,7 @@
 #include "zeichna/entities/BlockRef.h"
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -301,6 +302,9 @@ double DxfReader::GetDouble()
     }
     if (!EndsWell(end) && !(std::strcmp(end, ".0") == 0 && m_line.View().find('e') != std::string_view::npos))
         ThrowFormat();
+    // "nan", "inf" and numbers beyond the double range would enter the drawing
+    // as geometry that neither draws, picks nor writes back.
+    if (!std::isfinite(v)) ThrowFormat();
     return v;
 }
 

@@ -466,6 +466,10 @@ void DrawContextGDI::MarkersImpl(size_t count, const P* pts, double z, size_t st
         const float pz = static_cast<float>(Coordinates<P>::Z(p, z));
         const float x = px * m._11 + py * m._21 + pz * m._31 + m._41;
         const float y = px * m._12 + py * m._22 + pz * m._32 + m._42;
+        // A marker this far off the window is never seen, and its corners
+        // would leave the integer range of window coordinates.
+        constexpr float kFar = 1e9f;
+        if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) continue;
         added |= AddMarker({Round(x), Round(y)}, x, y, size, shape, filled);
     }
     if (added) (faces ? m_bFacesPending : m_bLinesPending) = true;

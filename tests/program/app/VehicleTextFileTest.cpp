@@ -141,6 +141,39 @@ TEST_F(VehicleTextFile, ValuesAreBoundedAsTheFileRulesSay)
     EXPECT_DOUBLE_EQ(car.m_Engine.curve[0], 77.0);
 }
 
+// A value that is not finite reads as one that does not parse: the plain
+// values become 0, the "%d %lf" pairs and number lists leave their targets.
+TEST_F(VehicleTextFile, ValuesThatAreNotFiniteReadAsNoNumber)
+{
+    struct Field {
+        const char* line;
+        double (*get)(const CCar&);
+    };
+    const Field fields[] = {
+        {"LAENGE: ", [](const CCar& c) { return c.m_dLength; }},
+        {"LEERGEWICHT TOTAL: ", [](const CCar& c) { return c.m_AxleData.emptyMass; }},
+        {"TRAEGHEITSMOMENT2: ", [](const CCar& c) { return c.m_AxleData.inertia[1]; }},
+        {"ELASTIZITAET 1. ACHSE LI: ", [](const CCar& c) { return c.m_WheelData[0].stiffness; }},
+        {"ABS: ", [](const CCar& c) { return c.m_AxleData.absCycleTime; }},
+        {"MOFN: 3 ", [](const CCar& c) { return c.m_Engine.curve[3]; }},
+        {"DUELTIRE: 0 ", [](const CCar& c) { return double(c.m_WheelData[1].twinTires); }},
+        {"TIRERAD: 1 ", [](const CCar& c) { return c.m_dTireRadius[1]; }},
+        {"TIREWIDTH: 1 ", [](const CCar& c) { return c.m_WheelData[2].tireWidth; }},
+        {"VS Lengths: 1.5 ", [](const CCar& c) { return c.GetVehicleShape().dist[1]; }},
+        {"Impact params restitution: 1 ", [](const CCar& c) { return c.m_dRestitution; }},
+        {"Impact params cont. plane: 1 ", [](const CCar& c) { return c.m_dContPlaneAngle; }},
+    };
+    for (const Field& f : fields) {
+        const double unparsed = f.get(Read(std::string(f.line) + "x\n"));
+        for (const char* v : {"nan", "NAN(1)", "inf", "-inf", "infinity", "1e999", "-1e999"}) {
+            SCOPED_TRACE(std::string(f.line) + v);
+            const double got = f.get(Read(std::string(f.line) + v + "\n"));
+            EXPECT_TRUE(std::isfinite(got));
+            EXPECT_EQ(got, unparsed);
+        }
+    }
+}
+
 TEST_F(VehicleTextFile, CogDistanceOverridesThePercentageWhereverItStands)
 {
     CCar& car = Read("SCHWERPUNKTSABSTAND: 1250\nACHSABSTAND: 2500\nSCHWERPUNKTSLAGE: 30\n");

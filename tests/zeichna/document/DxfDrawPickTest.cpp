@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -319,3 +320,42 @@ TEST(DxfDrawPick, ChangesAfterTheIndexWasBuiltAreSeen)
 }
 
 } // namespace
+
+// Entities with points that are not finite or lie at the float range's edge
+// among enough ordinary ones for a tree: picks stay defined and answer as
+// trying every entity does.
+TEST(DxfDrawPick, PointsThatAreNotFiniteLeaveThePickDefined)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float big = std::numeric_limits<float>::max();
+    const Vector3f odd[][2] = {
+        {Vector3f(nan, 0, 0), Vector3f(1, 1, 0)},     {Vector3f(0, nan, 0), Vector3f(nan, nan, nan)},
+        {Vector3f(-inf, 0, 0), Vector3f(inf, 0, 0)},  {Vector3f(-big, -big, 0), Vector3f(big, big, 0)},
+        {Vector3f(big, big, 0), Vector3f(big, big, 0)}, {Vector3f(0, 0, nan), Vector3f(2, 0, 0)},
+    };
+    for (const auto& pair : odd) {
+        CDxfDraw draw;
+        for (int i = 0; i < 40; ++i) {
+            const Vector3f pts[2] = {Vector3f(3.0f * i, 5, 0), Vector3f(3.0f * i + 1, 5, 0)};
+            draw.AddEntityImpl(new CDxfLine(pts, 2, false), false);
+        }
+        draw.AddEntityImpl(new CDxfLine(pair, 2, false), false);
+        draw.AddEntityImpl(new CDxfPoint(pair[0], 1.0f, CDxfPoint::StyleCross), false);
+        draw.AddEntityImpl(new CDxfCircle(pair[1], 1, Vector3f(0, 0, 1), 0), false);
+        RecordingDrawContext dc;
+        dc.SetMapping(fRect(-10, 10, 10, -10), RECT{0, 0, 100, 100}, 0);
+        for (const Vector2f p : {Vector2f(0, 0), Vector2f(0.5f, 5), Vector2f(1, 1), Vector2f(-7, 3)}) {
+            POINT w{50, 50};
+            dc.MapPoint(Vector3f(p.x, p.y, 0), w);
+            dc.BeginSelect(RECT{w.x - 2, w.y - 2, w.x + 3, w.y + 3});
+            CDxfObject* expected = DxfDrawPickTestAccess::PickInOrder(draw, dc, p, false);
+            EXPECT_EQ(draw.PickObjects(dc, p, false), expected) << p.x << " " << p.y;
+            dc.EndSelect();
+        }
+        // The ordinary line under (0.5, 5) is still found beside them.
+        dc.BeginSelect(RECT{52, 22, 57, 27});
+        EXPECT_NE(draw.PickObjects(dc, Vector2f(0.5f, 5), false), nullptr);
+        dc.EndSelect();
+    }
+}

@@ -9,6 +9,8 @@
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
 #include "zeichna/entities/BlockRef.h"
+#include "zeichna/entities/DxfCircle.h"
+#include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfPoint.h"
 
 #include "tests/support/Bytes.h"
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace Zeichna;
 using test_support::Bytes;
@@ -362,6 +366,54 @@ TEST_F(Storage, DamagedArchivesRaiseAndChangeNothing)
         EXPECT_EQ(target.GetLayer(L"Old"), old);
         EXPECT_EQ(target.GetEntity(0), mine);
         EXPECT_EQ(target.GetLinetypeScale(), 1.0);
+    }
+}
+
+// A NaN or an infinity in place of a stored coordinate, radius or scale:
+// the record, section or archive that holds it is refused. Records are read
+// one after another, so those before it stay; the later generations load
+// nothing.
+TEST_F(Storage, NumbersThatAreNotFiniteAreRefusedInEveryGeneration)
+{
+    CDxfDraw draw;
+    AddPoint(draw, 1234.5f);
+    const Tensa::Vector3f path[2] = {{3210.5f, 0, 0}, {1, 1, 0}};
+    draw.AddEntityImpl(new CDxfLine(path, 2, false), false);
+    draw.AddEntityImpl(new CDxfCircle(Tensa::Vector3f(0, 0, 0), 4321.25f, Tensa::Vector3f(0, 0, 1), 0), false);
+    draw.SetLinetypeScale(2.5);
+    const auto bytesOf = [](auto v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
+    const std::string floats[] = {bytesOf(1234.5f), bytesOf(3210.5f), bytesOf(4321.25f)};
+    const float badFloats[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
+    for (int32_t version : {100, 111, 0x13131409, 0x13131420, 0x13131421, 0x13131430, 0x13131431, kNewest}) {
+        const std::string good = Save(draw, version);
+        std::vector<std::string> damaged;
+        for (const std::string& marker : floats)
+            if (const size_t at = good.find(marker); at != std::string::npos)
+                for (float bad : badFloats) damaged.push_back(std::string(good).replace(at, 4, bytesOf(bad)));
+        if (const size_t at = good.find(bytesOf(2.5)); at != std::string::npos)
+            damaged.push_back(std::string(good).replace(at, 8, bytesOf(std::numeric_limits<double>::infinity())));
+        ASSERT_GE(damaged.size(), 3u) << std::hex << version;
+        for (size_t i = 0; i < damaged.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << std::hex << version << " case " << std::dec << i);
+            CDxfDraw target;
+            AddPoint(target, 7);
+            int result = 0;
+            try {
+                result = Read(target, damaged[i]);
+            } catch (const fw::Exception&) {
+                result = -1;
+            }
+            EXPECT_NE(result, 1);
+            for (const auto& e : target.GetEntities()) {
+                const Tensa::AxisAlignedBox3f& b = e->GetBounds();
+                for (float v : {b.minimum.x, b.minimum.y, b.maximum.x, b.maximum.y}) EXPECT_TRUE(std::isfinite(v));
+            }
+            if (version >= 0x13131421) {
+                EXPECT_EQ(Xs(target), std::vector<float>{7.0f});
+                EXPECT_EQ(target.GetLinetypeScale(), 1.0);
+            }
+        }
     }
 }
 

@@ -215,6 +215,40 @@ TEST_F(DxfReaderTest, ABadNumberNamesItsLineAndChangesNothing)
     EXPECT_NE(message.find(L"57"), std::wstring::npos) << std::string(message.begin(), message.end());
 }
 
+// Numbers beyond the double range and the texts of NaN and infinity are
+// refused in every kind of field, whole-number fields as much as reals.
+TEST_F(DxfReaderTest, NumbersThatAreNotFiniteAreRefused)
+{
+    const auto cases = [](const std::string& v) -> std::vector<std::pair<const char*, std::string>> {
+        return {
+            {"line point", Entities({{0, "LINE"}, {10, v}, {20, "0"}, {11, "1"}})},
+            {"line end", Entities({{0, "LINE"}, {10, "0"}, {21, v}})},
+            {"thickness", Entities({{0, "LINE"}, {39, v}})},
+            {"circle radius", Entities({{0, "CIRCLE"}, {10, "0"}, {40, v}})},
+            {"arc angle", Entities({{0, "ARC"}, {40, "1"}, {50, v}})},
+            {"extrusion", Entities({{0, "CIRCLE"}, {40, "1"}, {230, v}})},
+            {"vertex", Entities({{0, "POLYLINE"}, {66, "1"}, {0, "VERTEX"}, {10, v}, {0, "SEQEND"}})},
+            {"bulge", Entities({{0, "LWPOLYLINE"}, {90, "2"}, {10, "0"}, {20, "0"}, {42, v}, {10, "1"}})},
+            {"spline knot", Entities({{0, "SPLINE"}, {71, "3"}, {72, "1"}, {40, v}})},
+            {"text height", Entities({{0, "TEXT"}, {40, v}, {1, "a"}})},
+            {"insert scale", Entities({{0, "INSERT"}, {2, "B"}, {41, v}})},
+            {"linetype dash", File(Section("TABLES", {{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "D"},
+                                                      {73, "1"}, {49, v}}))},
+            {"block base", File(Section("BLOCKS", {{0, "BLOCK"}, {2, "B"}, {10, v}, {0, "ENDBLK"}}))},
+        };
+    };
+    for (const char* v : {"nan", "NaN", "inf", "-inf", "infinity", "1e999", "-1e999", "1e309"}) {
+        for (const auto& [field, bytes] : cases(v)) {
+            SCOPED_TRACE(std::string(field) + " " + v);
+            EXPECT_FALSE(ReadFails(bytes).empty());
+        }
+    }
+    // The smallest numbers still read; they are finite.
+    Read(Entities({{0, "LINE"}, {10, "1e-999"}, {20, "0"}, {11, "1"}}));
+    ASSERT_NE(Nth<CDxfLine>(0), nullptr);
+    EXPECT_EQ(Nth<CDxfLine>(0)->GetPoint(0).x, 0.0f);
+}
+
 TEST_F(DxfReaderTest, DamagedFilesThrowOrDropWhatTheyCut)
 {
     // Numbers that do not parse, in every kind of place.

@@ -233,6 +233,26 @@ TEST_F(DrawContextGDITest, BrushesSolidHatchedAndPatterned)
     EXPECT_EQ(dc->GetCachedBrushes(), 2u);
 }
 
+// Markers whose window position lies beyond the integer range, or is no
+// number, draw nothing; those beside them still draw.
+TEST_F(DrawContextGDITest, MarkersFarOffTheWindowAreLeftOut)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Tensa::Vector2f points[] = {W(-1e30f, 0), W(0, 1e30f), W(nan, 5), W(500, 500), W(3e9f, -3e9f)};
+    for (int shape : {DrawContext::MarkerSquare, DrawContext::MarkerDiamond, DrawContext::MarkerCircle,
+                      DrawContext::MarkerPlus, DrawContext::MarkerCross}) {
+        SCOPED_TRACE(shape);
+        rec->Clear();
+        dc->DrawMarkers(std::size(points), points, 0.0f, 0, 4, DrawContext::MarkerStyle(shape));
+        const auto lines = Output("PolyPolyline");
+        ASSERT_EQ(lines.size(), 1u);
+        for (const POINT& p : lines[0].points) {
+            EXPECT_NEAR(p.x, 500, 5);
+            EXPECT_NEAR(p.y, 500, 5);
+        }
+    }
+}
+
 TEST_F(DrawContextGDITest, CircleMarkersAndDeviceMarkers)
 {
     const Tensa::Vector2f centre = W(500, 500);
