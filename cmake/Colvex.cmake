@@ -53,7 +53,8 @@ endmacro()
 # colvex_test_suite(NAME DIRS dir... LIBS lib... [EXCLUDE dir...])
 # One GoogleTest program per folder set. Files named *_gui.cpp go into a
 # second program NAME_gui, labelled gui, which test.sh runs under Xvfb; only
-# that program sees the window toolkit.
+# that program sees the window toolkit. Both take their main from
+# colvex_test_support, which gives every run a home of its own.
 function(colvex_test_suite name)
   cmake_parse_arguments(A "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
   set(plain "")
@@ -74,21 +75,18 @@ function(colvex_test_suite name)
       COLVEX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   if(plain)
     add_executable(${name} ${plain})
-    target_link_libraries(${name} PRIVATE ${A_LIBS} colvex_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} colvex_test_support GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE ${common_defs})
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "COLVEX_CONFIG_DIR=${CMAKE_BINARY_DIR}/testconfig/${name}")
   endif()
   if(gui)
     add_executable(${name}_gui ${gui})
     target_link_libraries(${name}_gui PRIVATE ${A_LIBS} colvex_ui colvex_wx colvex_test_support
-                          GTest::gtest GTest::gtest_main GTest::gmock)
+                          GTest::gtest GTest::gmock)
     target_compile_definitions(${name}_gui PRIVATE ${common_defs})
     target_precompile_headers(${name}_gui PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     add_test(NAME ${name}_gui COMMAND ${name}_gui --gtest_brief=1)
-    set_tests_properties(${name}_gui PROPERTIES LABELS gui
-      ENVIRONMENT "COLVEX_CONFIG_DIR=${CMAKE_BINARY_DIR}/testconfig/${name}_gui")
+    set_tests_properties(${name}_gui PROPERTIES LABELS gui)
   endif()
 endfunction()

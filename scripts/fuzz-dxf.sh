@@ -20,6 +20,14 @@ cmake --build "$out" -j "$jobs" --target dxf_reader_fuzzer
 
 # New inputs the fuzzer keeps go to a corpus of the build, never into the sources.
 mkdir -p "$out/dxf-corpus"
+# Like every test program, the fuzzer runs in a home of its own: what the
+# reader and the font libraries keep goes with it, not into the user's folders.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/tmp"
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+    XDG_STATE_HOME=$home/.local/state XDG_CACHE_HOME=$home/.cache TMPDIR=$home/tmp
+unset COLVEX_CONFIG_DIR
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 "$out/bin/dxf_reader_fuzzer" -runs="$runs" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
     -artifact_prefix="$out/" -print_final_stats=1 "$out/dxf-corpus" tests/data/dxf

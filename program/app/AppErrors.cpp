@@ -48,7 +48,7 @@ std::wstring CColvexApp::UnhandledErrorText(const std::string& className, int wi
                   static_cast<unsigned>(windowId), static_cast<unsigned>(eventType), 0u, 0u);
     return L"An unhandled error occurred in your program.\n\n"
            L"type\t" + fw::FromUtf8(className) + L"\n" + fw::FromUtf8(numbers) +
-           L"\n\nSelect:\nAbort \tto terminate the program;\nRetry \tto let MFC handle the error; or\n"
+           L"\n\nSelect:\nAbort \tto terminate the program;\nRetry \tto see the error's own message and go on; or\n"
            L"Ignore \tto do nothing.\n\nAfter this dialog, you'll have a chance to save modified documents";
 }
 

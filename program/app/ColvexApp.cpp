@@ -206,7 +206,7 @@ int CColvexApp::InitInstance()
     profile.WriteInt(L"PARAMETERS", L"USEDEFAULTFRAMES", g_bStdPrintFrame);
 
     // The user dynamics library of the program folder, when there is one.
-    // No Part lays out accelerator table 129: there is none to load.
+    // The frame's accelerator table 128 holds every key; there is no table 129 to load.
     LoadDefaultDynamicsLibrary(std::filesystem::path(fw::ToUtf8(g_strModulePath)));
     LoadRecentFiles();
     // Saves of an earlier run that was killed may have left their new files.

@@ -171,7 +171,7 @@ public:
     // nothing; 3e30 during the release.
     double m_dDragMode = 0.0;
 
-    // Members the Parts share (names as the window's table gives them).
+    // State the view's commands share (names as the window's table gives them).
     int32_t m_nLastLibAction = 0;          // tool code at the last press through the library
     int32_t m_nRememberedTools[3] = {51, 40, 44};
     int16_t m_nPrintPages = -1;

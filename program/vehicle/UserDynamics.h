@@ -119,7 +119,7 @@ private:
     StepFunction m_step[5] = {};
 };
 
-// The library in force (the Parts' g_hDynLib).
+// The library in force, the one every run calls.
 extern UserDynamicsLibrary g_DynLib;
 
 // The program folder's "Dynamics.so", loaded at start-up when it exists.

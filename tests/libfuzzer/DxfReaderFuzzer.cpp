@@ -27,8 +27,8 @@ std::filesystem::path g_input;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/colvex-dxf-fuzz-XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
+    std::string folder = (std::filesystem::temp_directory_path() / "colvex-dxf-fuzz-XXXXXX").string();
+    if (!mkdtemp(folder.data())) std::abort();
     // The reader keeps an import setting in the profile: not the user's.
     setenv("COLVEX_CONFIG_DIR", (std::filesystem::path(folder) / "config").c_str(), 1);
     g_input = std::filesystem::path(folder) / "input.dxf";

@@ -20,19 +20,22 @@ TempFolder::TempFolder()
 
 TempFolder::~TempFolder()
 {
-    // Tests take rights away to provoke errors; give them back so that
-    // everything below can go.
     std::error_code ec;
+    RemoveFolder(m_path, ec);
+    if (ec) ADD_FAILURE() << "cannot remove " << m_path << ": " << ec.message();
+}
+
+void RemoveFolder(const std::filesystem::path& folder, std::error_code& ec)
+{
     for (auto it = std::filesystem::recursive_directory_iterator(
-             m_path, std::filesystem::directory_options::skip_permission_denied, ec);
+             folder, std::filesystem::directory_options::skip_permission_denied, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec))
             std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add, ec);
     }
     ec.clear();
-    std::filesystem::remove_all(m_path, ec);
-    if (ec) ADD_FAILURE() << "cannot remove " << m_path << ": " << ec.message();
+    std::filesystem::remove_all(folder, ec);
 }
 
 std::wstring TempFolder::Wide(std::string_view name) const

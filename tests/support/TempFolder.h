@@ -28,6 +28,10 @@ private:
     std::filesystem::path m_path;
 };
 
+// Removes the folder and everything below it, giving back first the rights
+// that tests take away to provoke errors.
+void RemoveFolder(const std::filesystem::path& folder, std::error_code& ec);
+
 // Sets an environment variable, or removes it for a null value, and puts
 // back what was there before when it goes.
 class ScopedEnv {

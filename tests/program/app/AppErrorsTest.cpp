@@ -36,7 +36,7 @@ TEST_F(AppErrors, TheBoxNamesTheClassTheWindowAndTheEvent)
               L"An unhandled error occurred in your program.\n\n"
               L"type\tstd::runtime_error\n"
               L"HWND\t0x03f2\nmsg\t0x2774\nwParam\t0x00000000\nlParam\t0x00000000"
-              L"\n\nSelect:\nAbort \tto terminate the program;\nRetry \tto let MFC handle the error; or\n"
+              L"\n\nSelect:\nAbort \tto terminate the program;\nRetry \tto see the error's own message and go on; or\n"
               L"Ignore \tto do nothing.\n\nAfter this dialog, you'll have a chance to save modified documents");
 }
 

@@ -29,9 +29,11 @@ using namespace std::chrono_literals;
 namespace {
 
 // Where the started programs keep their profile and sockets; no dialog of the
-// first start (language choice, update check) can come up.
+// first start (language choice, update check) can come up. The programs run
+// from a folder of the test's, since they write their driver rules beside
+// themselves: copies of the two, the rest of the build's folder linked.
 struct ProgramEnv {
-    test_support::TempFolder config, run;
+    test_support::TempFolder config, run, program;
     test_support::ScopedTempDir temp;
     test_support::ScopedEnv configDir{"COLVEX_CONFIG_DIR", config.Path().c_str()};
     test_support::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", run.Path().c_str()};
@@ -44,8 +46,17 @@ struct ProgramEnv {
         fw::Profile profile(config / "KZV.ini");
         profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
         profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+        const std::filesystem::path built = std::filesystem::path(COLVEX_PROGRAM).parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(built)) {
+            const std::filesystem::path name = entry.path().filename();
+            if (name == "colvex100" || name == "colvexctl")
+                std::filesystem::copy_file(entry.path(), program / name.string());
+            else if (name.extension() != ".fzy")
+                std::filesystem::create_symlink(entry.path(), program / name.string());
+        }
     }
     std::filesystem::path SocketFolder() const { return run / "colvex"; }
+    std::string Colvex() const { return (program / "colvex100").string(); }
 };
 
 pid_t Spawn(const std::vector<std::string>& args, int out)
@@ -72,9 +83,9 @@ struct CtlResult {
 };
 
 // colvexctl with the arguments, its output kept; killed after a minute.
-CtlResult RunCtl(std::vector<std::string> args)
+CtlResult RunCtl(const ProgramEnv& env, std::vector<std::string> args)
 {
-    args.insert(args.begin(), COLVEX_CTL);
+    args.insert(args.begin(), (env.program / "colvexctl").string());
     CtlResult r;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return r;
@@ -132,9 +143,9 @@ struct Program {
     int status = 0;
     bool reaped = false;
 
-    explicit Program(std::vector<std::string> args)
+    Program(const ProgramEnv& env, std::vector<std::string> args)
     {
-        args.insert(args.begin(), COLVEX_PROGRAM);
+        args.insert(args.begin(), env.Colvex());
         pid = Spawn(args, -1);
     }
     ~Program()
@@ -170,7 +181,7 @@ std::vector<std::filesystem::path> Sockets(const std::filesystem::path& folder)
 TEST(AutomationProgram, NewProgramAnswersAndEndsWithItsLastClient)
 {
     ProgramEnv env;
-    const CtlResult described = RunCtl({"--new", "--describe"});
+    const CtlResult described = RunCtl(env, {"--new", "--describe"});
     ASSERT_EQ(described.code, 0) << described.out;
     EXPECT_TRUE(described.reply["result"]["methods"].is_array()) << described.out;
 
@@ -187,7 +198,7 @@ TEST(AutomationProgram, NewProgramAnswersAndEndsWithItsLastClient)
     }
     EXPECT_TRUE(WaitFor([&] { return Sockets(env.SocketFolder()).empty(); }, 30s));
 
-    const CtlResult count = RunCtl({"--new", "GetObjectsCount"});
+    const CtlResult count = RunCtl(env, {"--new", "GetObjectsCount"});
     EXPECT_EQ(count.code, 0) << count.out;
     EXPECT_EQ(count.reply["result"], 0) << count.out;
     const std::vector<std::filesystem::path> left = Sockets(env.SocketFolder());
@@ -197,13 +208,16 @@ TEST(AutomationProgram, NewProgramAnswersAndEndsWithItsLastClient)
         EXPECT_TRUE(WaitFor([&] { return ProcessGone(second); }, 30s));
     }
     EXPECT_TRUE(WaitFor([&] { return Sockets(env.SocketFolder()).empty(); }, 30s));
+    // The rules went beside the program the test ran, not into the build.
+    EXPECT_TRUE(std::filesystem::exists(env.program / "driver1.fzy"));
+    EXPECT_TRUE(std::filesystem::exists(env.program / "driver2.fzy"));
 }
 
 TEST(AutomationProgram, StartedForAutomationStaysWhileAClientIsConnected)
 {
     ProgramEnv env;
     const std::filesystem::path socket = env.run / "held.sock";
-    Program program({"-Automation", "--automation-socket", socket.string()});
+    Program program(env, {"-Automation", "--automation-socket", socket.string()});
     ASSERT_TRUE(program.Answers(socket));
 
     // A connection that only looks whether the program answers is no client.
@@ -237,17 +251,17 @@ TEST(AutomationProgram, StartedWithASocketOnlyEndsAsAnyProgram)
 {
     ProgramEnv env;
     const std::filesystem::path socket = env.run / "plain.sock";
-    Program program({"--automation-socket", socket.string()});
+    Program program(env, {"--automation-socket", socket.string()});
     ASSERT_TRUE(program.Answers(socket));
     struct stat st {};
     ASSERT_EQ(::lstat(socket.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // DDE through the frame's conversation: execute is acknowledged, a request answers the item.
-    const CtlResult executed = RunCtl({"--socket", socket.string(), "--execute", "[CARDATAREFRESH:0]"});
+    const CtlResult executed = RunCtl(env, {"--socket", socket.string(), "--execute", "[CARDATAREFRESH:0]"});
     EXPECT_EQ(executed.code, 0) << executed.out;
     EXPECT_EQ(executed.reply["result"], true) << executed.out;
-    const CtlResult busy = RunCtl({"--socket", socket.string(), "--request", "BUSY"});
+    const CtlResult busy = RunCtl(env, {"--socket", socket.string(), "--request", "BUSY"});
     EXPECT_EQ(busy.code, 0) << busy.out;
     ASSERT_TRUE(busy.reply["result"].is_string()) << busy.out;
     const std::string text = busy.reply["result"];
@@ -271,10 +285,10 @@ TEST(AutomationProgram, StartedWithASocketOnlyEndsAsAnyProgram)
         EXPECT_FALSE(call(3, "NewSim").contains("error"));
         EXPECT_EQ(call(4, "GetBusy")["result"], false);
     }
-    const CtlResult changed = RunCtl({"--socket", socket.string(), "StartPosNewSim"});
+    const CtlResult changed = RunCtl(env, {"--socket", socket.string(), "StartPosNewSim"});
     EXPECT_EQ(changed.code, 0) << changed.out;
     const auto closing = Clock::now();
-    const CtlResult closed = RunCtl({"--socket", socket.string(), "Close"});
+    const CtlResult closed = RunCtl(env, {"--socket", socket.string(), "Close"});
     EXPECT_EQ(closed.code, 0) << closed.out;
     EXPECT_LT(closed.took, 2s);
     // About 5 s later the frame closes; the changed project asks nothing.

@@ -94,7 +94,7 @@ protected:
 // The plan view's effects on the real run loop: reset puts every vehicle back
 // to its stored start state, a new start takes the changed start values over
 // and clears the collisions,
-// 106 opens the forward impact controller, a run is G9's forward run.
+// 106 opens the forward impact controller, a run is the real forward run.
 class RunLoopHost : public RecordingHost, public ForwardRunHost {
 public:
     RunLoopHost() { SetActiveRunHost(this); }

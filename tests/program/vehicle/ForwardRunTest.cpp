@@ -110,7 +110,7 @@ TEST_F(ForwardRunTest, BrakingRunEndsByItselfAndRestoresStatuses)
     ForwardRun run(host);
     run.SimulateForward();
 
-    // The step count to rest by hand, as for the model alone (G7's figures).
+    // The step count to rest by hand, as the driving model's own test counts them.
     double v = v0, t = 0.0;
     int n = 0;
     while (!(v <= 0.5 / 3.6 && t > 0.5)) {
