@@ -5,7 +5,7 @@
 
 #include "program/automation/AutoHost.h"
 #include "program/automation/AutoServer.h"
-#include "program/automation/DocDispatch.h"
+#include "program/app/DocDispatch.h"
 #include "tests/program/app/AutomationTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -158,8 +158,8 @@ public:
                                          -2147483649LL, 4294967296LL, INT64_MIN, INT64_MAX};
         static const double kReal[] = {0.5, -0.0, 1e308, -1e308, 5e-324, 3.4e38, 3.5e38, -3.5e38, 1e-300, 123.25};
         static const char* const kText[] = {"", "x", "\xC3\xA4", "ID_1", "$dde.execute", "[1]"};
-        // Nesting stays shallow: the server copies and dumps a request by
-        // recursion per level, which a request thousands deep overflows.
+        // Nesting stays shallow: a random tree grows with every level. The
+        // deep requests the server must refuse come from the seeds.
         constexpr int kMaxDepth = 6;
         switch (Below(depth < kMaxDepth ? 9 : 7)) {
         case 0: return nullptr;
@@ -294,6 +294,8 @@ TEST_F(FuzzSocket, RandomAndDamagedRequests)
                                       R"({"method":"$dde.request","params":["x"],"id":3})"};
     RequestMaker maker(fuzz::SettingsFor(0).seed);
     for (int i = 0; i < 24; ++i) valid.push_back(maker.Request(table).dump());
+    for (const int depth : {64, 65, 100000})
+        valid.push_back(R"({"method":"GetTime","id":)" + std::string(depth, '[') + std::string(depth, ']') + "}");
 
     auto connection = std::make_unique<Connection>(path);
     uint64_t caseNumber = 0;
