@@ -7,6 +7,7 @@
 #include "platform/fw/Profile.h"
 #include "platform/util/RefBase.h"
 #include "program/app/AppHelpers.h"
+#include "program/app/AppRunResults.h"
 #include "program/app/DriverRuleBase.h"
 #include "program/app/MessageBoxes.h"
 #include "program/app/PrintFrame.h"
@@ -104,6 +105,7 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
     Zeichna::CLibSettings::SetHostApplication(true);
     g_pDriverRuleBase = &m_DriverRules;
     SetOptimizerLink(&ApplicationOptimizerLink());
+    SetRunResultsLink(&ApplicationRunResults());
     // The file handles of the model-file opener start closed; the contact
     // models start off.
     g_bRolloverContact = 0;
@@ -118,6 +120,7 @@ CColvexApp::~CColvexApp()
 {
     if (g_pDriverRuleBase == &m_DriverRules) g_pDriverRuleBase = nullptr;
     if (&Optimizer() == &ApplicationOptimizerLink()) SetOptimizerLink(nullptr);
+    if (&RunResults() == &ApplicationRunResults()) SetRunResultsLink(nullptr);
     Zeichna::CLibSettings::SetHostApplication(false);
     // The drawing controller outlives the application: it must not keep
     // pointing into this object's drawings.
@@ -131,17 +134,7 @@ CColvexApp::~CColvexApp()
 int CColvexApp::BuildDriverRuleBase()
 {
     AddDefaultDriverRules(m_DriverRules);
-    const DriverModelSettings s = ReadDriverModelSettings(fw::AppProfile());
-    for (int i = 0; i < kDriverModelSlots; ++i) {
-        CCar& car = g_Cars[i];
-        car.m_nDriverModel = s.driverModel;
-        const PIDGains* gains[2] = {&s.heading, &s.distance};
-        for (int k = 0; k < 2; ++k) {
-            car.m_PID[k].coeff[0] = gains[k]->p;
-            car.m_PID[k].coeff[1] = gains[k]->i;
-            car.m_PID[k].coeff[2] = gains[k]->d;
-        }
-    }
+    SetDriverModelSettings(ReadDriverModelSettings(fw::AppProfile()));
     return 1;
 }
 
