@@ -10,6 +10,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/manoeuvres/DriverRuleBase.h"
 #include "program/core/MessageBoxes.h"
+#include "program/app/AppRunResults.h"
 #include "program/app/PrintFrame.h"
 #include "program/app/ProgramReset.h"
 #include "program/core/ProgramState.h"
@@ -113,6 +114,7 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
     g_pDriverRuleBase = &m_DriverRules;
     SetOptimizerLink(&ApplicationOptimizerLink());
     SetBusyReceiver(&SetDocumentBusy);
+    SetRunResultsLink(&ApplicationRunResults());
     // The file handles of the model-file opener start closed; the contact
     // models start off.
     g_bRolloverContact = 0;
@@ -127,6 +129,7 @@ CColvexApp::~CColvexApp()
 {
     if (g_pDriverRuleBase == &m_DriverRules) g_pDriverRuleBase = nullptr;
     if (&Optimizer() == &ApplicationOptimizerLink()) SetOptimizerLink(nullptr);
+    if (&RunResults() == &ApplicationRunResults()) SetRunResultsLink(nullptr);
     Zeichna::CLibSettings::SetHostApplication(false);
     // The drawing controller outlives the application: it must not keep
     // pointing into this object's drawings.
@@ -140,17 +143,7 @@ CColvexApp::~CColvexApp()
 int CColvexApp::BuildDriverRuleBase()
 {
     AddDefaultDriverRules(m_DriverRules);
-    const DriverModelSettings s = ReadDriverModelSettings(fw::AppProfile());
-    for (int i = 0; i < kDriverModelSlots; ++i) {
-        CCar& car = g_Cars[i];
-        car.m_nDriverModel = s.driverModel;
-        const PIDGains* gains[2] = {&s.heading, &s.distance};
-        for (int k = 0; k < 2; ++k) {
-            car.m_PID[k].coeff[0] = gains[k]->p;
-            car.m_PID[k].coeff[1] = gains[k]->i;
-            car.m_PID[k].coeff[2] = gains[k]->d;
-        }
-    }
+    SetDriverModelSettings(ReadDriverModelSettings(fw::AppProfile()));
     return 1;
 }
 

@@ -29,11 +29,10 @@ enum ArrayCode : int16_t { kCodeFrictionPolygon = -1, kCodeParameter = 0 };
 
 constexpr double kMps2Kmh = 3.6;
 
-// The phase's mean wheel level in g, negative when it brakes. Other phases
-// carry no levels in their values: 0.
+// The phase's mean wheel level in g, negative when it brakes; a phase of
+// another kind gives the mean of the same value slots.
 double PhaseLevel(const CNewSeq50& phase, int wheels)
 {
-    if (!IsIntensityPhase(phase)) return 0.0;
     const int n = std::max(wheels, 1);
     double sum = 0.0;
     for (int i = 0; i < n; ++i) sum += std::fabs(phase.GetFriction(i));

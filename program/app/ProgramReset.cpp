@@ -10,6 +10,7 @@
 #include "program/core/AxleLoads.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/MessageBoxes.h"
+#include "program/manoeuvres/DriverRuleBase.h"
 #include "program/app/Parameters.h"
 #include "program/core/ProgramSettings.h"
 #include "program/core/ProgramState.h"
@@ -177,8 +178,12 @@ void InitProgramState(int16_t first, int32_t op)
     g_strProjectComments.clear();
     g_TireContactParams = TireContactParams{};
     // Building adds the default rules without clearing: a second build would
-    // stack them onto the rules start-up took from the rule file.
-    if (app && app->m_DriverRules.GetNrOfRules() == 0) app->BuildDriverRuleBase();
+    // stack them onto the rules start-up took from the rule file. The slots
+    // still take the profile's driver settings on every reset.
+    if (app && app->m_DriverRules.GetNrOfRules() == 0)
+        app->BuildDriverRuleBase();
+    else
+        SetDriverModelSettings(ReadDriverModelSettings(fw::AppProfile()));
 
     g_Optimizer.ClearResults();
     g_nMBPickState = 0;

@@ -3,6 +3,7 @@
 #include "fuzzy/ExpertSystem.h"
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/Profile.h"
+#include "program/vehicle/Car.h"
 
 #include <cstdlib>
 #include <locale.h>
@@ -84,4 +85,18 @@ DriverModelSettings ReadDriverModelSettings(const fw::Profile& profile)
     s.distance = {ParseGain(profile, L"P_DIST", L"40"), ParseGain(profile, L"I_DIST", L"0"),
                   ParseGain(profile, L"D_DIST", L"0")};
     return s;
+}
+
+void SetDriverModelSettings(const DriverModelSettings& settings)
+{
+    const PIDGains* gains[2] = {&settings.heading, &settings.distance};
+    for (int i = 0; i < kDriverModelSlots; ++i) {
+        CCar& car = g_Cars[i];
+        car.m_nDriverModel = settings.driverModel;
+        for (int k = 0; k < 2; ++k) {
+            car.m_PID[k].coeff[0] = gains[k]->p;
+            car.m_PID[k].coeff[1] = gains[k]->i;
+            car.m_PID[k].coeff[2] = gains[k]->d;
+        }
+    }
 }

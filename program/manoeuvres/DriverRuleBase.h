@@ -28,6 +28,8 @@ void AddDefaultDriverRules(ExpertSystem& rules);
 
 // The values that every one of the 32 vehicle slots gets.
 DriverModelSettings ReadDriverModelSettings(const fw::Profile& profile);
+// Every one of the 32 vehicle slots takes the driver model and PID gains.
+void SetDriverModelSettings(const DriverModelSettings& settings);
 
 // The application's driver rule base, which the fuzzy driver of the dynamic
 // model asks; null while there is none (tests install their own).

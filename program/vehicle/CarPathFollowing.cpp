@@ -1,4 +1,5 @@
 #include "program/vehicle/Car.h"
+#include "program/vehicle/RunResultsLink.h"
 #include "program/vehicle/SimHelpers.h"
 #include "program/vehicle/standin/ModelServices.h"
 
@@ -8,7 +9,7 @@
 bool CarTrackParams::IsActive(double t) const
 {
     double collision = 0.0;
-    if (endAtCollision && GetModelServices().FirstCollisionTime(collision) && t > collision) return false;
+    if (endAtCollision && RunResults().FirstCollisionTime(collision) && t > collision) return false;
     return tStart <= t && t <= tEnd;
 }
 

@@ -11,6 +11,7 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarList.h"
+#include "program/vehicle/RunResultsLink.h"
 #include "program/vehicle/SimHelpers.h"
 #include "program/vehicle/UserDynamics.h"
 #include "program/vehicle/standin/RunCouplings.h"
@@ -77,6 +78,20 @@ void CallUserLibrary(ForwardRunHost& host, bool endOfRun)
     g_DynLib.CallEnvironment(endOfRun, g_bCollisionFound);
     g_DynLib.CallCommands(g_strDocPath, host.Document(),
                           [&host](const std::wstring& command) { host.RunCommand(command); });
+}
+
+// Results-kept mode: every vehicle one refresh interval further through the
+// stored results; true at their end.
+bool ReplayPass()
+{
+    RunResultsLink& results = RunResults();
+    const double interval = g_nRefreshSteps * kStorageUnit * g_SaveInter;
+    // Without the frame's time, or with no time to step on, the replay would never end.
+    if (!results.HasMainFrame() || !(interval > 0.0)) return true;
+    const double t = results.DisplayTime() + interval;
+    results.SetTimeSlider(t);
+    results.GotoTime();
+    return t >= results.LastResultTime();
 }
 
 } // namespace
@@ -188,7 +203,7 @@ void ForwardRun::RunPasses()
         CallUserLibrary(m_Host, false);
         bool advanced = true;
         if (g_bKeepForwardResults) {
-            if (couplings.ReplayPass(g_nRefreshSteps * kStorageUnit * g_SaveInter)) {
+            if (ReplayPass()) {
                 stop = 1;
                 m_bStopAtContact = true;
             }

@@ -11,9 +11,6 @@ public:
     virtual bool MultibodyStopCriterion() { return true; }
     virtual void MultibodyStoreTimeStep() {}
     virtual void FiniteElementsSimulateTo(double /*dt*/) {}
-    // Results-kept mode: positions every vehicle one refresh interval on;
-    // true at the end of the stored results.
-    virtual bool ReplayPass(double /*interval*/) { return true; }
     virtual void RefreshDisplays(double /*tMax*/) {}
     virtual void EndOfPasses(double /*tMax*/) {}
 };

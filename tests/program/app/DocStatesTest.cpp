@@ -80,8 +80,14 @@ TEST_F(DocStates, BrakingIntensityOfTheActivePhaseThroughItsTransition)
         EXPECT_NEAR(doc.GetState(0, 4), c.expected, 1e-12);
     }
 
-    // Driving counts positive; a phase that neither brakes nor drives, and no phase, give 0.
+    // Driving counts positive, and so does a phase that neither brakes nor
+    // drives: the mean of its level slots. No phase gives 0.
     SetPhases(Car(), {Phase(SeqType::Acceleration, 30.0)}, 0);
+    EXPECT_NEAR(doc.GetState(0, 4), 0.3, 1e-12);
+    CNewSeq50 reaction = Phase(SeqType::Reaction);
+    for (int i = 0; i < 4; ++i) reaction.SetFriction(i, i % 2 ? -20.0 : 40.0);
+    reaction.rampTime = 0.0;
+    SetPhases(Car(), {reaction}, 0);
     EXPECT_NEAR(doc.GetState(0, 4), 0.3, 1e-12);
     SetPhases(Car(), {Phase(SeqType::Reaction)}, 0);
     EXPECT_EQ(doc.GetState(0, 4), 0.0);

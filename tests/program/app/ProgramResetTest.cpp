@@ -1,6 +1,7 @@
 #include "tests/program/app/ProgramResetSupport.h"
 
 #include "program/core/AppHelpers.h"
+#include "program/manoeuvres/DriverRuleBase.h"
 #include "program/collision/ImpactSequence.h"
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovForwards.h"
@@ -15,6 +16,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -306,6 +309,23 @@ TEST_F(ProgramReset, CurveColoursAreTheSlotsFrontColoursReadAgain)
     EXPECT_EQ(g_Cars[1].m_Colors[0], Rgb(1, 2, 3));
     EXPECT_EQ(m_refresh.m_CurveColors[33], Rgb(1, 2, 3));
     EXPECT_EQ(m_refresh.m_CurveColors[1], Rgb(1, 2, 3));
+}
+
+TEST_F(ProgramReset, DriverSettingsReachEverySlotEachTimeTheRulesOnlyAnEmptyBase)
+{
+    ASSERT_EQ(m_app.m_DriverRules.GetNrOfRules(), 0);
+    for (const auto& [model, gain] : {std::pair{2, L"12.5"}, {0, L"7"}, {2, L"40"}}) {
+        SCOPED_TRACE(testing::Message() << model << " " << std::wstring(gain));
+        m_profile.WriteInt(L"DRIVERMODEL", L"DRIVERMODEL", model);
+        m_profile.WriteString(L"DRIVERMODEL", L"P_DIST", gain);
+        InitProgramState(0, 0);
+        for (int i = 0; i < kDriverModelSlots; ++i) {
+            ASSERT_EQ(g_Cars[i].m_nDriverModel, model) << "slot " << i;
+            ASSERT_EQ(g_Cars[i].m_PID[1].coeff[0], std::stod(gain)) << "slot " << i;
+        }
+    }
+    for (int n = 3; n < 10; ++n) InitProgramState(0, 0);
+    EXPECT_EQ(m_app.m_DriverRules.GetNrOfRules(), 10);
 }
 
 TEST_F(ProgramReset, StartUpBlockRunsOnlyAtTheFirstReset)

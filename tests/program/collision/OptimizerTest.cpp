@@ -93,7 +93,8 @@ TEST_F(Optimizer, ResultsAppendAtTheTailAndTheFirstMatchAnswers)
     COptParamSet base;
     base.dSpeed[0] = 50;
     base.dSpeed[1] = 30;
-    base.dHeading[0] = 10;
+    base.dHeading[0] = 0;
+    base.dHeading[1] = 10;
     base.Position[1] = {1, 2, 0};
     base.ImpactPoint = {0, 0, 0};
     base.dRestitution = 0.1;
@@ -113,8 +114,11 @@ TEST_F(Optimizer, ResultsAppendAtTheTailAndTheFirstMatchAnswers)
         {"equal", [](COptParamSet&) {}, 1},
         {"speed 0.0099 apart", [](COptParamSet& s) { s.dSpeed[0] += 0.0099; }, 1},
         {"speed 0.02 apart", [](COptParamSet& s) { s.dSpeed[0] += 0.02; }, 0},
-        {"heading 0.001 apart", [](COptParamSet& s) { s.dHeading[0] = 10.001; }, 1},
-        {"heading 0.0011 apart", [](COptParamSet& s) { s.dHeading[0] = 10.0011; }, 0},
+        // At 0 the difference is exactly 0.001, which still matches.
+        {"heading 0.001 apart at 0", [](COptParamSet& s) { s.dHeading[0] = 0.001; }, 1},
+        {"heading 0.001 below 0", [](COptParamSet& s) { s.dHeading[0] = -0.001; }, 1},
+        {"heading 0.0011 apart at 0", [](COptParamSet& s) { s.dHeading[0] = 0.0011; }, 0},
+        {"heading 0.0011 apart at 10", [](COptParamSet& s) { s.dHeading[1] = 10.0011; }, 0},
         {"position 0.002 apart", [](COptParamSet& s) { s.Position[1].x += 0.002; }, 0},
         {"impact point 1e-4 apart", [](COptParamSet& s) { s.ImpactPoint.x = 1e-4; }, 0},
         {"impact point 0.99e-4 apart", [](COptParamSet& s) { s.ImpactPoint.x = 0.99e-4; }, 1},

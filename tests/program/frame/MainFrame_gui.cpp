@@ -10,6 +10,7 @@
 #include "program/app/ColvexApp.h"
 #include "program/core/ProgramState.h"
 #include "program/core/ServerCardata.h"
+#include "program/core/RefreshParams.h"
 #include "program/app/ToolWindows.h"
 #include "program/automation/DdeServer.h"
 #include "program/frame/DisplayTime.h"
@@ -22,6 +23,7 @@
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/tools/DrawHandler.h"
+#include "tests/program/vehicle/ModelTestSupport.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/checklst.h>
@@ -384,6 +386,40 @@ TEST_F(MainFrameWindow, TypedDisplayTimeWithoutResultsGoesToTheStartOfTheRange)
         EXPECT_EQ(frame->GetTimeEdit(false), 0.0);
     }
     EXPECT_EQ(Control<wxSlider>(4001)->GetPageSize(), 15);
+}
+
+TEST_F(MainFrameWindow, TypedDisplayTimeWithACommaMovesTheVehiclesThere)
+{
+    // Two vehicles with 2 s of stored results, straight along x at 10 m/s;
+    // the second is deactivated.
+    for (int i = 0; i < 2; ++i) {
+        CCar& car = model_test::RunCar(i, 0.0, {model_test::StartPhase()});
+        for (int k = 1; k <= 20; ++k) {
+            car.m_dLocalTime = k * 0.1;
+            car.GetDynParams().SetPosXY(k * 1.0, 0.0);
+            car.WriteDataSet(1, true);
+        }
+    }
+    g_Cars[0].Activate();
+    g_Cars[1].SetSimStatus(CCar::SwitchedOff);
+    CRefreshParams refresh;
+    Make();
+    auto* edit = Control<wxTextCtrl>(4002);
+    ASSERT_NE(edit, nullptr);
+    // Check box 1506 (update deactivated vehicles) off keeps the second one in place.
+    for (int32_t updateInactive : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "1506 " << updateInactive);
+        refresh.m_bUpdateInactiveCars = updateInactive;
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(g_Cars[i].ReadCarDataForTime(0.0));
+        edit->ChangeValue(L"1,5");
+        frame->OnTimeEditKillFocus();
+        EXPECT_EQ(edit->GetValue(), L"1.500 s");
+        EXPECT_EQ(frame->GetTimeEdit(false), 1.5);
+        EXPECT_NEAR(g_Cars[0].GetCOGPos().x, 15.0, 1e-9);
+        EXPECT_NEAR(g_Cars[0].GetLocalTime(), 1.5, 1e-9);
+        EXPECT_NEAR(g_Cars[1].GetCOGPos().x, updateInactive ? 15.0 : 0.0, 1e-9);
+        EXPECT_NEAR(g_Cars[1].GetLocalTime(), updateInactive ? 1.5 : 0.0, 1e-9);
+    }
 }
 
 TEST_F(MainFrameWindow, DraggingTheSliderMovesTheDiagramCursorsAPageStepDoesNot)

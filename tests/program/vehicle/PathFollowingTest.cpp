@@ -1,3 +1,4 @@
+#include "program/vehicle/RunResultsLink.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 
 #include <cmath>
@@ -20,15 +21,15 @@ TEST_F(PathFollowing, WindowIsClosedAtBothEndsAndEndsAtTheFirstCollision)
     p.endAtCollision = true;
     EXPECT_TRUE(p.IsActive(1.5));
 
-    struct OneCollision : ModelServices {
+    struct OneCollision : RunResultsLink {
         bool FirstCollisionTime(double& t) const override { return t = 1.2, true; }
-    } services;
-    SetModelServices(&services);
+    } results;
+    SetRunResultsLink(&results);
     EXPECT_TRUE(p.IsActive(1.2));
     EXPECT_FALSE(p.IsActive(1.3));
     p.endAtCollision = false;
     EXPECT_TRUE(p.IsActive(1.3));
-    SetModelServices(nullptr);
+    SetRunResultsLink(nullptr);
 }
 
 TEST_F(PathFollowing, PidIntegratesByTrapezoidsAndDropsTheDerivativeAtOneTime)
