@@ -121,7 +121,8 @@ double ReadTrueLength(const std::wstring& modelPath)
 void CDXMeshObject::SetFileDialogHook(FileDialogHook hook) { DialogHook() = std::move(hook); }
 
 CDXMeshObject::CDXMeshObject(const CDXMeshObject& other, const util::CopyOp&)
-    : CDxfObject(other), m_strPath(other.m_strPath), m_pMesh(other.m_pMesh ? other.m_pMesh->Clone() : nullptr)
+    : CDxfObject(other), m_strPath(other.m_strPath), m_pMesh(other.m_pMesh ? other.m_pMesh->Clone() : nullptr),
+      m_pKept(other.m_pKept ? std::make_unique<KeptRecord>(*other.m_pKept) : nullptr)
 {
 }
 
@@ -137,12 +138,14 @@ void CDXMeshObject::ReleaseMesh()
 void CDXMeshObject::FreeAll()
 {
     ReleaseMesh();
+    m_pKept.reset();
     m_strPath.clear();
 }
 
 int CDXMeshObject::Initialize(const std::wstring& path)
 {
     ReleaseMesh();
+    m_pKept.reset();
     m_strPath = path;
     if (!MyFileExists(m_strPath.c_str())) {
         if (std::optional<std::wstring> moved = FindMovedModel(m_strPath)) {
@@ -157,7 +160,12 @@ int CDXMeshObject::Initialize(const std::wstring& path)
     }
     if (!MyFileExists(m_strPath.c_str())) return 0;
     CDXRenderDevice* device = CDXRenderDevice::Get();
-    if (!device) return 0;
+    if (!device) {
+        // The model is there, only nothing can load it yet: the readers keep
+        // the entity and its record instead of dropping it.
+        m_pKept = std::make_unique<KeptRecord>();
+        return 0;
+    }
 
     const double trueLength = ReadTrueLength(m_strPath);
     try {
@@ -194,7 +202,13 @@ void CDXMeshObject::GetTransform(Tensa::Vector3f& scale, Tensa::Quat4f& rotation
     scale = Tensa::Vector3f(1.0f, 1.0f, 1.0f);
     rotation = Tensa::Quat4f();
     translation = Tensa::Vector3f::ZERO;
-    if (m_pMesh) m_pMesh->GetTransform(scale, rotation, translation);
+    if (m_pMesh) {
+        m_pMesh->GetTransform(scale, rotation, translation);
+    } else if (m_pKept) {
+        scale = m_pKept->scale;
+        rotation = m_pKept->rotation;
+        translation = m_pKept->translation;
+    }
 }
 
 void CDXMeshObject::SetSRT(const Tensa::Vector3f& scale, const Tensa::Vector3d& angles,
@@ -210,10 +224,12 @@ void CDXMeshObject::SetSRT(const Tensa::Vector3f& scale, const Tensa::Vector3d& 
 
 void CDXMeshObject::GetSRT(Tensa::Vector3f& scale, Tensa::Vector3d& angles, Tensa::Vector3f& translation) const
 {
-    Tensa::Quat4f q;
-    GetTransform(scale, q, translation);
+    scale = Tensa::Vector3f(1.0f, 1.0f, 1.0f);
     angles = Tensa::Vector3d::ZERO;
+    translation = Tensa::Vector3f::ZERO;
     if (!m_pMesh) return;
+    Tensa::Quat4f q;
+    m_pMesh->GetTransform(scale, q, translation);
     Tensa::Matrix3d m;
     m.Set(q);
     m.ToEulerAnglesZYX(angles.x, angles.y, angles.z);

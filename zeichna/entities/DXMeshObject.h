@@ -5,10 +5,13 @@
 // length, stood on the ground, and shown in plan as its box with a marker
 // towards its front. An entity whose model could not be loaded has no mesh:
 // it sits at the identity, offers no grip and ignores transforms.
+// A model whose file exists while no 3D device is registered keeps what its
+// record held, so that saving the drawing loses nothing; it is not drawn.
 #include "zeichna/document/DXMesh.h"
 #include "zeichna/entities/DxfObject.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Zeichna {
@@ -32,7 +35,8 @@ public:
 
     // Loads the model: 1 with a mesh, 0 without one. A missing file is looked
     // for below the model folder of the settings and the project's "3DDxf"
-    // folder, then, if the user agrees, chosen in the open dialog.
+    // folder, then, if the user agrees, chosen in the open dialog. A file
+    // found while no device is registered gives 0 but keeps the record.
     int Initialize(const std::wstring& path);
     // Gives the mesh back and forgets the path.
     void FreeAll();
@@ -74,7 +78,16 @@ public:
     int ReadChunk(CBinInputFile& file, const CKZVChunk& chunk) override;
 
 private:
-    // The node's transform; the identity without a mesh.
+    // The placement and colours of a record read while no device could load
+    // its model, written back as they were read.
+    struct KeptRecord {
+        Tensa::Vector3f scale{1.0f, 1.0f, 1.0f};
+        Tensa::Quat4f rotation;
+        Tensa::Vector3f translation;
+        CDXMesh::ColorItem colors;
+    };
+
+    // The node's transform; the kept one or the identity without a mesh.
     void GetTransform(Tensa::Vector3f& scale, Tensa::Quat4f& rotation, Tensa::Vector3f& translation) const;
     // Applies f to the world transform about the centre and sets it back.
     template <class F>
@@ -83,6 +96,7 @@ private:
 
     std::wstring m_strPath;
     CDXMesh* m_pMesh = nullptr; // owned; given back through the device
+    std::unique_ptr<KeptRecord> m_pKept; // only without a device, never with a mesh
 };
 
 } // namespace Zeichna

@@ -7,6 +7,7 @@
 #include "zeichna/document/KZVChunk.h"
 
 #include <optional>
+#include <utility>
 
 namespace Zeichna {
 
@@ -30,7 +31,7 @@ int CDXMeshObject::ReadObject(CBinInputFile& file, uint32_t)
 {
     std::wstring path;
     file.ReadString(path);
-    return Initialize(path);
+    return Initialize(path) || m_pKept ? 1 : 0;
 }
 
 int CDXMeshObject::SaveChunk(CBinOutputFile& file, const CDxfDraw* draw) const
@@ -55,7 +56,7 @@ int CDXMeshObject::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
     if (!CDxfObject::ReadChunk(file, chunk)) return 0;
     std::wstring path;
     file.ReadString(path);
-    if (!Initialize(path)) return 0;
+    if (!Initialize(path) && !m_pKept) return 0;
     if (chunk.GetVersion() > 0) {
         // A section too short for the placement is damaged: the model goes.
         const uint64_t end = chunk.GetStart() + static_cast<uint64_t>(chunk.GetSize());
@@ -76,7 +77,13 @@ int CDXMeshObject::ReadChunk(CBinInputFile& file, const CKZVChunk& chunk)
         scale.x = file.fRead();
         scale.y = file.fRead();
         scale.z = file.fRead();
-        m_pMesh->SetTransform(scale, rotation, translation);
+        if (m_pMesh) {
+            m_pMesh->SetTransform(scale, rotation, translation);
+        } else {
+            m_pKept->scale = scale;
+            m_pKept->rotation = rotation;
+            m_pKept->translation = translation;
+        }
     }
     BoundsChanged();
     return 1;
@@ -91,7 +98,8 @@ void CDXMeshObject::Serialize(fw::CArchive& ar)
         Tensa::Vector3f translation;
         GetTransform(scale, rotation, translation);
         CDXMesh::ColorItem colors;
-        GetMeshColor(colors);
+        if (m_pKept) colors = m_pKept->colors;
+        else GetMeshColor(colors);
         ar << TagPath << m_strPath;
         ar << TagRotation << rotation.x << rotation.y << rotation.z << rotation.w;
         ar << TagTranslation << translation.x << translation.y << translation.z;
@@ -104,12 +112,20 @@ void CDXMeshObject::Serialize(fw::CArchive& ar)
     std::optional<Tensa::Quat4f> rotation;
     std::optional<Tensa::Vector3f> translation;
     std::optional<Tensa::Vector3f> scale;
+    CDXMesh::ColorItem colors;
     for (;;) {
         uint8_t tag = TagEnd;
         ar >> tag;
         switch (tag) {
         case TagEnd: {
-            // The drawing's block leaves out a model that could not be loaded.
+            if (m_pKept) {
+                m_pKept->scale = scale.value_or(m_pKept->scale);
+                m_pKept->rotation = rotation.value_or(m_pKept->rotation);
+                m_pKept->translation = translation.value_or(m_pKept->translation);
+                m_pKept->colors = std::move(colors);
+                return;
+            }
+            // The drawing's block leaves out a model that could not be found.
             if (!m_pMesh) throw fw::NotSupportedException();
             Tensa::Vector3f s;
             Tensa::Quat4f r;
@@ -144,7 +160,6 @@ void CDXMeshObject::Serialize(fw::CArchive& ar)
             break;
         }
         case TagColors: {
-            CDXMesh::ColorItem colors;
             ReadColorItem(ar, colors);
             if (m_pMesh) m_pMesh->SetColorItems(colors);
             break;

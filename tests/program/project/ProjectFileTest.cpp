@@ -6,6 +6,8 @@
 #include "program/project/ProjectTaggedBlocks.h"
 #include "zeichna/document/BinInputFile.h"
 #include "tests/support/Bytes.h"
+#include "tests/zeichna/entities/FakeModelDevice.h"
+#include "zeichna/entities/DXMeshObject.h"
 #include "zeichna/document/BinOutputFile.h"
 
 #include "platform/fw/TempFolder.h"
@@ -331,6 +333,39 @@ TEST_F(ProjectFileTest, WholeProjectRoundTrips)
             EXPECT_TRUE(again.substr(again.size() - (first.size() - marker)) == first.substr(marker));
         }
     }
+}
+
+// Until the program registers a 3D device, the scene's models come back from
+// an open and are saved again unchanged, placement and part colours included.
+TEST_F(ProjectFileTest, SceneModelsSurviveOpenAndSaveWithoutADevice)
+{
+    BuildProject(1, 5, 2);
+    Write("car.x", "model");
+    Write("van.x", "model");
+    {
+        model_test::FakeModelDevice device;
+        g_DxfDraw.AddDXMesh(Path("car.x"), false);
+        g_DxfDraw.AddDXMesh(Path("van.x"), false);
+        auto* van = static_cast<Zeichna::CDXMeshObject*>(g_DxfDraw.GetEntity(3));
+        van->SetSRT(Tensa::Vector3f(2, 2, 2), Tensa::Vector3d(0, 0, 0.5), Tensa::Vector3f(3, 4, 5));
+        Zeichna::CDXMesh::ColorItem colors;
+        van->GetMeshColor(colors);
+        colors.children[0].colors[0] = 0x010203;
+        van->SetMeshColor(colors);
+        ASSERT_EQ(SaveProject(Path("models.pro"), kProOpSaveCopy, 0), 0);
+        ResetProject();
+        ASSERT_EQ(device.liveMeshes, 0);
+    }
+    ASSERT_EQ(Zeichna::CDXRenderDevice::Get(), nullptr);
+
+    ASSERT_EQ(OpenProject(Path("models.pro")), 0);
+    EXPECT_TRUE(Shown().empty());
+    size_t models = 0;
+    for (const auto& e : g_DxfDraw.GetEntities())
+        models += e->GetRuntimeClass() == Zeichna::CDXMeshObject::GetThisClass() ? 1 : 0;
+    EXPECT_EQ(models, 2u);
+    ASSERT_EQ(SaveProject(Path("again.pro"), kProOpSaveCopy, 0), 0);
+    EXPECT_TRUE(Bytes("again.pro") == Bytes("models.pro"));
 }
 
 TEST_F(ProjectFileTest, SnapshotWithoutDataSetsLeavesTheHistoriesOut)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ namespace {
 constexpr int32_t kNewestArchive = 0x13131442;
 constexpr int32_t kNewestChunks = 0x13131430;
 
-class DrawingModels : public ::testing::Test {
+class DrawingFiles : public ::testing::Test {
 protected:
     std::string Save(const CDxfDraw& draw, int32_t version)
     {
@@ -61,8 +62,12 @@ protected:
     }
 
     test_support::TempFolder folder;
-    model_test::FakeModelDevice device;
     fw::ScopedRecordingMessages messages;
+};
+
+class DrawingModels : public DrawingFiles {
+protected:
+    model_test::FakeModelDevice device;
 };
 
 } // namespace
@@ -152,4 +157,58 @@ TEST_F(DrawingModels, ABlockThatContainsItselfLosesTheClosingReferenceWhenRead)
     EXPECT_EQ(Classes(back), std::vector<std::string>{"BlockRef"});
     EXPECT_EQ(static_cast<BlockRef*>(back.GetEntity(0))->GetBlock(), loop);
     EXPECT_FALSE(back.GetBounds().IsEmpty());
+}
+
+// Until the program registers a 3D device, a model whose file is there keeps
+// its whole record and the drawing is written back as it was read; a model
+// whose file is gone is still left out.
+TEST_F(DrawingFiles, ModelsSurviveReadingAndSavingWithoutADevice)
+{
+    const std::wstring car = Model("car.x");
+    std::filesystem::create_directories(folder.Path("vans"));
+    const std::wstring van = Model("vans/van.x");
+    const int32_t versions[] = {kNewestArchive, kNewestChunks};
+    std::vector<std::string> saved;
+    std::optional<model_test::FakeModelDevice> device(std::in_place);
+    {
+        CDxfDraw draw;
+        draw.AddDXMesh(car, false);
+        draw.AddEntityImpl(new CDxfLine(V3f(0, 0, 0), V3f(1, 0, 0), V3f(0, 0, 1), 0.0f), false);
+        draw.AddDXMesh(van, false);
+        auto* model = static_cast<CDXMeshObject*>(draw.GetEntity(2));
+        model->SetSRT(V3f(2, 3, 4), Tensa::Vector3d(0.1, -0.2, 0.5), V3f(3, 4, 5));
+        CDXMesh::ColorItem colors;
+        model->GetMeshColor(colors);
+        colors.colors[1] = 0xABCDEF;
+        colors.children[0].colors[0] = 0x010203;
+        model->SetMeshColor(colors);
+        for (const int32_t version : versions) saved.push_back(Save(draw, version));
+    }
+    device.reset();
+    ASSERT_EQ(CDXRenderDevice::Get(), nullptr);
+
+    for (size_t k = 0; k < saved.size(); ++k) {
+        SCOPED_TRACE(versions[k]);
+        CDxfDraw back;
+        EXPECT_TRUE(Read(back, saved[k]));
+        ASSERT_EQ(Classes(back), (std::vector<std::string>{"CDXMeshObject", "CDxfLine", "CDXMeshObject"}));
+        const auto* model = static_cast<const CDXMeshObject*>(back.GetEntity(2));
+        EXPECT_EQ(model->GetPath(), van);
+        EXPECT_EQ(model->GetMesh(), nullptr);
+        // Nothing knows the model's box: it is neither drawn nor counted in the bounds.
+        EXPECT_TRUE(model->GetBounds().IsEmpty());
+        EXPECT_EQ(Save(back, versions[k]), saved[k]);
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+
+    std::filesystem::remove(folder.Path("car.x"));
+    messages.service.answers = {fw::IDNO};
+    for (size_t k = 0; k < saved.size(); ++k) {
+        SCOPED_TRACE(versions[k]);
+        messages.service.shown.clear();
+        CDxfDraw back;
+        EXPECT_TRUE(Read(back, saved[k]));
+        EXPECT_EQ(Classes(back), (std::vector<std::string>{"CDxfLine", "CDXMeshObject"}));
+        EXPECT_EQ(messages.service.shown.size(), 1u);
+    }
 }

@@ -200,13 +200,39 @@ TEST_F(ModelTest, AModelTheDeviceCannotLoadIsReportedAndLeftWithoutMesh)
     EXPECT_NE(messages.service.shown[0].text.find(path), std::wstring::npos);
 }
 
-TEST(ModelWithoutDevice, InitializeAnswersZero)
+// Until a device is registered, a model whose file is there has no mesh but
+// keeps its record: stored again, and by a copy, it gives the same bytes.
+TEST(ModelWithoutDevice, KeepsItsWholeRecord)
 {
+    using test_support::Bytes;
+    using test_support::LeFloat;
     test_support::TempFolder folder;
     folder.Write("car.x", "model");
+    const std::wstring path = folder.Wide("car.x");
     CDXMeshObject model;
-    EXPECT_EQ(model.Initialize(folder.Wide("car.x")), 0);
+    EXPECT_EQ(model.Initialize(path), 0);
     EXPECT_EQ(model.GetMesh(), nullptr);
+
+    const std::string head = Bytes({0, 0}); // the common part of a default entity
+    const std::string pathTag = Bytes({1}) + symbol_test::WideString(fw::ToUtf8(path));
+    const std::string placement = Bytes({2}) + LeFloat(0.1f) + LeFloat(0.2f) + LeFloat(0.3f) + LeFloat(0.9f) +
+                                  Bytes({3}) + LeFloat(-7.5f) + LeFloat(2) + LeFloat(0.25f) + Bytes({4}) +
+                                  LeFloat(2) + LeFloat(1) + LeFloat(0.5f);
+    // Two colours and one child of one colour and no children.
+    const std::string colors = Bytes({5}) + test_support::Le32(2) + test_support::Le32(0x0000FF) +
+                               test_support::Le32(0xABCDEF) + test_support::Le32(1) + test_support::Le32(1) +
+                               test_support::Le32(0x010203) + test_support::Le32(0);
+    const std::string written = head + pathTag + placement + colors + Bytes({0});
+    // Tags come in any order; they are written back in the usual one.
+    for (const std::string& record : {written, head + colors + placement + pathTag + Bytes({0})}) {
+        CDXMeshObject read;
+        ASSERT_NO_THROW(symbol_test::Load(record, [&](fw::CArchive& ar) { read.Serialize(ar); }));
+        EXPECT_EQ(read.GetPath(), path);
+        EXPECT_EQ(read.GetMesh(), nullptr);
+        EXPECT_EQ(symbol_test::Store([&](fw::CArchive& ar) { read.Serialize(ar); }), written);
+        util::ref_ptr<CDXMeshObject> copy(static_cast<CDXMeshObject*>(read.Clone(util::CopyOp())));
+        EXPECT_EQ(symbol_test::Store([&](fw::CArchive& ar) { copy->Serialize(ar); }), written);
+    }
 }
 
 TEST_F(ModelTest, PlacementChangesReportTheirKindsInOrder)
