@@ -7,6 +7,7 @@
 #include "program/automation/AutoServer.h"
 #include "program/app/DocDispatch.h"
 #include "tests/program/app/AutomationTestSupport.h"
+#include "tests/program/automation/PostedCalls.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -53,32 +54,7 @@ const std::set<std::string> kCallable = {
     "StartPos",          "NewSim",              "GetMBDefVal",            "SetMBDefVal",
 };
 
-// The GUI thread of the test: posted calls wait until the test runs them.
-class Queue {
-public:
-    void Post(std::function<void()> fn)
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back(std::move(fn));
-    }
-    void RunAll()
-    {
-        for (;;) {
-            std::function<void()> fn;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_calls.empty()) return;
-                fn = std::move(m_calls.front());
-                m_calls.pop_front();
-            }
-            fn();
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_calls;
-};
+using Queue = test_support::PostedCalls;
 
 // One connection; reading pumps the queue, so that requests run meanwhile.
 class Connection {

@@ -1,6 +1,7 @@
 #include "program/automation/AutoClient.h"
 #include "program/automation/AutoServer.h"
 
+#include "tests/program/automation/PostedCalls.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,32 +31,7 @@ using automation::Json;
 
 namespace {
 
-// The GUI thread of the tests: posted calls wait here until the test runs them.
-class TestQueue {
-public:
-    void Post(std::function<void()> fn)
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back(std::move(fn));
-    }
-    void RunAll()
-    {
-        for (;;) {
-            std::function<void()> fn;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_calls.empty()) return;
-                fn = std::move(m_calls.front());
-                m_calls.pop_front();
-            }
-            fn();
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_calls;
-};
+using TestQueue = test_support::PostedCalls;
 
 struct Fixture {
     test_support::TempFolder folder;
