@@ -83,6 +83,8 @@ public:
     virtual void AddOptionButton(int id, const std::wstring& caption, bool check) = 0;
     virtual void RemoveOptionButton(int id) = 0;
     virtual void SetOptionChecked(int id, bool checked) = 0;
+    // Hides an added button or shows it again at its place among the others.
+    virtual void ShowOptionButton(int id, bool show) = 0;
 
 protected:
     // The windows of the bar.

@@ -308,6 +308,28 @@ TEST(DrawHostWindow, OptionButtonsComeAndGoOneAtATime)
     control.RemoveOptionButton(27);
 }
 
+TEST(DrawHostWindow, AHiddenOptionButtonComesBackAtItsPlaceWithItsState)
+{
+    Host h;
+    DrawInputToolBar* bar = h.window->GetInputBar();
+    CDrawControlEdit& control = bar->GetDrawControl();
+    control.AddOptionButton(29, L"Line", false);
+    control.AddOptionButton(30, L"Arc", true);
+    control.AddOptionButton(31, L"Radius", false);
+    control.SetOptionChecked(30, true);
+    control.ShowOptionButton(30, false);
+    EXPECT_EQ(bar->FindTool(30), nullptr);
+    EXPECT_LT(bar->GetToolPos(29), bar->GetToolPos(31));
+    control.ShowOptionButton(30, true);
+    ASSERT_NE(bar->FindTool(30), nullptr);
+    EXPECT_LT(bar->GetToolPos(29), bar->GetToolPos(30));
+    EXPECT_LT(bar->GetToolPos(30), bar->GetToolPos(31));
+    EXPECT_TRUE(bar->GetToolToggled(30));
+    control.RemoveOptionButton(30);
+    control.ShowOptionButton(30, true);
+    EXPECT_EQ(bar->FindTool(30), nullptr);
+}
+
 TEST(DrawHostWindow, ABarDestroyedFirstLeavesTheControllerWithoutOne)
 {
     DrawHandler handler;

@@ -94,6 +94,10 @@ public:
     }
     void RemoveOptionButton(int id) override { Note("RemoveOption " + std::to_string(id)); }
     void SetOptionChecked(int id, bool on) override { Note("Check " + std::to_string(id) + (on ? " on" : " off")); }
+    void ShowOptionButton(int id, bool show) override
+    {
+        Note((show ? "ShowOption " : "HideOption ") + std::to_string(id));
+    }
 
     // What the user does in the edit.
     void Type(const std::wstring& text)

@@ -8,6 +8,9 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <string>
+#include <vector>
+
 namespace Zeichna {
 
 namespace {
@@ -21,18 +24,35 @@ public:
 
     void AddOptionButton(int id, const std::wstring& caption, bool check) override
     {
-        if (id < kFirstOptionId || id > kLastOptionId || m_bar.FindTool(ui::ToWindowId(id))) return;
-        m_bar.AddTool(ui::ToWindowId(id), caption, wxNullBitmap, caption, check ? wxITEM_CHECK : wxITEM_NORMAL);
+        if (id < kFirstOptionId || id > kLastOptionId || Find(id)) return;
+        m_options.push_back({id, caption, check, false, true});
+        AddTool(m_options.back());
         m_bar.Relayout();
     }
     void RemoveOptionButton(int id) override
     {
+        const Option* option = Find(id);
+        if (!option) return;
+        m_options.erase(m_options.begin() + (option - m_options.data()));
         if (m_bar.DeleteTool(ui::ToWindowId(id))) m_bar.Relayout();
     }
     void SetOptionChecked(int id, bool checked) override
     {
+        if (Option* option = Find(id)) option->checked = checked;
         m_bar.ToggleTool(ui::ToWindowId(id), checked);
         m_bar.Refresh(false);
+    }
+    void ShowOptionButton(int id, bool show) override
+    {
+        Option* option = Find(id);
+        if (!option || option->shown == show) return;
+        option->shown = show;
+        // The bar cannot insert a tool at a place: the shown buttons are laid
+        // out again in the order they were added.
+        for (const Option& o : m_options) m_bar.DeleteTool(ui::ToWindowId(o.id));
+        for (const Option& o : m_options)
+            if (o.shown) AddTool(o);
+        m_bar.Relayout();
     }
 
     // The edit's own messages.
@@ -94,7 +114,29 @@ protected:
     wxWindow* GetBarWindow() const override { return &m_bar; }
 
 private:
+    struct Option {
+        int id;
+        std::wstring caption;
+        bool check;
+        bool checked;
+        bool shown;
+    };
+
+    Option* Find(int id)
+    {
+        for (Option& o : m_options)
+            if (o.id == id) return &o;
+        return nullptr;
+    }
+    void AddTool(const Option& o)
+    {
+        const int id = ui::ToWindowId(o.id);
+        m_bar.AddTool(id, o.caption, wxNullBitmap, o.caption, o.check ? wxITEM_CHECK : wxITEM_NORMAL);
+        if (o.check) m_bar.ToggleTool(id, o.checked);
+    }
+
     DrawInputToolBar& m_bar;
+    std::vector<Option> m_options;
 };
 
 DrawInputToolBar::DrawInputToolBar(wxWindow* parent, int id)
