@@ -17,6 +17,7 @@
 #include <iterator>
 #include <new>
 #include <utility>
+#include "tests/support/SourcePaths.h"
 
 TEST(Fuzz, FuzzyRuleFiles)
 {
@@ -59,7 +60,7 @@ TEST(Fuzz, LanguageFiles)
 {
     std::vector<std::string> valid;
     for (const char* name : {"eng64.lng", "ger64.lng"})
-        valid.push_back(test_support::ReadFile(std::filesystem::path(COLVEX_SOURCE_DIR) / "resources/lang" / name));
+        valid.push_back(test_support::ReadFile(test_support::SourceDir() / "resources/lang" / name));
     ASSERT_FALSE(valid[0].empty());
     const auto check = [](const std::string& bytes) -> std::string {
         std::wstring error;

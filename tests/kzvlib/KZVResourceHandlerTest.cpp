@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <fstream>
+#include "tests/support/SourcePaths.h"
 
 using KZVLib::KZVResourceHandler;
 using KZVLib::LanguageModule;
@@ -313,7 +314,7 @@ TEST(LanguageFile, RejectsMalformedMenusWhole)
 
 TEST(LanguageFile, ShippedFilesLoadAndAgreeWithTheBuiltinStrings)
 {
-    const std::filesystem::path lang = std::filesystem::path(COLVEX_SOURCE_DIR) / "resources/lang";
+    const std::filesystem::path lang = test_support::SourceDir() / "resources/lang";
     std::wstring error;
     const auto eng = LanguageModule::Load(lang / "eng64.lng", &error);
     ASSERT_TRUE(eng) << fw::ToUtf8(error);

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <tuple>
 #include <fstream>
+#include "tests/support/SourcePaths.h"
 
 using namespace KZVLib;
 
@@ -258,7 +259,7 @@ TEST_F(Windows, TheInputMenuComesFromTheLanguageFile)
     ui::RunPendingEvents();
     EXPECT_EQ(edit->LoadInputMenu(), nullptr) << "a language file without menu 313 shows none";
 
-    app.GetResourceHandler().SetLangDir((std::filesystem::path(COLVEX_SOURCE_DIR) / "resources/lang/").wstring());
+    app.GetResourceHandler().SetLangDir((test_support::SourceDir() / "resources/lang/").wstring());
     // German first: the language in use is not loaded again.
     for (const auto& [file, label] : {std::pair{L"ger64.dll", "&Eingabe"}, std::pair{L"eng64.dll", "&Input"}}) {
         ASSERT_EQ(app.ChangeLanguage(file, 0), 1);

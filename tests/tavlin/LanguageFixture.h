@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "tests/support/SourcePaths.h"
 
 class WithLanguage : public ::testing::Test {
 protected:
     void UseLanguage(const std::wstring& file)
     {
-        handler.SetLangDir(std::wstring(L"" COLVEX_SOURCE_DIR) + L"/resources/lang");
+        handler.SetLangDir((test_support::SourceDir() / "resources" / "lang").wstring());
         ASSERT_EQ(handler.SetLangFile(file), 1);
     }
     void SetUp() override { UseLanguage(L"eng64.dll"); }

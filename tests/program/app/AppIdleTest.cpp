@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/SourcePaths.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
     AppWalks()
     {
         fw::SetAppProfile(&profile);
-        app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
+        app.GetResourceHandler().SetLangDir(fw::FromUtf8(test_support::LangDirUtf8()));
         g_bFrictionPolyMode = g_bSlopePolyMode = g_bEditFollowPath = 0;
     }
     ~AppWalks() override

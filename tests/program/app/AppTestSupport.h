@@ -12,13 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include "tests/support/SourcePaths.h"
 
 class AppTest : public ::testing::Test {
 protected:
     AppTest()
     {
         fw::SetAppProfile(&profile);
-        app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
+        app.GetResourceHandler().SetLangDir(fw::FromUtf8(test_support::LangDirUtf8()));
         loaded = app.GetResourceHandler().SetLangFile(L"eng64.dll") == 1;
         for (CCar& car : g_Cars) {
             car.~CCar();

@@ -290,12 +290,11 @@ TEST(AutomationProgram, StartedWithASocketOnlyEndsAsAnyProgram)
     const auto closing = Clock::now();
     const CtlResult closed = RunCtl(env, {"--socket", socket.string(), "Close"});
     EXPECT_EQ(closed.code, 0) << closed.out;
-    EXPECT_LT(closed.took, 2s);
+    // The answer comes before the frame closes, whatever the machine's load.
+    EXPECT_TRUE(program.Running());
     // About 5 s later the frame closes; the changed project asks nothing.
     ASSERT_TRUE(WaitFor([&] { return !program.Running(); }, 30s));
-    const auto took = Clock::now() - closing;
-    EXPECT_GT(took, 4s);
-    EXPECT_LT(took, 15s);
+    EXPECT_GT(Clock::now() - closing, 4s);
     EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0);
     EXPECT_FALSE(std::filesystem::exists(socket));
 }

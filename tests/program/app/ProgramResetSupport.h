@@ -15,6 +15,7 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/SourcePaths.h"
 
 class RecordingResetLinks : public ProgramResetLinks {
 public:
@@ -48,7 +49,7 @@ protected:
     ProgramResetTest()
     {
         fw::SetAppProfile(&m_profile);
-        m_app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
+        m_app.GetResourceHandler().SetLangDir(fw::FromUtf8(test_support::LangDirUtf8()));
         m_loaded = m_app.GetResourceHandler().SetLangFile(L"eng64.dll") == 1;
         m_host.onReset = [](int32_t first, int32_t op) { InitProgramState(static_cast<int16_t>(first), op); };
         g_bRecoverPending = 0;

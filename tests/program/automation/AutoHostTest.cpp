@@ -22,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include "tests/support/SourcePaths.h"
 
 using automation::AutoHost;
 using automation::AutoServer;
@@ -115,7 +116,7 @@ protected:
               {}, {}, {}})
     {
         // The messages' texts come from the English language file.
-        app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
+        app.GetResourceHandler().SetLangDir(fw::FromUtf8(test_support::LangDirUtf8()));
         EXPECT_EQ(app.GetResourceHandler().SetLangFile(L"eng64.dll"), 1);
         EXPECT_TRUE(server.Start(folder / "1.sock"));
         EXPECT_TRUE(client.Connect(folder / "1.sock"));

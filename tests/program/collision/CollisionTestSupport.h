@@ -11,6 +11,7 @@
 #include "program/collision/RurovForwards.h"
 #include "program/vehicle/ForwardRun.h"
 #include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/support/SourcePaths.h"
 
 namespace collision_test {
 
@@ -19,7 +20,7 @@ protected:
     ImpactTest()
     {
         fw::SetAppProfile(&m_profile);
-        m_app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
+        m_app.GetResourceHandler().SetLangDir(fw::FromUtf8(test_support::LangDirUtf8()));
         m_bLoaded = m_app.GetResourceHandler().SetLangFile(L"eng64.dll") == 1;
         ResetImpact();
     }

@@ -30,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/SourcePaths.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ void ExpectBufferMatches(CColvexViewWnd& wnd, const std::string& name)
 {
     const gdi::Bitmap* pixels = wnd.Buffer().GetPixels();
     ASSERT_NE(pixels, nullptr);
-    const std::filesystem::path file = std::filesystem::path(COLVEX_TEST_DATA_DIR) / "planview" / name;
+    const std::filesystem::path file = test_support::TestDataDir() / "planview" / name;
     if (std::getenv("COLVEX_WRITE_REFERENCE")) {
         std::filesystem::create_directories(file.parent_path());
         ASSERT_TRUE(pixels->WritePng(file));

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <map>
 #include <vector>
+#include "tests/support/SourcePaths.h"
 
 using namespace Zeichna;
 
@@ -43,7 +44,7 @@ constexpr Fixture kFiles[] = {{"checks_r12.dxf", false}, {"checks_r2000.dxf", tr
 
 std::wstring DataFile(const char* name)
 {
-    return (std::filesystem::path(COLVEX_TEST_DATA_DIR) / "dxf" / name).wstring();
+    return (test_support::TestDataDir() / "dxf" / name).wstring();
 }
 
 class DxfReaderFilesTest : public ::testing::Test {
