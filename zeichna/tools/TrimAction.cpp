@@ -55,7 +55,8 @@ std::vector<PlacedEntity> PickContents(DrawContext& dc, CDxfDraw& draw, const En
                  std::max(p1.y, p2.y) + 1};
     util::PodVector<char> picks;
     {
-        const TravContext ctx(&draw, &picks, nullptr, 0);
+        // Every entity of the block counts, not only the first hit.
+        const TravContext ctx(&draw, &picks, nullptr, TravContext::PickAllInReferences);
         const TravState state;
         struct Scope {
             DrawContext& dc;

@@ -16,11 +16,17 @@ struct Blocks {
         s.draw.AddBlock(twoLines.get());
         const Tensa::Vector2f a[2] = {{0, 0}, {1, 0}};
         const Tensa::Vector2f b[2] = {{0, 0}, {0, 1}};
-        twoLines->AddEntity(new CDxfLine(a, 2, 0.0f, false, Tensa::Vector3f::UNIT_Z, 0.0f));
-        twoLines->AddEntity(new CDxfLine(b, 2, 0.0f, false, Tensa::Vector3f::UNIT_Z, 0.0f));
+        Add(*twoLines, new CDxfLine(a, 2, 0.0f, false, Tensa::Vector3f::UNIT_Z, 0.0f), s);
+        Add(*twoLines, new CDxfLine(b, 2, 0.0f, false, Tensa::Vector3f::UNIT_Z, 0.0f), s);
         ring = new Block(L"RING");
         s.draw.AddBlock(ring.get());
-        ring->AddEntity(new CDxfCircle(Tensa::Vector3f(0, 0, 0), 1, Tensa::Vector3f::UNIT_Z, 0));
+        Add(*ring, new CDxfCircle(Tensa::Vector3f(0, 0, 0), 1, Tensa::Vector3f::UNIT_Z, 0), s);
+    }
+    // Block contents are picked only on a layer.
+    static void Add(Block& block, Entity* e, SnapScene& s)
+    {
+        e->SetLayer(s.draw.GetDefaultLayer());
+        block.AddEntity(e);
     }
     util::ref_ptr<Block> twoLines;
     util::ref_ptr<Block> ring;

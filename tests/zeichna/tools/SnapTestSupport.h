@@ -7,6 +7,7 @@
 #include "platform/fw/KeyState.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/tools/Viewport.h"
@@ -43,9 +44,12 @@ struct SnapScene {
         handler.SetAperture(20);
         handler.EnableSnapObjects(true);
         handler.SetTrimMode(true);
+        // The library's default, as the profile gives it.
+        Zeichna::SetObjectSnapMarkerColor(0x00FF00);
     }
     ~SnapScene()
     {
+        Zeichna::SetObjectSnapMarkerColor(m_savedMarker);
         handler.SetAction(nullptr, 0);
         handler.SetInputBar(nullptr, nullptr);
         handler.SetDxfPointer(nullptr);
@@ -90,6 +94,7 @@ struct SnapScene {
         bar.OnExecute();
     }
 
+    const uint32_t m_savedMarker = Zeichna::GetObjectSnapMarkerColor();
     fw::ScopedKeyState keys;
     Log log;
     Zeichna::CDxfDraw draw;

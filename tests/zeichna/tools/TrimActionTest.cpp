@@ -167,7 +167,9 @@ TEST(TrimTool, BlockReferenceContentsServeAsEdges)
     util::ref_ptr<Block> block(new Block(L"POST"));
     s.draw.AddBlock(block.get());
     const Tensa::Vector2f post[2] = {{0, -5}, {0, 5}};
-    block->AddEntity(new CDxfLine(post, 2, 0.0f, false, Tensa::Vector3f::UNIT_Z, 0.0f));
+    auto* inside = new CDxfLine(post, 2, 0.0f, false, Tensa::Vector3f::UNIT_Z, 0.0f);
+    inside->SetLayer(s.draw.GetDefaultLayer());
+    block->AddEntity(inside);
     CDxfLine* line = s.Line(0, 0, 10, 0);
     s.Add(new BlockRef(block.get(), Tensa::Vector3d(3, 0, 0), Tensa::Vector3d::UNIT_Z, 0, 1, 1, 1), true);
     s.Line(7, -10, 7, 10, true);
