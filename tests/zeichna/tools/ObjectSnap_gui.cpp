@@ -3,6 +3,7 @@
 #include "platform/ui/UiApp.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/DrawHandler.h"
@@ -64,6 +65,9 @@ TEST(ObjectSnapWindow, GlyphShowsSnapsTheClickAndLeavesNoTrace)
     window->Show();
     auto* tool = new FirstPointTool(&handler);
     handler.SetAction(tool, 3);
+    handler.SetActiveViewport(&window->GetViewport());
+    const COLORREF savedMarker = GetObjectSnapMarkerColor();
+    SetObjectSnapMarkerColor(0x00FF00);
     ui::DrawingSurface* surface = window->GetSurface();
     ASSERT_TRUE(WaitFor([&] { return surface->GetRedrawCount() > 0; })) << "no first paint";
     const int height = surface->GetClientSize().y;
@@ -90,4 +94,5 @@ TEST(ObjectSnapWindow, GlyphShowsSnapsTheClickAndLeavesNoTrace)
     window->Destroy();
     ui::RunPendingEvents();
     handler.SetDxfPointer(nullptr);
+    SetObjectSnapMarkerColor(savedMarker);
 }
