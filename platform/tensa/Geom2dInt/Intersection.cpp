@@ -250,7 +250,7 @@ private:
         if (auto* bs = dynamic_cast<const Geom2d::BSplineCurve*>(&basis)) {
             for (int i = 1; i <= bs->NbKnots(); ++i)
                 if (bs->Knot(i) > a && bs->Knot(i) < b) cuts.push_back(bs->Knot(i));
-            per = std::max(2, bs->Degree());
+            per = 2;
         } else if (basis.GetType() == GeomAbs_Line) {
             per = 1;
         } else if (basis.GetType() == GeomAbs_Circle || basis.GetType() == GeomAbs_Ellipse) {
