@@ -14,7 +14,9 @@
 #include "zeichna/entities/DxfArc.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfText.h"
+#include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/DrawHandler.h"
+#include "zeichna/tools/Viewport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -211,5 +213,72 @@ void BM_PlanViewSitePlanPick(benchmark::State& state)
     plan.view->GetViewport().GetDrawHandler().SetDxfPointer(nullptr);
 }
 BENCHMARK(BM_PlanViewSitePlanPick)->Unit(benchmark::kMicrosecond);
+
+// A tool that takes points, so the viewport looks for snap candidates.
+class PointTool : public Zeichna::DrawAction {
+public:
+    explicit PointTool(Zeichna::DrawHandler* handler) : DrawAction(handler) {}
+};
+
+// Pointer moves over the same plan with the end-point, intersection and
+// nearest snaps running; arg: the width of the world shown [m].
+void BM_PlanViewSitePlanSnapMove(benchmark::State& state)
+{
+    SitePlan plan;
+    const float half = static_cast<float>(state.range(0)) / 2;
+    plan.view->ZoomToRect(Zeichna::fRect(-half, half, half, -half));
+    plan.view->SetupViewMapping();
+    plan.window.Paint(*plan.view);
+    Zeichna::Viewport& vp = plan.view->GetViewport();
+    Zeichna::DrawHandler& handler = vp.GetDrawHandler();
+    handler.SetDxfPointer(&SceneDrawing());
+    handler.EnableSnapObjects(true);
+    handler.SetRunningObjectSnapModes((1u << Zeichna::Entity::SnapEndPoint) |
+                                      (1u << Zeichna::Entity::SnapIntersection) |
+                                      (1u << Zeichna::Entity::SnapNearest));
+    handler.SetAction(new PointTool(&handler), 3);
+    Zeichna::DrawContext& dc = vp.GetDrawContext();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> at(-half, half);
+    std::vector<Tensa::Vector2f> moves;
+    for (int i = 0; i < 256; ++i) moves.emplace_back(at(rng), at(rng));
+    size_t i = 0;
+    vp.MouseMove(POINT{0, 0}, Tensa::Vector3f(0, 0, 0));
+    for (auto _ : state) {
+        const Tensa::Vector2f& p = moves[i++ % moves.size()];
+        POINT pt{};
+        dc.MapPoint(p, pt);
+        vp.MouseMove(pt, Tensa::Vector3f(p.x, p.y, 0));
+    }
+    handler.SetAction(nullptr, 0);
+    handler.SetDxfPointer(nullptr);
+}
+BENCHMARK(BM_PlanViewSitePlanSnapMove)->Arg(1500)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The plain loop beside it: every entity's end points tried against the
+// snap radius about the pointer, without an index.
+void BM_PlanViewSitePlanSnapPlainLoop(benchmark::State& state)
+{
+    SitePlan plan;
+    std::vector<Tensa::Vector3f> ends;
+    util::PodVector<Tensa::Vector3f> pts;
+    for (const auto& e : SceneDrawing().GetEntities()) {
+        pts.Clear();
+        e->GetSnaps(Zeichna::Entity::SnapEndPoint, pts);
+        for (const auto& p : pts) ends.push_back(p);
+    }
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> at(-750.0f, 750.0f);
+    std::vector<Tensa::Vector2f> moves;
+    for (int i = 0; i < 256; ++i) moves.emplace_back(at(rng), at(rng));
+    size_t i = 0, found = 0;
+    const float radius2 = 14.0f * 14.0f;
+    for (auto _ : state) {
+        const Tensa::Vector2f& m = moves[i++ % moves.size()];
+        for (const auto& p : ends) found += (p.x - m.x) * (p.x - m.x) + (p.y - m.y) * (p.y - m.y) <= radius2;
+    }
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_PlanViewSitePlanSnapPlainLoop)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -271,6 +271,7 @@ void DrawHandler::AddObjectImpl(Entity* entity)
 
 bool DrawHandler::SnapPoint(Tensa::Vector3f& point)
 {
+    if ((m_nSnapFlags & 2u) && m_pActiveViewport && m_pActiveViewport->SnapObjects(point)) return true;
     if (m_nSnapFlags & 1u) {
         const float unit = m_fSnapUnit;
         // A profile value that is no number reads as 0: no grid to snap to.

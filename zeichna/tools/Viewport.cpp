@@ -77,21 +77,11 @@ void Viewport::ToggleObjectSnap(int mode)
     if (mode >= 0 && mode < 32) m_nSnapModes ^= 1u << mode;
 }
 
-void Viewport::CycleObjectSnap(bool)
-{
-    // Candidates are collected with object snap; until then there is none to step to.
-}
-
 void Viewport::ClearGrips()
 {
     m_activeGrips.clear();
     m_grips.Clear();
     m_gripSet.Reset();
-}
-
-void Viewport::ShowObjectSnap(bool on)
-{
-    m_bSnapShown = on;
 }
 
 void Viewport::GetDefaultStatusText(std::wstring& text, bool withDelta) const

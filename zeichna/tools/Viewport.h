@@ -4,6 +4,7 @@
 // device they draw their feedback on.
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/Surface.h"
+#include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
 #include "platform/util/PodVector.h"
@@ -40,6 +41,13 @@ protected:
 
 class Viewport : public RedrawListener {
 public:
+    // A point object snap offers under the cursor.
+    struct SnapCandidate {
+        Entity* entity = nullptr; // not owned
+        int mode = 0;
+        Tensa::Vector3f point;
+    };
+
     Viewport(DrawContext& dc, DrawHandler& handler);
     virtual ~Viewport();
     Viewport(const Viewport&) = delete;
@@ -83,9 +91,10 @@ public:
     bool IsObjectSnapEnabled(int mode) const;
     void EnableObjectSnap(int mode, bool on);
     void ToggleObjectSnap(int mode);
-    // Makes the next (or previous) snap candidate the shown one. Without
-    // candidates (none are collected until object snap comes) nothing happens.
+    // Makes the next (or previous) snap candidate the current one and shows it.
     void CycleObjectSnap(bool backwards);
+    // The current candidate's point, when object snap is on and there is one.
+    bool SnapObjects(Tensa::Vector3f& point);
 
     const Tensa::Vector3f& GetBasePoint() const { return m_basePoint; }
     void SetBasePoint(const Tensa::Vector3f& p) { m_basePoint = p; }
@@ -98,11 +107,14 @@ public:
     const util::PodVector<Grip>& GetGrips() const { return m_grips; }
     const std::vector<Grip*>& GetActiveGrips() const { return m_activeGrips; }
     void ClearGrips();
-    // Removes the object-snap glyph from the screen (off) or draws it (on).
-    void ShowObjectSnap(bool on);
+    // Draws the shown candidate's glyph in NOT-XOR (a second call erases it);
+    // without keep the shown candidate is forgotten afterwards.
+    void ShowObjectSnap(bool keep);
 
 private:
     friend class ViewportTestAccess;
+    friend class ViewportSnapTestAccess;
+    using SnapPoints = util::PodVector<Tensa::Vector3f>;
 
     void LinkToDH();
     void UnlinkFromDH();
@@ -110,9 +122,16 @@ private:
     // Finds the grips under the cursor and pulls the cursor onto them; true
     // when the active grips changed.
     bool PickGrips(POINT& pt, Tensa::Vector3f& P, bool pressed);
-    // Object-snap candidates under the cursor; none until the curve tools
-    // bring object snap.
-    bool PickObjectSnap(POINT, Tensa::Vector3f&, bool) { return false; }
+    // Collects the candidates under the cursor; false when the glyph on the
+    // screen can stay.
+    bool PickObjectSnap(POINT pt, Tensa::Vector3f& P, bool canLine);
+    bool GetNeaSnaps(int mode, const Entity* e, const Tensa::AffineTransformation3d& t, const Tensa::Vector3f& Q,
+                     SnapPoints& out);
+    bool GetTanSnaps(const Entity* e, const Tensa::AffineTransformation3d& t, const Tensa::Vector3f& P,
+                     SnapPoints& out);
+    bool PickIntSnap(int mode, const Entity* e, const Tensa::AffineTransformation3d& t, SnapPoints& out);
+    bool GetIntSnaps(int mode, const Entity* a, const Tensa::AffineTransformation3d& ta, const Entity* b,
+                     const Tensa::AffineTransformation3d& tb, SnapPoints& out);
 
     DrawContext& m_dc;
     DrawHandler& m_handler;
@@ -132,8 +151,9 @@ private:
     POINT m_ptPress{0, 0};
     POINT m_ptCurrent{0, 0};
     uint32_t m_nSnapModes = 0;
+    std::vector<SnapCandidate> m_candidates;
     int32_t m_nCurrentCandidate = -1;
-    bool m_bSnapShown = false;
+    SnapCandidate m_shown;
     float m_fSnapRadius = 0.0f;
     ViewportMenuHost* m_pMenuHost = nullptr;
 };

@@ -31,7 +31,7 @@ void Viewport::Draw2D(DrawContext& dc, uint32_t flags, const uint32_t* layerFilt
     if (m_grips.Empty() && !printing) grips = &m_grips;
     draw->Draw2D(dc, flags, layerFilter, grips);
     if (printing) {
-        m_bSnapShown = false;
+        m_shown.entity = nullptr;
         return;
     }
     if (!m_grips.Empty()) {
@@ -48,7 +48,7 @@ void Viewport::Draw2D(DrawContext& dc, uint32_t flags, const uint32_t* layerFilt
         dc.DrawMarkersT(1, &first, sizeof(POINT), kGripMarkerSize, DrawContext::MarkerSquare);
     }
     // The repaint has removed the snap glyph.
-    m_bSnapShown = false;
+    m_shown.entity = nullptr;
 }
 
 void Viewport::DrawSelectionRect()

@@ -123,7 +123,10 @@ void Viewport::MouseMove(POINT pt, Tensa::Vector3f p)
             ShowObjectSnap(false);
             show = m_nCurrentCandidate >= 0;
         }
-        if (tool->SnapPoint(p) && show) ShowObjectSnap(true);
+        if (tool->SnapPoint(p) && show) {
+            m_shown = m_candidates[size_t(m_nCurrentCandidate)];
+            ShowObjectSnap(true);
+        }
         // The snap may have ended the tool.
         if (m_handler.GetAction() == tool && tool->GetStage() > 0) tool->MouseMoved(pt, p, Modifiers(0));
     } else if (m_handler.GetCurrDrawAction() == kCodeNone && m_bRubberBand) {

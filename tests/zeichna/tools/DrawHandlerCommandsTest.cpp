@@ -18,6 +18,7 @@
 #include "zeichna/entities/PropertyItem.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/survey/RoadProps.h"
+#include "zeichna/tools/ChamferPointAction.h"
 
 #include <gtest/gtest.h>
 
@@ -678,6 +679,8 @@ TEST(DrawHandlerCommands, DirectToolsRestartAndNeedTheirInputControl)
 {
     static Log s_log;
     s_log.clear();
+    // The real tools fill these rows: they come back afterwards.
+    const DrawHandler::ToolFactory explode = DrawHandler::GetToolFactory(67);
     DrawHandler::SetVertexToolFactory(DrawHandler::ToolChamferPoint, [](DrawHandler& h, CDxfLine*, int vertex) {
         return static_cast<DrawAction*>(new RecordingTool(&h, "chamfer" + std::to_string(vertex), &s_log));
     });
@@ -712,8 +715,8 @@ TEST(DrawHandlerCommands, DirectToolsRestartAndNeedTheirInputControl)
         t.handler.EndAction();
         t.handler.SetInputBar(nullptr, nullptr);
     }
-    DrawHandler::SetVertexToolFactory(DrawHandler::ToolChamferPoint, nullptr);
-    DrawHandler::SetToolFactory(67, nullptr);
+    DrawHandler::SetVertexToolFactory(DrawHandler::ToolChamferPoint, &ChamferPointAction::Create);
+    DrawHandler::SetToolFactory(67, explode);
 }
 
 TEST(DrawHandlerCommands, ViewportIteratorWalksTheListFromItsHead)
