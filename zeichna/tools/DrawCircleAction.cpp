@@ -38,16 +38,34 @@ bool IsLeftButtonAlone(uint32_t modifiers)
 
 float DrawCircleAction::s_lastRadius = 1.0f;
 
-DrawCircleAction::DrawCircleAction(DrawHandler* handler, unsigned prompt0, unsigned prompt1, unsigned prompt2)
+DrawCircleAction::DrawCircleAction(DrawHandler* handler, Shape shape)
     : DrawAction(handler), m_fieldA(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
-      m_fieldB(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual), m_prompts{prompt0, prompt1, prompt2}
+      m_fieldB(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
+      m_fieldC(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
+      m_sizeField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual), m_shape(shape)
 {
     tool_fields::SetUpPointField(m_fieldA, tool_fields::kFirstPointStyle);
     tool_fields::SetUpPointField(m_fieldB, tool_fields::kNextPointStyle);
+    tool_fields::SetUpPointField(m_fieldC, tool_fields::kNextPointStyle);
+    tool_fields::SetUpSizeField(m_sizeField);
+    m_sizeField.m_value = s_lastRadius * Divisor();
     m_fieldA.SetPoint(s_lastPoint);
 }
 
 DrawCircleAction::~DrawCircleAction() = default;
+
+unsigned DrawCircleAction::Prompt(int32_t stage) const
+{
+    if (stage == 0) return IsSized() ? kCentre : kFirst;
+    if (stage == 1) return m_shape == Shape::Radius ? kRadius : m_shape == Shape::Diameter ? kDiameter : kSecond;
+    return kThird;
+}
+
+Tavlin::DDXEdit* DrawCircleAction::LastField()
+{
+    if (IsSized()) return &m_sizeField;
+    return m_shape == Shape::ThreePoints ? &m_fieldC : &m_fieldB;
+}
 
 void DrawCircleAction::MousePressed(POINT, const Tensa::Vector3f& pos, uint32_t modifiers)
 {
@@ -66,7 +84,8 @@ void DrawCircleAction::MousePressed(POINT, const Tensa::Vector3f& pos, uint32_t 
 
 void DrawCircleAction::TakeLastPoint(const Tensa::Vector3f& pos)
 {
-    m_second = pos;
+    if (m_shape == Shape::ThreePoints) m_third = Tensa::Vector2f(pos.x, pos.y);
+    else m_second = pos;
 }
 
 void DrawCircleAction::MouseMoved(POINT, const Tensa::Vector3f& pos, uint32_t)
@@ -90,13 +109,19 @@ void DrawCircleAction::DoneInput(CDrawControlEdit* bar)
 
 void DrawCircleAction::StartInput(CDrawControlEdit* bar)
 {
-    if (m_nStage == 0) bar->SetInput(&m_fieldA, m_prompts[0], false);
-    else if (m_nStage == LastStage()) bar->SetInput(LastField(), m_prompts[m_nStage], false);
-    else bar->SetInput(&m_fieldB, m_prompts[m_nStage], false);
+    if (m_nStage == 0) bar->SetInput(&m_fieldA, Prompt(0), false);
+    else if (m_nStage == LastStage()) bar->SetInput(LastField(), Prompt(m_nStage), false);
+    else bar->SetInput(&m_fieldB, Prompt(m_nStage), false);
 }
 
 bool DrawCircleAction::ReadLastInput()
 {
+    if (IsSized()) return true;
+    if (m_shape == Shape::ThreePoints) {
+        if (!tool_fields::HoldsPoint(m_fieldC)) return false;
+        m_fieldC.GetPoint(m_third, Tensa::Vector2f(m_second.x, m_second.y));
+        return true;
+    }
     if (!tool_fields::HoldsPoint(m_fieldB)) return false;
     m_fieldB.GetPoint(m_second, m_first, 0.0f);
     return true;
@@ -118,6 +143,8 @@ void DrawCircleAction::NextInput(CDrawControlEdit*)
 
 Tensa::Vector3f DrawCircleAction::NextProposal() const
 {
+    if (IsSized()) return m_first;
+    if (m_shape == Shape::ThreePoints) return Tensa::Vector3f(m_third.x, m_third.y, 0.0f);
     return m_second;
 }
 
@@ -125,14 +152,14 @@ void DrawCircleAction::NextStage()
 {
     if (m_nStage < LastStage()) {
         ++m_nStage;
-        m_pHandler->NextInput(m_prompts[m_nStage]);
+        m_pHandler->NextInput(Prompt(m_nStage));
         return;
     }
     m_nStage = 0;
     s_lastPoint = NextProposal();
     m_fieldA.SetPoint(s_lastPoint);
-    ProposeSize();
-    m_pHandler->NextInput(m_prompts[0]);
+    if (IsSized()) m_sizeField.m_value = float(m_circle.radius) * Divisor();
+    m_pHandler->NextInput(Prompt(0));
 }
 
 void DrawCircleAction::CreateCircle()
@@ -159,9 +186,26 @@ void DrawCircleAction::LineFeedback(DrawContext& dc)
     dc.DrawLine(m_first, m_second);
 }
 
+void DrawCircleAction::SizeMouseReleased(uint32_t modifiers)
+{
+    if ((modifiers & ModButtons) != ModRightButton) return;
+    // After the centre the size in the bar counts, not the pointer's.
+    if (m_nStage == 1) KeyPressed(13, 0);
+    else KeyPressed(27, 0);
+}
+
+bool DrawCircleAction::CalcSizedCircle(bool typed)
+{
+    m_circle.center = Tensa::Vector2d(m_first.x, m_first.y);
+    m_circle.radius = typed ? double(m_sizeField.m_value) / Divisor()
+                            : std::hypot(double(m_second.x) - m_first.x, double(m_second.y) - m_first.y) / Divisor();
+    m_bFound = true;
+    return true;
+}
+
 // --- Two points ---
 
-DrawCircle2PAction::DrawCircle2PAction(DrawHandler* handler) : DrawCircleAction(handler, kFirst, kSecond) {}
+DrawCircle2PAction::DrawCircle2PAction(DrawHandler* handler) : DrawCircleAction(handler, Shape::TwoPoints) {}
 
 bool DrawCircle2PAction::CalcCircle(bool)
 {
@@ -172,14 +216,7 @@ bool DrawCircle2PAction::CalcCircle(bool)
 
 // --- Three points ---
 
-DrawCircle3PAction::DrawCircle3PAction(DrawHandler* handler)
-    : DrawCircleAction(handler, kFirst, kSecond, kThird),
-      m_fieldC(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual)
-{
-    tool_fields::SetUpPointField(m_fieldC, tool_fields::kNextPointStyle);
-}
-
-DrawCircle3PAction::~DrawCircle3PAction() = default;
+DrawCircle3PAction::DrawCircle3PAction(DrawHandler* handler) : DrawCircleAction(handler, Shape::ThreePoints) {}
 
 void DrawCircle3PAction::MousePressed(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
 {
@@ -198,18 +235,6 @@ void DrawCircle3PAction::MouseMoved(POINT pixel, const Tensa::Vector3f& pos, uin
     Show();
 }
 
-void DrawCircle3PAction::TakeLastPoint(const Tensa::Vector3f& pos)
-{
-    m_third = Tensa::Vector2f(pos.x, pos.y);
-}
-
-bool DrawCircle3PAction::ReadLastInput()
-{
-    if (!tool_fields::HoldsPoint(m_fieldC)) return false;
-    m_fieldC.GetPoint(m_third, Tensa::Vector2f(m_second.x, m_second.y));
-    return true;
-}
-
 void DrawCircle3PAction::NextInput(CDrawControlEdit* bar)
 {
     if (m_nStage == 1) {
@@ -220,11 +245,6 @@ void DrawCircle3PAction::NextInput(CDrawControlEdit* bar)
         return;
     }
     DrawCircleAction::NextInput(bar);
-}
-
-Tensa::Vector3f DrawCircle3PAction::NextProposal() const
-{
-    return Tensa::Vector3f(m_third.x, m_third.y, 0.0f);
 }
 
 void DrawCircle3PAction::InitInput(CDrawControlEdit* bar)
@@ -252,54 +272,54 @@ void DrawCircle3PAction::DrawFeedback(DrawContext& dc)
     else if (m_nStage == 1) LineFeedback(dc);
 }
 
-// --- Centre and size ---
+// --- Centre and radius or diameter ---
 
-DrawCircleSizeAction::DrawCircleSizeAction(DrawHandler* handler, unsigned sizePrompt, float divisor)
-    : DrawCircleAction(handler, kCentre, sizePrompt), m_sizeField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual),
-      m_fDivisor(divisor)
+DrawCircleCRAction::DrawCircleCRAction(DrawHandler* handler) : DrawCircleAction(handler, Shape::Radius) {}
+
+void DrawCircleCRAction::MouseReleased(POINT, const Tensa::Vector3f&, uint32_t modifiers)
 {
-    tool_fields::SetUpSizeField(m_sizeField);
-    m_sizeField.m_value = s_lastRadius * divisor;
+    SizeMouseReleased(modifiers);
 }
 
-DrawCircleSizeAction::~DrawCircleSizeAction() = default;
-
-void DrawCircleSizeAction::MouseReleased(POINT, const Tensa::Vector3f&, uint32_t modifiers)
-{
-    if ((modifiers & ModButtons) != ModRightButton) return;
-    // After the centre the size in the bar counts, not the pointer's.
-    if (m_nStage == 1) KeyPressed(13, 0);
-    else KeyPressed(27, 0);
-}
-
-void DrawCircleSizeAction::InitInput(CDrawControlEdit* bar)
+void DrawCircleCRAction::InitInput(CDrawControlEdit* bar)
 {
     bar->AddControl(&m_fieldA);
     bar->AddControl(&m_sizeField);
 }
 
-void DrawCircleSizeAction::DoneInput(CDrawControlEdit* bar)
+void DrawCircleCRAction::DoneInput(CDrawControlEdit* bar)
 {
     bar->RemoveControl(&m_fieldA);
     bar->RemoveControl(&m_sizeField);
 }
 
-bool DrawCircleSizeAction::CalcCircle(bool typed)
+bool DrawCircleCRAction::CalcCircle(bool typed)
 {
-    m_circle.center = Tensa::Vector2d(m_first.x, m_first.y);
-    m_circle.radius = typed ? double(m_sizeField.m_value) / m_fDivisor
-                            : std::hypot(double(m_second.x) - m_first.x, double(m_second.y) - m_first.y) / m_fDivisor;
-    m_bFound = true;
-    return true;
+    return CalcSizedCircle(typed);
 }
 
-void DrawCircleSizeAction::ProposeSize()
+DrawCircleCDAction::DrawCircleCDAction(DrawHandler* handler) : DrawCircleAction(handler, Shape::Diameter) {}
+
+void DrawCircleCDAction::MouseReleased(POINT, const Tensa::Vector3f&, uint32_t modifiers)
 {
-    m_sizeField.m_value = float(m_circle.radius) * m_fDivisor;
+    SizeMouseReleased(modifiers);
 }
 
-DrawCircleCRAction::DrawCircleCRAction(DrawHandler* handler) : DrawCircleSizeAction(handler, kRadius, 1.0f) {}
+void DrawCircleCDAction::InitInput(CDrawControlEdit* bar)
+{
+    bar->AddControl(&m_fieldA);
+    bar->AddControl(&m_sizeField);
+}
 
-DrawCircleCDAction::DrawCircleCDAction(DrawHandler* handler) : DrawCircleSizeAction(handler, kDiameter, 2.0f) {}
+void DrawCircleCDAction::DoneInput(CDrawControlEdit* bar)
+{
+    bar->RemoveControl(&m_fieldA);
+    bar->RemoveControl(&m_sizeField);
+}
+
+bool DrawCircleCDAction::CalcCircle(bool typed)
+{
+    return CalcSizedCircle(typed);
+}
 
 } // namespace Zeichna

@@ -33,32 +33,40 @@ public:
     const Tensa::Vector3f& GetSecondPoint() const { return m_second; }
 
 protected:
-    // The prompts of the stages; the last stage is the one with a prompt
-    // but no successor.
-    DrawCircleAction(DrawHandler* handler, unsigned prompt0, unsigned prompt1, unsigned prompt2 = 0);
+    enum class Shape { Radius, Diameter, TwoPoints, ThreePoints };
 
-    int32_t LastStage() const { return m_prompts[2] ? 2 : 1; }
-    // What the last stage takes from the pointer.
-    virtual void TakeLastPoint(const Tensa::Vector3f& pos);
-    // What the last stage reads from the bar; false when the field holds nothing.
-    virtual bool ReadLastInput();
-    // The point field A proposes after a shape.
-    virtual Tensa::Vector3f NextProposal() const;
-    // CR and CD show their last size again.
-    virtual void ProposeSize() {}
+    DrawCircleAction(DrawHandler* handler, Shape shape);
+
+    int32_t LastStage() const { return m_shape == Shape::ThreePoints ? 2 : 1; }
+    bool IsSized() const { return m_shape == Shape::Radius || m_shape == Shape::Diameter; }
+    // The size field holds the radius, or twice it.
+    float Divisor() const { return m_shape == Shape::Diameter ? 2.0f : 1.0f; }
+    unsigned Prompt(int32_t stage) const;
     // The field of the last stage.
-    virtual Tavlin::DDXEdit* LastField() { return &m_fieldB; }
+    Tavlin::DDXEdit* LastField();
+    // What the last stage takes from the pointer, and from the bar (false
+    // when its field holds nothing).
+    void TakeLastPoint(const Tensa::Vector3f& pos);
+    bool ReadLastInput();
+    // The point field A proposes after a shape.
+    Tensa::Vector3f NextProposal() const;
+    // The centre-size tools' shared rules.
+    void SizeMouseReleased(uint32_t modifiers);
+    bool CalcSizedCircle(bool typed);
 
     Tensa::Circle2d m_circle;
     Tensa::Vector3f m_first;
     Tensa::Vector3f m_second;
     Tavlin::DDXFloatVector m_fieldA;
     Tavlin::DDXFloatVector m_fieldB;
+    // The three-point tool's third point and its field.
+    Tensa::Vector2f m_third;
+    Tavlin::DDXFloatVector m_fieldC;
+    // The radius or diameter of the centre-size tools.
+    Tavlin::DDXFloat m_sizeField;
     // Whether the last computation found a circle.
     bool m_bFound = false;
-
-private:
-    unsigned m_prompts[3];
+    const Shape m_shape;
 };
 
 class DrawCircle2PAction : public DrawCircleAction {
@@ -75,53 +83,30 @@ public:
     void InitInput(CDrawControlEdit* bar) override;
     void DoneInput(CDrawControlEdit* bar) override;
     void NextInput(CDrawControlEdit* bar) override;
-    ~DrawCircle3PAction() override;
     void DrawFeedback(DrawContext& dc) override;
     bool CalcCircle(bool typed) override;
-
-protected:
-    void TakeLastPoint(const Tensa::Vector3f& pos) override;
-    bool ReadLastInput() override;
-    Tensa::Vector3f NextProposal() const override;
-    Tavlin::DDXEdit* LastField() override { return &m_fieldC; }
-
-private:
-    Tensa::Vector2f m_third;
-    Tavlin::DDXFloatVector m_fieldC;
 };
 
-// Centre and radius (CR) or diameter (CD), the size typed or from the pointer.
-class DrawCircleSizeAction : public DrawCircleAction {
+class DrawCircleCRAction : public DrawCircleAction {
 public:
+    explicit DrawCircleCRAction(DrawHandler* handler);
     void MouseReleased(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers) override;
     void InitInput(CDrawControlEdit* bar) override;
     void DoneInput(CDrawControlEdit* bar) override;
-    ~DrawCircleSizeAction() override;
     bool CalcCircle(bool typed) override;
 
     float GetSize() const { return m_sizeField.m_value; }
-
-protected:
-    // divisor 1 for the radius, 2 for the diameter.
-    DrawCircleSizeAction(DrawHandler* handler, unsigned sizePrompt, float divisor);
-    bool ReadLastInput() override { return true; }
-    Tensa::Vector3f NextProposal() const override { return m_first; }
-    void ProposeSize() override;
-    Tavlin::DDXEdit* LastField() override { return &m_sizeField; }
-
-private:
-    Tavlin::DDXFloat m_sizeField;
-    float m_fDivisor;
 };
 
-class DrawCircleCRAction : public DrawCircleSizeAction {
-public:
-    explicit DrawCircleCRAction(DrawHandler* handler);
-};
-
-class DrawCircleCDAction : public DrawCircleSizeAction {
+class DrawCircleCDAction : public DrawCircleAction {
 public:
     explicit DrawCircleCDAction(DrawHandler* handler);
+    void MouseReleased(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers) override;
+    void InitInput(CDrawControlEdit* bar) override;
+    void DoneInput(CDrawControlEdit* bar) override;
+    bool CalcCircle(bool typed) override;
+
+    float GetSize() const { return m_sizeField.m_value; }
 };
 
 } // namespace Zeichna

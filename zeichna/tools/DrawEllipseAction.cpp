@@ -54,10 +54,10 @@ Tensa::Vector3f At0(const Tensa::Vector2f& p)
 
 } // namespace
 
-DrawEllipseAction::DrawEllipseAction(DrawHandler* handler, unsigned prompt0, unsigned prompt1, unsigned prompt2)
+DrawEllipseAction::DrawEllipseAction(DrawHandler* handler, Shape shape)
     : DrawAction(handler), m_fieldA(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
       m_fieldB(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
-      m_sizeField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual), m_prompts{prompt0, prompt1, prompt2}
+      m_sizeField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual), m_shape(shape)
 {
     tool_fields::SetUpPointField(m_fieldA, tool_fields::kFirstPointStyle);
     tool_fields::SetUpPointField(m_fieldB, tool_fields::kNextPointStyle);
@@ -67,6 +67,20 @@ DrawEllipseAction::DrawEllipseAction(DrawHandler* handler, unsigned prompt0, uns
 }
 
 DrawEllipseAction::~DrawEllipseAction() = default;
+
+unsigned DrawEllipseAction::Prompt(int32_t stage) const
+{
+    switch (m_shape) {
+    case Shape::Box: return stage == 0 ? kFirst : kSecond;
+    case Shape::CentreAndAxis: return stage == 0 ? kCentre : stage == 1 ? kAxisEnd : kSemiAxis;
+    default: return stage == 0 ? kFirstAxisEnd : stage == 1 ? kSecondAxisEnd : kSemiAxis;
+    }
+}
+
+Tensa::Vector2f DrawEllipseAction::NextProposal() const
+{
+    return m_shape == Shape::CentreAndAxis ? m_first : m_second;
+}
 
 bool DrawEllipseAction::CanSnapLine(Tensa::Vector3f& basePoint) const
 {
@@ -141,9 +155,9 @@ void DrawEllipseAction::DoneInput(CDrawControlEdit* bar)
 void DrawEllipseAction::StartInput(CDrawControlEdit* bar)
 {
     switch (m_nStage) {
-    case 0: bar->SetInput(&m_fieldA, m_prompts[0], false); break;
-    case 1: bar->SetInput(&m_fieldB, m_prompts[1], false); break;
-    default: bar->SetInput(&m_sizeField, m_prompts[2], false); break;
+    case 0: bar->SetInput(&m_fieldA, Prompt(0), false); break;
+    case 1: bar->SetInput(&m_fieldB, Prompt(1), false); break;
+    default: bar->SetInput(&m_sizeField, Prompt(2), false); break;
     }
 }
 
@@ -165,14 +179,14 @@ void DrawEllipseAction::NextStage()
 {
     if (m_nStage < LastStage()) {
         ++m_nStage;
-        m_pHandler->NextInput(m_prompts[m_nStage]);
+        m_pHandler->NextInput(Prompt(m_nStage));
         return;
     }
     m_nStage = 0;
     const Tensa::Vector2f next = NextProposal();
     s_lastPoint = At0(next);
     m_fieldA.SetPoint(next);
-    m_pHandler->NextInput(m_prompts[0]);
+    m_pHandler->NextInput(Prompt(0));
 }
 
 void DrawEllipseAction::CreateEllipse()
@@ -205,7 +219,7 @@ void DrawEllipseAction::DrawFeedback(DrawContext& dc)
 
 // --- Box ---
 
-DrawEllipse2PAction::DrawEllipse2PAction(DrawHandler* handler) : DrawEllipseAction(handler, kFirst, kSecond) {}
+DrawEllipse2PAction::DrawEllipse2PAction(DrawHandler* handler) : DrawEllipseAction(handler, Shape::Box) {}
 
 void DrawEllipse2PAction::MousePressed(POINT, const Tensa::Vector3f& pos, uint32_t modifiers)
 {
@@ -285,33 +299,33 @@ void DrawEllipse2PAction::DrawFeedback(DrawContext& dc)
 
 // --- Axis ---
 
-DrawEllipseAxisAction::DrawEllipseAxisAction(DrawHandler* handler, unsigned prompt0, unsigned prompt1, bool fromCentre)
-    : DrawEllipseAction(handler, prompt0, prompt1, kSemiAxis), m_bFromCentre(fromCentre)
-{
-}
-
-bool DrawEllipseAxisAction::CalcEllipse(bool typed)
+bool DrawEllipseAction::CalcAxisEllipse(bool typed)
 {
     const float dx = m_second.x - m_first.x, dy = m_second.y - m_first.y;
     const float len = std::hypot(dx, dy);
     const Tensa::Vector2f u = len > 0 ? Tensa::Vector2f(dx / len, dy / len) : Tensa::Vector2f(1, 0);
     const Tensa::Vector2f v(-u.y, u.x);
-    const Tensa::Vector2f centre = m_bFromCentre ? m_first : Tensa::Vector2f(m_first.x + dx / 2, m_first.y + dy / 2);
-    const float a = m_bFromCentre ? len : len / 2;
+    const bool fromCentre = m_shape == Shape::CentreAndAxis;
+    const Tensa::Vector2f centre = fromCentre ? m_first : Tensa::Vector2f(m_first.x + dx / 2, m_first.y + dy / 2);
+    const float a = fromCentre ? len : len / 2;
     const float b = typed ? m_sizeField.m_value
                           : std::fabs((m_third.x - m_first.x) * v.x + (m_third.y - m_first.y) * v.y);
     m_ellipse = Tensa::Ellipse2f(centre, u, v, a, b);
     return true;
 }
 
-DrawEllipseACAction::DrawEllipseACAction(DrawHandler* handler)
-    : DrawEllipseAxisAction(handler, kCentre, kAxisEnd, true)
+DrawEllipseACAction::DrawEllipseACAction(DrawHandler* handler) : DrawEllipseAction(handler, Shape::CentreAndAxis) {}
+
+bool DrawEllipseACAction::CalcEllipse(bool typed)
 {
+    return CalcAxisEllipse(typed);
 }
 
-DrawEllipseAEAction::DrawEllipseAEAction(DrawHandler* handler)
-    : DrawEllipseAxisAction(handler, kFirstAxisEnd, kSecondAxisEnd, false)
+DrawEllipseAEAction::DrawEllipseAEAction(DrawHandler* handler) : DrawEllipseAction(handler, Shape::AxisEnds) {}
+
+bool DrawEllipseAEAction::CalcEllipse(bool typed)
 {
+    return CalcAxisEllipse(typed);
 }
 
 bool DrawEllipseAEAction::CanSnapLine(Tensa::Vector3f& basePoint) const

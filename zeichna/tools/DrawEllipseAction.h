@@ -31,11 +31,16 @@ public:
     float GetSize() const { return m_sizeField.m_value; }
 
 protected:
-    DrawEllipseAction(DrawHandler* handler, unsigned prompt0, unsigned prompt1, unsigned prompt2 = 0);
+    enum class Shape { Box, CentreAndAxis, AxisEnds };
 
-    int32_t LastStage() const { return m_prompts[2] ? 2 : 1; }
+    explicit DrawEllipseAction(DrawHandler* handler, Shape shape);
+
+    int32_t LastStage() const { return m_shape == Shape::Box ? 1 : 2; }
+    unsigned Prompt(int32_t stage) const;
     // The point field A proposes after a shape.
-    virtual Tensa::Vector2f NextProposal() const = 0;
+    Tensa::Vector2f NextProposal() const;
+    // The axis rules of the centre-axis and axis-ends tools.
+    bool CalcAxisEllipse(bool typed);
 
     Tensa::Ellipse2f m_ellipse;
     Tensa::Vector2f m_first;
@@ -45,8 +50,7 @@ protected:
     Tavlin::DDXFloatVector m_fieldB;
     Tavlin::DDXFloat m_sizeField;
 
-private:
-    unsigned m_prompts[3];
+    const Shape m_shape;
 };
 
 class DrawEllipse2PAction : public DrawEllipseAction {
@@ -63,39 +67,21 @@ public:
 
     bool IsSquare() const { return m_bSquare; }
 
-protected:
-    Tensa::Vector2f NextProposal() const override { return m_second; }
-
 private:
     bool m_bSquare = false;
 };
 
-// The axis tools: centre and axis end (AC), or both axis ends (AE).
-class DrawEllipseAxisAction : public DrawEllipseAction {
-public:
-    bool CalcEllipse(bool typed) override;
-
-protected:
-    DrawEllipseAxisAction(DrawHandler* handler, unsigned prompt0, unsigned prompt1, bool fromCentre);
-
-    bool m_bFromCentre;
-};
-
-class DrawEllipseACAction : public DrawEllipseAxisAction {
+class DrawEllipseACAction : public DrawEllipseAction {
 public:
     explicit DrawEllipseACAction(DrawHandler* handler);
-
-protected:
-    Tensa::Vector2f NextProposal() const override { return m_first; }
+    bool CalcEllipse(bool typed) override;
 };
 
-class DrawEllipseAEAction : public DrawEllipseAxisAction {
+class DrawEllipseAEAction : public DrawEllipseAction {
 public:
     explicit DrawEllipseAEAction(DrawHandler* handler);
     bool CanSnapLine(Tensa::Vector3f& basePoint) const override;
-
-protected:
-    Tensa::Vector2f NextProposal() const override { return m_second; }
+    bool CalcEllipse(bool typed) override;
 };
 
 } // namespace Zeichna
