@@ -91,12 +91,16 @@ TEST(DrawCircleAction, RightClickTakesTheBarsRadiusAfterTheCentre)
 TEST(DrawCircleAction, ThreePoints)
 {
     DrawScene s;
+    s.handler.SetActStyle(0x0324);
+    s.handler.SetActDimTextHeight(0.3f);
     auto* tool = s.Start<DrawCircle3PAction>(43);
     s.Click(0, 0);
     s.Click(10, 0);
     s.Move(5, 5);
     s.Click(5, 5);
     ExpectCircle(s.LastAs<CDxfCircle>(), 5, 0, 5);
+    EXPECT_EQ(s.LastAs<CDxfCircle>()->GetStyle() & 0x178, 0) << "circles take no style bits";
+    EXPECT_NE(s.LastAs<CDxfCircle>()->GetDimTextHeight(), 0.3f) << "nor dimension values";
     ExpectPoint(DrawAction::s_lastPoint, 5, 5);
     // Collinear points make nothing, though a moment before the feedback showed a circle.
     s.Click(0, 0);
