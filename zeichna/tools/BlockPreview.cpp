@@ -16,6 +16,7 @@ RECT PaintBlockPreview(CDC& dc, const RECT& item, Block* block)
     const util::ref_ptr<BlockRef> ref(
         new BlockRef(block, Tensa::Vector3d(0, 0, 0), Tensa::Vector3d(0, 0, 1), 0.0, 1.0, 1.0, 1.0));
     draw.AddEntityImpl(ref.get(), false);
+    draw.Update();
     const RECT inner{item.left + 2, item.top + 2, item.right - 3, item.bottom - 3};
     DrawContextGDI context;
     context.SetMapping(draw.GetEnclosingRect(), inner, 1);

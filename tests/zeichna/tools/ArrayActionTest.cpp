@@ -1,5 +1,6 @@
 #include "tests/zeichna/tools/DrawToolScene.h"
 
+#include "zeichna/document/LibSettings.h"
 #include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfPoint.h"
@@ -246,6 +247,12 @@ TEST(ArrayPolarActionTest, ReferencePointOptionOnlyWhileTheCentreIsAsked)
 
 TEST(ArrayPolarActionTest, SweptTotalAngleShowsInTheStatusAndFixesOnClick)
 {
+    const int precision = GetAngularPrecision();
+    g_LibSettings.SetAngularPrecision(1);
+    struct Restore {
+        int p;
+        ~Restore() { g_LibSettings.SetAngularPrecision(p); }
+    } restore{precision};
     DrawToolScene s;
     SelectedPoint(s, 10, 0);
     s.handler.SetCurrDrawAction(kPolar);

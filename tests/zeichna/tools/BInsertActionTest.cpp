@@ -163,18 +163,33 @@ TEST(BInsertActionTest, PreviewFitsTheBlockIntoTheItemLessItsMargins)
     EXPECT_EQ(area.top, 2);
     EXPECT_EQ(area.right, 97);
     EXPECT_EQ(area.bottom, 47);
-    // The line spans the inner width; the frame lies on the item's edge.
-    const auto pixels = surface.Pixels();
-    auto dark = [&](int x, int y) { return pixels[size_t(y * 100 + x)] != 0xFFFFFF; };
-    EXPECT_TRUE(dark(0, 0));
-    EXPECT_TRUE(dark(5, 24) || dark(5, 25));
-    EXPECT_TRUE(dark(94, 24) || dark(94, 25));
-    EXPECT_FALSE(dark(50, 10));
+    // The frame lies on the item's edge.
+    EXPECT_NE(surface.Pixels()[0], 0xFFFFFFu);
+
+    // A diagonal (0,0)–(2,1) fitted by the smaller factor, 45 pixels a unit,
+    // about the middle (49.5, 24.5): through it, and at x = 10 about y = 44.
+    const util::ref_ptr<Block> slope(new Block(L"S"));
+    const Vector3f ends[2] = {{0, 0, 0}, {2, 1, 0}};
+    slope->AddEntity(util::ref_ptr<CDxfLine>(new CDxfLine(ends, 2, false)).get());
+    gdi::OffscreenSurface picture(100, 50);
+    CDC* dc2 = picture.AcquireDC();
+    PaintBlockPreview(*dc2, RECT{0, 0, 100, 50}, slope.get());
+    picture.ReleaseDC(dc2);
+    const auto pixels = picture.Pixels();
+    auto darkNear = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (pixels[size_t((y + dy) * 100 + x + dx)] != 0xFFFFFFu) return true;
+        return false;
+    };
+    EXPECT_TRUE(darkNear(50, 25));
+    EXPECT_TRUE(darkNear(10, 44));
+    EXPECT_FALSE(darkNear(20, 10));
 
     // Without a block only the frame.
     gdi::OffscreenSurface empty(100, 50);
-    CDC* dc2 = empty.AcquireDC();
-    const RECT none = PaintBlockPreview(*dc2, RECT{0, 0, 100, 50}, nullptr);
-    empty.ReleaseDC(dc2);
+    CDC* dc3 = empty.AcquireDC();
+    const RECT none = PaintBlockPreview(*dc3, RECT{0, 0, 100, 50}, nullptr);
+    empty.ReleaseDC(dc3);
     EXPECT_EQ(none.right - none.left, 0);
 }

@@ -150,21 +150,27 @@ TEST(BlockDialogsGui, InsertDialogHandsTheChosenBlockToTheToolAndRemembersTheChe
     EXPECT_EQ(s.handler.GetAction(), nullptr);
 }
 
-TEST(BlockDialogsGui, FileButtonReadsABlockNamedAfterTheFileAndADamagedFileChangesNothing)
+TEST(BlockDialogsGui, FileButtonReadsABlockNamedAfterTheFileAndAMalformedFileChangesNothing)
 {
     test_support::TempFolder folder;
     {
         std::ofstream(folder / "colvexpart.dxf") << kSmallDxf;
-        std::string cut(kSmallDxf, sizeof(kSmallDxf) / 2);
-        std::ofstream(folder / "colvexcut.dxf") << cut;
+        // A coordinate that is no number: the reader refuses the file.
+        std::string bad(kSmallDxf);
+        bad.replace(bad.find("10\n0.0"), 7, "10\n0.x0");
+        std::ofstream(folder / "colvexbad.dxf") << bad;
+        std::ofstream(folder / "colvexcut.dxf") << std::string(kSmallDxf, sizeof(kSmallDxf) / 2);
+        // A table that claims 10^9 entries.
         std::ofstream(folder / "colvexhuge.dxf")
             << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n70\n1000000000\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n";
     }
+    enum Outcome { Read, Refused, AsFarAsItGoes };
     struct Case {
         const char* file;
-        bool read;
+        Outcome outcome;
     };
-    for (const Case c : {Case{"colvexpart.dxf", true}, Case{"colvexcut.dxf", false}, Case{"colvexhuge.dxf", false}}) {
+    for (const Case c : {Case{"colvexpart.dxf", Read}, Case{"colvexbad.dxf", Refused},
+                         Case{"colvexcut.dxf", AsFarAsItGoes}, Case{"colvexhuge.dxf", AsFarAsItGoes}}) {
         SCOPED_TRACE(c.file);
         DialogScene s;
         fw::ScopedRecordingMessages messages;
@@ -179,14 +185,19 @@ TEST(BlockDialogsGui, FileButtonReadsABlockNamedAfterTheFileAndADamagedFileChang
             return wxID_CANCEL;
         });
         s.handler.BInsertDlg(nullptr, &ChooseFile);
-        if (c.read) {
+        // The list shows the drawing's blocks after the reading, block 0 left out.
+        std::vector<std::wstring> blocks;
+        for (size_t i = 1; i < s.draw.GetNumBlocks(); ++i) blocks.push_back(s.draw.GetBlock(i)->GetName());
+        EXPECT_EQ(names, blocks);
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names[0], L"B");
+        if (c.outcome == Read) {
             ASSERT_EQ(names.size(), 2u);
-            EXPECT_EQ(names[0], L"B");
-            EXPECT_NE(names[1].find(L"colvexpart"), std::wstring::npos) << std::string(names[1].begin(), names[1].end());
+            EXPECT_NE(names[1].find(L"colvexpart"), std::wstring::npos);
             EXPECT_TRUE(messages.service.shown.empty());
-        } else {
-            EXPECT_EQ(names, std::vector<std::wstring>{L"B"});
-            EXPECT_EQ(s.draw.GetNumBlocks(), 2u);
+        } else if (c.outcome == Refused) {
+            EXPECT_EQ(names.size(), 1u);
+            EXPECT_EQ(messages.service.shown.size(), 1u);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "tests/zeichna/tools/DrawToolScene.h"
 
+#include "zeichna/document/LanguageStrings.h"
 #include "zeichna/entities/DxfSpline.h"
 #include "zeichna/tools/DrawSplineAction.h"
 
@@ -43,7 +44,9 @@ TEST(DrawSplineActionTest, FinishAsksBothTangentsThenAddsOneOpenSpline)
 
     EXPECT_TRUE(tool->HandleOptionChar('f'));
     EXPECT_EQ(tool->GetInputMode(), DrawSplineAction::ModeStartTangent);
-    EXPECT_EQ(s.bar.GetStaticText(), L"Start tangent");
+    std::wstring prompt;
+    LoadLanguageString(42695, prompt);
+    EXPECT_EQ(s.bar.GetStaticText(), prompt);
     // With '@' the tangent runs from the start point.
     s.Type(L"@0;5");
     EXPECT_EQ(tool->GetInputMode(), DrawSplineAction::ModeEndTangent);

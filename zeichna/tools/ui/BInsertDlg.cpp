@@ -1,5 +1,6 @@
 #include "zeichna/tools/ui/BInsertDlg.h"
 
+#include "platform/fw/MessageService.h"
 #include "platform/fw/NotifyCodes.h"
 #include "platform/ui/DrawingSurface.h"
 #include "zeichna/document/Block.h"
@@ -8,6 +9,7 @@
 #include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/entities/BlockRef.h"
 #include "zeichna/tools/BlockPreview.h"
+#include "tavlin/Throwable.h"
 #include "zeichna/tools/DrawHandler.h"
 
 #include <wx/button.h>
@@ -278,8 +280,17 @@ void CBInsertDlg::OnFile()
     if (!m_pChooser || !draw) return;
     std::wstring path;
     if (!m_pChooser(this, path)) return;
-    // The file's own entities become a block named after the file.
-    ReadDXF(path, draw, 8);
+    // The file's own entities become a block named after the file. A
+    // malformed file leaves the drawing as it was; the user hears why.
+    try {
+        ReadDXF(path, draw, 8);
+    } catch (const Tavlin::Throwable& e) {
+        e.Prompt();
+        return;
+    } catch (const fw::Exception& e) {
+        fw::ShowMessage(e.GetErrorMessage(), fw::MB_OK | fw::MB_ICONEXCLAMATION);
+        return;
+    }
     FillList();
     UpdateData(false);
     RepaintPreview();

@@ -78,7 +78,14 @@ CBMakeDlg::CBMakeDlg(DrawHandler* handler, int mode, wxWindow* parent)
     BlockMakeState& state = RememberedBlockMake();
     CDxfDraw* draw = handler ? handler->GetDxfPointer() : nullptr;
     if (mode == 0) {
-        const Entity* first = draw ? draw->GetFirstSelected() : nullptr;
+        // The first selected entity in the drawing's order.
+        const Entity* first = nullptr;
+        if (draw)
+            for (const auto& e : draw->GetEntities())
+                if (e->IsSelected()) {
+                    first = e.get();
+                    break;
+                }
         state.basePoint = first ? first->GetBasePoint() : Tensa::Vector3d(0, 0, 0);
         state.name.clear();
     }
