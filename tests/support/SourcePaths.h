@@ -1,0 +1,15 @@
+#pragma once
+// Where the checkout's own files lie. Kept out of the compile flags of the
+// test programs, so that every checkout shares their compiler cache.
+#include <filesystem>
+#include <string>
+
+namespace test_support {
+
+std::filesystem::path SourceDir();
+// tests/data of the checkout.
+std::filesystem::path TestDataDir();
+// The shipped language files' folder, ending in a separator.
+std::string LangDirUtf8();
+
+} // namespace test_support
