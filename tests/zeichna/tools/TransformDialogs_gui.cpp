@@ -2,6 +2,8 @@
 // control ids as a user fills them in.
 #include "tests/zeichna/tools/ModifyTestSupport.h"
 
+#include "kzvlib/KZVResourceHandler.h"
+#include "kzvlib/KZVWinApp.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
@@ -33,6 +35,8 @@ namespace {
 struct DialogScene : Scene {
     DialogScene() : scope(dialogs)
     {
+        language.SetLangDir(KZVLib::CKZVWinApp::GetModulePath());
+        language.SetLangFile(L"eng64.dll");
         units = g_LibSettings.m_nUnitSystem;
         precision = g_LibSettings.m_nLinearPrecision;
         g_LibSettings.m_nUnitSystem = 0;
@@ -45,6 +49,7 @@ struct DialogScene : Scene {
         g_LibSettings.m_nLinearPrecision = precision;
     }
 
+    KZVLib::KZVResourceHandler language;
     WxDrawDialogs dialogs;
     ScopedDrawDialogs scope;
     int units = 0;

@@ -122,8 +122,7 @@ int CMoveDxfDlg::OnInitDialog()
     case ModeDimension: SetTitle(Text(385)); break;
     default: break;
     }
-    std::wstring unit;
-    g_LibSettings.GetUnitTextString(&unit, 0);
+    const std::wstring unit = g_LibSettings.GetLengthUnitName();
     for (int i = 0; i < 3; ++i)
         if (wxWindow* label = GetDlgItem(IDC_UNIT_X + i)) {
             label->SetLabel(unit);

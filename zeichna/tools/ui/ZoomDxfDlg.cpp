@@ -141,8 +141,7 @@ int CZoomDxfDlg::DoModal()
 int CZoomDxfDlg::OnInitDialog()
 {
     if (auto* bar = ui::FindControlAs<wxScrollBar>(this, IDC_BAR)) bar->SetScrollbar(1000, 1, 5001, 100);
-    std::wstring unit;
-    g_LibSettings.GetUnitTextString(&unit, 0);
+    const std::wstring unit = g_LibSettings.GetLengthUnitName();
     for (int id : {IDC_UNIT_X, IDC_UNIT_Y})
         if (wxWindow* label = GetDlgItem(id)) label->SetLabel(unit);
     return DDXDialogBase<KZVLib::CKZVDialog>::OnInitDialog();
