@@ -3,7 +3,9 @@
 // virtual-key codes of the platform the system was written against; the window
 // layer installs an implementation over the toolkit, tests a settable one.
 #include <cstdint>
+#include <map>
 #include <set>
+#include <string>
 
 namespace fw {
 
@@ -33,6 +35,10 @@ public:
     virtual bool IsToggled(int32_t vk) const = 0;
     // The user swapped the mouse buttons (left-handed use).
     virtual bool ButtonsSwapped() const = 0;
+    // The characters the key just pressed produced with the keys held and
+    // the keyboard layout (Shift, AltGr and dead keys composed); empty for a
+    // key that produced none.
+    virtual std::wstring KeyCharacters(int32_t /*vk*/) const { return std::wstring(); }
 };
 
 // Nothing held, nothing toggled: the state of a program without a window.
@@ -50,6 +56,11 @@ public:
     bool IsDown(int32_t vk) const override;
     bool IsToggled(int32_t vk) const override { return toggled.count(vk) != 0; }
     bool ButtonsSwapped() const override { return swapped; }
+    std::wstring KeyCharacters(int32_t vk) const override
+    {
+        const auto it = characters.find(vk);
+        return it == characters.end() ? std::wstring() : it->second;
+    }
 
     void Press(int32_t vk) { down.insert(vk); }
     void Release(int32_t vk) { down.erase(vk); }
@@ -58,6 +69,8 @@ public:
     std::set<int32_t> down;
     std::set<int32_t> toggled;
     bool swapped = false;
+    // What each key types.
+    std::map<int32_t, std::wstring> characters;
 };
 
 KeyStateService& KeyState();

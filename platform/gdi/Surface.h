@@ -29,6 +29,14 @@ public:
     virtual bool HasCapture() const = 0;
     // Moves the pointer to a window pixel.
     virtual void WarpPointer(POINT pt) = 0;
+    // The text caret of the window, one at a time: made with a size in
+    // pixels, placed at a window pixel (its top left), shown and hidden.
+    // A surface without one ignores them.
+    virtual void CreateCaret(int32_t /*width*/, int32_t /*height*/) {}
+    virtual void SetCaretPos(POINT /*pt*/) {}
+    virtual void ShowCaret() {}
+    virtual void HideCaret() {}
+    virtual void DestroyCaret() {}
 
 protected:
     ~WindowSurface() = default;
@@ -86,6 +94,17 @@ public:
     }
     // Another window took the mouse, as a display reports it.
     void LoseCapture() { m_captures = 0; }
+    void CreateCaret(int32_t width, int32_t height) override
+    {
+        m_caretSize = POINT{width, height};
+        m_caretExists = true;
+        m_caretShown = false;
+        ++m_caretsCreated;
+    }
+    void SetCaretPos(POINT pt) override { m_caretPos = pt; }
+    void ShowCaret() override { m_caretShown = m_caretExists; }
+    void HideCaret() override { m_caretShown = false; }
+    void DestroyCaret() override { m_caretExists = m_caretShown = false; }
 
     // The pixels row by row, 0x00RRGGBB.
     std::vector<uint32_t> Pixels() const;
@@ -100,6 +119,12 @@ public:
     POINT m_pointer{0, 0};
     int m_warps = 0;
     RECT m_lastShown{0, 0, 0, 0};
+    // The caret: its width and height, its place, and whether it exists and shows.
+    POINT m_caretSize{0, 0};
+    POINT m_caretPos{0, 0};
+    bool m_caretExists = false;
+    bool m_caretShown = false;
+    int m_caretsCreated = 0;
 
 private:
     BackBuffer m_buffer;

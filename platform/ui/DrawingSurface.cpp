@@ -1,5 +1,6 @@
 #include "platform/ui/DrawingSurface.h"
 
+#include <wx/caret.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -142,6 +143,32 @@ bool DrawingSurface::Adapter::HasCapture() const
 void DrawingSurface::Adapter::WarpPointer(POINT pt)
 {
     m_owner.WarpPointer(pt.x, pt.y);
+}
+
+void DrawingSurface::Adapter::CreateCaret(int32_t width, int32_t height)
+{
+    // The window owns its caret and deletes the one it replaces.
+    m_owner.SetCaret(new wxCaret(&m_owner, width, height));
+}
+
+void DrawingSurface::Adapter::SetCaretPos(POINT pt)
+{
+    if (wxCaret* caret = m_owner.GetCaret()) caret->Move(pt.x, pt.y);
+}
+
+void DrawingSurface::Adapter::ShowCaret()
+{
+    if (wxCaret* caret = m_owner.GetCaret(); caret && !caret->IsVisible()) caret->Show();
+}
+
+void DrawingSurface::Adapter::HideCaret()
+{
+    if (wxCaret* caret = m_owner.GetCaret(); caret && caret->IsVisible()) caret->Hide();
+}
+
+void DrawingSurface::Adapter::DestroyCaret()
+{
+    m_owner.SetCaret(nullptr);
 }
 
 } // namespace ui

@@ -55,6 +55,11 @@ private:
         void ReleaseCapture() override;
         bool HasCapture() const override;
         void WarpPointer(POINT pt) override;
+        void CreateCaret(int32_t width, int32_t height) override;
+        void SetCaretPos(POINT pt) override;
+        void ShowCaret() override;
+        void HideCaret() override;
+        void DestroyCaret() override;
 
     private:
         DrawingSurface& m_owner;

@@ -169,6 +169,21 @@ bool WxKeyState::IsDown(int32_t vk) const
     return code != 0 && wxGetKeyState(static_cast<wxKeyCode>(code));
 }
 
+WxKeyState::Typed::Typed(int32_t vk, std::wstring characters)
+    : m_state(dynamic_cast<WxKeyState*>(&fw::KeyState()))
+{
+    if (!m_state) return;
+    m_state->m_typedKey = vk;
+    m_state->m_typed = std::move(characters);
+}
+
+WxKeyState::Typed::~Typed()
+{
+    if (!m_state) return;
+    m_state->m_typedKey = 0;
+    m_state->m_typed.clear();
+}
+
 bool WxKeyState::IsToggled(int32_t vk) const
 {
     const int code = KeyCodeFor(vk);

@@ -23,11 +23,31 @@ public:
                     std::wstring& answer) override;
 };
 
+// The characters a key typed come with the character event that follows its
+// key event; the window that receives both hands them over while it passes
+// the key on again.
 class WxKeyState : public fw::KeyStateService {
 public:
     bool IsDown(int32_t vk) const override;
     bool IsToggled(int32_t vk) const override;
     bool ButtonsSwapped() const override { return false; }
+    std::wstring KeyCharacters(int32_t vk) const override { return vk == m_typedKey ? m_typed : std::wstring(); }
+
+    // For the time of a scope: key vk typed these characters.
+    class Typed {
+    public:
+        Typed(int32_t vk, std::wstring characters);
+        ~Typed();
+        Typed(const Typed&) = delete;
+        Typed& operator=(const Typed&) = delete;
+
+    private:
+        WxKeyState* m_state;
+    };
+
+private:
+    int32_t m_typedKey = 0;
+    std::wstring m_typed;
 };
 
 // The wait cursor is the toolkit's busy cursor over every window; the arrow

@@ -87,6 +87,13 @@ public:
     virtual bool TextStyleDlg(DrawHandler& handler, void* parent, gdi::LOGFONTW& font, uint32_t& color) = 0;
     // True on OK with the chosen path.
     virtual bool SaveFileDlg(void* parent, const SaveFileRequest& request, std::wstring& path) = 0;
+    // The number of parts a segment is divided into (1–100); true on OK.
+    virtual bool SegmentCountDlg(void* /*parent*/, int& /*count*/) { return false; }
+    // Which tables to purge: 1 blocks, 2 layers, 4 linetypes; true on OK.
+    virtual bool PurgeDlg(void* /*parent*/, int& /*mask*/) { return false; }
+    // A new group number for the selection, starting with the picked
+    // object's; true on OK.
+    virtual bool GroupNrDlg(void* /*parent*/, uint16_t& /*group*/) { return false; }
 };
 
 // The dialogs in use; without any installed, every dialog is cancelled.

@@ -104,6 +104,26 @@ public:
     // Cursor coordinates for the status bar, with the way from the base point.
     void GetDefaultStatusText(std::wstring& text, bool withDelta) const;
 
+    // One-shot edits of the selected object at the base point; an edit
+    // whose object or place does not fit does nothing.
+    void AddPoint();
+    void DeletePoint();
+    void SplitPoint();
+    void LineSubdivide();
+    void ChamferPoint();
+    void FilletPoint();
+    void JoinPoint();
+    void SplineTangents();
+    void AddControlPoint();
+    void DeleteControlPoint();
+    void RefineSpline();
+    void PurgeFitData();
+    void SetDeformationLine();
+    bool IsDeformationLine();
+    void ChangeObjectStyle(int mode);
+    void PointCloudSelect(int code);
+    void Purge();
+
     const util::PodVector<Grip>& GetGrips() const { return m_grips; }
     const std::vector<Grip*>& GetActiveGrips() const { return m_activeGrips; }
     void ClearGrips();

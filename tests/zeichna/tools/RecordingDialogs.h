@@ -98,6 +98,27 @@ public:
         if (ok) path = savePath;
         return ok;
     }
+    bool SegmentCountDlg(void*, int& count) override
+    {
+        calls.push_back("SegmentCount");
+        segmentCountSeen = count;
+        if (ok) count = segmentCount;
+        return ok;
+    }
+    bool PurgeDlg(void*, int& mask) override
+    {
+        calls.push_back("Purge");
+        purgeSeen = mask;
+        if (ok) mask = purgeAnswer;
+        return ok;
+    }
+    bool GroupNrDlg(void*, uint16_t& group) override
+    {
+        calls.push_back("GroupNr");
+        groupSeen = group;
+        if (ok) group = groupAnswer;
+        return ok;
+    }
 
     std::vector<std::string> calls;
     bool ok = true;
@@ -124,6 +145,12 @@ public:
     Zeichna::Layer* layerAnswer = nullptr;
     Zeichna::SaveFileRequest saveRequest;
     std::wstring savePath;
+    int segmentCount = 10;
+    int segmentCountSeen = 0;
+    int purgeAnswer = 7;
+    int purgeSeen = 0;
+    uint16_t groupAnswer = 0;
+    int groupSeen = -1;
 
 private:
     Zeichna::ScopedDrawDialogs m_scope;

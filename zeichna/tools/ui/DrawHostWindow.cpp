@@ -96,7 +96,9 @@ void DrawHostWindow::OnKeyDown(wxKeyEvent& e)
 {
     const int32_t key = ui::VirtualKeyFromWx(e.GetKeyCode());
     DrawAction* tool = m_handler.GetAction();
+    m_nUnhandledKey = 0;
     if (key && tool && tool->KeyPressed(static_cast<unsigned>(key), DrawAction::GetModifiers(0))) return;
+    m_nUnhandledKey = key;
     e.Skip();
 }
 
@@ -111,6 +113,14 @@ void DrawHostWindow::OnKeyUp(wxKeyEvent& e)
 void DrawHostWindow::OnChar(wxKeyEvent& e)
 {
     const wxChar ch = e.GetUnicodeKey();
+    const int32_t key = m_nUnhandledKey;
+    m_nUnhandledKey = 0;
+    if (ch != WXK_NONE && key && ch >= 0x20) {
+        // Shift, AltGr and dead keys have composed the character by now.
+        const ui::WxKeyState::Typed typed(key, std::wstring(1, static_cast<wchar_t>(ch)));
+        DrawAction* tool = m_handler.GetAction();
+        if (tool && tool->KeyPressed(static_cast<unsigned>(key), DrawAction::GetModifiers(0))) return;
+    }
     DrawAction* tool = m_handler.GetAction();
     if (ch != WXK_NONE && tool && tool->HandleChar(static_cast<unsigned>(ch))) return;
     e.Skip();

@@ -52,6 +52,9 @@ private:
     ui::DrawingSurface* m_pSurface = nullptr;
     fRect m_world;
     bool m_bWorldSet = false;
+    // The last key the tool left alone: its character event offers it again
+    // with the characters it typed.
+    int32_t m_nUnhandledKey = 0;
 };
 
 } // namespace Zeichna

@@ -2,10 +2,20 @@
 
 #include "kzvlib/ui/KZVDialog.h"
 #include "platform/ui/Modal.h"
+#include "tavlin/DDXButtons.h"
+#include "tavlin/ui/DDXDialogBase.h"
+#include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/ui/TextStyleDlg.h"
 #include "zeichna/tools/ui/BInsertDlg.h"
 #include "zeichna/tools/ui/BMakeDlg.h"
+#include "zeichna/tools/ui/DrawInputDlg.h"
+#include "zeichna/tools/ui/MoveDxfDlg.h"
+#include "zeichna/tools/ui/RotDxfDlg.h"
+#include "zeichna/tools/ui/ZoomDxfDlg.h"
 
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/window.h>
 
 namespace Zeichna {
@@ -13,6 +23,31 @@ namespace Zeichna {
 namespace {
 
 wxWindow* AsWindow(void* parent) { return static_cast<wxWindow*>(parent); }
+
+// Dialog 200: which of the drawing's tables lose the entries nothing uses.
+class PurgeDialog : public Tavlin::DDXDialogBase<KZVLib::CKZVDialog> {
+public:
+    static constexpr int kBoxes[3] = {1802, 1803, 1804};
+
+    explicit PurgeDialog(wxWindow* parent) : DDXDialogBase<KZVLib::CKZVDialog>(200, parent)
+    {
+        auto* group = new wxStaticBoxSizer(wxVERTICAL, this, "ID_2880");
+        const char* names[3] = {"Blocks", "Layers", "LTypes"};
+        for (int i = 0; i < 3; ++i) {
+            group->Add(new wxCheckBox(this, kBoxes[i], names[i]), 0, wxALL, 4);
+            m_boxes[i].m_value = 1;
+            AddControl(&m_boxes[i]);
+        }
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(group, 0, wxEXPAND | wxALL, 8);
+        column->Add(MakeOkCancel(), 0, wxALIGN_RIGHT | wxALL, 4);
+        SetSizerAndFit(column);
+    }
+
+    Tavlin::DDXCheck m_boxes[3] = {{1802, Tavlin::DDXControl::Manual},
+                                   {1803, Tavlin::DDXControl::Manual},
+                                   {1804, Tavlin::DDXControl::Manual}};
+};
 
 } // namespace
 
@@ -23,10 +58,61 @@ bool WxDrawDialogs::OptionsDlg(void*, DxfOptionsValues&) { return false; }
 void WxDrawDialogs::PropertiesDlg(DrawHandler&, void*) {}
 void WxDrawDialogs::ObjectAttributesDlg(Entity&, void*, CDxfDraw&) {}
 void WxDrawDialogs::LineStyleDlg(DrawHandler&, CDxfDraw*, int, int, void*) {}
-bool WxDrawDialogs::MoveDlg(DrawHandler&, void*, const MoveDlgRequest&, Tensa::Vector3f&) { return false; }
-bool WxDrawDialogs::RotDlg(DrawHandler&, void*, bool, Tensa::Vector3d&) { return false; }
-bool WxDrawDialogs::ZoomDlg(DrawHandler&, void*) { return false; }
 void WxDrawDialogs::RoadSheet(RoadSheetKind, CDxfDraw&, uint16_t, const std::wstring&, RoadProps*, void*) {}
+
+bool WxDrawDialogs::MoveDlg(DrawHandler& handler, void* parent, const MoveDlgRequest& request,
+                            Tensa::Vector3f& values)
+{
+    CMoveDxfDlg dialog(&handler, request.mode, request.preview, AsWindow(parent), request.apply);
+    if (request.proposed) {
+        dialog.m_x.m_value = request.proposed->x;
+        dialog.m_y.m_value = request.proposed->y;
+        dialog.m_z.m_value = request.proposed->z;
+    }
+    if (dialog.DoModal() != ui::IDOK) return false;
+    values = Tensa::Vector3f(dialog.m_x.m_value, dialog.m_y.m_value, dialog.m_z.m_value);
+    return true;
+}
+
+bool WxDrawDialogs::RotDlg(DrawHandler& handler, void* parent, bool apply, Tensa::Vector3d& angles)
+{
+    CRotDxfDlg dialog(&handler, AsWindow(parent), apply);
+    if (dialog.DoModal() != ui::IDOK) return false;
+    angles = Tensa::Vector3d(dialog.m_x.m_value, dialog.m_y.m_value, dialog.m_z.m_value);
+    return true;
+}
+
+bool WxDrawDialogs::ZoomDlg(DrawHandler& handler, void* parent)
+{
+    CZoomDxfDlg dialog(&handler, AsWindow(parent));
+    return dialog.DoModal() == ui::IDOK;
+}
+
+bool WxDrawDialogs::SegmentCountDlg(void*, int& count)
+{
+    CDrawInputDlg dialog(188);
+    LoadLanguageString(40743, dialog.m_strLabel);
+    Tavlin::DDXInt field(CDrawInputDlg::kEditId, Tavlin::DDXControl::Manual);
+    field.SetRange(1, 100);
+    field.m_value = count;
+    dialog.AddControl(&field);
+    const bool ok = ui::FromWindowId(ui::RunModal(dialog)) == ui::IDOK;
+    dialog.RemoveControl(&field);
+    if (!ok) return false;
+    count = field.m_value;
+    return true;
+}
+
+bool WxDrawDialogs::PurgeDlg(void* parent, int& mask)
+{
+    PurgeDialog dialog(AsWindow(parent));
+    for (int i = 0; i < 3; ++i) dialog.m_boxes[i].m_value = (mask >> i) & 1;
+    if (ui::FromWindowId(ui::RunModal(dialog)) != ui::IDOK) return false;
+    mask = 0;
+    for (int i = 0; i < 3; ++i)
+        if (dialog.m_boxes[i].m_value) mask |= 1 << i;
+    return true;
+}
 
 bool WxDrawDialogs::TextStyleDlg(DrawHandler& handler, void* parent, gdi::LOGFONTW& font, uint32_t&)
 {

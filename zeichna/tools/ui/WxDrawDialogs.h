@@ -23,6 +23,8 @@ public:
                    RoadProps* props, void* parent) override;
     bool TextStyleDlg(DrawHandler& handler, void* parent, gdi::LOGFONTW& font, uint32_t& color) override;
     bool SaveFileDlg(void* parent, const SaveFileRequest& request, std::wstring& path) override;
+    bool SegmentCountDlg(void* parent, int& count) override;
+    bool PurgeDlg(void* parent, int& mask) override;
 
     // The toolkit's form of the save request: a file name made of wildcards
     // is no name but the first entry of the filter.

@@ -1,0 +1,410 @@
+#include "zeichna/tools/RotateAction.h"
+
+#include "tavlin/NumberFormat.h"
+#include "zeichna/document/LanguageStrings.h"
+#include "zeichna/document/LibSettings.h"
+#include "zeichna/entities/Entity.h"
+#include "zeichna/render/DrawContext.h"
+#include "zeichna/tools/DrawControlEdit.h"
+#include "zeichna/tools/DrawHandler.h"
+#include "zeichna/tools/Viewport.h"
+
+#include <cmath>
+#include <cwctype>
+#include <numbers>
+
+namespace Zeichna {
+
+namespace {
+
+constexpr int32_t kRotateCommand = 36;
+constexpr unsigned kCentrePrompt = 5431;
+constexpr unsigned kAnglePrompt = 40737;
+constexpr unsigned kReferencePrompt = 5435;
+constexpr unsigned kNewAnglePrompt = 5436;
+constexpr unsigned kFirstPointPrompt = 5411;
+constexpr unsigned kSecondPointPrompt = 5412;
+constexpr unsigned kCaptionIds[3] = {5438, 5434, 5437};
+constexpr wchar_t kDefaultKeys[3] = {L'c', L'r', L'p'};
+constexpr double kRadToDeg = 57.29577951308232;
+
+[[maybe_unused]] const bool s_row = [] {
+    DrawHandler::SetToolFactory(kRotateCommand, &RotateAction::Create);
+    return true;
+}();
+
+} // namespace
+
+DrawAction* RotateAction::Create(DrawHandler& handler)
+{
+    return new RotateAction(&handler);
+}
+
+RotateAction::RotateAction(DrawHandler* handler)
+    : ModifyAction(handler, false),
+      m_centreField(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
+      m_pointField(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
+      m_angleField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
+{
+    const float lengthFactor = float(g_LibSettings.GetLengthFactor());
+    m_centreField.SetStyle(868);
+    m_centreField.SetRange(-1e6f, 1e6f);
+    m_centreField.SetConvFactor(lengthFactor);
+    m_centreField.SetFFormat(GetLinearPrecision(), 15);
+    m_centreField.SetPoint(handler->GetLastRotateBasePoint());
+    m_pointField.SetStyle(870);
+    m_pointField.SetRange(-1e6f, 1e6f);
+    m_pointField.SetConvFactor(lengthFactor);
+    m_angleField.SetStyle(Tavlin::DDXEdit::Periodic);
+    m_angleField.SetRange(-std::numbers::pi, std::numbers::pi);
+    m_angleField.SetConvFactor(kRadToDeg);
+    m_angleField.SetFFormat(GetAngularPrecision(), 15);
+    m_angleField.m_value = handler->GetRotateAngle();
+    GatherSelection();
+}
+
+RotateAction::~RotateAction() = default;
+
+void RotateAction::PrepareKeys()
+{
+    for (size_t i = 0; i < 3; ++i) {
+        if (m_keys[i]) continue;
+        LoadLanguageString(kCaptionIds[i], m_captions[i]);
+        m_keys[i] = PrepareOption(m_captions[i], kDefaultKeys[i]);
+    }
+}
+
+void RotateAction::ShowOption(unsigned id, bool show)
+{
+    if (CDrawControlEdit* bar = m_pHandler->GetDrawInput()) bar->ShowOptionButton(int(id), show);
+}
+
+bool RotateAction::CanSnapLine(Tensa::Vector3f& basePoint) const
+{
+    switch (m_nStage) {
+    case 3:
+    case 6:
+    case 7:
+    case 9: basePoint = Tensa::Vector3f(m_origin.x, m_origin.y, 0.0f); return true;
+    case 4: return false;
+    default: return ModifyAction::CanSnapLine(basePoint);
+    }
+}
+
+bool RotateAction::GetStatusText(std::wstring& text) const
+{
+    if (m_nStage == 3 || m_nStage == 7) {
+        const double deg = std::atan2(double(m_current.y - m_origin.y), double(m_current.x - m_origin.x)) * kRadToDeg;
+        text = L"φ = " + Tavlin::NumberFormat::ValueOf(deg, 6, GetAngularPrecision(), 15) + L"°";
+        return true;
+    }
+    if (m_nStage == 4 || m_nStage == 5 || m_nStage == 8) {
+        if (Viewport* vp = m_pHandler->GetActiveViewport()) vp->GetDefaultStatusText(text, false);
+        return true;
+    }
+    return ModifyAction::GetStatusText(text);
+}
+
+void RotateAction::FollowPointer(const Tensa::Vector3f& pos, uint32_t modifiers)
+{
+    m_current = Tensa::Vector2f(pos.x, pos.y);
+    if (modifiers & ModShift) Restrict(m_origin.x, m_origin.y, m_current.x, m_current.y);
+}
+
+void RotateAction::MousePressed(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
+{
+    if (m_nStage < 2) {
+        ModifyAction::MousePressed(pixel, pos, modifiers);
+        return;
+    }
+    if ((modifiers & ModButtons) != ModLeftButton) return;
+    switch (m_nStage) {
+    case 2:
+        m_pHandler->SetLastRotateBasePoint(Tensa::Vector2f(pos.x, pos.y));
+        NextStage();
+        break;
+    case 3:
+    case 7:
+    case 9:
+        Hide();
+        ClearPreview();
+        FollowPointer(pos, modifiers);
+        m_angle = std::atan2(double(m_current.y - m_origin.y), double(m_current.x - m_origin.x));
+        ApplyModification(modifiers);
+        NextStage();
+        break;
+    case 4:
+        Hide();
+        m_origin = Tensa::Vector2f(pos.x, pos.y);
+        m_nStage = 5;
+        NextStage();
+        break;
+    case 6:
+        Hide();
+        FollowPointer(pos, modifiers);
+        m_refAngle = std::atan2(double(m_current.y - m_origin.y), double(m_current.x - m_origin.x));
+        NextStage();
+        break;
+    case 8:
+        m_origin = Tensa::Vector2f(pos.x, pos.y);
+        NextStage();
+        break;
+    default: break;
+    }
+}
+
+void RotateAction::MouseMoved(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
+{
+    switch (m_nStage) {
+    case 3:
+    case 7:
+    case 9:
+        Hide();
+        ClearPreview();
+        FollowPointer(pos, modifiers);
+        m_angle = std::atan2(double(m_current.y - m_origin.y), double(m_current.x - m_origin.x));
+        MakePreview();
+        Show();
+        break;
+    case 6:
+        Hide();
+        FollowPointer(pos, modifiers);
+        Show();
+        break;
+    default: ModifyAction::MouseMoved(pixel, pos, modifiers); break;
+    }
+}
+
+void RotateAction::MouseReleased(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
+{
+    if (m_nStage >= 2 && (modifiers & ModButtons) == ModRightButton &&
+        (m_nStage == 3 || m_nStage == 4 || m_nStage == 7)) {
+        m_pHandler->EndInput();
+        return;
+    }
+    ModifyAction::MouseReleased(pixel, pos, modifiers);
+}
+
+bool RotateAction::HandleOptionChar(unsigned ch)
+{
+    PrepareKeys();
+    if (ch < 0x110000) {
+        const auto c = wchar_t(std::towlower(wint_t(ch)));
+        for (size_t i = 0; i < 3; ++i)
+            if (c == m_keys[i] && HandleOption(kCopyOption + unsigned(i), true)) return true;
+        for (size_t i = 0; i < 3; ++i)
+            if (c == kDefaultKeys[i] && HandleOption(kCopyOption + unsigned(i), true)) return true;
+    }
+    return ModifyAction::HandleOptionChar(ch);
+}
+
+bool RotateAction::HandleOption(unsigned id, bool byLetter)
+{
+    if (id == kCopyOption) {
+        m_bCopy = !m_bCopy;
+        if (CDrawControlEdit* bar = m_pHandler->GetDrawInput()) bar->SetOptionChecked(int(kCopyOption), m_bCopy);
+        m_pHandler->UpdateInput(0);
+        return true;
+    }
+    if (id == kReferenceOption && m_nStage == 3) {
+        Hide();
+        ClearPreview();
+        ShowOption(kReferenceOption, false);
+        m_angleField.m_value = m_pHandler->GetRotateRefAngle();
+        m_nStage = 4;
+        m_pHandler->SetInput(&m_angleField, kReferencePrompt, false);
+        return true;
+    }
+    if (id == kPointsOption && m_nStage == 7) {
+        Hide();
+        ClearPreview();
+        ShowOption(kPointsOption, false);
+        m_nStage = 8;
+        m_pHandler->SetInput(&m_pointField, kFirstPointPrompt, true);
+        return true;
+    }
+    return ModifyAction::HandleOption(id, byLetter);
+}
+
+void RotateAction::InitOptions(CDrawControlEdit* bar)
+{
+    PrepareKeys();
+    bar->AddOptionButton(int(kCopyOption), m_captions[0], true);
+    bar->SetOptionChecked(int(kCopyOption), m_bCopy);
+    bar->AddOptionButton(int(kReferenceOption), m_captions[1], false);
+    bar->AddOptionButton(int(kPointsOption), m_captions[2], false);
+    if (m_nStage != 3) bar->ShowOptionButton(int(kReferenceOption), false);
+    if (m_nStage != 7) bar->ShowOptionButton(int(kPointsOption), false);
+}
+
+void RotateAction::DoneOptions(CDrawControlEdit* bar)
+{
+    bar->RemoveOptionButton(int(kCopyOption));
+    bar->RemoveOptionButton(int(kReferenceOption));
+    bar->RemoveOptionButton(int(kPointsOption));
+}
+
+void RotateAction::InitInput(CDrawControlEdit* bar)
+{
+    bar->AddControl(&m_centreField);
+    bar->AddControl(&m_pointField);
+    bar->AddControl(&m_angleField);
+}
+
+void RotateAction::DoneInput(CDrawControlEdit* bar)
+{
+    bar->RemoveControl(&m_centreField);
+    bar->RemoveControl(&m_pointField);
+    bar->RemoveControl(&m_angleField);
+}
+
+void RotateAction::StartInput(CDrawControlEdit* bar)
+{
+    switch (m_nStage) {
+    case 2:
+        m_centreField.SetPoint(m_pHandler->GetLastRotateBasePoint());
+        bar->SetInput(&m_centreField, kCentrePrompt, false);
+        break;
+    case 3:
+        m_angleField.m_value = m_pHandler->GetRotateAngle();
+        bar->SetInput(&m_angleField, kAnglePrompt, false);
+        break;
+    case 4:
+        m_angleField.m_value = m_pHandler->GetRotateRefAngle();
+        bar->SetInput(&m_angleField, kReferencePrompt, false);
+        break;
+    case 6:
+        bar->SetStaticText(kReferencePrompt, false);
+        bar->SetInput(&m_pointField, kSecondPointPrompt, true);
+        break;
+    case 7:
+        m_angleField.m_value = m_pHandler->GetRotateNewAngle();
+        bar->SetInput(&m_angleField, kNewAnglePrompt, false);
+        break;
+    case 8:
+        bar->SetStaticText(kNewAnglePrompt, false);
+        bar->SetInput(&m_pointField, kFirstPointPrompt, true);
+        break;
+    case 9:
+        bar->SetStaticText(kNewAnglePrompt, false);
+        bar->SetStaticText(kFirstPointPrompt, true);
+        bar->SetInput(&m_pointField, kSecondPointPrompt, true);
+        break;
+    default: ShowSelectionPrompt(bar); break;
+    }
+}
+
+void RotateAction::NextInput(CDrawControlEdit*)
+{
+    const Tensa::Vector2f last(s_lastPoint.x, s_lastPoint.y);
+    switch (m_nStage) {
+    case 2: {
+        Tensa::Vector2f centre;
+        m_centreField.GetPoint(centre, last);
+        m_pHandler->SetLastRotateBasePoint(centre);
+        NextStage();
+        break;
+    }
+    case 3:
+    case 7:
+        m_angle = m_angleField.m_value;
+        ApplyModification(0);
+        NextStage();
+        break;
+    case 4:
+        m_refAngle = m_angleField.m_value;
+        NextStage();
+        break;
+    case 6:
+        m_pointField.GetPoint(m_current, last);
+        m_refAngle = std::atan2(double(m_current.y - m_origin.y), double(m_current.x - m_origin.x));
+        NextStage();
+        break;
+    case 8:
+        m_pointField.GetPoint(m_origin, last);
+        NextStage();
+        break;
+    case 9:
+        m_pointField.GetPoint(m_current, last);
+        m_angle = std::atan2(double(m_current.y - m_origin.y), double(m_current.x - m_origin.x));
+        ApplyModification(0);
+        NextStage();
+        break;
+    default: break;
+    }
+}
+
+void RotateAction::BackToCentre()
+{
+    m_centreField.SetPoint(m_pHandler->GetLastRotateBasePoint());
+    m_nStage = 2;
+    m_pHandler->SetInput(&m_centreField, kCentrePrompt, false);
+}
+
+void RotateAction::NextStage()
+{
+    switch (m_nStage) {
+    case 2: {
+        const Tensa::Vector2f centre = m_pHandler->GetLastRotateBasePoint();
+        m_origin = m_current = centre;
+        s_lastPoint = Tensa::Vector3f(centre.x, centre.y, 0.0f);
+        m_pressPoint = s_lastPoint;
+        m_angle = 0.0;
+        m_refAngle = 0.0;
+        m_nStage = 3;
+        ShowOption(kReferenceOption, true);
+        m_angleField.m_value = m_pHandler->GetRotateAngle();
+        m_pHandler->SetInput(&m_angleField, kAnglePrompt, false);
+        break;
+    }
+    case 3:
+        ShowOption(kReferenceOption, false);
+        m_pHandler->SetRotateAngle(m_angle);
+        BackToCentre();
+        break;
+    case 5:
+        m_current = m_origin;
+        s_lastPoint = Tensa::Vector3f(m_origin.x, m_origin.y, 0.0f);
+        m_nStage = 6;
+        m_pHandler->SetInput(&m_pointField, kSecondPointPrompt, true);
+        break;
+    case 4:
+    case 6:
+        Hide();
+        m_nStage = 7;
+        ShowOption(kPointsOption, true);
+        m_pHandler->SetRotateRefAngle(m_refAngle);
+        m_angleField.m_value = m_pHandler->GetRotateNewAngle();
+        m_pHandler->SetInput(&m_angleField, kNewAnglePrompt, false);
+        break;
+    case 7:
+    case 9:
+        if (m_nStage == 7) ShowOption(kPointsOption, false);
+        m_pHandler->SetRotateNewAngle(m_angle);
+        m_pHandler->SetRotateAngle(m_angle - m_refAngle);
+        BackToCentre();
+        break;
+    case 8:
+        m_current = m_origin;
+        s_lastPoint = Tensa::Vector3f(m_origin.x, m_origin.y, 0.0f);
+        m_nStage = 9;
+        m_pHandler->SetInput(&m_pointField, kSecondPointPrompt, true);
+        break;
+    default: break;
+    }
+}
+
+void RotateAction::LineFeedback(DrawContext& dc)
+{
+    if (m_nStage == 3 || m_nStage == 6 || m_nStage == 7 || m_nStage == 9)
+        dc.DrawLine(m_origin, m_current, 0.0f);
+}
+
+void RotateAction::TransformEntity(Entity* entity, size_t)
+{
+    const double turn = m_angle - m_refAngle;
+    if (turn == 0.0) return;
+    entity->Rotate_(turn, m_pHandler->GetLastRotateBasePoint());
+}
+
+} // namespace Zeichna
