@@ -11,7 +11,7 @@
 #include "program/core/SceneDrawing.h"
 #include "program/project/FileIO.h"
 #include "program/project/ProjectFileOp.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/CarList.h"
@@ -43,14 +43,7 @@ void FileOpeners::PlayVideoFile(const std::wstring&) {}
 
 C2DBitmap* FileOpeners::AddBackgroundPicture(const std::wstring& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(fw::ToUtf8(path), ec)) return nullptr;
-    auto picture = std::make_unique<C2DBitmap>();
-    picture->m_strFileName = path;
-    picture->m_bDisplay = 1;
-    C2DBitmap* added = picture.get();
-    g_pRasterImages->Add(std::move(picture));
-    return added;
+    return g_pRasterImages ? g_pRasterImages->AddFromFile(path) : nullptr;
 }
 
 bool FileOpeners::LoadRolloverDefinition(CCar&, const std::wstring&) { return false; }
@@ -118,7 +111,7 @@ CColvexDoc* CColvexApp::OpenFileByExt(const std::wstring& path, int vehicle, con
     } else if (OneOf(ext, {L".BMP", L".GIF", L".TIF", L".JPG", L".JPEG", L".PNG"})) {
         if (!car) {
             AddRefreshMode(0x20);
-            if (g_pRasterImages->GetCount() > 0 &&
+            if (g_pRasterImages && g_pRasterImages->GetCount() > 0 &&
                 QuestionBox(kStrRemoveBackgroundPictures) == fw::IDYES)
                 g_pRasterImages->RemoveAll();
             if (C2DBitmap* picture = open.AddBackgroundPicture(path); picture && point) {

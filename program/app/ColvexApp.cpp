@@ -110,6 +110,7 @@ CColvexApp* AppIfAny()
 CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
 {
     g_pTheApp = this;
+    SetPictureTextureManager(&m_TextureManager);
     Zeichna::CLibSettings::SetHostApplication(true);
     g_pDriverRuleBase = &m_DriverRules;
     SetOptimizerLink(&ApplicationOptimizerLink());
@@ -137,6 +138,8 @@ CColvexApp::~CColvexApp()
     if (current == &m_Terrain.m_SlopePolygons || current == &m_Terrain.m_FrictionPolygons)
         g_DrawHandler.SetDxfPointer(nullptr);
     if (&TheProjectHost() == this) SetProjectHost(nullptr);
+    if (&GetPictureTextureManager() == &m_TextureManager)
+        SetPictureTextureManager(m_pPreviousApp ? &m_pPreviousApp->m_TextureManager : nullptr);
     if (g_pTheApp == this) g_pTheApp = m_pPreviousApp;
 }
 

@@ -8,6 +8,7 @@
 #include "kzvlib/KZVWinApp.h"
 #include "program/core/AppHelpers.h"
 #include "program/app/ColvexDoc.h"
+#include "program/core/RasterImages.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/RegistryIO.h"
 #include "program/app/ToolWindows.h"
@@ -156,6 +157,9 @@ public:
     // and render device come with the scene engine; until then the device
     // creation goes through SceneDevices() (program/app/SceneDevice.h).
     Zeichna::CTextureManager m_TextureManager;
+    // The background pictures (g_pRasterImages); they hold entries of the
+    // texture manager above, so they go first.
+    RasterImageList m_RasterImages;
     void* m_pAnimExport = nullptr;                  // the document's 2D animation export
     int32_t m_bRunning = 0;                         // the simulation run loops
     // g_ImpactParams (program/collision/RurovList.h), g_Cars

@@ -32,7 +32,7 @@
 #include "program/project/ProjectSupport.h"
 #include "program/project/UndoRedo.h"
 #include "program/project/standin/ProjectPictures.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarContactMesh.h"
@@ -215,7 +215,7 @@ void InitProgramState(int16_t first, int32_t op)
 
     g_ProjectPictures.texture3D.clear();
 
-    g_pRasterImages->RemoveAll();
+    if (g_pRasterImages) g_pRasterImages->RemoveAll();
     Zeichna::CDxfTrafficLight::ResetGlobTrafficLightDefinition();
 
     links.DeleteLoadSecuring();

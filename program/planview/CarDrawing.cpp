@@ -188,8 +188,9 @@ void SetCarBitmapCorners(C2DCarBitmap& photo, int index, const Tensa::Vector3d& 
 {
     const CCar* car = CarOf(index);
     if (!car) return;
-    const double pw = std::max(photo.m_nWidth, 1);
-    const double b = car->m_dLength * 0.5 / pw * photo.m_nHeight;
+    Zeichna::CTextureEntry* texture = photo.GetTexture();
+    const double pw = std::max(texture ? texture->GetDibWidth() : 0, 1);
+    const double b = car->m_dLength * 0.5 / pw * (texture ? std::abs(texture->GetDibHeight()) : 0);
     const double front = car->m_dWheelX[0] + car->m_dFrontOverhang, rear = front - car->m_dLength;
     Tensa::Matrix3d R;
     R.RotZYX(phi.x, phi.y, phi.z);
@@ -197,7 +198,7 @@ void SetCarBitmapCorners(C2DCarBitmap& photo, int index, const Tensa::Vector3d& 
     const Tensa::Vector3d corners[4] = {{rear, b, 0}, {front, b, 0}, {front, -b, 0}, {rear, -b, 0}};
     for (int k = 0; k < 4; ++k) {
         const Tensa::Vector3d p = origin + R * corners[k];
-        photo.m_Corners[k] = {p.x, p.y};
+        photo.m_Corners[k] = {static_cast<float>(p.x), static_cast<float>(p.y)};
     }
 }
 
@@ -330,7 +331,7 @@ void DrawCarAtPosition(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, con
                        int index, double time, uint16_t status, const CarWheelState* wheelStates,
                        const Tensa::Vector3d* wheelPoints, int secondary)
 {
-    const CDC* cdc = dc.GetDC();
+    CDC* cdc = dc.GetDC();
     if (!cdc) return;
     if (g_pRefreshParams && g_pRefreshParams->m_bNoRedraw && !cdc->IsPrinting()) return;
     const CCar* found = CarOf(index);
@@ -348,7 +349,8 @@ void DrawCarAtPosition(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, con
     C2DCarBitmap* photo = car.m_DxfTime.PlaceCarBitmap();
     if (photo && photo->IsLoaded()) {
         SetCarBitmapCorners(*photo, index, pos, phi);
-        photo->Draw(dc);
+        // The vehicle's colours do not tint its photograph.
+        photo->Draw(cdc, dc, false);
         DrawCarDrawing(body, dc, writer, pos, phi, dir, steer, kind, index, false, wheelStates, wheelPoints, secondary,
                        true);
     } else if (timed) {

@@ -14,7 +14,7 @@
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SimCommands.h"
 #include "program/vehicle/ModelFile.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/DrawHandler.h"

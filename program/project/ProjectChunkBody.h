@@ -50,6 +50,14 @@ public:
         return fw::DecodeCodePage(bytes.c_str(), fw::GetAnsiCodePage());
     }
 
+    // Everything not read yet, which counts as read from then on.
+    std::string TakeRest()
+    {
+        std::string rest = m_bytes.substr(m_pos);
+        m_pos = m_bytes.size();
+        return rest;
+    }
+
 private:
     template <class T>
     T Get()

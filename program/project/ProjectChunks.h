@@ -4,10 +4,12 @@
 // chunk's body (with its version) and returns 1, or throws ChunkBodyShort
 // when a field runs past the chunk.
 #include "program/project/ProjectChunkBody.h"
+#include "rastex/Dib.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/KZVChunk.h"
 
 #include <exception>
+#include <string>
 
 // Opens a chunk on the stream and closes it with its real size at the end of
 // the scope (not while an exception leaves it).
@@ -77,6 +79,14 @@ int WriteRolloverChunk(Zeichna::CBinOutputFile* file);
 int ReadRolloverChunk(ChunkBody& body);
 int WritePathFlagsChunk(Zeichna::CBinOutputFile* file);
 int ReadPathFlagsChunk(ChunkBody& body);
+int WriteRasterImagesChunk(Zeichna::CBinOutputFile* file);
+int ReadRasterImagesChunk(ChunkBody& body);
+// One chunk for the picture at index; nothing for a null picture.
+int WriteEmbeddedPictureChunk(Zeichna::CBinOutputFile* file, HDIB picture, const std::wstring& path, int32_t skip,
+                              int32_t index);
+// A chunk for every background picture with pixels, when the settings ask for it.
+int WriteEmbeddedPictures(Zeichna::CBinOutputFile* file);
+int ReadEmbeddedPictureChunk(ChunkBody& body);
 int WriteSlopePolygonsChunk(Zeichna::CBinOutputFile* file);
 // The entities are inserted only when the whole chunk was read.
 int ReadSlopePolygonsChunk(ChunkBody& body);

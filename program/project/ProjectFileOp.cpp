@@ -11,6 +11,7 @@
 #include "program/collision/RurovForwards.h"
 #include "program/project/ProjectHost.h"
 #include "program/project/UndoRedo.h"
+#include "program/core/RasterImages.h"
 #include "program/project/standin/ProjectPictures.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarDrawingUtils.h"
@@ -108,12 +109,12 @@ void ClearChangeFlags()
 
 void ReloadPictures(int16_t op, const std::wstring& path, ProjectHost& host)
 {
-    if (g_pRasterImages->GetCount() > 0) {
+    if (g_pRasterImages && g_pRasterImages->GetCount() > 0) {
         if (op == PROJ_OPENRECOVER) {
             RebaseMissingPicture(g_pRasterImages->GetAt(0)->m_strFileName, path);
             RebaseMissingPicture(g_ProjectPictures.texture3D, path);
         }
-        g_ProjectPictures.LoadMissing();
+        g_pRasterImages->ReloadMissing();
     }
     if (!g_ProjectPictures.texture3D.empty()) host.LoadTexture3D(g_ProjectPictures.texture3D);
 }

@@ -12,7 +12,7 @@
 #include "program/multibody/MBSystem.h"
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectFile.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "program/project/standin/SideView.h"
 #include "program/project/standin/View3DRecords.h"
 #include "program/vehicle/Car.h"
@@ -32,6 +32,11 @@ namespace {
 
 // A vehicle without drawing data stores no picture or model.
 std::wstring PictureFileName(const CarPictureRecord* picture)
+{
+    return picture ? picture->m_strFileName : std::wstring();
+}
+
+std::wstring PictureFileName(const C2DBitmap* picture)
 {
     return picture ? picture->m_strFileName : std::wstring();
 }
@@ -319,16 +324,16 @@ void WriteRasterImage(Zeichna::CBinOutputFile& f, const C2DBitmap& b, int32_t ve
     f.dWrite(b.m_X * 100);
     f.dWrite(b.m_Y * 100);
     f.dWrite(b.m_dAngle);
-    if (version >= kVersionRasterDisplay) f.BWrite(b.m_bDisplay);
+    if (version >= kVersionRasterDisplay) f.BWrite(static_cast<unsigned char>(b.m_bDisplay));
     if (version >= kVersionRasterTransparency) f.dWrite(b.m_dTransparency);
     if (version >= kVersionRasterMatrix)
         for (const float v : b.m_ColorMatrix) f.fWrite(v);
     if (version >= kVersionRasterMirror) f.BWrite(b.m_bMirror ? 1 : 0);
 }
 
-std::unique_ptr<C2DBitmap> ReadRasterImage(Zeichna::CBinInputFile& f, int32_t version)
+std::unique_ptr<RasterImage> ReadRasterImage(Zeichna::CBinInputFile& f, int32_t version)
 {
-    auto b = std::make_unique<C2DBitmap>();
+    auto b = std::make_unique<RasterImage>();
     f.ReadString(b->m_strFileName);
     b->m_dScale = f.dRead();
     b->m_X = f.dRead() / 100;
@@ -442,8 +447,9 @@ void WriteProjectSectionsB1(Zeichna::CBinOutputFile& file, int32_t version)
     file.WriteString(g_strPrintDate);
     for (const LightSourceParams& l : g_View3DRecords.lights) WriteLight(file, l, version);
 
-    file.lWrite(g_pRasterImages->GetCount());
-    for (int k = 0; k < g_pRasterImages->GetCount(); ++k) WriteRasterImage(file, *g_pRasterImages->GetAt(k), version);
+    file.lWrite(g_pRasterImages ? static_cast<int32_t>(g_pRasterImages->GetCount()) : 0);
+    if (g_pRasterImages)
+        for (const RasterImage* p = g_pRasterImages->GetHead(); p; p = p->m_pNext) WriteRasterImage(file, *p, version);
     for (int i = 0; i < cars; ++i) file.WriteString(PictureFileName(g_Cars[i].m_DxfTime.Get3DModel()));
     for (int i = 0; i < cars; ++i) file.WriteString(PictureFileName(g_Cars[i].m_DxfTime.GetCarBitmap()));
     file.WriteString(g_strProjectText);
@@ -564,7 +570,10 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
     if (version >= kVersionRasterImages) {
         const uint32_t count = ReadCount(file, 4 + 4 * 8);
         // A picture half read is dropped with the exception that stops the open.
-        for (uint32_t k = 0; k < count; ++k) g_pRasterImages->Add(ReadRasterImage(file, version));
+        for (uint32_t k = 0; k < count; ++k) {
+            std::unique_ptr<RasterImage> picture = ReadRasterImage(file, version);
+            if (g_pRasterImages) g_pRasterImages->Append(std::move(picture));
+        }
     }
     if (version >= kVersionModels)
         for (int i = 0; i < cars; ++i) {
@@ -626,7 +635,7 @@ std::function<void()> KeepProjectSectionsB1State()
         SideViewValues sideView = g_SideView;
         View3DRecords view3D = g_View3DRecords;
         std::wstring printDate = g_strPrintDate, projectText = g_strProjectText;
-        std::vector<C2DBitmap> rasterImages;
+        std::vector<RasterImage> rasterImages;
         KinPedData ped = g_KinPedData;
         std::vector<COptResult> results;
     };
@@ -640,7 +649,8 @@ std::function<void()> KeepProjectSectionsB1State()
         *copy->m_DistanceDrawing = *w->m_DistanceDrawing;
         kept->windows.push_back(std::move(copy));
     }
-    for (int k = 0; k < g_pRasterImages->GetCount(); ++k) kept->rasterImages.push_back(*g_pRasterImages->GetAt(k));
+    if (g_pRasterImages)
+        for (const RasterImage* p = g_pRasterImages->GetHead(); p; p = p->m_pNext) kept->rasterImages.push_back(*p);
     for (const COptResult* r = g_Optimizer.g_OptResults; r; r = r->pNext) kept->results.push_back(*r);
     return [kept] {
         g_dTimeStep = kept->timeStep;
@@ -656,8 +666,10 @@ std::function<void()> KeepProjectSectionsB1State()
         g_View3DRecords = kept->view3D;
         g_strPrintDate = kept->printDate;
         g_strProjectText = kept->projectText;
-        g_pRasterImages->RemoveAll();
-        for (const C2DBitmap& b : kept->rasterImages) g_pRasterImages->Add(std::make_unique<C2DBitmap>(b));
+        if (g_pRasterImages) {
+            g_pRasterImages->RemoveAll();
+            for (const RasterImage& b : kept->rasterImages) g_pRasterImages->Append(std::make_unique<RasterImage>(b));
+        }
         g_KinPedData = kept->ped;
         g_Optimizer.ClearResults();
         for (const COptResult& r : kept->results) g_Optimizer.AddResult(r.Params, r.dError);

@@ -4,7 +4,7 @@
 #include "platform/fw/StoredPath.h"
 #include "program/core/SceneDrawing.h"
 #include "program/project/ProjectLinks.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "zeichna/entities/DXMeshObject.h"
 
 #include <algorithm>
@@ -106,5 +106,6 @@ void CopyReferencedFiles(const std::wstring& projectPath)
             CopyModelFolder(target, static_cast<const Zeichna::CDXMeshObject*>(entity)->GetPath());
     }
     const std::wstring targetText = fw::FromUtf8(target.string());
-    for (int k = 0; k < g_pRasterImages->GetCount(); ++k) ShellCopy(targetText, g_pRasterImages->GetAt(k)->m_strFileName);
+    if (g_pRasterImages)
+        for (const RasterImage* p = g_pRasterImages->GetHead(); p; p = p->m_pNext) ShellCopy(targetText, p->m_strFileName);
 }

@@ -310,7 +310,9 @@ void CDxfTime::ClearSideViewBitmap()
 
 bool CDxfTime::LoadCarBitmap(const std::wstring& path)
 {
-    return Own().m_CarBitmap.Load(path);
+    C2DCarBitmap& photo = Own().m_CarBitmap;
+    photo.Load(path, true, true);
+    return photo.HasTexture();
 }
 
 void CDxfTime::ClearCarBitmap()

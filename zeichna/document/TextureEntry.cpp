@@ -1,5 +1,7 @@
 #include "zeichna/document/TextureEntry.h"
 
+#include "platform/fw/StoredPath.h"
+#include "zeichna/document/BmpFile.h"
 #include "zeichna/document/DXRenderDevice.h"
 #include "zeichna/document/PictureDib.h"
 
@@ -11,7 +13,15 @@ namespace Zeichna {
 
 namespace {
 constexpr uint64_t kMaxBitmapPixels = 33554432; // 2^25
+
+// Until a 3D device is registered the entries read BMP, PNG and JPEG files
+// themselves, and never ask for a missing file.
+HDIB ReadPicture(const std::wstring& path)
+{
+    if (CDXRenderDevice* device = CDXRenderDevice::Get()) return device->LoadPicture(path, false);
+    return path.empty() ? nullptr : ReadPictureFile(fw::ToLocalPath(path));
 }
+} // namespace
 
 CTextureEntry::CTextureEntry(HDIB picture) : m_hDib(picture) {}
 
@@ -34,8 +44,7 @@ void CTextureEntry::LoadLazily()
 {
     if (m_hDib || (m_nFlags & LoadFailed)) return;
     FreeAll();
-    CDXRenderDevice* device = CDXRenderDevice::Get();
-    if (device) m_hDib = device->LoadPicture(m_strFName, false);
+    m_hDib = ReadPicture(m_strFName);
     if (!m_hDib) m_nFlags |= LoadFailed;
 }
 
@@ -126,7 +135,7 @@ CDXTexture* CTextureEntry::GetDXTexture()
 void CTextureEntry::ReLoad()
 {
     FreeAll();
-    if (CDXRenderDevice* device = CDXRenderDevice::Get()) m_hDib = device->LoadPicture(m_strFName, false);
+    m_hDib = ReadPicture(m_strFName);
 }
 
 HDIB CTextureEntry::Detach(HDIB picture)

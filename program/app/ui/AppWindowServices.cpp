@@ -4,6 +4,7 @@
 #include "platform/fw/Clock.h"
 #include "platform/gdi/MemDC.h"
 #include "platform/fw/CodePage.h"
+#include "platform/fw/GlobalMemory.h"
 #include "platform/fw/MessageService.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Modal.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/UiApp.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/AutomationLinks.h"
+#include "program/core/ClipboardPictures.h"
+#include "program/core/RasterImages.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ColvexDoc.h"
 #include "program/core/FileDialog.h"
@@ -19,6 +22,7 @@
 #include "program/collision/OptimizerHost.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewWindow.h"
+#include "zeichna/document/PictureDib.h"
 #include "zeichna/entities/DXMeshObject.h"
 
 #include <wx/clipbrd.h>
@@ -121,6 +125,35 @@ public:
     }
 };
 
+class WxClipboardPictures : public ClipboardPictureService {
+public:
+    ClipboardResult SetDib(void*, const void* dib, size_t bytes) override
+    {
+        wxClipboardLocker lock;
+        if (!lock) return ClipboardResult::CannotOpen;
+        HDIB block = fw::GlobalAlloc(fw::GHND, bytes);
+        if (!block) return ClipboardResult::CannotSet;
+        {
+            fw::GlobalLockScope to(block);
+            std::memcpy(to.get(), dib, bytes);
+        }
+        gdi::HBITMAP bitmap = Zeichna::DibToBitmap(block);
+        fw::GlobalFree(block);
+        if (!bitmap) return ClipboardResult::CannotSet;
+        bitmap->Flush();
+        wxImage image(bitmap->Width(), bitmap->Height());
+        for (int32_t y = 0; y < bitmap->Height(); ++y) {
+            const uint32_t* row = bitmap->Row(y);
+            for (int32_t x = 0; x < bitmap->Width(); ++x)
+                image.SetRGB(x, y, (row[x] >> 16) & 0xFF, (row[x] >> 8) & 0xFF, row[x] & 0xFF);
+        }
+        gdi::DeleteObject(bitmap);
+        wxTheClipboard->Clear();
+        return wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image))) ? ClipboardResult::Done
+                                                                                 : ClipboardResult::CannotSet;
+    }
+};
+
 // Closes the main frame once the program's clock has passed the delay. It
 // polls that clock, so a test that moves the clock decides the moment.
 class DelayedFrameClose : public wxTimer {
@@ -179,6 +212,15 @@ public:
     void RedrawPlanView() override
     {
         if (CColvexView* view = ThePlanView()) view->Invalidate(true);
+    }
+    bool HasBackgroundPicture() override { return g_pRasterImages && g_pRasterImages->GetCount() > 0; }
+    void ReloadBackground(const std::wstring& path) override
+    {
+        if (RasterImage* first = g_pRasterImages ? g_pRasterImages->GetHead() : nullptr) first->Load(path, false, false);
+    }
+    void SetBackgroundScale(double percent) override
+    {
+        if (RasterImage* first = g_pRasterImages ? g_pRasterImages->GetHead() : nullptr) first->SetScale(percent);
     }
     void InvalidatePlanView() override
     {
@@ -293,6 +335,7 @@ WxOptimizerHost g_optimizerHost;
 WxTaskDialog g_taskDialog;
 WxFileDialog g_fileDialog;
 WxClipboard g_clipboard;
+WxClipboardPictures g_clipboardPictures;
 bool g_installed = false;
 
 } // namespace
@@ -304,6 +347,7 @@ bool InstallAppWindowServices()
     SetTaskDialogService(&g_taskDialog);
     SetFileDialogService(&g_fileDialog);
     SetClipboardService(&g_clipboard);
+    SetClipboardPictureService(&g_clipboardPictures);
     SetDdeHost(&g_ddeHost);
     WxOptimizerHost::HoldRunCommands();
     SetOptimizerHost(&g_optimizerHost);
@@ -328,6 +372,7 @@ void RemoveAppWindowServices()
     SetTaskDialogService(nullptr);
     SetFileDialogService(nullptr);
     SetClipboardService(nullptr);
+    if (GetClipboardPictureService() == &g_clipboardPictures) SetClipboardPictureService(nullptr);
     if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
     g_ddeHost.StopTimers();
     if (&GetOptimizerHost() == &g_optimizerHost) SetOptimizerHost(nullptr);

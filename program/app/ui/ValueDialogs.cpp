@@ -4,7 +4,7 @@
 #include "platform/fw/GlobalMemory.h"
 #include "platform/ui/ControlLookup.h"
 #include "program/core/AppHelpers.h"
-#include "program/app/PictureFunctions.h"
+#include "program/core/PictureFunctions.h"
 #include "program/core/ProgramState.h"
 #include "program/manoeuvres/NewSeq50.h"
 #include "program/vehicle/Car.h"
@@ -27,7 +27,7 @@
 CDeltaVDlg* g_hwndDeltaVDlg = nullptr;
 CSyncDlg* g_hwndSyncDlg = nullptr;
 CReactDlg* g_hwndReactDlg = nullptr;
-CConBriColorDlg* g_hwndConBriColorDlg = nullptr;
+ConBriColorDlgProc* g_hwndConBriColorDlg = nullptr;
 
 namespace {
 
@@ -443,7 +443,7 @@ int HlsColorDlg(wxWindow* parent, Zeichna::CTextureEntry* entry)
     return dialog.DoModal();
 }
 
-CConBriColorDlg::CConBriColorDlg(wxWindow* parent, Zeichna::CTextureEntry* entry)
+ConBriColorDlgProc::ConBriColorDlgProc(wxWindow* parent, Zeichna::CTextureEntry* entry)
     : CPictureColorDlg(IDD_CONBRICOLOR, parent, entry, kConBriBars, kConBriLabels, 20)
 {
     SetTitle(LoadAppString(40211));
@@ -464,19 +464,19 @@ CConBriColorDlg::CConBriColorDlg(wxWindow* parent, Zeichna::CTextureEntry* entry
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
 }
 
-CConBriColorDlg::~CConBriColorDlg()
+ConBriColorDlgProc::~ConBriColorDlgProc()
 {
     if (g_hwndConBriColorDlg == this) g_hwndConBriColorDlg = nullptr;
 }
 
-int CConBriColorDlg::OnInitDialog()
+int ConBriColorDlgProc::OnInitDialog()
 {
     CPictureColorDlg::OnInitDialog();
     SetColorEditItems(&m_items, 64, 64, 64, m_nColor);
     return 1;
 }
 
-bool CConBriColorDlg::OnCommand(int code, int id, wxWindow* control)
+bool ConBriColorDlgProc::OnCommand(int code, int id, wxWindow* control)
 {
     if (id >= IDC_COLOR_RED && id <= IDC_COLOR_BLUE) {
         int value = m_nColor[id - IDC_COLOR_RED];
@@ -487,7 +487,7 @@ bool CConBriColorDlg::OnCommand(int code, int id, wxWindow* control)
     return CPictureColorDlg::OnCommand(code, id, control);
 }
 
-void CConBriColorDlg::Preview()
+void ConBriColorDlgProc::Preview()
 {
     HDIB picture = PreparePreview();
     if (picture) {
@@ -499,7 +499,7 @@ void CConBriColorDlg::Preview()
     DropCaches();
 }
 
-void CConBriColorDlg::OnOK()
+void ConBriColorDlgProc::OnOK()
 {
     g_bDlgInputValid = 1;
     bool changed = false;
@@ -521,7 +521,7 @@ void CConBriColorDlg::OnOK()
     if (g_hwndConBriColorDlg == this) g_hwndConBriColorDlg = nullptr;
 }
 
-void CConBriColorDlg::OnCancel()
+void ConBriColorDlgProc::OnCancel()
 {
     RestoreBackup();
     Hide();
@@ -529,10 +529,10 @@ void CConBriColorDlg::OnCancel()
     if (g_hwndConBriColorDlg == this) g_hwndConBriColorDlg = nullptr;
 }
 
-CConBriColorDlg* ShowConBriColorDlg(wxWindow* parent, Zeichna::CTextureEntry* entry)
+ConBriColorDlgProc* ShowConBriColorDlg(wxWindow* parent, Zeichna::CTextureEntry* entry)
 {
     if (g_hwndConBriColorDlg) return g_hwndConBriColorDlg;
-    g_hwndConBriColorDlg = new CConBriColorDlg(parent, entry);
+    g_hwndConBriColorDlg = new ConBriColorDlgProc(parent, entry);
     g_hwndConBriColorDlg->InitDialog();
     g_hwndConBriColorDlg->Show();
     return g_hwndConBriColorDlg;

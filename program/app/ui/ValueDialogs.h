@@ -203,10 +203,10 @@ public:
 
 // Contrast (slider 0), brightness (1) and adaptive brightness (2) with its
 // reference colour; modeless.
-class CConBriColorDlg : public CPictureColorDlg {
+class ConBriColorDlgProc : public CPictureColorDlg {
 public:
-    CConBriColorDlg(wxWindow* parent, Zeichna::CTextureEntry* entry);
-    ~CConBriColorDlg() override;
+    ConBriColorDlgProc(wxWindow* parent, Zeichna::CTextureEntry* entry);
+    ~ConBriColorDlgProc() override;
     int OnInitDialog() override;
     bool OnCommand(int code, int id, wxWindow* control) override;
     void Preview() override;
@@ -218,9 +218,9 @@ private:
     int m_nColor[3] = {64, 64, 64};
 };
 
-extern CConBriColorDlg* g_hwndConBriColorDlg;
+extern ConBriColorDlgProc* g_hwndConBriColorDlg;
 
 // Runs the hue dialog on the entry's picture; 1 for OK, 2 for Cancel.
 int HlsColorDlg(wxWindow* parent, Zeichna::CTextureEntry* entry);
 // Opens the contrast dialog (one at a time) on the entry's picture.
-CConBriColorDlg* ShowConBriColorDlg(wxWindow* parent, Zeichna::CTextureEntry* entry);
+ConBriColorDlgProc* ShowConBriColorDlg(wxWindow* parent, Zeichna::CTextureEntry* entry);

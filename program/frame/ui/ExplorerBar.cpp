@@ -4,7 +4,7 @@
 #include "kzvlib/WindowTexts.h"
 #include "platform/fw/Profile.h"
 #include "program/frame/ExplorerFolder.h"
-#include "program/frame/ui/standin/BmpPreview.h"
+#include "program/planview/ui/BmpPreview.h"
 
 #include <wx/artprov.h>
 #include <wx/choicebk.h>

@@ -2,7 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/StoredPath.h"
-#include "program/frame/ui/standin/BmpPreview.h"
+#include "program/planview/ui/BmpPreview.h"
 
 #include <wx/filectrl.h>
 #include <wx/generic/filectrlg.h>

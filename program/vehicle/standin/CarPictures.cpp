@@ -1,7 +1,6 @@
 #include "program/vehicle/standin/CarPictures.h"
 
 #include "platform/fw/StoredPath.h"
-#include "zeichna/render/DrawContext.h"
 
 #include <filesystem>
 #include <system_error>
@@ -20,9 +19,4 @@ void CarPictureRecord::Clear()
     m_strFileName.clear();
     m_nWidth = m_nHeight = 0;
     m_bLoaded = false;
-}
-
-void C2DCarBitmap::Draw(Zeichna::DrawContext& dc) const
-{
-    dc.DrawPolyline(4, m_Corners, 0.0, true);
 }

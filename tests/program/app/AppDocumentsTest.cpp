@@ -8,7 +8,7 @@
 #include "program/app/ColvexApp.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/standin/CarPictures.h"
 #include "tests/support/TempFolder.h"
@@ -56,10 +56,10 @@ public:
     C2DBitmap* AddBackgroundPicture(const std::wstring& path) override
     {
         log.push_back("picture " + fw::ToUtf8(path));
-        auto picture = std::make_unique<C2DBitmap>();
+        auto picture = std::make_unique<RasterImage>();
         picture->m_strFileName = path;
-        C2DBitmap* added = picture.get();
-        g_pRasterImages->Add(std::move(picture));
+        RasterImage* added = picture.get();
+        g_pRasterImages->Append(std::move(picture));
         return added;
     }
     bool LoadRolloverDefinition(CCar& car, const std::wstring& path) override
@@ -172,12 +172,12 @@ TEST_F(OpenByExtension, PicturesDroppedOnAVehicleBecomeItsPictures)
     EXPECT_TRUE(Open(L"side.JPEG", 2).empty());
     ASSERT_TRUE(g_Cars[2].m_DxfTime.GetSideViewBmp());
     EXPECT_EQ(g_Cars[2].m_DxfTime.GetSideViewBmp()->GetFileName(), L"side.JPEG");
-    EXPECT_FALSE(g_Cars[2].m_DxfTime.GetCarBitmap() && !g_Cars[2].m_DxfTime.GetCarBitmap()->GetFileName().empty());
+    EXPECT_FALSE(g_Cars[2].m_DxfTime.GetCarBitmap() && !g_Cars[2].m_DxfTime.GetCarBitmap()->m_strFileName.empty());
 
     keys.keys.Release(fw::VK_SHIFT);
     Open(L"top.bmp", 2);
     ASSERT_TRUE(g_Cars[2].m_DxfTime.GetCarBitmap());
-    EXPECT_EQ(g_Cars[2].m_DxfTime.GetCarBitmap()->GetFileName(), L"top.bmp");
+    EXPECT_EQ(g_Cars[2].m_DxfTime.GetCarBitmap()->m_strFileName, L"top.bmp");
     EXPECT_EQ(g_pRasterImages->GetCount(), 0);
     EXPECT_TRUE(messages.service.shown.empty());
 

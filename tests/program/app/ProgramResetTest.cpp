@@ -9,7 +9,7 @@
 #include "program/diagrams/DiaWindowList.h"
 #include "program/multibody/MBSystem.h"
 #include "program/project/FileIO.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarWindParams.h"
 #include "zeichna/tools/DrawHandler.h"
@@ -58,7 +58,7 @@ protected:
         g_pMBSystem->m_nOccupantCar = 1;
         g_pMBSystem->m_Settings[0] = g_pMBSystem->m_Settings[1] = 4.0;
         g_pMBSystem->m_Bodies.emplace_back();
-        g_pRasterImages->Add(std::make_unique<C2DBitmap>());
+        g_pRasterImages->Append(std::make_unique<RasterImage>());
         g_bAutoSecondaryCollisions = 0;
         g_EndSim = 1;
         g_bSecCollAsPrimary = 0;

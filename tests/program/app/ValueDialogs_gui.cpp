@@ -4,7 +4,7 @@
 #include "platform/fw/GlobalMemory.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
-#include "program/app/PictureFunctions.h"
+#include "program/core/PictureFunctions.h"
 #include "program/core/ProgramState.h"
 #include "program/manoeuvres/NewSeq50.h"
 #include "program/vehicle/ForwardRun.h"
@@ -253,7 +253,7 @@ TEST_F(ValueDialogsTest, TheContrastDialogTakesItsReferenceColourOnOk)
     const uint8_t pixels[3] = {1, 2, 3};
     util::ref_ptr<Zeichna::CTextureEntry> entry(new Zeichna::CTextureEntry(CreateDib24(1, 1, pixels)));
     const std::string before = Bytes(entry->GetHDib());
-    CConBriColorDlg* dlg = ShowConBriColorDlg(editor, entry.get());
+    ConBriColorDlgProc* dlg = ShowConBriColorDlg(editor, entry.get());
     ASSERT_EQ(dlg, g_hwndConBriColorDlg);
     EXPECT_EQ(ShowConBriColorDlg(editor, entry.get()), dlg);
     EXPECT_EQ(Text(dlg, IDC_COLOR_GREEN), L"64");

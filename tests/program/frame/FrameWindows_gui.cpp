@@ -14,7 +14,7 @@
 #include "program/frame/ui/PictureViewCtrl.h"
 #include "program/frame/ui/ProjectTemplatesDlg.h"
 #include "program/frame/ui/PropertiesBar.h"
-#include "program/frame/ui/standin/BmpPreview.h"
+#include "program/planview/ui/BmpPreview.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/ui/TexEditDlg.h"
 

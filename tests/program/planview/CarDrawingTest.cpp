@@ -2,6 +2,7 @@
 #include "program/planview/CarDrawList.h"
 #include "program/vehicle/standin/CarPictures.h"
 #include "tests/program/planview/PlanViewTestSupport.h"
+#include "tests/support/BmpBytes.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "platform/fw/CodePage.h"
@@ -197,15 +198,17 @@ TEST_F(PoseDrawing, PoseColourByKind)
 TEST_F(PoseDrawing, PhotographReplacesTheBody)
 {
     const test_support::TempFolder dir;
-    test_support::WriteFile(dir / "car.bmp", "BM");
+    test_support::WriteFile(dir / "car.bmp", test_support::Bmp24(450, 180));
     CCar& car = WorkedExample(0);
     MarkBody(car);
     ASSERT_TRUE(car.m_DxfTime.LoadCarBitmap(fw::FromUtf8((dir / "car.bmp").string())));
-    car.m_DxfTime.PlaceCarBitmap()->m_nWidth = 450;
-    car.m_DxfTime.PlaceCarBitmap()->m_nHeight = 180;
+    car.m_DxfTime.PlaceCarBitmap()->m_ColorMatrix[0] = 3;
+    car.m_DxfTime.PlaceCarBitmap()->m_bColorProcessing = 1;
     Draw(0, V3(10, 5, 0.5), V3(0, 0, kPi / 2), V3(0, 1, 0));
     EXPECT_FALSE(Touched(V3(7, 7, 0)));
-    EXPECT_EQ(Rectangles(), 5u);   // the photograph's outline and four wheels
+    EXPECT_EQ(Rectangles(), 4u);   // the four wheels
+    ASSERT_EQ(m_dc.Find("DrawSolid").size(), 1u);   // the photograph
+    EXPECT_FALSE(car.m_DxfTime.PlaceCarBitmap()->GetTexture()->GetUseColorMatrix());
     EXPECT_TRUE(Touched(V3(9.1, 2.75, 0)));
     EXPECT_EQ(Circles().size(), 1u);
     EXPECT_TRUE(HasLine(V3(0, 0, 0), V3(1, 0, 0)));
@@ -214,19 +217,22 @@ TEST_F(PoseDrawing, PhotographReplacesTheBody)
 TEST_F(PoseDrawing, PhotographCornersFollowThePose)
 {
     WorkedExample(0);
+    const test_support::TempFolder dir;
+    test_support::WriteFile(dir / "car.bmp", test_support::Bmp24(450, 180));
     C2DCarBitmap photo;
-    photo.m_nWidth = 450;
-    photo.m_nHeight = 180;
+    photo.Load(fw::FromUtf8((dir / "car.bmp").string()), true, true);
+    ASSERT_TRUE(photo.HasTexture());
     // Half height 4.5 x 0.5 / 450 x 180 = 0.9 m; rear -2.25, front 2.25; turned 90 degrees.
     SetCarBitmapCorners(photo, 0, V3(10, 5, 0.5), V3(0, 0, kPi / 2));
     const Tensa::Vector2d expected[4] = {{9.1, 2.75}, {9.1, 7.25}, {10.9, 7.25}, {10.9, 2.75}};
     for (int k = 0; k < 4; ++k) {
-        EXPECT_NEAR(photo.m_Corners[k].x, expected[k].x, 1e-12) << k;
-        EXPECT_NEAR(photo.m_Corners[k].y, expected[k].y, 1e-12) << k;
+        EXPECT_NEAR(photo.m_Corners[k].x, expected[k].x, 1e-5) << k;
+        EXPECT_NEAR(photo.m_Corners[k].y, expected[k].y, 1e-5) << k;
     }
-    photo.m_nWidth = 0;   // taken as one pixel
+    // Without pixels the photograph has no height.
+    photo.Clear();
     SetCarBitmapCorners(photo, 0, V3(), V3());
-    EXPECT_NEAR(photo.m_Corners[0].y, 4.5 * 0.5 * 180, 1e-9);
+    EXPECT_EQ(photo.m_Corners[0].y, 0.0f);
 }
 
 TEST_F(PoseDrawing, LampsOfRecorderVehiclesFollowTheStatusWord)

@@ -1,5 +1,5 @@
 #include "program/app/RecoverFile.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "zeichna/document/LibSettings.h"
 
@@ -165,12 +165,12 @@ TEST_F(ColvexViewWindow, DestructionMarksTheCleanEndAndEndsTheLoop)
 {
     Create();
     profile->WriteInt(L"PARAMETERS", L"RECOVER", 1);
-    g_RasterImageList.Add(std::make_unique<C2DBitmap>());
+    g_pRasterImages->Append(std::make_unique<RasterImage>());
     int quits = 0;
     ThePlanViewHooks().quit = [&] { ++quits; };
     view->OnDestroy();
     EXPECT_EQ(profile->GetInt(L"PARAMETERS", L"RECOVER", -1), 0);
-    EXPECT_EQ(g_RasterImageList.GetCount(), 0);
+    EXPECT_EQ(g_pRasterImages->GetCount(), 0);
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(view->GetViewport().GetHWnd(), nullptr);
 }

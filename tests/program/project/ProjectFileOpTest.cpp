@@ -2,7 +2,9 @@
 
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
+#include "program/core/RasterImages.h"
 #include "program/project/standin/ProjectPictures.h"
+#include "tests/support/BmpBytes.h"
 #include "tests/support/Bytes.h"
 
 #include <cstring>
@@ -292,7 +294,7 @@ TEST_F(ProjectFileOpTest, RecoveryOpenFindsMissingPicturesOnItsOwnDrive)
 {
     // The pictures travel with the file; the reset before the open is the
     // application's, so the test empties the list itself.
-    m_dir.Write("pics/Scene.BMP", "BM");
+    m_dir.Write("pics/Scene.BMP", test_support::Bmp24(4, 2));
     const std::string folder = (m_dir / "pics").string();
     const std::wstring stored = L"E:" + fw::FromUtf8(folder) + L"/scene.bmp";
     const auto pictures = [] {
@@ -301,9 +303,9 @@ TEST_F(ProjectFileOpTest, RecoveryOpenFindsMissingPicturesOnItsOwnDrive)
         return files;
     };
     for (const std::wstring& f : {stored, std::wstring(L"/no/such/picture.bmp")}) {
-        auto image = std::make_unique<C2DBitmap>();
+        auto image = std::make_unique<RasterImage>();
         image->m_strFileName = f;
-        g_pRasterImages->Add(std::move(image));
+        g_pRasterImages->Append(std::move(image));
     }
     g_ProjectPictures.texture3D = L"";
     const std::wstring path = Saved("pictures.pro");

@@ -20,7 +20,7 @@
 #include "program/project/ProjectSections.h"
 #include "program/project/ProjectSettingsChunks.h"
 #include "program/project/standin/CameraModes.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "program/project/standin/SideView.h"
 #include "program/project/standin/ValuesWindowFlags.h"
 #include "program/project/standin/View3DRecords.h"
@@ -440,7 +440,7 @@ protected:
         g_strPrintDate = L"14.12.2026";
         g_strProjectText = L"project notes";
         for (int k = 0; k < 2; ++k) {
-            auto b = std::make_unique<C2DBitmap>();
+            auto b = std::make_unique<RasterImage>();
             b->m_strFileName = L"plan" + std::to_wstring(k) + L".png";
             b->m_dScale = Q();
             b->m_X = Q();
@@ -450,7 +450,7 @@ protected:
             b->m_dTransparency = 0.5;
             b->m_ColorMatrix[3] = 999.5f;
             b->m_bMirror = true;
-            g_pRasterImages->Add(std::move(b));
+            g_pRasterImages->Append(std::move(b));
         }
         g_KinPedData.aFactor = Q();
         g_KinPedData.permittedSpeed = Q();

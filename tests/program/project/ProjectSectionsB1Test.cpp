@@ -10,9 +10,12 @@
 #include "program/multibody/MBSystem.h"
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectSections.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
+#include "platform/fw/GlobalMemory.h"
+#include "program/core/ProgramSettings.h"
 #include "program/project/standin/SideView.h"
 #include "program/project/standin/View3DRecords.h"
+#include "tests/support/BmpBytes.h"
 #include "tests/support/Bytes.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
@@ -154,7 +157,8 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         EXPECT_EQ(g_View3DRecords.lights[0].intensity, lights ? 0.75f : 1.0f);
         EXPECT_EQ(g_View3DRecords.lights[0].cameraBound, version >= 0x13131403 ? 1 : 0);
         const C2DBitmap& image = *g_pRasterImages->GetAt(0);
-        EXPECT_EQ(image.m_bDisplay, version >= 0x131313c8 ? 1 : 0);
+        // Files before the display flag show their pictures.
+        EXPECT_EQ(image.m_bDisplay, 1);
         EXPECT_EQ(image.m_dTransparency, version >= 0x131313f3 ? 0.5 : 0.0);
         EXPECT_EQ(image.m_ColorMatrix[3], version >= 0x131313f4 ? 999.5f : 0.0f);
         EXPECT_EQ(image.m_bMirror, version >= 0x131313f5);
@@ -195,13 +199,14 @@ TEST_F(ProjectSectionsB1, LayoutWithoutVehicles)
     g_View3DRecords.lights[2].position[1] = 0.5f;
     g_View3DRecords.lights[2].values[4] = 6;
     g_View3DRecords.lights[2].enabled = 1;
-    auto image = std::make_unique<C2DBitmap>();
+    auto image = std::make_unique<RasterImage>();
     image->m_strFileName = L"p.png";
     image->m_dScale = 2;
     image->m_X = 0.75;
     image->m_Y = -1;
     image->m_dAngle = 0.5;
-    g_pRasterImages->Add(std::move(image));
+    image->m_bDisplay = 0;
+    g_pRasterImages->Append(std::move(image));
     g_strProjectText = L"t";
     g_KinPedData.tr = 0.8;
     g_KinPedData.pedIndex = 1;
@@ -599,7 +604,7 @@ TEST_F(ProjectSectionsB1, SideViewPictureIsFoundBelowThePictureFolder)
 TEST_F(ProjectSectionsB1, PicturesAndModelsAcceptEitherSeparator)
 {
     std::filesystem::create_directories(m_dir.Path() / "pics");
-    test_support::WriteFile(m_dir.Path() / "pics" / "car.bmp", "BM");
+    test_support::WriteFile(m_dir.Path() / "pics" / "car.bmp", test_support::Bmp24(4, 2));
     test_support::WriteFile(m_dir.Path() / "pics" / "car.x", "xof ");
     const std::wstring folder = fw::FromUtf8(m_dir.Path().string());
     BuildProject(1, 2, 0);
@@ -612,6 +617,65 @@ TEST_F(ProjectSectionsB1, PicturesAndModelsAcceptEitherSeparator)
     EXPECT_TRUE(g_Cars[0].m_DxfTime.Get3DModel()->IsLoaded());
 }
 
+TEST_F(ProjectSectionsB1, BackgroundPicturesKeepTheirFlagsAndEmbeddedPixels)
+{
+    test_support::WriteFile(m_dir.Path() / "a.bmp", test_support::Bmp24(4, 2));
+    test_support::WriteFile(m_dir.Path() / "b.bmp", test_support::Bmp24(3, 3, [](int32_t x, int32_t y) {
+                                return static_cast<uint32_t>(x * 40 + y * 7) * 0x010101u;
+                            }));
+    const bool embedded = GetProgramSettings()->m_bSaveBmpInPro;
+    for (const bool embed : {false, true}) {
+        SCOPED_TRACE(embed);
+        Reset();
+        BuildProject(1, 2, 0);
+        GetProgramSettings()->m_bSaveBmpInPro = embed;
+        RasterImage* a = g_pRasterImages->AddFromFile(fw::FromUtf8((m_dir.Path() / "a.bmp").string()));
+        RasterImage* b = g_pRasterImages->AddFromFile(fw::FromUtf8((m_dir.Path() / "b.bmp").string()));
+        ASSERT_TRUE(a && b);
+        a->SetPosition(1.5, -2);
+        a->SetAngle(0.25);
+        a->SetTransparency(0.4);
+        a->SetWhiteTransparency(true);
+        a->MulColors(1.5f);
+        a->SetMirror(true);
+        b->m_bDisplay = 0;
+        b->SetScale(3);
+        b->m_bLocked = 1;
+        const std::vector<unsigned char> pixels = [&] {
+            fw::GlobalLockScope lock(b->GetTexture()->GetHDib());
+            return std::vector<unsigned char>(lock.bytes(), lock.bytes() + fw::GlobalSize(b->GetTexture()->GetHDib()));
+        }();
+        ASSERT_EQ(SaveProject(Path("pictures.pro"), kProOpSave, 0), 0);
+        Reset();
+        GetProgramSettings()->m_bSaveBmpInPro = false;
+        if (embed) std::filesystem::remove(m_dir.Path() / "b.bmp");
+        ASSERT_EQ(OpenProject(Path("pictures.pro")), 0);
+        ASSERT_EQ(g_pRasterImages->GetCount(), 2);
+        const RasterImage* ra = g_pRasterImages->GetAt(0);
+        const RasterImage* rb = g_pRasterImages->GetAt(1);
+        EXPECT_EQ(ra->m_X, 1.5);
+        EXPECT_EQ(ra->m_Y, -2);
+        EXPECT_EQ(ra->m_dAngle, 0.25);
+        EXPECT_EQ(ra->m_dTransparency, 0.4);
+        EXPECT_EQ(ra->m_bColorProcessing, 1);
+        EXPECT_EQ(ra->m_bWhiteTransparency, 1);
+        EXPECT_EQ(ra->m_ColorMatrix[0], 1.5f);
+        EXPECT_EQ(ra->m_bMirror, 1);
+        EXPECT_EQ(ra->m_bLocked, 0);
+        EXPECT_EQ(rb->m_bDisplay, 0);
+        EXPECT_EQ(rb->m_dScale, 3);
+        EXPECT_EQ(rb->m_bLocked, 1);
+        EXPECT_EQ(rb->m_strFileName, fw::FromUtf8((m_dir.Path() / "b.bmp").string()));
+        EXPECT_EQ(GetProgramSettings()->m_bSaveBmpInPro, embed);
+        if (embed) {
+            ASSERT_TRUE(rb->HasTexture()) << "the file is gone, the project held the pixels";
+            fw::GlobalLockScope lock(rb->GetTexture()->GetHDib());
+            EXPECT_EQ(std::vector<unsigned char>(lock.bytes(), lock.bytes() + pixels.size()), pixels);
+        }
+    }
+    GetProgramSettings()->m_bSaveBmpInPro = embedded;
+}
+
 TEST_F(ProjectSectionsB1, WildColourMatrixGetsTheIdentity)
 {
     const float wild[] = {1001.0f, -1001.0f, std::numeric_limits<float>::quiet_NaN(),
@@ -619,10 +683,10 @@ TEST_F(ProjectSectionsB1, WildColourMatrixGetsTheIdentity)
     for (const float v : wild) {
         SCOPED_TRACE(v);
         Reset();
-        auto image = std::make_unique<C2DBitmap>();
+        auto image = std::make_unique<RasterImage>();
         image->m_ColorMatrix[7] = 0.5f;
         image->m_ColorMatrix[13] = v;
-        g_pRasterImages->Add(std::move(image));
+        g_pRasterImages->Append(std::move(image));
         ASSERT_EQ(SaveProject(Path("matrix.pro"), kProOpSave, 0), 0);
         Reset();
         ASSERT_EQ(OpenProject(Path("matrix.pro")), 0);
@@ -683,9 +747,9 @@ TEST_F(ProjectSectionsB1Damage, CountsAndIndicesBeyondTheFile)
 {
     AddCars(1);
     g_Cars[0].m_Path.InsertTrackPoint(0, {1, 2});
-    auto image = std::make_unique<C2DBitmap>();
+    auto image = std::make_unique<RasterImage>();
     image->m_strFileName = L"plan.png";
-    g_pRasterImages->Add(std::move(image));
+    g_pRasterImages->Append(std::move(image));
     ASSERT_EQ(SaveProject(Path("counts.pro"), kProOpSave, 0), 0);
     const std::string bytes = Bytes("counts.pro");
     const auto [begin, end] = GroupRange(bytes);

@@ -2,7 +2,7 @@
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectLinks.h"
 #include "program/project/ProjectSupport.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "program/vehicle/CarList.h"
 
 #include "platform/fw/CodePage.h"
@@ -113,9 +113,9 @@ protected:
     {
         g_pRasterImages->RemoveAll();
         for (const std::wstring& f : files) {
-            auto image = std::make_unique<C2DBitmap>();
+            auto image = std::make_unique<RasterImage>();
             image->m_strFileName = f;
-            g_pRasterImages->Add(std::move(image));
+            g_pRasterImages->Append(std::move(image));
         }
     }
     std::wstring W(const fs::path& p) const { return fw::FromUtf8(p.string()); }

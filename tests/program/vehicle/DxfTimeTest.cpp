@@ -1,6 +1,7 @@
 #include "program/vehicle/DxfTimeData.h"
 #include "platform/fw/CodePage.h"
 #include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/support/BmpBytes.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/entities/DxfLine.h"
@@ -159,7 +160,8 @@ TEST_F(DxfTimeTest, CopiesTakeTheDrawingsAndTheModelsNameOnly)
     source.SetDrawMode(0);
     AddLine(source.EditOutlineDrawing(), {{0, 0, 0}, {0, 0, 1}});
     ASSERT_TRUE(source.Load3DModel(g_Cars[0], model));
-    ASSERT_TRUE(source.LoadCarBitmap(model));
+    test_support::WriteFile(dir / "car.bmp", test_support::Bmp24(4, 2));
+    ASSERT_TRUE(source.LoadCarBitmap(fw::FromUtf8((dir / "car.bmp").string())));
 
     for (const int n : {-1, 2}) {
         SCOPED_TRACE(n);

@@ -1,4 +1,4 @@
-#include "program/app/PictureFunctions.h"
+#include "program/core/PictureFunctions.h"
 
 namespace {
 PictureFunctions* s_functions = nullptr;
