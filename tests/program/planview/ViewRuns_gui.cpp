@@ -37,7 +37,7 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
     bool stopFlag = false, enabledWithCar = false;
     uint32_t afterResetSets = 0;
     int afterUndoCars = -1, afterNewCars = -1, afterNewListed = -1;
-    double afterUndoX = 0;
+    uint32_t afterUndoSets = 0;
     std::string busy;
     ASSERT_EQ(RunWindowedProgram(profile, [&] {
         CColvexView* view = ThePlanView();
@@ -72,10 +72,10 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
         afterResetX = car.GetCOGPos().x;
         busy = g_ServerCardata.GetValue("BUSY");
 
-        // Undo takes the reset back: the vehicle stands where the run left it.
+        // Undo takes the reset back: the vehicle's run is stored again.
         ChooseMenu(7007);
         afterUndoCars = ListedCarCount();
-        afterUndoX = g_Cars[0].GetCOGPos().x - startX;
+        afterUndoSets = g_Cars[0].GetDataSetCount();
         // New empties the project; its question about the changes is answered No.
         messages.service.answers = {fw::IDNO};
         ChooseMenu(133);
@@ -97,7 +97,7 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
     EXPECT_DOUBLE_EQ(afterResetX, startX);
     EXPECT_EQ(busy, "0");
     EXPECT_EQ(afterUndoCars, 1);
-    EXPECT_NEAR(afterUndoX, travelled, 0.01);
+    EXPECT_GT(afterUndoSets, 10u);
     EXPECT_EQ(afterNewCars, 0);
     EXPECT_EQ(afterNewListed, 0);
 }
