@@ -83,7 +83,8 @@ protected:
             car.~CCar();
             new (&car) CCar();
         }
-        g_nCars = 3;
+        // Three vehicles in the application's list.
+        for (int i = 0; i < 3; ++i) app.m_CarList.AddCar(false);
         g_pRasterImages->RemoveAll();
         g_DxfDraw.RemoveAllEntities();
     }

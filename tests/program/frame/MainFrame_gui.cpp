@@ -14,6 +14,7 @@
 #include "program/app/ToolWindows.h"
 #include "program/automation/DdeServer.h"
 #include "program/frame/DisplayTime.h"
+#include "program/frame/FrameCommands.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/ExplorerBar.h"
@@ -511,6 +512,10 @@ TEST_F(MainFrameWindow, EditModesSwitchOnAndOff)
 
 TEST_F(MainFrameWindow, ActivationIconFollowsTheMixOfParticipants)
 {
+    // The icon last shown, as a fresh program has it: a program run by an
+    // earlier test may have left another.
+    g_bSimBtnAllInactive = 0;
+    g_bSimBtnAllActive = 1;
     Make();
     EXPECT_EQ(frame->GetCommandIcon(32807), 0);
     g_nCars = 0;
