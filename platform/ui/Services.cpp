@@ -1,6 +1,7 @@
 #include "platform/ui/Services.h"
 
 #include "platform/fw/CodePage.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 
 #include <wx/evtloop.h>
@@ -121,7 +122,8 @@ int WxMessageService::Show(const fw::MessageRecord& m)
                         style | wxCENTRE);
     if (buttons == MB_ABORTRETRYIGNORE) box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
     if (buttons == MB_RETRYCANCEL) box.SetOKLabel("&Retry");
-    const int answer = box.ShowModal();
+    // Through RunModal, so that window tests answer the box as a user would.
+    const int answer = RunModal(box);
     switch (answer) {
     case wxID_OK: return buttons == MB_RETRYCANCEL ? IDRETRY : IDOK;
     case wxID_YES: return buttons == MB_ABORTRETRYIGNORE ? IDABORT : IDYES;

@@ -33,10 +33,10 @@ int FileOpeners::ObjectFileIO(void* owner, int op, const std::wstring& path, int
     return ::ObjectFileIO(owner, op, path, vehicle, start);
 }
 
-void FileOpeners::DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle,
+bool FileOpeners::DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle,
                             bool fit)
 {
-    ::DxfFileIO(mode, drawing, path, kind, vehicle, fit);
+    return ::DxfFileIO(mode, drawing, path, kind, vehicle, fit);
 }
 
 void FileOpeners::PlayVideoFile(const std::wstring&) {}

@@ -19,7 +19,7 @@ public:
     // program/project/ProjectFileOp.h and FileIO.h).
     virtual int ProjectFileOp(void* owner, int16_t op, const std::wstring& path, int32_t action, int32_t version);
     virtual int ObjectFileIO(void* owner, int op, const std::wstring& path, int vehicle, const float* start);
-    virtual void DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle,
+    virtual bool DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle,
                            bool fit);
     // Plays a video file; nothing until the video player is built.
     virtual void PlayVideoFile(const std::wstring& path);

@@ -114,6 +114,7 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
     Zeichna::CLibSettings::SetHostApplication(true);
     g_pDriverRuleBase = &m_DriverRules;
     SetOptimizerLink(&ApplicationOptimizerLink());
+    if (!g_pOptimizerFrame) g_pOptimizerFrame = &StatusBarOptimizerProgress();
     SetBusyReceiver(&SetDocumentBusy);
     SetRunResultsLink(&ApplicationRunResults());
     // The file handles of the model-file opener start closed; the contact
@@ -130,6 +131,7 @@ CColvexApp::~CColvexApp()
 {
     if (g_pDriverRuleBase == &m_DriverRules) g_pDriverRuleBase = nullptr;
     if (&Optimizer() == &ApplicationOptimizerLink()) SetOptimizerLink(nullptr);
+    if (g_pOptimizerFrame == &StatusBarOptimizerProgress()) g_pOptimizerFrame = nullptr;
     if (&RunResults() == &ApplicationRunResults()) SetRunResultsLink(nullptr);
     Zeichna::CLibSettings::SetHostApplication(false);
     // The drawing controller outlives the application: it must not keep

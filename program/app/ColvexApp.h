@@ -15,6 +15,7 @@
 #include "program/project/ProjectHost.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/SlopePolygonList.h"
+#include "program/vehicle/CarList.h"
 #include "zeichna/document/TextureEntry.h"
 
 #include <cstdint>
@@ -163,7 +164,9 @@ public:
     void* m_pAnimExport = nullptr;                  // the document's 2D animation export
     int32_t m_bRunning = 0;                         // the simulation run loops
     // g_ImpactParams (program/collision/RurovList.h), g_Cars
-    // (program/vehicle/Car.h), the vehicle list g_pCarList (CarList.h).
+    // (program/vehicle/Car.h).
+    // The vehicles in use; published in g_pCarList while the application lives.
+    CarList m_CarList;
     // The settings registry outlives every settings object.
     CRegistryIOList m_RegistryIO;
     // g_pMBSystem (program/multibody/MBSystem.h), never null. The table

@@ -229,6 +229,9 @@ private:
     // screen switches, the driver model and the wind; false for other numbers.
     bool GetSettingParam(int car, int param, double& value);
     bool SetSettingParam(int car, int param, double value);
+    // A start value (position, orientation, velocities) of a vehicle in use:
+    // it becomes the start of the next run (the stored start is rewritten).
+    void SetStartValue(int car, int param, double value);
 
     std::wstring m_strPathName;
     std::wstring m_strTitle;

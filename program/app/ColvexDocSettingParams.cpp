@@ -167,11 +167,54 @@ double CColvexDoc::GetParameterDouble(int16_t car, int16_t param)
     return 0.0;
 }
 
+namespace {
+
+// The start position, orientation, velocity and angular velocity.
+bool IsStartValue(int param)
+{
+    switch (param) {
+    case 155: case 156: case 157:  // position
+    case 134: case 133: case 141:  // roll, pitch, yaw
+    case 295: case 298: case 296: case 301:  // speed, its direction, vertical speed
+    case 299: case 297: case 300:  // angular velocities
+        return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 void CColvexDoc::SetParameterDouble(int16_t car, int16_t param, double value)
 {
     if (!IsCarIndex(car)) return;
+    if (IsStartValue(param)) {
+        SetStartValue(car, param, value);
+        return;
+    }
     if (SetVehicleParam(car, param, value)) return;
     SetSettingParam(car, param, value);
+}
+
+void CColvexDoc::SetStartValue(int carIndex, int param, double value)
+{
+    CCar& car = g_Cars[carIndex];
+    // With kept results the stored runs are replayed as they are.
+    if (g_bKeepForwardResults || g_bKeepBackwardResults) {
+        SetVehicleParam(carIndex, param, value);
+        return;
+    }
+    // A client expects a start value set before a run to be that run's
+    // start: the vehicle goes back to its stored start, whose values the
+    // record takes, the value is set there, and the start is stored anew.
+    // Otherwise the next reset to the start would take the record's values
+    // back from the stored start.
+    if (CDataSet* start = car.GetInitialPos(); start && car.GetCurrentPos() != start) {
+        car.ReadDataSet(start);
+        car.ModelToUser();
+    }
+    SetVehicleParam(carIndex, param, value);
+    car.UserToModel();
+    car.WriteDataSet(1, true);
 }
 
 bool CColvexDoc::GetSettingParam(int carIndex, int param, double& value)

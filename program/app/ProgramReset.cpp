@@ -44,7 +44,9 @@
 #include "zeichna/survey/DxfTrafficLight.h"
 #include "zeichna/tools/DrawHandler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -279,6 +281,8 @@ void InitProgramState(int16_t first, int32_t op)
     }
 
     if (g_pCarList) g_pCarList->RemoveAll();
+    // Removing marks each slot as changed; an empty project has nothing to save.
+    std::fill(std::begin(g_bCarChanged), std::end(g_bCarChanged), 0);
 
     if (g_pRefreshParams) g_pRefreshParams->m_dTireMarkLimit = 0.95;
 

@@ -1,6 +1,8 @@
 #include "program/collision/OptimizerLink.h"
 
+#include "kzvlib/CLocaleText.h"
 #include "program/collision/Optimizer.h"
+#include "program/core/AppHelpers.h"
 #include "program/vehicle/Car.h"
 
 namespace {
@@ -23,10 +25,45 @@ private:
     static bool IsCarSlot(int car) { return car >= 0 && car < kOptCars; }
 };
 
+// String 33071: the status line of a running optimiser, the progress for %1.
+constexpr uint32_t kStrOptimizerProgress = 33071;
+
+class StatusBarProgress : public COptimizerFrame {
+public:
+    void ShowProgress(double error, double bestError, int evaluations) override
+    {
+        std::wstring text = LoadAppString(kStrOptimizerProgress);
+        const std::wstring progress = OptimizerProgressText(error, bestError, evaluations);
+        const size_t at = text.find(L"%1");
+        if (at == std::wstring::npos)
+            text = progress;
+        else
+            text.replace(at, 2, progress);
+        ShowAppMessage(text, false);
+    }
+};
+
 } // namespace
 
 OptimizerLink& ApplicationOptimizerLink()
 {
     static GlobalOptimizerLink link;
     return link;
+}
+
+COptimizerFrame& StatusBarOptimizerProgress()
+{
+    static StatusBarProgress progress;
+    return progress;
+}
+
+std::wstring OptimizerProgressText(double e, double b, int n)
+{
+    std::string text;
+    if (b < 0.001)
+        text = n != 0 ? KZVLib::FormatC("%.1lf %%, %d", e * 100.0, n) : KZVLib::FormatC("%.1lf %%", e * 100.0);
+    else
+        text = n != 0 ? KZVLib::FormatC("%.1lf (%.1lf) %%, %d", e * 100.0, b * 100.0, n)
+                      : KZVLib::FormatC("%.1lf (%.1lf) %%", e * 100.0, b * 100.0);
+    return std::wstring(text.begin(), text.end());
 }

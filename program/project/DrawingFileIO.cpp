@@ -2,13 +2,16 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
+#include "platform/fw/MessageService.h"
 #include "program/core/ProgramSettings.h"
 #include "program/project/ProjectLinks.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DxfTime.h"
+#include "tavlin/Throwable.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibraryEntryPoints.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -115,29 +118,58 @@ void FitCarDrawing(Zeichna::CDxfDraw* drawing, int vehicle)
     drawing->ShiftDXFDrawing(drawing->GetEnclosingRect().right, 0, static_cast<float>(FrontDistance(car)), 0, 0, 0);
 }
 
-void DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle, bool fit)
+namespace {
+
+bool ReadOrWrite(int mode, Zeichna::CDxfDraw& drawing, const std::wstring& path, int kind, int vehicle, bool fit)
 {
-    if (!drawing) return;
     const bool vehicleDrawing = kind == kVehicleBodyDrawing || kind == kVehicle3DDrawing;
-    // A vehicle drawing is placed on a vehicle of the table.
-    if (vehicleDrawing && (vehicle < 0 || vehicle >= kCarTableSize)) return;
-    fw::ScopedWaitCursor wait;
     const std::wstring ext = UpperExtension(path);
     if (mode == kDxfWrite) {
         if (ext == L".IDF")
-            WriteIDF(path, drawing);
-        else if (vehicleDrawing)
-            WriteDXFNew(path, drawing, 0);
-        else if (ext == L".EMF")
+            return WriteIDF(path, &drawing) != 0;
+        if (vehicleDrawing) return WriteDXFNew(path, &drawing, 0) != 0;
+        if (ext == L".EMF")
             ProjectLink().DrawScene2DToFile(path);
         else
             ProjectLink().ExportPlanViewDxf(path);
-        return;
+        return true;
     }
-    if (mode != kDxfReadReplace && mode != kDxfRead && mode != kDxfReadAsBlock) return;
-    if (!FileExists(path)) return;
-    if (vehicleDrawing)
-        ReadVehicleDrawing(mode, *drawing, path, kind, g_Cars[vehicle], fit);
-    else
-        ReadPlainDrawing(mode, *drawing, path, fit);
+    if (mode != kDxfReadReplace && mode != kDxfRead && mode != kDxfReadAsBlock) return false;
+    if (!FileExists(path)) return false;
+    if (vehicleDrawing) {
+        // The drawing is cleared before it is read: a file that cannot be
+        // read must fail before that, on a drawing of its own.
+        if (mode == kDxfReadReplace) {
+            Zeichna::CDxfDraw trial;
+            if (ext == L".DXF")
+                ReadDXF(path, &trial, kDxfVehicleFlags);
+            else
+                ReadIDF(path, &trial, false);
+        }
+        ReadVehicleDrawing(mode, drawing, path, kind, g_Cars[vehicle], fit);
+    } else {
+        ReadPlainDrawing(mode, drawing, path, fit);
+    }
+    return true;
+}
+
+} // namespace
+
+bool DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle, bool fit)
+{
+    if (!drawing) return false;
+    const bool vehicleDrawing = kind == kVehicleBodyDrawing || kind == kVehicle3DDrawing;
+    // A vehicle drawing is placed on a vehicle of the table.
+    if (vehicleDrawing && (vehicle < 0 || vehicle >= kCarTableSize)) return false;
+    fw::ScopedWaitCursor wait;
+    // A damaged file is the user's to mend: its reader's message is shown and
+    // the program goes on.
+    try {
+        return ReadOrWrite(mode, *drawing, path, kind, vehicle, fit);
+    } catch (const Tavlin::Exception& e) {
+        fw::ShowMessage(path + L"\n" + e.GetFullMessage(), fw::MB_OK | fw::MB_ICONEXCLAMATION);
+    } catch (const std::exception& e) {
+        fw::ShowMessage(path + L"\n" + fw::FromUtf8(e.what()), fw::MB_OK | fw::MB_ICONEXCLAMATION);
+    }
+    return false;
 }

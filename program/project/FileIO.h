@@ -46,8 +46,10 @@ enum : uint32_t {
 
 // Reads (a missing file is silently not read) or writes a drawing; a vehicle
 // drawing is placed on the vehicle with its index, fitted to its length with
-// fit. Nothing happens without a drawing.
-void DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle, bool fit);
+// fit. Nothing happens without a drawing. A file that cannot be read or
+// written is reported in a message box and leaves the drawing as it was.
+// True when the drawing was read or written.
+bool DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle, bool fit);
 
 // Scales a vehicle drawing to the vehicle's length and puts its front edge on
 // the vehicle's front; a drawing narrower than 1e-4 is left unscaled.

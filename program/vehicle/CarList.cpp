@@ -29,7 +29,7 @@ const bool g_coreHooksSet = [] {
 
 } // namespace
 
-CarList::CarList()
+CarList::CarList() : m_pPrevious(g_pCarList)
 {
     m_Cars.reserve(kMaxCars);
     g_pCarList = this;
@@ -38,7 +38,7 @@ CarList::CarList()
 CarList::~CarList()
 {
     RemoveAll();
-    if (g_pCarList == this) g_pCarList = nullptr;
+    if (g_pCarList == this) g_pCarList = m_pPrevious;
 }
 
 CCar* CarList::AddCar(bool select)

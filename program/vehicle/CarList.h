@@ -15,6 +15,8 @@ public:
     virtual void CurrentCarChanged(int index) = 0;
 };
 
+// A list publishes itself in g_pCarList while it lives; the one it replaced
+// is published again when it goes.
 class CarList {
 public:
     CarList();
@@ -43,6 +45,8 @@ private:
     std::vector<CCar*> m_Cars;
     int m_nCurrent = -1;
     std::vector<CarListener*> m_Listeners;
+    // The list published before this one, published again when this one goes.
+    CarList* m_pPrevious = nullptr;
 };
 
 extern CarList* g_pCarList;

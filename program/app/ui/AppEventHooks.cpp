@@ -8,6 +8,7 @@
 #include "program/app/FrameGlobals.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/MainFrame.h"
+#include "program/planview/ColvexView.h"
 #include "program/project/ui/WindowImages.h"
 
 #include <wx/app.h>
@@ -48,6 +49,8 @@ public:
     }
     void InvalidateActiveView(bool erase) override
     {
+        // The plan view's picture is drawn anew only when the view is invalidated.
+        if (CColvexView* planView = ThePlanView()) planView->Invalidate();
         if (wxWindow* view = g_pMainFrame ? g_pMainFrame->GetActiveView() : nullptr) view->Refresh(erase);
     }
     void ReloadMenu() override

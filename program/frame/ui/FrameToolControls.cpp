@@ -117,7 +117,10 @@ void CMainFrame::GotoTime(int scrollCode, bool redraw)
     const CarsAtTime cars = PositionCarsAtTime(t);
     if (cars.positioned) SetTimeSlider(t);
     if (cars.moved && redraw && m_pView) {
-        m_pView->Refresh();
+        // The view draws the scene anew only when it is invalidated: a
+        // plain refresh would show the picture of the old time again.
+        if (CColvexApp* app = AppIfAny()) app->InvalidatePlanView();
+        m_pView->Refresh(false);
         m_pView->Update();
     }
     ToolWindowTable& windows = ToolWindows();

@@ -85,7 +85,8 @@ bool CMainFrame::Create(bool minimised)
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
     Bind(wxEVT_CONTEXT_MENU, &CMainFrame::OnContextMenu, this);
-    m_popupShow = [this](wxMenu& menu) { PopupMenu(&menu); };
+    // The view's own commands come first to the view the menu was popped up on.
+    m_popupShow = [this](wxMenu& menu) { (m_pView ? static_cast<wxWindow*>(m_pView) : this)->PopupMenu(&menu); };
 
     SetHasMainWindow(true);
     SetAppMainFrame(this);
@@ -164,6 +165,28 @@ void CMainFrame::OnIconize(wxIconizeEvent& event)
     event.Skip();
 }
 
+namespace {
+
+// The entries of a menu, sub-menus included, into another.
+void CopyMenuEntries(const wxMenu& from, wxMenu& to)
+{
+    for (const wxMenuItem* item : from.GetMenuItems()) {
+        if (item->IsSeparator()) {
+            to.AppendSeparator();
+        } else if (const wxMenu* sub = item->GetSubMenu()) {
+            auto copy = new wxMenu;
+            CopyMenuEntries(*sub, *copy);
+            to.AppendSubMenu(copy, item->GetItemLabel(), item->GetHelp());
+        } else {
+            wxMenuItem* added = to.Append(item->GetId(), item->GetItemLabel(), item->GetHelp(), item->GetKind());
+            if (item->IsCheckable()) added->Check(item->IsChecked());
+            added->Enable(item->IsEnabled());
+        }
+    }
+}
+
+} // namespace
+
 void CMainFrame::OnContextMenu(wxContextMenuEvent& event)
 {
     wxPoint point = event.GetPosition();
@@ -178,11 +201,15 @@ bool CMainFrame::TrackContextMenu(const wxPoint& screenPoint)
     if (!client.Contains(screenPoint)) return false;
     wxMenu menu;
     if (!KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(167, menu)) return false;
-    // Menu 167 holds one pop-up: its entries are the context menu.
-    wxMenu* shown = &menu;
+    // Menu 167 holds one pop-up: its entries are the context menu. The
+    // toolkit pops up only a menu that no other menu holds: the entries are
+    // copied into one of our own.
+    const wxMenu* entries = &menu;
     if (menu.GetMenuItemCount() == 1 && menu.FindItemByPosition(0)->GetSubMenu())
-        shown = menu.FindItemByPosition(0)->GetSubMenu();
-    m_popupShow(*shown);
+        entries = menu.FindItemByPosition(0)->GetSubMenu();
+    wxMenu shown;
+    CopyMenuEntries(*entries, shown);
+    m_popupShow(shown);
     return true;
 }
 

@@ -42,7 +42,7 @@ public:
                       (start ? " at point " : " ") + fw::ToUtf8(path));
         return 1;
     }
-    void DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle,
+    bool DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle,
                    bool fit) override
     {
         log.push_back("drawing mode " + std::to_string(mode) + " kind " + std::to_string(kind) + " vehicle " +
@@ -51,6 +51,7 @@ public:
         // One line from (0, 0) to (2, 1), as a file would bring.
         if (drawing)
             drawing->AppendToLine(0, 0, 0, 2, 1, 0, 7, 0x80, 0, 0, 0, 0, 0, 0, nullptr, 0, 0);
+        return drawing != nullptr;
     }
     void PlayVideoFile(const std::wstring& path) override { log.push_back("video " + fw::ToUtf8(path)); }
     C2DBitmap* AddBackgroundPicture(const std::wstring& path) override
@@ -82,7 +83,8 @@ protected:
             car.~CCar();
             new (&car) CCar();
         }
-        g_nCars = 3;
+        // Three vehicles in the application's list.
+        for (int i = 0; i < 3; ++i) app.m_CarList.AddCar(false);
         g_pRasterImages->RemoveAll();
         g_DxfDraw.RemoveAllEntities();
     }

@@ -141,6 +141,8 @@ TEST_F(AppRunResults, ResultsKeptRunReplaysPassByPassToTheLastStoredTime)
     const auto at = [](int car, double t) {
         return car == 0 ? Tensa::Vector3d(10.0 * t, -2.0 * t, 0.0) : Tensa::Vector3d(5.0 + 3.0 * t, 1.0, 0.0);
     };
+    // The run replays the vehicles of the application's list.
+    for (int i = 0; i < 2; ++i) m_app.m_CarList.AddCar(false);
     for (int i = 0; i < 2; ++i) {
         g_Cars[i].m_AxleData.startPos = at(i, 0.0);
         CCar& car = RunCar(i, 0.0, {StartPhase()});

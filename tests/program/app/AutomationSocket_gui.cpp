@@ -298,3 +298,46 @@ TEST(AutomationProgram, StartedWithASocketOnlyEndsAsAnyProgram)
     EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0);
     EXPECT_FALSE(std::filesystem::exists(socket));
 }
+
+namespace {
+
+// A start value a client sets before a run is the run's start: the vehicle
+// starts at it and the stored start holds it. A bad drawing answers with an
+// error and the program goes on serving.
+TEST(AutomationProgram, AStartSpeedSetBeforeARunIsTheRunsStartSpeed)
+{
+    ProgramEnv env;
+    const std::filesystem::path socket = env.run / "speed.sock";
+    Program program(env, {"--automation-socket", socket.string()});
+    ASSERT_TRUE(program.Answers(socket));
+    {
+        std::ofstream car(env.run / "car.txt");
+        car << "ANZAHL DER ACHSEN: 2\nLEERGEWICHT TOTAL: 1200\n";
+        std::ofstream bad(env.run / "bad.dxf");
+        bad << "0\nSECTION\n2\nENTITIES\n0\nLINE\n1x0\n5\n";
+    }
+    AutoClient client;
+    ASSERT_TRUE(client.Connect(socket));
+    int id = 0;
+    const auto call = [&](const char* method, Json params) {
+        const std::optional<Json> reply = client.Call({{"id", ++id}, {"method", method}, {"params", params}});
+        return reply ? *reply : Json();
+    };
+    ASSERT_EQ(call("LoadCarDefinition", {0, (env.run / "car.txt").string()})["result"], true);
+    EXPECT_FALSE(call("SetMessageLevel", Json::array({0})).contains("error"));
+    EXPECT_FALSE(call("SetParameterDouble", {0, 298, 54.0}).contains("error"));  // 15 m/s
+    EXPECT_FALSE(call("Simulate", Json::array({0.5})).contains("error"));
+    EXPECT_FALSE(call("GotoPos", Json::array({0.0})).contains("error"));
+    EXPECT_NEAR(call("GetState", {0, 2})["result"].get<double>(), 54.0, 1e-6);
+    const double x0 = call("GetState", {0, 0})["result"].get<double>();
+    EXPECT_FALSE(call("GotoPos", Json::array({0.5})).contains("error"));
+    // Half a second at about 15 m/s.
+    EXPECT_NEAR(call("GetState", {0, 0})["result"].get<double>() - x0, 7.5, 1.0);
+
+    const Json bad = call("ReadDxf", Json::array({(env.run / "bad.dxf").string()}));
+    ASSERT_TRUE(bad.contains("error")) << bad.dump();
+    EXPECT_NE(bad["error"]["message"].get<std::string>().find("bad.dxf"), std::string::npos) << bad.dump();
+    EXPECT_EQ(call("GetObjectsCount", Json::array())["result"], 1);
+}
+
+} // namespace

@@ -198,8 +198,11 @@ TEST_F(ProgramReset, DirtyStateComesBackAsAnEmptyProject)
     EXPECT_EQ(g_DrawHandler.GetCurrDrawAction(), 12);
     EXPECT_EQ(g_DrawHandler.GetActColor(), 0u);
 
+    // The vehicles were the application's own list's.
+    EXPECT_EQ(g_pCarList, &m_app.m_CarList);
     EXPECT_EQ(g_nCars, 0);
     EXPECT_EQ(ListedCarCount(), 0);
+    for (int32_t changed : g_bCarChanged) EXPECT_EQ(changed, 0);
     EXPECT_TRUE(g_DxfDraw.IsEmpty());
     EXPECT_EQ(g_pRasterImages->GetCount(), 0);
     EXPECT_EQ(g_RurovList.GetCount(), 0);
@@ -279,6 +282,21 @@ TEST_F(ProgramReset, DirtyStateComesBackAsAnEmptyProject)
     EXPECT_EQ(m_host.Count(L"refresh sequences"), 1u);
     EXPECT_TRUE(m_messages.service.shown.empty());
     g_dTimeStep = 0.005;
+}
+
+TEST_F(ProgramReset, AProjectOpenedWhileItsVehiclesAreLoadedOpensAgain)
+{
+    BuildProject(2, 3, 1);
+    const std::wstring path = Saved("two.pro");
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(ProjectFileOp(nullptr, PROJ_OPEN, path), 1);
+        EXPECT_TRUE(m_messages.service.shown.empty());
+        EXPECT_EQ(g_nCars, 2);
+        ASSERT_EQ(m_app.m_CarList.GetCount(), 2);
+        EXPECT_EQ(m_app.m_CarList.GetCar(1)->m_strName, L"Vehicle 2");
+        EXPECT_EQ(m_app.m_CarList.GetCar(1)->GetDataSetCount(), 3u);
+    }
 }
 
 TEST_F(ProgramReset, UndoSnapshotKeepsTheOccupantReplay)

@@ -14,6 +14,7 @@
 #include "program/app/ToolWindows.h"
 #include "program/automation/DdeServer.h"
 #include "program/frame/DisplayTime.h"
+#include "program/frame/FrameCommands.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/ExplorerBar.h"
@@ -32,6 +33,8 @@
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -223,20 +226,55 @@ TEST_F(MainFrameWindow, ContextMenuOnlyInTheView)
     ui::RunPendingEvents();
     int shown = 0;
     wxString first;
+    bool ownMenu = false;
     frame->SetPopupMenuShow([&](wxMenu& menu) {
         ++shown;
         first = menu.FindItemByPosition(0)->GetItemLabelText();
+        // The toolkit pops up only a menu that no other menu holds.
+        ownMenu = menu.GetParent() == nullptr;
     });
     const wxSize size = view->GetClientSize();
     ASSERT_GT(size.x, 0);
     EXPECT_TRUE(frame->TrackContextMenu(view->ClientToScreen(wxPoint(size.x / 2, size.y / 2))));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(first, L"Select");
+    EXPECT_TRUE(ownMenu);
     wxWindow* status = frame->GetMainStatusBar();
     wxWindow* toolbar = frame->GetBarWindow(BarWith(32858)->barId);
     for (wxWindow* w : {status, toolbar, frame->GetBarWindow(1011)})
         EXPECT_FALSE(frame->TrackContextMenu(w->ClientToScreen(wxPoint(2, 2))));
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainFrameWindow, ARightClickInTheViewPopsUpAMenuThatEscCloses)
+{
+    Make();
+    frame->SetSize(800, 600);
+    frame->GetDockingManager().Update();
+    ui::RunPendingEvents();
+    const wxSize size = view->GetClientSize();
+    ASSERT_GT(size.x, 0);
+    const wxPoint at(size.x / 2, size.y / 2);
+    // The menu waits for the user inside the toolkit: Esc is pressed on the
+    // display until it is gone.
+    int escapes = 0;
+    wxTimer escape;
+    escape.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (escapes++ < 50) wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    escape.Start(100);
+    ui::drive::MousePress(view, at, ui::drive::RightButton);
+    ui::drive::MouseRelease(view, at, ui::drive::RightButton);
+    wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, view->GetId(), view->ClientToScreen(at));
+    menu.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(menu);
+    escape.Stop();
+    EXPECT_GE(escapes, 1);
+    EXPECT_LT(escapes, 50);
+    // The frame goes on answering.
+    ui::RunPendingEvents();
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_TRUE(ui::CommandRouter::Instance().HasHandler(32849));
 }
 
 class RecordedToolWindow : public ToolWindow {
@@ -474,6 +512,10 @@ TEST_F(MainFrameWindow, EditModesSwitchOnAndOff)
 
 TEST_F(MainFrameWindow, ActivationIconFollowsTheMixOfParticipants)
 {
+    // The icon last shown, as a fresh program has it: a program run by an
+    // earlier test may have left another.
+    g_bSimBtnAllInactive = 0;
+    g_bSimBtnAllActive = 1;
     Make();
     EXPECT_EQ(frame->GetCommandIcon(32807), 0);
     g_nCars = 0;

@@ -534,7 +534,7 @@ TEST_F(ToolDispatcherTest, ALibraryPressShowsTheCursorExceptWhileMovingOrTurning
 
 TEST_F(ToolDispatcherTest, ARightPressChoosesTheVehicleAndDropsTheStepOfATheToolItEnds)
 {
-    CarList list;
+    CarList& list = m_app.m_CarList;
     WorkedExample(0);
     WorkedExample(1).GetDynParams().SetPos(10.0, 0.0, 0.5);
     const int32_t undoOn = g_bUndoOn;

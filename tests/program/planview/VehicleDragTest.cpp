@@ -161,7 +161,7 @@ protected:
 
     fw::Profile m_profile;
     CColvexApp m_app;
-    CarList m_list;
+    CarList& m_list = m_app.m_CarList;
     StatusTexts m_status;
     RecordingFrame m_frame;
     RecordingImpact m_impact;

@@ -1,6 +1,7 @@
 #include "platform/fw/MessageService.h"
 #include "program/core/ServerCardata.h"
 #include "program/planview/ColvexView.h"
+#include "program/vehicle/CarList.h"
 #include "tests/program/app/ui/WindowedProgram.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
@@ -35,6 +36,8 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
     double stopTime = 0, stopSpeed = 1, startX = 1, travelled = 0, afterResetTime = 1, afterResetX = -1;
     bool stopFlag = false, enabledWithCar = false;
     uint32_t afterResetSets = 0;
+    int afterUndoCars = -1, afterNewCars = -1, afterNewListed = -1;
+    uint32_t afterUndoSets = 0;
     std::string busy;
     ASSERT_EQ(RunWindowedProgram(profile, [&] {
         CColvexView* view = ThePlanView();
@@ -45,6 +48,11 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
         // 20 m/s, braking at full level on a friction of 0.8, on a vehicle
         // table that earlier tests of this program may have filled.
         CarTableReset::Reset();
+        // The vehicle joins the program's list as a loaded one does; the
+        // phases a new vehicle starts with make way for the test's.
+        ASSERT_NE(g_pCarList, nullptr);
+        ASSERT_NE(g_pCarList->AddCar(true), nullptr);
+        while (g_Cars[0].GetNrOfSequences() > 0) g_Cars[0].DeleteSequence(0);
         CCar& car = RunCar(0, 20.0, {StartPhase(), LevelPhase(100.0, 100.0)});
         car.Activate();
         g_SaveInter = 4;
@@ -63,6 +71,16 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
         afterResetSets = car.GetDataSetCount();
         afterResetX = car.GetCOGPos().x;
         busy = g_ServerCardata.GetValue("BUSY");
+
+        // Undo takes the reset back: the vehicle's run is stored again.
+        ChooseMenu(7007);
+        afterUndoCars = ListedCarCount();
+        afterUndoSets = g_Cars[0].GetDataSetCount();
+        // New empties the project; its question about the changes is answered No.
+        messages.service.answers = {fw::IDNO};
+        ChooseMenu(133);
+        afterNewCars = g_nCars;
+        afterNewListed = ListedCarCount();
         // Closing would ask to save the changed project.
         g_bModified = 0;
     }), 0);
@@ -78,6 +96,10 @@ TEST(ViewRunsWindow, RunFromTheMenuBrakesToRestAndResetPutsTheVehicleBack)
     EXPECT_EQ(afterResetSets, 1u);
     EXPECT_DOUBLE_EQ(afterResetX, startX);
     EXPECT_EQ(busy, "0");
+    EXPECT_EQ(afterUndoCars, 1);
+    EXPECT_GT(afterUndoSets, 10u);
+    EXPECT_EQ(afterNewCars, 0);
+    EXPECT_EQ(afterNewListed, 0);
 }
 
 } // namespace

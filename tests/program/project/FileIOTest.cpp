@@ -203,6 +203,39 @@ TEST_F(FileIO, PlainDrawingsAndMissingFiles)
     EXPECT_TRUE(messages.service.shown.empty());
 }
 
+TEST_F(FileIO, AFileThatCannotBeReadIsReportedAndLeavesTheDrawingAsItWas)
+{
+    FigureCar();
+    const std::wstring good = BodyFile("good.dxf", 0.0, 4.7);
+    dir.Write("bad.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n1x0\n5\n");
+    const struct {
+        const char* name;
+        int mode, kind;
+    } cases[] = {
+        {"scene drawing", kDxfRead, kPlainDrawing},
+        {"scene drawing as a block", kDxfReadAsBlock, kPlainDrawing},
+        {"vehicle body, replaced", kDxfReadReplace, kVehicleBodyDrawing},
+        {"vehicle outline, replaced", kDxfReadReplace, kVehicle3DDrawing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Zeichna::CDxfDraw held;
+        ASSERT_TRUE(DxfFileIO(c.mode, &held, good, c.kind, 0, false));
+        const size_t entities = held.GetNumEntities();
+        const int32_t state = held.m_nState;
+        messages.service.shown.clear();
+
+        EXPECT_FALSE(DxfFileIO(c.mode, &held, dir.Wide("bad.dxf"), c.kind, 0, false));
+        ASSERT_EQ(messages.service.shown.size(), 1u);
+        const std::wstring& text = messages.service.shown[0].text;
+        // The file, then the reader's own message, which names the line.
+        EXPECT_EQ(text.rfind(dir.Wide("bad.dxf") + L"\n", 0), 0u) << fw::ToUtf8(text);
+        EXPECT_EQ(text.back() == L'.' ? text[text.size() - 2] : text.back(), L'7') << fw::ToUtf8(text);
+        EXPECT_EQ(held.GetNumEntities(), entities);
+        EXPECT_EQ(held.m_nState, state);
+    }
+}
+
 TEST_F(FileIO, WritingPicksTheWriterByExtension)
 {
     FigureCar();
@@ -334,7 +367,6 @@ TEST_F(FileIO, NewProjectAsksAboutChangesThenEmptiesTheProject)
 {
     test_support::ScopedTempDir temp;
     CarList list;
-    g_pCarList = &list;
     list.AddCar(true);
     list.AddCar(false);
     host.onReset = [&](int32_t, int32_t) { list.RemoveAll(); };
@@ -362,7 +394,6 @@ TEST_F(FileIO, NewProjectAsksAboutChangesThenEmptiesTheProject)
     EXPECT_EQ(host.Count(L"close windows"), 1u);
     EXPECT_EQ(host.Count(L"destroy vehicle dialogs"), 1u);
     EXPECT_EQ(host.Count(L"invalidate"), 1u);
-    g_pCarList = nullptr;
     g_bModified = 0;
 }
 

@@ -30,7 +30,7 @@ protected:
 
     void ResetProject()
     {
-        m_list.RemoveAll();
+        Listed().RemoveAll();
         for (int i = 0; i < kMaxCars; ++i) {
             g_Cars[i].FreeAll();
             g_Cars[i].InitRurov(i);
@@ -67,7 +67,7 @@ protected:
     void BuildProject(int cars, int records, int sceneLines)
     {
         for (int i = 0; i < cars; ++i) {
-            CCar& car = *m_list.AddCar(i == 0);
+            CCar& car = *Listed().AddCar(i == 0);
             MakeCar(car);
             car.m_strName = L"Vehicle " + std::to_wstring(i + 1);
             car.m_strFileName = L"Car" + std::to_wstring(i + 1);
@@ -117,6 +117,9 @@ protected:
         return texts;
     }
     static std::wstring Text(uint32_t n) { return LoadAppString(n); }
+
+    // The list in use: the test's own, or the application's while one lives.
+    static CarList& Listed() { return *g_pCarList; }
 
     test_support::TempFolder m_dir;
     fw::ScopedRecordingMessages m_messages;

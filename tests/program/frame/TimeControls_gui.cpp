@@ -1,0 +1,135 @@
+// The display time's controls in the running program: each one moves the
+// vehicles to the stored positions of its time and the plan view shows them
+// there at once.
+#include "platform/fw/MessageService.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/UiApp.h"
+#include "program/frame/DisplayTime.h"
+#include "program/frame/ui/FrameBarTable.h"
+#include "program/planview/ColvexView.h"
+#include "program/planview/ui/ColvexViewWnd.h"
+#include "program/vehicle/CarList.h"
+#include "tests/program/app/ui/WindowedProgram.h"
+#include "tests/program/vehicle/CarTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint32_t> Pixels(CColvexViewWnd& wnd)
+{
+    std::vector<uint32_t> all;
+    const gdi::Bitmap* pixels = wnd.Buffer().GetPixels();
+    if (!pixels) return all;
+    for (int32_t y = 0; y < pixels->Height(); ++y) all.insert(all.end(), pixels->Row(y), pixels->Row(y) + pixels->Width());
+    return all;
+}
+
+// What the window shows once the toolkit has painted.
+std::vector<uint32_t> Shown(CColvexViewWnd& wnd)
+{
+    ui::RunPendingEvents();
+    wnd.Update();
+    return Pixels(wnd);
+}
+
+// The scene drawn afresh at the vehicles' present positions.
+std::vector<uint32_t> DrawnAfresh(CColvexViewWnd& wnd, CColvexView& view)
+{
+    view.Invalidate(true);
+    return Shown(wnd);
+}
+
+void Scroll(wxSlider* slider, wxEventType type, int value)
+{
+    slider->SetValue(value);
+    wxScrollEvent event(type, slider->GetId(), value);
+    event.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST(TimeControlsWindow, EachControlShowsTheVehicleAtTheStoredPositionOfItsTime)
+{
+    test_support::TempFolder config;
+    fw::Profile profile(config / "KZV.ini");
+    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
+    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+
+    struct Step {
+        std::string control;
+        double x = -1;
+        int thumb = -1, wanted = -2;
+        bool changed = false, current = false;
+    };
+    std::vector<Step> steps;
+    bool ran = false;
+    ASSERT_EQ(RunWindowedProgram(profile, [&] {
+        auto* wnd = dynamic_cast<CColvexViewWnd*>(g_pMainFrame->GetActiveView());
+        CColvexView* view = ThePlanView();
+        auto* slider = dynamic_cast<wxSlider*>(g_pMainFrame->GetControlWindow(kTimeSlider));
+        auto* edit = dynamic_cast<wxTextCtrl*>(g_pMainFrame->GetControlWindow(kTimeEdit));
+        if (!wnd || !view || !slider || !edit || !g_pCarList) return;
+        ran = true;
+        fw::ScopedRecordingMessages messages;
+
+        // One vehicle with a stored run: 2 m further every 0.1 s for 1 s.
+        CCar& car = *g_pCarList->AddCar(true);
+        CarTest::MakeCar(car);
+        car.FreeAllDataSets();
+        for (int r = 0; r <= 10; ++r) {
+            CDataSet* set = car.CreateDataSet();
+            set->time = 0.1 * r;
+            set->pos = {2.0 * r, 0.0, 0.0};
+            car.AddDataSetAtEnd(set);
+        }
+        car.SetInitialPos(car.GetFirstPos());
+        car.SetCurrentPos(car.GetFirstPos());
+        car.ReadDataSet(car.GetFirstPos());
+        car.Activate();
+        view->Params().centre = Tensa::Vector2f(10.0f, 0.0f);
+        g_pMainFrame->SetTimeSlider(0.0);
+        std::vector<uint32_t> before = DrawnAfresh(*wnd, *view);
+
+        const auto record = [&](const char* control, double t) {
+            Step s;
+            s.control = control;
+            s.x = car.GetCOGPos().x;
+            s.thumb = slider->GetValue();
+            s.wanted = TimeToSliderUnits(t);
+            const std::vector<uint32_t> shown = Shown(*wnd);
+            s.changed = shown != before;
+            s.current = shown == DrawnAfresh(*wnd, *view);
+            before = shown;
+            steps.push_back(s);
+        };
+        Scroll(slider, wxEVT_SCROLL_THUMBTRACK, 500);
+        Scroll(slider, wxEVT_SCROLL_CHANGED, 500);
+        record("slider", 0.5);
+        ui::drive::TypeOver(edit, "0.8");
+        ui::drive::Leave(edit);
+        record("time edit", 0.8);
+        Scroll(slider, wxEVT_SCROLL_TOP, slider->GetMin());
+        record("first stored time", 0.0);
+        Scroll(slider, wxEVT_SCROLL_BOTTOM, slider->GetMax());
+        record("last stored time", 1.0);
+        g_bModified = 0;
+    }), 0);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(steps.size(), 4u);
+    const double xs[] = {10.0, 16.0, 0.0, 20.0};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE(s.control);
+        EXPECT_NEAR(s.x, xs[i], 1e-6);
+        EXPECT_EQ(s.thumb, s.wanted);
+        EXPECT_TRUE(s.changed);
+        EXPECT_TRUE(s.current);
+    }
+}
+
+} // namespace
