@@ -24,6 +24,7 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/FileHelpers.h"
 #include "zeichna/tools/DrawHandler.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,10 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
             EXPECT_EQ(table->GetCommand(key), a.command);
             if (std::find(ids.begin(), ids.end(), a.command) == ids.end()) walk("accelerator", a.command);
         }
+        // The chosen folders are remembered for the next choice.
+        EXPECT_EQ(profile.GetString(L"DIRECTORIES", L"DXFDRAWPATH", L""), DxfGetDrivePath(dxf));
+        EXPECT_EQ(profile.GetString(L"DIRECTORIES", L"BMPPATH", L""), DxfGetDrivePath(picture));
+
         for (int id : kLast) walk("menu", id);
         walked = true;
 
