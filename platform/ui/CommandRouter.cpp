@@ -77,7 +77,11 @@ void CommandRouter::RunDeferred()
 void CommandRouter::Attach(wxWindow* window)
 {
     auto command = [this](wxCommandEvent& e) {
-        if (!Route(FromWindowId(e.GetId()))) e.Skip();
+        const int id = FromWindowId(e.GetId());
+        // A disabled command does nothing, also when its accelerator is pressed.
+        CommandState state;
+        if (Update(id, state) && !state.enabled) return;
+        if (!Route(id)) e.Skip();
     };
     window->Bind(wxEVT_MENU, command);
     window->Bind(wxEVT_TOOL, command);

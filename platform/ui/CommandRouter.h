@@ -37,7 +37,8 @@ public:
     bool Update(int id, CommandState& state) const;
     bool HasHandler(int id) const;
 
-    // The window's menu and tool commands go through the router.
+    // The window's menu and tool commands go through the router; one whose
+    // update rule disables it is not carried out.
     void Attach(wxWindow* window);
 
     // Called when the last operation returns.

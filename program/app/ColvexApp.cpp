@@ -350,6 +350,8 @@ void CColvexApp::SetRoadSheet(std::function<void(CRoadParams&, SlopePolygonList&
     g_roadSheet = std::move(run);
 }
 
+bool CColvexApp::HasRoadSheet() { return static_cast<bool>(g_roadSheet); }
+
 void CColvexApp::OnNewRoad()
 {
     ResetPickStates();

@@ -99,6 +99,7 @@ public:
     void OnNewRoad();
     int32_t EditRoad(CRoadParams* road);
     static void SetRoadSheet(std::function<void(CRoadParams& road, SlopePolygonList& polygons)> run);
+    static bool HasRoadSheet();
 
     // The drive and folder of the current project file.
     std::wstring GetDocumentFolder() const;

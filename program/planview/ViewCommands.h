@@ -28,6 +28,7 @@ using ViewCommandRows = std::vector<ViewCommandRow>;
 ViewCommandRows RunCommandRows();       // runs, resets, saves (ColvexViewRuns.cpp)
 ViewCommandRows SimCommandRows();       // simulation and analysis (ColvexViewSimCommands.cpp)
 ViewCommandRows ModelCommandRows();     // models, dialogs, outside programs (ColvexViewModelCommands.cpp)
+ViewCommandRows SceneCommandRows();     // files, zoom, display and selection (ColvexViewSceneCommands.cpp)
 
 // All rows; the first row of an id with a handler runs it, the first with an
 // update rule decides its state.

@@ -111,6 +111,18 @@ bool CreateWindows(CColvexApp& app)
     auto& router = ui::CommandRouter::Instance();
     router.Add(kCmdAppAbout, [&app](int) { app.OnAppAbout(); }, &app);
     router.Add(kCmdNewRoad, [&app](int) { app.OnNewRoad(); }, &app);
+    // The road sheet comes with the roads' windows; until then there is no new road to edit.
+    router.AddUpdate(kCmdNewRoad, kCmdNewRoad,
+                     [](int, ui::CommandState& s) { s.enabled = CColvexApp::HasRoadSheet(); }, &app);
+    router.Add(kCmdFirstRecentFile, kCmdFirstRecentFile + kRecentFileCount - 1, [&app](int id) {
+        const size_t i = size_t(id - kCmdFirstRecentFile);
+        // A copy: opening the file reorders the list.
+        if (i < app.RecentFiles().size()) app.OpenDocumentFile(std::wstring(app.RecentFiles()[i]));
+    }, &app);
+    router.AddUpdate(kCmdFirstRecentFile, kCmdFirstRecentFile + kRecentFileCount - 1,
+                     [&app](int id, ui::CommandState& s) {
+                         s.enabled = size_t(id - kCmdFirstRecentFile) < app.RecentFiles().size();
+                     }, &app);
     frame->Show();
     return true;
 }

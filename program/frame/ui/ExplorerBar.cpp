@@ -3,6 +3,7 @@
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/WindowTexts.h"
 #include "platform/fw/Profile.h"
+#include "program/app/ColvexApp.h"
 #include "program/frame/ExplorerFolder.h"
 #include "program/planview/ui/BmpPreview.h"
 
@@ -76,6 +77,16 @@ CMyXTShellTreeCtrl::CMyXTShellTreeCtrl(wxWindow* parent, int id, int explorer)
 {
     Bind(wxEVT_TREE_ITEM_EXPANDING, &CMyXTShellTreeCtrl::OnExpanding, this);
     Bind(wxEVT_TREE_SEL_CHANGED, &CMyXTShellTreeCtrl::OnSelChanged, this);
+    // A double click (or Enter) on a file opens it as a file dropped on the program would open.
+    Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent& event) {
+        const auto* data = static_cast<const PathData*>(GetItemData(event.GetItem()));
+        CColvexApp* app = AppIfAny();
+        if (!data || data->m_isFolder || !app) {
+            event.Skip();
+            return;
+        }
+        app->OpenDocumentFile(data->m_path);
+    });
     Bind(wxEVT_KEY_DOWN, &CMyXTShellTreeCtrl::OnKeyDown, this);
 }
 

@@ -23,6 +23,7 @@
 #include "program/project/ProjectSupport.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/FileHelpers.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/DrawControlEdit.h"
@@ -31,10 +32,13 @@
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
 #include <wx/cshelp.h>
+#include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
 #include <cfloat>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -240,10 +244,59 @@ void CMainFrame::OnStatusDoubleClick(const wxPoint& point)
 
 // --- commands ---------------------------------------------------------------
 
+void CMainFrame::DisableCommandsWithoutHandler()
+{
+    // A command of the bars or the accelerators whose owner is not there yet
+    // (a later part of the program) shows disabled rather than doing nothing.
+    // Registered before every other rule, so that an owner's own rule decides.
+    std::set<int> commands;
+    std::function<void(const std::vector<ui::CommandBarControl>&)> collect =
+        [&](const std::vector<ui::CommandBarControl>& controls) {
+            for (const ui::CommandBarControl& c : controls) {
+                if (c.type == ui::BarControlType::Popup) collect(c.controls);
+                else if (c.id > 0 && !m_ownControls.count(c.id)) commands.insert(c.id);
+            }
+        };
+    if (m_pCommandBars)
+        for (const ui::CommandBar& bar : m_pCommandBars->Bars()) collect(bar.controls);
+    for (const FrameAccelerator& a : FrameAccelerators()) commands.insert(a.command);
+    commands.erase(Zeichna::CDrawControlEdit::kControlId);
+    ui::CommandRouter& router = ui::CommandRouter::Instance();
+    for (const int id : commands)
+        router.AddUpdate(id, id, [&router](int command, ui::CommandState& s) {
+            s.enabled = router.HasHandler(command);
+        }, this);
+}
+
+void CMainFrame::UpdateRecentFileItems()
+{
+    wxMenuBar* menuBar = GetMenuBar();
+    wxMenu* menu = nullptr;
+    wxMenuItem* first = menuBar ? menuBar->FindItem(kCmdFirstRecentFile, &menu) : nullptr;
+    if (!first || !menu) return;
+    const CColvexApp* app = AppIfAny();
+    const std::vector<std::wstring> none;
+    const std::vector<std::wstring>& files = app ? app->RecentFiles() : none;
+    if (m_strRecentFileText.empty()) m_strRecentFileText = first->GetItemLabel().ToStdWstring();
+    for (int i = 1; i < kRecentFileCount; ++i)
+        if (wxMenuItem* item = menu->FindChildItem(kCmdFirstRecentFile + i)) menu->Destroy(item);
+    // Like the other programs of the desktop: "&1 name", the whole path in the help text.
+    const auto label = [&files](size_t i) {
+        return wxString(L"&" + std::to_wstring(i + 1) + L" " + DxfGetFNameExt(files[i]));
+    };
+    first->SetItemLabel(files.empty() ? wxString(m_strRecentFileText) : label(0));
+    if (!files.empty()) first->SetHelp(wxString(files[0]));
+    size_t position = 0;
+    menu->FindChildItem(kCmdFirstRecentFile, &position);
+    for (size_t i = 1; i < files.size() && i < size_t(kRecentFileCount); ++i)
+        menu->Insert(position + i, kCmdFirstRecentFile + int(i), label(i), wxString(files[i]));
+}
+
 void CMainFrame::BindCommands()
 {
     ui::CommandRouter& router = ui::CommandRouter::Instance();
     router.Attach(this);
+    DisableCommandsWithoutHandler();
 
     if (auto* combo = dynamic_cast<wxComboBox*>(GetControlWindow(kSaveInterCombo)))
         combo->Bind(wxEVT_COMBOBOX, [combo](wxCommandEvent&) { g_SaveInter = SaveInterFromItem(combo->GetSelection()); });
@@ -294,6 +347,11 @@ void CMainFrame::BindCommands()
         s.checked = t.checked;
     }, this);
     router.Add(32777, [](int) {}, this);
+    router.Add(kCmdExit, [this](int) { Close(); }, this);
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
+        UpdateRecentFileItems();
+        e.Skip();
+    });
     router.Add(35001, [this](int) { RunCustomizeBars(this); }, this);
 
     // Help: the general help; 57669 asks for a window to explain.

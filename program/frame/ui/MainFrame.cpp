@@ -71,7 +71,11 @@ bool CMainFrame::Create(bool minimised)
     UpdateSaveInterCombo();
     SetToolTips();
     BindCommands();
-    if (g_pCarList) g_pCarList->AddListener(this);
+    if (g_pCarList) {
+        g_pCarList->AddListener(this);
+        // The combo's placeholders give way to the vehicles there are.
+        FillCarCombo(false);
+    }
 
     m_pDdeServer = std::make_unique<DdeServer>(
         L"colvex100", [this] { return IsEnabled(); },

@@ -147,6 +147,9 @@ private:
     void ShowMenuBar(const ui::CommandBar& bar);
     void PlacePane(const ui::CommandBar& model);
     void SetAccelerators();
+    void DisableCommandsWithoutHandler();
+    // The recent-file entries of the file menu, from the application's list.
+    void UpdateRecentFileItems();
     void SetToolTips();
     void BindCommands();
     void OnPaneClose(wxAuiManagerEvent& event);
@@ -171,6 +174,14 @@ private:
     std::function<double()> m_evaluate;
     std::function<bool()> m_closeHides;
     bool m_bCleared = false;
+    // The text of the recent-file entry while the list is empty.
+    std::wstring m_strRecentFileText;
+};
+
+// Commands the frame carries out itself.
+enum : int {
+    kCmdExit = 57665,
+    kCmdFirstRecentFile = 57616,
 };
 
 // Panes 59146 (scale through text 1156) and 59147 (zoom slider) of the frame

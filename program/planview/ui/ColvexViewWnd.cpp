@@ -7,9 +7,12 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/UiApp.h"
+#include "program/core/AutomationLinks.h"
 #include "program/core/ProgramState.h"
 #include "program/planview/CursorClip.h"
+#include "program/project/ui/WindowImages.h"
 
+#include <wx/clipbrd.h>
 #include <wx/image.h>
 #include <wx/slider.h>
 #include <wx/toplevel.h>
@@ -188,6 +191,15 @@ void CColvexViewWnd::RegisterCommands()
                 },
                 this);
     }
+    // Copy: the view as the screen shows it; a picture of the scene in a
+    // vector form comes with the view's printing.
+    router.Add(kCmdCopyPlanView, [this](int) {
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->Clear();
+            wxTheClipboard->Close();
+        }
+        CopyWindowToClipboard(this);
+    }, this);
 }
 
 CColvexViewWnd::~CColvexViewWnd()

@@ -27,7 +27,8 @@ inline int RunWindowedProgram(fw::Profile& profile, const std::function<void()>&
             return;
         }
         if (atStart) atStart();
-        g_pMainFrame->Close();
+        // atStart may have ended the program itself.
+        if (g_pMainFrame) g_pMainFrame->Close();
     };
     ui::Post(closeWhenShown);
     ColvexWindowHooks hooks = WindowedStartHooks();

@@ -1,0 +1,314 @@
+// The running program's whole menu bar and accelerator table, walked as a
+// user would: every command that is enabled changes something one can see
+// (a dialog, a message, the view, the drawing, the vehicles, a file), or is
+// an exception named below with its reason; a disabled one does nothing even
+// when its event comes.
+#include "tests/program/app/ui/WindowedProgram.h"
+
+#include "platform/fw/MessageService.h"
+#include "platform/fw/Process.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/Modal.h"
+#include "program/app/ColvexApp.h"
+#include "program/app/AppDocuments.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/SceneDrawing.h"
+#include "program/frame/ui/ExplorerBar.h"
+#include "program/frame/ui/FrameBarTable.h"
+#include "program/planview/ColvexView.h"
+#include "program/project/ProjectFileOp.h"
+#include "program/project/ProjectSupport.h"
+#include "program/project/UndoRedo.h"
+#include "program/project/standin/RasterImages.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/ForwardRun.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/FileHelpers.h"
+#include "zeichna/tools/DrawHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/accel.h>
+#include <wx/clipbrd.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Commands that are enabled but not carried out in the walk.
+const std::map<int, const char*> kExceptions = {
+    {57665, "ends the program: carried out last, after the walk"},
+    {57669, "the toolkit's what's-this mode waits for a click on a window"},
+    {300, "toggles the diagram windows; none exist before a run's diagrams are opened"},
+};
+
+// Carried out after the rest: they replace the whole project.
+const std::vector<int> kLast = {57616, 7007, 7008};
+
+// The explorer bar's page of the project folder.
+constexpr int kProjectPage = 6;
+
+const std::vector<int> kLaterCommands = {375, 32796, 32797, 8110, 6900, 302, 309, 32852, 312};
+
+// Answers every dialog: the file choosers with the next file, the others with
+// Cancel; a dialog that runs its own modal loop is closed by the watchdog.
+class DialogAnswers {
+public:
+    DialogAnswers()
+        : m_answer([this](wxDialog&) {
+              ++dialogs;
+              if (next.empty()) return wxID_CANCEL;
+              m_answer.Choose(next);
+              next.clear();
+              return wxID_OK;
+          })
+    {
+        m_watchdog.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal()) {
+                    ++dialogs;
+                    dialog->EndModal(wxID_CANCEL);
+                }
+        });
+        m_watchdog.Start(100);
+    }
+    ~DialogAnswers() { m_watchdog.Stop(); }
+
+    int dialogs = 0;
+    std::wstring next;
+
+private:
+    ui::ScopedModalAnswer m_answer;
+    wxTimer m_watchdog;
+};
+
+std::string FilesIn(const fs::path& folder)
+{
+    std::ostringstream out;
+    for (const auto& entry : fs::directory_iterator(folder))
+        out << entry.path().filename().string() << ":" << entry.file_size() << ":"
+            << entry.last_write_time().time_since_epoch().count() << ";";
+    return out.str();
+}
+
+bool ClipboardHoldsPicture()
+{
+    wxClipboardLocker lock;
+    return !!lock && wxTheClipboard->IsSupported(wxDF_BITMAP);
+}
+
+// Everything a command of the menus may change, as one text per item.
+std::map<std::string, std::string> Observe(const fs::path& folder, const DialogAnswers& answers,
+                                           const fw::RecordingMessageService& messages,
+                                           const fw::RecordingProcessLauncher& processes, int aboutShown)
+{
+    std::map<std::string, std::string> s;
+    auto put = [&s](const char* key, auto value) {
+        std::wostringstream text;
+        text << value;
+        s[key] = fw::ToUtf8(text.str());
+    };
+    put("vehicles", g_nCars);
+    put("project", g_strDocPath);
+    put("entities", g_DxfDraw.GetNumEntities());
+    put("selection", g_DxfDraw.HasSelection());
+    put("pictures", g_pRasterImages->GetCount());
+    if (CColvexView* view = ThePlanView()) {
+        put("zoom", view->Params().zoom);
+        put("centre", view->Params().centre.x * 1000 + view->Params().centre.y);
+        put("paints", view->m_nFullPaints);
+    }
+    if (g_pRefreshParams) {
+        put("display", g_pRefreshParams->m_RefreshMode);
+        put("grid", g_pRefreshParams->m_bShowGrid);
+    }
+    put("tool", g_DrawHandler.GetCurrDrawAction());
+    put("modes", g_bFrictionPolyMode * 100 + g_bSlopePolyMode * 10 + g_bEditFollowPath);
+    put("keep", g_bKeepBackwardResults * 10 + g_bKeepForwardResults);
+    put("dialogs", answers.dialogs);
+    put("messages", messages.shown.size());
+    put("programs", processes.started.size());
+    put("about", aboutShown);
+    s["files"] = FilesIn(folder);
+    put("clipboard", ClipboardHoldsPicture());
+    double first = 0, last = 0;
+    GetResultTimeRange(first, last);
+    put("results", first * 1e6 + last);
+    put("sets", g_nCars > 0 ? g_Cars[0].m_nSets : -1);
+    put("frame", g_pMainFrame != nullptr);
+    if (g_pMainFrame) {
+        put("kinematics bar", g_pMainFrame->IsToolBarVisible(kKinematicsBarId));
+        put("time", g_pMainFrame->m_dTime);
+    }
+    return s;
+}
+
+std::string Difference(const std::map<std::string, std::string>& before,
+                       const std::map<std::string, std::string>& after)
+{
+    std::string changed;
+    for (const auto& [key, value] : after) {
+        const auto it = before.find(key);
+        if (it == before.end() || it->second != value) changed += key + " ";
+    }
+    return changed;
+}
+
+void CollectItems(wxMenu* menu, std::vector<int>& ids)
+{
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        if (item->GetSubMenu()) CollectItems(item->GetSubMenu(), ids);
+        else ids.push_back(item->GetId());
+    }
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
+}
+
+TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
+{
+    test_support::TempFolder config, work;
+    fw::Profile profile(config / "KZV.ini");
+    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
+    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    profile.WriteString(L"DIRECTORIES", L"PROJPATH", work.Wide());
+    int aboutShown = 0;
+    CColvexApp::SetAboutBox([&] { ++aboutShown; });
+
+    const fs::path folder = work.Path();
+    const std::wstring dxf = fw::FromUtf8(COLVEX_SOURCE_DIR "/tests/data/dxf/checks_r12.dxf");
+    const std::wstring picture = fw::FromUtf8(COLVEX_SOURCE_DIR "/tests/data/planview/empty-project-grid.png");
+    // A vehicle data file of the older text kind; an empty one gives a vehicle of defaults.
+    { std::ofstream(folder / "Golf.dat"); }
+    // What the file commands are given, by command.
+    const std::map<int, std::wstring> files = {
+        {32853, fw::FromUtf8((folder / "start.pro").string())},
+        {6969, fw::FromUtf8((folder / "saved.pro").string())},
+        {7003, fw::FromUtf8((folder / "Golf.dat").string())},
+        {328, dxf},
+        {388, picture},
+    };
+
+    std::vector<std::string> failures;
+    bool walked = false, exited = false;
+    const int code = RunWindowedProgram(profile, [&] {
+        fw::ScopedRecordingMessages messages;
+        fw::ScopedRecordingProcesses processes;
+        DialogAnswers answers;
+        CMainFrame* frame = g_pMainFrame;
+        wxMenuBar* menuBar = frame->GetMenuBar();
+        ASSERT_NE(menuBar, nullptr);
+        ASSERT_NE(ThePlanView(), nullptr);
+
+        // The project the open command opens, written by the program; then untitled again.
+        TheFileOpeners().ProjectFileOp(nullptr, PROJ_SAVEAS, files.at(32853), 0, kProVersionCurrent);
+        g_strDocPath.clear();
+        Settle();
+
+        auto observe = [&] { return Observe(folder, answers, messages.service, processes.launcher, aboutShown); };
+        // As the toolkit does: the rule first, then the command when it is enabled.
+        auto enabled = [&](int id) {
+            wxUpdateUIEvent update(id);
+            update.SetEventObject(frame);
+            frame->ProcessWindowEvent(update);
+            return !update.GetSetEnabled() || update.GetEnabled();
+        };
+        auto perform = [&](int id) {
+            wxCommandEvent command(wxEVT_MENU, id);
+            command.SetEventObject(frame);
+            frame->ProcessWindowEvent(command);
+            Settle();
+        };
+        auto walk = [&](const std::string& where, int id) {
+            SCOPED_TRACE(where + " " + std::to_string(id));
+            if (kExceptions.count(id)) return;
+            if (const auto f = files.find(id); f != files.end()) answers.next = f->second;
+            // The first stored time is seen from the last one.
+            if (id == 32793) {
+                perform(32794);
+                answers.next.clear();
+            }
+            const bool on = enabled(id);
+            const auto before = observe();
+            perform(id);
+            answers.next.clear();
+            const auto after = observe();
+            const std::string changed = Difference(before, after);
+            if (!on && !changed.empty())
+                failures.push_back(where + " " + std::to_string(id) + " disabled but changed " + changed);
+            if (on && changed.empty()) failures.push_back(where + " " + std::to_string(id) + " enabled and changed nothing");
+        };
+
+        for (int id : kLaterCommands) EXPECT_FALSE(enabled(id)) << id;
+
+        // A double click on a project in the explorer bar opens it.
+        auto* explorer = dynamic_cast<COutlookBar*>(frame->m_wndExplorerBar);
+        ASSERT_NE(explorer, nullptr);
+        explorer->SelectPage(kProjectPage);
+        CMyXTShellTreeCtrl* tree = explorer->GetTree(kProjectPage);
+        tree->PopulateTreeView();
+        const wxTreeItemId project = tree->FindPath(files.at(32853));
+        ASSERT_TRUE(project.IsOk());
+        wxRect place;
+        ASSERT_TRUE(tree->GetBoundingRect(project, place, true));
+        ui::drive::DoubleClick(tree, place.GetPosition() + wxPoint(4, place.height / 2));
+        Settle();
+        EXPECT_EQ(g_strDocPath, files.at(32853));
+        g_strDocPath.clear();
+
+        std::vector<int> ids;
+        for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) CollectItems(menuBar->GetMenu(m), ids);
+        EXPECT_EQ(ids.size(), 54u);
+        for (int id : ids)
+            if (std::find(kLast.begin(), kLast.end(), id) == kLast.end()) walk("menu", id);
+
+        // The accelerators: the frame's table maps each key to its command,
+        // which then goes the way of a menu command.
+        const wxAcceleratorTable* table = frame->GetAcceleratorTable();
+        ASSERT_NE(table, nullptr);
+        for (const FrameAccelerator& a : FrameAccelerators()) {
+            wxKeyEvent key(wxEVT_KEY_DOWN);
+            key.m_keyCode = a.key >= kKeyF1 && a.key < kKeyF1 + 12 ? WXK_F1 + (a.key - kKeyF1)
+                            : a.key == kKeyDelete                  ? WXK_DELETE
+                                                                   : a.key;
+            key.m_controlDown = (a.modifiers & FrameAccelerator::Ctrl) != 0;
+            key.m_shiftDown = (a.modifiers & FrameAccelerator::Shift) != 0;
+            EXPECT_EQ(table->GetCommand(key), a.command);
+            if (std::find(ids.begin(), ids.end(), a.command) == ids.end()) walk("accelerator", a.command);
+        }
+        // The chosen folders are remembered for the next choice.
+        EXPECT_EQ(profile.GetString(L"DIRECTORIES", L"DXFDRAWPATH", L""), DxfGetDrivePath(dxf));
+        EXPECT_EQ(profile.GetString(L"DIRECTORIES", L"BMPPATH", L""), DxfGetDrivePath(picture));
+
+        for (int id : kLast) walk("menu", id);
+        walked = true;
+
+        const auto before = observe();
+        perform(57665);
+        exited = g_pMainFrame == nullptr;
+        EXPECT_NE(Difference(before, observe()).find("frame"), std::string::npos);
+    });
+    CColvexApp::SetAboutBox(nullptr);
+
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(walked);
+    EXPECT_TRUE(exited);
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+} // namespace
