@@ -21,7 +21,7 @@
 #include "program/project/FileIO.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/UndoRedo.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"

@@ -20,7 +20,7 @@
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectSupport.h"
 #include "program/project/UndoRedo.h"
-#include "program/project/standin/RasterImages.h"
+#include "program/core/RasterImages.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/document/DxfDraw.h"
