@@ -85,6 +85,10 @@ bool CMainFrame::Create(bool minimised)
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
     Bind(wxEVT_CONTEXT_MENU, &CMainFrame::OnContextMenu, this);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        UpdateFrameTitle();
+        event.Skip();
+    });
     m_popupShow = [this](wxMenu& menu) { PopupMenu(&menu); };
 
     SetHasMainWindow(true);

@@ -59,7 +59,9 @@ void FillMenu(wxMenu& menu, const std::vector<ui::CommandBarControl>& controls)
             FillMenu(*sub, c.controls);
             menu.AppendSubMenu(sub, c.caption);
         } else {
-            ui::AppendMenuCommand(menu, c.id, c.caption, wxString(), IsCheckCommand(c.id) ? wxITEM_CHECK : wxITEM_NORMAL);
+            const bool tick = IsCheckCommand(c.id);
+            ui::AppendMenuCommand(menu, c.id, c.caption, wxString(), tick ? wxITEM_CHECK : wxITEM_NORMAL,
+                                  !tick && HasToolPicture(c.id) ? ToolImage(c.id, c.caption) : wxBitmapBundle());
         }
     }
 }
