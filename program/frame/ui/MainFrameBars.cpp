@@ -180,6 +180,9 @@ void CMainFrame::CreateOwnControls(wxAuiToolBar* bar, const ui::CommandBar& mode
         }
         case kTimeSlider:
             window = m_pTimeSlider = new wxSlider(bar, kTimeSlider, 0, 0, 100, wxDefaultPosition, wxSize(150, -1));
+            // Its natural height, which the bar's row then keeps: GTK warns at every
+            // layout that gives a slider less.
+            m_pTimeSlider->SetMinSize(wxSize(150, m_pTimeSlider->GetBestSize().y));
             break;
         case kTimeEdit:
             window = m_pTimeEdit =

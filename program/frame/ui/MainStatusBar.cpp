@@ -44,6 +44,9 @@ void CMainStatusBar::CreateZoomSlider()
     m_pZoomSlider->SetId(kZoomSliderPane);
     m_pZoomSlider->SetToolTip(L"Zoom");
     m_pZoomSlider->SetName(L"&Zoom Slider");
+    // The bar is made high enough for the slider: GTK refuses to draw a
+    // slider below its natural height and complains at every layout.
+    SetMinHeight(m_pZoomSlider->GetBestSize().y + 2 * GetBorderY());
     PlaceZoomSlider();
 }
 
@@ -56,6 +59,12 @@ void CMainStatusBar::OnSize(wxSizeEvent& event)
 void CMainStatusBar::PlaceZoomSlider()
 {
     if (!m_pZoomSlider) return;
-    const wxRect rect = GetItemRect(kZoomSliderPane);
-    if (!rect.IsEmpty()) m_pZoomSlider->SetSize(rect);
+    wxRect rect = GetItemRect(kZoomSliderPane);
+    if (rect.IsEmpty()) return;
+    const int natural = m_pZoomSlider->GetBestSize().y;
+    if (rect.height < natural) {
+        rect.y -= (natural - rect.height) / 2;
+        rect.height = natural;
+    }
+    m_pZoomSlider->SetSize(rect);
 }
