@@ -154,15 +154,24 @@ fs::path ArtefactFolder()
 }
 
 // The frame as the display shows it, from the screen (the toolkit cannot
-// read back a window's own surface).
-bool SaveScreenshot(wxWindow* frame, const fs::path& file)
+// read back a window's own surface), under a strip with the caption the
+// display server holds: without a window manager nothing draws a title bar.
+bool SaveScreenshot(wxWindow* frame, const std::string& caption, const fs::path& file)
 {
+    constexpr int kStrip = 28;
     const wxRect area = frame->GetScreenRect();
-    wxBitmap bitmap(area.GetSize());
+    wxBitmap bitmap(area.width, area.height + kStrip);
     {
         wxScreenDC screen;
         wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+        memory.SetBackground(wxBrush(wxColour(48, 48, 48)));
+        memory.Clear();
+        memory.SetTextForeground(*wxWHITE);
+        memory.SetFont(wxFontInfo(11).Bold());
+        const wxString title = wxString::FromUTF8(caption);
+        const wxSize extent = memory.GetTextExtent(title);
+        memory.DrawText(title, (area.width - extent.x) / 2, (kStrip - extent.y) / 2);
+        memory.Blit(0, kStrip, area.width, area.height, &screen, area.x, area.y);
     }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
@@ -209,7 +218,7 @@ TEST(FirstStart, CaptionExplorerFoldersAndAQuietLayoutOnAnEmptyProfile)
         seen.resized = ui::drive::ResizeClient(frame, wxSize(900, 640));
         seen.resized = ui::drive::ResizeClient(frame, wxSize(1200, 900)) && seen.resized;
         Settle(400);
-        seen.screenshot = SaveScreenshot(frame, ArtefactFolder() / "main-window-first-start.png");
+        seen.screenshot = SaveScreenshot(frame, CaptionOnTheServer(), ArtefactFolder() / "main-window-first-start.png");
 
         ProjectFileOp(nullptr, PROJ_SAVEAS, fw::FromUtf8(project.string()));
         Settle(300);
