@@ -4,6 +4,8 @@
 
 #include <wx/slider.h>
 
+#include <algorithm>
+
 CMainStatusBar::CMainStatusBar(wxWindow* parent)
     : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE | wxCLIP_CHILDREN)
 {
@@ -61,10 +63,12 @@ void CMainStatusBar::PlaceZoomSlider()
     if (!m_pZoomSlider) return;
     wxRect rect = GetItemRect(kZoomSliderPane);
     if (rect.IsEmpty()) return;
-    const int natural = m_pZoomSlider->GetBestSize().y;
-    if (rect.height < natural) {
-        rect.y -= (natural - rect.height) / 2;
-        rect.height = natural;
+    // Never below its natural size, even while the frame is still tiny.
+    const wxSize natural = m_pZoomSlider->GetBestSize();
+    if (rect.height < natural.y) {
+        rect.y -= (natural.y - rect.height) / 2;
+        rect.height = natural.y;
     }
+    rect.width = std::max(rect.width, natural.x);
     m_pZoomSlider->SetSize(rect);
 }

@@ -14,6 +14,7 @@
 #include "program/core/ProgramState.h"
 #include "program/vehicle/ForwardRun.h"
 #include "program/frame/ExplorerFolder.h"
+#include "program/frame/FrameCommands.h"
 #include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/MainFrame.h"
@@ -245,6 +246,9 @@ TEST(FirstStart, CaptionExplorerFoldersAndAQuietLayoutOnAnEmptyProfile)
     std::ostringstream out, err;
     const int exitCode = ColvexMain(1, argv, out, err, hooks);
     const std::string errorOutput = errors.Restore();
+    // The activation icon last shown outlives the frame: later frames start afresh.
+    g_bSimBtnAllInactive = 0;
+    g_bSimBtnAllActive = 1;
     EXPECT_EQ(exitCode, 0) << err.str();
 
     // The caption: the application title (text 5000), then " - " and the
