@@ -17,6 +17,7 @@ PACKAGES=(
   xvfb xauth
   fonts-liberation fonts-dejavu-core
   qpdf poppler-utils ffmpeg locales
+  libx11-dev
   clang libclang-rt-14-dev
   python3-ezdxf libdxflib-dev
 )

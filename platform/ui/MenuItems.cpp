@@ -8,12 +8,14 @@
 
 namespace ui {
 
-wxMenuItem* AppendMenuCommand(wxMenu& menu, int id, const wxString& text, const wxString& help, wxItemKind kind)
+wxMenuItem* AppendMenuCommand(wxMenu& menu, int id, const wxString& text, const wxString& help, wxItemKind kind,
+                              const wxBitmapBundle& picture)
 {
     const int windowId = ToWindowId(id);
-    if (windowId < SHRT_MAX) return menu.Append(windowId, text, help, kind);
-    auto* item = new wxMenuItem(nullptr, 1, text, help, kind);
-    item->SetId(windowId);
+    auto* item = new wxMenuItem(nullptr, windowId < SHRT_MAX ? windowId : 1, text, help, kind);
+    if (windowId >= SHRT_MAX) item->SetId(windowId);
+    // The toolkit makes the entry's widget when it is appended: the picture must be there before.
+    if (picture.IsOk() && kind == wxITEM_NORMAL) item->SetBitmap(picture);
     return menu.Append(item);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Menu entries that carry a command number of the whole 16-bit range as
 // their window id.
+#include <wx/bmpbndl.h>
 #include <wx/defs.h>
 #include <wx/string.h>
 
@@ -11,8 +12,9 @@ namespace ui {
 
 // The toolkit checks menu ids against the signed 16-bit range of another
 // platform; numbers above it (57600, ...) work here and are given to the
-// entry after that check.
+// entry after that check. A picture goes with plain entries only (the
+// toolkit draws a tick box in its place on the others).
 wxMenuItem* AppendMenuCommand(wxMenu& menu, int id, const wxString& text, const wxString& help = wxString(),
-                              wxItemKind kind = wxITEM_NORMAL);
+                              wxItemKind kind = wxITEM_NORMAL, const wxBitmapBundle& picture = wxBitmapBundle());
 
 } // namespace ui

@@ -51,6 +51,8 @@ int CColvexApp::ChangeLanguage(const std::wstring& file, int startUp)
                           ToolSlot::ValuesWnd, ToolSlot::FiniteElementWnd})
         ForEachOpen(m_ToolWindows, slot, &ToolWindow::ReloadTexts);
     FrameLink().ReloadMenu();
+    // The caption names the application in the new language.
+    SetTitle();
     return 1;
 }
 

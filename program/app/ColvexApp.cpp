@@ -15,6 +15,7 @@
 #include "program/app/ProgramReset.h"
 #include "program/core/ProgramState.h"
 #include "program/app/SceneDevice.h"
+#include "program/app/UserFolders.h"
 #include "program/core/SceneDrawing.h"
 #include "program/core/ServerCardata.h"
 #include "program/collision/OptimizerLink.h"
@@ -215,8 +216,9 @@ int CColvexApp::InitInstance()
 
     ReadDriverRuleFile();
 
-    g_strDxfCarPath = profile.GetString(L"DIRECTORIES", L"DXFCARPATH", g_strModulePath);
-    g_strCarDataPath = profile.GetString(L"DIRECTORIES", L"CARDATAPATH", g_strModulePath);
+    SetUpUserDataFolders(profile);
+    g_strDxfCarPath = profile.GetString(L"DIRECTORIES", L"DXFCARPATH", DefaultDataFolder(L"DXFCARPATH"));
+    g_strCarDataPath = profile.GetString(L"DIRECTORIES", L"CARDATAPATH", DefaultDataFolder(L"CARDATAPATH"));
     ReadColors3D(g_CarPartColors);
 
     // An add-on installation names its version beside the program.

@@ -322,6 +322,8 @@ void InitProgramState(int16_t first, int32_t op)
     host.RefreshSequenceEditor();
 
     g_strProjectFileName.clear();
+    // The title set at the start of the reset still named the project that was open.
+    host.SetTitle();
 
     WriteDataSetAllCars();
     for (int i = 0; i < ListedCarCount(); ++i) links.ResetRecorderWindow(i);

@@ -3,6 +3,7 @@
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
+#include "program/app/UserFolders.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -88,7 +89,9 @@ std::vector<ExplorerEntry> ListExplorerFolder(const std::wstring& folder, const 
 
 std::wstring ExplorerFolderSetting(const std::wstring& key)
 {
-    const std::wstring module = KZVLib::CKZVWinApp::GetModulePath();
-    const std::wstring set = fw::AppProfile().GetString(L"DIRECTORIES", key, module);
-    return set.empty() ? module : set;
+    // The user's own folder for the page, never the program's folder.
+    std::wstring standard = DefaultDataFolder(key);
+    if (standard.empty()) standard = KZVLib::CKZVWinApp::GetModulePath();
+    const std::wstring set = fw::AppProfile().GetString(L"DIRECTORIES", key, standard);
+    return set.empty() ? standard : set;
 }

@@ -40,6 +40,7 @@ struct ExplorerEntry {
 std::vector<ExplorerEntry> ListExplorerFolder(const std::wstring& folder, const std::wstring& filter,
                                               bool listAll);
 
-// The folder a tree shows: the profile's DIRECTORIES/key, the program
-// folder when the key is missing or empty.
+// The folder a tree shows: the profile's DIRECTORIES/key, the user's own
+// folder for that key when it is missing or empty (the program folder only
+// when the user has no data folder at all).
 std::wstring ExplorerFolderSetting(const std::wstring& key);

@@ -186,6 +186,13 @@ std::wstring CMyXTShellTreeCtrl::GetItemPath(const wxTreeItemId& item) const
     return data ? data->m_path : std::wstring();
 }
 
+std::wstring CMyXTShellTreeCtrl::GetShownFolder() const
+{
+    if (GetCount() == 0 && !GetRootItem().IsOk()) return {};
+    const auto* data = static_cast<PathData*>(GetItemData(GetRootItem()));
+    return data ? data->m_path : std::wstring();
+}
+
 std::wstring CMyXTShellTreeCtrl::GetSelectedFolderPath() const
 {
     return GetItemPath(GetSelection());

@@ -36,6 +36,8 @@ public:
     // The item with that path among the items filled so far; invalid when none.
     wxTreeItemId FindPath(const std::wstring& path) const;
     std::wstring GetItemPath(const wxTreeItemId& item) const;
+    // The folder whose content the top level shows; empty before the tree is filled.
+    std::wstring GetShownFolder() const;
 
 private:
     wxTreeItemId AddEntry(const wxTreeItemId& parent, const std::wstring& name, const std::wstring& path,

@@ -89,6 +89,10 @@ bool CMainFrame::Create(bool minimised)
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
     Bind(wxEVT_CONTEXT_MENU, &CMainFrame::OnContextMenu, this);
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        UpdateFrameTitle();
+        event.Skip();
+    });
     // The view's own commands come first to the view the menu was popped up on.
     m_popupShow = [this](wxMenu& menu) { (m_pView ? static_cast<wxWindow*>(m_pView) : this)->PopupMenu(&menu); };
 

@@ -75,6 +75,9 @@ public:
     ui::CommandBarControl* SetCommandIcon(int command, int icon);
     int GetCommandIcon(int command) const;
 
+    // The caption: the document's title, read when the frame is idle.
+    void UpdateFrameTitle();
+
     // Status bar.
     void UpdateStatusPanes();
     CMainStatusBar* GetMainStatusBar() const { return m_pStatusBar; }
@@ -183,6 +186,10 @@ enum : int {
     kCmdExit = 57665,
     kCmdFirstRecentFile = 57616,
 };
+
+// The caption for a document title: the title without a trailing " - "
+// (the application title before a project has a name).
+std::wstring FrameCaption(const std::wstring& documentTitle);
 
 // Panes 59146 (scale through text 1156) and 59147 (zoom slider) of the frame
 // for its active view; nothing without a frame or status bar.

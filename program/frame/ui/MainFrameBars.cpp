@@ -59,7 +59,9 @@ void FillMenu(wxMenu& menu, const std::vector<ui::CommandBarControl>& controls)
             FillMenu(*sub, c.controls);
             menu.AppendSubMenu(sub, c.caption);
         } else {
-            ui::AppendMenuCommand(menu, c.id, c.caption, wxString(), IsCheckCommand(c.id) ? wxITEM_CHECK : wxITEM_NORMAL);
+            const bool tick = IsCheckCommand(c.id);
+            ui::AppendMenuCommand(menu, c.id, c.caption, wxString(), tick ? wxITEM_CHECK : wxITEM_NORMAL,
+                                  !tick && HasToolPicture(c.id) ? ToolImage(c.id, c.caption) : wxBitmapBundle());
         }
     }
 }
@@ -178,6 +180,9 @@ void CMainFrame::CreateOwnControls(wxAuiToolBar* bar, const ui::CommandBar& mode
         }
         case kTimeSlider:
             window = m_pTimeSlider = new wxSlider(bar, kTimeSlider, 0, 0, 100, wxDefaultPosition, wxSize(150, -1));
+            // Its natural height, which the bar's row then keeps: GTK warns at every
+            // layout that gives a slider less.
+            m_pTimeSlider->SetMinSize(wxSize(150, m_pTimeSlider->GetBestSize().y));
             break;
         case kTimeEdit:
             window = m_pTimeEdit =

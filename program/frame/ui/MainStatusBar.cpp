@@ -4,6 +4,8 @@
 
 #include <wx/slider.h>
 
+#include <algorithm>
+
 CMainStatusBar::CMainStatusBar(wxWindow* parent)
     : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE | wxCLIP_CHILDREN)
 {
@@ -44,6 +46,9 @@ void CMainStatusBar::CreateZoomSlider()
     m_pZoomSlider->SetId(kZoomSliderPane);
     m_pZoomSlider->SetToolTip(L"Zoom");
     m_pZoomSlider->SetName(L"&Zoom Slider");
+    // The bar is made high enough for the slider: GTK refuses to draw a
+    // slider below its natural height and complains at every layout.
+    SetMinHeight(m_pZoomSlider->GetBestSize().y + 2 * GetBorderY());
     PlaceZoomSlider();
 }
 
@@ -56,6 +61,14 @@ void CMainStatusBar::OnSize(wxSizeEvent& event)
 void CMainStatusBar::PlaceZoomSlider()
 {
     if (!m_pZoomSlider) return;
-    const wxRect rect = GetItemRect(kZoomSliderPane);
-    if (!rect.IsEmpty()) m_pZoomSlider->SetSize(rect);
+    wxRect rect = GetItemRect(kZoomSliderPane);
+    if (rect.IsEmpty()) return;
+    // Never below its natural size, even while the frame is still tiny.
+    const wxSize natural = m_pZoomSlider->GetBestSize();
+    if (rect.height < natural.y) {
+        rect.y -= (natural.y - rect.height) / 2;
+        rect.height = natural.y;
+    }
+    rect.width = std::max(rect.width, natural.x);
+    m_pZoomSlider->SetSize(rect);
 }

@@ -1,24 +1,35 @@
 #include "program/frame/ui/ToolImages.h"
 
-#include <wx/artprov.h>
+#include "kzvlib/KZVWinApp.h"
+#include "platform/fw/CodePage.h"
+#include "program/frame/ToolPictures.h"
+
 #include <wx/dcmemory.h>
 
 #include <cwctype>
+#include <filesystem>
 #include <map>
 
 namespace {
 
 constexpr int kSize = 16;
 
-const std::map<int, wxArtID>& ArtOfCommands()
+// Parsed once per file: the bars are rebuilt whenever the user changes them.
+wxBitmapBundle LoadPicture(const std::wstring& relative)
 {
-    static const std::map<int, wxArtID> art = {
-        {32858, wxART_FILE_SAVE}, {32853, wxART_FILE_OPEN}, {32797, wxART_PRINT},   {480, wxART_COPY},
-        {7007, wxART_UNDO},       {7008, wxART_REDO},       {57666, wxART_HELP},    {303, wxART_PLUS},
-        {304, wxART_MINUS},       {32788, wxART_GOTO_FIRST}, {32794, wxART_GOTO_LAST}, {32790, wxART_GO_FORWARD},
-        {32792, wxART_GO_BACK},   {7264, wxART_DELETE},     {7401, wxART_FIND},     {7203, wxART_FILE_SAVE_AS},
-    };
-    return art;
+    static std::map<std::filesystem::path, wxBitmapBundle> loaded;
+    const std::filesystem::path file =
+        std::filesystem::path(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath())) / fw::ToUtf8(relative);
+    const auto it = loaded.find(file);
+    if (it != loaded.end()) return it->second;
+    wxBitmapBundle bundle;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec))
+        bundle = wxBitmapBundle::FromSVGFile(wxString::FromUTF8(file.string()), wxSize(kSize, kSize));
+    // An SVG that parses to nothing renders as an empty picture: no better than none.
+    if (bundle.IsOk() && !bundle.GetBitmap(wxSize(kSize, kSize)).IsOk()) bundle = wxBitmapBundle();
+    loaded.emplace(file, bundle);
+    return bundle;
 }
 
 // Two letters of the caption on a tile whose colour follows the command.
@@ -48,19 +59,32 @@ wxBitmap LetteredTile(int seed, const std::wstring& caption, const wxColour& fil
 
 } // namespace
 
-wxBitmap ToolImage(int command, const std::wstring& caption)
+wxBitmapBundle ToolImage(int command, const std::wstring& caption)
 {
-    if (const auto it = ArtOfCommands().find(command); it != ArtOfCommands().end()) {
-        const wxBitmap art = wxArtProvider::GetBitmap(it->second, wxART_TOOLBAR, wxSize(kSize, kSize));
-        if (art.IsOk()) return art;
-    }
+    wxBitmapBundle picture = LoadPicture(ToolPictureFile(command));
+    if (picture.IsOk()) return picture;
     const unsigned hue = static_cast<unsigned>(command) * 2654435761u;
     const wxColour fill(60 + (hue >> 8) % 120, 60 + (hue >> 16) % 120, 60 + (hue >> 24) % 120);
     return LetteredTile(command, caption, fill);
 }
 
-wxBitmap IconImage(int icon)
+bool HasToolPicture(int command)
 {
+    return LoadPicture(ToolPictureFile(command)).IsOk();
+}
+
+std::vector<int> CommandsWithoutPicture(const std::vector<int>& commands)
+{
+    std::vector<int> missing;
+    for (int command : commands)
+        if (!HasToolPicture(command)) missing.push_back(command);
+    return missing;
+}
+
+wxBitmapBundle IconImage(int icon)
+{
+    wxBitmapBundle picture = LoadPicture(IconPictureFile(icon));
+    if (picture.IsOk()) return picture;
     // All active green, mixed amber, all deactivated grey.
     switch (icon) {
     case 381: return LetteredTile(icon, L"on", wxColour(40, 140, 40));

@@ -9,6 +9,7 @@
 #include "program/app/PrintFrame.h"
 #include "program/core/ProgramState.h"
 #include "program/app/SceneDevice.h"
+#include "program/app/UserFolders.h"
 #include "program/core/SceneDrawing.h"
 #include "program/core/ServerCardata.h"
 #include "program/terrain/RoadParams.h"
@@ -71,8 +72,10 @@ TEST_F(AppStartTest, StartsAndEndsWithTheProfileWrittenBack)
         EXPECT_EQ(&TheApp(), &app);
         EXPECT_EQ(&TheProjectHost(), static_cast<ProjectHost*>(&app));
         EXPECT_EQ(g_strModulePath, ProgramDir());
-        EXPECT_EQ(g_strDxfCarPath, ProgramDir());
-        EXPECT_EQ(g_strCarDataPath, ProgramDir());
+        // The data folders are the user's own, never the program's.
+        EXPECT_EQ(g_strDxfCarPath, DefaultDataFolder(L"DXFCARPATH"));
+        EXPECT_EQ(g_strCarDataPath, DefaultDataFolder(L"CARDATAPATH"));
+        EXPECT_NE(g_strDxfCarPath, ProgramDir());
         EXPECT_EQ(g_dTimeStep, 0.005);
         EXPECT_EQ(g_dMabaMaxDisp, 0.25);
         EXPECT_EQ(g_dFzMaxFactor, 20.0);
@@ -103,9 +106,10 @@ TEST_F(AppStartTest, StartsAndEndsWithTheProfileWrittenBack)
     // Read but never written back.
     for (const auto& [section, key] : {std::pair{L"PARAMETERS", L"INTSTEPNORM"}, {L"PARAMETERS", L"DRIVERMOD"},
                                        {L"PARAMETERS", L"FZMAXING"}, {L"MABA", L"MABAVER"},
-                                       {L"DIRECTX9", L"ADAPTER"}, {L"DIRECTX", L"DEVTYPE"},
-                                       {L"DIRECTORIES", L"DXFCARPATH"}})
+                                       {L"DIRECTX9", L"ADAPTER"}, {L"DIRECTX", L"DEVTYPE"}})
         EXPECT_EQ(profile.GetString(section, key, L"absent"), L"absent") << key;
+    // The first start names the user's data folders in the profile.
+    EXPECT_EQ(profile.GetString(L"DIRECTORIES", L"DXFCARPATH", L""), DefaultDataFolder(L"DXFCARPATH"));
     // At exit the rules go to driver1.fzy; driver2.fzy is left as it was.
     EXPECT_TRUE(std::filesystem::exists(programDir / "driver1.fzy"));
     EXPECT_EQ(test_support::ReadFile(programDir / "driver2.fzy"), driver2);
@@ -156,7 +160,7 @@ TEST_F(AppStartTest, ProfileValuesOfStartUp)
     EXPECT_EQ(app.m_nAngVelUnit, 0);
     EXPECT_EQ(g_bStdPrintFrame, 0);
     EXPECT_EQ(g_strCarDataPath, L"/data/cars/");
-    EXPECT_EQ(g_strDxfCarPath, ProgramDir());
+    EXPECT_EQ(g_strDxfCarPath, DefaultDataFolder(L"DXFCARPATH"));
     EXPECT_EQ(app.m_nFerrovanVersion, 7);
     app.ExitInstance();
     profile.Reload();

@@ -278,7 +278,8 @@ TEST_F(ProgramReset, DirtyStateComesBackAsAnEmptyProject)
     EXPECT_EQ(m_links.sideViewLength, g_m2Ft);
     EXPECT_EQ(m_links.Count(L"view 3D"), 1u);
     EXPECT_EQ(m_links.Count(L"fe model"), 1u);
-    EXPECT_EQ(m_host.Count(L"title"), 1u);
+    // At the start of the reset, and again once the project's name is gone.
+    EXPECT_EQ(m_host.Count(L"title"), 2u);
     EXPECT_EQ(m_host.Count(L"refresh sequences"), 1u);
     EXPECT_TRUE(m_messages.service.shown.empty());
     g_dTimeStep = 0.005;

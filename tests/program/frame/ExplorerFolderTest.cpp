@@ -1,4 +1,5 @@
 #include "program/frame/ExplorerFolder.h"
+#include "program/app/UserFolders.h"
 
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/Profile.h"
@@ -82,14 +83,16 @@ TEST(ExplorerFolder, FilterAndIconRules)
     EXPECT_FALSE(ExplorerFilterLists(L".dxf|.idf", L"z.fd"));
 }
 
-TEST(ExplorerFolder, AMissingOrEmptyFolderSettingGivesTheProgramFolder)
+TEST(ExplorerFolder, AMissingOrEmptyFolderSettingGivesTheUsersOwnFolder)
 {
     fw::Profile profile;
     fw::SetAppProfile(&profile);
-    const std::wstring module = KZVLib::CKZVWinApp::GetModulePath();
-    EXPECT_EQ(ExplorerFolderSetting(L"DXFCARPATH"), module);
+    const std::wstring own = DefaultDataFolder(L"DXFCARPATH");
+    ASSERT_FALSE(own.empty());
+    EXPECT_NE(own, KZVLib::CKZVWinApp::GetModulePath());
+    EXPECT_EQ(ExplorerFolderSetting(L"DXFCARPATH"), own);
     profile.WriteString(L"DIRECTORIES", L"DXFCARPATH", L"");
-    EXPECT_EQ(ExplorerFolderSetting(L"DXFCARPATH"), module);
+    EXPECT_EQ(ExplorerFolderSetting(L"DXFCARPATH"), own);
     profile.WriteString(L"DIRECTORIES", L"DXFCARPATH", L"/srv/cars");
     EXPECT_EQ(ExplorerFolderSetting(L"dxfcarpath"), L"/srv/cars");
     fw::SetAppProfile(nullptr);

@@ -1,0 +1,290 @@
+// The main window as a new user first sees it: a start on an empty profile,
+// looked at through the display server (caption), the explorer bar and the
+// error output, with a picture of the window kept for people to look at.
+#include "program/app/ColvexMain.h"
+
+#include "platform/fw/CodePage.h"
+#include "platform/fw/Profile.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/UiApp.h"
+#include "program/app/ColvexApp.h"
+#include "program/app/FrameGlobals.h"
+#include "program/app/UserFolders.h"
+#include "program/app/ui/AppWindowStart.h"
+#include "program/core/ProgramState.h"
+#include "program/vehicle/ForwardRun.h"
+#include "program/frame/ExplorerFolder.h"
+#include "program/frame/FrameCommands.h"
+#include "program/frame/ui/ExplorerBar.h"
+#include "program/frame/ui/FrameBarTable.h"
+#include "program/frame/ui/MainFrame.h"
+#include "program/project/FileIO.h"
+#include "program/project/ProjectFileOp.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One text property of an X window, empty when it has none.
+std::string WindowText(Display* display, Window window, const char* property)
+{
+    const Atom name = XInternAtom(display, property, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, name, 0, 4096, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 8)
+        text.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return text;
+}
+
+// The caption the display server holds for this process's largest mapped
+// top-level window: the main frame (the splash and tooltips are smaller).
+std::string CaptionOnTheServer()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return "(no display)";
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::string caption;
+    long largest = -1;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            Atom type = None;
+            int format = 0;
+            unsigned long n = 0, after = 0;
+            unsigned char* data = nullptr;
+            bool ours = false;
+            if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
+                                   &data) == Success &&
+                data && n == 1)
+                ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == getpid();
+            if (data) XFree(data);
+            XWindowAttributes attributes;
+            if (!ours || !XGetWindowAttributes(display, children[i], &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            const long area = long(attributes.width) * attributes.height;
+            if (area <= largest) continue;
+            largest = area;
+            caption = WindowText(display, children[i], "_NET_WM_NAME");
+            if (caption.empty()) caption = WindowText(display, children[i], "WM_NAME");
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(display);
+    return caption;
+}
+
+// Lets the toolkit and the display server work for a while: layouts, idle
+// handlers (the caption), paints.
+void Settle(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        ui::RunPendingEvents();
+        wxMilliSleep(10);
+    }
+}
+
+// The error output of the whole process (the toolkit's warnings and those of
+// the libraries under it are written there directly) goes into a file.
+class ErrorOutputCapture {
+public:
+    explicit ErrorOutputCapture(fs::path file) : m_file(std::move(file))
+    {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        const int fd = open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~ErrorOutputCapture() { Restore(); }
+    std::string Restore()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, 2);
+            close(m_saved);
+            m_saved = -1;
+        }
+        std::ifstream in(m_file);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    fs::path m_file;
+    int m_saved = -1;
+};
+
+// Where the window tests leave what people look at: the build's test output.
+fs::path ArtefactFolder()
+{
+    const fs::path folder = fs::path(COLVEX_TEST_OUTPUT_DIR);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// The frame as the display shows it, from the screen (the toolkit cannot
+// read back a window's own surface), under a strip with the caption the
+// display server holds: without a window manager nothing draws a title bar.
+bool SaveScreenshot(wxWindow* frame, const std::string& caption, const fs::path& file)
+{
+    constexpr int kStrip = 28;
+    const wxRect area = frame->GetScreenRect();
+    wxBitmap bitmap(area.width, area.height + kStrip);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(bitmap);
+        memory.SetBackground(wxBrush(wxColour(48, 48, 48)));
+        memory.Clear();
+        memory.SetTextForeground(*wxWHITE);
+        memory.SetFont(wxFontInfo(11).Bold());
+        const wxString title = wxString::FromUTF8(caption);
+        const wxSize extent = memory.GetTextExtent(title);
+        memory.DrawText(title, (area.width - extent.x) / 2, (kStrip - extent.y) / 2);
+        memory.Blit(0, kStrip, area.width, area.height, &screen, area.x, area.y);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    return bitmap.ConvertToImage().SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+}
+
+struct Seen {
+    std::string atStart, afterSaveAs, afterNew, afterOpen, afterLanguage;
+    std::vector<std::wstring> pageFolders;
+    std::vector<size_t> pageEntries;
+    bool resized = false;
+    bool screenshot = false;
+};
+
+TEST(FirstStart, CaptionExplorerFoldersAndAQuietLayoutOnAnEmptyProfile)
+{
+    test_support::TempFolder config, program, work;
+    fw::Profile profile(config / "KZV.ini");
+    // The first start's language choice and update check have tests of their own.
+    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
+    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    fw::SetAppProfile(&profile);
+    const fs::path project = work / "crash.pro";
+
+    Seen seen;
+    std::function<void()> whenShown = [&] {
+        CMainFrame* frame = g_pMainFrame;
+        if (!frame || !frame->IsShown()) {
+            ui::Post(whenShown);
+            return;
+        }
+        Settle(800);
+        seen.atStart = CaptionOnTheServer();
+
+        if (auto* explorer = dynamic_cast<COutlookBar*>(frame->GetBarWindow(kExplorerBarId))) {
+            for (int page = 0; page < 7; ++page) {
+                CMyXTShellTreeCtrl* tree = explorer->GetTree(page);
+                tree->EnsureFilled();
+                seen.pageFolders.push_back(tree->GetShownFolder());
+                seen.pageEntries.push_back(tree->GetChildrenCount(tree->GetRootItem(), false));
+            }
+        }
+
+        // The user drags the frame smaller and larger again.
+        seen.resized = ui::drive::ResizeClient(frame, wxSize(900, 640));
+        seen.resized = ui::drive::ResizeClient(frame, wxSize(1200, 900)) && seen.resized;
+        Settle(400);
+        seen.screenshot = SaveScreenshot(frame, CaptionOnTheServer(), ArtefactFolder() / "main-window-first-start.png");
+
+        ProjectFileOp(nullptr, PROJ_SAVEAS, fw::FromUtf8(project.string()));
+        Settle(300);
+        seen.afterSaveAs = CaptionOnTheServer();
+        NewProject();
+        Settle(300);
+        seen.afterNew = CaptionOnTheServer();
+        ProjectFileOp(nullptr, PROJ_OPEN, fw::FromUtf8(project.string()));
+        Settle(300);
+        seen.afterOpen = CaptionOnTheServer();
+        if (CColvexApp* app = AppIfAny()) app->ChangeLanguage(L"ger64.dll", 0);
+        Settle(300);
+        seen.afterLanguage = CaptionOnTheServer();
+        g_bModified = g_bDataModified = 0;
+        frame->Close();
+    };
+    ui::Post(whenShown);
+
+    ErrorOutputCapture errors(work / "stderr.txt");
+    ColvexWindowHooks hooks = WindowedStartHooks();
+    hooks.programFolder = fw::FromUtf8(program.Path().string());
+    std::string name = "colvex100";
+    char* argv[] = {name.data(), nullptr};
+    std::ostringstream out, err;
+    const int exitCode = ColvexMain(1, argv, out, err, hooks);
+    const std::string errorOutput = errors.Restore();
+    // The activation icon last shown outlives the frame: later frames start afresh.
+    g_bSimBtnAllInactive = 0;
+    g_bSimBtnAllActive = 1;
+    EXPECT_EQ(exitCode, 0) << err.str();
+
+    // The caption: the application title (text 5000), then " - " and the
+    // project's file name once the project has one.
+    EXPECT_EQ(seen.atStart, "Colvex");
+    EXPECT_EQ(seen.afterSaveAs, "Colvex - crash.pro");
+    EXPECT_EQ(seen.afterNew, "Colvex");
+    EXPECT_EQ(seen.afterOpen, "Colvex - crash.pro");
+    EXPECT_EQ(seen.afterLanguage, "Colvex - crash.pro");
+
+    // Every data page shows a folder of the user's own, made at the first
+    // start, empty; none shows the program's folder.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(seen.pageFolders.size(), 7u);
+    const auto& pages = ExplorerPages();
+    std::vector<std::wstring> distinct;
+    for (size_t i = 0; i < seen.pageFolders.size(); ++i) {
+        SCOPED_TRACE(fw::ToUtf8(pages[i].key));
+        const std::wstring& folder = seen.pageFolders[i];
+        EXPECT_EQ(folder, DefaultDataFolder(pages[i].key));
+        EXPECT_EQ(folder.rfind(fw::FromUtf8((fs::path(data) / "colvex").string()) + L"/", 0), 0u) << fw::ToUtf8(folder);
+        EXPECT_TRUE(fs::is_directory(fw::ToUtf8(folder)));
+        EXPECT_EQ(seen.pageEntries[i], 0u);
+        EXPECT_EQ(profile.GetString(L"DIRECTORIES", pages[i].key, L""), folder);
+        EXPECT_EQ(std::count(distinct.begin(), distinct.end(), folder), 0);
+        distinct.push_back(folder);
+    }
+
+    // Start, layout and resizing leave nothing on the error output from the
+    // toolkit or the drawing libraries under it.
+    EXPECT_TRUE(seen.resized);
+    EXPECT_TRUE(seen.screenshot);
+    for (const char* warning : {"Gtk-WARNING", "Gtk-CRITICAL", "GLib-GObject", "Negative content", "pixman"})
+        EXPECT_EQ(errorOutput.find(warning), std::string::npos) << warning << " in:\n" << errorOutput;
+    fw::SetAppProfile(nullptr);
+}
+
+} // namespace
