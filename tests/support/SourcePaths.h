@@ -9,6 +9,8 @@ namespace test_support {
 std::filesystem::path SourceDir();
 // tests/data of the checkout.
 std::filesystem::path TestDataDir();
+// Pictures and other artefacts the tests keep for people to look at, in the build folder.
+std::filesystem::path TestOutputDir();
 // The shipped language files' folder, ending in a separator.
 std::string LangDirUtf8();
 

@@ -42,6 +42,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/SourcePaths.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ private:
 // Where the window tests leave what people look at: the build's test output.
 fs::path ArtefactFolder()
 {
-    const fs::path folder = fs::path(COLVEX_TEST_OUTPUT_DIR);
+    const fs::path folder = test_support::TestOutputDir();
     fs::create_directories(folder);
     return folder;
 }

@@ -42,6 +42,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/SourcePaths.h"
 
 namespace {
 
@@ -191,8 +192,8 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
     CColvexApp::SetAboutBox([&] { ++aboutShown; });
 
     const fs::path folder = work.Path();
-    const std::wstring dxf = fw::FromUtf8(COLVEX_SOURCE_DIR "/tests/data/dxf/checks_r12.dxf");
-    const std::wstring picture = fw::FromUtf8(COLVEX_SOURCE_DIR "/tests/data/planview/empty-project-grid.png");
+    const std::wstring dxf = (test_support::TestDataDir() / "dxf" / "checks_r12.dxf").wstring();
+    const std::wstring picture = (test_support::TestDataDir() / "planview" / "empty-project-grid.png").wstring();
     // A vehicle data file of the older text kind; an empty one gives a vehicle of defaults.
     { std::ofstream(folder / "Golf.dat"); }
     // What the file commands are given, by command.

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <set>
+#include "tests/support/SourcePaths.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(CommandPictures, EveryCommandOfTheBarsAndMenusHasAPictureAtEverySize)
     }
     dc.SelectObject(wxNullBitmap);
     // All pictures side by side, for people to judge them together.
-    const fs::path folder(COLVEX_TEST_OUTPUT_DIR);
+    const fs::path folder = test_support::TestOutputDir();
     fs::create_directories(folder);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     EXPECT_TRUE(sheet.ConvertToImage().SaveFile(wxString::FromUTF8((folder / "command-pictures.png").string()),

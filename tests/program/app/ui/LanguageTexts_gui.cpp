@@ -28,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "tests/support/SourcePaths.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::vector<NamedString> StringsNamedInTheCode()
     };
     std::vector<NamedString> named;
     for (const char* top : {"program", "zeichna", "kzvlib"}) {
-        for (const auto& entry : fs::recursive_directory_iterator(fs::path(COLVEX_SOURCE_DIR) / top)) {
+        for (const auto& entry : fs::recursive_directory_iterator(test_support::SourceDir() / top)) {
             const std::string ext = entry.path().extension().string();
             if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
             std::ifstream in(entry.path());
@@ -71,7 +72,7 @@ std::vector<NamedString> StringsNamedInTheCode()
                 for (const auto& [pattern, offset] : patterns)
                     for (std::sregex_iterator m(code.begin(), code.end(), pattern), end; m != end; ++m)
                         named.push_back({uint32_t(std::stoul((*m)[1])) + offset,
-                                         fs::relative(entry.path(), COLVEX_SOURCE_DIR).string() + ":" +
+                                         fs::relative(entry.path(), test_support::SourceDir()).string() + ":" +
                                              std::to_string(n)});
             }
         }
@@ -84,7 +85,7 @@ protected:
     void SetUp() override
     {
         fw::SetAppProfile(&profile);
-        app.GetResourceHandler().SetLangDir(fw::FromUtf8(COLVEX_SOURCE_DIR "/resources/lang/"));
+        app.GetResourceHandler().SetLangDir(fw::FromUtf8(test_support::LangDirUtf8()));
         ASSERT_EQ(app.GetResourceHandler().SetLangFile(fw::FromUtf8(GetParam())), 1);
     }
     void TearDown() override { fw::SetAppProfile(nullptr); }
