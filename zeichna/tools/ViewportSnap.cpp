@@ -218,7 +218,7 @@ private:
     gp::XY m_p;
 };
 
-void CircleTangents(const Geom2d::Curve& c2, const Geom2d::Circle& circle, const gp::XY& p, std::vector<gp::XY>& out)
+void CircleTangentPoints(const Geom2d::Curve& c2, const Geom2d::Circle& circle, const gp::XY& p, std::vector<gp::XY>& out)
 {
     const gp::XY centre = circle.Location().XY();
     const double r = circle.Radius();
@@ -237,7 +237,7 @@ void CircleTangents(const Geom2d::Curve& c2, const Geom2d::Circle& circle, const
     }
 }
 
-void EllipseTangents(const Geom2d::Curve& c2, const Geom2d::Ellipse& ellipse, const gp::XY& p,
+void EllipseTangentPoints(const Geom2d::Curve& c2, const Geom2d::Ellipse& ellipse, const gp::XY& p,
                      std::vector<gp::XY>& out)
 {
     const double a = ellipse.MajorRadius();
@@ -267,7 +267,7 @@ void EllipseTangents(const Geom2d::Curve& c2, const Geom2d::Ellipse& ellipse, co
     }
 }
 
-void SplineTangents(const Geom2d::Curve& c2, const Geom2d::BSplineCurve& spline, const gp::XY& p,
+void SplineTangentPoints(const Geom2d::Curve& c2, const Geom2d::BSplineCurve& spline, const gp::XY& p,
                     std::vector<gp::XY>& out)
 {
     const int n = spline.NbIntervals(GeomAbs_C2);
@@ -416,13 +416,13 @@ bool Viewport::GetTanSnaps(const Entity* e, const Transform& t, const Tensa::Vec
         const Geom2d::Curve& basis = BasisOf(*c);
         switch (c->GetType()) {
         case GeomAbs_Circle:
-            if (auto* circle = dynamic_cast<const Geom2d::Circle*>(&basis)) CircleTangents(*c, *circle, p, found);
+            if (auto* circle = dynamic_cast<const Geom2d::Circle*>(&basis)) CircleTangentPoints(*c, *circle, p, found);
             break;
         case GeomAbs_Ellipse:
-            if (auto* ellipse = dynamic_cast<const Geom2d::Ellipse*>(&basis)) EllipseTangents(*c, *ellipse, p, found);
+            if (auto* ellipse = dynamic_cast<const Geom2d::Ellipse*>(&basis)) EllipseTangentPoints(*c, *ellipse, p, found);
             break;
         case GeomAbs_BSplineCurve:
-            if (auto* spline = dynamic_cast<const Geom2d::BSplineCurve*>(&basis)) SplineTangents(*c, *spline, p, found);
+            if (auto* spline = dynamic_cast<const Geom2d::BSplineCurve*>(&basis)) SplineTangentPoints(*c, *spline, p, found);
             break;
         default:
             break;
