@@ -3,6 +3,8 @@
 // each erased and drawn again in NOT-XOR per move without repainting the
 // drawing; beside them, the same line drawn and erased by the drawing
 // context directly.
+#include "SitePlan.h"
+
 #include "platform/fw/Profile.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Surface.h"
@@ -26,82 +28,12 @@
 
 namespace {
 
-constexpr int32_t kW = 1920, kH = 1080;
 constexpr int kMoves = 1000;
 
-class BenchWindow : public PlanViewWindow {
-public:
-    gdi::WindowSurface& Surface() override { return m_surface; }
-    POINT ClientSize() const override { return POINT{kW, kH}; }
-    bool IsVisible() const override { return true; }
-    void Redraw(bool) override {}
-    void SetScrollBar(PlanViewBar, int32_t, int32_t, int32_t, int32_t) override {}
-    int32_t GetScrollPos(PlanViewBar) const override { return 0; }
-    void SetScrollPos(PlanViewBar, int32_t) override {}
-    POINT CursorPos() const override { return POINT{0, 0}; }
-    void SetCursorPos(POINT) override {}
-    void SetCursor(const std::wstring&, int32_t) override {}
-    void PostLButtonDown(uint32_t, POINT) override {}
-    void SendLButtonUp(uint32_t, POINT) override {}
-    uint32_t PixelAt(POINT) const override { return 0; }
-
-    void Paint(CColvexView& view)
-    {
-        CDC* dc = m_surface.AcquireDC();
-        view.OnDraw(dc, false);
-        m_surface.ReleaseDC(dc);
-    }
-    int Invalidations() const { return m_surface.m_invalidated; }
-
-private:
-    gdi::OffscreenSurface m_surface{kW, kH};
-};
-
-// 100,000 entities in turn: lines, polylines of eight points, texts and
-// arcs over the 1.5 km square the view shows, as the plan view's bench has them.
-struct SitePlan {
-    fw::Profile profile;
-    CRefreshParams refresh;
-    std::unique_ptr<CColvexView> view;
-    BenchWindow window;
-
+// The plan view's site plan, painted, with the tools' controller on its drawing.
+struct SitePlan : bench_site::SitePlan {
     SitePlan()
     {
-        using V3f = Tensa::Vector3f;
-        fw::SetAppProfile(&profile);
-        profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
-        refresh.m_RefreshMode = 0x10;
-        g_pRefreshParams = &refresh;
-        Zeichna::CDxfDraw& draw = SceneDrawing();
-        std::mt19937 rng(5);
-        std::uniform_real_distribution<float> at(-750.0f, 750.0f);
-        for (int i = 0; i < 100000; ++i) {
-            const float x = at(rng), y = at(rng);
-            switch (i % 4) {
-            case 0:
-                draw.AddEntityImpl(new Zeichna::CDxfLine(V3f(x, y, 0), V3f(x + 2.5f, y + 0.75f, 0), V3f(0, 0, 1), 0),
-                                   false);
-                break;
-            case 1: {
-                Tensa::Vector2f pts[8];
-                for (int k = 0; k < 8; ++k) pts[k] = Tensa::Vector2f(x + 0.5f * k, y + std::sin(0.3f * k));
-                draw.AddEntityImpl(new Zeichna::CDxfLine(pts, 8, 0.0f, false, V3f(0, 0, 1), 0), false);
-                break;
-            }
-            case 2:
-                draw.AddEntityImpl(new Zeichna::CDxfText(V3f(x, y, 0), L"Mark " + std::to_wstring(i), 0.35f, 0.1f, 0),
-                                   false);
-                break;
-            default:
-                draw.AddEntityImpl(new Zeichna::CDxfArc(V3f(x, y, 0), 1.25f, 0.2, 2.1, V3f(0, 0, 1), 0), false);
-                break;
-            }
-        }
-        view = std::make_unique<CColvexView>();
-        view->OnCreate(&window);
-        view->OnSize(0, kW, kH);
-        view->ZoomToRect(Zeichna::fRect(-750.0f, 750.0f, 750.0f, -750.0f));
-        view->SetupViewMapping();
         window.Paint(*view);
         Handler().SetDxfPointer(&SceneDrawing());
         Handler().SetActiveViewport(&view->GetViewport());
@@ -110,10 +42,6 @@ struct SitePlan {
     {
         Handler().SetAction(nullptr, 0);
         Handler().SetDxfPointer(nullptr);
-        view.reset();
-        SceneDrawing().ClearAll();
-        g_pRefreshParams = nullptr;
-        fw::SetAppProfile(nullptr);
     }
 
     Zeichna::DrawHandler& Handler() { return view->GetViewport().GetDrawHandler(); }

@@ -128,7 +128,8 @@ TEST_F(CarListTest, RemoveWithSelectPicksTheNeighbour)
             EXPECT_EQ(l.calls, c.calls);
             local.RemoveListener(&l);
         }
-        EXPECT_EQ(g_pCarList, nullptr);
+        // The list it replaced is published again.
+        EXPECT_EQ(g_pCarList, &list);
         EXPECT_EQ(g_nCars, 0);
     }
 }

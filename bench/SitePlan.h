@@ -1,0 +1,121 @@
+#pragma once
+// The plan view of the benchmarks: a window of the screen's size without a
+// window, and the 100,000-entity site plan the drawing benchmarks run over.
+#include "platform/fw/Profile.h"
+#include "platform/gdi/Surface.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/SceneDrawing.h"
+#include "program/planview/ColvexView.h"
+#include "program/planview/PlanViewWindow.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/DxfArc.h"
+#include "zeichna/entities/DxfLine.h"
+#include "zeichna/entities/DxfText.h"
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace bench_site {
+
+constexpr int32_t kW = 1920, kH = 1080;
+
+// The view's window without a window: a buffer of the screen's size.
+class BenchWindow : public PlanViewWindow {
+public:
+    gdi::WindowSurface& Surface() override { return m_surface; }
+    POINT ClientSize() const override { return POINT{kW, kH}; }
+    bool IsVisible() const override { return true; }
+    void Redraw(bool) override {}
+    void SetScrollBar(PlanViewBar, int32_t, int32_t, int32_t, int32_t) override {}
+    int32_t GetScrollPos(PlanViewBar) const override { return 0; }
+    void SetScrollPos(PlanViewBar, int32_t) override {}
+    POINT CursorPos() const override { return POINT{0, 0}; }
+    void SetCursorPos(POINT) override {}
+    void SetCursor(const std::wstring&, int32_t) override {}
+    void PostLButtonDown(uint32_t, POINT) override {}
+    void SendLButtonUp(uint32_t, POINT) override {}
+    uint32_t PixelAt(POINT) const override { return 0; }
+
+    // A paint message: the whole client drawn into the buffer.
+    void Paint(CColvexView& view)
+    {
+        CDC* dc = m_surface.AcquireDC();
+        view.OnDraw(dc, false);
+        m_surface.ReleaseDC(dc);
+    }
+
+    // Whole repaints asked of the window since it was made.
+    int Invalidations() const { return m_surface.m_invalidated; }
+
+private:
+    gdi::OffscreenSurface m_surface{kW, kH};
+};
+
+// A site plan of 100,000 drawing entities in turn: lines, polylines of eight
+// points (every tenth of them 0.5 m wide and filled), texts and arcs, spread
+// over the 1.5 km square the view shows.
+struct SitePlan {
+    fw::Profile profile;
+    CRefreshParams refresh;
+    std::unique_ptr<CColvexView> view;
+    BenchWindow window;
+    std::vector<Tensa::Vector2f> picks;
+
+    explicit SitePlan(int only = -1)
+    {
+        using V3f = Tensa::Vector3f;
+        fw::SetAppProfile(&profile);
+        profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+        refresh.m_RefreshMode = 0x10;  // the drawing alone
+        g_pRefreshParams = &refresh;
+        Zeichna::CDxfDraw& draw = SceneDrawing();
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> at(-750.0f, 750.0f);
+        for (int i = 0; i < 100000; ++i) {
+            const float x = at(rng), y = at(rng);
+            switch (only >= 0 ? only : i % 4) {
+            case 0:
+                draw.AddEntityImpl(new Zeichna::CDxfLine(V3f(x, y, 0), V3f(x + 2.5f, y + 0.75f, 0), V3f(0, 0, 1), 0),
+                                   false);
+                break;
+            case 1: {
+                Tensa::Vector2f pts[8];
+                for (int k = 0; k < 8; ++k) pts[k] = Tensa::Vector2f(x + 0.5f * k, y + std::sin(0.3f * k));
+                auto* line = new Zeichna::CDxfLine(pts, 8, 0.0f, false, V3f(0, 0, 1), 0);
+                if (i % 40 == 1) {
+                    line->SetLeftWidth(0.25f);
+                    line->SetRightWidth(0.25f);
+                    line->SetFilled(1);
+                }
+                draw.AddEntityImpl(line, false);
+                break;
+            }
+            case 2:
+                draw.AddEntityImpl(new Zeichna::CDxfText(V3f(x, y, 0), L"Mark " + std::to_wstring(i), 0.35f, 0.1f, 0),
+                                   false);
+                break;
+            default:
+                draw.AddEntityImpl(new Zeichna::CDxfArc(V3f(x, y, 0), 1.25f, 0.2, 2.1, V3f(0, 0, 1), 0), false);
+                break;
+            }
+        }
+        for (int i = 0; i < 256; ++i) picks.emplace_back(at(rng), at(rng));
+        view = std::make_unique<CColvexView>();
+        view->OnCreate(&window);
+        view->OnSize(0, kW, kH);
+        view->ZoomToRect(Zeichna::fRect(-750.0f, 750.0f, 750.0f, -750.0f));
+        view->SetupViewMapping();
+    }
+    ~SitePlan()
+    {
+        view.reset();
+        SceneDrawing().ClearAll();
+        g_pRefreshParams = nullptr;
+        fw::SetAppProfile(nullptr);
+    }
+};
+
+} // namespace bench_site
