@@ -771,8 +771,8 @@ protected:
         Zeichna::CDxfTrafficLight::GetGlobTrafficLights() = {unit};
         AddLine(g_SlopePolygons, 3, 7.0f);
         g_KeptSettingsChunks = {{29, 3, std::string("\x01\0\0\0\x01", 5)},
-                                {33, 0, "first"},
-                                {33, 0, "second"},
+                                {32, 0, "first"},
+                                {32, 0, "second"},
                                 {50, 0, ""}};
     }
 
