@@ -20,6 +20,7 @@
 #include "program/frame/ui/MainFrame.h"
 #include "program/project/FileIO.h"
 #include "program/project/ProjectFileOp.h"
+#include "tests/program/app/ui/ErrorOutputCapture.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -115,37 +116,6 @@ void Settle(int milliseconds)
     }
 }
 
-// The error output of the whole process (the toolkit's warnings and those of
-// the libraries under it are written there directly) goes into a file.
-class ErrorOutputCapture {
-public:
-    explicit ErrorOutputCapture(fs::path file) : m_file(std::move(file))
-    {
-        std::fflush(stderr);
-        m_saved = dup(2);
-        const int fd = open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 2);
-        close(fd);
-    }
-    ~ErrorOutputCapture() { Restore(); }
-    std::string Restore()
-    {
-        if (m_saved >= 0) {
-            std::fflush(stderr);
-            dup2(m_saved, 2);
-            close(m_saved);
-            m_saved = -1;
-        }
-        std::ifstream in(m_file);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    fs::path m_file;
-    int m_saved = -1;
-};
 
 // Where the window tests leave what people look at: the build's test output.
 fs::path ArtefactFolder()
@@ -283,7 +253,7 @@ TEST(FirstStart, CaptionExplorerFoldersAndAQuietLayoutOnAnEmptyProfile)
     // toolkit or the drawing libraries under it.
     EXPECT_TRUE(seen.resized);
     EXPECT_TRUE(seen.screenshot);
-    for (const char* warning : {"Gtk-WARNING", "Gtk-CRITICAL", "GLib-GObject", "Negative content", "pixman"})
+    for (const char* warning : ToolkitWarningMarks())
         EXPECT_EQ(errorOutput.find(warning), std::string::npos) << warning << " in:\n" << errorOutput;
     fw::SetAppProfile(nullptr);
 }
