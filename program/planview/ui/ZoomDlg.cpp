@@ -239,7 +239,10 @@ void CZoomDlg::OnScroll(wxScrollEvent& event)
 void CZoomDlg::OnScrollRequest(bool horizontal, uint32_t code, int thumb)
 {
     if (!m_view.Scroll(horizontal, code, thumb)) return;
-    (horizontal ? m_hBar : m_vBar)->SetThumbPosition(m_view.Position(horizontal));
+    // The range goes with the position: a bar whose range the toolkit has not
+    // taken yet would clamp the thumb.
+    (horizontal ? m_hBar : m_vBar)
+        ->SetScrollbar(m_view.Position(horizontal), 1, m_view.RangeMax(horizontal) + 1, 1);
     m_frame->Surface().Invalidate();
 }
 
