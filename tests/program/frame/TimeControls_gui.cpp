@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/slider.h>
+#include <wx/utils.h>
 #include <wx/textctrl.h>
 
 #include <string>
@@ -92,6 +93,11 @@ TEST(TimeControlsWindow, EachControlShowsTheVehicleAtTheStoredPositionOfItsTime)
         car.ReadDataSet(car.GetFirstPos());
         car.Activate();
         view->Params().centre = Tensa::Vector2f(10.0f, 0.0f);
+        // A resize of the window still settling holds its paints back until it ends.
+        for (int i = 0; i < 500 && view->m_bInSizeMove; ++i) {
+            ui::RunPendingEvents();
+            wxMilliSleep(10);
+        }
         g_pMainFrame->SetTimeSlider(0.0);
         std::vector<uint32_t> before = DrawnAfresh(*wnd, *view);
 
