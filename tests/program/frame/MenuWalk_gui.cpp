@@ -34,6 +34,7 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -178,6 +179,13 @@ void CollectItems(wxMenu* menu, std::vector<int>& ids)
 
 void Settle()
 {
+    for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
+    // A resize of the view still settling holds its paint back until it ends.
+    for (int i = 0; i < 500 && ThePlanView() && ThePlanView()->m_bInSizeMove; ++i) {
+        wxMilliSleep(10);
+        ui::RunPendingEvents();
+    }
+    // The paint the end of the resize asks for.
     for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
 }
 
