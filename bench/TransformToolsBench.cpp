@@ -108,9 +108,6 @@ void BM_LineSubdivide(benchmark::State& state)
         scene->view.LineSubdivide();
         benchmark::DoNotOptimize(line->GetNumPoints());
     }
-    state.PauseTiming();
-    scene.reset();
-    state.ResumeTiming();
 }
 BENCHMARK(BM_LineSubdivide)->Unit(benchmark::kMillisecond);
 
