@@ -9,6 +9,7 @@
 #include <numbers>
 
 SeqHelper g_SeqHelper;
+int g_SeqDlgCar[12] = {};
 
 void CNewSeq50::Reset()
 {

@@ -41,4 +41,9 @@ struct SeqHelper {
 
 extern SeqHelper g_SeqHelper;
 
+// The vehicle index each phase dialog shows: entries 5..11 for the reaction,
+// synchronisation, delta-v, speed-limit, wet-friction, per-wheel friction and
+// braking-forces dialogs.
+extern int g_SeqDlgCar[12];
+
 void CloseSeqDialogs();

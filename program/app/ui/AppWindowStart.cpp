@@ -16,6 +16,7 @@
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/MainStatusBar.h"
+#include "program/manoeuvres/ui/ManoeuvreWindows.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
@@ -66,6 +67,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
         if (wxTheApp) wxTheApp->ExitMainLoop();
     };
     InstallModelCommandDialogs(frame);
+    InstallManoeuvreWindows(frame);
 }
 
 void RemovePlanViewHooks()
@@ -76,6 +78,7 @@ void RemovePlanViewHooks()
     hooks.quit = nullptr;
     TheSimCommandDialogs().simulationParameters = nullptr;
     RemoveModelCommandDialogs();
+    RemoveManoeuvreWindows();
 }
 
 bool CreateWindows(CColvexApp& app)
