@@ -9,7 +9,7 @@
 #include "platform/ui/DialogPlacement.h"
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Notify.h"
-#include "program/app/ToolWindows.h"
+#include "program/app/ui/WxToolWindow.h"
 #include "program/core/PictureFunctions.h"
 #include "program/planview/ui/ConBriColorDlg.h"
 #include "program/project/ImageFiles.h"
@@ -25,31 +25,11 @@ CZoomDlg* CZoomDlg::s_first = nullptr;
 
 namespace {
 
-// The window in H1's tool-window table, so that closing the tool windows closes it.
-class ZoomToolWindow : public ToolWindow {
+// The window in the tool-window table, so that closing the tool windows closes it.
+class ZoomToolWindow : public WxToolWindow {
 public:
-    explicit ZoomToolWindow(CZoomDlg& owner) : m_owner(owner) { ToolWindows().Add(ToolSlot::Magnifier, this); }
-    ~ZoomToolWindow() override { ToolWindows().Remove(ToolSlot::Magnifier, this); }
-    bool IsOpen() const override { return true; }
-    bool IsVisible() const override { return m_owner.IsShown(); }
-    int32_t Show(int32_t showCode) override
-    {
-        const bool was = m_owner.IsShown();
-        m_owner.Show(showCode != kShowHide);
-        return was ? 1 : 0;
-    }
-    bool Enable(bool enable) override
-    {
-        const bool was = m_owner.IsEnabled();
-        m_owner.Enable(enable);
-        return was;
-    }
-    void Close() override { m_owner.Destroy(); }
-    void Destroy() override { m_owner.Destroy(); }
-    void* NativeWindow() const override { return &m_owner; }
-
-private:
-    CZoomDlg& m_owner;
+    explicit ZoomToolWindow(CZoomDlg& owner) : WxToolWindow(ToolSlot::Magnifier, owner) {}
+    void Close() override { m_window.Destroy(); }
 };
 
 ui::CommandBarControl Button(int id, const wchar_t* caption)

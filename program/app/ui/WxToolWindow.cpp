@@ -1,0 +1,42 @@
+#include "program/app/ui/WxToolWindow.h"
+
+#include <wx/window.h>
+
+WxToolWindow::WxToolWindow(ToolSlot slot, wxWindow& window) : m_window(window), m_slot(slot)
+{
+    ToolWindows().Add(slot, this);
+}
+
+WxToolWindow::~WxToolWindow()
+{
+    ToolWindows().Remove(m_slot, this);
+}
+
+bool WxToolWindow::IsVisible() const
+{
+    return m_window.IsShown();
+}
+
+int32_t WxToolWindow::Show(int32_t showCode)
+{
+    const bool was = m_window.IsShown();
+    m_window.Show(showCode != kShowHide);
+    return was ? 1 : 0;
+}
+
+bool WxToolWindow::Enable(bool enable)
+{
+    const bool was = m_window.IsEnabled();
+    m_window.Enable(enable);
+    return was;
+}
+
+void WxToolWindow::Close()
+{
+    m_window.Close();
+}
+
+void WxToolWindow::Destroy()
+{
+    m_window.Destroy();
+}
