@@ -13,5 +13,10 @@ std::filesystem::path TestDataDir();
 std::filesystem::path TestOutputDir();
 // The shipped language files' folder, ending in a separator.
 std::string LangDirUtf8();
+// The built program, and the user dynamics libraries the tests load (the
+// second has only the per-pass environment function).
+std::string BuiltProgram();
+std::string UserDynamicsLibrary();
+std::string UserDynamicsEnvLibrary();
 
 } // namespace test_support

@@ -2,6 +2,7 @@
 // client class, as another program of the user would drive it.
 #include "platform/fw/Profile.h"
 #include "program/automation/AutoClient.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ struct ProgramEnv {
         fw::Profile profile(config / "KZV.ini");
         profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
         profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
-        const std::filesystem::path built = std::filesystem::path(COLVEX_PROGRAM).parent_path();
+        const std::filesystem::path built = std::filesystem::path(test_support::BuiltProgram()).parent_path();
         for (const auto& entry : std::filesystem::directory_iterator(built)) {
             const std::filesystem::path name = entry.path().filename();
             if (name == "colvex100" || name == "colvexctl")

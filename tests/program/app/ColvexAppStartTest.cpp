@@ -17,6 +17,7 @@
 #include "program/vehicle/ForwardRun.h"
 #include "tests/kzvlib/ToolRunner.h"
 #include "tests/support/Files.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/tools/DrawHandler.h"
 
@@ -349,13 +350,13 @@ TEST(ColvexProgram, VersionWithoutDisplay)
     test_support::TempFolder config;
     test_support::ScopedEnv noDisplay("DISPLAY", nullptr);
     test_support::ScopedEnv ownConfig("COLVEX_CONFIG_DIR", config.Path().c_str());
-    const auto result = colvex_test::RunTool({COLVEX_PROGRAM, "--version"});
+    const auto result = colvex_test::RunTool({test_support::BuiltProgram(), "--version"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "Colvex 1.0.0.0\n");
     EXPECT_TRUE(std::filesystem::is_empty(config.Path()));
 
     // Without a display the start ends with a message, the profile untouched.
-    const auto start = colvex_test::RunTool({COLVEX_PROGRAM});
+    const auto start = colvex_test::RunTool({test_support::BuiltProgram()});
     EXPECT_EQ(start.exitCode, 1);
     EXPECT_NE(start.output.find("cannot open a display"), std::string::npos) << start.output;
     EXPECT_TRUE(std::filesystem::is_empty(config.Path()));

@@ -5,6 +5,7 @@
 #include "program/app/DocDispatch.h"
 #include "program/vehicle/UserDynamics.h"
 #include "tests/program/app/AutomationTestSupport.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +265,7 @@ TEST_F(DocAnimation, FramesGoOnlyIntoAnOpenRecording)
 
 TEST_F(DocAnimation, TheUsersLibraryDrawsOverTheFrame)
 {
-    ASSERT_TRUE(g_DynLib.Load(COLVEX_TEST_DYNLIB)) << g_DynLib.Library().Error();
+    ASSERT_TRUE(g_DynLib.Load(test_support::UserDynamicsLibrary())) << g_DynLib.Library().Error();
     const fs::path avi = folder / "drawn.avi";
     ASSERT_TRUE(doc.Open2DAnimFile(avi.string(), 5));
     ASSERT_TRUE(doc.Save2DAnimFrame());

@@ -3,6 +3,7 @@
 #include "program/app/DocDispatch.h"
 #include "program/vehicle/UserDynamics.h"
 #include "tests/program/app/AutomationTestSupport.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ protected:
 
 TEST_F(DocDynLib, NumbersReachTheLibraryAsUnsignedWithTheDocumentLast)
 {
-    ASSERT_TRUE(doc.LoadDynDLL(COLVEX_TEST_DYNLIB));
+    ASSERT_TRUE(doc.LoadDynDLL(test_support::UserDynamicsLibrary()));
     EXPECT_TRUE(messages.service.shown.empty());
     const LastCall last;
     ASSERT_TRUE(last.param && last.car && last.document);
@@ -67,7 +68,7 @@ TEST_F(DocDynLib, NumbersReachTheLibraryAsUnsignedWithTheDocumentLast)
 
 TEST_F(DocDynLib, TextsCrossAsUtf16)
 {
-    ASSERT_TRUE(doc.LoadDynDLL(COLVEX_TEST_DYNLIB));
+    ASSERT_TRUE(doc.LoadDynDLL(test_support::UserDynamicsLibrary()));
     const LastCall last;
     ASSERT_TRUE(last.config);
 
@@ -101,12 +102,12 @@ TEST_F(DocDynLib, AFailedLoadLeavesNoLibrary)
 {
     test_support::TempFolder folder;
     folder.Write("notalibrary.so", "plain text");
-    const std::string relative = std::filesystem::path(COLVEX_TEST_DYNLIB).filename().string();
+    const std::string relative = std::filesystem::path(test_support::UserDynamicsLibrary()).filename().string();
     const std::string cases[] = {folder.Path("missing.so").string(), relative, folder.Path("notalibrary.so").string(),
                                  ""};
     for (const std::string& path : cases) {
         SCOPED_TRACE(path);
-        ASSERT_TRUE(doc.LoadDynDLL(COLVEX_TEST_DYNLIB));
+        ASSERT_TRUE(doc.LoadDynDLL(test_support::UserDynamicsLibrary()));
         ASSERT_TRUE(doc.SetDynDLLParam(3, 1, 2.5));
         messages.service.shown.clear();
 
@@ -121,9 +122,9 @@ TEST_F(DocDynLib, AFailedLoadLeavesNoLibrary)
 TEST_F(DocDynLib, WithoutLibraryOrFunctionEveryRowFails)
 {
     // No library, then one that has none of the parameter functions.
-    for (const char* library : {"", COLVEX_TEST_DYNLIB_ENV}) {
+    for (const std::string& library : {std::string(), test_support::UserDynamicsEnvLibrary()}) {
         SCOPED_TRACE(library);
-        if (*library) {
+        if (!library.empty()) {
             ASSERT_TRUE(doc.LoadDynDLL(library));
         } else {
             ASSERT_FALSE(g_DynLib.IsLoaded());
@@ -169,7 +170,7 @@ TEST_F(DocDynLib, RowsOverTheDispatcher)
         EXPECT_EQ(found["params"].back()["out"], r.dispid == 114);
     }
 
-    EXPECT_EQ(Call("LoadDynDLL", {COLVEX_TEST_DYNLIB})["result"], true);
+    EXPECT_EQ(Call("LoadDynDLL", {test_support::UserDynamicsLibrary()})["result"], true);
     EXPECT_EQ(Call("SetDynDLLParam", {3, 1, 2.5})["result"], true);
     EXPECT_EQ(table.Dispatch({{"id", 1}, {"dispid", 98}, {"params", {3, 1}}})["result"], 2.5);
     EXPECT_EQ(Call("SetDynDLLParamStr", {4, 0, "Straße"})["result"], true);

@@ -6,6 +6,7 @@
 #include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/standin/RunCouplings.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
+#include "tests/support/SourcePaths.h"
 #include "zeichna/document/DxfDraw.h"
 
 #include <string>
@@ -53,7 +54,7 @@ struct RunHost : ForwardRunHost {
 
 TEST_F(UserDynamics, StepFunctionsRunInOrderForTheHeadOfTheTrainOnly)
 {
-    ASSERT_TRUE(g_DynLib.Load(COLVEX_TEST_DYNLIB)) << g_DynLib.Library().Error();
+    ASSERT_TRUE(g_DynLib.Load(test_support::UserDynamicsLibrary())) << g_DynLib.Library().Error();
     const CallLog log(g_DynLib);
     ASSERT_TRUE(log.count && log.car && log.number && log.reset);
     log.reset();
@@ -76,7 +77,7 @@ TEST_F(UserDynamics, StepFunctionsRunInOrderForTheHeadOfTheTrainOnly)
 
 TEST_F(UserDynamics, RunLoopCallsFillTheRecordAndReadTheSlots)
 {
-    ASSERT_TRUE(g_DynLib.Load(COLVEX_TEST_DYNLIB));
+    ASSERT_TRUE(g_DynLib.Load(test_support::UserDynamicsLibrary()));
     g_nCars = 3;
     EXPECT_EQ(g_DynLib.CallEnvironment(false, 0), 3);
     // No end-of-run function in this library.
@@ -102,7 +103,7 @@ TEST_F(UserDynamics, RunLoopCallsFillTheRecordAndReadTheSlots)
 
 TEST_F(UserDynamics, TheAnswerRecoloursTheFirstTimeDependentDrawings)
 {
-    ASSERT_TRUE(g_DynLib.Load(COLVEX_TEST_DYNLIB));
+    ASSERT_TRUE(g_DynLib.Load(test_support::UserDynamicsLibrary()));
     g_nCars = 2;
     Zeichna::CDxfDraw* first = g_Cars[0].m_DxfTime.AddDrawing();
     Zeichna::CDxfDraw* second = g_Cars[0].m_DxfTime.AddDrawing();
@@ -126,7 +127,7 @@ TEST_F(UserDynamics, TheAnswerRecoloursTheFirstTimeDependentDrawings)
 
 TEST_F(UserDynamics, TheRunHandsTheDocumentAndRunsTheCommands)
 {
-    ASSERT_TRUE(g_DynLib.Load(COLVEX_TEST_DYNLIB));
+    ASSERT_TRUE(g_DynLib.Load(test_support::UserDynamicsLibrary()));
     const CallLog log(g_DynLib);
     log.reset();
     g_SaveInter = 4;
@@ -170,7 +171,7 @@ TEST_F(UserDynamics, ALibraryWithOnlyTheEnvironmentFunctionRunsEveryPass)
     int plainPasses = 0;
     const double plainWay = run(plainPasses);
 
-    ASSERT_TRUE(g_DynLib.Load(COLVEX_TEST_DYNLIB_ENV));
+    ASSERT_TRUE(g_DynLib.Load(test_support::UserDynamicsEnvLibrary()));
     const auto calls = g_DynLib.Library().Find<int (*)()>("TestDynEnvironmentCalls");
     const auto reset = g_DynLib.Library().Find<void (*)()>("TestDynEnvironmentReset");
     ASSERT_TRUE(calls && reset);

@@ -11,6 +11,7 @@
 #include "program/planview/PlanViewWindow.h"
 #include "program/vehicle/UserDynamics.h"
 #include "tests/program/app/ui/WindowedProgram.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/entities/DxfSolid.h"
 
@@ -53,7 +54,7 @@ TEST(Save2DAnimFrameWindow, TheFrameIsThePlanViewWithTheLibrarysDrawing)
         if (!plan || !plan->Window() || !app || !app->GetDocument()) return;
         ran = true;
         fw::ScopedRecordingMessages messages;
-        ASSERT_TRUE(g_DynLib.Load(COLVEX_TEST_DYNLIB)) << g_DynLib.Library().Error();
+        ASSERT_TRUE(g_DynLib.Load(test_support::UserDynamicsLibrary())) << g_DynLib.Library().Error();
 
         g_pRefreshParams->m_RefreshMode |= 0x10;
         const Tensa::Vector3f corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
