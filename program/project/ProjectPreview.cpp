@@ -3,7 +3,6 @@
 #include "program/project/ProjectChunks.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/standin/DibResize.h"
-#include "program/project/standin/ScreenCapture.h"
 #include "platform/fw/FwException.h"
 #include "zeichna/document/BinInputFile.h"
 
@@ -12,6 +11,8 @@
 #include <iterator>
 
 namespace {
+
+MainFrameCapture* s_capture = nullptr;
 
 constexpr uint32_t kVersionWithPreview = 0x13131412;
 constexpr int32_t kPreviewWidth = 320;
@@ -69,11 +70,14 @@ void PreviewSize(int32_t width, int32_t height, int32_t& previewWidth, int32_t& 
     previewHeight = static_cast<int32_t>(h);
 }
 
+void SetMainFrameCapture(MainFrameCapture* capture) { s_capture = capture; }
+
+MainFrameCapture* GetMainFrameCapture() { return s_capture; }
+
 int WritePreviewChunk(Zeichna::CBinOutputFile* file)
 {
-    ScreenRect rect;
-    if (!GetMainFrameScreenRect(rect)) return 1;
-    fw::HGLOBAL captured = CaptureScreenRectDIB(rect);
+    if (!s_capture) return 1;
+    fw::HGLOBAL captured = s_capture->CaptureMainFrame();
     if (!captured) return 1;
     int32_t w = 0, h = 0;
     PreviewSize(GetDIBWidth(captured), GetDIBHeight(captured), w, h);

@@ -22,6 +22,8 @@
 #include "program/collision/OptimizerHost.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewWindow.h"
+#include "program/project/ProjectPreview.h"
+#include "program/project/ui/WindowImages.h"
 #include "zeichna/document/PictureDib.h"
 #include "zeichna/entities/DXMeshObject.h"
 
@@ -129,8 +131,6 @@ class WxClipboardPictures : public ClipboardPictureService {
 public:
     ClipboardResult SetDib(void*, const void* dib, size_t bytes) override
     {
-        wxClipboardLocker lock;
-        if (!lock) return ClipboardResult::CannotOpen;
         HDIB block = fw::GlobalAlloc(fw::GHND, bytes);
         if (!block) return ClipboardResult::CannotSet;
         {
@@ -148,9 +148,19 @@ public:
                 image.SetRGB(x, y, (row[x] >> 16) & 0xFF, (row[x] >> 8) & 0xFF, row[x] & 0xFF);
         }
         gdi::DeleteObject(bitmap);
-        wxTheClipboard->Clear();
-        return wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image))) ? ClipboardResult::Done
-                                                                                 : ClipboardResult::CannotSet;
+        return PutBitmapOnClipboard(wxBitmap(image), true);
+    }
+};
+
+// The main frame's screen area, whatever covers it, as the save's preview.
+class WxMainFrameCapture : public MainFrameCapture {
+public:
+    fw::HGLOBAL CaptureMainFrame() override
+    {
+        wxFrame* frame = g_mainFrame.get();
+        if (!frame) return nullptr;
+        const wxRect area = frame->GetScreenRect();
+        return CaptureScreenRectDIB(RECT{area.x, area.y, area.x + area.width, area.y + area.height});
     }
 };
 
@@ -336,6 +346,7 @@ WxTaskDialog g_taskDialog;
 WxFileDialog g_fileDialog;
 WxClipboard g_clipboard;
 WxClipboardPictures g_clipboardPictures;
+WxMainFrameCapture g_mainFrameCapture;
 bool g_installed = false;
 
 } // namespace
@@ -348,6 +359,7 @@ bool InstallAppWindowServices()
     SetFileDialogService(&g_fileDialog);
     SetClipboardService(&g_clipboard);
     SetClipboardPictureService(&g_clipboardPictures);
+    SetMainFrameCapture(&g_mainFrameCapture);
     SetDdeHost(&g_ddeHost);
     WxOptimizerHost::HoldRunCommands();
     SetOptimizerHost(&g_optimizerHost);
@@ -373,6 +385,7 @@ void RemoveAppWindowServices()
     SetFileDialogService(nullptr);
     SetClipboardService(nullptr);
     if (GetClipboardPictureService() == &g_clipboardPictures) SetClipboardPictureService(nullptr);
+    if (GetMainFrameCapture() == &g_mainFrameCapture) SetMainFrameCapture(nullptr);
     if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
     g_ddeHost.StopTimers();
     if (&GetOptimizerHost() == &g_optimizerHost) SetOptimizerHost(nullptr);

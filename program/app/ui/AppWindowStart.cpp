@@ -12,11 +12,14 @@
 #include "program/app/ui/AppWindowServices.h"
 #include "program/app/ui/AutomationSocket.h"
 #include "program/app/ui/CarOnOff.h"
+#include "program/app/ui/ValueDialogs.h"
 #include "program/app/FrameGlobals.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/manoeuvres/ui/ManoeuvreWindows.h"
+#include "program/planview/AppPictureLink.h"
+#include "program/planview/AppSceneLink.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
@@ -46,9 +49,25 @@ ProjectOwnerKind OwnerKindOf(void* owner)
     return dialog && dialog->IsModal() ? ProjectOwnerKind::ModalDialog : ProjectOwnerKind::Other;
 }
 
+// Picture selection, and the colour probe into the modeless contrast dialog.
+class WxPictureLink : public AppPictureLink {
+public:
+    bool IsColorDlgVisible() override { return g_hwndConBriColorDlg && g_hwndConBriColorDlg->IsShown(); }
+    void SetColorEditItems(int red, int green, int blue) override
+    {
+        if (g_hwndConBriColorDlg) g_hwndConBriColorDlg->SetColorEditItems(red, green, blue);
+    }
+};
+
+AppSceneLink g_sceneLink;
+WxPictureLink g_pictureLink;
+
 // What the plan view asks of the windows while the program's windows live.
 void InstallPlanViewHooks(CMainFrame* frame)
 {
+    // A link a test put in place first is kept.
+    if (!SceneLink::Installed()) SceneLink::Set(&g_sceneLink);
+    if (!PlanViewLinkSlot<PlanViewPictureLink>::Installed()) PlanViewLinkSlot<PlanViewPictureLink>::Set(&g_pictureLink);
     PlanViewHooks& hooks = ThePlanViewHooks();
     hooks.selectLanguage = [frame](std::wstring& library) {
         KZVLib::CLanguageSelDlg dialog(frame);
@@ -72,6 +91,10 @@ void InstallPlanViewHooks(CMainFrame* frame)
 
 void RemovePlanViewHooks()
 {
+    // Links a test put in place stay.
+    if (SceneLink::Installed() == &g_sceneLink) SceneLink::Set(nullptr);
+    if (PlanViewLinkSlot<PlanViewPictureLink>::Installed() == &g_pictureLink)
+        PlanViewLinkSlot<PlanViewPictureLink>::Set(nullptr);
     PlanViewHooks& hooks = ThePlanViewHooks();
     hooks.selectLanguage = nullptr;
     hooks.updateScalePanes = nullptr;

@@ -472,8 +472,13 @@ ConBriColorDlgProc::~ConBriColorDlgProc()
 int ConBriColorDlgProc::OnInitDialog()
 {
     CPictureColorDlg::OnInitDialog();
-    SetColorEditItems(&m_items, 64, 64, 64, m_nColor);
+    ::SetColorEditItems(&m_items, 64, 64, 64, m_nColor);
     return 1;
+}
+
+void ConBriColorDlgProc::SetColorEditItems(int red, int green, int blue)
+{
+    ::SetColorEditItems(&m_items, red, green, blue, m_nColor);
 }
 
 bool ConBriColorDlgProc::OnCommand(int code, int id, wxWindow* control)

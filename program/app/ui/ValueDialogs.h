@@ -213,6 +213,8 @@ public:
     void OnOK() override;
     void OnCancel() override;
     const int* GetColor() const { return m_nColor; }
+    // The plan view's colour probe: the colour becomes the reference colour and shows in 1104 to 1106.
+    void SetColorEditItems(int red, int green, int blue);
 
 private:
     int m_nColor[3] = {64, 64, 64};

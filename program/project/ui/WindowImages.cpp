@@ -77,15 +77,23 @@ HDIB CaptureWindowDIB(wxWindow* window)
     return DibOfBitmap(bitmap);
 }
 
+ClipboardResult PutBitmapOnClipboard(const wxBitmap& bitmap, bool emptyFirst)
+{
+    wxClipboardLocker lock;
+    if (!lock) return ClipboardResult::CannotOpen;
+    if (!bitmap.IsOk()) return ClipboardResult::CannotSet;
+    if (emptyFirst) wxTheClipboard->Clear();
+    return wxTheClipboard->AddData(new wxBitmapDataObject(bitmap)) ? ClipboardResult::Done
+                                                                   : ClipboardResult::CannotSet;
+}
+
 void CopyWindowToClipboard(wxWindow* window)
 {
     if (!window) return;
     const wxSize client = window->GetClientSize();
     const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
     const std::unique_ptr<wxBitmap> bitmap = CaptureScreenRect(ScreenRectOf(wxRect(origin, client)));
-    if (!bitmap || !wxTheClipboard->Open()) return;
-    wxTheClipboard->AddData(new wxBitmapDataObject(*bitmap));
-    wxTheClipboard->Close();
+    if (bitmap) PutBitmapOnClipboard(*bitmap, false);
 }
 
 void SaveWindowImage(wxWindow* window, const std::wstring& path)

@@ -3,6 +3,7 @@
 // window drawn by itself, the clipboard copy of a window and a window saved as
 // an image file.
 #include "platform/gdi/GdiTypes.h"
+#include "program/core/ClipboardPictures.h"
 #include "rastex/Dib.h"
 
 #include <memory>
@@ -21,6 +22,9 @@ HDIB CaptureScreenRectDIB(const RECT& rect);
 void* CreateScreenPalette();
 // The window's outer area as the window draws it; null when it cannot be had.
 HDIB CaptureWindowDIB(wxWindow* window);
+// The one way pictures reach the clipboard (as a bitmap, CF_DIB to other
+// programs): emptied first when asked, else added beside what is there.
+ClipboardResult PutBitmapOnClipboard(const wxBitmap& bitmap, bool emptyFirst);
 // Adds a bitmap of the window's client area, as the screen shows it, to the
 // clipboard without emptying it.
 void CopyWindowToClipboard(wxWindow* window);

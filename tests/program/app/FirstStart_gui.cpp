@@ -20,6 +20,8 @@
 #include "program/frame/ui/MainFrame.h"
 #include "program/project/FileIO.h"
 #include "program/project/ProjectFileOp.h"
+#include "program/project/ProjectPreview.h"
+#include "program/project/standin/DibResize.h"
 #include "tests/program/app/ui/ErrorOutputCapture.h"
 #include "tests/support/TempFolder.h"
 
@@ -38,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,7 +158,30 @@ struct Seen {
     std::vector<size_t> pageEntries;
     bool resized = false;
     bool screenshot = false;
+    wxSize frameAtSave;
 };
+
+// The distinct colours of a 24-bit packed bitmap.
+size_t DistinctColours(fw::HGLOBAL dib)
+{
+    fw::GlobalLockScope lock(dib);
+    const unsigned char* bytes = lock.bytes();
+    int32_t width = 0, height = 0;
+    uint16_t bits = 0;
+    std::memcpy(&width, bytes + 4, 4);
+    std::memcpy(&height, bytes + 8, 4);
+    std::memcpy(&bits, bytes + 14, 2);
+    if (bits != 24 || width <= 0 || height <= 0) return 0;
+    const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+    std::vector<uint32_t> colours;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const unsigned char* p = bytes + 40 + size_t(y) * stride + size_t(x) * 3;
+            colours.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
+        }
+    std::sort(colours.begin(), colours.end());
+    return size_t(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
 
 TEST(FirstStart, CaptionExplorerFoldersAndAQuietLayoutOnAnEmptyProfile)
 {
@@ -192,6 +218,7 @@ TEST(FirstStart, CaptionExplorerFoldersAndAQuietLayoutOnAnEmptyProfile)
         Settle(400);
         seen.screenshot = SaveScreenshot(frame, CaptionOnTheServer(), ArtefactFolder() / "main-window-first-start.png");
 
+        seen.frameAtSave = frame->GetScreenRect().GetSize();
         ProjectFileOp(nullptr, PROJ_SAVEAS, fw::FromUtf8(project.string()));
         Settle(300);
         seen.afterSaveAs = CaptionOnTheServer();
@@ -229,6 +256,19 @@ TEST(FirstStart, CaptionExplorerFoldersAndAQuietLayoutOnAnEmptyProfile)
     EXPECT_EQ(seen.afterNew, "Colvex");
     EXPECT_EQ(seen.afterOpen, "Colvex - crash.pro");
     EXPECT_EQ(seen.afterLanguage, "Colvex - crash.pro");
+
+    // The project's preview is the frame as the screen showed it at the save:
+    // 320 wide, the frame's proportions, bars and panes in many colours.
+    std::wstring description;
+    fw::HGLOBAL preview = ReadProjectPreview(fw::FromUtf8(project.string()), description);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_GT(seen.frameAtSave.x, 0);
+    int32_t previewWidth = 0, previewHeight = 0;
+    PreviewSize(seen.frameAtSave.x, seen.frameAtSave.y, previewWidth, previewHeight);
+    EXPECT_EQ(GetDIBWidth(preview), previewWidth);
+    EXPECT_EQ(GetDIBHeight(preview), previewHeight);
+    EXPECT_GT(DistinctColours(preview), 8u);
+    fw::GlobalFree(preview);
 
     // Every data page shows a folder of the user's own, made at the first
     // start, empty; none shows the program's folder.

@@ -2,6 +2,7 @@
 
 #include "platform/fw/GlobalMemory.h"
 #include "platform/gdi/DC.h"
+#include "platform/gdi/RasterDevice.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "program/core/PictureFunctions.h"
 #include "program/core/ProgramState.h"
@@ -10,10 +11,12 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/LibSettings.h"
+#include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -172,6 +175,27 @@ TEST_F(RasterImages, TheSideFileGivesTheScale)
     RasterImage* plan = list.GetAt(0);
     plan->SetPosition(0, 0);
     ExpectCorners(*plan, {{0, 0}, {5, 0}, {5, -2.5f}, {0, -2.5f}});
+}
+
+// A user whose numbers take a decimal comma still reads "2.5" as 2.5.
+TEST_F(RasterImages, TheSideFileIsReadInTheCLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "cs_CZ.UTF-8"})
+        if (std::setlocale(LC_ALL, name)) {
+            comma = name;
+            break;
+        }
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const bool isComma = std::localeconv()->decimal_point[0] == ',';
+    const std::wstring path = Picture("comma.bmp");
+    dir.Write("comma.scl", "2.5");
+    RasterImage* p = list.AddFromFile(path);
+    std::setlocale(LC_ALL, before.c_str());
+    ASSERT_TRUE(isComma) << comma;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_dScale, 2.5);
 }
 
 TEST_F(RasterImages, NewPicturesTakeTheDefaultScaleAndClearKeepsTheLock)
@@ -557,6 +581,42 @@ TEST_F(RasterImages, DrawingHandsTheSettingsToTheContext)
     ctx.Clear();
     car.Draw(&screen, ctx, false);
     EXPECT_EQ(ctx.Find("DrawSolid")[0]->model[2].x, 7.5);
+}
+
+// White transparency on real pixels: the two near-white pixels let the black
+// ground through, the slightly darker one and the red one stay.
+TEST_F(RasterImages, WhiteTransparencyKeysOutNearWhitePixels)
+{
+    const uint32_t pixels[2][2] = {{0xFFFFFF, 0xFDFEFF}, {0xFCFFFF, 0xFF0000}};
+    dir.Write("quarters.bmp", Bmp24(2, 2, [&](int32_t x, int32_t y) { return pixels[y][x]; }));
+    RasterImage* p = list.AddFromFile(dir.Wide("quarters.bmp"));
+    ASSERT_NE(p, nullptr);
+    // Two pixels over 100 units: scale 5000; the picture's top-left at (0, 100).
+    p->SetScale(5000);
+    p->SetPosition(0, 100);
+    p->SetColorProcessing(true);
+    p->SetWhiteTransparency(true);
+
+    CDC cdc(std::make_unique<gdi::RasterDevice>(100, 100));
+    cdc.FillSolidRect({0, 0, 100, 100}, 0);
+    Zeichna::DrawContextGDI dc;
+    dc.SetMapping(Zeichna::fRect(0, 100, 100, 0), RECT{0, 0, 100, 100}, 0);
+    dc.BeginDraw(&cdc);
+    p->Draw(&cdc, dc, true);
+    dc.EndDraw();
+    // The stretch filters across pixel borders: a few steps of the neighbours may show.
+    auto near = [&](int x, int y, int r, int g, int b) {
+        const gdi::COLORREF p = cdc.GetPixel(x, y);
+        const int got[3] = {int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)};
+        const int want[3] = {r, g, b};
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(got[k] - want[k]) > 4) return testing::AssertionFailure() << std::hex << "0x" << p;
+        return testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(near(25, 25, 0, 0, 0));
+    EXPECT_TRUE(near(75, 25, 0, 0, 0));
+    EXPECT_TRUE(near(25, 75, 252, 255, 255));
+    EXPECT_TRUE(near(75, 75, 255, 0, 0));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "program/app/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/ProgramState.h"
+#include "program/core/RasterImages.h"
 #include "program/core/SceneDrawing.h"
+#include "program/planview/AppSceneLink.h"
 #include "program/planview/CarDrawList.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/SceneLinks.h"
@@ -11,6 +13,7 @@
 #include "program/terrain/SlopePolygonList.h"
 #include "tests/program/planview/PlanViewTestSupport.h"
 #include "tests/program/planview/RecordingPlanViewWindow.h"
+#include "tests/support/BmpBytes.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/entities/DxfLine.h"
@@ -243,6 +246,36 @@ TEST_F(SceneTest, ExtentsHoldVehiclesGrownByTheirLengthAndPolygons)
     EXPECT_NEAR(r.top, 60, 1e-4);
     EXPECT_NEAR(r.left, -10 - grow, 1e-4);
     car.FreeAllDataSets();
+}
+
+// Through the program's scene link the extents hold every picture's corners,
+// a turned one included; a picture whose file is gone adds nothing.
+TEST_F(SceneTest, ExtentsHoldThePicturesCorners)
+{
+    test_support::TempFolder dir;
+    dir.Write("plan.bmp", test_support::Bmp24(200, 100));
+    AppSceneLink program;
+    ScopedPlanViewLink<PlanViewSceneLink> link(&program);
+    RasterImageList pictures;
+    RasterImage* plan = pictures.AddFromFile(dir.Wide("plan.bmp"));
+    ASSERT_NE(plan, nullptr);
+    plan->SetScale(10);  // 20 x 10 m
+    plan->SetPosition(100, 50);
+    RasterImage* turned = pictures.AddFromFile(dir.Wide("plan.bmp"));
+    ASSERT_NE(turned, nullptr);
+    turned->SetScale(10);
+    turned->SetPosition(-30, 0);
+    turned->SetAngle(std::acos(-1.0) / 2);  // 20 m up from (-30, 0), 10 m to its right
+    auto gone = std::make_unique<RasterImage>();
+    gone->SetPosition(-500, -500);
+    pictures.Append(std::move(gone));
+    ASSERT_EQ(program.RasterImageCorners().size(), 8u);
+
+    const Zeichna::fRect r = SceneExtents();
+    EXPECT_NEAR(r.left, -30, 1e-4);
+    EXPECT_NEAR(r.right, 120, 1e-4);
+    EXPECT_NEAR(r.bottom, 0, 1e-4);
+    EXPECT_NEAR(r.top, 50, 1e-4);
 }
 
 // Steps of car 0 every 0.125 s around its current step at 1.23 s, moving 10 m/s along x.

@@ -6,6 +6,8 @@
 #include "program/app/ToolWindows.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/standin/CarMoved.h"
+#include "program/core/RasterImages.h"
+#include "program/planview/AppPictureLink.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewLinks.h"
 #include "program/planview/ShowCoordinates.h"
@@ -14,6 +16,8 @@
 #include "tests/program/planview/PlanViewTestSupport.h"
 #include "tests/program/planview/RecordingPlanViewWindow.h"
 #include "tests/program/planview/ToolTestSupport.h"
+#include "tests/support/BmpBytes.h"
+#include "tests/support/TempFolder.h"
 #include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/DrawHandler.h"
 
@@ -604,6 +608,46 @@ TEST_F(ToolDispatcherTest, AClickWithoutToolSelectsPicturesOnlyOutsideTheEditMod
         EXPECT_EQ(m_pictures.selections, c.selections);
         EXPECT_EQ(m_window.m_nRedraws, redraws + (c.selections.empty() ? 0 : 1));
         *c.mode = 0;
+    }
+}
+
+// The program's link: the click's device point goes through the view's
+// mapping to the picture under it, and the view repaints only on a change.
+TEST_F(ToolDispatcherTest, TheProgramsPictureLinkSelectsThePictureUnderTheClick)
+{
+    test_support::TempFolder dir;
+    dir.Write("a.bmp", test_support::Bmp24(200, 100));
+    RasterImageList pictures;
+    RasterImage* a = pictures.AddFromFile(dir.Wide("a.bmp"));
+    RasterImage* b = pictures.AddFromFile(dir.Wide("a.bmp"));
+    ASSERT_TRUE(a && b);
+    a->SetScale(5);  // 10 x 5 m, top-left at (0, 10)
+    a->SetPosition(0, 10);
+    b->SetScale(5);
+    b->SetPosition(-20, 10);
+    AppPictureLink program;
+    ScopedPlanViewLink<PlanViewPictureLink> link(&program);
+    Code(0);
+    struct Case {
+        const char* name;
+        POINT at;
+        bool aSelected, bSelected, redraw;
+    };
+    const Case cases[] = {
+        {"on a", At(5, 7.5), true, false, true},
+        {"on a again", At(5, 7.5), true, false, false},
+        {"on b", At(-15, 7.5), false, true, true},
+        {"beside both", At(30, 30), false, false, true},
+        {"beside both again", At(30, 30), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int redraws = m_window.m_nRedraws;
+        View().ToolLButtonDown(c.at);
+        View().ToolLButtonUp(c.at);
+        EXPECT_EQ(a->IsSelected(), c.aSelected);
+        EXPECT_EQ(b->IsSelected(), c.bSelected);
+        EXPECT_EQ(m_window.m_nRedraws, redraws + (c.redraw ? 1 : 0));
     }
 }
 

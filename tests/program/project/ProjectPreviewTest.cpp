@@ -3,11 +3,13 @@
 #include "platform/fw/CodePage.h"
 #include "program/core/ProgramState.h"
 #include "program/project/standin/DibResize.h"
-#include "program/project/standin/ScreenCapture.h"
+#include "rastex/Dib.h"
 #include "tests/program/project/ProjectFileSupport.h"
 #include "tests/support/Bytes.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -33,9 +35,22 @@ std::string Comments(const std::string& text)
     return Chunk(2, 1, Str("t") + Str("1") + Str("3") + Str("4") + Str("2") + Str("d") + Str(text));
 }
 
+// A main frame of a given size, captured as a grey picture.
+class FrameOfSize : public MainFrameCapture {
+public:
+    fw::HGLOBAL CaptureMainFrame() override
+    {
+        if (width <= 0 || height <= 0) return nullptr;
+        const std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 128);
+        return CreateDib24(width, height, rgb.data());
+    }
+    int32_t width = 1280, height = 1024;
+};
+
 class ProjectPreviewTest : public ProjectFileTest {
 protected:
-    ~ProjectPreviewTest() override { SetMainFrameSize(1280, 1024); }
+    ProjectPreviewTest() { SetMainFrameCapture(&frame); }
+    ~ProjectPreviewTest() override { SetMainFrameCapture(nullptr); }
 
     // The preview of a file; the picture's size, or 0 x 0 for none.
     std::pair<int32_t, int32_t> Preview(const std::wstring& path, std::wstring& description)
@@ -45,6 +60,8 @@ protected:
         fw::GlobalFree(picture);
         return size;
     }
+
+    FrameOfSize frame;
 };
 
 TEST(ProjectPreviewSize, WidthIs320AndHeightFollowsWithin100To320)
@@ -76,7 +93,8 @@ TEST_F(ProjectPreviewTest, SavedProjectsShowTheirCommentsAndPicture)
 {
     BuildProject(1, 2, 1);
     g_strProjectComments = L"abc";
-    SetMainFrameSize(1000, 200);
+    frame.width = 1000;
+    frame.height = 200;
     struct Case {
         int op;
         int32_t version;
@@ -101,7 +119,7 @@ TEST_F(ProjectPreviewTest, SavedProjectsShowTheirCommentsAndPicture)
         EXPECT_EQ(description, c.description);
     }
     // Without a main frame nothing is captured.
-    SetMainFrameSize(0, 0);
+    SetMainFrameCapture(nullptr);
     ASSERT_EQ(SaveProject(Path("p.pro"), kProOpSave, 0), 0);
     std::wstring description;
     EXPECT_EQ(Preview(Path("p.pro"), description), (std::pair<int32_t, int32_t>{0, 0}));
