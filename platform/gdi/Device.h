@@ -44,6 +44,7 @@ struct ImageAttributes {
 
     // One 0xAARRGGBB pixel (not premultiplied) through the matrix and key.
     uint32_t Apply(uint32_t argb) const;
+    bool operator==(const ImageAttributes&) const = default;
 };
 
 enum : int32_t { DT_PLOTTER = 0, DT_RASDISPLAY = 1, DT_RASPRINTER = 2 };

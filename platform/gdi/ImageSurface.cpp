@@ -9,17 +9,10 @@
 
 namespace gdi {
 
-cairo_surface_t* PrepareImage(const Bitmap& image, const ImageAttributes* attributes)
+namespace {
+
+void CopyRows(const Bitmap& image, const ImageAttributes* attributes, unsigned char* data, ptrdiff_t stride)
 {
-    cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.Width(), image.Height());
-    if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(src);
-        return nullptr;
-    }
-    image.Flush();
-    cairo_surface_flush(src);
-    unsigned char* data = cairo_image_surface_get_data(src);
-    const int stride = cairo_image_surface_get_stride(src);
     for (int32_t y = 0; y < image.Height(); ++y) {
         auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
         const uint32_t* in = image.Row(y);
@@ -40,8 +33,35 @@ cairo_surface_t* PrepareImage(const Bitmap& image, const ImageAttributes* attrib
             out[x] = p;
         }
     }
+}
+
+} // namespace
+
+cairo_surface_t* PrepareImage(const Bitmap& image, const ImageAttributes* attributes, const Bitmap* target)
+{
+    image.Flush();
+    // A large picture drawn as it is needs no copy of its own.
+    if (!attributes && &image != target) return cairo_surface_reference(image.Surface());
+    cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.Width(), image.Height());
+    if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(src);
+        return nullptr;
+    }
+    cairo_surface_flush(src);
+    CopyRows(image, attributes, cairo_image_surface_get_data(src), cairo_image_surface_get_stride(src));
     cairo_surface_mark_dirty(src);
     return src;
+}
+
+void ApplyImageAttributes(const Bitmap& image, const ImageAttributes& attributes, Bitmap& out)
+{
+    image.Flush();
+    out.Flush();
+    const ptrdiff_t stride = out.Height() > 1 ? reinterpret_cast<const unsigned char*>(out.Row(1)) -
+                                                    reinterpret_cast<const unsigned char*>(out.Row(0))
+                                              : 0;
+    CopyRows(image, &attributes, reinterpret_cast<unsigned char*>(out.Row(0)), stride);
+    out.MarkDirty();
 }
 
 void PaintImage(cairo_t* cr, cairo_surface_t* image, int32_t width, int32_t height, const PointF dest[3],

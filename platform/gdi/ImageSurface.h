@@ -6,8 +6,13 @@ typedef struct _cairo cairo_t;
 
 namespace gdi {
 
-// A new surface the caller destroys; null when memory is short.
-cairo_surface_t* PrepareImage(const Bitmap& image, const ImageAttributes* attributes);
+// A surface the caller destroys; null when memory is short. Without
+// attributes it is the image's own, unless the image is the target drawn on.
+cairo_surface_t* PrepareImage(const Bitmap& image, const ImageAttributes* attributes, const Bitmap* target = nullptr);
+
+// The image's pixels with the attributes applied, premultiplied as drawn,
+// into out of the same size.
+void ApplyImageAttributes(const Bitmap& image, const ImageAttributes& attributes, Bitmap& out);
 
 // Fills the parallelogram dest (three corners, device units of cr) with the
 // image; the corners are cut to the clip rectangle first when far outside.

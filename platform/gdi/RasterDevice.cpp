@@ -1254,7 +1254,7 @@ bool RasterDevice::DrawImage(const Bitmap& image, const PointF dest[3], const Im
     const RECT clip = DeviceClip();
     if (IsEmpty(clip)) return true;
 
-    cairo_surface_t* src = PrepareImage(image, attributes);
+    cairo_surface_t* src = PrepareImage(image, attributes, target);
     if (!src) return false;
     const POINT origin = ToDevice({0, 0});
     const PointF moved[3] = {{dest[0].x + origin.x, dest[0].y + origin.y},

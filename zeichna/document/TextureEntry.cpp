@@ -1,6 +1,7 @@
 #include "zeichna/document/TextureEntry.h"
 
 #include "platform/fw/StoredPath.h"
+#include "platform/gdi/ImageSurface.h"
 #include "zeichna/document/BmpFile.h"
 #include "zeichna/document/DXRenderDevice.h"
 #include "zeichna/document/PictureDib.h"
@@ -116,6 +117,18 @@ gdi::Bitmap* CTextureEntry::GetBitmap()
     return m_pBitmap;
 }
 
+gdi::Bitmap* CTextureEntry::GetBitmap(const gdi::ImageAttributes* attributes)
+{
+    gdi::Bitmap* plain = GetBitmap();
+    if (!attributes || !plain) return plain;
+    if (m_pProcessed && m_ProcessedFor == *attributes) return m_pProcessed;
+    if (!m_pProcessed) m_pProcessed = gdi::CreateCompatibleBitmap(nullptr, plain->Width(), plain->Height());
+    if (!m_pProcessed) return nullptr;
+    gdi::ApplyImageAttributes(*plain, *attributes, *m_pProcessed);
+    m_ProcessedFor = *attributes;
+    return m_pProcessed;
+}
+
 CDXTexture* CTextureEntry::GetDXTexture()
 {
     if (m_pDXTexture || (m_nFlags & TextureFailed)) return m_pDXTexture;
@@ -153,8 +166,10 @@ void CTextureEntry::FreeBitmap()
 {
     gdi::DeleteObject(m_hBitmap);
     gdi::DeleteObject(m_pBitmap);
+    gdi::DeleteObject(m_pProcessed);
     m_hBitmap = nullptr;
     m_pBitmap = nullptr;
+    m_pProcessed = nullptr;
     m_nFlags &= ~static_cast<uint32_t>(BitmapFailed | ImageFailed);
 }
 

@@ -43,6 +43,10 @@ public:
     int32_t GetBitmapHeight() const;
     // The picture as drawn on solids.
     gdi::Bitmap* GetBitmap();
+    // The same with these colour settings applied (null: none), kept until the
+    // picture or the settings change: the colour processing of a large
+    // photograph costs far more than drawing it.
+    gdi::Bitmap* GetBitmap(const gdi::ImageAttributes* attributes);
     CDXTexture* GetDXTexture();
 
     // Loads the picture again; a failure is not remembered.
@@ -77,6 +81,8 @@ private:
     HDIB m_hDib = nullptr;
     gdi::HBITMAP m_hBitmap = nullptr;
     gdi::HBITMAP m_pBitmap = nullptr;
+    gdi::HBITMAP m_pProcessed = nullptr; // m_pBitmap through m_ProcessedFor
+    gdi::ImageAttributes m_ProcessedFor;
     CDXTexture* m_pDXTexture = nullptr;
     bool m_bTexture = true;
     bool m_bUseColorMatrix = false;

@@ -106,14 +106,14 @@ void DrawContextGDI::DrawSolid(const Tensa::Vector3f* c, const Tensa::Vector3f*,
     attributes.useMatrix = texture->GetUseColorMatrix() || matrixChanged;
     const gdi::ImageAttributes* used = attributes.useMatrix || attributes.useColorKey ? &attributes : nullptr;
 
-    if (gdi::Bitmap* image = texture->GetBitmap(); image && m_hDC) {
+    if (gdi::Bitmap* image = texture->GetBitmap(used); image && m_hDC) {
         // Earlier output stays below the picture.
         Flush();
         auto draw = [&](const Tensa::Vector3f (&points)[3]) {
             Tensa::Vector2f w[3];
             if (!MapPoints(3, points, sizeof(points[0]), w, sizeof(w[0]))) return;
             const gdi::PointF dest[3] = {{w[0].x, w[0].y}, {w[1].x, w[1].y}, {w[2].x, w[2].y}};
-            m_hDC->DrawImage(*image, dest, used);
+            m_hDC->DrawImage(*image, dest, nullptr);
         };
         if (tileWidth > 0.001f && tileHeight > 0.001f) {
             const Tensa::Vector3f e1 = c[1] - c[0], e3 = c[3] - c[0];
