@@ -21,6 +21,14 @@ using D3DCOLOR = uint32_t;
 using HWND = void*;
 using HMONITOR = void*;
 
+// Macros, as the other C libraries that name them (the JPEG library) have them.
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
 union LARGE_INTEGER {
     struct {
         uint32_t LowPart;
