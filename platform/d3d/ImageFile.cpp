@@ -3,7 +3,10 @@
 #include "platform/d3d/PixelFormat.h"
 
 #include <png.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -500,12 +503,20 @@ HRESULT ReadImageFile(const std::wstring& path, ImageData* out, bool headerOnly)
     struct stat st;
     if (name.empty() || ::stat(name.c_str(), &st) != 0) return HRESULT_FILE_NOT_FOUND;
     if (!S_ISREG(st.st_mode)) return D3DXERR_INVALIDDATA;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
-    if (!file) return HRESULT_FILE_NOT_FOUND;
-    std::vector<uint8_t> bytes(size_t(st.st_size));
-    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return D3DXERR_INVALIDDATA;
-    return DecodeImage(bytes.data(), bytes.size(), out, headerOnly);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return HRESULT_FILE_NOT_FOUND;
+    const size_t size = size_t(st.st_size);
+    if (size == 0) {
+        ::close(fd);
+        return DecodeImage(nullptr, 0, out, headerOnly);
+    }
+    // Mapped whole and read ahead: large pictures come in at the speed of the page cache.
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return D3DXERR_INVALIDDATA;
+    const HRESULT hr = DecodeImage(static_cast<const uint8_t*>(map), size, out, headerOnly);
+    ::munmap(map, size);
+    return hr;
 }
 
 } // namespace d3d
