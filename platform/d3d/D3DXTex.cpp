@@ -182,6 +182,11 @@ HRESULT ConvertImage(const uint8_t* src, D3DFORMAT sf, uint32_t sp, uint32_t sw,
         for (uint32_t y = 0; y < rows; ++y) std::memcpy(dst + size_t(y) * dp, src + size_t(y) * sp, bytes);
         return D3D_OK;
     }
+    if (sf == df && same && (!colorKey || !IsConvertible(sf))) {
+        const size_t bytes = size_t(RowBytes(sf, sw));
+        for (uint32_t y = 0; y < sh; ++y) std::memcpy(dst + size_t(y) * dp, src + size_t(y) * sp, bytes);
+        return D3D_OK;
+    }
     if (!IsConvertible(sf) || !IsConvertible(df)) return E_NOTIMPL;
     if (!colorKey && (same || kind == D3DX_FILTER_NONE)) {
         std::vector<Pixel16> scratch(std::min(sw, dw));

@@ -63,7 +63,7 @@ uint8_t Field(uint32_t v, uint32_t mask)
         ++shift;
     }
     int bits = 0;
-    while (mask & (1u << bits)) ++bits;
+    while (bits < 32 && (mask & (1u << bits))) ++bits;
     const uint32_t x = (v >> shift) & ((bits >= 32) ? 0xFFFFFFFFu : ((1u << bits) - 1));
     if (bits >= 8) return uint8_t(x >> (bits - 8));
     // Widen by repeating the bits.
