@@ -4,7 +4,7 @@
 #    fw, tensa, markup, elastra, d3d, gdi, ui, then rastex, kzvlib, tavlin,
 #    zeichna, fuzzy, program);
 #  - inside the program, a file includes a header of a higher program layer
-#    (bottom to top: core, model, project, automation, app, windows; the
+#    (bottom to top: core, scene, model, project, automation, app, windows; the
 #    folders of each are in prog_layers below, every ui/ folder is windows),
 #    or a program folder belongs to no layer;
 #  - headless code includes window code: outside folders named ui/ and tests
@@ -22,11 +22,12 @@ layers=(platform/util platform/fw platform/tensa platform/markup platform/elastr
 # The program's layers and their folders under program/, bottom to top.
 prog_layers=(
     "core:core"
+    "scene:scene"
     "model:terrain vehicle manoeuvres kinematics multibody collision vehicledata"
     "project:project diagrams"
     "automation:automation"
     "app:app"
-    "windows:frame planview scene view3d coupling ui ctl"
+    "windows:frame planview view3d coupling ui ctl"
 )
 failed=0
 fail() { echo "check-layers: $*"; failed=1; }

@@ -3,6 +3,7 @@
 #include "platform/fw/Profile.h"
 #include "program/core/ProgramSettings.h"
 #include "program/core/ProgramState.h"
+#include "program/scene/NameKey.h"
 #include "program/vehicle/CarList.h"
 #include "zeichna/document/DxfDraw.h"
 
@@ -36,13 +37,6 @@ namespace {
 // A towing chain is at most as long as the table.
 constexpr int kMaxChain = kMaxCars;
 
-uint32_t NameHash(const std::string& name)
-{
-    uint32_t h = 0;
-    for (const char c : name) h = h * 17u + static_cast<uint32_t>(static_cast<unsigned char>(c)) - 32u;
-    return h ^ (h >> 16);
-}
-
 } // namespace
 
 CCar::CCar()
@@ -54,7 +48,7 @@ CCar::CCar()
     char name[32];
     std::snprintf(name, sizeof name, "car%08" PRIxPTR, reinterpret_cast<uintptr_t>(this));
     m_strObjectName = name;
-    m_nObjectHash = NameHash(m_strObjectName);
+    m_nObjectHash = dx::HashName(m_strObjectName);
     m_pResourceGroup = FindOrCreateResourceGroup(m_strObjectName);
 }
 
