@@ -22,6 +22,9 @@
 #include "program/collision/OptimizerHost.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewWindow.h"
+#include "program/planview/ui/BmpFileDlg.h"
+#include "program/planview/ui/DatFileDlg.h"
+#include "program/project/FileIO.h"
 #include "zeichna/document/PictureDib.h"
 #include "zeichna/entities/DXMeshObject.h"
 
@@ -100,6 +103,7 @@ class WxFileDialog : public FileDialogService {
 public:
     bool Show(void* owner, const FileDialogSetup& setup, std::wstring& chosen) override
     {
+        if (setup.dialogTemplate == CBmpFileDlg::IDD) return ShowPictureDialog(owner, setup, chosen);
         KZVLib::CKZVFileDialog dialog(setup.open ? 1 : 0, std::wstring(), std::wstring(), setup.flags,
                                       JoinFilters(setup), AsWindow(owner));
         dialog.SetMessage(setup.title);
@@ -108,6 +112,19 @@ public:
         dialog.SetFilterIndex(0);
         if (ui::RunModal(dialog) != wxID_OK) return false;
         chosen = ui::ChosenPath(dialog);
+        return !chosen.empty();
+    }
+
+private:
+    static bool ShowPictureDialog(void* owner, const FileDialogSetup& setup, std::wstring& chosen)
+    {
+        CBmpFileDlg dialog(setup.open ? 1 : 0, setup.defaultExtension, std::wstring(), setup.flags,
+                           JoinFilters(setup), AsWindow(owner));
+        if (!setup.title.empty()) dialog.SetTitle(setup.title);
+        dialog.SetStartFolder(setup.initialFolder);
+        if (ui::RunModal(dialog) != wxID_OK) return false;
+        chosen = ui::ChosenPath(dialog);
+        if (chosen.empty()) chosen = dialog.GetPathName();
         return !chosen.empty();
     }
 };
@@ -346,6 +363,7 @@ bool InstallAppWindowServices()
     SetAppMessageOutput(&g_output);
     SetTaskDialogService(&g_taskDialog);
     SetFileDialogService(&g_fileDialog);
+    SetVehicleFileDialog(RunVehicleFileDialog);
     SetClipboardService(&g_clipboard);
     SetClipboardPictureService(&g_clipboardPictures);
     SetDdeHost(&g_ddeHost);
@@ -371,6 +389,7 @@ void RemoveAppWindowServices()
     if (GetAppMessageOutput() == &g_output) SetAppMessageOutput(nullptr);
     SetTaskDialogService(nullptr);
     SetFileDialogService(nullptr);
+    SetVehicleFileDialog(nullptr);
     SetClipboardService(nullptr);
     if (GetClipboardPictureService() == &g_clipboardPictures) SetClipboardPictureService(nullptr);
     if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
