@@ -49,7 +49,7 @@ TEST(FileDialogRules, AStartFolderThatIsNotThereOpensTheHomeFolder)
     const test_support::ScopedEnv env("HOME", (home / "").string().c_str());
     const std::wstring homeFolder = fw::FromUtf8((home / "").string());
     EXPECT_EQ(ExistingStartFolder(other.Wide()), other.Wide());
-    for (const std::wstring& missing : {std::wstring(L"c:\\"), std::wstring(L"C:\\drawings"), other.Wide(L"gone"),
+    for (const std::wstring& missing : {std::wstring(L"c:\\"), std::wstring(L"C:\\drawings"), other.Wide("gone"),
                                         std::wstring()})
         EXPECT_EQ(ExistingStartFolder(missing), homeFolder) << missing;
 }
