@@ -29,6 +29,9 @@ struct FileDialogSetup {
     uint32_t flags = kFileDialogFlags;
     // Added to a typed name without one, without its dot; empty for none.
     std::wstring defaultExtension;
+    // The program's own dialog by its template (174: pictures with a
+    // preview); 0 for the common dialog.
+    int dialogTemplate = 0;
 };
 
 // A filter string of the string table as (description, pattern) pairs: it

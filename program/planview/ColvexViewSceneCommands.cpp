@@ -63,6 +63,8 @@ constexpr uint32_t kStrRemovePictures = 293;
 // Hide read-only, path must exist, overwrite prompt, resizable.
 constexpr uint32_t kOpenProjectFlags = 0x800806;
 constexpr uint32_t kOpenSceneFileFlags = 0x800006;
+// The picture file dialog with its preview (its template number).
+constexpr int kPictureDialog = 174;
 // The library tool whose own Delete key removes points.
 constexpr int32_t kCodeDeleteTakesKey = 74;
 constexpr unsigned kDeleteKey = 46;
@@ -91,9 +93,10 @@ void RememberFolder(const wchar_t* key, const wchar_t* autoKey, const std::wstri
 
 // A file chosen in the open dialog; empty when cancelled.
 std::wstring ChooseFile(const wchar_t* folderKey, const wchar_t* extension, uint32_t filter, uint32_t title,
-                        uint32_t flags)
+                        uint32_t flags, int dialogTemplate = 0)
 {
     FileDialogSetup setup;
+    setup.dialogTemplate = dialogTemplate;
     setup.open = true;
     setup.defaultExtension = extension;
     setup.filters = SplitFileFilter(LoadAppString(filter));
@@ -150,7 +153,7 @@ void LoadDxfDrawing(CColvexView& view)
 void LoadPicture(CColvexView& view)
 {
     const std::wstring path =
-        ChooseFile(L"BMPPATH", L".bmp", kStrPictureFilter, kStrPictureTitle, kOpenSceneFileFlags);
+        ChooseFile(L"BMPPATH", L".bmp", kStrPictureFilter, kStrPictureTitle, kOpenSceneFileFlags, kPictureDialog);
     if (path.empty()) return;
     g_UndoRedo.SaveUndoStep(0, 36);
     SetDisplayBits(DisplayBits() | kShowPicturesBit);

@@ -4,6 +4,7 @@
 // vehicle body, object files (multibody definitions, finite-element models,
 // vehicle data) and recorder files; the vehicle file dialog and File New.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Zeichna {
@@ -64,6 +65,12 @@ int ObjectFileIO(void* owner, int op, const std::wstring& path, int vehicle, con
 // The vehicle file dialog for vehicle number (from 1): opens into it (several
 // copies when the multiple-load mode asks for them) or saves it. Always 1.
 int VehicleFileDlg(void* owner, int open, int number, int unused = 0);
+
+// The vehicle file dialog of the windows, with its vehicle number: number
+// holds the one proposed and comes back as the user left it; true with the
+// chosen path. Without one, VehicleFileDlg shows the common file dialog.
+using VehicleFileDialog = std::function<bool(void* owner, bool open, int& number, std::wstring& path)>;
+void SetVehicleFileDialog(VehicleFileDialog dialog);
 
 // Empties the project after the save-changes question; TRUE when done, FALSE
 // when the user chose Yes (the Save As runs afterwards) or Cancel.

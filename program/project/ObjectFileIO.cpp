@@ -126,16 +126,26 @@ int ObjectFileIO(void* owner, int op, const std::wstring& path, int vehicle, con
     return 0;
 }
 
+namespace {
+VehicleFileDialog g_vehicleFileDialog;
+}
+
+void SetVehicleFileDialog(VehicleFileDialog dialog) { g_vehicleFileDialog = std::move(dialog); }
+
 int VehicleFileDlg(void* owner, int open, int number, int)
 {
-    FileDialogSetup setup;
-    setup.open = open != 0;
-    setup.title = LoadAppString(open ? kStrOpenTitle : kStrSaveTitle);
-    setup.filters = {{L"XML (*.xml)", L"*.xml"}, {LoadAppString(kStrAllFilesFilter), L"*.*"}};
-    setup.defaultExtension = L"xml";
-    if (!open) setup.flags |= kOverwritePrompt;
     std::wstring path;
-    if (!ShowFileDialog(owner, setup, path)) return 1;
+    if (g_vehicleFileDialog) {
+        if (!g_vehicleFileDialog(owner, open != 0, number, path)) return 1;
+    } else {
+        FileDialogSetup setup;
+        setup.open = open != 0;
+        setup.title = LoadAppString(open ? kStrOpenTitle : kStrSaveTitle);
+        setup.filters = {{L"XML (*.xml)", L"*.xml"}, {LoadAppString(kStrAllFilesFilter), L"*.*"}};
+        setup.defaultExtension = L"xml";
+        if (!open) setup.flags |= kOverwritePrompt;
+        if (!ShowFileDialog(owner, setup, path)) return 1;
+    }
 
     if (!open) {
         ObjectFileIO(owner, kObjectSave, path, number - 1);

@@ -707,6 +707,8 @@ public:
     std::wstring m_strName;
     std::wstring m_strFileName;
     std::wstring m_strBoxName;
+    // The driver's name, as the vehicle file dialog and the vehicle database edit it.
+    std::wstring m_strDriver;
     int32_t m_nValuesAfterTexts[2] = {};
     bool m_bShowTireMarks[kMaxWheels];
     // Label colours of the intermediate and the rest target positions (RGB).

@@ -22,6 +22,9 @@
 #include "program/collision/OptimizerHost.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewWindow.h"
+#include "program/planview/ui/BmpFileDlg.h"
+#include "program/planview/ui/DatFileDlg.h"
+#include "program/project/FileIO.h"
 #include "program/project/ProjectPreview.h"
 #include "program/project/ui/WindowImages.h"
 #include "zeichna/document/PictureDib.h"
@@ -102,6 +105,7 @@ class WxFileDialog : public FileDialogService {
 public:
     bool Show(void* owner, const FileDialogSetup& setup, std::wstring& chosen) override
     {
+        if (setup.dialogTemplate == CBmpFileDlg::IDD) return ShowPictureDialog(owner, setup, chosen);
         KZVLib::CKZVFileDialog dialog(setup.open ? 1 : 0, std::wstring(), std::wstring(), setup.flags,
                                       JoinFilters(setup), AsWindow(owner));
         dialog.SetMessage(setup.title);
@@ -110,6 +114,19 @@ public:
         dialog.SetFilterIndex(0);
         if (ui::RunModal(dialog) != wxID_OK) return false;
         chosen = ui::ChosenPath(dialog);
+        return !chosen.empty();
+    }
+
+private:
+    static bool ShowPictureDialog(void* owner, const FileDialogSetup& setup, std::wstring& chosen)
+    {
+        CBmpFileDlg dialog(setup.open ? 1 : 0, setup.defaultExtension, std::wstring(), setup.flags,
+                           JoinFilters(setup), AsWindow(owner));
+        if (!setup.title.empty()) dialog.SetTitle(setup.title);
+        dialog.SetStartFolder(setup.initialFolder);
+        if (ui::RunModal(dialog) != wxID_OK) return false;
+        chosen = ui::ChosenPath(dialog);
+        if (chosen.empty()) chosen = dialog.GetPathName();
         return !chosen.empty();
     }
 };
@@ -357,6 +374,7 @@ bool InstallAppWindowServices()
     SetAppMessageOutput(&g_output);
     SetTaskDialogService(&g_taskDialog);
     SetFileDialogService(&g_fileDialog);
+    SetVehicleFileDialog(RunVehicleFileDialog);
     SetClipboardService(&g_clipboard);
     SetClipboardPictureService(&g_clipboardPictures);
     SetMainFrameCapture(&g_mainFrameCapture);
@@ -383,6 +401,7 @@ void RemoveAppWindowServices()
     if (GetAppMessageOutput() == &g_output) SetAppMessageOutput(nullptr);
     SetTaskDialogService(nullptr);
     SetFileDialogService(nullptr);
+    SetVehicleFileDialog(nullptr);
     SetClipboardService(nullptr);
     if (GetClipboardPictureService() == &g_clipboardPictures) SetClipboardPictureService(nullptr);
     if (GetMainFrameCapture() == &g_mainFrameCapture) SetMainFrameCapture(nullptr);

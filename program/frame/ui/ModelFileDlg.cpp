@@ -2,6 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/StoredPath.h"
+#include "program/planview/FileDialogRules.h"
 #include "program/planview/ui/BmpPreview.h"
 
 #include <wx/filectrl.h>
@@ -34,9 +35,10 @@ CW61FileDialog::CW61FileDialog(int open, const std::wstring& defaultExt, const s
     long style = open ? wxFC_OPEN : wxFC_SAVE;
     if (flags & KZVLib::OFN_ALLOWMULTISELECT) style |= wxFC_MULTIPLE;
     const std::filesystem::path start(fw::ToUtf8(fileName));
-    const wxString folder = start.has_parent_path() ? wxString::FromUTF8(start.parent_path().string()) : wxString();
+    const std::wstring folder =
+        ExistingStartFolder(start.has_parent_path() ? fw::FromUtf8(start.parent_path().string()) : std::wstring());
     const wxString name = wxString::FromUTF8(start.filename().string());
-    wxString wildcard = KZVLib::CKZVFileDialog::ToWxFilter(filter);
+    wxString wildcard = NoCaseWildcard(KZVLib::CKZVFileDialog::ToWxFilter(filter).ToStdWstring());
     if (wildcard.empty()) wildcard = wxFileSelectorDefaultWildcardStr;
     m_files = new wxGenericFileCtrl(this, IDC_FILES, folder, name, wildcard, style, wxDefaultPosition,
                                     wxSize(520, 320));
