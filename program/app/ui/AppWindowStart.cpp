@@ -21,6 +21,7 @@
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
+#include "program/terrain/ui/TerrainWindows.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -68,6 +69,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     };
     InstallModelCommandDialogs(frame);
     InstallManoeuvreWindows(frame);
+    InstallTerrainWindows(frame);
 }
 
 void RemovePlanViewHooks()
@@ -79,6 +81,7 @@ void RemovePlanViewHooks()
     TheSimCommandDialogs().simulationParameters = nullptr;
     RemoveModelCommandDialogs();
     RemoveManoeuvreWindows();
+    RemoveTerrainWindows();
 }
 
 bool CreateWindows(CColvexApp& app)
