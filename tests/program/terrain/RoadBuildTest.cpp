@@ -411,12 +411,21 @@ TEST_F(RoadBuild, AxisAlongThePathOfTheFirstVehicle)
 {
     TrackPoints& path = g_Cars[0].m_Path;
     path.RemoveAllTrackPoints();
-    // Without a usable path the road is built straight and stays straight.
-    m_road->m_nAxisMode = 2;
+    // Without a usable path the road is built straight and stays straight:
+    // no points, no spline, or a single point, which gives no start heading.
     SetConstant(m_road->GetAxisCurve(1), 100, 0.1f);
-    Build();
-    EXPECT_EQ(m_road->m_nAxisMode, 1);
-    EXPECT_NEAR(Centre(Traces()[1]).x, 99.0, 1e-4);
+    for (int points : {0, 2, 1}) {
+        SCOPED_TRACE(points);
+        g_SlopePolygons.RemoveAll();
+        path.RemoveAllTrackPoints();
+        for (int i = 0; i < points; ++i) path.AddTrackPoint({10.0 * i, 5.0});
+        path.SetSplineMode(points == 2 ? 0 : 1);
+        m_road->m_nAxisMode = 2;
+        Build();
+        EXPECT_EQ(m_road->m_nAxisMode, 1);
+        EXPECT_NEAR(Centre(Traces()[1]).x, 99.0, 1e-4);
+    }
+    path.SetSplineMode(1);
 
     // Vehicle 0 drives along y = 5, either way: the road starts where the
     // path starts and runs along it, 99 stations of 1 m.
