@@ -3,7 +3,8 @@
 #include "program/terrain/RoadList.h"
 #include "program/terrain/SlopeCurve.h"
 #include "program/terrain/SlopePolygonList.h"
-#include "program/terrain/standin/RoadAxisPath.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/TrackPoints.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfTrace.h"
@@ -153,8 +154,10 @@ void CRoadParams::BuildInDrawing(Zeichna::CDxfDraw* drawing)
 {
     if (!drawing || !(std::fabs(m_fResolution) >= 0.001f)) return;
 
-    RoadAxisPath* path = RoadAxisPathSlot();
-    if (m_nAxisMode == 2 && !(path && path->IsUsable())) m_nAxisMode = 1;
+    // A road that follows a path takes the path of the vehicle in slot 0;
+    // one too short to give a start point and heading counts as none.
+    const TrackPoints* path = &g_Cars[0].m_Path;
+    if (m_nAxisMode == 2 && !(path->HasTrackPoints(1) && path->GetNumFollowPathPoints() >= 2)) m_nAxisMode = 1;
 
     // A road read without some of its curves has nothing to build from.
     const SlopeCurve* curvature = GetAxisCurve(1);
@@ -207,7 +210,7 @@ void CRoadParams::BuildInDrawing(Zeichna::CDxfDraw* drawing)
     if (m_nAxisMode == 2) {
         const Vector2d start = path->GetFollowPathPoint(1);
         double heading = 0.0;
-        path->GetNearestPoint(start, heading);
+        path->GetNearestPoint(start, nullptr, &heading);
         p = Vector3f(static_cast<float>(start.x), static_cast<float>(start.y), heights[0].y);
         t = Vector3f(static_cast<float>(std::cos(heading)), static_cast<float>(std::sin(heading)), 0);
         nrm = Vector3f(-t.y, t.x, 0);
@@ -222,8 +225,8 @@ void CRoadParams::BuildInDrawing(Zeichna::CDxfDraw* drawing)
                 Vector2d d(tPrev.x, tPrev.y);
                 const Vector2d from(pPrev.x, pPrev.y);
                 for (int k = 0; k < kMaxPathIterations; ++k) {
-                    double heading = 0.0;
-                    const Vector2d nearest = path->GetNearestPoint(from + d * double(ds), heading);
+                    Vector2d nearest;
+                    path->GetNearestPoint(from + d * double(ds), &nearest);
                     Vector2d next = nearest - from;
                     const double length = next.Length();
                     if (!next.Normalize()) break;

@@ -5,6 +5,7 @@
 #include "zeichna/document/Block.h"
 #include "zeichna/entities/DxfSolid.h"
 #include "zeichna/entities/DxfTrace.h"
+#include "zeichna/interchange/DxfReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,12 +124,12 @@ SlopePolygon* SlopePolygonList::AddRoadTriangle(const Vector3d corners[3], uint1
     return polygon;
 }
 
-void SlopePolygonList::ImportSolidsAndClosedLines()
+void SlopePolygonList::ImportSolidsAndClosedLines(size_t first)
 {
     SelectNone();
     const uint16_t group = static_cast<uint16_t>(GetNextGroupNr() + kHighGroup);
     const size_t m = static_cast<size_t>(GetNumEntities());
-    for (size_t i = 0; i < m; ++i) {
+    for (size_t i = first; i < m; ++i) {
         Zeichna::Entity* e = GetEntity(i);
         std::vector<Vector3d> points;
         uint32_t fill = 0;
@@ -154,12 +155,22 @@ void SlopePolygonList::ImportSolidsAndClosedLines()
         polygon->SetFillStyle(source->GetFillStyle());
         polygon->SetFillColor(fill);
     }
-    SelectAll(0, 0);
-    for (size_t i = m; i < static_cast<size_t>(GetNumEntities()); ++i) Select(GetEntity(i), 1);
+    // Only what the file brought goes: the terrain and the roads built
+    // before stay, with every polygon that still refers to a road.
+    for (size_t i = first; i < m; ++i) Select(GetEntity(i), 0);
     DeleteSelectedObjects();
-    RemoveAllSolids();
+    for (size_t i = static_cast<size_t>(GetNumEntities()); i-- > first;)
+        if (IsExactly(GetEntity(i), Zeichna::CDxfSolid::GetThisClass())) RemoveEntity(i);
     Update();
     m_bBoundsValid = false;
+}
+
+void SlopePolygonList::ImportDxfFile(const wchar_t* path)
+{
+    const size_t first = static_cast<size_t>(GetNumEntities());
+    Zeichna::DxfReader reader;
+    reader.Read(path, this, 0);
+    ImportSolidsAndClosedLines(first);
 }
 
 void SlopePolygonList::SplitOffSlopes(SlopePolygonList& target)

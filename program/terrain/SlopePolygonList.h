@@ -7,12 +7,16 @@
 #include "program/terrain/SlopePolygon.h"
 #include "zeichna/document/DxfDraw.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CRoadParams;
 
 class SlopePolygonList : public Zeichna::CDxfDraw {
 public:
+    // The tool that draws new polygons into a list (DrawPolyAction.h).
+    class DrawPolyAction;
+
     SlopePolygonList();
     ~SlopePolygonList();
     SlopePolygonList(const SlopePolygonList&) = delete;
@@ -34,8 +38,14 @@ public:
     SlopePolygon* AddPolygonFromPoints(double mu, const Tensa::Vector3d* points, int count, uint16_t group);
     SlopePolygon* AddRoadTriangle(const Tensa::Vector3d corners[3], uint16_t group, CRoadParams* road);
 
-    // Turns imported solids and closed polylines into polygons of one new road group.
-    void ImportSolidsAndClosedLines();
+    // Turns the solids and closed polylines from entity index first on (what
+    // an import has just read) into polygons of one new road group and
+    // removes those sources; what the drawing held before stays.
+    void ImportSolidsAndClosedLines(size_t first);
+    // Reads a DXF file into the drawing, then turns what it brought into
+    // polygons as above. Throws the reader's exception; the drawing is then
+    // unchanged.
+    void ImportDxfFile(const wchar_t* path);
     // Moves the sloped friction polygons' planes into the slope list and levels them here.
     void SplitOffSlopes(SlopePolygonList& target);
 

@@ -24,6 +24,7 @@
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
+#include "program/terrain/ui/TerrainWindows.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -87,6 +88,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     };
     InstallModelCommandDialogs(frame);
     InstallManoeuvreWindows(frame);
+    InstallTerrainWindows(frame);
 }
 
 void RemovePlanViewHooks()
@@ -102,6 +104,7 @@ void RemovePlanViewHooks()
     TheSimCommandDialogs().simulationParameters = nullptr;
     RemoveModelCommandDialogs();
     RemoveManoeuvreWindows();
+    RemoveTerrainWindows();
 }
 
 bool CreateWindows(CColvexApp& app)

@@ -13,14 +13,15 @@
 #include "program/core/RefreshParams.h"
 #include "program/app/ToolWindows.h"
 #include "program/frame/DisplayTime.h"
+#include "program/frame/EditModes.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/FrameCommands.h"
 #include "program/app/FrameGlobals.h"
 #include "program/frame/StatusPanes.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/MainStatusBar.h"
-#include "program/frame/ui/standin/FrictionDialog.h"
 #include "program/project/ProjectSupport.h"
+#include "program/terrain/ui/ReibPolyDlg.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
@@ -44,33 +45,6 @@ namespace {
 
 // The help's contents command.
 constexpr uint32_t kHelpContents = 3;
-
-// The three edit-mode families: mode flag, display bit and commands.
-struct EditFamily {
-    int32_t* flag;
-    uint32_t displayBit;
-    int mode, draw, select;
-};
-
-EditFamily Family(int command)
-{
-    switch (command) {
-    case 7188: case 7189: case 32859: case 32860: return {&g_bFrictionPolyMode, 0x200000, 7188, 7189, 32859};
-    case 7190: case 7191: case 32861: case 32862: return {&g_bSlopePolyMode, 0x800000, 7190, 7191, 32861};
-    default: return {&g_bEditFollowPath, 0x2000000, 7194, 7195, 32863};
-    }
-}
-
-void AddDisplayBit(uint32_t bit)
-{
-    if (g_pRefreshParams) g_pRefreshParams->SetRefreshMode(g_pRefreshParams->m_RefreshMode | bit);
-}
-
-// The drawing the modes choose becomes the tools' drawing.
-void SetActiveDrawingAgain()
-{
-    if (CColvexApp* app = AppIfAny()) app->SetActiveDxf(app->GetActiveDxf());
-}
 
 } // namespace
 
@@ -232,7 +206,8 @@ void CMainFrame::OnStatusDoubleClick(const wxPoint& point)
     if (!m_pStatusBar) return;
     if (m_pStatusBar->GetItemRect(kFrictionPane).Contains(point)) {
         // Only a confirmed default replaces the friction set per wheel.
-        if (RunDefaultFrictionDialog(this) == wxID_OK)
+        CReibPolyDlg dialog(nullptr, CReibPolyDlg::kFrictionDialog, this);
+        if (dialog.DoModal() == ui::IDOK)
             for (int i = 0; i < g_nCars; ++i)
                 for (int w = 0; w < g_Cars[i].WheelCount(); ++w) g_Cars[i].m_Sim.mu[w] = g_dDefMue;
     }
@@ -388,40 +363,37 @@ void CMainFrame::BindCommands()
     }, this);
 
     // Edit modes.
-    const auto enterMode = [](const EditFamily& f) {
-        ResetPickStates();
-        *f.flag = 1;
-        AddDisplayBit(f.displayBit);
-        SetActiveDrawingAgain();
-    };
     for (int id : {7188, 7190, 7194})
-        router.Add(id, [enterMode](int command) {
-            const EditFamily f = Family(command);
+        router.Add(id, [](int command) {
+            const EditFamily f = EditFamilyOf(command);
             if (*f.flag && g_DrawHandler.GetCurrDrawAction() != 0) {
                 ResetPickStates();
                 *f.flag = 1;
             } else if (*f.flag) {
                 *f.flag = 0;
             } else {
-                enterMode(f);
+                EnterEditMode(f);
             }
-            AddDisplayBit(f.displayBit);
+            AddEditDisplayBit(f.displayBit);
             SetActiveDrawingAgain();
             g_DrawHandler.SetCurrDrawAction(0);
         }, this);
     for (int id : {32859, 32861, 32863})
-        router.Add(id, [enterMode](int command) {
-            const EditFamily f = Family(command);
+        router.Add(id, [](int command) {
+            const EditFamily f = EditFamilyOf(command);
             if (*f.flag && g_DrawHandler.GetCurrDrawAction() == 1) {
                 g_DrawHandler.SetCurrDrawAction(0);
                 return;
             }
-            enterMode(f);
+            EnterEditMode(f);
             Zeichna::CDxfDraw* draw = g_DrawHandler.GetDxfPointer();
             g_DrawHandler.SetCurrDrawAction(draw && draw->HasSelection() ? 1 : 0);
         }, this);
-    router.Add(7195, [this, enterMode](int command) {
-        enterMode(Family(command));
+    for (int id : {7189, 7191}) router.Add(id, [](int command) { DrawPolygonCommand(command); }, this);
+    for (int id : {32860, 32862})
+        router.Add(id, [this](int command) { PolygonPropertiesCommand(command, this); }, this);
+    router.Add(7195, [this](int command) {
+        EnterEditMode(EditFamilyOf(command));
         if (g_nCars < 1) return;
         Zeichna::CDxfDraw& path = g_Cars[GetComboCarIndex()].m_Path.GetTrackDxf();
         if (path.GetLineObj(0, false)) {
@@ -434,11 +406,14 @@ void CMainFrame::BindCommands()
     }, this);
     for (int id : {7188, 7190, 7194})
         router.AddUpdate(id, id, [](int command, ui::CommandState& s) {
-            s.checked = *Family(command).flag && g_DrawHandler.GetCurrDrawAction() == 0;
+            s.checked = *EditFamilyOf(command).flag && g_DrawHandler.GetCurrDrawAction() == 0;
         }, this);
+    for (int id : {7189, 7191})
+        router.AddUpdate(id, id, [](int command, ui::CommandState& s) { s.checked = IsPolygonToolOn(command); }, this);
+    for (int id : {32860, 32862}) router.AddUpdate(id, id, [](int, ui::CommandState& s) { s.enabled = true; }, this);
     for (int id : {32859, 32861, 32863})
         router.AddUpdate(id, id, [](int command, ui::CommandState& s) {
-            s.checked = *Family(command).flag && g_DrawHandler.GetCurrDrawAction() == 1;
+            s.checked = *EditFamilyOf(command).flag && g_DrawHandler.GetCurrDrawAction() == 1;
         }, this);
     router.AddUpdate(7195, 7195, [this](int, ui::CommandState& s) {
         s.enabled = g_nCars >= 1;

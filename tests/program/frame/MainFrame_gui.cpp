@@ -22,6 +22,8 @@
 #include "zeichna/document/Layer.h"
 #include "program/app/FrameGlobals.h"
 #include "program/frame/ui/MainStatusBar.h"
+#include "program/terrain/DrawPolyAction.h"
+#include "program/terrain/ui/ReibPolyDlg.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/tools/DrawHandler.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
@@ -357,7 +359,12 @@ TEST_F(MainFrameWindow, FrictionPaneCopiesTheDefaultOnlyAfterOk)
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok);
         g_Cars[0].m_Sim.mu[0] = g_Cars[0].m_Sim.mu[1] = 0.3;
-        ui::ScopedModalAnswer answer([ok](wxDialog&) { return ok ? wxID_OK : wxID_CANCEL; });
+        ui::ScopedModalAnswer answer([ok](wxDialog& d) {
+            // The default-friction layout of the polygon dialog.
+            auto* dialog = dynamic_cast<CReibPolyDlg*>(&d);
+            EXPECT_TRUE(dialog && dialog->IsFrictionLayout());
+            return ok ? wxID_OK : wxID_CANCEL;
+        });
         frame->OnStatusDoubleClick(friction.GetPosition() + wxPoint(2, 2));
         EXPECT_DOUBLE_EQ(g_Cars[0].m_Sim.mu[1], ok ? g_dDefMue : 0.3);
     }
@@ -497,6 +504,37 @@ TEST_F(MainFrameWindow, EditModesSwitchOnAndOff)
     EXPECT_EQ(g_bSlopePolyMode, 1);
     router.Route(7190);
     EXPECT_EQ(g_bSlopePolyMode, 0);
+
+    // The polygon tools: ticked while their mode is on and the tool runs.
+    g_DrawHandler.SetActStyle(0x0278 | 0x1000);
+    router.Route(7191);
+    EXPECT_EQ(g_bSlopePolyMode, 1);
+    EXPECT_EQ(g_DrawHandler.GetActStyle(), 0x1000) << "the bits outside 0xFD87 go";
+    EXPECT_NE(dynamic_cast<SlopePolygonList::DrawPolyAction*>(g_DrawHandler.GetAction()), nullptr);
+    for (const auto& [id, ticked] : {std::pair{7191, true}, {7189, false}, {7190, false}}) {
+        ui::CommandState state;
+        ASSERT_TRUE(router.Update(id, state)) << id;
+        EXPECT_EQ(state.checked, ticked) << id;
+    }
+    router.Route(7190);
+    EXPECT_EQ(g_DrawHandler.GetCurrDrawAction(), 0);
+    ui::CommandState tool;
+    router.Update(7191, tool);
+    EXPECT_FALSE(tool.checked);
+    // The properties commands stay enabled and choose their mode.
+    g_bSlopePolyMode = 0;
+    {
+        ui::ScopedModalAnswer cancel([](wxDialog&) { return wxID_CANCEL; });
+        router.Route(32862);
+    }
+    EXPECT_EQ(g_bSlopePolyMode, 1);
+    for (int id : {32860, 32862}) {
+        ui::CommandState state;
+        ASSERT_TRUE(router.Update(id, state)) << id;
+        EXPECT_TRUE(state.enabled) << id;
+    }
+    router.Route(7190);
+    g_bSlopePolyMode = 0;
 
     // Without vehicles the keep-results toggles are disabled and read 0.
     g_nCars = 0;

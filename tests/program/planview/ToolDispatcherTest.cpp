@@ -8,10 +8,13 @@
 #include "program/collision/standin/CarMoved.h"
 #include "program/core/RasterImages.h"
 #include "program/planview/AppPictureLink.h"
+#include "program/frame/EditModes.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewLinks.h"
 #include "program/planview/ShowCoordinates.h"
 #include "program/project/UndoRedo.h"
+#include "program/terrain/DrawPolyAction.h"
+#include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/CarList.h"
 #include "tests/program/planview/PlanViewTestSupport.h"
 #include "tests/program/planview/RecordingPlanViewWindow.h"
@@ -56,7 +59,10 @@ public:
 class RecordingFrame : public AppFrameLink {
 public:
     bool IsToolBarVisible(int barId) override { return barId == 1006 && kinematicsBar; }
+    // With a main frame the edit modes choose the drawing being edited.
+    bool HasMainFrame() override { return mainFrame; }
     bool kinematicsBar = false;
+    bool mainFrame = false;
 };
 
 class RecordingImpact : public PlanViewImpactLink {
@@ -712,6 +718,64 @@ TEST_F(ToolDispatcherTest, ARightReleaseOfThePolygonToolOpensTheNewPolygon)
     EXPECT_EQ(View().ToolRButtonUp(), 1);
     EXPECT_EQ(m_terrainDlg.edited.size(), 1u);
     Code(12);
+}
+
+TEST_F(ToolDispatcherTest, TheSlopePolygonToolDrawsAClosedPolygonWithTheDefaultFrictionAndOpensIt)
+{
+    const double oldMue = g_dDefMue;
+    g_dDefMue = 0.65;
+    m_frame.mainFrame = true;
+    g_DrawHandler.SetActStyle(0xFFFF);
+    g_DrawHandler.SetActSplineMode(2);
+    DrawPolygonCommand(7191);
+    EXPECT_EQ(g_bSlopePolyMode, 1);
+    EXPECT_EQ(g_bFrictionPolyMode, 0);
+    EXPECT_EQ(g_DrawHandler.GetActStyle(), 0xFD87);
+    EXPECT_EQ(g_DrawHandler.GetActSplineMode(), 0);
+    EXPECT_EQ(g_DrawHandler.GetDxfPointer(), &g_SlopePolygons);
+    auto* tool = dynamic_cast<SlopePolygonList::DrawPolyAction*>(g_DrawHandler.GetAction());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->GetTarget(), &g_SlopePolygons);
+    EXPECT_TRUE(IsPolygonToolOn(7191));
+    EXPECT_FALSE(IsPolygonToolOn(7189));
+
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}}) {
+        View().ToolLButtonDown(At(x, y));
+        View().ToolLButtonUp(At(x, y));
+    }
+    EXPECT_EQ(g_SlopePolygons.GetPolygonCount(false), 0) << "nothing before the right button";
+    View().ToolRButtonDown(At(10, 10));
+    View().ToolRButtonUp();
+
+    ASSERT_EQ(g_SlopePolygons.GetPolygonCount(false), 1);
+    SlopePolygon* polygon = g_SlopePolygons.GetPolygon(0, false);
+    EXPECT_TRUE(polygon->IsClosed());
+    EXPECT_EQ(polygon->GetNumPoints(), 3);
+    EXPECT_EQ(polygon->GetOutline().size(), 3u);
+    EXPECT_EQ(polygon->m_dMue, 0.65);
+    EXPECT_EQ(polygon->GetOwner(), &g_SlopePolygons);
+    EXPECT_EQ(g_SlopePolygons.FindPolygonAt(8, 2), polygon);
+    EXPECT_EQ(g_SlopePolygons.FindPolygonAt(2, 8), nullptr);
+    EXPECT_EQ(m_terrainDlg.edited, std::vector<SlopePolygon*>{polygon});
+    // The tool stays for the next polygon.
+    EXPECT_TRUE(IsPolygonToolOn(7191));
+
+    // The friction command draws into the friction polygons.
+    DrawPolygonCommand(7189);
+    EXPECT_EQ(g_bFrictionPolyMode, 1);
+    EXPECT_EQ(g_bSlopePolyMode, 0);
+    tool = dynamic_cast<SlopePolygonList::DrawPolyAction*>(g_DrawHandler.GetAction());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->GetTarget(), &g_FrictionPolygons);
+    EXPECT_TRUE(IsPolygonToolOn(7189));
+    EXPECT_FALSE(IsPolygonToolOn(7191));
+
+    Code(12);
+    m_frame.mainFrame = false;
+    g_bFrictionPolyMode = 0;
+    m_app.SetActiveDxf(m_app.GetActiveDxf());
+    g_SlopePolygons.RemoveAll();
+    g_dDefMue = oldMue;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "program/terrain/RoadParams.h"
 #include "program/terrain/SlopeCurve.h"
 #include "program/terrain/SlopePolygonList.h"
-#include "program/terrain/standin/RoadAxisPath.h"
+#include "program/vehicle/Car.h"
+#include "tests/support/TempFolder.h"
+#include "zeichna/interchange/DxfReader.h"
 
 #include "platform/fw/Profile.h"
 #include "zeichna/entities/DxfLine.h"
@@ -405,45 +407,59 @@ TEST_F(RoadBuild, NothingIsBuiltFromAnIncompleteRoad)
     EXPECT_EQ(g_SlopePolygons.GetNumEntities(), 0u);
 }
 
-namespace {
-
-// A circular path of radius 50 m about the origin, driven anticlockwise from (50, 0).
-class CirclePath : public RoadAxisPath {
-public:
-    bool IsUsable() const override { return true; }
-    Tensa::Vector2d GetFollowPathPoint(size_t) const override { return {50, 0}; }
-    Tensa::Vector2d GetNearestPoint(const Tensa::Vector2d& p, double& heading) const override
-    {
-        const double a = std::atan2(p.y, p.x);
-        heading = a + std::acos(0.0);
-        return {50 * std::cos(a), 50 * std::sin(a)};
-    }
-};
-
-} // namespace
-
 TEST_F(RoadBuild, AxisAlongThePathOfTheFirstVehicle)
 {
-    // Without a usable path the road is built straight and stays straight.
-    m_road->m_nAxisMode = 2;
+    TrackPoints& path = g_Cars[0].m_Path;
+    path.RemoveAllTrackPoints();
+    // Without a usable path the road is built straight and stays straight:
+    // no points, no spline, or a single point, which gives no start heading.
     SetConstant(m_road->GetAxisCurve(1), 100, 0.1f);
-    Build();
-    EXPECT_EQ(m_road->m_nAxisMode, 1);
-    EXPECT_NEAR(Centre(Traces()[1]).x, 99.0, 1e-4);
+    for (int points : {0, 2, 1}) {
+        SCOPED_TRACE(points);
+        g_SlopePolygons.RemoveAll();
+        path.RemoveAllTrackPoints();
+        for (int i = 0; i < points; ++i) path.AddTrackPoint({10.0 * i, 5.0});
+        path.SetSplineMode(points == 2 ? 0 : 1);
+        m_road->m_nAxisMode = 2;
+        Build();
+        EXPECT_EQ(m_road->m_nAxisMode, 1);
+        EXPECT_NEAR(Centre(Traces()[1]).x, 99.0, 1e-4);
+    }
+    path.SetSplineMode(1);
 
-    g_SlopePolygons.RemoveAll();
-    CirclePath circle;
-    ScopedRoadAxisPath scope(&circle);
-    m_road->m_nAxisMode = 2;
-    Build();
-    EXPECT_EQ(m_road->m_nAxisMode, 2);
-    const std::vector<Trace> traces = Traces();
-    ASSERT_EQ(traces.size(), 2u);
-    EXPECT_NEAR((Centre(traces[0]) - Vector3d(50, 0, 0)).Length(), 0.0, 1e-6);
-    const Vector3d end = Centre(traces[1]);
-    EXPECT_NEAR(std::hypot(end.x, end.y), 50.0, 0.05);
-    // 99 chords of 1 m turn the axis by about 99 / 50 rad.
-    EXPECT_NEAR(std::atan2(end.y, end.x), 99.0 / 50.0, 0.01);
+    // Vehicle 0 drives along y = 5, either way: the road starts where the
+    // path starts and runs along it, 99 stations of 1 m.
+    const struct {
+        Tensa::Vector2d from, to;
+        Vector3d start, end;
+    } cases[] = {
+        {{0, 5}, {100, 5}, {0, 5, 0}, {99, 5, 0}},
+        {{100, 5}, {0, 5}, {100, 5, 0}, {1, 5, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from.x);
+        g_SlopePolygons.RemoveAll();
+        path.RemoveAllTrackPoints();
+        path.AddTrackPoint(c.from);
+        path.AddTrackPoint(c.to);
+        m_road->m_nAxisMode = 2;
+        Build();
+        EXPECT_EQ(m_road->m_nAxisMode, 2);
+        const std::vector<Trace> traces = Traces();
+        ASSERT_EQ(traces.size(), 2u);
+        EXPECT_NEAR((Centre(traces[0]) - c.start).Length(), 0.0, 1e-4);
+        EXPECT_NEAR((Centre(traces[1]) - c.end).Length(), 0.0, 1e-3);
+        // The surface lies across the path: 4 m wide about y = 5.
+        double low = 1e9, high = -1e9;
+        for (const SlopePolygon* p : Polygons(kId))
+            for (const Tensa::Vector2d& v : p->GetOutline()) {
+                low = std::min(low, v.y);
+                high = std::max(high, v.y);
+            }
+        EXPECT_NEAR(low, 3.0, 1e-3);
+        EXPECT_NEAR(high, 7.0, 1e-3);
+    }
+    path.RemoveAllTrackPoints();
 }
 
 TEST_F(RoadBuild, PlacementKeepsAPlacedRoadWhereItWas)
@@ -492,6 +508,53 @@ TEST_F(RoadBuild, PlacementKeepsAPlacedRoadWhereItWas)
     EXPECT_NEAR(parameter, 5.0, 1e-6);
     EXPECT_FALSE(m_roads.IntersectGround(q + Vector3d(0, 0, 5) + Vector3d(-s, c, 0), Vector3d(0, 0, -1), &parameter,
                                          nullptr, nullptr));
+}
+
+// One solid at (200..210, 0..10) and one closed four-point polyline at
+// (300..310, 0..10), as a drawing program writes them.
+constexpr char kImportDxf[] =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nSOLID\n8\n0\n10\n200\n20\n0\n11\n210\n21\n0\n12\n200\n22\n10\n13\n210\n23\n10\n"
+    "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n300\n20\n0\n10\n310\n20\n0\n10\n310\n20\n10\n10\n300\n20\n10\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+TEST_F(RoadBuild, ImportingADrawingKeepsTheRoadsAndPolygonsThere)
+{
+    Build();
+    const Vector3d square[4] = {{-50, -50, 0}, {-40, -50, 0}, {-40, -40, 0}, {-50, -40, 0}};
+    const SlopePolygon* own = g_SlopePolygons.AddPolygonFromPoints(0.6, square, 4, 5);
+    const size_t surface = Polygons(kId).size();
+    ASSERT_GT(surface, 0u);
+    const size_t entities = g_SlopePolygons.GetNumEntities();
+    const int polygons = g_SlopePolygons.GetPolygonCount(false);
+
+    test_support::TempFolder dir;
+    // A damaged file: an error, and the drawing as it was.
+    std::string damaged = kImportDxf;
+    damaged.replace(damaged.find("210"), 3, "nan");
+    dir.Write("colvex-damaged.dxf", damaged);
+    EXPECT_THROW(g_SlopePolygons.ImportDxfFile(dir.Wide("colvex-damaged.dxf").c_str()), Zeichna::DxfFormatException);
+    EXPECT_EQ(g_SlopePolygons.GetNumEntities(), entities);
+
+    dir.Write("colvex-import.dxf", kImportDxf);
+    g_SlopePolygons.ImportDxfFile(dir.Wide("colvex-import.dxf").c_str());
+    // The road keeps its triangles, traces and id, the polygon stays, and
+    // the solid and the polyline become two polygons of a group of their own.
+    EXPECT_EQ(m_road->m_nRoadId, kId);
+    EXPECT_EQ(Polygons(kId).size(), surface);
+    for (const SlopePolygon* p : Polygons(kId)) EXPECT_EQ(p->GetRoad(), m_road.get());
+    EXPECT_EQ(Traces().size(), 2u);
+    EXPECT_EQ(g_SlopePolygons.FindPolygonAt(-45, -45), own);
+    EXPECT_EQ(g_SlopePolygons.GetPolygonCount(false), polygons + 2);
+    EXPECT_EQ(g_SlopePolygons.GetNumEntities(), entities + 2);
+    for (double x : {205.0, 305.0}) {
+        SCOPED_TRACE(x);
+        const SlopePolygon* added = g_SlopePolygons.FindPolygonAt(x, 5);
+        ASSERT_NE(added, nullptr);
+        EXPECT_GE(added->GetGroupNr(), 32000);
+        EXPECT_GT(added->GetGroupNr(), kId + 2);
+        EXPECT_EQ(added->GetRoad(), nullptr);
+    }
 }
 
 TEST(ChordLengthKnots, AveragesTheChordLengths)

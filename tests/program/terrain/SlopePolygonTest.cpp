@@ -255,8 +255,8 @@ TEST_F(SlopePolygons, ImportTurnsSolidsAndClosedLinesIntoOneRoadGroup)
     util::ref_ptr<Zeichna::CDxfLine> open(new Zeichna::CDxfLine(tri, 3, false));
     m_list.AddEntityImpl(open.get(), false);
 
-    m_list.ImportSolidsAndClosedLines();
-    // Every entity that was there before goes, the open line too; two
+    m_list.ImportSolidsAndClosedLines(0);
+    // Every entity the import brought goes, the open line too; two
     // polygons of group 32001 remain.
     ASSERT_EQ(m_list.GetPolygonCount(false), 2);
     EXPECT_EQ(m_list.GetNumEntities(), 2u);
