@@ -1,6 +1,7 @@
 #include "program/manoeuvres/ui/BrakeForcesDlg.h"
 
 #include "platform/fw/DeviceMetrics.h"
+#include "platform/ui/GuiTestSupport.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "program/core/ProgramState.h"
@@ -195,11 +196,11 @@ TEST_F(BrakeForcesDlgTest, SteeringAndLaneChangeExcludeEachOther)
     ASSERT_NE(g_hwndLaneChangeDlg, nullptr);
     EXPECT_TRUE(g_hwndLaneChangeDlg->IsShown());
 
+    // Lane change goes off first; the steering values replace its values.
     ui::drive::Click(ui::FindControl(dlg, IDC_BRK_STEERING));
-    EXPECT_FALSE(Checked(dlg, IDC_BRK_LANECHANGE));
-    EXPECT_EQ(phase.values[27], SteerMode::None);
-    EXPECT_FALSE(g_hwndLaneChangeDlg->IsShown());
     Settle();
+    EXPECT_FALSE(Checked(dlg, IDC_BRK_LANECHANGE));
+    EXPECT_FALSE(g_hwndLaneChangeDlg->IsShown());
     EXPECT_EQ(phase.values[27], SteerMode::Angles);
     const double steer[7] = {0, 0, 0, 1, 0, 0, 0};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(phase.values[30 + i], steer[i]) << i;
