@@ -230,7 +230,10 @@ bool BrakeForcesDlgProc::IsDriveTrainMode() const { return IsAccelerating() && I
 
 void BrakeForcesDlgProc::PostCommand(int id, int lParam)
 {
-    CallAfter([this, id, lParam] { OnPostedCommand(id, lParam); });
+    // A closed dialog waits for its deletion; what it posted is void by then.
+    CallAfter([this, id, lParam] {
+        if (g_hwndBrakeForcesDlg == this) OnPostedCommand(id, lParam);
+    });
 }
 
 int BrakeForcesDlgProc::OnInitDialog()
@@ -748,7 +751,9 @@ BrakeForcesDlgProc* OpenBrakeForcesDlg(wxWindow* sequenceEditor)
     dlg->m_nInitArg = 0;
     dlg->InitDialog();
     dlg->Show();
-    dlg->CallAfter([dlg] { dlg->OnRefresh(1); });
+    dlg->CallAfter([dlg] {
+        if (g_hwndBrakeForcesDlg == dlg) dlg->OnRefresh(1);
+    });
     return dlg;
 }
 

@@ -186,7 +186,11 @@ TEST_F(BrakeForcesDlgTest, LengthUnitsWheelRangeAndTheDriveTrainMode)
 
 TEST_F(BrakeForcesDlgTest, SteeringAndLaneChangeExcludeEachOther)
 {
+    // Opened on another phase, the dialog closes and opens on the new one.
+    Open(1);
     BrakeForcesDlgProc* dlg = Open(3);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(Text(dlg, IDC_BRK_LENGTH), L"100.00");
     CNewSeq50& phase = Phase(3);
     ui::drive::Click(ui::FindControl(dlg, IDC_BRK_LANECHANGE));
     Settle();
@@ -208,6 +212,19 @@ TEST_F(BrakeForcesDlgTest, SteeringAndLaneChangeExcludeEachOther)
     // Off again: no steering.
     ui::drive::Click(ui::FindControl(dlg, IDC_BRK_STEERING));
     EXPECT_EQ(phase.values[27], SteerMode::None);
+
+    // Its phase forgotten, the dialog closes without writing.
+    ui::drive::Click(ui::FindControl(dlg, IDC_BRK_LANECHANGE));
+    Settle();
+    const CNewSeq50 before = phase;
+    g_SeqHelper.phase[kSeqDlgBrakingForces] = nullptr;
+    ui::drive::Click(ui::FindControl(dlg, IDC_BRK_ACCEL));
+    dlg->Close();
+    Settle();
+    EXPECT_EQ(g_hwndBrakeForcesDlg, nullptr);
+    EXPECT_FALSE(g_hwndLaneChangeDlg->IsShown());
+    for (int i = 0; i < kSeqValues; ++i) EXPECT_EQ(phase.values[i], before.values[i]) << i;
+    EXPECT_EQ(phase.type, before.type);
 }
 
 TEST_F(BrakeForcesDlgTest, LevelsFollowTheDistributionOfAVehicleWithAHeight)
