@@ -1,5 +1,7 @@
 #include "program/manoeuvres/ui/ManoeuvreWindows.h"
 
+#include "program/manoeuvres/ui/BrakeForcesDlg.h"
+
 PhaseDialogOpeners& ThePhaseDialogOpeners()
 {
     static PhaseDialogOpeners openers;
@@ -9,6 +11,7 @@ PhaseDialogOpeners& ThePhaseDialogOpeners()
 void InstallManoeuvreWindows(wxWindow* frame)
 {
     (void)frame;
+    InstallBrakeForcesDialogs(frame);
 }
 
 void RemoveManoeuvreWindows()
