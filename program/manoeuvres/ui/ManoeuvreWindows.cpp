@@ -1,5 +1,7 @@
 #include "program/manoeuvres/ui/ManoeuvreWindows.h"
 
+#include "program/manoeuvres/ui/SequenzDlg.h"
+
 PhaseDialogOpeners& ThePhaseDialogOpeners()
 {
     static PhaseDialogOpeners openers;
@@ -9,9 +11,11 @@ PhaseDialogOpeners& ThePhaseDialogOpeners()
 void InstallManoeuvreWindows(wxWindow* frame)
 {
     (void)frame;
+    InstallSequenceEditorLinks();
 }
 
 void RemoveManoeuvreWindows()
 {
+    RemoveSequenceEditorLinks();
     ThePhaseDialogOpeners() = PhaseDialogOpeners{};
 }
