@@ -184,6 +184,14 @@ TEST_F(SequenzDlgTest, LayoutFollowsTheVehiclesAndAColumnKeepsItsOwnVehicle)
     ui::drive::Select(dlg->GetCombo(1), 0); // the vehicle of column 1
     EXPECT_EQ(dlg->GetCombo(1)->GetSelCar(), 1);
 
+    // Code elsewhere that changes a vehicle's phases shows them through the bookkeeping's link.
+    ASSERT_NE(g_SeqHelper.windows, nullptr);
+    g_Cars[1].InitSequences(0);
+    g_SeqHelper.windows->UpdateCarColumn(1);
+    ASSERT_EQ(dlg->GetList(1)->GetItemCount(), 1);
+    EXPECT_EQ(dlg->GetList(1)->GetItemText(0), "Start point");
+    EXPECT_EQ(dlg->GetList(0)->GetItemCount(), 4);
+
     ToggleSequenzDlg(frame);
     EXPECT_EQ(g_pSequenzDlg, nullptr);
     EXPECT_EQ(g_SeqHelper.pSequenzDlg, nullptr);
@@ -376,6 +384,12 @@ TEST_F(SequenzDlgTest, DoubleClickOpensThePhasesDialog)
     Command(ID_SEQ_DELETE);
     EXPECT_EQ(g_SeqHelper.phase[kSeqDlgDeltaV], nullptr);
     EXPECT_FALSE(g_hwndDeltaVDlg && g_hwndDeltaVDlg->IsShown());
+    EXPECT_EQ(brakingWindow.closes, 1); // its phase is still there
+
+    // Closing the editor closes the phase dialogs.
+    ToggleSequenzDlg(frame);
+    EXPECT_EQ(g_pSequenzDlg, nullptr);
+    EXPECT_EQ(brakingWindow.closes, 2);
 }
 
 TEST_F(SequenzDlgTest, StartSpeedKeepsTheDirection)
