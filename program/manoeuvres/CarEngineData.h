@@ -4,6 +4,10 @@
 // the axles and the air resistance.
 #include <cstdint>
 
+class CDC;
+struct RECT;
+struct POINT;
+
 constexpr int kEngineRatios = 17;      // [0] final drive, [1..16] gears 1 to 16
 constexpr int kEngineCurvePoints = 42; // full-load torque at 0, 500, 1000, ... 1/min
 
@@ -20,6 +24,13 @@ struct CarEngineData {
     int32_t CalcGearRpm(int vehicle, double v);
     // The curve interpolated at engine speed rpm [1/min], 0 beyond its points.
     double TorqueAt(double rpm) const;
+
+    // The drive-train pages' curves: the first 40 points at x = 500 i · xScale
+    // and y = value · yScale + rect.bottom, clipped to the rectangle less its
+    // last column and row. A point whose value is at most 1 is not joined.
+    // Torque in N·m; power in kW.
+    static void DrawTorqueCurve(CDC* dc, const RECT& rect, const CarEngineData& data, double xScale, double yScale);
+    static void DrawPowerCurve(CDC* dc, const RECT& rect, const CarEngineData& data, double xScale, double yScale);
 
     double power;            // rated power [PS]
     double maxSpeed;         // [km/h]
@@ -39,6 +50,12 @@ struct CarEngineData {
     double frontShare;       // part of the drive force on the front axle
     double efficiency;       // 0 < value <= 1
 };
+
+// Moves the torque point nearest the mouse's x (0 to 38) to the mouse's y,
+// erasing and redrawing its two segments with a dotted pen in NOT-XOR mode;
+// drawing the same segments twice leaves the picture as it was.
+void DragCurvePoint(const POINT& mouse, CDC* dc, const RECT& rect, CarEngineData& data, double xScale,
+                    double yScale);
 
 // The engine speed [1/min] at road speed v [m/s] for the tyre radius [m] and
 // the two ratios, held in the 32-bit range.

@@ -1,6 +1,7 @@
 #include "program/manoeuvres/ui/ManoeuvreWindows.h"
 
 #include "program/manoeuvres/ui/BrakeForcesDlg.h"
+#include "program/manoeuvres/ui/SequenzDlg.h"
 
 PhaseDialogOpeners& ThePhaseDialogOpeners()
 {
@@ -12,9 +13,11 @@ void InstallManoeuvreWindows(wxWindow* frame)
 {
     (void)frame;
     InstallBrakeForcesDialogs(frame);
+    InstallSequenceEditorLinks();
 }
 
 void RemoveManoeuvreWindows()
 {
+    RemoveSequenceEditorLinks();
     ThePhaseDialogOpeners() = PhaseDialogOpeners{};
 }
