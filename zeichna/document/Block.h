@@ -114,6 +114,10 @@ public:
     void Draw2D(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force);
     void Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force);
     bool Pick(DrawContext& dc, const TravContext& ctx, const TravState& state);
+    // As Pick, trying only the entities the pick index gives for the
+    // device's clip rectangle when it can answer; the same hits, in the same
+    // order. Marks kept (PickKeepMarks) and nested blocks walk every entity.
+    bool PickNear(DrawContext& dc, const TravContext& ctx, const TravState& state);
     // Appends the entities a pick through the device's clip rectangle can
     // hit, in drawing order; false when the view cannot be searched and
     // every entity is to be tried.
@@ -138,6 +142,8 @@ private:
     void ReportEntities(Entity* newEntity, Entity* oldEntity);
     // The part of Draw2D and Draw3D they share.
     void DrawEntities(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force, bool plan);
+    // The part of Pick and PickNear they share.
+    bool PickIn(DrawContext& dc, const TravContext& ctx, const TravState& state, bool indexed);
 
     // Walks of this block in progress. A drawing file can describe a block
     // that holds a reference to itself; a walk that comes back to a block it

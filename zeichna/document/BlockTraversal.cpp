@@ -10,6 +10,7 @@
 #include "zeichna/render/DrawContext.h"
 
 #include <typeinfo>
+#include <vector>
 
 namespace Zeichna {
 
@@ -190,6 +191,16 @@ void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravStat
 
 bool Block::Pick(DrawContext& dc, const TravContext& ctx, const TravState& state)
 {
+    return PickIn(dc, ctx, state, false);
+}
+
+bool Block::PickNear(DrawContext& dc, const TravContext& ctx, const TravState& state)
+{
+    return PickIn(dc, ctx, state, state.depth == 0 && ctx.m_nPickMode != TravContext::PickKeepMarks);
+}
+
+bool Block::PickIn(DrawContext& dc, const TravContext& ctx, const TravState& state, bool indexed)
+{
     const WalkGuard guard(*this, WalkPick);
     if (!guard.Entered()) return false;
     TravContext copy = ctx;
@@ -209,8 +220,13 @@ bool Block::Pick(DrawContext& dc, const TravContext& ctx, const TravState& state
     }
     const uint32_t blockClip = copy.m_nClipCode;
 
-    for (size_t i = 0; i < m_entities.Size(); ++i) {
-        Entity* entity = m_entities[i].get();
+    // Only entities that can reach the clip rectangle, in drawing order:
+    // the others would be clipped away below.
+    std::vector<Entity*> candidates;
+    if (indexed && !FindPickCandidates(dc, candidates)) indexed = false;
+    const size_t count = indexed ? candidates.size() : m_entities.Size();
+    for (size_t i = 0; i < count; ++i) {
+        Entity* entity = indexed ? candidates[i] : m_entities[i].get();
         copy.m_nClipCode = blockClip;
         if (entity->IsHidden() || entity->IsLocked()) continue;
         Layer* layer = EffectiveLayer(*entity, ctx, state);

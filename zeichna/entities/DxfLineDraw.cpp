@@ -401,10 +401,15 @@ bool CDxfLine::GetPickExtent(PickExtent& extent) const
         // Arc pieces stay inside their circle, bands inside the circle grown by the widths.
         if (s.IsArc()) b.AddSquare(s.centerX, s.centerY, z, s.radius + w);
         // Joined corners can lie far beyond the vertices; dashes and caps stay near them.
-        if (s.IsWide())
-            for (const V2f* p : {&s.edge1Start, &s.edge1End, &s.edge2Start, &s.edge2End, &s.edge1JoinedEnd,
-                                 &s.edge2JoinedEnd, &s.edge1NextStart, &s.edge2NextStart})
+        if (s.IsWide()) {
+            for (const V2f* p : {&s.edge1Start, &s.edge1End, &s.edge2Start, &s.edge2End})
                 b.AddSquare(p->x, p->y, z, w);
+            // Only a segment followed by another has a join: the last one of an
+            // open line keeps these corners unset at the origin.
+            if (j + 1 < m_nSegments || m_bClosed)
+                for (const V2f* p : {&s.edge1JoinedEnd, &s.edge2JoinedEnd, &s.edge1NextStart, &s.edge2NextStart})
+                    b.AddSquare(p->x, p->y, z, w);
+        }
     }
     if (IsPlanar() && HasNormal()) b.Transform(GetObjectToWorld());
     return b.Finish(extent);

@@ -1,8 +1,6 @@
 #include "zeichna/tools/ArrayAction.h"
 
-#include "platform/util/CopyOp.h"
 #include "zeichna/document/LanguageStrings.h"
-#include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/tools/DrawControlEdit.h"
@@ -41,12 +39,8 @@ DrawAction* ArrayAction::Create(DrawHandler& handler)
 }
 
 ArrayAction::ArrayAction(DrawHandler* handler)
-    : ModifyAction(handler, true),
-      m_pointField(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
-      m_countField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual),
-      m_distField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
+    : ArrayCopyAction(handler), m_distField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
 {
-    SetUpLengthField(m_pointField, kFirstPointStyle);
     m_countField.SetRange(1, 100);
     SetUpLengthField(m_distField, kDistanceStyle);
     LoadLanguageString(kUnitCellCaption, m_caption);
@@ -72,14 +66,8 @@ bool ArrayAction::GetStatusText(std::wstring& text) const
     return ModifyAction::GetStatusText(text);
 }
 
-void ArrayAction::MousePressed(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
+void ArrayAction::PressAt(const Tensa::Vector2f& p)
 {
-    if (m_nStage < 2) {
-        ModifyAction::MousePressed(pixel, pos, modifiers);
-        return;
-    }
-    if ((modifiers & ModButtons) != ModLeftButton) return;
-    const Tensa::Vector2f p(pos.x, pos.y);
     switch (m_nStage) {
     case 4:
     case 7:
@@ -91,24 +79,9 @@ void ArrayAction::MousePressed(POINT pixel, const Tensa::Vector3f& pos, uint32_t
     }
 }
 
-void ArrayAction::MouseMoved(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
+void ArrayAction::MoveTo(const Tensa::Vector2f& p)
 {
-    if (m_nStage < 2) {
-        ModifyAction::MouseMoved(pixel, pos, modifiers);
-        return;
-    }
-    if (m_nStage == 6 || m_nStage == 9 || m_nStage == 11) FollowSecondPoint(Tensa::Vector2f(pos.x, pos.y));
-}
-
-void ArrayAction::MouseReleased(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
-{
-    if (m_nStage < 2) {
-        ModifyAction::MouseReleased(pixel, pos, modifiers);
-        return;
-    }
-    if ((modifiers & ModButtons) != ModRightButton) return;
-    if (m_nStage == 2 || m_nStage == 3) m_pHandler->EndInput();
-    else KeyPressed(27, ModFromBar);
+    if (m_nStage == 6 || m_nStage == 9 || m_nStage == 11) FollowSecondPoint(p);
 }
 
 bool ArrayAction::HandleOptionChar(unsigned ch)
@@ -145,22 +118,6 @@ void ArrayAction::InitOptions(CDrawControlEdit* bar)
 void ArrayAction::DoneOptions(CDrawControlEdit* bar)
 {
     if (bar) bar->RemoveOptionButton(int(kUnitCellOption));
-}
-
-void ArrayAction::InitInput(CDrawControlEdit* bar)
-{
-    if (!bar) return;
-    bar->AddControl(&m_pointField);
-    bar->AddControl(&m_countField);
-    bar->AddControl(&m_distField);
-}
-
-void ArrayAction::DoneInput(CDrawControlEdit* bar)
-{
-    if (!bar) return;
-    bar->RemoveControl(&m_pointField);
-    bar->RemoveControl(&m_countField);
-    bar->RemoveControl(&m_distField);
 }
 
 void ArrayAction::StartInput(CDrawControlEdit* bar)
@@ -300,46 +257,19 @@ void ArrayAction::AfterRowSpacing()
     Rebuild();
 }
 
-void ArrayAction::Rebuild()
+size_t ArrayAction::CopyCount()
 {
-    Hide();
-    ClearPreview();
-    MakePreview();
-    Show();
+    const size_t cells = size_t(m_nRows) * size_t(PreviewColumns());
+    return cells > 0 ? cells - 1 : 0;
 }
 
-void ArrayAction::ApplyAndEnd()
+bool ArrayAction::PlaceCopy(size_t n)
 {
-    ApplyModification(0);
-    // Ends this tool: nothing of it may be touched afterwards.
-    m_pHandler->SetAction(nullptr, 0);
-}
-
-void ArrayAction::MakePreview()
-{
-    // The row spacing is shown on one column until the columns are asked.
-    const int columns = m_nStage < 7 ? 1 : m_nColumns;
-    m_preview.reserve(size_t(m_nRows) * size_t(columns) * m_sources.size());
-    try {
-        for (int i = 0; i < m_nRows; ++i)
-            for (int j = 0; j < columns; ++j) {
-                if (i == 0 && j == 0) continue;
-                m_offset = Tensa::Vector3f(float(j) * m_fColumnSpacing, float(i) * m_fRowSpacing, 0);
-                // One memo per copy of the selection: references inside it go to its own copies.
-                const util::CopyOp copyOp;
-                for (size_t k = 0; k < m_sources.size(); ++k) {
-                    // A point cloud is never copied; it stays as it is.
-                    if (IsPointCloud(m_sources[k].get())) continue;
-                    util::ref_ptr<Entity> copy(copyOp.Copy(m_sources[k].get()));
-                    if (!copy) continue;
-                    TransformEntity(copy.get(), k);
-                    m_preview.push_back(copy);
-                }
-            }
-    } catch (...) {
-        ClearPreview();
-        throw;
-    }
+    // Row by row; the first cell holds the selection itself.
+    const size_t columns = size_t(PreviewColumns());
+    const size_t cell = n + 1;
+    m_offset = Tensa::Vector3f(float(cell % columns) * m_fColumnSpacing, float(cell / columns) * m_fRowSpacing, 0);
+    return true;
 }
 
 void ArrayAction::TransformEntity(Entity* entity, size_t)

@@ -1,14 +1,13 @@
 #pragma once
 // Copies the selection on a rectangular grid of rows and columns; spacings
 // typed, or picked with two points while the copies follow the pointer.
-#include "tavlin/DDXVector.h"
-#include "zeichna/tools/ModifyAction.h"
+#include "zeichna/tools/ArrayCopyAction.h"
 
 #include <string>
 
 namespace Zeichna {
 
-class ArrayAction : public ModifyAction {
+class ArrayAction : public ArrayCopyAction {
 public:
     static constexpr unsigned kUnitCellOption = 26;
 
@@ -17,21 +16,15 @@ public:
 
     bool CanSnapLine(Tensa::Vector3f& basePoint) const override;
     bool GetStatusText(std::wstring& text) const override;
-    void MousePressed(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers) override;
-    void MouseMoved(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers) override;
-    void MouseReleased(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers) override;
     bool HandleOptionChar(unsigned ch) override;
     bool HandleOption(unsigned id, bool byLetter) override;
     void InitOptions(CDrawControlEdit* bar) override;
     void DoneOptions(CDrawControlEdit* bar) override;
-    void InitInput(CDrawControlEdit* bar) override;
-    void DoneInput(CDrawControlEdit* bar) override;
     void StartInput(CDrawControlEdit* bar) override;
     void NextInput(CDrawControlEdit* bar) override;
     void NextStage() override;
     ~ArrayAction() override;
     void LineFeedback(DrawContext& dc) override;
-    void MakePreview() override;
     void TransformEntity(Entity* entity, size_t index) override;
 
     int GetRows() const { return m_nRows; }
@@ -40,19 +33,24 @@ public:
     float GetColumnSpacing() const { return m_fColumnSpacing; }
 
 private:
+    void PressAt(const Tensa::Vector2f& p) override;
+    void MoveTo(const Tensa::Vector2f& p) override;
+    bool EndsOnRightRelease() const override { return m_nStage == 2 || m_nStage == 3; }
+    Tavlin::DDXEdit& ValueField() override { return m_distField; }
+    size_t CopyCount() override;
+    bool PlaceCopy(size_t n) override;
+    // The row spacing is shown on one column until the columns are asked.
+    int PreviewColumns() const { return m_nStage < 7 ? 1 : m_nColumns; }
+
     void FixBasePoint(const Tensa::Vector2f& p);
     // The second point of the stage sets its spacing; fixed ends the stage.
     void FollowSecondPoint(const Tensa::Vector2f& p);
     void FixSecondPoint(const Tensa::Vector2f& p);
     void AfterRowSpacing();
-    void Rebuild();
-    void ApplyAndEnd();
     void ShowUnitCellButton(bool show);
 
     Tensa::Vector2f m_base;
     Tensa::Vector2f m_second;
-    Tavlin::DDXFloatVector m_pointField;
-    Tavlin::DDXInt m_countField;
     Tavlin::DDXFloat m_distField;
     int m_nRows = 1;
     int m_nColumns = 1;

@@ -2,15 +2,12 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
-#include "platform/util/CopyOp.h"
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/LibSettings.h"
-#include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
-#include "zeichna/tools/ToolPointFields.h"
 #include "zeichna/tools/Viewport.h"
 
 #include <cmath>
@@ -48,12 +45,8 @@ DrawAction* ArrayPolarAction::Create(DrawHandler& handler)
 }
 
 ArrayPolarAction::ArrayPolarAction(DrawHandler* handler)
-    : ModifyAction(handler, true),
-      m_pointField(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
-      m_countField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual),
-      m_angleField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
+    : ArrayCopyAction(handler), m_angleField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
 {
-    SetUpLengthField(m_pointField, kFirstPointStyle);
     m_countField.SetRange(0, kMaxCount);
     m_angleField.SetConvFactor(kRadToDeg);
     m_angleField.SetFFormat(GetAngularPrecision(), 15);
@@ -88,14 +81,8 @@ bool ArrayPolarAction::GetStatusText(std::wstring& text) const
     return true;
 }
 
-void ArrayPolarAction::MousePressed(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
+void ArrayPolarAction::PressAt(const Tensa::Vector2f& p)
 {
-    if (m_nStage < 2) {
-        ModifyAction::MousePressed(pixel, pos, modifiers);
-        return;
-    }
-    if ((modifiers & ModButtons) != ModLeftButton) return;
-    const Tensa::Vector2f p(pos.x, pos.y);
     switch (m_nStage) {
     case 2: FixCentre(p); break;
     case 3: FixReference(p); break;
@@ -117,30 +104,15 @@ void ArrayPolarAction::MousePressed(POINT pixel, const Tensa::Vector3f& pos, uin
     }
 }
 
-void ArrayPolarAction::MouseMoved(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
+void ArrayPolarAction::MoveTo(const Tensa::Vector2f& p)
 {
-    if (m_nStage < 2) {
-        ModifyAction::MouseMoved(pixel, pos, modifiers);
-        return;
-    }
     if (m_nStage != 5 && m_nStage != 7) return;
     Hide();
-    m_current = Tensa::Vector2f(pos.x, pos.y);
+    m_current = p;
     const double swept = SweptAngle(m_current);
     if (m_nStage == 5) m_dTotal = swept;
     else m_dStep = swept;
     Rebuild();
-}
-
-void ArrayPolarAction::MouseReleased(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers)
-{
-    if (m_nStage < 2) {
-        ModifyAction::MouseReleased(pixel, pos, modifiers);
-        return;
-    }
-    if ((modifiers & ModButtons) != ModRightButton) return;
-    if (m_nStage == 4 || m_nStage == 5) m_pHandler->EndInput();
-    else KeyPressed(27, ModFromBar);
 }
 
 bool ArrayPolarAction::HandleOptionChar(unsigned ch)
@@ -188,22 +160,6 @@ void ArrayPolarAction::DoneOptions(CDrawControlEdit* bar)
     if (!bar) return;
     bar->RemoveOptionButton(int(OptRotate));
     bar->RemoveOptionButton(int(OptReference));
-}
-
-void ArrayPolarAction::InitInput(CDrawControlEdit* bar)
-{
-    if (!bar) return;
-    bar->AddControl(&m_pointField);
-    bar->AddControl(&m_countField);
-    bar->AddControl(&m_angleField);
-}
-
-void ArrayPolarAction::DoneInput(CDrawControlEdit* bar)
-{
-    if (!bar) return;
-    bar->RemoveControl(&m_pointField);
-    bar->RemoveControl(&m_countField);
-    bar->RemoveControl(&m_angleField);
 }
 
 void ArrayPolarAction::StartInput(CDrawControlEdit* bar)
@@ -352,22 +308,7 @@ void ArrayPolarAction::TakeTotal(double alpha)
     Rebuild();
 }
 
-void ArrayPolarAction::Rebuild()
-{
-    Hide();
-    ClearPreview();
-    MakePreview();
-    Show();
-}
-
-void ArrayPolarAction::ApplyAndEnd()
-{
-    ApplyModification(0);
-    // Ends this tool: nothing of it may be touched afterwards.
-    m_pHandler->SetAction(nullptr, 0);
-}
-
-void ArrayPolarAction::MakePreview()
+size_t ArrayPolarAction::CopyCount()
 {
     int count = m_nCount;
     double step = m_dStep;
@@ -380,41 +321,29 @@ void ArrayPolarAction::MakePreview()
         if (double(count) * std::fabs(m_dStep) < need) ++count;
         if (count > kMaxCount) count = kMaxCount;
     }
-    if (count < 2) return;
-    m_preview.reserve(size_t(count - 1) * m_sources.size());
-    try {
-        for (int j = 1; j < count; ++j) {
-            const double a = j * step;
-            if (std::fabs(a) > 2 * kPi + kMargin) break;
-            m_dCopyAngle = a;
-            // One memo per copy of the selection: references inside it go to its own copies.
-            const util::CopyOp copyOp;
-            for (size_t k = 0; k < m_sources.size(); ++k) {
-                // A point cloud is never copied; it stays as it is.
-                if (IsPointCloud(m_sources[k].get())) continue;
-                util::ref_ptr<Entity> copy(copyOp.Copy(m_sources[k].get()));
-                if (!copy) continue;
-                TransformEntity(copy.get(), k);
-                m_preview.push_back(copy);
-            }
-        }
-    } catch (...) {
-        ClearPreview();
-        throw;
-    }
+    m_dCopyStep = step;
+    return count >= 2 ? size_t(count - 1) : 0;
+}
+
+bool ArrayPolarAction::PlaceCopy(size_t n)
+{
+    const double a = double(n + 1) * m_dCopyStep;
+    if (std::fabs(a) > 2 * kPi + kMargin) return false;
+    m_dCopyAngle = a;
+    const double rx = double(m_ref.x) - m_centre.x;
+    const double ry = double(m_ref.y) - m_centre.y;
+    const double c = std::cos(a), s = std::sin(a);
+    // Moves R to its turned place on the circle; the same for every entity of the copy.
+    const double dx = c * rx - s * ry + m_centre.x - m_ref.x;
+    const double dy = s * rx + c * ry + m_centre.y - m_ref.y;
+    m_copyShift = Tensa::Vector3f(float(dx), float(dy), 0);
+    return true;
 }
 
 void ArrayPolarAction::TransformEntity(Entity* entity, size_t)
 {
-    const double a = m_dCopyAngle;
-    if (m_bRotate) entity->Rotate_(a, m_ref);
-    const double rx = double(m_ref.x) - m_centre.x;
-    const double ry = double(m_ref.y) - m_centre.y;
-    const double c = std::cos(a), s = std::sin(a);
-    // Moves R to its turned place on the circle.
-    const double dx = c * rx - s * ry + m_centre.x - m_ref.x;
-    const double dy = s * rx + c * ry + m_centre.y - m_ref.y;
-    entity->Translate(Tensa::Vector3f(float(dx), float(dy), 0));
+    if (m_bRotate) entity->Rotate_(m_dCopyAngle, m_ref);
+    entity->Translate(m_copyShift);
 }
 
 void ArrayPolarAction::LineFeedback(DrawContext& dc)

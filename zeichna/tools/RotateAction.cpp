@@ -1,7 +1,6 @@
 #include "zeichna/tools/RotateAction.h"
 
 #include "tavlin/NumberFormat.h"
-#include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/render/DrawContext.h"
@@ -10,7 +9,6 @@
 #include "zeichna/tools/Viewport.h"
 
 #include <cmath>
-#include <cwctype>
 #include <numbers>
 
 namespace Zeichna {
@@ -24,8 +22,6 @@ constexpr unsigned kReferencePrompt = 5435;
 constexpr unsigned kNewAnglePrompt = 5436;
 constexpr unsigned kFirstPointPrompt = 5411;
 constexpr unsigned kSecondPointPrompt = 5412;
-constexpr unsigned kCaptionIds[3] = {5438, 5434, 5437};
-constexpr wchar_t kDefaultKeys[3] = {L'c', L'r', L'p'};
 constexpr double kRadToDeg = 57.29577951308232;
 
 [[maybe_unused]] const bool s_row = [] {
@@ -41,20 +37,9 @@ DrawAction* RotateAction::Create(DrawHandler& handler)
 }
 
 RotateAction::RotateAction(DrawHandler* handler)
-    : ModifyAction(handler, false),
-      m_centreField(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
-      m_pointField(CDrawControlEdit::kControlId, 2, 2, Tavlin::DDXControl::Manual),
-      m_angleField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
+    : ReferenceModifyAction(handler, 2), m_angleField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
 {
-    const float lengthFactor = float(g_LibSettings.GetLengthFactor());
-    m_centreField.SetStyle(868);
-    m_centreField.SetRange(-1e6f, 1e6f);
-    m_centreField.SetConvFactor(lengthFactor);
-    m_centreField.SetFFormat(GetLinearPrecision(), 15);
-    m_centreField.SetPoint(handler->GetLastRotateBasePoint());
-    m_pointField.SetStyle(870);
-    m_pointField.SetRange(-1e6f, 1e6f);
-    m_pointField.SetConvFactor(lengthFactor);
+    m_baseField.SetPoint(handler->GetLastRotateBasePoint());
     m_angleField.SetStyle(Tavlin::DDXEdit::Periodic);
     m_angleField.SetRange(-std::numbers::pi, std::numbers::pi);
     m_angleField.SetConvFactor(kRadToDeg);
@@ -64,20 +49,6 @@ RotateAction::RotateAction(DrawHandler* handler)
 }
 
 RotateAction::~RotateAction() = default;
-
-void RotateAction::PrepareKeys()
-{
-    for (size_t i = 0; i < 3; ++i) {
-        if (m_keys[i]) continue;
-        LoadLanguageString(kCaptionIds[i], m_captions[i]);
-        m_keys[i] = PrepareOption(m_captions[i], kDefaultKeys[i]);
-    }
-}
-
-void RotateAction::ShowOption(unsigned id, bool show)
-{
-    if (CDrawControlEdit* bar = m_pHandler->GetDrawInput()) bar->ShowOptionButton(int(id), show);
-}
 
 bool RotateAction::CanSnapLine(Tensa::Vector3f& basePoint) const
 {
@@ -185,27 +156,8 @@ void RotateAction::MouseReleased(POINT pixel, const Tensa::Vector3f& pos, uint32
     ModifyAction::MouseReleased(pixel, pos, modifiers);
 }
 
-bool RotateAction::HandleOptionChar(unsigned ch)
-{
-    PrepareKeys();
-    if (ch < 0x110000) {
-        const auto c = wchar_t(std::towlower(wint_t(ch)));
-        for (size_t i = 0; i < 3; ++i)
-            if (c == m_keys[i] && HandleOption(kCopyOption + unsigned(i), true)) return true;
-        for (size_t i = 0; i < 3; ++i)
-            if (c == kDefaultKeys[i] && HandleOption(kCopyOption + unsigned(i), true)) return true;
-    }
-    return ModifyAction::HandleOptionChar(ch);
-}
-
 bool RotateAction::HandleOption(unsigned id, bool byLetter)
 {
-    if (id == kCopyOption) {
-        m_bCopy = !m_bCopy;
-        if (CDrawControlEdit* bar = m_pHandler->GetDrawInput()) bar->SetOptionChecked(int(kCopyOption), m_bCopy);
-        m_pHandler->UpdateInput(0);
-        return true;
-    }
     if (id == kReferenceOption && m_nStage == 3) {
         Hide();
         ClearPreview();
@@ -223,47 +175,15 @@ bool RotateAction::HandleOption(unsigned id, bool byLetter)
         m_pHandler->SetInput(&m_pointField, kFirstPointPrompt, true);
         return true;
     }
-    return ModifyAction::HandleOption(id, byLetter);
-}
-
-void RotateAction::InitOptions(CDrawControlEdit* bar)
-{
-    PrepareKeys();
-    bar->AddOptionButton(int(kCopyOption), m_captions[0], true);
-    bar->SetOptionChecked(int(kCopyOption), m_bCopy);
-    bar->AddOptionButton(int(kReferenceOption), m_captions[1], false);
-    bar->AddOptionButton(int(kPointsOption), m_captions[2], false);
-    if (m_nStage != 3) bar->ShowOptionButton(int(kReferenceOption), false);
-    if (m_nStage != 7) bar->ShowOptionButton(int(kPointsOption), false);
-}
-
-void RotateAction::DoneOptions(CDrawControlEdit* bar)
-{
-    bar->RemoveOptionButton(int(kCopyOption));
-    bar->RemoveOptionButton(int(kReferenceOption));
-    bar->RemoveOptionButton(int(kPointsOption));
-}
-
-void RotateAction::InitInput(CDrawControlEdit* bar)
-{
-    bar->AddControl(&m_centreField);
-    bar->AddControl(&m_pointField);
-    bar->AddControl(&m_angleField);
-}
-
-void RotateAction::DoneInput(CDrawControlEdit* bar)
-{
-    bar->RemoveControl(&m_centreField);
-    bar->RemoveControl(&m_pointField);
-    bar->RemoveControl(&m_angleField);
+    return ReferenceModifyAction::HandleOption(id, byLetter);
 }
 
 void RotateAction::StartInput(CDrawControlEdit* bar)
 {
     switch (m_nStage) {
     case 2:
-        m_centreField.SetPoint(m_pHandler->GetLastRotateBasePoint());
-        bar->SetInput(&m_centreField, kCentrePrompt, false);
+        m_baseField.SetPoint(m_pHandler->GetLastRotateBasePoint());
+        bar->SetInput(&m_baseField, kCentrePrompt, false);
         break;
     case 3:
         m_angleField.m_value = m_pHandler->GetRotateAngle();
@@ -300,7 +220,7 @@ void RotateAction::NextInput(CDrawControlEdit*)
     switch (m_nStage) {
     case 2: {
         Tensa::Vector2f centre;
-        m_centreField.GetPoint(centre, last);
+        m_baseField.GetPoint(centre, last);
         m_pHandler->SetLastRotateBasePoint(centre);
         NextStage();
         break;
@@ -336,9 +256,9 @@ void RotateAction::NextInput(CDrawControlEdit*)
 
 void RotateAction::BackToCentre()
 {
-    m_centreField.SetPoint(m_pHandler->GetLastRotateBasePoint());
+    m_baseField.SetPoint(m_pHandler->GetLastRotateBasePoint());
     m_nStage = 2;
-    m_pHandler->SetInput(&m_centreField, kCentrePrompt, false);
+    m_pHandler->SetInput(&m_baseField, kCentrePrompt, false);
 }
 
 void RotateAction::NextStage()

@@ -2,34 +2,22 @@
 // Rotates the selected entities in the drawing plane about a centre, by a
 // typed angle or the direction of a point, optionally measured from a
 // reference direction that is itself typed or picked by two points.
-#include "tavlin/DDXVector.h"
-#include "zeichna/tools/ModifyAction.h"
-
-#include <string>
+#include "zeichna/tools/ReferenceModifyAction.h"
 
 namespace Zeichna {
 
-class RotateAction : public ModifyAction {
+class RotateAction : public ReferenceModifyAction {
 public:
     explicit RotateAction(DrawHandler* handler);
     ~RotateAction() override;
     static DrawAction* Create(DrawHandler& handler);
-
-    static constexpr unsigned kCopyOption = 26;
-    static constexpr unsigned kReferenceOption = 27;
-    static constexpr unsigned kPointsOption = 28;
 
     bool CanSnapLine(Tensa::Vector3f& basePoint) const override;
     bool GetStatusText(std::wstring& text) const override;
     void MousePressed(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers) override;
     void MouseMoved(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers) override;
     void MouseReleased(POINT pixel, const Tensa::Vector3f& pos, uint32_t modifiers) override;
-    bool HandleOptionChar(unsigned ch) override;
     bool HandleOption(unsigned id, bool byLetter) override;
-    void InitOptions(CDrawControlEdit* bar) override;
-    void DoneOptions(CDrawControlEdit* bar) override;
-    void InitInput(CDrawControlEdit* bar) override;
-    void DoneInput(CDrawControlEdit* bar) override;
     void StartInput(CDrawControlEdit* bar) override;
     void NextInput(CDrawControlEdit* bar) override;
     void NextStage() override;
@@ -41,8 +29,7 @@ public:
     const Tensa::Vector2f& GetAngleOrigin() const { return m_origin; }
 
 private:
-    void PrepareKeys();
-    void ShowOption(unsigned id, bool show);
+    Tavlin::DDXEdit& ValueField() override { return m_angleField; }
     // The pointer sets the direction in the angle stages and the reference stage.
     void FollowPointer(const Tensa::Vector3f& pos, uint32_t modifiers);
     void BackToCentre();
@@ -51,11 +38,7 @@ private:
     Tensa::Vector2f m_current{0.0f, 0.0f};
     double m_angle = 0.0;
     double m_refAngle = 0.0;
-    Tavlin::DDXFloatVector m_centreField;
-    Tavlin::DDXFloatVector m_pointField;
     Tavlin::DDXDouble m_angleField;
-    std::wstring m_captions[3];
-    wchar_t m_keys[3] = {0, 0, 0};
 };
 
 } // namespace Zeichna

@@ -1,7 +1,6 @@
 #include "zeichna/tools/ScaleAction.h"
 
 #include "tavlin/NumberFormat.h"
-#include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/render/DrawContext.h"
@@ -9,7 +8,6 @@
 #include "zeichna/tools/DrawHandler.h"
 #include "zeichna/tools/Viewport.h"
 
-#include <cwctype>
 
 namespace Zeichna {
 
@@ -22,8 +20,6 @@ constexpr unsigned kReferencePrompt = 40740;
 constexpr unsigned kNewLengthPrompt = 40741;
 constexpr unsigned kFirstPointPrompt = 5411;
 constexpr unsigned kSecondPointPrompt = 5412;
-constexpr unsigned kCaptionIds[3] = {5438, 5434, 5437};
-constexpr wchar_t kDefaultKeys[3] = {L'c', L'r', L'p'};
 constexpr float kTiny = 1e-5f;
 
 [[maybe_unused]] const bool s_row = [] {
@@ -49,44 +45,18 @@ DrawAction* ScaleAction::Create(DrawHandler& handler)
 }
 
 ScaleAction::ScaleAction(DrawHandler* handler)
-    : ModifyAction(handler, false),
-      m_baseField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
-      m_pointField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
-      m_valueField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
+    : ReferenceModifyAction(handler, 3), m_valueField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
 {
-    const float lengthFactor = float(g_LibSettings.GetLengthFactor());
-    m_baseField.SetStyle(868);
-    m_baseField.SetRange(-1e6f, 1e6f);
-    m_baseField.SetConvFactor(lengthFactor);
-    m_baseField.SetFFormat(GetLinearPrecision(), 15);
     m_baseField.SetPoint(handler->GetLastScaleBasePoint());
-    m_pointField.SetStyle(870);
-    m_pointField.SetRange(-1e6f, 1e6f);
-    m_pointField.SetConvFactor(lengthFactor);
     m_valueField.SetStyle(Tavlin::DDXEdit::MinInDisplayUnits | Tavlin::DDXEdit::MaxInDisplayUnits);
     m_valueField.SetRange(kTiny, 1e6f);
-    m_valueField.SetConvFactor(lengthFactor);
+    m_valueField.SetConvFactor(float(g_LibSettings.GetLengthFactor()));
     m_valueField.SetFFormat(GetLinearPrecision(), 15);
     m_valueField.m_value = handler->GetScaleFactor();
     GatherSelection();
 }
 
 ScaleAction::~ScaleAction() = default;
-
-void ScaleAction::PrepareKeys()
-{
-    for (size_t i = 0; i < 3; ++i) {
-        if (m_keys[i]) continue;
-        LoadLanguageString(kCaptionIds[i], m_captions[i]);
-        m_keys[i] = PrepareOption(m_captions[i], kDefaultKeys[i]);
-    }
-}
-
-void ScaleAction::ShowOption(unsigned id, bool show)
-{
-    if (id == kPointsOption) m_bPointsShown = show;
-    if (CDrawControlEdit* bar = m_pHandler->GetDrawInput()) bar->ShowOptionButton(int(id), show);
-}
 
 bool ScaleAction::CanSnapLine(Tensa::Vector3f& basePoint) const
 {
@@ -197,27 +167,8 @@ void ScaleAction::MouseMoved(POINT pixel, const Tensa::Vector3f& pos, uint32_t m
     }
 }
 
-bool ScaleAction::HandleOptionChar(unsigned ch)
-{
-    PrepareKeys();
-    if (ch < 0x110000) {
-        const auto c = wchar_t(std::towlower(wint_t(ch)));
-        for (size_t i = 0; i < 3; ++i)
-            if (c == m_keys[i] && HandleOption(kCopyOption + unsigned(i), true)) return true;
-        for (size_t i = 0; i < 3; ++i)
-            if (c == kDefaultKeys[i] && HandleOption(kCopyOption + unsigned(i), true)) return true;
-    }
-    return ModifyAction::HandleOptionChar(ch);
-}
-
 bool ScaleAction::HandleOption(unsigned id, bool byLetter)
 {
-    if (id == kCopyOption) {
-        m_bCopy = !m_bCopy;
-        if (CDrawControlEdit* bar = m_pHandler->GetDrawInput()) bar->SetOptionChecked(int(kCopyOption), m_bCopy);
-        m_pHandler->UpdateInput(0);
-        return true;
-    }
     if (id == kReferenceOption && m_nStage == 3) {
         ShowOption(kReferenceOption, false);
         m_valueField.m_value = m_pHandler->GetScaleRefLength();
@@ -235,40 +186,7 @@ bool ScaleAction::HandleOption(unsigned id, bool byLetter)
         Show();
         return true;
     }
-    return ModifyAction::HandleOption(id, byLetter);
-}
-
-void ScaleAction::InitOptions(CDrawControlEdit* bar)
-{
-    PrepareKeys();
-    bar->AddOptionButton(int(kCopyOption), m_captions[0], true);
-    bar->SetOptionChecked(int(kCopyOption), m_bCopy);
-    bar->AddOptionButton(int(kReferenceOption), m_captions[1], false);
-    bar->AddOptionButton(int(kPointsOption), m_captions[2], false);
-    if (m_nStage != 3) bar->ShowOptionButton(int(kReferenceOption), false);
-    if (m_nStage != 7) bar->ShowOptionButton(int(kPointsOption), false);
-    m_bPointsShown = m_nStage == 7;
-}
-
-void ScaleAction::DoneOptions(CDrawControlEdit* bar)
-{
-    bar->RemoveOptionButton(int(kCopyOption));
-    bar->RemoveOptionButton(int(kReferenceOption));
-    bar->RemoveOptionButton(int(kPointsOption));
-}
-
-void ScaleAction::InitInput(CDrawControlEdit* bar)
-{
-    bar->AddControl(&m_baseField);
-    bar->AddControl(&m_pointField);
-    bar->AddControl(&m_valueField);
-}
-
-void ScaleAction::DoneInput(CDrawControlEdit* bar)
-{
-    bar->RemoveControl(&m_baseField);
-    bar->RemoveControl(&m_pointField);
-    bar->RemoveControl(&m_valueField);
+    return ReferenceModifyAction::HandleOption(id, byLetter);
 }
 
 void ScaleAction::StartInput(CDrawControlEdit* bar)

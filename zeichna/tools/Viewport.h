@@ -175,6 +175,8 @@ private:
     int32_t m_nCurrentCandidate = -1;
     SnapCandidate m_shown;
     float m_fSnapRadius = 0.0f;
+    // The cursor of the candidates being collected.
+    Tensa::Vector3f m_snapCursor;
     ViewportMenuHost* m_pMenuHost = nullptr;
 };
 

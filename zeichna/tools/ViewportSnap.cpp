@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace Zeichna {
@@ -131,7 +132,7 @@ std::vector<Hit> PickHits(DrawContext& dc, CDxfDraw& draw, const RECT& r)
         const TravContext ctx(&draw, &picks, nullptr, 0);
         const TravState state;
         const SelectScope scope(dc, r);
-        draw.GetMainBlock()->Pick(dc, ctx, state);
+        draw.GetMainBlock()->PickNear(dc, ctx, state);
     }
     std::vector<Hit> hits;
     ForEachPickRecord(picks, [&](const PickRecordHeader& header, const char* bytes) {
@@ -317,6 +318,7 @@ bool Viewport::PickObjectSnap(POINT pt, Tensa::Vector3f& P, bool canLine)
     if (!canLine) modes &= ~kLineSnaps;
     if (!m_handler.IsSnapObjectsEnabled() || modes == 0 || (modes & kSnapOff)) return true;
 
+    m_snapCursor = P;
     const int32_t c = m_handler.GetAperture() / 2;
     const float scale = std::fabs(m_dc.GetWVT().sx);
     const float radius = float(c) * 1.41f / scale;
@@ -452,10 +454,70 @@ bool Viewport::PickIntSnap(int mode, const Entity* e, const Transform& t, SnapPo
     const int32_t x2 = hold(p2.x, clip.left, clip.right);
     const int32_t y2 = hold(p2.y, clip.top, clip.bottom);
     const RECT r{std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 1, std::max(y1, y2) + 1};
-    bool any = false;
-    for (const Hit& other : PickHits(m_dc, *draw, r)) {
+    const std::vector<Hit> others = PickHits(m_dc, *draw, r);
+    // A crossing lies in both boxes, so its distance from the cursor is at
+    // least the farther box's. Pairs are intersected nearest first, and a
+    // pair whose crossings would all come after the 25 nearest candidates
+    // known by then is skipped: the list is cut there. The points keep the
+    // order of the hits.
+    const double cx = m_snapCursor.x;
+    const double cy = m_snapCursor.y;
+    const auto reach = [cx, cy](const Tensa::AxisAlignedBox3f& b) {
+        const auto gap = [](double v, double lo, double hi) {
+            // Room for bounds taken from a curve's approximation, and for rounding.
+            const double pad = 0.02 * (hi - lo) + 1e-4 * (std::fabs(lo) + std::fabs(hi) + 1.0) + 1e-3;
+            return std::max({lo - pad - v, v - hi - pad, 0.0});
+        };
+        const double dx = gap(cx, b.minimum.x, b.maximum.x);
+        const double dy = gap(cy, b.minimum.y, b.maximum.y);
+        return dx * dx + dy * dy;
+    };
+    double own = reach(box);
+    if (!std::isfinite(own)) own = 0.0;
+    std::vector<std::pair<double, size_t>> order;
+    order.reserve(others.size());
+    for (size_t i = 0; i < others.size(); ++i) {
+        const Hit& other = others[i];
         if (other.entity == e || IsBlockRef(other.entity)) continue;
-        any = GetIntSnaps(mode, e, t, other.entity, other.transform, out) || any;
+        Tensa::AxisAlignedBox3f b = other.entity->GetBounds();
+        if (!IsIdentity(other.transform)) other.transform.Transform(Tensa::AxisAlignedBox3f(b), b);
+        const double d = std::max(own, reach(b));
+        // A box that gives no bound never leaves its pair out.
+        order.emplace_back(std::isfinite(d) ? d : 0.0, i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    // The distances of the 25 nearest points known, largest on top.
+    std::vector<double> nearest;
+    const auto note = [&nearest, cx, cy](const Tensa::Vector3f& q) {
+        const double dx = q.x - cx;
+        const double dy = q.y - cy;
+        const double d = dx * dx + dy * dy;
+        // A point without a distance bounds nothing.
+        if (std::isnan(d)) return;
+        if (nearest.size() < kMaxCandidates) {
+            nearest.push_back(d);
+            std::push_heap(nearest.begin(), nearest.end());
+        } else if (d < nearest.front()) {
+            std::pop_heap(nearest.begin(), nearest.end());
+            nearest.back() = d;
+            std::push_heap(nearest.begin(), nearest.end());
+        }
+    };
+    for (const SnapCandidate& k : m_candidates) note(k.point);
+    for (const Tensa::Vector3f& q : out) note(q);
+
+    std::vector<SnapPoints> found(others.size());
+    for (const auto& [distance, i] : order) {
+        if (nearest.size() == kMaxCandidates && distance > nearest.front() * (1 + 1e-6) + 1e-9) break;
+        GetIntSnaps(mode, e, t, others[i].entity, others[i].transform, found[i]);
+        for (const Tensa::Vector3f& q : found[i]) note(q);
+    }
+    bool any = false;
+    for (const SnapPoints& points : found) {
+        for (const Tensa::Vector3f& q : points) out.PushBack(q);
+        any = any || !points.Empty();
     }
     return any;
 }

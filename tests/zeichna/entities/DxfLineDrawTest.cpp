@@ -229,6 +229,34 @@ TEST(DxfLineDraw, Picking)
     dc.EndSelect();
 }
 
+// The pick extent of a wide line holds its band and mitred corners, and no
+// more: the last side of an open line has no join to take corners from.
+TEST(DxfLineDraw, WidePickExtentStaysAtTheLine)
+{
+    struct Case {
+        const char* name;
+        bool closed;
+    } cases[] = {{"open", false}, {"closed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto wide = Planar({{100, 100}, {104, 100}, {104, 104}, {100, 104}}, c.closed);
+        wide->SetLeftWidth(0.5f);
+        wide->SetRightWidth(0.5f);
+        PickExtent extent;
+        ASSERT_TRUE(wide->GetPickExtent(extent));
+        // The band's edges lie 0.5 beside the corners; the box may add a
+        // width around them, not reach out to the origin.
+        for (const float lo : {extent.box.minimum.x, extent.box.minimum.y}) {
+            EXPECT_LE(lo, 99.5f);
+            EXPECT_GE(lo, 98.0f);
+        }
+        for (const float hi : {extent.box.maximum.x, extent.box.maximum.y}) {
+            EXPECT_GE(hi, 104.5f);
+            EXPECT_LE(hi, 106.0f);
+        }
+    }
+}
+
 TEST(DxfLine, NormalizeArcAngles)
 {
     EXPECT_NEAR(NormalizeArc(-7.0f, 0), 4 * kPi - 7, 1e-5); // 5.5664

@@ -198,6 +198,57 @@ TEST(ObjectSnap, LinesSharingAnEndPointGiveNoIntersection)
     EXPECT_TRUE(s.Snap(21, 21).empty());
 }
 
+// Candidates come from the entities near the cursor only, also after the
+// drawing changed since the last look: a line moved there, one added, one removed.
+TEST(ObjectSnap, NearEntitiesAmongManyFollowingChanges)
+{
+    SnapScene s;
+    std::vector<CDxfLine*> far;
+    for (int i = 0; i < 500; ++i) far.push_back(s.Line(-45 + 0.08f * float(i), -40, -45 + 0.08f * float(i), -30));
+    CDxfLine* near = s.Line(10, 20, 20, 20);
+    s.handler.SetRunningObjectSnapModes(Bit(Entity::SnapEndPoint) | Bit(Entity::SnapIntersection) |
+                                        Bit(Entity::SnapNearest));
+    auto c = s.Snap(21, 21);
+    ASSERT_FALSE(c.empty());
+    ExpectPoint(c[0], 20, 20);
+    for (const auto& k : c) EXPECT_EQ(k.entity, near);
+
+    // A far line moved across the near one: its ends and the crossing.
+    far[0]->Translate(Tensa::Vector3f(63, 55, 0));
+    c = s.Snap(21, 21);
+    EXPECT_EQ(CountAt(c, 18, 25), 1u);
+    const auto crossing = std::find_if(c.begin(), c.end(), [](const auto& k) {
+        return k.mode == Entity::SnapIntersection && std::fabs(k.point.x - 18) < 1e-5f && std::fabs(k.point.y - 20) < 1e-5f;
+    });
+    EXPECT_NE(crossing, c.end());
+
+    // A line added near the cursor is found; the removed near line gives nothing more.
+    s.Line(22, 18, 22, 24);
+    s.draw.RemoveEntity(near);
+    c = s.Snap(21, 21);
+    EXPECT_EQ(CountAt(c, 22, 24), 1u);
+    EXPECT_EQ(CountAt(c, 20, 20), 0u);
+    EXPECT_EQ(CountAt(c, 18, 20), 0u);
+    for (const auto& k : c) EXPECT_GT(k.point.y, -20.0f);
+}
+
+// A line under the cursor crossed by forty others: the crossings nearest
+// the cursor make the list, those of the five lines under the cursor found
+// twice (once from each line) and so counted once after the cut.
+TEST(ObjectSnap, ManyCrossingsLeaveTheNearest)
+{
+    SnapScene s;
+    for (int k = 1; k <= 40; ++k) s.Line(float(k), -1, float(k), 1);
+    s.Line(0, 0, 45, 0);
+    s.handler.SetRunningObjectSnapModes(Bit(Entity::SnapIntersection));
+    const auto& c = s.Snap(0.5f, 0.5f);
+    ASSERT_EQ(c.size(), 20u);
+    for (size_t i = 0; i < c.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectPoint(c[i], float(i + 1), 0);
+    }
+}
+
 TEST(ObjectSnap, OneShotModesServeOnePressRunningModesStay)
 {
     SnapScene s;
