@@ -11,7 +11,6 @@ PhaseDialogOpeners& ThePhaseDialogOpeners()
 
 void InstallManoeuvreWindows(wxWindow* frame)
 {
-    (void)frame;
     InstallBrakeForcesDialogs(frame);
     InstallSequenceEditorLinks();
 }
