@@ -1,7 +1,7 @@
 #include "program/manoeuvres/ui/BrakeForcesDlg.h"
 
 #include "platform/fw/DeviceMetrics.h"
-#include "platform/ui/GuiTestSupport.h"
+#include "platform/ui/UiApp.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "program/core/ProgramState.h"
