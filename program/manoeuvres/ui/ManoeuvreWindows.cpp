@@ -1,5 +1,7 @@
 #include "program/manoeuvres/ui/ManoeuvreWindows.h"
 
+#include "program/manoeuvres/ui/FurtherPhaseDialogs.h"
+
 PhaseDialogOpeners& ThePhaseDialogOpeners()
 {
     static PhaseDialogOpeners openers;
@@ -8,10 +10,11 @@ PhaseDialogOpeners& ThePhaseDialogOpeners()
 
 void InstallManoeuvreWindows(wxWindow* frame)
 {
-    (void)frame;
+    InstallFurtherPhaseDialogs(frame);
 }
 
 void RemoveManoeuvreWindows()
 {
+    RemoveFurtherPhaseDialogs();
     ThePhaseDialogOpeners() = PhaseDialogOpeners{};
 }
