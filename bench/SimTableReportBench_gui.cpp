@@ -5,14 +5,13 @@
 // rows spread over the table, beside a plain virtual list showing the same
 // texts from an array. The window benches need a display (xvfb-run).
 #include "platform/ui/ReportView.h"
+#include "platform/ui/UiApp.h"
 #include "program/manoeuvres/ui/SimTableRecords.h"
 #include "program/vehicle/SimTableData.h"
 
 #include <benchmark/benchmark.h>
 
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include <algorithm>
 #include <memory>
@@ -102,17 +101,9 @@ void BM_StorePlainSort(benchmark::State& state)
 }
 BENCHMARK(BM_StorePlainSort)->Unit(benchmark::kMillisecond);
 
-// The toolkit, started once for the program.
 bool StartToolkit()
 {
-    static const bool started = [] {
-        static int argc = 1;
-        static char name[] = "ReportViewBench";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp());
-        return wxEntryStart(argc, argv) && wxTheApp && wxTheApp->CallOnInit();
-    }();
-    return started;
+    return ui::StartApp();
 }
 
 // A virtual list of the same texts from an array.

@@ -88,7 +88,8 @@ void DDX_Double(ui::DataExchange* pDX, int id, double& value, int decimals)
     }
     // The whole text must be one number, blanks around it aside; a comma reads as the point.
     std::string text;
-    for (const wchar_t c : edit->GetValue().ToStdWstring()) text += c == L',' ? '.' : c < 128 ? static_cast<char>(c) : '?';
+    const std::wstring typed = edit->GetValue().ToStdWstring();
+    for (const wchar_t c : typed) text += c == L',' ? '.' : c < 128 ? static_cast<char>(c) : '?';
     const size_t first = text.find_first_not_of(" \t");
     const size_t last = text.find_last_not_of(" \t");
     double read = 0;
