@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <locale.h>
+#include <unordered_set>
 
 namespace ui {
 
@@ -119,6 +120,13 @@ std::optional<double> ParseReportNumber(const std::wstring& text)
     return value;
 }
 
+const std::wstring& ReportRecordItemNumber::InternFormat(const std::wstring& format)
+{
+    // Never freed: the cells of every report point into it.
+    static auto* formats = new std::unordered_set<std::wstring>;
+    return *formats->insert(format).first;
+}
+
 ReportItemButton& ReportRecordItemNumber::AddButton(int width, int imageNormal, int imagePressed)
 {
     m_button = ReportItemButton{width, imageNormal, imagePressed};
@@ -127,7 +135,7 @@ ReportItemButton& ReportRecordItemNumber::AddButton(int width, int imageNormal, 
 
 std::wstring ReportRecordItemNumber::GetCaption(const ReportColumn*) const
 {
-    return FormatReportNumber(m_format, m_value);
+    return FormatReportNumber(*m_format, m_value);
 }
 
 void ReportRecordItemNumber::OnEditChanged(ReportItemArgs&, const std::wstring& text)

@@ -24,13 +24,13 @@ struct ReportItemButton {
 // conversion ("%.3lf s"); "%%" shows a per-cent sign.
 class ReportRecordItemNumber : public ReportRecordItem {
 public:
-    explicit ReportRecordItemNumber(double value = 0, std::wstring format = L"%g")
-        : m_value(value), m_format(std::move(format)) {}
+    explicit ReportRecordItemNumber(double value = 0, const std::wstring& format = L"%g")
+        : m_value(value), m_format(&InternFormat(format)) {}
 
     double GetValue() const { return m_value; }
     void SetValue(double value) { m_value = value; }
-    const std::wstring& GetFormatString() const { return m_format; }
-    void SetFormatString(std::wstring format) { m_format = std::move(format); }
+    const std::wstring& GetFormatString() const { return *m_format; }
+    void SetFormatString(const std::wstring& format) { m_format = &InternFormat(format); }
     ReportAlign GetAlignment() const { return m_align; }
     void SetAlignment(ReportAlign align) { m_align = align; }
     // Adds the item's push button (one at most; a second call replaces it).
@@ -43,8 +43,11 @@ public:
     void OnEditChanged(ReportItemArgs& args, const std::wstring& text) override;
 
 private:
+    // The few formats a report uses are kept once, not once per cell.
+    static const std::wstring& InternFormat(const std::wstring& format);
+
     double m_value;
-    std::wstring m_format;
+    const std::wstring* m_format;
     ReportAlign m_align = ReportAlign::Left;
     std::optional<ReportItemButton> m_button;
 };

@@ -25,9 +25,11 @@ double ItemValue(const ui::ReportRecord& record, int item)
 // Time and values from the record, the values scaled by factor.
 void ReadRecord(const ui::ReportRecord& record, CSimBaseData& row, double factor)
 {
-    row.m_dTime = ItemValue(record, 0);
+    const auto* own = dynamic_cast<const CSimTableRecord*>(&record);
+    auto value = [&](int item) { return own ? own->GetItemValue(item) : ItemValue(record, item); };
+    row.m_dTime = value(0);
     row.m_Values.assign(static_cast<size_t>(std::max(record.GetItemCount() - 2, 0)), 0.0);
-    for (size_t i = 0; i < row.m_Values.size(); ++i) row.m_Values[i] = ItemValue(record, static_cast<int>(i) + 2) * factor;
+    for (size_t i = 0; i < row.m_Values.size(); ++i) row.m_Values[i] = value(static_cast<int>(i) + 2) * factor;
 }
 
 void WriteRecord(CSimTableRecord& record, const CSimBaseData& row, double driving, double factor)
@@ -55,23 +57,32 @@ void AddColumns(ui::ReportControl& report, uint32_t drivingCaption, int wheels)
 
 } // namespace
 
-double CSimTableRecord::GetItemValue(int item) const { return ItemValue(*this, item); }
+double CSimTableRecord::GetItemValue(int item) const
+{
+    if (item >= 0 && item < static_cast<int>(m_numbers.size())) return m_numbers[static_cast<size_t>(item)]->GetValue();
+    return ItemValue(*this, item);
+}
 
 void CSimTableRecord::SetItemValue(int item, double value)
 {
-    if (ui::ReportRecordItemNumber* number = GetNumberItem(item)) number->SetValue(value);
+    if (item >= 0 && item < static_cast<int>(m_numbers.size())) m_numbers[static_cast<size_t>(item)]->SetValue(value);
+    else if (ui::ReportRecordItemNumber* number = GetNumberItem(item)) number->SetValue(value);
 }
 
 void CSimTableRecord::BuildItems(const wchar_t* driveFormat, const wchar_t* wheelFormat)
 {
-    auto add = [this](const wchar_t* format) {
+    const std::wstring drive(driveFormat), wheel(wheelFormat);
+    m_numbers.reserve(static_cast<size_t>(m_nWheels) + 2);
+    auto add = [this](const std::wstring& format) {
         auto item = std::make_unique<ui::ReportRecordItemNumber>(0.0, format);
         item->SetAlignment(ui::ReportAlign::Right);
-        return static_cast<ui::ReportRecordItemNumber*>(AddItem(std::move(item)));
+        m_numbers.push_back(item.get());
+        AddItem(std::move(item));
+        return m_numbers.back();
     };
     add(L"%.3lf s")->AddButton(kDeleteButtonWidth, 0, 0);
-    add(driveFormat);
-    for (int i = 0; i < m_nWheels; ++i) add(wheelFormat);
+    add(drive);
+    for (int i = 0; i < m_nWheels; ++i) add(wheel);
 }
 
 CSteeringDataRecord::CSteeringDataRecord(int wheels) : CSimTableRecord(wheels) { CreateItems(); }

@@ -4,6 +4,8 @@
 // row), item 1 the driving value, then one item per wheel.
 #include "platform/ui/ReportControl.h"
 
+#include <vector>
+
 class CSimSteeringData;
 class CSimBrakingData;
 
@@ -22,6 +24,8 @@ protected:
     void BuildItems(const wchar_t* driveFormat, const wchar_t* wheelFormat);
 
     int m_nWheels;
+    // The number items in item order, so a long table reaches them without a cast.
+    std::vector<ui::ReportRecordItemNumber*> m_numbers;
 };
 
 class CSteeringDataRecord : public CSimTableRecord {
