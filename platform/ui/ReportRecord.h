@@ -25,19 +25,43 @@ private:
     std::vector<ReportConstraint> m_constraints;
 };
 
+enum class ReportAlign { Left, Center, Right };
+
 class ReportColumn {
 public:
-    explicit ReportColumn(int index = 0, std::wstring caption = std::wstring())
-        : m_index(index), m_caption(std::move(caption)) {}
+    explicit ReportColumn(int index = 0, std::wstring caption = std::wstring(), int width = 100,
+                          bool autoSize = true)
+        : m_index(index), m_caption(std::move(caption)), m_width(width), m_autoSize(autoSize) {}
     int GetIndex() const { return m_index; }
     const std::wstring& GetCaption() const { return m_caption; }
     ReportEditOptions& GetEditOptions() { return m_editOptions; }
     const ReportEditOptions& GetEditOptions() const { return m_editOptions; }
 
+    // Width in pixels; an auto-sized column shares out the room the control has beyond the widths.
+    int GetWidth() const { return m_width; }
+    void SetWidth(int width) { m_width = width; }
+    bool IsAutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool on) { m_autoSize = on; }
+    bool IsSortable() const { return m_sortable; }
+    void SetSortable(bool on) { m_sortable = on; }
+    bool IsVisible() const { return m_visible; }
+    void SetVisible(bool on) { m_visible = on; }
+    ReportAlign GetHeaderAlignment() const { return m_headerAlign; }
+    void SetHeaderAlignment(ReportAlign align) { m_headerAlign = align; }
+    // Cells of the column are edited with a spin button that steps the number.
+    bool HasSpinEdit() const { return m_spinEdit; }
+    void SetSpinEdit(bool on) { m_spinEdit = on; }
+
 private:
     int m_index;
     std::wstring m_caption;
     ReportEditOptions m_editOptions;
+    int m_width;
+    bool m_autoSize;
+    bool m_sortable = false;
+    bool m_visible = true;
+    bool m_spinEdit = false;
+    ReportAlign m_headerAlign = ReportAlign::Left;
 };
 
 // Where an edit of a cell happened.

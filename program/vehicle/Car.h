@@ -627,6 +627,9 @@ public:
     void InitSequences(int mode);
     void InitAllValues();
     void UpdateSeqMue(int i);
+    // The mean deceleration the working wheel frictions allow over the static
+    // loads [m/s²]; 0 when the loads sum to 0. In FrictionPhases.cpp.
+    double CalcReibMeanAcc();
     void UpdateAccelRealSeqs();
     void UpdateSteeringSeqs();
     double GetSeqBrakingAccIntensity(const CNewSeq50& seq);

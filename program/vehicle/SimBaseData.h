@@ -3,6 +3,9 @@
 // per wheel, with the arithmetic that interpolates between two rows.
 #include <vector>
 
+class CSteeringDataRecord;
+class CBrakingDataRecord;
+
 // The items of one row as the table dialog edits it: item 0 the time, item 1
 // the driving value (steering-wheel angle [°] or acceleration [m/s²]), then one
 // per wheel ([°] or [%]); the wheel count is fixed when the row is made.
@@ -43,6 +46,8 @@ public:
     // The wheels' angles of the record from its steering-wheel angle, through
     // the steering ratio and the steering geometry of vehicle `vehicle`.
     static void UpdateRecordAngles(SimTableRecordItems& record, int vehicle);
+    // The same on a record of the table dialog's report (window layer).
+    static void UpdateRecordAngles(CSteeringDataRecord& record, int vehicle);
 
     double m_dSteeringWheelAngle = 0.0; // [rad]
 };
@@ -58,6 +63,7 @@ public:
     // The wheels' levels of the record from its acceleration, through the
     // braking-force distribution of vehicle `vehicle`.
     static void UpdateRecordLevels(SimTableRecordItems& record, int vehicle);
+    static void UpdateRecordLevels(CBrakingDataRecord& record, int vehicle);
 
     double m_dAcceleration = 0.0; // [m/s²] / 100
 };

@@ -2,6 +2,7 @@
 
 #include "program/manoeuvres/ui/BrakeForcesDlg.h"
 #include "program/manoeuvres/ui/SequenzDlg.h"
+#include "program/manoeuvres/ui/FurtherPhaseDialogs.h"
 
 PhaseDialogOpeners& ThePhaseDialogOpeners()
 {
@@ -13,10 +14,12 @@ void InstallManoeuvreWindows(wxWindow* frame)
 {
     InstallBrakeForcesDialogs(frame);
     InstallSequenceEditorLinks();
+    InstallFurtherPhaseDialogs(frame);
 }
 
 void RemoveManoeuvreWindows()
 {
     RemoveSequenceEditorLinks();
+    RemoveFurtherPhaseDialogs();
     ThePhaseDialogOpeners() = PhaseDialogOpeners{};
 }

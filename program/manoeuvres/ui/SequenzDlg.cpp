@@ -43,7 +43,7 @@ namespace {
 
 constexpr int kMaxPhaseIndex = 319;
 // Strings of the editor.
-constexpr uint32_t kStrCaption = 5138;
+constexpr uint32_t kStrCaption = 40683;
 constexpr uint32_t kStrBarTitle = 213;
 constexpr uint32_t kStrResetQuestion = 1150;
 constexpr int kCustomizeBarList = 1001;
