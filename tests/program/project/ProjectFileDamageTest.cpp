@@ -1,6 +1,8 @@
 #include "tests/program/project/ProjectFileSupport.h"
 
 #include "platform/fw/CodePage.h"
+#include "program/project/ProjectPreview.h"
+#include "rastex/Dib.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"
 
@@ -9,11 +11,28 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <vector>
 
 namespace {
 
+// The program's saves carry a preview of the main frame: the damaged files
+// here carry one too, a blank picture of a common screen's size.
+class BlankFrame : public MainFrameCapture {
+public:
+    fw::HGLOBAL CaptureMainFrame() override
+    {
+        const std::vector<uint8_t> rgb(size_t(1280) * 1024 * 3, 255);
+        return CreateDib24(1280, 1024, rgb.data());
+    }
+};
+
 class ProjectFileDamage : public ProjectFileTest {
 protected:
+    ProjectFileDamage() { SetMainFrameCapture(&m_frame); }
+    ~ProjectFileDamage() override { SetMainFrameCapture(nullptr); }
+
+    BlankFrame m_frame;
+
     // A project of two vehicles whose scene drawing has a state word and a
     // main block name of its own, and whose unused block slots hold values
     // that the tagged blocks store.
