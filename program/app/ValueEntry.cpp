@@ -165,6 +165,13 @@ void FormatFixed0(double value, std::wstring& out) { out = Widen(KZVLib::FormatC
 
 void FormatFixed2(double value, std::wstring& out) { out = Widen(KZVLib::FormatC("%.2f", value)); }
 
+std::wstring Fixed2(double value)
+{
+    std::wstring text;
+    FormatFixed2(value, text);
+    return text;
+}
+
 void SetColorEditItems(ValueDialog* dlg, int red, int green, int blue, int colour[3])
 {
     colour[0] = red;

@@ -64,6 +64,8 @@ void OnValueScroll(ValueDialog* dlg, uint32_t request, ValueScrollBar* bar, int*
 
 void FormatFixed0(double value, std::wstring& out);
 void FormatFixed2(double value, std::wstring& out);
+// The same as a result.
+std::wstring Fixed2(double value);
 
 // Shows red, green and blue in fields 1104, 1105 and 1106 and stores them in
 // colour.

@@ -41,13 +41,6 @@ constexpr int kHlsLabels[3] = {IDC_HLS_HUE_TEXT, IDC_HLS_LIGHTNESS_TEXT, IDC_HLS
 constexpr int kConBriBars[3] = {IDC_CONBRI_CONTRAST, IDC_CONBRI_BRIGHTNESS, IDC_CONBRI_ADAPTIVE};
 constexpr int kConBriLabels[3] = {IDC_CONBRI_CONTRAST_TEXT, IDC_CONBRI_BRIGHTNESS_TEXT, IDC_CONBRI_ADAPTIVE_TEXT};
 
-std::wstring Fixed2(double value)
-{
-    std::wstring text;
-    FormatFixed2(value, text);
-    return text;
-}
-
 wxTextCtrl* MakeEdit(wxWindow* parent, int id)
 {
     return new wxTextCtrl(parent, ui::ToWindowId(id), wxEmptyString, wxDefaultPosition, wxSize(90, -1));

@@ -25,13 +25,6 @@ constexpr int kStrVehicleCaption = 2800;
 constexpr int kRpmMin = 1000;
 constexpr int kRpmMax = 20000;
 
-std::wstring Fixed2(double value)
-{
-    std::wstring text;
-    FormatFixed2(value, text);
-    return text;
-}
-
 } // namespace
 
 AccRealDlgProc::AccRealDlgProc(wxWindow* parent) : CKZVDialog(IDD_ACCREALDLG, parent)

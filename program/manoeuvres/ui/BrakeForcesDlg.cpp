@@ -53,13 +53,6 @@ constexpr int kScrollBottom = 7;
 // The parent of the phase dialogs: the frame from the start on.
 wxWeakRef<wxWindow> s_mainView;
 
-std::wstring Fixed2(double value)
-{
-    std::wstring text;
-    FormatFixed2(value, text);
-    return text;
-}
-
 double AccelFactor()
 {
     const KZVLib::CKZVWinApp* app = KZVLib::GetKZVApp();

@@ -54,13 +54,6 @@ double AccelFactor()
     return app ? app->GetMpss2G() : 1.0;
 }
 
-std::wstring Fixed2(double value)
-{
-    std::wstring text;
-    FormatFixed2(value, text);
-    return text;
-}
-
 wxTextCtrl* MakeEdit(wxWindow* parent, int id)
 {
     return new wxTextCtrl(parent, ui::ToWindowId(id), wxEmptyString, wxDefaultPosition, wxSize(70, -1));

@@ -34,13 +34,6 @@ constexpr int kValueIndex[4] = {31, 32, 33, 35};
 // The shares of the steering manoeuvre the three presets give [%].
 constexpr double kPresetShare[3] = {4.0, 2.5, 1.0};
 
-std::wstring Fixed2(double value)
-{
-    std::wstring text;
-    FormatFixed2(value, text);
-    return text;
-}
-
 int EditIndex(int id)
 {
     for (int i = 0; i < 4; ++i)

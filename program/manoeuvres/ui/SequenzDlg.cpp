@@ -184,7 +184,6 @@ void CustomizeEditorBars(KZVLib::CKZVXTPWindowBase& editor)
     editor.RepositionBars();
 }
 
-std::wstring Fixed2(double v) { return fw::FromUtf8(KZVLib::FormatC("%.2f", v)); }
 
 } // namespace
 
