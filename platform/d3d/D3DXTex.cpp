@@ -283,18 +283,6 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dest, const PALETTEENTRY* 
 
 namespace {
 
-uint32_t FullChain(uint32_t w, uint32_t h, uint32_t d = 1)
-{
-    uint32_t n = 1;
-    while (w > 1 || h > 1 || d > 1) {
-        w = std::max(1u, w / 2);
-        h = std::max(1u, h / 2);
-        d = std::max(1u, d / 2);
-        ++n;
-    }
-    return n;
-}
-
 uint32_t NextPow2(uint32_t v)
 {
     uint32_t p = 1;
@@ -358,7 +346,7 @@ HRESULT D3DXCheckTextureRequirements(IDirect3DDevice9* device, UINT* width, UINT
     if (width) *width = w;
     if (height) *height = h;
     if (mipLevels) {
-        const UINT full = FullChain(w, h);
+        const UINT full = d3d::FullMipChain(w, h);
         UINT levels = IsDefault(*mipLevels) ? full : std::min(*mipLevels, full);
         if (!(caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP)) levels = 1;
         if (usage & D3DUSAGE_AUTOGENMIPMAP) levels = 1;
@@ -386,7 +374,7 @@ HRESULT D3DXCheckVolumeTextureRequirements(IDirect3DDevice9* device, UINT* width
     if (height) *height = e[1];
     if (depth) *depth = e[2];
     if (mipLevels) {
-        const UINT full = FullChain(e[0], e[1], e[2]);
+        const UINT full = d3d::FullMipChain(e[0], e[1], e[2]);
         UINT levels = IsDefault(*mipLevels) ? full : std::min(*mipLevels, full);
         if (!(caps.TextureCaps & D3DPTEXTURECAPS_MIPVOLUMEMAP)) levels = 1;
         *mipLevels = levels;
@@ -407,7 +395,7 @@ HRESULT D3DXCheckCubeTextureRequirements(IDirect3DDevice9* device, UINT* size, U
     s = std::min(s, std::max(1u, caps.MaxTextureWidth));
     if (size) *size = s;
     if (mipLevels) {
-        const UINT full = FullChain(s, s);
+        const UINT full = d3d::FullMipChain(s, s);
         UINT levels = IsDefault(*mipLevels) ? full : std::min(*mipLevels, full);
         if (!(caps.TextureCaps & D3DPTEXTURECAPS_MIPCUBEMAP)) levels = 1;
         *mipLevels = levels;

@@ -1,9 +1,22 @@
 #include "platform/d3d/PixelFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace d3d {
+
+uint32_t FullMipChain(uint32_t w, uint32_t h, uint32_t d)
+{
+    uint32_t n = 1;
+    while (w > 1 || h > 1 || d > 1) {
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+        d = std::max(1u, d / 2);
+        ++n;
+    }
+    return n;
+}
 
 FormatLayout LayoutOf(D3DFORMAT format)
 {

@@ -23,6 +23,9 @@ FormatLayout LayoutOf(D3DFORMAT format);
 uint64_t RowBytes(D3DFORMAT format, uint32_t width);
 uint32_t RowCount(D3DFORMAT format, uint32_t height);
 
+// Levels of a full mip chain, down to 1 x 1 x 1.
+uint32_t FullMipChain(uint32_t w, uint32_t h, uint32_t d = 1);
+
 // Whether the conversions below handle the format.
 bool IsConvertible(D3DFORMAT format);
 bool HasAlpha(D3DFORMAT format);

@@ -31,18 +31,6 @@ bool IsBackBufferFormat(D3DFORMAT f)
            f == D3DFMT_A1R5G5B5 || f == D3DFMT_A2R10G10B10;
 }
 
-uint32_t MipCount(uint32_t w, uint32_t h, uint32_t d = 1)
-{
-    uint32_t n = 1;
-    while (w > 1 || h > 1 || d > 1) {
-        w = std::max(1u, w / 2);
-        h = std::max(1u, h / 2);
-        d = std::max(1u, d / 2);
-        ++n;
-    }
-    return n;
-}
-
 uint32_t VerticesOf(D3DPRIMITIVETYPE type, UINT n)
 {
     switch (type) {
@@ -938,10 +926,10 @@ HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWO
     RECORD("CreateTexture", double(width), double(height), double(levels), double(usage), double(format),
            double(pool));
     if (!out || !width || !height || !LayoutOf(format).bytes || width > m_config.caps.MaxTextureWidth ||
-        height > m_config.caps.MaxTextureHeight || levels > MipCount(width, height))
+        height > m_config.caps.MaxTextureHeight || levels > FullMipChain(width, height))
         return Leave(D3DERR_INVALIDCALL);
     if (usage & D3DUSAGE_AUTOGENMIPMAP) levels = 1;
-    *out = new Texture(this, pool, usage, format, width, height, levels ? levels : MipCount(width, height));
+    *out = new Texture(this, pool, usage, format, width, height, levels ? levels : FullMipChain(width, height));
     return Leave(D3D_OK);
 }
 
@@ -952,10 +940,10 @@ HRESULT RecordingDevice::CreateVolumeTexture(UINT width, UINT height, UINT depth
            double(format), double(pool));
     const UINT maxExtent = m_config.caps.MaxVolumeExtent;
     if (!out || !width || !height || !depth || !LayoutOf(format).bytes || width > maxExtent || height > maxExtent ||
-        depth > maxExtent || levels > MipCount(width, height, depth))
+        depth > maxExtent || levels > FullMipChain(width, height, depth))
         return Leave(D3DERR_INVALIDCALL);
     *out = new VolumeTexture(this, pool, usage, format, width, height, depth,
-                             levels ? levels : MipCount(width, height, depth));
+                             levels ? levels : FullMipChain(width, height, depth));
     return Leave(D3D_OK);
 }
 
@@ -964,9 +952,9 @@ HRESULT RecordingDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, 
 {
     RECORD("CreateCubeTexture", double(edge), double(levels), double(usage), double(format), double(pool));
     if (!out || !edge || !LayoutOf(format).bytes || edge > m_config.caps.MaxTextureWidth ||
-        levels > MipCount(edge, edge))
+        levels > FullMipChain(edge, edge))
         return Leave(D3DERR_INVALIDCALL);
-    *out = new CubeTexture(this, pool, usage, format, edge, levels ? levels : MipCount(edge, edge));
+    *out = new CubeTexture(this, pool, usage, format, edge, levels ? levels : FullMipChain(edge, edge));
     return Leave(D3D_OK);
 }
 
