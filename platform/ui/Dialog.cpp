@@ -227,6 +227,7 @@ void PropertyPage::SetModified(bool changed)
     for (wxWindow* w = GetParent(); w; w = w->GetParent())
         if (auto* sheet = dynamic_cast<PropertySheet*>(w)) {
             sheet->PageModified();
+            sheet->OnPageModified(sheet->IndexOf(this), changed);
             break;
         }
 }

@@ -87,6 +87,8 @@ public:
     // The sheet's OK or Apply: the page's values take effect; false keeps
     // the sheet open. By default the page's OnOK.
     virtual bool OnApply();
+    // The page came to the front (also the first time, after its set-up).
+    virtual void OnSetActive() {}
     // Marks the page as holding changes not yet applied; the sheet enables
     // Apply while any page does.
     void SetModified(bool changed = true);

@@ -93,7 +93,16 @@ void PropertySheet::ShowPage(int index)
 {
     m_nActivePage = index;
     PropertyPage* page = GetPage(index);
-    if (page && !page->IsInitialized()) page->InitDialog();
+    if (!page) return;
+    if (!page->IsInitialized()) page->InitDialog();
+    page->OnSetActive();
+}
+
+int PropertySheet::IndexOf(const PropertyPage* page) const
+{
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i] == page) return static_cast<int>(i);
+    return -1;
 }
 
 bool PropertySheet::LeaveActivePage()

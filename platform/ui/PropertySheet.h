@@ -44,6 +44,9 @@ public:
 
     // A page's modified flag changed.
     void PageModified();
+    // The page at index set or cleared its modified flag.
+    virtual void OnPageModified(int index, bool changed) {}
+    int IndexOf(const PropertyPage* page) const;
 
 private:
     // Takes the values of the page in front and applies every page set up;

@@ -14,6 +14,7 @@
 #include "program/app/ui/CarOnOff.h"
 #include "program/app/ui/ValueDialogs.h"
 #include "program/app/FrameGlobals.h"
+#include "program/collision/ui/ImpactWindows.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/MainStatusBar.h"
@@ -89,6 +90,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallModelCommandDialogs(frame);
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
+    InstallImpactWindows(frame);
 }
 
 void RemovePlanViewHooks()
@@ -105,6 +107,7 @@ void RemovePlanViewHooks()
     RemoveModelCommandDialogs();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();
+    RemoveImpactWindows();
 }
 
 bool CreateWindows(CColvexApp& app)
