@@ -1,10 +1,31 @@
 #include "platform/fw/GlobalMemory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace fw {
+
+namespace {
+
+// Pictures are blocks of tens of megabytes, filled once from a file or a
+// conversion: with huge pages the first write faults once per 2 MB instead
+// of once per 4 kB, which is most of the time a picture takes to read.
+void PreferHugePages(void* data, size_t bytes)
+{
+    constexpr size_t kLarge = size_t{4} << 20;
+    constexpr uintptr_t kPage = 4096;
+    if (bytes < kLarge) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kPage - 1);
+    // Only advice: without huge pages the block works as before.
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+} // namespace
 
 struct GlobalBlock {
     void* data = nullptr;
@@ -22,6 +43,7 @@ HGLOBAL GlobalAlloc(unsigned flags, size_t bytes)
         delete block;
         return nullptr;
     }
+    PreferHugePages(block->data, bytes);
     block->size = bytes;
     return block;
 }
@@ -31,6 +53,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL block, size_t bytes, unsigned flags)
     if (!block) return nullptr;
     void* data = std::realloc(block->data, bytes ? bytes : 1);
     if (!data) return nullptr;
+    if (bytes > block->size) PreferHugePages(data, bytes);
     if ((flags & GMEM_ZEROINIT) && bytes > block->size)
         std::memset(static_cast<char*>(data) + block->size, 0, bytes - block->size);
     block->data = data;

@@ -218,6 +218,15 @@ public:
     // Whether the writing succeeded.
     bool WritePng(const std::filesystem::path& file) const;
 
+    // A picture whose pixels change only through Row and MarkDirty (never by
+    // drawing on it) may be drawn much smaller from a copy of half its size,
+    // kept until the next MarkDirty.
+    void SetReducible(bool reducible) { m_reducible = reducible; }
+    bool IsReducible() const { return m_reducible; }
+    // Half the width and height, each rounded up, every pixel the mean of the
+    // (up to) four it covers; itself reducible. Null when memory is short.
+    const Bitmap* Half() const;
+
 private:
     int32_t m_width;
     int32_t m_height;
@@ -231,6 +240,8 @@ private:
     // found without asking cairo each time.
     unsigned char* m_data = nullptr;
     ptrdiff_t m_stride = 0;
+    bool m_reducible = false;
+    mutable std::unique_ptr<Bitmap> m_half;
 };
 
 using HGDIOBJ = Object*;

@@ -131,7 +131,44 @@ COLORREF Bitmap::GetColor(int32_t x, int32_t y) const
 
 void Bitmap::Flush() const { cairo_surface_flush(m_surface); }
 
-void Bitmap::MarkDirty() const { cairo_surface_mark_dirty(m_surface); }
+void Bitmap::MarkDirty() const
+{
+    cairo_surface_mark_dirty(m_surface);
+    m_half.reset();
+}
+
+const Bitmap* Bitmap::Half() const
+{
+    if (m_half) return m_half.get();
+    const int32_t w = (m_width + 1) / 2, h = (m_height + 1) / 2;
+    std::unique_ptr<Bitmap> half;
+    try {
+        half = std::make_unique<Bitmap>(w, h, 32);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    Flush();
+    half->Flush();
+    // Two channels at a time, 16 bits apart: four bytes sum to at most 1020.
+    constexpr uint32_t kEven = 0x00FF00FFu;
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* r0 = Row(2 * y);
+        const uint32_t* r1 = Row(std::min(2 * y + 1, m_height - 1));
+        uint32_t* out = half->Row(y);
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t x0 = 2 * x, x1 = std::min(2 * x + 1, m_width - 1);
+            const uint32_t a = r0[x0], b = r0[x1], c = r1[x0], d = r1[x1];
+            const uint32_t even = ((a & kEven) + (b & kEven) + (c & kEven) + (d & kEven) + 0x00020002u) >> 2;
+            const uint32_t odd =
+                (((a >> 8) & kEven) + ((b >> 8) & kEven) + ((c >> 8) & kEven) + ((d >> 8) & kEven) + 0x00020002u) >> 2;
+            out[x] = (even & kEven) | ((odd & kEven) << 8);
+        }
+    }
+    half->MarkDirty();
+    half->m_reducible = true;
+    m_half = std::move(half);
+    return m_half.get();
+}
 
 void Bitmap::Fill(COLORREF color)
 {

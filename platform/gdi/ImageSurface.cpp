@@ -65,7 +65,7 @@ void ApplyImageAttributes(const Bitmap& image, const ImageAttributes& attributes
 }
 
 void PaintImage(cairo_t* cr, cairo_surface_t* image, int32_t width, int32_t height, const PointF dest[3],
-                const RECT& clip)
+                const RECT& clip, bool reduced)
 {
     const double ax = dest[1].x - dest[0].x, ay = dest[1].y - dest[0].y;
     const double bx = dest[2].x - dest[0].x, by = dest[2].y - dest[0].y;
@@ -78,7 +78,9 @@ void PaintImage(cairo_t* cr, cairo_surface_t* image, int32_t width, int32_t heig
     cairo_matrix_init(&m, ax / width, ay / width, bx / height, by / height, dest[0].x, dest[0].y);
     cairo_matrix_invert(&m);
     cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    // A reduced copy is within a factor of two of the screen's pixels, where
+    // bilinear sampling looks the same and costs a fraction.
+    cairo_pattern_set_filter(pattern, reduced ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_source(cr, pattern);
     const PointD corners[4] = {{dest[0].x, dest[0].y},

@@ -16,7 +16,8 @@ void ApplyImageAttributes(const Bitmap& image, const ImageAttributes& attributes
 
 // Fills the parallelogram dest (three corners, device units of cr) with the
 // image; the corners are cut to the clip rectangle first when far outside.
+// reduced: the image is a reduced copy, drawn at most twice its size smaller.
 void PaintImage(cairo_t* cr, cairo_surface_t* image, int32_t width, int32_t height, const PointF dest[3],
-                const RECT& clip);
+                const RECT& clip, bool reduced = false);
 
 } // namespace gdi

@@ -1254,7 +1254,20 @@ bool RasterDevice::DrawImage(const Bitmap& image, const PointF dest[3], const Im
     const RECT clip = DeviceClip();
     if (IsEmpty(clip)) return true;
 
-    cairo_surface_t* src = PrepareImage(image, attributes, target);
+    // A picture shown at less than half its size is drawn from a reduced
+    // copy: filtering the whole photograph down at every redraw costs many
+    // times what the screen's pixels do.
+    const Bitmap* drawn = &image;
+    if (image.IsReducible() && !attributes && &image != target) {
+        double shrink = std::min(image.Width() / std::hypot(ax, ay), image.Height() / std::hypot(bx, by));
+        while (shrink >= 2 && drawn->Width() > 1 && drawn->Height() > 1) {
+            const Bitmap* half = drawn->Half();
+            if (!half) break;
+            drawn = half;
+            shrink /= 2;
+        }
+    }
+    cairo_surface_t* src = PrepareImage(*drawn, attributes, target);
     if (!src) return false;
     const POINT origin = ToDevice({0, 0});
     const PointF moved[3] = {{dest[0].x + origin.x, dest[0].y + origin.y},
@@ -1262,7 +1275,7 @@ bool RasterDevice::DrawImage(const Bitmap& image, const PointF dest[3], const Im
                              {dest[2].x + origin.x, dest[2].y + origin.y}};
     cairo_t* cr = cairo_create(target->Surface());
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    PaintImage(cr, src, image.Width(), image.Height(), moved, clip);
+    PaintImage(cr, src, drawn->Width(), drawn->Height(), moved, clip, drawn != &image);
     cairo_destroy(cr);
     cairo_surface_destroy(src);
     return true;

@@ -111,6 +111,7 @@ gdi::Bitmap* CTextureEntry::GetBitmap()
             for (int32_t y = 0; y < source->Height(); ++y)
                 std::memcpy(m_pBitmap->Row(y), source->Row(y), static_cast<size_t>(source->Width()) * 4);
             m_pBitmap->MarkDirty();
+            m_pBitmap->SetReducible(true);
         }
     }
     if (!m_pBitmap) m_nFlags |= ImageFailed;
@@ -124,6 +125,7 @@ gdi::Bitmap* CTextureEntry::GetBitmap(const gdi::ImageAttributes* attributes)
     if (m_pProcessed && m_ProcessedFor == *attributes) return m_pProcessed;
     if (!m_pProcessed) m_pProcessed = gdi::CreateCompatibleBitmap(nullptr, plain->Width(), plain->Height());
     if (!m_pProcessed) return nullptr;
+    m_pProcessed->SetReducible(true);
     gdi::ApplyImageAttributes(*plain, *attributes, *m_pProcessed);
     m_ProcessedFor = *attributes;
     return m_pProcessed;

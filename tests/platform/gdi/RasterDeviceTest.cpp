@@ -538,3 +538,57 @@ TEST(RasterDevice, TextPathsAreOutlinedAndTwiceUnderXorLeaveNoTrace)
     dev.SelectObject(GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
 }
+
+// A photograph shown much smaller is drawn from halved copies: the halves
+// average their pixels, follow the picture's changes, and the drawn result is
+// the mean colour rather than whichever pixels the sampling hits.
+TEST(RasterDevice, ReducedPictures)
+{
+    Bitmap odd(3, 3, 32);
+    odd.Flush();
+    const uint32_t values[3][3] = {{0xFF000000, 0xFF040404, 0xFF080808},
+                                   {0xFF0C0C0C, 0xFF101010, 0xFF141414},
+                                   {0xFF181818, 0xFF1C1C1C, 0xFF202020}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) odd.Row(y)[x] = values[y][x];
+    odd.MarkDirty();
+    const Bitmap* half = odd.Half();
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->Width(), 2);
+    EXPECT_EQ(half->Height(), 2);
+    // (0 + 4 + 12 + 16) / 4 = 8; the last column and row repeat themselves.
+    EXPECT_EQ(half->Pixel(0, 0), 0xFF080808u);
+    EXPECT_EQ(half->Pixel(1, 0), 0xFF0E0E0Eu);
+    EXPECT_EQ(half->Pixel(1, 1), 0xFF202020u);
+    EXPECT_EQ(odd.Half(), half);
+    odd.Flush();
+    odd.Row(2)[2] = 0xFF000000;
+    odd.MarkDirty();
+    EXPECT_EQ(odd.Half()->Pixel(1, 1), 0xFF000000u);
+
+    // One-pixel black and white stripes, 512 wide, drawn 32 pixels wide.
+    Bitmap stripes(512, 512, 32);
+    stripes.Flush();
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) stripes.Row(y)[x] = (x % 2) ? 0xFFFFFFFF : 0xFF000000;
+    stripes.MarkDirty();
+    stripes.SetReducible(true);
+    RasterDevice dev(32, 32);
+    const PointF dest[3] = {{0, 0}, {32, 0}, {0, 32}};
+    ASSERT_TRUE(dev.DrawImage(stripes, dest, nullptr));
+    for (int x = 2; x < 30; x += 5) {
+        const COLORREF c = dev.GetPixel(x, 16);
+        EXPECT_NEAR(GetRValue(c), 128, 2) << "at x " << x;
+    }
+    // The reduced copy covers the same place: red left, blue right, turned
+    // by a quarter so that the left half lands at the bottom.
+    stripes.Flush();
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) stripes.Row(y)[x] = x < 256 ? 0xFFFF0000 : 0xFF0000FF;
+    stripes.MarkDirty();
+    const PointF turned[3] = {{0, 32}, {0, 0}, {32, 32}};
+    ASSERT_TRUE(dev.DrawImage(stripes, turned, nullptr));
+    EXPECT_EQ(dev.GetPixel(16, 28), RGB(255, 0, 0));
+    EXPECT_EQ(dev.GetPixel(16, 3), RGB(0, 0, 255));
+    EXPECT_EQ(dev.GetPixel(3, 16), dev.GetPixel(28, 16));
+}
