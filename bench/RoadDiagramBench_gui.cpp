@@ -6,6 +6,7 @@
 #include "platform/fw/Profile.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/DrawingSurface.h"
+#include "platform/ui/Driving.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/UiApp.h"
 #include "program/core/AppHelpers.h"
@@ -49,8 +50,11 @@ struct Page {
         page = new CRoadPageDiagr(sheet->GetBookCtrl());
         page->m_pRoad = road.get();
         sheet->AddPage(page);
-        sheet->SetClientSize(800, 600);
         sheet->Show();
+        ui::RunPendingEvents();
+        // A diagram of about 650 x 400 pixels, as on a 1280 x 1024 screen.
+        ui::drive::ResizeClient(sheet, wxSize(800, 600));
+        page->SetSize(780, 520);
         ui::RunPendingEvents();
     }
 
@@ -82,6 +86,7 @@ void BM_DiagramRedraw(benchmark::State& state)
     }
     state.counters["points"] = p.road->GetElevationCurve()->GetNumPoints();
     state.counters["width"] = client.right;
+    state.counters["height"] = client.bottom;
 }
 BENCHMARK(BM_DiagramRedraw)->Unit(benchmark::kMillisecond);
 

@@ -183,10 +183,15 @@ TEST_F(RoadPageDiagrTest, LabelsShowTheRoundedRangeAndKeepTheirPlaceOnResize)
         EXPECT_EQ(LabelText(CRoadPageDiagr::IDC_FIRST_Y_LABEL), L"-10.0");
         EXPECT_EQ(LabelText(CRoadPageDiagr::IDC_FIRST_Y_LABEL + 4), L"10.0");
 
-        for (const wxSize size : {wxSize(700, 500), wxSize(900, 640)}) {
-            ASSERT_TRUE(ui::drive::ResizeClient(wxGetTopLevelParent(page), size));
+        int width = 0;
+        // The sheet keeps its page filling the notebook; here the page is sized itself.
+        for (const wxSize size : {wxSize(600, 400), wxSize(800, 560)}) {
+            page->SetSize(size);
             ui::RunPendingEvents();
             const wxRect d = page->GetDiagram()->GetRect();
+            // The diagram takes what the page gains.
+            EXPECT_GT(d.width, width + 150);
+            width = d.width;
             for (int i = 0; i < 5; ++i) {
                 const wxRect x = ui::FindControl(page, CRoadPageDiagr::IDC_FIRST_X_LABEL + i)->GetRect();
                 EXPECT_NEAR(x.GetLeft() + x.width / 2, d.GetLeft() + i * (d.width - 1) / 4, 1) << i;
