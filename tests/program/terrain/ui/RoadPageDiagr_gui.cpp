@@ -383,3 +383,23 @@ TEST_F(RoadPageDiagrTest, DoubleClickOpensThePropertiesWithTheKindsMask)
     });
     ::SetChangeSelMode(0);
 }
+
+TEST_F(RoadPageDiagrTest, ALostCaptureCountsAsARelease)
+{
+    Run([&] {
+        ui::DrawingSurface* surface = page->GetDiagram();
+        ui::drive::MousePress(surface, Pixel(20, 0.5f));
+        ASSERT_TRUE(surface->Surface().HasCapture());
+        ASSERT_TRUE(page->GetViewport().IsRubberBandActive());
+        // Another window takes the mouse: the toolkit drops the capture, then tells.
+        surface->ReleaseMouse();
+        wxMouseCaptureLostEvent lost(surface->GetId());
+        lost.SetEventObject(surface);
+        surface->GetEventHandler()->ProcessEvent(lost);
+        EXPECT_FALSE(surface->Surface().HasCapture());
+        EXPECT_FALSE(page->GetViewport().IsRubberBandActive());
+        // The release that never comes changes nothing.
+        ui::drive::MouseRelease(surface, Pixel(20, 0.5f));
+        EXPECT_FALSE(surface->Surface().HasCapture());
+    });
+}
