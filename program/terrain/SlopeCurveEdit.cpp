@@ -91,7 +91,10 @@ int32_t SlopeCurve::FindNearestPoint(const Vector2f& p) const
         }
     };
     const int32_t nP = static_cast<int32_t>(m_points.Size());
-    for (int32_t i = 0; i < nP; ++i) consider(m_points[static_cast<size_t>(i)].x, m_points[static_cast<size_t>(i)].y, i);
+    for (int32_t i = 0; i < nP; ++i) {
+        const Vector3f& q = m_points[static_cast<size_t>(i)];
+        consider(q.x, q.y, i);
+    }
     for (size_t c = 0; c < m_controlPoints.size(); ++c)
         consider(m_controlPoints[c].x, m_controlPoints[c].y, nP + static_cast<int32_t>(c));
     return best;
@@ -106,7 +109,8 @@ std::vector<SlopeCurve::GripPoint> SlopeCurve::SortedPoints() const
         const Vector3f& q = m_points[static_cast<size_t>(i)];
         list.push_back({Vector2f(q.x, q.y), i});
     }
-    for (size_t c = 0; c < m_controlPoints.size(); ++c) list.push_back({m_controlPoints[c], nP + static_cast<int32_t>(c)});
+    for (size_t c = 0; c < m_controlPoints.size(); ++c)
+        list.push_back({m_controlPoints[c], nP + static_cast<int32_t>(c)});
     std::stable_sort(list.begin(), list.end(), [](const GripPoint& a, const GripPoint& b) { return a.p.x < b.p.x; });
     return list;
 }

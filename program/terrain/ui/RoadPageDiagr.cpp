@@ -117,9 +117,11 @@ void CRoadPageDiagr::CurLines::PropertyChange(const Tavlin::PropertyChangeEvent&
     m_bBusy = true;
     const int32_t kind = m_owner.m_nKind;
     if (kind == KindRadius) {
-        if (changed == m_pCurve1.get() && other) other->SetPoints(changed->GetPoints(), SlopeCurve::ConvertRadiusToCurvature);
+        if (changed == m_pCurve1.get() && other)
+            other->SetPoints(changed->GetPoints(), SlopeCurve::ConvertRadiusToCurvature);
     } else if (kind == KindCurvature) {
-        if (changed == m_pCurve2.get() && other) other->SetPoints(changed->GetPoints(), SlopeCurve::ConvertCurvatureToRadius);
+        if (changed == m_pCurve2.get() && other)
+            other->SetPoints(changed->GetPoints(), SlopeCurve::ConvertCurvatureToRadius);
     } else if (m_owner.m_pRoad && other) {
         const int32_t* same = LeftEqualsRight(*m_owner.m_pRoad, kind);
         if (same && *same) other->CopyPoints(*changed);
@@ -186,7 +188,8 @@ void CRoadPageDiagr::BuildLayout()
     m_pDiagram = new ui::DrawingSurface(this, ui::ToWindowId(IDC_DIAGRAM), wxSize(360, 220));
     m_pDiagram->SetMinSize(wxSize(120, 80));
     for (int i = 0; i < 5; ++i) {
-        label(IDC_FIRST_Y_LABEL + i, wxString(), wxALIGN_RIGHT | wxST_NO_AUTORESIZE)->SetSize(kYLabelWidth, kLabelHeight);
+        label(IDC_FIRST_Y_LABEL + i, wxString(), wxALIGN_RIGHT | wxST_NO_AUTORESIZE)
+            ->SetSize(kYLabelWidth, kLabelHeight);
         label(IDC_FIRST_X_LABEL + i, wxString(), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE)
             ->SetSize(kXLabelWidth, kLabelHeight);
     }
@@ -329,8 +332,10 @@ bool CRoadPageDiagr::OnCommand(int code, int id, wxWindow* control)
 {
     if (id == IDC_KIND && code == ui::CBN_SELCHANGE) {
         const int i = m_pKindList->GetSelection();
-        if (i != wxNOT_FOUND)
-            SelectKind(static_cast<int32_t>(reinterpret_cast<intptr_t>(m_pKindList->GetClientData(static_cast<unsigned>(i)))));
+        if (i != wxNOT_FOUND) {
+            void* data = m_pKindList->GetClientData(static_cast<unsigned>(i));
+            SelectKind(static_cast<int32_t>(reinterpret_cast<intptr_t>(data)));
+        }
         return true;
     }
     return DDXDialogBase<ui::PropertyPage>::OnCommand(code, id, control);

@@ -306,7 +306,8 @@ TEST_F(RoadPageDiagrTest, LocalMenuInsertsAtTheRightClickAndEnablesByCurveAndKin
         ui::drive::MousePress(page->GetDiagram(), at, ui::drive::RightButton);
         ui::drive::MouseRelease(page->GetDiagram(), at, ui::drive::RightButton);
         ui::RunPendingEvents();
-        EXPECT_EQ(offered, (std::vector<std::pair<int, bool>>{{7035, true}, {7041, false}, {7038, true}, {7043, true}}));
+        const std::vector<std::pair<int, bool>> expected = {{7035, true}, {7041, false}, {7038, true}, {7043, true}};
+        EXPECT_EQ(offered, expected);
         SlopeCurve* elevation = road->GetElevationCurve();
         ASSERT_EQ(elevation->GetNumPoints(), 12);
         EXPECT_NEAR(elevation->GetPoint(4).x, page->GetLastMousePoint().x, 1e-6);
