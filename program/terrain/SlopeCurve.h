@@ -47,10 +47,28 @@ public:
     void CopyPoints(const SlopeCurve& other);
     void MergeControlPoints();
 
+    // Interactive editing (combined numbering: plain points, then control points).
+    // A refused insertion changes nothing and notifies nothing.
+    void InsertPoint(const Tensa::Vector2f& p, bool control);
+    void RemovePoint(int32_t index);
+    int32_t FindNearestPoint(const Tensa::Vector2f& p) const;
+    // The point a grip move marked for removal; -1 when none.
+    int32_t GetPendingRemoval() const { return m_nPendingRemoval; }
+
     // A text block of the road definition file. Reading stops at the end of
     // the file; a short block leaves fewer points.
     void ReadText(FILE* file, float xScale, float yScale);
     void WriteText(FILE* file, const char* caption) const;
+
+    void Draw2D(Zeichna::DrawContext& dc, const Zeichna::TravContext& ctx, const Zeichna::TravState& state) override;
+    bool Pick(Zeichna::DrawContext& dc, const Zeichna::TravContext& ctx,
+              const Zeichna::TravState& state) const override;
+    size_t GetGrips(util::PodVector<Zeichna::Grip>& grips) override;
+    void MoveGrip(int index, const Tensa::Vector3f& from, const Tensa::Vector3f& to, const Zeichna::fRect& rect,
+                  uint16_t axes) override;
+    void Translate(const Tensa::Vector3f& offset) override;
+    void UpdateBounds() const override;
+    uint32_t GetLocalMenuID() const override { return m_nSplineMode != 0 ? 244 : 243; }
 
     void Serialize(fw::CArchive& ar) override;
     void PropertyChanged(int id, uint64_t index) override;
@@ -58,6 +76,18 @@ public:
 
 private:
     void ApplyTypeRule();
+    // The value rule of an inserted or moved point.
+    float EditRule(float y) const;
+    // Every plain and control point by ascending x: the grip order.
+    struct GripPoint {
+        Tensa::Vector2f p;
+        int32_t index; // combined numbering
+    };
+    std::vector<GripPoint> SortedPoints() const;
+    // The pieces a radius profile is drawn as: horizontal steps at the middle
+    // where the bending is straight or changes direction.
+    template <class Fn>
+    bool ForEachRadiusPiece(Fn&& fn) const;
 
     double m_dTolerance = 0.01;   // largest chord deviation of the tessellation (profile units)
     std::vector<Tensa::Vector2f> m_controlPoints;
