@@ -231,7 +231,7 @@ TEST_F(RoadSheetTest, TheSheetComesBackAtTheSizeItWasLeftAt)
         EXPECT_GT(ui::FindControl(&sheet, ui::PropertySheet::kApplyId)->GetRect().GetRight(), grown.x - 40);
         Press(sheet, ui::IDCANCEL);
     });
-    EXPECT_GT(profile.GetInt(L"CRoadSheet", L"Width", 0), 0);
+    EXPECT_GT(profile.GetInt(L"CRoadSheet", L"w", 0), 0);
     NewRoad([&](CRoadSheet& sheet) {
         EXPECT_EQ(sheet.GetClientSize(), grown);
         Press(sheet, ui::IDCANCEL);
