@@ -4,6 +4,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "kzvlib/WindowTexts.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
@@ -98,6 +99,9 @@ CRoadPageGeneral::CRoadPageGeneral(wxWindow* parent)
     LengthField(m_sWidthRight, 0.01f, 100.0f, 2);
     LengthField(m_sResolutionRight, 0.1f, 100.0f, 2);
     BuildLayout();
+    // The labels in the user's language before the page's size is taken.
+    KZVLib::SetupWindowTexts(this);
+    GetSizer()->SetSizeHints(this);
     for (Tavlin::DDXControl* c : std::initializer_list<Tavlin::DDXControl*>{
              &m_totalLength, &m_width, &m_resolution, &m_heightTolerance, &m_axisMode, &m_bsLeft, &m_bsRight,
              &m_dsLeft, &m_dsRight, &m_percentLeft, &m_percentRight, &m_heightLeft, &m_ratioWidthLeft,
@@ -200,7 +204,9 @@ int CRoadPageGeneral::OnInitDialog()
             s.height->m_value = s.percent->m_value * s.width->m_value / 100.0;
         }
     }
-    return DDXDialogBase<ui::PropertyPage>::OnInitDialog();
+    const int result = DDXDialogBase<ui::PropertyPage>::OnInitDialog();
+    Layout();
+    return result;
 }
 
 void CRoadPageGeneral::OnSetActive()

@@ -1,5 +1,6 @@
 #include "program/terrain/ui/RoadPageMarking.h"
 
+#include "kzvlib/WindowTexts.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ui/WxDialogItemTexts.h"
@@ -45,6 +46,9 @@ CRoadPageMarking::CRoadPageMarking(wxWindow* parent)
         lane.SetFFormat(2, 15);
     }
     BuildLayout();
+    // The labels in the user's language before the page's size is taken.
+    KZVLib::SetupWindowTexts(this);
+    GetSizer()->SetSizeHints(this);
     AddControl(&m_laneCount);
     AddControl(&m_marginLeft);
     for (Tavlin::DDXFloat& lane : m_lanes) AddControl(&lane);
@@ -119,7 +123,9 @@ int CRoadPageMarking::OnInitDialog()
         list->Clear();
         for (uint32_t text : kMarkingTexts) list->Append(LoadAppString(text));
     }
-    return DDXDialogBase<ui::PropertyPage>::OnInitDialog();
+    const int result = DDXDialogBase<ui::PropertyPage>::OnInitDialog();
+    Layout();
+    return result;
 }
 
 void CRoadPageMarking::OnSetActive()

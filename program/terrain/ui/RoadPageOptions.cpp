@@ -1,5 +1,6 @@
 #include "program/terrain/ui/RoadPageOptions.h"
 
+#include "kzvlib/WindowTexts.h"
 #include "platform/ui/ControlLookup.h"
 #include "program/app/ui/WxDialogItemTexts.h"
 #include "program/core/AppHelpers.h"
@@ -38,7 +39,10 @@ CRoadPageOptions::CRoadPageOptions(wxWindow* parent)
     group->Add(new wxCheckBox(box, ui::ToWindowId(IDC_BSPLINE_SURFACE), "ID_785"), 0, wxALL, 4);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(group, 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(column);
+    SetSizer(column);
+    // The labels in the user's language before the page's size is taken.
+    KZVLib::SetupWindowTexts(this);
+    column->SetSizeHints(this);
     for (Tavlin::DDXControl* c :
          std::initializer_list<Tavlin::DDXControl*>{&m_dashLength, &m_dashGap, &m_fillAreas, &m_bsplineSurface})
         AddControl(c);
@@ -52,7 +56,9 @@ int CRoadPageOptions::OnInitDialog()
     WxDialogItemTexts texts(this);
     ReplaceWayUnitDlgItem(texts, IDC_LENGTH_UNIT);
     ReplaceWayUnitDlgItem(texts, IDC_GAP_UNIT);
-    return DDXDialogBase<ui::PropertyPage>::OnInitDialog();
+    const int result = DDXDialogBase<ui::PropertyPage>::OnInitDialog();
+    Layout();
+    return result;
 }
 
 void CRoadPageOptions::OnSetActive()

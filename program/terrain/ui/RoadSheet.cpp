@@ -35,6 +35,10 @@ CRoadSheet::CRoadSheet(Zeichna::CDxfDraw* drawing, CRoadParams* road, wxWindow* 
     AddPage(m_pPageDiagr);
     AddPage(m_pPageMarking);
     AddPage(m_pPageOptions);
+    // Large enough for every page before it is first shown: a squeezed page
+    // would be laid out at a size its controls cannot take.
+    SetMinSize(kMinimumSize);
+    Fit();
 }
 
 CRoadSheet::~CRoadSheet() = default;
