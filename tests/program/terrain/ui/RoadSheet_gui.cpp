@@ -1,5 +1,6 @@
 #include "program/terrain/ui/RoadSheet.h"
 
+#include "kzvlib/KZVHelp.h"
 #include "kzvlib/ui/KZVDialog.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
@@ -34,6 +35,8 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -406,6 +409,32 @@ TEST_F(RoadSheetTest, TheOptionsPageWritesTheDashInMetresWhateverTheUnit)
     util::ref_ptr<CRoadParams> next(new CRoadParams);
     EXPECT_EQ(next->m_fDashGap, 9.0f);
     EXPECT_NEAR(next->m_fDashLength, 5.0f, 1e-6);
+}
+
+TEST_F(RoadSheetTest, FOneOnAControlOfAnyPageAsksForThatControlsHelp)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> asked;
+    KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t command) { asked.emplace_back(data, command); });
+    // The user is in the field when pressing F1.
+    auto f1 = [](wxWindow* control) {
+        control->SetFocus();
+        wxYield();
+        ui::drive::PressKey(control, WXK_F1);
+    };
+    NewRoad([&](CRoadSheet& sheet) {
+        f1(Edit(sheet.m_pPageGeneral, General::IDC_WIDTH));
+        ASSERT_TRUE(sheet.SetActivePage(2));
+        f1(Edit(sheet.m_pPageMarking, Marking::IDC_MARGIN_LEFT));
+        ASSERT_TRUE(sheet.SetActivePage(3));
+        f1(Edit(sheet.m_pPageOptions, CRoadPageOptions::IDC_DASH_GAP));
+        Press(sheet, ui::IDCANCEL);
+    });
+    KZVLib::SetAppHelpHandler(nullptr);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {General::IDC_WIDTH, KZVLib::HELP_CONTEXTPOPUP},
+        {Marking::IDC_MARGIN_LEFT, KZVLib::HELP_CONTEXTPOPUP},
+        {CRoadPageOptions::IDC_DASH_GAP, KZVLib::HELP_CONTEXTPOPUP}};
+    EXPECT_EQ(asked, expected);
 }
 
 } // namespace
