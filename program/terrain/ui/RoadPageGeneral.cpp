@@ -1,10 +1,10 @@
 #include "program/terrain/ui/RoadPageGeneral.h"
 
+#include "kzvlib/WindowTexts.h"
 #include "kzvlib/ui/KZVDialog.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
-#include "kzvlib/WindowTexts.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
