@@ -59,28 +59,55 @@ bool NextLine(FILE* file, char line[257])
     return more || line[0] != '\0';
 }
 
-// "keyword value": the value, or the field as it was when it does not parse.
+// "keyword value": the value, or the field as it was when it does not parse;
+// false then.
 template <class T>
-void ReadValue(FILE* file, T& field, double scale = 1.0)
+bool ReadValue(FILE* file, T& field, double scale = 1.0)
 {
     char line[257];
-    if (!NextLine(file, line)) return;
+    if (!NextLine(file, line)) return false;
     char word[64];
     if constexpr (std::is_same_v<T, int32_t>) {
         int v = 0;
-        if (std::sscanf(line, "%63s %d", word, &v) == 2) field = v;
+        if (std::sscanf(line, "%63s %d", word, &v) != 2) return false;
+        field = v;
     } else {
         float v = 0;
         // "nan", "inf" and overflows leave the field as one that does not parse.
-        if (std::sscanf(line, "%63s %f", word, &v) == 2 && std::isfinite(v)) field = static_cast<T>(v * scale);
+        if (std::sscanf(line, "%63s %f", word, &v) != 2 || !std::isfinite(v)) return false;
+        const float scaled = static_cast<float>(v * scale);
+        if (!std::isfinite(scaled)) return false;
+        field = static_cast<T>(scaled);
     }
+    return true;
 }
 
-void ReadCurve(FILE* file, SlopeCurve* curve, float xScale, float yScale)
+// The block's head as the curve will read it: a "UseSpline" line and the
+// number of points; -1 when the head is damaged. The file stays where it was.
+int DeclaredPointCount(FILE* file)
 {
-    if (!curve) return;
+    const long start = std::ftell(file);
+    if (start < 0) return -1;
+    char line[257];
+    char word[257];
+    int flag = 0;
+    int count = -1;
+    NextLine(file, line);
+    const bool head = std::sscanf(line, "%256s %d", word, &flag) == 2;
+    if (!head || !NextLine(file, line) || std::sscanf(line, "%d", &count) != 1) count = -1;
+    std::fseek(file, start, SEEK_SET);
+    return count;
+}
+
+// False when the block held fewer readable points than it declares.
+bool ReadCurve(FILE* file, SlopeCurve* curve, float xScale, float yScale)
+{
+    if (!curve) return false;
+    const int declared = DeclaredPointCount(file);
     curve->ReadText(file, xScale, yScale);
     curve->PropertyChanged(Zeichna::CDxfLine::PropVertices, Zeichna::CDxfLine::kAllElements);
+    const size_t read = static_cast<size_t>(curve->GetNumPoints()) + curve->GetControlPoints().size();
+    return declared >= 0 && read == static_cast<size_t>(declared);
 }
 
 // A curve rebuilt from a per-metre column: points k·d while below the length.
@@ -155,56 +182,58 @@ void CRoadParams::WriteDefinitionFile(FILE* file) const
              "Dist [%s]\tSAngleLeft [%]", "Dist [%s]\tSAngleRight [%]");
 }
 
-void CRoadParams::ReadDefinitionFile(FILE* file)
+bool CRoadParams::ReadDefinitionFile(FILE* file)
 {
-    if (!file) return;
+    if (!file) return false;
     const KZVLib::ScopedCLocale cLocale;
     char line[257];
-    if (!NextLine(file, line) || std::strcmp(line, kMagic) != 0) return;
-    if (!NextLine(file, line)) return;
+    if (!NextLine(file, line) || std::strcmp(line, kMagic) != 0) return false;
+    if (!NextLine(file, line)) return false;
     int version = 0;
-    if (std::sscanf(line, "%d", &version) != 1 || version < 100 || version > kVersion) return;
+    if (std::sscanf(line, "%d", &version) != 1 || version < 100 || version > kVersion) return false;
+    // Every line the version holds was there and parsed.
+    bool whole = true;
 
     float f = 1.0f;
     if (version >= 105) {
-        if (!NextLine(file, line)) return;
+        if (!NextLine(file, line)) return false;
         if (std::strcmp(line, "METRIC") != 0) f = kFootInMetres;
     }
-    ReadValue(file, m_fTotalLength, f);
-    ReadValue(file, m_fWidth, f);
-    ReadValue(file, m_fResolution, f);
+    whole &= ReadValue(file, m_fTotalLength, f);
+    whole &= ReadValue(file, m_fWidth, f);
+    whole &= ReadValue(file, m_fResolution, f);
     if (version >= 105) {
-        ReadValue(file, m_fDiaResolutionRadius, f);
-        ReadValue(file, m_fDiaResolutionRot, f);
-        ReadValue(file, m_fDiaResolutionWidth, f);
-        ReadValue(file, m_fDiaResolutionIncl, f);
-        ReadValue(file, m_fDiaResolutionSAngle, f);
+        whole &= ReadValue(file, m_fDiaResolutionRadius, f);
+        whole &= ReadValue(file, m_fDiaResolutionRot, f);
+        whole &= ReadValue(file, m_fDiaResolutionWidth, f);
+        whole &= ReadValue(file, m_fDiaResolutionIncl, f);
+        whole &= ReadValue(file, m_fDiaResolutionSAngle, f);
     } else {
         float step = m_fDiaResolutionRadius;
-        ReadValue(file, step, f);
+        whole &= ReadValue(file, step, f);
         m_fDiaResolutionRadius = m_fDiaResolutionRot = m_fDiaResolutionWidth = m_fDiaResolutionIncl =
             m_fDiaResolutionSAngle = step;
     }
     int32_t flag = 0;
-    ReadValue(file, flag);
+    whole &= ReadValue(file, flag);
     m_nAxisMode = flag ? 1 : 0;
-    ReadValue(file, m_bBSLeft);
-    ReadValue(file, m_fDSLeft);
-    ReadValue(file, m_bBSRight);
-    ReadValue(file, m_fDSRight);
+    whole &= ReadValue(file, m_bBSLeft);
+    whole &= ReadValue(file, m_fDSLeft);
+    whole &= ReadValue(file, m_bBSRight);
+    whole &= ReadValue(file, m_fDSRight);
     if (version >= 103) {
         flag = 0;
-        ReadValue(file, flag);
+        whole &= ReadValue(file, flag);
         if (flag) m_nAxisMode = 2;
-        ReadValue(file, m_bUseSProfile);
+        whole &= ReadValue(file, m_bUseSProfile);
     } else {
         m_bUseSProfile = 0;
     }
     if (m_bUseSProfile && version == kVersion) {
-        ReadValue(file, m_fSWidthLeft, f);
-        ReadValue(file, m_fSWidthRight, f);
-        ReadValue(file, m_fDiaResolutionSLeft, f);
-        ReadValue(file, m_fDiaResolutionSRight, f);
+        whole &= ReadValue(file, m_fSWidthLeft, f);
+        whole &= ReadValue(file, m_fSWidthRight, f);
+        whole &= ReadValue(file, m_fDiaResolutionSLeft, f);
+        whole &= ReadValue(file, m_fDiaResolutionSRight, f);
     } else {
         m_fSWidthLeft = m_fSWidthRight = 10.0f;
         m_fDiaResolutionSLeft = m_fDiaResolutionSRight = 1.0f;
@@ -212,34 +241,35 @@ void CRoadParams::ReadDefinitionFile(FILE* file)
 
     if (version == kVersion) {
         if (m_nAxisMode == 0) {
-            ReadCurve(file, GetAxisCurve(0), f, f);
-            ReadCurve(file, GetAxisCurve(1), f, 1.0f / f);
+            whole &= ReadCurve(file, GetAxisCurve(0), f, f);
+            whole &= ReadCurve(file, GetAxisCurve(1), f, 1.0f / f);
         }
-        ReadCurve(file, GetElevationCurve(), f, f);
+        whole &= ReadCurve(file, GetElevationCurve(), f, f);
         auto pair = [&](SlopeCurve* left, SlopeCurve* right, int32_t& equal, float yScale) {
-            ReadCurve(file, left, f, yScale);
-            ReadValue(file, equal);
+            whole &= ReadCurve(file, left, f, yScale);
+            whole &= ReadValue(file, equal);
             if (equal) {
                 if (left && right) right->CopyPoints(*left);
             } else {
-                ReadCurve(file, right, f, yScale);
+                whole &= ReadCurve(file, right, f, yScale);
             }
         };
         pair(GetWidthCurve(0), GetWidthCurve(1), m_bWidthLEquR, f);
         pair(GetRotationCurve(0), GetRotationCurve(1), m_bRotLEquR, 1.0f);
         if (m_bUseSProfile) pair(GetSlopeProfileCurve(0), GetSlopeProfileCurve(1), m_bSlopeProfileLEquR, f);
         else pair(GetSlopeAngleCurve(0), GetSlopeAngleCurve(1), m_bSlopeAngleLEquR, 1.0f);
-        return;
+        return whole;
     }
 
     // Versions 100 to 106: one row per metre. A length that is no number
     // gives no table; a negative or huge one is held to 0..999 rows.
-    if (std::isnan(m_fTotalLength)) return;
+    if (std::isnan(m_fTotalLength)) return false;
     const int n = static_cast<int>(std::clamp<double>(m_fTotalLength, 0.0, kMaxTableRows));
     const int columns = version >= 104 ? 8 : version >= 102 ? 6 : 4;
     std::vector<double> radius, elevation, widthL, widthR, rotL, rotR, angleL, angleR;
-    if (!NextLine(file, line)) return;  // column heads
+    if (!NextLine(file, line)) return false;  // column heads
     double running = 0.0;
+    int rows = 0;
     for (int row = 0; row <= n; ++row) {
         if (!NextLine(file, line)) break;
         double v[9] = {};
@@ -269,13 +299,23 @@ void CRoadParams::ReadDefinitionFile(FILE* file)
         }
         angleL.push_back(columns == 8 ? v[7] : 0.0);
         angleR.push_back(columns == 8 ? v[8] : 0.0);
+        ++rows;
     }
+    whole &= rows == n + 1;
     std::vector<double> heights(11, 0.0);
-    if (version >= 103 && NextLine(file, line) && NextLine(file, line)) {
-        for (double& h : heights) {
-            if (!NextLine(file, line)) break;
-            float a = 0, b = 0;
-            if (std::sscanf(line, "%f %f", &a, &b) == 2 && std::isfinite(b)) h = b * f;
+    if (version >= 103) {
+        if (NextLine(file, line) && NextLine(file, line)) {
+            for (double& h : heights) {
+                if (!NextLine(file, line)) {
+                    whole = false;
+                    break;
+                }
+                float a = 0, b = 0;
+                if (std::sscanf(line, "%f %f", &a, &b) == 2 && std::isfinite(b)) h = b * f;
+                else whole = false;
+            }
+        } else {
+            whole = false;
         }
     }
     const float length = m_fTotalLength;
@@ -293,4 +333,5 @@ void CRoadParams::ReadDefinitionFile(FILE* file)
     for (int i = 0; i < 11; ++i) section.PushBack(Tensa::Vector3f(static_cast<float>(i), static_cast<float>(heights[i]), 0.0f));
     if (SlopeCurve* c = GetSlopeProfileCurve(0)) c->SetPoints(section, SlopeCurve::ConvertNone);
     if (SlopeCurve* c = GetSlopeProfileCurve(1)) c->SetPoints(section, SlopeCurve::ConvertNone);
+    return whole;
 }

@@ -98,8 +98,10 @@ public:
                                double& direction);
 
     // The road definition text file; a file of another kind or version leaves the road as it was.
+    // Reading answers true only when every line the file's version holds was there and parsed
+    // to a finite value (what was read stays in the road either way).
     void WriteDefinitionFile(FILE* file) const;
-    void ReadDefinitionFile(FILE* file);
+    bool ReadDefinitionFile(FILE* file);
 
     // The road's record of the project stream, for a file of version word V.
     // False when the record is cut short or a drawing is refused; the caller

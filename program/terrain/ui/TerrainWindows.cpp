@@ -1,7 +1,10 @@
 #include "program/terrain/ui/TerrainWindows.h"
 
+#include "program/app/ColvexApp.h"
 #include "program/planview/PlanViewLinks.h"
+#include "program/terrain/SlopePolygonList.h"
 #include "program/terrain/ui/ReibPolyDlg.h"
+#include "program/terrain/ui/RoadSheet.h"
 
 namespace {
 
@@ -19,6 +22,9 @@ void InstallTerrainWindows(wxWindow* frame)
 {
     s_polygonDialogs.m_pFrame = frame;
     PlanViewLinkSlot<PlanViewTerrainLink>::Set(&s_polygonDialogs);
+    // The new-road and edit-road commands run the road sheet.
+    CColvexApp::SetRoadSheet(
+        [frame](CRoadParams& road, SlopePolygonList& polygons) { RunRoadSheet(road, polygons, frame); });
 }
 
 void RemoveTerrainWindows()
@@ -26,4 +32,5 @@ void RemoveTerrainWindows()
     if (PlanViewLinkSlot<PlanViewTerrainLink>::Installed() == &s_polygonDialogs)
         PlanViewLinkSlot<PlanViewTerrainLink>::Set(nullptr);
     s_polygonDialogs.m_pFrame = nullptr;
+    CColvexApp::SetRoadSheet(nullptr);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The terrain windows' links: the plan view opens the polygon dialogs
-// through them. Installed once the frame exists.
+// The terrain windows' links: the plan view opens the polygon dialogs and
+// the application its road sheet through them. Installed once the frame exists.
 class wxWindow;
 
 // The frame is every dialog's parent.
