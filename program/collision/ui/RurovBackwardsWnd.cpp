@@ -231,6 +231,8 @@ void CRurovBackwardsWnd::ReplaceUnitLabels()
     }
     for (int id : kHiddenLabels)
         if (wxWindow* w = ui::FindControl(this, id)) w->Hide();
+    // The language's texts are longer than the placeholders the layout was made for.
+    GetSizer()->SetSizeHints(this);
 }
 
 int CRurovBackwardsWnd::OnInitDialog()
