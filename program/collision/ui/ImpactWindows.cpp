@@ -60,7 +60,8 @@ void InstallImpactWindows(wxWindow* frame)
 {
     g_pImpactFrame = frame;
     SetViewWindow(ViewWindowKind::BackwardImpact, &s_backwardWindow);
-    PlanViewLinkSlot<PlanViewImpactLink>::Set(&s_impactLink);
+    // A link a test put in place first is kept.
+    if (!PlanViewLinkSlot<PlanViewImpactLink>::Installed()) PlanViewLinkSlot<PlanViewImpactLink>::Set(&s_impactLink);
 }
 
 void RemoveImpactWindows()
@@ -68,6 +69,7 @@ void RemoveImpactWindows()
     if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->OnCancel();
     if (&GetViewWindow(ViewWindowKind::BackwardImpact) == &s_backwardWindow)
         SetViewWindow(ViewWindowKind::BackwardImpact, nullptr);
-    if (PlanViewLinkSlot<PlanViewImpactLink>::Installed() == &s_impactLink) PlanViewLinkSlot<PlanViewImpactLink>::Set(nullptr);
+    if (PlanViewLinkSlot<PlanViewImpactLink>::Installed() == &s_impactLink)
+        PlanViewLinkSlot<PlanViewImpactLink>::Set(nullptr);
     g_pImpactFrame = nullptr;
 }
