@@ -21,6 +21,16 @@ RurovDialogView* g_hwndRurovFwdDlg = nullptr;
 bool IsRurovToolActive() { return g_bRurovToolActive != 0; }
 
 namespace {
+uint32_t g_nRurovToolShares = 0;
+}
+
+void SetRurovToolShare(RurovToolShare share, bool active)
+{
+    g_nRurovToolShares = active ? (g_nRurovToolShares | share) : (g_nRurovToolShares & ~uint32_t(share));
+    g_bRurovToolActive = g_nRurovToolShares != 0 ? 1 : 0;
+}
+
+namespace {
 
 bool IsPairIndex(int car) { return car >= 0 && car < g_nCars && car < kMaxCars; }
 

@@ -17,6 +17,15 @@
 extern int32_t g_bRurovToolActive;
 bool IsRurovToolActive();
 
+// The windows whose being open makes impact work active; each sets its own
+// share and the flag is set while any share is.
+enum RurovToolShare : uint32_t {
+    kRurovToolForwardWindow = 1,
+    kRurovToolBackwardWindow = 2,
+    kRurovToolImpactBar = 4,
+};
+void SetRurovToolShare(RurovToolShare share, bool active);
+
 // One vehicle choice list of the forward impact window.
 class VehicleChoiceList {
 public:

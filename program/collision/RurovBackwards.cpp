@@ -45,6 +45,8 @@ bool SameAscii(const std::wstring& a, const wchar_t* b)
 
 } // namespace
 
+CRurovBackwardsDlg* g_pRurovBackwardsDlg = nullptr;
+
 bool DefaultMirrorImpulseAngles()
 {
     if (const KZVLib::CKZVWinApp* app = AppObject()) return SameAscii(app->GetLangFile(), L"eng64.dll");

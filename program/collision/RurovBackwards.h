@@ -92,5 +92,9 @@ private:
     void Finish(bool splitEES);
 };
 
+// The calculation of the open backward impact window; null while none is
+// open. The run loop takes a new backward impact over through it.
+extern CRurovBackwardsDlg* g_pRurovBackwardsDlg;
+
 // The mirrored convention belongs to the English language file.
 bool DefaultMirrorImpulseAngles();

@@ -5,6 +5,7 @@
 #include "program/collision/CollDetector.h"
 #include "program/collision/DefaultImpact.h"
 #include "program/collision/ImpactState.h"
+#include "program/collision/RurovBackwards.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
 #include "program/manoeuvres/VehicleChecks.h"
@@ -241,6 +242,7 @@ bool ForwardRun::RunCycle(bool firstCycle)
         g_bDataModified = 0;
         if (firstCycle) m_Host.DetectFirstContact();
         if (IsRurovForwardsDlgVisible() && g_NewImpactCalculated == 1) TakeOverForwardImpact();
+        if (g_pRurovBackwardsDlg && g_NewImpactCalculated == 1) TakeOverBackwardImpact(*g_pRurovBackwardsDlg);
     }
     RunPasses();
     const bool anyActive = AnyActive();
@@ -326,6 +328,35 @@ void TakeOverForwardImpact()
         car->WriteDataSet(1, false);
     }
     if (g_pRurovForwardsDlg) g_pRurovForwardsDlg->NewRurov();
+}
+
+void TakeOverBackwardImpact(const CRurovBackwardsDlg& backward)
+{
+    CCar* cars[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        if (!IsCarIndex(backward.m_nCar[i])) return;
+        cars[i] = &g_Cars[backward.m_nCar[i]];
+    }
+    for (CCar* car : cars) car->WriteDataSet(1, true);
+    for (int i = 0; i < 2; ++i) {
+        CCar& car = *cars[i];
+        car.GetVel().x = backward.m_VelPost[i].x;
+        car.GetVel().y = backward.m_VelPost[i].y;
+        car.GetAVel().z = backward.m_dYawRatePost[i];
+        car.ModelToUser();
+    }
+    // The post-impact state goes to the front of the history and the run goes
+    // on from it. The set the run started from holds the state before the
+    // impact (the forward write above replaced it): read back, it would undo
+    // the take-over.
+    // A vehicle already past its start stores nothing backward and keeps the
+    // state it was given.
+    const CDataSet* fronts[2] = {cars[0]->GetFirstPos(), cars[1]->GetFirstPos()};
+    g_dSimDirection = -1.0;
+    for (CCar* car : cars) car->WriteDataSet(-1, false);
+    g_dSimDirection = 1.0;
+    for (int i = 0; i < 2; ++i)
+        if (cars[i]->GetFirstPos() != fronts[i]) cars[i]->ReadDataSet(cars[i]->GetFirstPos());
 }
 
 void SetActiveRunHost(ForwardRunHost* host)

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+class CRurovBackwardsDlg;
+
 // The step width chosen for runs [s]; runs work with g_dCurTimeStep.
 extern double g_dTimeStep;
 // Store a data set after every step, not only every storage interval.
@@ -87,6 +89,11 @@ private:
 // vehicle goes on with the motion the calculation left in it, and the next
 // collision of the run begins.
 void TakeOverForwardImpact();
+// The backward impact window's new impact becomes the pair's state: both store
+// a data set, take the calculation's post-impact velocities and yaw rates,
+// store them as a backward data set at the front of their histories and are
+// read back from it.
+void TakeOverBackwardImpact(const CRurovBackwardsDlg& backward);
 
 // The view of the main frame that silent runs use; null while there is none.
 void SetActiveRunHost(ForwardRunHost* host);

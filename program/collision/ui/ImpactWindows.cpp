@@ -1,8 +1,75 @@
 #include "program/collision/ui/ImpactWindows.h"
 
+#include "program/collision/ui/RurovBackwardsWnd.h"
+#include "program/core/ProgramState.h"
+#include "program/planview/PlanViewLinks.h"
+#include "program/planview/ViewWindowLinks.h"
+
+namespace {
+
+wxWindow* g_pImpactFrame = nullptr;
+
+// The backward impact window as the plan view's command 7117 toggles it: made
+// over the plan view (the frame when there is none).
+class BackwardImpactWindowLink : public ViewWindowLink {
+public:
+    bool Exists() override { return OpenRurovBackwardsWnd() != nullptr; }
+    bool IsVisible() override
+    {
+        const CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd();
+        return wnd && wnd->IsShown();
+    }
+    bool Create(CColvexView&) override
+    {
+        if (OpenRurovBackwardsWnd()) return true;
+        wxWindow* parent = g_hwndView ? static_cast<wxWindow*>(g_hwndView) : g_pImpactFrame;
+        auto* wnd = new CRurovBackwardsWnd(parent);
+        wnd->InitDialog();
+        return true;
+    }
+    void Show(bool show) override
+    {
+        if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->Show(show);
+    }
+    void CloseRequest() override
+    {
+        if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->Close();
+    }
+    void Destroy() override
+    {
+        if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->OnCancel();
+    }
+};
+
+class ImpactWindowsLink : public PlanViewImpactLink {
+public:
+    bool IsBackwardDlgOpen() override { return OpenRurovBackwardsWnd() != nullptr; }
+    void RecalculateBackward(bool apply) override
+    {
+        if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->Recalculate(apply ? 1 : 0);
+    }
+    void ValidateImpactPoint(const double point[2]) override { CRurovBackwardsWnd::ValidateImpactPoint(point); }
+};
+
+BackwardImpactWindowLink s_backwardWindow;
+ImpactWindowsLink s_impactLink;
+
+} // namespace
+
 void InstallImpactWindows(wxWindow* frame)
 {
-    (void)frame;
+    g_pImpactFrame = frame;
+    SetViewWindow(ViewWindowKind::BackwardImpact, &s_backwardWindow);
+    // A link a test put in place first is kept.
+    if (!PlanViewLinkSlot<PlanViewImpactLink>::Installed()) PlanViewLinkSlot<PlanViewImpactLink>::Set(&s_impactLink);
 }
 
-void RemoveImpactWindows() {}
+void RemoveImpactWindows()
+{
+    if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->OnCancel();
+    if (&GetViewWindow(ViewWindowKind::BackwardImpact) == &s_backwardWindow)
+        SetViewWindow(ViewWindowKind::BackwardImpact, nullptr);
+    if (PlanViewLinkSlot<PlanViewImpactLink>::Installed() == &s_impactLink)
+        PlanViewLinkSlot<PlanViewImpactLink>::Set(nullptr);
+    g_pImpactFrame = nullptr;
+}

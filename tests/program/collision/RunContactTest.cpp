@@ -1,4 +1,5 @@
 #include "program/collision/CollDetector.h"
+#include "program/collision/RurovBackwards.h"
 #include "program/collision/RurovList.h"
 #include "program/vehicle/ForwardRun.h"
 #include "tests/program/collision/CollisionTestSupport.h"
@@ -127,6 +128,58 @@ TEST_F(RunContact, WithoutAutomaticCollisionsTheRunStopsAtTheContact)
         // Stopped at the contact, both still moving towards each other.
         EXPECT_GT(g_Cars[0].GetVel().x, 5.0);
         EXPECT_LT(g_Cars[0].GetLocalTime(), 0.5);
+    }
+}
+
+// The backward window's new impact: the next run starts the pair from the
+// calculation's post-impact motion instead of their start values (10 m/s
+// towards each other); without the window the flag alone changes nothing.
+TEST_F(RunContact, NewBackwardImpactStartsTheRunFromThePostImpactMotion)
+{
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "backward window open" : "no backward window");
+        Reset();
+        ResetImpact();
+        MakeRunCar(0, -5.0, 0.0);
+        MakeRunCar(1, 5.0, std::numbers::pi);
+        g_CollDetector.Reset();
+        CRurovBackwardsDlg backward;
+        backward.m_nCar[0] = 1;
+        backward.m_nCar[1] = 0;
+        backward.m_VelPost[0] = {4.0, -1.0, 0.0};
+        backward.m_dYawRatePost[0] = -0.3;
+        backward.m_VelPost[1] = {-3.0, 1.0, 0.0};
+        backward.m_dYawRatePost[1] = 0.2;
+        g_pRurovBackwardsDlg = open ? &backward : nullptr;
+        g_NewImpactCalculated = 1;
+        Host host;
+        ForwardRun run(host);
+        run.SimulateForward();
+        g_pRurovBackwardsDlg = nullptr;
+
+        EXPECT_EQ(g_NewImpactCalculated, 0);
+        const CCar& car0 = g_Cars[0];
+        const CCar& car1 = g_Cars[1];
+        ASSERT_NE(car0.GetFirstPos(), nullptr);
+        ASSERT_NE(car1.GetFirstPos(), nullptr);
+        if (open) {
+            // Stored at the front of the history and made the start values.
+            EXPECT_EQ(car0.GetFirstPos()->vel, Tensa::Vector3d(-3.0, 1.0, 0.0));
+            EXPECT_EQ(car0.GetFirstPos()->avel.z, 0.2);
+            EXPECT_EQ(car1.GetFirstPos()->vel, Tensa::Vector3d(4.0, -1.0, 0.0));
+            EXPECT_EQ(car1.GetFirstPos()->avel.z, -0.3);
+            EXPECT_EQ(car0.m_AxleData.startVel, Tensa::Vector3d(-3.0, 1.0, 0.0));
+            EXPECT_EQ(car1.m_AxleData.startAVel.z, -0.3);
+            // The run went on from there: the cars part instead of meeting.
+            EXPECT_LT(VelocityAfter(car0, 0.0), 0.0);
+            EXPECT_GT(VelocityAfter(car1, 0.0), 0.0);
+            EXPECT_EQ(g_bCollisionFound, 0);
+        } else {
+            EXPECT_NEAR(car0.GetFirstPos()->vel.x, 10.0, 1e-9);
+            EXPECT_GT(VelocityAfter(car0, 0.0), 5.0);
+            EXPECT_EQ(g_bCollisionFound, 1);
+        }
+        EXPECT_GT(car0.GetLocalTime(), 0.1);
     }
 }
 
