@@ -215,15 +215,17 @@ void BM_TriangulateSelected(benchmark::State& state)
     const auto& pts = ScenePoints();
     for (auto _ : state) {
         state.PauseTiming();
-        Zeichna::CDxfDraw draw;
+        auto draw = std::make_unique<Zeichna::CDxfDraw>();
         for (size_t i = 0; i < 100000; ++i) {
             const util::ref_ptr<Zeichna::CDxfPoint> p(new Zeichna::CDxfPoint(pts[i].first, 0.2f, Zeichna::CDxfPoint::StyleCross));
-            draw.AddEntityImpl(p.get(), true);
+            draw->AddEntityImpl(p.get(), true);
         }
         state.ResumeTiming();
-        draw.TriangulateSelected();
-        benchmark::DoNotOptimize(draw.GetEntities().Size());
+        draw->TriangulateSelected();
+        benchmark::DoNotOptimize(draw->GetEntities().Size());
         state.PauseTiming();
+        draw.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 100000);
 }

@@ -6,6 +6,7 @@
 #include "zeichna/survey/Triangulator.h"
 
 #include <algorithm>
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -431,12 +432,25 @@ void PointCloud::Serialize(fw::CArchive& ar)
             // Every point takes 16 bytes: a count beyond the bytes left is
             // refused before any point is read.
             if (!ar.CanRead(uint64_t(n) * 16)) ar.Fail(fw::ArchiveException::endOfFile);
-            for (uint32_t i = 0; i < n; ++i) {
-                Tensa::Vector3f p;
-                uint32_t colour = 0;
-                fw::operator>>(ar, p);
-                ar >> colour;
-                AddPoint(p, colour);
+            // Read in blocks: three little-endian floats and the colour word a point.
+            constexpr uint32_t kBlock = 4096;
+            std::vector<unsigned char> block(size_t(kBlock) * 16);
+            for (uint32_t done = 0; done < n;) {
+                const uint32_t count = std::min(kBlock, n - done);
+                if (ar.Read(block.data(), count * 16) != count * 16) ar.Fail(fw::ArchiveException::endOfFile);
+                for (uint32_t i = 0; i < count; ++i) {
+                    const unsigned char* at = block.data() + size_t(i) * 16;
+                    uint32_t w[4];
+                    for (int k = 0; k < 4; ++k)
+                        w[k] = uint32_t(at[4 * k]) | uint32_t(at[4 * k + 1]) << 8 | uint32_t(at[4 * k + 2]) << 16 |
+                               uint32_t(at[4 * k + 3]) << 24;
+                    Point p;
+                    p.first = Tensa::Vector3f(std::bit_cast<float>(w[0]), std::bit_cast<float>(w[1]),
+                                              std::bit_cast<float>(w[2]));
+                    p.second = w[3];
+                    AddPoint(p);
+                }
+                done += count;
             }
             break;
         }

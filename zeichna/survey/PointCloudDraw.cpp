@@ -28,24 +28,20 @@ void Descend(DrawContext& dc, Node* node, bool inside, F&& f)
 {
     if (!node || !Visible(dc, *node, inside)) return;
     if (node->IsLeaf()) {
-        f(*static_cast<Leaf*>(node));
+        f(*static_cast<Leaf*>(node), inside);
         return;
     }
     for (Node* c : node->child) Descend<Leaf>(dc, c, inside, f);
 }
 
-// Each point of the leaf inside the clip region, in array order.
+// Each point of the leaf inside the clip region, in array order. A leaf
+// whose box lies wholly inside needs no test; otherwise each point is tested
+// alone, so that a long leaf costs no more than its points.
 template <class Leaf, class F>
-void ForEachVisible(DrawContext& dc, Leaf& leaf, F&& f)
+void ForEachVisible(DrawContext& dc, Leaf& leaf, bool inside, F&& f)
 {
-    uint32_t at = 0;
-    while (at < leaf.count) {
-        const int k = dc.ClipPoints(leaf.count - at, &leaf.points[at].first, kStride);
-        if (k < 0) break;
-        at += uint32_t(k);
-        f(at);
-        ++at;
-    }
+    for (uint32_t i = 0; i < leaf.count; ++i)
+        if (inside || dc.ClipPoints(1, &leaf.points[i].first, kStride) >= 0) f(i);
 }
 
 } // namespace
@@ -68,7 +64,7 @@ void PointCloud::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState
     const uint32_t selection = ctx.m_crHighlight;
     const bool showSelection = IsSelected() && dc.HasOrthoProjection();
     dc.SetPointSize(std::max(m_fPointSize, 1.0f), false);
-    Descend<LeafNode>(dc, m_pRoot, false, [&](LeafNode& leaf) {
+    Descend<LeafNode>(dc, m_pRoot, false, [&](LeafNode& leaf, bool) {
         const uint32_t plain = showSelection ? leaf.count - leaf.selected : leaf.count;
         if (plain) dc.DrawPoints(plain, &leaf.points[0].first, kStride, &leaf.points[0].second, kStride);
         if (plain < leaf.count)
@@ -79,8 +75,8 @@ void PointCloud::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState
 bool PointCloud::Pick(DrawContext& dc, const TravContext& ctx, const TravState&) const
 {
     bool hit = false;
-    Descend<const LeafNode>(dc, static_cast<const Node*>(m_pRoot), false, [&](const LeafNode& leaf) {
-        if (!hit && dc.ClipPoints(leaf.count, &leaf.points[0].first, kStride) >= 0) hit = true;
+    Descend<const LeafNode>(dc, static_cast<const Node*>(m_pRoot), false, [&](const LeafNode& leaf, bool inside) {
+        if (!hit && leaf.count && (inside || dc.ClipPoints(leaf.count, &leaf.points[0].first, kStride) >= 0)) hit = true;
     });
     if (hit && ctx.m_pPicks) AddPickInfo(*ctx.m_pPicks, 0.0f);
     return hit;
@@ -91,8 +87,8 @@ bool PointCloud::SelectPointAt(DrawContext& dc, const Tensa::Vector2f& at, int m
     LeafNode* bestLeaf = nullptr;
     uint32_t bestIndex = 0;
     double best = 1e30;
-    Descend<LeafNode>(dc, m_pRoot, false, [&](LeafNode& leaf) {
-        ForEachVisible(dc, leaf, [&](uint32_t i) {
+    Descend<LeafNode>(dc, m_pRoot, false, [&](LeafNode& leaf, bool inside) {
+        ForEachVisible(dc, leaf, inside, [&](uint32_t i) {
             const double dx = double(leaf.points[i].first.x) - at.x, dy = double(leaf.points[i].first.y) - at.y;
             const double d = dx * dx + dy * dy;
             if (d < best) {
@@ -110,8 +106,8 @@ bool PointCloud::SelectPointAt(DrawContext& dc, const Tensa::Vector2f& at, int m
 bool PointCloud::SelectPointInRect(DrawContext& dc, int mode)
 {
     bool changed = false;
-    Descend<LeafNode>(dc, m_pRoot, false, [&](LeafNode& leaf) {
-        ForEachVisible(dc, leaf, [&](uint32_t i) { leaf.points[i].second |= kMark; });
+    Descend<LeafNode>(dc, m_pRoot, false, [&](LeafNode& leaf, bool inside) {
+        ForEachVisible(dc, leaf, inside, [&](uint32_t i) { leaf.points[i].second |= kMark; });
         for (uint32_t i = 0; i < leaf.count;) {
             if (leaf.points[i].second & kMark) {
                 leaf.points[i].second &= ~kMark;
