@@ -5,6 +5,7 @@
 #include "platform/gdi/RasterDevice.h"
 #include "platform/tensa/Triangulator.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/LibSettings.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/entities/DxfPoint.h"
 #include "zeichna/render/DrawContextGDI.h"
@@ -220,6 +221,7 @@ void BM_TriangulateSelected(benchmark::State& state)
             const util::ref_ptr<Zeichna::CDxfPoint> p(new Zeichna::CDxfPoint(pts[i].first, 0.2f, Zeichna::CDxfPoint::StyleCross));
             draw->AddEntityImpl(p.get(), true);
         }
+        Zeichna::g_LibSettings.m_fMinTriangDist = 0.1f; // the profile's default
         state.ResumeTiming();
         draw->TriangulateSelected();
         benchmark::DoNotOptimize(draw->GetEntities().Size());

@@ -28,7 +28,8 @@ void Triangulator::Init(float minDistance)
     m_fMinDist2 = minDistance * minDistance;
     // A little wider than the distance, so that rounding cannot put a point
     // closer than the distance two cells away.
-    m_dCellSize = minDistance > 0 && std::isfinite(minDistance) ? double(minDistance) * (1.0 + 1e-4) : 0.0;
+    const double d = std::fabs(double(minDistance));
+    m_dCellSize = d > 0 && std::isfinite(d) ? d * (1.0 + 1e-4) : 0.0;
 }
 
 int64_t Triangulator::CellIndex(float v) const
@@ -45,8 +46,12 @@ int Triangulator::FindNearest(const Tensa::Vector3f& point)
     // A point without a place in the plan would break the hull's ordering
     // and every circle test.
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) return 0;
+    if (!(m_fMinDist2 > 0)) {
+        // No distance to keep: no stored point can be closer.
+        m_points.push_back(point);
+        return 1;
+    }
     if (m_dCellSize <= 0) {
-        // No distance to keep: only a test that can never hold.
         for (const auto& p : m_points) {
             const float dx = p.x - point.x, dy = p.y - point.y;
             if (dx * dx + dy * dy < m_fMinDist2) return 0;

@@ -142,6 +142,7 @@ TEST(Triangulator, GridKeepsWhatTheFullComparisonKeeps)
         {"across a cell corner", 0.1f, {Vector3f(0.099f, 0.099f, 0), Vector3f(0.101f, 0.101f, 0)}, 1},
         {"negative side", 0.1f, {Vector3f(-0.001f, -0.001f, 0), Vector3f(0.001f, 0.001f, 0)}, 1},
         {"no distance", 0.0f, {Vector3f(1, 1, 0), Vector3f(1, 1, 0)}, 2},
+        {"a negative distance squares as a positive one", -0.1f, {Vector3f(0, 0, 0), Vector3f(0.05f, 0, 0)}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
