@@ -23,9 +23,9 @@ float CDxfTrafficLight::m_fT0 = 0.0f;
 
 void ResetGlobTrafficLightDefinition() { CDxfTrafficLight::ResetGlobTrafficLightDefinition(); }
 
-void SetTrafficLightTMinMaxDirty(CDxfDraw& draw, bool dirty)
+void CDxfDraw::SetTrafficLightTMinMaxDirty(bool dirty)
 {
-    EntityIterator it(draw.GetEntities(), CDxfTrafficLight::GetThisClass(), false);
+    EntityIterator it(GetEntities(), CDxfTrafficLight::GetThisClass(), false);
     for (it.First(); !it.IsDone(); it.Next()) static_cast<CDxfTrafficLight*>(it.CurrentItem())->SetTMinMaxDirty(dirty);
 }
 

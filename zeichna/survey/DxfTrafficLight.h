@@ -109,10 +109,4 @@ private:
 // The same reset as a plain function, for callers outside the class.
 void ResetGlobTrafficLightDefinition();
 
-class CDxfDraw;
-// Every traffic light of the drawing's main entity list (derived classes
-// included) recomputes its cycle at its next drawing; called after the
-// plans were edited.
-void SetTrafficLightTMinMaxDirty(CDxfDraw& draw, bool dirty);
-
 } // namespace Zeichna

@@ -154,7 +154,7 @@ TEST_F(TrafficLight, APlanOutsideTheTableShowsTheFrameOnly)
     a->UpdateTMinMax();
     b->UpdateTMinMax();
     ASSERT_FALSE(a->IsTMinMaxDirty());
-    SetTrafficLightTMinMaxDirty(draw, true);
+    draw.SetTrafficLightTMinMaxDirty(true);
     EXPECT_TRUE(a->IsTMinMaxDirty());
     EXPECT_TRUE(b->IsTMinMaxDirty());
     Plans({{{0, 40, CDxfTrafficLight::Red}}});
