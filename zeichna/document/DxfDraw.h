@@ -380,6 +380,9 @@ public:
     // Triangles as closed three-point polylines of one new high group.
     void Triangulate();
     void TriangulateSelected();
+    // Every traffic light of the main entity list, derived classes included,
+    // recomputes its cycle at its next drawing (after the plans were edited).
+    void SetTrafficLightTMinMaxDirty(bool dirty);
     // Removes two-point lines at the drawing's edges: 0x1 vertical, 0x2 horizontal.
     void RemoveSymLines(int flags);
 

@@ -21,7 +21,6 @@ namespace {
 constexpr float kHullMinDistance = 0.01f;
 constexpr int kHullCirclePoints = 18;
 constexpr unsigned kTooFewHullPoints = 441;
-constexpr uint32_t kTriangleColor = 255;
 constexpr float kAxisDirection = 0.9999f;
 constexpr float kEdgeTolerance = 0.01f;
 const wchar_t* const kHullLayer = L"255";
@@ -95,17 +94,7 @@ void CDxfDraw::CalcConvHullSelected(float yMin, float yMax, uint32_t color)
 void CDxfDraw::AddTriangles(Triangulator& points)
 {
     points.Triangulate(0);
-    SelectNone();
-    const uint16_t group = NewHighGroup(*this);
-    const std::vector<Tensa::Vector3f>& p = points.GetPoints();
-    for (const Triangulator::Triangle& t : points.GetTriangles()) {
-        const Tensa::Vector3f corners[3] = {p[static_cast<size_t>(t.a)], p[static_cast<size_t>(t.b)],
-                                            p[static_cast<size_t>(t.c)]};
-        const util::ref_ptr<CDxfLine> triangle(new CDxfLine(corners, 3, true));
-        triangle->SetColor(kTriangleColor);
-        triangle->SetGroupNr(group);
-        AddEntityImpl(triangle.get(), true);
-    }
+    points.AddTrianglesToDrawing(this);
 }
 
 void CDxfDraw::Triangulate()

@@ -210,18 +210,6 @@ void COptTireMarkInfo::Serialize(fw::CArchive& ar)
 
 // Shown and edited by the drawing tools of a later step; until then the
 // target is held and stored but not drawn or picked.
-void COptTireMarkInfo::Draw2D(DrawContext&, const TravContext&, const TravState&) {}
-
-bool COptTireMarkInfo::Pick(DrawContext&, const TravContext&, const TravState&) const
-{
-    return false;
-}
-
-size_t COptTireMarkInfo::GetGrips(util::PodVector<Grip>&)
-{
-    return 0;
-}
-
 Tensa::Vector3d COptTireMarkInfo::GetBasePoint() const
 {
     return Tensa::Vector3d(m_Position);

@@ -7,6 +7,7 @@
 #include "zeichna/entities/DxfObject.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Zeichna {
 
@@ -67,6 +68,10 @@ public:
     int SaveData(CBinOutputFile& file, int32_t version) const;
     int ReadData(CBinInputFile& file, int32_t version);
 
+    // "vehicle-wheel" as the plan view shows it: 1-LF, 1-RF, 1-LR, 1-RR, and XX
+    // for any other wheel.
+    std::wstring GetLabel() const;
+
     // Size of the record of that version, in bytes.
     static uint32_t RecordBytes(int32_t version);
 
@@ -79,7 +84,12 @@ public:
     void Draw2D(DrawContext& dc, const TravContext& ctx, const TravState& state) override;
     bool Pick(DrawContext& dc, const TravContext& ctx, const TravState& state) const override;
     size_t GetGrips(util::PodVector<Grip>& grips) override;
+    void MoveGrip(int index, const Tensa::Vector3f& current, const Tensa::Vector3f& moved, const fRect& viewRect,
+                  uint16_t modifyMode) override;
     Tensa::Vector3d GetBasePoint() const override;
+    // The position moves; the direction stays under every transform.
+    void Translate(const Tensa::Vector3f& offset) override;
+    void Transform3D(const Tensa::AffineTransformation3d& transform, int kind) override;
     void UpdateBounds() const override;
     // The bounds follow the position and the direction.
     void PropertyChanged(int id, uint64_t index) override;

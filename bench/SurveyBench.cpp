@@ -1,0 +1,301 @@
+// Point clouds and the triangulators at the sizes of a scanned scene, each
+// beside a plain loop or library call over the same data.
+#include "platform/fw/Archive.h"
+#include "platform/fw/File.h"
+#include "platform/gdi/RasterDevice.h"
+#include "platform/tensa/Triangulator.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/LibSettings.h"
+#include "zeichna/document/TravContext.h"
+#include "zeichna/entities/DxfPoint.h"
+#include "zeichna/render/DrawContextGDI.h"
+#include "zeichna/render/RecordingDrawContext.h"
+#include "zeichna/survey/PointCloud.h"
+#include "zeichna/survey/Triangulator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+using Tensa::Vector3f;
+using Zeichna::PointCloud;
+
+namespace {
+
+constexpr size_t kMillion = 1000000;
+
+// Random points of a 200 m x 100 m scene, 5 m high, with colours.
+const std::vector<PointCloud::Point>& ScenePoints()
+{
+    static const std::vector<PointCloud::Point> points = [] {
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<float> u(0.0f, 1.0f);
+        std::vector<PointCloud::Point> p(kMillion);
+        for (auto& q : p) {
+            q.first = Vector3f(200 * u(rng), 100 * u(rng), 5 * u(rng));
+            q.second = rng() & 0xFFFFFF;
+        }
+        return p;
+    }();
+    return points;
+}
+
+PointCloud& SceneCloud()
+{
+    static util::ref_ptr<PointCloud> cloud(new PointCloud(ScenePoints().size(), ScenePoints().data(), 1.0f));
+    return *cloud;
+}
+
+const std::string& CloudArchive()
+{
+    static const std::string bytes = [] {
+        fw::CMemFile file;
+        fw::CArchive ar(&file, fw::CArchive::store);
+        SceneCloud().Serialize(ar);
+        ar.Close();
+        return file.GetData();
+    }();
+    return bytes;
+}
+
+void BM_CloudInsert(benchmark::State& state)
+{
+    const auto& pts = ScenePoints();
+    for (auto _ : state) {
+        util::ref_ptr<PointCloud> cloud(new PointCloud);
+        for (const auto& p : pts) cloud->AddPoint(p);
+        benchmark::DoNotOptimize(cloud->GetNumPoints());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(pts.size()));
+}
+BENCHMARK(BM_CloudInsert)->Unit(benchmark::kMillisecond);
+
+// The same points appended to a vector.
+void BM_PlainAppend(benchmark::State& state)
+{
+    const auto& pts = ScenePoints();
+    for (auto _ : state) {
+        std::vector<PointCloud::Point> v;
+        for (const auto& p : pts) v.push_back(p);
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(pts.size()));
+}
+BENCHMARK(BM_PlainAppend)->Unit(benchmark::kMillisecond);
+
+void BM_CloudArchiveLoad(benchmark::State& state)
+{
+    const std::string& bytes = CloudArchive();
+    for (auto _ : state) {
+        fw::CMemFile file(bytes);
+        fw::CArchive ar(&file, fw::CArchive::load);
+        util::ref_ptr<PointCloud> cloud(new PointCloud);
+        cloud->Serialize(ar);
+        ar.Close();
+        benchmark::DoNotOptimize(cloud->GetNumPoints());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
+}
+BENCHMARK(BM_CloudArchiveLoad)->Unit(benchmark::kMillisecond);
+
+// The same bytes copied into point records by a plain loop.
+void BM_PlainArchiveCopy(benchmark::State& state)
+{
+    const std::string& bytes = CloudArchive();
+    for (auto _ : state) {
+        std::vector<PointCloud::Point> v(kMillion);
+        const char* at = bytes.data() + (bytes.size() - 16 * kMillion - 1);
+        for (size_t i = 0; i < kMillion; ++i, at += 16) std::memcpy(static_cast<void*>(&v[i]), at, 16);
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
+}
+BENCHMARK(BM_PlainArchiveCopy)->Unit(benchmark::kMillisecond);
+
+void BM_CloudDraw1920x1080(benchmark::State& state)
+{
+    CDC cdc(std::make_unique<gdi::RasterDevice>(1920, 1080));
+    Zeichna::DrawContextGDI dc;
+    dc.SetMapping(Zeichna::fRect(0, 100, 200, 0), RECT{0, 0, 1920, 1080}, 0);
+    const Zeichna::TravContext ctx(nullptr, 0, nullptr, nullptr);
+    for (auto _ : state) {
+        dc.BeginDraw(&cdc);
+        SceneCloud().Draw2D(dc, ctx, Zeichna::TravState());
+        dc.EndDraw();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kMillion));
+}
+BENCHMARK(BM_CloudDraw1920x1080)->Unit(benchmark::kMillisecond);
+
+// The same points mapped to pixels and written into a buffer by a plain loop.
+void BM_PlainPixelLoop(benchmark::State& state)
+{
+    std::vector<uint32_t> pixels(size_t(1920) * 1080);
+    const auto& pts = ScenePoints();
+    for (auto _ : state) {
+        for (const auto& p : pts) {
+            const int x = int(p.first.x * 9.6f), y = int(1080 - p.first.y * 10.8f);
+            if (x >= 0 && x < 1920 && y >= 0 && y < 1080) pixels[size_t(y) * 1920 + size_t(x)] = p.second;
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kMillion));
+}
+BENCHMARK(BM_PlainPixelLoop)->Unit(benchmark::kMillisecond);
+
+// A window over a tenth of the scene (x from 0 to 20 m), selected and cleared again.
+void BM_CloudSelectInRect(benchmark::State& state)
+{
+    Zeichna::RecordingDrawContext dc;
+    dc.SetMapping(Zeichna::fRect(0, 100, 200, 0), RECT{0, 0, 2000, 1000}, 0);
+    PointCloud& cloud = SceneCloud();
+    for (auto _ : state) {
+        dc.BeginSelect(RECT{0, 0, 200, 1000});
+        benchmark::DoNotOptimize(cloud.SelectPointInRect(dc, 0));
+        dc.EndSelect();
+        state.PauseTiming();
+        cloud.SelectNone();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kMillion));
+}
+BENCHMARK(BM_CloudSelectInRect)->Unit(benchmark::kMillisecond);
+
+// The same window tested point by point.
+void BM_PlainRectLoop(benchmark::State& state)
+{
+    const auto& pts = ScenePoints();
+    for (auto _ : state) {
+        size_t inside = 0;
+        for (const auto& p : pts) inside += p.first.x >= 0 && p.first.x <= 20 && p.first.y >= 0 && p.first.y <= 100;
+        benchmark::DoNotOptimize(inside);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kMillion));
+}
+BENCHMARK(BM_PlainRectLoop)->Unit(benchmark::kMillisecond);
+
+void BM_TensaTriangulator(benchmark::State& state)
+{
+    const auto& pts = ScenePoints();
+    std::vector<double> xy;
+    for (const auto& p : pts) xy.insert(xy.end(), {double(p.first.x), double(p.first.y)});
+    for (auto _ : state) {
+        Tensa::triangulateio in, out;
+        in.pointlist = xy.data();
+        in.numberofpoints = int(pts.size());
+        Tensa::Triangulator t;
+        t.Triangulate(&in, &out, false);
+        benchmark::DoNotOptimize(out.numberoftriangles);
+        delete[] out.trianglelist;
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(pts.size()));
+}
+BENCHMARK(BM_TensaTriangulator)->Unit(benchmark::kMillisecond);
+
+// A library sort of the same points by x.
+void BM_PlainSortByX(benchmark::State& state)
+{
+    const auto& pts = ScenePoints();
+    for (auto _ : state) {
+        std::vector<PointCloud::Point> v(pts);
+        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(pts.size()));
+}
+BENCHMARK(BM_PlainSortByX)->Unit(benchmark::kMillisecond);
+
+// 100,000 selected points of the drawing, gathered and triangulated in mode 0.
+void BM_TriangulateSelected(benchmark::State& state)
+{
+    const auto& pts = ScenePoints();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto draw = std::make_unique<Zeichna::CDxfDraw>();
+        for (size_t i = 0; i < 100000; ++i) {
+            const util::ref_ptr<Zeichna::CDxfPoint> p(new Zeichna::CDxfPoint(pts[i].first, 0.2f, Zeichna::CDxfPoint::StyleCross));
+            draw->AddEntityImpl(p.get(), true);
+        }
+        Zeichna::g_LibSettings.m_fMinTriangDist = 0.1f; // the profile's default
+        state.ResumeTiming();
+        draw->TriangulateSelected();
+        benchmark::DoNotOptimize(draw->GetEntities().Size());
+        state.PauseTiming();
+        draw.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_TriangulateSelected)->Unit(benchmark::kMillisecond);
+
+// The triangulator alone over the same 100,000 points, collected without the drawing.
+void BM_PlainCollectAndTriangulate(benchmark::State& state)
+{
+    const auto& pts = ScenePoints();
+    for (auto _ : state) {
+        Zeichna::Triangulator t;
+        t.Init(0.1f);
+        for (size_t i = 0; i < 100000; ++i) t.FindNearest(pts[i].first);
+        t.Triangulate(0);
+        benchmark::DoNotOptimize(t.GetTriangles().size());
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_PlainCollectAndTriangulate)->Unit(benchmark::kMillisecond);
+
+// Bytes of the text of all scene points.
+int64_t TextBytes()
+{
+    static const int64_t bytes = [] {
+        int64_t n = 0;
+        char line[128];
+        for (const auto& p : ScenePoints())
+            n += std::snprintf(line, sizeof line, "%G %G %G %d %d %d\n", double(p.first.x), double(p.first.y),
+                               double(p.first.z), int(p.second & 0xFF), int((p.second >> 8) & 0xFF),
+                               int((p.second >> 16) & 0xFF));
+        return n;
+    }();
+    return bytes;
+}
+
+void BM_CloudSaveSelected(benchmark::State& state)
+{
+    PointCloud& cloud = SceneCloud();
+    cloud.SelectAll(0);
+    for (auto _ : state) {
+        FILE* f = std::fopen("/dev/null", "w");
+        cloud.SaveSelectedPoints(f);
+        std::fclose(f);
+    }
+    cloud.SelectNone();
+    state.SetBytesProcessed(state.iterations() * TextBytes());
+}
+BENCHMARK(BM_CloudSaveSelected)->Unit(benchmark::kMillisecond);
+
+// The same lines formatted by a plain snprintf loop.
+void BM_PlainFormatLoop(benchmark::State& state)
+{
+    const auto& pts = ScenePoints();
+    int64_t bytes = 0;
+    char line[128];
+    for (auto _ : state) {
+        FILE* f = std::fopen("/dev/null", "w");
+        for (const auto& p : pts) {
+            const int n = std::snprintf(line, sizeof line, "%G %G %G %d %d %d\n", double(p.first.x), double(p.first.y),
+                                        double(p.first.z), int(p.second & 0xFF), int((p.second >> 8) & 0xFF),
+                                        int((p.second >> 16) & 0xFF));
+            std::fwrite(line, 1, size_t(n), f);
+            bytes += n;
+        }
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_PlainFormatLoop)->Unit(benchmark::kMillisecond);
+
+} // namespace
