@@ -91,11 +91,6 @@ void CColvexApp::DestroyVehicleDialogs()
             if (window->IsOpen()) window->Destroy();
 }
 
-bool CColvexApp::AskLoadCount(int max, int& count)
-{
-    return m_WindowLinks.askLoadCount && m_WindowLinks.askLoadCount(max, count);
-}
-
 // The windows shown before a project operation come back after it.
 void CColvexApp::HideDiagrams()
 {

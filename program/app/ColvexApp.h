@@ -46,8 +46,6 @@ struct AppWindowLinks {
     std::function<void(int32_t)> sendCommand;
     std::function<void()> invalidatePlanView;
     std::function<void()> fillCarCombo;
-    // The element count dialog of a multiple vehicle load.
-    std::function<bool(int max, int& count)> askLoadCount;
 };
 
 // The application is the project host from its start to its end.
@@ -148,7 +146,6 @@ public:
     void FillCarCombo() override;
     void DestroyVehicleDialogs() override;
     void HideDiagrams() override;
-    bool AskLoadCount(int max, int& count) override;
     void ShowDiagrams() override;
     AppWindowLinks m_WindowLinks;
     std::function<bool(CColvexApp&)> m_MakeWindows;

@@ -85,7 +85,7 @@ void CMassbandDlg::SetValues(double dx, double dy)
 WxMassbandWindow::~WxMassbandWindow()
 {
     // Deferred: the window may be in one of its own handlers.
-    m_pDialog->Destroy();
+    if (m_pDialog) m_pDialog->Destroy();
 }
 
 std::unique_ptr<MassbandWindow> MakeMassbandWindow(wxWindow* parent, std::function<void()> onCancel)

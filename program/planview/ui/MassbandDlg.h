@@ -4,6 +4,8 @@
 #include "platform/ui/Dialog.h"
 #include "program/planview/MassbandAction.h"
 
+#include <wx/weakref.h>
+
 #include <functional>
 #include <string>
 
@@ -39,11 +41,15 @@ class WxMassbandWindow : public MassbandWindow {
 public:
     explicit WxMassbandWindow(CMassbandDlg* dialog) : m_pDialog(dialog) {}
     ~WxMassbandWindow() override;
-    void SetValues(double dx, double dy) override { m_pDialog->SetValues(dx, dy); }
-    CMassbandDlg* Dialog() const { return m_pDialog; }
+    void SetValues(double dx, double dy) override
+    {
+        if (m_pDialog) m_pDialog->SetValues(dx, dy);
+    }
+    CMassbandDlg* Dialog() const { return m_pDialog.get(); }
 
 private:
-    CMassbandDlg* m_pDialog;
+    // The view's window may take the dialog with it before the tool ends.
+    wxWeakRef<CMassbandDlg> m_pDialog;
 };
 
 // The factory the plan view's hooks take.

@@ -1,9 +1,7 @@
 #include "program/planview/ui/PlanViewToolDialogs.h"
 
-#include "program/app/ColvexApp.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/ui/ColvexViewWnd.h"
-#include "program/planview/ui/DlgMaba.h"
 #include "program/planview/ui/MassbandDlg.h"
 #include "program/planview/ui/ScaleBmpDlg.h"
 #include "program/planview/ui/ZoomGridDlg.h"
@@ -17,8 +15,6 @@ void InstallPlanViewToolDialogs(wxWindow* frame)
     };
     hooks.scaleBitmapDialog = [frame](double& length) { return RunScaleBmpDialog(frame, length); };
     hooks.zoomGridDialog = [frame](ZoomGridValues& values) { return RunZoomGridDialog(frame, values); };
-    if (CColvexApp* app = AppIfAny())
-        app->m_WindowLinks.askLoadCount = [frame](int max, int& count) { return AskMabaLoadCount(frame, max, count); };
 }
 
 void RemovePlanViewToolDialogs()
@@ -27,5 +23,4 @@ void RemovePlanViewToolDialogs()
     hooks.massbandWindow = nullptr;
     hooks.scaleBitmapDialog = nullptr;
     hooks.zoomGridDialog = nullptr;
-    if (CColvexApp* app = AppIfAny()) app->m_WindowLinks.askLoadCount = nullptr;
 }

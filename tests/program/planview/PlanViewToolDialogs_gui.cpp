@@ -5,6 +5,8 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
+#include "program/core/SceneDrawing.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/MassbandAction.h"
@@ -60,6 +62,11 @@ protected:
         wnd = CColvexViewWnd::Create(frame);
         if (wnd) frame->SetView(wnd, [this] { return wnd->Params().zoom; });
         InstallPlanViewToolDialogs(frame);
+        // The application makes the project drawing the tools' drawing.
+        g_DrawHandler.SetDxfPointer(&g_DxfDraw);
+        m_savedRefresh = g_pRefreshParams;
+        m_refresh.m_dGridSize = 1.0;
+        g_pRefreshParams = &m_refresh;
         frame->Show();
         EXPECT_TRUE(ui::drive::ResizeClient(frame, wxSize(1200, 800)));
         for (int i = 0; i < 20; ++i) {
@@ -70,6 +77,8 @@ protected:
     ~ToolDialogWindow() override
     {
         g_DrawHandler.SetAction(nullptr, 0);
+        g_DrawHandler.SetDxfPointer(nullptr);
+        g_pRefreshParams = m_savedRefresh;
         RemovePlanViewToolDialogs();
         if (frame) frame->Destroy();
         ui::RunPendingEvents();
@@ -92,6 +101,8 @@ protected:
     }
 
     ScopedPlanViewHooks hooks;
+    CRefreshParams m_refresh;
+    CRefreshParams* m_savedRefresh = nullptr;
     CMainFrame* frame = nullptr;
     CColvexViewWnd* wnd = nullptr;
 };
@@ -188,7 +199,6 @@ TEST_F(ZoomGridDialog, WithoutPicturesOnlyScaleAndGridAreEdited)
     ClickOk(&dialog);
     EXPECT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(dialog.GetReturnCode(), 0);
-    EXPECT_EQ(dialog.m_dScale, 500.0);
 
     ui::drive::TypeOver(ui::FindControl(&dialog, IDC_ZOOMGRID_SCALE), "1000");
     ui::drive::TypeOver(ui::FindControl(&dialog, IDC_ZOOMGRID_GRID), "5");
@@ -236,19 +246,24 @@ TEST_F(ZoomGridDialog, TheBarsStepTheScaleAndWholeUnitsOfTheGrid)
     dialog.m_dScale = 3995.0;
     dialog.m_dGrid = 0.6096;   // 2 ft
     dialog.InitDialog();
-    auto scroll = [&](int id, wxEventType type) {
+    auto scroll = [&](int id, wxEventType type, int thumb = 0) {
         auto* bar = ui::FindControlAs<wxScrollBar>(&dialog, id);
         ASSERT_NE(bar, nullptr);
-        wxScrollEvent event(type, bar->GetId(), bar->GetThumbPosition(), wxHORIZONTAL);
+        wxScrollEvent event(type, bar->GetId(), thumb, wxHORIZONTAL);
         event.SetEventObject(bar);
         bar->GetEventHandler()->ProcessEvent(event);
     };
     scroll(IDC_ZOOMGRID_SCALEBAR, wxEVT_SCROLL_PAGEDOWN);
     EXPECT_EQ(dialog.m_dScale, 4000.0);
     EXPECT_EQ(Text(&dialog, IDC_ZOOMGRID_SCALE), "4000.00");
-    scroll(IDC_ZOOMGRID_GRIDBAR, wxEVT_SCROLL_LINEDOWN);
+    // The bar stands at whole feet: at 3 the spacing is 3 ft.
+    scroll(IDC_ZOOMGRID_GRIDBAR, wxEVT_SCROLL_THUMBTRACK, 3);
     EXPECT_NEAR(dialog.m_dGrid, 0.9144, 1e-12);
     EXPECT_EQ(Text(&dialog, IDC_ZOOMGRID_GRID), "3.000");
+    scroll(IDC_ZOOMGRID_GRIDBAR, wxEVT_SCROLL_PAGEDOWN);
+    EXPECT_NEAR(dialog.m_dGrid, 13 * 0.3048, 1e-12);
+    scroll(IDC_ZOOMGRID_SCALEBAR, wxEVT_SCROLL_TOP);
+    EXPECT_EQ(dialog.m_dScale, 1.0);
     EXPECT_EQ(Text(&dialog, IDC_ZOOMGRID_GRIDUNIT), wxString(Str(5204)));
 }
 

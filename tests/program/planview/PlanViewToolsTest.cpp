@@ -199,15 +199,15 @@ TEST_F(PlanViewToolsTest, TapeMeasureWindowLivesAndDiesWithTheTool)
 {
     struct Case {
         const char* name;
-        std::function<void(PlanViewToolsTest&)> end;
+        std::function<void()> end;
         int32_t code;
     };
     const Case cases[] = {
-        {"309 again", [](PlanViewToolsTest& t) { t.Run(309); }, 12},
-        {"the window's Cancel", [](PlanViewToolsTest& t) { t.m_massband.cancel(); }, 12},
-        {"right release", [](PlanViewToolsTest& t) { t.RightClick(1, 1); }, 0},
-        {"Esc", [](PlanViewToolsTest& t) { t.Escape(); }, 0},
-        {"another tool", [](PlanViewToolsTest& t) { t.Run(459); }, 20},
+        {"309 again", [this] { Run(309); }, 12},
+        {"the window's Cancel", [this] { m_massband.cancel(); }, 12},
+        {"right release", [this] { RightClick(1, 1); }, 0},
+        {"Esc", [this] { Escape(); }, 0},
+        {"another tool", [this] { Run(459); }, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +215,7 @@ TEST_F(PlanViewToolsTest, TapeMeasureWindowLivesAndDiesWithTheTool)
         m_massband = MassbandLog();
         ASSERT_TRUE(Run(309));
         EXPECT_TRUE(State(309).checked);
-        c.end(*this);
+        c.end();
         EXPECT_EQ(Code(), c.code);
         EXPECT_EQ(m_massband.destroyed, 1);
         EXPECT_FALSE(State(309).checked);
@@ -396,6 +396,8 @@ TEST_F(PlanViewToolsTest, ScalingDividesTheStatedByTheMeasuredLength)
         ok = c.ok;
         ASSERT_TRUE(Run(128));
         ASSERT_EQ(Code(), 25);
+        // The pointer comes in from outside, as a new drag does.
+        View().m_LastMousePoint = POINT{-1, -1};
         Click(0, 0);
         if (c.move) MoveTo(10, 0);
         // The press measures to where the cursor last moved.
@@ -558,18 +560,6 @@ TEST(ZoomGridRules, TransparencyEntriesScrollStepsAndPictureNames)
 
     EXPECT_EQ(zoomgrid::PictureEntry(0, L"a/site.jpg"), L"1 - site.jpg");
     EXPECT_EQ(zoomgrid::PictureEntry(1, L"b\\plan.png"), L"2 - plan.png");
-}
-
-TEST_F(PlanViewToolsTest, TheApplicationAsksTheCountOfAMultipleLoadThroughItsWindowLink)
-{
-    int count = -1;
-    EXPECT_FALSE(m_app.AskLoadCount(5, count)) << "without windows nothing is asked";
-    m_app.m_WindowLinks.askLoadCount = [](int max, int& chosen) {
-        chosen = max - 3;
-        return true;
-    };
-    EXPECT_TRUE(m_app.AskLoadCount(5, count));
-    EXPECT_EQ(count, 2);
 }
 
 } // namespace
