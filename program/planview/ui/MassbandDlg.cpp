@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <utility>
+
 namespace {
 
 constexpr uint32_t kStrTitle = 40027;
@@ -55,10 +57,12 @@ int CMassbandDlg::OnInitDialog()
 
 void CMassbandDlg::DoDataExchange(ui::DataExchange* pDX)
 {
-    ui::DDX_Text(pDX, IDC_MASSBAND_DX, m_strDX);
-    ui::DDX_Text(pDX, IDC_MASSBAND_DY, m_strDY);
-    ui::DDX_Text(pDX, IDC_MASSBAND_D, m_strD);
-    ui::DDX_Text(pDX, IDC_MASSBAND_PHI, m_strPhi);
+    // The fields are statics: the values only go out to them.
+    if (pDX->m_bSaveAndValidate) return;
+    const std::pair<int, const std::wstring*> fields[] = {
+        {IDC_MASSBAND_DX, &m_strDX}, {IDC_MASSBAND_DY, &m_strDY}, {IDC_MASSBAND_D, &m_strD}, {IDC_MASSBAND_PHI, &m_strPhi}};
+    for (const auto& [id, text] : fields)
+        if (wxWindow* field = pDX->PrepareCtrl(id)) field->SetLabel(*text);
 }
 
 void CMassbandDlg::OnCancel()
