@@ -44,6 +44,9 @@ void BM_PictureDragCarryingTheSitePlan(benchmark::State& state)
     view.OnLButtonUp(0, MovePoint(view, 0));
     size_t i = 1;
     for (auto _ : state) view.OnMouseMove(0, MovePoint(view, i++));
+    // One more step to x = 1 m: the picture and the drawing must have followed.
+    if (i % 2 == 0) view.OnMouseMove(0, MovePoint(view, i++));
+    view.OnMouseMove(0, MovePoint(view, i));
     state.counters["picture x"] = pictures.GetHead()->m_X;
     handler.SetAction(nullptr, 0);
     handler.SetDxfPointer(nullptr);
