@@ -15,7 +15,6 @@
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
 #include "program/planview/DrawActionCodes.h"
-#include "program/planview/PanAction.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SceneLinks.h"
 #include "program/project/FileIO.h"
@@ -39,7 +38,6 @@ enum : int32_t {
     kCmdZoomOut = 304,
     kCmdZoomExtents = 6901,
     kCmdZoomGrid = 302,
-    kCmdPan = 32773,
     kCmdCamera = 531,
     kCmdGrid = 305,
     kCmdShowPictures = 7460,
@@ -170,17 +168,7 @@ void ToggleDisplayBit(CColvexView& view, uint32_t bit)
     view.Invalidate(false);
 }
 
-// Pan and camera placing: the command switches its tool on, or off again.
-void TogglePan(CColvexView& view)
-{
-    Zeichna::DrawHandler& handler = view.GetViewport().GetDrawHandler();
-    if (handler.GetCurrDrawAction() == kCodePan && handler.GetAction()) {
-        handler.PopAction();
-        return;
-    }
-    handler.PushAction(new PanAction(&handler, &view.Params()), kCodePan);
-}
-
+// Camera placing: the command switches it on, or off again.
 void ToggleCamera(CColvexView& view)
 {
     Zeichna::DrawHandler& handler = view.GetViewport().GetDrawHandler();
@@ -266,10 +254,6 @@ ViewCommandRows SceneCommandRows()
         // The scale and grid dialog comes with the window layer.
         Row(kCmdZoomGrid, [](CColvexView& v) { v.OnZoomGrid(); },
             [](CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = ThePlanViewHooks().zoomGridDialog != nullptr; }),
-        Row(kCmdPan, TogglePan, [](CColvexView& v, int32_t, ViewCmdUI& ui) {
-            ui.enabled = true;
-            ui.checked = v.GetViewport().GetDrawHandler().GetCurrDrawAction() == kCodePan;
-        }),
         Row(kCmdCamera, ToggleCamera, [](CColvexView& v, int32_t, ViewCmdUI& ui) {
             ui.enabled = !CarDrawingEdited();
             ui.checked = v.GetViewport().GetDrawHandler().GetCurrDrawAction() == kCodeCamera;

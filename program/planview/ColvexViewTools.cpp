@@ -329,9 +329,16 @@ int32_t CColvexView::ToolRButtonUp()
 {
     SetupViewMapping();
     MakeActiveDxfCurrent();
+    Zeichna::DrawHandler& handler = GetViewport().GetDrawHandler();
+    const int32_t code = handler.GetCurrDrawAction();
+    const bool hadTool = handler.GetAction() != nullptr;
     if (!GetViewport().RightButtonReleased()) return 0;
+    // The moving tools undo themselves on the right release: their snapshot goes.
+    if (hadTool && !handler.GetAction() &&
+        (code == kCodeMoveDrawing || code == kCodeMovePictures || code == kCodeRotatePictures))
+        g_UndoRedo.DiscardLastStep();
     // The polygon tool has just closed a polygon: its dialog opens.
-    if (IsPolygonEditing() && GetViewport().GetDrawHandler().GetCurrDrawAction() == kCodePolygon) {
+    if (IsPolygonEditing() && handler.GetCurrDrawAction() == kCodePolygon) {
         if (auto* polygon = dynamic_cast<SlopePolygon*>(EditedPolygons().GetLastEntity()))
             Terrain().EditFrictionPolygon(polygon);
     }

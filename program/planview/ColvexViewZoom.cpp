@@ -1,5 +1,6 @@
 #include "program/app/ColvexApp.h"
 #include "program/core/ProgramState.h"
+#include "program/core/RasterImages.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewHooks.h"
 #include "platform/fw/NotifyCodes.h"
@@ -72,11 +73,19 @@ void CColvexView::OnZoomGrid()
         values.gridSize = g_pRefreshParams->m_dGridSize;
         values.gridMode = g_pRefreshParams->m_nGridMode;
     }
+    const int64_t pictures = g_pRasterImages ? g_pRasterImages->GetCount() : 0;
+    if (pictures > 0) {
+        values.pictures.resize(static_cast<size_t>(pictures));
+        g_pRasterImages->GetAllProperties(values.pictures.data());
+    }
     if (!hooks.zoomGridDialog(values)) return;
     if (g_pRefreshParams) {
         g_pRefreshParams->m_dGridSize = values.gridSize;
         g_pRefreshParams->m_nGridMode = values.gridMode;
     }
+    // The dialog edits the pictures it was given, one for one.
+    if (pictures > 0 && values.pictures.size() == static_cast<size_t>(pictures))
+        g_pRasterImages->SetAllProperties(values.pictures.data());
     SetZoomAndRedraw(400.0 / std::max(values.scaleNumber, CViewParams::kMinZoom));
 }
 

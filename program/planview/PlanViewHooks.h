@@ -4,10 +4,13 @@
 // the zoom-and-grid dialog and the frame's scale panes. The windowed start
 // installs them; headless runs leave them empty, tests record them.
 #include "program/app/ToolWindows.h"
+#include "program/core/RasterImages.h"
+#include "program/planview/MassbandAction.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class PlanViewWindow;
 
@@ -32,7 +35,10 @@ using PlanToolWindowFactory = std::function<ToolWindow*(const PlanToolWindowSpec
 struct ZoomGridValues {
     double scaleNumber = 0;
     double gridSize = 0;   // [m]
-    int32_t gridMode = 0;
+    int32_t gridMode = 0;  // 1 draws the grid as lines
+    // One element per background picture; empty when there are none, and
+    // the dialog then edits scale and grid alone.
+    std::vector<RasterImageProps> pictures;
 };
 
 struct PlanViewHooks {
@@ -40,6 +46,10 @@ struct PlanViewHooks {
     std::function<bool(std::wstring& library)> selectLanguage;
     // The zoom-and-grid dialog; true on OK with the values changed in place.
     std::function<bool(ZoomGridValues& values)> zoomGridDialog;
+    // The tape measure's window.
+    MassbandWindowFactory massbandWindow;
+    // The picture scaling dialog: true on OK with the length [m] the user entered.
+    std::function<bool(double& length)> scaleBitmapDialog;
     // The frame's scale panes follow the zoom.
     std::function<void()> updateScalePanes;
     // Makes the tool windows whose own issue gave no factory (an empty window).

@@ -6,7 +6,7 @@ const ViewCommandRows& ViewCommandTable()
 {
     static const ViewCommandRows table = [] {
         ViewCommandRows rows;
-        for (ViewCommandRows part : {RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows()})
+        for (ViewCommandRows part : {RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(), ToolCommandRows()})
             rows.insert(rows.end(), part.begin(), part.end());
         return rows;
     }();

@@ -25,6 +25,7 @@
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
+#include "program/planview/ui/PlanViewToolDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
 
 #include <wx/app.h>
@@ -88,6 +89,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
         if (wxTheApp) wxTheApp->ExitMainLoop();
     };
     InstallModelCommandDialogs(frame);
+    InstallPlanViewToolDialogs(frame);
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
     InstallImpactWindows(frame);
@@ -105,6 +107,7 @@ void RemovePlanViewHooks()
     hooks.quit = nullptr;
     TheSimCommandDialogs().simulationParameters = nullptr;
     RemoveModelCommandDialogs();
+    RemovePlanViewToolDialogs();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();
     RemoveImpactWindows();

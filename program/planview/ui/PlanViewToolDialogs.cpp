@@ -1,0 +1,26 @@
+#include "program/planview/ui/PlanViewToolDialogs.h"
+
+#include "program/planview/PlanViewHooks.h"
+#include "program/planview/ui/ColvexViewWnd.h"
+#include "program/planview/ui/MassbandDlg.h"
+#include "program/planview/ui/ScaleBmpDlg.h"
+#include "program/planview/ui/ZoomGridDlg.h"
+
+void InstallPlanViewToolDialogs(wxWindow* frame)
+{
+    PlanViewHooks& hooks = ThePlanViewHooks();
+    hooks.massbandWindow = [frame](PlanViewWindow* parent, std::function<void()> onCancel) {
+        auto* view = dynamic_cast<wxWindow*>(parent);
+        return MakeMassbandWindow(view ? view : frame, std::move(onCancel));
+    };
+    hooks.scaleBitmapDialog = [frame](double& length) { return RunScaleBmpDialog(frame, length); };
+    hooks.zoomGridDialog = [frame](ZoomGridValues& values) { return RunZoomGridDialog(frame, values); };
+}
+
+void RemovePlanViewToolDialogs()
+{
+    PlanViewHooks& hooks = ThePlanViewHooks();
+    hooks.massbandWindow = nullptr;
+    hooks.scaleBitmapDialog = nullptr;
+    hooks.zoomGridDialog = nullptr;
+}
