@@ -39,7 +39,7 @@ private:
     int ActingVehicle() const { return m_nSelected > 0 ? m_nSelected : 0; }
     void OnLoad();
     void OnDatabase();
-    // After a vehicle was loaded: its texts, the editor's start phases, the values window.
+    // After a vehicle was loaded: its texts and the values window.
     void VehicleLoaded();
 
     wxOwnerDrawnComboBox* m_pVehicles;

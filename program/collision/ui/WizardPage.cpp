@@ -70,6 +70,13 @@ void WizardPage::FinishLayout(const std::wstring& instruction, wxBoxSizer* contr
     SetSizerAndFit(column);
 }
 
+int WizardPage::OnInitDialog()
+{
+    const int result = DDXDialogBase<ui::PropertyPage>::OnInitDialog();
+    Layout();
+    return result;
+}
+
 bool WizardPage::OnCommand(int code, int id, wxWindow* control)
 {
     if (code == ui::BN_CLICKED && id == IDC_WIZARD_NEXT) {

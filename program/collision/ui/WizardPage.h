@@ -91,6 +91,8 @@ public:
     int GetDialogId() const { return m_nDialogId; }
     WizardSheet& GetSheet() const { return m_sheet; }
 
+    // The language's texts replace the placeholders; the page lays out anew.
+    int OnInitDialog() override;
     bool OnCommand(int code, int id, wxWindow* control) override;
     // On the pages that close on Escape, a close request to the sheet first.
     void OnCancel() override;

@@ -43,7 +43,10 @@ public:
         for (auto& [bit, page] : m_byBit) page->Hide();
         m_mask = mask;
         UpdatePages();
-        SetClientSize(420, 360);
+        // As big as the biggest page, as the wizard's frame is.
+        wxSize size(420, 360);
+        for (auto& [bit, page] : m_byBit) size.IncTo(page->GetBestSize());
+        SetClientSize(size);
     }
 
     // Shows the sheet with its first page in front.
