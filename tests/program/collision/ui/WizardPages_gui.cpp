@@ -269,6 +269,20 @@ TEST_F(WizardPagesTest, FrictionTakesTheDefaultOnlyFromItsOwnEditOrAPreset)
     }
 }
 
+TEST_F(WizardPagesTest, FrictionShowsTheDecelerationInTheLengthUnit)
+{
+    g_m2Ft = 1 / 0.3048;
+    g_Ft2m = 0.3048;
+    g_dDefMue = 0.5;
+    WizardTestSheet& s = Open(kWizardFriction);
+    auto* decel = Control<wxTextCtrl>(s.friction, 1067);
+    EXPECT_EQ(decel->GetValue(), "16.09") << "4.905 m/s² in ft/s²";
+    ui::drive::TypeOver(decel, "32.19");
+    ui::drive::Leave(decel);
+    EXPECT_EQ(Text(s.friction, 1198), "1.00");
+    EXPECT_EQ(decel->GetValue(), "32.19");
+}
+
 TEST_F(WizardPagesTest, OptionsRebuildThePagesInTheirOrder)
 {
     WizardTestSheet& s = Open(kWizardVehicles | kWizardOptions);
