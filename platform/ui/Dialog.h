@@ -89,6 +89,9 @@ public:
     virtual bool OnApply();
     // The page came to the front (also the first time, after its set-up).
     virtual void OnSetActive() {}
+    // The page is being left: by default it gives its values; false keeps it
+    // in front.
+    virtual bool OnKillActive() { return UpdateData(true); }
     // Marks the page as holding changes not yet applied; the sheet enables
     // Apply while any page does.
     void SetModified(bool changed = true);

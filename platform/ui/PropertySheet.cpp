@@ -108,7 +108,7 @@ int PropertySheet::IndexOf(const PropertyPage* page) const
 bool PropertySheet::LeaveActivePage()
 {
     PropertyPage* leaving = GetActivePage();
-    return !leaving || !leaving->IsInitialized() || leaving->UpdateData(true);
+    return !leaving || !leaving->IsInitialized() || leaving->OnKillActive();
 }
 
 void PropertySheet::OnPageChanging(wxBookCtrlEvent& event)
