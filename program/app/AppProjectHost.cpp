@@ -84,6 +84,11 @@ void CColvexApp::FillCarCombo()
     if (m_WindowLinks.fillCarCombo) m_WindowLinks.fillCarCombo();
 }
 
+bool CColvexApp::AskLoadCount(int max, int& count)
+{
+    return m_WindowLinks.askLoadCount && m_WindowLinks.askLoadCount(max, count);
+}
+
 void CColvexApp::DestroyVehicleDialogs()
 {
     for (const ToolSlot slot : {ToolSlot::BaseValuesDlg, ToolSlot::CarShapeDlg})

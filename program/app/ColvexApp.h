@@ -46,6 +46,7 @@ struct AppWindowLinks {
     std::function<void(int32_t)> sendCommand;
     std::function<void()> invalidatePlanView;
     std::function<void()> fillCarCombo;
+    std::function<bool(int max, int& count)> askLoadCount;
 };
 
 // The application is the project host from its start to its end.
@@ -147,6 +148,7 @@ public:
     void DestroyVehicleDialogs() override;
     void HideDiagrams() override;
     void ShowDiagrams() override;
+    bool AskLoadCount(int max, int& count) override;
     AppWindowLinks m_WindowLinks;
     std::function<bool(CColvexApp&)> m_MakeWindows;
     std::function<void(CColvexApp&)> m_OpenAutomation;

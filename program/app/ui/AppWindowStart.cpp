@@ -24,6 +24,7 @@
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
+#include "program/planview/ui/DlgMaba.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
 #include "program/planview/ui/PlanViewToolDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
@@ -138,6 +139,7 @@ bool CreateWindows(CColvexApp& app)
     };
     app.m_WindowLinks.postCommand = [](int32_t id) { ui::Post([id] { ui::CommandRouter::Instance().Route(id); }); };
     app.m_WindowLinks.sendCommand = [](int32_t id) { ui::CommandRouter::Instance().RouteNow(id); };
+    app.m_WindowLinks.askLoadCount = [frame](int max, int& count) { return AskMabaLoadCount(frame, max, count); };
     app.m_WindowLinks.invalidatePlanView = [] {
         if (CColvexView* v = ThePlanView()) v->Invalidate();
     };
