@@ -325,6 +325,7 @@ HRESULT Device::PresentChain(SwapChain* chain, HWND window)
     glNamedFramebufferRenderbuffer(m_copyFbo.name, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, plain.name);
     glNamedFramebufferReadBuffer(m_readFbo.name, GL_COLOR_ATTACHMENT0);
     glNamedFramebufferDrawBuffer(m_copyFbo.name, GL_COLOR_ATTACHMENT0);
+    ScissorOff();
     glBlitNamedFramebuffer(m_readFbo.name, m_copyFbo.name, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     std::vector<uint8_t> pixels(size_t(w) * h * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_copyFbo.name);
@@ -538,6 +539,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, I
     }
     glNamedFramebufferReadBuffer(m_readFbo.name, mask == GL_COLOR_BUFFER_BIT ? GL_COLOR_ATTACHMENT0 : GL_NONE);
     glNamedFramebufferDrawBuffer(m_copyFbo.name, mask == GL_COLOR_BUFFER_BIT ? GL_COLOR_ATTACHMENT0 : GL_NONE);
+    ScissorOff();
     glBlitNamedFramebuffer(m_readFbo.name, m_copyFbo.name, sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top,
                            dr.right, dr.bottom, mask, filter == D3DTEXF_POINT || filter == D3DTEXF_NONE ? GL_NEAREST
                                                                                                          : GL_LINEAR);

@@ -152,6 +152,12 @@ public:
     GLuint ReadFramebuffer() const { return m_readFbo.name; }
     GLuint CopyFramebuffer() const { return m_copyFbo.name; }
     HRESULT PresentChain(SwapChain* chain, HWND window);
+    // Before a copy between framebuffers: the scissor test clips copies too.
+    void ScissorOff()
+    {
+        glDisable(GL_SCISSOR_TEST);
+        m_stateGroups |= kScissorState;
+    }
     // Drawing or copying changed the bound framebuffer's attachments.
     void InvalidateFramebuffer() { m_framebufferDirty = true; }
 

@@ -451,6 +451,15 @@ Program* Device::ChooseProgram()
         if (IDirect3DBaseTexture9* tex = m_textures[i]) {
             const D3DRESOURCETYPE type = tex->GetType();
             st.textureKind = type == D3DRTYPE_CUBETEXTURE ? 2 : type == D3DRTYPE_VOLUMETEXTURE ? 3 : 1;
+        } else {
+            // Without a texture, selecting it passes the current colour on (and
+            // the other operations see white), so untextured draws keep their colours.
+            auto select = [](uint8_t op, uint8_t* args) {
+                if (op == D3DTOP_SELECTARG1 && (args[1] & D3DTA_SELECTMASK) == D3DTA_TEXTURE) args[1] = D3DTA_CURRENT;
+                if (op == D3DTOP_SELECTARG2 && (args[2] & D3DTA_SELECTMASK) == D3DTA_TEXTURE) args[2] = D3DTA_CURRENT;
+            };
+            select(st.colourOp, st.colourArg);
+            select(st.alphaOp, st.alphaArg);
         }
         st.coordSet = uint8_t(t[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
         st.coordGen = uint8_t(t[D3DTSS_TEXCOORDINDEX] >> 16);

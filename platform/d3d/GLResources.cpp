@@ -190,6 +190,7 @@ bool Surface::Read(const RECT& r, uint8_t* out, uint32_t pitch)
             const GLuint fbo = device->CopyFramebuffer();
             glNamedFramebufferRenderbuffer(device->ReadFramebuffer(), GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_name);
             glNamedFramebufferRenderbuffer(fbo, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolved.name);
+            device->ScissorOff();
             glBlitNamedFramebuffer(device->ReadFramebuffer(), fbo, r.left, r.top, r.right, r.bottom, r.left, r.top,
                                    r.right, r.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             source = resolved.name;
