@@ -1,5 +1,6 @@
 #include "platform/d3d/GLContext.h"
 
+#include "platform/d3d/GLDevice.h"
 #include "platform/d3d/GLHeaders.h"
 
 #include <EGL/egl.h>
@@ -63,7 +64,7 @@ std::unique_ptr<GLContext> GLContext::Create(std::string* error)
     c->m_display = display;
     c->m_context = context;
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-        if (error) *error = "the OpenGL context cannot be made current";
+        if (error) *error = "the OpenGL context cannot be made current (EGL error " + std::to_string(eglGetError()) + ")";
         return nullptr;
     }
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -77,6 +78,12 @@ GLContext::~GLContext()
     if (eglGetCurrentContext() == m_context)
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(m_display, m_context);
+}
+
+void ReleaseCurrentContext()
+{
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 void GLContext::MakeCurrent()

@@ -28,6 +28,11 @@ void RegisterPresentWindow(PresentWindow* window);
 // After this, nothing is presented into the window any more.
 void UnregisterPresentWindow(PresentWindow* window);
 
+// Leaves the calling thread without a current drawing-device context, so that
+// a window's own GL context can become current (one thread holds one kind of
+// context at a time). The devices make theirs current again when called.
+void ReleaseCurrentContext();
+
 // The desktop's display mode, which the window glue reports; headless it is
 // 1920 x 1080.
 void SetDesktopDisplayMode(UINT width, UINT height);
