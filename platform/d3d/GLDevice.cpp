@@ -184,6 +184,7 @@ void Device::SetDefaults()
     m_viewport = {0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
     m_scissor = {0, 0, LONG(desc.Width), LONG(desc.Height)};
     m_textures.fill(nullptr);
+    m_stores.fill(nullptr);
     m_declaration = nullptr;
     m_fvf = 0;
     m_streams.fill({});
@@ -198,8 +199,11 @@ void Device::Unregister(ResourceBase* r)
 {
     m_live.erase(r);
     auto same = [r](IUnknown* p) { return p && dynamic_cast<ResourceBase*>(p) == r; };
-    for (auto& t : m_textures)
-        if (same(t)) t = nullptr;
+    for (int i = 0; i < kStages; ++i)
+        if (same(m_textures[i])) {
+            m_textures[i] = nullptr;
+            m_stores[i] = nullptr;
+        }
     for (auto& s : m_streams)
         if (same(s.buffer)) s = {};
     for (auto& t : m_renderTargets)
@@ -211,8 +215,12 @@ void Device::Unregister(ResourceBase* r)
         m_depthStencil = nullptr;
         m_framebufferDirty = true;
     }
-    if (same(m_declaration)) m_declaration = nullptr;
+    if (same(m_declaration)) {
+        m_declaration = nullptr;
+        m_programDirty = true;
+    }
     if (same(m_indices)) m_indices = nullptr;
+    ForgetBindings();
 }
 
 Surface* Device::Own(IDirect3DSurface9* s) const
@@ -814,7 +822,7 @@ void Device::MarkRenderState(DWORD state)
     case D3DRS_CULLMODE:
     case D3DRS_MULTISAMPLEANTIALIAS:
     case D3DRS_DITHERENABLE: m_stateGroups |= kRasterState; break;
-    case D3DRS_ALPHABLENDENABLE:
+    case D3DRS_ALPHABLENDENABLE: m_stateGroups |= kBlendEnableState; break;
     case D3DRS_SRCBLEND:
     case D3DRS_DESTBLEND:
     case D3DRS_BLENDOP:
@@ -902,6 +910,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
     if (old == texture) return D3D_OK;
     if (!old || !texture || old->GetType() != texture->GetType()) m_programDirty = true;
     m_textures[stage] = texture;
+    m_stores[stage] = dynamic_cast<TextureStore*>(texture);
     return D3D_OK;
 }
 

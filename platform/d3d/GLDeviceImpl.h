@@ -28,7 +28,8 @@ enum StateGroup : uint32_t {
     kScissorState = 16,
     kBiasState = 32,
     kMaskState = 64,
-    kAllStates = 127,
+    kBlendEnableState = 128,
+    kAllStates = 255,
 };
 
 // A vertex layout as GL sees it: the attribute formats of a declaration.
@@ -37,6 +38,15 @@ struct VertexLayout {
     bool transformed = false, hasNormal = false, hasColour0 = false, hasColour1 = false, hasPointSize = false;
     uint8_t coordSize[kStages] = {};
     uint32_t streams = 0; // bit per stream read
+    // What the vertex array was last given: GL revalidates on every change.
+    struct Binding {
+        GLuint buffer = 0;
+        GLintptr offset = 0;
+        GLsizei stride = 0;
+        bool operator==(const Binding&) const = default;
+    };
+    std::array<Binding, 16> bound{};
+    GLuint boundIndices = 0;
 };
 
 // Float render states are stored by their bits.
@@ -158,6 +168,15 @@ public:
         glDisable(GL_SCISSOR_TEST);
         m_stateGroups |= kScissorState;
     }
+    // A GL buffer went away: its name may come back for another, so no
+    // vertex array may count on what it was last given.
+    void ForgetBindings()
+    {
+        for (auto& [key, layout] : m_layouts) {
+            layout.bound.fill({});
+            layout.boundIndices = ~0u;
+        }
+    }
     // Drawing or copying changed the bound framebuffer's attachments.
     void InvalidateFramebuffer() { m_framebufferDirty = true; }
 
@@ -207,6 +226,7 @@ private:
     D3DVIEWPORT9 m_viewport{};
     RECT m_scissor{};
     std::array<IDirect3DBaseTexture9*, kStages> m_textures{};
+    std::array<TextureStore*, kStages> m_stores{};
     Declaration* m_declaration = nullptr;
     DWORD m_fvf = 0;
     struct Stream {
@@ -232,6 +252,7 @@ private:
     std::map<std::string, VertexLayout> m_layouts;
     std::map<DWORD, std::vector<D3DVERTEXELEMENT9>> m_fvfElements;
     VertexLayout* m_layout = nullptr;
+    const std::vector<D3DVERTEXELEMENT9>* m_elements = nullptr;
     GLuint m_boundVertexArray = 0;
     // A depth bias of 1 moves the depth by this many of GL's smallest steps.
     static constexpr float kDepthBiasScale = 16777216.0f;

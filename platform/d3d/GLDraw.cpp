@@ -297,11 +297,13 @@ void Device::ApplyRenderStates()
         else
             glDisable(GL_MULTISAMPLE);
     }
-    if (g & kBlendState) {
+    if (g & kBlendEnableState) {
         if (m_rs[D3DRS_ALPHABLENDENABLE])
             glEnable(GL_BLEND);
         else
             glDisable(GL_BLEND);
+    }
+    if (g & kBlendState) {
         DWORD src = m_rs[D3DRS_SRCBLEND], dst = m_rs[D3DRS_DESTBLEND];
         if (src == D3DBLEND_BOTHSRCALPHA) {
             src = D3DBLEND_SRCALPHA;
@@ -605,14 +607,22 @@ void Device::BindStreams(VertexLayout* layout, GLuint userVertices, UINT userStr
     const GLuint vao = layout->vertexArray.name;
     for (uint32_t s = 0; s < 16; ++s) {
         if (!(layout->streams & (1u << s))) continue;
+        VertexLayout::Binding b;
         if (s == 0 && userVertices) {
-            glVertexArrayVertexBuffer(vao, 0, userVertices, 0, GLsizei(userStride));
-            continue;
+            b = {userVertices, 0, GLsizei(userStride)};
+        } else {
+            const Stream& st = m_streams[s];
+            b = {st.buffer ? st.buffer->Name() : 0, GLintptr(st.offset), GLsizei(st.stride)};
         }
-        const Stream& st = m_streams[s];
-        glVertexArrayVertexBuffer(vao, s, st.buffer ? st.buffer->Name() : 0, st.offset, GLsizei(st.stride));
+        if (layout->bound[s] == b) continue;
+        glVertexArrayVertexBuffer(vao, s, b.buffer, b.offset, b.stride);
+        layout->bound[s] = b;
     }
-    glVertexArrayElementBuffer(vao, userIndices ? userIndices : m_indices ? m_indices->Name() : 0);
+    const GLuint indices = userIndices ? userIndices : m_indices ? m_indices->Name() : 0;
+    if (layout->boundIndices != indices) {
+        glVertexArrayElementBuffer(vao, indices);
+        layout->boundIndices = indices;
+    }
     if (m_boundVertexArray != vao) {
         glBindVertexArray(vao);
         m_boundVertexArray = vao;
@@ -622,7 +632,8 @@ void Device::BindStreams(VertexLayout* layout, GLuint userVertices, UINT userStr
 bool Device::PrepareDraw(GLuint userVertices, UINT userStride, GLuint userIndices)
 {
     MakeCurrent();
-    const std::vector<D3DVERTEXELEMENT9>* elements = CurrentElements();
+    if (m_programDirty) m_elements = CurrentElements();
+    const std::vector<D3DVERTEXELEMENT9>* elements = m_elements;
     if (!elements || !BindFramebuffer()) return false;
     if (m_viewportDirty) {
         glViewport(GLint(m_viewport.X), GLint(m_viewport.Y), GLsizei(m_viewport.Width), GLsizei(m_viewport.Height));
@@ -643,8 +654,7 @@ bool Device::PrepareDraw(GLuint userVertices, UINT userStride, GLuint userIndice
     }
     for (int i = 0; i < kStages; ++i) {
         GLuint name = 0;
-        if (IDirect3DBaseTexture9* t = m_textures[i]) {
-            auto* store = dynamic_cast<TextureStore*>(t);
+        if (TextureStore* store = m_stores[i]) {
             store->Prepare();
             name = store->Name();
         }

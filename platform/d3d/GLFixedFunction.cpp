@@ -18,6 +18,14 @@ std::string Source(uint8_t source, const char* material, const ProgramKey& k)
     return material;
 }
 
+// Stages before the first disabled one; only they get coordinates.
+int ActiveStages(const ProgramKey& k)
+{
+    int n = 0;
+    while (n < kStages && k.stages[n].colourOp != 0 && k.stages[n].colourOp != D3DTOP_DISABLE) ++n;
+    return n;
+}
+
 } // namespace
 
 std::string VertexShaderOf(const ProgramKey& k)
@@ -46,7 +54,9 @@ std::string VertexShaderOf(const ProgramKey& k)
          "uniform mat4 u_textureMatrix[8];\n";
     const char* flat = k.flat ? "flat " : "";
     s << flat << "out vec4 v_colour0;\n" << flat << "out vec4 v_colour1;\n";
-    s << "out vec4 v_tex[8];\nout float v_fog;\n";
+    const int stages = ActiveStages(k);
+    for (int i = 0; i < stages; ++i) s << "out vec4 v_tex" << i << ";\n";
+    if (k.fog) s << "out float v_fog;\n";
     s << "void main() {\n";
     if (k.transformed) {
         // Screen positions: Direct3D 9 puts pixel centres on whole coordinates.
@@ -133,13 +143,10 @@ std::string VertexShaderOf(const ProgramKey& k)
             s << "  v_fog = clamp(exp(-fd * u_fog.z), 0.0, 1.0);\n";
         else
             s << "  v_fog = clamp(exp(-(fd * u_fog.z) * (fd * u_fog.z)), 0.0, 1.0);\n";
-    } else {
-        s << "  v_fog = 1.0;\n";
     }
     // Texture coordinates per stage.
-    for (int i = 0; i < kStages; ++i) {
+    for (int i = 0; i < stages; ++i) {
         const StageKey& st = k.stages[i];
-        if (st.colourOp == 0) break;
         s << "  {\n    vec4 t;\n";
         switch (st.coordGen) {
         case 1: s << "    t = vec4(N, 1.0);\n"; break;
@@ -168,7 +175,7 @@ std::string VertexShaderOf(const ProgramKey& k)
         }
         }
         if (st.transformCount) s << "    t = u_textureMatrix[" << i << "] * t;\n";
-        s << "    v_tex[" << i << "] = t;\n  }\n";
+        s << "    v_tex" << i << " = t;\n  }\n";
     }
     if (k.hasPointSize)
         s << "  float ps = a_pointSize;\n";
@@ -274,17 +281,18 @@ std::string FragmentShaderOf(const ProgramKey& k)
     s << kCommon;
     const char* flat = k.flat ? "flat " : "";
     s << flat << "in vec4 v_colour0;\n" << flat << "in vec4 v_colour1;\n";
-    s << "in vec4 v_tex[8];\nin float v_fog;\n";
+    const int stages = ActiveStages(k);
+    for (int i = 0; i < stages; ++i) s << "in vec4 v_tex" << i << ";\n";
+    if (k.fog) s << "in float v_fog;\n";
     s << "uniform vec4 u_textureFactor, u_fogColour, u_fog;\nuniform float u_alphaReference;\n";
     static const char* samplers[4] = {"", "sampler2D", "samplerCube", "sampler3D"};
     for (int i = 0; i < kStages; ++i)
         if (k.stages[i].textureKind) s << "uniform " << samplers[k.stages[i].textureKind] << " u_tex" << i << ";\n";
     s << "layout(location = 0) out vec4 o_colour;\n";
     s << "void main() {\n  vec4 cur = v_colour0;\n  vec4 temp = vec4(0.0);\n";
-    for (int i = 0; i < kStages; ++i) {
+    for (int i = 0; i < stages; ++i) {
         const StageKey& st = k.stages[i];
-        if (st.colourOp == 0 || st.colourOp == D3DTOP_DISABLE) break;
-        s << "  {\n    vec4 t = v_tex[" << i << "];\n";
+        s << "  {\n    vec4 t = v_tex" << i << ";\n";
         if (st.projected) {
             const int c = st.transformCount ? st.transformCount : 4;
             static const char* last[5] = {"w", "x", "y", "z", "w"};

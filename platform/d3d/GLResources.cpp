@@ -641,6 +641,7 @@ void VertexBuffer::Rebuild()
 {
     if (pool != D3DPOOL_DEFAULT) return;
     Build(bytes.size(), m_usage);
+    device->ForgetBindings();
 }
 
 IndexBuffer::IndexBuffer(Device* d, D3DPOOL p, UINT length, DWORD usage, D3DFORMAT f) : Counted(d, p), format(f)
@@ -667,6 +668,7 @@ void IndexBuffer::Rebuild()
 {
     if (pool != D3DPOOL_DEFAULT) return;
     Build(bytes.size(), m_usage);
+    device->ForgetBindings();
 }
 
 // --- Declarations and swap chains ---
