@@ -235,7 +235,8 @@ void LitFrameDevice(benchmark::State& state)
     light.Direction = {0.3f, -0.3f, 0.9f};
     D3DMATERIAL9 material{};
     material.Diffuse = {1, 0.2f, 0.1f, 1};
-    for (auto _ : state) {
+    // One frame first: GL compiles its programs at their first draw.
+    auto frame = [&] {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         d->BeginScene();
         d->SetTransform(D3DTS_WORLD, &identity);
@@ -253,7 +254,9 @@ void LitFrameDevice(benchmark::State& state)
             d->DrawPrimitive(D3DPT_TRIANGLELIST, UINT(i * kLitTrianglesPerDraw * 3), kLitTrianglesPerDraw);
         d->EndScene();
         s.ReadBack();
-    }
+    };
+    frame();
+    for (auto _ : state) frame();
 }
 
 void LitFramePlainGL(benchmark::State& state)
@@ -262,7 +265,8 @@ void LitFramePlainGL(benchmark::State& state)
     const D3DXMATRIX projection = ViewProjection();
     D3DXVECTOR3 l(-0.3f, 0.3f, -0.9f);
     D3DXVec3Normalize(&l, &l);
-    for (auto _ : state) {
+    // One frame first: GL compiles its programs at their first draw.
+    auto frame = [&] {
         s.context->MakeCurrent();
         glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
         glEnable(GL_DEPTH_TEST);
@@ -278,7 +282,9 @@ void LitFramePlainGL(benchmark::State& state)
         for (int i = 0; i < kLitDraws; ++i)
             glDrawArrays(GL_TRIANGLES, i * kLitTrianglesPerDraw * 3, kLitTrianglesPerDraw * 3);
         s.ReadBack();
-    }
+    };
+    frame();
+    for (auto _ : state) frame();
 }
 
 void StateChangesDevice(benchmark::State& state)
@@ -287,7 +293,8 @@ void StateChangesDevice(benchmark::State& state)
     IDirect3DDevice9* d = s.device.get();
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
-    for (auto _ : state) {
+    // One frame first: GL compiles its programs at their first draw.
+    auto frame = [&] {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         d->BeginScene();
         d->SetTransform(D3DTS_WORLD, &identity);
@@ -308,13 +315,16 @@ void StateChangesDevice(benchmark::State& state)
         }
         d->EndScene();
         s.ReadBack();
-    }
+    };
+    frame();
+    for (auto _ : state) frame();
 }
 
 void StateChangesPlainGL(benchmark::State& state)
 {
     PlainScene& s = Plain();
-    for (auto _ : state) {
+    // One frame first: GL compiles its programs at their first draw.
+    auto frame = [&] {
         s.context->MakeCurrent();
         glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
         glEnable(GL_DEPTH_TEST);
@@ -331,7 +341,9 @@ void StateChangesPlainGL(benchmark::State& state)
             glDrawArrays(GL_TRIANGLES, i * 12, 12);
         }
         s.ReadBack();
-    }
+    };
+    frame();
+    for (auto _ : state) frame();
     glDisable(GL_BLEND);
 }
 
@@ -384,9 +396,9 @@ void LockBackBufferPlainGL(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(LitFrameDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LitFramePlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(StateChangesDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(StateChangesPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LitFrameDevice)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(LitFramePlainGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(StateChangesDevice)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(StateChangesPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(LockBackBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LockBackBufferPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();

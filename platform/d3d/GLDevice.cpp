@@ -661,8 +661,6 @@ HRESULT Device::EndScene()
 {
     if (!m_inScene) return D3DERR_INVALIDCALL;
     m_inScene = false;
-    MakeCurrent();
-    glFlush();
     return D3D_OK;
 }
 
@@ -772,7 +770,9 @@ HRESULT Device::GetMaterial(D3DMATERIAL9* material)
 HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light)
 {
     if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
+    const bool retyped = !m_lights.count(index) || m_lights[index].Type != light->Type;
     m_lights[index] = *light;
+    if (retyped && m_enabledLights.count(index)) m_programDirty = true;
     ++m_versions[kLightGroup];
     return D3D_OK;
 }
@@ -797,9 +797,9 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable)
             m_lights[index] = l;
         }
         if (!m_enabledLights.count(index) && m_enabledLights.size() >= size_t(kLights)) return D3DERR_INVALIDCALL;
-        m_enabledLights.insert(index);
-    } else {
-        m_enabledLights.erase(index);
+        if (m_enabledLights.insert(index).second) m_programDirty = true;
+    } else if (m_enabledLights.erase(index)) {
+        m_programDirty = true;
     }
     ++m_versions[kLightGroup];
     return D3D_OK;

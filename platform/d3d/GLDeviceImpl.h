@@ -186,7 +186,7 @@ private:
     void MakeImplicitObjects();
     void DropImplicitObjects();
     // Everything a draw needs; false when it cannot draw.
-    bool PrepareDraw(GLuint userVertices = 0, UINT userStride = 0, GLuint userIndices = 0);
+    bool PrepareDraw(D3DPRIMITIVETYPE type, GLuint userVertices = 0, UINT userStride = 0, GLuint userIndices = 0);
     bool BindFramebuffer();
     void ApplyRenderStates();
     void ApplySamplers();
@@ -252,6 +252,7 @@ private:
     std::map<std::string, VertexLayout> m_layouts;
     std::map<DWORD, std::vector<D3DVERTEXELEMENT9>> m_fvfElements;
     VertexLayout* m_layout = nullptr;
+    bool m_points = false;
     const std::vector<D3DVERTEXELEMENT9>* m_elements = nullptr;
     GLuint m_boundVertexArray = 0;
     // A depth bias of 1 moves the depth by this many of GL's smallest steps.

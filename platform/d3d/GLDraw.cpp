@@ -412,6 +412,9 @@ Program* Device::ChooseProgram()
     k.lighting = m_rs[D3DRS_LIGHTING] && !l.transformed;
     k.specular = m_rs[D3DRS_SPECULARENABLE] != 0;
     if (k.lighting) {
+        int n = 0;
+        for (DWORD index : m_enabledLights)
+            if (n < kLights) k.lightTypes[n++] = uint8_t(m_lights[index].Type);
         k.normalize = m_rs[D3DRS_NORMALIZENORMALS] != 0;
         k.localViewer = m_rs[D3DRS_LOCALVIEWER] != 0;
         const bool vertexColours = m_rs[D3DRS_COLORVERTEX] != 0;
@@ -435,6 +438,7 @@ Program* Device::ChooseProgram()
     k.flat = m_rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     k.pointSprite = m_rs[D3DRS_POINTSPRITEENABLE] != 0;
     k.pointScale = m_rs[D3DRS_POINTSCALEENABLE] != 0;
+    k.points = m_points;
     for (int i = 0; i < kStages; ++i) {
         const auto& t = m_tss[i];
         StageKey& st = k.stages[i];
@@ -629,9 +633,14 @@ void Device::BindStreams(VertexLayout* layout, GLuint userVertices, UINT userStr
     }
 }
 
-bool Device::PrepareDraw(GLuint userVertices, UINT userStride, GLuint userIndices)
+bool Device::PrepareDraw(D3DPRIMITIVETYPE type, GLuint userVertices, UINT userStride, GLuint userIndices)
 {
     MakeCurrent();
+    const bool points = type == D3DPT_POINTLIST || m_rs[D3DRS_FILLMODE] == D3DFILL_POINT;
+    if (points != m_points) {
+        m_points = points;
+        m_programDirty = true;
+    }
     if (m_programDirty) m_elements = CurrentElements();
     const std::vector<D3DVERTEXELEMENT9>* elements = m_elements;
     if (!elements || !BindFramebuffer()) return false;
@@ -672,7 +681,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
 {
     if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
     if (!primitiveCount) return D3D_OK;
-    if (!PrepareDraw()) return D3DERR_INVALIDCALL;
+    if (!PrepareDraw(type)) return D3DERR_INVALIDCALL;
     glDrawArrays(ModeOf(type), GLint(startVertex), GLsizei(VerticesOf(type, primitiveCount)));
     m_renderTargets[0]->Touched();
     return D3D_OK;
@@ -683,7 +692,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
 {
     if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN || !m_indices) return D3DERR_INVALIDCALL;
     if (!primitiveCount) return D3D_OK;
-    if (!PrepareDraw()) return D3DERR_INVALIDCALL;
+    if (!PrepareDraw(type)) return D3DERR_INVALIDCALL;
     const bool wide = m_indices->format == D3DFMT_INDEX32;
     const uintptr_t offset = uintptr_t(startIndex) * (wide ? 4 : 2);
     glDrawElementsBaseVertex(ModeOf(type), GLsizei(VerticesOf(type, primitiveCount)),
@@ -709,7 +718,7 @@ HRESULT Device::DrawUser(D3DPRIMITIVETYPE type, UINT primitiveCount, const void*
     m_streams[0] = {};
     if (indices) m_indices = nullptr;
     if (!count) return D3D_OK;
-    if (!PrepareDraw(m_userVertices.name, stride, indices ? m_userIndices.name : 0)) return D3DERR_INVALIDCALL;
+    if (!PrepareDraw(type, m_userVertices.name, stride, indices ? m_userIndices.name : 0)) return D3DERR_INVALIDCALL;
     if (indices)
         glDrawElements(ModeOf(type), GLsizei(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
     else

@@ -26,6 +26,18 @@ int ActiveStages(const ProgramKey& k)
     return n;
 }
 
+// Whether the pixels read the specular colour.
+bool UsesSpecular(const ProgramKey& k)
+{
+    if (k.specular) return true;
+    for (int i = 0; i < ActiveStages(k); ++i)
+        for (int a = 0; a < 3; ++a)
+            if ((k.stages[i].colourArg[a] & D3DTA_SELECTMASK) == D3DTA_SPECULAR ||
+                (k.stages[i].alphaArg[a] & D3DTA_SELECTMASK) == D3DTA_SPECULAR)
+                return true;
+    return false;
+}
+
 } // namespace
 
 std::string VertexShaderOf(const ProgramKey& k)
@@ -53,9 +65,11 @@ std::string VertexShaderOf(const ProgramKey& k)
          "uniform vec4 u_point[2];\n"
          "uniform mat4 u_textureMatrix[8];\n";
     const char* flat = k.flat ? "flat " : "";
-    s << flat << "out vec4 v_colour0;\n" << flat << "out vec4 v_colour1;\n";
+    s << flat << "out vec4 v_colour0;\n";
+    if (UsesSpecular(k)) s << flat << "out vec4 v_colour1;\n";
     const int stages = ActiveStages(k);
-    for (int i = 0; i < stages; ++i) s << "out vec4 v_tex" << i << ";\n";
+    for (int i = 0; i < stages; ++i)
+        if (k.stages[i].textureKind) s << "out vec4 v_tex" << i << ";\n";
     if (k.fog) s << "out float v_fog;\n";
     s << "void main() {\n";
     if (k.transformed) {
@@ -90,42 +104,44 @@ std::string VertexShaderOf(const ProgramKey& k)
         s << "  vec4 ms = " << Source(k.specularSource, "u_materialSpecular", k) << ";\n";
         s << "  vec4 me = " << Source(k.emissiveSource, "u_materialEmissive", k) << ";\n";
         s << "  vec3 V = " << (k.localViewer ? "-normalize(eye)" : "vec3(0.0, 0.0, -1.0)") << ";\n";
-        s << "  vec3 ds = vec3(0.0), ss = vec3(0.0), as = vec3(0.0);\n"
-             "  for (int i = 0; i < u_lightCount; ++i) {\n"
-             "    int type = int(u_lightPosition[i].w);\n"
-             "    vec3 L;\n"
-             "    float att = 1.0;\n"
-             "    if (type == 3) {\n"
-             "      L = -u_lightDirection[i].xyz;\n"
-             "    } else {\n"
-             "      vec3 d = u_lightPosition[i].xyz - eye;\n"
-             "      float dist = length(d);\n"
-             "      if (dist > u_lightDirection[i].w) continue;\n"
-             "      L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);\n"
-             "      vec4 a = u_lightAttenuation[i];\n"
-             "      float den = a.x + a.y * dist + a.z * dist * dist;\n"
-             "      att = den > 0.0 ? 1.0 / den : 1.0;\n"
-             "      if (type == 2) {\n"
-             "        float rho = dot(-u_lightDirection[i].xyz, L);\n"
-             "        vec2 sp = u_lightSpot[i];\n"
-             "        if (rho <= sp.y) att = 0.0;\n"
-             "        else if (rho < sp.x) att *= pow((rho - sp.y) / (sp.x - sp.y), a.w);\n"
-             "      }\n"
-             "    }\n"
-             "    as += att * u_lightAmbient[i].rgb;\n"
-             "    float nl = dot(N, L);\n"
-             "    if (nl > 0.0) {\n"
-             "      ds += att * nl * u_lightDiffuse[i].rgb;\n";
-        if (k.specular)
-            s << "      vec3 H = normalize(L + V);\n"
-                 "      float nh = max(dot(N, H), 0.0);\n"
-                 "      if (nh > 0.0) ss += att * pow(nh, u_materialPower) * u_lightSpecular[i].rgb;\n";
-        s << "    }\n"
-             "  }\n"
-             "  c0 = vec4(me.rgb + ma.rgb * (u_ambient.rgb + as) + md.rgb * ds, md.a);\n"
+        s << "  vec3 ds = vec3(0.0), ss = vec3(0.0), as = vec3(0.0);\n";
+        // One block per light, written for its type.
+        for (int i = 0; i < kLights && k.lightTypes[i]; ++i) {
+            const int type = k.lightTypes[i];
+            std::string n = "[";
+            n += char('0' + i);
+            n += ']';
+            s << "  {\n    vec3 L;\n    float att = 1.0;\n";
+            if (type == 3) {
+                s << "    L = -u_lightDirection" << n << ".xyz;\n";
+            } else {
+                s << "    vec3 d = u_lightPosition" << n << ".xyz - eye;\n"
+                     "    float dist = length(d);\n"
+                     "    L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);\n"
+                     "    vec4 a = u_lightAttenuation" << n << ";\n"
+                     "    float den = a.x + a.y * dist + a.z * dist * dist;\n"
+                     "    att = dist > u_lightDirection" << n << ".w ? 0.0 : den > 0.0 ? 1.0 / den : 1.0;\n";
+                if (type == 2)
+                    s << "    float rho = dot(-u_lightDirection" << n << ".xyz, L);\n"
+                         "    vec2 sp = u_lightSpot" << n << ";\n"
+                         "    if (rho <= sp.y) att = 0.0;\n"
+                         "    else if (rho < sp.x) att *= pow((rho - sp.y) / (sp.x - sp.y), a.w);\n";
+            }
+            s << "    as += att * u_lightAmbient" << n << ".rgb;\n"
+                 "    float nl = max(dot(N, L), 0.0);\n"
+                 "    ds += att * nl * u_lightDiffuse" << n << ".rgb;\n";
+            if (k.specular)
+                s << "    vec3 H = normalize(L + V);\n"
+                     "    float nh = max(dot(N, H), 0.0);\n"
+                     "    if (nl > 0.0 && nh > 0.0) ss += att * pow(nh, u_materialPower) * u_lightSpecular" << n
+                  << ".rgb;\n";
+            s << "  }\n";
+        }
+        s <<              "  c0 = vec4(me.rgb + ma.rgb * (u_ambient.rgb + as) + md.rgb * ds, md.a);\n"
              "  c1 = vec4(ms.rgb * ss, ms.a);\n";
     }
-    s << "  v_colour0 = clamp(c0, 0.0, 1.0);\n  v_colour1 = clamp(c1, 0.0, 1.0);\n";
+    s << "  v_colour0 = clamp(c0, 0.0, 1.0);\n";
+    if (UsesSpecular(k)) s << "  v_colour1 = clamp(c1, 0.0, 1.0);\n";
     // Fog: vertex fog gives the factor, table fog the depth it is taken from.
     const int fog = k.fog;
     if (fog >= 1 && fog <= 3) {
@@ -144,9 +160,10 @@ std::string VertexShaderOf(const ProgramKey& k)
         else
             s << "  v_fog = clamp(exp(-(fd * u_fog.z) * (fd * u_fog.z)), 0.0, 1.0);\n";
     }
-    // Texture coordinates per stage.
+    // Texture coordinates per stage that samples.
     for (int i = 0; i < stages; ++i) {
         const StageKey& st = k.stages[i];
+        if (!st.textureKind) continue;
         s << "  {\n    vec4 t;\n";
         switch (st.coordGen) {
         case 1: s << "    t = vec4(N, 1.0);\n"; break;
@@ -177,15 +194,17 @@ std::string VertexShaderOf(const ProgramKey& k)
         if (st.transformCount) s << "    t = u_textureMatrix[" << i << "] * t;\n";
         s << "    v_tex" << i << " = t;\n  }\n";
     }
-    if (k.hasPointSize)
-        s << "  float ps = a_pointSize;\n";
-    else
-        s << "  float ps = u_point[0].x;\n";
-    if (k.pointScale && !k.transformed)
-        s << "  float de = length(eye);\n"
-             "  vec3 abc = u_point[1].xyz;\n"
-             "  ps = u_point[0].w * ps * sqrt(1.0 / max(abc.x + abc.y * de + abc.z * de * de, 1e-12));\n";
-    s << "  gl_PointSize = clamp(ps, u_point[0].y, u_point[0].z);\n";
+    if (k.points) {
+        if (k.hasPointSize)
+            s << "  float ps = a_pointSize;\n";
+        else
+            s << "  float ps = u_point[0].x;\n";
+        if (k.pointScale && !k.transformed)
+            s << "  float de = length(eye);\n"
+                 "  vec3 abc = u_point[1].xyz;\n"
+                 "  ps = u_point[0].w * ps * sqrt(1.0 / max(abc.x + abc.y * de + abc.z * de * de, 1e-12));\n";
+        s << "  gl_PointSize = clamp(ps, u_point[0].y, u_point[0].z);\n";
+    }
     s << "}\n";
     return s.str();
 }
@@ -280,9 +299,11 @@ std::string FragmentShaderOf(const ProgramKey& k)
     std::ostringstream s;
     s << kCommon;
     const char* flat = k.flat ? "flat " : "";
-    s << flat << "in vec4 v_colour0;\n" << flat << "in vec4 v_colour1;\n";
+    s << flat << "in vec4 v_colour0;\n";
+    if (UsesSpecular(k)) s << flat << "in vec4 v_colour1;\n";
     const int stages = ActiveStages(k);
-    for (int i = 0; i < stages; ++i) s << "in vec4 v_tex" << i << ";\n";
+    for (int i = 0; i < stages; ++i)
+        if (k.stages[i].textureKind) s << "in vec4 v_tex" << i << ";\n";
     if (k.fog) s << "in float v_fog;\n";
     s << "uniform vec4 u_textureFactor, u_fogColour, u_fog;\nuniform float u_alphaReference;\n";
     static const char* samplers[4] = {"", "sampler2D", "samplerCube", "sampler3D"};
@@ -292,13 +313,14 @@ std::string FragmentShaderOf(const ProgramKey& k)
     s << "void main() {\n  vec4 cur = v_colour0;\n  vec4 temp = vec4(0.0);\n";
     for (int i = 0; i < stages; ++i) {
         const StageKey& st = k.stages[i];
-        s << "  {\n    vec4 t = v_tex" << i << ";\n";
-        if (st.projected) {
+        s << "  {\n";
+        if (st.textureKind) s << "    vec4 t = v_tex" << i << ";\n";
+        if (st.textureKind && st.projected) {
             const int c = st.transformCount ? st.transformCount : 4;
             static const char* last[5] = {"w", "x", "y", "z", "w"};
             s << "    t /= t." << last[c] << ";\n";
         }
-        if (k.pointSprite) s << "    t = vec4(gl_PointCoord, 0.0, 1.0);\n";
+        if (k.pointSprite && st.textureKind) s << "    t = vec4(gl_PointCoord, 0.0, 1.0);\n";
         switch (st.textureKind) {
         case 1: s << "    vec4 tex" << i << " = texture(u_tex" << i << ", t.xy);\n"; break;
         case 2:

@@ -42,12 +42,16 @@ struct ProgramKey {
     uint8_t hasNormal = 0, hasColour0 = 0, hasColour1 = 0, hasPointSize = 0;
     uint8_t coordSize[kStages] = {};
     uint8_t lighting = 0, normalize = 0, localViewer = 0, specular = 0;
+    // The enabled lights in order: 0 none, else the light type.
+    uint8_t lightTypes[kLights] = {};
     uint8_t diffuseSource = 0, ambientSource = 0, specularSource = 0, emissiveSource = 0;
     // 0 none; table fog 1..3 (exp, exp2, linear); vertex fog 5..7; 4 vertex fog from the specular alpha.
     uint8_t fog = 0, rangeFog = 0;
     // 0 no alpha test, else the comparison.
     uint8_t alphaFunc = 0;
     uint8_t flat = 0, pointSprite = 0, pointScale = 0;
+    // Points are drawn (a point list or the point fill mode): only then the size is written.
+    uint8_t points = 0;
     StageKey stages[kStages];
 
     std::string Bytes() const { return std::string(reinterpret_cast<const char*>(this), sizeof(*this)); }

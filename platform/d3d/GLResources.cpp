@@ -176,9 +176,18 @@ bool Surface::Read(const RECT& r, uint8_t* out, uint32_t pitch)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / l.bytes));
     const GLsizei size = GLsizei(size_t(pitch) * (rows - 1) + rowBytes);
-    if (m_store == Store::Texture) {
+    if (m_store == Store::Texture && !device->Owner()->RendersTo(spec.format)) {
         glGetTextureSubImage(m_name, m_level, r.left, r.top, std::max(m_layer, 0), w, h, 1, m_gl->format, m_gl->type,
                              size, out);
+    } else if (m_store == Store::Texture) {
+        // Reading through a framebuffer is many times faster than getting the texture's image.
+        const GLuint fbo = device->ReadFramebuffer();
+        AttachTo(fbo, GL_COLOR_ATTACHMENT0);
+        glNamedFramebufferReadBuffer(fbo, GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glReadnPixels(r.left, r.top, w, h, m_gl->format, m_gl->type, size, out);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, 0, 0);
     } else {
         // A renderbuffer: multisampled ones are resolved into a plain one first.
         GLName resolved;
