@@ -10,6 +10,7 @@
 #include "platform/d3d/GLHeaders.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,15 @@
 namespace {
 
 using d3d::ComPtr;
+
+// Freed blocks stay with the process, as in a program that draws frame after
+// frame: each run then measures the drawing, not the first touch of fresh
+// pages, which whichever run comes first would otherwise pay alone.
+const bool kKeepFreedMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 constexpr UINT kWidth = 1280, kHeight = 720;
 constexpr int kLitDraws = 1000, kLitTrianglesPerDraw = 100;

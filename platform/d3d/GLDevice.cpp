@@ -686,8 +686,19 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
 HRESULT Device::ClearRect(const RECT& r, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
     if (Empty(r)) return D3D_OK;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // A clear of the whole target goes without the scissor test: GL clears
+    // whole buffers far faster than parts.
+    const Surface* target = m_renderTargets[0];
+    const bool whole = r.left == 0 && r.top == 0 && r.right >= LONG(target->spec.width) &&
+                       r.bottom >= LONG(target->spec.height) &&
+                       (!m_depthStencil || (r.right >= LONG(m_depthStencil->spec.width) &&
+                                            r.bottom >= LONG(m_depthStencil->spec.height)));
+    if (whole) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

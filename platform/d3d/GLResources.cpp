@@ -55,6 +55,14 @@ bool ValidRect(const RECT& r, uint32_t w, uint32_t h)
            uint32_t(r.bottom) <= h;
 }
 
+// Rows of the given pitch for GL's pixel transfers. Tight rows keep GL's
+// defaults: its fast copies take only those.
+void PixelRows(GLenum alignment, GLenum rowLength, uint32_t pitch, size_t rowBytes, uint32_t pixelBytes)
+{
+    glPixelStorei(alignment, pitch % 4 == 0 ? 4 : 1);
+    glPixelStorei(rowLength, pitch == rowBytes ? 0 : GLint(pitch / pixelBytes));
+}
+
 // Byte offset of a rectangle's first pixel in rows of the format.
 size_t OffsetOf(D3DFORMAT f, const RECT& r, uint32_t pitch)
 {
@@ -173,8 +181,7 @@ bool Surface::Read(const RECT& r, uint8_t* out, uint32_t pitch)
         for (uint32_t y = 0; y < rows; ++y) std::memcpy(out + size_t(y) * pitch, tight.data() + y * rowBytes, rowBytes);
         return true;
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / l.bytes));
+    PixelRows(GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, pitch, rowBytes, l.bytes);
     const GLsizei size = GLsizei(size_t(pitch) * (rows - 1) + rowBytes);
     if (m_store == Store::Texture && !device->Owner()->RendersTo(spec.format)) {
         glGetTextureSubImage(m_name, m_level, r.left, r.top, std::max(m_layer, 0), w, h, 1, m_gl->format, m_gl->type,
@@ -243,8 +250,7 @@ bool Surface::Write(const RECT& r, const uint8_t* in, uint32_t pitch)
             glCompressedTextureSubImage2D(m_name, m_level, r.left, r.top, w, h, m_gl->internal, GLsizei(tight.size()),
                                           tight.data());
     } else {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / l.bytes));
+        PixelRows(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, pitch, rowBytes, l.bytes);
         if (m_layer >= 0)
             glTextureSubImage3D(m_name, m_level, r.left, r.top, m_layer, w, h, 1, m_gl->format, m_gl->type, in);
         else
