@@ -763,4 +763,28 @@ TEST_F(GLDeviceTest, BadCallsAreRefusedAndChangeNothing)
     EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
 }
 
+TEST_F(GLDeviceTest, AnAdditionalSwapChainPresentsIntoItsOwnWindow)
+{
+    PictureWindow window;
+    d3d::RegisterPresentWindow(&window);
+    D3DPRESENT_PARAMETERS pp = Parameters(0, 0);
+    pp.EnableAutoDepthStencil = FALSE;
+    pp.hDeviceWindow = d3d::WindowHandleOf(&window);
+    ComPtr<IDirect3DSwapChain9> chain;
+    ASSERT_EQ(gl->CreateAdditionalSwapChain(&pp, chain.Out()), D3D_OK);
+    ComPtr<IDirect3DSurface9> back;
+    ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 40u);
+    EXPECT_EQ(desc.Height, 30u);
+    ASSERT_EQ(gl->SetRenderTarget(0, back.get()), D3D_OK);
+    ASSERT_EQ(gl->SetDepthStencilSurface(nullptr), D3D_OK);
+    ASSERT_EQ(gl->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF804020, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(chain->Present(nullptr, nullptr, nullptr, 0), D3D_OK);
+    ASSERT_EQ(window.width, 40u);
+    EXPECT_EQ(window.pixels[15 * 40 + 20], 0xFF804020u);
+    d3d::UnregisterPresentWindow(&window);
+}
+
 } // namespace
