@@ -36,6 +36,11 @@ public:
 class IDirect3DBaseTexture9 : public IDirect3DResource9 {
 public:
     virtual DWORD GetLevelCount() = 0;
+    // Textures made with D3DUSAGE_AUTOGENMIPMAP: the filter that makes the
+    // lower levels; others answer D3D_OK and change nothing.
+    virtual HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) = 0;
+    virtual D3DTEXTUREFILTERTYPE GetAutoGenFilterType() = 0;
+    virtual void GenerateMipSubLevels() = 0;
 };
 
 class IDirect3DTexture9 : public IDirect3DBaseTexture9 {

@@ -580,3 +580,4 @@ struct D3DDEVICE_CREATION_PARAMETERS {
     HWND hFocusWindow;
     DWORD BehaviorFlags;
 };
+#include "platform/d3d/D3D9States.h"

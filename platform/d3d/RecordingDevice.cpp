@@ -132,6 +132,31 @@ public:
     }
 };
 
+// The automatic mip-map calls of the three texture kinds.
+template <class Interface>
+class TextureResource : public Resource<Interface> {
+public:
+    TextureResource(RecordingDevice* d, D3DPOOL p, DWORD usage) : Resource<Interface>(d, p), m_autoGen(usage & D3DUSAGE_AUTOGENMIPMAP) {}
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override
+    {
+        RecordingDevice* dev = this->device;
+        if (HRESULT f = dev->Enter("IDirect3DBaseTexture9::SetAutoGenFilterType", {double(dev->IdOf(this)), double(filter)}))
+            return dev->Leave(f);
+        if (filter == D3DTEXF_NONE) return dev->Leave(D3DERR_INVALIDCALL);
+        if (m_autoGen) m_filter = filter;
+        return dev->Leave(D3D_OK);
+    }
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return m_filter; }
+    void GenerateMipSubLevels() override
+    {
+        this->device->Enter("IDirect3DBaseTexture9::GenerateMipSubLevels", {double(this->device->IdOf(this))});
+    }
+
+private:
+    bool m_autoGen;
+    D3DTEXTUREFILTERTYPE m_filter = D3DTEXF_LINEAR;
+};
+
 class Surface final : public Resource<IDirect3DSurface9> {
 public:
     Surface(RecordingDevice* d, D3DPOOL p, DWORD usage, D3DFORMAT f, uint32_t w, uint32_t h, IUnknown* container,
@@ -198,10 +223,10 @@ private:
     DWORD m_quality;
 };
 
-class Texture final : public Resource<IDirect3DTexture9> {
+class Texture final : public TextureResource<IDirect3DTexture9> {
 public:
     Texture(RecordingDevice* d, D3DPOOL p, DWORD usage, D3DFORMAT f, uint32_t w, uint32_t h, uint32_t levels)
-        : Resource(d, p)
+        : TextureResource(d, p, usage)
     {
         for (uint32_t i = 0; i < levels; ++i)
             m_levels.push_back(new Surface(d, p, usage, f, std::max(1u, w >> i), std::max(1u, h >> i), this));
@@ -248,10 +273,10 @@ private:
     std::vector<Surface*> m_levels;
 };
 
-class CubeTexture final : public Resource<IDirect3DCubeTexture9> {
+class CubeTexture final : public TextureResource<IDirect3DCubeTexture9> {
 public:
     CubeTexture(RecordingDevice* d, D3DPOOL p, DWORD usage, D3DFORMAT f, uint32_t edge, uint32_t levels)
-        : Resource(d, p), m_levelCount(levels)
+        : TextureResource(d, p, usage), m_levelCount(levels)
     {
         for (int face = 0; face < 6; ++face)
             for (uint32_t i = 0; i < levels; ++i)
@@ -310,11 +335,11 @@ private:
     std::vector<Surface*> m_surfaces;
 };
 
-class VolumeTexture final : public Resource<IDirect3DVolumeTexture9> {
+class VolumeTexture final : public TextureResource<IDirect3DVolumeTexture9> {
 public:
     VolumeTexture(RecordingDevice* d, D3DPOOL p, DWORD usage, D3DFORMAT f, uint32_t w, uint32_t h, uint32_t depth,
                   uint32_t levels)
-        : Resource(d, p), m_usage(usage)
+        : TextureResource(d, p, usage), m_usage(usage)
     {
         for (uint32_t i = 0; i < levels; ++i)
             m_levels.emplace_back(f, std::max(1u, w >> i), std::max(1u, h >> i), std::max(1u, depth >> i));

@@ -1,0 +1,94 @@
+#include "platform/d3d/GLContext.h"
+
+#include "platform/d3d/GLDevice.h"
+#include "platform/d3d/GLHeaders.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <mutex>
+
+namespace d3d {
+
+namespace {
+
+// One display for the process: EGL hands out the same one anyway, and
+// terminating it under live contexts of other devices would break them.
+EGLDisplay SharedDisplay(std::string* error)
+{
+    static std::once_flag once;
+    static EGLDisplay display = EGL_NO_DISPLAY;
+    static std::string failure;
+    std::call_once(once, [] {
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getPlatformDisplay) {
+            failure = "EGL offers no platform displays";
+            return;
+        }
+        EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLint major = 0, minor = 0;
+        if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor)) {
+            failure = "no surfaceless EGL display";
+            return;
+        }
+        display = d;
+    });
+    if (display == EGL_NO_DISPLAY && error) *error = failure;
+    return display;
+}
+
+} // namespace
+
+std::unique_ptr<GLContext> GLContext::Create(std::string* error)
+{
+    EGLDisplay display = SharedDisplay(error);
+    if (display == EGL_NO_DISPLAY) return nullptr;
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        if (error) *error = "EGL cannot bind OpenGL";
+        return nullptr;
+    }
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 4,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                 EGL_NONE};
+    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT) {
+        if (error) *error = "no OpenGL 4.5 compatibility context";
+        return nullptr;
+    }
+    std::unique_ptr<GLContext> c(new GLContext);
+    c->m_display = display;
+    c->m_context = context;
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        if (error) *error = "the OpenGL context cannot be made current (EGL error " + std::to_string(eglGetError()) + ")";
+        return nullptr;
+    }
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    c->m_renderer = renderer ? renderer : "OpenGL";
+    return c;
+}
+
+GLContext::~GLContext()
+{
+    if (!m_context) return;
+    if (eglGetCurrentContext() == m_context)
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(m_display, m_context);
+}
+
+void ReleaseCurrentContext()
+{
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void GLContext::MakeCurrent()
+{
+    if (eglGetCurrentContext() != m_context) eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context);
+}
+
+} // namespace d3d
