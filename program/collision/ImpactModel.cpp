@@ -2,7 +2,6 @@
 
 #include "program/core/AppHelpers.h"
 #include "program/collision/CollDetector.h"
-#include "program/collision/standin/CarMoved.h"
 #include "program/terrain/RoadList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/PolygonClip.h"
@@ -19,6 +18,13 @@ int32_t g_bRurovToolActive = 0;
 RurovDialogView* g_hwndRurovFwdDlg = nullptr;
 
 bool IsRurovToolActive() { return g_bRurovToolActive != 0; }
+
+void SetImpactWindowShown(ImpactWindowKind kind, bool shown)
+{
+    static bool forward = false, backward = false;
+    (kind == ImpactWindowKind::Forward ? forward : backward) = shown;
+    g_bRurovToolActive = forward || backward ? 1 : 0;
+}
 
 namespace {
 

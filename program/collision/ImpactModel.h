@@ -17,6 +17,12 @@
 extern int32_t g_bRurovToolActive;
 bool IsRurovToolActive();
 
+// The impact windows' share of the flag: it is 1 while the forward window is
+// visible or the backward window is open, and 0 once neither is. Each window
+// reports its own state; the flag follows both.
+enum class ImpactWindowKind { Forward, Backward };
+void SetImpactWindowShown(ImpactWindowKind kind, bool shown);
+
 // One vehicle choice list of the forward impact window.
 class VehicleChoiceList {
 public:
