@@ -489,9 +489,10 @@ void RurovForwardsWnd::SetCheck(int id, bool checked)
     else if (auto* radio = ui::FindControlAs<wxRadioButton>(this, id)) radio->SetValue(checked);
 }
 
-void RurovForwardsWnd::ShowItem(int id, bool show)
+bool RurovForwardsWnd::ShowItem(int id, bool show)
 {
-    if (wxWindow* w = ui::FindControl(this, id)) w->Show(show);
+    wxWindow* w = ui::FindControl(this, id);
+    return w && w->Show(show);
 }
 
 void RurovForwardsWnd::EnableItem(int id, bool enable)
@@ -529,7 +530,6 @@ bool RurovForwardsWnd::ReadFields()
         if (!e) return true;
         if (ParseNumber(e->GetValue(), out)) return true;
         fw::ShowMessage(LoadAppString(kStrNotANumber), fw::MB_OK | fw::MB_ICONEXCLAMATION);
-        e->SetFocus();
         return false;
     };
     double v = 0;
@@ -671,21 +671,24 @@ void RurovForwardsWnd::UpdateControls()
         EnableItem(side ? IDC_SPEED2 : IDC_SPEED1, atStart);
         EnableItem(side ? IDC_SPEEDBAR2 : IDC_SPEEDBAR1, atStart);
     }
+    // Called when idle: the layout runs only when something came or went.
+    bool changed = false;
     const bool fixed1 = IsChecked(IDC_EESFIX1), fixed2 = IsChecked(IDC_EESFIX2);
-    for (const int id : {IDC_DEFORM_LABEL, IDC_DEFORM1, IDC_DEFORM2}) ShowItem(id, !(fixed1 || fixed2));
-    ShowItem(IDC_EESRESULT1, fixed1);
-    ShowItem(IDC_EESRESULT2, fixed2);
+    for (const int id : {IDC_DEFORM_LABEL, IDC_DEFORM1, IDC_DEFORM2}) changed |= ShowItem(id, !(fixed1 || fixed2));
+    changed |= ShowItem(IDC_EESRESULT1, fixed1);
+    changed |= ShowItem(IDC_EESRESULT2, fixed2);
     EnableItem(IDC_SEPSPEED, m_ctrl->m_nInputMode == 0);
     EnableItem(IDC_K, m_ctrl->m_nInputMode != 0);
     const CCar* car1 = PairCar(g_RurovCar1);
     const CCar* car2 = PairCar(g_RurovCar2);
     const bool spatial = car1 && car2 && car1->m_dCogHeight * car2->m_dCogHeight != 0.0;
-    for (const int id : {IDC_Z, IDC_Z_SPIN, IDC_PSI, IDC_PSI_SPIN, IDC_Z_LABEL, IDC_PSI_LABEL}) ShowItem(id, spatial);
+    for (const int id : {IDC_Z, IDC_Z_SPIN, IDC_PSI, IDC_PSI_SPIN, IDC_Z_LABEL, IDC_PSI_LABEL})
+        changed |= ShowItem(id, spatial);
     if (spatial && g_ImpactPoint.z == 0.0) {
         g_ImpactPoint.z = 0.45;
         SetText(IDC_Z, Fixed(g_ImpactPoint.z * g_m2Ft, 2));
     }
-    Layout();
+    if (changed) Layout();
 }
 
 bool RurovForwardsWnd::OnCommand(int code, int id, wxWindow* control)
@@ -866,8 +869,9 @@ void RurovForwardsWnd::OnFixEES(int side)
         ShowItem(side ? IDC_EESTEXT2 : IDC_EESTEXT1, true);
         SetText(side ? IDC_EESTEXT2 : IDC_EESTEXT1, Fixed(own * g_Mps2Vel, 2));
     } else {
-        // Only one vehicle's EES is fixed at a time.
-        own = -std::fabs(own);
+        // Only one vehicle's EES is fixed at a time; a zero is fixed as the
+        // fixed zero, or its sign would free it again at once.
+        own = own == 0.0 ? -1e-10 : -std::fabs(own);
         theirs = std::fabs(theirs);
         SetCheck(fix, true);
         SetCheck(other, false);

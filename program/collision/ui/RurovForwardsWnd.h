@@ -105,7 +105,8 @@ private:
     KZVLib::CKZVNumEdit* Edit(int id) const;
     bool IsChecked(int id) const;
     void SetCheck(int id, bool checked);
-    void ShowItem(int id, bool show);
+    // True when the item's visibility changed.
+    bool ShowItem(int id, bool show);
     void EnableItem(int id, bool enable);
     int SelectedCar(int side) const;
 

@@ -311,6 +311,14 @@ TEST_F(ForwardWindow, EESFields)
     }
     EXPECT_EQ(Text(W::IDC_ENERGY1), "50.0");
     EXPECT_EQ(Text(W::IDC_EESRESULT1), "(36.00)");
+
+    // An EES of zero fixed by its box stays fixed.
+    g_m2Ft = 1.0;
+    g_EESInput1 = g_EESInput2 = 0.0;
+    w->UpdateResults(1);
+    ui::drive::Click(Item(W::IDC_EESFIX1));
+    EXPECT_TRUE(Checked(W::IDC_EESFIX1));
+    EXPECT_DOUBLE_EQ(g_EESInput1, -1e-10);
 }
 
 TEST_F(ForwardWindow, ThreeDimensionalFields)
