@@ -78,7 +78,8 @@ protected:
         g_RurovList.RemoveAll();
         g_DrawHandler.SetCurrDrawAction(12);
         g_bImpactDrag = 0;
-        g_bUndoOn = 0;
+        g_bUndoOn = 1;
+        g_UndoRedo.Reset();
         SetFrameLink(&frame);
         SetEESCatalogueLink(&catalogue);
         g_beeps = 0;
@@ -101,6 +102,7 @@ protected:
         SetEESCatalogueLink(nullptr);
         SetFrameLink(nullptr);
         g_RurovList.RemoveAll();
+        g_UndoRedo.Reset();
         g_bUndoOn = 0;
         g_m2Ft = 1.0;
     }
@@ -214,13 +216,13 @@ TEST_F(ForwardWindow, CalculationFromTheFields)
     EXPECT_TRUE(Item(W::IDC_SEPSPEED)->IsEnabled());
     EXPECT_FALSE(Item(W::IDC_K)->IsEnabled());
 
-    g_bModified = 0;
+    const int32_t firstStep = g_UndoRedo.m_nCounter;
     Enter(W::IDC_SEPSPEED, "18");
     EXPECT_DOUBLE_EQ(w->Controller().m_dTargetSepSpeed, 5.0);
     EXPECT_EQ(m_profile.GetString(L"PARAMETERS", L"DEFVSEP", L""), L"5.000000");
     // The head-on impact separates at 20 k m/s: k = 0.25 reaches 5 m/s.
     EXPECT_NEAR(g_CoeffRest, 0.25, 1e-6);
-    EXPECT_EQ(g_bModified, 1);
+    EXPECT_EQ(g_UndoRedo.m_nCounter, firstStep + 1);
 
     // One undo step per recalculation, none while the automatic run is on.
     struct UndoCase {
@@ -230,9 +232,9 @@ TEST_F(ForwardWindow, CalculationFromTheFields)
     for (const UndoCase& c : undo) {
         SCOPED_TRACE(c.endSim);
         g_EndSim = c.endSim;
-        g_bModified = 0;
+        const int32_t before = g_UndoRedo.m_nCounter;
         w->Controller().OnCalcImpact();
-        EXPECT_EQ(g_bModified, c.steps);
+        EXPECT_EQ(g_UndoRedo.m_nCounter, before + c.steps);
     }
     g_EndSim = 0;
 
@@ -383,14 +385,15 @@ TEST_F(ForwardWindow, Speeds)
     PlaceCar(0, -2.0, 0.0, 0.0, 0.0, 0.0, 1000.0);
     RurovForwardsWnd* w = Open();
     ASSERT_NE(w, nullptr);
-    g_bModified = 0;
+    const int32_t firstStep = g_UndoRedo.m_nCounter;
     Enter(W::IDC_SPEED1, "0");
     const Tensa::Vector3d v = g_Cars[0].m_AxleData.startVel;
     EXPECT_NEAR(v.x, 1e-5 / 3.6, 1e-15);
     EXPECT_EQ(v.y, 0.0);
     EXPECT_EQ(v.z, 0.0);
     EXPECT_EQ(Count(32788), 1);
-    EXPECT_EQ(g_bModified, 1);
+    // One calculation, with its undo step.
+    EXPECT_EQ(g_UndoRedo.m_nCounter, firstStep + 1);
 
     // One line right from 50 shows 51 and applies it when the scroll ends.
     PlaceCar(0, -2.0, 0.0, 0.0, 50.0 / 3.6, 0.0, 1000.0);
