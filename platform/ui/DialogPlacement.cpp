@@ -119,9 +119,10 @@ wxPersistenceManager& Manager()
 
 } // namespace
 
-void KeepPlacement(wxTopLevelWindow* window, const wxString& name)
+void KeepPlacement(wxTopLevelWindow* window, const wxString& name, bool restore)
 {
-    Manager().RegisterAndRestore(window, new Placement(window, name));
+    if (restore) Manager().RegisterAndRestore(window, new Placement(window, name));
+    else Manager().Register(window, new Placement(window, name));
 }
 
 } // namespace ui

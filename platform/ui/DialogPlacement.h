@@ -8,6 +8,8 @@ class wxTopLevelWindow;
 
 namespace ui {
 
-void KeepPlacement(wxTopLevelWindow* window, const wxString& name);
+// restore false keeps the window where it was made and only keeps its
+// placement from now on.
+void KeepPlacement(wxTopLevelWindow* window, const wxString& name, bool restore = true);
 
 } // namespace ui

@@ -2,7 +2,6 @@
 
 #include "program/core/AppHelpers.h"
 #include "program/collision/CollDetector.h"
-#include "program/collision/standin/CarMoved.h"
 #include "program/terrain/RoadList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/PolygonClip.h"

@@ -28,6 +28,7 @@ double g_DeformationEnergy = 0;
 int16_t g_CurRurovNo = 0;
 int16_t g_LastRurovNo = 0;
 int16_t g_LastCalcRurovNo = -1;
+int32_t g_bCarMoved = 0;
 int16_t g_bRurovFwdDlgOpen = 0;
 
 void ResetImpactState()

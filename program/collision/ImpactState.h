@@ -46,6 +46,8 @@ extern int16_t g_LastRurovNo;
 extern int16_t g_LastCalcRurovNo;
 // The forward impact dialog was open when the project was saved.
 extern int16_t g_bRurovFwdDlgOpen;
+// A vehicle was moved with the mouse since its post-impact pose was stored.
+extern int32_t g_bCarMoved;
 
 // The pose of a vehicle a short time after the impact, drawn as a second
 // outline while an impact window is open.

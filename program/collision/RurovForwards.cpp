@@ -10,6 +10,7 @@
 #include "program/collision/ImpactModel.h"
 #include "program/collision/ImpactSequence.h"
 #include "program/collision/ImpactState.h"
+#include "program/collision/Optimizer.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
 
@@ -102,6 +103,13 @@ int IsRurovForwardsDlgVisible()
     return g_hwndRurovFwdDlg && g_pRurovForwardsDlg && g_pRurovForwardsDlg->IsVisible() ? 1 : 0;
 }
 
+void ValidateImpactPoint(const double point[2])
+{
+    Tensa::Vector2f copy(static_cast<float>(point[0]), static_cast<float>(point[1]));
+    if (!SnapImpactPointToOverlap(&copy, 1, 0))
+        fw::ShowMessage(LoadAppString(kStrImpactPointOutside), fw::MB_OK | fw::MB_ICONEXCLAMATION);
+}
+
 void SetRurovForwardsOpener(std::function<void()> opener) { g_opener = std::move(opener); }
 
 void OpenRurovForwardsDlg()
@@ -190,6 +198,7 @@ void CRurovForwardsDlg::Calculate()
 
 void CRurovForwardsDlg::OnCalcImpact()
 {
+    if (!g_EndSim) SaveImpactUndoStep();
     if (g_bClipCol) FindOverlappingPair(g_RurovCar1, g_RurovCar2);
     const int16_t rurovNo = g_CurRurovNo;
     const bool endSim = g_EndSim != 0;
@@ -199,6 +208,7 @@ void CRurovForwardsDlg::OnCalcImpact()
         // The automatic run may have counted further collisions.
         g_CurRurovNo = rurovNo;
         RestoreAllCurrPos(1);
+        if (!g_Optimizer.g_bNoScreenUpdate) InvalidateMainFrame();
     }
 }
 
@@ -245,6 +255,7 @@ void CRurovForwardsDlg::NewRurov()
 
 double CRurovForwardsDlg::LoadCarStates()
 {
+    ShowToolStates();
     auto load = [](int index, double avel[3], double& speed) -> const CCar* {
         if (!IsCarIndex(index)) return nullptr;
         const CCar& car = g_Cars[index];

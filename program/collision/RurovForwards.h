@@ -15,6 +15,7 @@
 // Texts of the language library the calculation shows.
 enum : uint32_t {
     kStrSepSpeedUnreachable = 1751,
+    kStrImpactPointOutside = 1092,
     kStrSepSpeedResult = 40209, // the format of the separation speed reached, for one number
 };
 
@@ -60,6 +61,12 @@ public:
     // Field exchange with the window: false when a field does not convert.
     virtual bool ReadFields() { return true; }
     virtual void ShowFields() {}
+    // The recalculation's undo step (unless a post-impact run is on) and the
+    // main frame's repaint after it belong to the window's owners.
+    virtual void SaveImpactUndoStep() {}
+    // The window's impact-tool check boxes follow the plan view's tool.
+    virtual void ShowToolStates() {}
+    virtual void InvalidateMainFrame() {}
 
     // Shown, the controller is the forward impact window (g_hwndRurovFwdDlg).
     bool IsVisible() const { return m_bVisible; }
@@ -72,7 +79,8 @@ public:
 
     // 0: the separation speed is prescribed and k derived; 1: k is prescribed.
     int32_t m_nInputMode = 1;
-    double m_dTargetSepSpeed = 1.1111; // separation speed at the impact point [m/s]
+    static constexpr double kDefaultTargetSepSpeed = 1.1111; // [m/s]
+    double m_dTargetSepSpeed = kDefaultTargetSepSpeed; // separation speed at the impact point [m/s]
 
 private:
     void DeriveRestitution();
@@ -88,6 +96,10 @@ extern int32_t g_bImpactDlgFromSim;
 
 // 1 when the controller exists and is visible.
 int IsRurovForwardsDlgVisible();
+
+// A point picked with the impact-point tool: message 1092 when it lies
+// outside the overlap of the pair's outlines. The point is not changed.
+void ValidateImpactPoint(const double point[2]);
 
 // Opening the forward impact window (the plan view's command 106) is the
 // window layer's; it installs the opener. Without one nothing opens.

@@ -1,6 +1,14 @@
 #include "program/planview/AppSceneLink.h"
 
+#include "program/collision/ImpactState.h"
+#include "program/collision/RurovForwards.h"
+#include "program/collision/RurovList.h"
+#include "program/core/ProgramState.h"
 #include "program/core/RasterImages.h"
+#include "program/planview/CollisionOverlays.h"
+#include "program/vehicle/Car.h"
+
+#include <algorithm>
 
 std::vector<Tensa::Vector2d> AppSceneLink::RasterImageCorners()
 {
@@ -14,4 +22,32 @@ std::vector<Tensa::Vector2d> AppSceneLink::RasterImageCorners()
         for (const Tensa::Vector2f& v : c) corners.emplace_back(v.x, v.y);
     }
     return corners;
+}
+
+bool AppSceneLink::IsForwardDlgVisible() { return IsRurovForwardsDlgVisible() != 0; }
+
+void AppSceneLink::DrawCurrentImpact(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, bool withMomentum)
+{
+    if (g_RurovCar1 < 0 || g_RurovCar2 < 0) return;
+    DrawContactPlane(dc, writer, g_ImpactPoint, g_ContactPlaneDir, g_ContactPlanePsi, g_CoeffFriction);
+    DrawImpulseVector(dc, writer, g_RurovCar1, g_RurovCar2, g_ImpactPoint.x, g_ImpactPoint.y, g_ImpactImpulse[0],
+                      g_ImpactImpulse[1]);
+    DrawVelocityTriangles(dc, writer, g_RurovCar1, g_RurovCar2, g_ImpactPoint.x, g_ImpactPoint.y, g_PreImpactVel1,
+                          g_PreImpactVel2, g_PostImpactVel1, g_PostImpactVel2);
+    if (!withMomentum) return;
+    CRurovData collision;
+    if (g_RurovList.GetRurov(g_CurRurovNo, &collision)) DrawMomentumDiagram(dc, collision);
+}
+
+bool AppSceneLink::GetImpactPose(int car, ImpactPose& out)
+{
+    if (car < 0 || car >= std::min<int>(g_nCars, kMaxCars)) return false;
+    const PostImpactState& s = g_Cars[car].m_PostImpact;
+    if (!s.valid) return false;
+    out.pos = Tensa::Vector3d(s.x, s.y, s.z);
+    out.phi = Tensa::Vector3d(s.roll, s.pitch, s.yaw);
+    out.dir = Tensa::Vector3d(s.vx, s.vy, s.vz);
+    std::copy(std::begin(s.steer), std::end(s.steer), std::begin(out.steer));
+    out.time = s.time;
+    return true;
 }

@@ -8,4 +8,13 @@ class AppSceneLink : public PlanViewSceneLink {
 public:
     // The corners of every background picture that has pixels.
     std::vector<Tensa::Vector2d> RasterImageCorners() override;
+
+    // The forward impact window is visible.
+    bool IsForwardDlgVisible() override;
+    // The current impact's contact plane, impulse and velocity triangles
+    // while both vehicles are set; withMomentum adds the momentum diagram of
+    // the current collision (the forward window's view).
+    void DrawCurrentImpact(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, bool withMomentum) override;
+    // The vehicle's stored post-impact pose; false while it has none.
+    bool GetImpactPose(int car, ImpactPose& out) override;
 };

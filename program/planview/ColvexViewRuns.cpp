@@ -16,7 +16,7 @@
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
-#include "program/collision/standin/CarMoved.h"
+#include "program/collision/ImpactState.h"
 #include "program/manoeuvres/VehicleChecks.h"
 #include "program/planview/PlanViewLinks.h"
 #include "program/planview/SceneLinks.h"

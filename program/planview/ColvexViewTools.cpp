@@ -14,7 +14,7 @@
 #include "program/collision/ImpactState.h"
 #include "program/collision/OutlineCrossings.h"
 #include "program/collision/RurovForwards.h"
-#include "program/collision/standin/CarMoved.h"
+#include "program/collision/ImpactState.h"
 #include "program/planview/PlanViewLinks.h"
 #include "program/planview/ShowCoordinates.h"
 #include "program/project/UndoRedo.h"

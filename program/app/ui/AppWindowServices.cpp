@@ -19,6 +19,7 @@
 #include "program/core/FileDialog.h"
 #include "program/core/MessageBoxes.h"
 #include "program/app/ui/MessagePopup.h"
+#include "program/collision/ui/RurovForwardsWnd.h"
 #include "program/collision/OptimizerHost.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewWindow.h"
@@ -253,6 +254,7 @@ public:
     {
         if (CColvexView* view = ThePlanView()) view->Invalidate();
     }
+    void CalcCrash0(bool deltaV, const std::wstring& value) override { RurovForwardsCalcCrash0(deltaV, value); }
     void FocusMainFrame() override
     {
         if (g_mainFrame) g_mainFrame->SetFocus();

@@ -1,8 +1,11 @@
 #include "program/collision/ui/ImpactWindows.h"
 
+#include "program/collision/RurovForwards.h"
 #include "program/collision/ui/RurovBackwardsWnd.h"
+#include "program/collision/ui/RurovForwardsWnd.h"
 #include "program/core/ProgramState.h"
 #include "program/planview/PlanViewLinks.h"
+#include "program/planview/SimCommands.h"
 #include "program/planview/ViewWindowLinks.h"
 
 namespace {
@@ -48,7 +51,7 @@ public:
     {
         if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->Recalculate(apply ? 1 : 0);
     }
-    void ValidateImpactPoint(const double point[2]) override { CRurovBackwardsWnd::ValidateImpactPoint(point); }
+    void ValidateImpactPoint(const double point[2]) override { ::ValidateImpactPoint(point); }
 };
 
 BackwardImpactWindowLink s_backwardWindow;
@@ -59,6 +62,7 @@ ImpactWindowsLink s_impactLink;
 void InstallImpactWindows(wxWindow* frame)
 {
     g_pImpactFrame = frame;
+    TheSimCommandDialogs().createForwardImpact = [](CColvexView&) { CreateRurovForwardsWnd(g_pImpactFrame); };
     SetViewWindow(ViewWindowKind::BackwardImpact, &s_backwardWindow);
     // A link a test put in place first is kept.
     if (!PlanViewLinkSlot<PlanViewImpactLink>::Installed()) PlanViewLinkSlot<PlanViewImpactLink>::Set(&s_impactLink);
@@ -66,6 +70,8 @@ void InstallImpactWindows(wxWindow* frame)
 
 void RemoveImpactWindows()
 {
+    TheSimCommandDialogs().createForwardImpact = nullptr;
+    if (RurovForwardsWnd* forward = GetRurovForwardsWnd()) forward->Close();
     if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->OnCancel();
     if (&GetViewWindow(ViewWindowKind::BackwardImpact) == &s_backwardWindow)
         SetViewWindow(ViewWindowKind::BackwardImpact, nullptr);

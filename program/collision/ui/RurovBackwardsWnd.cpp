@@ -431,17 +431,10 @@ int CRurovBackwardsWnd::Recalculate(int redraw)
     return 1;
 }
 
-void CRurovBackwardsWnd::ValidateImpactPoint(const double point[2])
-{
-    Tensa::Vector2f p(static_cast<float>(point[0]), static_cast<float>(point[1]));
-    if (!SnapImpactPointToOverlap(&p, 1, 0))
-        fw::ShowMessage(LoadAppString(kStrOutsideOverlap), fw::MB_OK | fw::MB_ICONEXCLAMATION);
-}
-
 void CRurovBackwardsWnd::CalculateFromButton()
 {
     const double point[2] = {g_ImpactPoint.x, g_ImpactPoint.y};
-    ValidateImpactPoint(point);
+    ::ValidateImpactPoint(point);
     Recalculate(1);
 }
 

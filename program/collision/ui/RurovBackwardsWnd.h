@@ -45,7 +45,7 @@ public:
     };
     // Strings of the language file.
     enum : uint32_t {
-        kStrCaption = 41900, kStrCalculate = 50129, kStrOutsideOverlap = 1092,
+        kStrCaption = 41900, kStrCalculate = 50129,
         kStrModel0 = 6269, kStrModel1 = 6270, kStrModel2 = 6273,
     };
 
@@ -66,9 +66,6 @@ public:
     int Recalculate(int redraw);
     // The read-only states of the model.
     void UpdateControls();
-    // Reports an impact point outside the pair's overlap (message 1092); the
-    // point itself stays.
-    static void ValidateImpactPoint(const double point[2]);
 
     KZVLib::CKZVNumEdit* Edit(int id) const;
     bool IsClosing() const { return m_bClosing; }

@@ -1,4 +1,4 @@
-#include "program/collision/standin/CarMoved.h"
+#include "program/collision/ImpactState.h"
 #include "tests/program/collision/ImpactTestSupport.h"
 
 #include <cmath>

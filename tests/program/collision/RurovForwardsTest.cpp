@@ -195,6 +195,27 @@ TEST_F(ForwardCalc, RestoringPositionsReloadsTheCurrentCollision)
     EXPECT_EQ(g_CoeffRest, 0.9);
 }
 
+TEST_F(ForwardCalc, PickedImpactPointOutsideTheOverlapIsReported)
+{
+    // The outlines overlap for x in [-0.385, 0.115]; the point itself stays as picked.
+    struct Case {
+        double x;
+        size_t messages;
+    } const cases[] = {{0.0, 0u}, {1.0, 1u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        m_messages.service.shown.clear();
+        const double point[2] = {c.x, 0.0};
+        ValidateImpactPoint(point);
+        ASSERT_EQ(m_messages.service.shown.size(), c.messages);
+        if (c.messages) {
+            EXPECT_EQ(m_messages.service.shown[0].text, m_app.AppMyLoadString(kStrImpactPointOutside, 0));
+            EXPECT_EQ(m_messages.service.shown[0].type, fw::MB_OK | fw::MB_ICONEXCLAMATION);
+        }
+        EXPECT_EQ(point[0], c.x);
+    }
+}
+
 TEST(NumberAtConversion, TakesTheConversionNeverTheText)
 {
     struct Case {

@@ -1,6 +1,8 @@
 #include "platform/fw/Profile.h"
 #include "program/app/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
+#include "program/collision/ImpactState.h"
+#include "program/collision/RurovForwards.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RasterImages.h"
 #include "program/core/SceneDrawing.h"
@@ -18,6 +20,7 @@
 #include "tests/support/TempFolder.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/interchange/DxfWriter.h"
+#include "zeichna/render/RecordingDrawContext.h"
 
 #include <gtest/gtest.h>
 
@@ -542,6 +545,61 @@ TEST_F(SceneTest, ProjectLinksExportThePlanViewAsDxf)
     EXPECT_TRUE(links.DrawScene2DToFile(folder.Path("scene.svg").wstring()));
     EXPECT_NE(test_support::ReadFile(folder.Path("scene.svg")).find("<svg"), std::string::npos);
     g_DxfDraw.RemoveAllEntities();
+}
+
+} // namespace
+
+namespace {
+
+// The impact windows' share of the program's scene link: the forward window's
+// state, a vehicle's stored impact pose and the current impact's overlays.
+TEST_F(SceneTest, ImpactPosesAndTheCurrentImpactThroughTheProgramsLink)
+{
+    AppSceneLink program;
+    g_nCars = 2;
+    PostImpactState& stored = g_Cars[1].m_PostImpact;
+    stored = PostImpactState();
+    stored.x = 1, stored.y = 2, stored.yaw = 0.5, stored.vx = 3, stored.steer[2] = 0.1, stored.time = 1.5;
+    stored.valid = 1;
+    g_Cars[0].m_PostImpact.valid = 0;
+    ImpactPose pose;
+    EXPECT_FALSE(program.GetImpactPose(0, pose));
+    EXPECT_FALSE(program.GetImpactPose(2, pose));
+    EXPECT_FALSE(program.GetImpactPose(-1, pose));
+    ASSERT_TRUE(program.GetImpactPose(1, pose));
+    EXPECT_EQ(pose.pos, Tensa::Vector3d(1, 2, 0));
+    EXPECT_EQ(pose.phi, Tensa::Vector3d(0, 0, 0.5));
+    EXPECT_EQ(pose.dir, Tensa::Vector3d(3, 0, 0));
+    EXPECT_EQ(pose.steer[2], 0.1);
+    EXPECT_EQ(pose.time, 1.5);
+    stored = PostImpactState();
+
+    EXPECT_FALSE(program.IsForwardDlgVisible());
+    {
+        CRurovForwardsDlg forward;
+        forward.Show(true);
+        EXPECT_TRUE(program.IsForwardDlgVisible());
+    }
+    EXPECT_FALSE(program.IsForwardDlgVisible());
+
+    // The overlays need both vehicles of the pair.
+    const int32_t toolActive = g_bRurovToolActive;
+    g_bRurovToolActive = 1;
+    g_ContactPlaneDir = Tensa::Vector2d(0, 1);
+    struct Case {
+        int car1, car2;
+        bool drawn;
+    } const cases[] = {{0, 1, true}, {0, -1, false}, {-1, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.car2);
+        g_RurovCar1 = c.car1;
+        g_RurovCar2 = c.car2;
+        Zeichna::RecordingDrawContext dc;
+        program.DrawCurrentImpact(dc, nullptr, false);
+        EXPECT_EQ(!dc.calls.empty(), c.drawn);
+    }
+    g_bRurovToolActive = toolActive;
+    ResetImpactState();
 }
 
 } // namespace

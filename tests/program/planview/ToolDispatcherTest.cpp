@@ -5,7 +5,7 @@
 #include "program/core/ProgramState.h"
 #include "program/app/ToolWindows.h"
 #include "program/collision/ImpactState.h"
-#include "program/collision/standin/CarMoved.h"
+#include "program/collision/ImpactState.h"
 #include "program/core/RasterImages.h"
 #include "program/planview/AppPictureLink.h"
 #include "program/frame/EditModes.h"
