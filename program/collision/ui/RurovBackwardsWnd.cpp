@@ -12,6 +12,7 @@
 #include "program/app/ui/FzCombo.h"
 #include "program/app/ui/WxDialogItemTexts.h"
 #include "program/collision/ImpactModel.h"
+#include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/MessageBoxes.h"
