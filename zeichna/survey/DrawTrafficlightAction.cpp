@@ -1,19 +1,11 @@
 #include "zeichna/survey/DrawTrafficlightAction.h"
 
 #include "zeichna/render/DrawContext.h"
-#include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
-#include "zeichna/tools/ToolPointFields.h"
-
-#include <cmath>
-#include <numbers>
 
 namespace Zeichna {
 
 namespace {
-
-constexpr unsigned kPositionPrompt = 45003;
-constexpr unsigned kDirectionPrompt = 40193;
 
 [[maybe_unused]] const bool s_row = [] {
     DrawHandler::SetToolFactory(DrawTrafficlightAction::kCommand, &DrawTrafficlightAction::Create);
@@ -24,24 +16,7 @@ constexpr unsigned kDirectionPrompt = 40193;
 
 DrawAction* DrawTrafficlightAction::Create(DrawHandler& handler) { return new DrawTrafficlightAction(&handler); }
 
-DrawTrafficlightAction::DrawTrafficlightAction(DrawHandler* handler)
-    : DrawAction(handler),
-      m_posField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
-      m_angleField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
-{
-    SetUpLengthField(m_posField, kFirstPointStyle);
-    m_angleField.SetRange(-std::numbers::pi, std::numbers::pi);
-    m_angleField.SetStyle(Tavlin::DDXEdit::Periodic);
-    m_angleField.SetConvFactor(57.29577951308232);
-    m_angleField.m_value = 0;
-}
-
-bool DrawTrafficlightAction::SnapPoint(Tensa::Vector3f& point)
-{
-    // The direction follows the pointer as it is.
-    if (m_nStage != 0) return false;
-    return DrawAction::SnapPoint(point);
-}
+DrawTrafficlightAction::DrawTrafficlightAction(DrawHandler* handler) : PositionDirectionAction(handler) {}
 
 void DrawTrafficlightAction::MousePressed(POINT, const Tensa::Vector3f& pos, uint32_t modifiers)
 {
@@ -52,8 +27,7 @@ void DrawTrafficlightAction::MousePressed(POINT, const Tensa::Vector3f& pos, uin
         NextStage();
     } else if (m_nStage == 1) {
         FollowPointer(pos, modifiers);
-        m_angleField.m_value =
-            std::atan2(double(m_directionPoint.y) - m_position.y, double(m_directionPoint.x) - m_position.x);
+        m_angleField.m_value = PointerDirection();
         Finish();
     }
 }
@@ -63,41 +37,8 @@ void DrawTrafficlightAction::MouseMoved(POINT, const Tensa::Vector3f& pos, uint3
     if (m_nStage != 1 || !m_light) return;
     Hide();
     FollowPointer(pos, modifiers);
-    m_light->SetDirection(
-        float(std::atan2(double(m_directionPoint.y) - m_position.y, double(m_directionPoint.x) - m_position.x)));
+    m_light->SetDirection(float(PointerDirection()));
     Show();
-}
-
-void DrawTrafficlightAction::MouseReleased(POINT, const Tensa::Vector3f&, uint32_t modifiers)
-{
-    if ((modifiers & ModButtons) != ModRightButton) return;
-    if (m_nStage == 1) m_pHandler->EndInput();
-    else KeyPressed(27, ModFromBar);
-}
-
-void DrawTrafficlightAction::InitInput(CDrawControlEdit* bar)
-{
-    if (!bar) return;
-    bar->AddControl(&m_posField);
-    bar->AddControl(&m_angleField);
-}
-
-void DrawTrafficlightAction::DoneInput(CDrawControlEdit* bar)
-{
-    if (!bar) return;
-    bar->RemoveControl(&m_posField);
-    bar->RemoveControl(&m_angleField);
-}
-
-void DrawTrafficlightAction::StartInput(CDrawControlEdit* bar)
-{
-    if (!bar) return;
-    if (m_nStage == 1) {
-        bar->SetInput(&m_angleField, kDirectionPrompt, false);
-    } else {
-        m_posField.SetPoint(s_lastPoint);
-        bar->SetInput(&m_posField, kPositionPrompt, false);
-    }
 }
 
 void DrawTrafficlightAction::NextInput(CDrawControlEdit*)
@@ -127,12 +68,6 @@ void DrawTrafficlightAction::NextStage()
         m_posField.SetPoint(s_lastPoint);
         m_pHandler->NextInput(kPositionPrompt);
     }
-}
-
-void DrawTrafficlightAction::FollowPointer(const Tensa::Vector3f& pos, uint32_t modifiers)
-{
-    m_directionPoint = pos;
-    if (modifiers & ModShift) Restrict(m_position.x, m_position.y, m_directionPoint.x, m_directionPoint.y);
 }
 
 void DrawTrafficlightAction::Finish()

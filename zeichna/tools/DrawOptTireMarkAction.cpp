@@ -3,20 +3,13 @@
 #include "platform/util/RefBase.h"
 #include "zeichna/entities/OptTireMarkInfo.h"
 #include "zeichna/render/DrawContext.h"
-#include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
-#include "zeichna/tools/ToolPointFields.h"
-
-#include <cmath>
-#include <numbers>
 
 namespace Zeichna {
 
 namespace {
 
 constexpr int32_t kTireMarkCommand = 32;
-constexpr unsigned kPositionPrompt = 45003;
-constexpr unsigned kDirectionPrompt = 40193;
 
 [[maybe_unused]] const bool s_row = [] {
     DrawHandler::SetToolFactory(kTireMarkCommand, &DrawOptTireMarkAction::Create);
@@ -30,24 +23,7 @@ DrawAction* DrawOptTireMarkAction::Create(DrawHandler& handler)
     return new DrawOptTireMarkAction(&handler);
 }
 
-DrawOptTireMarkAction::DrawOptTireMarkAction(DrawHandler* handler)
-    : DrawAction(handler),
-      m_posField(CDrawControlEdit::kControlId, 2, 3, Tavlin::DDXControl::Manual),
-      m_angleField(CDrawControlEdit::kControlId, Tavlin::DDXControl::Manual)
-{
-    SetUpLengthField(m_posField, kFirstPointStyle);
-    m_angleField.SetRange(-std::numbers::pi, std::numbers::pi);
-    m_angleField.SetStyle(Tavlin::DDXEdit::Periodic);
-    m_angleField.SetConvFactor(57.29577951308232);
-    m_angleField.m_value = 0;
-}
-
-bool DrawOptTireMarkAction::SnapPoint(Tensa::Vector3f& point)
-{
-    // The direction follows the pointer as it is.
-    if (m_nStage == 1) return false;
-    return DrawAction::SnapPoint(point);
-}
+DrawOptTireMarkAction::DrawOptTireMarkAction(DrawHandler* handler) : PositionDirectionAction(handler) {}
 
 void DrawOptTireMarkAction::MousePressed(POINT, const Tensa::Vector3f& pos, uint32_t modifiers)
 {
@@ -57,7 +33,7 @@ void DrawOptTireMarkAction::MousePressed(POINT, const Tensa::Vector3f& pos, uint
     } else if (m_nStage == 1) {
         Hide();
         FollowPointer(pos, modifiers);
-        Place(std::atan2(double(m_q.y) - m_p.y, double(m_q.x) - m_p.x));
+        Place(PointerDirection());
     }
 }
 
@@ -67,38 +43,6 @@ void DrawOptTireMarkAction::MouseMoved(POINT, const Tensa::Vector3f& pos, uint32
     Hide();
     FollowPointer(pos, modifiers);
     Show();
-}
-
-void DrawOptTireMarkAction::MouseReleased(POINT, const Tensa::Vector3f&, uint32_t modifiers)
-{
-    if ((modifiers & ModButtons) != ModRightButton) return;
-    if (m_nStage == 1) m_pHandler->EndInput();
-    else KeyPressed(27, ModFromBar);
-}
-
-void DrawOptTireMarkAction::InitInput(CDrawControlEdit* bar)
-{
-    if (!bar) return;
-    bar->AddControl(&m_posField);
-    bar->AddControl(&m_angleField);
-}
-
-void DrawOptTireMarkAction::DoneInput(CDrawControlEdit* bar)
-{
-    if (!bar) return;
-    bar->RemoveControl(&m_posField);
-    bar->RemoveControl(&m_angleField);
-}
-
-void DrawOptTireMarkAction::StartInput(CDrawControlEdit* bar)
-{
-    if (!bar) return;
-    if (m_nStage == 1) {
-        bar->SetInput(&m_angleField, kDirectionPrompt, false);
-    } else {
-        m_posField.SetPoint(s_lastPoint);
-        bar->SetInput(&m_posField, kPositionPrompt, false);
-    }
 }
 
 void DrawOptTireMarkAction::NextInput(CDrawControlEdit*)
@@ -119,24 +63,18 @@ void DrawOptTireMarkAction::NextStage()
 
 void DrawOptTireMarkAction::SetPosition(const Tensa::Vector3f& p)
 {
-    m_p = m_q = p;
+    m_position = m_directionPoint = p;
     s_lastPoint = p;
     NextStage();
     m_pHandler->NextInput(kDirectionPrompt);
     Show();
 }
 
-void DrawOptTireMarkAction::FollowPointer(const Tensa::Vector3f& pos, uint32_t modifiers)
-{
-    m_q = pos;
-    if (modifiers & ModShift) Restrict(m_p.x, m_p.y, m_q.x, m_q.y);
-}
-
 void DrawOptTireMarkAction::Place(double direction)
 {
     Hide();
     m_angleField.m_value = direction;
-    const util::ref_ptr<COptTireMarkInfo> target(new COptTireMarkInfo(m_p));
+    const util::ref_ptr<COptTireMarkInfo> target(new COptTireMarkInfo(m_position));
     target->SetDirection(direction);
     m_pHandler->AddObjectImpl(target.get());
     NextStage();
@@ -146,7 +84,7 @@ void DrawOptTireMarkAction::Place(double direction)
 
 void DrawOptTireMarkAction::DrawFeedback(DrawContext& dc)
 {
-    if (m_nStage == 1) dc.DrawLine(m_p, m_q);
+    if (m_nStage == 1) dc.DrawLine(m_position, m_directionPoint);
 }
 
 } // namespace Zeichna
