@@ -156,6 +156,7 @@ TEST(Resources, DestroyingGroups)
     EXPECT_EQ(groups.GetGroupCount(), 0u);
     EXPECT_EQ(queue.levels, std::vector<int>{0});
     EXPECT_NE(groups.GetInternalGroup(), nullptr);
+    groups.SetRenderQueue(nullptr);
 }
 
 TEST(Resources, TheManagerDestructorClearsTheGlobal)

@@ -120,6 +120,7 @@ TEST_F(EngineTimer, CalibrationUsesTheLastOfFiveMeasurements)
     scope.clock.timeStamp = 4242;
     EXPECT_EQ(dx::GetCycleTime(), 0.0);
 
+    scope.clock.timeStampReads = 0;
     scope.clock.timeStamps = Script({{100, 1}, {100, 2}, {100, 3}, {100, 4}, {100, 100000000}});
     dx::CalibrateCycleTimer();
     EXPECT_EQ(scope.clock.sleeps, 5u);
