@@ -51,6 +51,16 @@ public:
     }
     iterator FindOrInsert(const NameKey& key, bool* inserted = nullptr) { return Base::Insert(key, V(), inserted); }
 
+    // By name alone, without making a key (no copy of the name).
+    typename Base::const_iterator FindName(std::string_view name) const
+    {
+        const uint32_t hash = HashName(name);
+        const uint64_t bucket = uint64_t(hash) % Base::BucketCount();
+        for (auto it = Base::BucketBegin(bucket); it != Base::BucketEnd(bucket); ++it)
+            if (it->key.GetHash() == hash && it->key.GetName() == name) return it;
+        return Base::end();
+    }
+
     // Removes a half-made entry, deleting the object it already holds.
     void EraseAndDelete(iterator entry)
     {

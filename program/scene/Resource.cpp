@@ -74,6 +74,4 @@ Resource* ResourceManager::Find(const NameKey& key) const
     return entry == m_resources.end() ? nullptr : entry->value;
 }
 
-Resource* ResourceManager::Find(const std::string& name) const { return Find(NameKey(name)); }
-
 } // namespace dx

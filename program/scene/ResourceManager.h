@@ -8,6 +8,7 @@
 #include "program/scene/ResourceGroup.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace dx {
@@ -31,7 +32,11 @@ public:
         return GetOrCreate<T>(name, group, std::forward<Make>(make), [](T&) {});
     }
 
-    Resource* Find(const std::string& name) const;
+    Resource* Find(std::string_view name) const
+    {
+        auto entry = m_resources.FindName(name);
+        return entry == m_resources.end() ? nullptr : entry->value;
+    }
     Resource* Find(const NameKey& key) const;
     size_t GetCount() const { return m_resources.Size(); }
 

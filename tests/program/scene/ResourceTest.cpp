@@ -55,6 +55,23 @@ TEST(Resources, NameKeysOfTheEngine)
     EXPECT_EQ(dx::HashName("Default"), 0x3A00B605u);
     EXPECT_EQ(dx::HashName("Internal"), 0x627AC167u);
     EXPECT_EQ(dx::HashName("A"), 0x21u);
+    // Every length, bytes above 127 taken as negative, the name ending at a NUL:
+    // against the rule byte by byte.
+    auto rule = [](std::string_view name) {
+        uint32_t h = 0;
+        for (const char c : name) {
+            if (c == 0) break;
+            h = h * 17u + uint32_t(int32_t(static_cast<signed char>(c))) - 32u;
+        }
+        return h ^ (h >> 16);
+    };
+    std::string name;
+    for (int n = 0; n < 21; ++n) {
+        name.push_back(char(n % 3 == 0 ? 0xE4 : 'a' + n));
+        EXPECT_EQ(dx::HashName(name), rule(name)) << n;
+    }
+    const std::string withNul("wheel_lf\0tail", 13);
+    EXPECT_EQ(dx::HashName(withNul), dx::HashName("wheel_lf"));
 }
 
 TEST(Resources, UseCountLoadsOnceAndUnloadsAtZero)
