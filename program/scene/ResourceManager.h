@@ -18,7 +18,12 @@ public:
     ResourceManager() : m_resources(100) {}
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
-    virtual ~ResourceManager() = default;
+    // Resources that outlive the manager no longer reach back into it.
+    virtual ~ResourceManager()
+    {
+        for (auto& entry : m_resources)
+            if (entry.value) entry.value->SetManager(nullptr);
+    }
 
     // The resource of that name, made by make(key) when there is none yet and
     // given its further settings by setup, then added to group. A name that

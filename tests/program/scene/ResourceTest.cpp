@@ -220,6 +220,17 @@ TEST(Resources, ManagerGivesOneResourcePerName)
     EXPECT_EQ(c->GetLoadingOrder(), 100);
 }
 
+TEST(Resources, AResourceMayOutliveItsManager)
+{
+    util::ref_ptr<TestResource> kept;
+    {
+        dx::ResourceManager manager;
+        kept = manager.GetOrCreate<TestResource>("sky", nullptr,
+                                                 [](const dx::NameKey& key) { return new TestResource(key, 75); });
+    }
+    EXPECT_EQ(kept->GetManager(), nullptr);
+}
+
 TEST(Resources, AFailedCreationLeavesNoEntry)
 {
     TestResource::alive = 0;
