@@ -51,6 +51,18 @@ public:
     }
     iterator FindOrInsert(const NameKey& key, bool* inserted = nullptr) { return Base::Insert(key, V(), inserted); }
 
+    // By name alone, without making a key (no copy of the name).
+    typename Base::const_iterator FindName(std::string_view name) const
+    {
+        const uint32_t hash = HashName(name);
+        // A 32-bit hash over a table of fewer than 2^32 buckets: the short division does.
+        const uint64_t count = Base::BucketCount();
+        const uint64_t bucket = count <= 0xFFFFFFFFu ? uint32_t(hash) % uint32_t(count) : uint64_t(hash) % count;
+        for (auto it = Base::BucketBegin(bucket); it != Base::BucketEnd(bucket); ++it)
+            if (it->key.GetHash() == hash && it->key.GetName() == name) return it;
+        return Base::end();
+    }
+
     // Removes a half-made entry, deleting the object it already holds.
     void EraseAndDelete(iterator entry)
     {

@@ -4,6 +4,7 @@
 #include "program/core/ProgramSettings.h"
 #include "program/core/ProgramState.h"
 #include "program/scene/NameKey.h"
+#include "program/scene/ResourceGroup.h"
 #include "program/vehicle/CarList.h"
 #include "zeichna/document/DxfDraw.h"
 
@@ -49,19 +50,21 @@ CCar::CCar()
     std::snprintf(name, sizeof name, "car%08" PRIxPTR, reinterpret_cast<uintptr_t>(this));
     m_strObjectName = name;
     m_nObjectHash = dx::HashName(m_strObjectName);
-    m_pResourceGroup = FindOrCreateResourceGroup(m_strObjectName);
 }
 
 CCar::~CCar()
 {
     FreeAll();
-    RemoveResourceGroup(m_strObjectName);
+    if (dx::g_pResourceGroupManager)
+        dx::g_pResourceGroupManager->DestroyGroup(dx::NameKey(m_strObjectName, m_nObjectHash));
 }
 
 void CCar::FreeAll()
 {
     m_bABS = 0;
-    EmptyResourceGroup(m_pResourceGroup);
+    // The vehicle table outlives any engine root: without one there is no group.
+    if (dx::g_pResourceGroupManager)
+        dx::g_pResourceGroupManager->GetGroup(dx::NameKey(m_strObjectName, m_nObjectHash))->Clear();
     for (auto& node : m_pNodes) node.reset();
     m_pDxfCar->ClearAll();
     m_pDxfCar3D->ClearAll();

@@ -28,7 +28,6 @@
 #include "program/collision/ImpactState.h"
 #include "program/vehicle/standin/KinPathBackwardsParams.h"
 #include "program/vehicle/standin/OccupantSolverParams.h"
-#include "program/vehicle/standin/ResourceGroup.h"
 #include "program/vehicle/standin/RolloverDetector.h"
 #include "program/vehicle/standin/Rurov3Data.h"
 #include "platform/util/PodVector.h"
@@ -740,8 +739,9 @@ public:
     double m_dImpactValues[15] = {};
     CarImpactWork m_ImpactWork;
     std::string m_strObjectName;
+    // Also the name of the vehicle's resource group, which lives as long as an
+    // engine root does; the record never holds the group itself.
     uint32_t m_nObjectHash = 0;
-    ResourceGroup* m_pResourceGroup = nullptr;
     std::unique_ptr<CarSceneNode> m_pNodes[3];
     double m_dMinSpeed = 0;
     double m_dMaxSpeed = 500.0;

@@ -20,6 +20,7 @@
 #include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/SimHelpers.h"
 #include "zeichna/tools/DrawHandler.h"
+#include "program/scene/Timer.h"
 
 #include <wx/menu.h>
 #include <wx/slider.h>
@@ -100,6 +101,8 @@ bool CMainFrame::Create(bool minimised)
     SetAppMainFrame(this);
     if (minimised) Iconize(true);
     else Maximize(true);
+    // Once per process: the factor keeps the value the first frame measured.
+    if (dx::g_SecondsPerTick == 0.0) dx::CalibrateCycleTimer();
     return true;
 }
 

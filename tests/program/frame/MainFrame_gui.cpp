@@ -22,6 +22,7 @@
 #include "zeichna/document/Layer.h"
 #include "program/app/FrameGlobals.h"
 #include "program/frame/ui/MainStatusBar.h"
+#include "program/scene/Timer.h"
 #include "program/terrain/DrawPolyAction.h"
 #include "program/terrain/ui/ReibPolyDlg.h"
 #include "program/vehicle/ForwardRun.h"
@@ -91,8 +92,14 @@ TEST_F(MainFrameWindow, GlobalPointerFollowsTheWindowsLife)
     // Every start marks the run as not yet ended cleanly.
     EXPECT_EQ(profile.GetInt(L"PARAMETERS", L"RECOVER", 0), 1);
     EXPECT_TRUE(profile.HasKey(L"OLE", L"OLEDISPATCH"));
+    // The cycle timer was calibrated, and a second frame keeps its factor.
+    const double secondsPerTick = dx::g_SecondsPerTick;
+    EXPECT_GT(secondsPerTick, 0.0);
     Close();
     EXPECT_EQ(g_pMainFrame, nullptr);
+    Make();
+    EXPECT_EQ(dx::g_SecondsPerTick, secondsPerTick);
+    Close();
 }
 
 TEST_F(MainFrameWindow, FreshStartShowsTheBarsOfTheCreationTableOnTheirSides)

@@ -1,4 +1,6 @@
 #include "program/core/ProgramSettings.h"
+#include "program/scene/Resource.h"
+#include "program/scene/ResourceGroup.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 
 #include <cinttypes>
@@ -28,19 +30,50 @@ TEST_F(CarRecord, ObjectNameCarriesTheWholeAddress)
     EXPECT_NE(a->m_strObjectName, b->m_strObjectName);
     EXPECT_EQ(a->m_nObjectHash, ExpectedHash(a->m_strObjectName));
     EXPECT_NE(a->m_nObjectHash, b->m_nObjectHash);
-    ASSERT_NE(a->m_pResourceGroup, nullptr);
-    EXPECT_EQ(a->m_pResourceGroup->name, a->m_strObjectName);
 }
 
-TEST_F(CarRecord, TemporaryVehicleLeavesLiveVehiclesResourcesAlone)
+// Counts how many of its kind are alive.
+class CountedResource : public dx::Resource {
+public:
+    explicit CountedResource(const std::string& name) : dx::Resource(dx::NameKey(name), nullptr) { ++alive; }
+    ~CountedResource() override { --alive; }
+    static inline int alive = 0;
+
+protected:
+    void LoadImpl() override {}
+    void UnloadImpl() override {}
+};
+
+TEST_F(CarRecord, VehicleGroupFollowsTheEngineRootWhenThereIsOne)
 {
-    const int before = ResourceGroupCount();
+    ASSERT_EQ(dx::g_pResourceGroupManager, nullptr);
+    {
+        // Made before any root: usable, and no group is touched.
+        CCar early;
+        early.FreeAll();
+    }
+    dx::ResourceGroupManager groups;
+    const size_t before = groups.GetGroupCount();
     {
         CCar temporary;
-        EXPECT_EQ(ResourceGroupCount(), before + 1);
+        dx::ResourceGroup* group = groups.GetGroup(dx::NameKey(temporary.m_strObjectName));
+        group->Add(new CountedResource("mesh"));
+        EXPECT_EQ(CountedResource::alive, 1);
+        temporary.FreeAll();
+        EXPECT_EQ(CountedResource::alive, 0);
+        EXPECT_EQ(group->GetCount(), 0u);
+        group->Add(new CountedResource("mesh"));
     }
-    EXPECT_EQ(ResourceGroupCount(), before);
-    EXPECT_EQ(g_Cars[0].m_pResourceGroup, FindOrCreateResourceGroup(g_Cars[0].m_strObjectName));
+    // Destroying the vehicle removed its group and released what it held.
+    EXPECT_EQ(CountedResource::alive, 0);
+    EXPECT_EQ(groups.GetGroupCount(), before);
+    // A temporary vehicle leaves a live vehicle's group alone.
+    dx::ResourceGroup* live = groups.GetGroup(dx::NameKey(g_Cars[0].m_strObjectName));
+    live->Add(new CountedResource("wheel"));
+    { CCar temporary; }
+    EXPECT_EQ(live->GetCount(), 1u);
+    groups.DestroyAllGroups();
+    EXPECT_EQ(CountedResource::alive, 0);
 }
 
 TEST_F(CarRecord, ConstructorDefaults)
