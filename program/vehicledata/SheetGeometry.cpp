@@ -102,6 +102,7 @@ void VehicleSheetData::StoreGeometry()
                 ax.startPos.y += shift * std::sin(psi);
             }
         }
+        if (!SaneGeometry(*car)) continue;
         car->UserToModel();
         car->PositionOntoSlopePolygon(1);
         FitModelBox(*car);

@@ -87,6 +87,22 @@ void VehicleSheetData::ApplyChassisClass(int v, int cls)
     r.stiffness = GeometryWeight(v) / r.deflection;
 }
 
+void VehicleSheetData::DeflectionEntered(int v, double deflection)
+{
+    if (!IsVehicle(v) || !(deflection > 0.0)) return;
+    ImpactRecord& r = impact[size_t(v)];
+    r.deflection = deflection;
+    r.stiffness = GeometryWeight(v) / deflection;
+}
+
+void VehicleSheetData::StiffnessEntered(int v, double stiffness)
+{
+    if (!IsVehicle(v) || !(stiffness > 0.0)) return;
+    ImpactRecord& r = impact[size_t(v)];
+    r.stiffness = stiffness;
+    r.deflection = GeometryWeight(v) / stiffness;
+}
+
 ControlRules ImpactRules(const VehicleSheetData& data, int v)
 {
     ControlRules rules;

@@ -35,6 +35,7 @@ void VehicleSheetData::StoreLoad()
         ax.occRear = r.rear;
         ax.roofCargo = r.roof;
         ax.trunkCargo = r.boot;
+        if (!SaneGeometry(*car)) continue;
         car->UserToModel();
         // The body stays in place while its centre of gravity moves.
         const double shift = (oldPercent - ax.loadedCogPos) / 100.0 * ax.axleDist[0];

@@ -70,7 +70,7 @@ void VehicleSheetData::StoreSuspension()
         }
         for (int a = 0; a < kMaxAxles; ++a) Put(car->m_dRollStiffness[a], r.roll[a]);
         car->m_bAntiRoll = r.stabiliser;
-        car->UserToModel();
+        if (SaneGeometry(*car)) car->UserToModel();
     }
 }
 

@@ -9,6 +9,47 @@ namespace {
 
 ModelBoxFitter g_ModelBoxFitter = nullptr;
 
+constexpr int kMaxWalk = 32;
+
+// Values a damaged file may have left in a vehicle, beyond which placing
+// its train would only spread infinities and NaNs over the start positions.
+bool Sane(double x) { return std::isfinite(x) && std::fabs(x) <= 1e9; }
+
+} // namespace
+
+bool SaneGeometry(const CCar& car)
+{
+    const CarAxleData& ax = car.m_AxleData;
+    if (ax.axles < 1 || ax.axles > kMaxAxles) return false;
+    for (int i = 0; i < ax.axles; ++i)
+        if (!Sane(ax.axleDist[i]) || !Sane(ax.track[i])) return false;
+    for (double x : {ax.emptyMass, ax.cogPos, ax.cogHeight, ax.occFront, ax.occRear, ax.roofCargo, ax.trunkCargo,
+                     ax.startPos.x, ax.startPos.y, ax.startPos.z, ax.startPhi.z, car.m_dLength, car.m_dWidth,
+                     car.m_dHeight, car.m_dFrontOverhang, car.m_dDrawbarLength, car.m_dHitchOverhang})
+        if (!Sane(x)) return false;
+    return true;
+}
+
+namespace {
+
+// Every vehicle of the train that vehicle belongs to can be placed.
+bool SaneTrain(int vehicle)
+{
+    const CCar* lead = &g_Cars[vehicle];
+    for (int step = 0; step < kMaxWalk; ++step) {
+        if (!SaneGeometry(*lead)) return false;
+        const CCar* up = LinkedCar(lead, lead->m_nTowingVehicle);
+        if (!up) break;
+        lead = up;
+    }
+    const CCar* car = lead;
+    for (int step = 0; car && step < kMaxWalk; ++step) {
+        if (!SaneGeometry(*car)) return false;
+        car = LinkedCar(car, car->m_nTowedTrailer);
+    }
+    return true;
+}
+
 } // namespace
 
 ModelBoxFitter SetModelBoxFitter(ModelBoxFitter fitter)
@@ -81,7 +122,7 @@ void VehicleSheetData::ApplyToVehicles()
     for (int v = 0; v < m_nCount; ++v) {
         CCar* car = Car(v);
         if (!car) continue;
-        if (car->CarInStartPos() && !car->IsUdsCar()) UpdateCoupledTrain(v);
+        if (car->CarInStartPos() && !car->IsUdsCar() && car == &g_Cars[v] && SaneTrain(v)) UpdateCoupledTrain(v);
         if (car->m_AxleData.cogHeight > 0.0 && car->m_AxleData.axles > 1 && !car->m_BrakeDist.IsValid())
             car->InitBrakeForceDist();
         car->m_Rollover.CreateEllipsoids();

@@ -19,6 +19,11 @@ void FitModelBox(CCar& car);
 
 constexpr double kGravity = 9.81;
 
+// The vehicle's dimensions, masses and start are numbers of a sane size, so
+// that its model can be brought up to date from them (a damaged file may
+// have left NaN or 1e308 in any of them).
+bool SaneGeometry(const CCar& car);
+
 class VehicleSheetData {
 public:
     // One record per vehicle of the list as it is now.
@@ -96,6 +101,10 @@ public:
     // Impact: weight of the geometry record [N].
     double GeometryWeight(int v) const;
     void ApplyChassisClass(int v, int cls);
+    // A typed deflection gives the stiffness under the geometry weight, and a
+    // typed stiffness the deflection; the class stays as it is.
+    void DeflectionEntered(int v, double deflection);
+    void StiffnessEntered(int v, double stiffness);
     // Body shape: the defaults of the record's type from the geometry
     // record's length and height; true (and marked) when anything changed.
     bool ApplyShapeDefaults(int v);
