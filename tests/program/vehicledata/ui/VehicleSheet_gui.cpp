@@ -1,0 +1,267 @@
+#include "program/vehicledata/ui/VehiclePropertySheet.h"
+
+#include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
+#include "platform/fw/Profile.h"
+#include "platform/ui/ControlLookup.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/UiApp.h"
+#include "program/app/ColvexApp.h"
+#include "program/app/ui/FzCombo.h"
+#include "program/planview/ModelCommandHooks.h"
+#include "program/planview/ui/DlgMaba.h"
+#include "program/vehicledata/ui/VehiclePages.h"
+#include "tests/program/vehicledata/VehicleSheetTestSupport.h"
+#include "tests/support/SourcePaths.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <functional>
+#include <numbers>
+#include <string>
+
+namespace {
+
+class VehicleSheetWindowTest : public VehicleSheetTest {
+protected:
+    VehicleSheetWindowTest() : frame(new wxFrame(nullptr, wxID_ANY, "frame"))
+    {
+        fw::SetAppProfile(&profile);
+        app.GetResourceHandler().SetLangDir(fw::FromUtf8(test_support::LangDirUtf8()));
+        loaded = app.GetResourceHandler().SetLangFile(L"eng64.dll") == 1;
+        InstallVehicleSheet(frame);
+    }
+    ~VehicleSheetWindowTest() override
+    {
+        RemoveVehicleSheet();
+        frame->Destroy();
+        ui::RunPendingEvents();
+        fw::SetAppProfile(nullptr);
+    }
+    void SetUp() override { ASSERT_TRUE(loaded) << "eng64.lng did not load"; }
+
+    // n cars in the application's vehicle list, the first one current.
+    void MakeCars(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            CCar* car = app.m_CarList.AddCar(i == 0);
+            ASSERT_TRUE(car);
+            MakeCar(*car);
+        }
+    }
+
+    // Opens the sheet through the plan view's hook; user acts on it. Range
+    // dialogs get the first and last entry when rangeAll, else Cancel.
+    void Open(const std::function<void(CVehiclePropertySheet&)>& user)
+    {
+        ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+            if (auto* range = dynamic_cast<CDlgMabaFromTo*>(&d)) {
+                ++ranges;
+                if (!rangeAll) return wxID_CANCEL;
+                d.Show();
+                ui::RunPendingEvents();
+                auto* to = ui::FindControlAs<wxChoice>(range, IDC_MABA_TO);
+                ui::drive::Select(to, int(to->GetCount()) - 1);
+                ui::drive::Click(ui::FindControl(range, ui::IDOK));
+                const int code = d.IsShown() ? wxID_CANCEL : d.GetReturnCode();
+                d.Hide();
+                return code;
+            }
+            auto* sheet = dynamic_cast<CVehiclePropertySheet*>(&d);
+            EXPECT_NE(sheet, nullptr);
+            if (!sheet) return wxID_CANCEL;
+            d.Show();
+            ui::RunPendingEvents();
+            user(*sheet);
+            applies = sheet->m_Data.ApplyCount();
+            const int code = d.IsShown() ? wxID_CANCEL : d.GetReturnCode();
+            d.Hide();
+            return code;
+        });
+        ASSERT_TRUE(TheModelCommandHooks().vehicleSheet);
+        TheModelCommandHooks().vehicleSheet();
+    }
+
+    static wxTextCtrl* Edit(wxWindow* page, int id) { return ui::FindControlAs<wxTextCtrl>(page, id); }
+    static void Enter(wxWindow* page, int id, const char* text)
+    {
+        ui::drive::TypeOver(Edit(page, id), text);
+        ui::drive::Leave(Edit(page, id));
+    }
+    static void Press(CVehiclePropertySheet& sheet, int id) { ui::drive::Click(ui::FindControl(&sheet, id)); }
+    static void ChooseCar(CVehiclePropertyPage* page, int car)
+    {
+        ui::drive::Select(ui::FindControl(page, CVehiclePropertyPage::kCarCombo), car);
+    }
+
+    fw::Profile profile;
+    fw::ScopedRecordingMessages messages;
+    CColvexApp app;
+    wxFrame* frame;
+    bool loaded = false;
+    bool rangeAll = false;
+    int ranges = 0;
+    int applies = -1;
+};
+
+TEST_F(VehicleSheetWindowTest, OkWithoutAnEditWritesNothing)
+{
+    MakeCars(2);
+    Open([&](CVehiclePropertySheet& sheet) {
+        EXPECT_EQ(sheet.GetPageCount(), kVehiclePageCount);
+        EXPECT_EQ(sheet.GetActiveIndex(), kPageGeometry);
+        EXPECT_EQ(Edit(sheet.m_pGeometry, 1249)->GetValue(), "4.500");
+        for (int p = 0; p < kVehiclePageCount; ++p) EXPECT_TRUE(sheet.SetActivePage(p)) << p;
+        Press(sheet, ui::IDOK);
+        EXPECT_FALSE(sheet.IsShown());
+        EXPECT_EQ(sheet.m_Data.Mask(), 0u);
+    });
+    EXPECT_EQ(applies, 0);
+    EXPECT_EQ(g_Cars[0].m_Rollover.ellipsoidBuilds, 0);
+}
+
+TEST_F(VehicleSheetWindowTest, TwoPagesEditedAreWrittenInOneApply)
+{
+    MakeCars(2);
+    Open([&](CVehiclePropertySheet& sheet) {
+        Enter(sheet.m_pGeometry, 1249, "5.1");
+        ASSERT_TRUE(sheet.SetActivePage(kPageLoad));
+        Enter(sheet.m_pLoad, 1237, "80");
+        EXPECT_EQ(sheet.m_Data.Mask(), (1u << kPageGeometry) | (1u << kPageLoad));
+        Press(sheet, ui::PropertySheet::kApplyId);
+        EXPECT_EQ(sheet.m_Data.ApplyCount(), 1);
+        EXPECT_EQ(g_Cars[0].m_dLength, 5.1);
+        EXPECT_EQ(g_Cars[0].m_AxleData.occFront, 80.0);
+        Press(sheet, ui::PropertySheet::kApplyId);
+        EXPECT_EQ(sheet.m_Data.ApplyCount(), 1);
+        Press(sheet, ui::IDOK);
+    });
+    EXPECT_EQ(applies, 1);
+}
+
+TEST_F(VehicleSheetWindowTest, EditsOfTwoVehiclesAreWrittenOnOkAndNoneOnCancel)
+{
+    MakeCars(2);
+    Open([&](CVehiclePropertySheet& sheet) {
+        Enter(sheet.m_pGeometry, 1250, "1.7");
+        ChooseCar(sheet.m_pGeometry, 1);
+        EXPECT_EQ(sheet.m_pGeometry->GetCar(), 1);
+        Enter(sheet.m_pGeometry, 1250, "1.9");
+        Press(sheet, ui::IDOK);
+    });
+    EXPECT_EQ(g_Cars[0].m_dWidth, 1.7);
+    EXPECT_EQ(g_Cars[1].m_dWidth, 1.9);
+
+    Open([&](CVehiclePropertySheet& sheet) {
+        Enter(sheet.m_pGeometry, 1250, "2.2");
+        Press(sheet, ui::IDCANCEL);
+    });
+    EXPECT_EQ(applies, 0);
+    EXPECT_EQ(g_Cars[0].m_dWidth, 1.7);
+}
+
+TEST_F(VehicleSheetWindowTest, ARefusedEntryHoldsVehiclePageAndSheet)
+{
+    MakeCars(2);
+    for (bool imperial : {false, true}) {
+        SCOPED_TRACE(imperial);
+        SetUnits(imperial);
+        messages.service.shown.clear();
+        Open([&](CVehiclePropertySheet& sheet) {
+            for (const char* bad : {"abc", "0"}) {
+                ui::drive::TypeOver(Edit(sheet.m_pGeometry, 1249), bad);
+                ChooseCar(sheet.m_pGeometry, 1);
+                EXPECT_EQ(sheet.m_pGeometry->GetCar(), 0);
+                EXPECT_EQ(static_cast<CFzCombo*>(ui::FindControl(sheet.m_pGeometry, 1134))->GetSelCar(), 0);
+                EXPECT_FALSE(sheet.SetActivePage(kPageLoad));
+                Press(sheet, ui::IDOK);
+                EXPECT_TRUE(sheet.IsShown());
+            }
+            ASSERT_FALSE(messages.service.shown.empty());
+            const std::wstring text = messages.service.shown.back().text;
+            EXPECT_NE(text.find(L"0.01"), std::wstring::npos) << fw::ToUtf8(text);
+            Press(sheet, ui::IDCANCEL);
+        });
+        EXPECT_EQ(g_Cars[0].m_dLength, 4.5);
+    }
+}
+
+TEST_F(VehicleSheetWindowTest, TheMultiElementQuestionCopiesOverTheRangeKeepingTheLinks)
+{
+    MakeCars(3);
+    for (int i = 0; i < 3; ++i) g_Cars[i].m_nType = 5;
+    g_Cars[0].m_nTowedTrailer = 1;
+    g_Cars[1].m_nTowingVehicle = 0;
+    g_Cars[1].m_nTowedTrailer = 2;
+    g_Cars[2].m_nTowingVehicle = 1;
+
+    // Mode bit clear: leaving the page asks nothing.
+    Open([&](CVehiclePropertySheet& sheet) {
+        Enter(sheet.m_pGeometry, 1249, "11");
+        EXPECT_TRUE(sheet.SetActivePage(kPageLoad));
+        Press(sheet, ui::IDCANCEL);
+    });
+    EXPECT_TRUE(messages.service.shown.empty());
+
+    g_nMabaMode = 1;
+    rangeAll = true;
+    messages.service.answers = {fw::IDYES};
+    Open([&](CVehiclePropertySheet& sheet) {
+        Enter(sheet.m_pGeometry, 1249, "12");
+        Press(sheet, ui::IDOK);
+    });
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_EQ(messages.service.shown[0].caption, L"MABA - Elementgeometrie");
+    EXPECT_EQ(ranges, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g_Cars[i].m_dLength, 12.0) << i;
+    EXPECT_EQ(g_Cars[0].m_nTowedTrailer, 1);
+    EXPECT_EQ(g_Cars[1].m_nTowedTrailer, 2);
+    EXPECT_EQ(g_Cars[2].m_nTowedTrailer, -1);
+    EXPECT_EQ(g_Cars[2].m_nTowingVehicle, 1);
+}
+
+TEST_F(VehicleSheetWindowTest, TheTrailerComboCouplesAndTheBrakingPageShowsTheKnee)
+{
+    MakeCars(3);
+    g_Cars[1].m_nType = 5;
+    g_Cars[2].m_nType = 1;
+    g_Cars[0].m_BrakeDist = {0.3, 0.2, 0.5};
+    Open([&](CVehiclePropertySheet& sheet) {
+        ASSERT_TRUE(sheet.SetActivePage(kPageTrailer));
+        auto* trailers = ui::FindControlAs<wxChoice>(sheet.m_pTrailer, CPageTrailer::kTrailerCombo);
+        ASSERT_EQ(trailers->GetCount(), 2u);   // none, and the type-5 trailer
+        ui::drive::Select(trailers, 1);
+        EXPECT_TRUE(Edit(sheet.m_pTrailer, 5002)->IsEnabled());
+        Enter(sheet.m_pTrailer, 5002, "190");
+        ASSERT_TRUE(sheet.SetActivePage(kPageBForceDist));
+        Enter(sheet.m_pBForceDist, 1802, "0.4");
+        EXPECT_EQ(sheet.m_Data.brakeDist[0].z1, 0.4);
+        Press(sheet, ui::IDOK);
+    });
+    EXPECT_EQ(g_Cars[0].m_nTowedTrailer, 1);
+    EXPECT_EQ(g_Cars[1].m_nTowingVehicle, 0);
+    EXPECT_NEAR(g_Cars[1].m_HitchLimits[0].neutral, -170.0 * std::numbers::pi / 180.0, 1e-9);
+    EXPECT_EQ(g_Cars[0].m_BrakeDist.z0, 0.4);
+}
+
+TEST_F(VehicleSheetWindowTest, ThirtyTwoVehiclesOpenQuickly)
+{
+    MakeCars(32);
+    std::chrono::steady_clock::duration shown{};
+    const auto start = std::chrono::steady_clock::now();
+    Open([&](CVehiclePropertySheet& sheet) {
+        shown = std::chrono::steady_clock::now() - start;
+        for (int p = 0; p < kVehiclePageCount; ++p) EXPECT_TRUE(sheet.SetActivePage(p));
+        Press(sheet, ui::IDCANCEL);
+    });
+    EXPECT_LT(std::chrono::duration<double>(shown).count(), 1.0);
+}
+
+} // namespace
