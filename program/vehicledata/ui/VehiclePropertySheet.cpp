@@ -23,10 +23,20 @@ namespace {
 constexpr const wchar_t* kAssignQuestion = L"Soll diese Eingabe mehreren Elementen zugeordnet werden ?";
 constexpr uint32_t kSheetCaption = 3232;
 
+// A title given as a placeholder in the user's language.
+wxString PageTitle(const wxString& title)
+{
+    std::wstring text;
+    if (KZVLib::CKZVWinApp* app = AppObject();
+        app && app->GetResourceHandler().ReplaceLanguage(nullptr, title.ToStdWstring().c_str(), text))
+        return text;
+    return title;
+}
+
 } // namespace
 
 CVehiclePropertyPage::CVehiclePropertyPage(CVehiclePropertySheet& sheet, const wxString& title)
-    : DDXDialogBase<ui::PropertyPage>(sheet.GetBookCtrl(), title), m_sheet(sheet)
+    : DDXDialogBase<ui::PropertyPage>(sheet.GetBookCtrl(), PageTitle(title)), m_sheet(sheet)
 {
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ui/FzCombo.h"
+#include "program/core/AppHelpers.h"
 #include "program/planview/ModelCommandHooks.h"
 #include "program/planview/ui/DlgMaba.h"
 #include "program/vehicledata/ui/VehiclePages.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
@@ -117,6 +119,12 @@ TEST_F(VehicleSheetWindowTest, OkWithoutAnEditWritesNothing)
     Open([&](CVehiclePropertySheet& sheet) {
         EXPECT_EQ(sheet.GetPageCount(), kVehiclePageCount);
         EXPECT_EQ(sheet.GetActiveIndex(), kPageGeometry);
+        EXPECT_EQ(sheet.GetTitle(), "Vehicle data");
+        auto* book = dynamic_cast<wxBookCtrlBase*>(sheet.GetBookCtrl());
+        ASSERT_TRUE(book);
+        EXPECT_EQ(book->GetPageText(kPageGeometry), "Geometry");
+        EXPECT_EQ(book->GetPageText(kPageImpact), "Impact parameters");
+        EXPECT_EQ(book->GetPageText(kPageStabCtrl), "Stability control");
         EXPECT_EQ(Edit(sheet.m_pGeometry, 1249)->GetValue(), "4.500");
         for (int p = 0; p < kVehiclePageCount; ++p) EXPECT_TRUE(sheet.SetActivePage(p)) << p;
         Press(sheet, ui::IDOK);
@@ -249,6 +257,27 @@ TEST_F(VehicleSheetWindowTest, TheTrailerComboCouplesAndTheBrakingPageShowsTheKn
     EXPECT_EQ(g_Cars[1].m_nTowingVehicle, 0);
     EXPECT_NEAR(g_Cars[1].m_HitchLimits[0].neutral, -170.0 * std::numbers::pi / 180.0, 1e-9);
     EXPECT_EQ(g_Cars[0].m_BrakeDist.z0, 0.4);
+}
+
+TEST_F(VehicleSheetWindowTest, AHeightAboveZeroShowsTheInertiasAndAsksAboutBraking)
+{
+    MakeCars(1);
+    g_Cars[0].m_AxleData.cogHeight = 0.0;
+    messages.service.answers = {fw::IDNO, fw::IDNO};
+    Open([&](CVehiclePropertySheet& sheet) {
+        wxWindow* roll = ui::FindControl(sheet.m_pGeometry, 1262);
+        EXPECT_FALSE(roll->IsShown());
+        Enter(sheet.m_pGeometry, 1260, "0.5");
+        EXPECT_TRUE(roll->IsShown());
+        EXPECT_TRUE(ui::FindControl(sheet.m_pGeometry, 2201)->IsShown());
+        ASSERT_EQ(messages.service.shown.size(), 1u);
+        EXPECT_EQ(messages.service.shown[0].text, LoadAppString(2203));
+        Enter(sheet.m_pGeometry, 1260, "0.6");
+        EXPECT_EQ(messages.service.shown.size(), 2u);
+        EXPECT_TRUE(roll->IsShown());
+        Press(sheet, ui::IDOK);
+    });
+    EXPECT_EQ(g_Cars[0].m_AxleData.cogHeight, 0.6);
 }
 
 TEST_F(VehicleSheetWindowTest, ThirtyTwoVehiclesOpenQuickly)
