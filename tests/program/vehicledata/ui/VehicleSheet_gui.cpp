@@ -22,6 +22,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include <chrono>
@@ -242,6 +243,10 @@ TEST_F(VehicleSheetWindowTest, TheTrailerComboCouplesAndTheBrakingPageShowsTheKn
     g_Cars[2].m_nType = 1;
     g_Cars[0].m_BrakeDist = {0.3, 0.2, 0.5};
     Open([&](CVehiclePropertySheet& sheet) {
+        ASSERT_TRUE(sheet.SetActivePage(kPageSuspension));
+        auto* picture = dynamic_cast<wxStaticBitmap*>(ui::FindControl(sheet.m_pSuspension, 1158));
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(picture->GetBitmap().IsOk()) << "pictures/201.png beside the program";
         ASSERT_TRUE(sheet.SetActivePage(kPageTrailer));
         auto* trailers = ui::FindControlAs<wxChoice>(sheet.m_pTrailer, CPageTrailer::kTrailerCombo);
         ASSERT_EQ(trailers->GetCount(), 2u);   // none, and the type-5 trailer
