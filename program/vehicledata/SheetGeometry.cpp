@@ -62,7 +62,8 @@ void VehicleSheetData::StoreGeometry()
         const double oldPercent = ax.cogPos;
         const double oldWheelbase = ax.axleDist[0];
 
-        car->m_nType = static_cast<uint16_t>(std::clamp(g.type, 0, 11));
+        // A type the list does not know (a damaged file) stays as it was.
+        if (g.type >= 0 && g.type <= 11) car->m_nType = static_cast<uint16_t>(g.type);
         if (g.type != kTypeSteeredTrailer) std::fill(std::begin(car->m_Sim.steer), std::end(car->m_Sim.steer), 0.0);
         ax.axles = std::clamp(g.axles, 1, kMaxAxles);
         car->m_bABS = g.abs;

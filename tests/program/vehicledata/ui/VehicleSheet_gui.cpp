@@ -26,6 +26,7 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -283,6 +284,50 @@ TEST_F(VehicleSheetWindowTest, AHeightAboveZeroShowsTheInertiasAndAsksAboutBraki
         Press(sheet, ui::IDOK);
     });
     EXPECT_EQ(g_Cars[0].m_AxleData.cogHeight, 0.6);
+}
+
+TEST_F(VehicleSheetWindowTest, DamagedVehiclesOpenSwitchAndCloseWithoutNonFiniteValues)
+{
+    MakeCars(4);
+    for (int i = 0; i < 4; ++i) {
+        CCar& car = g_Cars[i];
+        car.m_AxleData.axleDist[0] = i == 0 ? std::nan("") : 1e308;
+        car.m_AxleData.emptyMass = i == 1 ? 0.0 : std::nan("");
+        car.m_dLength = 0.0;
+        car.m_Shape.type = 9;
+        car.m_BrakeDist = {2.0, -3.0, 7.0};
+    }
+    g_Cars[0].m_AxleData.axles = 0;
+    g_Cars[1].m_AxleData.axles = 20;
+    g_Cars[0].m_nTowingVehicle = 0;
+    g_Cars[1].m_nTowingVehicle = 2;
+    g_Cars[2].m_nTowingVehicle = 1;
+    g_Cars[3].m_nTowingVehicle = 40;
+    g_Cars[3].m_nType = 77;
+    Open([&](CVehiclePropertySheet& sheet) {
+        for (int p = 0; p < kVehiclePageCount; ++p) {
+            ASSERT_TRUE(sheet.SetActivePage(p)) << p;
+            auto* page = dynamic_cast<CVehiclePropertyPage*>(sheet.GetPage(p));
+            for (int car = 0; car < 4; ++car) ChooseCar(page, car);
+        }
+        // Marks on every page, as edits of every vehicle would leave them.
+        VehicleSheetData& data = sheet.m_Data;
+        for (size_t v = 0; v < 4; ++v) {
+            data.geometry[v].mark = data.suspension[v].mark = data.load[v].mark = data.brakeDist[v].mark = 1;
+            data.coupling[v].mark = data.shape[v].mark = data.impact[v].mark = data.stabCtrl[v].mark = 1;
+        }
+        sheet.GetPage(kPageGeometry)->SetModified(true);
+        Press(sheet, ui::IDOK);
+        EXPECT_FALSE(sheet.IsShown());
+    });
+    EXPECT_EQ(applies, 1);
+    for (int i = 0; i < 4; ++i) {
+        const CCar& car = g_Cars[i];
+        for (double x : {car.m_AxleData.startPos.x, car.m_AxleData.startPos.y, car.m_AxleData.cogPos,
+                         car.m_WheelData[0].stiffness, car.m_dRollStiffness[0], car.m_BrakeDist.k1})
+            EXPECT_TRUE(std::isfinite(x)) << i;
+    }
+    EXPECT_EQ(g_Cars[3].m_nType, 77);
 }
 
 TEST_F(VehicleSheetWindowTest, ThirtyTwoVehiclesOpenQuickly)
