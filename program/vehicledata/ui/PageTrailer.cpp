@@ -76,7 +76,6 @@ int CPageTrailer::OnInitDialog()
     for (uint32_t i = 0; i < 3; ++i) m_pKinds->Append(LoadAppString(kFirstKindText + i));
     m_pKinds->SetSelection(0);
     m_Bind.kind = 0;
-    FillTrailerCombo();
     return CVehiclePropertyPage::OnInitDialog();
 }
 
