@@ -277,6 +277,13 @@ TEST_F(VehicleSheetTest, CouplingBindingsCarryTypeKindsAndUnits)
     EXPECT_TRUE(bind.phi0.GetStyle() & Tavlin::DDXEdit::Blank);
     EXPECT_TRUE(bind.phi0.GetStyle() & Tavlin::DDXEdit::Periodic);
 
+    // The hitch height only for a towing vehicle with a height.
+    EXPECT_TRUE(Shown(CouplingRules(data, 0, 1), 1246));
+    EXPECT_TRUE(Enabled(CouplingRules(data, 0, 1), 5002));
+    EXPECT_FALSE(Enabled(CouplingRules(data, 0, -1), 5002));
+    data.geometry[0].cogHeight = 0.0;
+    for (int id : {1246, 167, 5017}) EXPECT_FALSE(Shown(CouplingRules(data, 0, 1), id)) << id;
+
     SetUnits(true);
     CouplingBindings imperial(data);
     EXPECT_NEAR(1000.0 * imperial.stiffness.GetConvFactor(), 12.87, 0.005);

@@ -281,9 +281,24 @@ TEST_F(VehicleSheetWindowTest, AHeightAboveZeroShowsTheInertiasAndAsksAboutBraki
         Enter(sheet.m_pGeometry, 1260, "0.6");
         EXPECT_EQ(messages.service.shown.size(), 2u);
         EXPECT_TRUE(roll->IsShown());
+        // A truck: the actual-weight label, and inertias estimated anew.
+        const wxString yaw = Edit(sheet.m_pGeometry, 1261)->GetValue();
+        ui::drive::Select(ui::FindControl(sheet.m_pGeometry, 1352), 1);
+        EXPECT_TRUE(ui::FindControl(sheet.m_pGeometry, 1273)->IsShown());
+        EXPECT_FALSE(ui::FindControl(sheet.m_pGeometry, 1274)->IsShown());
+        EXPECT_NE(Edit(sheet.m_pGeometry, 1261)->GetValue(), yaw);
+        // An impact preset: the orientation wraps into -180 .. 180 degrees.
+        ASSERT_TRUE(sheet.SetActivePage(kPageImpact));
+        EXPECT_FALSE(Edit(sheet.m_pImpact, 1625)->IsEnabled());
+        ui::drive::Click(ui::FindControl(sheet.m_pImpact, 1624));
+        EXPECT_TRUE(Edit(sheet.m_pImpact, 1625)->IsEnabled());
+        Enter(sheet.m_pImpact, 1625, "200");
         Press(sheet, ui::IDOK);
     });
     EXPECT_EQ(g_Cars[0].m_AxleData.cogHeight, 0.6);
+    EXPECT_EQ(g_Cars[0].m_nType, 1);
+    EXPECT_EQ(g_Cars[0].m_bFixedContactPlane, 1);
+    EXPECT_NEAR(g_Cars[0].m_dContPlaneAngle, -160.0 * std::numbers::pi / 180.0, 1e-9);
 }
 
 TEST_F(VehicleSheetWindowTest, DamagedVehiclesOpenSwitchAndCloseWithoutNonFiniteValues)
