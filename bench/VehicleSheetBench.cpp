@@ -84,6 +84,31 @@ void BM_StoreRecords32AllMarked(benchmark::State& state)
 }
 BENCHMARK(BM_StoreRecords32AllMarked)->Unit(benchmark::kMicrosecond);
 
+// One page's records, all marked: range(0) is the page's sheet index.
+void BM_StorePage32AllMarked(benchmark::State& state)
+{
+    MakeTable();
+    VehicleSheetData data(kMaxCars);
+    data.LoadRecords();
+    const auto page = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        MarkAll(data);
+        switch (page) {
+        case kPageGeometry: data.StoreGeometry(); break;
+        case kPageSuspension: data.StoreSuspension(); break;
+        case kPageLoad: data.StoreLoad(); break;
+        case kPageBForceDist: data.StoreBrakeDist(); break;
+        case kPageTrailer: data.StoreCoupling(); break;
+        case kPageVehShape: data.StoreShape(); break;
+        case kPageImpact: data.StoreImpact(); break;
+        default: data.StoreStabCtrl(); break;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kMaxCars);
+}
+BENCHMARK(BM_StorePage32AllMarked)->DenseRange(0, kVehiclePageCount - 1)->Unit(benchmark::kMicrosecond);
+
 // The plain loop: the same vehicle fields copied into flat arrays.
 void BM_PlainCopy32(benchmark::State& state)
 {
