@@ -88,7 +88,8 @@ void VehicleSheetData::StoreGeometry()
         Put(ax.absCycleTime, g.absTime);
         Put(car->m_dSteeringRatio, g.steeringRatio);
         car->m_strDriver = g.driver;
-        car->m_strName = g.name.substr(0, 40);
+        // The second name string is the one the vehicle lists show.
+        car->m_strName = car->m_strFileName = g.name.substr(0, 40);
         car->MakeBoxName(v);
 
         // The body stays where it stands: the drawings move against the

@@ -134,6 +134,9 @@ TEST_F(VehicleSheetTest, GeometryBindingsShowAnOccupantOnTheGround)
     data.geometry[0].mark = 1;
     data.StoreGeometry();
     EXPECT_EQ(g_Cars[0].m_AxleData.cogHeight, 0.0);
+    EXPECT_EQ(g_Cars[0].m_strName, std::wstring(40, L'n'));
+    EXPECT_EQ(g_Cars[0].m_strFileName, std::wstring(40, L'n'));
+    EXPECT_EQ(g_Cars[0].GetBoxName(), L"1  " + std::wstring(40, L'n'));
 }
 
 TEST_F(VehicleSheetTest, GeometryRulesFollowHeightAxlesTypeAndStart)
