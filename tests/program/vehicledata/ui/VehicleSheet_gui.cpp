@@ -12,6 +12,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/planview/ModelCommandHooks.h"
 #include "program/planview/ui/DlgMaba.h"
+#include "program/vehicledata/BrakeDiagram.h"
 #include "program/vehicledata/ui/VehiclePages.h"
 #include "tests/program/vehicledata/VehicleSheetTestSupport.h"
 #include "tests/support/SourcePaths.h"
@@ -343,6 +344,40 @@ TEST_F(VehicleSheetWindowTest, DamagedVehiclesOpenSwitchAndCloseWithoutNonFinite
             EXPECT_TRUE(std::isfinite(x)) << i;
     }
     EXPECT_EQ(g_Cars[3].m_nType, 77);
+}
+
+TEST_F(VehicleSheetWindowTest, DraggingTheKneeInTheDiagramChangesTheDistribution)
+{
+    MakeCars(1);
+    g_Cars[0].m_BrakeDist = {0.3, 0.2, 0.5};
+    BrakeDistRecord expected;
+    Open([&](CVehiclePropertySheet& sheet) {
+        ASSERT_TRUE(sheet.SetActivePage(kPageBForceDist));
+        wxWindow* diagram = sheet.m_pBForceDist->m_pDiagram;
+        const wxSize size = diagram->GetClientSize();
+        const int w = size.GetWidth(), h = size.GetHeight();
+        expected = sheet.m_Data.brakeDist[0];
+        const int kneeY = int(std::lround(h - 2.0 * h * 0.15));
+        const wxPoint to(int(std::lround(0.4 * w)), kneeY + 5);
+        ASSERT_TRUE(BrakeDiagram::ApplyPoint(expected, BrakeDiagram::kKnee, to.x, to.y, w, h));
+        ui::drive::MousePress(diagram, wxPoint(w / 2, kneeY));
+        ui::drive::MouseMove(diagram, to, ui::drive::LeftButton);
+        ui::drive::MouseRelease(diagram, to);
+        const BrakeDistRecord& r = sheet.m_Data.brakeDist[0];
+        EXPECT_DOUBLE_EQ(r.z1, expected.z1);
+        EXPECT_DOUBLE_EQ(r.phi, expected.phi);
+        EXPECT_DOUBLE_EQ(r.m, expected.m);
+        EXPECT_EQ(Edit(sheet.m_pBForceDist, 1802)->GetValue(), wxString::Format("%.3f", expected.z1));
+        // To the left edge: the knee cannot sit at z = 0.
+        ui::drive::MousePress(diagram, to);
+        ui::drive::MouseMove(diagram, wxPoint(-30, kneeY), ui::drive::LeftButton);
+        ui::drive::MouseRelease(diagram, wxPoint(-30, kneeY));
+        EXPECT_DOUBLE_EQ(r.z1, expected.z1);
+        Press(sheet, ui::IDOK);
+    });
+    EXPECT_NEAR(expected.z1, 0.4, 0.01);
+    EXPECT_DOUBLE_EQ(g_Cars[0].m_BrakeDist.z0, expected.z1);
+    EXPECT_DOUBLE_EQ(g_Cars[0].m_BrakeDist.k1, expected.phi);
 }
 
 TEST_F(VehicleSheetWindowTest, ThirtyTwoVehiclesOpenQuickly)
