@@ -336,6 +336,22 @@ TEST_F(VehicleSheetTest, SuspensionClassDefaultsFromTheAxleLoads)
     const SuspensionRecord& t = data.suspension[1];
     EXPECT_NEAR(t.springLeft[0], 44145.0, 1e-9);
     EXPECT_NEAR(t.dampLeft[0], 4414.5, 1e-9);
+
+    // A towed load trailer keeps its present static loads: Q = 5000 N.
+    data.geometry[1].type = 10;
+    trailer.m_dStaticLoad[0] = 2000.0;
+    trailer.m_dStaticLoad[1] = 3000.0;
+    data.ApplyClass(1, 0);
+    EXPECT_DOUBLE_EQ(t.springLeft[0], 25000.0);
+    EXPECT_DOUBLE_EQ(t.dampRight[0], 2500.0);
+    // Untowed it is computed like the others.
+    data.ChooseTrailer(0, -1);
+    data.ApplyClass(1, 0);
+    EXPECT_NEAR(t.springLeft[0], 44145.0, 1e-9);
+    // Axles 6 to 20 keep the roll stiffness they were loaded with.
+    data.suspension[0].roll[7] = 123.0;
+    data.ApplyClass(0, 2);
+    EXPECT_EQ(data.suspension[0].roll[7], 123.0);
 }
 
 TEST_F(VehicleSheetTest, SuspensionRulesShowTheAxlesThereAre)
