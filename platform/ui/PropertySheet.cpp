@@ -4,13 +4,26 @@
 #include "platform/ui/Modal.h"
 
 #include <wx/button.h>
+#include <wx/listbook.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
 namespace ui {
 
-PropertySheet::PropertySheet(const wxString& caption, wxWindow* parent, int startPage)
-    : Dialog(parent, caption), m_book(new wxNotebook(this, wxID_ANY)), m_nStartPage(startPage)
+namespace {
+
+wxBookCtrlBase* MakeBook(wxWindow* parent, PropertySheet::Navigator navigator)
+{
+    if (navigator == PropertySheet::Navigator::List) return new wxListbook(parent, wxID_ANY, wxDefaultPosition,
+                                                                            wxDefaultSize, wxLB_LEFT);
+    return new wxNotebook(parent, wxID_ANY);
+}
+
+} // namespace
+
+PropertySheet::PropertySheet(const wxString& caption, wxWindow* parent, int startPage, Navigator navigator)
+    : Dialog(parent, caption), m_book(MakeBook(this, navigator)), m_nStartPage(startPage)
 {
     auto* buttons = MakeOkCancel();
     auto* apply = new wxButton(this, ToWindowId(kApplyId), "Apply");
@@ -34,8 +47,13 @@ PropertySheet::PropertySheet(const wxString& caption, wxWindow* parent, int star
         help.SetEventObject(focus);
         focus->GetEventHandler()->ProcessEvent(help);
     });
-    m_book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &PropertySheet::OnPageChanging, this);
-    m_book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &PropertySheet::OnPageChanged, this);
+    if (navigator == Navigator::List) {
+        m_book->Bind(wxEVT_LISTBOOK_PAGE_CHANGING, &PropertySheet::OnPageChanging, this);
+        m_book->Bind(wxEVT_LISTBOOK_PAGE_CHANGED, &PropertySheet::OnPageChanged, this);
+    } else {
+        m_book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &PropertySheet::OnPageChanging, this);
+        m_book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &PropertySheet::OnPageChanged, this);
+    }
 }
 
 PropertySheet::~PropertySheet() = default;
@@ -46,6 +64,28 @@ void PropertySheet::AddPage(PropertyPage* page)
 {
     m_pages.push_back(page);
     m_book->AddPage(page, page->GetLabel(), false);
+}
+
+void PropertySheet::RemovePage(PropertyPage* page)
+{
+    const int index = IndexOf(page);
+    if (index < 0) return;
+    const bool wasActive = index == m_nActivePage;
+    m_pages.erase(m_pages.begin() + index);
+    m_book->RemovePage(static_cast<size_t>(index));
+    page->Hide();
+    if (m_nActivePage < 0) return;
+    if (wasActive) {
+        m_nActivePage = -1;
+        const int next = index > 0 ? index - 1 : 0;
+        if (GetPage(next)) {
+            m_book->ChangeSelection(static_cast<size_t>(next));
+            ShowPage(next);
+        }
+    } else if (index < m_nActivePage) {
+        --m_nActivePage;
+    }
+    PageModified();
 }
 
 PropertyPage* PropertySheet::GetPage(int index) const
@@ -134,7 +174,7 @@ void PropertySheet::OnPageChanged(wxBookCtrlEvent& event)
 bool PropertySheet::ApplyPages()
 {
     PropertyPage* active = GetActivePage();
-    if (active && active->IsInitialized() && !active->UpdateData(true)) return false;
+    if (active && active->IsInitialized() && !active->OnKillActive()) return false;
     for (int i = 0; i < GetPageCount(); ++i) {
         PropertyPage* page = m_pages[static_cast<size_t>(i)];
         if (!page->IsInitialized()) continue;

@@ -1,14 +1,16 @@
 #pragma once
-// A tabbed dialog of property pages with OK, Cancel and Apply. A page is set
-// up when it is first shown; leaving it takes its values (a refused value
-// keeps it in front); OK and Apply hand every page that was set up its
-// OnApply. Apply is enabled while a page reports unapplied changes. F1 sends
-// a help request to the control with the focus.
+// A dialog of property pages, chosen from tabs or from a list beside them,
+// with OK, Cancel and Apply. A page is set up when it is first shown;
+// leaving it asks its OnKillActive (a refusal keeps it in front); OK and
+// Apply first let the page in front refuse the same way, then hand every page
+// that was set up its OnApply, in page order. Apply is enabled while a page
+// reports unapplied changes, and the sheet hears every report. F1 sends a
+// help request to the control with the focus.
 #include "platform/ui/Dialog.h"
 
 #include <vector>
 
-class wxNotebook;
+class wxBookCtrlBase;
 class wxBookCtrlEvent;
 
 namespace ui {
@@ -18,13 +20,22 @@ public:
     // The Apply button's number.
     static constexpr int kApplyId = 0x3021;
 
+    // How the pages are chosen.
+    enum class Navigator { Tabs, List };
+
     // startPage is the page shown first; one beyond the pages shows the first.
-    PropertySheet(const wxString& caption, wxWindow* parent, int startPage = 0);
+    PropertySheet(const wxString& caption, wxWindow* parent, int startPage = 0,
+                  Navigator navigator = Navigator::Tabs);
     ~PropertySheet() override;
 
     // Pages are made with GetBookCtrl() as their parent, then added in order.
     wxWindow* GetBookCtrl() const;
+    // Also while the sheet is open.
     void AddPage(PropertyPage* page);
+    // Takes the page out of the sheet without destroying it: it stays a
+    // hidden child of GetBookCtrl(), and can be added again. Removing the
+    // page in front brings the one before it (or the first) to the front.
+    void RemovePage(PropertyPage* page);
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     PropertyPage* GetPage(int index) const;
     // The page in front; while the sheet is not shown, the one it starts on.
@@ -59,7 +70,7 @@ private:
     void OnPageChanging(wxBookCtrlEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
 
-    wxNotebook* m_book;
+    wxBookCtrlBase* m_book;
     std::vector<PropertyPage*> m_pages;
     int m_nStartPage;
     int m_nActivePage = -1;

@@ -26,6 +26,7 @@
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/planview/ui/DlgMaba.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
+#include "program/vehicledata/ui/VehiclePropertySheet.h"
 #include "program/planview/ui/PlanViewToolDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
 
@@ -94,6 +95,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
     InstallImpactWindows(frame);
+    InstallVehicleSheet(frame);
 }
 
 void RemovePlanViewHooks()
@@ -112,6 +114,7 @@ void RemovePlanViewHooks()
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();
     RemoveImpactWindows();
+    RemoveVehicleSheet();
 }
 
 bool CreateWindows(CColvexApp& app)

@@ -6,12 +6,14 @@
 #include "platform/ui/UiApp.h"
 
 #include <wx/button.h>
+#include <wx/listbook.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,7 +41,14 @@ public:
     {
         ++applied;
         appliedText = text;
+        if (log) log->push_back(L"apply " + GetLabel().ToStdWstring());
+        if (unmarkOnApply) SetModified(false);
         return true;
+    }
+    bool OnKillActive() override
+    {
+        ++kills;
+        return ui::PropertyPage::OnKillActive();
     }
     void OnCancel() override { ++cancelled; }
     wxTextCtrl* Edit() const { return ui::FindControlAs<wxTextCtrl>(this, kEdit); }
@@ -50,6 +59,20 @@ public:
     int inits = 0;
     int applied = 0;
     int cancelled = 0;
+    int kills = 0;
+    bool unmarkOnApply = false;
+    std::vector<std::wstring>* log = nullptr;
+};
+
+// A sheet that logs the pages' change reports.
+class LoggingSheet : public ui::PropertySheet {
+public:
+    LoggingSheet(int start, Navigator navigator) : ui::PropertySheet("Sheet", nullptr, start, navigator) {}
+    void OnPageModified(int index, bool changed) override
+    {
+        log.push_back(std::wstring(changed ? L"changed " : L"unchanged ") + std::to_wstring(index));
+    }
+    std::vector<std::wstring> log;
 };
 
 struct ThreePages {
@@ -164,6 +187,59 @@ TEST(PropertySheet, ARefusedValueKeepsItsPageInFrontAndTheSheetOpen)
     });
     EXPECT_EQ(result, ui::IDOK);
     EXPECT_EQ(s.page[0]->appliedText, L"good");
+}
+
+} // namespace
+
+namespace {
+
+TEST(PropertySheet, AListNavigatorReportsChangesAroundEachApplyInPageOrder)
+{
+    LoggingSheet sheet(0, ui::PropertySheet::Navigator::List);
+    CountingPage* page[3];
+    for (int i = 0; i < 3; ++i) {
+        page[i] = new CountingPage(sheet.GetBookCtrl(), wxString::Format("P%d", i));
+        page[i]->unmarkOnApply = true;
+        page[i]->log = &sheet.log;
+        sheet.AddPage(page[i]);
+    }
+    auto* book = dynamic_cast<wxListbook*>(sheet.GetBookCtrl());
+    ASSERT_TRUE(book);
+    const int result = RunSheet(sheet, [&] {
+        // Chosen from the list, as a click on an entry.
+        book->SetSelection(2);
+        ui::RunPendingEvents();
+        EXPECT_EQ(sheet.GetActiveIndex(), 2);
+        EXPECT_EQ(page[0]->kills, 1) << "leaving a page asks it";
+        page[2]->SetModified(true);
+        page[0]->SetModified(true);
+        sheet.log.clear();
+        ui::drive::Click(ui::FindControl(&sheet, ui::IDOK));
+    });
+    EXPECT_EQ(result, ui::IDOK);
+    EXPECT_EQ(page[2]->kills, 1) << "OK lets the page in front refuse first";
+    ASSERT_GE(sheet.log.size(), 4u);
+    EXPECT_EQ(std::vector<std::wstring>(sheet.log.begin(), sheet.log.begin() + 4),
+              (std::vector<std::wstring>{L"apply P0", L"unchanged 0", L"apply P2", L"unchanged 2"}));
+}
+
+TEST(PropertySheet, APageRemovedWhileOpenLivesOnAndCanComeBack)
+{
+    ThreePages s(1);
+    RunSheet(s.sheet, [&] {
+        s.sheet.RemovePage(s.page[1]);
+        EXPECT_EQ(s.sheet.GetPageCount(), 2);
+        EXPECT_EQ(s.sheet.GetActiveIndex(), 0);
+        EXPECT_EQ(s.page[0]->inits, 1);
+        EXPECT_FALSE(s.page[1]->IsShown());
+        EXPECT_EQ(s.sheet.IndexOf(s.page[2]), 1);
+        s.sheet.AddPage(s.page[1]);
+        EXPECT_EQ(s.sheet.IndexOf(s.page[1]), 2);
+        EXPECT_TRUE(s.sheet.SetActivePage(2));
+        EXPECT_EQ(s.page[1]->inits, 1) << "set up once";
+        ui::drive::Click(ui::FindControl(&s.sheet, ui::IDOK));
+    });
+    EXPECT_EQ(s.page[1]->applied, 1);
 }
 
 } // namespace
