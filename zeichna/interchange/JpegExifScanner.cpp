@@ -4,9 +4,9 @@
 #include "zeichna/interchange/ExifInfo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <cwchar>
 
 namespace Zeichna {
 
@@ -15,6 +15,13 @@ namespace {
 constexpr uint32_t kBytesPerFormat[13] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 constexpr size_t kEntrySize = 12;
 constexpr size_t kUserCommentMax = 199;
+constexpr int kMaxDepth = 32;
+
+struct DepthScope {
+    explicit DepthScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~DepthScope() { --m_depth; }
+    int& m_depth;
+};
 
 // Up to the first zero byte or the value's end.
 std::wstring TextOf(std::span<const uint8_t> value, size_t limit = SIZE_MAX)
@@ -31,6 +38,15 @@ int32_t Truncated(double v)
 {
     if (!(std::fabs(v) < 2147483648.0)) return INT32_MIN;
     return static_cast<int32_t>(v);
+}
+
+// Degrees and minutes as integers, seconds with two decimals, in the C locale.
+std::wstring DegreesText(double degrees, double minutes, double seconds)
+{
+    char text[400]; // the largest double in full
+    const auto r = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 2);
+    const std::wstring s = r.ec == std::errc() ? std::wstring(text, r.ptr) : std::wstring();
+    return std::to_wstring(Truncated(degrees)) + L"\u00B0 " + std::to_wstring(Truncated(minutes)) + L"' " + s + L"''";
 }
 
 bool IsFrameMarker(int marker)
@@ -172,8 +188,10 @@ bool CJpegExifScanner::ReadExifSection(std::span<const uint8_t> data, uint32_t l
 
 bool CJpegExifScanner::ReadDirectory(uint32_t offset, std::span<const uint8_t> tiff, CExifInfo& info)
 {
-    // A directory already read in this walk is not read again.
-    if (!m_visited.insert(offset).second) return true;
+    // A directory already read in this walk is not read again, nor one
+    // nested deeper than any camera writes them.
+    if (m_nDepth >= kMaxDepth || !m_visited.insert(offset).second) return true;
+    const DepthScope depth(m_nDepth);
     if (offset > tiff.size() || tiff.size() - offset < 2) return Fail("Illegally sized directory");
     const uint32_t entries = Get16(tiff, offset);
     const uint64_t end = uint64_t(offset) + 2 + kEntrySize * uint64_t(entries);
@@ -213,10 +231,8 @@ bool CJpegExifScanner::ReadDirectory(uint32_t offset, std::span<const uint8_t> t
         case 3: info.m_strLongitudeRef = TextOf(value, 2); break;
         case 2:
         case 4: {
-            wchar_t text[128];
-            std::swprintf(text, std::size(text), L"%d\u00B0 %d' %.2f''", Truncated(component(0)),
-                          Truncated(component(1)), component(2));
-            (tag == 2 ? info.m_strLatitude : info.m_strLongitude) = text;
+            (tag == 2 ? info.m_strLatitude : info.m_strLongitude) =
+                DegreesText(component(0), component(1), component(2));
             break;
         }
         case 5: info.m_strAltitudeRef = TextOf(value, 1); break;

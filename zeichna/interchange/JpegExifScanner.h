@@ -67,6 +67,7 @@ private:
     ExifValueReader m_values;
     std::string m_strError;
     int32_t m_nLargestDimension = 0;
+    int m_nDepth = 0; // of the directory being read
     std::vector<Section> m_sections;
     // Directories read in this walk: a link back to one is not followed.
     std::set<uint32_t> m_visited;

@@ -292,6 +292,8 @@ TEST(JpegExifScanner, DamagedExifData)
     Dir self{{{282, 5, 1, ii.Rational(1, 1)}}};
     self.next = 0;
     Dir selfSub{{{34665, 4, 1, "", 0}}};
+    std::vector<Dir> chain(3000);
+    for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i].next = static_cast<int>(i + 1);
 
     struct Case {
         const char* name;
@@ -312,6 +314,7 @@ TEST(JpegExifScanner, DamagedExifData)
         {"subdirectory outside", Tiff(ii, {entry(34665, 4, 1, 5000)}), false, "Illegal subdirectory link"},
         {"directory linking to itself", Tiff(ii, {self}), true, ""},
         {"subdirectory linking back", Tiff(ii, {selfSub}), true, ""},
+        {"a chain of 3000 directories", Tiff(ii, chain), true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
