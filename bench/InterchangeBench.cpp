@@ -3,6 +3,7 @@
 // Exif record of a 20 MB photo, each beside a plain loop over the same bytes.
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
+#include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/entities/DxfLine.h"
@@ -205,6 +206,23 @@ void BM_WriteExchangeFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * files.Size("written.idf"));
 }
 BENCHMARK(BM_WriteExchangeFile)->Unit(benchmark::kMillisecond);
+
+// The drawing's own archive save of the same drawing, as a project file
+// writes it: the rate the exchange file is held to.
+void BM_SaveObjectsOnly(benchmark::State& state)
+{
+    const BenchFiles& files = Files();
+    const CDxfDraw& draw = MillionLines();
+    const std::wstring path = files.Path("objects.bin");
+    for (auto _ : state) {
+        Zeichna::CBinOutputFile out(4096, 65536);
+        out.Open(path, fw::CFile::modeCreate | fw::CFile::modeWrite);
+        draw.SaveObjects(out, Zeichna::CDxfIntFileIO::kObjectStorageVersion);
+        out.Close();
+    }
+    state.SetBytesProcessed(state.iterations() * files.Size("objects.bin"));
+}
+BENCHMARK(BM_SaveObjectsOnly)->Unit(benchmark::kMillisecond);
 
 // The plain loop: the same number of bytes written with fwrite and synced.
 void BM_WriteExchangeFileBaseline(benchmark::State& state)
