@@ -10,9 +10,7 @@
 // the file cannot hold or a failed object storage gives 0 and leaves the
 // drawing as it was.
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <string_view>
 
 namespace Zeichna {
 

@@ -305,7 +305,7 @@ bool CJpegExifScanner::ReadDirectory(uint32_t offset, std::span<const uint8_t> t
                 const size_t n = std::min(kUserCommentMax, text.size() - start);
                 size_t len = 0;
                 while (len < n && text[start + len] != 0) ++len;
-                std::memcpy(info.m_szComment, text.data() + start, len);
+                if (len) std::memcpy(info.m_szComment, text.data() + start, len);
                 info.m_szComment[len] = 0;
             }
             break;

@@ -19,8 +19,6 @@ namespace Zeichna {
 
 namespace {
 
-StatusProgress* g_defaultProgress = nullptr;
-
 bool IsSeparator(int c) { return c == '\r' || c == '\n' || c == ',' || c == '\t' || c == ' '; }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -97,10 +95,7 @@ bool IsPlainRelativeName(const std::string& name)
 
 } // namespace
 
-void SetDefaultStatusProgress(StatusProgress* progress) { g_defaultProgress = progress; }
-StatusProgress* GetDefaultStatusProgress() { return g_defaultProgress; }
-
-CVrmlReader::CVrmlReader() : m_pProgress(g_defaultProgress) {}
+CVrmlReader::CVrmlReader() : m_pProgress(GetDefaultStatusProgress()) {}
 
 CVrmlReader::~CVrmlReader()
 {

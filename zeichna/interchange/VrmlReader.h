@@ -53,7 +53,6 @@ public:
     int NextToken(std::string& token);
 
 private:
-    struct PendingFaces;
 
     int ReadShape();
     int ReadAppearance();

@@ -315,6 +315,7 @@ TEST(JpegExifScanner, DamagedExifData)
         {"directory linking to itself", Tiff(ii, {self}), true, ""},
         {"subdirectory linking back", Tiff(ii, {selfSub}), true, ""},
         {"a chain of 3000 directories", Tiff(ii, chain), true, ""},
+        {"an empty user comment", Tiff(ii, {Dir{{{37510, 7, 0, ""}}}}), true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
