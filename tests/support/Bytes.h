@@ -1,6 +1,7 @@
 #pragma once
-// Bytes built by hand from a format's description: every stored number is
-// little-endian, whatever the machine.
+// Bytes built by hand from a format's description: little-endian numbers,
+// and big-endian ones for the formats that store them so (JPEG, Motorola
+// Exif data), whatever the machine.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -15,5 +16,7 @@ std::string Le64(uint64_t v);
 // IEEE 754 single and double precision.
 std::string LeFloat(float v);
 std::string LeDouble(double v);
+std::string Be16(uint16_t v);
+std::string Be32(uint32_t v);
 
 } // namespace test_support

@@ -1,6 +1,7 @@
 #include "zeichna/document/LibraryEntryPoints.h"
 
 #include "kzvlib/CLocaleText.h"
+#include "kzvlib/KZVHelpers.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
@@ -8,8 +9,12 @@
 #include "zeichna/document/FileHelpers.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/Entity.h"
+#include "zeichna/interchange/DxfIntFileIO.h"
 #include "zeichna/interchange/DxfReader.h"
 #include "zeichna/interchange/DxfWriter.h"
+#include "zeichna/interchange/ExifInfo.h"
+#include "zeichna/interchange/JpegExifScanner.h"
+#include "zeichna/interchange/VrmlReader.h"
 #include "platform/util/RefBase.h"
 
 #include <charconv>
@@ -18,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace Zeichna {
 
@@ -244,28 +250,31 @@ void DXFLineWithTransform(Zeichna::DxfWriter* writer, const Tensa::AffineTransfo
     AddLine(writer, &transform, x1, y1, z1, x2, y2, z2, colour);
 }
 
-int ReadWRL(const std::wstring&, CDxfDraw* drawing)
+int ReadWRL(const std::wstring& path, CDxfDraw* drawing)
 {
     if (!drawing) return 0;
-    Zeichna::ReportNotAvailable(L"Reading VRML files");
-    return 0;
+    Zeichna::CVrmlReader reader;
+    reader.m_pDraw = drawing;
+    return reader.Read(path);
 }
 
-int WriteIDF(const std::wstring&, CDxfDraw* drawing)
+int WriteIDF(const std::wstring& path, CDxfDraw* drawing)
 {
     if (!drawing) return 0;
-    Zeichna::ReportNotAvailable(L"Writing exchange files");
-    return 0;
+    Zeichna::CDxfIntFileIO io;
+    io.m_pDraw = drawing;
+    return io.Write(path);
 }
 
-int ReadIDF(const std::wstring& path, CDxfDraw* drawing, bool)
+int ReadIDF(const std::wstring& path, CDxfDraw* drawing, bool append)
 {
     if (!drawing) return 0;
     const std::wstring ext = Zeichna::AsciiUpper(DxfGetExt(path));
     if (ext == L".WRL") return ReadWRL(path, drawing);
     if (ext == L".IDF") {
-        Zeichna::ReportNotAvailable(L"Reading exchange files");
-        return 0;
+        Zeichna::CDxfIntFileIO io;
+        io.m_pDraw = drawing;
+        return io.Read(path, append);
     }
     if (ext == L".ASC" || ext == L".XYZ") return Zeichna::ImportPointCloudText(path, drawing);
     return 0;
@@ -275,10 +284,31 @@ int SaveSelected(const CDxfDraw* drawing, const std::wstring& path)
 {
     if (!drawing || !drawing->HasElements()) return 0;
     if (Zeichna::AsciiUpper(DxfGetExt(path)) == L".IDF") {
-        Zeichna::ReportNotAvailable(L"Writing exchange files");
-        return 0;
+        CDxfDraw selection(*drawing, true);
+        Zeichna::CDxfIntFileIO io;
+        io.m_pDraw = &selection;
+        return io.Write(path);
     }
     return WriteDXFNew(path, drawing, 256);
+}
+
+int GetExifInfo(const std::wstring& path, Zeichna::CExifInfo* info)
+{
+    if (!info || !MyFileExists(path.c_str())) return 0;
+    info->m_bIsExif = 0;
+    {
+        Zeichna::CJpegExifScanner scanner(info);
+        FILE* file = std::fopen(fw::ToUtf8(path).c_str(), "rb");
+        if (!file) return 0;
+        scanner.ReadSections(file);
+        std::fclose(file);
+    }
+    // The file's metadata segments stand for the picture's property items.
+    std::vector<uint8_t> block;
+    uint32_t count = 0;
+    Zeichna::CollectJpegMetadata(path, block, count);
+    info->SetPropertyItems(std::move(block), count);
+    return 1;
 }
 
 double Round(double x, int n)

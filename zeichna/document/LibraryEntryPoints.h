@@ -13,6 +13,7 @@
 namespace Zeichna {
 
 class CDxfDraw;
+class CExifInfo;
 class DxfWriter;
 class Entity;
 
@@ -67,17 +68,21 @@ uint16_t GetZeichnaVersion();
 int FReadLine(FILE* file, char* buffer);
 int FReadLine(FILE* file, std::wstring& line);
 
-// The file entry points. The VRML and exchange-file readers and writers are
-// not part of this build: those report that they are not available and
-// return 0. Each returns 1 when the work was done; WriteDXFNew and the DXF
-// branch of SaveSelected return 0 without a message when the file could not
-// be written.
+// The file entry points, each 1 when the work was done and 0 without a
+// message when it was not; a file that could not be read leaves the drawing
+// as it was, one that could not be written leaves an existing file as it was.
+// ReadIDF chooses the reader by extension (".IDF", ".WRL", ".ASC", ".XYZ");
+// SaveSelected writes an exchange file for ".IDF", else a DXF file.
 int ReadDXF(const std::wstring& path, Zeichna::CDxfDraw* drawing, uint32_t flags);
 int WriteDXFNew(const std::wstring& path, const Zeichna::CDxfDraw* drawing, uint32_t flags);
 int ReadWRL(const std::wstring& path, Zeichna::CDxfDraw* drawing);
 int WriteIDF(const std::wstring& path, Zeichna::CDxfDraw* drawing);
 int ReadIDF(const std::wstring& path, Zeichna::CDxfDraw* drawing, bool flag);
 int SaveSelected(const Zeichna::CDxfDraw* drawing, const std::wstring& path);
+// Fills the record from the photo's sections and Exif block, and keeps the
+// file's metadata segments as its property items; 0 for a missing file or
+// record, else 1.
+int GetExifInfo(const std::wstring& path, Zeichna::CExifInfo* info);
 
 // One LINE of the colour (a drawing colour, by layer -2, by block -1) into the
 // writer, on layer "0"; the second form moves it first.

@@ -74,6 +74,8 @@ public:
     // ORs the low byte into the texture flags.
     void SetTextureFlags(uint16_t flags) { m_nFlags16 |= flags & 0xFF; }
     void SetTextureEntry(CTextureEntry* entry) { m_texture = entry; }
+    // The texture number FixTextureEntry takes the entry from.
+    void SetStoredTextureNumber(uint16_t number) { m_nTextureNr = number; }
     // Entry (stored number - 1) of the list, or none.
     void FixTextureEntry(const CTextureManager& textures);
     // Window corners (rounded) and the sum of the four depths; false when

@@ -343,9 +343,8 @@ void DrawHandler::SaveDxfDlg(void* parent)
     request.filter = LanguageText(1188);
     std::wstring path;
     if (!DrawDialogs().SaveFileDlg(parent, request, path)) return;
-    // A DXF file that could not be written must not pass for saved; the
-    // exchange-file writer reports its own refusal.
-    if (!SaveSelected(m_pDxf, path) && m_pDxf->HasElements() && AsciiUpper(DxfGetExt(path)) != L".IDF")
+    // A file that could not be written must not pass for saved.
+    if (!SaveSelected(m_pDxf, path) && m_pDxf->HasElements())
         fw::ShowMessage(L"The file could not be written:\n" + path, fw::MB_OK | fw::MB_ICONERROR);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfSolid.h"
 #include "zeichna/tools/DrawHandler.h"
@@ -94,6 +95,20 @@ TEST_F(PrintFrameTest, ADamagedDxfFileIsReportedAndLoadsNothing)
     EXPECT_EQ(g_PrintFrameDraw.GetNumEntities(), 0u);
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(Setting(), L"(none)");
+}
+
+TEST_F(PrintFrameTest, AnExchangeFileIsReadIntoTheTemplate)
+{
+    Zeichna::CDxfDraw frame;
+    frame.AddEntityImpl(new Zeichna::CDxfLine(Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(2, 0, 0),
+                                              Tensa::Vector3f(0, 0, 1), 0),
+                        false);
+    ASSERT_EQ(WriteIDF(folder.Wide("frame.IDF"), &frame), 1);
+    CheckPrintFrame(folder.Wide("frame.IDF"), tools);
+    ASSERT_EQ(g_PrintFrameDraw.GetNumEntities(), 1u);
+    EXPECT_EQ(g_PrintFrameDraw.GetEnclosingRect().right, 2.0f);
+    EXPECT_EQ(Setting(), folder.Wide("frame.IDF"));
+    EXPECT_TRUE(messages.service.shown.empty());
 }
 
 TEST_F(PrintFrameTest, AnotherKindIsReadAsExchangeFileAndItsPathKept)

@@ -251,6 +251,15 @@ TEST_F(FileIO, WritingPicksTheWriterByExtension)
     const Zeichna::fRect r = back.GetEnclosingRect();
     EXPECT_NEAR(r.left, 0.0f, 1e-4);
     EXPECT_NEAR(r.right, 4.0f, 1e-4);
+
+    // The exchange file writes the drawing itself and reads it back.
+    EXPECT_TRUE(DxfFileIO(kDxfWrite, &drawing, dir.Wide("scene.IDF"), kPlainDrawing, 0, false));
+    Zeichna::CDxfDraw fromExchange;
+    DxfFileIO(kDxfRead, &fromExchange, dir.Wide("scene.IDF"), kPlainDrawing, 0, false);
+    EXPECT_EQ(fromExchange.GetNumEntities(), drawing.GetNumEntities());
+    const Zeichna::fRect e = fromExchange.GetEnclosingRect();
+    EXPECT_NEAR(e.left, 0.0f, 1e-4);
+    EXPECT_NEAR(e.right, 4.0f, 1e-4);
 }
 
 TEST_F(FileIO, SavingAVehicleNamesItAfterTheFile)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -198,23 +199,24 @@ TEST(PointCloudImport, FilesThatGiveNothingChangeNothing)
     EXPECT_EQ(messages.service.shown.size(), 1u);
 }
 
-TEST(LibraryEntryPoints, FileEntryPointsReportWhatIsNotAvailable)
+TEST(LibraryEntryPoints, FileEntryPointsRefuseQuietly)
 {
     fw::ScopedRecordingMessages messages;
+    test_support::TempFolder dir;
     CDxfDraw draw;
     EXPECT_EQ(ReadDXF(L"a.dxf", nullptr, 0), 0);
     EXPECT_EQ(WriteDXFNew(L"a.dxf", nullptr, 0), 0);
     EXPECT_EQ(ReadIDF(L"a.idf", nullptr, false), 0);
+    EXPECT_EQ(WriteIDF(dir.Wide("a.idf"), nullptr), 0);
     EXPECT_EQ(SaveSelected(nullptr, L"a.dxf"), 0);
-    EXPECT_EQ(SaveSelected(&draw, L"a.dxf"), 0); // nothing in it
+    EXPECT_EQ(SaveSelected(&draw, dir.Wide("a.idf")), 0); // nothing in it
     EXPECT_EQ(ReadIDF(L"a.txt", &draw, false), 0);
+    // Missing files.
+    EXPECT_EQ(ReadWRL(dir.Wide("a.wrl"), &draw), 0);
+    EXPECT_EQ(ReadIDF(dir.Wide("a.Idf"), &draw, false), 0);
+    EXPECT_EQ(ReadIDF(dir.Wide("a.wrl"), &draw, false), 0);
+    EXPECT_EQ(GetExifInfo(dir.Wide("a.jpg"), nullptr), 0);
     EXPECT_TRUE(messages.service.shown.empty());
-
-    EXPECT_EQ(ReadWRL(L"a.wrl", &draw), 0);
-    EXPECT_EQ(WriteIDF(L"a.idf", &draw), 0);
-    EXPECT_EQ(ReadIDF(L"a.Idf", &draw, false), 0);
-    EXPECT_EQ(ReadIDF(L"a.wrl", &draw, false), 0);
-    ASSERT_EQ(messages.service.shown.size(), 4u);
-    for (const auto& m : messages.service.shown) EXPECT_NE(m.text.find(L"not available"), std::wstring::npos);
     EXPECT_EQ(draw.GetNumEntities(), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }

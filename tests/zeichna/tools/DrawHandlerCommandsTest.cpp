@@ -609,6 +609,14 @@ TEST(DrawHandlerCommands, SaveWritesTheSelectionAndReportsAFileItCouldNotWrite)
     t.handler.SaveDxfDlg(nullptr);
     ASSERT_EQ(t.messages.service.shown.size(), 1u);
     EXPECT_NE(t.messages.service.shown[0].text.find(L"missing/part.dxf"), std::wstring::npos);
+    // The exchange file alike.
+    t.dialogs.savePath = folder.Wide("part.idf");
+    t.handler.SaveDxfDlg(nullptr);
+    EXPECT_TRUE(std::filesystem::file_size(folder / "part.idf") > 0);
+    t.dialogs.savePath = folder.Wide("missing/part.idf");
+    t.handler.SaveDxfDlg(nullptr);
+    ASSERT_EQ(t.messages.service.shown.size(), 2u);
+    EXPECT_NE(t.messages.service.shown[1].text.find(L"missing/part.idf"), std::wstring::npos);
 
     t.handler.SetDxfPointer(nullptr);
     t.dialogs.calls.clear();
