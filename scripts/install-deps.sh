@@ -20,6 +20,7 @@ PACKAGES=(
   libx11-dev
   clang libclang-rt-14-dev
   python3-ezdxf libdxflib-dev
+  imagemagick netpbm
 )
 
 missing=()
