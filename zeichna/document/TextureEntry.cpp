@@ -1,26 +1,44 @@
 #include "zeichna/document/TextureEntry.h"
 
+#include "platform/fw/CodePage.h"
 #include "platform/fw/StoredPath.h"
 #include "platform/gdi/ImageSurface.h"
+#include "rastex/BmpFile.h"
 #include "zeichna/document/BmpFile.h"
 #include "zeichna/document/DXRenderDevice.h"
 #include "zeichna/document/PictureDib.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace Zeichna {
 
 namespace {
 constexpr uint64_t kMaxBitmapPixels = 33554432; // 2^25
 
-// Until a 3D device is registered the entries read BMP, PNG and JPEG files
-// themselves, and never ask for a missing file.
+bool StartsAsBmp(const std::filesystem::path& file)
+{
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    char magic[2] = {};
+    const bool bmp = std::fread(magic, 1, 2, f) == 2 && magic[0] == 'B' && magic[1] == 'M';
+    std::fclose(f);
+    return bmp;
+}
+
+// Until a 3D device is registered the entries read pictures themselves: BMP
+// files through the image conversion library, PNG and JPEG files here. A
+// missing file is no error.
 HDIB ReadPicture(const std::wstring& path)
 {
     if (CDXRenderDevice* device = CDXRenderDevice::Get()) return device->LoadPicture(path, false);
-    return path.empty() ? nullptr : ReadPictureFile(fw::ToLocalPath(path));
+    if (path.empty()) return nullptr;
+    const std::filesystem::path file = fw::ToLocalPath(path);
+    if (StartsAsBmp(file)) return ReadDIB(fw::FromUtf8(file.string()).c_str());
+    return ReadPictureFile(file);
 }
 } // namespace
 

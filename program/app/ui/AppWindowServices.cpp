@@ -16,6 +16,7 @@
 #include "program/core/RasterImages.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ColvexDoc.h"
+#include "program/app/LibraryPictures.h"
 #include "program/core/FileDialog.h"
 #include "program/core/MessageBoxes.h"
 #include "program/app/ui/MessagePopup.h"
@@ -380,6 +381,7 @@ bool InstallAppWindowServices()
     SetClipboardService(&g_clipboard);
     SetClipboardPictureService(&g_clipboardPictures);
     SetMainFrameCapture(&g_mainFrameCapture);
+    InstallLibraryPictureFunctions();
     SetDdeHost(&g_ddeHost);
     WxOptimizerHost::HoldRunCommands();
     SetOptimizerHost(&g_optimizerHost);
@@ -407,6 +409,7 @@ void RemoveAppWindowServices()
     SetClipboardService(nullptr);
     if (GetClipboardPictureService() == &g_clipboardPictures) SetClipboardPictureService(nullptr);
     if (GetMainFrameCapture() == &g_mainFrameCapture) SetMainFrameCapture(nullptr);
+    RemoveLibraryPictureFunctions();
     if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
     g_ddeHost.StopTimers();
     if (&GetOptimizerHost() == &g_optimizerHost) SetOptimizerHost(nullptr);
