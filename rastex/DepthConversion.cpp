@@ -115,18 +115,19 @@ HDIB Widen(HDIB dib, unsigned from, const Texts& t)
     const uint8_t* s = src.bytes() + l.pixelOffset;
     uint8_t* d = dst.bytes() + 40 + 4 * uint64_t(tableSize);
     if (from == 1) {
+        // Each pair of source bits makes one byte of two nibbles: four bytes per source byte.
+        uint8_t spread[256][4];
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned p = 0; p < 4; ++p) spread[v][p] = uint8_t(((v >> (7 - 2 * p)) & 1) << 4 | ((v >> (6 - 2 * p)) & 1));
         const uint64_t bytes = (l.width + 7) / 8;
         for (uint64_t y = 0; y < l.rows; ++y) {
             const uint8_t* sr = s + l.stride * y;
             uint8_t* dr = d + outStride * y;
-            for (uint64_t k = 0; k < bytes; ++k) {
-                const uint8_t v = sr[k];
-                // Each pair of source bits makes one byte of two nibbles, while the output row lasts.
-                for (unsigned p = 0; p < 4 && 4 * k + p < outStride; ++p) {
-                    const unsigned hi = (v >> (7 - 2 * p)) & 1, lo = (v >> (6 - 2 * p)) & 1;
-                    dr[4 * k + p] = uint8_t(hi << 4 | lo);
-                }
-            }
+            // The last source byte may reach past the output row's end.
+            const uint64_t whole = std::min(bytes, outStride / 4);
+            for (uint64_t k = 0; k < whole; ++k) std::memcpy(dr + 4 * k, spread[sr[k]], 4);
+            for (uint64_t k = whole; k < bytes; ++k)
+                for (uint64_t p = 0; p < 4 && 4 * k + p < outStride; ++p) dr[4 * k + p] = spread[sr[k]][p];
         }
     } else {
         const uint64_t bytes = (l.width + 1) / 2;
