@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -198,6 +199,9 @@ HDIB ReadDIB(const wchar_t* path)
     // stored size, the block holds every row.
     uint64_t area = h.biSizeImage;
     if (h.biCompression == BI_BITFIELDS && area < l.pixelBytes) area = l.pixelBytes;
+    // Run-length data is no longer than the file: its stored size stays in
+    // the header, and the decoder stops at the block's end.
+    if (rastex::IsCompressed(h)) area = std::min(area, BytesLeft(file.get()));
     HDIB grown = fw::GlobalReAlloc(dib, static_cast<size_t>(l.pixelOffset + area), fw::GMEM_MOVEABLE | fw::GMEM_ZEROINIT);
     if (!grown) {
         fw::GlobalFree(dib);

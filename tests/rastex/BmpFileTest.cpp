@@ -297,6 +297,18 @@ TEST_F(BmpFiles, RefusesDamagedFiles)
         EXPECT_EQ(Texts(), c.texts);
     }
 
+    // Run-length data whose stored size passes the file takes no more room than the file has.
+    messages.service.shown.clear();
+    dir.Write("rle.bmp", FileHeader(0, 0) + InfoHeader(2, 1, 8, 2, BI_RLE8, 0xFFFFFFF0u) + Bytes({0, 0, 0, 0, 9, 9, 9, 0}) +
+                             Bytes({2, 1, 0, 1}));
+    Dib rle(ReadDIB(dir.Wide("rle.bmp").c_str()));
+    ASSERT_NE(rle, nullptr);
+    EXPECT_EQ(HeaderOf(rle.get()).biSizeImage, 0xFFFFFFF0u);
+    EXPECT_EQ(fw::GlobalSize(rle.get()), 40u + 8 + 4);
+    Dib expanded(RLEtoDIB(rle.get()));
+    EXPECT_EQ(PixelsOf(expanded.get()).substr(0, 4), Bytes({1, 1, 0, 0}));
+    EXPECT_TRUE(messages.service.shown.empty());
+
     // Offsets past the end and cut files read what is there, the rest zero.
     messages.service.shown.clear();
     dir.Write("far.bmp", FileHeader(0, 100000) + good.substr(14));

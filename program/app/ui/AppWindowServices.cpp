@@ -29,6 +29,7 @@
 #include "program/project/FileIO.h"
 #include "program/project/ProjectPreview.h"
 #include "program/project/ui/WindowImages.h"
+#include "rastex/ui/AboutDialog.h"
 #include "zeichna/document/PictureDib.h"
 #include "zeichna/entities/DXMeshObject.h"
 
@@ -382,6 +383,7 @@ bool InstallAppWindowServices()
     SetClipboardPictureService(&g_clipboardPictures);
     SetMainFrameCapture(&g_mainFrameCapture);
     InstallLibraryPictureFunctions();
+    rastex::InstallAboutBoxWindow();
     SetDdeHost(&g_ddeHost);
     WxOptimizerHost::HoldRunCommands();
     SetOptimizerHost(&g_optimizerHost);
@@ -410,6 +412,7 @@ void RemoveAppWindowServices()
     if (GetClipboardPictureService() == &g_clipboardPictures) SetClipboardPictureService(nullptr);
     if (GetMainFrameCapture() == &g_mainFrameCapture) SetMainFrameCapture(nullptr);
     RemoveLibraryPictureFunctions();
+    rastex::RemoveAboutBoxWindow();
     if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
     g_ddeHost.StopTimers();
     if (&GetOptimizerHost() == &g_optimizerHost) SetOptimizerHost(nullptr);
