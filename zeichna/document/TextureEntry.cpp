@@ -29,6 +29,24 @@ bool StartsAsBmp(const std::filesystem::path& file)
     return bmp;
 }
 
+// A BMP file through the image conversion library, kept only when a texture
+// can draw it: rows of a depth it knows, not run-length data, not empty.
+HDIB ReadDrawableBmp(const std::filesystem::path& file)
+{
+    HDIB dib = ReadDIB(fw::FromUtf8(file.string()).c_str());
+    if (!dib) return nullptr;
+    BITMAPINFOHEADER h{};
+    {
+        fw::GlobalLockScope lock(dib);
+        std::memcpy(&h, lock.get(), sizeof h);
+    }
+    const bool depth = h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 ||
+                       h.biBitCount == 24 || h.biBitCount == 32;
+    const bool plain = h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
+    if (!depth || !plain || h.biWidth <= 0 || h.biHeight <= 0) return fw::GlobalFree(dib);
+    return dib;
+}
+
 // Until a 3D device is registered the entries read pictures themselves: BMP
 // files through the image conversion library, PNG and JPEG files here. A
 // missing file is no error.
@@ -37,7 +55,7 @@ HDIB ReadPicture(const std::wstring& path)
     if (CDXRenderDevice* device = CDXRenderDevice::Get()) return device->LoadPicture(path, false);
     if (path.empty()) return nullptr;
     const std::filesystem::path file = fw::ToLocalPath(path);
-    if (StartsAsBmp(file)) return ReadDIB(fw::FromUtf8(file.string()).c_str());
+    if (StartsAsBmp(file)) return ReadDrawableBmp(file);
     return ReadPictureFile(file);
 }
 } // namespace
