@@ -330,9 +330,9 @@ TEST_F(BmpFiles, RefusesDamagedFiles)
 TEST(WholeBitmaps, HalfSizeCopiesTakeEverySecondPixel)
 {
     fw::ScopedRecordingMessages messages;
-    // 1 bit, 20 pixels wide, 2 rows: every bit set.
+    // 1 bit, 20 pixels wide, 2 rows: bits 7, 5, 3, 1 of 0xAA are set, of 0x55 clear.
     Dib one(DibOf(InfoHeader(20, 2, 1, 2) + Bytes({0, 0, 0, 0, 255, 255, 255, 0}) +
-                  Bytes({0xFF, 0xFF, 0xF0, 0, 0xFF, 0xFF, 0xF0, 0})));
+                  Bytes({0xAA, 0x55, 0xF0, 0, 0xFF, 0xFF, 0xF0, 0})));
     Dib half(SmallSizeDIB(one.get()));
     ASSERT_NE(half, nullptr);
     EXPECT_EQ(GetDIBWidth(half.get()), 10);
@@ -340,7 +340,7 @@ TEST(WholeBitmaps, HalfSizeCopiesTakeEverySecondPixel)
     EXPECT_EQ(HeaderOf(half.get()).biClrUsed, 2u);
     EXPECT_EQ(HeaderOf(half.get()).biClrImportant, 2u);
     // Only whole output bytes are made: pixels 8 and 9 stay 0.
-    EXPECT_EQ(PixelsOf(half.get()), Bytes({0xFF, 0x00, 0, 0}));
+    EXPECT_EQ(PixelsOf(half.get()), Bytes({0xF0, 0x00, 0, 0}));
 
     // 5 x 5 at 8 bits gives 2 x 2 of the pixels at even places.
     std::string rows;
