@@ -21,6 +21,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   python3-ezdxf libdxflib-dev
   libimage-exiftool-perl
+  imagemagick netpbm
 )
 
 missing=()

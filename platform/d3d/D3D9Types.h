@@ -4,6 +4,7 @@
 // published numbers, and records with their published layout (64-bit). Every
 // 32-bit word of the interface is 32 bits here too, whatever long is.
 #include "platform/d3d/D3DXMath.h"
+#include "platform/fw/BitmapInfo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,10 +51,6 @@ struct RECT {
 
 struct POINT {
     LONG x, y;
-};
-
-struct PALETTEENTRY {
-    BYTE peRed, peGreen, peBlue, peFlags;
 };
 
 static_assert(sizeof(DWORD) == 4 && sizeof(HRESULT) == 4 && sizeof(D3DCOLOR) == 4 && sizeof(LONG) == 4);

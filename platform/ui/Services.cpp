@@ -2,6 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/ProgressWindows.h"
 #include "platform/ui/UiApp.h"
 
 #include <wx/evtloop.h>
@@ -17,6 +18,7 @@ std::unique_ptr<WxMessageService> g_messages;
 std::unique_ptr<WxKeyState> g_keys;
 std::unique_ptr<WxEventPump> g_pump;
 std::unique_ptr<WxCursorService> g_cursors;
+std::unique_ptr<WxProgressService> g_progress;
 
 int KeyCodeFor(int32_t vk)
 {
@@ -268,7 +270,9 @@ void InstallWxServices()
     g_keys = std::make_unique<WxKeyState>();
     g_pump = std::make_unique<WxEventPump>();
     g_cursors = std::make_unique<WxCursorService>();
+    g_progress = std::make_unique<WxProgressService>();
     fw::SetCursorService(g_cursors.get());
+    fw::SetProgressService(g_progress.get());
     fw::SetMessageService(g_messages.get());
     fw::SetKeyStateService(g_keys.get());
     fw::SetEventPump(g_pump.get());
@@ -283,6 +287,8 @@ void RemoveWxServices()
         g_cursors->Show(fw::CursorShape::Arrow);
         fw::SetCursorService(nullptr);
     }
+    if (&fw::Progress() == g_progress.get()) fw::SetProgressService(nullptr);
+    g_progress.reset();
     g_cursors.reset();
     g_messages.reset();
     g_keys.reset();

@@ -2,12 +2,12 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
-#include "platform/fw/FwException.h"
 #include "platform/gdi/Device.h"
 #include "program/core/MessageBoxes.h"
 #include "program/core/ProgramState.h"
 #include "program/project/FileIO.h"
-#include "zeichna/document/BinOutputFile.h"
+#include "rastex/BmpFile.h"
+#include "rastex/DepthConversion.h"
 #include "zeichna/document/PictureDib.h"
 
 #include <climits>
@@ -45,13 +45,14 @@ void SaveImage(const std::wstring& path, HDIB dib, int format, bool options, boo
     if (format == kImageByExtension) format = ImageFormatOf(path);
     bool written = false;
     switch (format) {
-    case kImageBmp: written = WriteDIB(path, dib); break;
+    case kImageBmp: written = WriteDIB(path.c_str(), dib) != 0; break;
     case kImageGif: written = g_library->ConvertDIBtoGIF(path, dib, options); break;
     case kImageTif: written = g_library->ConvertDIBtoTIF(path, dib); break;
     case kImagePcx: written = g_library->ConvertDIBtoPCX(path, dib, options); break;
     case kImageJpg:
         if (jpegFrom24Bits && GetDIBBitPerPixel(dib) != 24) {
-            const OwnedDib copy(DIB8To24(dib));
+            // 1- and 4-bit pictures give no copy, and the save fails.
+            const OwnedDib copy(DIB8To24(dib, 0));
             written = copy && g_library->ConvertDIBtoJPG(path, copy.get(), options);
         } else {
             written = g_library->ConvertDIBtoJPG(path, dib, options);
@@ -84,20 +85,6 @@ ImageFormat ImageFormatOf(const std::wstring& path)
     if (ext == L".PCD") return kImagePcd;
     if (ext == L".PNG") return kImagePng;
     return kImageBmp;
-}
-
-bool WriteDIB(const std::wstring& path, HDIB dib)
-{
-    if (!dib) return false;
-    try {
-        Zeichna::CBinOutputFile file;
-        if (!file.Open(path)) return false;
-        file.WriteDIB(dib);
-        file.Close();
-        return true;
-    } catch (const fw::Exception&) {
-        return false;
-    }
 }
 
 void SaveDIBToFile(const std::wstring& path, HDIB dib, int format)

@@ -1,6 +1,6 @@
 #pragma once
 // Packed bitmaps drawn into a device and saved as image files whose format
-// follows the file's extension. BMP and PNG are written here; the other
+// follows the file's extension. PNG is written here; BMP and the other
 // formats go to the image conversion library.
 #include "platform/gdi/Gdi.h"
 #include "rastex/Dib.h"
@@ -35,9 +35,6 @@ public:
 };
 // Installs the library (not owned); null restores the one that writes nothing.
 void SetImageConversionLibrary(ImageConversionLibrary* library);
-
-// Writes a packed bitmap as a BMP file; false when it could not be written.
-bool WriteDIB(const std::wstring& path, HDIB dib);
 
 // Saves the bitmap in the format (0: by the extension): GIF, PCX and JPEG
 // with the conversion library's options dialog, JPEG from a 24-bit copy.

@@ -3,11 +3,13 @@
 #include "program/project/ProjectChunks.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/standin/DibResize.h"
+#include "rastex/Dib.h"
 #include "platform/fw/FwException.h"
 #include "zeichna/document/BinInputFile.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -36,14 +38,19 @@ constexpr ReleaseName kReleaseNames[] = {
     {0x13131432, L"V91c"}, {0x13131440, L"V92a"},
 };
 
+// Pictures may be stored top-down: the rows are the height's magnitude.
+int64_t PictureRows(fw::HGLOBAL dib) { return std::abs(int64_t(GetDIBHeight(dib))); }
+
 // The picture of chunk 19, read from the chunk's own bytes so that no size
 // in it reaches past the chunk.
 fw::HGLOBAL ReadPreviewPicture(const std::string& body)
 {
     fw::CMemFile bytes(body);
     fw::HGLOBAL dib = Zeichna::ReadDIB(&bytes);
-    const int32_t w = GetDIBWidth(dib), h = GetDIBHeight(dib);
-    if (dib && (w > kPreviewMaxSide || h > kPreviewMaxSide)) return fw::GlobalFree(dib);
+    // The library's size functions warn about a missing picture; none is no error here.
+    if (!dib) return nullptr;
+    if (std::abs(int64_t(GetDIBWidth(dib))) > kPreviewMaxSide || PictureRows(dib) > kPreviewMaxSide)
+        return fw::GlobalFree(dib);
     return dib;
 }
 
@@ -80,7 +87,7 @@ int WritePreviewChunk(Zeichna::CBinOutputFile* file)
     fw::HGLOBAL captured = s_capture->CaptureMainFrame();
     if (!captured) return 1;
     int32_t w = 0, h = 0;
-    PreviewSize(GetDIBWidth(captured), GetDIBHeight(captured), w, h);
+    PreviewSize(GetDIBWidth(captured), int32_t(PictureRows(captured)), w, h);
     fw::HGLOBAL preview = ResizeDIB(captured, w, h, 0);
     fw::GlobalFree(captured);
     if (!preview) return 1;

@@ -1,26 +1,62 @@
 #include "zeichna/document/TextureEntry.h"
 
+#include "platform/fw/CodePage.h"
 #include "platform/fw/StoredPath.h"
 #include "platform/gdi/ImageSurface.h"
+#include "rastex/BmpFile.h"
 #include "zeichna/document/BmpFile.h"
 #include "zeichna/document/DXRenderDevice.h"
 #include "zeichna/document/PictureDib.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace Zeichna {
 
 namespace {
 constexpr uint64_t kMaxBitmapPixels = 33554432; // 2^25
 
-// Until a 3D device is registered the entries read BMP, PNG and JPEG files
-// themselves, and never ask for a missing file.
+bool StartsAsBmp(const std::filesystem::path& file)
+{
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    char magic[2] = {};
+    const bool bmp = std::fread(magic, 1, 2, f) == 2 && magic[0] == 'B' && magic[1] == 'M';
+    std::fclose(f);
+    return bmp;
+}
+
+// A BMP file through the image conversion library, kept only when a texture
+// can draw it: rows of a depth it knows, not run-length data, not empty.
+HDIB ReadDrawableBmp(const std::filesystem::path& file)
+{
+    HDIB dib = ReadDIB(fw::FromUtf8(file.string()).c_str());
+    if (!dib) return nullptr;
+    BITMAPINFOHEADER h{};
+    {
+        fw::GlobalLockScope lock(dib);
+        std::memcpy(&h, lock.get(), sizeof h);
+    }
+    const bool depth = h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 ||
+                       h.biBitCount == 24 || h.biBitCount == 32;
+    const bool plain = h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
+    if (!depth || !plain || h.biWidth <= 0 || h.biHeight <= 0) return fw::GlobalFree(dib);
+    return dib;
+}
+
+// Until a 3D device is registered the entries read pictures themselves: BMP
+// files through the image conversion library, PNG and JPEG files here. A
+// missing file is no error.
 HDIB ReadPicture(const std::wstring& path)
 {
     if (CDXRenderDevice* device = CDXRenderDevice::Get()) return device->LoadPicture(path, false);
-    return path.empty() ? nullptr : ReadPictureFile(fw::ToLocalPath(path));
+    if (path.empty()) return nullptr;
+    const std::filesystem::path file = fw::ToLocalPath(path);
+    if (StartsAsBmp(file)) return ReadDrawableBmp(file);
+    return ReadPictureFile(file);
 }
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "program/core/RasterImages.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ColvexDoc.h"
+#include "program/app/LibraryPictures.h"
 #include "program/core/FileDialog.h"
 #include "program/core/MessageBoxes.h"
 #include "program/app/ui/MessagePopup.h"
@@ -28,6 +29,7 @@
 #include "program/project/FileIO.h"
 #include "program/project/ProjectPreview.h"
 #include "program/project/ui/WindowImages.h"
+#include "rastex/ui/AboutDialog.h"
 #include "zeichna/document/PictureDib.h"
 #include "zeichna/entities/DXMeshObject.h"
 
@@ -380,6 +382,8 @@ bool InstallAppWindowServices()
     SetClipboardService(&g_clipboard);
     SetClipboardPictureService(&g_clipboardPictures);
     SetMainFrameCapture(&g_mainFrameCapture);
+    InstallLibraryPictureFunctions();
+    rastex::InstallAboutBoxWindow();
     SetDdeHost(&g_ddeHost);
     WxOptimizerHost::HoldRunCommands();
     SetOptimizerHost(&g_optimizerHost);
@@ -407,6 +411,8 @@ void RemoveAppWindowServices()
     SetClipboardService(nullptr);
     if (GetClipboardPictureService() == &g_clipboardPictures) SetClipboardPictureService(nullptr);
     if (GetMainFrameCapture() == &g_mainFrameCapture) SetMainFrameCapture(nullptr);
+    RemoveLibraryPictureFunctions();
+    rastex::RemoveAboutBoxWindow();
     if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
     g_ddeHost.StopTimers();
     if (&GetOptimizerHost() == &g_optimizerHost) SetOptimizerHost(nullptr);

@@ -19,18 +19,6 @@ uint64_t Stride(int64_t width) { return (uint64_t(width) * 3 + 3) / 4 * 4; }
 
 } // namespace
 
-int32_t GetDIBWidth(fw::HGLOBAL dib)
-{
-    BITMAPINFOHEADER header;
-    return Header(dib, header) ? header.biWidth : 0;
-}
-
-int32_t GetDIBHeight(fw::HGLOBAL dib)
-{
-    BITMAPINFOHEADER header;
-    return Header(dib, header) ? static_cast<int32_t>(std::llabs(header.biHeight)) : 0;
-}
-
 fw::HGLOBAL ResizeDIB(fw::HGLOBAL dib, int32_t width, int32_t height, int /*flags*/)
 {
     BITMAPINFOHEADER src;

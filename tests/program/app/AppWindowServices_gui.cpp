@@ -10,6 +10,7 @@
 #include "program/core/AutomationLinks.h"
 #include "program/core/FileDialog.h"
 #include "program/core/MessageBoxes.h"
+#include "program/core/PictureFunctions.h"
 #include "program/core/ProgramSettings.h"
 #include "program/core/UnitTexts.h"
 #include "program/app/ui/MessagePopup.h"
@@ -17,6 +18,7 @@
 #include "program/app/ui/WxDialogItemTexts.h"
 #include "program/planview/ColvexView.h"
 #include "tests/program/planview/RecordingPlanViewWindow.h"
+#include "rastex/Dib.h"
 #include "tests/support/TempFolder.h"
 
 #include <wx/clipbrd.h>
@@ -343,6 +345,49 @@ TEST_F(AppWindow, CheckListBoxTooltipFollowsTheItemUnderTheMouse)
 
     frame->Destroy();
     ui::RunPendingEvents();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppWindow, PicturesAreInvertedAndGreyedByTheImageLibrary)
+{
+    PictureFunctions* functions = GetPictureFunctions();
+    ASSERT_NE(functions, nullptr);
+    const uint8_t rgb[] = {255, 0, 0, 0, 0, 255};
+    HDIB picture = CreateDib24(2, 1, rgb);
+    HDIB inverted = functions->InvertDIB(picture);
+    HDIB grey = functions->GrayDIB(picture);
+    HDIB copy = functions->CopyDIB(picture);
+    ASSERT_NE(inverted, nullptr);
+    ASSERT_NE(grey, nullptr);
+    ASSERT_NE(copy, nullptr);
+    const auto pixels = [](HDIB dib) {
+        fw::GlobalLockScope lock(dib);
+        return std::vector<uint8_t>(lock.bytes() + 40, lock.bytes() + 46);
+    };
+    EXPECT_EQ(pixels(inverted), (std::vector<uint8_t>{255, 255, 0, 0, 255, 255}));
+    EXPECT_EQ(pixels(grey), (std::vector<uint8_t>{76, 76, 76, 27, 27, 27}));
+    EXPECT_EQ(pixels(copy), pixels(picture));
+    for (HDIB dib : {picture, inverted, grey, copy}) fw::GlobalFree(dib);
+
+    // A test's own functions stay in place, and the removal leaves them there.
+    RemoveAppWindowServices();
+    EXPECT_EQ(GetPictureFunctions(), nullptr);
+    struct None : PictureFunctions {
+        HDIB CopyDIB(HDIB) override { return nullptr; }
+        void SetHLSValues(HDIB, double, double, double) override {}
+        void SetContrastAndBrithness(HDIB, double, double) override {}
+        void SetAdaptivBrithness(HDIB, double, uint8_t, uint8_t, uint8_t) override {}
+    } none;
+    SetPictureFunctions(&none);
+    ASSERT_TRUE(InstallAppWindowServices());
+    EXPECT_EQ(GetPictureFunctions(), &none);
+    RemoveAppWindowServices();
+    EXPECT_EQ(GetPictureFunctions(), &none);
+    SetPictureFunctions(nullptr);
+    ASSERT_TRUE(InstallAppWindowServices());
 }
 
 } // namespace

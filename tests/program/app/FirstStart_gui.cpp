@@ -21,7 +21,7 @@
 #include "program/project/FileIO.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectPreview.h"
-#include "program/project/standin/DibResize.h"
+#include "rastex/Dib.h"
 #include "tests/program/app/ui/ErrorOutputCapture.h"
 #include "tests/support/TempFolder.h"
 

@@ -453,11 +453,8 @@ TEST_F(RasterImages, DamagedFilesGiveNoPicture)
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"offset.bmp", patched(10, Le32(1000))},
-        {"size.bmp", good.substr(0, good.size() - 5)},
         {"zerowidth.bmp", patched(18, Le32(0))},
         {"zeroheight.bmp", patched(22, Le32(0))},
-        {"negativewidth.bmp", patched(18, Le32(static_cast<uint32_t>(-4)))},
         {"huge.bmp", patched(18, Le32(1000000) + Le32(1000000))},
         {"zerobits.bmp", patched(28, Le16(0))},
         {"rle.bmp", patched(30, Le32(1))},
@@ -476,6 +473,16 @@ TEST_F(RasterImages, DamagedFilesGiveNoPicture)
     std::filesystem::create_directories(dir / "folder.bmp");
     EXPECT_EQ(list.AddFromFile(dir.Wide("folder.bmp")), nullptr);
     EXPECT_EQ(list.GetCount(), 1);
+
+    // BMP files read as the image conversion library reads them: pixels past
+    // the end of a cut file, or behind an offset past its end, are black, and
+    // a negative width counts by its magnitude.
+    for (const Case& c : {Case{"offset.bmp", patched(10, Le32(1000))}, Case{"size.bmp", good.substr(0, good.size() - 5)},
+                          Case{"negativewidth.bmp", patched(18, Le32(static_cast<uint32_t>(-4)))}}) {
+        dir.Write(c.name, c.bytes);
+        EXPECT_NE(list.AddFromFile(dir.Wide(c.name)), nullptr) << c.name;
+    }
+    EXPECT_EQ(list.GetCount(), 4);
 
     // Loading a damaged file into a picture leaves it without texture.
     dir.Write("keep.bmp", "BM");

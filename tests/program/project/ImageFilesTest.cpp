@@ -5,6 +5,8 @@
 #include "platform/fw/MessageService.h"
 #include "platform/gdi/RasterDevice.h"
 #include "program/core/ProgramState.h"
+#include "rastex/BmpFile.h"
+#include "rastex/DepthConversion.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
@@ -187,15 +189,18 @@ TEST_F(ImageFiles, FailuresShowMessage1115OnlyWhenAskedAndNothingWithoutABitmap)
     SaveDIBToFile(dir.Wide("a.gif"), eight.dib, 0);
     SetImageConversionLibrary(nullptr); // not there yet: its formats fail
     SaveDIBToFile(dir.Wide("a.tif"), eight.dib, 0);
+    // The library's writer says why before the program's message.
     SaveDIBToFile(dir.Wide("no/folder/a.bmp"), eight.dib, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "a.bmp"));
-    ASSERT_EQ(messages.service.shown.size(), 4u);
+    ASSERT_EQ(messages.service.shown.size(), 5u);
     EXPECT_NE(messages.service.shown[0].text.find(dir.Wide("a.bmp")), std::wstring::npos);
+    EXPECT_EQ(messages.service.shown[3].text, L"WriteDIB: Failed to created file (" + dir.Wide("no/folder/a.bmp") + L")!");
+    EXPECT_NE(messages.service.shown[4].text.find(dir.Wide("no/folder/a.bmp")), std::wstring::npos);
 
     SaveDIBToFile(dir.Wide("b.bmp"), nullptr, 0);
     OwnedDib damaged(DibOf(InfoHeader(2, 2, 8, 4)));  // no colour table, no rows
     SaveDIBToFile(dir.Wide("b.png"), damaged.dib, 0); // not a device bitmap: silently not written
-    EXPECT_EQ(messages.service.shown.size(), 4u);
+    EXPECT_EQ(messages.service.shown.size(), 5u);
     EXPECT_FALSE(std::filesystem::exists(dir / "b.bmp"));
     EXPECT_FALSE(std::filesystem::exists(dir / "b.png"));
 }
@@ -215,10 +220,36 @@ TEST_F(ImageFiles, StretchDIBToDCScalesByNearestPixels)
     StretchDIBToDC(nullptr, RECT{0, 0, 4, 4}, eight.dib);
 }
 
-TEST(Dib, EightBitsBecomeTwentyFourAndDamagedBlocksGiveNothing)
+TEST_F(ImageFiles, BmpFilesAreTheLibrarysAndJpegTakesTwentyFourBitCopiesOfDeeperPictures)
 {
     OwnedDib eight(DibOf(EightBitDib()));
-    OwnedDib copy(DIB8To24(eight.dib));
+    SaveDIBToFile(dir.Wide("a.bmp"), eight.dib, 0);
+    ASSERT_EQ(WriteDIB(dir.Wide("b.bmp").c_str(), eight.dib), 1);
+    EXPECT_EQ(dir.Read("a.bmp"), dir.Read("b.bmp"));
+
+    // 16 bits, 5-5-5: one white and one blue pixel.
+    OwnedDib sixteen(DibOf(InfoHeader(2, 1, 16, 0) + Bytes({0xFF, 0x7F, 0x1F, 0x00})));
+    SaveDIBToFile(dir.Wide("c.jpg"), sixteen.dib, 0);
+    ASSERT_EQ(library.calls.size(), 1u);
+    EXPECT_EQ(library.calls[0].bits, 24u);
+    EXPECT_EQ(library.calls[0].pixels.substr(40), Bytes({248, 248, 248, 248, 0, 0, 0, 0}));
+
+    // 4 bits are not widened for JPEG: the save fails, with message 1115 when asked.
+    OwnedDib four(DibOf(InfoHeader(2, 1, 4, 2) + Bytes({0, 0, 0, 0, 255, 255, 255, 0, 0x01, 0, 0, 0})));
+    SaveDIBToFile(dir.Wide("d.jpg"), four.dib, 0);
+    EXPECT_TRUE(messages.service.shown.empty());
+    g_nMessageLevel = 0x4;
+    SaveDIBToFile(dir.Wide("d.jpg"), four.dib, 0);
+    EXPECT_EQ(library.calls.size(), 1u);
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_NE(messages.service.shown[0].text.find(dir.Wide("d.jpg")), std::wstring::npos);
+}
+
+TEST(Dib, EightBitsBecomeTwentyFourAndDamagedBlocksGiveNothing)
+{
+    fw::ScopedRecordingMessages messages;
+    OwnedDib eight(DibOf(EightBitDib()));
+    OwnedDib copy(DIB8To24(eight.dib, 0));
     ASSERT_NE(copy.dib, nullptr);
     EXPECT_EQ(GetDIBBitPerPixel(copy.dib), 24u);
     EXPECT_EQ(DibBytes(copy.dib).substr(40), TwentyFourBitDib().substr(40));
@@ -232,7 +263,7 @@ TEST(Dib, EightBitsBecomeTwentyFourAndDamagedBlocksGiveNothing)
     };
     for (const std::string& bytes : cases) {
         OwnedDib bad(bytes.empty() ? nullptr : DibOf(bytes));
-        OwnedDib none(DIB8To24(bad.dib));
+        OwnedDib none(DIB8To24(bad.dib, 0));
         EXPECT_EQ(none.dib, nullptr) << bytes.size();
     }
 

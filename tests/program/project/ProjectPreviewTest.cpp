@@ -56,6 +56,7 @@ protected:
     std::pair<int32_t, int32_t> Preview(const std::wstring& path, std::wstring& description)
     {
         fw::HGLOBAL picture = ReadProjectPreview(path, description);
+        if (!picture) return {0, 0};
         const std::pair<int32_t, int32_t> size{GetDIBWidth(picture), GetDIBHeight(picture)};
         fw::GlobalFree(picture);
         return size;

@@ -1,0 +1,348 @@
+// The image conversion library on a 4096 x 4096 picture: BMP writing and
+// reading through the page cache, copies, grey levels, inversion, the
+// widening converters and the error-diffusing reductions, each beside a plain
+// loop or an OpenCV call over the same bytes; and the adaptive reduction of a
+// 2048 x 2048 photograph by median cut with error diffusion.
+#include "platform/fw/MessageService.h"
+#include "rastex/BmpFile.h"
+#include "rastex/ColorReduction.h"
+#include "rastex/DepthConversion.h"
+#include "rastex/PixelEdits.h"
+#include "rastex/WholeBitmap.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSide = 4096;
+constexpr int kPhotoSide = 2048;
+
+struct Picture {
+    HDIB dib = nullptr;
+    uint64_t pixelBytes = 0;
+    uint64_t offset = 0;
+    ~Picture() { fw::GlobalFree(dib); }
+    uint8_t* Pixels() const { return static_cast<uint8_t*>(fw::GlobalLock(dib)) + offset; }
+};
+
+// A photograph-like picture: smooth shading, edges and a little noise.
+void Paint(uint8_t* pixels, int side, uint64_t stride)
+{
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> noise(-6, 6);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* p = pixels + stride * uint64_t(y) + 3 * uint64_t(x);
+            const double u = double(x) / side, v = double(y) / side;
+            const int edge = (x / 256 + y / 256) % 2 ? 40 : 0;
+            p[0] = uint8_t(std::clamp(int(120 + 100 * std::sin(6 * u) + edge + noise(rng)), 0, 255));
+            p[1] = uint8_t(std::clamp(int(128 + 90 * std::cos(5 * v) - edge + noise(rng)), 0, 255));
+            p[2] = uint8_t(std::clamp(int(100 + 120 * u * v + noise(rng)), 0, 255));
+        }
+}
+
+// A new bitmap of the depth with a grey table, its pixels made from the 24-bit picture's bytes.
+Picture Make(int side, unsigned bits)
+{
+    // 32 bits carry one colour entry by the colour-table rule.
+    const uint64_t colors = bits <= 8 ? 1u << bits : (bits == 32 ? 1 : 0);
+    const uint64_t stride = (uint64_t(side) * bits + 31) / 32 * 4;
+    Picture p;
+    p.offset = 40 + 4 * colors;
+    p.pixelBytes = stride * uint64_t(side);
+    p.dib = fw::GlobalAlloc(fw::GHND, size_t(p.offset + p.pixelBytes));
+    auto* data = static_cast<uint8_t*>(fw::GlobalLock(p.dib));
+    BITMAPINFOHEADER h{40, side, side, 1, uint16_t(bits), 0, uint32_t(p.pixelBytes), 2953, 2953, bits == 32 ? 0 : uint32_t(colors), 0};
+    std::memcpy(data, &h, sizeof h);
+    for (uint64_t i = 0; i < colors; ++i) {
+        const uint8_t g = colors > 1 ? uint8_t(i * 255 / (colors - 1)) : 0;
+        const uint8_t e[4] = {g, g, g, 0};
+        std::memcpy(data + 40 + 4 * i, e, 4);
+    }
+    if (bits == 24) {
+        Paint(data + p.offset, side, stride);
+    } else {
+        std::mt19937 rng(5);
+        for (uint64_t i = 0; i < p.pixelBytes; ++i) data[p.offset + i] = uint8_t(rng());
+    }
+    fw::GlobalUnlock(p.dib);
+    return p;
+}
+
+const Picture& Picture24()
+{
+    static const Picture p = Make(kSide, 24);
+    return p;
+}
+
+std::string TempFile()
+{
+    return (std::filesystem::temp_directory_path() / ("colvex-rastex-bench-" + std::to_string(getpid()) + ".bmp")).string();
+}
+
+void Done(benchmark::State& state, uint64_t bytes) { state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes)); }
+
+void BM_WriteDIB(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    Picture24(); // painted before the clock runs
+    const std::string path = TempFile();
+    const std::wstring wide(path.begin(), path.end());
+    for (auto _ : state) benchmark::DoNotOptimize(WriteDIB(wide.c_str(), Picture24().dib));
+    Done(state, fw::GlobalSize(Picture24().dib));
+    std::remove(path.c_str());
+}
+
+void BM_WritePlainFwrite(benchmark::State& state)
+{
+    const std::string path = TempFile();
+    const void* bytes = fw::GlobalLock(Picture24().dib);
+    const size_t size = fw::GlobalSize(Picture24().dib);
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        benchmark::DoNotOptimize(std::fwrite(bytes, 1, size, f));
+        std::fclose(f);
+    }
+    fw::GlobalUnlock(Picture24().dib);
+    Done(state, size);
+    std::remove(path.c_str());
+}
+
+void BM_ReadDIB(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::string path = TempFile();
+    const std::wstring wide(path.begin(), path.end());
+    WriteDIB(wide.c_str(), Picture24().dib);
+    for (auto _ : state) fw::GlobalFree(ReadDIB(wide.c_str()));
+    Done(state, fw::GlobalSize(Picture24().dib));
+    std::remove(path.c_str());
+}
+
+void BM_ReadPlainFread(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::string path = TempFile();
+    const std::wstring wide(path.begin(), path.end());
+    WriteDIB(wide.c_str(), Picture24().dib);
+    const size_t size = fw::GlobalSize(Picture24().dib) + 14;
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes(size);
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, size, f));
+        std::fclose(f);
+    }
+    Done(state, size - 14);
+    std::remove(path.c_str());
+}
+
+// One library call on a picture of the depth, counted in source pixel bytes.
+template <HDIB (*Convert)(HDIB)>
+void Library(benchmark::State& state, unsigned bits)
+{
+    fw::ScopedRecordingMessages quiet;
+    fw::ScopedRecordingProgress progress;
+    const Picture source = bits == 24 ? Picture() : Make(kSide, bits);
+    const Picture& p = bits == 24 ? Picture24() : source;
+    for (auto _ : state) {
+        HDIB out = Convert(p.dib);
+        if (!out) state.SkipWithError("no result");
+        fw::GlobalFree(out);
+    }
+    Done(state, p.pixelBytes);
+}
+
+HDIB To24(HDIB d) { return DIB8To24(d, 0); }
+HDIB From16(HDIB d) { return DIB16To24(d, 0); }
+HDIB From32(HDIB d) { return DIB32To24(d, 0); }
+
+void BM_CopyDIB(benchmark::State& s) { Library<CopyDIB>(s, 24); }
+void BM_GrayDIB(benchmark::State& s) { Library<GrayDIB>(s, 24); }
+void BM_InvertDIB(benchmark::State& s) { Library<InvertDIB>(s, 24); }
+void BM_DIB1To4(benchmark::State& s) { Library<DIB1To4>(s, 1); }
+void BM_DIB4To8(benchmark::State& s) { Library<DIB4To8>(s, 4); }
+void BM_DIB8To24(benchmark::State& s) { Library<To24>(s, 8); }
+void BM_DIB16To24(benchmark::State& s) { Library<From16>(s, 16); }
+void BM_DIB32To24(benchmark::State& s) { Library<From32>(s, 32); }
+void BM_DIB24To1(benchmark::State& s) { Library<DIB24To1>(s, 24); }
+void BM_DIB24To4(benchmark::State& s) { Library<DIB24To4>(s, 24); }
+
+// The same bytes through OpenCV or a plain loop, for comparison.
+cv::Mat MatOf(const Picture& p, int type, int channels)
+{
+    const uint64_t stride = p.pixelBytes / kSide;
+    (void)channels;
+    return cv::Mat(kSide, kSide, type, p.Pixels(), stride);
+}
+
+void BM_PlainMemcpy(benchmark::State& state)
+{
+    const Picture& p = Picture24();
+    std::vector<uint8_t> out(p.pixelBytes);
+    const uint8_t* in = p.Pixels();
+    for (auto _ : state) {
+        std::memcpy(out.data(), in, p.pixelBytes);
+        benchmark::ClobberMemory();
+    }
+    Done(state, p.pixelBytes);
+}
+
+void BM_OpenCvGrey(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const cv::Mat in = MatOf(Picture24(), CV_8UC3, 3);
+    cv::Mat out;
+    for (auto _ : state) cv::cvtColor(in, out, cv::COLOR_BGR2GRAY);
+    Done(state, Picture24().pixelBytes);
+}
+
+void BM_OpenCvInvert(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const cv::Mat in = MatOf(Picture24(), CV_8UC3, 3);
+    cv::Mat out;
+    for (auto _ : state) cv::bitwise_not(in, out);
+    Done(state, Picture24().pixelBytes);
+}
+
+void BM_OpenCvLookup8To24(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const Picture p = Make(kSide, 8);
+    const cv::Mat in = MatOf(p, CV_8UC1, 1);
+    cv::Mat table(1, 256, CV_8UC3), three, out;
+    for (int i = 0; i < 256; ++i) table.at<cv::Vec3b>(i) = cv::Vec3b(uint8_t(i), uint8_t(i), uint8_t(i));
+    for (auto _ : state) {
+        cv::cvtColor(in, three, cv::COLOR_GRAY2BGR);
+        cv::LUT(three, table, out);
+    }
+    Done(state, p.pixelBytes);
+}
+
+void BM_OpenCvDrop32To24(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const Picture p = Make(kSide, 32);
+    const cv::Mat in = MatOf(p, CV_8UC4, 4);
+    cv::Mat out;
+    for (auto _ : state) cv::cvtColor(in, out, cv::COLOR_BGRA2BGR);
+    Done(state, p.pixelBytes);
+}
+
+void BM_OpenCv555To24(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const Picture p = Make(kSide, 16);
+    const cv::Mat in = MatOf(p, CV_8UC2, 2);
+    cv::Mat out;
+    for (auto _ : state) cv::cvtColor(in, out, cv::COLOR_BGR5552BGR);
+    Done(state, p.pixelBytes);
+}
+
+// Widening nibbles to bytes in a plain loop.
+void BM_PlainNibbles(benchmark::State& state)
+{
+    const Picture p = Make(kSide, 4);
+    std::vector<uint8_t> out(p.pixelBytes * 2);
+    const uint8_t* in = p.Pixels();
+    for (auto _ : state) {
+        for (uint64_t i = 0; i < p.pixelBytes; ++i) {
+            out[2 * i] = in[i] >> 4;
+            out[2 * i + 1] = in[i] & 15;
+        }
+        benchmark::ClobberMemory();
+    }
+    Done(state, p.pixelBytes);
+}
+
+// Thresholding without diffusion in a plain loop: the floor under DIB24To1.
+void BM_PlainThreshold(benchmark::State& state)
+{
+    const Picture& p = Picture24();
+    const uint64_t stride = p.pixelBytes / kSide;
+    std::vector<uint8_t> out(uint64_t(kSide) / 8 * kSide);
+    const uint8_t* in = p.Pixels();
+    for (auto _ : state) {
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const uint8_t* q = in + stride * uint64_t(y) + 3 * uint64_t(x);
+                if ((77 * q[2] + 151 * q[1] + 28 * q[0]) >> 8 > 127) out[uint64_t(y) * kSide / 8 + x / 8] |= uint8_t(0x80 >> (x % 8));
+            }
+        benchmark::ClobberMemory();
+    }
+    Done(state, p.pixelBytes);
+}
+
+const Picture& Photo()
+{
+    static const Picture p = Make(kPhotoSide, 24);
+    return p;
+}
+
+void BM_ReduceMedianCutDiffused(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    Photo();
+    for (auto _ : state) fw::GlobalFree(ReduceColors(Photo().dib, 8, kReduceDiffuse | kReduceMedianCut | kReduceNoProgress));
+    Done(state, Photo().pixelBytes);
+}
+
+// OpenCV's k-means is too slow for a whole photograph: a plain 32 x 32 x 32
+// table lookup is the floor the reduction's last step cannot go under.
+void BM_PlainCellLookup(benchmark::State& state)
+{
+    const Picture& p = Photo();
+    const uint64_t stride = p.pixelBytes / kPhotoSide;
+    std::vector<uint8_t> table(32768), out(uint64_t(kPhotoSide) * kPhotoSide);
+    for (size_t i = 0; i < table.size(); ++i) table[i] = uint8_t(i * 7);
+    const uint8_t* in = p.Pixels();
+    for (auto _ : state) {
+        for (int y = 0; y < kPhotoSide; ++y)
+            for (int x = 0; x < kPhotoSide; ++x) {
+                const uint8_t* q = in + stride * uint64_t(y) + 3 * uint64_t(x);
+                out[uint64_t(y) * kPhotoSide + x] = table[(q[2] >> 3) << 10 | (q[1] >> 3) << 5 | q[0] >> 3];
+            }
+        benchmark::ClobberMemory();
+    }
+    Done(state, p.pixelBytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_WriteDIB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WritePlainFwrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDIB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadPlainFread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyDIB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrayDIB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvGrey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvertDIB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvInvert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DIB1To4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DIB4To8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainNibbles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DIB8To24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvLookup8To24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DIB16To24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCv555To24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DIB32To24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvDrop32To24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DIB24To1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DIB24To4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainThreshold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReduceMedianCutDiffused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCellLookup)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,276 @@
+#include "rastex/BmpFile.h"
+
+#include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
+#include "rastex/DibAccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using rastex::Warn;
+
+namespace {
+
+constexpr uint16_t kBmpType = 0x4D42;
+constexpr size_t kFileHeaderSize = 14;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads up to n bytes, across short reads; what was read.
+uint64_t ReadFully(int fd, void* buffer, uint64_t n)
+{
+    auto* p = static_cast<unsigned char*>(buffer);
+    uint64_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(fd, p + done, static_cast<size_t>(std::min<uint64_t>(n - done, 1u << 30)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += uint64_t(got);
+    }
+    return done;
+}
+
+bool WriteFully(int fd, const void* buffer, uint64_t n, uint64_t& written)
+{
+    const auto* p = static_cast<const unsigned char*>(buffer);
+    written = 0;
+    while (written < n) {
+        const ssize_t put = ::write(fd, p + written, static_cast<size_t>(std::min<uint64_t>(n - written, 1u << 30)));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        written += uint64_t(put);
+    }
+    return true;
+}
+
+uint16_t U16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t U32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+void Put16(unsigned char* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void Put32(unsigned char* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+
+BITMAPINFOHEADER HeaderFromBytes(const unsigned char* p)
+{
+    BITMAPINFOHEADER h;
+    h.biSize = U32(p);
+    h.biWidth = int32_t(U32(p + 4));
+    h.biHeight = int32_t(U32(p + 8));
+    h.biPlanes = U16(p + 12);
+    h.biBitCount = U16(p + 14);
+    h.biCompression = U32(p + 16);
+    h.biSizeImage = U32(p + 20);
+    h.biXPelsPerMeter = int32_t(U32(p + 24));
+    h.biYPelsPerMeter = int32_t(U32(p + 28));
+    h.biClrUsed = U32(p + 32);
+    h.biClrImportant = U32(p + 36);
+    return h;
+}
+
+uint64_t BytesLeft(int fd)
+{
+    struct stat st {};
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (::fstat(fd, &st) != 0 || at < 0 || st.st_size < at) return 0;
+    return uint64_t(st.st_size - at);
+}
+
+} // namespace
+
+HDIB ReadDIBInfo(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        Warn(L"ReadDIBInfo: No valid filehandle!");
+        return nullptr;
+    }
+    unsigned char fileHeader[kFileHeaderSize];
+    if (ReadFully(fd, fileHeader, sizeof fileHeader) != sizeof fileHeader) {
+        Warn(L"ReadDIBInfo: Error in reading bmpheader!");
+        return nullptr;
+    }
+    if (U16(fileHeader) != kBmpType) {
+        Warn(L"ReadDIBInfo: No valid bmpfile!");
+        return nullptr;
+    }
+    const uint32_t offBits = U32(fileHeader + 10);
+    unsigned char info[40];
+    if (ReadFully(fd, info, sizeof info) != sizeof info) {
+        Warn(L"ReadDIBInfo: Error in reading of dibinformationblock!");
+        return nullptr;
+    }
+    BITMAPINFOHEADER h = HeaderFromBytes(info);
+    const bool core = h.biSize == 12;
+    if (core) {
+        h.biWidth = U16(info + 4);
+        h.biHeight = U16(info + 6);
+        h.biPlanes = U16(info + 8);
+        h.biBitCount = U16(info + 10);
+        h.biCompression = BI_RGB;
+        h.biSizeImage = 0;
+        h.biXPelsPerMeter = h.biYPelsPerMeter = rastex::kDefaultPelsPerMeter;
+        h.biClrUsed = h.biClrImportant = 0;
+        h.biSize = 40;
+        ::lseek(fd, -28, SEEK_CUR);
+    }
+    // A top-down picture is kept bottom-up, so it reads upside down.
+    h.biWidth = int32_t(rastex::Magnitude(h.biWidth) & 0x7FFFFFFF);
+    h.biHeight = int32_t(rastex::Magnitude(h.biHeight) & 0x7FFFFFFF);
+    if (h.biSize != 40) {
+        Warn(L"ReadDIBInfo: Unknown DIB-Format!");
+        return nullptr;
+    }
+    const uint64_t s = rastex::Stride(uint64_t(h.biWidth), h.biBitCount) * uint64_t(h.biHeight);
+    if (!rastex::FitsImageSize(s)) {
+        Warn(L"ReadDIBInfo: Out of memory!");
+        return nullptr;
+    }
+    if (h.biSizeImage == 0 || (h.biCompression == BI_RGB && h.biSizeImage != s)) h.biSizeImage = uint32_t(s);
+    const uint64_t n = GetColorsInPalette(&h);
+    if (h.biClrUsed == 0) h.biClrUsed = uint32_t(n);
+    const uint64_t entrySize = core ? 3 : 4;
+    if (n * entrySize > BytesLeft(fd)) {
+        Warn(L"ReadDIBInfo: Error in reading of dibinformationblock!");
+        return nullptr;
+    }
+    HDIB dib = fw::GlobalAlloc(fw::GHND, static_cast<size_t>(sizeof h + 4 * n));
+    if (!dib) {
+        Warn(L"ReadDIBInfo: Out of memory!");
+        return nullptr;
+    }
+    fw::GlobalLockScope lock(dib);
+    std::memcpy(lock.get(), &h, sizeof h);
+    unsigned char* table = lock.bytes() + sizeof h;
+    if (n > 0) {
+        ReadFully(fd, table, n * entrySize);
+        if (core) {
+            // Widened in place from the last entry, so no entry is overwritten before it is moved.
+            for (uint64_t i = n; i-- > 0;) {
+                const unsigned char b = table[3 * i], g = table[3 * i + 1], r = table[3 * i + 2];
+                table[4 * i] = b;
+                table[4 * i + 1] = g;
+                table[4 * i + 2] = r;
+                table[4 * i + 3] = 0;
+            }
+        }
+    }
+    if (offBits != 0) ::lseek(fd, off_t(offBits), SEEK_SET);
+    return dib;
+}
+
+HDIB ReadDIB(const wchar_t* path)
+{
+    if (!path) {
+        Warn(L"ReadDIB: No filename!");
+        return nullptr;
+    }
+    const FileDescriptor file(::open(fw::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        const std::string reason = std::strerror(errno);
+        fw::ShowMessage(fw::FromUtf8(reason), fw::MB_OK | fw::MB_ICONINFORMATION | fw::MB_APPLMODAL, L"ReadDIB");
+        return nullptr;
+    }
+    HDIB dib = ReadDIBInfo(file.get());
+    if (!dib) {
+        Warn(L"ReadDIB: Error in reading bmpfile!");
+        return nullptr;
+    }
+    BITMAPINFOHEADER h;
+    rastex::ReadHeader(dib, h);
+    const rastex::Layout l = rastex::LayoutOf(h);
+    // Bitfield pictures are read as uncompressed ones: however small the
+    // stored size, the block holds every row.
+    uint64_t area = h.biSizeImage;
+    if (h.biCompression == BI_BITFIELDS && area < l.pixelBytes) area = l.pixelBytes;
+    // Run-length data is no longer than the file: its stored size stays in
+    // the header, and the decoder stops at the block's end.
+    if (rastex::IsCompressed(h)) area = std::min(area, BytesLeft(file.get()));
+    HDIB grown = fw::GlobalReAlloc(dib, static_cast<size_t>(l.pixelOffset + area), fw::GMEM_MOVEABLE | fw::GMEM_ZEROINIT);
+    if (!grown) {
+        fw::GlobalFree(dib);
+        Warn(L"ReadDIB: Out of memory!");
+        return nullptr;
+    }
+    fw::GlobalLockScope lock(grown);
+    ReadFully(file.get(), lock.bytes() + l.pixelOffset, h.biSizeImage);
+    return grown;
+}
+
+int IsBMPFile(const wchar_t* path)
+{
+    if (!path) {
+        Warn(L"IsBMPFile: No Dateiname!");
+        return 0;
+    }
+    const FileDescriptor file(::open(fw::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        Warn(L"IsBMPFile: Fehler beim Öffnen der Datei!");
+        return 0;
+    }
+    unsigned char fileHeader[kFileHeaderSize];
+    if (ReadFully(file.get(), fileHeader, sizeof fileHeader) != sizeof fileHeader) {
+        Warn(L"IsBMPFile: Error in reading od bmpheader!");
+        return 0;
+    }
+    if (U16(fileHeader) != kBmpType) return 0;
+    unsigned char info[40];
+    if (ReadFully(file.get(), info, sizeof info) != sizeof info) {
+        Warn(L"ReadDIBInfo: Error in reading of DIB-Informationblocks!");
+        return 0;
+    }
+    const uint32_t size = U32(info);
+    return size == 40 || size == 12 ? 1 : 0;
+}
+
+int WriteDIB(const wchar_t* path, HDIB dib)
+{
+    if (!dib) {
+        Warn(L"WriteDIB: No DIB!");
+        return 0;
+    }
+    if (!path) {
+        Warn(L"WriteDIB: No filename!");
+        return 0;
+    }
+    const std::wstring name(path);
+    const FileDescriptor file(::open(fw::ToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+        Warn((L"WriteDIB: Failed to created file (" + name + L")!").substr(0, 256));
+        return 0;
+    }
+    BITMAPINFOHEADER h;
+    rastex::ReadHeader(dib, h);
+    const uint64_t size = fw::GlobalSize(dib);
+    unsigned char fileHeader[kFileHeaderSize] = {};
+    Put16(fileHeader, kBmpType);
+    Put32(fileHeader + 2, uint32_t(size + kFileHeaderSize));
+    Put32(fileHeader + 10, uint32_t(54 + 4 * uint64_t(GetColorsInPalette(&h))));
+    uint64_t written = 0;
+    bool ok = WriteFully(file.get(), fileHeader, sizeof fileHeader, written);
+    if (ok) {
+        fw::GlobalLockScope lock(dib);
+        ok = lock.get() && WriteFully(file.get(), lock.get(), size, written);
+    }
+    if (!ok) {
+        Warn((L"WriteDIB: Failed to write to file (" + name + L")!").substr(0, 256));
+        return 0;
+    }
+    return 1;
+}

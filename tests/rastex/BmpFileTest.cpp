@@ -1,0 +1,446 @@
+#include "platform/fw/MessageService.h"
+#include "rastex/BmpFile.h"
+#include "rastex/DepthConversion.h"
+#include "rastex/WholeBitmap.h"
+#include "tests/kzvlib/ToolRunner.h"
+#include "tests/rastex/DibBuilders.h"
+#include "tests/support/TempFolder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace rastex_test;
+using test_support::TempFolder;
+
+namespace {
+
+// A test bitmap: w x h pixels of the depth, a colour table of its own, and
+// pixel bytes that differ from row to row.
+std::string ModelDib(int32_t w, int32_t h, uint16_t bits)
+{
+    const uint32_t colors = bits <= 8 ? 1u << bits : (bits == 32 ? 1u : 0u);
+    std::string table;
+    for (uint32_t i = 0; i < colors; ++i)
+        table += Bytes({int(i * 37 % 256), int(i * 91 % 256), int(255 - i % 256), 0});
+    const size_t stride = (size_t(w) * bits + 31) / 32 * 4;
+    std::string pixels;
+    // The fourth byte of 32-bit pixels is 255, so that other programs see no transparency.
+    for (int32_t y = 0; y < h; ++y)
+        for (size_t i = 0; i < stride; ++i) pixels += char(bits == 32 && i % 4 == 3 ? 0xFF : (y * 29 + int(i) * 7 + 3) & 0xFF);
+    // 32 bits: biClrUsed 0, so the one table entry is by the colour rule.
+    return InfoHeader(w, h, bits, bits == 32 ? 0 : colors, 0, uint32_t(pixels.size())) + table + pixels;
+}
+
+// Red, green, blue of each pixel, the top row first, read from the layout.
+std::string RgbTopDown(const std::string& dib)
+{
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, dib.data(), sizeof h);
+    const size_t colors = GetColorsInPalette(&h), stride = (size_t(h.biWidth) * h.biBitCount + 31) / 32 * 4;
+    const unsigned char* table = reinterpret_cast<const unsigned char*>(dib.data()) + 40;
+    const unsigned char* pixels = table + 4 * colors;
+    std::string rgb;
+    for (int32_t y = h.biHeight - 1; y >= 0; --y) {
+        const unsigned char* row = pixels + stride * size_t(y);
+        for (int32_t x = 0; x < h.biWidth; ++x) {
+            const unsigned char* bgr;
+            if (h.biBitCount <= 8) {
+                const size_t bit = size_t(x) * h.biBitCount;
+                const unsigned index = (row[bit / 8] >> (8 - h.biBitCount - bit % 8)) & ((1u << h.biBitCount) - 1);
+                bgr = table + 4 * index;
+            } else {
+                bgr = row + size_t(x) * (h.biBitCount / 8);
+            }
+            rgb += std::string{char(bgr[2]), char(bgr[1]), char(bgr[0])};
+        }
+    }
+    return rgb;
+}
+
+std::string Ppm(int32_t w, int32_t h, const std::string& rgb)
+{
+    return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" + rgb;
+}
+
+// Runs a tool whose standard output is the file it makes.
+bool RunToFile(const std::vector<std::string>& args, const std::string& output)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// ImageMagick's own programs, not a stand-in earlier in the path.
+const std::string kConvert = "/usr/bin/convert";
+const std::string kCompare = "/usr/bin/compare";
+
+bool ImageMagickNeeded() { return colvex_test::ToolNeeded("compare") && access(kConvert.c_str(), X_OK) == 0; }
+
+class BmpFiles : public ::testing::Test {
+protected:
+    TempFolder dir;
+    fw::ScopedRecordingMessages messages;
+
+    std::vector<std::wstring> Texts() const
+    {
+        std::vector<std::wstring> texts;
+        for (const auto& m : messages.service.shown) texts.push_back(m.text);
+        return texts;
+    }
+};
+
+TEST_F(BmpFiles, WrittenFilesReadBackWholeAndImageMagickSeesTheSamePixels)
+{
+    const bool tools = ImageMagickNeeded();
+    for (const uint16_t bits : {1, 4, 8, 24, 32}) {
+        SCOPED_TRACE(bits);
+        const std::string model = ModelDib(13, 5, bits);
+        Dib dib(DibOf(model));
+        const std::string name = "m" + std::to_string(bits) + ".bmp";
+        ASSERT_EQ(WriteDIB(dir.Wide(name).c_str(), dib.get()), 1);
+        const std::string file = dir.Read(name);
+        const uint32_t colors = bits <= 8 ? 1u << bits : (bits == 32 ? 1u : 0u);
+        EXPECT_EQ(file.substr(0, 14), FileHeader(uint32_t(model.size() + 14), 54 + 4 * colors));
+        EXPECT_EQ(file.substr(14), model);
+
+        Dib back(ReadDIB(dir.Wide(name).c_str()));
+        ASSERT_NE(back, nullptr);
+        std::string expected = model;
+        if (bits == 32) expected.replace(32, 4, Le32(1)); // the count found is stored
+        EXPECT_EQ(BytesOf(back.get()), expected);
+
+        if (!tools) continue;
+        dir.Write(name + ".ppm", Ppm(13, 5, RgbTopDown(model)));
+        const auto result = colvex_test::RunTool(
+            {kCompare, "-metric", "AE", (dir / name).string(), (dir / (name + ".ppm")).string(), "null:"});
+        EXPECT_EQ(result.output, "0") << result.output;
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
+TEST_F(BmpFiles, ImageMagicksUncompressedAndRunLengthFilesReadAsTheirSource)
+{
+    if (!ImageMagickNeeded()) GTEST_SKIP() << "ImageMagick is not installed (CI has it)";
+    // 7 x 4 pixels of six colours, so that an 8-bit file keeps them all.
+    const std::string colours[] = {Bytes({255, 0, 0}),     Bytes({0, 255, 0}),    Bytes({0, 0, 255}),
+                                   Bytes({255, 255, 255}), Bytes({16, 32, 48}), Bytes({0, 0, 0})};
+    std::string rgb;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x) rgb += colours[(x < 3 ? 0 : x / 2 + y) % 6];
+    dir.Write("src.ppm", Ppm(7, 4, rgb));
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        uint32_t compression;
+    } cases[] = {
+        {"c24.bmp", {"-type", "TrueColor"}, BI_RGB},
+        {"c8.bmp", {"-type", "Palette"}, BI_RGB},
+        {"r8.bmp", {"-type", "Palette", "-compress", "RLE"}, BI_RLE8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{kConvert, (dir / "src.ppm").string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(std::string("BMP3:") + (dir / c.name).string());
+        const auto made = colvex_test::RunTool(args);
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        Dib dib(ReadDIB(dir.Wide(c.name).c_str()));
+        ASSERT_NE(dib, nullptr);
+        EXPECT_EQ(HeaderOf(dib.get()).biCompression, c.compression);
+        Dib plain(c.compression == BI_RGB ? CopyDIB(dib.get()) : RLEtoDIB(dib.get()));
+        ASSERT_NE(plain, nullptr);
+        // ImageMagick takes the smallest depth that holds the colours.
+        const unsigned bits = GetDIBBitPerPixel(plain.get());
+        Dib wide(bits == 4 ? DIB4To24(plain.get()) : DIB8To24(plain.get(), 0));
+        ASSERT_NE(wide, nullptr);
+        EXPECT_EQ(RgbTopDown(BytesOf(wide.get())), rgb);
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
+TEST_F(BmpFiles, CoreHeadersWidenTheirColourTable)
+{
+    if (!colvex_test::ToolNeeded("ppmtobmp")) GTEST_SKIP() << "netpbm is not installed (CI has it)";
+    std::string rgb;
+    for (int i = 0; i < 6; ++i) rgb += std::string{char(i * 40), char(255 - i * 40), char(i * 10)};
+    dir.Write("s.ppm", Ppm(3, 2, rgb));
+    ASSERT_TRUE(RunToFile({"ppmtobmp", "-os2", "-bpp", "4", (dir / "s.ppm").string()}, (dir / "os2.bmp").string()));
+    const std::string file = dir.Read("os2.bmp");
+    ASSERT_EQ(file.substr(14, 4), Le32(12));
+    Dib dib(ReadDIB(dir.Wide("os2.bmp").c_str()));
+    ASSERT_NE(dib, nullptr);
+    const BITMAPINFOHEADER h = HeaderOf(dib.get());
+    EXPECT_EQ(h.biSize, 40u);
+    EXPECT_EQ(h.biWidth, 3);
+    EXPECT_EQ(h.biHeight, 2);
+    EXPECT_EQ(h.biBitCount, 4);
+    EXPECT_EQ(h.biClrUsed, 16u);
+    EXPECT_EQ(h.biXPelsPerMeter, 2953);
+    const std::string bytes = BytesOf(dib.get());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(bytes.substr(40 + 4 * size_t(i), 4), file.substr(26 + 3 * size_t(i), 3) + '\0') << i;
+    Dib wide(DIB4To24(dib.get()));
+    EXPECT_EQ(RgbTopDown(BytesOf(wide.get())), rgb);
+    EXPECT_EQ(IsBMPFile(dir.Wide("os2.bmp").c_str()), 1);
+}
+
+TEST_F(BmpFiles, HeadersAreReadAsTheFormatSays)
+{
+    // A 2 x 2 24-bit picture stored top-down: its first stored row is the top.
+    const std::string rows = Bytes({1, 2, 3, 4, 5, 6, 0, 0}) + Bytes({7, 8, 9, 10, 11, 12, 0, 0});
+    dir.Write("down.bmp", FileHeader(70, 54) + InfoHeader(2, -2, 24, 0, 0, 16) + rows);
+    Dib down(ReadDIB(dir.Wide("down.bmp").c_str()));
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(GetDIBHeight(down.get()), 2);
+    EXPECT_EQ(PixelsOf(down.get()), rows); // kept as stored: upside down
+
+    // Compression 0 with a wrong size reads the computed one.
+    dir.Write("size0.bmp", FileHeader(70, 54) + InfoHeader(2, 2, 24, 0, 0, 3) + rows);
+    Dib size0(ReadDIB(dir.Wide("size0.bmp").c_str()));
+    EXPECT_EQ(HeaderOf(size0.get()).biSizeImage, 16u);
+    EXPECT_EQ(PixelsOf(size0.get()), rows);
+
+    // Bitfields keep the stored size, but the block holds every row.
+    const std::string masks = Le32(0x7C00) + Le32(0x03E0) + Le32(0x001F);
+    dir.Write("bf.bmp", FileHeader(0, 66) + InfoHeader(2, 2, 16, 0, BI_BITFIELDS, 4) + masks +
+                            Bytes({0xFF, 0x7F, 0x1F, 0x00, 9, 9, 9, 9}));
+    Dib bitfields(ReadDIB(dir.Wide("bf.bmp").c_str()));
+    ASSERT_NE(bitfields, nullptr);
+    EXPECT_EQ(HeaderOf(bitfields.get()).biSizeImage, 4u);
+    EXPECT_EQ(PixelsOf(bitfields.get()), Bytes({0xFF, 0x7F, 0x1F, 0x00, 0, 0, 0, 0}));
+    Dib wide(DIB16To24(bitfields.get(), 0));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(PixelsOf(wide.get()), Bytes({248, 248, 248, 248, 0, 0, 0, 0}) + std::string(8, '\0'));
+    EXPECT_TRUE(messages.service.shown.empty());
+
+    // Version 5 headers are refused.
+    dir.Write("v5.bmp", FileHeader(0, 0) + Le32(124) + std::string(120, '\0'));
+    EXPECT_EQ(ReadDIB(dir.Wide("v5.bmp").c_str()), nullptr);
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"ReadDIBInfo: Unknown DIB-Format!", L"ReadDIB: Error in reading bmpfile!"}));
+    EXPECT_EQ(IsBMPFile(dir.Wide("v5.bmp").c_str()), 0);
+}
+
+TEST_F(BmpFiles, OpeningAndWritingFailuresAreReported)
+{
+    dir.Write("text.txt", "Just some words, more than fifty-four bytes of them, in a file.");
+    EXPECT_EQ(IsBMPFile(dir.Wide("text.txt").c_str()), 0);
+    EXPECT_TRUE(messages.service.shown.empty());
+
+    EXPECT_EQ(ReadDIB(dir.Wide("missing.bmp").c_str()), nullptr);
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_EQ(messages.service.shown[0].caption, L"ReadDIB");
+    EXPECT_EQ(messages.service.shown[0].text, L"No such file or directory");
+    EXPECT_EQ(messages.service.shown[0].type, fw::MB_OK | fw::MB_ICONINFORMATION);
+    messages.service.shown.clear();
+
+    Dib dib(CreateEmptyDIB_RGB(1, 1));
+    EXPECT_EQ(ReadDIB(nullptr), nullptr);
+    EXPECT_EQ(IsBMPFile(nullptr), 0);
+    EXPECT_EQ(IsBMPFile(dir.Wide("missing.bmp").c_str()), 0);
+    EXPECT_EQ(WriteDIB(nullptr, nullptr), 0);
+    EXPECT_EQ(WriteDIB(nullptr, dib.get()), 0);
+    EXPECT_EQ(WriteDIB(dir.Wide("no/folder/a.bmp").c_str(), dib.get()), 0);
+    dir.Write("short.bmp", "BM12");
+    EXPECT_EQ(IsBMPFile(dir.Wide("short.bmp").c_str()), 0);
+    dir.Write("info.bmp", FileHeader(0, 0) + "1234");
+    EXPECT_EQ(IsBMPFile(dir.Wide("info.bmp").c_str()), 0);
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{
+                           L"ReadDIB: No filename!",
+                           L"IsBMPFile: No Dateiname!",
+                           L"IsBMPFile: Fehler beim Öffnen der Datei!",
+                           L"WriteDIB: No DIB!",
+                           L"WriteDIB: No filename!",
+                           L"WriteDIB: Failed to created file (" + dir.Wide("no/folder/a.bmp") + L")!",
+                           L"IsBMPFile: Error in reading od bmpheader!",
+                           L"ReadDIBInfo: Error in reading of DIB-Informationblocks!",
+                       }));
+    EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+}
+
+// Damaged files: each gives its message, loads nothing, and reads and writes
+// only inside its blocks (the tests run under the address sanitizer).
+TEST_F(BmpFiles, RefusesDamagedFiles)
+{
+    const std::string good = FileHeader(0, 0) + InfoHeader(2, 2, 8, 2) + Bytes({0, 0, 0, 0, 255, 255, 255, 0}) +
+                             Bytes({0, 1, 0, 0, 1, 0, 0, 0});
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::wstring> texts;
+    } cases[] = {
+        {"colours beyond the file", FileHeader(0, 0) + InfoHeader(2, 2, 8, 0x40000000) + Bytes({0, 0, 0, 0}),
+         {L"ReadDIBInfo: Error in reading of dibinformationblock!", L"ReadDIB: Error in reading bmpfile!"}},
+        {"32 bits of 100000 x 100000", FileHeader(0, 0) + InfoHeader(100000, 100000, 32, 1),
+         {L"ReadDIBInfo: Out of memory!", L"ReadDIB: Error in reading bmpfile!"}},
+        {"not BM", "XM" + good.substr(2), {L"ReadDIBInfo: No valid bmpfile!", L"ReadDIB: Error in reading bmpfile!"}},
+        {"no file header", "BM", {L"ReadDIBInfo: Error in reading bmpheader!", L"ReadDIB: Error in reading bmpfile!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.service.shown.clear();
+        dir.Write("bad.bmp", c.bytes);
+        EXPECT_EQ(ReadDIB(dir.Wide("bad.bmp").c_str()), nullptr);
+        EXPECT_EQ(Texts(), c.texts);
+    }
+
+    // Run-length data whose stored size passes the file takes no more room than the file has.
+    messages.service.shown.clear();
+    dir.Write("rle.bmp", FileHeader(0, 0) + InfoHeader(2, 1, 8, 2, BI_RLE8, 0xFFFFFFF0u) + Bytes({0, 0, 0, 0, 9, 9, 9, 0}) +
+                             Bytes({2, 1, 0, 1}));
+    Dib rle(ReadDIB(dir.Wide("rle.bmp").c_str()));
+    ASSERT_NE(rle, nullptr);
+    EXPECT_EQ(HeaderOf(rle.get()).biSizeImage, 0xFFFFFFF0u);
+    EXPECT_EQ(fw::GlobalSize(rle.get()), 40u + 8 + 4);
+    Dib expanded(RLEtoDIB(rle.get()));
+    EXPECT_EQ(PixelsOf(expanded.get()).substr(0, 4), Bytes({1, 1, 0, 0}));
+    EXPECT_TRUE(messages.service.shown.empty());
+
+    // Offsets past the end and cut files read what is there, the rest zero.
+    messages.service.shown.clear();
+    dir.Write("far.bmp", FileHeader(0, 100000) + good.substr(14));
+    Dib far(ReadDIB(dir.Wide("far.bmp").c_str()));
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(PixelsOf(far.get()), std::string(8, '\0'));
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        dir.Write("cut.bmp", good.substr(0, cut));
+        Dib dib(ReadDIB(dir.Wide("cut.bmp").c_str()));
+        // Behind the colour table every cut loads, its missing pixels zero.
+        EXPECT_EQ(dib != nullptr, cut >= 14 + 40 + 8);
+        if (dib) {
+            EXPECT_EQ(PixelsOf(dib.get()), (good.substr(62, cut - 62) + std::string(8, '\0')).substr(0, 8));
+        }
+    }
+}
+
+TEST(WholeBitmaps, HalfSizeCopiesTakeEverySecondPixel)
+{
+    fw::ScopedRecordingMessages messages;
+    // 1 bit, 20 pixels wide, 2 rows: bits 7, 5, 3, 1 of 0xAA are set, of 0x55 clear.
+    Dib one(DibOf(InfoHeader(20, 2, 1, 2) + Bytes({0, 0, 0, 0, 255, 255, 255, 0}) +
+                  Bytes({0xAA, 0x55, 0xF0, 0, 0xFF, 0xFF, 0xF0, 0})));
+    Dib half(SmallSizeDIB(one.get()));
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(GetDIBWidth(half.get()), 10);
+    EXPECT_EQ(GetDIBHeight(half.get()), 1);
+    EXPECT_EQ(HeaderOf(half.get()).biClrUsed, 2u);
+    EXPECT_EQ(HeaderOf(half.get()).biClrImportant, 2u);
+    // Only whole output bytes are made: pixels 8 and 9 stay 0.
+    EXPECT_EQ(PixelsOf(half.get()), Bytes({0xF0, 0x00, 0, 0}));
+
+    // 5 x 5 at 8 bits gives 2 x 2 of the pixels at even places.
+    std::string rows;
+    for (int y = 0; y < 5; ++y) rows += Bytes({y * 10, y * 10 + 1, y * 10 + 2, y * 10 + 3, y * 10 + 4, 0, 0, 0});
+    Dib five(DibOf(InfoHeader(5, 5, 8, 1) + Bytes({1, 2, 3, 0}) + rows));
+    Dib small(SmallSizeDIB(five.get()));
+    EXPECT_EQ(GetDIBWidth(small.get()), 2);
+    EXPECT_EQ(GetDIBHeight(small.get()), 2);
+    EXPECT_EQ(BytesOf(small.get()).substr(40), Bytes({1, 2, 3, 0, 0, 2, 0, 0, 20, 22, 0, 0}));
+
+    // 24 bits: the table is not copied; 4 bits: high nibbles of two bytes.
+    Dib four(DibOf(InfoHeader(4, 2, 4, 1) + Bytes({9, 9, 9, 0}) + Bytes({0x12, 0x34, 0, 0, 0x56, 0x78, 0, 0})));
+    EXPECT_EQ(PixelsOf(Dib(SmallSizeDIB(four.get())).get()), Bytes({0x13, 0, 0, 0}));
+    EXPECT_TRUE(messages.service.shown.empty());
+
+    EXPECT_EQ(SmallSizeDIB(nullptr), nullptr);
+    Dib rle(DibOf(InfoHeader(2, 2, 8, 1, BI_RLE8) + Bytes({0, 0, 0, 0, 0, 1})));
+    EXPECT_EQ(SmallSizeDIB(rle.get()), nullptr);
+    ASSERT_EQ(messages.service.shown.size(), 2u);
+    EXPECT_EQ(messages.service.shown[0].text, L"SmallSizeDIB: No DIB!");
+    EXPECT_EQ(messages.service.shown[1].text, L"SmallSizeDIB: Es liegt eine RLE-DIB vor!");
+}
+
+TEST(WholeBitmaps, EmptyBitmapsAndCopies)
+{
+    fw::ScopedRecordingMessages messages;
+    const std::string table = Bytes({1, 2, 3, 0, 4, 5, 6, 0});
+    Dib model(DibOf(InfoHeader(1, 1, 8, 2, 0, 4, 7) + table + Bytes({0, 0, 0, 0})));
+    Dib empty(CreateEmptyDIB(model.get(), 3, 2));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(BytesOf(empty.get()), InfoHeader(3, 2, 8, 2, 0, 8, 7) + table + std::string(8, '\xFF'));
+
+    Dib white(CreateEmptyDIB_RGB(2, 1));
+    EXPECT_EQ(BytesOf(white.get()), InfoHeader(2, 1, 24, 0, 0, 8) + std::string(8, '\xFF'));
+
+    Dib copy(CopyDIB(model.get()));
+    EXPECT_EQ(BytesOf(copy.get()), BytesOf(model.get()));
+    EXPECT_TRUE(messages.service.shown.empty());
+
+    EXPECT_EQ(CopyDIB(nullptr), nullptr);
+    EXPECT_EQ(CreateEmptyDIB(nullptr, 1, 1), nullptr);
+    EXPECT_EQ(CreateEmptyDIB(model.get(), 0x80000000u, 1), nullptr);
+    EXPECT_EQ(CreateEmptyDIB_RGB(100000, 100000), nullptr);
+    ASSERT_EQ(messages.service.shown.size(), 4u);
+    EXPECT_EQ(messages.service.shown[0].text, L"CopyDIB: Keine DIB vorhanden!");
+    EXPECT_EQ(messages.service.shown[1].text, L"Empty: Keine DIB vorhanden!");
+    EXPECT_EQ(messages.service.shown[2].text, L"Out of memory!");
+    EXPECT_EQ(messages.service.shown[3].text, L"Out of memory!");
+}
+
+TEST(WholeBitmaps, RunLengthDataExpandWithinTheBitmap)
+{
+    const struct {
+        const char* name;
+        int32_t width, height;
+        uint16_t bits;
+        std::string data;
+        std::string pixels; // all rows
+    } cases[] = {
+        {"4: a run", 3, 1, 4, Bytes({3, 0x45, 0, 0, 0, 1}), Bytes({0x45, 0x40, 0, 0})},
+        {"4: absolute", 3, 1, 4, Bytes({0, 3, 0x12, 0x30, 0, 1}), Bytes({0x12, 0x30, 0, 0})},
+        {"4: absolute with filler", 5, 1, 4, Bytes({0, 5, 0x12, 0x34, 0x50, 0, 0, 1}), Bytes({0x12, 0x34, 0x50, 0})},
+        {"4: absolute at an odd place", 4, 1, 4, Bytes({1, 0x70, 0, 3, 0x12, 0x30, 0, 1}), Bytes({0x71, 0x23, 0, 0})},
+        {"4: run longer than the row", 2, 2, 4, Bytes({200, 0x12, 0, 0, 1, 0x90, 0, 1}),
+         Bytes({0x12, 0, 0, 0, 0x90, 0, 0, 0})},
+        {"8: runs, end of line, delta", 3, 3, 8, Bytes({2, 7, 0, 0, 0, 2, 1, 1, 1, 9, 0, 1}),
+         Bytes({7, 7, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0})},
+        {"8: absolute with filler", 3, 1, 8, Bytes({0, 3, 4, 5, 6, 0, 0, 1}), Bytes({4, 5, 6, 0})},
+        {"8: run longer than the row", 2, 1, 8, Bytes({255, 3, 0, 1}), Bytes({3, 3, 0, 0})},
+        {"8: absolute run past the row", 2, 1, 8, Bytes({0, 4, 1, 2, 3, 4, 0, 1}), Bytes({1, 2, 0, 0})},
+        {"8: delta past the last row", 2, 2, 8, Bytes({1, 5, 0, 2, 0, 9, 1, 6}), Bytes({5, 0, 0, 0, 0, 0, 0, 0})},
+        {"8: end of line past the last row", 1, 1, 8, Bytes({0, 0, 0, 0, 1, 6}), Bytes({0, 0, 0, 0})},
+        {"8: absolute run past the data", 4, 1, 8, Bytes({0, 200, 1, 2}), Bytes({1, 2, 0, 0})},
+        {"4: absolute run past the data", 4, 1, 4, Bytes({0, 200, 0x12}), Bytes({0x12, 0, 0, 0})},
+        {"8: a lone byte", 2, 1, 8, Bytes({2}), Bytes({0, 0, 0, 0})},
+    };
+    fw::ScopedRecordingMessages messages;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t colors = 1u << c.bits;
+        std::string data = c.data;
+        // The block ends with the data: the sanitizer sees any read past it.
+        Dib rle(DibOf(InfoHeader(c.width, c.height, c.bits, colors, c.bits == 8 ? BI_RLE8 : BI_RLE4,
+                                 uint32_t(data.size())) +
+                      std::string(4 * colors, '\x11') + data));
+        Dib plain(RLEtoDIB(rle.get()));
+        ASSERT_NE(plain, nullptr);
+        const BITMAPINFOHEADER h = HeaderOf(plain.get());
+        EXPECT_EQ(h.biCompression, BI_RGB);
+        EXPECT_EQ(h.biSizeImage, c.pixels.size());
+        EXPECT_EQ(BytesOf(plain.get()).substr(40 + 4 * colors, c.pixels.size()), c.pixels);
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+
+    Dib flat(CreateEmptyDIB_RGB(1, 1));
+    EXPECT_EQ(RLEtoDIB(flat.get()), nullptr);
+    EXPECT_EQ(RLEtoDIB(nullptr), nullptr);
+    ASSERT_EQ(messages.service.shown.size(), 2u);
+    EXPECT_EQ(messages.service.shown[0].text, L"RLEtoDIB: No RLE-Bitmap!");
+    EXPECT_EQ(messages.service.shown[1].text, L"RLEtoDIB: No DIB!");
+}
+
+} // namespace
