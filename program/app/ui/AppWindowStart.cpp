@@ -26,6 +26,7 @@
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/planview/ui/DlgMaba.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
+#include "program/planview/ui/SceneCommandDialogs.h"
 #include "program/planview/ui/PlanViewToolDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
 
@@ -90,6 +91,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
         if (wxTheApp) wxTheApp->ExitMainLoop();
     };
     InstallModelCommandDialogs(frame);
+    InstallSceneCommandDialogs(frame);
     InstallPlanViewToolDialogs(frame);
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
@@ -108,6 +110,7 @@ void RemovePlanViewHooks()
     hooks.quit = nullptr;
     TheSimCommandDialogs().simulationParameters = nullptr;
     RemoveModelCommandDialogs();
+    RemoveSceneCommandDialogs();
     RemovePlanViewToolDialogs();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();
