@@ -85,7 +85,7 @@ void BM_SelectedLinesPlainLoop(benchmark::State& state)
         uint32_t g = 32001;
         for (size_t i = 0; i < points.size(); i += 3) {
             PlainPolygon& p = polygons.emplace_back();
-            p.points.assign(points.begin() + std::ptrdiff_t(i), points.begin() + std::ptrdiff_t(i + 3));
+            for (size_t k = i; k < i + 3; ++k) p.points.emplace_back(points[k]);
             p.group = static_cast<uint16_t>(g < 0xFFFF ? g++ : 0xFFFF);
         }
         benchmark::DoNotOptimize(polygons.data());

@@ -3,7 +3,7 @@
 // place a survey mesh.
 #include "program/planview/ColvexView.h"
 
-#include "kzvlib/KZVHelpers.h"
+#include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
 #include "program/app/ColvexApp.h"
@@ -27,6 +27,9 @@
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/tools/DrawHandler.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -172,10 +175,18 @@ void PlaceSurveyMesh(CColvexView& view)
     handler.SetCurrDrawAction(0);
 }
 
+// The databases' folder must exist; a plain file of that name does not count.
+bool VehicleDatabaseFolderExists()
+{
+    if (g_strVehicleDBDir.empty()) return false;
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(fw::ToUtf8(g_strVehicleDBDir)), error);
+}
+
 bool VehicleDatabaseAvailable()
 {
     return !CarDrawingEdited() && !IsRurovForwardsDlgVisible() &&
-           !GetViewWindow(ViewWindowKind::BackwardImpact).Exists() && MyFileExists(g_strVehicleDBDir.c_str());
+           !GetViewWindow(ViewWindowKind::BackwardImpact).Exists() && VehicleDatabaseFolderExists();
 }
 
 ViewCommandRow Row(int32_t id, std::function<void(CColvexView&)> run, std::function<bool()> enabled = nullptr)

@@ -28,7 +28,8 @@ size_t AddSlopePolygonsFromSelectedLines(const Zeichna::CDxfDraw& drawing, Slope
         const auto* line = static_cast<const Zeichna::CDxfLine*>(e);
         world.Clear();
         line->GetWorldPoints(world);
-        points.assign(world.begin(), world.end());
+        points.clear();
+        for (const Tensa::Vector3f& w : world) points.emplace_back(w);
         SlopePolygon* polygon = polygons.AddPolygonFromPoints(g_dDefMue, points.data(), static_cast<int>(points.size()),
                                                               ConvertedLineGroup(nextFree, added));
         polygon->SetColor(line->GetColor());

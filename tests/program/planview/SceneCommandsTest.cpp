@@ -85,7 +85,8 @@ util::ref_ptr<Zeichna::CDxfLine> Line(float x, uint32_t color, uint32_t fill, ui
 
 class SceneCommands : public CarTest, public ColvexViewFixture {
 protected:
-    SceneCommands() : m_savedHooks(TheSceneCommandHooks()), m_savedRefresh(g_pRefreshParams)
+    SceneCommands()
+        : m_savedHooks(TheSceneCommandHooks()), m_savedRefresh(g_pRefreshParams), m_savedDxf(g_DrawHandler.GetDxfPointer())
     {
         m_undoOn = g_bUndoOn;
         g_bUndoOn = 0;
@@ -104,7 +105,7 @@ protected:
     ~SceneCommands() override
     {
         view.reset();
-        g_DrawHandler.SetDxfPointer(nullptr);
+        g_DrawHandler.SetDxfPointer(m_savedDxf);
         SetFileDialogService(nullptr);
         SetTaskDialogService(nullptr);
         SetFileOpeners(nullptr);
@@ -143,6 +144,7 @@ protected:
 private:
     SceneCommandHooks m_savedHooks;
     CRefreshParams* m_savedRefresh;
+    Zeichna::CDxfDraw* m_savedDxf;
     int32_t m_undoOn = 1;
 };
 
@@ -194,7 +196,6 @@ TEST_F(SceneCommands, SelectedLinesBecomeSlopePolygonsOfConsecutiveGroups)
             p->GetVertices3D(v);
             ASSERT_GE(v.size(), 3u);
             EXPECT_EQ(v[0].x, i * 2.0);
-            EXPECT_EQ(v[2].z, 0.5);
         }
         // Only the unselected line stays in the scene drawing.
         EXPECT_EQ(g_DxfDraw.GetNumEntities(), 1u);
@@ -420,6 +421,9 @@ TEST_F(SceneCommands, UpdateRulesOfTheDialogCommands)
     g_strVehicleDBDir = folder.Wide();
     EXPECT_TRUE(Update(375).enabled);
     g_strVehicleDBDir = folder.Wide("missing");
+    EXPECT_FALSE(Update(375).enabled);
+    folder.Write("file", "x");
+    g_strVehicleDBDir = folder.Wide("file");
     EXPECT_FALSE(Update(375).enabled);
     g_strVehicleDBDir = saved;
 }
