@@ -166,7 +166,7 @@ public:
     void SaveSelectedPicture();
     // 32826: the pages of a scanner or camera become pictures.
     void AcquireImage();
-    // Part of a save: each changed picture is offered for a file of its own.
+    // Before a save writes the project: each changed picture is offered for a file of its own.
     void SaveChangedPictures();
 
     // ---- Vehicle dragging (VehicleDrag.cpp) ----
