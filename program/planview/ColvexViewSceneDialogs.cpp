@@ -16,6 +16,7 @@
 #include "program/core/RasterImages.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
+#include "program/manoeuvres/SeqHelper.h"
 #include "program/planview/LinesToSlopePolygons.h"
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SceneLinks.h"
@@ -71,7 +72,8 @@ void OpenVehicleDatabase(CColvexView& view)
     g_UndoRedo.SaveUndoStep(1, 42);
     CloseToolWindows();
     if (const auto& dialog = TheSceneCommandHooks().vehicleDatabase) dialog();
-    // The sequence editor's start phases come with the sequence editor.
+    // Vehicles new from the database start with a start phase in the open editor.
+    if (g_SeqHelper.pSequenzDlg && g_SeqHelper.windows) g_SeqHelper.windows->AddStartSeqToAll();
     view.Invalidate(false);
     if (CColvexApp* app = AppIfAny()) {
         app->RedrawAll();

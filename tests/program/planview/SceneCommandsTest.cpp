@@ -8,6 +8,7 @@
 #include "program/core/RasterImages.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
+#include "program/manoeuvres/SeqHelper.h"
 #include "program/planview/LinesToSlopePolygons.h"
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/standin/LoadSecuring.h"
@@ -430,12 +431,26 @@ TEST_F(SceneCommands, UpdateRulesOfTheDialogCommands)
 
 TEST_F(SceneCommands, VehicleDatabaseAndSunPositionOpenTheirDialogs)
 {
+    struct Editor : SeqDialogWindows {
+        void CloseOrphanedDialogs() override {}
+        void CloseAll() override {}
+        void UpdateCarColumn(int) override {}
+        void AddStartSeqToAll() override { ++startPhases; }
+        int startPhases = 0;
+    } editor;
     int database = 0, sun = 0;
     TheSceneCommandHooks().vehicleDatabase = [&] { ++database; };
     TheSceneCommandHooks().sunPosition = [&] { ++sun; };
-    Run(375);
+    const SeqHelper saved = g_SeqHelper;
+    g_SeqHelper.windows = &editor;
+    Run(375);   // no sequence editor open
     EXPECT_EQ(database, 1);
     EXPECT_EQ(g_bModified, 1);
+    EXPECT_EQ(editor.startPhases, 0);
+    g_SeqHelper.pSequenzDlg = &editor;
+    Run(375);
+    EXPECT_EQ(editor.startPhases, 1);
+    g_SeqHelper = saved;
     Run(7067);
     EXPECT_EQ(sun, 1);
 }
