@@ -18,6 +18,7 @@ PACKAGES=(
   fonts-liberation fonts-dejavu-core
   qpdf poppler-utils ffmpeg locales
   libx11-dev
+  libsane-dev
   clang libclang-rt-14-dev
   python3-ezdxf libdxflib-dev
   libimage-exiftool-perl

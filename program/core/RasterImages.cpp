@@ -18,6 +18,7 @@
 #include <vector>
 
 RasterImageList* g_pRasterImages = nullptr;
+int32_t g_bRasterImagesChanged = 0;
 
 namespace {
 

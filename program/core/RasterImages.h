@@ -171,6 +171,8 @@ private:
 };
 
 extern RasterImageList* g_pRasterImages;
+// Pictures changed in memory (scanned, recoloured) since the project was last saved.
+extern int32_t g_bRasterImagesChanged;
 
 // The application's texture manager, through which pictures share their
 // entries; without one installed, a manager of this file's own.

@@ -26,6 +26,8 @@ public:
     virtual void CloseAll() = 0;
     // Shows the vehicle's phases again in the open sequence editor.
     virtual void UpdateCarColumn(int car) = 0;
+    // Gives every vehicle without one its start phase in the open sequence editor.
+    virtual void AddStartSeqToAll() {}
 };
 
 struct SeqHelper {

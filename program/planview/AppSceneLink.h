@@ -8,6 +8,8 @@ class AppSceneLink : public PlanViewSceneLink {
 public:
     // The corners of every background picture that has pixels.
     std::vector<Tensa::Vector2d> RasterImageCorners() override;
+    // Every picture while the picture display is on (ColvexViewPictures.cpp).
+    void DrawRasterImages(Zeichna::DrawContext& dc, const Tensa::AffineTransformation3d* transform) override;
 
     // The forward impact window is visible.
     bool IsForwardDlgVisible() override;

@@ -161,6 +161,14 @@ public:
     // 32827: the scanner front-end, one at a time.
     void OnSelectScanner();
 
+    // ---- Saving and scanning pictures (ColvexViewPictures.cpp) ----
+    // 7001: the selected picture (or the only one) into a file of its own.
+    void SaveSelectedPicture();
+    // 32826: the pages of a scanner or camera become pictures.
+    void AcquireImage();
+    // Before a save writes the project: each changed picture is offered for a file of its own.
+    void SaveChangedPictures();
+
     // ---- Vehicle dragging (VehicleDrag.cpp) ----
     // 1 when a vehicle or a multibody subsystem was picked at the device point.
     int32_t PickCarForDrag(POINT pt);

@@ -152,6 +152,12 @@ ViewFrameTimeLink& FrameTimeLink() { return s_pFrameTime ? *s_pFrameTime : s_noF
 void SetFrameTimeLink(ViewFrameTimeLink* link) { s_pFrameTime = link; }
 void SetProjectSaveDialog(ProjectSaveDialog dialog) { SaveDialog() = std::move(dialog); }
 
+bool RunSaveFileDialog(void* owner, const FileDialogSetup& setup, std::wstring& path, int& filterIndex)
+{
+    const ProjectSaveDialog& dialog = SaveDialog();
+    return dialog ? dialog(owner, setup, path, filterIndex) : ShowFileDialog(owner, setup, path);
+}
+
 int32_t SaveVersionForFilter(int filterIndex)
 {
     switch (filterIndex) {
@@ -428,7 +434,7 @@ void CColvexView::SaveProject()
         SaveProjectAs();
         return;
     }
-    // The raster images' own saves come with the picture commands.
+    SaveChangedPictures();
     TheFileOpeners().ProjectFileOp(nullptr, PROJ_SAVEAS, g_strDocPath, 0, m_nSaveVersion);
     m_nSaveVersion = kDefaultSaveVersion;
 }
@@ -445,10 +451,7 @@ void CColvexView::SaveProjectAs()
     if (g_strDocPath.empty()) setup.initialFolder = profile.GetString(L"DIRECTORIES", L"PROJPATH", L"");
     std::wstring path = g_strDocPath;
     int filterIndex = 1;
-    const ProjectSaveDialog& dialog = SaveDialog();
-    const bool chosen = dialog ? dialog(g_hwndView, setup, path, filterIndex)
-                                     : ShowFileDialog(g_hwndView, setup, path);
-    if (!chosen || path.empty()) return;
+    if (!RunSaveFileDialog(g_hwndView, setup, path, filterIndex) || path.empty()) return;
     if (profile.GetInt(L"DIRECTORIES", L"AUTOUPDATE_PROJPATH", 1) != 0)
         profile.WriteString(L"DIRECTORIES", L"PROJPATH", FolderOf(path));
     m_nSaveVersion = SaveVersionForFilter(filterIndex);

@@ -29,6 +29,8 @@ ViewCommandRows RunCommandRows();       // runs, resets, saves (ColvexViewRuns.c
 ViewCommandRows SimCommandRows();       // simulation and analysis (ColvexViewSimCommands.cpp)
 ViewCommandRows ModelCommandRows();     // models, dialogs, outside programs (ColvexViewModelCommands.cpp)
 ViewCommandRows SceneCommandRows();     // files, zoom, display and selection (ColvexViewSceneCommands.cpp)
+ViewCommandRows SceneDialogCommandRows(); // dialogs over the scene, slope polygons (ColvexViewSceneDialogs.cpp)
+ViewCommandRows PictureCommandRows();   // saving and scanning pictures (ColvexViewPictures.cpp)
 ViewCommandRows ToolCommandRows();      // the view's own mouse tools (ColvexViewToolCommands.cpp)
 
 // All rows; the first row of an id with a handler runs it, the first with an

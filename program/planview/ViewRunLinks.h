@@ -29,6 +29,9 @@ void SetFrameTimeLink(ViewFrameTimeLink* link);
 using ProjectSaveDialog = std::function<bool(void* owner, const FileDialogSetup& setup, std::wstring& path,
                                              int& filterIndex)>;
 void SetProjectSaveDialog(ProjectSaveDialog dialog);
+// That dialog for any file to save, the path and filter index preset; the
+// common dialog without one.
+bool RunSaveFileDialog(void* owner, const FileDialogSetup& setup, std::wstring& path, int& filterIndex);
 
 // The project-file version that filter index of the save-as dialog writes.
 int32_t SaveVersionForFilter(int filterIndex);

@@ -37,14 +37,44 @@ bool IsRegularFile(const std::filesystem::path& file, uint64_t& size)
 
 } // namespace
 
-HDIB ReadBmpFile(const std::filesystem::path& file)
+namespace {
+
+// Where the BMP bytes come from: a file, or a whole file image in memory.
+class BmpSource {
+public:
+    virtual ~BmpSource() = default;
+    virtual bool ReadAt(uint64_t offset, void* into, size_t bytes) = 0;
+};
+
+class FileSource : public BmpSource {
+public:
+    explicit FileSource(std::FILE* f) : m_f(f) {}
+    bool ReadAt(uint64_t offset, void* into, size_t bytes) override { return Zeichna::ReadAt(m_f, offset, into, bytes); }
+
+private:
+    std::FILE* m_f;
+};
+
+class MemorySource : public BmpSource {
+public:
+    MemorySource(const unsigned char* data, size_t size) : m_data(data), m_size(size) {}
+    bool ReadAt(uint64_t offset, void* into, size_t bytes) override
+    {
+        if (offset > m_size || bytes > m_size - offset) return false;
+        std::memcpy(into, m_data + offset, bytes);
+        return true;
+    }
+
+private:
+    const unsigned char* m_data;
+    size_t m_size;
+};
+
+HDIB ReadBmp(BmpSource& source, uint64_t fileSize)
 {
-    uint64_t fileSize = 0;
-    if (!IsRegularFile(file, fileSize) || fileSize < 14 + 40) return nullptr;
-    FilePtr f(std::fopen(file.c_str(), "rb"));
-    if (!f) return nullptr;
+    if (fileSize < 14 + 40) return nullptr;
     unsigned char head[14 + 40];
-    if (!ReadAt(f.get(), 0, head, sizeof head) || head[0] != 'B' || head[1] != 'M') return nullptr;
+    if (!source.ReadAt(0, head, sizeof head) || head[0] != 'B' || head[1] != 'M') return nullptr;
     const uint64_t dataOffset = U32(head + 10);
     const uint32_t headerSize = U32(head + 14);
     const int32_t width = static_cast<int32_t>(U32(head + 18));
@@ -92,15 +122,14 @@ HDIB ReadBmpFile(const std::filesystem::path& file)
             info.biClrUsed = static_cast<uint32_t>(colors);
             std::memcpy(out, &info, sizeof info);
             unsigned char* palette = out + sizeof info;
-            if (colors) ok = ReadAt(f.get(), paletteOffset, palette, static_cast<size_t>(colors * 4));
+            if (colors) ok = source.ReadAt(paletteOffset, palette, static_cast<size_t>(colors * 4));
             unsigned char* pixels = palette + colors * 4;
             if (ok && bits != 32)
-                ok = ReadAt(f.get(), dataOffset, pixels, static_cast<size_t>(imageBytes));
+                ok = source.ReadAt(dataOffset, pixels, static_cast<size_t>(imageBytes));
             else if (ok) {
                 std::vector<unsigned char> row(static_cast<size_t>(stride));
-                ok = std::fseek(f.get(), static_cast<long>(dataOffset), SEEK_SET) == 0;
                 for (uint64_t y = 0; ok && y < rows; ++y) {
-                    ok = std::fread(row.data(), 1, row.size(), f.get()) == row.size();
+                    ok = source.ReadAt(dataOffset + y * stride, row.data(), row.size());
                     unsigned char* dst = pixels + y * outStride;
                     for (int32_t x = 0; ok && x < width; ++x) std::memcpy(dst + x * 3, row.data() + x * 4, 3);
                 }
@@ -109,6 +138,25 @@ HDIB ReadBmpFile(const std::filesystem::path& file)
     }
     if (!ok) return fw::GlobalFree(dib);
     return dib;
+}
+
+} // namespace
+
+HDIB ReadBmpFile(const std::filesystem::path& file)
+{
+    uint64_t fileSize = 0;
+    if (!IsRegularFile(file, fileSize)) return nullptr;
+    FilePtr f(std::fopen(file.c_str(), "rb"));
+    if (!f) return nullptr;
+    FileSource source(f.get());
+    return ReadBmp(source, fileSize);
+}
+
+HDIB ReadBmpImage(const unsigned char* data, size_t size)
+{
+    if (!data) return nullptr;
+    MemorySource source(data, size);
+    return ReadBmp(source, size);
 }
 
 HDIB ReadPictureFile(const std::filesystem::path& file)

@@ -26,9 +26,10 @@
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/planview/ui/DlgMaba.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
-#include "program/vehicledata/ui/VehiclePropertySheet.h"
 #include "program/planview/ui/PlanViewToolDialogs.h"
+#include "program/planview/ui/SceneCommandDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
+#include "program/vehicledata/ui/VehiclePropertySheet.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -91,6 +92,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
         if (wxTheApp) wxTheApp->ExitMainLoop();
     };
     InstallModelCommandDialogs(frame);
+    InstallSceneCommandDialogs(frame);
     InstallPlanViewToolDialogs(frame);
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
@@ -110,6 +112,7 @@ void RemovePlanViewHooks()
     hooks.quit = nullptr;
     TheSimCommandDialogs().simulationParameters = nullptr;
     RemoveModelCommandDialogs();
+    RemoveSceneCommandDialogs();
     RemovePlanViewToolDialogs();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();

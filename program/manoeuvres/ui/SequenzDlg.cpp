@@ -102,6 +102,10 @@ public:
     {
         if (g_pSequenzDlg) g_pSequenzDlg->UpdateCarColumn(car);
     }
+    void AddStartSeqToAll() override
+    {
+        if (g_pSequenzDlg) g_pSequenzDlg->AddStartSeqToAll();
+    }
 };
 
 EditorDialogWindows& TheEditorDialogWindows()

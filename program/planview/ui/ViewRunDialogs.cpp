@@ -37,6 +37,7 @@ bool RunSaveAsDialog(void*, const FileDialogSetup& setup, std::wstring& path, in
     }
     KZVLib::CKZVFileDialog dialog(0, setup.defaultExtension, path, setup.flags, filter, g_pMainFrame);
     dialog.SetMessage(setup.title);
+    if (filterIndex > 1) dialog.SetFilterIndex(filterIndex - 1);
     std::error_code ec;
     if (!setup.initialFolder.empty() && std::filesystem::is_directory(std::filesystem::path(setup.initialFolder), ec))
         dialog.SetDirectory(setup.initialFolder);
