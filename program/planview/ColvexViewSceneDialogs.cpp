@@ -8,6 +8,7 @@
 #include "platform/fw/MessageService.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/FrameGlobals.h"
+#include "program/app/Parameters.h"
 #include "program/app/ToolWindows.h"
 #include "program/collision/RurovForwards.h"
 #include "program/core/AppHelpers.h"
@@ -177,12 +178,11 @@ void PlaceSurveyMesh(CColvexView& view)
     handler.SetCurrDrawAction(0);
 }
 
-// The databases' folder must exist; a plain file of that name does not count.
+// The databases' folder must exist; a plain file of that name does not count. The
+// setting is kept in capitals, so the folder is looked up without regard to case.
 bool VehicleDatabaseFolderExists()
 {
-    if (g_strVehicleDBDir.empty()) return false;
-    std::error_code error;
-    return std::filesystem::is_directory(std::filesystem::path(fw::ToUtf8(g_strVehicleDBDir)), error);
+    return !g_strVehicleDBDir.empty() && ResolveVehicleDBDir().has_value();
 }
 
 bool VehicleDatabaseAvailable()

@@ -25,6 +25,7 @@
 #include "zeichna/document/FileHelpers.h"
 #include "zeichna/entities/DxfPoint.h"
 
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,11 @@ TEST_F(SceneCommands, UpdateRulesOfTheDialogCommands)
     // The vehicle database needs its folder.
     const std::wstring saved = g_strVehicleDBDir;
     g_strVehicleDBDir = folder.Wide();
+    EXPECT_TRUE(Update(375).enabled);
+    // As the settings keep it: in capitals.
+    std::wstring upper = folder.Wide();
+    for (wchar_t& c : upper) c = c < 128 ? wchar_t(std::towupper(c)) : c;
+    g_strVehicleDBDir = upper;
     EXPECT_TRUE(Update(375).enabled);
     g_strVehicleDBDir = folder.Wide("missing");
     EXPECT_FALSE(Update(375).enabled);
