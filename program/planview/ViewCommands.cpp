@@ -6,7 +6,8 @@ const ViewCommandRows& ViewCommandTable()
 {
     static const ViewCommandRows table = [] {
         ViewCommandRows rows;
-        for (ViewCommandRows part : {RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(), ToolCommandRows()})
+        for (ViewCommandRows part : {RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(), ToolCommandRows(),
+                                     DrawToolCommandRows()})
             rows.insert(rows.end(), part.begin(), part.end());
         return rows;
     }();

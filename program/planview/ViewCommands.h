@@ -30,6 +30,7 @@ ViewCommandRows SimCommandRows();       // simulation and analysis (ColvexViewSi
 ViewCommandRows ModelCommandRows();     // models, dialogs, outside programs (ColvexViewModelCommands.cpp)
 ViewCommandRows SceneCommandRows();     // files, zoom, display and selection (ColvexViewSceneCommands.cpp)
 ViewCommandRows ToolCommandRows();      // the view's own mouse tools (ColvexViewToolCommands.cpp)
+ViewCommandRows DrawToolCommandRows();  // the drawing library's tools and edits (ColvexViewDrawCommands.cpp)
 
 // All rows; the first row of an id with a handler runs it, the first with an
 // update rule decides its state.
