@@ -62,7 +62,7 @@ const std::vector<int> kLast = {57616, 7007, 7008};
 // The explorer bar's page of the project folder.
 constexpr int kProjectPage = 6;
 
-const std::vector<int> kLaterCommands = {375, 32796, 32797, 8110, 32852, 312};
+const std::vector<int> kLaterCommands = {375, 32796, 32797, 8110, 312};
 
 // Answers every dialog: the file choosers with the next file, the others with
 // Cancel; a dialog that runs its own modal loop is closed by the watchdog.
