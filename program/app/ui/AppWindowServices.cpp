@@ -125,8 +125,10 @@ private:
     static bool ShowDrawingDialog(void* owner, const FileDialogSetup& setup, std::wstring& chosen)
     {
         CDxfFileDlg dialog(setup.open ? 1 : 0, setup.defaultExtension, L".dxf", setup.flags, AsWindow(owner));
-        if (dialog.DoModal() != ui::IDOK) return false;
-        chosen = dialog.GetPathName();
+        dialog.SetTitleAndFolder();
+        if (ui::RunModal(dialog) != wxID_OK) return false;
+        chosen = ui::ChosenPath(dialog);
+        if (chosen.empty()) chosen = dialog.GetPathName();
         return !chosen.empty();
     }
 
