@@ -7,6 +7,7 @@
 #include "program/planview/ColvexView.h"
 #include "program/planview/DrawToolCommands.h"
 #include "program/planview/PlanViewLinks.h"
+#include "program/planview/SceneLinks.h"
 #include "program/planview/SurveyObjects.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
@@ -304,6 +305,20 @@ TEST_F(DrawToolCommandsTest, CameraPlacementShowsTheMarker)
     EXPECT_EQ(Code(), 26);
     EXPECT_EQ(marker.shown, 1);
     EXPECT_TRUE(State(531).checked);
+}
+
+TEST_F(DrawToolCommandsTest, DeformationLineOnlyWhileABodyDrawingIsEdited)
+{
+    EXPECT_FALSE(State(7196).enabled);
+    struct EditedBody : PlanViewSceneLink {
+        Zeichna::CDxfDraw* EditedCarDrawing() override { return &drawing; }
+        Zeichna::CDxfDraw drawing;
+    } body;
+    ScopedPlanViewLink<PlanViewSceneLink> link(&body);
+    EXPECT_TRUE(State(7196).enabled);
+    EXPECT_EQ(State(7196).checked, view->GetViewport().IsDeformationLine());
+    // Drawing commands of the scene go quiet while a body drawing is edited.
+    for (const int32_t id : {459, 531}) EXPECT_FALSE(State(id).enabled) << id;
 }
 
 TEST_F(DrawToolCommandsTest, LineColourButtonAndSelector)
