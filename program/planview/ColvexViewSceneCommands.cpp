@@ -15,6 +15,7 @@
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
 #include "program/planview/DrawActionCodes.h"
+#include "program/planview/PlanViewLinks.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SceneLinks.h"
 #include "program/project/FileIO.h"
@@ -178,6 +179,7 @@ void ToggleCamera(CColvexView& view)
     }
     ResetPickStates();
     handler.SetCurrDrawAction(kCodeCamera);
+    PlanViewLinkSlot<PlanViewCameraLink>::Get().DrawCameraMarker();
     view.Invalidate(false);
 }
 

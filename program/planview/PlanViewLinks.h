@@ -23,6 +23,8 @@ public:
     // Both change the camera and redraw the window when the value differs.
     virtual void SetEyePosition(double x, double y, double z) { (void)x, (void)y, (void)z; }
     virtual void SetPhiY(double degrees) { (void)degrees; }
+    // Shows the camera's marker in the plan view while it is placed.
+    virtual void DrawCameraMarker() {}
 };
 
 // The impact windows besides the forward impact controller, which the

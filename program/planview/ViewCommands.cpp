@@ -6,8 +6,9 @@ const ViewCommandRows& ViewCommandTable()
 {
     static const ViewCommandRows table = [] {
         ViewCommandRows rows;
-        for (ViewCommandRows part : {RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(), SceneDialogCommandRows(),
-                                  PictureCommandRows(), ToolCommandRows()})
+        for (ViewCommandRows part : {RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(),
+                                     SceneDialogCommandRows(), PictureCommandRows(), ToolCommandRows(),
+                                     DrawToolCommandRows()})
             rows.insert(rows.end(), part.begin(), part.end());
         return rows;
     }();

@@ -32,6 +32,7 @@ ViewCommandRows SceneCommandRows();     // files, zoom, display and selection (C
 ViewCommandRows SceneDialogCommandRows(); // dialogs over the scene, slope polygons (ColvexViewSceneDialogs.cpp)
 ViewCommandRows PictureCommandRows();   // saving and scanning pictures (ColvexViewPictures.cpp)
 ViewCommandRows ToolCommandRows();      // the view's own mouse tools (ColvexViewToolCommands.cpp)
+ViewCommandRows DrawToolCommandRows();  // the drawing library's tools and edits (ColvexViewDrawCommands.cpp)
 
 // All rows; the first row of an id with a handler runs it, the first with an
 // update rule decides its state.

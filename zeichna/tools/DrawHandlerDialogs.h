@@ -94,6 +94,10 @@ public:
     // A new group number for the selection, starting with the picked
     // object's; true on OK.
     virtual bool GroupNrDlg(void* /*parent*/, uint16_t& /*group*/) { return false; }
+    // The layer and linetype tables of the drawing; true on OK. Cancelled
+    // until the window layer gives them.
+    virtual bool LayersDlg(CDxfDraw& /*draw*/, void* /*parent*/) { return false; }
+    virtual bool LtypesDlg(CDxfDraw& /*draw*/, void* /*parent*/) { return false; }
 };
 
 // The dialogs in use; without any installed, every dialog is cancelled.

@@ -26,6 +26,7 @@
 #include "program/planview/PlanViewWindow.h"
 #include "program/planview/ui/BmpFileDlg.h"
 #include "program/planview/ui/DatFileDlg.h"
+#include "program/planview/ui/DxfFileDlg.h"
 #include "program/project/FileIO.h"
 #include "program/project/ProjectPreview.h"
 #include "program/project/ui/WindowImages.h"
@@ -109,6 +110,7 @@ public:
     bool Show(void* owner, const FileDialogSetup& setup, std::wstring& chosen) override
     {
         if (setup.dialogTemplate == CBmpFileDlg::IDD) return ShowPictureDialog(owner, setup, chosen);
+        if (setup.dialogTemplate == CDxfFileDlg::IDD) return ShowDrawingDialog(owner, setup, chosen);
         KZVLib::CKZVFileDialog dialog(setup.open ? 1 : 0, std::wstring(), std::wstring(), setup.flags,
                                       JoinFilters(setup), AsWindow(owner));
         dialog.SetMessage(setup.title);
@@ -121,6 +123,17 @@ public:
     }
 
 private:
+    // The drawing dialog starts on ".dxf" in the folder it remembers itself.
+    static bool ShowDrawingDialog(void* owner, const FileDialogSetup& setup, std::wstring& chosen)
+    {
+        CDxfFileDlg dialog(setup.open ? 1 : 0, setup.defaultExtension, L".dxf", setup.flags, AsWindow(owner));
+        dialog.SetTitleAndFolder();
+        if (ui::RunModal(dialog) != wxID_OK) return false;
+        chosen = ui::ChosenPath(dialog);
+        if (chosen.empty()) chosen = dialog.GetPathName();
+        return !chosen.empty();
+    }
+
     static bool ShowPictureDialog(void* owner, const FileDialogSetup& setup, std::wstring& chosen)
     {
         CBmpFileDlg dialog(setup.open ? 1 : 0, setup.defaultExtension, std::wstring(), setup.flags,

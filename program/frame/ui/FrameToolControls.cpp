@@ -6,6 +6,7 @@
 
 #include "kzvlib/KZVHelp.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/MessageBoxes.h"
@@ -18,6 +19,7 @@
 #include "program/frame/FrameCommands.h"
 #include "program/app/FrameGlobals.h"
 #include "program/frame/StatusPanes.h"
+#include "program/planview/DrawToolCommands.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/project/ProjectSupport.h"
@@ -31,6 +33,8 @@
 #include "zeichna/tools/DrawHandler.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/colordlg.h>
+#include <wx/dcmemory.h>
 #include <wx/combobox.h>
 #include <wx/cshelp.h>
 #include <wx/menu.h>
@@ -349,6 +353,37 @@ void CMainFrame::BindCommands()
     Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
         RefreshLayerCombo();
         e.Skip();
+    });
+
+    // The line colour button shows the tools' colour; its click chooses one,
+    // which becomes the line and the fill colour.
+    TheLineColourChooser() = [this] {
+        wxColourData data;
+        data.SetColour(wxColour(LineColourButtonColour(g_DrawHandler)));
+        wxColourDialog dialog(this, &data);
+        if (ui::RunModal(dialog) != wxID_OK) return;
+        OnColourSelectorNotify(g_DrawHandler, kColourSelectorChosen, dialog.GetColourData().GetColour().GetRGB());
+    };
+    Bind(wxEVT_IDLE, [this, shown = uint32_t(0xFFFFFFFF)](wxIdleEvent& e) mutable {
+        e.Skip();
+        const uint32_t colour = LineColourButtonColour(g_DrawHandler) & 0xFFFFFF;
+        if (colour == shown) return;
+        for (const auto& [barId, window] : m_barWindows) {
+            auto* toolbar = dynamic_cast<wxAuiToolBar*>(window);
+            if (!toolbar || !toolbar->FindTool(kCmdLineColour)) continue;
+            wxBitmap swatch(16, 16);
+            {
+                wxMemoryDC dc(swatch);
+                dc.SetBackground(wxBrush(wxColour(colour)));
+                dc.Clear();
+                dc.SetPen(*wxBLACK_PEN);
+                dc.SetBrush(*wxTRANSPARENT_BRUSH);
+                dc.DrawRectangle(0, 0, 16, 16);
+            }
+            toolbar->SetToolBitmap(kCmdLineColour, swatch);
+            toolbar->Refresh(false);
+            shown = colour;
+        }
     });
 
     // The drawing tools' input line.

@@ -1,3 +1,4 @@
+#include "program/planview/DrawToolCommands.h"
 #include "program/frame/ui/MainFrame.h"
 
 #include "kzvlib/KZVResourceHandler.h"
@@ -37,6 +38,7 @@ CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame()
 {
     ClearGlobals();
+    TheLineColourChooser() = nullptr;
     ui::CommandRouter::Instance().Remove(this);
     if (g_pCarList) g_pCarList->RemoveListener(this);
     if (m_pCommandBars) m_pCommandBars->SetPresenter(nullptr);

@@ -22,6 +22,7 @@
 #include "zeichna/document/Layer.h"
 #include "program/app/FrameGlobals.h"
 #include "program/frame/ui/MainStatusBar.h"
+#include "program/planview/DrawToolCommands.h"
 #include "program/scene/Timer.h"
 #include "program/terrain/DrawPolyAction.h"
 #include "program/terrain/ui/ReibPolyDlg.h"
@@ -31,6 +32,7 @@
 
 #include <wx/aui/auibar.h>
 #include <wx/checklst.h>
+#include <wx/colordlg.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -643,6 +645,47 @@ TEST_F(MainFrameWindow, DdeConversationWithTheFrameAsServer)
     frame->Disable();
     EXPECT_EQ(dde.OnDDEExecute(L"[NOSUCHCOMMAND]"), std::optional<uint16_t>(kDdeAckPositive));
     frame->Enable();
+}
+
+TEST_F(MainFrameWindow, LineColourButtonShowsAndChoosesTheToolsColour)
+{
+    Make();
+    g_DrawHandler.SetActColor(0x0000FF);
+    g_DrawHandler.SetActFillColor(0);
+    const auto swatch = [this] {
+        auto* toolbar = dynamic_cast<wxAuiToolBar*>(frame->GetControlWindow(kLineColourButton));
+        wxAuiToolBarItem* item = toolbar ? toolbar->FindTool(kLineColourButton) : nullptr;
+        if (!item) return wxColour();
+        const wxImage image = item->GetBitmapFor(toolbar).ConvertToImage();
+        return wxColour(image.GetRed(8, 8), image.GetGreen(8, 8), image.GetBlue(8, 8));
+    };
+    wxIdleEvent idle;
+    frame->ProcessWindowEvent(idle);
+    EXPECT_EQ(swatch(), wxColour(0xFF, 0, 0));
+
+    // The chosen colour becomes the line and the fill colour; Cancel keeps both.
+    ui::ScopedModalAnswer answer([](wxDialog& dialog) {
+        auto* chooser = dynamic_cast<wxColourDialog*>(&dialog);
+        if (!chooser) return wxID_CANCEL;
+        EXPECT_EQ(chooser->GetColourData().GetColour(), wxColour(0xFF, 0, 0));
+        chooser->GetColourData().SetColour(wxColour(0, 0x80, 0x40));
+        return wxID_OK;
+    });
+    ASSERT_TRUE(TheLineColourChooser());
+    TheLineColourChooser()();
+    EXPECT_EQ(g_DrawHandler.GetActColor(), 0x408000u);
+    EXPECT_EQ(g_DrawHandler.GetActFillColor(), 0x408000u);
+    frame->ProcessWindowEvent(idle);
+    EXPECT_EQ(swatch(), wxColour(0, 0x80, 0x40));
+    {
+        ui::ScopedModalAnswer cancel([](wxDialog&) { return wxID_CANCEL; });
+        TheLineColourChooser()();
+    }
+    EXPECT_EQ(g_DrawHandler.GetActColor(), 0x408000u);
+    g_DrawHandler.SetActColor(0);
+    g_DrawHandler.SetActFillColor(0);
+    Close();
+    EXPECT_FALSE(TheLineColourChooser()) << "the chooser goes with the frame";
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
+#include "program/app/ui/AppWindowServices.h"
+#include "program/core/FileDialog.h"
 #include "program/planview/FileDialogRules.h"
 #include "program/project/FileIO.h"
 #include "program/vehicle/Car.h"
@@ -174,6 +176,31 @@ TEST_F(FileDialogs, WithoutAVehicleTheDrawingDialogShowsNoVehicleChoices)
     for (int id : {CDxfFileDlg::IDC_CARS, CDxfFileDlg::IDC_DRAWINGS, CDxfFileDlg::IDC_ADAPT})
         EXPECT_FALSE(ui::FindControl(&dialog, id)->IsShown()) << id;
     EXPECT_TRUE(messages.service.shown.empty());
+}
+
+TEST_F(FileDialogs, TheDrawingTemplateOpensTheDrawingDialog)
+{
+    ASSERT_TRUE(InstallAppWindowServices());
+    profile.WriteString(L"DIRECTORIES", L"DXFDRAWPATH", dir.Wide());
+    const std::wstring wanted = dir.Wide("sign.dxf");
+    int drawingDialogs = 0;
+    ui::ScopedModalAnswer answer([&](wxDialog& dialog) {
+        auto* drawing = dynamic_cast<CDxfFileDlg*>(&dialog);
+        if (!drawing) return wxID_CANCEL;
+        ++drawingDialogs;
+        EXPECT_TRUE(drawing->IsOpenDialog());
+        return wxID_OK;
+    });
+    answer.Choose(wanted);
+    FileDialogSetup setup;
+    setup.defaultExtension = L"dxf";
+    setup.flags = 0x800846;
+    setup.dialogTemplate = CDxfFileDlg::IDD;
+    std::wstring chosen;
+    EXPECT_TRUE(ShowFileDialog(parent, setup, chosen));
+    RemoveAppWindowServices();
+    EXPECT_EQ(drawingDialogs, 1);
+    EXPECT_EQ(chosen, wanted);
 }
 
 TEST_F(FileDialogs, AVehiclesDrawingsAreListedWithANewOneWhenOpening)

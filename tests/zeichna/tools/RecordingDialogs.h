@@ -120,8 +120,22 @@ public:
         return ok;
     }
 
+    bool LayersDlg(Zeichna::CDxfDraw& draw, void*) override
+    {
+        calls.push_back("Layers");
+        tablesOf = &draw;
+        return ok;
+    }
+    bool LtypesDlg(Zeichna::CDxfDraw& draw, void*) override
+    {
+        calls.push_back("Ltypes");
+        tablesOf = &draw;
+        return ok;
+    }
+
     std::vector<std::string> calls;
     bool ok = true;
+    Zeichna::CDxfDraw* tablesOf = nullptr;
 
     Zeichna::DxfOptionsValues optionsSeen;
     std::optional<Zeichna::DxfOptionsValues> optionsAnswer;
