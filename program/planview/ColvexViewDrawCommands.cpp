@@ -317,10 +317,10 @@ ViewCommandRows DrawToolCommandRows()
                               Always));
     rows.push_back(DrawingRow(7209, kCurrent, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.PropertiesDlg(Frame()); },
                               [](CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = EditedDrawing() != nullptr; }));
-    // The triangulation itself is a scene command; while it is not there the button stays off.
-    rows.push_back({7208, 7208, nullptr, [](CColvexView& v, int32_t, ViewCmdUI& ui) {
+    // The triangulation itself is a scene command; it works on the scene drawing's selection.
+    rows.push_back({7208, 7208, nullptr, [](CColvexView&, int32_t, ViewCmdUI& ui) {
                         Zeichna::CDxfDraw* d = EditedDrawing();
-                        ui.enabled = v.HasCommand(7208) && d == &g_DxfDraw && HasSelection(d);
+                        ui.enabled = d == &g_DxfDraw && HasSelection(d);
                     }});
     rows.push_back(DrawingRow(7262, kReset, [](Zeichna::DrawHandler& h, Zeichna::CDxfDraw*) { h.OptionsDlg(Frame()); },
                               Always));

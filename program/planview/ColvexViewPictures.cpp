@@ -16,6 +16,7 @@
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/ViewRunLinks.h"
 #include "program/project/ImageFiles.h"
+#include "rastex/DepthConversion.h"
 #include "rastex/Dib.h"
 #include "zeichna/document/BmpFile.h"
 #include "zeichna/document/FileHelpers.h"
@@ -70,7 +71,15 @@ HDIB ReadDevicePage(const std::vector<uint8_t>& bytes)
 {
     HDIB dib = Zeichna::ReadBmpImage(bytes.data(), bytes.size());
     if (!dib || GetDIBBitPerPixel(dib) == 24) return dib;
-    HDIB converted = DIB8To24(dib);
+    HDIB converted = nullptr;
+    switch (GetDIBBitPerPixel(dib)) {
+    case 1: converted = DIB1To24(dib); break;
+    case 4: converted = DIB4To24(dib); break;
+    case 8: converted = DIB8To24(dib, 0); break;
+    case 16: converted = DIB16To24(dib, 0); break;
+    case 32: converted = DIB32To24(dib, 0); break;
+    default: break;
+    }
     fw::GlobalFree(dib);
     return converted;
 }

@@ -6,6 +6,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
+#include "platform/util/RefBase.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/FrameGlobals.h"
 #include "program/app/Parameters.h"
@@ -21,6 +22,7 @@
 #include "program/planview/LinesToSlopePolygons.h"
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SceneLinks.h"
+#include "program/planview/SurveyObjects.h"
 #include "program/planview/ViewWindowLinks.h"
 #include "program/planview/standin/LoadSecuring.h"
 #include "program/planview/standin/SightLines.h"
@@ -173,8 +175,8 @@ void PlaceSurveyMesh(CColvexView& view)
         app->SetActiveDxf(&g_DxfDraw);
     else
         handler.SetDxfPointer(&g_DxfDraw);
-    if (const auto& make = TheSceneCommandHooks().newSurveyMesh)
-        if (util::ref_ptr<Zeichna::Entity> mesh = make()) handler.AddObjectImpl(mesh.get());
+    if (const util::ref_ptr<Zeichna::Entity> mesh(MakeSurveyObject("CMesh4Object")); mesh)
+        handler.AddObjectImpl(mesh.get());
     handler.SetCurrDrawAction(0);
 }
 

@@ -1,9 +1,7 @@
 #pragma once
-// The dialogs and objects that the plan view's scene commands open. Each
+// The dialogs that the plan view's scene commands open. Each
 // belongs to another part of the program, which installs its hook; without
 // one the dialog counts as cancelled and nothing opens. Tests script them.
-#include "platform/util/RefBase.h"
-
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -12,7 +10,6 @@ class CLoadSecuring;
 struct SightLine;
 namespace Zeichna {
 class CTextureEntry;
-class Entity;
 }
 
 // The result codes of an image acquisition.
@@ -30,8 +27,6 @@ struct SceneCommandHooks {
     std::function<void()> sunPosition;                                  // 7067, modal
     std::function<bool(std::vector<SightLine>& lines)> sightLines;      // 7120: true for OK
     std::function<bool(CLoadSecuring& record)> loadSecuring;            // 7124: true for OK
-    // 7210: a new survey mesh for the user to place; null while none is built.
-    std::function<util::ref_ptr<Zeichna::Entity>()> newSurveyMesh;
     // 32826: the scanner or camera; every transferred page as a complete BMP
     // file image, also those before a failure. The result is one of the codes above.
     std::function<int32_t(void* parent, std::vector<std::vector<uint8_t>>& images)> acquireImages;

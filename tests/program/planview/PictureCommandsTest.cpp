@@ -10,7 +10,9 @@
 #include "program/planview/SaneScanner.h"
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/ViewRunLinks.h"
+#include "rastex/DepthConversion.h"
 #include "rastex/Dib.h"
+#include "rastex/WholeBitmap.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/TempFolder.h"
@@ -276,7 +278,7 @@ TEST(ScanLines, PagesBecomeBmpImagesThePictureReaderTakes)
         HDIB dib = Dib(bmp);
         ASSERT_NE(dib, nullptr);
         EXPECT_EQ(GetDIBBitPerPixel(dib), c.bits);
-        HDIB rgb = DIB8To24(dib);
+        HDIB rgb = c.bits == 24 ? CopyDIB(dib) : DIB8To24(dib, 0);
         ASSERT_NE(rgb, nullptr);
         {
             fw::GlobalLockScope lock(rgb);

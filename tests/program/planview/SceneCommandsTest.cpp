@@ -11,6 +11,7 @@
 #include "program/manoeuvres/SeqHelper.h"
 #include "program/planview/LinesToSlopePolygons.h"
 #include "program/planview/SceneCommandHooks.h"
+#include "program/planview/SurveyObjects.h"
 #include "program/planview/standin/LoadSecuring.h"
 #include "program/planview/standin/SightLines.h"
 #include "program/project/FileIO.h"
@@ -469,14 +470,15 @@ TEST_F(SceneCommands, SurveyMeshIsHandedToTheSceneDrawing)
     EXPECT_EQ(g_DxfDraw.GetNumEntities(), 0u);
     EXPECT_NE(refresh.m_RefreshMode & 0x10u, 0u);
 
-    TheSceneCommandHooks().newSurveyMesh = [] {
-        return util::ref_ptr<Zeichna::Entity>(new Zeichna::CDxfPoint(Tensa::Vector3f(1, 2, 0), 0.0f, Zeichna::CDxfPoint::PointStyle(0)));
-    };
+    SetSurveyObjectMaker("CMesh4Object", [] {
+        return new Zeichna::CDxfPoint(Tensa::Vector3f(1, 2, 0), 0.0f, Zeichna::CDxfPoint::PointStyle(0));
+    });
     g_DrawHandler.SetCurrDrawAction(3);
     Run(7210);
     EXPECT_EQ(g_DrawHandler.GetCurrDrawAction(), 0);
     EXPECT_EQ(g_DxfDraw.GetNumEntities(), 1u);
     EXPECT_EQ(g_DrawHandler.GetDxfPointer(), &g_DxfDraw);
+    SetSurveyObjectMaker("CMesh4Object", nullptr);
 }
 
 } // namespace
