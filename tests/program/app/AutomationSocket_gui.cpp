@@ -56,8 +56,36 @@ struct ProgramEnv {
                 std::filesystem::create_symlink(entry.path(), program / name.string());
         }
     }
+    // A program colvexctl started may still be ending, writing its settings,
+    // after its socket has gone: the folders go only once it has.
+    ~ProgramEnv()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ProgramsLeft() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     std::filesystem::path SocketFolder() const { return run / "colvex"; }
     std::string Colvex() const { return (program / "colvex100").string(); }
+
+    // Whether a process still runs this folder's copy of the program.
+    bool ProgramsLeft() const
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code linkError;
+            const std::filesystem::path exe = std::filesystem::read_symlink(entry.path() / "exe", linkError);
+            if (linkError || exe.string() != Colvex()) continue;
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            const size_t close = line.rfind(')');
+            if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') continue;
+            return true;
+        }
+        return false;
+    }
 };
 
 pid_t Spawn(const std::vector<std::string>& args, int out)
