@@ -2,12 +2,17 @@
 // reading through the page cache, copies, grey levels, inversion, the
 // widening converters and the error-diffusing reductions, each beside a plain
 // loop or an OpenCV call over the same bytes; and the adaptive reduction of a
-// 2048 x 2048 photograph by median cut with error diffusion.
+// 2048 x 2048 photograph by median cut with error diffusion; hue and
+// lightness in place and the 3 x 3 filter beside OpenCV's colour conversion
+// and convolution.
+#include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
 #include "rastex/BmpFile.h"
 #include "rastex/ColorReduction.h"
 #include "rastex/DepthConversion.h"
+#include "rastex/Filters.h"
 #include "rastex/PixelEdits.h"
+#include "rastex/ToneColour.h"
 #include "rastex/WholeBitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -320,6 +325,49 @@ void BM_PlainCellLookup(benchmark::State& state)
     Done(state, p.pixelBytes);
 }
 
+// In place on a copy; 100 % each keeps the picture as it is, with every
+// pixel still taken through the colour model and back.
+void BM_SetHLSValues(benchmark::State& state)
+{
+    fw::ScopedRecordingProgress progress;
+    HDIB work = CopyDIB(Picture24().dib);
+    for (auto _ : state) benchmark::DoNotOptimize(SetHLSValues(work, 100, 100, 100));
+    fw::GlobalFree(work);
+    Done(state, Picture24().pixelBytes);
+}
+
+void BM_OpenCvHsvRoundTrip(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const cv::Mat in = MatOf(Picture24(), CV_8UC3, 3);
+    cv::Mat hsv, out;
+    for (auto _ : state) {
+        cv::cvtColor(in, hsv, cv::COLOR_BGR2HSV_FULL);
+        cv::cvtColor(hsv, out, cv::COLOR_HSV2BGR_FULL);
+    }
+    Done(state, Picture24().pixelBytes);
+}
+
+void BM_ApplyFilter3x3(benchmark::State& state)
+{
+    fw::ScopedRecordingCursors cursors;
+    float kernel[25] = {};
+    for (int r = 1; r < 4; ++r)
+        for (int c = 1; c < 4; ++c) kernel[5 * r + c] = 1;
+    for (auto _ : state) fw::GlobalFree(ApplyFilter(Picture24().dib, 9, kernel, 0));
+    Done(state, Picture24().pixelBytes);
+}
+
+void BM_OpenCvFilter3x3(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const cv::Mat in = MatOf(Picture24(), CV_8UC3, 3);
+    const cv::Mat kernel = cv::Mat::ones(3, 3, CV_32F) / 9.0f;
+    cv::Mat out;
+    for (auto _ : state) cv::filter2D(in, out, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_CONSTANT);
+    Done(state, Picture24().pixelBytes);
+}
+
 } // namespace
 
 BENCHMARK(BM_WriteDIB)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -346,3 +394,7 @@ BENCHMARK(BM_DIB24To4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainThreshold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReduceMedianCutDiffused)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCellLookup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetHLSValues)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvHsvRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyFilter3x3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvFilter3x3)->Unit(benchmark::kMillisecond);

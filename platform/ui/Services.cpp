@@ -5,7 +5,10 @@
 #include "platform/ui/ProgressWindows.h"
 #include "platform/ui/UiApp.h"
 
+#include <cmath>
+
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
@@ -144,15 +147,60 @@ bool WxMessageService::PromptText(const std::wstring& question, const std::wstri
     return true;
 }
 
+void WxCursorService::Busy(const wxCursor* cursor)
+{
+    if (m_busy) wxEndBusyCursor();
+    wxBeginBusyCursor(cursor);
+    m_busy = true;
+}
+
 void WxCursorService::Show(fw::CursorShape shape)
 {
-    if (shape == fw::CursorShape::Wait && !m_busy) {
-        wxBeginBusyCursor();
-        m_busy = true;
+    if (shape == fw::CursorShape::Wait && (!m_busy || m_gauge)) {
+        Busy(wxHOURGLASS_CURSOR);
+        m_gauge.reset();
     } else if (shape == fw::CursorShape::Arrow && m_busy) {
         wxEndBusyCursor();
         m_busy = false;
+        m_gauge.reset();
     }
+}
+
+void WxCursorService::ShowNumbered(int number)
+{
+    if (number < fw::kFirstGaugeCursor || number > fw::kLastGaugeCursor) return Show(fw::CursorShape::Arrow);
+    auto gauge = std::make_unique<wxCursor>(GaugeCursorImage(number - fw::kFirstGaugeCursor));
+    Busy(gauge.get());
+    m_gauge = std::move(gauge);
+}
+
+wxImage GaugeCursorImage(int eighths)
+{
+    constexpr int kSize = 32;
+    const unsigned char mask[3] = {0, 255, 0};
+    wxImage image(kSize, kSize);
+    image.SetRGB(wxRect(0, 0, kSize, kSize), mask[0], mask[1], mask[2]);
+    auto put = [&](int x, int y, int v) { image.SetRGB(x, y, uint8_t(v), uint8_t(v), uint8_t(v)); };
+    // The arrow: a white wedge with a black rim, 16 rows high.
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x <= y * 2 / 3 && x < 12; ++x) put(x, y, x == 0 || x == y * 2 / 3 || y == 16 ? 0 : 255);
+    // The gauge: a circle around (22, 22); dark where the angle measured
+    // clockwise from the top is below the filled eighths.
+    const double cx = 22, cy = 22, radius = 8.5;
+    for (int y = 12; y < kSize; ++y)
+        for (int x = 12; x < kSize; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double dist = std::sqrt(dx * dx + dy * dy);
+            if (dist > radius) continue;
+            double angle = std::atan2(dx, -dy);
+            if (angle < 0) angle += 2 * M_PI;
+            const bool rim = dist > radius - 1.2;
+            put(x, y, rim || angle < eighths * M_PI / 4 ? 0 : 255);
+        }
+    image.SetMaskColour(mask[0], mask[1], mask[2]);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, 0);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 0);
+    return image;
 }
 
 bool WxKeyState::IsDown(int32_t vk) const

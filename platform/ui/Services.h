@@ -6,7 +6,9 @@
 #include "platform/fw/KeyState.h"
 #include "platform/fw/MessageService.h"
 
+#include <wx/cursor.h>
 #include <wx/eventfilter.h>
+#include <wx/image.h>
 #include <wx/weakref.h>
 
 #include <deque>
@@ -51,13 +53,22 @@ private:
 };
 
 // The wait cursor is the toolkit's busy cursor over every window; the arrow
-// ends only the busy state this service began.
+// ends only the busy state this service began. A gauge cursor is a busy
+// state of its own picture.
 class WxCursorService : public fw::CursorService {
 public:
     void Show(fw::CursorShape shape) override;
+    void ShowNumbered(int number) override;
 private:
+    void Busy(const wxCursor* cursor);
     bool m_busy = false;
+    std::unique_ptr<wxCursor> m_gauge;
 };
+
+// The picture of a gauge cursor, 32 x 32 in two colours with a mask: an
+// arrow with its tip at the top left, and beside it a round gauge whose dark
+// sector grows clockwise from the top by eighths (0 to 8).
+wxImage GaugeCursorImage(int eighths);
 
 // Peeking takes key and button presses out of the toolkit's queue and keeps
 // them, so that a long operation can look for Esc or the right button

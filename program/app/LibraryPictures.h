@@ -8,11 +8,9 @@ public:
     HDIB CopyDIB(HDIB picture) override;
     HDIB InvertDIB(HDIB picture) override;
     HDIB GrayDIB(HDIB picture) override;
-    // The library does not change hue, contrast or brightness yet: the
-    // pictures stay as they are, as they did with no functions at all.
-    void SetHLSValues(HDIB, double, double, double) override {}
-    void SetContrastAndBrithness(HDIB, double, double) override {}
-    void SetAdaptivBrithness(HDIB, double, uint8_t, uint8_t, uint8_t) override {}
+    void SetHLSValues(HDIB picture, double hue, double lightness, double saturation) override;
+    void SetContrastAndBrithness(HDIB picture, double contrast, double brightness) override;
+    void SetAdaptivBrithness(HDIB picture, double strength, uint8_t red, uint8_t green, uint8_t blue) override;
 };
 
 // Installs the library's functions unless a test installed its own; the

@@ -152,6 +152,30 @@ TEST(WindowLayer, WaitCursorIsTheBusyStateTheServiceBegan)
     wxEndBusyCursor();
 }
 
+TEST(WindowLayer, GaugeCursorsFillClockwiseInEighths)
+{
+    auto grey = [](const wxImage& image, int x, int y) { return int(image.GetRed(x, y)) + image.GetGreen(x, y); };
+    struct Case {
+        int eighths;
+        int rightOfTop, leftOfTop; // red plus green: 0 dark, 510 light
+    } cases[] = {{0, 510, 510}, {4, 0, 510}, {8, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.eighths);
+        const wxImage image = ui::GaugeCursorImage(c.eighths);
+        EXPECT_EQ(image.GetWidth(), 32);
+        EXPECT_EQ(grey(image, 25, 20), c.rightOfTop);
+        EXPECT_EQ(grey(image, 18, 20), c.leftOfTop);
+        EXPECT_EQ(grey(image, 0, 0), 0); // the arrow's tip
+        EXPECT_TRUE(image.IsTransparent(31, 0));
+    }
+    ui::WxCursorService cursors;
+    cursors.ShowNumbered(104);
+    EXPECT_TRUE(wxIsBusy());
+    cursors.ShowNumbered(106);
+    cursors.Show(fw::CursorShape::Arrow);
+    EXPECT_FALSE(wxIsBusy());
+}
+
 TEST(WindowLayer, PostedCallsRunThroughThePump)
 {
     int runs = 0;

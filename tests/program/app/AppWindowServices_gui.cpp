@@ -351,7 +351,7 @@ TEST_F(AppWindow, CheckListBoxTooltipFollowsTheItemUnderTheMouse)
 
 namespace {
 
-TEST_F(AppWindow, PicturesAreInvertedAndGreyedByTheImageLibrary)
+TEST_F(AppWindow, PicturesAreChangedByTheImageLibrary)
 {
     PictureFunctions* functions = GetPictureFunctions();
     ASSERT_NE(functions, nullptr);
@@ -370,6 +370,15 @@ TEST_F(AppWindow, PicturesAreInvertedAndGreyedByTheImageLibrary)
     EXPECT_EQ(pixels(inverted), (std::vector<uint8_t>{255, 255, 0, 0, 255, 255}));
     EXPECT_EQ(pixels(grey), (std::vector<uint8_t>{76, 76, 76, 27, 27, 27}));
     EXPECT_EQ(pixels(copy), pixels(picture));
+    // The dialogs' changes happen in the picture itself: red turns cyan and
+    // blue green at half the hue, then half the brightness, then the dark
+    // colours brighten.
+    functions->SetHLSValues(copy, 50, 100, 100);
+    EXPECT_EQ(pixels(copy), (std::vector<uint8_t>{255, 255, 0, 0, 255, 0}));
+    functions->SetContrastAndBrithness(copy, 100, 50);
+    EXPECT_EQ(pixels(copy), (std::vector<uint8_t>{127, 127, 0, 0, 127, 0}));
+    functions->SetAdaptivBrithness(copy, 150, 200, 200, 200);
+    EXPECT_EQ(pixels(copy), (std::vector<uint8_t>{191, 191, 127, 127, 191, 127}));
     for (HDIB dib : {picture, inverted, grey, copy}) fw::GlobalFree(dib);
 
     // A test's own functions stay in place, and the removal leaves them there.
