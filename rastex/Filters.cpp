@@ -166,26 +166,49 @@ HDIB ApplyFilter(HDIB dib, float divisor, const float* kernel, int showProgress)
         return ClampFloat(sum);
     };
 
-    const int from_rc = small ? 1 : 0, to_rc = small ? 4 : 5;
+    // Inner bytes: the kernel's positions inside the picture for certain, the
+    // zero ring of a small kernel left out.
+    const int first = small ? 1 : 0, last = small ? 4 : 5;
+    auto inner = [&](int64_t y, uint8_t* d) {
+        const uint8_t* rowsOf[5];
+        for (int r = first; r < last; ++r) rowsOf[r] = src + l.stride * uint64_t(y - 2 + r) - 6;
+        const int64_t end = 3 * (w - 2);
+        if (small) {
+            const float* t1 = t + 5 * 256;
+            const float* t2 = t + 10 * 256;
+            const float* t3 = t + 15 * 256;
+            const uint8_t *a = rowsOf[1], *b = rowsOf[2], *c = rowsOf[3];
+            for (int64_t i = 6; i < end; ++i) {
+                float sum = 0.5f;
+                sum += t1[256 + a[i + 3]];
+                sum += t1[512 + a[i + 6]];
+                sum += t1[768 + a[i + 9]];
+                sum += t2[256 + b[i + 3]];
+                sum += t2[512 + b[i + 6]];
+                sum += t2[768 + b[i + 9]];
+                sum += t3[256 + c[i + 3]];
+                sum += t3[512 + c[i + 6]];
+                sum += t3[768 + c[i + 9]];
+                d[i] = ClampFloat(sum);
+            }
+            return;
+        }
+        for (int64_t i = 6; i < end; ++i) {
+            float sum = 0.5f;
+            for (int r = 0; r < 5; ++r)
+                for (int c = 0; c < 5; ++c) sum += t[(r * 5 + c) * 256 + rowsOf[r][i + 3 * c]];
+            d[i] = ClampFloat(sum);
+        }
+    };
+
     for (int64_t y = 0; y < rows; ++y) {
         progress.Row(uint64_t(y), l.rows);
         uint8_t* d = dst + l.stride * uint64_t(y);
-        const bool innerRow = y >= 2 && y < rows - 2;
+        const bool innerRow = y >= 2 && y < rows - 2 && w > 4;
+        if (innerRow) inner(y, d);
         for (int64_t x = 0; x < w; ++x) {
-            const bool inner = innerRow && x >= 2 && x < w - 2;
-            for (int ch = 0; ch < 3; ++ch) {
-                if (!inner) {
-                    d[3 * x + ch] = edge(x, y, ch);
-                    continue;
-                }
-                float sum = 0.5f;
-                for (int r = from_rc; r < to_rc; ++r) {
-                    const uint8_t* p = src + l.stride * uint64_t(y - 2 + r) + 3 * (x - 2) + ch;
-                    const float* tr = t + r * 5 * 256;
-                    for (int c = from_rc; c < to_rc; ++c) sum += tr[c * 256 + p[3 * c]];
-                }
-                d[3 * x + ch] = ClampFloat(sum);
-            }
+            if (innerRow && x == 2) x = w - 2;
+            for (int ch = 0; ch < 3; ++ch) d[3 * x + ch] = edge(x, y, ch);
         }
     }
     return out.release();

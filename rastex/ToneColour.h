@@ -39,6 +39,12 @@ struct RgbUnit {
 Hsv RgbToHsv(double r, double g, double b);
 RgbUnit HsvToRgb(double hue, double saturation, double value);
 // A channel of HsvToRgb as a byte; the 0.1 keeps the round trip exact.
-inline uint8_t ChannelByte(double x) { return uint8_t(x * 255.0 + 0.1); }
+// Percentages out of range give channels beyond 0..1: they stop at the ends.
+inline uint8_t ChannelByte(double x)
+{
+    const double v = x * 255.0 + 0.1;
+    if (!(v > 0)) return 0;
+    return v >= 255 ? 255 : uint8_t(v);
+}
 
 } // namespace rastex

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 using namespace rastex_test;
@@ -59,6 +60,8 @@ TEST(ToneColour, HueLightnessAndSaturationOfPixels)
         {100, 50, 100, {255, 255, 255}, {127, 127, 127}},
         {100, 200, 100, {200, 100, 0}, {255, 127, 0}}, // the value stops at 1
         {100, 100, 1, {255, 0, 0}, {255, 252, 252}},   // S 0.01: p = 0.99 x 255 + 0.1
+        {100, -50, 100, {255, 0, 0}, {0, 0, 0}},       // a negative value stops at black
+        {100, std::nan(""), 100, {0, 0, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in[0]);
