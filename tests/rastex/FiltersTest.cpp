@@ -40,6 +40,7 @@ std::array<float, 25> Kernel(std::initializer_list<std::pair<int, float>> weight
 TEST(Filters, WhiteBalanceScalesEachChannelToItsReference)
 {
     fw::ScopedRecordingMessages messages;
+    fw::ScopedRecordingProgress progress;
     // Eight pixels a row: no row padding, which the empty target fills with 0xFF.
     Dib picture(Picture24(8, 3, Mixed));
     Dib same(WhiteBallance(picture.get(), 255, 255, 255));
@@ -50,6 +51,17 @@ TEST(Filters, WhiteBalanceScalesEachChannelToItsReference)
     Dib row(Picture24(4, 1, [](int x, int, int ch) { return ch == 2 ? std::array{127, 128, 200, 0}[size_t(x)] : ch == 1 ? x : 77; }));
     Dib balanced(WhiteBallance(row.get(), 128, 0, 255));
     EXPECT_EQ(PixelsOf(balanced.get()), Bytes({77, 0, 253, 77, 255, 255, 77, 255, 255, 77, 255, 0}));
+
+    // A top-down picture stays top-down, its rows where they were.
+    const std::string rows = Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24});
+    Dib topDown(DibOf(InfoHeader(4, -2, 24, 0, 0, 24) + rows));
+    Dib keptDown(WhiteBallance(topDown.get(), 255, 255, 255));
+    const auto identity = Kernel({{12, 1.0f}});
+    Dib filteredDown(ApplyFilter(topDown.get(), 1, identity.data(), 1));
+    for (HDIB out : {keptDown.get(), filteredDown.get()}) {
+        EXPECT_EQ(HeaderOf(out).biHeight, -2);
+        EXPECT_EQ(PixelsOf(out), rows);
+    }
 
     Dib eight(DibOf(InfoHeader(1, 1, 8, 1) + Bytes({0, 0, 0, 0, 0, 0, 0, 0})));
     EXPECT_EQ(WhiteBallance(eight.get(), 255, 255, 255), nullptr);
