@@ -170,7 +170,7 @@ HDIB ApplyFilter(HDIB dib, float divisor, const float* kernel, int showProgress)
     // zero ring of a small kernel left out.
     const int first = small ? 1 : 0, last = small ? 4 : 5;
     auto inner = [&](int64_t y, uint8_t* d) {
-        const uint8_t* rowsOf[5];
+        const uint8_t* rowsOf[5] = {};
         for (int r = first; r < last; ++r) rowsOf[r] = src + l.stride * uint64_t(y - 2 + r) - 6;
         const int64_t end = 3 * (w - 2);
         if (small) {
