@@ -170,6 +170,26 @@ TEST_F(SightLineDialog, CoordinatesOutsideAHundredMetresAreRefused)
     EXPECT_EQ(d->m_Lines[0].point1.x, -99.5);
 }
 
+// Imperial units show feet, but the limit stays 100 m.
+TEST_F(SightLineDialog, FeetAreLimitedByTheValueInMetres)
+{
+    profile->WriteInt(L"PARAMETERS", L"UNITWAY", 1);
+    ReadUnitSettings(&m_app);
+    auto d = Open({{0, 1, {1, 0, 0}, {}}});
+    EXPECT_EQ(Text(*d, Dlg::IDC_X1), "3.281");
+    EXPECT_EQ(ui::FindControl(d.get(), Dlg::IDC_UNIT1)->GetLabel(), "ft");
+    ui::drive::TypeOver(ui::FindControl(d.get(), Dlg::IDC_X1), "330");
+    Click(*d, ui::IDOK);
+    EXPECT_EQ(m_messages.service.shown.size(), 1u);
+    EXPECT_EQ(d->GetReturnCode(), 0);
+    ui::drive::TypeOver(ui::FindControl(d.get(), Dlg::IDC_X1), "300");
+    Click(*d, ui::IDOK);
+    EXPECT_EQ(d->GetReturnCode(), wxID_OK);
+    EXPECT_NEAR(d->m_Lines[0].point1.x, 91.44, 1e-9);
+    profile->WriteInt(L"PARAMETERS", L"UNITWAY", 0);
+    ReadUnitSettings(&m_app);
+}
+
 // The plan view's command reaches the dialog through the windowed start's
 // hook; Cancel leaves the project's lines.
 TEST_F(SightLineDialog, CancelKeepsTheProjectsLines)
