@@ -10,6 +10,7 @@
 #include "program/core/AxleLoads.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/MessageBoxes.h"
+#include "program/vehicledata/SightLines.h"
 #include "program/manoeuvres/DriverRuleBase.h"
 #include "program/app/Parameters.h"
 #include "program/core/ProgramSettings.h"
@@ -233,7 +234,7 @@ void InitProgramState(int16_t first, int32_t op)
     links.ClearFEModel();
     g_DiaWindows.ClearAll();
     links.RemoveCustomVehiclePositions();
-    links.ClearSightLines();
+    g_SightLines.RemoveAll();
 
     links.ResetView3D();
 

@@ -28,9 +28,8 @@ public:
     virtual void ClearOccupantReplay() {}
     // The finite-element model and its results.
     virtual void ClearFEModel() {}
-    // The user-defined vehicle positions and the sight lines.
+    // The user-defined vehicle positions.
     virtual void RemoveCustomVehiclePositions() {}
-    virtual void ClearSightLines() {}
     // The side-view window's display values: length factor, scale 100, setting 0.
     virtual void ResetSideView(double lengthFactor) { (void)lengthFactor; }
     // The scene engine's render queue is emptied.

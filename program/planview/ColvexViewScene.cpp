@@ -21,6 +21,7 @@
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
+#include "program/vehicledata/SightLines.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/interchange/DxfWriter.h"
@@ -485,9 +486,9 @@ void DrawVehicleNumbers(Zeichna::DrawContext& dc, const CRefreshParams& r)
     }
 }
 
-void DrawSightLines(Zeichna::DrawContext& dc, const std::vector<SightLine>& lines)
+void DrawSightLines(Zeichna::DrawContext& dc)
 {
-    for (const SightLine& line : lines) {
+    for (const CSightLine& line : g_SightLines) {
         if (line.car1 < 0 || line.car2 < 0 || line.car1 >= CarCount() || line.car2 >= CarCount()) continue;
         Tensa::AffineTransformation3d t1, t2;
         g_Cars[line.car1].GetCarToWorldTransform(t1);
@@ -656,7 +657,7 @@ void DrawScene2DOn(CColvexView& view, Zeichna::DrawContext& dc, CDC* cdc, Zeichn
     const bool backward = PlanViewLinkSlot<PlanViewImpactLink>::Get().IsBackwardDlgOpen();
     if ((mode & kShowAllCollisionsBit) || backward) QueueCollisionPositions(list);
     if (r.m_bDrawTimeLabels) DrawVehicleNumbers(dc, r);
-    if (r.m_bShowSightLines) DrawSightLines(dc, link.SightLines());
+    if (r.m_bShowSightLines) DrawSightLines(dc);
     if (r.m_bShowCustomVehPos) QueueCustomPositions(list, dc, link.CustomPositions());
     list.DrawAll(dc, writer);
     list.Clear();

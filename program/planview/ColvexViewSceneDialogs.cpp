@@ -25,7 +25,7 @@
 #include "program/planview/SurveyObjects.h"
 #include "program/planview/ViewWindowLinks.h"
 #include "program/planview/standin/LoadSecuring.h"
-#include "program/planview/standin/SightLines.h"
+#include "program/vehicledata/SightLines.h"
 #include "program/project/UndoRedo.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
@@ -114,7 +114,7 @@ void AdjustContrastBrightness()
 void EditSightLines(CColvexView& view)
 {
     const auto& dialog = TheSceneCommandHooks().sightLines;
-    std::vector<CSightLine> copy = g_SightLines;
+    CSightLineVector copy = g_SightLines;
     if (!dialog || !dialog(copy)) return;
     g_SightLines = std::move(copy);
     view.Invalidate(false);

@@ -7,7 +7,7 @@
 #include <vector>
 
 class CLoadSecuring;
-struct SightLine;
+class CSightLineVector;
 namespace Zeichna {
 class CTextureEntry;
 }
@@ -25,7 +25,7 @@ struct SceneCommandHooks {
     std::function<bool()> conBriColorOpen;                              // 391: its window exists
     std::function<void(Zeichna::CTextureEntry* picture)> conBriColor;   // 391, modeless
     std::function<void()> sunPosition;                                  // 7067, modal
-    std::function<bool(std::vector<SightLine>& lines)> sightLines;      // 7120: true for OK
+    std::function<bool(CSightLineVector& lines)> sightLines;            // 7120: true for OK
     std::function<bool(CLoadSecuring& record)> loadSecuring;            // 7124: true for OK
     // 32826: the scanner or camera; every transferred page as a complete BMP
     // file image, also those before a failure. The result is one of the codes above.

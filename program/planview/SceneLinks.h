@@ -1,8 +1,8 @@
 #pragma once
 // What the plan view's scene draws of subsystems built later: the main
 // frame's picture time, background pictures, the multibody system, occupant
-// results, the finite-element model, user-defined positions, sight lines and
-// the impact windows. Each owner installs its link; without one that layer
+// results, the finite-element model, user-defined positions and the impact
+// windows. Each owner installs its link; without one that layer
 // draws nothing and adds nothing to the extents.
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/Vector2.h"
@@ -25,12 +25,6 @@ struct CustomVehPos {
     std::wstring name;
     double time = 0;     // [s]
     uint32_t mask = 0;
-};
-
-// Two points given in two vehicles' frames, joined by a line.
-struct SightLine {
-    int car1 = 0, car2 = 0;
-    Tensa::Vector3d point1, point2;   // [m], vehicle frames
 };
 
 // A vehicle at its impact position.
@@ -71,7 +65,6 @@ public:
     virtual void DrawFiniteElements(Zeichna::DrawContext& dc, double t) { (void)dc, (void)t; }
 
     virtual std::vector<CustomVehPos> CustomPositions() { return {}; }
-    virtual std::vector<SightLine> SightLines() { return {}; }
 
     // The impact windows: the forward one shown, the current impact's
     // geometry drawn while it is, and a vehicle's impact position.

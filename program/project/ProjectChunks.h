@@ -87,6 +87,9 @@ int WriteEmbeddedPictureChunk(Zeichna::CBinOutputFile* file, HDIB picture, const
 // A chunk for every background picture with pixels, when the settings ask for it.
 int WriteEmbeddedPictures(Zeichna::CBinOutputFile* file);
 int ReadEmbeddedPictureChunk(ChunkBody& body);
+int WriteSightLinesChunk(Zeichna::CBinOutputFile* file);
+// Appends the chunk's lines to g_SightLines, only when every line was read.
+int ReadSightLinesChunk(ChunkBody& body);
 int WriteSlopePolygonsChunk(Zeichna::CBinOutputFile* file);
 // The entities are inserted only when the whole chunk was read.
 int ReadSlopePolygonsChunk(ChunkBody& body);

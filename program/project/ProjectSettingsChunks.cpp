@@ -8,6 +8,7 @@
 #include "program/project/ProjectSections.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicledata/SightLines.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/GlobTrafficLightDefinition.h"
 #include "zeichna/survey/DxfTrafficLight.h"
@@ -48,6 +49,7 @@ const OwnedChunk kOwnedChunks[] = {
     {kChunkRefresh, WriteRefreshChunk, ReadRefreshChunk},
     {kChunkSimTables, WriteSimTablesChunk, ReadSimTablesChunk},
     {kChunkRasterImages, WriteRasterImagesChunk, ReadRasterImagesChunk},
+    {kChunkSightLines, WriteSightLinesChunk, ReadSightLinesChunk},
     {kChunkCarTrack, WriteCarTrackChunk, ReadCarTrackChunk},
     {kChunkEmbeddedPicture, WriteEmbeddedPictures, ReadEmbeddedPictureChunk},
     {kChunkTrafficLights, WriteGlobTrafficLightDefinition, nullptr},
@@ -157,6 +159,7 @@ std::function<void()> KeepSettingsChunksState()
         std::vector<CarValues> cars;
         bool haveRefresh = false;
         Refresh refresh{};
+        CSightLineVector sightLines = g_SightLines;
     };
     auto state = std::make_shared<State>();
     for (int k = 0; k < g_RurovList.GetCount(); ++k) {
@@ -188,6 +191,7 @@ std::function<void()> KeepSettingsChunksState()
             g_RurovList.SetRurov(static_cast<int>(k), &record, record.origin);
         }
         Zeichna::CDxfTrafficLight::GetGlobTrafficLights() = state->trafficLights;
+        g_SightLines = state->sightLines;
         // Entities the open added to the slope list go again.
         for (uint64_t i = g_SlopePolygons.GetNumEntities(); i-- > 0;) {
             const Zeichna::Entity* e = g_SlopePolygons.GetEntity(static_cast<size_t>(i));

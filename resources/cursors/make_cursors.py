@@ -90,6 +90,12 @@ def camera(x, y):
     return body or lens or top
 
 
+def pick(x, y):
+    """A fine cross with a ring: the point a sight line's end goes to."""
+    cross = (abs(y - C) <= 0.5 and 3 <= abs(x - C) <= 13) or (abs(x - C) <= 0.5 and 3 <= abs(y - C) <= 13)
+    return cross or 6 <= math.hypot(x - C, y - C) <= 7
+
+
 for name, shape in (("SHOWMARK", showmark), ("377", pan), ("399", zoom), ("408", move), ("409", turn),
-                    ("KAMERA", camera)):
+                    ("KAMERA", camera), ("1060", pick)):
     png(name + ".png", draw(shape))

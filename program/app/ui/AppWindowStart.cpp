@@ -18,10 +18,12 @@
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/MainStatusBar.h"
+#include "program/frame/ui/SightLineDlg.h"
 #include "program/manoeuvres/ui/ManoeuvreWindows.h"
 #include "program/planview/AppPictureLink.h"
 #include "program/planview/AppSceneLink.h"
 #include "program/planview/PlanViewHooks.h"
+#include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/planview/ui/DlgMaba.h"
@@ -93,6 +95,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     };
     InstallModelCommandDialogs(frame);
     InstallSceneCommandDialogs(frame);
+    TheSceneCommandHooks().sightLines = [frame](CSightLineVector& lines) { return EditSightLinesDlg(frame, lines); };
     InstallPlanViewToolDialogs(frame);
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
@@ -113,6 +116,7 @@ void RemovePlanViewHooks()
     TheSimCommandDialogs().simulationParameters = nullptr;
     RemoveModelCommandDialogs();
     RemoveSceneCommandDialogs();
+    TheSceneCommandHooks().sightLines = nullptr;
     RemovePlanViewToolDialogs();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();

@@ -13,7 +13,7 @@
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SurveyObjects.h"
 #include "program/planview/standin/LoadSecuring.h"
-#include "program/planview/standin/SightLines.h"
+#include "program/vehicledata/SightLines.h"
 #include "program/project/FileIO.h"
 #include "program/project/UndoRedo.h"
 #include "program/terrain/SlopePolygonList.h"
@@ -101,7 +101,7 @@ protected:
         GetProgramSettings()->m_RememberedAnswers = 0;
         SetTaskDialogService(&task);
         SetFileDialogService(&dialog);
-        g_SightLines.clear();
+        g_SightLines.RemoveAll();
         g_pLoadSecuring.reset();
         Create();
     }
@@ -117,7 +117,7 @@ protected:
         TheSceneCommandHooks() = m_savedHooks;
         g_bUndoOn = m_undoOn;
         g_bRasterImagesChanged = 0;
-        g_SightLines.clear();
+        g_SightLines.RemoveAll();
         g_pLoadSecuring.reset();
         g_DxfDraw.ClearAll();
     }
@@ -324,11 +324,12 @@ TEST_F(SceneCommands, DrawingLoadSwitchesTheDrawingOnAndRemembersTheFolderWhenAs
 
 TEST_F(SceneCommands, SightLinesAndLoadSecuringChangeOnlyOnOk)
 {
-    g_SightLines = {CSightLine{0, 1, {1, 2, 3}, {4, 5, 6}}};
+    g_SightLines.RemoveAll();
+    g_SightLines.Insert(CSightLine{0, 1, {1, 2, 3}, {4, 5, 6}});
     bool ok = false;
-    TheSceneCommandHooks().sightLines = [&](std::vector<SightLine>& lines) {
-        lines.clear();
-        lines.push_back(CSightLine{1, 0, {0, 0, 1}, {0, 0, 2}});
+    TheSceneCommandHooks().sightLines = [&](CSightLineVector& lines) {
+        lines.RemoveAll();
+        lines.Insert(CSightLine{1, 0, {0, 0, 1}, {0, 0, 2}});
         return ok;
     };
     TheSceneCommandHooks().loadSecuring = [&](CLoadSecuring& record) {

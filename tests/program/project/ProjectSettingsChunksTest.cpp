@@ -3,6 +3,7 @@
 #include "program/core/ProgramState.h"
 #include "program/collision/RurovList.h"
 #include "program/terrain/SlopePolygonList.h"
+#include "program/vehicledata/SightLines.h"
 #include "tests/program/project/ProjectRandomiser.h"
 #include "tests/support/Bytes.h"
 #include "zeichna/survey/DxfTrafficLight.h"
@@ -113,6 +114,7 @@ protected:
         Zeichna::CDxfTrafficLight::GetGlobTrafficLights().clear();
         g_RurovList.RemoveAll();
         g_bRurovDetectTrailer = 0;
+        g_SightLines.RemoveAll();
         CRefreshParams fresh;
         CopyDisplayOptions(fresh, m_refresh);
     }
@@ -374,6 +376,9 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
         {"slope entity index past the list", good + Chunk(49, 0, Byte(1) + Le32(5) + Byte(0))},
         {"unknown slope tag", good + Chunk(49, 0, Byte(7))},
         {"traffic lights past the chunk", good + Chunk(44, 0, Le32(3))},
+        {"sight lines past the chunk", good + Chunk(28, 1, Le32(2) + std::string(56 + 55, '\0'))},
+        {"negative sight line count", good + Chunk(28, 1, Le32(0xFFFFFFFF))},
+        {"sight lines after a damaged chunk", Chunk(28, 1, Le32(1) + std::string(56, '\0')) + good + Chunk(4, 1, Le32(9))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -386,6 +391,7 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
         EXPECT_EQ(g_strProjectComments, L"");
         EXPECT_EQ(m_refresh.m_nGridMode, 0);
         EXPECT_TRUE(g_KeptSettingsChunks.empty());
+        EXPECT_TRUE(g_SightLines.empty());
         EXPECT_EQ(Fingerprint(), reset);
     }
     // The same chunks whole open.
@@ -394,6 +400,47 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
     EXPECT_EQ(g_strProjectComments, L"C");
     ASSERT_EQ(g_KeptSettingsChunks.size(), 1u);
     EXPECT_EQ(g_KeptSettingsChunks[0].body, "kept");
+}
+
+// Chunk 28 holds the count and 56 bytes a line; lines on vehicles the
+// project lacks come back as they were stored.
+TEST_F(ProjectSettingsChunksTest, SightLinesKeepTheirStoredLayout)
+{
+    auto chunk28 = [this] {
+        EXPECT_EQ(SaveProject(Path("lines.pro"), kProOpSaveCopy, 0), 0);
+        const std::string bytes = Bytes("lines.pro");
+        for (size_t p = FirstChunk(bytes); p + 12 <= bytes.size();) {
+            int32_t head[3];
+            std::memcpy(head, bytes.data() + p, 12);
+            if (head[2] < 12) break;
+            if (head[0] == 28) return bytes.substr(p + 12, static_cast<size_t>(head[2]) - 12);
+            p += static_cast<size_t>(head[2]);
+        }
+        return std::string("missing");
+    };
+    EXPECT_EQ(chunk28(), Le32(0));
+
+    BuildProject(2, 3, 2);
+    g_SightLines.Insert({0, 1, {1.5, -0.25, 1.2}, {-1.0, -0.9, 0.0}});
+    g_SightLines.Insert({-5, 1000, {2, 3, 4}, {5, 6, 7}});
+    const std::string body = chunk28();
+    std::string expected = Le32(2) + Le32(0) + Le32(1);
+    for (double v : {1.5, -0.25, 1.2, -1.0, -0.9, 0.0}) expected += LeDouble(v);
+    expected += Le32(static_cast<uint32_t>(-5)) + Le32(1000);
+    for (double v : {2, 3, 4, 5, 6, 7}) expected += LeDouble(v);
+    ASSERT_EQ(body.size(), 116u);
+    EXPECT_EQ(body, expected);
+
+    ASSERT_EQ(SaveProject(Path("two.pro"), kProOpSaveCopy, 0), 0);
+    ResetAll();
+    ASSERT_EQ(OpenProject(Path("two.pro")), 0);
+    ASSERT_EQ(g_SightLines.size(), 2u);
+    EXPECT_EQ(g_SightLines[0].point1.y, -0.25);
+    EXPECT_EQ(g_SightLines[0].point2.x, -1.0);
+    EXPECT_EQ(g_SightLines[1].car1, -5);
+    EXPECT_EQ(g_SightLines[1].car2, 1000);
+    EXPECT_EQ(g_SightLines[1].point2.z, 7.0);
+    EXPECT_EQ(chunk28(), expected);
 }
 
 } // namespace
