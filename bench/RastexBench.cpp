@@ -8,6 +8,7 @@
 #include "rastex/ColorReduction.h"
 #include "rastex/DepthConversion.h"
 #include "rastex/PixelEdits.h"
+#include "rastex/Turning.h"
 #include "rastex/WholeBitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -179,6 +180,9 @@ void BM_DIB16To24(benchmark::State& s) { Library<From16>(s, 16); }
 void BM_DIB32To24(benchmark::State& s) { Library<From32>(s, 32); }
 void BM_DIB24To1(benchmark::State& s) { Library<DIB24To1>(s, 24); }
 void BM_DIB24To4(benchmark::State& s) { Library<DIB24To4>(s, 24); }
+void BM_RotateFastDIBplus90(benchmark::State& s) { Library<RotateFastDIBplus90>(s, 24); }
+void BM_FlipDIB(benchmark::State& s) { Library<FlipDIB>(s, 24); }
+void BM_MirrorDIB(benchmark::State& s) { Library<MirrorDIB>(s, 24); }
 
 // The same bytes through OpenCV or a plain loop, for comparison.
 cv::Mat MatOf(const Picture& p, int type, int channels)
@@ -292,6 +296,55 @@ const Picture& Photo()
     return p;
 }
 
+void BM_OpenCvRotate90(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const cv::Mat in = MatOf(Picture24(), CV_8UC3, 3);
+    cv::Mat out;
+    for (auto _ : state) cv::rotate(in, out, cv::ROTATE_90_COUNTERCLOCKWISE);
+    Done(state, Picture24().pixelBytes);
+}
+
+void OpenCvFlip(benchmark::State& state, int axis)
+{
+    cv::setNumThreads(1);
+    const cv::Mat in = MatOf(Picture24(), CV_8UC3, 3);
+    cv::Mat out;
+    for (auto _ : state) cv::flip(in, out, axis);
+    Done(state, Picture24().pixelBytes);
+}
+void BM_OpenCvFlip(benchmark::State& s) { OpenCvFlip(s, 0); }
+void BM_OpenCvMirror(benchmark::State& s) { OpenCvFlip(s, 1); }
+
+void BM_RotateDIBBmp30(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    fw::ScopedRecordingProgress progress;
+    Photo();
+    for (auto _ : state) {
+        POINT p{10, 10};
+        fw::GlobalFree(RotateDIBBmp(Photo().dib, 30 * 3.14159265358979 / 180, &p));
+    }
+    Done(state, Photo().pixelBytes);
+}
+
+// The same turn by OpenCV's nearest-neighbour warp into the same result size.
+void BM_OpenCvWarp30(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const Picture& p = Photo();
+    const cv::Mat in(kPhotoSide, kPhotoSide, CV_8UC3, p.Pixels(), p.pixelBytes / kPhotoSide);
+    const double a = 30 * CV_PI / 180;
+    const int side = int(kPhotoSide * (std::cos(a) + std::sin(a)) + 1);
+    cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(kPhotoSide / 2.f, kPhotoSide / 2.f), 30, 1.0);
+    turn.at<double>(0, 2) += (side - kPhotoSide) / 2.0;
+    turn.at<double>(1, 2) += (side - kPhotoSide) / 2.0;
+    cv::Mat out;
+    for (auto _ : state)
+        cv::warpAffine(in, out, turn, cv::Size(side, side), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(255, 255, 255));
+    Done(state, p.pixelBytes);
+}
+
 void BM_ReduceMedianCutDiffused(benchmark::State& state)
 {
     fw::ScopedRecordingMessages quiet;
@@ -344,5 +397,13 @@ BENCHMARK(BM_OpenCvDrop32To24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DIB24To1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DIB24To4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainThreshold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateFastDIBplus90)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvRotate90)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlipDIB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvFlip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirrorDIB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvMirror)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateDIBBmp30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvWarp30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReduceMedianCutDiffused)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCellLookup)->Unit(benchmark::kMillisecond);
