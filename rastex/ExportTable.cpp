@@ -98,7 +98,7 @@ const ExportEntry kExportTable[] = {
     {154, "AboutConvert", kNone, Binding::Exported},
     {160, "ApplyFilter", kNone, Binding::Pending},
     {161, "NewStretchDIBits", kNone, Binding::Pending},
-    {162, "ReadBAY", kProgram, Binding::Pending},
+    {162, "ReadBAY", kProgram, Binding::Exported},
     {163, "DifferenceImage", kNone, Binding::Pending},
     {164, "ReduceVideoLines", kNone, Binding::Pending},
     {165, "ModColors", kNone, Binding::Exported},
