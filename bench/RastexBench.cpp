@@ -4,6 +4,7 @@
 // loop or an OpenCV call over the same bytes; and the adaptive reduction of a
 // 2048 x 2048 photograph by median cut with error diffusion.
 #include "platform/fw/MessageService.h"
+#include "rastex/BayerFrame.h"
 #include "rastex/BmpFile.h"
 #include "rastex/ColorReduction.h"
 #include "rastex/DepthConversion.h"
@@ -316,6 +317,50 @@ void OpenCvFlip(benchmark::State& state, int axis)
 void BM_OpenCvFlip(benchmark::State& s) { OpenCvFlip(s, 0); }
 void BM_OpenCvMirror(benchmark::State& s) { OpenCvFlip(s, 1); }
 
+// One raw camera frame in a file of its own, its settings in a folder of their own.
+std::string BayerFrameFile()
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("colvex-rastex-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setenv("COLVEX_CONFIG_DIR", dir.c_str(), 1);
+    const std::string path = (dir / "frame.bay").string();
+    std::vector<uint8_t> bytes(196608);
+    std::mt19937 rng(7);
+    for (uint8_t& b : bytes) b = uint8_t(64 + rng() % 128);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+void ReadBayer(benchmark::State& state, int sharpen)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::string path = BayerFrameFile();
+    const std::wstring wide(path.begin(), path.end());
+    for (auto _ : state) fw::GlobalFree(ReadBAY(wide.c_str(), 1.0f, sharpen, 0));
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+void BM_ReadBAY(benchmark::State& s) { ReadBayer(s, 0); }
+void BM_ReadBAYSharpened(benchmark::State& s) { ReadBayer(s, 1); }
+
+// The same file read whole and demosaiced by OpenCV, then sharpened by its 2D filter.
+void BM_OpenCvBayer(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const std::string path = BayerFrameFile();
+    const cv::Mat kernel = (cv::Mat_<float>(3, 3) << -0.1f, -0.14f, -0.1f, -0.14f, 1.96f, -0.14f, -0.1f, -0.14f, -0.1f);
+    for (auto _ : state) {
+        cv::Mat raw(384, 512, CV_8UC1), colour, sharp;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(raw.data, 1, 196608, f));
+        std::fclose(f);
+        cv::cvtColor(raw, colour, cv::COLOR_BayerGR2BGR);
+        cv::filter2D(colour, sharp, -1, kernel);
+    }
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
 void BM_RotateDIBBmp30(benchmark::State& state)
 {
     fw::ScopedRecordingMessages quiet;
@@ -405,5 +450,8 @@ BENCHMARK(BM_MirrorDIB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvMirror)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateDIBBmp30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvWarp30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBAY)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBAYSharpened)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCvBayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReduceMedianCutDiffused)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCellLookup)->Unit(benchmark::kMillisecond);

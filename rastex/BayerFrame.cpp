@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -99,7 +100,8 @@ Settings ReadSettings()
     for (int i = 0; i < 5; ++i) {
         int32_t v = profile.GetInt(L"PARAMETERS", keys[i], int32_t(*values[i]));
         if (v == 0) v = 1;
-        profile.WriteInt(L"PARAMETERS", keys[i], v);
+        // Rewriting a key that already holds the text would change nothing but cost a disk write.
+        if (profile.GetString(L"PARAMETERS", keys[i], L"") != std::to_wstring(v)) profile.WriteInt(L"PARAMETERS", keys[i], v);
         *values[i] = float(v);
     }
     return s;
