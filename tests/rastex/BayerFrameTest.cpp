@@ -1,6 +1,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "rastex/BayerFrame.h"
+#include "rastex/standin/ApplyFilter.h"
 #include "tests/rastex/DibBuilders.h"
 #include "tests/support/TempFolder.h"
 
@@ -123,6 +124,7 @@ TEST_F(BayerFrameTest, SettingsAndGammaAreKeptInRange)
     SetWhites(255, 255, 255);
     Dib dark(ReadBAY(path.c_str(), 0.0f, 0, 0));
     EXPECT_EQ(Pixel(dark.get(), 7, 9), Bytes({0, 0, 0}));
+    EXPECT_TRUE(BytesOf(dark.get()) == BytesOf(Dib(ReadBAY(path.c_str(), 0.01f, 0, 0)).get()));
     Dib white(ReadBAY(Frame(std::string(kFrame, '\xFF')).c_str(), 0.0f, 0, 0));
     EXPECT_EQ(Pixel(white.get(), 7, 9), Bytes({255, 255, 255}));
     EXPECT_TRUE(m_messages.service.shown.empty());
@@ -137,6 +139,14 @@ TEST_F(BayerFrameTest, SharpeningKeepsFlatAreasAndLightensTheBorder)
     // At a corner only three of the eight negative weights fall inside:
     // 128 x (1.96 - 0.14 - 0.14 - 0.1) = 202.24.
     EXPECT_EQ(Pixel(dib.get(), 0, 383), Bytes({202, 202, 202}));
+
+    // The same as the filter run on the unsharpened frame.
+    std::string bytes(kFrame, '\0');
+    for (size_t i = 0; i < kFrame; ++i) bytes[i] = char(i * 37 % 251);
+    const std::wstring path = Frame(bytes);
+    Dib plain(ReadBAY(path.c_str(), 1.0f, 0, 0));
+    Dib filtered(rastex::standin::ApplyFilter(plain.get(), 1.0f, rastex::kSharpenKernel, 0));
+    EXPECT_TRUE(BytesOf(Dib(ReadBAY(path.c_str(), 1.0f, 1, 0)).get()) == BytesOf(filtered.get()));
 }
 
 TEST_F(BayerFrameTest, FailuresWarnAndShortFilesLeaveTheRestBlack)
@@ -153,16 +163,16 @@ TEST_F(BayerFrameTest, FailuresWarnAndShortFilesLeaveTheRestBlack)
     // The settings are read and written before the path is looked at.
     EXPECT_EQ(Settings().GetString(L"PARAMETERS", L"LOWERLIMIT", L"-"), L"15");
 
-    // Two full rows of blocks and a piece of one: the rest stays 0.
+    // 250 blocks of the top two rows: the rest stays 0.
     SetWhites(255, 255, 255);
-    const std::wstring path = Frame(std::string(4 * 256 * 2 + 6, '\x80'));
+    const std::wstring path = Frame(std::string(1000, '\x80'));
     for (const int raw : {0, 1}) {
         SCOPED_TRACE(raw);
         Dib dib(ReadBAY(path.c_str(), 1.0f, 0, raw));
         ASSERT_NE(dib, nullptr);
-        EXPECT_EQ(Pixel(dib.get(), 3, 2), Bytes({128, 128, 128}));
+        EXPECT_EQ(Pixel(dib.get(), 10, 0), Bytes({128, 128, 128}));
+        EXPECT_EQ(Pixel(dib.get(), 10, 5), Bytes({0, 0, 0}));
         EXPECT_EQ(Pixel(dib.get(), 200, 300), Bytes({0, 0, 0}));
-        EXPECT_EQ(Pixel(dib.get(), 0, 7), Bytes({0, 0, 0}));
     }
     EXPECT_EQ(m_messages.service.shown.size(), 3u);
 }

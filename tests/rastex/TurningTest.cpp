@@ -1,9 +1,13 @@
 #include "platform/fw/MessageService.h"
+#include "rastex/BmpFile.h"
 #include "rastex/Turning.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 #include "tests/rastex/DibBuilders.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -105,6 +109,36 @@ TEST(Turning, TurnsThereAndBackGiveThePixelsBackAtEveryDepth)
         EXPECT_EQ(BytesOf(source.get()), bytes);
     }
     EXPECT_TRUE(messages.service.shown.empty());
+}
+
+// ImageMagick turns and mirrors the same BMP files to the same pixels
+// (it reads every depth here but 16 bits).
+TEST(Turning, ImageMagickAgreesOnQuarterTurnsFlipAndMirror)
+{
+    if (std::system("command -v /usr/bin/convert >/dev/null 2>&1 && command -v compare >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    fw::ScopedRecordingMessages messages;
+    test_support::TempFolder folder;
+    struct Case {
+        const char* option;
+        HDIB (*turn)(HDIB);
+    };
+    const Case cases[] = {{"-rotate 90", RotateFastDIBminus90}, {"-rotate -90", RotateFastDIBplus90}, {"-flip", FlipDIB}, {"-flop", MirrorDIB}};
+    const uint16_t depths[] = {1, 4, 8, 24, 32};
+    for (const uint16_t bits : depths) {
+        Dib source(RandomDib(21, 11, bits, 100 + bits));
+        ASSERT_EQ(WriteDIB(folder.Wide("in.bmp").c_str(), source.get()), 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(bits) + " bits " + c.option);
+            Dib ours(c.turn(source.get()));
+            ASSERT_EQ(WriteDIB(folder.Wide("ours.bmp").c_str(), ours.get()), 1);
+            const std::string in = (folder / "in.bmp").string(), theirs = (folder / "theirs.bmp").string(),
+                              mine = (folder / "ours.bmp").string(), out = (folder / "ae.txt").string();
+            ASSERT_EQ(std::system(("/usr/bin/convert '" + in + "' " + c.option + " 'BMP:" + theirs + "'").c_str()), 0);
+            std::system(("compare -metric AE '" + mine + "' '" + theirs + "' null: 2>'" + out + "'").c_str());
+            EXPECT_EQ(test_support::ReadFile(out), "0");
+        }
+    }
 }
 
 TEST(Turning, MirroringAOneBitRowLeavesThePaddingOut)
