@@ -7,12 +7,14 @@
 // and convolution.
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
+#include "rastex/BayerFrame.h"
 #include "rastex/BmpFile.h"
 #include "rastex/ColorReduction.h"
 #include "rastex/DepthConversion.h"
 #include "rastex/Filters.h"
 #include "rastex/PixelEdits.h"
 #include "rastex/ToneColour.h"
+#include "rastex/Turning.h"
 #include "rastex/WholeBitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -184,6 +186,9 @@ void BM_DIB16To24(benchmark::State& s) { Library<From16>(s, 16); }
 void BM_DIB32To24(benchmark::State& s) { Library<From32>(s, 32); }
 void BM_DIB24To1(benchmark::State& s) { Library<DIB24To1>(s, 24); }
 void BM_DIB24To4(benchmark::State& s) { Library<DIB24To4>(s, 24); }
+void BM_RotateFastDIBplus90(benchmark::State& s) { Library<RotateFastDIBplus90>(s, 24); }
+void BM_FlipDIB(benchmark::State& s) { Library<FlipDIB>(s, 24); }
+void BM_MirrorDIB(benchmark::State& s) { Library<MirrorDIB>(s, 24); }
 
 // The same bytes through OpenCV or a plain loop, for comparison.
 cv::Mat MatOf(const Picture& p, int type, int channels)
@@ -297,6 +302,99 @@ const Picture& Photo()
     return p;
 }
 
+void BM_OpenCvRotate90(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const cv::Mat in = MatOf(Picture24(), CV_8UC3, 3);
+    cv::Mat out;
+    for (auto _ : state) cv::rotate(in, out, cv::ROTATE_90_COUNTERCLOCKWISE);
+    Done(state, Picture24().pixelBytes);
+}
+
+void OpenCvFlip(benchmark::State& state, int axis)
+{
+    cv::setNumThreads(1);
+    const cv::Mat in = MatOf(Picture24(), CV_8UC3, 3);
+    cv::Mat out;
+    for (auto _ : state) cv::flip(in, out, axis);
+    Done(state, Picture24().pixelBytes);
+}
+void BM_OpenCvFlip(benchmark::State& s) { OpenCvFlip(s, 0); }
+void BM_OpenCvMirror(benchmark::State& s) { OpenCvFlip(s, 1); }
+
+// One raw camera frame in a file of its own, its settings in a folder of their own.
+std::string BayerFrameFile()
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("colvex-rastex-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setenv("COLVEX_CONFIG_DIR", dir.c_str(), 1);
+    const std::string path = (dir / "frame.bay").string();
+    std::vector<uint8_t> bytes(196608);
+    std::mt19937 rng(7);
+    for (uint8_t& b : bytes) b = uint8_t(64 + rng() % 128);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+void ReadBayer(benchmark::State& state, int sharpen)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::string path = BayerFrameFile();
+    const std::wstring wide(path.begin(), path.end());
+    for (auto _ : state) fw::GlobalFree(ReadBAY(wide.c_str(), 1.0f, sharpen, 0));
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+void BM_ReadBAY(benchmark::State& s) { ReadBayer(s, 0); }
+void BM_ReadBAYSharpened(benchmark::State& s) { ReadBayer(s, 1); }
+
+// The same file read whole and demosaiced by OpenCV, then sharpened by its 2D filter.
+void BM_OpenCvBayer(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const std::string path = BayerFrameFile();
+    const cv::Mat kernel = (cv::Mat_<float>(3, 3) << -0.1f, -0.14f, -0.1f, -0.14f, 1.96f, -0.14f, -0.1f, -0.14f, -0.1f);
+    for (auto _ : state) {
+        cv::Mat raw(384, 512, CV_8UC1), colour, sharp;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(raw.data, 1, 196608, f));
+        std::fclose(f);
+        cv::cvtColor(raw, colour, cv::COLOR_BayerGR2BGR);
+        cv::filter2D(colour, sharp, -1, kernel);
+    }
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
+void BM_RotateDIBBmp30(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    fw::ScopedRecordingProgress progress;
+    Photo();
+    for (auto _ : state) {
+        POINT p{10, 10};
+        fw::GlobalFree(RotateDIBBmp(Photo().dib, 30 * 3.14159265358979 / 180, &p));
+    }
+    Done(state, Photo().pixelBytes);
+}
+
+// The same turn by OpenCV's nearest-neighbour warp into the same result size.
+void BM_OpenCvWarp30(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const Picture& p = Photo();
+    const cv::Mat in(kPhotoSide, kPhotoSide, CV_8UC3, p.Pixels(), p.pixelBytes / kPhotoSide);
+    const double a = 30 * CV_PI / 180;
+    const int side = int(kPhotoSide * (std::cos(a) + std::sin(a)) + 1);
+    cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(kPhotoSide / 2.f, kPhotoSide / 2.f), 30, 1.0);
+    turn.at<double>(0, 2) += (side - kPhotoSide) / 2.0;
+    turn.at<double>(1, 2) += (side - kPhotoSide) / 2.0;
+    cv::Mat out;
+    for (auto _ : state)
+        cv::warpAffine(in, out, turn, cv::Size(side, side), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(255, 255, 255));
+    Done(state, p.pixelBytes);
+}
+
 void BM_ReduceMedianCutDiffused(benchmark::State& state)
 {
     fw::ScopedRecordingMessages quiet;
@@ -392,6 +490,17 @@ BENCHMARK(BM_OpenCvDrop32To24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DIB24To1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DIB24To4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainThreshold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateFastDIBplus90)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvRotate90)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlipDIB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvFlip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirrorDIB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvMirror)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateDIBBmp30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvWarp30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBAY)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBAYSharpened)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCvBayer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReduceMedianCutDiffused)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCellLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetHLSValues)->Unit(benchmark::kMillisecond);
