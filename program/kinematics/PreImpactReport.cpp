@@ -5,6 +5,7 @@
 #include "program/core/UnitTexts.h"
 #include "program/kinematics/CarKinParams.h"
 
+#include <cmath>
 #include <cwctype>
 
 namespace {
@@ -79,6 +80,10 @@ PreImpactAnalysis AnalysePreImpact(const PreImpactInput& in, double v0p, bool ge
         if (!std::isfinite(v0p)) return out;
         const auto& v = out.solution.values;
         out.stop = ComputeStopKinematics({v[PreTs], v[PreV0], v[PreTr], v[PreS], v[PreA], v0p}, false);
+        // huge finite values can overflow here; nothing non-finite may reach the record
+        const StopKinematicsResult& k = out.stop;
+        for (double x : {k.av, k.trv, k.vv, k.sv, k.v1p, out.solution.sr, out.solution.ss, out.solution.vb})
+            if (!std::isfinite(x)) return out;
         out.stopModelRan = true;
         out.text = ReportText(out.solution, v0p, out.stop, germanLabels);
         break;

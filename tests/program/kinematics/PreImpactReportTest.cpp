@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -134,11 +135,33 @@ TEST_F(PreImpactReport, RejectedResultsKeepTheAvoidanceFigures)
     for (int i = 0; i < 15; ++i) EXPECT_EQ(record.preValues[i], untouched.preValues[i]) << i;
 }
 
-TEST_F(PreImpactReport, NonFinitePermittedSpeedGivesNoReport)
+TEST_F(PreImpactReport, DamagedColumnsReachNoRecord)
 {
-    const PreImpactAnalysis a = AnalysePreImpact(FiveGiven(), std::numeric_limits<double>::quiet_NaN(), false);
-    EXPECT_EQ(a.result, 0);
-    EXPECT_TRUE(a.text.empty());
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        PreImpactValue value;
+        double bad;
+        double v0p;
+    };
+    const Case cases[] = {
+        {"NaN speed", PreV0, nan, 14}, {"infinite time", PreTb, inf, 14},  {"huge speed", PreV0, 1e308, 14},
+        {"huge time", PreTr, 1e308, 14}, {"negative time", PreTs, -3, 14}, {"NaN permitted speed", PreV0, 20, nan},
+        {"huge permitted speed", PreV0, 20, 1e308},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreImpactInput in = FiveGiven();
+        in.values[c.value] = c.bad;
+        CarKinParams record;
+        const PreImpactAnalysis a = AnalysePreImpact(in, c.v0p, false);
+        StorePreImpact(record, in, a);
+        for (double x : record.preValues) EXPECT_TRUE(std::isfinite(x));
+        if (a.result == 0) {
+            EXPECT_TRUE(a.text.empty());
+            for (double x : record.preValues) EXPECT_EQ(x, 0);
+        }
+    }
 }
 
 } // namespace
