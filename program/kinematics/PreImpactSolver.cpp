@@ -6,6 +6,7 @@
 namespace {
 
 constexpr double kGuard = 1e-4;
+constexpr double kRoundOff = 1e-9;
 
 enum class Step { Ok, NoSolution, Degenerate };
 
@@ -350,6 +351,9 @@ PreImpactSolution SolvePreImpact(const PreImpactInput& in)
         if (trOpen && !Div(v[PreS] - ss - v[PreSb], b.v0, b.tr)) return out;
         v[PreTr] = b.tr;
         if (sOpen) v[PreS] = b.v0 * b.tr + ss + v[PreSb];
+        // round-off around 0 (an approach ending at rest) must not read as a negative value
+        for (int i = 0; i < PreValueCount; ++i)
+            if (!in.given[i] && std::fabs(v[i]) < kRoundOff) v[i] = 0;
         solved = true;
     }
     for (double x : v)

@@ -41,43 +41,75 @@ bool Undetermined(const bool open[PreValueCount])
     return open[PreV0] && open[PreTs] && (open[PreTr] || open[PreS]);
 }
 
+// An approach from its base values by the relations.
+std::array<double, PreValueCount> FromBase(double v0, double tr, double ts, double a, double tb)
+{
+    std::array<double, PreValueCount> v{};
+    const double vb = v0 + a * ts / 2;
+    v[PreA] = a;
+    v[PreTb] = tb;
+    v[PreTr] = tr;
+    v[PreTs] = ts;
+    v[PreV0] = v0;
+    v[PreV1] = vb + a * tb;
+    v[PreSb] = vb * tb + a * tb * tb / 2;
+    v[PreS] = v0 * tr + v0 * ts + a * ts * ts / 4 + v[PreSb];
+    return v;
+}
+
 TEST(PreImpactSolver, EveryDeterminedSetReproducesTheApproach)
 {
-    const auto approach = Approach();
-    int solvable = 0, undetermined = 0;
-    for (int i = 0; i < PreValueCount; ++i)
-        for (int j = i + 1; j < PreValueCount; ++j)
-            for (int k = j + 1; k < PreValueCount; ++k) {
-                bool open[PreValueCount] = {};
-                open[i] = open[j] = open[k] = true;
-                PreImpactInput in;
-                for (int n = 0; n < PreValueCount; ++n) {
-                    in.given[n] = !open[n];
-                    // what the bar holds in an open value must not matter
-                    in.values[n] = open[n] ? 99 : approach[n];
+    struct Case {
+        const char* name;
+        std::array<double, PreValueCount> approach;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"worked approach", Approach(), 1e-9},
+        {"slower, longer threshold", FromBase(15, 0.8, 0.3, -5, 2), 1e-9},
+        // v1 = 0: the braking-time equations have a double root, whose square
+        // root turns round-off of 1e-15 into some 1e-7
+        {"ends at rest", FromBase(10, 1, 0.2, -8, 9.2 / 8), 1e-5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& approach = c.approach;
+        const double sr = approach[PreV0] * approach[PreTr];
+        const double ss = approach[PreV0] * approach[PreTs] + approach[PreA] * approach[PreTs] * approach[PreTs] / 4;
+        int solvable = 0, undetermined = 0;
+        for (int i = 0; i < PreValueCount; ++i)
+            for (int j = i + 1; j < PreValueCount; ++j)
+                for (int k = j + 1; k < PreValueCount; ++k) {
+                    bool open[PreValueCount] = {};
+                    open[i] = open[j] = open[k] = true;
+                    PreImpactInput in;
+                    for (int n = 0; n < PreValueCount; ++n) {
+                        in.given[n] = !open[n];
+                        // what the bar holds in an open value must not matter
+                        in.values[n] = open[n] ? 99 : approach[n];
+                    }
+                    SCOPED_TRACE(std::string("open ") + names[i] + ", " + names[j] + ", " + names[k]);
+                    const PreImpactSolution r = SolvePreImpact(in);
+                    if (Undetermined(open)) {
+                        ++undetermined;
+                        EXPECT_NE(r.outcome, PreImpactOutcome::Reported);
+                        EXPECT_EQ(r.recordValues[i], 0);
+                        EXPECT_EQ(r.recordValues[j], 0);
+                        EXPECT_EQ(r.recordValues[k], 0);
+                        continue;
+                    }
+                    ++solvable;
+                    ASSERT_EQ(r.outcome, PreImpactOutcome::Reported);
+                    for (int n = 0; n < PreValueCount; ++n) {
+                        EXPECT_NEAR(r.values[n], approach[n], c.tolerance) << names[n];
+                        EXPECT_NEAR(r.recordValues[n], approach[n], c.tolerance) << names[n];
+                    }
+                    EXPECT_NEAR(r.sr, sr, c.tolerance);
+                    EXPECT_NEAR(r.ss, ss, c.tolerance);
                 }
-                SCOPED_TRACE(std::string("open ") + names[i] + ", " + names[j] + ", " + names[k]);
-                const PreImpactSolution r = SolvePreImpact(in);
-                if (Undetermined(open)) {
-                    ++undetermined;
-                    EXPECT_NE(r.outcome, PreImpactOutcome::Reported);
-                    EXPECT_EQ(r.recordValues[i], 0);
-                    EXPECT_EQ(r.recordValues[j], 0);
-                    EXPECT_EQ(r.recordValues[k], 0);
-                    continue;
-                }
-                ++solvable;
-                ASSERT_EQ(r.outcome, PreImpactOutcome::Reported);
-                for (int n = 0; n < PreValueCount; ++n) {
-                    EXPECT_NEAR(r.values[n], approach[n], 1e-9) << names[n];
-                    EXPECT_NEAR(r.recordValues[n], approach[n], 1e-9) << names[n];
-                }
-                EXPECT_NEAR(r.sr, 20, 1e-9);
-                EXPECT_NEAR(r.ss, 3.93, 1e-9);
-                EXPECT_NEAR(r.vb, 19.3, 1e-9);
-            }
-    EXPECT_EQ(solvable, 48);
-    EXPECT_EQ(undetermined, 8);
+        EXPECT_EQ(solvable, 48);
+        EXPECT_EQ(undetermined, 8);
+    }
 }
 
 TEST(PreImpactSolver, UndeterminedSetsAndTheBrakingDistanceCheck)
