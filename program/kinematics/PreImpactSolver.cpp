@@ -297,6 +297,40 @@ bool AllFinite(const PreImpactInput& in)
 
 } // namespace
 
+// v0, a, ts, tb and tr fix the approach; v1, sb and s follow from them, so
+// the open base values are solved from the given ones of v1, sb and s and
+// the rest is computed forward. With vb = v0 + a·ts/2:
+//
+// open base      given of v1, sb, s   closed form
+// (none)         -                    forward
+// tr + k others  s and k of v1, sb    the others as without tr, then tr = (s − ss − sb)/v0
+// one            v1                   v0 = v1 − a·(ts/2 + tb); a = (v1 − v0)/(ts/2 + tb);
+//                                     ts = 2·(v1 − v0 − a·tb)/a; tb = (v1 − vb)/a
+// one            sb                   v0, a, ts linear in sb = v0·tb + a·(ts·tb + tb²)/2;
+//                                     tb: a/2·tb² + vb·tb − sb = 0
+// one            s                    v0, a linear in s = v0·(tr + ts + tb) + a·(ts²/4 + ts·tb/2 + tb²/2);
+//                                     ts: a/4·ts² + (v0 + a·tb/2)·ts + v0·(tr + tb) + a·tb²/2 − s = 0;
+//                                     tb: as from sb with sb = s − sr − ss
+// a, tb          v1, sb               ts²/4·a² + (v0·ts + 2·sb)·a + v0² − v1² = 0, tb = (v1 − vb)/a
+// a with v0|ts   v1, sb               a = 2·(v1·tb − sb)/tb², then v0 or ts from v1
+// tb with v0|ts  v1, sb               a/2·tb² − v1·tb + sb = 0, vb = v1 − a·tb, then v0 or ts
+// tb with v0|a|ts  s, sb              v0, a or ts from s − sb = v0·(tr + ts) + a·ts²/4, tb from sb
+// v0, a          s, sb                2 × 2 linear
+// v0, ts         s, sb                vb = (sb − a·tb²/2)/tb; a/4·ts² + (a·tr/2 − vb)·ts + s − sb − vb·tr = 0
+// a, ts          s, sb                p = 2·(sb − v0·tb)/tb, q = s − sb − v0·tr:
+//                                     (p + 4·v0)·ts² + 4·(v0·tb − q)·ts − 4·tb·q = 0, a = p/(ts + tb)
+// tb, v0         s, v1                −a/2·tb² + (v1 − a·(tr + ts))·tb + (v1 − a·ts/2)·(tr + ts) + a·ts²/4 − s = 0
+// tb, a          s, v1                x = ts/2 + tb: (v0 + w/2)·x² − (s − v0·tr − v0·ts/2)·x + w·ts²/8 = 0,
+//                                     w = v1 − v0, a = w/x
+// v0, a          s, v1                2 × 2 linear
+// tb, ts         s, v1                vb² = 2·a·(s − v0·tr) + 2·v0² − v1², ts = 2·(vb − v0)/a, tb = (v1 − vb)/a
+// a, ts          s, v1                q = s − v0·tr − v1·tb:
+//                                     (v0 + w/2)·ts² + (2·v0·tb − q)·ts − 2·q·tb − w·tb² = 0, a = 2·w/(ts + 2·tb)
+// v0, ts         s, v1                vb = v1 − a·tb; a/4·ts² + (a·tr/2 − vb)·ts + s − vb·tr − (vb + v1)·tb/2 = 0
+// three          s, sb, v1            a from tb, or vb = √|v1² − 2·a·sb|, or v0 = (s − sb − a·ts²/4)/(tr + ts)
+//                                     with a root of 2·a·sb = v1² − vb²; v0 given: q = s − sb − v0·tr,
+//                                     (v1² − v0²)·ts² + 4·v0·(q + 2·sb)·ts − 4·q·(q + 2·sb) = 0
+// Undetermined: s and tr both open; v0 and ts both open with s or tr (v1 and sb see them only through vb).
 PreImpactSolution SolvePreImpact(const PreImpactInput& in)
 {
     PreImpactSolution out;
