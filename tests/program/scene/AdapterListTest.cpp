@@ -1,3 +1,4 @@
+#include "platform/d3d/GLDevice.h"
 #include "platform/d3d/RecordingDevice.h"
 #include "platform/fw/MessageService.h"
 #include "program/scene/AdapterList.h"
@@ -333,6 +334,26 @@ TEST_F(Direct3DFixture, FormatQueriesAskTheSelectedAdapter)
     EXPECT_FALSE(info.CanCreateDynamicTexture(D3DRTYPE_TEXTURE, false, D3DFMT_A8R8G8B8));
     EXPECT_FALSE(info.CanAutoGenMipmaps(D3DRTYPE_TEXTURE, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8));
     EXPECT_EQ(FactoryCalls("CheckDeviceFormat").size(), asked);
+}
+
+// EGL: the program's own device answers the start-up the same way.
+TEST(Direct3DOnOpenGL, StartsAndReleases)
+{
+    const d3d::ScopedGLDirect3D gl;
+    fw::ScopedRecordingMessages messages;
+    dx::AdapterList list;
+    ASSERT_TRUE(dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL));
+    ASSERT_FALSE(list.m_Adapters.empty());
+    EXPECT_NE(g_pD3DDevice, nullptr);
+    EXPECT_FALSE(g_pDeviceInfo->m_DisplayFormats.empty());
+    D3DFORMAT colour = D3DFMT_UNKNOWN, depth = D3DFMT_UNKNOWN;
+    dx::ChooseFormats(*g_pDeviceInfo, D3DFMT_X8R8G8B8, D3DFMT_D24S8, colour, depth);
+    EXPECT_NE(colour, D3DFMT_UNKNOWN);
+    EXPECT_NE(depth, D3DFMT_UNKNOWN);
+    EXPECT_TRUE(messages.service.shown.empty());
+    dx::ReleaseDirect3D(list);
+    EXPECT_EQ(g_pD3D, nullptr);
+    EXPECT_EQ(g_pD3DDevice, nullptr);
 }
 
 } // namespace
