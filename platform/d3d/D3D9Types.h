@@ -5,6 +5,7 @@
 // 32-bit word of the interface is 32 bits here too, whatever long is.
 #include "platform/d3d/D3DXMath.h"
 #include "platform/fw/BitmapInfo.h"
+#include "platform/util/PointRect.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,13 +46,6 @@ struct GUID {
     uint8_t Data4[8];
 };
 
-struct RECT {
-    LONG left, top, right, bottom;
-};
-
-struct POINT {
-    LONG x, y;
-};
 
 static_assert(sizeof(DWORD) == 4 && sizeof(HRESULT) == 4 && sizeof(D3DCOLOR) == 4 && sizeof(LONG) == 4);
 
@@ -188,6 +182,8 @@ enum D3DTEXTUREFILTERTYPE : uint32_t {
     D3DTEXF_POINT = 1,
     D3DTEXF_LINEAR = 2,
     D3DTEXF_ANISOTROPIC = 3,
+    D3DTEXF_PYRAMIDALQUAD = 6,
+    D3DTEXF_GAUSSIANQUAD = 7,
 };
 enum D3DPRIMITIVETYPE : uint32_t {
     D3DPT_POINTLIST = 1,
@@ -318,9 +314,12 @@ inline constexpr DWORD D3DPTEXTURECAPS_MIPCUBEMAP = 0x00010000;
 inline constexpr DWORD D3DPTEXTURECAPS_CUBEMAP_POW2 = 0x00020000;
 inline constexpr DWORD D3DPTEXTURECAPS_VOLUMEMAP_POW2 = 0x00040000;
 
+inline constexpr DWORD D3DCREATE_FPU_PRESERVE = 0x00000002;
+inline constexpr DWORD D3DCREATE_PUREDEVICE = 0x00000010;
 inline constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x00000020;
 inline constexpr DWORD D3DCREATE_HARDWARE_VERTEXPROCESSING = 0x00000040;
 inline constexpr UINT D3DADAPTER_DEFAULT = 0;
+inline constexpr UINT D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000;
 
 struct D3DCOLORVALUE {
     float r, g, b, a;

@@ -569,7 +569,27 @@ RecordingConfig::RecordingConfig()
     };
 }
 
-RecordingDirect3D::RecordingDirect3D(RecordingConfig config) : m_config(std::move(config)) {}
+namespace {
+
+int g_liveFactories = 0;
+int g_liveDevices = 0;
+
+} // namespace
+
+RecordingDirect3D::RecordingDirect3D(RecordingConfig config) : m_config(std::move(config)) { ++g_liveFactories; }
+
+RecordingDirect3D::~RecordingDirect3D() { --g_liveFactories; }
+
+int RecordingDirect3D::Live() { return g_liveFactories; }
+
+HRESULT RecordingDirect3D::InjectedFault(const std::string& method)
+{
+    const int n = ++m_callCounts[method];
+    const auto faults = m_config.factoryFaults.find(method);
+    if (faults == m_config.factoryFaults.end()) return S_OK;
+    const auto fault = faults->second.find(n);
+    return fault == faults->second.end() ? S_OK : fault->second;
+}
 
 ULONG RecordingDirect3D::Release()
 {
@@ -680,10 +700,12 @@ HRESULT RecordingDirect3D::CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE 
                {double(adapter), double(type), double(sourceFormat), double(targetFormat)}, hr);
 }
 
-HRESULT RecordingDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS9* caps)
+HRESULT RecordingDirect3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps)
 {
     if (!caps || adapter >= m_config.adapters.size()) return D3DERR_INVALIDCALL;
+    if (const HRESULT fault = InjectedFault("GetDeviceCaps"); FAILED(fault)) return fault;
     *caps = m_config.caps;
+    caps->DeviceType = type;
     caps->AdapterOrdinal = adapter;
     return D3D_OK;
 }
@@ -694,6 +716,7 @@ HRESULT RecordingDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND, DWO
     const std::vector<double> args{double(adapter), double(type), double(behaviorFlags)};
     if (!device || !parameters || adapter >= m_config.adapters.size())
         return Log("CreateDevice", args, D3DERR_INVALIDCALL);
+    if (const HRESULT fault = InjectedFault("CreateDevice"); FAILED(fault)) return Log("CreateDevice", args, fault);
     m_lastDevice = new RecordingDevice(m_config, parameters, this);
     *device = m_lastDevice;
     return Log("CreateDevice", args, D3D_OK);
@@ -714,6 +737,7 @@ RecordingDevice::RecordingDevice(const RecordingConfig& config, const D3DPRESENT
                                  RecordingDirect3D* owner)
     : m_config(config), m_owner(owner)
 {
+    ++g_liveDevices;
     if (m_owner) m_owner->AddRef();
     if (parameters) m_parameters = *parameters;
     if (!m_parameters.BackBufferWidth) m_parameters.BackBufferWidth = 640;
@@ -757,8 +781,11 @@ void RecordingDevice::DropOwnObjects()
 
 RecordingDevice::~RecordingDevice()
 {
+    --g_liveDevices;
     if (m_owner) m_owner->Release();
 }
+
+int RecordingDevice::Live() { return g_liveDevices; }
 
 ULONG RecordingDevice::Release()
 {

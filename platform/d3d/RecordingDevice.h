@@ -73,6 +73,9 @@ struct RecordingConfig {
     // Multisample type -> quality levels; types not listed are not available.
     std::map<DWORD, DWORD> multisampleQualities{{D3DMULTISAMPLE_NONE, 1}};
     UINT availableTextureMemory = 256u << 20;
+    // Factory calls that fail: method ("GetDeviceCaps", "CreateDevice") ->
+    // the n-th call (from 1) -> its result. The failing call does nothing else.
+    std::map<std::string, std::map<int, HRESULT>> factoryFaults;
 };
 
 class RecordingDevice;
@@ -85,6 +88,8 @@ public:
     ULONG Release() override;
 
     RecordingConfig& Config() { return m_config; }
+    // Factories alive now in this process.
+    static int Live();
     // The device CreateDevice made last (no reference); null before.
     RecordingDevice* LastDevice() const { return m_lastDevice; }
     // Calls of the factory itself.
@@ -110,9 +115,12 @@ public:
                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override;
 
 private:
-    ~RecordingDirect3D() override = default;
+    ~RecordingDirect3D() override;
     HRESULT Log(const char* method, std::vector<double> args, HRESULT hr);
+    // The configured fault of this call of the method, S_OK for none.
+    HRESULT InjectedFault(const std::string& method);
     ULONG m_refs = 1;
+    std::map<std::string, int> m_callCounts;
     RecordingConfig m_config;
     RecordingDevice* m_lastDevice = nullptr;
     std::vector<RecordedCall> m_calls;
@@ -140,6 +148,8 @@ public:
     RecordingConfig& Config() { return m_config; }
     // The id of an object of this device (1, 2, ... in order of creation); 0 for null or a stranger.
     uint32_t IdOf(const IUnknown* object) const;
+    // Devices alive now in this process.
+    static int Live();
     // Resources of this device alive now.
     size_t LiveResources() const { return m_live.size(); }
     // Resources created so far.

@@ -102,6 +102,14 @@ CColvexApp& TheApp()
     return *g_pTheApp;
 }
 
+bool CColvexApp::D3DDeviceCreator::CreateDevice(int32_t adapter, int32_t deviceType)
+{
+    // The OpenGL device needs no hidden window to be created on.
+    m_App.m_bDirect3DStarted = true;
+    return dx::InitDirect3D(m_App.m_D3DAdapters, nullptr, static_cast<UINT>(adapter),
+                            static_cast<D3DDEVTYPE>(deviceType));
+}
+
 CColvexApp* AppIfAny()
 {
     return g_pTheApp;
@@ -130,6 +138,8 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
 
 CColvexApp::~CColvexApp()
 {
+    // The engine's root is gone by now; the device and the Direct3D object go last.
+    if (m_bDirect3DStarted) dx::ReleaseDirect3D(m_D3DAdapters);
     if (g_pDriverRuleBase == &m_DriverRules) g_pDriverRuleBase = nullptr;
     if (&Optimizer() == &ApplicationOptimizerLink()) SetOptimizerLink(nullptr);
     if (g_pOptimizerFrame == &StatusBarOptimizerProgress()) g_pOptimizerFrame = nullptr;
@@ -183,7 +193,9 @@ int CColvexApp::InitInstance()
         return 0;
     }
 
-    if (!SceneDevices().CreateDevice(profile.GetInt(L"DIRECTX9", L"ADAPTER", 0),
+    SceneDeviceCreator* deviceCreator = InstalledSceneDeviceCreator();
+    if (!deviceCreator) deviceCreator = &m_D3DDeviceCreator;
+    if (!deviceCreator->CreateDevice(profile.GetInt(L"DIRECTX9", L"ADAPTER", 0),
                                      profile.GetInt(L"DIRECTX", L"DEVTYPE", 1))) {
         std::wstring text = LoadAppString(kStrDirectXFailed);
         if (text.empty()) text = L"Failed to initialize DirectX.";

@@ -11,8 +11,10 @@
 #include "program/core/RasterImages.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/RegistryIO.h"
+#include "program/app/SceneDevice.h"
 #include "program/app/ToolWindows.h"
 #include "program/project/ProjectHost.h"
+#include "program/scene/AdapterList.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/CarList.h"
@@ -157,9 +159,20 @@ public:
     CSingleDocHolder& Documents() { return m_Documents; }
     CColvexDoc* GetDocument() { return m_Documents.GetDocument(); }
 
-    // Members in construction order. The scene engine's adapter list, root
-    // and render device come with the scene engine; until then the device
-    // creation goes through SceneDevices() (program/app/SceneDevice.h).
+    // Members in construction order. The adapter list comes before the scene
+    // engine's root; start-up makes the device on it unless a test installed
+    // a creator of its own (program/app/SceneDevice.h).
+    dx::AdapterList m_D3DAdapters;
+    class D3DDeviceCreator : public SceneDeviceCreator {
+    public:
+        explicit D3DDeviceCreator(CColvexApp& app) : m_App(app) {}
+        bool CreateDevice(int32_t adapter, int32_t deviceType) override;
+
+    private:
+        CColvexApp& m_App;
+    };
+    D3DDeviceCreator m_D3DDeviceCreator{*this};
+    bool m_bDirect3DStarted = false; // the Direct3D object and device are this application's to release
     Zeichna::CTextureManager m_TextureManager;
     // The background pictures (g_pRasterImages); they hold entries of the
     // texture manager above, so they go first.

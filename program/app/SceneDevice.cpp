@@ -17,6 +17,11 @@ SceneDeviceCreator& SceneDevices()
     return *g_pCreator;
 }
 
+SceneDeviceCreator* InstalledSceneDeviceCreator()
+{
+    return g_pCreator == &g_noDevice ? nullptr : g_pCreator;
+}
+
 void SetSceneDeviceCreator(SceneDeviceCreator* creator)
 {
     g_pCreator = creator ? creator : &g_noDevice;

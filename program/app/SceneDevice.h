@@ -1,7 +1,8 @@
 #pragma once
 // The scene engine's device, created once at start-up for the profile's
-// adapter and device type. Until the scene engine comes, the creation
-// succeeds without making anything; tests install one that fails.
+// adapter and device type. The application makes it on its adapter list;
+// code without an application gets a creation that succeeds without making
+// anything, and tests install one that fails.
 #include <cstdint>
 
 class SceneDeviceCreator {
@@ -12,5 +13,7 @@ public:
 };
 
 SceneDeviceCreator& SceneDevices();
+// The creator a caller installed, null while the one that always succeeds is in place.
+SceneDeviceCreator* InstalledSceneDeviceCreator();
 // Installs a creator (not owned); null restores the one that always succeeds.
 void SetSceneDeviceCreator(SceneDeviceCreator* creator);

@@ -9,6 +9,9 @@
 #include "program/app/PrintFrame.h"
 #include "program/core/ProgramState.h"
 #include "program/app/SceneDevice.h"
+#include "platform/d3d/RecordingDevice.h"
+#include "program/scene/AdapterList.h"
+#include "program/scene/Direct3DGlobals.h"
 #include "program/app/UserFolders.h"
 #include "program/core/SceneDrawing.h"
 #include "program/core/ServerCardata.h"
@@ -263,6 +266,43 @@ TEST_F(AppStartTest, FailingDeviceEndsStartUp)
     EXPECT_EQ(device.asked, std::make_pair(2, 1));
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(messages.service.shown[0].text, L"Failed to initialize DirectX.");
+    EXPECT_FALSE(std::filesystem::exists(programDir / "driver2.fzy"));
+}
+
+TEST_F(AppStartTest, MakesTheDeviceOnTheProfilesAdapterAndReleasesItWithTheApplication)
+{
+    d3d::ScopedRecordingDirect3D recording;
+    recording.Config().adapters.resize(2);
+    profile.WriteInt(L"DIRECTX9", L"ADAPTER", 5);
+    {
+        CColvexApp app;
+        ASSERT_EQ(Start(app), 1);
+        EXPECT_TRUE(messages.service.shown.empty());
+        EXPECT_EQ(g_pAdapterList, &app.m_D3DAdapters);
+        ASSERT_EQ(app.m_D3DAdapters.m_Adapters.size(), 2u);
+        EXPECT_EQ(g_pAdapter, &app.m_D3DAdapters.m_Adapters[1]);
+        ASSERT_NE(g_pD3DDevice, nullptr);
+        EXPECT_EQ(d3d::RecordingDevice::Live(), 1);
+        app.ExitInstance();
+    }
+    EXPECT_EQ(g_pD3D, nullptr);
+    EXPECT_EQ(g_pD3DDevice, nullptr);
+    EXPECT_EQ(g_pAdapterList, nullptr);
+    EXPECT_EQ(d3d::RecordingDevice::Live(), 0);
+    EXPECT_EQ(d3d::RecordingDirect3D::Live(), 0);
+}
+
+TEST_F(AppStartTest, NoDirect3DObjectEndsStartUpWithBothMessages)
+{
+    const auto previous = d3d::InstallDirect3DFactory([]() -> IDirect3D9* { return nullptr; });
+    {
+        CColvexApp app;
+        EXPECT_EQ(Start(app), 0);
+    }
+    d3d::InstallDirect3DFactory(previous);
+    ASSERT_EQ(messages.service.shown.size(), 2u);
+    EXPECT_EQ(messages.service.shown[0].text, L"Direct3DCreate9 failed");
+    EXPECT_EQ(messages.service.shown[1].text, L"Failed to initialize DirectX.");
     EXPECT_FALSE(std::filesystem::exists(programDir / "driver2.fzy"));
 }
 
