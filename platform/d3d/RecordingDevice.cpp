@@ -1614,6 +1614,8 @@ ScopedRecordingDirect3D::ScopedRecordingDirect3D() : m_previous(InstallDirect3DF
 ScopedRecordingDirect3D::~ScopedRecordingDirect3D()
 {
     InstallDirect3DFactory(m_previous);
+    // The scope's faults and adapters end with it.
+    ScopeConfig() = RecordingConfig{};
     g_lastFactory = nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include "program/core/ServerCardata.h"
 #include "program/collision/OptimizerLink.h"
 #include "program/project/FileIO.h"
+#include "program/scene/DxError.h"
 #include "program/terrain/RoadParams.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarContactMesh.h"
@@ -106,8 +107,16 @@ bool CColvexApp::D3DDeviceCreator::CreateDevice(int32_t adapter, int32_t deviceT
 {
     // The OpenGL device needs no hidden window to be created on.
     m_App.m_bDirect3DStarted = true;
-    return dx::InitDirect3D(m_App.m_D3DAdapters, nullptr, static_cast<UINT>(adapter),
-                            static_cast<D3DDEVTYPE>(deviceType));
+    try {
+        return dx::InitDirect3D(m_App.m_D3DAdapters, nullptr, static_cast<UINT>(adapter),
+                                static_cast<D3DDEVTYPE>(deviceType));
+    } catch (const dx::DxError&) {
+        // A capability query the device refused: the start-up fails as any
+        // failed creation does, rather than ending the program on the error.
+        dx::ReleaseDirect3D(m_App.m_D3DAdapters);
+        m_App.m_bDirect3DStarted = false;
+        return false;
+    }
 }
 
 CColvexApp* AppIfAny()

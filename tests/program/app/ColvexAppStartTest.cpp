@@ -292,6 +292,21 @@ TEST_F(AppStartTest, MakesTheDeviceOnTheProfilesAdapterAndReleasesItWithTheAppli
     EXPECT_EQ(d3d::RecordingDirect3D::Live(), 0);
 }
 
+TEST_F(AppStartTest, RefusedCapabilityQueryEndsStartUpWithItsMessage)
+{
+    d3d::ScopedRecordingDirect3D recording;
+    recording.Config().factoryFaults["GetDeviceCaps"][1] = D3DERR_NOTAVAILABLE;
+    {
+        CColvexApp app;
+        EXPECT_EQ(Start(app), 0);
+    }
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_EQ(messages.service.shown[0].text, L"Failed to initialize DirectX.");
+    EXPECT_EQ(g_pD3D, nullptr);
+    EXPECT_EQ(g_pAdapterList, nullptr);
+    EXPECT_EQ(d3d::RecordingDirect3D::Live(), 0);
+}
+
 TEST_F(AppStartTest, NoDirect3DObjectEndsStartUpWithBothMessages)
 {
     const auto previous = d3d::InstallDirect3DFactory([]() -> IDirect3D9* { return nullptr; });
