@@ -26,7 +26,7 @@ RECT ClientRect(const wxWindow* w)
 } // namespace
 
 CPageBForceDist::CPageBForceDist(CVehiclePropertySheet& sheet)
-    : CVehiclePropertyPage(sheet, "ID_330"), m_Bind(sheet.m_Data)
+    : CBoundVehiclePage(sheet, "ID_330", sheet.m_Data)
 {
     wxFlexGridSizer* grid = BeginLayout(3);
     const struct {

@@ -28,7 +28,7 @@ wxStaticText* Text(wxWindow* parent, int id, const wxString& text)
 } // namespace
 
 CPageGeometry::CPageGeometry(CVehiclePropertySheet& sheet)
-    : CVehiclePropertyPage(sheet, "ID_380"), m_Bind(sheet.m_Data)
+    : CBoundVehiclePage(sheet, "ID_380", sheet.m_Data)
 {
     wxFlexGridSizer* grid = BeginLayout(3);
     grid->Add(Text(this, -1, "Type"), 0, wxALIGN_CENTER_VERTICAL);

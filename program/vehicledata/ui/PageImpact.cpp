@@ -13,7 +13,7 @@
 #include <wx/textctrl.h>
 
 CPageImpact::CPageImpact(CVehiclePropertySheet& sheet)
-    : CVehiclePropertyPage(sheet, wxString(LoadAppString(107))), m_Bind(sheet.m_Data)
+    : CBoundVehiclePage(sheet, wxString(LoadAppString(107)), sheet.m_Data)
 {
     wxFlexGridSizer* presets = BeginLayout(3);
     const struct {

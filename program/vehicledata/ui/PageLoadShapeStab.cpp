@@ -28,7 +28,7 @@ double AngularVelocityFactor()
 
 // ---- load
 
-CPageLoad::CPageLoad(CVehiclePropertySheet& sheet) : CVehiclePropertyPage(sheet, "ID_30"), m_Bind(sheet.m_Data)
+CPageLoad::CPageLoad(CVehiclePropertySheet& sheet) : CBoundVehiclePage(sheet, "ID_30", sheet.m_Data)
 {
     wxFlexGridSizer* grid = BeginLayout(3);
     AddEdit(grid, "Front occupants", 1237, 1001, "kg");
@@ -59,7 +59,7 @@ void CPageLoad::EnableControls() { ApplyRules(LoadRules(Data(), m_nCar)); }
 // ---- body shape
 
 CPageVehShape::CPageVehShape(CVehiclePropertySheet& sheet)
-    : CVehiclePropertyPage(sheet, wxString(LoadAppString(310))), m_Bind(sheet.m_Data)
+    : CBoundVehiclePage(sheet, wxString(LoadAppString(310)), sheet.m_Data)
 {
     wxFlexGridSizer* grid = BeginLayout(6);
     grid->Add(new wxStaticText(this, wxID_ANY, "Shape"), 0, wxALIGN_CENTER_VERTICAL);
@@ -114,7 +114,7 @@ void CPageVehShape::OnControl(Tavlin::ControlEvent& event)
 // ---- stability control
 
 CPageStabCtrl::CPageStabCtrl(CVehiclePropertySheet& sheet)
-    : CVehiclePropertyPage(sheet, "ID_1700"), m_Bind(sheet.m_Data, AngularVelocityFactor())
+    : CBoundVehiclePage(sheet, "ID_1700", sheet.m_Data, AngularVelocityFactor())
 {
     wxFlexGridSizer* grid = BeginLayout(3);
     grid->Add(new wxCheckBox(this, ui::ToWindowId(1648), "Stability control"), 0, wxALIGN_CENTER_VERTICAL);

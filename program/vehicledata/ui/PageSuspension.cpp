@@ -22,7 +22,7 @@ wxTextCtrl* Edit(wxWindow* parent, int id)
 } // namespace
 
 CPageSuspension::CPageSuspension(CVehiclePropertySheet& sheet)
-    : CVehiclePropertyPage(sheet, "ID_230"), m_Bind(sheet.m_Data)
+    : CBoundVehiclePage(sheet, "ID_230", sheet.m_Data)
 {
     wxFlexGridSizer* top = BeginLayout(4);
     top->Add(new wxRadioButton(this, ui::ToWindowId(1234), "Hard", wxDefaultPosition, wxDefaultSize, wxRB_GROUP));

@@ -7,12 +7,30 @@
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
 
 #include <map>
+#include <utility>
 
 class wxChoice;
 class wxStaticBitmap;
 class wxStaticText;
 
-class CPageGeometry : public CVehiclePropertyPage {
+// A page whose controls are one set of bindings, loaded from and stored into
+// the page vehicle's record.
+template <class Bindings>
+class CBoundVehiclePage : public CVehiclePropertyPage {
+public:
+    Bindings m_Bind;
+
+protected:
+    template <class... Args>
+    CBoundVehiclePage(CVehiclePropertySheet& sheet, const wxString& title, Args&&... bindingArgs)
+        : CVehiclePropertyPage(sheet, title), m_Bind(std::forward<Args>(bindingArgs)...)
+    {
+    }
+    void PreTranslateData(ui::DataExchange*) override { m_Bind.Pre(m_nCar); }
+    void PostTranslateData(ui::DataExchange*) override { m_Bind.Post(m_nCar); }
+};
+
+class CPageGeometry : public CBoundVehiclePage<GeometryBindings> {
 public:
     explicit CPageGeometry(CVehiclePropertySheet& sheet);
     int OnInitDialog() override;
@@ -21,26 +39,18 @@ public:
     // Estimates the page vehicle's three moments of inertia from the page.
     void UpdateInertia();
 
-    GeometryBindings m_Bind;
-
 protected:
-    void PreTranslateData(ui::DataExchange*) override { m_Bind.Pre(m_nCar); }
-    void PostTranslateData(ui::DataExchange*) override { m_Bind.Post(m_nCar); }
     void OnControl(Tavlin::ControlEvent& event) override;
     uint8_t* Mark() override;
 };
 
-class CPageSuspension : public CVehiclePropertyPage {
+class CPageSuspension : public CBoundVehiclePage<SuspensionBindings> {
 public:
     explicit CPageSuspension(CVehiclePropertySheet& sheet);
     int OnInitDialog() override;
     void EnableControls() override;
 
-    SuspensionBindings m_Bind;
-
 protected:
-    void PreTranslateData(ui::DataExchange*) override { m_Bind.Pre(m_nCar); }
-    void PostTranslateData(ui::DataExchange*) override { m_Bind.Post(m_nCar); }
     void OnControl(Tavlin::ControlEvent& event) override;
     uint8_t* Mark() override;
 
@@ -48,21 +58,17 @@ private:
     wxStaticBitmap* m_pPicture = nullptr;
 };
 
-class CPageLoad : public CVehiclePropertyPage {
+class CPageLoad : public CBoundVehiclePage<LoadBindings> {
 public:
     explicit CPageLoad(CVehiclePropertySheet& sheet);
     int OnInitDialog() override;
     void EnableControls() override;
 
-    LoadBindings m_Bind;
-
 protected:
-    void PreTranslateData(ui::DataExchange*) override { m_Bind.Pre(m_nCar); }
-    void PostTranslateData(ui::DataExchange*) override { m_Bind.Post(m_nCar); }
     uint8_t* Mark() override;
 };
 
-class CPageBForceDist : public CVehiclePropertyPage {
+class CPageBForceDist : public CBoundVehiclePage<BrakeDistBindings> {
 public:
     static constexpr int kDiagram = 102;
 
@@ -73,12 +79,9 @@ public:
     // The page vehicle's distribution anew from its geometry record.
     void InitFromGeometry(int car);
 
-    BrakeDistBindings m_Bind;
     wxWindow* m_pDiagram = nullptr;
 
 protected:
-    void PreTranslateData(ui::DataExchange*) override { m_Bind.Pre(m_nCar); }
-    void PostTranslateData(ui::DataExchange*) override { m_Bind.Post(m_nCar); }
     void OnControl(Tavlin::ControlEvent& event) override;
     uint8_t* Mark() override;
 
@@ -121,7 +124,7 @@ private:
     wxChoice* m_pKinds = nullptr;
 };
 
-class CPageVehShape : public CVehiclePropertyPage {
+class CPageVehShape : public CBoundVehiclePage<ShapeBindings> {
 public:
     explicit CPageVehShape(CVehiclePropertySheet& sheet);
     int OnInitDialog() override;
@@ -129,41 +132,29 @@ public:
     // The defaults of the vehicle's shape type; the page is told when they changed.
     void ApplyShapeDefaults(int car);
 
-    ShapeBindings m_Bind;
-
 protected:
-    void PreTranslateData(ui::DataExchange*) override { m_Bind.Pre(m_nCar); }
-    void PostTranslateData(ui::DataExchange*) override { m_Bind.Post(m_nCar); }
     void OnControl(Tavlin::ControlEvent& event) override;
     uint8_t* Mark() override;
 };
 
-class CPageImpact : public CVehiclePropertyPage {
+class CPageImpact : public CBoundVehiclePage<ImpactBindings> {
 public:
     explicit CPageImpact(CVehiclePropertySheet& sheet);
     int OnInitDialog() override;
     void EnableControls() override;
 
-    ImpactBindings m_Bind;
-
 protected:
-    void PreTranslateData(ui::DataExchange*) override { m_Bind.Pre(m_nCar); }
-    void PostTranslateData(ui::DataExchange*) override { m_Bind.Post(m_nCar); }
     void OnControl(Tavlin::ControlEvent& event) override;
     uint8_t* Mark() override;
 };
 
-class CPageStabCtrl : public CVehiclePropertyPage {
+class CPageStabCtrl : public CBoundVehiclePage<StabCtrlBindings> {
 public:
     explicit CPageStabCtrl(CVehiclePropertySheet& sheet);
     int OnInitDialog() override;
     void EnableControls() override;
 
-    StabCtrlBindings m_Bind;
-
 protected:
-    void PreTranslateData(ui::DataExchange*) override { m_Bind.Pre(m_nCar); }
-    void PostTranslateData(ui::DataExchange*) override { m_Bind.Post(m_nCar); }
     void OnControl(Tavlin::ControlEvent& event) override;
     uint8_t* Mark() override;
 };
