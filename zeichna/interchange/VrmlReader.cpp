@@ -282,51 +282,40 @@ int CVrmlReader::ReadTexCoord()
     return 1;
 }
 
-int CVrmlReader::ReadPointList()
+// Reads numbers in groups of n up to the list's end, handing each group on.
+// The point list ends at any token that begins with ']' and passes over any
+// that begins with '['; the others take only the brackets themselves.
+template <size_t n, class Add>
+void CVrmlReader::ReadTuples(bool byFirstChar, Add add)
 {
     std::string token;
-    float xyz[3];
-    int n = 0;
-    while (NextToken(token) && !StartsWith(token, ']')) {
-        if (StartsWith(token, '[')) continue;
-        xyz[n++] = ToFloat(token);
-        if (n == 3) {
-            m_coords.emplace_back(xyz[0], xyz[1], xyz[2]);
-            n = 0;
+    float values[n];
+    size_t count = 0;
+    while (NextToken(token) && !(byFirstChar ? StartsWith(token, ']') : token == "]")) {
+        if (byFirstChar ? StartsWith(token, '[') : token == "[") continue;
+        values[count++] = ToFloat(token);
+        if (count == n) {
+            add(values);
+            count = 0;
         }
     }
+}
+
+int CVrmlReader::ReadPointList()
+{
+    ReadTuples<3>(true, [this](const float* v) { m_coords.emplace_back(v[0], v[1], v[2]); });
     return 1;
 }
 
 int CVrmlReader::ReadVectorList()
 {
-    std::string token;
-    float xyz[3];
-    int n = 0;
-    while (NextToken(token) && token != "]") {
-        if (token == "[") continue;
-        xyz[n++] = ToFloat(token);
-        if (n == 3) {
-            m_normals.emplace_back(xyz[0], xyz[1], xyz[2]);
-            n = 0;
-        }
-    }
+    ReadTuples<3>(false, [this](const float* v) { m_normals.emplace_back(v[0], v[1], v[2]); });
     return 1;
 }
 
 int CVrmlReader::ReadTexPointList()
 {
-    std::string token;
-    float uv[2];
-    int n = 0;
-    while (NextToken(token) && token != "]") {
-        if (token == "[") continue;
-        uv[n++] = ToFloat(token);
-        if (n == 2) {
-            m_texCoords.emplace_back(uv[0], uv[1]);
-            n = 0;
-        }
-    }
+    ReadTuples<2>(false, [this](const float* v) { m_texCoords.emplace_back(v[0], v[1]); });
     return 1;
 }
 

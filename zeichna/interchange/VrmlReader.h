@@ -70,6 +70,8 @@ private:
     int ReadPointList();
     int ReadVectorList();
     int ReadTexPointList();
+    template <size_t n, class Add>
+    void ReadTuples(bool byFirstChar, Add add);
     int ReadIndexList(std::vector<CoordIndexEntry>& list);
     void Progress(const wchar_t* stage);
     // The rest of the line, as the first-line and comment tests read it.
