@@ -809,19 +809,23 @@ void DxfReader::ResolveInserts(Block* root)
             open.insert(target);
             continue; // this reference is looked at again once the block is resolved
         }
+        if (open.count(target) != 0) {
+            // A reference that closes a circle would draw or copy a block into
+            // itself without end, and would keep the blocks alive through each
+            // other; it is left out.
+            block->RemoveEntity(j);
+            --stack[top].n;
+            continue;
+        }
         if (ref->GetBlock() != target) {
             ref->SetBlock(target);
             ref->LinkToBlock();
         }
         if (m_nFlags & ExplodeInserts) {
-            // A reference that closes a circle would copy a block into itself
-            // without end; it is left out.
-            if (open.count(target) == 0) {
-                m_nCopies += target->GetNumEntities();
-                if (m_nCopies > kMaxExplodedCopies) ThrowFormat();
-                ref->Explode(block, m_nGroupCounter);
-                ++m_nGroupCounter;
-            }
+            m_nCopies += target->GetNumEntities();
+            if (m_nCopies > kMaxExplodedCopies) ThrowFormat();
+            ref->Explode(block, m_nGroupCounter);
+            ++m_nGroupCounter;
             block->RemoveEntity(j);
             --stack[top].n;
             continue;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -654,6 +655,34 @@ TEST_F(DxfReaderTest, CirclesOfReferencesAndCopyFloodsAreSafe)
             ASSERT_NE(ref->GetBlock(), nullptr);
             EXPECT_GE(draw.GetBlocks()->GetItemIndex(ref->GetBlock()), 0);
         }
+
+    // Kept as references, no block reaches itself: the closing reference is left out.
+    CDxfDraw kept;
+    m_folder.Write("circle.dxf", File(Section("BLOCKS", BlockDef("SELF", Line(0, 1) + Insert("SELF")) +
+                                                                 BlockDef("P", Line(0, 1) + Insert("Q")) +
+                                                                 BlockDef("Q", Insert("P"))) +
+                                              Section("ENTITIES", Insert("SELF") + Insert("P"))));
+    ReadDXF(m_folder.Wide("circle.dxf"), &kept, 0);
+    const auto reaches = [](Block* from, Block* to) {
+        std::vector<Block*> work{from};
+        std::set<Block*> seen;
+        while (!work.empty()) {
+            Block* b = work.back();
+            work.pop_back();
+            for (size_t i = 0; i < b->GetNumEntities(); ++i)
+                if (auto* ref = dynamic_cast<BlockRef*>(b->GetEntity(i)); ref && ref->GetBlock()) {
+                    if (ref->GetBlock() == to) return true;
+                    if (seen.insert(ref->GetBlock()).second) work.push_back(ref->GetBlock());
+                }
+        }
+        return false;
+    };
+    for (const wchar_t* name : {L"SELF", L"P", L"Q"}) {
+        Block* b = kept.GetBlock(name);
+        if (b) {
+            EXPECT_FALSE(reaches(b, b)) << (name[0] == L'S' ? "SELF" : "P or Q");
+        }
+    }
 
     // Each level doubles the copies: 2^30 lines are refused.
     Groups blocks = BlockDef("L0", Line(0, 1));
