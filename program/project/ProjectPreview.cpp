@@ -2,7 +2,7 @@
 
 #include "program/project/ProjectChunks.h"
 #include "program/project/ProjectFile.h"
-#include "program/project/standin/DibResize.h"
+#include "rastex/Geometry.h"
 #include "rastex/Dib.h"
 #include "platform/fw/FwException.h"
 #include "zeichna/document/BinInputFile.h"
@@ -88,7 +88,7 @@ int WritePreviewChunk(Zeichna::CBinOutputFile* file)
     if (!captured) return 1;
     int32_t w = 0, h = 0;
     PreviewSize(GetDIBWidth(captured), int32_t(PictureRows(captured)), w, h);
-    fw::HGLOBAL preview = ResizeDIB(captured, w, h, 0);
+    fw::HGLOBAL preview = ResizeDIB(captured, unsigned(w), unsigned(h), 0);
     fw::GlobalFree(captured);
     if (!preview) return 1;
     struct Free {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace rastex_test {
@@ -79,6 +80,26 @@ inline HDIB Uniform24(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b)
     std::string pixels;
     for (int32_t y = 0; y < h; ++y) pixels += row;
     return DibOf(InfoHeader(w, h, 24, 0, 0, uint32_t(pixels.size())) + pixels);
+}
+
+// A bitmap of the depth with a grey table and random pixels; the padding
+// bits of each row are set, as the library's empty bitmaps have them.
+inline HDIB RandomDib(int32_t w, int32_t h, uint16_t bits, unsigned seed)
+{
+    const uint32_t colors = bits <= 8 ? 1u << bits : (bits == 32 ? 1 : 0);
+    std::string table;
+    for (uint32_t i = 0; i < colors; ++i) table += Bytes({int(i), int(i), int(i), 0});
+    const size_t stride = (size_t(w) * bits + 31) / 32 * 4;
+    const size_t used = size_t(w) * bits;
+    std::mt19937 rng(seed);
+    std::string pixels;
+    for (int32_t y = 0; y < h; ++y) {
+        std::string row(stride, '\xFF');
+        for (size_t bit = 0; bit < used; ++bit)
+            if (rng() & 1) row[bit / 8] = char(row[bit / 8] & ~(0x80 >> (bit % 8)));
+        pixels += row;
+    }
+    return DibOf(InfoHeader(w, h, bits, colors, 0, uint32_t(pixels.size())) + table + pixels);
 }
 
 } // namespace rastex_test

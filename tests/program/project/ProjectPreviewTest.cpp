@@ -2,7 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "program/core/ProgramState.h"
-#include "program/project/standin/DibResize.h"
+#include "rastex/Geometry.h"
 #include "rastex/Dib.h"
 #include "tests/program/project/ProjectFileSupport.h"
 #include "tests/support/Bytes.h"
