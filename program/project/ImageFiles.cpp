@@ -8,6 +8,7 @@
 #include "program/project/FileIO.h"
 #include "rastex/BmpFile.h"
 #include "rastex/DepthConversion.h"
+#include "rastex/Display.h"
 #include "zeichna/document/PictureDib.h"
 
 #include <climits>
@@ -99,17 +100,6 @@ void SaveDIBToFileEx(const std::wstring& path, HDIB dib, int format, bool option
 
 void StretchDIBToDC(gdi::HDC dc, const RECT& rect, HDIB dib, const void*)
 {
-    if (!dc || !dib || fw::GlobalSize(dib) < sizeof(BITMAPINFOHEADER)) return;
-    fw::GlobalLockScope lock(dib);
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, lock.get(), sizeof h);
-    const uint64_t colors = GetColorsInPalette(&h);
-    const uint64_t offset = static_cast<uint64_t>(h.biSize) + colors * sizeof(RGBQUAD);
-    const uint64_t total = fw::GlobalSize(dib);
-    if (h.biSize < sizeof h || offset > total || h.biHeight == INT32_MIN) return;
-    const int32_t height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    dc->SetStretchBltMode(gdi::COLORONCOLOR);
-    dc->StretchDIBits(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, h.biWidth, height,
-                      &h, reinterpret_cast<const RGBQUAD*>(lock.bytes() + h.biSize), static_cast<uint32_t>(colors),
-                      lock.bytes() + offset, static_cast<size_t>(total - offset), gdi::SRCCOPY);
+    if (!dc || !dib) return;
+    StretchDIB(dc, dib, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0);
 }

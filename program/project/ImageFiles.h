@@ -44,7 +44,7 @@ void SaveDIBToFile(const std::wstring& path, HDIB dib, int format);
 // As SaveDIBToFile, with the caller's options flag and no 24-bit copy.
 void SaveDIBToFileEx(const std::wstring& path, HDIB dib, int format, bool options);
 
-// Draws the bitmap into the rectangle, pixels taken by nearest neighbour.
+// Draws the bitmap into the rectangle through the library's StretchDIB.
 // There are no palettes here; the argument is kept for the callers.
 void StretchDIBToDC(gdi::HDC dc, const RECT& rect, HDIB dib, const void* palette = nullptr);
 
