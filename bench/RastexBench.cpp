@@ -4,14 +4,19 @@
 // loop or an OpenCV call over the same bytes; and the adaptive reduction of a
 // 2048 x 2048 photograph by median cut with error diffusion; hue and
 // lightness in place and the 3 x 3 filter beside OpenCV's colour conversion
-// and convolution.
+// and convolution; halving by area means beside OpenCV's area resize, and a
+// full-HD picture stretched 1:1 onto the software device in bands beside one
+// call of the device.
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
+#include "platform/gdi/RasterDevice.h"
 #include "rastex/BayerFrame.h"
 #include "rastex/BmpFile.h"
 #include "rastex/ColorReduction.h"
 #include "rastex/DepthConversion.h"
+#include "rastex/Display.h"
 #include "rastex/Filters.h"
+#include "rastex/Geometry.h"
 #include "rastex/PixelEdits.h"
 #include "rastex/ToneColour.h"
 #include "rastex/Turning.h"
@@ -468,6 +473,59 @@ void BM_OpenCvFilter3x3(benchmark::State& state)
 
 } // namespace
 
+void BM_ResizeDIBHalf(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const Picture& p = Picture24();
+    for (auto _ : state) fw::GlobalFree(ResizeDIB(p.dib, kSide / 2, kSide / 2, 0));
+    Done(state, p.pixelBytes);
+}
+
+void BM_OpenCvResizeAreaHalf(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const cv::Mat in = MatOf(Picture24(), CV_8UC3, 3);
+    cv::Mat out;
+    for (auto _ : state) cv::resize(in, out, cv::Size(kSide / 2, kSide / 2), 0, 0, cv::INTER_AREA);
+    Done(state, Picture24().pixelBytes);
+}
+
+// A full-HD picture of 24 bits: above 1 MiB, so drawn in one-row bands.
+struct FullHd {
+    static constexpr int kWidth = 1920, kHeight = 1080;
+    std::vector<uint8_t> block;
+    FullHd() : block(40 + size_t(kWidth) * 3 * kHeight)
+    {
+        const BITMAPINFOHEADER h{40, kWidth, kHeight, 1, 24, 0, uint32_t(block.size() - 40), 2953, 2953, 0, 0};
+        std::memcpy(block.data(), &h, sizeof h);
+        std::mt19937 rng(7);
+        for (size_t i = 40; i < block.size(); ++i) block[i] = uint8_t(rng());
+    }
+    const BITMAPINFOHEADER* Header() const { return reinterpret_cast<const BITMAPINFOHEADER*>(block.data()); }
+    const uint8_t* Bits() const { return block.data() + 40; }
+};
+
+void BM_NewStretchDIBits1080(benchmark::State& state)
+{
+    const FullHd picture;
+    gdi::RasterDevice dc(FullHd::kWidth, FullHd::kHeight);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NewStretchDIBits(&dc, 0, 0, FullHd::kWidth, FullHd::kHeight, 0, 0, FullHd::kWidth,
+                                                  FullHd::kHeight, picture.Bits(), picture.Header(), 0, gdi::SRCCOPY));
+    Done(state, picture.block.size() - 40);
+}
+
+void BM_DeviceStretchDIBitsOneCall1080(benchmark::State& state)
+{
+    const FullHd picture;
+    gdi::RasterDevice dc(FullHd::kWidth, FullHd::kHeight);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dc.StretchDIBits(0, 0, FullHd::kWidth, FullHd::kHeight, 0, 0, FullHd::kWidth,
+                                                  FullHd::kHeight, picture.Header(), nullptr, 0, picture.Bits(),
+                                                  picture.block.size() - 40, gdi::SRCCOPY));
+    Done(state, picture.block.size() - 40);
+}
+
 BENCHMARK(BM_WriteDIB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WritePlainFwrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadDIB)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -507,3 +565,7 @@ BENCHMARK(BM_SetHLSValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvHsvRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyFilter3x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvFilter3x3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeDIBHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvResizeAreaHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewStretchDIBits1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceStretchDIBitsOneCall1080)->Unit(benchmark::kMillisecond);

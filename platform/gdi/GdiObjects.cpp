@@ -343,7 +343,8 @@ HBITMAP BitmapFromDib(const BITMAPINFOHEADER* h, const RGBQUAD* colors, uint32_t
                q.rgbBlue;
     };
     std::vector<int64_t> columns(static_cast<size_t>(width));
-    for (int32_t x = 0; x < width; ++x) columns[x] = static_cast<int64_t>(x) * srcW / width;
+    // At its own width (one-row bands of a large picture) no column needs a division.
+    for (int32_t x = 0; x < width; ++x) columns[x] = width == srcW ? x : static_cast<int64_t>(x) * srcW / width;
 
     bitmap->Flush();
     for (int32_t y = 0; y < height; ++y) {
