@@ -166,10 +166,10 @@ namespace rastex {
 HDIB StretchDIBToDIB(HDIB dib, unsigned width, unsigned height)
 {
     BITMAPINFOHEADER h;
-    if (!Readable(dib, h) || h.biSize != 40 || IsCompressed(h)) return nullptr;
+    if (!ReadHeader(dib, h) || h.biSize != 40 || IsCompressed(h)) return nullptr;
     OwnedDib out(CreateEmptyDIB(dib, width, height));
-    if (!out) return nullptr;
     const Layout src = LayoutOf(h);
+    if (!out || !BlockHolds(dib, src)) return nullptr;
     if (src.width == 0 || src.rows == 0) return out.release();
     BITMAPINFOHEADER n;
     ReadHeader(out.get(), n);
@@ -198,10 +198,11 @@ HDIB StretchDIBToDIB(HDIB dib, unsigned width, unsigned height)
 HDIB EnlargePaletteDIB(HDIB dib, unsigned width, unsigned height)
 {
     BITMAPINFOHEADER h;
-    if (!Readable(dib, h)) return nullptr;
+    if (!ReadHeader(dib, h)) return nullptr;
+    // The empty bitmap first: it refuses OS/2 and run-length sources with its warnings.
     OwnedDib out(CreateEmptyDIB(dib, width, height));
-    if (!out) return nullptr;
     const Layout src = LayoutOf(h);
+    if (!out || !BlockHolds(dib, src)) return nullptr;
     if (src.width == 0 || src.rows == 0 || width == 0 || height == 0) return out.release();
     BITMAPINFOHEADER n;
     ReadHeader(out.get(), n);

@@ -209,4 +209,39 @@ TEST(Geometry, CropCutsTheRectangleIntoA24BitPicture)
     }
 }
 
+TEST(Geometry, DamagedOrUnsupportedSourcesGiveNullAndStayAsTheyWere)
+{
+    std::string grey;
+    for (int i = 0; i < 256; ++i) grey += Bytes({i, i, i, 0});
+    const std::string rle8 = InfoHeader(2, 2, 8, 256, 1, 4) + grey + Bytes({2, 7, 0, 1});
+    const std::string rle4 = InfoHeader(2, 2, 4, 16, 2, 4) + grey.substr(0, 64) + Bytes({2, 0x12, 0, 1});
+    // Rows missing at the end of the block.
+    const std::string short24 = InfoHeader(4, 4, 24) + std::string(20, '\x40');
+    const std::string short8 = InfoHeader(4, 4, 8, 256) + grey + std::string(6, '\x01');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        HDIB (*change)(HDIB);
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"run-length 8 bits enlarged", rle8, [](HDIB d) { return EnlargeDIB(d, 4, 4, 0); },
+         "Empty: RLE-Bitmaps not supported!;"},
+        {"run-length 4 bits made smaller", rle4, [](HDIB d) { return SmallerDIB(d, 1, 1, 0); }, ""},
+        {"short 24 bits made smaller", short24, [](HDIB d) { return SmallerDIB(d, 2, 2, 0); }, ""},
+        {"short 24 bits resized", short24, [](HDIB d) { return ResizeDIB(d, 8, 8, 0); }, ""},
+        {"short 8 bits enlarged", short8, [](HDIB d) { return EnlargeDIB(d, 8, 8, 0); }, ""},
+        {"short 8 bits stretched", short8, [](HDIB d) { return SmallerDIB(d, 2, 2, 0); }, ""},
+        {"short 24 bits video lines", short24, [](HDIB d) { return ReduceVideoLines(d, 0); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::ScopedRecordingMessages messages;
+        Dib source(DibOf(c.bytes));
+        EXPECT_EQ(c.change(source.get()), nullptr);
+        EXPECT_EQ(Messages(messages), c.messages);
+        EXPECT_EQ(BytesOf(source.get()), c.bytes);
+    }
+}
+
 } // namespace
