@@ -1,7 +1,9 @@
 #pragma once
 // Packed bitmaps and BMP files built from their byte layout, for the
 // library's tests.
+#include "platform/fw/CodePage.h"
 #include "platform/fw/GlobalMemory.h"
+#include "platform/fw/MessageService.h"
 #include "rastex/Dib.h"
 #include "tests/support/Bytes.h"
 
@@ -100,6 +102,14 @@ inline HDIB RandomDib(int32_t w, int32_t h, uint16_t bits, unsigned seed)
         pixels += row;
     }
     return DibOf(InfoHeader(w, h, bits, colors, 0, uint32_t(pixels.size())) + table + pixels);
+}
+
+// The texts of the boxes shown, each followed by ";".
+inline std::string Messages(const fw::ScopedRecordingMessages& m)
+{
+    std::string all;
+    for (const fw::MessageRecord& r : m.service.shown) all += fw::ToUtf8(r.text) + ";";
+    return all;
 }
 
 } // namespace rastex_test

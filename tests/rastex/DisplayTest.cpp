@@ -11,13 +11,6 @@ using namespace rastex_test;
 
 namespace {
 
-std::string Messages(const fw::ScopedRecordingMessages& m)
-{
-    std::string all;
-    for (const fw::MessageRecord& r : m.service.shown) all += std::string(r.text.begin(), r.text.end()) + ";";
-    return all;
-}
-
 struct PaletteFree {
     void operator()(HPALETTE p) const { DeletePalette(p); }
 };

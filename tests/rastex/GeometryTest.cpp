@@ -23,13 +23,6 @@ unsigned IndexAt(HDIB dib, int x, int y)
     }
 }
 
-std::string Messages(const fw::ScopedRecordingMessages& m)
-{
-    std::string all;
-    for (const fw::MessageRecord& r : m.service.shown) all += std::string(r.text.begin(), r.text.end()) + ";";
-    return all;
-}
-
 TEST(Geometry, ResizeKeepsOrWidensTheDepthAndRefusesFewerThan8Bits)
 {
     struct Case {

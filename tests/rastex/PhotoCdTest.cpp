@@ -13,13 +13,6 @@ using namespace rastex_test;
 
 namespace {
 
-std::string Messages(const fw::ScopedRecordingMessages& m)
-{
-    std::string all;
-    for (const fw::MessageRecord& r : m.service.shown) all += fw::ToUtf8(r.text) + ";";
-    return all;
-}
-
 using Sample = std::function<int(size_t, size_t)>;
 
 // An image pack as laid out on the disc: the signature at 2048, the
