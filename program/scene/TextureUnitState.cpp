@@ -125,6 +125,15 @@ void TextureUnitState::ClearFrames()
     NotifyPassChanged();
 }
 
+void TextureUnitState::AddFrame(Texture* texture, const std::wstring& fileName)
+{
+    TextureFrame frame{fileName, texture};
+    if (m_bLoaded) LoadFrame(frame);
+    m_Frames.push_back(std::move(frame));
+    if (m_nCurrentFrame < 0) m_nCurrentFrame = 0;
+    NotifyPassChanged();
+}
+
 void TextureUnitState::LoadTextures()
 {
     if (m_bLoaded) return;

@@ -33,6 +33,8 @@ public:
     void SetTextureName(const std::wstring& fileName, uint32_t coordinateSet = 0,
                         D3DRESOURCETYPE type = D3DRTYPE_TEXTURE);
     void ClearFrames();
+    // One more frame of an animated unit, by object or by name; a loaded unit loads it at once.
+    void AddFrame(Texture* texture, const std::wstring& fileName = std::wstring());
     // All frames or none: a failure gives back the uses already taken.
     void LoadTextures();
     void LoadFrame(TextureFrame& frame);
