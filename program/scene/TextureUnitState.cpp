@@ -4,8 +4,6 @@
 #include "program/scene/Pass.h"
 #include "program/scene/TextureManager.h"
 
-dx::TextureManager* g_pTextureManager = nullptr;
-
 namespace dx {
 
 TextureUnitState::TextureUnitState(Pass* pass)

@@ -22,14 +22,15 @@ struct NotedTexture : dx::Texture {
         m_log += "+" + GetName();
     }
     void UnloadImpl() override { m_log += "-" + GetName(); }
+    D3DRESOURCETYPE GetResourceType() const override { return D3DRTYPE_TEXTURE; }
+    void CreateDeviceObjects() override {}
     bool m_bFail = false;
     std::string& m_log;
 };
 
 // Makes textures by name and keeps what it was asked.
 struct FakeManager : dx::TextureManager {
-    explicit FakeManager(std::string& log) : m_log(log) { g_pTextureManager = this; }
-    ~FakeManager() override { g_pTextureManager = nullptr; }
+    explicit FakeManager(std::string& log) : m_log(log) {}
     ref_ptr<dx::Texture> Make(const char* kind, const dx::TextureRequest& r, bool* created)
     {
         m_requests.push_back(std::string(kind) + " usage " + std::to_string(r.m_nUsage));
