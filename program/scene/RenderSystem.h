@@ -39,8 +39,8 @@ struct FogParameters {
 struct PointParameters {
     bool m_bSprites = false;
     bool m_bScaling = false;
-    float m_fSize = 1.0f, m_fMinSize = 0.0f, m_fMaxSize = 0.0f; // a maximum of 0: the device's
-    float m_fScaleA = 1.0f, m_fScaleB = 0.0f, m_fScaleC = 0.0f;
+    float m_fSize = 1.0f, m_fMinSize = 1.0f, m_fMaxSize = 64.0f; // a maximum of 0: the device's
+    float m_fScaleA = 0.0f, m_fScaleB = 1.0f, m_fScaleC = 0.0f;
 };
 
 // Everything one draw needs.

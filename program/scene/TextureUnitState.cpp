@@ -63,7 +63,7 @@ void TextureUnitState::AttachTo(Pass* pass)
 
 void TextureUnitState::NotifyPassChanged()
 {
-    if (m_pPass && m_pPass->IsCompiled()) m_pPass->NotifyChanged();
+    if (m_pPass && m_pPass->IsSortKeyValid()) m_pPass->NotifyChanged();
 }
 
 IDirect3DBaseTexture9* TextureUnitState::GetCurrentD3DTexture() const

@@ -53,23 +53,26 @@ struct FakeManager : dx::TextureManager {
 
 TEST(TextureUnitStates, DefaultsDependOnThePlaceInThePass)
 {
-    dx::Pass pass;
-    auto* first = new dx::TextureUnitState(&pass);
-    auto* second = new dx::TextureUnitState(&pass);
+    auto* pass = new dx::Pass(nullptr, 0);
+    auto* first = new dx::TextureUnitState(pass);
+    auto* second = new dx::TextureUnitState(pass);
     EXPECT_EQ(first->m_nColorOp, D3DTOP_MODULATE);
     EXPECT_EQ(first->m_nAlphaOp, D3DTOP_SELECTARG1);
     EXPECT_EQ(second->m_nColorOp, D3DTOP_DISABLE);
     EXPECT_EQ(second->m_nAlphaOp, D3DTOP_DISABLE);
-    EXPECT_EQ(pass.GetTextureUnitCount(), 2u);
+    EXPECT_EQ(pass->GetTextureUnitCount(), 2u);
     EXPECT_EQ(first->GetNext(), second);
     EXPECT_EQ(first->m_nMinFilter, 2u);
     EXPECT_EQ(first->m_nMipFilter, 1u);
     EXPECT_EQ(first->m_nConstant, 0xFFFFFFFFu);
     EXPECT_EQ(first->m_nCurrentFrame, -1);
-    pass.SetCompiled(true);
+    pass->UpdateSortKey();
     delete first;
-    EXPECT_EQ(pass.GetTextureUnitCount(), 1u);
-    EXPECT_FALSE(pass.IsCompiled()) << "a compiled pass is recompiled when a unit leaves";
+    EXPECT_EQ(pass->GetTextureUnitCount(), 1u);
+    EXPECT_FALSE(pass->IsSortKeyValid()) << "a unit that leaves makes the pass's key be made again";
+    EXPECT_EQ(g_pDirtyPasses, pass);
+    pass->Destroy();
+    dx::ProcessPendingPasses();
 }
 
 TEST(TextureUnitStates, BindingByNameLoadsOnlyWithTheUnit)
@@ -144,23 +147,27 @@ TEST(TextureUnitStates, ACopyStartsUnloadedAndGivesBackNothing)
 {
     std::string log;
     ref_ptr<NotedTexture> a = new NotedTexture("a", log);
-    dx::Pass pass, copies;
-    auto* unit = new dx::TextureUnitState(&pass);
+    auto* pass = new dx::Pass(nullptr, 0);
+    auto* copies = new dx::Pass(nullptr, 0);
+    auto* unit = new dx::TextureUnitState(pass);
     unit->SetTexture(a.get(), 2);
     unit->m_nColorOp = D3DTOP_ADD;
     unit->m_pProjector = new NotedTexture("projector", log);
     unit->LoadTextures();
-    auto* copy = new dx::TextureUnitState(*unit, &copies);
+    auto* copy = new dx::TextureUnitState(*unit, copies);
     EXPECT_FALSE(copy->IsLoaded());
     EXPECT_EQ(copy->m_nColorOp, D3DTOP_ADD);
     EXPECT_EQ(copy->m_nCoordinateSet, 2u);
     EXPECT_EQ(copy->GetFrames()[0].m_pTexture.get(), a.get());
     EXPECT_EQ(copy->m_pProjector.get(), unit->m_pProjector.get());
-    EXPECT_EQ(copy->GetPass(), &copies);
+    EXPECT_EQ(copy->GetPass(), copies);
     delete copy;
     EXPECT_EQ(a->GetUseCount(), 1u);
     delete unit;
     EXPECT_EQ(a->GetUseCount(), 0u);
+    pass->Destroy();
+    copies->Destroy();
+    dx::ProcessPendingPasses();
 }
 
 } // namespace
