@@ -6,6 +6,7 @@
 #include "program/scene/DxError.h"
 #include "program/scene/HardwareBuffer.h"
 #include "program/scene/Light.h"
+#include "program/scene/OverlayManager.h"
 #include "program/scene/RenderTarget.h"
 #include "program/scene/Resource.h"
 #include "program/scene/ResourceGroup.h"
@@ -38,6 +39,18 @@ DWORD FloatBits(float f)
     return bits;
 }
 
+// A viewport whose size changed is set on the device again and loses the overlays laid out for it.
+struct EngineViewportHooks : ViewportResizeHooks {
+    void ForgetCurrentViewport(Viewport& viewport) override
+    {
+        if (g_pRenderSystem) g_pRenderSystem->ForgetViewport(&viewport);
+    }
+    void DetachViewportFromOverlays(Viewport& viewport) override
+    {
+        if (g_pOverlayManager) g_pOverlayManager->DetachViewport(&viewport);
+    }
+} g_ViewportHooks;
+
 IDirect3DDevice9* Device()
 {
     if (!g_pD3DDevice) DxError::_Raise(D3DERR_INVALIDCALL);
@@ -56,11 +69,13 @@ RenderSystem::RenderSystem()
     std::memset(block, 0, 16 * sizeof(D3DXMATRIX));
     ResetStateCache();
     g_pRenderSystem = this;
+    SetViewportResizeHooks(&g_ViewportHooks);
 }
 
 RenderSystem::~RenderSystem()
 {
     g_pRenderSystem = nullptr;
+    SetViewportResizeHooks(nullptr);
     if (g_pD3DDevice) {
         // The device may be in any state at the end: nothing may escape here.
         try {
