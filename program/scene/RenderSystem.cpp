@@ -1,6 +1,7 @@
 #include "program/scene/RenderSystem.h"
 
 #include "platform/d3d/D3D9States.h"
+#include "platform/fw/FwException.h"
 #include "program/scene/AdapterList.h"
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/DxError.h"
@@ -15,7 +16,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 dx::RenderSystem* g_pRenderSystem = nullptr;
 
@@ -64,7 +64,7 @@ void RenderSystem::AlignedFree::operator()(D3DXMATRIX* p) const noexcept { std::
 RenderSystem::RenderSystem()
 {
     void* block = std::aligned_alloc(16, 16 * sizeof(D3DXMATRIX));
-    if (!block) throw std::bad_alloc();
+    if (!block) throw fw::MemoryException();
     m_pMatrices.reset(static_cast<D3DXMATRIX*>(block));
     std::memset(block, 0, 16 * sizeof(D3DXMATRIX));
     ResetStateCache();
@@ -121,6 +121,12 @@ void RenderSystem::SetRenderTarget(RenderTarget* target)
     m_pCurrentTarget = target;
     if (!target) return;
     if (!target->m_pColorSurface) target->CreateDeviceObjects();
+    // A window that could not make its surfaces while the device is lost has
+    // nothing to render into: it becomes current once it has them.
+    if (!target->GetRenderSurface()) {
+        m_pCurrentTarget = nullptr;
+        return;
+    }
     IDirect3DDevice9* device = Device();
     ThrowIfFailed(device->SetRenderTarget(0, target->GetRenderSurface()));
     ThrowIfFailed(device->SetDepthStencilSurface(target->m_pDepthSurface));

@@ -65,7 +65,11 @@ void RenderTarget::ReleaseSurfaces()
 void RenderTarget::Update(bool force)
 {
     if (!m_bDirty && !force) return;
-    if (g_pRenderSystem) g_pRenderSystem->SetRenderTarget(this);
+    if (g_pRenderSystem) {
+        g_pRenderSystem->SetRenderTarget(this);
+        // Without surfaces (the device is lost) nothing is drawn; the target stays dirty.
+        if (!GetRenderSurface()) return;
+    }
     m_nStatistics[0] = m_nStatistics[1] = m_nStatistics[2] = 0;
     for (Viewport* v = m_pFirstViewport; v; v = v->GetNextInTarget()) {
         v->UpdateDimensions();

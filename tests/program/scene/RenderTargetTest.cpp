@@ -129,6 +129,8 @@ TEST_F(RenderTargets, ALostPresentWaitsForTheDeviceAndThenResetsIt)
 {
     NotingInvalidator invalidator;
     dx::SetWindowInvalidator(&invalidator);
+    Noting listener;
+    int deleted = 0;
     dx::RenderWindow w(1000);
     w.SetHWnd(window);
     w.SetRect(RECT{0, 0, 8, 8});
@@ -139,11 +141,17 @@ TEST_F(RenderTargets, ALostPresentWaitsForTheDeviceAndThenResetsIt)
     EXPECT_EQ(w.GetSwapChain(), nullptr);
     EXPECT_EQ(invalidator.invalidated, window);
 
-    // Still lost: nothing is made and nothing reset.
+    // Still lost: nothing is made, nothing reset, nothing drawn, and the window stays dirty.
     Device()->LoseDevice();
-    w.CreateDeviceObjects();
+    w.SetDirty(true);
+    w.AddListener(&listener);
+    w.AddViewport(new CountingViewport(deleted));
+    w.Update(false);
+    EXPECT_EQ(listener.log, "[]");
     EXPECT_EQ(w.GetSwapChain(), nullptr);
     EXPECT_EQ(Device()->CountOf("Reset"), 0u);
+    EXPECT_TRUE(w.IsDirty());
+    EXPECT_EQ(renderSystem->GetCurrentRenderTarget(), nullptr);
 
     // The device can be reset now.
     w.CreateDeviceObjects();
