@@ -88,6 +88,7 @@ protected:
     PixelBuffer2D* MakeBuffer(uint32_t index) override;
 
 private:
+    friend class TextureManager;
     // Format, usage and mip levels as the device can have them.
     void ApplyRequirements();
     void ReadBack();

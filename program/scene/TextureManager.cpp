@@ -62,6 +62,11 @@ util::ref_ptr<Texture2D> TextureManager::CreateManual(const std::string& name, R
         [&](Texture2D& t) {
             t.m_nRequestedWidth = width;
             t.m_nRequestedHeight = height;
+            // Its creator reads the size before the device objects exist.
+            t.m_nWidth = width;
+            t.m_nHeight = height;
+            t.m_fTexelWidth = width ? 1.0f / float(width) : 1.0f;
+            t.m_fTexelHeight = height ? 1.0f / float(height) : 1.0f;
             t.m_nRequestedFormat = format;
             t.m_nUsage = usage;
             t.m_nPool = pool;

@@ -119,6 +119,31 @@ TEST_F(RenderSystemFixture, BlendAlphaTestFogAndPointsSendOnlyWhatTheySay)
                               "SetRenderState(34,4286611584)", "SetRenderState(36," + std::to_string(oneBits) + ")",
                               "SetRenderState(37," + std::to_string(twoBits) + ")"}));
 
+    // Separate alpha blending and depth bias only where the device has them.
+    info.m_Caps.PrimitiveMiscCaps &= ~D3DPMISCCAPS_SEPARATEALPHABLEND;
+    info.m_Caps.RasterCaps &= ~(D3DPRASTERCAPS_DEPTHBIAS | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS);
+    rs->SetSeparateAlphaBlending(5, 6);
+    rs->SetDepthBias(1.0f, 2.0f);
+    EXPECT_TRUE(Take().empty());
+    info.m_Caps.PrimitiveMiscCaps |= D3DPMISCCAPS_SEPARATEALPHABLEND;
+    info.m_Caps.RasterCaps |= D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS;
+    rs->SetSeparateAlphaBlending(5, 6);
+    rs->SetDepthBias(1.0f, 2.0f);
+    EXPECT_EQ(Take(), (Calls{"SetRenderState(206,1)", "SetRenderState(207,5)", "SetRenderState(208,6)",
+                             "SetRenderState(175," + std::to_string(twoBits) + ")"}));
+
+    // Vertex colours only when a source asks for them; specular only when allowed.
+    dx::PassMaterial material;
+    material.m_bSpecular = true;
+    rs->SetMaterial(material);
+    EXPECT_EQ(Take({"SetRenderState"}), (Calls{"SetRenderState(141,0)", "SetRenderState(29,0)"}));
+    material.m_nDiffuseSource = D3DMCS_COLOR1;
+    rs->m_bSpecularAllowed = true;
+    rs->SetMaterial(material);
+    EXPECT_EQ(Take({"SetRenderState"}), (Calls{"SetRenderState(141,1)", "SetRenderState(147,0)",
+                                               "SetRenderState(145,1)", "SetRenderState(146,0)",
+                                               "SetRenderState(148,0)", "SetRenderState(29,1)"}));
+
     dx::PointParameters points;
     points.m_fMaxSize = 0.0f;
     rs->SetPointParameters(points);
@@ -300,6 +325,22 @@ TEST_F(RenderSystemFixture, RenderCountsPrimitivesAndBindsVertexState)
         EXPECT_EQ(rs->m_nLines, c.lines);
         EXPECT_EQ(rs->m_nBatches, c.drawn ? 1u : 0u);
     }
+
+    // Indexed drawing binds its index buffer once.
+    ComPtr<IDirect3DIndexBuffer9> ib;
+    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, ib.Out(), nullptr), D3D_OK);
+    device->ClearCalls();
+    dx::RenderOperation indexed;
+    indexed.m_pIndexBuffer = ib.get();
+    indexed.m_nIndexCount = 6;
+    indexed.m_nVertexCount = 4;
+    indexed.m_nStartVertex = 2;
+    indexed.m_nStartIndex = 3;
+    rs->Render(indexed, false);
+    rs->Render(indexed, false);
+    EXPECT_EQ(Take({"SetIndices", "DrawIndexedPrimitive"}),
+              (Calls{"SetIndices(" + std::to_string(device->IdOf(ib.get())) + ")", "DrawIndexedPrimitive(4,2,0,4,3,2)",
+                     "DrawIndexedPrimitive(4,2,0,4,3,2)"}));
 
     // One device declaration for equal lists; a last stream of -1 unbinds every stream.
     rs->SetVertexDeclaration(&same);

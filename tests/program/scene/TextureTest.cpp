@@ -64,6 +64,7 @@ TEST_F(Textures, ManualTexturesFollowWhatTheDeviceCanDo)
                                       c.usage, D3DPOOL_MANAGED, nullptr);
         t->m_bLuminanceAsAlpha = c.luminanceAsAlpha;
         EXPECT_EQ(t->GetD3DTexture(), nullptr) << "not created before it is asked";
+        EXPECT_EQ(t->GetWidth(), c.width) << "the size is known before";
         t->EnsureCreated();
         ASSERT_NE(t->GetD3DTexture(), nullptr);
         EXPECT_EQ(t->GetWidth(), c.createdWidth);
