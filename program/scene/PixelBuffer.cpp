@@ -1,6 +1,7 @@
 #include "program/scene/PixelBuffer.h"
 
 #include "platform/d3d/D3DX9Tex.h"
+#include "platform/d3d/PixelFormat.h"
 #include "program/scene/CubeTexture.h"
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/DxError.h"
@@ -110,7 +111,7 @@ void PixelBuffer2D::CreateSurface()
             Device()->CreateOffscreenPlainSurface(UINT(m_nWidth), UINT(m_nHeight), m_nFormat, m_pool, &surface, nullptr));
     }
     m_pSurface = surface;
-    m_size = UINT(m_nWidth * m_nHeight);
+    m_size = UINT(d3d::RowBytes(m_nFormat, UINT(m_nWidth)) * d3d::RowCount(m_nFormat, UINT(m_nHeight)));
 }
 
 void PixelBuffer2D::ReleaseSurface()

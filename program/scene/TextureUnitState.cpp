@@ -78,8 +78,7 @@ void TextureUnitState::SetTexture(Texture* texture, uint32_t coordinateSet)
     const bool wasLoaded = m_bLoaded;
     ClearFrames();
     if (!texture) return;
-    IDirect3DBaseTexture9* d3d = texture->GetD3DTexture();
-    if (d3d) m_nTextureType = d3d->GetType();
+    m_nTextureType = texture->GetResourceType();
     m_nCoordinateSet = coordinateSet;
     m_Frames.push_back(TextureFrame{std::wstring(), texture});
     if (wasLoaded) {

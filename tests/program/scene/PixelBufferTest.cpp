@@ -137,6 +137,7 @@ TEST_F(PixelBuffers, ATextureLevelHoldsItsTextureAndClearsItsSlot)
     ref_ptr<dx::PixelBuffer2D> level1 = texture->GetBuffer(1);
     ASSERT_TRUE(level1);
     EXPECT_EQ(level1->GetWidth(), 4);
+    EXPECT_EQ(level1->GetSize(), 4u * 4u * 4u) << "bytes";
     EXPECT_EQ(texture->GetBuffer(1), level1);
     dx::Texture2D* raw = texture.get();
     texture = nullptr;
