@@ -96,7 +96,11 @@ void Technique::RemovePass(Pass* pass)
         --p->m_nIndex;
         if (p->m_bSortKeyValid) p->NotifyChanged();
     }
-    if (m_bExamined) Reset();
+    if (m_bExamined)
+        Reset();
+    else
+        // The illumination list may hold the pass itself: it is built again.
+        DestroyIlluminationPasses();
 }
 
 Pass* Technique::GetPass(uint32_t index) const

@@ -198,6 +198,17 @@ TEST_F(Materials, IlluminationPassesSplitALitTexturedPassInThree)
 
     t->Reset();
     EXPECT_EQ(t->GetFirstIlluminationPass(), nullptr);
+
+    // An unlit decal pass stands in the list itself; destroyed, it leaves the list.
+    dx::Pass* unlit = t->CreatePass();
+    unlit->m_bLighting = false;
+    unlit->CreateTextureUnit(texture.get());
+    t->BuildIlluminationPasses();
+    bool listed = false;
+    for (dx::Pass* i = t->GetFirstIlluminationPass(); i; i = i->GetNextIllumination()) listed |= i == unlit;
+    EXPECT_TRUE(listed);
+    unlit->Destroy();
+    EXPECT_EQ(t->GetFirstIlluminationPass(), nullptr);
     dx::ProcessPendingPasses();
     EXPECT_EQ(texture->GetUseCount(), 1u) << "the copies gave back nothing they did not take";
     material->Unload();
