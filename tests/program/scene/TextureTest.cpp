@@ -119,6 +119,32 @@ TEST_F(Textures, FilesLoadWithTheirOwnLevelsAndTheWrongKindLoadsNothing)
     EXPECT_THROW(manager.Load(Request((folder.Path() / "missing.bmp").wstring())), dx::DxError);
 }
 
+TEST_F(Textures, DamagedFilesLoadNothingOfAnyKind)
+{
+    test_support::DdsShape cube;
+    cube.faces = 6;
+    const std::string bmp = test_support::Bmp24(8, 8), dds = test_support::Dds(cube, Solid);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty.bmp", ""},
+        {"cut.bmp", bmp.substr(0, bmp.size() / 2)},
+        {"header.bmp", bmp.substr(0, 20)},
+        {"noise.dds", std::string(200, '\x5A')},
+        {"cut.dds", dds.substr(0, dds.size() - 10)},
+    };
+    const size_t live = Device()->LiveResources();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring file = File(c.name, c.bytes);
+        for (auto load : {&dx::TextureManager::Load, &dx::TextureManager::LoadCube, &dx::TextureManager::LoadVolume})
+            EXPECT_THROW((manager.*load)(Request(file), nullptr), dx::DxError);
+        EXPECT_EQ(manager.GetCount(), 0u);
+    }
+    EXPECT_EQ(Device()->LiveResources(), live) << "no device object left behind";
+}
+
 struct CountingLoader : dx::ResourceLoader {
     void LoadResource(dx::Resource* r, bool) override
     {
