@@ -120,7 +120,11 @@ void RenderSystem::SetRenderTarget(RenderTarget* target)
     if (target == m_pCurrentTarget) return;
     m_pCurrentTarget = target;
     if (!target) return;
-    if (!target->m_pColorSurface) target->CreateDeviceObjects();
+    if (!target->m_pColorSurface) {
+        target->CreateDeviceObjects();
+        // A reset on the way forgot every target.
+        m_pCurrentTarget = target;
+    }
     // A window that could not make its surfaces while the device is lost has
     // nothing to render into: it becomes current once it has them.
     if (!target->GetRenderSurface()) {
