@@ -76,6 +76,16 @@ TEST_F(RenderTargets, WindowsChooseTheirBackBufferAndMultisampling)
     buffer.CreateDeviceObjects();
     EXPECT_EQ(buffer.GetMultisampleQuality(), 2u);
     EXPECT_NE(buffer.GetRenderSurface(), buffer.GetColorSurface()) << "rendered multisampled, then resolved";
+    const uint64_t copies = Device()->CountOf("StretchRect");
+    buffer.Update(true);
+    EXPECT_EQ(Device()->CountOf("StretchRect"), copies + 1);
+
+    // A multisampled surface the device refuses: the buffer renders without.
+    buffer.ReleaseDeviceObjects();
+    Device()->FailCall("CreateRenderTarget", 1, D3DERR_OUTOFVIDEOMEMORY);
+    buffer.CreateDeviceObjects();
+    EXPECT_EQ(buffer.GetMultisampleType(), D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(buffer.GetRenderSurface(), buffer.GetColorSurface());
 }
 
 TEST_F(RenderTargets, OnlyANewSizeOrMultisamplingDropsTheDeviceObjects)
