@@ -6,7 +6,6 @@
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/DxError.h"
 #include "program/scene/PixelBuffer.h"
-#include "program/scene/PixelFormats.h"
 #include "program/scene/SurfaceLock.h"
 
 namespace dx {
@@ -21,95 +20,7 @@ IDirect3DDevice9* Device()
 
 bool IsPowerOfTwo(UINT n) { return n && !(n & (n - 1)); }
 
-// The image's kind must be the texture's; a 2D image is refused.
-void ReadImageInfo(const std::wstring& file, D3DRESOURCETYPE type, D3DXIMAGE_INFO& info)
-{
-    ThrowIfFailed(D3DXGetImageInfoFromFileW(file.c_str(), &info));
-    if (info.ResourceType != type) DxError::_Raise(D3DERR_INVALIDCALL);
-}
-
-bool DropsDynamic(DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format)
-{
-    return (usage & D3DUSAGE_DYNAMIC) &&
-           !(g_pDeviceInfo &&
-             g_pDeviceInfo->CanCreateDynamicTexture(type, (usage & D3DUSAGE_RENDERTARGET) != 0, format));
-}
-
 } // namespace
-
-// --- Volume textures ---
-
-Texture3D::~Texture3D()
-{
-    if (m_pTexture) m_pTexture->Release();
-}
-
-void Texture3D::ApplyRequirements()
-{
-    ChooseWorkingFormat(m_nWorkingFormat);
-    ThrowIfFailed(D3DXCheckVolumeTextureRequirements(Device(), nullptr, nullptr, nullptr, nullptr, 0,
-                                                     &m_nWorkingFormat, m_nPool));
-    if (DropsDynamic(m_nUsage, D3DRTYPE_VOLUMETEXTURE, m_nWorkingFormat)) m_nUsage &= ~D3DUSAGE_DYNAMIC;
-}
-
-void Texture3D::LoadImpl()
-{
-    if (m_pTexture) return;
-    D3DXIMAGE_INFO info{};
-    ReadImageInfo(m_strFileName, D3DRTYPE_VOLUMETEXTURE, info);
-    m_nRequestedWidth = info.Width;
-    m_nRequestedHeight = info.Height;
-    m_nRequestedDepth = info.Depth;
-    m_nWorkingFormat = info.Format;
-    if (info.MipLevels > 1) m_nMipLevels = info.MipLevels;
-    ApplyRequirements();
-    IDirect3DVolumeTexture9* texture = nullptr;
-    ThrowIfFailed(D3DXCreateVolumeTextureFromFileExW(Device(), m_strFileName.c_str(), D3DX_DEFAULT, D3DX_DEFAULT,
-                                                     D3DX_DEFAULT, m_nMipLevels, m_nUsage, m_nWorkingFormat, m_nPool,
-                                                     D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture));
-    m_pTexture = texture;
-    ReadBack();
-}
-
-void Texture3D::CreateDeviceObjects()
-{
-    if (m_pTexture) return;
-    ApplyRequirements();
-    if (m_nRequestedWidth == 0) m_nRequestedWidth = 1;
-    if (m_nRequestedHeight == 0) m_nRequestedHeight = 1;
-    if (m_nRequestedDepth == 0) m_nRequestedDepth = 1;
-    IDirect3DVolumeTexture9* texture = nullptr;
-    ThrowIfFailed(D3DXCreateVolumeTexture(Device(), m_nRequestedWidth, m_nRequestedHeight, m_nRequestedDepth,
-                                          m_nMipLevels, m_nUsage, m_nWorkingFormat, m_nPool, &texture));
-    m_pTexture = texture;
-    ReadBack();
-}
-
-void Texture3D::ReadBack()
-{
-    m_pD3DTexture = m_pTexture;
-    D3DVOLUME_DESC desc{};
-    const HRESULT hr = m_pTexture->GetLevelDesc(0, &desc);
-    if (FAILED(hr)) {
-        ReleaseDeviceObjects();
-        DxError::_Raise(hr);
-    }
-    m_nWidth = desc.Width;
-    m_nHeight = desc.Height;
-    m_nDepth = desc.Depth;
-    m_nFormat = desc.Format;
-    m_nLevelCount = m_pTexture->GetLevelCount();
-}
-
-void Texture3D::ReleaseDeviceObjects()
-{
-    m_nWidth = m_nHeight = m_nDepth = 0;
-    if (m_pTexture) m_pTexture->Release();
-    m_pTexture = nullptr;
-    Texture::ReleaseDeviceObjects();
-}
-
-// --- Cube textures ---
 
 CubeFaceImage::CubeFaceImage(IDirect3DSurface9* surface, UINT width, UINT height, D3DFORMAT format)
     : m_pSurface(surface), m_nWidth(width), m_nHeight(height), m_nFormat(format)
@@ -147,7 +58,7 @@ void CubeTexture::ApplyRequirements()
 {
     ChooseWorkingFormat(m_nWorkingFormat);
     ThrowIfFailed(D3DXCheckCubeTextureRequirements(Device(), nullptr, nullptr, 0, &m_nWorkingFormat, m_nPool));
-    if (DropsDynamic(m_nUsage, D3DRTYPE_CUBETEXTURE, m_nWorkingFormat)) m_nUsage &= ~D3DUSAGE_DYNAMIC;
+    DropUnsupportedDynamicUsage(D3DRTYPE_CUBETEXTURE);
     if (m_nMipLevels == 1) return;
     const DWORD textureCaps = g_pDeviceInfo ? g_pDeviceInfo->m_Caps.TextureCaps : 0;
     if (!(textureCaps & D3DPTEXTURECAPS_MIPMAP)) {
@@ -190,7 +101,7 @@ void CubeTexture::LoadImpl()
         return;
     }
     D3DXIMAGE_INFO info{};
-    ReadImageInfo(m_strFileName, D3DRTYPE_CUBETEXTURE, info);
+    ReadImageInfo(m_strFileName, D3DRTYPE_CUBETEXTURE, D3DERR_INVALIDCALL, info);
     m_nRequestedEdge = info.Width;
     m_nWorkingFormat = info.Format;
     if (info.MipLevels > 1) {

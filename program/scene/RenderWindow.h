@@ -1,7 +1,7 @@
 #pragma once
-// The two kinds of render target: a window presented through a swap chain
-// of its own, and an off-screen buffer whose image lands in a pixel buffer.
-#include "program/scene/PixelBuffer.h"
+// A render target shown in a window through a swap chain of its own. A lost
+// device shows when it presents, and it is reset when the window next makes
+// its device objects.
 #include "program/scene/RenderTarget.h"
 
 namespace dx {
@@ -48,24 +48,6 @@ private:
     D3DFORMAT m_nRequestedDepthFormat = D3DFMT_UNKNOWN; // 0: none
     IDirect3DSwapChain9* m_pSwapChain = nullptr;        // one reference
     D3DPRESENT_PARAMETERS m_Parameters{};
-};
-
-class RenderBuffer : public RenderTarget {
-public:
-    RenderBuffer(int32_t width, int32_t height, D3DFORMAT colour, D3DFORMAT depth, uint32_t priority);
-    ~RenderBuffer() override;
-
-    void Update(bool force) override;
-    void CreateDeviceObjects() override;
-    void ReleaseDeviceObjects() override;
-    // The multisampled surface while there is one.
-    IDirect3DSurface9* GetRenderSurface() const override;
-
-    PixelBuffer2D* GetPixelBuffer() const { return m_pPixelBuffer.get(); }
-
-private:
-    util::ref_ptr<PixelBuffer2D> m_pPixelBuffer;
-    IDirect3DSurface9* m_pMultisampled = nullptr; // one reference
 };
 
 } // namespace dx

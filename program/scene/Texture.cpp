@@ -88,6 +88,20 @@ void Texture::ChooseWorkingFormat(D3DFORMAT sourceFormat)
     if (m_bLuminanceAsAlpha && m_nWorkingFormat == D3DFMT_L8) m_nWorkingFormat = D3DFMT_A8;
 }
 
+void Texture::ReadImageInfo(const std::wstring& file, D3DRESOURCETYPE type, HRESULT refusal, D3DXIMAGE_INFO& info)
+{
+    ThrowIfFailed(D3DXGetImageInfoFromFileW(file.c_str(), &info));
+    if (info.ResourceType != type) DxError::_Raise(refusal);
+}
+
+void Texture::DropUnsupportedDynamicUsage(D3DRESOURCETYPE type)
+{
+    if ((m_nUsage & D3DUSAGE_DYNAMIC) &&
+        !(g_pDeviceInfo &&
+          g_pDeviceInfo->CanCreateDynamicTexture(type, (m_nUsage & D3DUSAGE_RENDERTARGET) != 0, m_nWorkingFormat)))
+        m_nUsage &= ~D3DUSAGE_DYNAMIC;
+}
+
 Texture2D::~Texture2D()
 {
     if (m_pTexture) m_pTexture->Release();
@@ -99,11 +113,7 @@ void Texture2D::ApplyRequirements()
 {
     ChooseWorkingFormat(m_nWorkingFormat);
     ThrowIfFailed(D3DXCheckTextureRequirements(Device(), nullptr, nullptr, nullptr, 0, &m_nWorkingFormat, m_nPool));
-    if ((m_nUsage & D3DUSAGE_DYNAMIC) &&
-        !(g_pDeviceInfo && g_pDeviceInfo->CanCreateDynamicTexture(D3DRTYPE_TEXTURE,
-                                                                  (m_nUsage & D3DUSAGE_RENDERTARGET) != 0,
-                                                                  m_nWorkingFormat)))
-        m_nUsage &= ~D3DUSAGE_DYNAMIC;
+    DropUnsupportedDynamicUsage(D3DRTYPE_TEXTURE);
     if (m_nMipLevels == 1) return;
     const DWORD textureCaps = g_pDeviceInfo ? g_pDeviceInfo->m_Caps.TextureCaps : 0;
     if (!(textureCaps & D3DPTEXTURECAPS_MIPMAP)) {
@@ -134,8 +144,7 @@ void Texture2D::LoadImpl()
 {
     if (m_pTexture) return;
     D3DXIMAGE_INFO info{};
-    ThrowIfFailed(D3DXGetImageInfoFromFileW(m_strFileName.c_str(), &info));
-    if (info.ResourceType != D3DRTYPE_TEXTURE) DxError::_Raise(D3DERR_WRONGTEXTUREFORMAT);
+    ReadImageInfo(m_strFileName, D3DRTYPE_TEXTURE, D3DERR_WRONGTEXTUREFORMAT, info);
     m_nRequestedWidth = info.Width;
     m_nRequestedHeight = info.Height;
     m_nWorkingFormat = info.Format;

@@ -3,6 +3,7 @@
 // the three kinds, loaded from an image file or made empty and filled by its
 // creator. Default-pool textures are rebuilt after a device reset.
 #include "platform/d3d/D3D9.h"
+#include "platform/d3d/D3DX9Tex.h"
 #include "program/scene/Resource.h"
 
 #include <string>
@@ -54,6 +55,11 @@ protected:
     virtual PixelBuffer2D* MakeBuffer(uint32_t index);
     // The working format from the requested one, the file's or the creator's.
     void ChooseWorkingFormat(D3DFORMAT sourceFormat);
+    // The file's image information; an image of another kind raises the refusal given.
+    static void ReadImageInfo(const std::wstring& file, D3DRESOURCETYPE type, HRESULT refusal,
+                              D3DXIMAGE_INFO& info);
+    // A dynamic usage the device cannot honour for the format is dropped.
+    void DropUnsupportedDynamicUsage(D3DRESOURCETYPE type);
 
     D3DFORMAT m_nFormat = D3DFMT_UNKNOWN; // of the created top level
     D3DFORMAT m_nWorkingFormat = D3DFMT_UNKNOWN;

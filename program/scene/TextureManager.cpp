@@ -2,6 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "program/scene/CubeTexture.h"
+#include "program/scene/Texture3D.h"
 
 dx::TextureManager* g_pTextureManager = nullptr;
 

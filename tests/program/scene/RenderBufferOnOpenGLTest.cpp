@@ -5,7 +5,7 @@
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/HardwareBuffer.h"
 #include "program/scene/RenderSystem.h"
-#include "program/scene/RenderWindow.h"
+#include "program/scene/RenderBuffer.h"
 #include "program/scene/Viewport.h"
 
 #include <gtest/gtest.h>

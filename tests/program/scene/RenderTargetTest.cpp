@@ -1,4 +1,5 @@
 #include "program/scene/DxError.h"
+#include "program/scene/RenderBuffer.h"
 #include "program/scene/RenderWindow.h"
 #include "program/scene/Viewport.h"
 #include "tests/program/scene/DeviceFixture.h"

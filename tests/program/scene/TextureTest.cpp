@@ -1,6 +1,7 @@
 #include "platform/d3d/D3D9States.h"
 #include "platform/d3d/D3DX9Tex.h"
 #include "program/scene/CubeTexture.h"
+#include "program/scene/Texture3D.h"
 #include "program/scene/DxError.h"
 #include "program/scene/PixelBuffer.h"
 #include "program/scene/TextureManager.h"
