@@ -1,6 +1,5 @@
 #include "program/scene/Material.h"
 
-#include "platform/d3d/D3D9States.h"
 
 namespace dx {
 
