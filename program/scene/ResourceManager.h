@@ -48,6 +48,10 @@ public:
     // A dying resource frees its name.
     void Forget(const NameKey& key) { m_resources.Erase(key); }
 
+protected:
+    // In the map's order.
+    const NameMap<Resource*>& GetResources() const { return m_resources; }
+
 private:
     NameMap<Resource*> m_resources;
 };

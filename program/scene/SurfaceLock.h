@@ -10,6 +10,10 @@ public:
     // Locks the rectangle (the whole surface when whole is set); a failure
     // gives the reference back and throws.
     SurfaceLock(IDirect3DSurface9* surface, D3DFORMAT format, const RECT& rect, DWORD flags, bool whole);
+    // The pixel buffers' lock: the same, except that with D3DLOCK_DONOTWAIT a
+    // surface the device is still drawing to is left unlocked and
+    // IsStillDrawing says so instead of a throw.
+    SurfaceLock(IDirect3DSurface9* surface, const RECT& box, D3DFORMAT format, DWORD flags, bool whole);
     ~SurfaceLock();
     SurfaceLock(const SurfaceLock&) = delete;
     SurfaceLock& operator=(const SurfaceLock&) = delete;

@@ -88,39 +88,4 @@ void Viewport::Update()
     if (m_pCamera) m_pCamera->RenderScene(*this);
 }
 
-RenderTarget::~RenderTarget()
-{
-    while (Viewport* v = m_pFirstViewport) {
-        RemoveViewport(v);
-        delete v;
-    }
-}
-
-void RenderTarget::AddViewport(Viewport* viewport)
-{
-    viewport->m_pRenderTarget = this;
-    viewport->m_pPrevInTarget = m_pLastViewport;
-    viewport->m_pNextInTarget = nullptr;
-    if (m_pLastViewport)
-        m_pLastViewport->m_pNextInTarget = viewport;
-    else
-        m_pFirstViewport = viewport;
-    m_pLastViewport = viewport;
-}
-
-void RenderTarget::RemoveViewport(Viewport* viewport)
-{
-    if (!viewport) return;
-    if (viewport->m_pPrevInTarget)
-        viewport->m_pPrevInTarget->m_pNextInTarget = viewport->m_pNextInTarget;
-    else if (m_pFirstViewport == viewport)
-        m_pFirstViewport = viewport->m_pNextInTarget;
-    if (viewport->m_pNextInTarget)
-        viewport->m_pNextInTarget->m_pPrevInTarget = viewport->m_pPrevInTarget;
-    else if (m_pLastViewport == viewport)
-        m_pLastViewport = viewport->m_pPrevInTarget;
-    viewport->m_pNextInTarget = viewport->m_pPrevInTarget = nullptr;
-    viewport->m_pRenderTarget = nullptr;
-}
-
 } // namespace dx

@@ -10,6 +10,14 @@
 
 namespace {
 
+// A target without device objects, only its size.
+struct SizedTarget : dx::RenderTarget {
+    SizedTarget(int32_t w, int32_t h) : dx::RenderTarget(0, w, h) {}
+    void CreateDeviceObjects() override {}
+    void ReleaseDeviceObjects() override {}
+};
+
+
 class RenderCountingManager : public dx::SceneManager {
 public:
     void RenderScene(dx::Camera&, dx::Viewport&) override { ++renders; }
@@ -34,7 +42,7 @@ TEST(Cameras, DefaultsAndTheViewportsAspect)
     EXPECT_EQ(camera->GetFarDistance(), 10000.0f);
     EXPECT_EQ(camera->GetAspectRatio(), 4.0f / 3.0f);
 
-    dx::RenderTarget target(200, 100);
+    SizedTarget target(200, 100);
     auto* viewport = new dx::Viewport(camera.get());
     target.AddViewport(viewport);
     viewport->UpdateDimensions();
@@ -60,7 +68,7 @@ TEST(Cameras, PerspectiveProjection)
     camera.SetFieldOfView(90);
     camera.SetNearDistance(1);
     camera.SetFarDistance(3);
-    dx::RenderTarget target(100, 100);
+    SizedTarget target(100, 100);
     dx::Viewport* v = new dx::Viewport(&camera);
     target.AddViewport(v);
     v->UpdateDimensions();
@@ -190,7 +198,7 @@ TEST(Cameras, FollowTheirNodeAndTellTheirTargets)
     camera->SetPosition(1, 2, 3);
     EXPECT_EQ(camera->GetWorldPosition(), D3DXVECTOR3(1, 2, 103));
     camera->GetViewMatrix();
-    dx::RenderTarget target(64, 32);
+    SizedTarget target(64, 32);
     auto* viewport = new dx::Viewport(camera);
     target.AddViewport(viewport);
     target.SetDirty(false);
@@ -233,7 +241,7 @@ TEST(Viewports, Dimensions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
-        dx::RenderTarget target(c.w, c.h);
+        SizedTarget target(c.w, c.h);
         auto* v = new dx::Viewport;
         v->SetRelativeRect(0, 0, c.relWidth, 1);
         v->UpdateDimensions(); // no target: nothing
@@ -255,7 +263,7 @@ TEST(Viewports, ResizeHooksForgetTheViewport)
         dx::Viewport* detached = nullptr;
     } hooks;
     dx::SetViewportResizeHooks(&hooks);
-    dx::RenderTarget target(10, 10);
+    SizedTarget target(10, 10);
     auto* v = new dx::Viewport;
     v->SetRelativeRect(0.25f, 0.5f, 0.5f, 0.5f);
     target.AddViewport(v);
