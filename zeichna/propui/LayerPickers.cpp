@@ -105,7 +105,7 @@ bool LayerBarModel::OnIdleUpdate()
     // The closed control shows the entry's own text too.
     if (size_t(active) < m_entries.size() && m_entries[size_t(active)] != layer->GetName()) {
         m_entries[size_t(active)] = layer->GetName();
-        Changed();
+        if (m_pView) m_pView->EntryChanged(active);
     }
     Redraw();
     return true;
@@ -130,7 +130,7 @@ void LayerBarModel::SymbolAdded(Symbol* symbol, int index)
     const size_t at = index < 0 ? 0 : std::min(size_t(index), m_entries.size());
     m_entries.insert(m_entries.begin() + std::ptrdiff_t(at), symbol->GetName());
     if (m_selection >= int(at)) ++m_selection;
-    Changed();
+    if (m_pView) m_pView->EntryInserted(int(at));
 }
 
 void LayerBarModel::SymbolRemoved(Symbol*, int index)
@@ -141,7 +141,7 @@ void LayerBarModel::SymbolRemoved(Symbol*, int index)
         m_selection = -1;
     else if (m_selection > index)
         --m_selection;
-    Changed();
+    if (m_pView) m_pView->EntryRemoved(index);
 }
 
 void LayerBarModel::SymbolActivated(Symbol*, int index, bool active)

@@ -41,7 +41,12 @@ public:
     // What the window does when the model changes.
     class View {
     public:
+        // Every entry anew.
         virtual void EntriesChanged() = 0;
+        // One entry inserted, removed or renamed at its index.
+        virtual void EntryInserted(int index) = 0;
+        virtual void EntryRemoved(int index) = 0;
+        virtual void EntryChanged(int index) = 0;
         virtual void RedrawBar() = 0;
 
     protected:

@@ -24,6 +24,10 @@ struct ThreeLayers {
 
 struct CountingView : LayerBarModel::View {
     void EntriesChanged() override { ++entries; }
+    void EntryInserted(int index) override { edits.push_back(L"+" + std::to_wstring(index)); }
+    void EntryRemoved(int index) override { edits.push_back(L"-" + std::to_wstring(index)); }
+    void EntryChanged(int index) override { edits.push_back(L"=" + std::to_wstring(index)); }
+    std::vector<std::wstring> edits;
     void RedrawBar() override { ++redraws; }
     int entries = 0;
     int redraws = 0;
@@ -96,6 +100,8 @@ TEST(LayerPickers, BarComboFollowsItsTable)
     EXPECT_EQ(bar.Entries()[size_t(bar.GetCurSel())], L"Walls");
     layers->RemoveItem(1);
     EXPECT_EQ(bar.Entries(), (std::vector<std::wstring>{L"Base", L"Marks", L"Walls"}));
+    // The window hears of single entries, not the whole list.
+    EXPECT_EQ(view.edits, (std::vector<std::wstring>{L"=0", L"+1", L"-1"}));
 
     // Another table: the first is no longer heard.
     ThreeLayers second;

@@ -101,7 +101,46 @@ void CXTPLayerControlComboBox::EntriesChanged()
     wxArrayString names;
     for (const std::wstring& entry : m_model.Entries()) names.Add(entry);
     Set(names);
+    m_bSyncing = false;
+    ShowSelection();
+}
+
+void CXTPLayerControlComboBox::EntryInserted(int index)
+{
+    m_bSyncing = true;
+    Insert(wxString(m_model.Entries()[size_t(index)]), unsigned(index));
+    m_bSyncing = false;
+    ShowSelection();
+}
+
+void CXTPLayerControlComboBox::EntryRemoved(int index)
+{
+    m_bSyncing = true;
+    if (unsigned(index) < GetCount()) Delete(unsigned(index));
+    m_bSyncing = false;
+    ShowSelection();
+}
+
+void CXTPLayerControlComboBox::EntryChanged(int index)
+{
+    m_bSyncing = true;
+    if (unsigned(index) < GetCount()) {
+        SetString(unsigned(index), wxString(m_model.Entries()[size_t(index)]));
+        // The closed control keeps its own copy of the shown text.
+        if (GetSelection() == index) {
+            SetSelection(wxNOT_FOUND);
+            SetSelection(index);
+        }
+    }
+    m_bSyncing = false;
+    ShowSelection();
+}
+
+void CXTPLayerControlComboBox::ShowSelection()
+{
     const int selection = m_model.GetCurSel();
+    if (GetSelection() == selection) return;
+    m_bSyncing = true;
     SetSelection(selection >= 0 && unsigned(selection) < GetCount() ? selection : wxNOT_FOUND);
     m_bSyncing = false;
 }
@@ -110,12 +149,7 @@ void CXTPLayerControlComboBox::RedrawBar()
 {
     ++m_nRedraws;
     if (m_bSyncing) return;
-    const int selection = m_model.GetCurSel();
-    if (GetSelection() != selection) {
-        m_bSyncing = true;
-        SetSelection(selection >= 0 && unsigned(selection) < GetCount() ? selection : wxNOT_FOUND);
-        m_bSyncing = false;
-    }
+    ShowSelection();
     Refresh(false);
 }
 

@@ -66,6 +66,10 @@ protected:
 
 private:
     void EntriesChanged() override;
+    void EntryInserted(int index) override;
+    void EntryRemoved(int index) override;
+    void EntryChanged(int index) override;
+    void ShowSelection();
     void RedrawBar() override;
     void OnSelected(wxCommandEvent& event);
 
