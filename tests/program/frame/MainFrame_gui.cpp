@@ -633,7 +633,7 @@ TEST_F(MainFrameWindow, LayerComboListsTheLayersOfTheDrawingBeingEdited)
     EXPECT_EQ(draw.GetCurrentLayer(), kerbs.get());
     g_DrawHandler.SetDxfPointer(old);
     frame->RefreshLayerCombo();
-    EXPECT_EQ(combo->GetCount(), 0u);
+    EXPECT_EQ(combo->GetLayers(), old ? old->GetLayers() : nullptr) << "the first table is left";
 }
 
 TEST_F(MainFrameWindow, DdeConversationWithTheFrameAsServer)
