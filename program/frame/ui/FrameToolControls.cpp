@@ -42,6 +42,9 @@
 #include <wx/cshelp.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
+#include <wx/settings.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include <cfloat>
@@ -206,6 +209,10 @@ void CMainFrame::ShowColourSelector()
 {
     if (m_colourBar) return;
     auto* bar = new wxPopupTransientWindow(this, wxBORDER_SIMPLE);
+    // The strip above the cells tears the bar off as a floating pane.
+    auto* strip = new wxPanel(bar, wxID_ANY, wxDefaultPosition, wxSize(-1, 6));
+    strip->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_ACTIVECAPTION));
+    strip->SetCursor(wxCursor(wxCURSOR_SIZING));
     auto* selector = new Zeichna::CXTPDrawColorSelectorControl(bar, kCmdColourSelector);
     selector->SetColorSource([] { return g_DrawHandler.GetActColor(); });
     selector->SetExecuteHandler([bar](int code, uint32_t colour) {
@@ -214,7 +221,14 @@ void CMainFrame::ShowColourSelector()
     });
     selector->SetColor(g_DrawHandler.GetActColor());
     selector->OnIdleUpdate();
-    bar->SetClientSize(selector->GetBestSize());
+    strip->Bind(wxEVT_LEFT_DOWN, [this, bar](wxMouseEvent&) {
+        bar->Dismiss();
+        CallAfter([this] { TearOffColourSelector(); });
+    });
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(strip, 0, wxEXPAND);
+    column->Add(selector, 0);
+    bar->SetSizerAndFit(column);
     // Below the line colour button when a bar shows it, else at the pointer.
     wxPoint at = wxGetMousePosition();
     for (const auto& [barId, window] : m_barWindows) {
@@ -233,6 +247,33 @@ void CMainFrame::ShowColourSelector()
     });
     bar->Popup(selector);
     selector->SetFocus();
+}
+
+void CMainFrame::TearOffColourSelector()
+{
+    wxAuiPaneInfo& existing = m_aui.GetPane("colourSelector");
+    if (existing.IsOk()) {
+        existing.Show();
+        m_aui.Update();
+        return;
+    }
+    // The same control on a floating pane; it stays until the pane closes.
+    auto* selector = new Zeichna::CXTPDrawColorSelectorControl(this, kCmdColourSelector);
+    selector->SetColorSource([] { return g_DrawHandler.GetActColor(); });
+    selector->SetExecuteHandler([](int code, uint32_t colour) { OnColourSelectorNotify(g_DrawHandler, code, colour); });
+    selector->OnIdleUpdate();
+    wxAuiPaneInfo pane;
+    pane.Name("colourSelector").Caption(wxString(Zeichna::LoadColorString(42627)))
+        .ToolbarPane().Float().FloatingPosition(wxGetMousePosition()).BestSize(selector->GetBestSize())
+        .DestroyOnClose(false).CloseButton(true);
+    m_aui.AddPane(selector, pane);
+    m_aui.Update();
+}
+
+wxWindow* CMainFrame::GetTornOffColourSelector()
+{
+    const wxAuiPaneInfo& pane = m_aui.GetPane("colourSelector");
+    return pane.IsOk() && pane.IsShown() ? pane.window : nullptr;
 }
 
 // --- status bar -------------------------------------------------------------

@@ -104,6 +104,9 @@ public:
     // Opens the popup bar of the line colour button with the colour selector.
     void ShowColourSelector();
     wxWindow* GetColourSelectorBar() const { return m_colourBar.get(); }
+    // The selector torn off the popup bar, as a floating pane.
+    void TearOffColourSelector();
+    wxWindow* GetTornOffColourSelector();
 
     // Shows context menu 167 at a screen point when it lies in the view;
     // true when it was shown. Tests replace the showing.

@@ -725,6 +725,14 @@ TEST_F(MainFrameWindow, LineColourButtonShowsAndChoosesTheToolsColour)
     }
     EXPECT_EQ(g_DrawHandler.GetActColor(), 0x408000u);
     ui::RunPendingEvents();
+    // Torn off, the selector floats as a pane and stays after a choice.
+    frame->TearOffColourSelector();
+    auto* torn = dynamic_cast<Zeichna::CXTPDrawColorSelectorControl*>(frame->GetTornOffColourSelector());
+    ASSERT_NE(torn, nullptr);
+    EXPECT_TRUE(frame->GetDockingManager().GetPane(torn).IsFloating());
+    click(torn, 2 + 16); // red
+    EXPECT_EQ(g_DrawHandler.GetActColor(), 0x0000FFu);
+    EXPECT_EQ(frame->GetTornOffColourSelector(), torn);
     Zeichna::UserColors::Clear();
     g_DrawHandler.SetActColor(0);
     g_DrawHandler.SetActFillColor(0);
