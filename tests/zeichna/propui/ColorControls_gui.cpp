@@ -5,6 +5,7 @@
 #include "tests/zeichna/propui/PropUiTestSupport.h"
 #include "zeichna/propui/ui/DrawColorPicker.h"
 #include "zeichna/propui/ui/DrawColorPopup.h"
+#include "zeichna/propui/ui/DrawColorSelector.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -94,5 +95,40 @@ TEST(ColorControlsGui, PopupFromTheButtonChoosesACell)
     Settle();
     EXPECT_EQ(picker->GetColor(), COLOR_BYBLOCK);
     dialog->Destroy();
+    Settle();
+}
+
+TEST(ColorControlsGui, SelectorAndItsClone)
+{
+    propui_test::EnglishStrings strings;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "selector");
+    auto* selector = new CXTPDrawColorSelectorControl(frame, 4004);
+    std::vector<COLORREF> executed;
+    selector->SetExecuteHandler([&](int code, COLORREF c) {
+        EXPECT_EQ(code, 100);
+        executed.push_back(c);
+    });
+    frame->Show();
+    selector->OnIdleUpdate();
+    EXPECT_EQ(selector->GetBestSize(), wxSize(148, 138));
+    selector->SetColor(0x0000FF);
+    ui::drive::PressKey(selector, WXK_RIGHT);
+    ui::drive::PressKey(selector, WXK_RETURN);
+    ASSERT_EQ(executed.size(), 1u);
+    // Setting a colour marks its cell; the hot cell stays on black, built at colour 0.
+    EXPECT_EQ(executed[0], g_DrawColorTable[1].color);
+    EXPECT_EQ(selector->GetColor(), g_DrawColorTable[1].color);
+
+    // A clone starts at colour 0 with its cells built at its first update.
+    CXTPDrawColorSelectorControl* clone = selector->Clone(frame);
+    EXPECT_EQ(clone->GetColor(), 0u);
+    EXPECT_EQ(clone->GetItemCount(), 0);
+    clone->OnIdleUpdate();
+    EXPECT_EQ(clone->GetItemCount(), 43);
+    EXPECT_EQ(clone->Model().GetHot(), 2);
+    ui::drive::PressKey(clone, WXK_RETURN);
+    ASSERT_EQ(executed.size(), 2u);
+    EXPECT_EQ(executed[1], 0u);
+    frame->Destroy();
     Settle();
 }
