@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 using namespace Zeichna;
 
@@ -148,4 +150,50 @@ TEST(GridItemsGui, StyleAndLinetypeItems)
     EXPECT_EQ(chosen, 1);
     g.grid->Refresh();
     g.grid->Update();
+}
+
+namespace {
+
+// The colour at the middle of the image area after the item painted it.
+wxColour Painted(wxPGProperty& item, int choice = -1)
+{
+    wxBitmap bitmap(80, 20);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    wxPGPaintData paint;
+    paint.m_parent = nullptr;
+    paint.m_choiceItem = choice;
+    paint.m_drawnWidth = 0;
+    paint.m_drawnHeight = 0;
+    item.OnCustomPaint(dc, wxRect(0, 0, 80, 20), paint);
+    dc.SelectObject(wxNullBitmap);
+    const wxImage image = bitmap.ConvertToImage();
+    return wxColour(image.GetRed(12, 10), image.GetGreen(12, 10), image.GetBlue(12, 10));
+}
+
+} // namespace
+
+TEST(GridItemsGui, EmptyValuesDrawNothing)
+{
+    propui_test::EnglishStrings strings;
+    CXTPDrawColorPropertyGridItem colour(wxString("Colour"), 0x0000FF);
+    EXPECT_EQ(Painted(colour), wxColour(255, 0, 0));
+    wxVariant empty{wxString()};
+    colour.wxEditorDialogProperty::SetValue(empty);
+    colour.SetDefaultValue(empty);
+    EXPECT_EQ(Painted(colour), *wxWHITE);
+
+    SymbolTable linetypes;
+    auto* dashed = new Linetype(L"DASHED");
+    const double pattern[] = {0.5, -0.25};
+    dashed->SetPattern(pattern, 2);
+    linetypes.InsertItem(0, dashed);
+    CLinetypePropertyGridItem line("Linetype", -1);
+    line.SetLinetypes(&linetypes);
+    line.SetValue(wxVariant(long(-1)));
+    EXPECT_EQ(Painted(line), *wxWHITE);
+    // The sample's first dash runs from x 4 through the middle row.
+    line.SetValue(wxVariant(long(0)));
+    EXPECT_EQ(Painted(line), *wxBLACK);
 }

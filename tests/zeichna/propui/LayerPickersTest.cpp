@@ -1,9 +1,14 @@
 #include "zeichna/propui/LayerPickers.h"
 
+#include "platform/gdi/DC.h"
+#include "platform/gdi/RecordingDevice.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/Layer.h"
+#include "zeichna/propui/LayerEntryDraw.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Zeichna;
 
@@ -142,4 +147,39 @@ TEST(LayerPickers, ClicksOnTheIcons)
     EXPECT_EQ(bar.ListClick(20, 3), LayerBarModel::Click::Nothing);
     LayerBarModel empty;
     EXPECT_EQ(empty.ListClick(20, 0), LayerBarModel::Click::Choose);
+}
+
+TEST(LayerPickers, EntryDrawingPlacesIconsSampleAndName)
+{
+    auto device = std::make_unique<gdi::RecordingDevice>(fw::DeviceCaps{1920, 1080, 480, 270, 96, 96});
+    gdi::RecordingDevice* recording = device.get();
+    CDC dc(std::move(device));
+    Layer walls(L"Walls");
+    walls.SetColor(gdi::RGB(0, 128, 0));
+    walls.SetOff(true);
+    DrawLayerEntry(dc, RECT{100, 20, 300, 36}, walls, 0);
+    const auto texts = recording->Calls("DrawText");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, L"Walls");
+    EXPECT_EQ(texts[0].rect.left, 168);
+    // The colour sample, framed in black at x + 49.
+    bool sample = false;
+    for (const gdi::DeviceCall& c : recording->Calls("PolyPolygon"))
+        if (c.brushColor == gdi::RGB(0, 128, 0)) {
+            sample = true;
+            EXPECT_EQ(c.penColor, 0u);
+            EXPECT_EQ(c.points.front(), (POINT{149, 21}));
+        }
+    EXPECT_TRUE(sample);
+    // Nothing of the icons leaves their 14-pixel cells at x, x + 16, x + 32.
+    for (const gdi::DeviceCall& c : recording->Calls())
+        for (const POINT& p : c.points) {
+            if (c.brushColor == gdi::RGB(0, 128, 0)) continue;
+            const int cell = (p.x - 100) / 16;
+            EXPECT_TRUE(p.x >= 100 && cell <= 2 && p.x - 100 - 16 * cell <= 14) << c.op << " " << p.x;
+            EXPECT_TRUE(p.y >= 20 && p.y <= 34) << c.op << " " << p.y;
+        }
+    EXPECT_EQ(LayerOffImage(walls), 1);
+    EXPECT_EQ(LayerLockImage(walls), 2);
+    EXPECT_EQ(LayerPrintImage(walls), 4);
 }
