@@ -78,6 +78,18 @@ TEST(GridItemsGui, ColourItemEditsThroughItsPopup)
     EXPECT_EQ(bound, g_DrawColorTable[16].color);
     EXPECT_EQ(g.changes, 1);
 
+    // An owner that takes the in-place button keeps the popup shut.
+    int notified = 0;
+    auto take = [&](wxCommandEvent& e) {
+        ++notified;
+        EXPECT_EQ(e.GetInt(), kGridInplaceButton);
+        e.SetExtraLong(1);
+    };
+    g.grid->Bind(EVT_GRID_ITEM_NOTIFY, take);
+    EXPECT_FALSE(item->OnInplaceButtonDown(g.grid));
+    EXPECT_EQ(notified, 1);
+    g.grid->Unbind(EVT_GRID_ITEM_NOTIFY, take);
+
     // Escape cancels the edit and changes nothing.
     ASSERT_TRUE(item->OnInplaceButtonDown(g.grid));
     ui::drive::PressKey(item->GetPopup(), WXK_ESCAPE);

@@ -8,6 +8,8 @@
 
 namespace Zeichna {
 
+wxDEFINE_EVENT(EVT_GRID_ITEM_NOTIFY, wxCommandEvent);
+
 namespace {
 
 // Inherited row, user colours, more-colours button and the dialog's bits.
@@ -124,9 +126,21 @@ bool CXTPDrawColorPropertyGridItem::DisplayEditorDialog(wxPropertyGrid* grid, wx
     return false;
 }
 
+bool CXTPDrawColorPropertyGridItem::OwnerTakesButton(wxPropertyGrid* grid, wxPGProperty* item)
+{
+    wxCommandEvent notify(EVT_GRID_ITEM_NOTIFY, grid->GetId());
+    notify.SetEventObject(grid);
+    notify.SetInt(kGridInplaceButton);
+    notify.SetClientData(item);
+    notify.SetExtraLong(0);
+    grid->GetEventHandler()->ProcessEvent(notify);
+    return notify.GetExtraLong() == 1;
+}
+
 bool CXTPDrawColorPropertyGridItem::OnInplaceButtonDown(wxPropertyGrid* grid)
 {
-    if (!grid || m_popup || !IsEnabled()) return false;
+    if (!grid || m_popup) return false;
+    if (OwnerTakesButton(grid, this) || !OnRequestEdit()) return false;
     const wxRect item = grid->GetPropertyRect(this, this);
     const wxRect screen(grid->GetPanel()->ClientToScreen(item.GetTopLeft()), item.GetSize());
     auto* popup = new CPropertyGridItemColorPopup(grid, this);

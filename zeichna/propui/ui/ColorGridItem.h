@@ -14,6 +14,11 @@ class SymbolTable;
 // The text starts this far right of the value rectangle's left.
 constexpr int kColorValueOffset = 29;
 
+// The grid tells its owner of an item's in-place button (code 5) before the
+// item acts; an owner that sets the event's answer to 1 keeps the item from acting.
+constexpr int kGridInplaceButton = 5;
+wxDECLARE_EVENT(EVT_GRID_ITEM_NOTIFY, wxCommandEvent);
+
 class CXTPDrawColorPropertyGridItem : public wxEditorDialogProperty {
 public:
     CXTPDrawColorPropertyGridItem(const wxString& caption, COLORREF color, COLORREF* bound = nullptr);
@@ -43,6 +48,9 @@ public:
     bool OnAfterEdit(const wxString& text);
     virtual void OnCancelEdit() { ++m_nCancels; }
     int GetCancels() const { return m_nCancels; }
+    // The owner's answer to the in-place button, and whether the item may be edited.
+    static bool OwnerTakesButton(wxPropertyGrid* grid, wxPGProperty* item);
+    bool OnRequestEdit() const { return IsEnabled() && !HasFlag(wxPG_PROP_READONLY); }
     // Opens the popup below the item; false when the grid is gone.
     bool OnInplaceButtonDown(wxPropertyGrid* grid);
     CXTPDrawColorPopup* GetPopup() const { return m_popup.get(); }
