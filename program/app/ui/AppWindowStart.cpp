@@ -32,6 +32,8 @@
 #include "program/planview/ui/SceneCommandDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
+#include "zeichna/interchange/StatusProgress.h"
+#include "zeichna/propui/ui/SmallDrawDialogs.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -69,6 +71,8 @@ public:
 
 AppSceneLink g_sceneLink;
 WxPictureLink g_pictureLink;
+// The progress dialog of the drawing library's long imports.
+Zeichna::CStatusDlg g_statusDlg;
 
 // What the plan view asks of the windows while the program's windows live.
 void InstallPlanViewHooks(CMainFrame* frame)
@@ -76,6 +80,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     // A link a test put in place first is kept.
     if (!SceneLink::Installed()) SceneLink::Set(&g_sceneLink);
     if (!PlanViewLinkSlot<PlanViewPictureLink>::Installed()) PlanViewLinkSlot<PlanViewPictureLink>::Set(&g_pictureLink);
+    if (!Zeichna::GetDefaultStatusProgress()) Zeichna::SetDefaultStatusProgress(&g_statusDlg);
     PlanViewHooks& hooks = ThePlanViewHooks();
     hooks.selectLanguage = [frame](std::wstring& library) {
         KZVLib::CLanguageSelDlg dialog(frame);
@@ -109,6 +114,10 @@ void RemovePlanViewHooks()
     if (SceneLink::Installed() == &g_sceneLink) SceneLink::Set(nullptr);
     if (PlanViewLinkSlot<PlanViewPictureLink>::Installed() == &g_pictureLink)
         PlanViewLinkSlot<PlanViewPictureLink>::Set(nullptr);
+    if (Zeichna::GetDefaultStatusProgress() == &g_statusDlg) {
+        g_statusDlg.Destroy();
+        Zeichna::SetDefaultStatusProgress(nullptr);
+    }
     PlanViewHooks& hooks = ThePlanViewHooks();
     hooks.selectLanguage = nullptr;
     hooks.updateScalePanes = nullptr;

@@ -28,17 +28,23 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
 #include "zeichna/document/Layer.h"
+#include "zeichna/propui/ui/DrawColorSelector.h"
+#include "zeichna/propui/ui/LayerComboBox.h"
 #include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/DrawControlEdit.h"
 #include "zeichna/tools/DrawHandler.h"
 
 #include <wx/aui/auibar.h>
-#include <wx/colordlg.h>
+#include <wx/app.h>
+#include <wx/popupwin.h>
 #include <wx/dcmemory.h>
 #include <wx/combobox.h>
 #include <wx/cshelp.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
+#include <wx/settings.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include <cfloat>
@@ -190,17 +196,84 @@ void CMainFrame::UpdateSimButton()
 
 void CMainFrame::RefreshLayerCombo()
 {
-    auto* combo = dynamic_cast<wxComboBox*>(GetControlWindow(kLayerCombo));
+    // The combo follows the table itself; it is only told which one.
+    auto* combo = dynamic_cast<Zeichna::CXTPLayerControlComboBox*>(GetControlWindow(kLayerCombo));
     if (!combo) return;
-    wxArrayString names;
-    if (const Zeichna::CDxfDraw* draw = g_DrawHandler.GetDxfPointer())
-        for (size_t i = 0; i < draw->GetNumLayers(); ++i)
-            if (const Zeichna::Layer* layer = draw->GetLayer(i)) names.Add(layer->GetName());
-    if (names == combo->GetStrings()) return;
-    combo->Set(names);
     const Zeichna::CDxfDraw* draw = g_DrawHandler.GetDxfPointer();
-    if (const Zeichna::Layer* current = draw ? draw->GetCurrentLayer() : nullptr)
-        combo->SetStringSelection(current->GetName());
+    combo->SetLayers(draw ? draw->GetLayers() : nullptr);
+}
+
+// The popup bar of the line colour button: the colour selector 4004 below
+// the button. A chosen cell becomes the tools' line and fill colour.
+void CMainFrame::ShowColourSelector()
+{
+    if (m_colourBar) return;
+    auto* bar = new wxPopupTransientWindow(this, wxBORDER_SIMPLE);
+    // The strip above the cells tears the bar off as a floating pane.
+    auto* strip = new wxPanel(bar, wxID_ANY, wxDefaultPosition, wxSize(-1, 6));
+    strip->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_ACTIVECAPTION));
+    strip->SetCursor(wxCursor(wxCURSOR_SIZING));
+    auto* selector = new Zeichna::CXTPDrawColorSelectorControl(bar, kCmdColourSelector);
+    selector->SetColorSource([] { return g_DrawHandler.GetActColor(); });
+    selector->SetExecuteHandler([bar](int code, uint32_t colour) {
+        OnColourSelectorNotify(g_DrawHandler, code, colour);
+        bar->Dismiss();
+    });
+    selector->SetColor(g_DrawHandler.GetActColor());
+    selector->OnIdleUpdate();
+    strip->Bind(wxEVT_LEFT_DOWN, [this, bar](wxMouseEvent&) {
+        bar->Dismiss();
+        CallAfter([this] { TearOffColourSelector(); });
+    });
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(strip, 0, wxEXPAND);
+    column->Add(selector, 0);
+    bar->SetSizerAndFit(column);
+    // Below the line colour button when a bar shows it, else at the pointer.
+    wxPoint at = wxGetMousePosition();
+    for (const auto& [barId, window] : m_barWindows) {
+        auto* toolbar = dynamic_cast<wxAuiToolBar*>(window);
+        if (!toolbar || !toolbar->IsShownOnScreen()) continue;
+        const wxRect rect = toolbar->GetToolRect(kCmdLineColour);
+        if (rect.IsEmpty()) continue;
+        at = toolbar->ClientToScreen(rect.GetBottomLeft());
+        break;
+    }
+    bar->Position(at, wxSize(0, 0));
+    m_colourBar = bar;
+    bar->Bind(wxEVT_SHOW, [bar](wxShowEvent& e) {
+        if (!e.IsShown() && wxTheApp) wxTheApp->ScheduleForDestruction(bar);
+        e.Skip();
+    });
+    bar->Popup(selector);
+    selector->SetFocus();
+}
+
+void CMainFrame::TearOffColourSelector()
+{
+    wxAuiPaneInfo& existing = m_aui.GetPane("colourSelector");
+    if (existing.IsOk()) {
+        existing.Show();
+        m_aui.Update();
+        return;
+    }
+    // The same control on a floating pane; it stays until the pane closes.
+    auto* selector = new Zeichna::CXTPDrawColorSelectorControl(this, kCmdColourSelector);
+    selector->SetColorSource([] { return g_DrawHandler.GetActColor(); });
+    selector->SetExecuteHandler([](int code, uint32_t colour) { OnColourSelectorNotify(g_DrawHandler, code, colour); });
+    selector->OnIdleUpdate();
+    wxAuiPaneInfo pane;
+    pane.Name("colourSelector").Caption(wxString(Zeichna::LoadColorString(42627)))
+        .ToolbarPane().Float().FloatingPosition(wxGetMousePosition()).BestSize(selector->GetBestSize())
+        .DestroyOnClose(false).CloseButton(true);
+    m_aui.AddPane(selector, pane);
+    m_aui.Update();
+}
+
+wxWindow* CMainFrame::GetTornOffColourSelector()
+{
+    const wxAuiPaneInfo& pane = m_aui.GetPane("colourSelector");
+    return pane.IsOk() && pane.IsShown() ? pane.window : nullptr;
 }
 
 // --- status bar -------------------------------------------------------------
@@ -357,13 +430,7 @@ void CMainFrame::BindCommands()
 
     // The line colour button shows the tools' colour; its click chooses one,
     // which becomes the line and the fill colour.
-    TheLineColourChooser() = [this] {
-        wxColourData data;
-        data.SetColour(wxColour(LineColourButtonColour(g_DrawHandler)));
-        wxColourDialog dialog(this, &data);
-        if (ui::RunModal(dialog) != wxID_OK) return;
-        OnColourSelectorNotify(g_DrawHandler, kColourSelectorChosen, dialog.GetColourData().GetColour().GetRGB());
-    };
+    TheLineColourChooser() = [this] { ShowColourSelector(); };
     Bind(wxEVT_IDLE, [this, shown = uint32_t(0xFFFFFFFF)](wxIdleEvent& e) mutable {
         e.Skip();
         const uint32_t colour = LineColourButtonColour(g_DrawHandler) & 0xFFFFFF;

@@ -9,6 +9,7 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <map>
@@ -100,6 +101,12 @@ public:
     void UpdateSimButton();
     // Combo 4005 gets the layers of the drawing being edited.
     void RefreshLayerCombo();
+    // Opens the popup bar of the line colour button with the colour selector.
+    void ShowColourSelector();
+    wxWindow* GetColourSelectorBar() const { return m_colourBar.get(); }
+    // The selector torn off the popup bar, as a floating pane.
+    void TearOffColourSelector();
+    wxWindow* GetTornOffColourSelector();
 
     // Shows context menu 167 at a screen point when it lies in the view;
     // true when it was shown. Tests replace the showing.
@@ -165,6 +172,7 @@ private:
     std::vector<ui::CommandBar> m_creationLayout;
     // The windows of the bars and of the frame's own controls, by id.
     std::map<int, wxWindow*> m_barWindows;
+    wxWeakRef<wxWindow> m_colourBar;
     std::map<int, wxWindow*> m_ownControls;
     std::map<int, std::wstring> m_shownSignature;
     std::map<int, int> m_commandIcons;

@@ -11,6 +11,7 @@
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/ui/ToolImages.h"
+#include "zeichna/propui/ui/LayerComboBox.h"
 #include "zeichna/tools/ui/DrawInputToolBar.h"
 
 #include <wx/accel.h>
@@ -194,8 +195,7 @@ void CMainFrame::CreateOwnControls(wxAuiToolBar* bar, const ui::CommandBar& mode
             break;
         }
         case kLayerCombo:
-            window = new wxComboBox(bar, kLayerCombo, wxString(), wxDefaultPosition, wxSize(150, -1), 0, nullptr,
-                                    wxCB_READONLY);
+            window = new Zeichna::CXTPLayerControlComboBox(bar, kLayerCombo, wxSize(180, -1));
             break;
         default: continue;
         }

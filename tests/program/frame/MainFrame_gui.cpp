@@ -20,6 +20,9 @@
 #include "program/frame/ui/ExplorerBar.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/Layer.h"
+#include "zeichna/propui/DrawColors.h"
+#include "zeichna/propui/ui/DrawColorSelector.h"
+#include "zeichna/propui/ui/LayerComboBox.h"
 #include "program/app/FrameGlobals.h"
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/planview/DrawToolCommands.h"
@@ -612,14 +615,25 @@ TEST_F(MainFrameWindow, LayerComboListsTheLayersOfTheDrawingBeingEdited)
     Zeichna::CDxfDraw draw;
     util::ref_ptr<Zeichna::Layer> kerbs(new Zeichna::Layer(L"Kerbs"));
     draw.AddLayer(kerbs.get());
+    draw.GetLayers()->Activate(0);
     Zeichna::CDxfDraw* old = g_DrawHandler.SetDxfPointer(&draw);
     frame->RefreshLayerCombo();
-    auto* combo = Control<wxComboBox>(4005);
+    auto* combo = Control<Zeichna::CXTPLayerControlComboBox>(4005);
     ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetLayers(), draw.GetLayers());
     EXPECT_EQ(combo->GetCount(), draw.GetNumLayers());
     EXPECT_NE(combo->FindString(L"Kerbs"), wxNOT_FOUND);
+    EXPECT_EQ(combo->GetSelection(), 0);
+    // Choosing an entry makes its layer the drawing's current one.
+    const int at = combo->FindString(L"Kerbs");
+    combo->SetSelection(at);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, 4005);
+    chosen.SetEventObject(combo);
+    combo->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(draw.GetCurrentLayer(), kerbs.get());
     g_DrawHandler.SetDxfPointer(old);
     frame->RefreshLayerCombo();
+    EXPECT_EQ(combo->GetLayers(), old ? old->GetLayers() : nullptr) << "the first table is left";
 }
 
 TEST_F(MainFrameWindow, DdeConversationWithTheFrameAsServer)
@@ -663,16 +677,41 @@ TEST_F(MainFrameWindow, LineColourButtonShowsAndChoosesTheToolsColour)
     frame->ProcessWindowEvent(idle);
     EXPECT_EQ(swatch(), wxColour(0xFF, 0, 0));
 
-    // The chosen colour becomes the line and the fill colour; Cancel keeps both.
-    ui::ScopedModalAnswer answer([](wxDialog& dialog) {
-        auto* chooser = dynamic_cast<wxColourDialog*>(&dialog);
-        if (!chooser) return wxID_CANCEL;
-        EXPECT_EQ(chooser->GetColourData().GetColour(), wxColour(0xFF, 0, 0));
-        chooser->GetColourData().SetColour(wxColour(0, 0x80, 0x40));
-        return wxID_OK;
-    });
+    // A cell of the selector on the button's popup bar becomes the line and
+    // the fill colour; the full colour dialog's Cancel keeps both.
     ASSERT_TRUE(TheLineColourChooser());
+    const auto selector = [this] {
+        wxWindow* bar = frame->GetColourSelectorBar();
+        return bar ? dynamic_cast<Zeichna::CXTPDrawColorSelectorControl*>(bar->FindWindow(4004)) : nullptr;
+    };
+    const auto click = [](Zeichna::CXTPDrawColorSelectorControl* control, int cell) {
+        const RECT r = control->GetRect(cell);
+        const wxPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ui::drive::MouseMove(control, at);
+        ui::drive::MouseRelease(control, at);
+    };
     TheLineColourChooser()();
+    Zeichna::CXTPDrawColorSelectorControl* control = selector();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetColor(), 0x0000FFu);
+    ASSERT_EQ(control->GetItemCount(), 43 + int(Zeichna::UserColors::Get().size()));
+    click(control, 2 + 28); // the table's 0, 255, 255
+    EXPECT_EQ(g_DrawHandler.GetActColor(), 0xFFFF00u);
+    EXPECT_EQ(g_DrawHandler.GetActFillColor(), 0xFFFF00u);
+    ui::RunPendingEvents();
+    EXPECT_EQ(frame->GetColourSelectorBar(), nullptr) << "the popup bar closes with the choice";
+    {
+        ui::ScopedModalAnswer answer([](wxDialog& dialog) {
+            auto* chooser = dynamic_cast<wxColourDialog*>(&dialog);
+            if (!chooser) return wxID_CANCEL;
+            chooser->GetColourData().SetColour(wxColour(0, 0x80, 0x40));
+            return wxID_OK;
+        });
+        TheLineColourChooser()();
+        control = selector();
+        ASSERT_NE(control, nullptr);
+        click(control, control->GetItemCount() - 1);
+    }
     EXPECT_EQ(g_DrawHandler.GetActColor(), 0x408000u);
     EXPECT_EQ(g_DrawHandler.GetActFillColor(), 0x408000u);
     frame->ProcessWindowEvent(idle);
@@ -680,8 +719,21 @@ TEST_F(MainFrameWindow, LineColourButtonShowsAndChoosesTheToolsColour)
     {
         ui::ScopedModalAnswer cancel([](wxDialog&) { return wxID_CANCEL; });
         TheLineColourChooser()();
+        control = selector();
+        ASSERT_NE(control, nullptr);
+        click(control, control->GetItemCount() - 1);
     }
     EXPECT_EQ(g_DrawHandler.GetActColor(), 0x408000u);
+    ui::RunPendingEvents();
+    // Torn off, the selector floats as a pane and stays after a choice.
+    frame->TearOffColourSelector();
+    auto* torn = dynamic_cast<Zeichna::CXTPDrawColorSelectorControl*>(frame->GetTornOffColourSelector());
+    ASSERT_NE(torn, nullptr);
+    EXPECT_TRUE(frame->GetDockingManager().GetPane(torn).IsFloating());
+    click(torn, 2 + 16); // red
+    EXPECT_EQ(g_DrawHandler.GetActColor(), 0x0000FFu);
+    EXPECT_EQ(frame->GetTornOffColourSelector(), torn);
+    Zeichna::UserColors::Clear();
     g_DrawHandler.SetActColor(0);
     g_DrawHandler.SetActFillColor(0);
     Close();

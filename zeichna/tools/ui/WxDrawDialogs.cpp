@@ -6,6 +6,7 @@
 #include "tavlin/ui/DDXDialogBase.h"
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/ui/TextStyleDlg.h"
+#include "zeichna/propui/ui/SmallDrawDialogs.h"
 #include "zeichna/tools/ui/BInsertDlg.h"
 #include "zeichna/tools/ui/BMakeDlg.h"
 #include "zeichna/tools/ui/DrawInputDlg.h"
@@ -51,10 +52,9 @@ public:
 
 } // namespace
 
-// The dialogs of the options, the object properties, the line style, the
+// The dialogs of the object properties, the line style, the
 // transformations, the road sheets and the survey objects come
 // with the issues that build their windows.
-bool WxDrawDialogs::OptionsDlg(void*, DxfOptionsValues&) { return false; }
 void WxDrawDialogs::PropertiesDlg(DrawHandler&, void*) {}
 void WxDrawDialogs::ObjectAttributesDlg(Entity&, void*, CDxfDraw&) {}
 void WxDrawDialogs::LineStyleDlg(DrawHandler&, CDxfDraw*, int, int, void*) {}
@@ -100,6 +100,40 @@ bool WxDrawDialogs::SegmentCountDlg(void*, int& count)
     dialog.RemoveControl(&field);
     if (!ok) return false;
     count = field.m_value;
+    return true;
+}
+
+bool WxDrawDialogs::OptionsDlg(void* parent, DxfOptionsValues& values)
+{
+    CDxfOptionsDlg dialog(AsWindow(parent));
+    dialog.m_bGridSnap.m_value = values.gridSnap;
+    dialog.m_bObjectSnap.m_value = values.objectSnap;
+    dialog.m_fSnapUnit.m_value = values.snapUnit;
+    dialog.m_crUnselectedGrip = values.handleColor;
+    dialog.m_crSelectedGrip = values.selectedHandleColor;
+    dialog.m_crHighlight = values.highlightColor;
+    dialog.m_bShiftAdd.m_value = values.notPickAdd;
+    dialog.m_bHighlight.m_value = values.highlight;
+    dialog.m_fMinTriangDist.m_value = values.minTriangulationDistance;
+    if (ui::FromWindowId(ui::RunModal(dialog)) != ui::IDOK) return false;
+    values.gridSnap = dialog.m_bGridSnap.m_value != 0;
+    values.objectSnap = dialog.m_bObjectSnap.m_value != 0;
+    values.snapUnit = dialog.m_fSnapUnit.m_value;
+    values.handleColor = dialog.m_crUnselectedGrip;
+    values.selectedHandleColor = dialog.m_crSelectedGrip;
+    values.highlightColor = dialog.m_crHighlight;
+    values.notPickAdd = dialog.m_bShiftAdd.m_value != 0;
+    values.highlight = dialog.m_bHighlight.m_value != 0;
+    values.minTriangulationDistance = dialog.m_fMinTriangDist.m_value;
+    return true;
+}
+
+bool WxDrawDialogs::GroupNrDlg(void* parent, uint16_t& group)
+{
+    CGroupNrDlg dialog(AsWindow(parent));
+    dialog.m_nGroup.m_value = group;
+    if (ui::FromWindowId(ui::RunModal(dialog)) != ui::IDOK) return false;
+    group = dialog.GetGroup();
     return true;
 }
 

@@ -25,6 +25,7 @@ public:
     bool SaveFileDlg(void* parent, const SaveFileRequest& request, std::wstring& path) override;
     bool SegmentCountDlg(void* parent, int& count) override;
     bool PurgeDlg(void* parent, int& mask) override;
+    bool GroupNrDlg(void* parent, uint16_t& group) override;
 
     // The toolkit's form of the save request: a file name made of wildcards
     // is no name but the first entry of the filter.
