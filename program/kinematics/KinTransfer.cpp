@@ -87,6 +87,7 @@ void ApplyColumns(const KinBarValues& bar, KinResultWindows& windows, bool preIm
     OptimizerHost& host = GetOptimizerHost();
     SimStatusBackup statuses;
     statuses.Save();
+    bool applied = false;
     for (const KinColumn& col : bar.col) {
         if (col.vehicle < 0 || col.vehicle >= g_nCars) continue;
         const bool isPre = col.type == kKinPreImpact;
@@ -98,6 +99,7 @@ void ApplyColumns(const KinBarValues& bar, KinResultWindows& windows, bool preIm
         // damaged values leave the vehicle as it is
         if (!phases.Finite() || !std::isfinite(v1)) continue;
 
+        applied = true;
         statuses.Save();
         for (int i = 0; i < ListedCarCount(); ++i) ListedCar(i)->Deactivate();
         car.Activate();
@@ -132,7 +134,7 @@ void ApplyColumns(const KinBarValues& bar, KinResultWindows& windows, bool preIm
         windows.ShowDiagrams();
         statuses.Restore();
     }
-    windows.RefreshValues();
+    if (applied) windows.RefreshValues();
 }
 
 } // namespace
