@@ -11,6 +11,7 @@
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/ui/ToolImages.h"
+#include "program/kinematics/ui/KinDlgBar.h"
 #include "zeichna/tools/ui/DrawInputToolBar.h"
 
 #include <wx/accel.h>
@@ -112,10 +113,14 @@ void CMainFrame::ShowBars(ui::CommandBars& bars)
         if (!window) {
             switch (model.barId) {
             case kKinematicsBarId:
-                // The kinematics bar's window comes with its own issue.
-                m_wndKinBar = window = new wxPanel(this, kKinematicsBarId);
+            {
+                auto* bar = new CKinDlgBar(this);
+                bar->SetId(kKinematicsBarId);
+                bar->InitDialog();
+                m_wndKinBar = window = bar;
                 window->SetMinSize(wxSize(200, 300));
                 break;
+            }
             case kExplorerBarId:
                 m_wndExplorerBar = window = new COutlookBar(this, kExplorerBarId);
                 window->SetMinSize(wxSize(220, 300));
