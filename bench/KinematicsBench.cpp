@@ -84,6 +84,14 @@ void BM_CollisionMomentum(benchmark::State& state)
 }
 BENCHMARK(BM_CollisionMomentum)->Unit(benchmark::kNanosecond);
 
+// The analysis with its report text, as the bar writes it.
+void BM_CollisionMomentumWithReport(benchmark::State& state)
+{
+    const CollisionInput in = WorkedCollision();
+    for (auto _ : state) benchmark::DoNotOptimize(CollisionReport(AnalyseCollision(in)));
+}
+BENCHMARK(BM_CollisionMomentumWithReport)->Unit(benchmark::kNanosecond);
+
 // The same balance written out by hand without the report: directions, the
 // 2 × 2 system by Cramer's rule and the energy.
 void BM_CollisionMomentumPlainLoop(benchmark::State& state)

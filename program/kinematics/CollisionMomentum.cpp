@@ -61,8 +61,11 @@ bool InputFinite(const CollisionInput& in)
     return true;
 }
 
-std::wstring ReportText(const CollisionAnalysis& r)
+} // namespace
+
+std::wstring CollisionReport(const CollisionAnalysis& r)
 {
+    if (!r.solved) return {};
     const double vel = g_Mps2Vel, len = g_m2Ft;
     const CollisionVehicleResult& a = r.car[0];
     const CollisionVehicleResult& b = r.car[1];
@@ -82,6 +85,8 @@ std::wstring ReportText(const CollisionAnalysis& r)
     t += Line(L"k: \t%.2lf", {r.k});
     return t;
 }
+
+namespace {
 
 bool ResultFinite(const CollisionAnalysis& r)
 {
@@ -205,7 +210,6 @@ CollisionAnalysis AnalyseCollision(const CollisionInput& in)
 
     if (!ResultFinite(out)) return CollisionAnalysis{};
     out.solved = true;
-    out.text = ReportText(out);
     return out;
 }
 

@@ -49,10 +49,11 @@ struct CollisionAnalysis {
     double k = 0;               // restitution, negative when the relative velocity keeps its sense
     double impulse = 0;         // |S1| [N·s]
     double impulseAngle = 0;    // direction of S1 [rad]
-    std::wstring text;          // the report lines in the display units
 };
 
 CollisionAnalysis AnalyseCollision(const CollisionInput& in);
+// The report lines in the display units; empty without a solution.
+std::wstring CollisionReport(const CollisionAnalysis& analysis);
 
 // The vehicle data of the analysis from the project's vehicle; run-out and
 // EES stay as they are.

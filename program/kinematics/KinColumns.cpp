@@ -123,7 +123,7 @@ AccStopAnalysis RunKinAccStop(KinColumn& col, bool germanLabels)
     return a;
 }
 
-CollisionAnalysis RunKinCollision(KinBarValues& bar)
+CollisionAnalysis RunKinCollision(KinBarValues& bar, std::wstring* text)
 {
     CCar* cars[2] = {ColumnCar(bar.col[0]), ColumnCar(bar.col[1])};
     if (!cars[0] || !cars[1]) return {};
@@ -141,6 +141,7 @@ CollisionAnalysis RunKinCollision(KinBarValues& bar)
     in.takeFromPlanView = bar.takeFromPlanView;
     CollisionAnalysis r = AnalyseCollision(in);
     if (!r.solved) return r;
+    if (text) *text = CollisionReport(r);
     for (int i = 0; i < 2; ++i) {
         StoreCollision(cars[i]->m_KinParams, in, r, i);
         KinColumn& col = bar.col[i];

@@ -54,8 +54,8 @@ AccStopAnalysis RunKinAccStop(KinColumn& col, bool germanLabels);
 
 // The collision of the two columns' vehicles at g_ImpactPoint, stored in
 // both records; its speeds, EES and distances come back into the columns.
-// Nothing when either column has no vehicle.
-CollisionAnalysis RunKinCollision(KinBarValues& bar);
+// Nothing when either column has no vehicle; text receives the report.
+CollisionAnalysis RunKinCollision(KinBarValues& bar, std::wstring* text = nullptr);
 
 // The column reports after TakeKinCollisionSpeeds; empty where none ran.
 struct KinColumnTexts {

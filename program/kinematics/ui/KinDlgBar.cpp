@@ -189,15 +189,7 @@ private:
         wxPaintDC dc(this);
         dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
         dc.Clear();
-        const int state = m_bar.LampState(m_column);
-        if (state < 0) return;
-        // green when complete, else the platform's red (red in the low byte)
-        const wxColour colour = KZVLib::ToWxColour(state ? 0x00FF00 : 0x0000FF);
-        dc.SetBrush(wxBrush(colour));
-        dc.SetPen(wxPen(colour));
-        wxRect r(GetClientSize());
-        r.Deflate(2);
-        dc.DrawEllipse(r);
+        m_bar.DrawLamp(m_column, dc, GetClientSize());
     }
 
     CKinDlgBar& m_bar;
@@ -540,6 +532,19 @@ void CKinDlgBar::ArrangePanels(int c)
     Layout();
 }
 
+void CKinDlgBar::DrawLamp(int column, wxDC& dc, const wxSize& size)
+{
+    const int state = LampState(column);
+    if (state < 0) return;
+    // green when complete, else the platform's red (red in the low byte)
+    const wxColour colour = KZVLib::ToWxColour(state ? 0x00FF00 : 0x0000FF);
+    dc.SetBrush(wxBrush(colour));
+    dc.SetPen(wxPen(colour));
+    wxRect r(size);
+    r.Deflate(2);
+    dc.DrawEllipse(r);
+}
+
 int CKinDlgBar::LampState(int c)
 {
     KinColumn& col = m_v.col[c];
@@ -741,9 +746,10 @@ void CKinDlgBar::UpdateCollisionReport(int box)
         SyncFlags(c);
     }
     if (m_v.col[0].vehicle < 0 || m_v.col[1].vehicle < 0) return;
-    const CollisionAnalysis r = RunKinCollision(m_v);
+    std::wstring text;
+    const CollisionAnalysis r = RunKinCollision(m_v, &text);
     if (!r.solved) return;
-    WriteReport(-1, box, r.text, 0);
+    WriteReport(-1, box, text, 0);
     RefreshValues();
     UpdateData(false);
     if (m_v.updateRunIn) TakeCollisionSpeeds();

@@ -14,6 +14,8 @@
 class CFzCombo;
 class COwnerDrawButton;
 class ToolWindow;
+class wxDC;
+class wxSize;
 class wxSizer;
 class wxTextCtrl;
 
@@ -75,6 +77,8 @@ public:
     int EesFlag(int column) const { return m_eesFlag[column]; }
     // 1 green, 0 red, −1 no lamp.
     int LampState(int column);
+    // The lamp's ellipse into a device context of the lamp's size.
+    void DrawLamp(int column, wxDC& dc, const wxSize& size);
 
 private:
     class Lamp;

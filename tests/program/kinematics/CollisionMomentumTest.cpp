@@ -55,14 +55,15 @@ TEST(CollisionMomentum, WorkedExample)
     EXPECT_EQ(r.car[0].omegaP, 0);
     EXPECT_EQ(r.car[1].a, 6); // its magnitude
 
+    const std::wstring text = CollisionReport(r);
     size_t lines = 1;
-    for (size_t p = 0; (p = r.text.find(L"\r\n", p)) != std::wstring::npos; p += 2) ++lines;
+    for (size_t p = 0; (p = text.find(L"\r\n", p)) != std::wstring::npos; p += 2) ++lines;
     EXPECT_EQ(lines, 10u);
-    EXPECT_EQ(r.text.substr(0, r.text.find(L"\r\n")), L"s1, s2: \t10.00 \t8.00 \t\t\tm");
-    EXPECT_NE(r.text.find(L"\r\nv1, v1', dv1, EES1: \t40.6 \t42.6 \t31.9 \t38.3 \tkm/h\r\n"), std::wstring::npos);
-    EXPECT_NE(r.text.find(L"\r\nS, phi SImp1': \t13292.9 \t109.2\t\tkg*m/s, Grad\r\n"), std::wstring::npos);
-    EXPECT_NE(r.text.find(L"\r\nOmega1', Omega2': \t0.00 \t0.00 \t\t\trad/s\r\n"), std::wstring::npos);
-    EXPECT_EQ(r.text.substr(r.text.rfind(L"\r\n") + 2), L"k: \t-0.17");
+    EXPECT_EQ(text.substr(0, text.find(L"\r\n")), L"s1, s2: \t10.00 \t8.00 \t\t\tm");
+    EXPECT_NE(text.find(L"\r\nv1, v1', dv1, EES1: \t40.6 \t42.6 \t31.9 \t38.3 \tkm/h\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"\r\nS, phi SImp1': \t13292.9 \t109.2\t\tkg*m/s, Grad\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"\r\nOmega1', Omega2': \t0.00 \t0.00 \t\t\trad/s\r\n"), std::wstring::npos);
+    EXPECT_EQ(text.substr(text.rfind(L"\r\n") + 2), L"k: \t-0.17");
 
     CarKinParams k1, k2;
     StoreCollision(k1, WorkedExample(), r, 0);
