@@ -118,7 +118,8 @@ void CMainFrame::ShowBars(ui::CommandBars& bars)
                 bar->SetId(kKinematicsBarId);
                 bar->InitDialog();
                 m_wndKinBar = window = bar;
-                window->SetMinSize(wxSize(200, 300));
+                // the pane as large as the bar's controls need, or GTK squeezes them
+                window->SetMinSize(bar->GetBestSize());
                 break;
             }
             case kExplorerBarId:

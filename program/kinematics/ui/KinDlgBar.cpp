@@ -363,7 +363,7 @@ void CKinDlgBar::BuildControls()
     auto* reports = new wxBoxSizer(wxHORIZONTAL);
     for (int c = 0; c < 2; ++c)
         reports->Add(new wxTextCtrl(this, ui::ToWindowId(ReportBox(c)), wxString(), wxDefaultPosition,
-                                    wxSize(-1, 120), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP),
+                                    wxSize(120, 120), wxTE_MULTILINE | wxTE_READONLY),
                      1, wxEXPAND | wxALL, 2);
     top->Add(reports, 1, wxEXPAND);
     SetSizer(top);

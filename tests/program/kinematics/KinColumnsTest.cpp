@@ -146,3 +146,55 @@ TEST_F(KinColumns, NoVehicleNoAnalysis)
 }
 
 } // namespace
+
+namespace {
+
+// Records from damaged files and profiles: every analysis runs on them
+// without a crash, and what it writes back is finite.
+TEST_F(KinColumns, DamagedRecords)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {nan, inf, -inf, 1e308, -1e308, -3.0}) {
+        for (int flag : {1, 2, -7}) {
+            SCOPED_TRACE(testing::Message() << bad << " flag " << flag);
+            for (int i = 0; i < 2; ++i) {
+                CarKinParams& k = g_Cars[i].m_KinParams;
+                std::fill(std::begin(k.preValues), std::end(k.preValues), bad);
+                std::fill(std::begin(k.accStopValues), std::end(k.accStopValues), bad);
+                std::fill(std::begin(k.collValues), std::end(k.collValues), bad);
+                std::fill(std::begin(k.preFlags), std::end(k.preFlags), flag);
+                std::fill(std::begin(k.accStopFlags), std::end(k.accStopFlags), flag);
+                std::fill(std::begin(k.collFlags), std::end(k.collFlags), flag);
+                k.preImpactMode = i == 0 ? 9 : kKinPureAcceleration;
+                g_Cars[i].m_dMass = bad;
+                bool take = false;
+                LoadKinColumn(bar.col[i], g_Cars[i], take);
+                bar.takeFromPlanView = take;
+            }
+            for (KinColumn& col : bar.col) {
+                const PreImpactAnalysis pre = RunKinPreImpact(col, false);
+                const AccStopAnalysis acc = RunKinAccStop(col, false);
+                if (!std::isfinite(bad)) {
+                    EXPECT_EQ(pre.result, 0);
+                    EXPECT_FALSE(acc.reported);
+                }
+            }
+            const CollisionAnalysis r = RunKinCollision(bar);
+            if (!std::isfinite(bad)) {
+                EXPECT_FALSE(r.solved);
+            }
+            TakeKinCollisionSpeeds(bar, false);
+            for (const KinColumn& col : bar.col) {
+                EXPECT_TRUE(col.type >= 0 && col.type <= 3);
+                if (r.solved) {
+                    EXPECT_TRUE(std::isfinite(col.collV));
+                    EXPECT_TRUE(std::isfinite(col.collEes));
+                }
+            }
+            for (int i = 0; i < 2; ++i) EXPECT_TRUE(std::isfinite(g_Cars[i].m_dPermissibleSpeed));
+        }
+    }
+}
+
+} // namespace
