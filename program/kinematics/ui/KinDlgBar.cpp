@@ -213,6 +213,11 @@ CKinDlgBar::CKinDlgBar(wxWindow* parent) : ui::PropertyPage(parent)
         else
             ResetPickStates();
     });
+    // the pushed looks follow the plan view's tool between commands
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+        e.Skip();
+        if (IsInitialized() && IsShownOnScreen()) OnIdleUpdate();
+    });
     g_bar = this;
 }
 
@@ -255,12 +260,12 @@ wxSizer* CKinDlgBar::BuildColumn(wxWindow* parent, int c)
         preGrid->Add(new wxCheckBox(pre, ui::ToWindowId(ColumnId(kPreBox, c) + i), preNames[i]), 0,
                      wxALIGN_CENTER_VERTICAL);
         preGrid->Add(new KZVLib::CKZVNumEdit(pre, ColumnId(kPreEdit, c) + i, wxString(), wxDefaultPosition, editSize));
-        preGrid->Add(new wxStaticText(pre, ui::ToWindowId(ColumnId(kPreUnit, c) + i), UnitText(preUnits[i])), 0,
+        preGrid->Add(new wxStaticText(pre, ui::ToWindowId(ColumnId(kPreUnit, c) + i), Unit(ColumnId(kPreUnit, c) + i, preUnits[i])), 0,
                      wxALIGN_CENTER_VERTICAL);
     }
     preGrid->Add(new wxStaticText(pre, ui::ToWindowId(ColumnId(kPreLabel, c)), L"v0'"), 0, wxALIGN_CENTER_VERTICAL);
     preGrid->Add(new KZVLib::CKZVNumEdit(pre, ColumnId(kPreEdit, c) + 8, wxString(), wxDefaultPosition, editSize));
-    preGrid->Add(new wxStaticText(pre, ui::ToWindowId(ColumnId(kPreUnit, c) + 8), UnitText(L"km/h")), 0,
+    preGrid->Add(new wxStaticText(pre, ui::ToWindowId(ColumnId(kPreUnit, c) + 8), Unit(ColumnId(kPreUnit, c) + 8, L"km/h")), 0,
                  wxALIGN_CENTER_VERTICAL);
     pre->SetSizer(preGrid);
     m_prePanel[c] = pre;
@@ -293,7 +298,7 @@ wxSizer* CKinDlgBar::BuildColumn(wxWindow* parent, int c)
             accGrid->Add(new wxTextCtrl(acc, ui::ToWindowId(editId), wxString(), wxDefaultPosition, editSize));
         else
             accGrid->Add(new KZVLib::CKZVNumEdit(acc, editId, wxString(), wxDefaultPosition, editSize));
-        accGrid->Add(new wxStaticText(acc, ui::ToWindowId(ColumnId(kAccUnit, c) + i), UnitText(r.unit)), 0,
+        accGrid->Add(new wxStaticText(acc, ui::ToWindowId(ColumnId(kAccUnit, c) + i), Unit(ColumnId(kAccUnit, c) + i, r.unit)), 0,
                      wxALIGN_CENTER_VERTICAL);
     }
     // the analysis type chooses pure acceleration; its box stays hidden
@@ -337,7 +342,7 @@ void CKinDlgBar::BuildControls()
             if (r.readOnly) edit->SetEditable(false);
             coll->Add(edit);
         }
-        coll->Add(new wxStaticText(this, ui::ToWindowId(unitIds[i]), UnitText(r.unit)), 0, wxALIGN_CENTER_VERTICAL);
+        coll->Add(new wxStaticText(this, ui::ToWindowId(unitIds[i]), Unit(unitIds[i], r.unit)), 0, wxALIGN_CENTER_VERTICAL);
     }
     coll->Add(new wxStaticText(this, wxID_ANY, L"EES"), 0, wxALIGN_CENTER_VERTICAL);
     coll->Add(new wxCheckBox(this, ui::ToWindowId(kEesGiven1), wxString()));
@@ -376,6 +381,12 @@ void CKinDlgBar::BuildControls()
             CallAfter([this, id] { OnCommand(ui::BN_CLICKED, id, Item(id)); });
         });
     }
+}
+
+wxString CKinDlgBar::Unit(int id, const wchar_t* unit)
+{
+    m_unitLabels.emplace_back(id, unit);
+    return UnitText(unit);
 }
 
 wxWindow* CKinDlgBar::Item(int id) const
@@ -653,6 +664,8 @@ void CKinDlgBar::Refresh()
     m_rest->SetToolTip(LoadAppString(kStrRestTip));
     m_apply->SetToolTip(LoadAppString(kStrApplyTip));
     m_catalogue->SetToolTip(LoadAppString(kStrCatalogueTip));
+    for (const auto& [id, unit] : m_unitLabels)
+        if (wxWindow* label = Item(id)) label->SetLabel(UnitText(unit));
 
     m_cars[0]->FillCarList(0);
     m_cars[1]->FillCarList(1);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CFzCombo;
 class COwnerDrawButton;
@@ -17,6 +19,7 @@ class ToolWindow;
 class wxDC;
 class wxSize;
 class wxSizer;
+class wxString;
 class wxTextCtrl;
 
 namespace KZVLib {
@@ -86,6 +89,8 @@ private:
     void BuildControls();
     wxSizer* BuildColumn(wxWindow* parent, int column);
     wxWindow* Item(int id) const;
+    // The unit word of a static text, remembered so that Refresh follows the units.
+    wxString Unit(int id, const wchar_t* unit);
     void ShowItem(int id, bool show);
     void EnableItem(int id, bool enable);
     void OnCarChange(int column);
@@ -117,6 +122,7 @@ private:
     std::unique_ptr<KZVLib::CKZVBmpButton> m_help;
     std::unique_ptr<ToolWindow> m_slot;
     bool m_profileWritten = false;
+    std::vector<std::pair<int, const wchar_t*>> m_unitLabels;
 };
 
 // The bar of the main frame, null while there is none.

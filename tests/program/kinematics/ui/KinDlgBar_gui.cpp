@@ -9,6 +9,9 @@
 #include "program/collision/ui/ImpactWindows.h"
 #include "program/core/ProgramState.h"
 #include "program/frame/ui/MainFrame.h"
+#include "program/frame/ui/OwnerDrawButton.h"
+#include "program/app/ColvexApp.h"
+#include "zeichna/tools/DrawHandler.h"
 #include "program/kinematics/CarKinParams.h"
 #include "program/planview/PlanViewLinks.h"
 
@@ -279,6 +282,27 @@ TEST_F(KinBar, MovedImpactPointRecomputesTheCollision)
     PlanViewLinkSlot<PlanViewImpactLink>::Get().UpdateCollisionReport(PlanViewImpactLink::kCollisionReportBox);
     EXPECT_EQ(Text(CKinDlgBar::kReportLeft).Find("Omega1', Omega2': \t0.00 \t0.00"), wxNOT_FOUND);
     RemoveImpactWindows();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KinBar, ToolsFollowThePlanView)
+{
+    TwoCars();
+    CKinDlgBar& bar = Open();
+    ui::drive::Click(Item(CKinDlgBar::kImpactTool));
+    EXPECT_EQ(g_DrawHandler.GetCurrDrawAction(), 28);
+    g_DrawHandler.SetCurrDrawAction(18);
+    bar.OnIdleUpdate();
+    EXPECT_FALSE(Box(CKinDlgBar::kImpactTool)->GetValue()) << "the impact tool is no longer current";
+    EXPECT_EQ(dynamic_cast<COwnerDrawButton*>(Item(CKinDlgBar::kDragButton))->IsPressed(), 1);
+    g_DrawHandler.SetCurrDrawAction(28);
+    bar.OnIdleUpdate();
+    EXPECT_TRUE(Box(CKinDlgBar::kImpactTool)->GetValue());
+    EXPECT_EQ(dynamic_cast<COwnerDrawButton*>(Item(CKinDlgBar::kDragButton))->IsPressed(), 0);
+    g_DrawHandler.SetCurrDrawAction(0);
 }
 
 } // namespace
