@@ -625,12 +625,13 @@ void CKinDlgBar::OnCarChange(int c)
     const int old = col.vehicle;
     UpdateData(true);
     const int now = m_cars[c]->GetSelCar();
-    if (old < 0 || now < 0 || old >= g_nCars || now >= g_nCars) {
-        col.vehicle = now;
+    if (now < 0 || now >= g_nCars) {
+        col.vehicle = -1;
         return;
     }
     SyncFlags(c);
-    StoreKinColumnCollision(col, g_Cars[old], m_v.takeFromPlanView);
+    // a column that had no vehicle has nothing to keep, but shows its new one
+    if (old >= 0 && old < g_nCars) StoreKinColumnCollision(col, g_Cars[old], m_v.takeFromPlanView);
     col.vehicle = now;
     LoadColumn(c);
     UpdateData(false);
@@ -724,6 +725,13 @@ void CKinDlgBar::WriteReport(int column, int box, const std::wstring& text, uint
     attr.SetTextColour(KZVLib::ToWxColour(colour));
     edit->SetStyle(0, edit->GetLastPosition(), attr);
     edit->ShowPosition(edit->GetLastPosition());
+}
+
+StopKinematicsResult CKinDlgBar::CalcStopKinematics(int c) const
+{
+    const KinColumn& col = m_v.col[c];
+    const auto& v = col.pre.values;
+    return ComputeStopKinematics({v[PreTs], v[PreV0], v[PreTr], v[PreS], v[PreA], col.v0p}, false);
 }
 
 int CKinDlgBar::UpdatePreImpactReport(int c, int box)

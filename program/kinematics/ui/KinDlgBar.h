@@ -59,6 +59,9 @@ public:
     void Refresh();
     void EnableControls();
     void ArrangePanels(int column);
+    // The avoidance figures of the column's pre-impact values, without the
+    // zero-distance guard of the free function.
+    StopKinematicsResult CalcStopKinematics(int column) const;
     int UpdatePreImpactReport(int column, int box);
     void UpdateAccStopReport(int column, int box);
     void UpdateCollisionReport(int box);

@@ -306,3 +306,20 @@ TEST_F(KinBar, ToolsFollowThePlanView)
 }
 
 } // namespace
+
+namespace {
+
+// The bar's stopping model has no guard for s = 0: with ts = 0.2 s,
+// v0 = 50 km/h and a = 7.5 m/s² it needs 3061.86 m/s².
+TEST_F(KinBar, StoppingModelWithoutTheZeroDistanceGuard)
+{
+    TwoCars();
+    g_Cars[0].m_KinParams.preImpactMode = kKinPreImpact;
+    CarKinParams& k = g_Cars[0].m_KinParams;
+    k.preValues[0] = -7.5, k.preValues[1] = 0, k.preValues[6] = 1, k.preValues[7] = 0.2, k.preValues[8] = 50 / 3.6;
+    for (int flag : {0, 1, 6, 7, 8}) k.preFlags[flag] = 1; // a, s, tr, ts, v0 given
+    CKinDlgBar& bar = Open();
+    EXPECT_NEAR(bar.CalcStopKinematics(0).av, 3061.86, 0.01);
+}
+
+} // namespace
