@@ -19,6 +19,8 @@ public:
     }
     // Clears the frame's pick-pending flag; whether it was set.
     virtual bool TakePickPending() { return false; }
+    // The frame's pick-pending flag, left as it is.
+    virtual bool IsPickPending() { return false; }
     virtual void UpdateStatusPanes() {}
     virtual void Invalidate() {}
     virtual void InvalidateActiveView(bool erase) { (void)erase; }

@@ -4,6 +4,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/UnitTexts.h"
 #include "program/kinematics/CarKinParams.h"
+#include "program/kinematics/KinReportLines.h"
 
 #include <cmath>
 #include <cwctype>
@@ -12,33 +13,15 @@ namespace {
 
 constexpr uint32_t kBrakingDistanceTooLong = 6330;
 
-std::wstring Line(const wchar_t* format, std::initializer_list<double> values)
-{
-    std::wstring out;
-    KZVLib::FormatDoubles(format, values, out);
-    return out;
-}
-
-std::wstring SpeedUnitLine(std::wstring line)
-{
-    ReplaceVelUnitText(line);
-    return line;
-}
-
-std::wstring LengthUnitWord()
-{
-    std::wstring word = L"m";
-    ReplaceWayUnitString(word);
-    return word;
-}
+using KinReport::Line;
 
 std::wstring ReportText(const PreImpactSolution& r, double v0p, const StopKinematicsResult& stop, bool german)
 {
     const auto& v = r.values;
     const double vel = g_Mps2Vel, len = g_m2Ft;
-    const std::wstring lengthUnit = LengthUnitWord();
+    const std::wstring lengthUnit = KinReport::LengthUnitWord();
     std::wstring t;
-    t += SpeedUnitLine(Line(L"v0, vb, v1: \t%.1lf \t%.1lf \t%.1lf \t\tkm/h",
+    t += KinReport::WithSpeedUnit(Line(L"v0, vb, v1: \t%.1lf \t%.1lf \t%.1lf \t\tkm/h",
                             {v[PreV0] * vel, r.vb * vel, v[PreV1] * vel})) + L"\r\n";
     t += Line(german ? L"a: \t%.2lf \t\t\t\tm/s²" : L"ab: \t%.2lf \t\t\t\tm/s²", {v[PreA]}) + L"\r\n";
     t += Line(german ? L"t, tr, ts, tb: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \ts"
@@ -47,11 +30,11 @@ std::wstring ReportText(const PreImpactSolution& r, double v0p, const StopKinema
     t += Line(german ? L"s, sr, ss, sb: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \t"
                      : L"s, sr, sl, sb: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \t",
               {v[PreS] * len, r.sr * len, r.ss * len, v[PreSb] * len}) + lengthUnit + L"\r\n";
-    t += SpeedUnitLine(Line(german ? L"av, trv, vv, sv: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \tm/s², s, km/h"
+    t += KinReport::WithSpeedUnit(Line(german ? L"av, trv, vv, sv: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \tm/s², s, km/h"
                                    : L"aa, atr, av, as: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \tm/s², s, km/h",
                             {stop.av, stop.trv, stop.vv * vel, stop.sv * len})) +
          L", " + lengthUnit + L"\r\n";
-    t += SpeedUnitLine(Line(L"v0',v1' \t%.2lf \t%.2lf \t\t\tkm/h", {v0p * vel, stop.v1p * vel}));
+    t += KinReport::WithSpeedUnit(Line(L"v0',v1' \t%.2lf \t%.2lf \t\t\tkm/h", {v0p * vel, stop.v1p * vel}));
     return t;
 }
 

@@ -1,5 +1,6 @@
 #include "program/planview/AppSceneLink.h"
 
+#include "program/app/AppFrameLink.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
@@ -25,6 +26,8 @@ std::vector<Tensa::Vector2d> AppSceneLink::RasterImageCorners()
 }
 
 bool AppSceneLink::IsForwardDlgVisible() { return IsRurovForwardsDlgVisible() != 0; }
+
+bool AppSceneLink::IsImpactPickActive() { return FrameLink().IsPickPending(); }
 
 void AppSceneLink::DrawCurrentImpact(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, bool withMomentum)
 {

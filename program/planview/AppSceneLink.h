@@ -19,4 +19,6 @@ public:
     void DrawCurrentImpact(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, bool withMomentum) override;
     // The vehicle's stored post-impact pose; false while it has none.
     bool GetImpactPose(int car, ImpactPose& out) override;
+    // A pick of the kinematics bar is pending.
+    bool IsImpactPickActive() override;
 };

@@ -33,6 +33,7 @@ public:
     bool HasMainFrame() override { return g_pMainFrame != nullptr; }
     void* Window() override { return static_cast<wxWindow*>(g_pMainFrame); }
     bool IsToolBarVisible(int barId) override { return g_pMainFrame && g_pMainFrame->IsToolBarVisible(barId); }
+    bool IsPickPending() override { return g_pMainFrame && g_pMainFrame->m_bPickPending; }
     bool TakePickPending() override
     {
         if (!g_pMainFrame || !g_pMainFrame->m_bPickPending) return false;

@@ -4,6 +4,7 @@
 #include "program/collision/ui/RurovBackwardsWnd.h"
 #include "program/collision/ui/RurovForwardsWnd.h"
 #include "program/core/ProgramState.h"
+#include "program/kinematics/ui/KinDlgBar.h"
 #include "program/planview/PlanViewLinks.h"
 #include "program/planview/SimCommands.h"
 #include "program/planview/ViewWindowLinks.h"
@@ -46,6 +47,10 @@ public:
 
 class ImpactWindowsLink : public PlanViewImpactLink {
 public:
+    void UpdateCollisionReport(int box) override
+    {
+        if (CKinDlgBar* bar = GetKinDlgBar()) bar->UpdateCollisionReport(box);
+    }
     bool IsBackwardDlgOpen() override { return OpenRurovBackwardsWnd() != nullptr; }
     void RecalculateBackward(bool apply) override
     {

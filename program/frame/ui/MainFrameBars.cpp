@@ -11,6 +11,7 @@
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/ui/ToolImages.h"
+#include "program/kinematics/ui/KinDlgBar.h"
 #include "zeichna/propui/ui/LayerComboBox.h"
 #include "zeichna/tools/ui/DrawInputToolBar.h"
 
@@ -113,10 +114,15 @@ void CMainFrame::ShowBars(ui::CommandBars& bars)
         if (!window) {
             switch (model.barId) {
             case kKinematicsBarId:
-                // The kinematics bar's window comes with its own issue.
-                m_wndKinBar = window = new wxPanel(this, kKinematicsBarId);
-                window->SetMinSize(wxSize(200, 300));
+            {
+                auto* bar = new CKinDlgBar(this);
+                bar->SetId(kKinematicsBarId);
+                bar->InitDialog();
+                m_wndKinBar = window = bar;
+                // the pane as large as the bar's controls need, or GTK squeezes them
+                window->SetMinSize(bar->GetBestSize());
                 break;
+            }
             case kExplorerBarId:
                 m_wndExplorerBar = window = new COutlookBar(this, kExplorerBarId);
                 window->SetMinSize(wxSize(220, 300));

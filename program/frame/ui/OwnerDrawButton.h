@@ -15,6 +15,12 @@ public:
     void SetBitmap(int bitmapId);
     bool HasBitmap() const { return m_bitmap.IsOk(); }
     int IsPressed() const { return m_pressed; }
+    // The pushed look of a button that stands for a tool that is on.
+    void SetPressed(int pressed)
+    {
+        m_pressed = pressed;
+        Refresh();
+    }
 
     // Draws the button into rect as pressed (selected) or not; nothing without a bitmap.
     void DrawItem(wxDC& dc, const wxRect& rect, bool selected);
