@@ -31,6 +31,7 @@
 #include "program/planview/ui/PlanViewToolDialogs.h"
 #include "program/planview/ui/SceneCommandDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
+#include "program/vehicledata/ui/LoadSecVertDlg.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
 
 #include <wx/app.h>
@@ -96,6 +97,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallModelCommandDialogs(frame);
     InstallSceneCommandDialogs(frame);
     TheSceneCommandHooks().sightLines = [frame](CSightLineVector& lines) { return EditSightLinesDlg(frame, lines); };
+    TheSceneCommandHooks().loadSecuring = [frame](CLoadSecuring& record) { return EditLoadSecuringDlg(frame, record); };
     InstallPlanViewToolDialogs(frame);
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
@@ -117,6 +119,7 @@ void RemovePlanViewHooks()
     RemoveModelCommandDialogs();
     RemoveSceneCommandDialogs();
     TheSceneCommandHooks().sightLines = nullptr;
+    TheSceneCommandHooks().loadSecuring = nullptr;
     RemovePlanViewToolDialogs();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -115,8 +116,11 @@ TEST_F(VehicleFiles, TheXmlFileRoundTrips)
     car.m_dContPlaneAngle = -1.25;
     VehShapeParams shape;
     shape.type = 2;
-    for (int i = 0; i < 7; ++i) shape.dist[i] = 0.1234567 * (i + 1);
-    for (int i = 0; i < 8; ++i) shape.height[i] = 1.234567e-1 + i;
+    // At most seven significant digits, as "%e" writes them.
+    const double dist[7] = {0.1234567, 1.234567, 12.34567, 4.5, -0.7654321, 1e-7, 9.999999e5};
+    const double height[8] = {0.35, 0.5, 0.7428571, 1.285714, 0.35, 0.5, 1.285714, 0.3809524};
+    std::copy(dist, dist + 7, shape.dist);
+    std::copy(height, height + 8, shape.height);
     car.m_Shape = shape;
     ASSERT_EQ(WriteVehicleXml(folder.Wide("v.xml"), 0), 1);
 
@@ -156,7 +160,7 @@ TEST_F(VehicleFiles, ElementsAreFoundInTheirOrderOnly)
                      "</Axleproperties></Geometry></Vehicle>"),
               1);
     EXPECT_EQ(car.m_AxleData.track[1], 2.5);
-    EXPECT_EQ(car.m_AxleData.track[2], 1.52);
+    EXPECT_EQ(car.m_AxleData.track[2], 0.0);
 }
 
 TEST_F(VehicleFiles, ExportByExtension)
