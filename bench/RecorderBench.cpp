@@ -93,6 +93,37 @@ void BM_PlainFormatAndWrite(benchmark::State& state)
 }
 BENCHMARK(BM_PlainFormatAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same lines gathered into 64 KiB blocks: what one write per line costs.
+void BM_PlainFormatBuffered(benchmark::State& state)
+{
+    FillHistories();
+    const std::string path = TempFile();
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::string block;
+        block.reserve(1 << 16);
+        for (int c = 0; c < kCars; ++c) {
+            for (const CDataSet* s = g_Cars[c].GetFirstPos(); s; s = s->next) {
+                char line[96];
+                const int n = std::snprintf(line, sizeof line, "%6.3f  %6.3f  %6.3f  %6.3f\r\n", s->time, s->avel.z,
+                                            s->aacc.z, s->phi.z);
+                block.append(line, static_cast<size_t>(n));
+                if (block.size() > (1 << 16) - 96) {
+                    if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+                        state.SkipWithError("write failed");
+                    block.clear();
+                }
+            }
+        }
+        if (!block.empty() && ::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+            state.SkipWithError("write failed");
+        state.SetBytesProcessed(state.bytes_processed() + ::lseek(fd, 0, SEEK_CUR));
+        ::close(fd);
+    }
+    ::unlink(path.c_str());
+}
+BENCHMARK(BM_PlainFormatBuffered)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 constexpr int kSamples = 1000000;
 
 CCar& SampledCar()

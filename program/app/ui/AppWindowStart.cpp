@@ -31,6 +31,7 @@
 #include "program/planview/ui/PlanViewToolDialogs.h"
 #include "program/planview/ui/SceneCommandDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
+#include "program/vehicledata/ui/CustomVehPosDlg.h"
 #include "program/vehicledata/ui/LoadSecVertDlg.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
 
@@ -98,6 +99,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallSceneCommandDialogs(frame);
     TheSceneCommandHooks().sightLines = [frame](CSightLineVector& lines) { return EditSightLinesDlg(frame, lines); };
     TheSceneCommandHooks().loadSecuring = [frame](CLoadSecuring& record) { return EditLoadSecuringDlg(frame, record); };
+    TheSimCommandDialogs().customVehPositions = [frame] { return EditCustomVehPositionsDlg(frame); };
     InstallPlanViewToolDialogs(frame);
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
@@ -120,6 +122,7 @@ void RemovePlanViewHooks()
     RemoveSceneCommandDialogs();
     TheSceneCommandHooks().sightLines = nullptr;
     TheSceneCommandHooks().loadSecuring = nullptr;
+    TheSimCommandDialogs().customVehPositions = nullptr;
     RemovePlanViewToolDialogs();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();
