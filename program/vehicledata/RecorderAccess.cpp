@@ -38,31 +38,99 @@ int32_t FindSample(const CarRecorderData& r, double t, int32_t mid)
     return hi;
 }
 
-struct Mat3 {
-    double m[3][3];
-    void Apply(const double v[3], double out[3]) const
+// Sines and cosines of a data set's three angles.
+struct Angles {
+    double sx, cx, sy, cy, sz, cz;
+    explicit Angles(const Tensa::Vector3d& phi)
+        : sx(std::sin(phi.x)), cx(std::cos(phi.x)), sy(std::sin(phi.y)), cy(std::cos(phi.y)), sz(std::sin(phi.z)),
+          cz(std::cos(phi.z))
     {
-        for (int r = 0; r < 3; ++r) out[r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2];
     }
 };
 
-// A rotation about one axis and its first and second derivative by the angle.
-void AxisRotation(int axis, double angle, Mat3 out[3])
+struct Vec {
+    double x, y, z;
+    Vec operator+(const Vec& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Vec operator*(double k) const { return {x * k, y * k, z * k}; }
+};
+
+// The rotation about x, y or z and its first and second derivative by the
+// angle (R'' = -R in the plane of the other two axes, 0 on the axis).
+Vec TurnX(const Vec& v, double s, double c, int d)
 {
-    const double c = std::cos(angle), s = std::sin(angle);
-    // In the plane of the two other axes: R = [[c, -s], [s, c]], R' = [[-s, -c], [c, -s]], R'' = -R.
-    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-    const double plane[3][2][2] = {{{c, -s}, {s, c}}, {{-s, -c}, {c, -s}}, {{-c, s}, {-s, -c}}};
-    for (int d = 0; d < 3; ++d) {
-        Mat3& m = out[d];
-        for (auto& row : m.m)
-            for (double& v : row) v = 0.0;
-        m.m[axis][axis] = d == 0 ? 1.0 : 0.0;
-        m.m[a][a] = plane[d][0][0];
-        m.m[a][b] = plane[d][0][1];
-        m.m[b][a] = plane[d][1][0];
-        m.m[b][b] = plane[d][1][1];
+    switch (d) {
+    case 0: return {v.x, c * v.y - s * v.z, s * v.y + c * v.z};
+    case 1: return {0, -s * v.y - c * v.z, c * v.y - s * v.z};
+    default: return {0, -c * v.y + s * v.z, -s * v.y - c * v.z};
     }
+}
+Vec TurnY(const Vec& v, double s, double c, int d)
+{
+    switch (d) {
+    case 0: return {c * v.x + s * v.z, v.y, -s * v.x + c * v.z};
+    case 1: return {-s * v.x + c * v.z, 0, -c * v.x - s * v.z};
+    default: return {-c * v.x - s * v.z, 0, s * v.x - c * v.z};
+    }
+}
+Vec TurnZ(const Vec& v, double s, double c, int d)
+{
+    switch (d) {
+    case 0: return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+    case 1: return {-s * v.x - c * v.y, c * v.x - s * v.y, 0};
+    default: return {-c * v.x + s * v.y, -s * v.x - c * v.y, 0};
+    }
+}
+
+// d²/dt² of Rz(psi) Ry(theta) Rx(phi) p: each angle's acceleration times the
+// first partial derivative, each pair of rates times the second (the mixed
+// pairs twice). Grouped by the order of the z factor, so that Rz turns three sums.
+Vec TurnedPointAcceleration(const double pos[3], const CDataSet& set, const Angles& a)
+{
+    const Vec p{pos[0], pos[1], pos[2]};
+    const Vec x0 = TurnX(p, a.sx, a.cx, 0), x1 = TurnX(p, a.sx, a.cx, 1), x2 = TurnX(p, a.sx, a.cx, 2);
+    const Vec b00 = TurnY(x0, a.sy, a.cy, 0), b01 = TurnY(x1, a.sy, a.cy, 0), b02 = TurnY(x2, a.sy, a.cy, 0);
+    const Vec b10 = TurnY(x0, a.sy, a.cy, 1), b11 = TurnY(x1, a.sy, a.cy, 1), b20 = TurnY(x0, a.sy, a.cy, 2);
+    const double wx = set.avel.x, wy = set.avel.y, wz = set.avel.z;
+    const double ex = set.aacc.x, ey = set.aacc.y, ez = set.aacc.z;
+    const Vec s0 = b01 * ex + b10 * ey + b02 * (wx * wx) + b20 * (wy * wy) + b11 * (2 * wx * wy);
+    const Vec s1 = b00 * ez + b01 * (2 * wx * wz) + b10 * (2 * wy * wz);
+    const Vec s2 = b00 * (wz * wz);
+    return TurnZ(s0, a.sz, a.cz, 0) + TurnZ(s1, a.sz, a.cz, 1) + TurnZ(s2, a.sz, a.cz, 2);
+}
+
+// "%6.3f" of v into out, as printf writes it; the number of characters. The
+// digits come from v rounded to thousandths, which printf's own rounding of
+// the exact binary value matches away from a half; near one, and for values
+// the integer route cannot hold, printf itself writes.
+constexpr int kFieldRoom = 330;   // "%6.3f" of the largest double and its end
+
+int FormatFixed3(double v, char* out)
+{
+    const double scaled = std::fabs(v) * 1000.0;
+    const double frac = scaled - std::floor(scaled);
+    if (!(scaled < 1e12) || std::fabs(frac - 0.5) < 1e-3) {
+        const int n = std::snprintf(out, kFieldRoom, "%6.3f", v);
+        return std::clamp(n, 0, kFieldRoom - 1);
+    }
+    const auto units = static_cast<uint64_t>(std::llround(scaled));
+    char digits[32];
+    int n = 0;
+    uint64_t whole = units / 1000;
+    const auto thousandths = static_cast<unsigned>(units % 1000);
+    digits[n++] = static_cast<char>('0' + thousandths % 10);
+    digits[n++] = static_cast<char>('0' + thousandths / 10 % 10);
+    digits[n++] = static_cast<char>('0' + thousandths / 100);
+    digits[n++] = '.';
+    do {
+        digits[n++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(v)) digits[n++] = '-';
+    int len = 0;
+    for (int pad = 6 - n; pad > 0; --pad) out[len++] = ' ';
+    while (n > 0) out[len++] = digits[--n];
+    out[len] = '\0';
+    return len;
 }
 
 bool WriteAll(int fd, const char* text, size_t size)
@@ -131,43 +199,17 @@ void GetRecorderPosition(double pos[3])
 
 void CalcSensorAcceleration(const double pos[3], const CDataSet& set, double* ax, double* ay, double* az)
 {
-    // R = Rz(psi) Ry(theta) Rx(phi); v[dz][dy][dx] is R with each factor
-    // replaced by its derivative of that order, applied to the point.
-    Mat3 rx[3], ry[3], rz[3];
-    AxisRotation(0, set.phi.x, rx);
-    AxisRotation(1, set.phi.y, ry);
-    AxisRotation(2, set.phi.z, rz);
-    const auto term = [&](int dz, int dy, int dx, double out[3]) {
-        double a[3], b[3];
-        rx[dx].Apply(pos, a);
-        ry[dy].Apply(a, b);
-        rz[dz].Apply(b, out);
-    };
-    const double wx = set.avel.x, wy = set.avel.y, wz = set.avel.z;
-    const double ex = set.aacc.x, ey = set.aacc.y, ez = set.aacc.z;
-    const struct {
-        int dz, dy, dx;
-        double factor;
-    } terms[] = {
-        {0, 0, 1, ex},          {0, 1, 0, ey},          {1, 0, 0, ez},
-        {0, 0, 2, wx * wx},     {0, 2, 0, wy * wy},     {2, 0, 0, wz * wz},
-        {0, 1, 1, 2 * wx * wy}, {1, 0, 1, 2 * wx * wz}, {1, 1, 0, 2 * wy * wz},
-    };
-    double sum[3] = {};
-    for (const auto& t : terms) {
-        double v[3];
-        term(t.dz, t.dy, t.dx, v);
-        for (int i = 0; i < 3; ++i) sum[i] += v[i] * t.factor;
-    }
-    *ax = sum[0];
-    *ay = sum[1];
-    *az = sum[2] - kGravity;
+    const Vec a = TurnedPointAcceleration(pos, set, Angles(set.phi));
+    *ax = a.x;
+    *ay = a.y;
+    *az = a.z - kGravity;
 }
 
 bool WriteCarRecordListText(int fd)
 {
     double pos[3];
     GetRecorderPosition(pos);
+    // printf writes the numbers the fast route cannot, always with a point.
     const KZVLib::ScopedCLocale cLocale;
     bool written = true;
     for (int i = 0; i < ListedCarCount(); ++i) {
@@ -175,16 +217,23 @@ bool WriteCarRecordListText(int fd)
         if (!car) continue;
         for (const CDataSet* set = car->GetFirstPos(); set; set = set->next) {
             if (CheckUserAbort()) break;
-            double ax, ay, az;
-            CalcSensorAcceleration(pos, *set, &ax, &ay, &az);
-            const double phi = set->phi.x, theta = set->phi.y, psi = set->phi.z;
-            const double lon = std::cos(theta) * std::cos(psi) * ax + std::cos(theta) * std::sin(psi) * ay -
-                               std::sin(theta) * az;
-            const double lat = -std::cos(phi) * std::sin(psi) * ax + std::cos(phi) * std::cos(psi) * ay +
-                               std::sin(phi) * az;
-            char line[160];
-            const int size = std::snprintf(line, sizeof line, "%6.3f  %6.3f  %6.3f  %6.3f\r\n", set->time, lon, lat, psi);
-            if (size < 0 || !WriteAll(fd, line, static_cast<size_t>(std::min<int>(size, sizeof line - 1)))) {
+            const Angles t(set->phi);
+            const Vec acc = TurnedPointAcceleration(pos, *set, t);
+            const double ax = acc.x, ay = acc.y, az = acc.z - kGravity;
+            const double psi = set->phi.z;
+            const double lon = t.cy * t.cz * ax + t.cy * t.sz * ay - t.sy * az;
+            const double lat = -t.cx * t.sz * ax + t.cx * t.cz * ay + t.sx * az;
+            char line[4 * kFieldRoom + 8];
+            int size = 0;
+            for (const double value : {set->time, lon, lat, psi}) {
+                size += FormatFixed3(value, line + size);
+                line[size++] = ' ';
+                line[size++] = ' ';
+            }
+            size -= 2;
+            line[size++] = '\r';
+            line[size++] = '\n';
+            if (!WriteAll(fd, line, static_cast<size_t>(size))) {
                 ErrorBox(kStrRecorderWriteFailed);
                 written = false;
                 break;

@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -65,6 +67,40 @@ TEST_F(Recorder, IntervalQueryFollowsTheBisection)
     // An interval reaching the last sample also gives 0.
     EXPECT_EQ(query(0.1, 0.3), 0);
     EXPECT_NEAR(o[4], 0.3, 1e-12);
+}
+
+// The rotated point's second time derivative, against central differences of
+// Rz(psi) Ry(theta) Rx(phi) p along angles moving with their rates and
+// accelerations; gravity comes off z.
+TEST(SensorAcceleration, IsTheSecondDerivativeOfTheTurnedPoint)
+{
+    const double p[3] = {1.3, -0.4, 0.7};
+    CDataSet set;
+    set.phi = Tensa::Vector3d(0.2, -0.15, 1.1);
+    set.avel = Tensa::Vector3d(0.7, -1.2, 2.0);
+    set.aacc = Tensa::Vector3d(-3.0, 0.5, 1.5);
+    const auto turned = [&](double t, double out[3]) {
+        const double a = set.phi.x + set.avel.x * t + 0.5 * set.aacc.x * t * t;
+        const double b = set.phi.y + set.avel.y * t + 0.5 * set.aacc.y * t * t;
+        const double c = set.phi.z + set.avel.z * t + 0.5 * set.aacc.z * t * t;
+        // Rx(a), then Ry(b), then Rz(c).
+        const double x1 = p[0], y1 = std::cos(a) * p[1] - std::sin(a) * p[2], z1 = std::sin(a) * p[1] + std::cos(a) * p[2];
+        const double x2 = std::cos(b) * x1 + std::sin(b) * z1, y2 = y1, z2 = -std::sin(b) * x1 + std::cos(b) * z1;
+        out[0] = std::cos(c) * x2 - std::sin(c) * y2;
+        out[1] = std::sin(c) * x2 + std::cos(c) * y2;
+        out[2] = z2;
+    };
+    const double h = 1e-4;
+    double minus[3], mid[3], plus[3];
+    turned(-h, minus);
+    turned(0, mid);
+    turned(h, plus);
+    double a[3];
+    CalcSensorAcceleration(p, set, &a[0], &a[1], &a[2]);
+    for (int i = 0; i < 3; ++i) {
+        const double expected = (plus[i] - 2 * mid[i] + minus[i]) / (h * h) - (i == 2 ? 9.81 : 0.0);
+        EXPECT_NEAR(a[i], expected, 1e-5) << i;
+    }
 }
 
 class RecorderText : public CarTest {
@@ -134,6 +170,23 @@ TEST_F(RecorderText, EveryVehicleInTableOrder)
     EXPECT_EQ(Write(), " 0.000   0.000   0.000   0.000\r\n"
                        " 0.100   0.000   0.000   0.000\r\n"
                        " 2.500   0.000   0.000   1.000\r\n");
+}
+
+// The numbers are printf's "%6.3f" in the C locale, also where a value lies
+// near half a thousandth, is negative zero after rounding, or is huge.
+TEST_F(RecorderText, NumbersAreWrittenAsPrintfWritesThem)
+{
+    g_nCars = 1;
+    const double times[] = {0.0005, 0.0015, 2.9995, -0.0001, -0.0, 1234.5675, 0.1, 12.3456, -7.25,
+                            999.9999, 1e13, -1e300, 123456789.0004, 0.00049999};
+    std::string expected;
+    for (double t : times) {
+        AddSet(g_Cars[0], t, 0.0, 0.0, 0.0);
+        char line[400];
+        std::snprintf(line, sizeof line, "%6.3f   0.000   0.000   0.000\r\n", t);
+        expected += line;
+    }
+    EXPECT_EQ(Write(), expected);
 }
 
 TEST_F(RecorderText, AFailedWriteEndsTheVehicleAndTheFileFails)
