@@ -6,6 +6,7 @@
 #include "program/vehicle/CarList.h"
 #include "tests/program/app/AppTestSupport.h"
 
+#include <wx/button.h>
 #include <wx/frame.h>
 
 #include <memory>
@@ -46,6 +47,8 @@ TEST_F(VehicleAdminDialog, DuplicateAppendsACopyOfTheFirstVehicle)
 {
     EXPECT_EQ(Selected(0), 0);
     EXPECT_EQ(dialog->GetCombo(1)->GetCount(), 3u);
+    for (int id : {Dlg::IDC_DUPLICATE, Dlg::IDC_DELETE, Dlg::IDC_EXCHANGE})
+        EXPECT_TRUE(ui::FindControlAs<wxButton>(dialog.get(), id)->GetBitmap().IsOk()) << id;
     g_Cars[1].m_nTowedTrailer = 2;
     Choose(0, 1);
     Click(Dlg::IDC_DUPLICATE);
