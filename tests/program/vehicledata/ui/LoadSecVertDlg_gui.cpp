@@ -1,7 +1,9 @@
 #include "program/vehicledata/ui/LoadSecVertDlg.h"
 
 #include "kzvlib/ui/KZVListCtrl.h"
+#include "platform/fw/MessageService.h"
 #include "platform/ui/ControlLookup.h"
+#include "platform/ui/Notify.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
 #include "tests/program/app/AppTestSupport.h"
@@ -106,6 +108,23 @@ TEST_F(LoadSecuringDialog, OnlyOkCopiesTheRecordBack)
         EXPECT_EQ(EditLoadSecuringDlg(parent, record), answer == wxID_OK);
         EXPECT_EQ(record.m_dMue, answer == wxID_OK ? 0.6 : 0.2);
     }
+}
+
+TEST_F(LoadSecuringDialog, OutOfRangeEntriesAreRefused)
+{
+    Open();
+    fw::ScopedRecordingMessages messages;
+    ui::drive::TypeOver(ui::FindControl(dialog.get(), Dlg::IDC_MUE), "3");
+    ui::drive::Click(ui::FindControl(dialog.get(), ui::IDOK));
+    EXPECT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_EQ(dialog->GetReturnCode(), 0);
+    EXPECT_EQ(dialog->m_Record.m_dMue, 0.2);
+
+    ui::drive::TypeOver(ui::FindControl(dialog.get(), Dlg::IDC_MUE), "0.5");
+    ui::drive::Click(ui::FindControl(dialog.get(), ui::IDOK));
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog->m_Record.m_dMue, 0.5);
+    EXPECT_NEAR(dialog->m_Record.m_dResults[CLoadSecuring::kFriction][0], 24525, 0.5);
 }
 
 } // namespace
