@@ -1,6 +1,7 @@
 #include "platform/markup/Markup.h"
 
 #include "platform/fw/CodePage.h"
+#include "platform/fw/TempFolder.h"
 
 #include <pugixml.hpp>
 
@@ -119,4 +120,56 @@ std::wstring CMarkup::GetAttrib(std::wstring_view name) const
 {
     if (!m_pDoc || !m_pDoc->main) return {};
     return fw::FromUtf8(m_pDoc->main.attribute(fw::ToUtf8(name).c_str()).value());
+}
+
+std::wstring CMarkup::GetData() const
+{
+    if (!m_pDoc || !m_pDoc->main) return {};
+    return fw::FromUtf8(m_pDoc->main.text().get());
+}
+
+bool CMarkup::AddElem(std::wstring_view name, std::wstring_view data)
+{
+    if (name.empty()) return false;
+    if (!m_pDoc) {
+        m_pDoc = std::make_unique<Doc>();
+        ResetPos();
+    }
+    Doc& d = *m_pDoc;
+    pugi::xml_node n = d.main ? d.parent.insert_child_after(pugi::node_element, d.main)
+                              : d.parent.append_child(pugi::node_element);
+    if (!n) return false;
+    n.set_name(fw::ToUtf8(name).c_str());
+    if (!data.empty()) n.text().set(fw::ToUtf8(data).c_str());
+    d.main = n;
+    return true;
+}
+
+namespace {
+
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
+} // namespace
+
+std::string CMarkup::GetDoc() const
+{
+    if (!m_pDoc) return {};
+    StringWriter out;
+    m_pDoc->doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+    return out.text;
+}
+
+bool CMarkup::Save(const std::wstring& path) const
+{
+    if (!m_pDoc) return false;
+    fw::FileReplacer file{std::filesystem::path(fw::ToUtf8(path))};
+    if (!file.IsOpen()) return false;
+    if (!file.Write(GetDoc())) {
+        file.Abandon();
+        return false;
+    }
+    return file.Commit();
 }

@@ -39,6 +39,17 @@ public:
     // Of the main element; empty when there is none (or no such attribute).
     std::wstring GetTagName() const;
     std::wstring GetAttrib(std::wstring_view name) const;
+    // The text the main element holds.
+    std::wstring GetData() const;
+
+    // Writing. A new element with that text after the main position at this
+    // level, which it becomes; the first one makes the document.
+    bool AddElem(std::wstring_view name, std::wstring_view data = {});
+    // Writes the document as UTF-8 with its declaration; a failed write
+    // leaves the file as it was.
+    bool Save(const std::wstring& path) const;
+    // The document as Save writes it.
+    std::string GetDoc() const;
 
 private:
     struct Doc;

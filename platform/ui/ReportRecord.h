@@ -78,9 +78,31 @@ public:
     // The user finished typing text into the cell.
     virtual void OnEditChanged(ReportItemArgs& args, const std::wstring& text) { m_caption = text; }
     void SetCaption(std::wstring caption) { m_caption = std::move(caption); }
+    // A cell the user types text into (a view opens a text field over it).
+    bool IsEditable() const { return m_editable; }
+    void SetEditable(bool editable) { m_editable = editable; }
+    // The cell's background (RGB, red in the low byte); -1 for the view's own.
+    int64_t GetBackgroundColor() const { return m_background; }
+    void SetBackgroundColor(uint32_t rgb) { m_background = rgb; }
 
 protected:
     std::wstring m_caption;
+    bool m_editable = false;
+    int64_t m_background = -1;
+};
+
+// A check box in a cell: a click of a view toggles it.
+class ReportRecordItemCheck : public ReportRecordItem {
+public:
+    explicit ReportRecordItemCheck(bool checked = false) : m_checked(checked) {}
+    bool IsChecked() const { return m_checked; }
+    void SetChecked(bool checked) { m_checked = checked; }
+    std::wstring GetCaption(const ReportColumn*) const override { return m_checked ? L"[x]" : L"[ ]"; }
+    // Typing into a check box changes nothing.
+    void OnEditChanged(ReportItemArgs&, const std::wstring&) override {}
+
+private:
+    bool m_checked;
 };
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "platform/ui/Notify.h"
 
 #include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 
 #include <limits>
 
@@ -98,6 +99,17 @@ int ReportView::OnGetItemColumnImage(long item, long column) const
     return cell && cell->GetButton() ? cell->GetButton()->imageNormal : -1;
 }
 
+wxItemAttr* ReportView::OnGetItemColumnAttr(long item, long column) const
+{
+    const ReportRecord* record = m_report.GetRecord(static_cast<int>(item));
+    const ReportRecordItem* cell = record ? record->GetItem(ModelColumn(static_cast<int>(column))) : nullptr;
+    if (!cell || cell->GetBackgroundColor() < 0) return nullptr;
+    const auto rgb = static_cast<uint32_t>(cell->GetBackgroundColor());
+    m_attr = wxItemAttr();
+    m_attr.SetBackgroundColour(wxColour(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+    return &m_attr;
+}
+
 wxRect ReportView::CellRect(int row, int column) const
 {
     wxRect rect;
@@ -134,6 +146,21 @@ bool ReportView::BeginEdit(int row, int column)
     const int model = ModelColumn(column);
     const ReportColumn* c = m_report.GetColumn(model);
     const ReportRecord* record = m_report.GetRecord(row);
+    if (const ReportRecordItem* item = record ? record->GetItem(model) : nullptr; item && item->IsEditable()) {
+        EnsureVisible(row);
+        const wxRect rect = CellRect(row, column);
+        m_textEditor = new wxTextCtrl(GetTargetWindow(), wxID_ANY, item->GetCaption(c), rect.GetPosition(),
+                                      rect.GetSize(), wxTE_PROCESS_ENTER);
+        m_editRow = row;
+        m_editColumn = column;
+        m_textEditor->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { CallAfter([this] { EndEdit(true); }); });
+        m_textEditor->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+            event.Skip();
+            CallAfter([this] { EndEdit(true); });
+        });
+        m_textEditor->SetFocus();
+        return true;
+    }
     const ReportRecordItemNumber* cell = record ? record->GetNumberItem(model) : nullptr;
     if (!c || !c->HasSpinEdit() || !cell) return false;
     EnsureVisible(row);
@@ -161,6 +188,20 @@ bool ReportView::BeginEdit(int row, int column)
 
 void ReportView::EndEdit(bool commit)
 {
+    if (m_textEditor) {
+        wxTextCtrl* editor = m_textEditor;
+        m_textEditor = nullptr;
+        const int model = ModelColumn(m_editColumn);
+        ReportRecord* record = m_report.GetRecord(m_editRow);
+        if (ReportRecordItem* cell = record ? record->GetItem(model) : nullptr; cell && commit) {
+            ReportItemArgs args{m_report.GetColumn(model), m_editRow};
+            cell->OnEditChanged(args, editor->GetValue().ToStdWstring());
+            RefreshItem(m_editRow);
+        }
+        m_editRow = m_editColumn = -1;
+        editor->Destroy();
+        return;
+    }
     if (!m_editor) return;
     wxSpinCtrlDouble* editor = m_editor;
     m_editor = nullptr;
@@ -202,6 +243,11 @@ void ReportView::OnLeftDown(wxMouseEvent& event)
     int row = -1, column = -1;
     if (!HitCell(event.GetPosition(), row, column)) return;
     const ReportRecord* record = m_report.GetRecord(row);
+    if (auto* check = record ? dynamic_cast<ReportRecordItemCheck*>(record->GetItem(ModelColumn(column))) : nullptr) {
+        check->SetChecked(!check->IsChecked());
+        RefreshItem(row);
+        return;
+    }
     const ReportRecordItemNumber* cell = record ? record->GetNumberItem(ModelColumn(column)) : nullptr;
     if (!cell || !cell->GetButton()) return;
     const wxRect rect = CellRect(row, column);

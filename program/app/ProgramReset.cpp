@@ -10,6 +10,8 @@
 #include "program/core/AxleLoads.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/MessageBoxes.h"
+#include "program/vehicledata/CustomVehPositions.h"
+#include "program/vehicledata/LoadSecuring.h"
 #include "program/vehicledata/SightLines.h"
 #include "program/manoeuvres/DriverRuleBase.h"
 #include "program/app/Parameters.h"
@@ -221,7 +223,7 @@ void InitProgramState(int16_t first, int32_t op)
     if (g_pRasterImages) g_pRasterImages->RemoveAll();
     Zeichna::CDxfTrafficLight::ResetGlobTrafficLightDefinition();
 
-    links.DeleteLoadSecuring();
+    g_pLoadSecuring.reset();
     g_strProjectText.clear();
 
     if (g_pSkyTexturePath) *g_pSkyTexturePath = KZVLib::CKZVWinApp::GetModulePath() + L"sky.jpg";
@@ -233,7 +235,7 @@ void InitProgramState(int16_t first, int32_t op)
 
     links.ClearFEModel();
     g_DiaWindows.ClearAll();
-    links.RemoveCustomVehiclePositions();
+    g_pCustomVehPositions->RemoveAll();
     g_SightLines.RemoveAll();
 
     links.ResetView3D();

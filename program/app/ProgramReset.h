@@ -16,8 +16,6 @@ public:
 
     // The diagram windows repaint from scratch after their list was reset.
     virtual void InvalidateDiagramWindows() {}
-    // The load-securing record is deleted.
-    virtual void DeleteLoadSecuring() {}
     // The 3D window: its device textures released; its eight lights, the
     // vehicles shown, the status caption emptied, the ground texture's angle 0
     // and shown; its camera back to the defaults.
@@ -28,8 +26,6 @@ public:
     virtual void ClearOccupantReplay() {}
     // The finite-element model and its results.
     virtual void ClearFEModel() {}
-    // The user-defined vehicle positions.
-    virtual void RemoveCustomVehiclePositions() {}
     // The side-view window's display values: length factor, scale 100, setting 0.
     virtual void ResetSideView(double lengthFactor) { (void)lengthFactor; }
     // The scene engine's render queue is emptied.

@@ -24,7 +24,7 @@
 #include "program/planview/SceneLinks.h"
 #include "program/planview/SurveyObjects.h"
 #include "program/planview/ViewWindowLinks.h"
-#include "program/planview/standin/LoadSecuring.h"
+#include "program/vehicledata/LoadSecuring.h"
 #include "program/vehicledata/SightLines.h"
 #include "program/project/UndoRedo.h"
 #include "program/terrain/SlopePolygonList.h"

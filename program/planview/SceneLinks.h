@@ -8,6 +8,7 @@
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
 #include "program/planview/PlanViewLinks.h"
+#include "program/vehicledata/CustomVehPositions.h"
 #include "zeichna/render/fRect.h"
 
 #include <cstdint>
@@ -21,11 +22,7 @@ class DxfWriter;
 }
 
 // One user-defined position: a time and the vehicles it shows (bit i for vehicle i).
-struct CustomVehPos {
-    std::wstring name;
-    double time = 0;     // [s]
-    uint32_t mask = 0;
-};
+using CustomVehPos = CCustomVehPos;
 
 // A vehicle at its impact position.
 struct ImpactPose {
@@ -64,7 +61,8 @@ public:
     virtual void DrawOccupantResults(Zeichna::DrawContext& dc, double t) { (void)dc, (void)t; }
     virtual void DrawFiniteElements(Zeichna::DrawContext& dc, double t) { (void)dc, (void)t; }
 
-    virtual std::vector<CustomVehPos> CustomPositions() { return {}; }
+    // The project's user-defined positions.
+    virtual std::vector<CustomVehPos> CustomPositions() { return g_pCustomVehPositions->Records(); }
 
     // The impact windows: the forward one shown, the current impact's
     // geometry drawn while it is, and a vehicle's impact position.

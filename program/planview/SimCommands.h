@@ -5,6 +5,7 @@
 // answer through one link (without it nothing is there).
 #include "program/planview/PlanViewLinks.h"
 #include "program/vehicle/standin/CarStiffnessCurve.h"
+#include "program/vehicledata/CustomVehPositions.h"
 
 #include <cstdint>
 #include <functional>
@@ -50,8 +51,8 @@ class PlanViewSimLink {
 public:
     virtual ~PlanViewSimLink() = default;
     // The user-defined vehicle positions: a new one at t [s]; every time moved by dt [s].
-    virtual void AddCustomVehPos(double t) { (void)t; }
-    virtual void ShiftCustomVehPosTimes(double dt) { (void)dt; }
+    virtual void AddCustomVehPos(double t) { g_pCustomVehPositions->Add(t); }
+    virtual void ShiftCustomVehPosTimes(double dt) { g_pCustomVehPositions->ShiftTimes(dt); }
     // Every multibody body to its first or last stored step.
     virtual void RestoreMultibodyState(bool last) { (void)last; }
     // The 3D window holds an occupant-solver replay.

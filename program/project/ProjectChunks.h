@@ -60,6 +60,10 @@ enum SettingsChunkId : int32_t {
 };
 
 int WritePrintTextChunk(Zeichna::CBinOutputFile* file);
+int WriteCustomVehPosChunk(Zeichna::CBinOutputFile* file);
+int ReadCustomVehPosChunk(ChunkBody& body);
+int WriteLoadSecuringChunk(Zeichna::CBinOutputFile* file);
+int ReadLoadSecuringChunk(ChunkBody& body);
 int ReadPrintTextChunk(ChunkBody& body);
 int WriteCurrentCarChunk(Zeichna::CBinOutputFile* file);
 int ReadCurrentCarChunk(ChunkBody& body);

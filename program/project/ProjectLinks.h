@@ -28,11 +28,7 @@ public:
     }
 
     // Vehicle data files, XML or text by the extension; true when written.
-    virtual bool ExportVehicleDataFile(const std::wstring& path, int vehicle)
-    {
-        (void)path; (void)vehicle;
-        return false;
-    }
+    virtual bool ExportVehicleDataFile(const std::wstring& path, int vehicle);
 
     // Multibody definition files; start is the position to place the bodies
     // at (x, y), null for none.
@@ -57,7 +53,7 @@ public:
     // The recorder window, when open, makes the vehicle its current one.
     virtual void RecorderCurrentVehicle(int vehicle) { (void)vehicle; }
     // Every vehicle's record list as text; false when nothing could be written.
-    virtual bool WriteCarRecordListText(int fd) { (void)fd; return false; }
+    virtual bool WriteCarRecordListText(int fd);
 
     // The plan view's scene as a vector picture (SVG) and as a DXF file.
     // Both draw the plan view while one exists (the writers below); false without one.

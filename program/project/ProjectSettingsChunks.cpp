@@ -8,6 +8,8 @@
 #include "program/project/ProjectSections.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicledata/CustomVehPositions.h"
+#include "program/vehicledata/LoadSecuring.h"
 #include "program/vehicledata/SightLines.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/GlobTrafficLightDefinition.h"
@@ -49,7 +51,9 @@ const OwnedChunk kOwnedChunks[] = {
     {kChunkRefresh, WriteRefreshChunk, ReadRefreshChunk},
     {kChunkSimTables, WriteSimTablesChunk, ReadSimTablesChunk},
     {kChunkRasterImages, WriteRasterImagesChunk, ReadRasterImagesChunk},
+    {kChunkCustomVehPos, WriteCustomVehPosChunk, ReadCustomVehPosChunk},
     {kChunkSightLines, WriteSightLinesChunk, ReadSightLinesChunk},
+    {kChunkLoadSecuring, WriteLoadSecuringChunk, ReadLoadSecuringChunk},
     {kChunkCarTrack, WriteCarTrackChunk, ReadCarTrackChunk},
     {kChunkEmbeddedPicture, WriteEmbeddedPictures, ReadEmbeddedPictureChunk},
     {kChunkTrafficLights, WriteGlobTrafficLightDefinition, nullptr},
@@ -160,6 +164,9 @@ std::function<void()> KeepSettingsChunksState()
         bool haveRefresh = false;
         Refresh refresh{};
         CSightLineVector sightLines = g_SightLines;
+        CCustomVehPosList positions = *g_pCustomVehPositions;
+        std::shared_ptr<CLoadSecuring> loadSecuring =
+            g_pLoadSecuring ? std::make_shared<CLoadSecuring>(*g_pLoadSecuring) : nullptr;
     };
     auto state = std::make_shared<State>();
     for (int k = 0; k < g_RurovList.GetCount(); ++k) {
@@ -192,6 +199,8 @@ std::function<void()> KeepSettingsChunksState()
         }
         Zeichna::CDxfTrafficLight::GetGlobTrafficLights() = state->trafficLights;
         g_SightLines = state->sightLines;
+        *g_pCustomVehPositions = state->positions;
+        g_pLoadSecuring = state->loadSecuring ? std::make_unique<CLoadSecuring>(*state->loadSecuring) : nullptr;
         // Entities the open added to the slope list go again.
         for (uint64_t i = g_SlopePolygons.GetNumEntities(); i-- > 0;) {
             const Zeichna::Entity* e = g_SlopePolygons.GetEntity(static_cast<size_t>(i));

@@ -11,6 +11,8 @@
 #include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/DataSet.h"
+#include "program/vehicledata/RecorderAccess.h"
+#include "program/vehicledata/VehicleFiles.h"
 
 #include <algorithm>
 
@@ -36,6 +38,13 @@ void SetPlanViewSceneWriters(SceneFileWriter picture, SceneFileWriter dxf)
 bool ProjectLinks::DrawScene2DToFile(const std::wstring& path) { return g_scenePicture && g_scenePicture(path); }
 
 bool ProjectLinks::ExportPlanViewDxf(const std::wstring& path) { return g_sceneDxf && g_sceneDxf(path); }
+
+bool ProjectLinks::WriteCarRecordListText(int fd) { return ::WriteCarRecordListText(fd); }
+
+bool ProjectLinks::ExportVehicleDataFile(const std::wstring& path, int vehicle)
+{
+    return ::ExportVehicleDataFile(path, vehicle) == 1;
+}
 
 void SetProjectLinks(ProjectLinks* links) { g_links = links ? links : &g_noLinks; }
 

@@ -6,6 +6,7 @@
 #include "program/scene/NameKey.h"
 #include "program/scene/ResourceGroup.h"
 #include "program/vehicle/CarList.h"
+#include "program/vehicledata/VehicleTable.h"
 #include "zeichna/document/DxfDraw.h"
 
 #include <algorithm>
@@ -345,12 +346,25 @@ CCar* LinkedCar(const CCar* self, int index)
 bool ExchangeCars(int i, int j)
 {
     if (i < 0 || j < 0 || i > kMaxCars - 1 || j > kMaxCars - 1 || i == j) return false;
+    CCar::CopyCar(i, kExchangeSlot);
+    CCar::CopyCar(j, i);
+    CCar::CopyCar(kExchangeSlot, j);
     CCar& buffer = g_Cars[kExchangeSlot];
-    buffer = g_Cars[i];
-    g_Cars[i] = g_Cars[j];
-    g_Cars[j] = buffer;
     buffer.~CCar();
     new (&buffer) CCar();
+    // The two vehicles' own links are renumbered too, so that a pair towing
+    // each other stays a pair rather than pointing at itself.
+    const int count = std::min<int>(g_nCars, kMaxCars);
+    for (int k = 0; k < count; ++k) {
+        for (int32_t* link : {&g_Cars[k].m_nTowingVehicle, &g_Cars[k].m_nTowedTrailer}) {
+            if (*link == i)
+                *link = j;
+            else if (*link == j)
+                *link = i;
+        }
+    }
+    VehicleReferencesExchanged(i, j);
+    if (g_pCarList) g_pCarList->NotifySwap(i, j);
     return true;
 }
 

@@ -285,6 +285,12 @@ public:
     void SetAllWheelsDefaultValues();
     static void SetTyreDefaults(CarWheelData& wheel);
     void MakeBoxName(int listPosition);
+    // Whole vehicles of the table (program/vehicledata/VehicleTable.cpp):
+    // src into dst (indices up to 32, not equal), 1 when done.
+    static int CopyCar(int src, int dst);
+    // A new last vehicle copied from src, with a start phase of its own when
+    // fresh is set; 0 when the table is full.
+    static int DuplicateCar(int src, int fresh);
     void SetBoxName(const std::wstring& text);
     void SetFrontColor(uint32_t color);
     bool GetShowTireMarks(int wheel) const;
@@ -339,6 +345,11 @@ public:
     // CanSimBk: user dynamics libraries call them by their exported names.
     int IsUdsCar() const;
     void SetUdsCar(int uds);
+    // The recorder samples at t (and t + dt) in the nine outputs al, aq, phi,
+    // v, vxint, vyint, sv, sx, sy (differences over the interval for dt not
+    // 0); 0 when a sample found is the last one or there are fewer than two.
+    int UdsGetData(double t, double dt, double* out1, double* out2, double* out3, double* out4, double* out5,
+                   double* out6, double* out7, double* out8, double* out9) const;
     double GetDxStatic(int wheel) const;
     void SaveCurrPos(int slot);
     // Reads the slot's data set back; nothing when it has left the history.
@@ -861,9 +872,12 @@ int InitWertByIndex(const std::wstring& file, int index, int keepState, int defa
 using ViewCentreSource = bool (*)(double& x, double& y);
 void SetViewCentreSource(ViewCentreSource source);
 
-// Exchanges vehicles i and j through slot 32, which is made fresh afterwards.
-// False for indices outside 0 to 31 and for equal indices.
+// Exchanges vehicles i and j through slot 32, which is made fresh afterwards;
+// every trailer link follows its vehicle. False for indices outside 0 to 31
+// and for equal indices.
 bool ExchangeCars(int i, int j);
+// Moves the vehicles behind i down by one and removes the last; 1.
+int DeleteCar(int i);
 
 // The history sections of every vehicle in use, in table order; 0 for a null
 // file. Reading stops at the first section cut short by the end of the file

@@ -31,6 +31,8 @@
 #include "program/planview/ui/PlanViewToolDialogs.h"
 #include "program/planview/ui/SceneCommandDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
+#include "program/vehicledata/ui/CustomVehPosDlg.h"
+#include "program/vehicledata/ui/LoadSecVertDlg.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
 #include "zeichna/interchange/StatusProgress.h"
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
@@ -101,6 +103,8 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallModelCommandDialogs(frame);
     InstallSceneCommandDialogs(frame);
     TheSceneCommandHooks().sightLines = [frame](CSightLineVector& lines) { return EditSightLinesDlg(frame, lines); };
+    TheSceneCommandHooks().loadSecuring = [frame](CLoadSecuring& record) { return EditLoadSecuringDlg(frame, record); };
+    TheSimCommandDialogs().customVehPositions = [frame] { return EditCustomVehPositionsDlg(frame); };
     InstallPlanViewToolDialogs(frame);
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
@@ -126,6 +130,8 @@ void RemovePlanViewHooks()
     RemoveModelCommandDialogs();
     RemoveSceneCommandDialogs();
     TheSceneCommandHooks().sightLines = nullptr;
+    TheSceneCommandHooks().loadSecuring = nullptr;
+    TheSimCommandDialogs().customVehPositions = nullptr;
     RemovePlanViewToolDialogs();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();

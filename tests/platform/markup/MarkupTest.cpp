@@ -121,4 +121,41 @@ TEST(Markup, RefusesDamagedFilesAndKeepsNothingOfTheDocumentBefore)
     }
 }
 
+TEST(Markup, WritesADocumentThatReadsBack)
+{
+    test_support::TempFolder folder;
+    CMarkup out;
+    ASSERT_TRUE(out.AddElem(L"Vehicle"));
+    ASSERT_TRUE(out.IntoElem());
+    out.AddElem(L"Name", L"Zwölf <&>");
+    out.AddElem(L"Empty");
+    out.AddElem(L"Last", L"3");
+    out.OutOfElem();
+    const std::wstring path = folder.Wide("v.xml");
+    ASSERT_TRUE(out.Save(path));
+
+    CMarkup in;
+    ASSERT_TRUE(in.Load(path));
+    ASSERT_TRUE(in.FindElem(L"Vehicle"));
+    ASSERT_TRUE(in.IntoElem());
+    EXPECT_EQ(Level(in), (std::vector<std::wstring>{L"Name=", L"Empty=", L"Last="}));
+    in.ResetMainPos();
+    ASSERT_TRUE(in.FindElem(L"Name"));
+    EXPECT_EQ(in.GetData(), L"Zwölf <&>");
+    ASSERT_TRUE(in.FindElem(L"Last"));
+    EXPECT_EQ(in.GetData(), L"3");
+}
+
+TEST(Markup, AFailedSaveLeavesTheOldFile)
+{
+    test_support::TempFolder folder;
+    folder.Write("v.xml", "old");
+    CMarkup empty;
+    EXPECT_FALSE(empty.Save(folder.Wide("v.xml")));
+    CMarkup doc;
+    doc.AddElem(L"Vehicle");
+    EXPECT_FALSE(doc.Save(folder.Wide("missing/v.xml")));
+    EXPECT_EQ(folder.Read("v.xml"), "old");
+}
+
 } // namespace

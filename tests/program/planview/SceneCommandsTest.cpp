@@ -12,7 +12,7 @@
 #include "program/planview/LinesToSlopePolygons.h"
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SurveyObjects.h"
-#include "program/planview/standin/LoadSecuring.h"
+#include "program/vehicledata/LoadSecuring.h"
 #include "program/vehicledata/SightLines.h"
 #include "program/project/FileIO.h"
 #include "program/project/UndoRedo.h"

@@ -3,6 +3,8 @@
 #include "program/core/ProgramState.h"
 #include "program/collision/RurovList.h"
 #include "program/terrain/SlopePolygonList.h"
+#include "program/vehicledata/CustomVehPositions.h"
+#include "program/vehicledata/LoadSecuring.h"
 #include "program/vehicledata/SightLines.h"
 #include "tests/program/project/ProjectRandomiser.h"
 #include "tests/support/Bytes.h"
@@ -115,6 +117,8 @@ protected:
         g_RurovList.RemoveAll();
         g_bRurovDetectTrailer = 0;
         g_SightLines.RemoveAll();
+        g_pCustomVehPositions->RemoveAll();
+        g_pLoadSecuring.reset();
         CRefreshParams fresh;
         CopyDisplayOptions(fresh, m_refresh);
     }
@@ -379,6 +383,13 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
         {"sight lines past the chunk", good + Chunk(28, 1, Le32(2) + std::string(56 + 55, '\0'))},
         {"negative sight line count", good + Chunk(28, 1, Le32(0xFFFFFFFF))},
         {"sight lines after a damaged chunk", Chunk(28, 1, Le32(1) + std::string(56, '\0')) + good + Chunk(4, 1, Le32(9))},
+        {"positions past the chunk", good + Chunk(24, 0, Le32(2) + LeDouble(1) + Le32(0) + Le32(3))},
+        {"negative position count", good + Chunk(24, 0, Le32(0xFFFFFFFF))},
+        {"position name past the chunk", good + Chunk(24, 0, Le32(1) + LeDouble(1) + Le32(50) + "ab" + Le32(3))},
+        {"load securing shorter than version 3", good + Chunk(30, 3, std::string(282, '\0'))},
+        {"load securing shorter than version 1", good + Chunk(30, 1, std::string(270, '\0'))},
+        {"positions after a damaged chunk",
+         Chunk(24, 0, Le32(1) + LeDouble(1) + Le32(0) + Le32(3)) + good + Chunk(4, 1, Le32(9))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -392,6 +403,8 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
         EXPECT_EQ(m_refresh.m_nGridMode, 0);
         EXPECT_TRUE(g_KeptSettingsChunks.empty());
         EXPECT_TRUE(g_SightLines.empty());
+        EXPECT_EQ(g_pCustomVehPositions->GetCount(), 0u);
+        EXPECT_FALSE(g_pLoadSecuring);
         EXPECT_EQ(Fingerprint(), reset);
     }
     // The same chunks whole open.
@@ -441,6 +454,67 @@ TEST_F(ProjectSettingsChunksTest, SightLinesKeepTheirStoredLayout)
     EXPECT_EQ(g_SightLines[1].car2, 1000);
     EXPECT_EQ(g_SightLines[1].point2.z, 7.0);
     EXPECT_EQ(chunk28(), expected);
+}
+
+// Chunk 24: the count, then time, name (8-bit) and mask of each position;
+// the bytes a project kept before it had an owner read the same.
+TEST_F(ProjectSettingsChunksTest, PositionsKeepTheirStoredLayout)
+{
+    BuildProject(2, 3, 2);
+    g_pCustomVehPositions->Add(1.25);
+    g_pCustomVehPositions->GetAt(0).name = L"Zwölf";
+    g_pCustomVehPositions->GetAt(0).mask = 0x80000005u;
+    g_pCustomVehPositions->Add(-2.0);
+    const std::string expected = Le32(2) + LeDouble(1.25) + Str("Zw\xf6lf") + Le32(0x80000005u) + LeDouble(-2.0) +
+                                 Str("") + Le32(0xFFFF);
+    ASSERT_EQ(SaveProject(Path("positions.pro"), kProOpSaveCopy, 0), 0);
+    const std::string bytes = Bytes("positions.pro");
+    std::string body = "missing";
+    for (size_t p = FirstChunk(bytes); p + 12 <= bytes.size();) {
+        int32_t head[3];
+        std::memcpy(head, bytes.data() + p, 12);
+        if (head[2] < 12) break;
+        if (head[0] == 24) body = bytes.substr(p + 12, static_cast<size_t>(head[2]) - 12);
+        p += static_cast<size_t>(head[2]);
+    }
+    EXPECT_EQ(body, expected);
+
+    for (int kept = 0; kept < 2; ++kept) {
+        SCOPED_TRACE(kept ? "kept bytes" : "saved project");
+        ResetAll();
+        if (kept) {
+            const std::string project = BodyOnly();
+            ASSERT_EQ(OpenBytes(project + Chunk(24, 0, expected)), 0);
+        } else {
+            ASSERT_EQ(OpenProject(Path("positions.pro")), 0);
+        }
+        ASSERT_EQ(g_pCustomVehPositions->GetCount(), 2u);
+        const CCustomVehPos& first = g_pCustomVehPositions->GetAt(0);
+        EXPECT_EQ(first.name, L"Zwölf");
+        EXPECT_EQ(first.time, 1.25);
+        EXPECT_EQ(first.mask, 0x80000005u);
+        EXPECT_EQ(g_pCustomVehPositions->GetAt(1).mask, 0xFFFFu);
+    }
+}
+
+// Chunk 30 is written only for a project with the record, and read back whole.
+TEST_F(ProjectSettingsChunksTest, LoadSecuringTravelsWithTheProject)
+{
+    BuildProject(2, 3, 2);
+    ASSERT_EQ(SaveProject(Path("none.pro"), kProOpSaveCopy, 0), 0);
+    ResetAll();
+    ASSERT_EQ(OpenProject(Path("none.pro")), 0);
+    EXPECT_FALSE(g_pLoadSecuring);
+
+    BuildProject(2, 3, 2);
+    TheLoadSecuring().m_dMue = 0.45;
+    g_pLoadSecuring->m_nBodyType = 1;
+    ASSERT_EQ(SaveProject(Path("load.pro"), kProOpSaveCopy, 0), 0);
+    ResetAll();
+    ASSERT_EQ(OpenProject(Path("load.pro")), 0);
+    ASSERT_TRUE(g_pLoadSecuring);
+    EXPECT_EQ(g_pLoadSecuring->m_dMue, 0.45);
+    EXPECT_EQ(g_pLoadSecuring->m_nBodyType, 1);
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""Draws the dialogs' small pictures, by resource number: the vehicle
+administration's duplicate (1076), delete (1063) and exchange (1625) buttons,
+the positions table's delete icon strip (428) and the lashed load of the
+load-securing dialog (440). Plain RGBA, drawn from rectangles and lines.
+
+Run in this folder: /usr/bin/python3 make_bitmaps.py
+"""
+import struct
+import zlib
+
+CLEAR = (0, 0, 0, 0)
+INK = (40, 40, 40, 255)
+BLUE = (60, 100, 170, 255)
+RED = (200, 40, 40, 255)
+WOOD = (170, 120, 60, 255)
+STRAP = (230, 160, 20, 255)
+GREY = (150, 150, 150, 255)
+
+
+def png(name, w, h, pixels):
+    raw = b"".join(b"\0" + bytes(v for p in row for v in p) for row in pixels)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    with open(name, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def canvas(w, h):
+    return [[CLEAR] * w for _ in range(h)]
+
+
+def rect(px, x0, y0, x1, y1, colour, fill=False):
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            if fill or x in (x0, x1) or y in (y0, y1):
+                px[y][x] = colour
+
+
+def line(px, x0, y0, x1, y1, colour, width=1):
+    steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+    for i in range(steps + 1):
+        x = round(x0 + (x1 - x0) * i / steps)
+        y = round(y0 + (y1 - y0) * i / steps)
+        for dy in range(width):
+            for dx in range(width):
+                if 0 <= y + dy < len(px) and 0 <= x + dx < len(px[0]):
+                    px[y + dy][x + dx] = colour
+
+
+def cross(px, x0, colour):
+    line(px, x0 + 3, 3, x0 + 12, 12, colour, 2)
+    line(px, x0 + 12, 3, x0 + 3, 12, colour, 2)
+
+
+duplicate = canvas(16, 16)
+rect(duplicate, 1, 1, 9, 9, BLUE)
+rect(duplicate, 6, 6, 14, 14, BLUE, True)
+png("1076.png", 16, 16, duplicate)
+
+delete = canvas(16, 16)
+cross(delete, 0, RED)
+png("1063.png", 16, 16, delete)
+
+exchange = canvas(16, 16)
+line(exchange, 4, 2, 4, 13, INK)
+line(exchange, 1, 5, 4, 2, INK)
+line(exchange, 7, 5, 4, 2, INK)
+line(exchange, 11, 2, 11, 13, INK)
+line(exchange, 8, 10, 11, 13, INK)
+line(exchange, 14, 10, 11, 13, INK)
+png("1625.png", 16, 16, exchange)
+
+strip = canvas(16, 16)
+cross(strip, 0, RED)
+png("428.png", 16, 16, strip)
+
+load = canvas(120, 80)
+rect(load, 4, 58, 115, 63, GREY, True)          # loading area
+for x in (18, 98):                               # wheels
+    rect(load, x - 6, 64, x + 6, 75, INK, True)
+rect(load, 35, 22, 85, 57, WOOD, True)           # the load
+rect(load, 35, 22, 85, 57, INK)
+line(load, 20, 58, 40, 22, STRAP, 2)             # lashings over it
+line(load, 100, 58, 80, 22, STRAP, 2)
+line(load, 40, 22, 80, 22, STRAP, 2)
+png("440.png", 120, 80, load)
