@@ -257,7 +257,8 @@ HDIB ConvertTIFtoDIB(const wchar_t* path)
     };
     refuse(t.compression == 3, L"Gruppe 3 Fax-Format is not supported!");
     refuse(t.compression == 4, L"Gruppe 4 Fax-Format is not supported!");
-    refuse(t.compression == 6, L"JPEG-Format is not supported!");
+    // 7 is the JPEG code of today's writers.
+    refuse(t.compression == 6 || t.compression == 7, L"JPEG-Format is not supported!");
     refuse(t.fillOrder != 1, L"Dieser Datenaufbau (Fillorder != 1) is not supported!");
     refuse(t.planar != 1, L"PlanarConfiguration is not supported!");
     refuse(t.extraSamples != 0, L"ExtraSamples are not supported!");
