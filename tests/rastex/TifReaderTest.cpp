@@ -224,7 +224,7 @@ TEST_F(TifReading, RefusedKindsShowTheirMessages)
         {"mask", With(GreyEntries(), Short(262, {4})), {L"Transparenzmask-Colorformat is not supported!"}},
         {"CCITT, 1 bit", With(With(GreyEntries(), Short(259, {2})), Short(258, {1})),
          {L"CCITT-Komprimierung is not supported!", L"Fehler beim Dekodieren der TIFF-Datei!"}},
-        {"compression 7, 8 bits", With(GreyEntries(), Short(259, {7})),
+        {"compression 8, 8 bits", With(GreyEntries(), Short(259, {8})),
          {L"Unbekanntes Komprimierungsformat!", L"Fehler beim Dekodieren der TIFF-Datei!"}},
     };
     for (const Case& c : cases) {
