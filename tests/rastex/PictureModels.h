@@ -75,7 +75,12 @@ inline std::string NetpbmPixels(const std::string& file, int& w, int& h)
     size_t at = 2;
     int numbers[3] = {};
     for (int& n : numbers) {
-        while (at < file.size() && std::isspace(uint8_t(file[at]))) ++at;
+        while (at < file.size() && (std::isspace(uint8_t(file[at])) || file[at] == '#')) {
+            if (file[at] == '#')
+                while (at < file.size() && file[at] != '\n') ++at; // a comment line
+            else
+                ++at;
+        }
         while (at < file.size() && std::isdigit(uint8_t(file[at]))) n = n * 10 + (file[at++] - '0');
     }
     w = numbers[0];
