@@ -149,7 +149,8 @@ TEST_F(EpsFiles, EveryVariantRendersPixelForPixel)
                         EXPECT_TRUE(seen == (gray ? GreyOf(rgb) : rgb));
                     }
     }
-    EXPECT_TRUE(Texts().empty());
+    // Only the colour-table warning of the TIFF writer, for the full-size previews of coloured 1-bit pictures.
+    for (const std::wstring& t : Texts()) EXPECT_EQ(t, L"1-Bit-DIB contains color!\n A 4-Bit-TIFF-Grafik will be created!");
 }
 
 TEST_F(EpsFiles, LzwStreamsDecodeWithEarlyChange)
