@@ -1,11 +1,15 @@
 #include "platform/fw/Clock.h"
+#include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressService.h"
 #include "platform/fw/TempFolder.h"
 #include "rastex/EpsDialog.h"
 #include "rastex/EpsFile.h"
 #include "rastex/EpsImage.h"
+#include "rastex/TifFile.h"
 #include "tests/rastex/PictureModels.h"
 #include "tests/rastex/TiffBytes.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -518,6 +522,52 @@ TEST_F(EpsFiles, ConvertDIBtoEPSAsksFirst)
     EXPECT_EQ(t.fields.at(258).values, std::vector<uint32_t>{1});
     EXPECT_EQ(ConvertDIBtoEPS(dir.Wide("c.eps").c_str(), nullptr), 0);
     EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Keine DIB vorhanden!"});
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConversionProgress, TiffAndEpsWritersShowTheirGaugesAndCloseThem)
+{
+    test_support::ScopedTempDir temp;
+    TempFolder dir;
+    fw::ScopedRecordingMessages messages;
+    fw::ScopedRecordingProgress progress;
+    Dib dib(DibOf(ModelPicture(8, 40, 24)));
+    TifOptions o{256, 24, kTifLzw, 0};
+    ASSERT_EQ(ConvertDIBtoTIFEx(dir.Wide("p.tif").c_str(), dib.get(), &o), 1);
+    const EpsOptions e{256, 1, 0, 1, 1, 1, 0};
+    ASSERT_EQ(ConvertDIBtoEPSEx(dir.Wide("p.eps").c_str(), dib.get(), &e), 1);
+    ASSERT_EQ(progress.service.windows.size(), 2u);
+    const auto& tif = progress.service.windows[0];
+    EXPECT_EQ(tif.captions, std::vector<std::wstring>{L"TIFF-Conversion"});
+    EXPECT_EQ(tif.controlId, 301);
+    EXPECT_TRUE(tif.destroyed);
+    // The 0 of the opening, then one position a row.
+    ASSERT_EQ(tif.positions.size(), 41u);
+    EXPECT_EQ(tif.positions[2], 2);    // row 1 of 40
+    EXPECT_EQ(tif.positions.back(), 97);
+    const auto& eps = progress.service.windows[1];
+    EXPECT_EQ(eps.captions, std::vector<std::wstring>{L"EPS-Conversion"});
+    EXPECT_EQ(eps.controlId, 1101);
+    EXPECT_TRUE(eps.destroyed);
+    ASSERT_EQ(eps.positions.size(), 41u);
+    EXPECT_EQ(eps.positions.back(), 97);
+}
+
+TEST(EpsTitle, WideNamesBecomeWindows1252WithQuestionMarks)
+{
+    test_support::ScopedTempDir temp;
+    TempFolder dir;
+    fw::ScopedRecordingMessages messages;
+    Dib dib(Uniform24(2, 2, 1, 2, 3));
+    const std::wstring path = dir.Wide() + L"/\u20ac-\u0151.eps";
+    const EpsOptions e{256, 1, 0, 1, 1, 1, 0};
+    ASSERT_EQ(ConvertDIBtoEPSEx(path.c_str(), dib.get(), &e), 1);
+    const std::string text = test_support::ReadFile(std::filesystem::path(fw::ToUtf8(path)));
+    EXPECT_NE(text.find("%%Title: " + fw::EncodeCodePage(dir.Wide(), fw::kCodePage1252) + "/\x80-?.eps\r\n"),
+              std::string::npos);
 }
 
 } // namespace
