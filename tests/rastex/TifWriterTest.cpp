@@ -377,6 +377,17 @@ TEST_F(TifWriting, RefusalsAndWriteErrors)
     EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Error in creating TIFF-Datei!"});
 }
 
+TEST_F(TifWriting, RunLengthBitmapsAreExpandedFirst)
+{
+    // 2 x 2, 8 bits, run-length data: bottom row two 5s, top row two 7s.
+    const std::string rle = Bytes({2, 5, 0, 0, 2, 7, 0, 1});
+    Dib dib(DibOf(InfoHeader(2, 2, 8, 2, 1, uint32_t(rle.size())) + Bytes({0, 0, 0, 0, 255, 255, 255, 0}) + rle));
+    const std::string file = Write(dib.get(), kTifNoCompression, 10);
+    EXPECT_EQ(file.substr(8, 4), Bytes({7, 7, 5, 5}));
+    EXPECT_EQ(BytesOf(dib.get()).substr(40 + 8), rle); // the caller's bitmap stays as it was
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
 TEST_F(TifWriting, ConvertDIBtoTIFIgnoresWhatTheDialogStored)
 {
     Dib dib(DibOf(ModelPicture(300, 100, 24)));
