@@ -120,21 +120,23 @@ size_t TifLzwEncode(const uint8_t* data, size_t n, uint8_t* out)
 
 TifDecodeResult TifLzwDecodeStrip(const uint8_t* in, size_t n, uint8_t* out, size_t capacity)
 {
+    // Each code keeps its string's length and first byte, so that a string
+    // is written straight into the output from its end backwards.
     static thread_local uint16_t prefix[4096];
     static thread_local uint8_t last[4096];
-    static thread_local uint8_t stack[4096];
+    static thread_local uint8_t firstOf[4096];
+    static thread_local uint16_t length[4096];
+    for (uint32_t c = 0; c < 256; ++c) {
+        last[c] = firstOf[c] = uint8_t(c);
+        length[c] = 1;
+    }
     TifDecodeResult result;
     int width = 9;
     uint32_t next = kLzwFirstFree;
     uint32_t previous = kLzwNone;
-    uint8_t first = 0;
     uint32_t accumulator = 0;
     int bits = 0;
     size_t at = 0;
-    const auto emit = [&](uint8_t b) {
-        if (result.written < capacity) out[result.written] = b;
-        ++result.written;
-    };
     for (;;) {
         while (bits < width && at < n) {
             accumulator |= uint32_t(in[at++]) << (24 - bits);
@@ -151,42 +153,49 @@ TifDecodeResult TifLzwDecodeStrip(const uint8_t* in, size_t n, uint8_t* out, siz
             previous = kLzwNone;
             continue;
         }
-        if (code > next) {
+        // Without a previous string only the single bytes stand for something.
+        if (code > next || (previous == kLzwNone && code > 255)) {
             result.invalidCode = int(code);
             break;
         }
         if (previous == kLzwNone) {
-            first = uint8_t(code);
-            emit(first);
+            if (result.written < capacity) out[result.written] = uint8_t(code);
+            ++result.written;
             previous = code;
             continue;
         }
-        size_t sp = 0;
-        uint32_t c = code;
-        if (code == next) {
-            stack[sp++] = first;
-            c = previous;
+        // A code equal to the next free one is the previous string and its own first byte.
+        const bool fresh = code == next;
+        const uint32_t start = fresh ? previous : code;
+        const uint8_t first = firstOf[start];
+        const size_t len = size_t(length[start]) + (fresh ? 1 : 0);
+        if (result.written < capacity) {
+            // Bytes past the buffer are dropped: the string is cut at its end.
+            const size_t keep = std::min(len, capacity - result.written);
+            size_t pos = len - 1;
+            uint8_t* o = out + result.written;
+            if (fresh) {
+                if (pos < keep) o[pos] = first;
+                --pos;
+            }
+            uint32_t c = start;
+            while (c > kLzwEnd) {
+                if (pos < keep) o[pos] = last[c];
+                c = prefix[c];
+                --pos;
+            }
+            if (pos < keep) o[pos] = uint8_t(c);
         }
-        while (c > 257) {
-            stack[sp++] = last[c];
-            c = prefix[c];
-        }
-        first = uint8_t(c);
-        stack[sp++] = first;
+        result.written += len;
         if (next < 4096) {
             prefix[next] = uint16_t(previous);
             last[next] = first;
+            firstOf[next] = firstOf[previous];
+            length[next] = uint16_t(length[previous] + 1);
             ++next;
         }
         if (next == (1u << width) - 1 && width < 12) ++width;
         previous = code;
-        if (result.written + sp <= capacity) {
-            uint8_t* o = out + result.written;
-            while (sp > 0) *o++ = stack[--sp];
-            result.written = size_t(o - out);
-        } else {
-            while (sp > 0) emit(stack[--sp]);
-        }
     }
     if (result.written > capacity) result.written = capacity;
     return result;

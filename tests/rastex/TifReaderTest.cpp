@@ -296,6 +296,14 @@ TEST_F(TifReading, InvalidLzwCodeKeepsTheRowsBeforeIt)
     EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Ung\u00fcltiger LZW-Code 600!"});
     decoded.resize(400, '\0');
     EXPECT_TRUE(TopDownIndices(dib.get()) == decoded);
+
+    // A string code right after Clear has no string to stand for.
+    messages.service.shown.clear();
+    const std::string orphan = PackCodes({{256, 9}, {258, 9}, {65, 9}, {258, 9}, {257, 9}});
+    Dib first(Read(TiffFile(With(With(GreyEntries(), Short(259, {5})), Long(279, {uint32_t(orphan.size())})), orphan)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Ung\u00fcltiger LZW-Code 258!"});
+    EXPECT_EQ(TopDownIndices(first.get()), std::string(12, '\0'));
 }
 
 TEST_F(TifReading, PredictorIsNotAppliedAndOnlyTheFirstImageIsRead)
