@@ -6,7 +6,9 @@
 // lightness in place and the 3 x 3 filter beside OpenCV's colour conversion
 // and convolution; halving by area means beside OpenCV's area resize, and a
 // full-HD picture stretched 1:1 onto the software device in bands beside one
-// call of the device.
+// call of the device. TIFF writing and reading in each compression and EPS
+// writing (Level 2, LZW) and hexadecimal reading, beside fwrite, fread and a
+// plain hexadecimal loop over the same bytes.
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
 #include "platform/gdi/RasterDevice.h"
@@ -17,6 +19,8 @@
 #include "rastex/Display.h"
 #include "rastex/Filters.h"
 #include "rastex/Geometry.h"
+#include "rastex/EpsFile.h"
+#include "rastex/TifFile.h"
 #include "rastex/PixelEdits.h"
 #include "rastex/ToneColour.h"
 #include "rastex/Turning.h"
@@ -471,6 +475,87 @@ void BM_OpenCvFilter3x3(benchmark::State& state)
     Done(state, Picture24().pixelBytes);
 }
 
+
+std::wstring WideTemp(const char* extension)
+{
+    const std::string path = TempFile() + extension;
+    return std::wstring(path.begin(), path.end());
+}
+
+void WriteTif(benchmark::State& state, int32_t compression)
+{
+    fw::ScopedRecordingMessages quiet;
+    Picture24();
+    const std::wstring path = WideTemp(".tif");
+    for (auto _ : state) {
+        TifOptions o{256, 24, compression, 10};
+        benchmark::DoNotOptimize(ConvertDIBtoTIFEx(path.c_str(), Picture24().dib, &o));
+    }
+    Done(state, Picture24().pixelBytes);
+    std::filesystem::remove(std::filesystem::path(path));
+}
+void BM_WriteTIFNone(benchmark::State& state) { WriteTif(state, kTifNoCompression); }
+void BM_WriteTIFLzw(benchmark::State& state) { WriteTif(state, kTifLzw); }
+void BM_WriteTIFPackBits(benchmark::State& state) { WriteTif(state, kTifPackBits); }
+
+void ReadTif(benchmark::State& state, int32_t compression)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::wstring path = WideTemp(".tif");
+    TifOptions o{256, 24, compression, 10};
+    ConvertDIBtoTIFEx(path.c_str(), Picture24().dib, &o);
+    for (auto _ : state) fw::GlobalFree(ConvertTIFtoDIB(path.c_str()));
+    Done(state, Picture24().pixelBytes);
+    std::filesystem::remove(std::filesystem::path(path));
+}
+void BM_ReadTIFNone(benchmark::State& state) { ReadTif(state, kTifNoCompression); }
+void BM_ReadTIFLzw(benchmark::State& state) { ReadTif(state, kTifLzw); }
+void BM_ReadTIFPackBits(benchmark::State& state) { ReadTif(state, kTifPackBits); }
+
+void BM_WriteEPSLevel2Lzw(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    Picture24();
+    const std::wstring path = WideTemp(".eps");
+    const EpsOptions o{256, 2, 0, 1, 0, 2, 0};
+    for (auto _ : state) benchmark::DoNotOptimize(ConvertDIBtoEPSEx(path.c_str(), Picture24().dib, &o));
+    Done(state, Picture24().pixelBytes);
+    std::filesystem::remove(std::filesystem::path(path));
+}
+
+void BM_ReadEPSHex(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::wstring path = WideTemp(".eps");
+    const EpsOptions o{256, 1, 0, 1, 0, 1, 0};
+    ConvertDIBtoEPSEx(path.c_str(), Picture24().dib, &o);
+    for (auto _ : state) fw::GlobalFree(ConvertEPStoDIB(path.c_str()));
+    Done(state, Picture24().pixelBytes);
+    std::filesystem::remove(std::filesystem::path(path));
+}
+
+// The plain counterpart of the hexadecimal text: a table loop, then fwrite.
+void BM_PlainHexWrite(benchmark::State& state)
+{
+    const std::string path = TempFile() + ".hex";
+    const uint8_t* bytes = Picture24().Pixels();
+    const size_t size = Picture24().pixelBytes;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text(2 * size, '\0');
+    for (auto _ : state) {
+        for (size_t i = 0; i < size; ++i) {
+            text[2 * i] = digits[bytes[i] >> 4];
+            text[2 * i + 1] = digits[bytes[i] & 15];
+        }
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        benchmark::DoNotOptimize(std::fwrite(text.data(), 1, text.size(), f));
+        std::fclose(f);
+    }
+    fw::GlobalUnlock(Picture24().dib);
+    Done(state, size);
+    std::remove(path.c_str());
+}
+
 } // namespace
 
 void BM_ResizeDIBHalf(benchmark::State& state)
@@ -569,3 +654,12 @@ BENCHMARK(BM_ResizeDIBHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCvResizeAreaHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewStretchDIBits1080)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceStretchDIBitsOneCall1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTIFNone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteTIFPackBits)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteTIFLzw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadTIFNone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadTIFPackBits)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadTIFLzw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteEPSLevel2Lzw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadEPSHex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainHexWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -23,6 +23,7 @@ PACKAGES=(
   python3-ezdxf libdxflib-dev
   libimage-exiftool-perl
   imagemagick netpbm
+  libtiff-tools ghostscript
 )
 
 missing=()

@@ -76,6 +76,8 @@ bool ImageConversionLibrary::ConvertDIBtoPCD(const std::wstring&, HDIB) { return
 
 void SetImageConversionLibrary(ImageConversionLibrary* library) { g_library = library ? library : &g_noLibrary; }
 
+ImageConversionLibrary* GetImageConversionLibrary() { return g_library == &g_noLibrary ? nullptr : g_library; }
+
 ImageFormat ImageFormatOf(const std::wstring& path)
 {
     const std::wstring ext = UpperExtension(path);

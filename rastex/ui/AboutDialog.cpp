@@ -2,6 +2,7 @@
 
 #include "platform/ui/Modal.h"
 #include "rastex/ui/FormatDialogWindows.h"
+#include "rastex/ui/OptionDialogWindows.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -43,6 +44,7 @@ int WxAboutBox::Show(const AboutTexts& texts)
 void InstallAboutBoxWindow()
 {
     SetAboutBoxService(&g_window);
+    RegisterOptionDialogWindows();
     SetFormatDialogService(&FormatDialogWindows());
 }
 

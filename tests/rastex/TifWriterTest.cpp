@@ -1,0 +1,445 @@
+#include "platform/fw/Clock.h"
+#include "platform/fw/MessageService.h"
+#include "rastex/DepthConversion.h"
+#include "rastex/TifCodecs.h"
+#include "rastex/TifDialog.h"
+#include "rastex/TifFile.h"
+#include "tests/rastex/PictureModels.h"
+#include "tests/rastex/TiffBytes.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+using namespace rastex_test;
+using test_support::TempFolder;
+
+namespace {
+
+class TifWriting : public ::testing::Test {
+protected:
+    TifWriting() { clock.clock.now = fw::LocalTime{2024, 3, 2, 5, 14, 7, 9, 0}; }
+
+    std::string Write(HDIB dib, int32_t compression, int32_t stripSize, const std::string& name = "t.tif")
+    {
+        TifOptions o{256, int32_t(GetDIBBitPerPixel(dib)), compression, stripSize};
+        EXPECT_EQ(ConvertDIBtoTIFEx(dir.Wide(name).c_str(), dib, &o), 1);
+        return dir.Read(name);
+    }
+    std::vector<std::wstring> Texts() const
+    {
+        std::vector<std::wstring> texts;
+        for (const auto& m : messages.service.shown) texts.push_back(m.text);
+        return texts;
+    }
+
+    TempFolder dir;
+    fw::ScopedRecordingMessages messages;
+    fw::ScopedManualClock clock;
+};
+
+HDIB OneBit(int r0, int g0, int b0, int r1, int g1, int b1)
+{
+    return DibOf(InfoHeader(8, 2, 1, 2) + Bytes({b0, g0, r0, 0, b1, g1, r1, 0}) + Bytes({0xA5, 0, 0, 0, 0x3C, 0, 0, 0}));
+}
+
+TEST_F(TifWriting, OneBitPhotometricFollowsTheTwoColours)
+{
+    struct Case {
+        const char* name;
+        Dib dib;
+        uint32_t photometric;
+    };
+    Case cases[] = {{"black, white", Dib(OneBit(0, 0, 0, 255, 255, 255)), 1},
+                    {"white, black", Dib(OneBit(255, 255, 255, 0, 0, 0)), 0}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedTiff t = ParseTiff(Write(c.dib.get(), kTifNoCompression, 10));
+        EXPECT_EQ(t.fields.at(262).values, std::vector<uint32_t>{c.photometric});
+        EXPECT_EQ(t.fields.at(258).values, std::vector<uint32_t>{1});
+        EXPECT_EQ(t.entryCount, 20u);
+        EXPECT_EQ(t.lastEntry, std::string(12, '\0'));
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+
+    Dib coloured(OneBit(255, 0, 0, 0, 0, 255));
+    TifOptions o{256, 1, kTifNoCompression, 10};
+    ASSERT_EQ(ConvertDIBtoTIFEx(dir.Wide("c.tif").c_str(), coloured.get(), &o), 1);
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{L"1-Bit-DIB contains color!\n A 4-Bit-TIFF-Grafik will be created!"});
+    EXPECT_EQ(o.bitsPerPixel, 4);
+    const std::string file = dir.Read("c.tif");
+    const ParsedTiff t = ParseTiff(file);
+    EXPECT_EQ(t.fields.at(262).values, std::vector<uint32_t>{3});
+    EXPECT_EQ(t.fields.at(258).values, std::vector<uint32_t>{4});
+    Dib four(DIB1To4(coloured.get()));
+    const std::string table = BytesOf(four.get()).substr(40, 64);
+    const std::vector<uint32_t>& map = t.fields.at(320).values;
+    ASSERT_EQ(map.size(), 48u);
+    for (size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(map[i], uint32_t(uint8_t(table[4 * i + 2])) << 8) << i;
+        EXPECT_EQ(map[16 + i], uint32_t(uint8_t(table[4 * i + 1])) << 8) << i;
+        EXPECT_EQ(map[32 + i], uint32_t(uint8_t(table[4 * i])) << 8) << i;
+    }
+}
+
+TEST_F(TifWriting, TwentyFourBitsDirectoryAndFirstPixel)
+{
+    Dib dib(DibOf(ModelPicture(5, 3, 24)));
+    const std::string file = Write(dib.get(), kTifNoCompression, 10);
+    EXPECT_EQ(file.substr(0, 4), "II*" + std::string(1, '\0'));
+    const ParsedTiff t = ParseTiff(file);
+    EXPECT_EQ(t.entryCount, 20u);
+    EXPECT_EQ(t.dirOffset % 2, 0u);
+    EXPECT_EQ(t.fields.at(258).count, 3u);
+    EXPECT_EQ(t.fields.at(258).values, (std::vector<uint32_t>{8, 8, 8}));
+    EXPECT_EQ(t.fields.at(258).field, t.dirOffset + 246);
+    EXPECT_EQ(t.fields.at(277).values, std::vector<uint32_t>{3});
+    EXPECT_EQ(t.fields.at(262).values, std::vector<uint32_t>{2});
+    EXPECT_EQ(t.lastEntry, std::string(12, '\0'));
+    EXPECT_EQ(file.substr(8, 3), RgbTopDown(dib.get()).substr(0, 3));
+    EXPECT_EQ(file.substr(8, 15), RgbTopDown(dib.get()).substr(0, 15));
+}
+
+TEST_F(TifWriting, StripLayout)
+{
+    // Width 100, 24 bits, 10 KB: 300 bytes a row, 34 rows a strip.
+    Dib wide(DibOf(ModelPicture(100, 100, 24)));
+    std::string file = Write(wide.get(), kTifNoCompression, 10);
+    ParsedTiff t = ParseTiff(file);
+    EXPECT_EQ(t.fields.at(278).values, std::vector<uint32_t>{34});
+    EXPECT_EQ(t.fields.at(279).values, (std::vector<uint32_t>{10200, 10200, 9600}));
+    EXPECT_EQ(t.fields.at(273).values, (std::vector<uint32_t>{8, 10208, 20408}));
+    // The tables follow the three sample sizes in the value area.
+    EXPECT_EQ(t.fields.at(273).field, t.dirOffset + 246 + 6);
+    EXPECT_EQ(t.fields.at(279).field, t.dirOffset + 246 + 6 + 12);
+
+    // One strip: the offset and the count stand in the entries.
+    Dib small(DibOf(ModelPicture(3, 3, 8)));
+    t = ParseTiff(Write(small.get(), kTifNoCompression, 10));
+    EXPECT_EQ(t.fields.at(273).field, 8u);
+    EXPECT_EQ(t.fields.at(279).field, 9u);
+    // 9 bytes of strip: a filler byte, the directory at 18.
+    EXPECT_EQ(t.dirOffset, 18u);
+
+    // Strip size 0: one row a strip.
+    t = ParseTiff(Write(small.get(), kTifNoCompression, 0));
+    EXPECT_EQ(t.fields.at(278).values, std::vector<uint32_t>{1});
+    EXPECT_EQ(t.fields.at(279).values, (std::vector<uint32_t>{3, 3, 3}));
+
+    // A narrow, tall picture: RowsPerStrip stays within its SHORT field.
+    Dib tall(DibOf(ModelPicture(1, 70000, 8)));
+    t = ParseTiff(Write(tall.get(), kTifNoCompression, 100));
+    EXPECT_EQ(t.fields.at(278).values, std::vector<uint32_t>{65535});
+    EXPECT_EQ(t.fields.at(279).count, 2u);
+}
+
+TEST_F(TifWriting, ResolutionSoftwareDateAndColorMap)
+{
+    std::string bytes = ModelPicture(4, 2, 8, 200);
+    Dib dib(DibOf(bytes));
+    const std::string file = Write(dib.get(), kTifNoCompression, 10);
+    const ParsedTiff t = ParseTiff(file);
+    EXPECT_EQ(t.fields.at(282).values, (std::vector<uint32_t>{2953, 100}));
+    EXPECT_EQ(t.fields.at(283).values, (std::vector<uint32_t>{2953, 100}));
+    EXPECT_EQ(t.fields.at(296).values, std::vector<uint32_t>{3});
+    EXPECT_EQ(file.substr(t.fields.at(305).field, 18), std::string("RASTEX_TIF       ") + '\0');
+    EXPECT_EQ(file.substr(t.fields.at(306).field, 20), std::string("2024:03:05 14:07:09") + '\0');
+    const std::vector<uint32_t>& map = t.fields.at(320).values;
+    ASSERT_EQ(map.size(), 768u);
+    for (size_t i = 0; i < 256; ++i) {
+        SCOPED_TRACE(i);
+        const bool used = i < 200;
+        EXPECT_EQ(map[i], used ? uint32_t(uint8_t(bytes[40 + 4 * i + 2])) << 8 : 0u);
+        EXPECT_EQ(map[256 + i], used ? uint32_t(uint8_t(bytes[40 + 4 * i + 1])) << 8 : 0u);
+        EXPECT_EQ(map[512 + i], used ? uint32_t(uint8_t(bytes[40 + 4 * i])) << 8 : 0u);
+    }
+    // Entry 0's red is 255: written as 65280.
+    EXPECT_EQ(map[0], 65280u);
+
+    if (colvex_test::ToolNeeded("exiftool")) {
+        const auto r = colvex_test::RunTool({"exiftool", "-s", "-Software", "-ModifyDate", (dir / "t.tif").string()});
+        EXPECT_NE(r.output.find("Software                        : RASTEX_TIF"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("2024:03:05 14:07:09"), std::string::npos) << r.output;
+    }
+}
+
+TEST(TifCodecs, PackBitsAndLzwByHand)
+{
+    const auto pack = [](const std::vector<uint8_t>& row) {
+        std::vector<uint8_t> out(rastex::TifPackBitsWorstCase(1, row.size()));
+        out.resize(rastex::TifPackBitsEncode(row.data(), 1, row.size(), out.data()));
+        return out;
+    };
+    EXPECT_EQ(pack({1, 2, 2, 3}), (std::vector<uint8_t>{0x00, 0x01, 0xFF, 0x02, 0x00, 0x03}));
+    EXPECT_EQ(pack(std::vector<uint8_t>(300, 0x5A)), (std::vector<uint8_t>{0x81, 0x5A, 0x81, 0x5A, 0xD5, 0x5A}));
+
+    const uint8_t seven = 7;
+    std::vector<uint8_t> lzw(rastex::TifLzwWorstCase(1), 0);
+    lzw.resize(rastex::TifLzwEncode(&seven, 1, lzw.data()));
+    EXPECT_EQ(lzw, (std::vector<uint8_t>{0x80, 0x01, 0xE0, 0x20}));
+
+    // The worst cases hold what the encoders make of their worst input,
+    // and the decoders give every byte back.
+    std::vector<uint8_t> pairs;
+    for (int i = 0; i < 99; ++i) pairs.insert(pairs.end(), {uint8_t(3 * i), uint8_t(3 * i + 1), uint8_t(3 * i + 1)});
+    const std::vector<uint8_t> packed = pack(pairs);
+    EXPECT_EQ(packed.size(), 4 * 99u);
+    std::vector<uint8_t> back(pairs.size());
+    EXPECT_EQ(rastex::TifPackBitsDecode(packed.data(), packed.size(), back.data(), back.size()).written, pairs.size());
+    EXPECT_EQ(back, pairs);
+
+    std::mt19937 random(7);
+    std::vector<uint8_t> noise(20000);
+    for (uint8_t& b : noise) b = uint8_t(random());
+    std::vector<uint8_t> coded(rastex::TifLzwWorstCase(noise.size()), 0);
+    coded.resize(rastex::TifLzwEncode(noise.data(), noise.size(), coded.data()));
+    std::vector<uint8_t> decoded(noise.size());
+    const auto r = rastex::TifLzwDecodeStrip(coded.data(), coded.size(), decoded.data(), decoded.size());
+    EXPECT_EQ(r.invalidCode, -1);
+    EXPECT_EQ(decoded, noise);
+}
+
+TEST_F(TifWriting, LibtiffImageMagickAndOurReaderSeeTheSourcePixels)
+{
+    const bool libtiff = LibtiffNeeded();
+    const bool magick = ImageMagickThere();
+    for (const uint16_t bits : {1, 4, 8, 24})
+        for (const int32_t compression : {kTifNoCompression, kTifLzw, kTifPackBits}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, compression " + std::to_string(compression));
+            // Black and white for 1 bit, so that no 4-bit fallback comes between.
+            std::string model = ModelPicture(37, 23, bits);
+            if (bits == 1) model.replace(40, 8, Bytes({0, 0, 0, 0, 255, 255, 255, 0}));
+            Dib dib(DibOf(model));
+            Write(dib.get(), compression, 1);
+            const std::string expected = RgbTopDown(model);
+            Dib back(ConvertTIFtoDIB(dir.Wide("t.tif").c_str()));
+            ASSERT_NE(back, nullptr);
+            EXPECT_TRUE(RgbTopDown(back.get()) == expected);
+            if (libtiff) {
+                const auto r = colvex_test::RunTool({"tiffcp", "-c", "none", (dir / "t.tif").string(),
+                                                     (dir / "plain.tif").string()});
+                EXPECT_EQ(r.exitCode, 0) << r.output;
+                // tiffinfo complains about the empty twentieth entry of 1- and 24-bit files, but reads on.
+                const auto info = colvex_test::RunTool({"tiffinfo", "-d", (dir / "t.tif").string()});
+                EXPECT_NE(info.output.find("Strip 0:"), std::string::npos) << info.output.substr(0, 500);
+                Dib plain(ConvertTIFtoDIB(dir.Wide("plain.tif").c_str()));
+                ASSERT_NE(plain, nullptr);
+                EXPECT_TRUE(RgbTopDown(plain.get()) == expected);
+            }
+            // ImageMagick refuses the empty twentieth entry: it reads libtiff's copy of those files.
+            // It scales the ColorMap by 65535, so 65280 comes out as 254.
+            if (magick && (libtiff || bits == 4 || bits == 8)) {
+                const std::string input = (dir / (bits == 4 || bits == 8 ? "t.tif" : "plain.tif")).string();
+                const auto r = colvex_test::RunTool({kConvertTool, input, "-depth", "8", (dir / "m.ppm").string()});
+                EXPECT_EQ(r.exitCode, 0) << r.output;
+                int w = 0, h = 0;
+                const std::string seen = NetpbmPixels(dir.Read("m.ppm"), w, h);
+                ASSERT_EQ(seen.size(), expected.size());
+                size_t off = 0;
+                for (size_t i = 0; i < seen.size(); ++i) off += std::abs(int(uint8_t(seen[i])) - int(uint8_t(expected[i]))) > 1;
+                EXPECT_EQ(off, 0u);
+            }
+        }
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
+TEST_F(TifWriting, RandomMegabyteStripKeepsItsBytesThroughClears)
+{
+    // 1024 x 1024 8-bit grey-ramp palette of random indices: one strip of 1 MB.
+    std::string table;
+    for (int i = 0; i < 256; ++i) table += Bytes({i, i, i, 0});
+    std::mt19937 random(11);
+    std::string pixels(1024 * 1024, '\0');
+    for (char& c : pixels) c = char(random());
+    Dib dib(DibOf(InfoHeader(1024, 1024, 8, 256, 0, uint32_t(pixels.size())) + table + pixels));
+    const std::string file = Write(dib.get(), kTifLzw, 1024);
+    const ParsedTiff t = ParseTiff(file);
+    ASSERT_EQ(t.fields.at(279).count, 1u);
+    // A Clear at 12 bits somewhere after the first code: the table was reset.
+    const std::string strip = file.substr(8, t.fields.at(279).field);
+    uint32_t clears = 0;
+    {
+        size_t bit = 0;
+        int width = 9;
+        uint32_t next = 258;
+        bool first = true;
+        while (bit + size_t(width) <= strip.size() * 8) {
+            uint32_t code = 0;
+            for (int k = 0; k < width; ++k, ++bit)
+                code = code << 1 | ((uint8_t(strip[bit / 8]) >> (7 - bit % 8)) & 1);
+            if (code == 257) break;
+            if (code == 256) {
+                clears += 1;
+                width = 9;
+                next = 258;
+                first = true;
+                continue;
+            }
+            if (!first) ++next;
+            first = false;
+            width = next + 1 >= 2048 ? 12 : next + 1 >= 1024 ? 11 : next + 1 >= 512 ? 10 : 9;
+        }
+    }
+    EXPECT_GT(clears, 2u);
+    Dib back(ConvertTIFtoDIB(dir.Wide("t.tif").c_str()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(PixelsOf(back.get()) == PixelsOf(dib.get()));
+    if (LibtiffNeeded()) {
+        ASSERT_EQ(colvex_test::RunTool({"tiffcp", "-c", "none", (dir / "t.tif").string(), (dir / "p.tif").string()})
+                      .exitCode,
+                  0);
+        const std::string plain = dir.Read("p.tif");
+        const ParsedTiff p = ParseTiff(plain);
+        std::string got;
+        for (size_t s = 0; s < p.fields.at(273).values.size(); ++s)
+            got += plain.substr(p.fields.at(273).values[s], p.fields.at(279).values[s]);
+        std::string topDown;
+        for (int y = 1023; y >= 0; --y) topDown += pixels.substr(size_t(y) * 1024, 1024);
+        EXPECT_TRUE(got == topDown);
+    }
+}
+
+TEST_F(TifWriting, NarrowPicturesInEveryCompressionStayInTheirBuffers)
+{
+    struct Case {
+        int32_t w, h;
+        uint16_t bits;
+    };
+    for (const Case c : {Case{1, 1, 24}, Case{1, 300, 8}, Case{8, 300, 1}, Case{2, 300, 4}})
+        for (const int32_t compression : {kTifNoCompression, kTifLzw, kTifPackBits}) {
+            SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + std::to_string(c.bits) + " bits, " +
+                         std::to_string(compression));
+            std::string model = ModelPicture(c.w, c.h, c.bits);
+            if (c.bits == 1) model.replace(40, 8, Bytes({0, 0, 0, 0, 255, 255, 255, 0}));
+            Dib dib(DibOf(model));
+            Write(dib.get(), compression, 10);
+            Dib back(ConvertTIFtoDIB(dir.Wide("t.tif").c_str()));
+            ASSERT_NE(back, nullptr);
+            EXPECT_TRUE(RgbTopDown(back.get()) == RgbTopDown(model));
+            if (LibtiffNeeded()) {
+                EXPECT_EQ(colvex_test::RunTool({"tiffcp", "-c", "none", (dir / "t.tif").string(),
+                                                (dir / "p.tif").string()})
+                              .exitCode,
+                          0);
+            }
+        }
+    Dib tall(DibOf(ModelPicture(1, 70000, 8)));
+    Write(tall.get(), kTifLzw, 100);
+    if (LibtiffNeeded()) {
+        EXPECT_EQ(colvex_test::RunTool({"tiffinfo", "-D", (dir / "t.tif").string()}).exitCode, 0);
+    }
+}
+
+TEST_F(TifWriting, RefusalsAndWriteErrors)
+{
+    struct Case {
+        const char* name;
+        std::string dib;
+        std::wstring message;
+        bool fileMade;
+    };
+    const std::string pixels(16, '\0');
+    const Case cases[] = {
+        {"32 bits", InfoHeader(2, 2, 32, 0, 0, 16) + Le32(0) + pixels, L"Fehler beim Schreiben der TIFF-Datei", true},
+        {"more colours than the depth holds", InfoHeader(2, 2, 4, 17) + std::string(68, '\0') + pixels,
+         L"Error in Bitmap!", false},
+        {"top-down rows", InfoHeader(2, -2, 8, 2) + std::string(8, '\0') + pixels, L"Error in Bitmap!", false},
+        {"OS/2 header", Le32(12) + std::string(60, '\0'), L"OS/2-Bitmap not supported!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.service.shown.clear();
+        std::filesystem::remove(dir / "r.tif");
+        Dib dib(DibOf(c.dib));
+        TifOptions o{256, 8, kTifLzw, 10};
+        EXPECT_EQ(ConvertDIBtoTIFEx(dir.Wide("r.tif").c_str(), dib.get(), &o), 0);
+        EXPECT_EQ(Texts(), std::vector<std::wstring>{c.message});
+        EXPECT_EQ(std::filesystem::exists(dir / "r.tif"), c.fileMade);
+    }
+    messages.service.shown.clear();
+    EXPECT_EQ(ConvertDIBtoTIF(dir.Wide("r.tif").c_str(), nullptr), 0);
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Keine DIB vorhanden!"});
+
+    // An unknown compression: its message, the write error, Compression 1.
+    messages.service.shown.clear();
+    Dib dib(DibOf(ModelPicture(4, 4, 8)));
+    TifOptions o{256, 8, kTifCcitt, 10};
+    EXPECT_EQ(ConvertDIBtoTIFEx(dir.Wide("r.tif").c_str(), dib.get(), &o), 0);
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"Unbekanntes Komprimierungsformat!",
+                                                  L"Fehler beim Schreiben der TIFF-Datei"}));
+    EXPECT_EQ(ParseTiff(dir.Read("r.tif")).fields.at(259).values, std::vector<uint32_t>{1});
+
+    messages.service.shown.clear();
+    EXPECT_EQ(ConvertDIBtoTIFEx((dir.Wide() + L"/no/such/folder.tif").c_str(), dib.get(), &o), 0);
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Error in creating TIFF-Datei!"});
+}
+
+TEST_F(TifWriting, RunLengthBitmapsAreExpandedFirst)
+{
+    // 2 x 2, 8 bits, run-length data: bottom row two 5s, top row two 7s.
+    const std::string rle = Bytes({2, 5, 0, 0, 2, 7, 0, 1});
+    Dib dib(DibOf(InfoHeader(2, 2, 8, 2, 1, uint32_t(rle.size())) + Bytes({0, 0, 0, 0, 255, 255, 255, 0}) + rle));
+    const std::string file = Write(dib.get(), kTifNoCompression, 10);
+    EXPECT_EQ(file.substr(8, 4), Bytes({7, 7, 5, 5}));
+    EXPECT_EQ(BytesOf(dib.get()).substr(40 + 8), rle); // the caller's bitmap stays as it was
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
+TEST_F(TifWriting, ConvertDIBtoTIFIgnoresWhatTheDialogStored)
+{
+    Dib dib(DibOf(ModelPicture(300, 100, 24)));
+    rastex::RecordingFormatDialogs dialogs;
+    rastex::SetFormatDialogService(&dialogs);
+    dialogs.answer = [](rastex::FormatDialogModel& model) {
+        auto& tif = dynamic_cast<rastex::TifDialog&>(model);
+        EXPECT_EQ(tif.CheckedCompression(), rastex::kTifLzwButton);
+        EXPECT_FALSE(tif.IsEnabled(rastex::kTifCcittButton));
+        EXPECT_STREQ(tif.ClassText(), L"R");
+        tif.Command(rastex::kTifPackBitsButton);
+        tif.stripSizeText = L"3";
+        return fw::IDOK;
+    };
+    rastex::CurrentTifOptions() = TifOptions{256, 24, kTifLzw, 10};
+    EXPECT_EQ(rastex::ShowTifDialog(), 1);
+    rastex::SetFormatDialogService(nullptr);
+    EXPECT_EQ(rastex::CurrentTifOptions().compression, kTifPackBits);
+    EXPECT_EQ(rastex::CurrentTifOptions().stripSize, 3);
+
+    ASSERT_EQ(ConvertDIBtoTIF(dir.Wide("d.tif").c_str(), dib.get()), 1);
+    const ParsedTiff t = ParseTiff(dir.Read("d.tif"));
+    EXPECT_EQ(t.fields.at(259).values, std::vector<uint32_t>{5});
+    EXPECT_EQ(t.fields.at(278).values, std::vector<uint32_t>{11}); // 10240 / 900
+}
+
+TEST(TifDialogModel, InitialChoiceCancelAndStripSizeText)
+{
+    struct Case {
+        int32_t bits, compression;
+        int checked;
+        const wchar_t* letter;
+    };
+    for (const Case c : {Case{1, 2, rastex::kTifCcittButton, L"B"}, Case{8, 2, rastex::kTifUncompressed, L"P"},
+                         Case{4, 32773, rastex::kTifPackBitsButton, L"P"}, Case{24, 77, rastex::kTifUncompressed, L"R"}}) {
+        TifOptions current{256, c.bits, c.compression, 10};
+        rastex::TifDialog dialog(current);
+        EXPECT_EQ(dialog.CheckedCompression(), c.checked);
+        EXPECT_STREQ(dialog.ClassText(), c.letter);
+        EXPECT_EQ(dialog.BitsText(), std::to_wstring(c.bits));
+        dialog.Command(rastex::kTifLzwButton);
+        dialog.Command(rastex::kTifCancel);
+        EXPECT_EQ(current.compression, c.compression);
+    }
+    TifOptions current{256, 8, 5, 10};
+    rastex::TifDialog dialog(current);
+    EXPECT_EQ(dialog.stripSizeText, L"10");
+    dialog.stripSizeText = L"abc";
+    dialog.Command(rastex::kTifUncompressed);
+    dialog.Command(rastex::kTifOk);
+    EXPECT_EQ(current.stripSize, 10);
+    EXPECT_EQ(current.compression, 1);
+}
+
+} // namespace
