@@ -1,5 +1,6 @@
 #include "program/app/LibraryImageWriters.h"
 
+#include "rastex/PhotoCd.h"
 #include "rastex/TifFile.h"
 
 namespace {
@@ -9,6 +10,12 @@ LibraryImageWriters g_writers;
 bool LibraryImageWriters::ConvertDIBtoTIF(const std::wstring& path, HDIB dib)
 {
     return ::ConvertDIBtoTIF(path.c_str(), dib) != 0;
+}
+
+// PhotoCD files are only read: the library says so and writes nothing.
+bool LibraryImageWriters::ConvertDIBtoPCD(const std::wstring& path, HDIB dib)
+{
+    return ::ConvertDIBtoPCD(path.c_str(), dib) != 0;
 }
 
 void InstallLibraryImageWriters()

@@ -6,6 +6,7 @@
 class LibraryImageWriters : public ImageConversionLibrary {
 public:
     bool ConvertDIBtoTIF(const std::wstring& path, HDIB dib) override;
+    bool ConvertDIBtoPCD(const std::wstring& path, HDIB dib) override;
 };
 
 // Installs the library's writers unless a test installed its own; the

@@ -36,11 +36,12 @@ TEST(LibraryImageWriters, PicturesSavedAsTiffReachTheLibrary)
         const auto r = colvex_test::RunTool({"tiffcp", "-c", "none", (dir / "a.tif").string(), (dir / "b.tif").string()});
         EXPECT_EQ(r.exitCode, 0) << r.output;
     }
-    // PhotoCD is not written by this library's writers: the program's message.
+    // PhotoCD is only read: the library says so, then the program names the file.
     SaveDIBToFile(dir.Wide("a.pcd"), picture, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "a.pcd"));
-    ASSERT_EQ(messages.service.shown.size(), 1u);
-    EXPECT_NE(messages.service.shown[0].text.find(dir.Wide("a.pcd")), std::wstring::npos);
+    ASSERT_EQ(messages.service.shown.size(), 2u);
+    EXPECT_NE(messages.service.shown[0].text.find(L"PCD"), std::wstring::npos);
+    EXPECT_NE(messages.service.shown[1].text.find(dir.Wide("a.pcd")), std::wstring::npos);
     fw::GlobalFree(picture);
     g_nMessageLevel = level;
     RemoveLibraryImageWriters();
