@@ -3,6 +3,7 @@
 #include "rastex/DepthConversion.h"
 #include "rastex/Gif.h"
 #include "rastex/GifLzw.h"
+#include "tests/kzvlib/ToolRunner.h"
 #include "tests/rastex/DibBuilders.h"
 #include "tests/support/TempFolder.h"
 
@@ -257,6 +258,53 @@ TEST_F(GifFile, EveryLayoutReadsBackTheBitmap)
                               BytesOf(dib.get()).substr(40 + 4 * (1u << bits) - 4, 4));
                 }
     EXPECT_EQ(Messages(messages), "");
+}
+
+// Red, green, blue of every pixel, top row first, from the bitmap's table.
+std::string RgbTopDown(HDIB dib)
+{
+    const BITMAPINFOHEADER h = HeaderOf(dib);
+    const std::string bytes = BytesOf(dib);
+    std::string rgb;
+    for (int32_t y = h.biHeight - 1; y >= 0; --y)
+        for (int32_t x = 0; x < h.biWidth; ++x) {
+            const size_t at = 40 + 4 * IndexAt(dib, uint32_t(x), uint32_t(y));
+            rgb += std::string{bytes[at + 2], bytes[at + 1], bytes[at]};
+        }
+    return rgb;
+}
+
+TEST_F(GifFile, OutsideToolsReadOurFiles)
+{
+    if (!colvex_test::ToolNeeded("gif2rgb") || !colvex_test::ToolNeeded("giftext")) return;
+    for (uint16_t bits : {1, 4, 8})
+        for (int format : {87, 89})
+            for (int global : {0, 1})
+                for (int interlaced : {0, 1}) {
+                    Dib dib(RandomDib(bits == 8 ? 13 : 21, 9, bits, unsigned(bits * format + 2 * global + interlaced)));
+                    GifOptions o;
+                    o.format = format;
+                    o.globalColorTable = global;
+                    o.interlaced = interlaced;
+                    ASSERT_EQ(ConvertDIBtoGIFEx(Path("a.gif").c_str(), dib.get(), &o), 1);
+                    const auto decoded = colvex_test::RunTool({"gif2rgb", "-1", "-o", (folder / "a.rgb").string(), (folder / "a.gif").string()});
+                    ASSERT_EQ(decoded.exitCode, 0) << decoded.output;
+                    EXPECT_EQ(folder.Read("a.rgb"), RgbTopDown(dib.get())) << bits << format << global << interlaced;
+                    const auto text = colvex_test::RunTool({"giftext", (folder / "a.gif").string()});
+                    ASSERT_EQ(text.exitCode, 0) << text.output;
+                    const std::string image = std::string("Image is ") + (interlaced ? "Interlaced" : "Non Interlaced");
+                    EXPECT_NE(text.output.find("ColorResolution = " + std::to_string(bits)), std::string::npos);
+                    EXPECT_NE(text.output.find("Left = 0, Top = 0, Width = " + std::to_string(bits == 8 ? 13 : 21)),
+                              std::string::npos);
+                    EXPECT_NE(text.output.find(image), std::string::npos) << text.output;
+                    EXPECT_NE(text.output.find(global ? "Has Global Color Map" : "No Global Color Map"), std::string::npos);
+                    EXPECT_EQ(text.output.find("Extension"), std::string::npos) << text.output;
+                }
+    // Random 8-bit indices that fill the table many times.
+    Dib big(RandomDib(256, 256, 8, 3));
+    ASSERT_EQ(ConvertDIBtoGIF(Path("b.gif").c_str(), big.get(), 0), 1);
+    ASSERT_EQ(colvex_test::RunTool({"gif2rgb", "-1", "-o", (folder / "b.rgb").string(), (folder / "b.gif").string()}).exitCode, 0);
+    EXPECT_EQ(folder.Read("b.rgb"), RgbTopDown(big.get()));
 }
 
 TEST_F(GifFile, DefaultsOfTheWriterAndTheDeeperDepths)
