@@ -1,0 +1,414 @@
+#include "rastex/Pcx.h"
+
+#include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
+#include "rastex/DibAccess.h"
+#include "rastex/WholeBitmap.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+using rastex::Warn;
+
+namespace {
+
+struct FileClose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileClose>;
+
+File Open(const wchar_t* path, const char* mode)
+{
+    return File(path ? std::fopen(fw::ToUtf8(path).c_str(), mode) : nullptr);
+}
+
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+void Set16(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+constexpr uint8_t kDefaultColours[16][3] = {
+    {0, 0, 0},     {0, 0, 128},     {0, 128, 0},   {0, 128, 128},   {128, 0, 0},   {128, 0, 128},
+    {128, 128, 0}, {128, 128, 128}, {192, 192, 192}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+    {255, 0, 0},   {255, 0, 255},   {255, 255, 0}, {255, 255, 255},
+};
+
+// The plane bytes of the picture, line after line, each plane line n bytes
+// (the padding dropped); false when the data do not give exactly the
+// picture or a run crosses its end.
+bool PlaneBytes(const std::vector<uint8_t>& data, bool rle, bool scr, uint64_t lines, unsigned planes, uint64_t n,
+                uint64_t bytesPerLine, std::vector<uint8_t>& out)
+{
+    const uint64_t stored = scr ? n : bytesPerLine;
+    if (stored < n) return false;
+    const uint64_t need = lines * planes * stored;
+    std::vector<uint8_t> expanded;
+    const uint8_t* src = data.data();
+    if (rle) {
+        try {
+            expanded.resize(need);
+        } catch (const std::bad_alloc&) {
+            Warn(L"Zu wenig Speicher für die Dekomprimierung vorhanden!");
+            return false;
+        }
+        uint64_t at = 0;
+        for (size_t i = 0; i < data.size() && at < need;) {
+            uint8_t b = data[i++];
+            uint64_t count = 1;
+            if (b >= 0xC0) {
+                if (i >= data.size()) return false;
+                count = b & 0x3F;
+                b = data[i++];
+            }
+            if (count > need - at) return false;
+            std::memset(expanded.data() + at, b, count);
+            at += count;
+        }
+        if (at < need) return false;
+        src = expanded.data();
+    } else if (data.size() < need) {
+        return false;
+    }
+    out.assign(lines * planes * n, 0);
+    for (uint64_t l = 0; l < lines * planes; ++l) std::memcpy(out.data() + l * n, src + l * stored, n);
+    return true;
+}
+
+} // namespace
+
+namespace rastex {
+
+PcxOptions& PcxRecord()
+{
+    static PcxOptions record;
+    return record;
+}
+
+PcxDialogModel::PcxDialogModel(PcxOptions& options) : m_options(options) { m_options.rle = 1; }
+
+bool PcxDialogModel::Checked(int control) const
+{
+    return control == kPcxRle ? m_options.rle != 0 : control == kPcxUncompressed ? m_options.rle == 0 : false;
+}
+
+std::wstring PcxDialogModel::BitsText() const { return std::to_wstring(uint32_t(m_options.bitsPerPixel)); }
+
+void PcxDialogModel::Click(int control)
+{
+    if (control == kPcxRle) m_options.rle = 1;
+    if (control == kPcxUncompressed) m_options.rle = 0;
+}
+
+std::string PcxRleEncodeLine(const uint8_t* line, size_t n)
+{
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n;) {
+        const uint8_t b = line[i];
+        size_t run = 1;
+        while (i + run < n && run < 63 && line[i + run] == b) ++run;
+        if (run == 1 && b < 0xC0) {
+            out += char(b);
+        } else {
+            out += char(0xC0 + run);
+            out += char(b);
+        }
+        i += run;
+    }
+    return out;
+}
+
+} // namespace rastex
+
+int ConvertIsPCXFile(const wchar_t* path)
+{
+    File f = Open(path, "rb");
+    uint8_t header[128];
+    if (!f || std::fread(header, 1, sizeof header, f.get()) != sizeof header) return 0;
+    return header[0] == 10 || header[0] == 0xCD ? 1 : 0;
+}
+
+HDIB ConvertPCXtoDIB(const wchar_t* path)
+{
+    using namespace rastex;
+    File f = Open(path, "rb");
+    if (!f) {
+        Warn(L"PCX-Datei nicht lesbar!");
+        return nullptr;
+    }
+    uint8_t hd[128];
+    if (std::fread(hd, 1, sizeof hd, f.get()) != sizeof hd) {
+        Warn(L"Fehler beim Lesen der PCX-Datei!");
+        return nullptr;
+    }
+    if (hd[0] != 10 && hd[0] != 0xCD) {
+        Warn(L"Keine PCX- oder SCR-Datei!");
+        return nullptr;
+    }
+    const bool scr = hd[0] == 0xCD;
+    struct stat st {};
+    if (fstat(fileno(f.get()), &st) != 0) {
+        Warn(L"Fehler beim Lesen der PCX-Datei!");
+        return nullptr;
+    }
+    const uint64_t fileSize = uint64_t(st.st_size);
+    const unsigned planes = hd[65];
+    const unsigned depth = unsigned(hd[3]) * planes;
+    // The 8-bit palette block lies 769 bytes before the end: a shorter file
+    // has no room for it.
+    const uint64_t tail = depth == 8 ? 769 : 0;
+    if (fileSize < 128 + tail) {
+        Warn(L"Fehler beim Lesen der PCX-Datei!");
+        return nullptr;
+    }
+    std::vector<uint8_t> data;
+    try {
+        data.resize(fileSize - 128 - tail);
+    } catch (const std::bad_alloc&) {
+        Warn(L"Zu wenig Speicher für Bitmap vorhanden!");
+        return nullptr;
+    }
+    if (std::fread(data.data(), 1, data.size(), f.get()) != data.size()) {
+        Warn(L"Fehler beim Lesen der PCX-Datei!");
+        return nullptr;
+    }
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 24) {
+        Warn(L"Falsches Farbformat in der PCX-Datei!");
+        return nullptr;
+    }
+    const int32_t width = int32_t(Get16(hd + 8)) - int32_t(Get16(hd + 4)) + 1;
+    const int32_t height = int32_t(Get16(hd + 10)) - int32_t(Get16(hd + 6)) + 1;
+    const uint32_t colours = depth == 24 ? 0 : 1u << depth;
+    BITMAPINFOHEADER h{};
+    h.biSize = 40;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = uint16_t(depth);
+    h.biCompression = BI_RGB;
+    const uint64_t stride = Stride(uint64_t(width > 0 ? width : 0), depth);
+    h.biSizeImage = uint32_t(stride * uint64_t(height > 0 ? height : 0));
+    h.biXPelsPerMeter = h.biYPelsPerMeter = kDefaultPelsPerMeter;
+    h.biClrUsed = h.biClrImportant = colours;
+    if (width <= 0 || height <= 0) {
+        Warn(L"Fehler beim Dekodieren der PCX-Datei!");
+        return nullptr;
+    }
+    OwnedDib dib(NewDib(h, colours));
+    if (!dib) {
+        Warn(L"Zu wenig Speicher für DIB vorhanden!");
+        return nullptr;
+    }
+    fw::GlobalLockScope lock(dib.get());
+    auto* table = reinterpret_cast<RGBQUAD*>(lock.bytes() + 40);
+    if (depth == 8) {
+        uint8_t block[769];
+        if (std::fseek(f.get(), long(fileSize - 769), SEEK_SET) != 0 || std::fread(block, 1, sizeof block, f.get()) != sizeof block) {
+            Warn(L"Fehler beim Lesen der PCX-Datei!");
+            return nullptr;
+        }
+        if (block[0] != 12) {
+            Warn(L"Kennung der Farbpalette ist fehlerhaft!");
+            return nullptr;
+        }
+        for (int i = 0; i < 256; ++i) table[i] = RGBQUAD{block[1 + 3 * i + 2], block[1 + 3 * i + 1], block[1 + 3 * i], 0};
+    } else if (depth < 8) {
+        for (uint32_t i = 0; i < colours; ++i) table[i] = RGBQUAD{hd[16 + 3 * i + 2], hd[16 + 3 * i + 1], hd[16 + 3 * i], 0};
+    }
+    if (hd[1] == 3 && depth != 24)
+        for (uint32_t i = 0; i < 16 && i < colours; ++i)
+            table[i] = RGBQUAD{kDefaultColours[i][2], kDefaultColours[i][1], kDefaultColours[i][0], 0};
+    f.reset();
+
+    const wchar_t* wrongPlanes = depth == 4 && planes != 4   ? L"Unbekanntes 4-Bit-Format der PCX-Datei"
+                                 : depth == 8 && planes != 1  ? L"Unbekanntes 8-Bit-Format der PCX-Datei"
+                                 : depth == 24 && planes != 3 ? L"Unbekanntes 24-Bit-Format der PCX-Datei"
+                                                              : nullptr;
+    const uint64_t w = uint64_t(width), rows = uint64_t(height);
+    const uint64_t n = hd[3] == 1 ? (w + 7) / 8 : w;
+    std::vector<uint8_t> plane;
+    bool ok = !wrongPlanes && PlaneBytes(data, hd[2] != 0, scr, rows, planes, n, Get16(hd + 66), plane);
+    if (wrongPlanes) Warn(wrongPlanes);
+    if (!ok) {
+        Warn(L"Fehler beim Dekodieren der PCX-Datei!");
+        return nullptr;
+    }
+    uint8_t* pixels = lock.bytes() + 40 + 4 * uint64_t(colours);
+    for (uint64_t line = 0; line < rows; ++line) {
+        uint8_t* row = pixels + stride * (rows - 1 - line);
+        const uint8_t* src = plane.data() + line * planes * n;
+        if (depth == 1 || depth == 8) {
+            std::memcpy(row, src, n);
+        } else if (depth == 4) {
+            for (uint64_t x = 0; x < w; ++x) {
+                unsigned index = 0;
+                for (unsigned p = 0; p < 4; ++p) index |= unsigned(src[p * n + x / 8] >> (7 - x % 8) & 1) << p;
+                row[x / 2] |= uint8_t(index << (x % 2 ? 0 : 4));
+            }
+        } else {
+            for (uint64_t x = 0; x < w; ++x) {
+                row[3 * x + 2] = src[x];
+                row[3 * x + 1] = src[n + x];
+                row[3 * x] = src[2 * n + x];
+            }
+        }
+    }
+    return dib.release();
+}
+
+int ConvertDIBtoPCX(const wchar_t* path, HDIB dib, int)
+{
+    if (!dib) {
+        Warn(L"Keine DIB vorhanden!");
+        return 0;
+    }
+    BITMAPINFOHEADER h{};
+    rastex::ReadHeader(dib, h);
+    PcxOptions& record = rastex::PcxRecord();
+    record.version = 256;
+    record.pcxVersion = 5;
+    record.bitsPerPixel = h.biBitCount;
+    rastex::PcxDialogModel model(record);
+    if (rastex::FormatDialogs().Show(model) != fw::IDOK) return 0;
+    return ConvertDIBtoPCXEx(path, dib, &record);
+}
+
+namespace {
+
+struct ProgressWindow {
+    ProgressWindow() { g_hProgressDlg = OpenConversionDialog(kDlgPCXConversion); }
+    ~ProgressWindow() { fw::Progress().Destroy(g_hProgressDlg); }
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+};
+
+} // namespace
+
+int ConvertDIBtoPCXEx(const wchar_t* path, HDIB dib, PcxOptions* options)
+{
+    using namespace rastex;
+    if (!dib) {
+        Warn(L"Keine DIB vorhanden!");
+        return 0;
+    }
+    const PcxOptions o = options ? *options : PcxOptions{};
+    ProgressWindow progress;
+    File f = Open(path, "wb");
+    if (!f) {
+        Warn(L"PCX-Datei konnte nicht erzeugt werden!");
+        return 0;
+    }
+    BITMAPINFOHEADER h{};
+    ReadHeader(dib, h);
+    if (h.biSize != 40) {
+        Warn(L"Keine Unterstützung für OS/2-Bitmap!");
+        return 0;
+    }
+    OwnedDib expanded;
+    HDIB source = dib;
+    if (IsCompressed(h)) {
+        expanded.reset(RLEtoDIB(dib));
+        if (!expanded) {
+            Warn(L"Fehler in RLE-Bitmap!");
+            return 0;
+        }
+        source = expanded.get();
+        ReadHeader(source, h);
+    }
+    const unsigned depth = h.biBitCount;
+    const Layout l = LayoutOf(h);
+    if ((depth != 1 && depth != 4 && depth != 8 && depth != 24) || !BlockHolds(source, l)) {
+        Warn(L"Unbekanntes Farbformat in DIB!");
+        return 0;
+    }
+    if (l.width == 0 || l.rows == 0 || l.width > 0x10000 || l.rows > 0x10000) {
+        Warn(L"Unbekanntes Farbformat in DIB!");
+        return 0;
+    }
+    fw::GlobalLockScope lock(source);
+    const uint8_t* block = lock.bytes();
+    const auto* table = reinterpret_cast<const RGBQUAD*>(block + 40);
+    const uint8_t* pixels = block + l.pixelOffset;
+    const unsigned planes = depth == 4 ? 4 : depth == 24 ? 3 : 1;
+    const uint64_t B = depth <= 4 ? 2 * ((l.width + 15) / 16) : (l.width + 1) / 2 * 2;
+
+    uint8_t hd[128] = {};
+    hd[0] = 10;
+    hd[1] = o.pcxVersion;
+    hd[2] = o.rle ? 1 : 0;
+    hd[3] = depth <= 4 ? 1 : 8;
+    Set16(hd + 8, uint32_t(l.width - 1));
+    Set16(hd + 10, uint32_t(l.rows - 1));
+    Set16(hd + 12, 640);
+    Set16(hd + 14, 480);
+    if (depth <= 4)
+        for (uint64_t i = 0; i < (1u << depth) && i < l.colors; ++i) {
+            hd[16 + 3 * i] = table[i].rgbRed;
+            hd[16 + 3 * i + 1] = table[i].rgbGreen;
+            hd[16 + 3 * i + 2] = table[i].rgbBlue;
+        }
+    hd[65] = uint8_t(planes);
+    Set16(hd + 66, uint32_t(B));
+    Set16(hd + 68, 1);
+    bool ok = std::fwrite(hd, 1, sizeof hd, f.get()) == sizeof hd;
+
+    const uint64_t L = (l.rows + 7) / 8 * 8, lineBytes = B * planes;
+    std::vector<uint8_t> lines;
+    try {
+        lines.assign(L * lineBytes, 0);
+    } catch (const std::bad_alloc&) {
+        Warn(L"Zu wenig Speicher für PCX-Bitmap vorhanden");
+        return 0;
+    }
+    const int share = o.rle ? 50 : 100;
+    for (uint64_t r = 0; r < l.rows; ++r) {
+        SetConversionProgress(g_hProgressDlg, kDlgPCXConversion.progressId, int(r * uint64_t(share) / l.rows));
+        const uint8_t* row = pixels + l.stride * (l.rows - 1 - r);
+        uint8_t* line = lines.data() + r * lineBytes;
+        if (depth == 1 || depth == 8) {
+            std::memcpy(line, row, B);
+        } else if (depth == 4) {
+            for (uint64_t x = 0; x < l.width; ++x) {
+                const unsigned index = row[x / 2] >> (x % 2 ? 0 : 4) & 0xF;
+                for (unsigned p = 0; p < 4; ++p)
+                    if (index >> p & 1) line[p * B + x / 8] |= uint8_t(0x80 >> (x % 8));
+            }
+        } else {
+            for (uint64_t x = 0; x < l.width; ++x) {
+                line[x] = row[3 * x + 2];
+                line[B + x] = row[3 * x + 1];
+                line[2 * B + x] = row[3 * x];
+            }
+        }
+    }
+    bool written = true;
+    if (o.rle) {
+        std::string encoded;
+        for (uint64_t line = 0; line < L; ++line) {
+            SetConversionProgress(g_hProgressDlg, kDlgPCXConversion.progressId, int(50 + line * 50 / L));
+            encoded += PcxRleEncodeLine(lines.data() + line * lineBytes, lineBytes);
+        }
+        written = std::fwrite(encoded.data(), 1, encoded.size(), f.get()) == encoded.size();
+    } else {
+        written = std::fwrite(lines.data(), 1, lines.size(), f.get()) == lines.size();
+    }
+    if (!written) Warn(L"Fehler beim Schreiben der PCX-Bilddaten!");
+    if (depth == 8) {
+        uint8_t palette[769] = {12};
+        for (uint64_t i = 0; i < 256 && i < l.colors; ++i) {
+            palette[1 + 3 * i] = table[i].rgbRed;
+            palette[2 + 3 * i] = table[i].rgbGreen;
+            palette[3 + 3 * i] = table[i].rgbBlue;
+        }
+        ok = std::fwrite(palette, 1, sizeof palette, f.get()) == sizeof palette && ok;
+    }
+    ok = std::fclose(f.release()) == 0 && ok;
+    return written && ok ? 1 : 0;
+}
