@@ -1,6 +1,7 @@
 #include "rastex/ui/AboutDialog.h"
 
 #include "platform/ui/Modal.h"
+#include "rastex/ui/FormatDialogViews.h"
 #include "rastex/ui/FormatDialogWindows.h"
 
 #include <wx/artprov.h>
@@ -43,6 +44,7 @@ int WxAboutBox::Show(const AboutTexts& texts)
 void InstallAboutBoxWindow()
 {
     SetAboutBoxService(&g_window);
+    RegisterFormatDialogViews();
     SetFormatDialogService(&FormatDialogWindows());
 }
 
