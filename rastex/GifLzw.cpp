@@ -144,6 +144,9 @@ struct Encoder {
     uint32_t prefix[kCodes];
     uint8_t suffix[kCodes];
     uint16_t children[kCodes][kChildSlots];
+    // Codes whose prefix had all its slots taken, by prefix and suffix.
+    static constexpr uint32_t kOverflow = 8192;
+    uint16_t overflow[kOverflow];
     uint32_t clear = 0, next = 0, width = 0;
     int minCodeSize = 0;
 
@@ -155,7 +158,10 @@ struct Encoder {
             suffix[c] = uint8_t(c);
         }
         std::memset(children, 0xff, sizeof children);
+        std::memset(overflow, 0xff, sizeof overflow);
     }
+
+    static uint32_t Hash(uint32_t w, uint8_t c) { return ((w << 8 | c) * 2654435761u) >> 19; }
 
     // The code of the string w + c, or kNone.
     uint32_t Find(uint32_t w, uint8_t c) const
@@ -165,9 +171,11 @@ struct Encoder {
             if (slot[i] == 0xffff) return kNone;
             if (suffix[slot[i]] == c) return slot[i];
         }
-        for (uint32_t k = clear + 2; k < next; ++k)
+        for (uint32_t h = Hash(w, c);; h = (h + 1) % kOverflow) {
+            const uint16_t k = overflow[h];
+            if (k == 0xffff) return kNone;
             if (prefix[k] == w && suffix[k] == c) return k;
-        return kNone;
+        }
     }
 
     void Adopt(uint32_t w, uint32_t code)
@@ -177,6 +185,9 @@ struct Encoder {
                 slot = uint16_t(code);
                 return;
             }
+        uint32_t h = Hash(w, suffix[code]);
+        while (overflow[h] != 0xffff) h = (h + 1) % kOverflow;
+        overflow[h] = uint16_t(code);
     }
 };
 

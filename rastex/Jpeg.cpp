@@ -54,15 +54,9 @@ public:
         m_height = height;
         return true;
     }
-    void Row(uint32_t y, const uint8_t* rgb) override
-    {
-        uint8_t* out = m_pixels + m_stride * (m_height - 1 - y);
-        for (uint32_t x = 0; x < m_width; ++x, out += 3, rgb += 3) {
-            out[0] = rgb[2];
-            out[1] = rgb[1];
-            out[2] = rgb[0];
-        }
-    }
+    // Rows come blue first, decoded straight into the picture.
+    uint8_t* Place(uint32_t y) override { return m_pixels + m_stride * (m_height - 1 - y); }
+    void Row(uint32_t y, const uint8_t* bgr) override { std::memcpy(Place(y), bgr, size_t(m_width) * 3); }
     HDIB Release()
     {
         m_lock.reset();
@@ -207,6 +201,7 @@ HDIB ConvertJPGtoDIB(const wchar_t* path, int, uint16_t*)
     DibRows rows;
     rastex::JpegDecodeOptions options;
     options.strict = true;
+    options.bgr = true;
     if (!rastex::DecodeJpeg(f.get(), options, rows)) return nullptr;
     return rows.Release();
 }

@@ -31,7 +31,7 @@ void Message(j_common_ptr cinfo, int level)
 
 // Kept out of the function that sets the jump point, so nothing it owns
 // lives across a jump.
-bool Rows(jpeg_decompress_struct& cinfo, bool cmyk, JpegRows& sink, std::vector<uint8_t>& row, std::vector<uint8_t>& rgb)
+bool Rows(jpeg_decompress_struct& cinfo, bool cmyk, bool bgr, JpegRows& sink, std::vector<uint8_t>& row, std::vector<uint8_t>& rgb)
 {
     const JDIMENSION w = cinfo.output_width, h = cinfo.output_height;
     const int comps = cinfo.output_components;
@@ -45,17 +45,20 @@ bool Rows(jpeg_decompress_struct& cinfo, bool cmyk, JpegRows& sink, std::vector<
     if (!sink.Start(w, h)) return false;
     while (cinfo.output_scanline < h) {
         const JDIMENSION y = cinfo.output_scanline;
-        JSAMPROW r = row.data();
+        uint8_t* place = cmyk ? nullptr : sink.Place(y);
+        JSAMPROW r = place ? place : row.data();
         if (jpeg_read_scanlines(&cinfo, &r, 1) != 1) return false;
+        if (place) continue;
         if (!cmyk) {
             sink.Row(y, row.data());
             continue;
         }
+        const int red = bgr ? 2 : 0, blue = bgr ? 0 : 2;
         for (JDIMENSION x = 0; x < w; ++x) {
             const uint8_t* s = row.data() + size_t(x) * 4;
-            rgb[3 * x] = uint8_t(s[0] * s[3] / 255);
+            rgb[3 * x + size_t(red)] = uint8_t(s[0] * s[3] / 255);
             rgb[3 * x + 1] = uint8_t(s[1] * s[3] / 255);
-            rgb[3 * x + 2] = uint8_t(s[2] * s[3] / 255);
+            rgb[3 * x + size_t(blue)] = uint8_t(s[2] * s[3] / 255);
         }
         sink.Row(y, rgb.data());
     }
@@ -89,9 +92,9 @@ bool DecodeJpeg(std::FILE* file, const JpegDecodeOptions& options, JpegRows& sin
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : options.bgr ? JCS_EXT_BGR : JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    if (!Rows(cinfo, cmyk, sink, buffers->row, buffers->rgb)) {
+    if (!Rows(cinfo, cmyk, options.bgr, sink, buffers->row, buffers->rgb)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

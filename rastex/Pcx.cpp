@@ -40,45 +40,50 @@ constexpr uint8_t kDefaultColours[16][3] = {
     {255, 0, 0},   {255, 0, 255},   {255, 255, 0}, {255, 255, 255},
 };
 
-// The plane bytes of the picture, line after line, each plane line n bytes
-// (the padding dropped); false when the data do not give exactly the
-// picture or a run crosses its end.
-bool PlaneBytes(const std::vector<uint8_t>& data, bool rle, bool scr, uint64_t lines, unsigned planes, uint64_t n,
-                uint64_t bytesPerLine, std::vector<uint8_t>& out)
+// The plane lines of the picture, each stored bytes apart (the padding kept):
+// the data part itself, or its run-length expansion. False when the data do
+// not give the whole picture, a run crosses its end or a line's field is
+// shorter than the bytes the line needs.
+struct Planes {
+    std::unique_ptr<uint8_t[]> expanded;
+    const uint8_t* bytes = nullptr;
+    uint64_t stored = 0;
+};
+
+bool PlaneLines(const std::vector<uint8_t>& data, bool rle, bool scr, uint64_t lines, unsigned planes, uint64_t n,
+                uint64_t bytesPerLine, Planes& out)
 {
-    const uint64_t stored = scr ? n : bytesPerLine;
-    if (stored < n) return false;
-    const uint64_t need = lines * planes * stored;
-    std::vector<uint8_t> expanded;
-    const uint8_t* src = data.data();
-    if (rle) {
-        try {
-            expanded.resize(need);
-        } catch (const std::bad_alloc&) {
-            Warn(L"Zu wenig Speicher für die Dekomprimierung vorhanden!");
-            return false;
-        }
-        uint64_t at = 0;
-        for (size_t i = 0; i < data.size() && at < need;) {
-            uint8_t b = data[i++];
-            uint64_t count = 1;
-            if (b >= 0xC0) {
-                if (i >= data.size()) return false;
-                count = b & 0x3F;
-                b = data[i++];
-            }
-            if (count > need - at) return false;
-            std::memset(expanded.data() + at, b, count);
-            at += count;
-        }
-        if (at < need) return false;
-        src = expanded.data();
-    } else if (data.size() < need) {
+    out.stored = scr ? n : bytesPerLine;
+    if (out.stored < n) return false;
+    const uint64_t need = lines * planes * out.stored;
+    if (!rle) {
+        out.bytes = data.data();
+        return data.size() >= need;
+    }
+    if (need > SIZE_MAX) return false;
+    out.expanded.reset(new (std::nothrow) uint8_t[size_t(need)]);
+    if (!out.expanded) {
+        Warn(L"Zu wenig Speicher für die Dekomprimierung vorhanden!");
         return false;
     }
-    out.assign(lines * planes * n, 0);
-    for (uint64_t l = 0; l < lines * planes; ++l) std::memcpy(out.data() + l * n, src + l * stored, n);
-    return true;
+    uint64_t at = 0;
+    uint8_t* dst = out.expanded.get();
+    const uint8_t* src = data.data();
+    const size_t size = data.size();
+    for (size_t i = 0; i < size && at < need;) {
+        const uint8_t b = src[i++];
+        if (b < 0xC0) {
+            dst[at++] = b;
+            continue;
+        }
+        if (i >= size) return false;
+        const uint64_t count = b & 0x3F;
+        if (count > need - at) return false;
+        std::memset(dst + at, src[i++], count);
+        at += count;
+    }
+    out.bytes = dst;
+    return at == need;
 }
 
 } // namespace
@@ -106,23 +111,22 @@ void PcxDialogModel::Click(int control)
     if (control == kPcxUncompressed) m_options.rle = 0;
 }
 
-std::string PcxRleEncodeLine(const uint8_t* line, size_t n)
+size_t PcxRleEncodeLine(const uint8_t* line, size_t n, uint8_t* out)
 {
-    std::string out;
-    out.reserve(n);
+    uint8_t* at = out;
     for (size_t i = 0; i < n;) {
         const uint8_t b = line[i];
         size_t run = 1;
         while (i + run < n && run < 63 && line[i + run] == b) ++run;
         if (run == 1 && b < 0xC0) {
-            out += char(b);
+            *at++ = b;
         } else {
-            out += char(0xC0 + run);
-            out += char(b);
+            *at++ = uint8_t(0xC0 + run);
+            *at++ = b;
         }
         i += run;
     }
-    return out;
+    return size_t(at - out);
 }
 
 } // namespace rastex
@@ -233,8 +237,8 @@ HDIB ConvertPCXtoDIB(const wchar_t* path)
                                                               : nullptr;
     const uint64_t w = uint64_t(width), rows = uint64_t(height);
     const uint64_t n = hd[3] == 1 ? (w + 7) / 8 : w;
-    std::vector<uint8_t> plane;
-    bool ok = !wrongPlanes && PlaneBytes(data, hd[2] != 0, scr, rows, planes, n, Get16(hd + 66), plane);
+    Planes plane;
+    bool ok = !wrongPlanes && PlaneLines(data, hd[2] != 0, scr, rows, planes, n, Get16(hd + 66), plane);
     if (wrongPlanes) Warn(wrongPlanes);
     if (!ok) {
         Warn(L"Fehler beim Dekodieren der PCX-Datei!");
@@ -243,20 +247,22 @@ HDIB ConvertPCXtoDIB(const wchar_t* path)
     uint8_t* pixels = lock.bytes() + 40 + 4 * uint64_t(colours);
     for (uint64_t line = 0; line < rows; ++line) {
         uint8_t* row = pixels + stride * (rows - 1 - line);
-        const uint8_t* src = plane.data() + line * planes * n;
+        const uint64_t s = plane.stored;
+        const uint8_t* src = plane.bytes + line * planes * s;
         if (depth == 1 || depth == 8) {
             std::memcpy(row, src, n);
         } else if (depth == 4) {
             for (uint64_t x = 0; x < w; ++x) {
                 unsigned index = 0;
-                for (unsigned p = 0; p < 4; ++p) index |= unsigned(src[p * n + x / 8] >> (7 - x % 8) & 1) << p;
+                for (unsigned p = 0; p < 4; ++p) index |= unsigned(src[p * s + x / 8] >> (7 - x % 8) & 1) << p;
                 row[x / 2] |= uint8_t(index << (x % 2 ? 0 : 4));
             }
         } else {
-            for (uint64_t x = 0; x < w; ++x) {
-                row[3 * x + 2] = src[x];
-                row[3 * x + 1] = src[n + x];
-                row[3 * x] = src[2 * n + x];
+            const uint8_t *red = src, *green = src + s, *blue = src + 2 * s;
+            for (uint64_t x = 0; x < w; ++x, row += 3) {
+                row[0] = blue[x];
+                row[1] = green[x];
+                row[2] = red[x];
             }
         }
     }
@@ -359,21 +365,26 @@ int ConvertDIBtoPCXEx(const wchar_t* path, HDIB dib, PcxOptions* options)
     Set16(hd + 68, 1);
     bool ok = std::fwrite(hd, 1, sizeof hd, f.get()) == sizeof hd;
 
+    // Lines one at a time, through the file's buffer; the lines after the
+    // picture, up to a multiple of 8, stay zero.
     const uint64_t L = (l.rows + 7) / 8 * 8, lineBytes = B * planes;
-    std::vector<uint8_t> lines;
+    std::vector<uint8_t> line, encoded;
     try {
-        lines.assign(L * lineBytes, 0);
+        line.resize(lineBytes);
+        encoded.resize(2 * lineBytes);
     } catch (const std::bad_alloc&) {
         Warn(L"Zu wenig Speicher für PCX-Bitmap vorhanden");
         return 0;
     }
-    const int share = o.rle ? 50 : 100;
-    for (uint64_t r = 0; r < l.rows; ++r) {
-        SetConversionProgress(g_hProgressDlg, kDlgPCXConversion.progressId, int(r * uint64_t(share) / l.rows));
-        const uint8_t* row = pixels + l.stride * (l.rows - 1 - r);
-        uint8_t* line = lines.data() + r * lineBytes;
-        if (depth == 1 || depth == 8) {
-            std::memcpy(line, row, B);
+    bool written = true;
+    for (uint64_t r = 0; r < L && written; ++r) {
+        SetConversionProgress(g_hProgressDlg, kDlgPCXConversion.progressId, int(r * 100 / L));
+        std::memset(line.data(), 0, lineBytes);
+        const uint8_t* row = pixels + l.stride * (l.rows - 1 - std::min(r, l.rows - 1));
+        if (r >= l.rows) {
+            // a padding line: zero
+        } else if (depth == 1 || depth == 8) {
+            std::memcpy(line.data(), row, B);
         } else if (depth == 4) {
             for (uint64_t x = 0; x < l.width; ++x) {
                 const unsigned index = row[x / 2] >> (x % 2 ? 0 : 4) & 0xF;
@@ -381,23 +392,19 @@ int ConvertDIBtoPCXEx(const wchar_t* path, HDIB dib, PcxOptions* options)
                     if (index >> p & 1) line[p * B + x / 8] |= uint8_t(0x80 >> (x % 8));
             }
         } else {
-            for (uint64_t x = 0; x < l.width; ++x) {
-                line[x] = row[3 * x + 2];
-                line[B + x] = row[3 * x + 1];
-                line[2 * B + x] = row[3 * x];
+            uint8_t *red = line.data(), *green = red + B, *blue = red + 2 * B;
+            for (uint64_t x = 0; x < l.width; ++x, row += 3) {
+                red[x] = row[2];
+                green[x] = row[1];
+                blue[x] = row[0];
             }
         }
-    }
-    bool written = true;
-    if (o.rle) {
-        std::string encoded;
-        for (uint64_t line = 0; line < L; ++line) {
-            SetConversionProgress(g_hProgressDlg, kDlgPCXConversion.progressId, int(50 + line * 50 / L));
-            encoded += PcxRleEncodeLine(lines.data() + line * lineBytes, lineBytes);
+        if (o.rle) {
+            const size_t used = PcxRleEncodeLine(line.data(), lineBytes, encoded.data());
+            written = std::fwrite(encoded.data(), 1, used, f.get()) == used;
+        } else {
+            written = std::fwrite(line.data(), 1, lineBytes, f.get()) == lineBytes;
         }
-        written = std::fwrite(encoded.data(), 1, encoded.size(), f.get()) == encoded.size();
-    } else {
-        written = std::fwrite(lines.data(), 1, lines.size(), f.get()) == lines.size();
     }
     if (!written) Warn(L"Fehler beim Schreiben der PCX-Bilddaten!");
     if (depth == 8) {

@@ -51,7 +51,8 @@ private:
 PcxOptions& PcxRecord();
 
 // Run-length codes of one line: runs of at most 63 equal bytes, a single
-// byte below 0xC0 standing for itself.
-std::string PcxRleEncodeLine(const uint8_t* line, size_t n);
+// byte below 0xC0 standing for itself. out holds 2 x n bytes; the result is
+// the number written.
+size_t PcxRleEncodeLine(const uint8_t* line, size_t n, uint8_t* out);
 
 } // namespace rastex

@@ -52,6 +52,14 @@ std::string Colours(HDIB dib)
     return out;
 }
 
+std::string Encoded(const std::string& line)
+{
+    std::string out(2 * line.size(), '\0');
+    out.resize(rastex::PcxRleEncodeLine(reinterpret_cast<const uint8_t*>(line.data()), line.size(),
+                                        reinterpret_cast<uint8_t*>(out.data())));
+    return out;
+}
+
 // A header: depth as bits per plane x planes, width and height, encoding,
 // bytes per plane line.
 std::string Header(int version, int bits, int planes, int w, int h, int rle, int bytesPerLine, int first = 10)
@@ -106,12 +114,9 @@ TEST_F(PcxFile, PaletteBlockAndRuns)
     EXPECT_EQ(block.substr(1 + 3 * 99, 3), Bytes({101, 100, 99}));
     EXPECT_EQ(block.substr(1 + 300), std::string(3 * 156, '\0'));
 
-    const std::string run(64, '\x41');
-    EXPECT_EQ(rastex::PcxRleEncodeLine(reinterpret_cast<const uint8_t*>(run.data()), run.size()), "\xFF\x41\x41");
-    const uint8_t high = 0xC5;
-    EXPECT_EQ(rastex::PcxRleEncodeLine(&high, 1), "\xC1\xC5");
-    const std::string mixed = "\x01\x02\x02";
-    EXPECT_EQ(rastex::PcxRleEncodeLine(reinterpret_cast<const uint8_t*>(mixed.data()), 3), "\x01\xC2\x02");
+    EXPECT_EQ(Encoded(std::string(64, '\x41')), "\xFF\x41\x41");
+    EXPECT_EQ(Encoded("\xC5"), "\xC1\xC5");
+    EXPECT_EQ(Encoded("\x01\x02\x02"), "\x01\xC2\x02");
 }
 
 TEST_F(PcxFile, ReaderLayouts)
