@@ -1,6 +1,7 @@
 #include "platform/fw/MessageService.h"
 #include "rastex/DepthConversion.h"
 #include "rastex/Jpeg.h"
+#include "rastex/JpegDecode.h"
 #include "tests/kzvlib/ToolRunner.h"
 #include "tests/rastex/DibBuilders.h"
 #include "tests/support/TempFolder.h"
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+
+#include <jpeglib.h>
 
 using namespace rastex_test;
 
@@ -200,6 +203,68 @@ TEST_F(JpegFile, RefusalsAndTheFileTest)
         EXPECT_FALSE(Dib(ConvertJPGtoDIB(Path("bad.jpg").c_str(), 0, nullptr))) << i;
     }
     EXPECT_EQ(Messages(messages), "");
+}
+
+// A CMYK JPEG of one colour, stored inverted as Adobe writes it.
+std::string CmykFile(const std::filesystem::path& path, uint8_t c, uint8_t m, uint8_t y, uint8_t k)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, f);
+    cinfo.image_width = 16;
+    cinfo.image_height = 8;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row;
+    for (int x = 0; x < 16; ++x) row.insert(row.end(), {c, m, y, k});
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(f);
+    return path.string();
+}
+
+TEST_F(JpegFile, CmykFilesGiveNullHereAndRgbWhenAsked)
+{
+    const std::string path = CmykFile(folder / "cmyk.jpg", 255, 128, 0, 255);
+    EXPECT_FALSE(Dib(ConvertJPGtoDIB(Path("cmyk.jpg").c_str(), 0, nullptr)));
+    EXPECT_EQ(Messages(messages), "");
+
+    // Asked for, the decoder turns the inverted samples into RGB.
+    struct Rows : rastex::JpegRows {
+        bool Start(uint32_t w, uint32_t h) override { return w == 16 && h == 8; }
+        void Row(uint32_t, const uint8_t* rgb) override { first.assign(rgb, rgb + 3); }
+        std::vector<uint8_t> first;
+    } rows;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    rastex::JpegDecodeOptions options;
+    options.cmyk = true;
+    EXPECT_TRUE(rastex::DecodeJpeg(f, options, rows));
+    std::fclose(f);
+    ASSERT_EQ(rows.first.size(), 3u);
+    EXPECT_NEAR(rows.first[0], 255, 2);
+    EXPECT_NEAR(rows.first[1], 128, 2);
+    EXPECT_NEAR(rows.first[2], 0, 2);
+}
+
+TEST_F(JpegFile, ALibraryErrorShowsItsTextThenTheWritersMessage)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    Dib card(Card(256, 256));
+    EXPECT_EQ(ConvertDIBtoJPG(L"/dev/full", card.get(), 0), 0);
+    ASSERT_EQ(messages.service.shown.size(), 2u) << Messages(messages);
+    EXPECT_NE(messages.service.shown[0].text.find(L"write"), std::wstring::npos);
+    EXPECT_EQ(messages.service.shown[0].caption, L"Info");
+    EXPECT_EQ(messages.service.shown[1].text, L"Error in coding JEPG-File");
 }
 
 TEST_F(JpegFile, OutsideToolsAgree)
