@@ -91,14 +91,22 @@ std::vector<uint32_t> InterlacePlaces(uint32_t height)
     return place;
 }
 
+// A later image replaces what earlier ones drew, so each pixel's bits are
+// cleared first; an index too wide for the depth keeps to its own pixel.
 void PutIndexRow(uint8_t* row, const uint8_t* indices, uint32_t count, unsigned bits)
 {
     if (bits == 8) {
         std::memcpy(row, indices, count);
     } else if (bits == 4) {
-        for (uint32_t x = 0; x < count; ++x) row[x / 2] |= uint8_t(indices[x] << (x % 2 ? 0 : 4));
+        for (uint32_t x = 0; x < count; ++x) {
+            const unsigned shift = x % 2 ? 0 : 4;
+            row[x / 2] = uint8_t((row[x / 2] & ~(0xF << shift)) | (indices[x] & 0xF) << shift);
+        }
     } else {
-        for (uint32_t x = 0; x < count; ++x) row[x / 8] |= uint8_t(indices[x] << (7 - x % 8));
+        for (uint32_t x = 0; x < count; ++x) {
+            const unsigned shift = 7 - x % 8;
+            row[x / 8] = uint8_t((row[x / 8] & ~(1 << shift)) | (indices[x] & 1) << shift);
+        }
     }
 }
 

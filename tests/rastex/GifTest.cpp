@@ -420,6 +420,13 @@ TEST_F(GifFile, ReaderPlacesImages)
     EXPECT_EQ(IndexAt(anim.get(), 2, 2), 2u);
     EXPECT_EQ(IndexAt(anim.get(), 7, 0), 2u);
     EXPECT_EQ(BytesOf(anim.get()).substr(40 + 4, 3), std::string(3, char(254)));
+
+    // At 1 bit a later image of index 0 clears what an earlier one set.
+    folder.Write("e.gif", Screen("89a", 10, 2, 0x80) + Image(0, 0, 10, 2, 1, 0, 2) + Image(0, 0, 3, 2, 0, 0, 2) + ";");
+    Dib oneBit(ConvertGIFtoDIB(Path("e.gif").c_str()));
+    ASSERT_TRUE(oneBit);
+    EXPECT_EQ(IndexAt(oneBit.get(), 2, 1), 0u);
+    EXPECT_EQ(IndexAt(oneBit.get(), 3, 1), 1u);
     EXPECT_EQ(Messages(messages), "");
 }
 
