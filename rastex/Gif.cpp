@@ -142,8 +142,10 @@ void ReadColours(std::FILE* f, RGBQUAD* colours, uint32_t count)
     }
 }
 
-// Reads the image after its ","; false ends the block loop.
-bool ReadImage(std::FILE* f, Picture& pic, Placed& placed)
+// Reads the image after its ","; false ends the block loop. Into a fresh
+// picture (no image placed yet) the lines the data did not reach are left
+// as they are, zero, so a short file claiming a huge image touches little.
+bool ReadImage(std::FILE* f, Picture& pic, Placed& placed, bool fresh)
 {
     BITMAPINFOHEADER& h = *pic.header;
     uint32_t left = 0, top = 0, w = 0, ih = 0;
@@ -169,7 +171,8 @@ bool ReadImage(std::FILE* f, Picture& pic, Placed& placed)
         Warn(L"Out of memory!");
         return false;
     }
-    rastex::GifLzwDecodeImage(f, buffer.get(), w, ih);
+    uint64_t produced = 0;
+    rastex::GifLzwDecodeImage(f, buffer.get(), w, ih, &produced);
     const uint32_t width = uint32_t(h.biWidth), height = uint32_t(h.biHeight);
     const uint32_t leftByte = left * depth / 8;
     const uint32_t leftPlaced = leftByte * 8 / depth;
@@ -180,6 +183,7 @@ bool ReadImage(std::FILE* f, Picture& pic, Placed& placed)
     if (flags & 0x40) place = InterlacePlaces(ih);
     for (uint32_t r = 0; r < rows; ++r) {
         const uint32_t line = place.empty() ? r : place[r];
+        if (fresh && uint64_t(line) * w >= produced) continue;
         uint8_t* row = pic.pixels + pic.stride * (height - 1 - (top + r)) + leftByte;
         PutIndexRow(row, buffer.get() + uint64_t(line) * w, cw, depth);
     }
@@ -314,7 +318,7 @@ HDIB ConvertGIFtoDIB(const wchar_t* path)
             case 0: break;
             case '!': SkipExtension(f.get()); break;
             case ',':
-                if (ReadImage(f.get(), pic, placed))
+                if (ReadImage(f.get(), pic, placed, images == 0))
                     ++images;
                 else
                     more = false;

@@ -193,7 +193,7 @@ struct Encoder {
 
 } // namespace
 
-int GifLzwDecodeImage(std::FILE* file, uint8_t* out, uint32_t width, uint32_t height)
+int GifLzwDecodeImage(std::FILE* file, uint8_t* out, uint32_t width, uint32_t height, uint64_t* produced)
 {
     const uint64_t pixels = uint64_t(width) * height;
     const int m = std::fgetc(file);
@@ -224,7 +224,10 @@ int GifLzwDecodeImage(std::FILE* file, uint8_t* out, uint32_t width, uint32_t he
                 const uint32_t code = bits & dec->mask;
                 bits >>= dec->width;
                 held -= dec->width;
-                if (code == end) return 1;
+                if (code == end) {
+                    if (produced) *produced = dec->produced;
+                    return 1;
+                }
                 if (!dec->Code(code)) {
                     failed = true;
                     break;
@@ -232,6 +235,7 @@ int GifLzwDecodeImage(std::FILE* file, uint8_t* out, uint32_t width, uint32_t he
             }
         }
     }
+    if (produced) *produced = dec->produced;
     if (failed || dec->produced != pixels) {
         Warn(L"Fehler im LZW-Teil des GIF-Bildes!");
         return 0;
