@@ -197,7 +197,7 @@ TEST_F(PcxFile, DialogAlwaysShows)
     EXPECT_EQ(Messages(messages), "Keine Unterstützung für OS/2-Bitmap!;Unbekanntes Farbformat in DIB!;Keine DIB vorhanden!;");
 }
 
-TEST_F(PcxFile, NetpbmAgrees)
+TEST_F(PcxFile, OutsideToolsAgree)
 {
     if (!colvex_test::ToolNeeded("pcxtoppm") || !colvex_test::ToolNeeded("ppmtopcx") || !colvex_test::ToolNeeded("pnmdepth"))
         return;
@@ -221,6 +221,26 @@ TEST_F(PcxFile, NetpbmAgrees)
             }
         EXPECT_EQ(out.output.substr(head.size()), rgb) << bits;
     }
+    // ImageMagick reads every depth, encoded or not: 5 rows, but 8 at 8 bits
+    // for the palette it too seeks right after the rows. It shows 1-bit
+    // pictures with 0 white and 1 black whatever their table.
+    if (colvex_test::ToolNeeded("convert"))
+        for (uint16_t bits : {1, 4, 8, 24})
+            for (int rle : {0, 1}) {
+                const int h = bits == 8 ? 8 : 5;
+                Dib dib(RandomDib(13, h, bits, bits * 7u + unsigned(rle)));
+                ASSERT_EQ(Write(dib.get(), rle), 1);
+                const auto out = colvex_test::RunTool({"sh", "-c", "convert \"pcx:$0\" -depth 8 rgb:-", (folder / "a.pcx").string()});
+                ASSERT_EQ(out.exitCode, 0) << out.output;
+                std::string rgb;
+                const std::string bgr = Colours(dib.get());
+                for (int y = h - 1; y >= 0; --y)
+                    for (int x = 0; x < 13; ++x) {
+                        const std::string p = bgr.substr(3 * size_t(y * 13 + x), 3);
+                        rgb += bits == 1 ? std::string(3, p[0] ? '\0' : '\xFF') : std::string{p[2], p[1], p[0]};
+                    }
+                EXPECT_EQ(out.output, rgb) << bits << " " << rle;
+            }
     // ppmtopcx's files read equal to their source.
     std::string ppm = "P6\n7 3\n255\n";
     for (int i = 0; i < 21; ++i) ppm += std::string{char((i % 4) * 85), char((i / 4 % 2) * 255), char(i % 2 * 255)};
