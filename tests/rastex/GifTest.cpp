@@ -299,6 +299,10 @@ TEST_F(GifFile, OutsideToolsReadOurFiles)
                     EXPECT_NE(text.output.find(image), std::string::npos) << text.output;
                     EXPECT_NE(text.output.find(global ? "Has Global Color Map" : "No Global Color Map"), std::string::npos);
                     EXPECT_EQ(text.output.find("Extension"), std::string::npos) << text.output;
+                    if (!colvex_test::ToolNeeded("convert")) continue;
+                    const auto magick = colvex_test::RunTool({"sh", "-c", "convert \"gif:$0\" -depth 8 rgb:-", (folder / "a.gif").string()});
+                    ASSERT_EQ(magick.exitCode, 0) << magick.output;
+                    EXPECT_EQ(magick.output, RgbTopDown(dib.get())) << bits << format << global << interlaced;
                 }
     // Random 8-bit indices that fill the table many times.
     Dib big(RandomDib(256, 256, 8, 3));
