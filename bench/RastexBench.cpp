@@ -8,7 +8,10 @@
 // full-HD picture stretched 1:1 onto the software device in bands beside one
 // call of the device. TIFF writing and reading in each compression and EPS
 // writing (Level 2, LZW) and hexadecimal reading, beside fwrite, fread and a
-// plain hexadecimal loop over the same bytes.
+// plain hexadecimal loop over the same bytes. The GIF coder on the
+// photograph's green bytes as 8-bit indices, PCX writing and reading beside
+// fwrite and fread, and JPEG at quality 90 beside Debian's cjpeg and djpeg on
+// the same picture.
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
 #include "platform/gdi/RasterDevice.h"
@@ -21,6 +24,10 @@
 #include "rastex/Geometry.h"
 #include "rastex/EpsFile.h"
 #include "rastex/TifFile.h"
+#include "rastex/Gif.h"
+#include "rastex/GifLzw.h"
+#include "rastex/Jpeg.h"
+#include "rastex/Pcx.h"
 #include "rastex/PixelEdits.h"
 #include "rastex/ToneColour.h"
 #include "rastex/Turning.h"
@@ -556,7 +563,157 @@ void BM_PlainHexWrite(benchmark::State& state)
     std::remove(path.c_str());
 }
 
+// The photograph's green bytes as 8-bit indices, one byte a pixel.
+const std::vector<uint8_t>& Indices()
+{
+    static const std::vector<uint8_t> indices = [] {
+        std::vector<uint8_t> v(size_t(kSide) * kSide);
+        const uint8_t* pixels = Picture24().Pixels();
+        const uint64_t stride = uint64_t(kSide) * 3;
+        for (size_t y = 0; y < size_t(kSide); ++y)
+            for (size_t x = 0; x < size_t(kSide); ++x) v[y * kSide + x] = pixels[stride * y + 3 * x + 1];
+        fw::GlobalUnlock(Picture24().dib);
+        return v;
+    }();
+    return indices;
+}
+
+void BM_GifLzwEncode(benchmark::State& state)
+{
+    const std::vector<uint8_t>& in = Indices();
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    for (auto _ : state) benchmark::DoNotOptimize(rastex::GifLzwEncode(sink, in.data(), kSide, kSide, 8));
+    std::fclose(sink);
+    Done(state, in.size());
+}
+
+void BM_GifLzwDecode(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::vector<uint8_t>& in = Indices();
+    std::FILE* coded = std::tmpfile();
+    std::fputc(8, coded);
+    rastex::GifLzwEncode(coded, in.data(), kSide, kSide, 8);
+    std::vector<uint8_t> out(in.size() + 256);
+    for (auto _ : state) {
+        std::rewind(coded);
+        benchmark::DoNotOptimize(rastex::GifLzwDecodeImage(coded, out.data(), kSide, kSide));
+    }
+    std::fclose(coded);
+    if (std::memcmp(out.data(), in.data(), in.size()) != 0) state.SkipWithError("decoded indices differ");
+    Done(state, in.size());
+}
+
+// The same bytes copied in a plain loop, for scale.
+void BM_PlainIndexCopy(benchmark::State& state)
+{
+    const std::vector<uint8_t>& in = Indices();
+    std::vector<uint8_t> out(in.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), in.data(), in.size());
+        benchmark::ClobberMemory();
+    }
+    Done(state, in.size());
+}
+
+void BM_WritePCX(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::string path = TempFile() + ".pcx";
+    const std::wstring wide(path.begin(), path.end());
+    PcxOptions options;
+    for (auto _ : state) benchmark::DoNotOptimize(ConvertDIBtoPCXEx(wide.c_str(), Picture24().dib, &options));
+    Done(state, Picture24().pixelBytes);
+    std::remove(path.c_str());
+}
+
+void BM_ReadPCX(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::string path = TempFile() + ".pcx";
+    const std::wstring wide(path.begin(), path.end());
+    PcxOptions options;
+    ConvertDIBtoPCXEx(wide.c_str(), Picture24().dib, &options);
+    for (auto _ : state) fw::GlobalFree(ConvertPCXtoDIB(wide.c_str()));
+    Done(state, Picture24().pixelBytes);
+    std::remove(path.c_str());
+}
+
+// The picture as a PPM and as a JPEG of quality 90, for Debian's tools.
+struct JpegFiles {
+    std::string ppm = TempFile() + ".ppm", jpg = TempFile() + ".jpg";
+    JpegFiles()
+    {
+        fw::ScopedRecordingMessages quiet;
+        std::FILE* f = std::fopen(ppm.c_str(), "wb");
+        std::fprintf(f, "P6\n%d %d\n255\n", kSide, kSide);
+        const uint8_t* pixels = Picture24().Pixels();
+        std::vector<uint8_t> row(size_t(kSide) * 3);
+        for (int y = kSide - 1; y >= 0; --y) {
+            const uint8_t* src = pixels + uint64_t(y) * kSide * 3;
+            for (size_t x = 0; x < size_t(kSide); ++x) {
+                row[3 * x] = src[3 * x + 2];
+                row[3 * x + 1] = src[3 * x + 1];
+                row[3 * x + 2] = src[3 * x];
+            }
+            std::fwrite(row.data(), 1, row.size(), f);
+        }
+        std::fclose(f);
+        fw::GlobalUnlock(Picture24().dib);
+        JpgOptions options;
+        options.quality = 90;
+        const std::wstring wide(jpg.begin(), jpg.end());
+        ConvertDIBtoJPGEx(wide.c_str(), Picture24().dib, &options);
+    }
+    ~JpegFiles()
+    {
+        std::remove(ppm.c_str());
+        std::remove(jpg.c_str());
+    }
+};
+
+const JpegFiles& Jpegs()
+{
+    static const JpegFiles files;
+    return files;
+}
+
+void BM_WriteJPGQuality90(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::string path = TempFile() + ".out.jpg";
+    const std::wstring wide(path.begin(), path.end());
+    JpgOptions options;
+    options.quality = 90;
+    for (auto _ : state) benchmark::DoNotOptimize(ConvertDIBtoJPGEx(wide.c_str(), Picture24().dib, &options));
+    Done(state, Picture24().pixelBytes);
+    std::remove(path.c_str());
+}
+
+void BM_ReadJPG(benchmark::State& state)
+{
+    const std::wstring wide(Jpegs().jpg.begin(), Jpegs().jpg.end());
+    for (auto _ : state) fw::GlobalFree(ConvertJPGtoDIB(wide.c_str(), 0, nullptr));
+    Done(state, Picture24().pixelBytes);
+}
+
+// Debian's tools on the same picture, process start included.
+void Tool(benchmark::State& state, const std::string& command)
+{
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError(command.c_str());
+    Done(state, Picture24().pixelBytes);
+}
+
+void BM_CjpegQuality90(benchmark::State& state)
+{
+    Tool(state, "cjpeg -quality 90 '" + Jpegs().ppm + "' > /dev/null");
+}
+
+void BM_Djpeg(benchmark::State& state) { Tool(state, "djpeg -ppm '" + Jpegs().jpg + "' > /dev/null"); }
+
 } // namespace
+
 
 void BM_ResizeDIBHalf(benchmark::State& state)
 {
@@ -663,3 +820,12 @@ BENCHMARK(BM_ReadTIFLzw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteEPSLevel2Lzw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadEPSHex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainHexWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GifLzwEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifLzwDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainIndexCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePCX)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadPCX)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteJPGQuality90)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CjpegQuality90)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadJPG)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime();

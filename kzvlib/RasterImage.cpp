@@ -1,10 +1,13 @@
 #include "kzvlib/RasterImage.h"
 
+#include "rastex/JpegDecode.h"
+
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
-#include <jpeglib.h>
 #include <png.h>
 
 namespace KZVLib {
@@ -74,78 +77,40 @@ bool ReadPng(std::FILE* f, RasterImage& out)
     return true;
 }
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
+// Rows from the library's decoder, the one the picture files use too.
+class ImageRows : public rastex::JpegRows {
+public:
+    explicit ImageRows(RasterImage& out) : m_out(out) {}
+    bool Start(uint32_t width, uint32_t height) override
+    {
+        if (width > INT32_MAX || height > INT32_MAX) return false;
+        try {
+            m_out.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        m_out.width = static_cast<int>(width);
+        m_out.height = static_cast<int>(height);
+        return true;
+    }
+    void Row(uint32_t y, const uint8_t* rgb) override
+    {
+        const size_t n = static_cast<size_t>(m_out.width) * 3;
+        std::memcpy(m_out.rgb.data() + n * y, rgb, n);
+    }
+
+private:
+    RasterImage& m_out;
 };
-
-void JpegErrorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
-}
-
-void JpegSilence(j_common_ptr, int) {}
 
 bool ReadJpeg(std::FILE* f, RasterImage& out)
 {
-    jpeg_decompress_struct cinfo {};
-    JpegError err {};
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegErrorExit;
-    err.mgr.emit_message = JpegSilence;
-    const auto rowHolder = std::make_unique<std::vector<uint8_t>>();
-    std::vector<uint8_t>& row = *rowHolder;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
-    jpeg_read_header(&cinfo, TRUE);
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const JDIMENSION w = cinfo.output_width, h = cinfo.output_height;
-    const int comps = cinfo.output_components;
-    bool sized = false;
-    if (w > 0 && h > 0 && (comps == 3 || comps == 4)) {
-        try {
-            out.rgb.assign(static_cast<size_t>(w) * h * 3, 0);
-            row.resize(static_cast<size_t>(w) * comps);
-            sized = true;
-        } catch (const std::bad_alloc&) {
-            sized = false;
-        }
-    }
-    if (!sized) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    while (cinfo.output_scanline < h) {
-        const JDIMENSION y = cinfo.output_scanline;
-        JSAMPROW r = row.data();
-        if (jpeg_read_scanlines(&cinfo, &r, 1) != 1) break;
-        uint8_t* dst = out.rgb.data() + static_cast<size_t>(y) * w * 3;
-        for (JDIMENSION x = 0; x < w; ++x) {
-            const uint8_t* s = row.data() + static_cast<size_t>(x) * comps;
-            if (comps == 3) {
-                dst[0] = s[0];
-                dst[1] = s[1];
-                dst[2] = s[2];
-            } else {
-                // CMYK in JPEG files is stored inverted (as Adobe writes it).
-                dst[0] = static_cast<uint8_t>(s[0] * s[3] / 255);
-                dst[1] = static_cast<uint8_t>(s[1] * s[3] / 255);
-                dst[2] = static_cast<uint8_t>(s[2] * s[3] / 255);
-            }
-            dst += 3;
-        }
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    out.width = static_cast<int>(w);
-    out.height = static_cast<int>(h);
-    return true;
+    ImageRows rows(out);
+    rastex::JpegDecodeOptions options;
+    options.cmyk = true;
+    if (rastex::DecodeJpeg(f, options, rows)) return true;
+    out = RasterImage{};
+    return false;
 }
 
 } // namespace

@@ -22,7 +22,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   python3-ezdxf libdxflib-dev
   libimage-exiftool-perl
-  imagemagick netpbm
+  imagemagick netpbm giflib-tools libjpeg-turbo-progs
   libtiff-tools ghostscript
 )
 

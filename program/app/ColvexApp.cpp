@@ -20,6 +20,7 @@
 #include "program/core/ServerCardata.h"
 #include "program/collision/OptimizerLink.h"
 #include "program/project/FileIO.h"
+#include "program/project/RastexImageLibrary.h"
 #include "program/scene/DxError.h"
 #include "program/terrain/RoadParams.h"
 #include "program/vehicle/Car.h"
@@ -135,6 +136,7 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
     if (!g_pOptimizerFrame) g_pOptimizerFrame = &StatusBarOptimizerProgress();
     SetBusyReceiver(&SetDocumentBusy);
     SetRunResultsLink(&ApplicationRunResults());
+    SetImageConversionLibrary(&ApplicationImageLibrary());
     // The file handles of the model-file opener start closed; the contact
     // models start off.
     g_bRolloverContact = 0;

@@ -1,6 +1,7 @@
 #include "rastex/ui/AboutDialog.h"
 
 #include "platform/ui/Modal.h"
+#include "rastex/ui/FormatDialogViews.h"
 #include "rastex/ui/FormatDialogWindows.h"
 #include "rastex/ui/OptionDialogWindows.h"
 
@@ -45,6 +46,7 @@ void InstallAboutBoxWindow()
 {
     SetAboutBoxService(&g_window);
     RegisterOptionDialogWindows();
+    RegisterFormatDialogViews();
     SetFormatDialogService(&FormatDialogWindows());
 }
 

@@ -16,7 +16,6 @@
 #include "program/core/RasterImages.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ColvexDoc.h"
-#include "program/app/LibraryImageWriters.h"
 #include "program/app/LibraryPictures.h"
 #include "program/core/FileDialog.h"
 #include "program/core/MessageBoxes.h"
@@ -397,7 +396,6 @@ bool InstallAppWindowServices()
     SetClipboardPictureService(&g_clipboardPictures);
     SetMainFrameCapture(&g_mainFrameCapture);
     InstallLibraryPictureFunctions();
-    InstallLibraryImageWriters();
     rastex::InstallAboutBoxWindow();
     SetDdeHost(&g_ddeHost);
     WxOptimizerHost::HoldRunCommands();
@@ -427,7 +425,6 @@ void RemoveAppWindowServices()
     if (GetClipboardPictureService() == &g_clipboardPictures) SetClipboardPictureService(nullptr);
     if (GetMainFrameCapture() == &g_mainFrameCapture) SetMainFrameCapture(nullptr);
     RemoveLibraryPictureFunctions();
-    RemoveLibraryImageWriters();
     rastex::RemoveAboutBoxWindow();
     if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
     g_ddeHost.StopTimers();

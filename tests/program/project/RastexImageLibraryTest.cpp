@@ -1,0 +1,53 @@
+#include "platform/fw/MessageService.h"
+#include "program/core/ProgramState.h"
+#include "program/project/RastexImageLibrary.h"
+#include "rastex/Dib.h"
+#include "rastex/FormatDialogs.h"
+#include "tests/kzvlib/ToolRunner.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+struct DibFree {
+    void operator()(fw::GlobalBlock* dib) const { fw::GlobalFree(dib); }
+};
+
+TEST(RastexImageLibrary, SavedPicturesReachTheWriters)
+{
+    test_support::TempFolder dir;
+    fw::ScopedRecordingMessages messages;
+    rastex::RecordingFormatDialogs dialogs;
+    dialogs.answer = [](rastex::FormatDialogModel&) { return fw::IDOK; };
+    rastex::SetFormatDialogService(&dialogs);
+    SetImageConversionLibrary(&ApplicationImageLibrary());
+    std::string rgb;
+    for (int i = 0; i < 37 * 21; ++i) rgb += std::string{char(i), char(i * 3), char(i * 7)};
+    const std::unique_ptr<fw::GlobalBlock, DibFree> picture(CreateDib24(37, 21, reinterpret_cast<const uint8_t*>(rgb.data())));
+    for (const char* name : {"a.gif", "a.pcx", "a.jpg", "a.tif"}) SaveDIBToFile(dir.Wide(name), picture.get(), 0);
+    EXPECT_EQ(dialogs.shown, (std::vector<int>{800, 400, 600}));
+    EXPECT_TRUE(messages.service.shown.empty());
+    // PhotoCD is only read: the library says so, then the program names the file.
+    const int level = g_nMessageLevel;
+    g_nMessageLevel = 0x4;
+    SaveDIBToFile(dir.Wide("a.pcd"), picture.get(), 0);
+    g_nMessageLevel = level;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.pcd"));
+    ASSERT_EQ(messages.service.shown.size(), 2u);
+    EXPECT_NE(messages.service.shown[0].text.find(L"PCD"), std::wstring::npos);
+    EXPECT_NE(messages.service.shown[1].text.find(dir.Wide("a.pcd")), std::wstring::npos);
+    SetImageConversionLibrary(nullptr);
+    rastex::SetFormatDialogService(nullptr);
+    if (!colvex_test::ToolNeeded("identify")) return;
+    for (const char* name : {"a.gif", "a.pcx", "a.jpg", "a.tif"}) {
+        const auto size = colvex_test::RunTool({"identify", "-format", "%w %h", (dir / name).string()});
+        EXPECT_EQ(size.exitCode, 0) << name << size.output;
+        EXPECT_EQ(size.output, "37 21") << name;
+    }
+}
+
+} // namespace
