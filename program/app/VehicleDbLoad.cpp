@@ -66,9 +66,12 @@ void ReadJapanRecord(void* owner, const std::wstring& text, int slot, int record
         if (table.Open(nullptr)) {
             wchar_t sql[96];
             std::swprintf(sql, 96, L"SELECT * FROM [KZVJapan2000] WHERE NO = %d", recordNumber);
-            if (table.Execute(sql))
-                for (int c = 0; c < table.GetColumnCount(); ++c)
+            bool first = true;
+            ForEachRow(table, sql, [&] {
+                for (int c = 0; first && c < table.GetColumnCount(); ++c)
                     columns.emplace_back(table.GetFieldName(c), table.GetFieldValue(c));
+                first = false;
+            });
         }
         table.Close();
     }

@@ -247,3 +247,13 @@ CDaoGenDBase::CDaoGenDBase()
 {
     m_strDefaultPath = g_strVehicleDBDir;
 }
+
+bool ForEachRow(SQLiteTbl& table, const std::wstring& sql, const std::function<void()>& row)
+{
+    if (!table.Execute(sql)) return false;
+    while (table.IsRowReady()) {
+        row();
+        table.Step();
+    }
+    return true;
+}

@@ -7,6 +7,7 @@
 #include "program/app/SQLiteTbl.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The folder of the running program, with a trailing separator.
@@ -135,3 +136,7 @@ enum : uint32_t { kStrKzvLabelFirst = 223, kStrKzvLabelLast = 265, kStrKzvSideVi
 // The number with the fewest decimals (up to 8) that give it, else six;
 // "-" for exactly -1. In the C locale.
 std::wstring FormatKzvNumber(double value);
+
+// Runs the statement and calls back once for each row it gives; false when
+// it cannot run.
+bool ForEachRow(SQLiteTbl& table, const std::wstring& sql, const std::function<void()>& row);
