@@ -31,6 +31,7 @@
 #include "program/planview/ui/PlanViewToolDialogs.h"
 #include "program/planview/ui/SceneCommandDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
+#include "program/vehicledata/ui/DBaseDlg.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
 
 #include <wx/app.h>
@@ -101,6 +102,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallTerrainWindows(frame);
     InstallImpactWindows(frame);
     InstallVehicleSheet(frame);
+    InstallVehicleDatabaseDialog(frame);
 }
 
 void RemovePlanViewHooks()
@@ -122,6 +124,7 @@ void RemovePlanViewHooks()
     RemoveTerrainWindows();
     RemoveImpactWindows();
     RemoveVehicleSheet();
+    RemoveVehicleDatabaseDialog();
 }
 
 bool CreateWindows(CColvexApp& app)
