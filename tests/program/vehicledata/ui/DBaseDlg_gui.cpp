@@ -8,6 +8,9 @@
 #include "platform/ui/UiApp.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicledata/DbfReader.h"
+#include "program/vehicledata/VehicleSpecsImport.h"
+#include "program/vehicledata/ui/SpecsImportWindow.h"
+#include "tests/program/vehicledata/DbfTestFiles.h"
 #include "tests/program/vehicledata/VehicleDbTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +128,18 @@ TEST_F(DBaseDlgWindow, FolderWithoutDatabases)
         EXPECT_EQ(ui::FindControlAs<wxChoice>(&d, IDC_DB_MANUFACTURER)->GetCount(), 0u);
         EXPECT_EQ(ui::FindControlAs<wxListCtrl>(&d, IDC_DB_LIST)->GetItemCount(), 0);
     });
+}
+
+TEST_F(DBaseDlgWindow, SpecsImportWithItsProgressWindow)
+{
+    std::vector<dbf_test::Field> fields;
+    for (const char* name : kSpecsColumns) fields.push_back({name, 'C', 45});
+    m_folder.Write("SPECS_TEMPLATE.DBF", dbf_test::DbfBytes(fields, {}));
+    m_folder.Write("texts/SP2001.txt", "<V><MA>FORD</MA><MO>KA</MO><DA>x\n");
+    g_strModulePath = m_folder.Wide() + L"/";
+    EXPECT_EQ(ImportVehicleSpecsWithProgress(nullptr, m_folder.Wide("texts"), m_folder.Wide("texts")), 1);
+    ASSERT_TRUE(DbfOpen(m_folder / "texts" / "SPE2001.dbf"));
+    EXPECT_EQ(g_DbfReader.RecordCount(), 1);
 }
 
 } // namespace
