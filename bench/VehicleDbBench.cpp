@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +26,9 @@ const std::filesystem::path& Database()
         const auto dir = fw::PrivateTempDir();
         if (!dir) return std::filesystem::path();
         const std::filesystem::path path = *dir / "kzv 2013.db";
+        // A file of an earlier run would get the rows twice.
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db,
@@ -70,7 +74,8 @@ void BM_ListOneManufacturerAndYear(benchmark::State& state)
     g_strVehicleDBDir = fw::FromUtf8(Database().string());
     VehicleDbBrowser browser;
     browser.Start();
-    browser.manufacturerIndex = 200;
+    const auto make = std::find(browser.manufacturers.begin(), browser.manufacturers.end(), L"MAKE 200");
+    browser.manufacturerIndex = static_cast<int>(make - browser.manufacturers.begin());
     browser.yearIndex = 0;
     browser.query = L"2000";
     size_t rows = 0;
