@@ -436,10 +436,12 @@ TEST_F(OlderRecords, JapaneseRowEndsInTheMiddle)
         EXPECT_EQ(Car().m_AxleData.track[1], 1.65);
         EXPECT_EQ(Car().m_strName, L"TOYOTA-HIACE");
     }
-    // A number no row has: the defaults of the finish.
+    // A number no row has: nothing is read, the reset vehicle's values stay.
     InitWertByIndex(L"", kSlot, 0, 1);
+    const double resetMass = Car().m_AxleData.emptyMass;
     ReadRecordByKind(kDbKindJapan, nullptr, L"x", kSlot, 99, 1);
-    EXPECT_EQ(Car().m_AxleData.emptyMass, 1500.0);
+    EXPECT_EQ(Car().m_AxleData.emptyMass, resetMass);
+    EXPECT_EQ(Car().m_strName, L"-x");
 }
 
 TEST_F(VehicleDbRecords, TableRowIntoTheVehicle)
