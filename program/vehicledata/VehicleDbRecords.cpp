@@ -43,7 +43,7 @@ int32_t IntPart(double v)
                                            double(std::numeric_limits<int32_t>::max())));
 }
 
-bool Missing(double v) { return !(v > 0.0); }
+bool Missing(double v) { return !(v > 0.0) || !std::isfinite(v); }
 
 std::wstring Upper(std::wstring s)
 {
@@ -241,7 +241,8 @@ double LeadingNumber(const std::wstring& text)
 {
     wchar_t* end = nullptr;
     const double v = wcstod_l(text.c_str(), &end, CLocale());
-    return end == text.c_str() ? 0.0 : v;
+    // "inf", "nan" and numbers beyond the range are no values of a vehicle.
+    return end == text.c_str() || !std::isfinite(v) ? 0.0 : v;
 }
 
 std::vector<double> LeadingNumbers(const std::wstring& text, size_t max)
@@ -252,7 +253,7 @@ std::vector<double> LeadingNumbers(const std::wstring& text, size_t max)
         wchar_t* end = nullptr;
         const double v = wcstod_l(at, &end, CLocale());
         if (end == at) break;
-        numbers.push_back(v);
+        numbers.push_back(std::isfinite(v) ? v : 0.0);
         at = end;
     }
     return numbers;

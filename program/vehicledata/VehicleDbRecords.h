@@ -53,7 +53,7 @@ using VehicleDrawingReader = bool (*)(CCar& car, const std::wstring& path, int v
 void SetVehicleDrawingReader(VehicleDrawingReader reader);
 
 // Leading number of a text in the C locale, as the C library reads it; 0 when
-// the text does not start with one.
+// the text does not start with one or it is no finite number.
 double LeadingNumber(const std::wstring& text);
 // Up to max numbers that follow each other, blank separated, from the start.
 std::vector<double> LeadingNumbers(const std::wstring& text, size_t max);

@@ -415,6 +415,45 @@ TEST_F(OlderRecords, SelvanAlwaysReportsTheDriveTrain)
     EXPECT_NEAR(Car().m_AxleData.cogPos, 100.0 / 220.0 * 100.0, 1e-9);
 }
 
+// Older records whose fields hold what no vehicle can have: the finish's
+// defaults stand in, and nothing comes out negative or not a number.
+TEST_F(OlderRecords, DamagedFields)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> values;   // L_GEW, SPURWEITE, RADSTAND, L_S_VA, LAENGE, GETRIEBE, N_MAX
+    };
+    const Case cases[] = {
+        {"texts", {"x", "wide", "long", "?", "abc", "six", "fast"}},
+        {"negative", {"-5", "-1.5", "-2.6", "-1", "-4", "-3", "-6000"}},
+        {"huge", {"9e999", "1e308", "1e308", "1e308", "1e308", "1e99", "1e99"}},
+        {"empty", {"", "", "", "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitWertByIndex(L"", kSlot, 0, 1);
+        m_messages.service.shown.clear();
+        std::vector<std::string> values = {"OPEL", "Astra"};
+        values.insert(values.end(), c.values.begin(), c.values.end());
+        Load("DRUMSEL.DBF",
+             {{"HERSTELLER"}, {"VERKBEZ"}, {"L_GEW"}, {"SPURWEITE"}, {"RADSTAND"}, {"L_S_VA"}, {"LAENGE"},
+              {"GETRIEBE"}, {"N_MAX"}},
+             values);
+        ReadDbfRecord(nullptr, L"Astra", kSlot, 0);
+        const CCar& car = Car();
+        EXPECT_GT(car.m_AxleData.emptyMass, 0.0);
+        EXPECT_TRUE(std::isfinite(car.m_AxleData.emptyMass));
+        EXPECT_GT(car.m_dLength, 0.0);
+        EXPECT_GT(car.m_AxleData.axleDist[0], 0.0);
+        EXPECT_GT(car.m_AxleData.track[0], 0.0);
+        EXPECT_TRUE(std::isfinite(car.m_AxleData.cogPos));
+        EXPECT_GE(car.m_Engine.gearCount, 1);
+        EXPECT_LE(car.m_Engine.gearCount, 16);
+        EXPECT_LE(car.m_AxleData.axles, kMaxAxles);
+        EXPECT_FALSE(m_messages.service.shown.empty());
+    }
+}
+
 TEST_F(OlderRecords, JapaneseRowEndsInTheMiddle)
 {
     vehicledb_test::MakeDatabase(m_folder / "kzvjapan2011.db",
