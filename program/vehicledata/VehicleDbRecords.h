@@ -13,8 +13,9 @@ class CCar;
 // Texts of the record readers.
 enum : uint32_t {
     kStrDriveTrainReset = 3050,   // followed by the vehicle's name
-    kStrNoCogDistance = 5135,
-    kStrNoEmptyMass = 5148,
+    // Not 5135 and 5148: those are the axle names of the vehicle pages.
+    kStrNoCogDistance = 1141,
+    kStrNoEmptyMass = 1140,
 };
 
 // The values of one passenger-car row as the table binds them.
