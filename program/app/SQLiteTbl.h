@@ -78,6 +78,8 @@ public:
     std::wstring GetFieldName(int column) const;
     int GetColumnCount() const;
     int Step();
+    // Whether the last step gave a row to read.
+    bool IsRowReady() const { return m_bRowReady; }
     std::wstring DumpRecord() const;
 
     std::wstring BuildSelect(bool rowIdOnly, bool withFilter, bool withSort) const;

@@ -1,8 +1,12 @@
 #include "program/vehicledata/RenumberFiles.h"
 
+#include "platform/fw/CodePage.h"
+#include "platform/fw/StoredPath.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,9 +51,12 @@ bool HoldsSeparator(const std::string& text)
     return text.find('/') != std::string::npos || text.find('\0') != std::string::npos;
 }
 
-bool EndsWith(const std::string& name, const std::string& tail)
+// The extension matched as the wildcard of the files' first system did:
+// without regard to letter case.
+bool EndsWithNoCase(const std::string& name, const std::string& tail)
 {
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    if (name.size() < tail.size()) return false;
+    return fw::SameNameNoCase(fw::FromUtf8(name.substr(name.size() - tail.size())), fw::FromUtf8(tail));
 }
 
 // Moves every pair back (second to first), last first; the names that could
@@ -73,12 +80,15 @@ bool RenumberFiles(const std::string& folder, const std::string& extension, std:
     std::vector<std::string> names;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!EndsWith(name, extension)) continue;
+        if (!EndsWithNoCase(name, extension)) continue;
         std::error_code kind;
         if (fs::is_directory(it->symlink_status(kind))) continue;
         names.push_back(name);
     }
     if (ec) return Fail(error, "cannot read the folder " + folder + ": " + ec.message());
+    // Name order, whatever order the folder lists them in: the same folder
+    // always gets the same numbers.
+    std::sort(names.begin(), names.end());
     return RenumberListedFiles(folder, names, extension, error);
 }
 

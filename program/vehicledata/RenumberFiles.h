@@ -1,7 +1,7 @@
 #pragma once
-// Gives the files of a folder that end with an extension running two-digit
-// numbers as names ("01.jpg", "02.jpg", ...), in the order the folder lists
-// them. No file is ever replaced: either every file gets its number or none
+// Gives the files of a folder that end with an extension (letter case aside)
+// running two-digit numbers as names ("01.jpg", "02.jpg", ...), in name
+// order. No file is ever replaced: either every file gets its number or none
 // is renamed, and the reason is given.
 #include <string>
 #include <vector>

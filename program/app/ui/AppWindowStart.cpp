@@ -33,6 +33,7 @@
 #include "program/terrain/ui/TerrainWindows.h"
 #include "program/vehicledata/ui/CustomVehPosDlg.h"
 #include "program/vehicledata/ui/LoadSecVertDlg.h"
+#include "program/vehicledata/ui/DBaseDlg.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
 #include "zeichna/interchange/StatusProgress.h"
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
@@ -110,6 +111,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallTerrainWindows(frame);
     InstallImpactWindows(frame);
     InstallVehicleSheet(frame);
+    InstallVehicleDatabaseDialog(frame);
 }
 
 void RemovePlanViewHooks()
@@ -137,6 +139,7 @@ void RemovePlanViewHooks()
     RemoveTerrainWindows();
     RemoveImpactWindows();
     RemoveVehicleSheet();
+    RemoveVehicleDatabaseDialog();
 }
 
 bool CreateWindows(CColvexApp& app)
