@@ -196,6 +196,8 @@ int CDxfDraw::SaveObjects(CBinOutputFile& file, int32_t version) const
     for (const auto& ref : GetEntities()) {
         if (!ref->IsKindOf(CDxfObject::GetThisClass())) continue;
         const auto* object = static_cast<const CDxfObject*>(ref.get());
+        // A sub-mesh is stored inside its root's record; on its own it would come back twice.
+        if (const auto* mesh = dynamic_cast<const CMeshObject*>(object); mesh && !mesh->IsTopMost()) continue;
         if (a < kFirstChunkVersion) {
             if (!IsObjectClass(object)) continue;
             object->SaveObject(file, this, static_cast<uint32_t>(word), 1);

@@ -172,7 +172,7 @@ void CMesh3Object::Serialize(fw::CArchive& ar)
         }
     }
     m_bSubMeshesInFile = m_pFirstChild != nullptr;
-    BoundsChanged();
+    UpdateMeshPoints();
 }
 
 } // namespace Zeichna

@@ -61,7 +61,7 @@ void CMesh4Object::Serialize(fw::CArchive& ar)
         }
     }
     m_bSubMeshesInFile = m_pFirstChild != nullptr;
-    BoundsChanged();
+    UpdateMeshPoints();
 }
 
 int CMesh4Object::SaveChunk(CBinOutputFile& file, const CDxfDraw* draw) const
@@ -128,7 +128,7 @@ int CMesh4Object::ReadChunkNested(CBinInputFile& file, const CKZVChunk& chunk)
         }
         nested.GotoNextChunk(&file);
     }
-    BoundsChanged();
+    UpdateMeshPoints();
     return 1;
 }
 
@@ -201,7 +201,7 @@ int CMesh4Object::ReadObject(CBinInputFile& file, uint32_t version)
         m_crPointName = file.DWRead();
         m_crDistance = file.DWRead();
     }
-    BoundsChanged();
+    UpdateMeshPoints();
     return 1;
 }
 
