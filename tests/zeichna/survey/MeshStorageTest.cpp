@@ -1,5 +1,6 @@
 #include "zeichna/survey/Mesh3Object.h"
 #include "zeichna/survey/Mesh4Object.h"
+#include "zeichna/survey/LimitMethodObject.h"
 
 #include "platform/fw/Archive.h"
 #include "platform/fw/FwException.h"
@@ -317,7 +318,7 @@ TEST(Mesh4Record, FieldsByVersionAndDamagedRecords)
                  fw::FileException);
 }
 
-TEST(MeshDocument, EveryGenerationKeepsTheChainsAndSubMeshesTakeTheirParentsLayer)
+TEST(SurveyDocument, EveryGenerationKeepsDiagramsChainsAndSubMeshLayers)
 {
     fw::ScopedRecordingMessages messages;
     test_support::TempFolder dir;
@@ -335,6 +336,13 @@ TEST(MeshDocument, EveryGenerationKeepsTheChainsAndSubMeshesTakeTheirParentsLaye
         three->AddSubObject(new CMesh3Object(0, 4.0));
         draw.AddEntityImpl(three.get(), false);
         static_cast<CMeshObject*>(three->GetSubMeshAt(0))->SetLayer(nullptr);
+        LimitMethodValues values;
+        values.m_nFlags = 0x25;
+        values.m_dFirstSplinters = -6;
+        values.m_Origin = V2d(3, 4);
+        util::ref_ptr<CLimitMethodObject> diagram(new CLimitMethodObject());
+        diagram->SetValues(values);
+        draw.AddEntityImpl(diagram.get(), false);
         {
             CBinOutputFile out;
             out.Open(dir.Wide("d.bin"));
@@ -347,11 +355,15 @@ TEST(MeshDocument, EveryGenerationKeepsTheChainsAndSubMeshesTakeTheirParentsLaye
         ASSERT_EQ(back.ReadObjects(in, false), 1);
         CMesh4Object* root4 = nullptr;
         CMesh3Object* root3 = nullptr;
+        CLimitMethodObject* limits = nullptr;
         for (size_t i = 0; i < back.GetNumEntities(); ++i) {
             Entity* e = back.GetEntity(i);
+            if (auto* l = dynamic_cast<CLimitMethodObject*>(e)) limits = l;
             if (auto* m4 = dynamic_cast<CMesh4Object*>(e); m4 && m4->IsTopMost()) root4 = m4;
             if (auto* m3 = dynamic_cast<CMesh3Object*>(e); m3 && m3->IsTopMost()) root3 = m3;
         }
+        ASSERT_TRUE(limits);
+        EXPECT_EQ(limits->GetValues(), values);
         ASSERT_TRUE(root4);
         ASSERT_EQ(root4->GetRecNrOfObjects(), 3);
         for (int i = 0; i < 3; ++i) {
@@ -369,7 +381,7 @@ TEST(MeshDocument, EveryGenerationKeepsTheChainsAndSubMeshesTakeTheirParentsLaye
             ASSERT_TRUE(root3);
             ASSERT_EQ(root3->GetNumSubObjects(), 1);
             EXPECT_EQ(root3->GetSubMeshAt(0)->GetLayer(), back.GetLayer(L"A"));
-            EXPECT_EQ(back.GetNumEntities(), 5u);
+            EXPECT_EQ(back.GetNumEntities(), 6u);
         }
     }
 }
