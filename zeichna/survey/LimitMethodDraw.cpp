@@ -53,8 +53,9 @@ private:
 
 std::wstring Label(double value, double factor, const wchar_t* unit)
 {
-    wchar_t text[64];
-    std::swprintf(text, 64, L"%.1f %ls", value * factor, unit);
+    // Room for the longest fixed-point double a damaged file could give.
+    wchar_t text[400];
+    if (std::swprintf(text, 400, L"%.1f %ls", value * factor, unit) < 0) return {};
     return text;
 }
 

@@ -363,8 +363,11 @@ void CMeshObject::DrawSide(DrawContext& dc, bool texts, const Tensa::Vector2d& a
     dc.DrawLine(a, b, 0.0);
     if (!texts || !m_bShowDistances) return;
     const double length = std::hypot(b.x - a.x, b.y - a.y);
-    wchar_t text[64];
-    std::swprintf(text, 64, L"%.2f %ls", length * g_LibSettings.GetLengthFactor(), g_LibSettings.GetLengthUnitName());
+    // Room for the longest fixed-point double a damaged file could give.
+    wchar_t text[400];
+    if (std::swprintf(text, 400, L"%.2f %ls", length * g_LibSettings.GetLengthFactor(),
+                      g_LibSettings.GetLengthUnitName()) < 0)
+        text[0] = 0;
     double angle = std::atan2(a.y - b.y, a.x - b.x);
     if (angle >= kUpperTextAngle) angle -= kPi;
     else if (angle < kLowerTextAngle) angle += kPi;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -317,6 +318,15 @@ TEST(MeshDrawing, LinesTextsAndNumbersInDrawingOrder)
     lone->SetShowDistances(1);
     lone->Draw2D(feet, again, TravState());
     EXPECT_EQ(Texts(feet)[0], L"10.00 ft");
+
+    // The longest distance a damaged file can hold still makes a whole text.
+    RecordingDrawContext huge;
+    Plan(huge);
+    lone->SetData(CMesh3Data(1e300));
+    lone->Draw2D(huge, again, TravState());
+    size_t longest = 0;
+    for (const auto& t : Texts(huge)) longest = std::max(longest, t.size());
+    EXPECT_GT(longest, 300u); // 3.28e300 ft, every digit
 }
 
 TEST(MeshDrawing, TheLineColourUnlessTheTraversalForcesOne)
