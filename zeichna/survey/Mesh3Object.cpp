@@ -107,7 +107,7 @@ void CMesh3Object::Draw2D(DrawContext& dc, const TravContext& ctx, const TravSta
 {
     const bool texts = DrawsTexts(dc);
     const int oldAlign = dc.SetTextAlign(kTextAlignBottomCentre);
-    dc.SetPen(PenStyle{0, 0, ctx.m_bForcedColor ? ctx.m_crColor : m_crLine});
+    SetLinePen(dc, ctx);
     const int order[3][2] = {{2, 0}, {0, 1}, {1, 2}};
     for (const auto& side : order) {
         const V2d& a = m_Corner[side[0]];

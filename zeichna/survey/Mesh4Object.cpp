@@ -135,7 +135,7 @@ void CMesh4Object::Draw2D(DrawContext& dc, const TravContext& ctx, const TravSta
 {
     const bool texts = DrawsTexts(dc);
     const int oldAlign = dc.SetTextAlign(kTextAlignBottomCentre);
-    dc.SetPen(PenStyle{0, 0, ctx.m_bForcedColor ? ctx.m_crColor : m_crLine});
+    SetLinePen(dc, ctx);
     int32_t& counter = MeshCounter(ctx);
     const int number = counter + 1;
     const Tensa::Vector3d c = GetBasePoint();

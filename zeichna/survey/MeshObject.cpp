@@ -356,6 +356,12 @@ void CMeshObject::PropertyChanged(int id, uint64_t index)
 
 int32_t& CMeshObject::MeshCounter(const TravContext& ctx) { return const_cast<TravContext&>(ctx).m_nCounter; }
 
+void CMeshObject::SetLinePen(DrawContext& dc, const TravContext& ctx)
+{
+    m_crResolved = ctx.m_crColor;
+    dc.SetPen(PenStyle{0, 0, ctx.m_bForcedColor ? ctx.m_crColor : Shown(m_crLine)});
+}
+
 bool CMeshObject::DrawsTexts(DrawContext& dc) { return GetRasterOp(dc) == kRopCopyPen && dc.HasOrthoProjection(); }
 
 void CMeshObject::DrawSide(DrawContext& dc, bool texts, const Tensa::Vector2d& a, const Tensa::Vector2d& b) const
@@ -376,7 +382,7 @@ void CMeshObject::DrawSide(DrawContext& dc, bool texts, const Tensa::Vector2d& a
     font.Height(dc, m_fTextSize, V3f(-along.y, along.x, 0.0f));
     font.Angle(dc, float(angle), along);
     dc.SetFont(font);
-    dc.SetTextColor(m_crDistance | 0xFF000000u);
+    dc.SetTextColor(Shown(m_crDistance) | 0xFF000000u);
     dc.DrawTextW(At(V2d((a.x + b.x) * 0.5, (a.y + b.y) * 0.5)), text, int(std::wcslen(text)));
 }
 
@@ -386,7 +392,7 @@ void CMeshObject::DrawLabel(DrawContext& dc, const Tensa::Vector2d& at, const st
     FontStyle font;
     font.Height(dc, m_fTextSize, V3f(0.0f, 1.0f, 0.0f));
     dc.SetFont(font);
-    dc.SetTextColor(color | 0xFF000000u);
+    dc.SetTextColor(Shown(color) | 0xFF000000u);
     dc.DrawTextW(At(at), text.c_str(), int(text.size()));
 }
 

@@ -122,6 +122,11 @@ protected:
     void FinishUpdate();
 
     // Drawing helpers. Texts only in normal drawing of the plan view.
+    // A colour taken from the layer or block shows as the traversal resolved
+    // the entity's colour; the words themselves have no colour of their own.
+    uint32_t Shown(uint32_t color) const { return color >= ColorByLayer ? m_crResolved : color; }
+    // The pen of the lines; remembers the traversal's colour for Shown.
+    void SetLinePen(DrawContext& dc, const TravContext& ctx);
     static bool DrawsTexts(DrawContext& dc);
     void DrawSide(DrawContext& dc, bool texts, const Tensa::Vector2d& a, const Tensa::Vector2d& b) const;
     void DrawLabel(DrawContext& dc, const Tensa::Vector2d& at, const std::wstring& text, uint32_t color) const;
@@ -171,6 +176,7 @@ protected:
     int m_nCorners;
     // Read from an archive: the drawing's block brings the sub-meshes itself.
     bool m_bSubMeshesInFile = false;
+    uint32_t m_crResolved = 0; // the traversal's colour at the last drawing
 };
 
 } // namespace Zeichna

@@ -344,4 +344,16 @@ TEST(MeshDrawing, TheLineColourUnlessTheTraversalForcesOne)
     ctx.m_crColor = 0x00FFFF;
     m->Draw2D(dc, ctx, TravState());
     EXPECT_EQ(dc.Find("SetPen").back()->pen.color, 0x00FFFFu);
+
+    // A mesh placed with the colour of its layer draws in the colour the traversal resolved.
+    Mesh3 byLayer(new CMesh3Object());
+    byLayer->SetColor(0x00FF00);
+    byLayer->SetColor(Entity::ColorByLayer);
+    ASSERT_EQ(byLayer->GetLineColor(), Entity::ColorByLayer);
+    byLayer->SetShowDistances(1);
+    dc.Clear();
+    TravContext resolved(nullptr, 0, nullptr, nullptr);
+    resolved.m_crColor = 0x445566;
+    byLayer->Draw2D(dc, resolved, TravState());
+    EXPECT_EQ(dc.Find("SetPen").back()->pen.color, 0x445566u);
 }
