@@ -18,6 +18,7 @@
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/tools/DrawHandler.h"
 
+#include "zeichna/survey/LimitMethodObject.h"
 #include "zeichna/survey/Mesh3Object.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,11 @@ TEST_F(DrawToolCommandsTest, SurveyObjectsAreAddedByTheirClassOrTheirMaker)
     EXPECT_EQ(mesh->GetOffsetPoint().x, 0.0);
     EXPECT_EQ(mesh->IsTopMost(), 1);
     EXPECT_NE(g_pRefreshParams->m_RefreshMode & 0x10u, 0u);
+    g_DxfDraw.RemoveAllEntities();
+    ASSERT_TRUE(Run(7212));
+    ASSERT_EQ(g_DxfDraw.GetNumEntities(), 1u);
+    EXPECT_NE(dynamic_cast<Zeichna::CLimitMethodObject*>(g_DxfDraw.GetEntity(0)), nullptr);
+    EXPECT_EQ(Code(), 0);
     g_DxfDraw.RemoveAllEntities();
 
     Zeichna::Entity* made = nullptr;
