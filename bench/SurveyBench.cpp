@@ -1,5 +1,6 @@
-// Point clouds and the triangulators at the sizes of a scanned scene, each
-// beside a plain loop or library call over the same data.
+// Point clouds and the triangulators at the sizes of a scanned scene, survey
+// mesh networks and the limit-method diagram, each beside a plain loop or
+// library call over the same data.
 #include "platform/fw/Archive.h"
 #include "platform/fw/File.h"
 #include "platform/gdi/RasterDevice.h"
@@ -10,12 +11,16 @@
 #include "zeichna/entities/DxfPoint.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/RecordingDrawContext.h"
+#include "zeichna/survey/LimitMethodObject.h"
+#include "zeichna/survey/Mesh3Object.h"
+#include "zeichna/survey/Mesh4Object.h"
 #include "zeichna/survey/PointCloud.h"
 #include "zeichna/survey/Triangulator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -297,5 +302,169 @@ void BM_PlainFormatLoop(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_PlainFormatLoop)->Unit(benchmark::kMillisecond);
+
+// A network of 1,000 meshes: ten chains of fifty three-point meshes and ten
+// of fifty four-point meshes, each sub-mesh on the side of the one before.
+struct MeshNetwork {
+    std::vector<util::ref_ptr<Zeichna::CMeshObject>> roots;
+};
+
+const MeshNetwork& Network()
+{
+    static const MeshNetwork net = [] {
+        MeshNetwork n;
+        for (int row = 0; row < 20; ++row) {
+            Zeichna::CMeshObject* root = nullptr;
+            if (row % 2 == 0) {
+                auto* r = new Zeichna::CMesh3Object();
+                Zeichna::CMesh3Object* last = r;
+                for (int i = 1; i < 50; ++i) {
+                    auto* sub = new Zeichna::CMesh3Object(1 + i % 2, 4.0);
+                    last->AddSubObject(sub);
+                    last = sub;
+                }
+                root = r;
+            } else {
+                auto* r = new Zeichna::CMesh4Object();
+                Zeichna::CMesh4Object* last = r;
+                for (int i = 1; i < 50; ++i) {
+                    auto* sub = new Zeichna::CMesh4Object(3, 4.0, 0);
+                    last->AddSubObject(sub);
+                    last = sub;
+                }
+                root = r;
+            }
+            root->SetShowDistances(1);
+            root->SetShowMeshNumber(1);
+            root->SetShowPointNames(1);
+            for (Zeichna::CMeshObject* m = root; m; m = m->GetFirstSubMesh()) {
+                m->SetShowDistances(1);
+                m->SetShowMeshNumber(1);
+                m->SetShowPointNames(1);
+            }
+            root->SetOffsetPoint(Tensa::Vector2d(0, 10.0 * row + 8));
+            root->SetRotationAngle(std::acos(-1.0) / 2);
+            root->UpdateMeshPoints();
+            n.roots.emplace_back(root);
+        }
+        return n;
+    }();
+    return net;
+}
+
+void BM_MeshNetworkUpdate(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const auto& root : Network().roots) root->UpdateMeshPoints();
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_MeshNetworkUpdate)->Unit(benchmark::kMillisecond);
+
+// The corners of the same strips of squares and triangles by a plain loop of the same trigonometry.
+void BM_PlainMeshCornerLoop(benchmark::State& state)
+{
+    std::vector<Tensa::Vector2d> corners(4000);
+    for (auto _ : state) {
+        size_t k = 0;
+        for (int row = 0; row < 20; ++row)
+            for (int i = 0; i < 50; ++i) {
+                const double x = 4.0 * i, y = 10.0 * row + 8;
+                const double phi = std::atan2(std::sqrt(12.0), 2.0) + std::atan2(0.0, 4.0);
+                corners[k++] = Tensa::Vector2d(x, y);
+                corners[k++] = Tensa::Vector2d(x + 4, y);
+                corners[k++] = Tensa::Vector2d(x + 4 * std::cos(phi), y + 4 * std::sin(phi));
+                corners[k++] = Tensa::Vector2d(x + std::hypot(x, y) * 0, y + 4);
+            }
+        benchmark::DoNotOptimize(corners.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_PlainMeshCornerLoop)->Unit(benchmark::kMillisecond);
+
+void BM_MeshNetworkDraw1920x1080(benchmark::State& state)
+{
+    CDC cdc(std::make_unique<gdi::RasterDevice>(1920, 1080));
+    Zeichna::DrawContextGDI dc;
+    dc.SetMapping(Zeichna::fRect(-10, 215, 215, -10), RECT{0, 0, 1920, 1080}, 0);
+    Zeichna::TravContext ctx(nullptr, 0, nullptr, nullptr);
+    for (auto _ : state) {
+        dc.BeginDraw(&cdc);
+        ctx.m_nCounter = 0;
+        for (const auto& root : Network().roots) root->Draw2D(dc, ctx, Zeichna::TravState());
+        dc.EndDraw();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_MeshNetworkDraw1920x1080)->Unit(benchmark::kMillisecond);
+
+// The same sides and diagonals as plain lines, without texts, on the same device.
+void BM_PlainMeshLinesDraw1920x1080(benchmark::State& state)
+{
+    CDC cdc(std::make_unique<gdi::RasterDevice>(1920, 1080));
+    Zeichna::DrawContextGDI dc;
+    dc.SetMapping(Zeichna::fRect(-10, 215, 215, -10), RECT{0, 0, 1920, 1080}, 0);
+    std::vector<Tensa::Vector2d> ends;
+    for (const auto& root : Network().roots)
+        for (Zeichna::CMeshObject* m = root.get(); m; m = m->GetFirstSubMesh()) {
+            const int n = m->GetNumCorners();
+            for (int i = 0; i < n; ++i) {
+                ends.push_back(m->GetGlobPoint(i));
+                ends.push_back(m->GetGlobPoint((i + 1) % n));
+            }
+            if (n == 4) {
+                ends.push_back(m->GetGlobPoint(0));
+                ends.push_back(m->GetGlobPoint(2));
+            }
+        }
+    for (auto _ : state) {
+        dc.BeginDraw(&cdc);
+        dc.SetPen(Zeichna::PenStyle{0, 0, 0});
+        for (size_t i = 0; i < ends.size(); i += 2) dc.DrawLine(ends[i], ends[i + 1], 0.0);
+        dc.EndDraw();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_PlainMeshLinesDraw1920x1080)->Unit(benchmark::kMillisecond);
+
+// One diagram with every curve, band and both kinds of region.
+void BM_LimitMethodDraw1920x1080(benchmark::State& state)
+{
+    util::ref_ptr<Zeichna::CLimitMethodObject> diagram(new Zeichna::CLimitMethodObject());
+    Zeichna::LimitMethodValues v = diagram->GetValues();
+    v.m_nFlags = uint32_t(state.range(0));
+    v.m_dFirstSplinters = -5;
+    diagram->SetValues(v);
+    CDC cdc(std::make_unique<gdi::RasterDevice>(1920, 1080));
+    Zeichna::DrawContextGDI dc;
+    dc.SetMapping(Zeichna::fRect(-55, 5, 5, -20), RECT{0, 0, 1920, 1080}, 0);
+    const Zeichna::TravContext ctx(nullptr, 0, nullptr, nullptr);
+    for (auto _ : state) {
+        dc.BeginDraw(&cdc);
+        diagram->Draw2D(dc, ctx, Zeichna::TravState());
+        dc.EndDraw();
+    }
+}
+BENCHMARK(BM_LimitMethodDraw1920x1080)->Arg(0x7F)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The braking and throw curves' samples by a plain loop, drawn as one polyline each.
+void BM_PlainDiagramCurves1920x1080(benchmark::State& state)
+{
+    CDC cdc(std::make_unique<gdi::RasterDevice>(1920, 1080));
+    Zeichna::DrawContextGDI dc;
+    dc.SetMapping(Zeichna::fRect(-55, 5, 5, -20), RECT{0, 0, 1920, 1080}, 0);
+    std::vector<Tensa::Vector2f> pts(500);
+    for (auto _ : state) {
+        dc.BeginDraw(&cdc);
+        for (int curve = 0; curve < 10; ++curve) {
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const double d = 0.1 * double(i);
+                pts[i] = Tensa::Vector2f(float(-d), float(-std::sqrt(2.0 * (5.0 + curve) * d) * 0.72));
+            }
+            dc.DrawPolyline(pts.size(), pts.data(), 0.0f, false);
+        }
+        dc.EndDraw();
+    }
+}
+BENCHMARK(BM_PlainDiagramCurves1920x1080)->Unit(benchmark::kMillisecond);
 
 } // namespace

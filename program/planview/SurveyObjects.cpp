@@ -1,5 +1,7 @@
 #include "program/planview/SurveyObjects.h"
 
+#include "zeichna/entities/Entity.h"
+
 #include <map>
 
 namespace {
@@ -21,5 +23,11 @@ void SetSurveyObjectMaker(const std::string& className, SurveyObjectMaker maker)
 Zeichna::Entity* MakeSurveyObject(const std::string& className)
 {
     const auto it = Makers().find(className);
-    return it != Makers().end() ? it->second() : nullptr;
+    if (it != Makers().end()) return it->second();
+    // Without a maker of its own, a survey class the drawing library has
+    // registered is made by its default constructor.
+    if (className != "CMesh3Object" && className != "CMesh4Object" && className != "CLimitMethodObject") return nullptr;
+    const fw::CRuntimeClass* cls = fw::CRuntimeClass::FromName(className);
+    if (!cls || !cls->m_pfnCreateObject || !cls->IsDerivedFrom(Zeichna::Entity::GetThisClass())) return nullptr;
+    return dynamic_cast<Zeichna::Entity*>(cls->CreateObject());
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The survey objects the plan view inserts into the scene drawing (survey
-// meshes, limit-method diagrams). Their classes come with the survey part of
-// the program, which registers a maker for each by its class name; until
-// then nothing is made and the commands only change modes.
+// meshes, limit-method diagrams). The drawing library makes each by its
+// class name; a maker registered for a class takes its place.
 #include <functional>
 #include <string>
 

@@ -1,5 +1,6 @@
-// Traffic lights and point clouds in the drawing's archive form, and the
-// point-cloud text import, from files the program writes itself.
+// Traffic lights, point clouds, survey meshes and limit-method diagrams in
+// their stored forms, and the point-cloud text import, from files the
+// program writes itself.
 #include "tests/fuzz/FuzzDriver.h"
 
 #include "platform/fw/Archive.h"
@@ -10,7 +11,13 @@
 #include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/render/RecordingDrawContext.h"
+#include "zeichna/document/BinInputFile.h"
+#include "zeichna/document/BinOutputFile.h"
+#include "zeichna/document/KZVChunk.h"
 #include "zeichna/survey/DxfTrafficLight.h"
+#include "zeichna/survey/LimitMethodObject.h"
+#include "zeichna/survey/Mesh3Object.h"
+#include "zeichna/survey/Mesh4Object.h"
 #include "zeichna/survey/PointCloud.h"
 
 #include "tests/support/Files.h"
@@ -48,6 +55,35 @@ bool Read(T& object, const std::string& bytes)
         return true;
     } catch (const fw::ArchiveException&) {
         return false;
+    } catch (const fw::FileException&) {
+        return false;
+    }
+}
+
+// What a write into the binary stream leaves in a file.
+template <class F>
+std::string Written(F write)
+{
+    test_support::TempFolder dir;
+    {
+        CBinOutputFile out;
+        out.Open(dir.Wide("w.bin"));
+        write(out);
+        out.Close();
+    }
+    return test_support::ReadFile(dir.Path("w.bin"));
+}
+
+// Hands a file of the bytes to the reader; false when it refused them.
+template <class F>
+bool ReadStream(const std::string& bytes, F read)
+{
+    test_support::TempFolder dir;
+    test_support::WriteFile(dir.Path("r.bin"), bytes);
+    CBinInputFile in;
+    if (!in.Open(dir.Wide("r.bin"))) return false;
+    try {
+        return read(in) == 1 && in.GetShortReads() == 0;
     } catch (const fw::FileException&) {
         return false;
     }
@@ -141,4 +177,100 @@ TEST(Fuzz, PointCloudTextImport)
         return {};
     };
     fuzz::Run("point-cloud text import", valid, check, fuzz::SettingsFor(300));
+}
+
+namespace {
+
+util::ref_ptr<CMesh4Object> MeshChain()
+{
+    util::ref_ptr<CMesh4Object> root(new CMesh4Object());
+    root->SetOffsetPoint(Tensa::Vector2d(2, 3));
+    root->SetLineColor(0x123456);
+    auto* a = new CMesh4Object(0, 3.0, 1);
+    root->AddSubObject(a);
+    a->AddSubObject(new CMesh4Object(2, 2.0, 0));
+    root->AddSubObject(new CMesh4Object(3, 4.0, 0));
+    root->UpdateMeshPoints();
+    return root;
+}
+
+} // namespace
+
+TEST(Fuzz, SurveyMeshForms)
+{
+    util::ref_ptr<CMesh3Object> three(new CMesh3Object());
+    three->AddSubObject(new CMesh3Object(1, 4.0));
+    util::ref_ptr<CMesh4Object> four = MeshChain();
+    const std::vector<std::string> archives = {
+        Stored([&](fw::CArchive& ar) { ar.WriteObject(three.get()); }),
+        Stored([&](fw::CArchive& ar) { ar.WriteObject(four.get()); }),
+    };
+    fuzz::Run("survey mesh archives", archives, [](const std::string& bytes) -> std::string {
+        try {
+            fw::CMemFile file(bytes);
+            fw::CArchive ar(&file, fw::CArchive::load);
+            util::ref_ptr<CMeshObject> mesh(ar.ReadObjectOf<CMeshObject>());
+            ar.Close();
+            if (mesh) DrawOnce(*mesh);
+        } catch (const fw::ArchiveException&) {
+        } catch (const fw::FileException&) {
+        }
+        return {};
+    }, fuzz::SettingsFor(400));
+
+    const std::vector<std::string> chunks = {Written([&](CBinOutputFile& out) { four->SaveChunk(out, nullptr); })};
+    fuzz::Run("four-point mesh chunks", chunks, [](const std::string& bytes) -> std::string {
+        util::ref_ptr<CMesh4Object> mesh(new CMesh4Object());
+        if (ReadStream(bytes, [&](CBinInputFile& in) {
+                CKZVChunk chunk;
+                return chunk.ReadChunkHeader(&in) ? mesh->ReadChunk(in, chunk) : 0;
+            }))
+            DrawOnce(*mesh);
+        return {};
+    }, fuzz::SettingsFor(400));
+
+    const std::vector<std::string> records = {
+        Written([&](CBinOutputFile& out) { four->SaveObject(out, nullptr, 111, 0); })};
+    fuzz::Run("four-point mesh records", records, [](const std::string& bytes) -> std::string {
+        util::ref_ptr<CMesh4Object> mesh(new CMesh4Object());
+        if (ReadStream(bytes, [&](CBinInputFile& in) { return mesh->ReadObject(in, 111); })) DrawOnce(*mesh);
+        return {};
+    }, fuzz::SettingsFor(400));
+}
+
+TEST(Fuzz, LimitMethodForms)
+{
+    util::ref_ptr<CLimitMethodObject> diagram(new CLimitMethodObject());
+    LimitMethodValues v = diagram->GetValues();
+    v.m_nFlags = 0x7F;
+    v.m_Origin = Tensa::Vector2d(4, 5);
+    v.m_bMirrorX = 1;
+    diagram->SetValues(v);
+    fuzz::Run("limit-method archives", {Stored([&](fw::CArchive& ar) { diagram->Serialize(ar); })},
+              [](const std::string& bytes) -> std::string {
+                  util::ref_ptr<CLimitMethodObject> d(new CLimitMethodObject());
+                  if (Read(*d, bytes)) DrawOnce(*d);
+                  return {};
+              },
+              fuzz::SettingsFor(200));
+    fuzz::Run("limit-method chunks", {Written([&](CBinOutputFile& out) { diagram->SaveChunk(out, nullptr); })},
+              [](const std::string& bytes) -> std::string {
+                  util::ref_ptr<CLimitMethodObject> d(new CLimitMethodObject());
+                  if (ReadStream(bytes, [&](CBinInputFile& in) {
+                          CKZVChunk chunk;
+                          return chunk.ReadChunkHeader(&in) ? d->ReadChunk(in, chunk) : 0;
+                      }))
+                      DrawOnce(*d);
+                  return {};
+              },
+              fuzz::SettingsFor(200));
+    const std::string record = Written([&](CBinOutputFile& out) { diagram->SaveObject(out, nullptr, 0x13131420, 1); });
+    fuzz::Run("limit-method records", {record.substr(2)},
+              [](const std::string& bytes) -> std::string {
+                  util::ref_ptr<CLimitMethodObject> d(new CLimitMethodObject());
+                  if (ReadStream(bytes, [&](CBinInputFile& in) { return d->ReadObject(in, 0x13131420); }))
+                      DrawOnce(*d);
+                  return {};
+              },
+              fuzz::SettingsFor(200));
 }

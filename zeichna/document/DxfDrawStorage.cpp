@@ -16,6 +16,7 @@
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfObject.h"
 #include "zeichna/entities/Entity.h"
+#include "zeichna/survey/MeshObject.h"
 
 #include <algorithm>
 #include <iterator>
@@ -195,6 +196,8 @@ int CDxfDraw::SaveObjects(CBinOutputFile& file, int32_t version) const
     for (const auto& ref : GetEntities()) {
         if (!ref->IsKindOf(CDxfObject::GetThisClass())) continue;
         const auto* object = static_cast<const CDxfObject*>(ref.get());
+        // A sub-mesh is stored inside its root's record; on its own it would come back twice.
+        if (const auto* mesh = dynamic_cast<const CMeshObject*>(object); mesh && !mesh->IsTopMost()) continue;
         if (a < kFirstChunkVersion) {
             if (!IsObjectClass(object)) continue;
             object->SaveObject(file, this, static_cast<uint32_t>(word), 1);
@@ -236,6 +239,7 @@ void CDxfDraw::FinishReadEntity(CDxfObject* object, bool fromObjectRecord)
         ReplaceLineStyleWithLinetype(object);
     PrepareEntity(object);
     GetMainBlock()->AddEntity(object);
+    if (auto* mesh = dynamic_cast<CMeshObject*>(object)) mesh->PrepareSubObjects();
 }
 
 int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
@@ -368,6 +372,11 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
         fw::ShowMessage(L"The drawing holds blocks that contain themselves: " + std::to_wstring(dropped) +
                             L" block reference(s) closing such a loop were left out.",
                         fw::MB_OK | fw::MB_ICONWARNING);
+
+    // Sub-meshes stored without a layer or linetype take their parent's.
+    for (size_t i = 0; i < blocks->GetNumItems(); ++i)
+        for (const auto& ref : static_cast<Block*>(blocks->GetItem(i))->GetEntities())
+            if (auto* mesh = dynamic_cast<CMeshObject*>(ref.get())) mesh->PrepareSubObjects();
 
     if (append) {
         AppendDrawing(blocks.get(), layers.get(), linetypes.get(), AppendMerge, version);

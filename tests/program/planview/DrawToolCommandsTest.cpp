@@ -18,6 +18,9 @@
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/tools/DrawHandler.h"
 
+#include "zeichna/survey/LimitMethodObject.h"
+#include "zeichna/survey/Mesh3Object.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -274,7 +277,7 @@ TEST_F(DrawToolCommandsTest, DialogsOfTheDrawingBeingEdited)
     EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"Ltypes", "Layers", "BMake 1", "LineStyle 1 1"}));
 }
 
-TEST_F(DrawToolCommandsTest, SurveyObjectsAreAddedOnlyWhenTheirClassIsThere)
+TEST_F(DrawToolCommandsTest, SurveyObjectsAreAddedByTheirClassOrTheirMaker)
 {
     ASSERT_NE(g_pRefreshParams, nullptr);
     g_pRefreshParams->m_RefreshMode = 0;
@@ -283,8 +286,18 @@ TEST_F(DrawToolCommandsTest, SurveyObjectsAreAddedOnlyWhenTheirClassIsThere)
     ASSERT_TRUE(Run(7225));
     EXPECT_EQ(Code(), 0);
     EXPECT_EQ(g_bSlopePolyMode, 0);
-    EXPECT_TRUE(g_DxfDraw.IsEmpty());
-    EXPECT_EQ(g_pRefreshParams->m_RefreshMode, 0x10u);
+    ASSERT_EQ(g_DxfDraw.GetNumEntities(), 1u);
+    const auto* mesh = dynamic_cast<Zeichna::CMesh3Object*>(g_DxfDraw.GetEntity(0));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetOffsetPoint().x, 0.0);
+    EXPECT_EQ(mesh->IsTopMost(), 1);
+    EXPECT_NE(g_pRefreshParams->m_RefreshMode & 0x10u, 0u);
+    g_DxfDraw.RemoveAllEntities();
+    ASSERT_TRUE(Run(7212));
+    ASSERT_EQ(g_DxfDraw.GetNumEntities(), 1u);
+    EXPECT_NE(dynamic_cast<Zeichna::CLimitMethodObject*>(g_DxfDraw.GetEntity(0)), nullptr);
+    EXPECT_EQ(Code(), 0);
+    g_DxfDraw.RemoveAllEntities();
 
     Zeichna::Entity* made = nullptr;
     SetSurveyObjectMaker("CLimitMethodObject", [&made] {

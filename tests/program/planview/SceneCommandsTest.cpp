@@ -25,6 +25,7 @@
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/document/FileHelpers.h"
 #include "zeichna/entities/DxfPoint.h"
+#include "zeichna/survey/Mesh4Object.h"
 
 #include <cwctype>
 #include <string>
@@ -468,8 +469,10 @@ TEST_F(SceneCommands, SurveyMeshIsHandedToTheSceneDrawing)
     g_DrawHandler.SetCurrDrawAction(3);
     Run(7210);
     EXPECT_EQ(g_DrawHandler.GetCurrDrawAction(), 0);
-    EXPECT_EQ(g_DxfDraw.GetNumEntities(), 0u);
+    ASSERT_EQ(g_DxfDraw.GetNumEntities(), 1u);
+    EXPECT_NE(dynamic_cast<Zeichna::CMesh4Object*>(g_DxfDraw.GetEntity(0)), nullptr);
     EXPECT_NE(refresh.m_RefreshMode & 0x10u, 0u);
+    g_DxfDraw.RemoveAllEntities();
 
     SetSurveyObjectMaker("CMesh4Object", [] {
         return new Zeichna::CDxfPoint(Tensa::Vector3f(1, 2, 0), 0.0f, Zeichna::CDxfPoint::PointStyle(0));
