@@ -47,9 +47,20 @@ double Distance(const VstTable& t)
     return z >= 1 ? Num(t.siE[P(r - 1)]) - Num(t.siE[P(z - 1)]) : Num(t.siE[P(r - 1)]);
 }
 
+// A value that is no finite number is not available.
+std::wstring Text(double x)
+{
+    return std::isfinite(x) ? FormatVstNumber(x) : std::wstring();
+}
+
 std::wstring Kmh(double mps)
 {
-    return FormatVstNumber(mps / kKmh);
+    return Text(mps / kKmh);
+}
+
+double Finite(double x)
+{
+    return std::isfinite(x) ? x : 0.0;
 }
 
 std::wstring Padded(std::wstring text, size_t width)
@@ -87,16 +98,16 @@ VstAvoidance EvaluateVstAvoidability(VstTable& t)
     }
 
     VstAvoidance out;
-    t.reactionTime.text = FormatVstNumber(c);
-    t.thresholdTime.text = FormatVstNumber(d);
-    out.distance = FormatVstNumber(l);
-    out.time = FormatVstNumber(f);
+    t.reactionTime.text = Text(c);
+    t.thresholdTime.text = Text(d);
+    out.distance = Text(l);
+    out.time = Text(f);
 
-    const double m = t.avoidDecel, o = t.permittedSpeed;
+    const double m = -std::fabs(Finite(t.avoidDecel)), o = Finite(t.permittedSpeed);
     double stop = 0;
     if (m < -0.1) {
         stop = (8 * o * c * m + 4 * o * d * m + m * m * d * d - 4 * o * o) * 0.125 / m;
-        out.stopDistance = FormatVstNumber(stop);
+        out.stopDistance = Text(stop);
     }
 
     double x1 = 0, x2 = 0;
@@ -108,14 +119,14 @@ VstAvoidance EvaluateVstAvoidability(VstTable& t)
         out.collisionSpeed = Kmh(x2 * m + o + m * d / 2);
 
     if (SolveQuadratic(d * d, 4 * o * d - 8 * l + 8 * o * c, -4 * o * o, x1, x2) && l > 0)
-        out.decelFromPermitted = FormatVstNumber(x2);
+        out.decelFromPermitted = Text(x2);
     if (SolveQuadratic(d * d, 4 * v0 * d - 8 * l + 8 * v0 * c, -4 * v0 * v0, x1, x2) && l > 0)
-        out.decelFromV0 = FormatVstNumber(x2);
+        out.decelFromV0 = Text(x2);
     if (SolveQuadratic(2 * m, 4 * m * d + 4 * c * m, 2 * c * m * d + m * d * d + 4 * l, x1, x2) && l > 0)
         out.highestStopSpeed = Kmh(-m * d / 2 - x1 * m);
 
-    const double j = f - d - c + t.escapeTime;
-    const double k = f + t.escapeTime;
+    const double j = f - d - c + Finite(t.escapeTime);
+    const double k = f + Finite(t.escapeTime);
     const double mk = k > 0.1 ? k : 0.1;
     const double vz = -(2 * m * d * j + m * d * d - 4 * l + 2 * m * j * j) / (4 * mk);
     const double vp = (4 * m * d * j + m * d * d + 4 * l + 2 * m * j * j + 4 * c * m * j + 2 * c * m * d) / (4 * mk);
@@ -134,8 +145,8 @@ VstApproach VstApproachOf(const VstTable& t)
     a.tr = TimeOf(t.reactionTime, t, P(r - 1));
     a.ts = TimeOf(t.thresholdTime, t, P(r - 2));
     a.s = Distance(t);
-    a.a = t.avoidDecel;
-    a.v0p = t.permittedSpeed;
+    a.a = -std::fabs(Finite(t.avoidDecel));
+    a.v0p = Finite(t.permittedSpeed);
     return a;
 }
 
