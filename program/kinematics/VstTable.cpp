@@ -1,12 +1,12 @@
 #include "program/kinematics/VstTable.h"
 
-#include "kzvlib/CLocaleText.h"
 #include "platform/fw/Profile.h"
 #include "program/kinematics/CarKinParams.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace {
@@ -155,27 +155,33 @@ void Empty(VstCell& c)
 bool ParseVstNumber(const std::wstring& text, double& value)
 {
     // The texts are ours or came through a file: ASCII decimal in the C locale.
-    std::string narrow;
     size_t i = 0;
     while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) ++i;
     if (i < text.size() && text[i] == L'+') ++i;
-    for (; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (c > 127) break;
-        narrow.push_back(static_cast<char>(c));
+    char small[64];
+    std::string large;
+    char* narrow = small;
+    const size_t n = text.size() - i;
+    if (n > sizeof small) {
+        large.resize(n);
+        narrow = large.data();
     }
+    size_t len = 0;
+    for (; i < text.size() && text[i] >= 0 && text[i] <= 127; ++i) narrow[len++] = static_cast<char>(text[i]);
     double x = 0;
-    const auto [end, ec] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), x);
-    if (ec != std::errc() || end == narrow.data() || !std::isfinite(x)) return false;
+    const auto [end, ec] = std::from_chars(narrow, narrow + len, x);
+    if (ec != std::errc() || end == narrow || !std::isfinite(x)) return false;
     value = x;
     return true;
 }
 
 std::wstring FormatVstNumber(double value)
 {
-    std::wstring out;
-    KZVLib::FormatDoubles(L"%.2lf", {value}, out);
-    return out;
+    // "%.2lf" in the C locale
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    if (ec != std::errc()) return std::wstring();
+    return std::wstring(buffer, end);
 }
 
 int VstPassesFromProfile()
