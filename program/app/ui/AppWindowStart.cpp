@@ -19,6 +19,7 @@
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/frame/ui/SightLineDlg.h"
+#include "program/kinematics/ui/AvoidanceKineticDlg.h"
 #include "program/kinematics/ui/KinSteeringDlg.h"
 #include "program/manoeuvres/ui/ManoeuvreWindows.h"
 #include "program/planview/AppPictureLink.h"
@@ -107,6 +108,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     TheSceneCommandHooks().loadSecuring = [frame](CLoadSecuring& record) { return EditLoadSecuringDlg(frame, record); };
     TheSimCommandDialogs().customVehPositions = [frame] { return EditCustomVehPositionsDlg(frame); };
     TheSimCommandDialogs().kinSteering = [frame] { RunKinSteeringDlg(frame); };
+    InstallKineticAvoidanceLink();
     InstallPlanViewToolDialogs(frame);
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
@@ -135,6 +137,7 @@ void RemovePlanViewHooks()
     TheSceneCommandHooks().loadSecuring = nullptr;
     TheSimCommandDialogs().customVehPositions = nullptr;
     TheSimCommandDialogs().kinSteering = nullptr;
+    RemoveKineticAvoidanceLink();
     RemovePlanViewToolDialogs();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();
