@@ -19,6 +19,8 @@
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/frame/ui/SightLineDlg.h"
+#include "program/kinematics/ui/AvoidanceKineticDlg.h"
+#include "program/kinematics/ui/KinSteeringDlg.h"
 #include "program/manoeuvres/ui/ManoeuvreWindows.h"
 #include "program/planview/AppPictureLink.h"
 #include "program/planview/AppSceneLink.h"
@@ -106,6 +108,8 @@ void InstallPlanViewHooks(CMainFrame* frame)
     TheSceneCommandHooks().sightLines = [frame](CSightLineVector& lines) { return EditSightLinesDlg(frame, lines); };
     TheSceneCommandHooks().loadSecuring = [frame](CLoadSecuring& record) { return EditLoadSecuringDlg(frame, record); };
     TheSimCommandDialogs().customVehPositions = [frame] { return EditCustomVehPositionsDlg(frame); };
+    TheSimCommandDialogs().kinSteering = [frame] { RunKinSteeringDlg(frame); };
+    InstallKineticAvoidanceLink();
     InstallPlanViewToolDialogs(frame);
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
@@ -134,6 +138,8 @@ void RemovePlanViewHooks()
     TheSceneCommandHooks().sightLines = nullptr;
     TheSceneCommandHooks().loadSecuring = nullptr;
     TheSimCommandDialogs().customVehPositions = nullptr;
+    TheSimCommandDialogs().kinSteering = nullptr;
+    RemoveKineticAvoidanceLink();
     RemovePlanViewToolDialogs();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();

@@ -1,5 +1,7 @@
 #include "program/manoeuvres/ui/SequenzDlg.h"
 
+#include "program/kinematics/ui/AvoidanceDlg.h"
+
 #include "kzvlib/CLocaleText.h"
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/fw/CodePage.h"
@@ -637,6 +639,7 @@ void CSequenzDlg::OnCommandId(int id)
         if (IsPasteEnabled()) Paste();
         break;
     case ID_SEQ_RESET: Reset(); break;
+    case ID_SEQ_AVOIDANCE: RunAvoidanceDlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr); return;
     case ID_SEQ_CUSTOMIZE: CustomizeEditorBars(*this); break;
     case ID_SEQ_RECALC:
         RecalcSequences();
