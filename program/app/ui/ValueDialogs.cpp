@@ -440,7 +440,7 @@ ConBriColorDlgProc::ConBriColorDlgProc(wxWindow* parent, Zeichna::CTextureEntry*
     : CPictureColorDlg(IDD_CONBRICOLOR, parent, entry, kConBriBars, kConBriLabels, 20)
 {
     SetTitle(LoadAppString(40211));
-    const wxString names[3] = {"ID_215", "ID_216", "ID_217"};
+    const wxString names[3] = {"ID_215", "ID_1216", "ID_217"};
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(MakeSliders(names), 0, wxEXPAND | wxALL, 6);
     auto* colour = new wxBoxSizer(wxHORIZONTAL);
