@@ -14,6 +14,7 @@
 #include "zeichna/render/RecordingDrawContext.h"
 #include "zeichna/survey/PointCloud.h"
 #include "zeichna/survey/RoadBuild.h"
+#include "zeichna/survey/RoadProps.h"
 #include "zeichna/survey/StreetProps.h"
 #include "zeichna/survey/Triangulator.h"
 
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -388,5 +390,29 @@ void BM_PlainArcPointLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainArcPointLoop)->Unit(benchmark::kMillisecond);
+
+// The widest roads a damaged record can ask for: every value at its page's
+// far limit (a vector of 1e30 or infinities), as a curved street, a junction
+// and a roundabout.
+void BM_DamagedRecordGenerate(benchmark::State& state)
+{
+    fw::Profile profile;
+    fw::SetAppProfile(&profile);
+    Zeichna::CLibSettings::SetHostApplication(true);
+    const float fill = state.range(0) ? std::numeric_limits<float>::infinity() : 1e30f;
+    const int kind = static_cast<int>(state.range(1));
+    float v[Zeichna::RoadProps::kProRecordValues];
+    for (float& x : v) x = fill;
+    v[kind == 0 ? 6 + 19 : 6 + 31] = static_cast<float>(state.range(2));
+    for (auto _ : state) {
+        Zeichna::CDxfDraw draw;
+        draw.AppendToRoadProp(32001, static_cast<int16_t>(kind), v)->Generate(draw);
+        benchmark::DoNotOptimize(draw.GetEntities().Size());
+    }
+}
+BENCHMARK(BM_DamagedRecordGenerate)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"inf", "kind", "flag"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
