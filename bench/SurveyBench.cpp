@@ -1,13 +1,15 @@
 // Point clouds and the triangulators at the sizes of a scanned scene, survey
-// mesh networks and the limit-method diagram, each beside a plain loop or
-// library call over the same data.
+// mesh networks, the limit-method diagram and the street generator, each
+// beside a plain loop or library call over the same data.
 #include "platform/fw/Archive.h"
 #include "platform/fw/File.h"
+#include "platform/fw/Profile.h"
 #include "platform/gdi/RasterDevice.h"
 #include "platform/tensa/Triangulator.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/TravContext.h"
+#include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfPoint.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/RecordingDrawContext.h"
@@ -15,6 +17,9 @@
 #include "zeichna/survey/Mesh3Object.h"
 #include "zeichna/survey/Mesh4Object.h"
 #include "zeichna/survey/PointCloud.h"
+#include "zeichna/survey/RoadBuild.h"
+#include "zeichna/survey/RoadProps.h"
+#include "zeichna/survey/StreetProps.h"
 #include "zeichna/survey/Triangulator.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -466,5 +472,115 @@ void BM_PlainDiagramCurves1920x1080(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainDiagramCurves1920x1080)->Unit(benchmark::kMillisecond);
+
+// A curved six-lane street of 10 km at radius 2 km, its arcs cut into 0.1-m
+// chords, generated and put in place; then reopened and applied.
+fw::Profile& FineBendProfile()
+{
+    static fw::Profile profile = [] {
+        fw::Profile p;
+        p.WriteString(L"PARAMETERS", L"BENDINCR", L"0.1");
+        return p;
+    }();
+    fw::SetAppProfile(&profile);
+    Zeichna::CLibSettings::SetHostApplication(true);
+    return profile;
+}
+
+util::ref_ptr<Zeichna::StreetProps> LongCurvedStreet()
+{
+    util::ref_ptr<Zeichna::StreetProps> s(new Zeichna::StreetProps);
+    s->m_bStraight = 0;
+    s->m_nLanes = 6;
+    s->m_fRadius = 2000.0f;
+    s->m_fLength = 10000.0f;
+    s->m_bLeftPavement = s->m_bRightPavement = 1;
+    return s;
+}
+
+size_t PointsOf(const Zeichna::CDxfDraw& draw)
+{
+    size_t n = 0;
+    for (const auto& e : draw.GetEntities())
+        if (const auto* l = dynamic_cast<const Zeichna::CDxfLine*>(e.get())) n += l->GetPoints().Size();
+    return n;
+}
+
+void BM_CurvedStreetGenerateAndPlace(benchmark::State& state)
+{
+    FineBendProfile();
+    size_t points = 0;
+    for (auto _ : state) {
+        Zeichna::CDxfDraw draw;
+        Zeichna::ApplyRoad(draw, 0, *LongCurvedStreet(), Tensa::Vector2f(0, 0), 0.0f);
+        points = PointsOf(draw);
+    }
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_CurvedStreetGenerateAndPlace)->Unit(benchmark::kMillisecond);
+
+void BM_CurvedStreetReopenAndApply(benchmark::State& state)
+{
+    FineBendProfile();
+    Zeichna::CDxfDraw draw;
+    uint16_t group = Zeichna::ApplyRoad(draw, 0, *LongCurvedStreet(), Tensa::Vector2f(0, 0), 0.0f);
+    for (auto _ : state) {
+        Tensa::Vector2f at;
+        float angle = 0;
+        draw.GetLocation(group, at, angle);
+        auto changed = LongCurvedStreet();
+        changed->m_aWidths[1] = 3.5f;
+        group = Zeichna::ApplyRoad(draw, group, *changed, at, angle);
+    }
+}
+BENCHMARK(BM_CurvedStreetReopenAndApply)->Unit(benchmark::kMillisecond);
+
+// As many arc points as the street has, by a plain loop of cosines and sines
+// into a vector.
+void BM_PlainArcPointLoop(benchmark::State& state)
+{
+    FineBendProfile();
+    size_t n = 0;
+    {
+        Zeichna::CDxfDraw draw;
+        Zeichna::ApplyRoad(draw, 0, *LongCurvedStreet(), Tensa::Vector2f(0, 0), 0.0f);
+        n = PointsOf(draw);
+    }
+    std::vector<Vector3f> pts;
+    for (auto _ : state) {
+        pts.clear();
+        pts.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            const float a = 5.0f * static_cast<float>(i) / static_cast<float>(n);
+            pts.emplace_back(2000.0f * std::cos(a), 2000.0f * std::sin(a), -0.015f);
+        }
+        benchmark::DoNotOptimize(pts.data());
+    }
+}
+BENCHMARK(BM_PlainArcPointLoop)->Unit(benchmark::kMillisecond);
+
+// The widest roads a damaged record can ask for: every value at its page's
+// far limit (a vector of 1e30 or infinities), as a curved street, a junction
+// and a roundabout.
+void BM_DamagedRecordGenerate(benchmark::State& state)
+{
+    fw::Profile profile;
+    fw::SetAppProfile(&profile);
+    Zeichna::CLibSettings::SetHostApplication(true);
+    const float fill = state.range(0) ? std::numeric_limits<float>::infinity() : 1e30f;
+    const int kind = static_cast<int>(state.range(1));
+    float v[Zeichna::RoadProps::kProRecordValues];
+    for (float& x : v) x = fill;
+    v[kind == 0 ? 6 + 19 : 6 + 31] = static_cast<float>(state.range(2));
+    for (auto _ : state) {
+        Zeichna::CDxfDraw draw;
+        draw.AppendToRoadProp(32001, static_cast<int16_t>(kind), v)->Generate(draw);
+        benchmark::DoNotOptimize(draw.GetEntities().Size());
+    }
+}
+BENCHMARK(BM_DamagedRecordGenerate)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"inf", "kind", "flag"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "zeichna/entities/DxfLine.h"
+#include "zeichna/survey/CrossProps.h"
+#include "zeichna/survey/RoadBuild.h"
+#include "zeichna/survey/StreetProps.h"
 
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
@@ -56,6 +59,12 @@ TEST(Fuzz, ProjectFile)
         }
         const Tensa::Vector3f road[2] = {{0, 0, 0}, {50, 0, 0}};
         g_DxfDraw.AddEntityImpl(new Zeichna::CDxfLine(road, 2, false), false);
+        // One generated street and one crossing with their parameter records.
+        const util::ref_ptr<Zeichna::StreetProps> street(new Zeichna::StreetProps);
+        street->m_bStraight = 0;
+        Zeichna::BuildRoad(g_DxfDraw, *street);
+        const util::ref_ptr<Zeichna::CrossProps> cross(new Zeichna::CrossProps);
+        Zeichna::BuildRoad(g_DxfDraw, *cross);
         ASSERT_EQ(SaveProject(dir.Wide("valid.pro"), kProOpSave, 0, version), 0);
         valid.push_back(test_support::ReadFile(dir.Path("valid.pro")));
     }

@@ -12,7 +12,9 @@
 #include "zeichna/entities/OptTireMarkInfo.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/render/DrawContextGDI.h"
+#include "zeichna/survey/CrossProps.h"
 #include "zeichna/survey/RoadProps.h"
+#include "zeichna/survey/StreetProps.h"
 
 #include <cmath>
 
@@ -483,11 +485,17 @@ RoadProps* CDxfDraw::FindRoadProps(uint16_t group) const
     return it == m_roadProps.end() ? nullptr : it->value.get();
 }
 
-RoadProps* CDxfDraw::AppendToRoadProp(uint16_t, int16_t, const float*)
+RoadProps* CDxfDraw::AppendToRoadProp(uint16_t key, int16_t kind, const float* values)
 {
-    // The street and crossing kinds come with the road generator; until then
-    // a record is read and makes nothing.
-    return nullptr;
+    util::ref_ptr<RoadProps> props;
+    if (kind == RoadProps::KindStreet)
+        props = new StreetProps(values);
+    else if (kind == RoadProps::KindCross)
+        props = new CrossProps(values);
+    else
+        return nullptr;
+    AddRoadPropsImpl(key, props.get());
+    return FindRoadProps(key) == props.get() ? props.get() : nullptr;
 }
 
 void CDxfDraw::AddRoadPropsImpl(uint16_t group, RoadProps* props)

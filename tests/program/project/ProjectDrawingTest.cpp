@@ -9,7 +9,11 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfTrace.h"
+#include "zeichna/survey/CrossProps.h"
+#include "zeichna/survey/RoadBuild.h"
+#include "zeichna/survey/StreetProps.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -299,3 +303,49 @@ TEST_F(ProjectDrawing, DamagedBlocksLeaveAnEmptyDrawing)
 }
 
 } // namespace
+
+TEST_F(ProjectDrawing, RoadRecordsKeepTheirVectorsAndOldStreetsGetWhiteLines)
+{
+    CDxfDraw draw;
+    const util::ref_ptr<StreetProps> street(new StreetProps);
+    street->m_bStraight = 0;
+    street->m_nLanes = 3;
+    street->m_fMarkWidth = 0.25f;
+    for (auto& c : street->m_aLineColors) c = 0x123456;
+    const util::ref_ptr<CrossProps> cross(new CrossProps);
+    cross->m_bRoundabout = 1;
+    cross->m_nLanes = 2;
+    const uint16_t gs = BuildRoad(draw, *street);
+    const uint16_t gc = BuildRoad(draw, *cross);
+
+    CDxfDraw back;
+    ASSERT_EQ(Read(Write(draw, kCurrent), back, kCurrent), 0);
+    ASSERT_EQ(back.GetNumRoadProps(), 2u);
+    for (const uint16_t g : {gs, gc}) {
+        RoadProps* read = back.FindRoadProps(g);
+        ASSERT_NE(read, nullptr);
+        float a[RoadProps::kProRecordValues], b[RoadProps::kProRecordValues];
+        EXPECT_EQ(draw.FindRoadProps(g)->GetProRecord(a), read->GetProRecord(b));
+        EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << g;
+    }
+
+    // Before 0x131313a3 a street's lines were white whatever the record held;
+    // a record of an unknown kind is passed over.
+    std::string block = Bytes({0}) + Le16(214) + Le32(36);
+    for (int k = 0; k < 5; ++k) block += Le32(0);
+    block += Le32(800) + std::string(56, '\0');
+    for (int count : {0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0}) block += Le16(static_cast<uint16_t>(count));
+    float values[RoadProps::kProRecordValues];
+    street->GetProRecord(values);
+    for (const float kind : {0.0f, 2.0f}) {
+        block += LeFloat(kind == 0.0f ? 32001.0f : 32002.0f) + LeFloat(kind);
+        for (float v : values) block += LeFloat(v);
+    }
+    CDxfDraw old;
+    ASSERT_EQ(Read(block, old, 0x13131320), 0);
+    ASSERT_EQ(old.GetNumRoadProps(), 1u);
+    const auto* white = dynamic_cast<const StreetProps*>(old.FindRoadProps(32001));
+    ASSERT_NE(white, nullptr);
+    for (const auto c : white->m_aLineColors) EXPECT_EQ(c, 0xFFFFFFu);
+    EXPECT_EQ(white->m_fMarkWidth, 0.25f);
+}
