@@ -284,4 +284,62 @@ TEST_F(SceneManagerTest, BoundingBoxesGoThroughTheLineBatch)
     manager->GetRootNode()->RemoveChild(node.get());
 }
 
+TEST_F(SceneManagerTest, CullingSkipsHiddenSubtreesMasksAndUnflaggedObjects)
+{
+    // Boxes in front of the camera (it looks down -z from the origin) and behind it.
+    const dx::AxisAlignedBox ahead(D3DXVECTOR3(-1, -1, -60), D3DXVECTOR3(1, 1, -50));
+    const dx::AxisAlignedBox behind(D3DXVECTOR3(-1, -1, 50), D3DXVECTOR3(1, 1, 60));
+    std::vector<ref_ptr<dx::SceneNode>> nodes;
+    std::vector<std::unique_ptr<Drawn>> drawn;
+    auto node = [&](dx::SceneNode* parent, const dx::AxisAlignedBox& box, const char* name) {
+        nodes.push_back(new dx::SceneNode());
+        dx::SceneNode* n = nodes.back().get();
+        n->SetFlag(dx::Node::FLAG_AUTO_BOUNDS, false);
+        n->SetWorldBounds(box);
+        parent->AddChild(n);
+        drawn.push_back(std::make_unique<Drawn>(technique, name, &log));
+        objects.push_back(new Queueing());
+        objects.back()->entries = {{drawn.back().get(), 0, 500}};
+        n->AttachObject(objects.back().get());
+        return n;
+    };
+    dx::SceneNode* root = manager->GetRootNode();
+    dx::SceneNode* visible = node(root, ahead, "visible");
+    visible->GetFirstObject()->SetRenderFlags(0x38); // casts no shadows
+    dx::SceneNode* hidden = node(root, behind, "hidden");
+    node(hidden, ahead, "under-hidden");
+    dx::SceneNode* inactive = node(visible, ahead, "inactive");
+    inactive->SetFlag(dx::Node::FLAG_ACTIVE, false);
+    node(inactive, ahead, "under-inactive");
+    dx::SceneNode* sky = node(root, ahead, "masked");
+    sky->SetNodeMask(0x40000000u);
+    node(visible, ahead, "flagged")->GetFirstObject()->SetRenderFlags(0x04);
+
+    Render();
+    EXPECT_EQ(log, "visible flagged ");
+
+    queue.Clear(3);
+    manager->FindVisibleObjects(true);
+    size_t queued = 0;
+    for (auto& [id, g] : queue.GetGroups())
+        for (auto& [p, pg] : g->GetPriorityGroups()) {
+            struct Count : dx::QueuedRenderableVisitor {
+                bool VisitPass(dx::Pass*) override { return true; }
+                void VisitRenderable(dx::Renderable* r) override { names += static_cast<Drawn*>(r)->name; }
+                void EndPass() override {}
+                std::string names;
+            } count;
+            pg->GetCollection(dx::QueuePriorityGroup::BASIC).Accept(count, 1);
+            EXPECT_EQ(count.names, "flagged") << "only objects that cast shadows";
+            ++queued;
+        }
+    EXPECT_EQ(queued, 1u);
+
+    log.clear();
+    camera.SetPosition(0, 0, -1000); // nothing lies ahead now
+    Render();
+    EXPECT_EQ(log, "");
+    for (auto& n : nodes) n->DetachAllObjects();
+}
+
 } // namespace
