@@ -10,6 +10,7 @@
 #include "program/scene/MovableObject.h"
 #include "program/scene/Pass.h"
 #include "program/scene/Renderable.h"
+#include "program/scene/Root.h"
 #include "program/scene/SceneNode.h"
 #include "program/scene/Technique.h"
 #include "program/scene/TextureUnitState.h"
@@ -87,10 +88,24 @@ SceneManager::SceneManager() : m_DefaultVisitor(*this), m_pCurrentVisitor(&m_Def
     AxisAlignedBox all;
     all.SetInfinite();
     m_pRootNode->SetWorldBounds(all);
+    if (g_pRoot) {
+        m_pNextManager = g_pRoot->m_pFirstSceneManager;
+        if (m_pNextManager) m_pNextManager->m_pPrevManager = this;
+        g_pRoot->m_pFirstSceneManager = this;
+        ++g_pRoot->m_nSceneManagers;
+    }
 }
 
 SceneManager::~SceneManager()
 {
+    if (g_pRoot && (m_pPrevManager || g_pRoot->m_pFirstSceneManager == this)) {
+        if (m_pPrevManager)
+            m_pPrevManager->m_pNextManager = m_pNextManager;
+        else
+            g_pRoot->m_pFirstSceneManager = m_pNextManager;
+        if (m_pNextManager) m_pNextManager->m_pPrevManager = m_pPrevManager;
+        --g_pRoot->m_nSceneManagers;
+    }
     m_pRootNode->SetSceneManager(nullptr);
     while (m_pFirstObject) m_pFirstObject->SetSceneManager(nullptr);
 }

@@ -108,6 +108,7 @@ public:
     void UseIdentityView(bool on);
     void UseIdentityProjection(bool on);
 
+    SceneManager* GetNextManager() const { return m_pNextManager; }
     SceneNode* GetRootNode() const { return m_pRootNode.get(); }
     SceneNode* GetSkyNode() const { return m_pSkyNode; }
     Camera* GetCurrentCamera() const { return m_pCurrentCamera; }
@@ -148,6 +149,8 @@ private:
     void UnlinkLight(Light* light);
     void DrawIteration(const RenderOperation& op, Pass& pass, bool setLights, const std::vector<Light*>& lights);
 
+    SceneManager* m_pNextManager = nullptr; // the root's list
+    SceneManager* m_pPrevManager = nullptr;
     MovableObject* m_pFirstObject = nullptr;
     Camera* m_pFirstCamera = nullptr;
     int32_t m_nCameras = 0;
