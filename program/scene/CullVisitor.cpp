@@ -1,5 +1,6 @@
 #include "program/scene/CullVisitor.h"
 
+#include "program/scene/AxisAlignedBox.h"
 #include "program/scene/Camera.h"
 #include "program/scene/MovableObject.h"
 #include "program/scene/RenderQueue.h"
@@ -18,7 +19,8 @@ void CullVisitor::Apply(SceneNode& node)
         PlaneSet& planes;
         ~MaskScope() { planes.PopMask(); }
     };
-    frustum.PushMask(frustum.GetResultMask());
+    // An unbounded node straddles every plane still to be tested.
+    frustum.PushMask(node.GetWorldBounds().IsInfinite() ? frustum.GetTopMask() : frustum.GetResultMask());
     MaskScope scope{frustum};
 
     for (MovableObject* o = node.GetFirstObject(); o; o = o->GetNextInNode()) {

@@ -152,6 +152,8 @@ void SceneManager::RenderScene(Camera& camera, Viewport& viewport)
 void SceneManager::FindVisibleObjects(bool onlyShadowCasters)
 {
     if (!m_pRootNode) return;
+    // Every frame starts testing against all planes.
+    if (m_pCurrentCamera) m_pCurrentCamera->GetFrustum().ResetMask();
     CullVisitor visitor(*this, onlyShadowCasters);
     visitor.m_nTraversalMask = m_nVisibilityMask;
     visitor.m_nNodeMaskOverride = m_nNodeMaskOverride;
