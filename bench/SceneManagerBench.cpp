@@ -65,7 +65,7 @@ struct Target : dx::RenderTarget {
 };
 
 struct Engine {
-    Engine()
+    explicit Engine(int32_t width = 1000, int32_t height = 600) : target(width, height)
     {
         dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL);
         static_cast<d3d::RecordingDevice*>(g_pD3DDevice)->SetCountOnly(true);
@@ -90,7 +90,7 @@ struct Engine {
     std::unique_ptr<dx::RenderSystem> renderSystem;
     std::unique_ptr<dx::RenderQueue> queue;
     dx::Camera camera;
-    Target target{1000, 600};
+    Target target;
     dx::Viewport* viewport = nullptr;
 };
 
@@ -191,15 +191,15 @@ void BM_PlainCullAndSort(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCullAndSort)->Arg(26)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// A camera 60 m up looking down, a 1000-pixel viewport and 1 m cells: the
-// visible ground holds about 100 cells on the long side.
+// A square 1000-pixel viewport looking down with 1 m cells, the grid ending
+// 120 m away: the visible box spans x and y from -49.7 to 49.7, 100 x 100 cells.
 void BM_LineGrid(benchmark::State& state)
 {
-    Engine engine;
-    engine.camera.SetPosition(0, 0, 72);
+    Engine engine(1000, 1000);
+    engine.camera.SetPosition(0, 0, 60);
     dx::Grid grid;
     grid.SetMode(dx::Grid::MODE_LINES);
-    grid.m_fDistanceLimit = 75;
+    grid.m_fDistanceLimit = 120;
     for (auto _ : state) grid.Render(*engine.viewport);
     state.counters["nx"] = double(grid.GetCells().nx);
     state.counters["ny"] = double(grid.GetCells().ny);
