@@ -12,6 +12,7 @@
 #include "program/scene/RenderQueue.h"
 #include "program/scene/RenderSystem.h"
 #include "program/scene/ResourceGroup.h"
+#include "program/scene/Tessellator.h"
 #include "program/scene/TextureManager.h"
 #include "program/scene/Timer.h"
 
@@ -71,6 +72,7 @@ private:
     MeshManager m_Meshes;
     PublishedFrameTime m_FrameTime;
     OverlayManager m_Overlays;
+    Tessellator m_Tessellator;
     FrameTimeRing m_StartRing, m_EndRing, m_EventRing;
     uint32_t m_nFrameCount = 0;
     util::HashMap<FrameListener*, char, ListenerHash> m_Listeners;

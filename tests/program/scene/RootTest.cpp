@@ -160,3 +160,37 @@ TEST_F(RootTest, AVetoStopsTheFrameAndEndsOnlyThoseStartedBefore)
 }
 
 } // namespace
+
+#include <GL/glu.h>
+
+namespace {
+
+// Counts the vertices the tessellator hands out as plain triangles.
+struct TriangleCount {
+    int vertices = 0;
+    static void Edge(GLboolean) {}
+    static void Vertex(void* data, void* polygon) { static_cast<TriangleCount*>(polygon)->vertices += data ? 1 : 0; }
+};
+
+TEST_F(RootTest, TheSharedTessellatorTriangulatesAPolygon)
+{
+    {
+        dx::Root root;
+        ASSERT_NE(g_pTessellator, nullptr);
+        GLUtesselator* tess = g_pTessellator->Get();
+        TriangleCount count;
+        // An edge-flag callback makes GLU hand out separate triangles.
+        gluTessCallback(tess, GLU_TESS_EDGE_FLAG, reinterpret_cast<void (*)()>(&TriangleCount::Edge));
+        gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void (*)()>(&TriangleCount::Vertex));
+        GLdouble square[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        gluTessBeginPolygon(tess, &count);
+        gluTessBeginContour(tess);
+        for (auto& p : square) gluTessVertex(tess, p, p);
+        gluTessEndContour(tess);
+        gluTessEndPolygon(tess);
+        EXPECT_EQ(count.vertices, 6) << "a square is two triangles";
+    }
+    EXPECT_EQ(g_pTessellator, nullptr);
+}
+
+} // namespace
