@@ -12,6 +12,7 @@
 #include "program/core/MessageBoxes.h"
 #include "program/app/AppRunResults.h"
 #include "program/app/PrintFrame.h"
+#include "program/app/ProgramLinks.h"
 #include "program/app/ProgramReset.h"
 #include "program/core/ProgramState.h"
 #include "program/app/SceneDevice.h"
@@ -149,7 +150,9 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
 
 CColvexApp::~CColvexApp()
 {
-    // The engine's root is gone by now; the device and the Direct3D object go last.
+    // The engine's root goes before the device and the Direct3D object.
+    if (&ProgramResetLink() == &ProgramLinks()) SetProgramResetLinks(nullptr);
+    m_Root.reset();
     if (m_bDirect3DStarted) dx::ReleaseDirect3D(m_D3DAdapters);
     if (g_pDriverRuleBase == &m_DriverRules) g_pDriverRuleBase = nullptr;
     if (&Optimizer() == &ApplicationOptimizerLink()) SetOptimizerLink(nullptr);
@@ -251,6 +254,7 @@ int CColvexApp::InitInstance()
     m_nCmdShow = m_bAutomationStart ? kShowMinimized : kShowMaximized;
     m_Documents.OnFileNew();
     if (m_MakeWindows && !m_MakeWindows(*this)) return 0;
+    SetProgramResetLinks(&ProgramLinks());
     ::InitProgramState(1, 0);
     if (!m_bAutomationStart) {
         // The file opens as if dropped; only a project that cannot be opened ends the start.

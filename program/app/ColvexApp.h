@@ -15,6 +15,7 @@
 #include "program/app/ToolWindows.h"
 #include "program/project/ProjectHost.h"
 #include "program/scene/AdapterList.h"
+#include "program/scene/Root.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/CarList.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,8 @@ public:
     // engine's root; start-up makes the device on it unless a test installed
     // a creator of its own (program/app/SceneDevice.h).
     dx::AdapterList m_D3DAdapters;
+    // Goes first in the destructor: before the device and the Direct3D object.
+    std::optional<dx::Root> m_Root{std::in_place};
     class D3DDeviceCreator : public SceneDeviceCreator {
     public:
         explicit D3DDeviceCreator(CColvexApp& app) : m_App(app) {}

@@ -13,6 +13,7 @@ class SceneNode;
 class NodeVisitor {
 public:
     enum TraversalMode : int32_t {
+        TRAVERSE_NONE = 0,
         TRAVERSE_PARENTS = 1,
         TRAVERSE_ALL_CHILDREN = 2,
         TRAVERSE_ACTIVE_CHILDREN = 3,
@@ -21,8 +22,8 @@ public:
     explicit NodeVisitor(TraversalMode mode = TRAVERSE_ALL_CHILDREN) : m_nTraversalMode(mode) {}
     virtual ~NodeVisitor() = default;
 
-    // Called for each visited node; walking on is the visitor's choice.
-    virtual void Apply(SceneNode& node) = 0;
+    // Called for each visited node; by default walks on the way the mode says.
+    virtual void Apply(SceneNode& node);
 
     TraversalMode m_nTraversalMode;
     uint32_t m_nTraversalMask = 0xFFFFFFFFu;

@@ -47,6 +47,13 @@ public:
     int32_t GetIndex() const { return m_nIndex; }
     Pass* GetNext() const { return m_pNext; }
     Pass* GetNextIllumination() const { return m_pNextIllumination; }
+    Pass* GetNextDirty() const { return m_pNextDirty; }
+    // The sort key, brought up to date first when the pass changed.
+    uint32_t GetHash()
+    {
+        if (!m_bSortKeyValid) UpdateSortKey();
+        return uint32_t(m_nSortKey);
+    }
     int32_t GetSortKey() const { return m_nSortKey; }
     bool IsSortKeyValid() const { return m_bSortKeyValid; }
     bool IsSupported() const { return m_bSupported; }

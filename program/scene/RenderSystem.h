@@ -90,6 +90,11 @@ public:
     void SetTextureMatrix(uint32_t unit, const D3DXMATRIX& matrix);
     void UpdateWorldViewProjection();
     void UpdateWorldToScreen();
+    // The current viewport's rectangle in pixels.
+    void GetViewportRect(float& left, float& top, float& right, float& bottom) const
+    {
+        left = m_fViewportLeft, top = m_fViewportTop, right = m_fViewportRight, bottom = m_fViewportBottom;
+    }
 
     void SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
     void SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);

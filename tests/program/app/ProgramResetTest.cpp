@@ -10,6 +10,11 @@
 #include "program/multibody/MBSystem.h"
 #include "program/project/FileIO.h"
 #include "program/core/RasterImages.h"
+#include "program/app/ProgramLinks.h"
+#include "program/scene/Material.h"
+#include "program/scene/RenderQueue.h"
+#include "program/scene/Renderable.h"
+#include "program/scene/Technique.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarWindParams.h"
 #include "zeichna/tools/DrawHandler.h"
@@ -467,6 +472,33 @@ TEST_F(RecoveryOffer, PendingOfferHoldsBackTheAutosaveUntilAnswered)
     m_clock.clock.now.minute = 11;
     AutoSaveTick();
     EXPECT_NE(test_support::ReadFile(fw::ToUtf8(RecoveryFilePath())), copy);
+}
+
+// A renderable that only names its technique.
+struct QueuedThing : dx::Renderable {
+    explicit QueuedThing(dx::Technique* t) : technique(t) {}
+    dx::Technique* GetTechnique() override { return technique; }
+    void GetRenderOperation(dx::RenderOperation&) override {}
+    float GetSquaredViewDepth(dx::Camera&) override { return 0; }
+    dx::Technique* technique;
+};
+
+TEST_F(ProgramReset, TheProgramsLinksEmptyTheRenderQueue)
+{
+    ASSERT_NE(g_pRenderQueue, nullptr) << "the application's root owns the queue";
+    util::ref_ptr<dx::Material> material = new dx::Material(dx::NameKey("queued"));
+    dx::Technique* technique = material->CreateTechnique();
+    technique->CreatePass();
+    QueuedThing thing(technique);
+    g_pRenderQueue->AddRenderable(&thing, 200, 500);
+    g_pRenderQueue->AddRenderable(&thing, 0, 600);
+
+    SetProgramResetLinks(&ProgramLinks());
+    InitProgramState(0, 0);
+    SetProgramResetLinks(&m_links);
+    ASSERT_EQ(g_pRenderQueue->GetGroups().size(), 1u);
+    EXPECT_EQ(g_pRenderQueue->GetGroups().begin()->first, 0);
+    EXPECT_TRUE(g_pRenderQueue->GetGroup(0)->GetPriorityGroups().empty());
 }
 
 } // namespace
