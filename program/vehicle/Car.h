@@ -26,7 +26,7 @@
 #include "program/collision/CarTargetPos.h"
 #include "program/vehicle/DxfTime.h"
 #include "program/collision/ImpactState.h"
-#include "program/vehicle/standin/KinPathBackwardsParams.h"
+#include "program/collision/KinPathBackwardsParams.h"
 #include "program/vehicle/standin/OccupantSolverParams.h"
 #include "program/vehicle/standin/RolloverDetector.h"
 #include "program/vehicle/standin/Rurov3Data.h"
@@ -339,6 +339,9 @@ public:
     // CanSimBk: user dynamics libraries call them by their exported names.
     int IsUdsCar() const;
     void SetUdsCar(int uds);
+    // The slope of the wheel's side-force characteristic [1/rad]; exported
+    // for libraries loaded into the program.
+    double GetCharacteristic(int wheel) const;
     double GetDxStatic(int wheel) const;
     void SaveCurrPos(int slot);
     // Reads the slot's data set back; nothing when it has left the history.
