@@ -1,6 +1,7 @@
 #include "program/collision/ui/ImpactWindows.h"
 
 #include "program/collision/RurovForwards.h"
+#include "program/collision/ui/KinPathBackwardsDlg.h"
 #include "program/collision/ui/RurovBackwardsWnd.h"
 #include "program/collision/ui/RurovForwardsWnd.h"
 #include "program/core/ProgramState.h"
@@ -44,6 +45,33 @@ public:
     }
 };
 
+// The backward path dialog as the plan view's command 7115 toggles it.
+class PathBackwardsWindowLink : public ViewWindowLink {
+public:
+    bool Exists() override { return g_pKinPathBackwardsDlg != nullptr; }
+    bool IsVisible() override { return g_pKinPathBackwardsDlg && g_pKinPathBackwardsDlg->IsShown(); }
+    bool Create(CColvexView&) override
+    {
+        if (g_pKinPathBackwardsDlg) return true;
+        wxWindow* parent = g_hwndView ? static_cast<wxWindow*>(g_hwndView) : g_pImpactFrame;
+        auto* dlg = new CKinPathBackwardsDlg(parent);
+        dlg->InitDialog();
+        return true;
+    }
+    void Show(bool show) override
+    {
+        if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->Show(show);
+    }
+    void CloseRequest() override
+    {
+        if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->Close();
+    }
+    void Destroy() override
+    {
+        if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->OnCancel();
+    }
+};
+
 class ImpactWindowsLink : public PlanViewImpactLink {
 public:
     bool IsBackwardDlgOpen() override { return OpenRurovBackwardsWnd() != nullptr; }
@@ -55,6 +83,7 @@ public:
 };
 
 BackwardImpactWindowLink s_backwardWindow;
+PathBackwardsWindowLink s_pathWindow;
 ImpactWindowsLink s_impactLink;
 
 } // namespace
@@ -64,6 +93,7 @@ void InstallImpactWindows(wxWindow* frame)
     g_pImpactFrame = frame;
     TheSimCommandDialogs().createForwardImpact = [](CColvexView&) { CreateRurovForwardsWnd(g_pImpactFrame); };
     SetViewWindow(ViewWindowKind::BackwardImpact, &s_backwardWindow);
+    SetViewWindow(ViewWindowKind::KinPathBackwards, &s_pathWindow);
     // A link a test put in place first is kept.
     if (!PlanViewLinkSlot<PlanViewImpactLink>::Installed()) PlanViewLinkSlot<PlanViewImpactLink>::Set(&s_impactLink);
 }
@@ -73,6 +103,9 @@ void RemoveImpactWindows()
     TheSimCommandDialogs().createForwardImpact = nullptr;
     if (RurovForwardsWnd* forward = GetRurovForwardsWnd()) forward->Close();
     if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->OnCancel();
+    if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->OnCancel();
+    if (&GetViewWindow(ViewWindowKind::KinPathBackwards) == &s_pathWindow)
+        SetViewWindow(ViewWindowKind::KinPathBackwards, nullptr);
     if (&GetViewWindow(ViewWindowKind::BackwardImpact) == &s_backwardWindow)
         SetViewWindow(ViewWindowKind::BackwardImpact, nullptr);
     if (PlanViewLinkSlot<PlanViewImpactLink>::Installed() == &s_impactLink)
