@@ -22,7 +22,7 @@
 #include "program/kinematics/CarKinParams.h"
 #include "program/vehicle/standin/CarRecorderData.h"
 #include "program/vehicle/standin/CarSceneNode.h"
-#include "program/vehicle/standin/CarStiffnessCurve.h"
+#include "program/collision/CarStiffnessCurve.h"
 #include "program/collision/CarTargetPos.h"
 #include "program/vehicle/DxfTime.h"
 #include "program/collision/ImpactState.h"
