@@ -95,3 +95,23 @@ StiffnessGraphRange CalcGraphRange(const float* w, const float* F, int n, const 
                                2.0 * m2in) / m2in;
     return r;
 }
+
+void MoveStiffnessPoint(CarStiffnessCurve& curve, int index, double deflection, double force)
+{
+    if (index < 0 || index >= CarStiffnessCurve::kPoints) return;
+    if (index == 0) {
+        deflection = 0.0;
+    } else {
+        deflection = std::max(deflection, static_cast<double>(curve.deflection[index - 1]));
+        if (index + 1 < CarStiffnessCurve::kPoints)
+            deflection = std::min(deflection, static_cast<double>(curve.deflection[index + 1]));
+    }
+    curve.deflection[index] = static_cast<float>(deflection);
+    curve.force[index] = static_cast<float>(std::clamp(force, -1e30, 1e30));
+}
+
+double UnloadingFoot(const CarStiffnessCurve& curve)
+{
+    const double d9 = curve.deflection[CarStiffnessCurve::kPoints - 1];
+    return d9 - curve.hysteresis * d9 / 100.0;
+}

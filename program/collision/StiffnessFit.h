@@ -30,3 +30,11 @@ struct StiffnessGraphRange {
 // times m2in, at most 2 · m2in). Samples that are not finite are skipped.
 StiffnessGraphRange CalcGraphRange(const float* w, const float* F, int n, const CarStiffnessCurve* curve,
                                    double n2lbf, double m2in);
+
+// A point dragged to (deflection, force): the deflection stays between the
+// neighbours' (not below point i - 1, not above point i + 1) and at 0 for
+// point 0; the force is free. Nothing for an index outside 0..9.
+void MoveStiffnessPoint(CarStiffnessCurve& curve, int index, double deflection, double force);
+
+// Where the unloading line meets the axis: d9 · (1 - hysteresis / 100) [m].
+double UnloadingFoot(const CarStiffnessCurve& curve);

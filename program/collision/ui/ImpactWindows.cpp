@@ -2,6 +2,7 @@
 
 #include "program/collision/RurovForwards.h"
 #include "program/collision/ui/KinPathBackwardsDlg.h"
+#include "program/collision/ui/StiffnessDlg.h"
 #include "program/collision/ui/RurovBackwardsWnd.h"
 #include "program/collision/ui/RurovForwardsWnd.h"
 #include "program/core/ProgramState.h"
@@ -68,7 +69,8 @@ public:
     }
     void Destroy() override
     {
-        if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->OnCancel();
+        RemoveStiffnessDialog();
+    if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->OnCancel();
     }
 };
 
@@ -94,6 +96,7 @@ void InstallImpactWindows(wxWindow* frame)
     TheSimCommandDialogs().createForwardImpact = [](CColvexView&) { CreateRurovForwardsWnd(g_pImpactFrame); };
     SetViewWindow(ViewWindowKind::BackwardImpact, &s_backwardWindow);
     SetViewWindow(ViewWindowKind::KinPathBackwards, &s_pathWindow);
+    InstallStiffnessDialog(frame);
     // A link a test put in place first is kept.
     if (!PlanViewLinkSlot<PlanViewImpactLink>::Installed()) PlanViewLinkSlot<PlanViewImpactLink>::Set(&s_impactLink);
 }
@@ -103,6 +106,7 @@ void RemoveImpactWindows()
     TheSimCommandDialogs().createForwardImpact = nullptr;
     if (RurovForwardsWnd* forward = GetRurovForwardsWnd()) forward->Close();
     if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->OnCancel();
+    RemoveStiffnessDialog();
     if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->OnCancel();
     if (&GetViewWindow(ViewWindowKind::KinPathBackwards) == &s_pathWindow)
         SetViewWindow(ViewWindowKind::KinPathBackwards, nullptr);

@@ -166,4 +166,33 @@ TEST(StiffnessFit, DefaultCharacteristicAfterTheCrashDataReset)
     EXPECT_EQ(s.valid, 0u);
 }
 
+TEST(StiffnessFit, DraggedPointsStayBetweenTheirNeighbours)
+{
+    CarStiffnessCurve c;
+    // Point 3 dragged left of point 2 stops at point 2's deflection.
+    MoveStiffnessPoint(c, 3, 0.05, 12345);
+    EXPECT_EQ(c.deflection[3], c.deflection[2]);
+    EXPECT_EQ(c.force[3], 12345.0f);
+    MoveStiffnessPoint(c, 3, 0.7, 1);
+    EXPECT_EQ(c.deflection[3], c.deflection[4]);
+    // Point 0 changes only its force; point 9 has no right neighbour.
+    MoveStiffnessPoint(c, 0, 0.3, -50);
+    EXPECT_EQ(c.deflection[0], 0.0f);
+    EXPECT_EQ(c.force[0], -50.0f);
+    MoveStiffnessPoint(c, 9, 5.0, 9);
+    EXPECT_EQ(c.deflection[9], 5.0f);
+    const CarStiffnessCurve before = c;
+    MoveStiffnessPoint(c, 10, 1, 1);
+    EXPECT_EQ(c.force[9], before.force[9]);
+
+    // The unloading line: 100 % ends at 0, 0 % stands at d9.
+    CarStiffnessCurve u;
+    u.hysteresis = 100;
+    EXPECT_EQ(UnloadingFoot(u), 0.0);
+    u.hysteresis = 0;
+    EXPECT_DOUBLE_EQ(UnloadingFoot(u), u.deflection[9]);
+    u.hysteresis = 10;
+    EXPECT_NEAR(UnloadingFoot(u), 0.81, 1e-7);
+}
+
 } // namespace
