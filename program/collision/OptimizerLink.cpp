@@ -28,7 +28,7 @@ private:
 // String 33071: the status line of a running optimiser, the progress for %1.
 constexpr uint32_t kStrOptimizerProgress = 33071;
 
-class StatusBarProgress : public COptimizerFrame {
+class StatusBarProgress : public OptimizerProgressView {
 public:
     void ShowProgress(double error, double bestError, int evaluations) override
     {
@@ -53,7 +53,7 @@ OptimizerLink& ApplicationOptimizerLink()
     return link;
 }
 
-COptimizerFrame& StatusBarOptimizerProgress()
+OptimizerProgressView& StatusBarOptimizerProgress()
 {
     static StatusBarProgress progress;
     return progress;

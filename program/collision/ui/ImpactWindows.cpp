@@ -2,6 +2,7 @@
 
 #include "program/collision/RurovForwards.h"
 #include "program/collision/ui/KinPathBackwardsDlg.h"
+#include "program/collision/ui/OptimizerFrame.h"
 #include "program/collision/ui/StiffnessDlg.h"
 #include "program/collision/ui/RurovBackwardsWnd.h"
 #include "program/collision/ui/RurovForwardsWnd.h"
@@ -70,6 +71,7 @@ public:
     void Destroy() override
     {
         RemoveStiffnessDialog();
+    RemoveOptimizerWindow();
     if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->OnCancel();
     }
 };
@@ -97,6 +99,7 @@ void InstallImpactWindows(wxWindow* frame)
     SetViewWindow(ViewWindowKind::BackwardImpact, &s_backwardWindow);
     SetViewWindow(ViewWindowKind::KinPathBackwards, &s_pathWindow);
     InstallStiffnessDialog(frame);
+    InstallOptimizerWindow(frame);
     // A link a test put in place first is kept.
     if (!PlanViewLinkSlot<PlanViewImpactLink>::Installed()) PlanViewLinkSlot<PlanViewImpactLink>::Set(&s_impactLink);
 }
@@ -107,6 +110,7 @@ void RemoveImpactWindows()
     if (RurovForwardsWnd* forward = GetRurovForwardsWnd()) forward->Close();
     if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->OnCancel();
     RemoveStiffnessDialog();
+    RemoveOptimizerWindow();
     if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->OnCancel();
     if (&GetViewWindow(ViewWindowKind::KinPathBackwards) == &s_pathWindow)
         SetViewWindow(ViewWindowKind::KinPathBackwards, nullptr);
