@@ -29,7 +29,12 @@ std::unique_ptr<COptimizer> FilledOptimizer()
         set.dSpeed[1] = 20 + i % 30;
         set.ImpactPoint = {0.001 * (i % 1000), 0.5, 0.4};
         set.dContactAngle = 0.001 * (i % 700);
-        opt->AddResult(set, 0.001 * (i % 300));
+        // Put in at the head: appending walks the whole list each time.
+        auto* r = new COptResult;
+        r->Params = set;
+        r->dError = 0.001 * (i % 300);
+        r->pNext = opt->g_OptResults;
+        opt->g_OptResults = r;
     }
     return opt;
 }
