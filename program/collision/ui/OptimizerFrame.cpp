@@ -116,13 +116,21 @@ void COptimizerPageGeneral::ShowProgress(double error, double bestError, int eva
 
 void COptimizerPageGeneral::OnOptimize()
 {
+    if (m_bRunning) return;
     UpdateData(true);
     m_sheet.ApplyPages();
+    // Esc during the run is the run's stop request, not the window's close.
+    m_bRunning = true;
+    struct Running {
+        bool& flag;
+        ~Running() { flag = false; }
+    } running{m_bRunning};
     g_Optimizer.Optimize(m_bManualAbort, nullptr, nullptr);
 }
 
 void COptimizerPageGeneral::OnCancel()
 {
+    if (m_bRunning) return;
     if (COptimizerFrame* frame = OpenOptimizerFrame()) frame->Destroy();
 }
 
@@ -435,8 +443,8 @@ COptimizerFrame::COptimizerFrame(wxWindow* parent)
     m_pSheet->m_pProt->InitDialog();
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_ESCAPE) Destroy();
-        else e.Skip();
+        if (e.GetKeyCode() != WXK_ESCAPE) e.Skip();
+        else if (!m_pSheet->m_pGeneral->IsRunning()) Destroy();
     });
     Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
         e.Skip();

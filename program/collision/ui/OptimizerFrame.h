@@ -29,6 +29,7 @@ public:
     void OnCancel() override;
     void ShowProgress(double error, double bestError, int evaluations);
     void OnOptimize();
+    bool IsRunning() const { return m_bRunning; }
 
     CTTCheckListBox* m_pOptions = nullptr;
     wxChoice* m_pMethod = nullptr;
@@ -37,6 +38,7 @@ public:
 private:
     void EnableManualAbort();
     COptimizerSheet& m_sheet;
+    bool m_bRunning = false;
 };
 
 class COptimizerPageSettings : public ui::PropertyPage {

@@ -13,13 +13,17 @@
 #include "program/collision/ui/ImpactWindows.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/ViewWindowLinks.h"
+#include "program/vehicle/SimHelpers.h"
 #include "tests/program/collision/CollisionTestSupport.h"
+#include "tests/program/collision/OptimizerHosts.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -140,6 +144,33 @@ TEST_F(OptimizerWindow, PagesCarryTheSettingsBothWays)
     EXPECT_EQ(g_Optimizer.GetResultCount(), 0);
     EXPECT_TRUE(Edit(sheet.m_pProt, 1373)->GetValue().empty());
     EXPECT_EQ(m_messages.service.shown.size(), questions);
+}
+
+TEST_F(OptimizerWindow, RunStartedAndStoppedFromTheWindow)
+{
+    // The fake host's run moves each vehicle by a tenth of its speed; the
+    // rest targets are met at 50 and 40 km/h.
+    PlaceCar(0, 0.0, 0.0, 0.0, 30 / 3.6);
+    PlaceCar(1, 0.0, 10.0, 1.5707963267948966, 30 / 3.6);
+    optimizer_test::SetRestTarget(0, 5, 0, 0);
+    optimizer_test::SetRestTarget(1, 0, 14, 1.5707963267948966);
+    optimizer_test::FakeHost host;
+    // The user's stop request (Esc) comes during the fifth trial.
+    host.onRun = [](int run) {
+        if (run == 5) g_bUserAbort = 1;
+    };
+    COptimizerFrame* f = Open();
+    ASSERT_NE(f, nullptr);
+    auto* method = ui::FindControlAs<wxChoice>(f->GetSheet()->m_pGeneral, 1116);
+    ui::drive::Select(method, 1);
+    ui::drive::Click(ui::FindControl(f->GetSheet()->m_pGeneral, 1111));
+    EXPECT_EQ(g_Optimizer.m_nEvaluations, 5) << "the run ends after the current trial";
+    double best = 1e30;
+    for (const COptResult* r = g_Optimizer.g_OptResults; r; r = r->pNext) best = std::min(best, r->dError);
+    EXPECT_LT(best, 1e30) << "the trials' results are kept";
+    EXPECT_FALSE(ui::FindControl(f, 1117)->GetLabel().empty());
+    EXPECT_EQ(OpenOptimizerFrame(), f) << "the window stays open";
+    g_bUserAbort = 0;
 }
 
 } // namespace
