@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -160,6 +161,27 @@ TEST_F(KinPathBackwards, RefusedCalculationChangesNothing)
     EXPECT_EQ(car.GetDataSetCount(), sets);
     EXPECT_TRUE(host.commands.empty());
     EXPECT_EQ(g_bKeepBackwardResults, 0);
+}
+
+TEST_F(KinPathBackwards, ThrowingCommandRestoresStatusesAndFlags)
+{
+    struct Throwing : OptimizerHost {
+        Throwing() { SetOptimizerHost(this); }
+        ~Throwing() override { SetOptimizerHost(&outer); }
+        void SendCommand(int id) override
+        {
+            if (id == kCmdResetSimulation) throw std::runtime_error("reset failed");
+        }
+        OptimizerHost& outer = GetOptimizerHost();
+    } throwing;
+    optimizer_test::SetRestTarget(0, 0.0, 0.0, 0.0);
+    g_Cars[0].SetSimStatus(CCar::Deactivated);
+    Params p = Braking(0.8, 1.0);
+    EXPECT_THROW(CalculatePathBackwards(p, 0), std::runtime_error);
+    EXPECT_EQ(g_Cars[0].GetSimStatus(), CCar::Deactivated);
+    EXPECT_EQ(g_Cars[1].GetSimStatus(), CCar::SwitchedOff);
+    EXPECT_EQ(g_bKeepBackwardResults, 0);
+    EXPECT_EQ(g_bKeepForwardResults, 0);
 }
 
 TEST(KinPathPoints, CoursesAcross180DegreesTurnTheShortWay)
