@@ -156,6 +156,8 @@ void CProWizardsFrame::Gone()
 void CProWizardsFrame::OnShow(wxShowEvent& event)
 {
     event.Skip();
+    // F1 on a control asks for its help.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_CONTEXTHELP);
     if (!event.IsShown()) return;
     wxWindow* parent = GetParent();
     if (!parent) return;
