@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Zeichna {
@@ -98,6 +99,10 @@ public:
     void WriteResults(Zeichna::CBinOutputFile* file) const;
     void ReadResults(Zeichna::CBinInputFile* file, int32_t version);
     int GetResultCount() const;
+    // The ranges of the parameters over the stored results whose error is not
+    // above the limit (a fraction), as the protocol page shows them; lines end
+    // in "\r\n". Empty without results.
+    void BuildProtocol(double limit, std::wstring& text) const;
 
     // The vehicle's total energy-equivalent speed over the stored collisions [m/s].
     double GetCarEES(int car) const;

@@ -28,12 +28,14 @@ private:
 // String 33071: the status line of a running optimiser, the progress for %1.
 constexpr uint32_t kStrOptimizerProgress = 33071;
 
-class StatusBarProgress : public COptimizerFrame {
+class StatusBarProgress : public OptimizerProgressView {
 public:
     void ShowProgress(double error, double bestError, int evaluations) override
     {
         std::wstring text = LoadAppString(kStrOptimizerProgress);
-        const std::wstring progress = OptimizerProgressText(error, bestError, evaluations);
+        // The window breaks the line before the count; the status line does not.
+        std::wstring progress = OptimizerProgressText(error, bestError, evaluations);
+        if (const size_t br = progress.find(L"\r\n"); br != std::wstring::npos) progress.erase(br, 2);
         const size_t at = text.find(L"%1");
         if (at == std::wstring::npos)
             text = progress;
@@ -51,7 +53,7 @@ OptimizerLink& ApplicationOptimizerLink()
     return link;
 }
 
-COptimizerFrame& StatusBarOptimizerProgress()
+OptimizerProgressView& StatusBarOptimizerProgress()
 {
     static StatusBarProgress progress;
     return progress;
@@ -63,7 +65,7 @@ std::wstring OptimizerProgressText(double e, double b, int n)
     if (b < 0.001)
         text = n != 0 ? KZVLib::FormatC("%.1lf %%, %d", e * 100.0, n) : KZVLib::FormatC("%.1lf %%", e * 100.0);
     else
-        text = n != 0 ? KZVLib::FormatC("%.1lf (%.1lf) %%, %d", e * 100.0, b * 100.0, n)
+        text = n != 0 ? KZVLib::FormatC("%.1lf (%.1lf) %%, \r\n%d", e * 100.0, b * 100.0, n)
                       : KZVLib::FormatC("%.1lf (%.1lf) %%", e * 100.0, b * 100.0);
     return std::wstring(text.begin(), text.end());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The optimiser as the command interpreter and the vehicle keywords reach it.
-#include "program/collision/standin/OptimizerFrame.h"
+#include "program/collision/OptimizerProgressView.h"
 #include "program/core/AutomationLinks.h"
 
 #include <string>
@@ -10,7 +10,7 @@ OptimizerLink& ApplicationOptimizerLink();
 
 // Until the optimiser window exists, a run shows its progress in the status
 // bar (Esc ends it); the application object installs it as g_pOptimizerFrame.
-COptimizerFrame& StatusBarOptimizerProgress();
+OptimizerProgressView& StatusBarOptimizerProgress();
 // The progress as the optimiser window writes it: trial error e, best error
 // b (0 at the end of a run) and the simulated trials n.
 std::wstring OptimizerProgressText(double e, double b, int n);

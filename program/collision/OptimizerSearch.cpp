@@ -6,7 +6,7 @@
 #include "program/collision/ImpactState.h"
 #include "program/collision/OptimizerHost.h"
 #include "program/collision/OptimizerRandom.h"
-#include "program/collision/standin/OptimizerFrame.h"
+#include "program/collision/OptimizerProgressView.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SimHelpers.h"
 #include "zeichna/document/GeometryHelpers.h"

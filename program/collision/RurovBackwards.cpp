@@ -412,7 +412,7 @@ void CRurovBackwardsDlg::TakeFromPathBackwards()
         m_dVPost[i] = start.speed;
         m_dCoursePost[i] = start.course;
         m_dYawPost[i] = start.yaw;
-        m_dYawRatePost[i] = path.startYawRate;
+        m_dYawRatePost[i] = path.StartYawRate();
         m_dCourse[i] = m_dYaw[i] = start.yaw;
     }
 }

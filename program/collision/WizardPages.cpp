@@ -36,3 +36,28 @@ double LimitWizardFriction(double mu) { return std::clamp(mu, 0.01, 10.0); }
 // The fourth and fifth of the vehicle's name strings.
 const std::wstring& VehicleManufacturerText(const CCar& car) { return car.m_strText[0]; }
 const std::wstring& VehicleTypeText(const CCar& car) { return car.m_strText[1]; }
+
+std::vector<WizardPageSet::Change> WizardPageSet::Update()
+{
+    std::vector<Change> changes;
+    if (showMask != 0) showMask |= kWizardOptions;
+    for (const int32_t bit : kWizardPageOrder) {
+        if ((showMask & bit) && !(addedMask & bit)) {
+            pages.push_back(bit);
+            addedMask |= bit;
+            changes.push_back({bit, true});
+        } else if (!(showMask & bit) && (addedMask & bit)) {
+            pages.erase(pages.begin() + IndexOf(bit));
+            addedMask &= ~bit;
+            changes.push_back({bit, false});
+        }
+    }
+    return changes;
+}
+
+int WizardPageSet::IndexOf(int32_t bit) const
+{
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i] == bit) return static_cast<int>(i);
+    return -1;
+}

@@ -53,6 +53,25 @@ inline constexpr std::array<WizardOptionItem, 10> kWizardOptionItems = {{
     {kWizard3DView, 40024},
 }};
 
+// The pages a wizard sheet holds, as bits in the order they were added: an
+// update adds the pages of the show mask that are missing at the end, in the
+// fixed order, and takes out those the mask no longer has; pages that stay
+// do not move.
+class WizardPageSet {
+public:
+    struct Change {
+        int32_t bit;
+        bool added;   // else removed
+    };
+    // The options bit joins a show mask that is not 0; the changes in the order made.
+    std::vector<Change> Update();
+    int IndexOf(int32_t bit) const;
+
+    int32_t showMask = kWizardDefaultMask;
+    int32_t addedMask = 0;
+    std::vector<int32_t> pages;
+};
+
 // The mask of the ticked items (ticked[i] for item i), without the options bit.
 int32_t WizardMaskFromTicks(const std::array<bool, 10>& ticked);
 // The mask a sheet shows: the options bit joins a mask that is not 0.

@@ -4,7 +4,7 @@
 // installs (without one a dialog counts as cancelled); the later subsystems
 // answer through one link (without it nothing is there).
 #include "program/planview/PlanViewLinks.h"
-#include "program/vehicle/standin/CarStiffnessCurve.h"
+#include "program/collision/CarStiffnessCurve.h"
 #include "program/vehicledata/CustomVehPositions.h"
 
 #include <cstdint>

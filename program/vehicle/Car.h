@@ -22,11 +22,11 @@
 #include "program/kinematics/CarKinParams.h"
 #include "program/vehicle/standin/CarRecorderData.h"
 #include "program/vehicle/standin/CarSceneNode.h"
-#include "program/vehicle/standin/CarStiffnessCurve.h"
+#include "program/collision/CarStiffnessCurve.h"
 #include "program/collision/CarTargetPos.h"
 #include "program/vehicle/DxfTime.h"
 #include "program/collision/ImpactState.h"
-#include "program/vehicle/standin/KinPathBackwardsParams.h"
+#include "program/collision/KinPathBackwardsParams.h"
 #include "program/vehicle/standin/OccupantSolverParams.h"
 #include "program/vehicle/standin/RolloverDetector.h"
 #include "program/vehicle/standin/Rurov3Data.h"
@@ -350,6 +350,9 @@ public:
     // 0); 0 when a sample found is the last one or there are fewer than two.
     int UdsGetData(double t, double dt, double* out1, double* out2, double* out3, double* out4, double* out5,
                    double* out6, double* out7, double* out8, double* out9) const;
+    // The slope of the wheel's side-force characteristic [1/rad]; exported
+    // for libraries loaded into the program.
+    double GetCharacteristic(int wheel) const;
     double GetDxStatic(int wheel) const;
     void SaveCurrPos(int slot);
     // Reads the slot's data set back; nothing when it has left the history.

@@ -13,6 +13,12 @@ constexpr double kQuarterTurn = 1.570796327;
 constexpr double kAntiLockMinSpeed = 1.3888888888888888; // 5 km/h [m/s]
 } // namespace
 
+double MaxSlipAngleRad(const CarWheelData& data)
+{
+    const double alphaMax = data.maxSlipAngle > 0.01 ? data.maxSlipAngle : 0.01;
+    return alphaMax * std::numbers::pi / 180.0;
+}
+
 double DefaultTyreSlipAngle(double vx, double vy, double steer)
 {
     if (vx == 0.0) return vy > 0.0 ? steer - kQuarterTurn : steer + kQuarterTurn;
@@ -32,8 +38,7 @@ void DefaultTyreForces(const TyreInput& in, CarWheelState& state)
 
     const double alpha = DefaultTyreSlipAngle(in.vx, in.vy, in.steer);
 
-    const double alphaMax = in.data->maxSlipAngle > 0.01 ? in.data->maxSlipAngle : 0.01;
-    const double k = std::sin(alpha) / (alphaMax * std::numbers::pi / 180.0);
+    const double k = std::sin(alpha) / MaxSlipAngleRad(*in.data);
     const double lat = SignOf(k) * std::min(std::fabs(k), in.mu) * in.fz;
 
     double lon = std::min(in.demand, fmax);

@@ -5,6 +5,11 @@
 #include "program/vehicle/TyreInput.h"
 
 struct CarWheelState;
+struct CarWheelData;
+
+// The wheel's maximum slip angle [rad], not below 0.01 deg; the side force
+// rises by the sine of the slip angle over it.
+double MaxSlipAngleRad(const CarWheelData& data);
 
 // The slip angle [rad]; at zero forward speed a quarter turn of 1.570796327.
 double DefaultTyreSlipAngle(double vx, double vy, double steer);

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Draws the dialogs' small pictures, by resource number: the vehicle
 administration's duplicate (1076), delete (1063) and exchange (1625) buttons,
-the positions table's delete icon strip (428) and the lashed load of the
-load-securing dialog (440). Plain RGBA, drawn from rectangles and lines.
+the positions table's delete icon strip (428), the lashed load of the
+load-securing dialog (440), and the path dialog's remove cross (1063 too), its
+five intermediate position marks (1452-1456) and its start (1457) and rest
+(1662) marks. Plain RGBA, drawn from rectangles and lines.
 
 Run in this folder: /usr/bin/python3 make_bitmaps.py
 """
@@ -16,6 +18,7 @@ RED = (200, 40, 40, 255)
 WOOD = (170, 120, 60, 255)
 STRAP = (230, 160, 20, 255)
 GREY = (150, 150, 150, 255)
+GREEN = (40, 150, 60, 255)
 
 
 def png(name, w, h, pixels):
@@ -91,3 +94,23 @@ line(load, 20, 58, 40, 22, STRAP, 2)             # lashings over it
 line(load, 100, 58, 80, 22, STRAP, 2)
 line(load, 40, 22, 80, 22, STRAP, 2)
 png("440.png", 120, 80, load)
+
+
+def mark(colour, dots):
+    """A vehicle outline seen from above with dots for the position's number."""
+    p = canvas(16, 16)
+    rect(p, 2, 4, 13, 11, colour, True)
+    rect(p, 3, 5, 12, 10, CLEAR, True)
+    for i in range(dots):
+        rect(p, 4 + 2 * i, 7, 4 + 2 * i, 8, INK, True)
+    return p
+
+
+for n in range(1, 6):
+    png("%d.png" % (1451 + n), 16, 16, mark(BLUE, n))
+start = mark(GREEN, 0)
+rect(start, 6, 6, 9, 9, GREEN, True)
+png("1457.png", 16, 16, start)
+rest = mark(RED, 0)
+rect(rest, 6, 6, 9, 9, RED, True)
+png("1662.png", 16, 16, rest)

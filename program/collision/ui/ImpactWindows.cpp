@@ -1,6 +1,9 @@
 #include "program/collision/ui/ImpactWindows.h"
 
 #include "program/collision/RurovForwards.h"
+#include "program/collision/ui/KinPathBackwardsDlg.h"
+#include "program/collision/ui/OptimizerFrame.h"
+#include "program/collision/ui/StiffnessDlg.h"
 #include "program/collision/ui/RurovBackwardsWnd.h"
 #include "program/collision/ui/RurovForwardsWnd.h"
 #include "program/core/ProgramState.h"
@@ -45,6 +48,35 @@ public:
     }
 };
 
+// The backward path dialog as the plan view's command 7115 toggles it.
+class PathBackwardsWindowLink : public ViewWindowLink {
+public:
+    bool Exists() override { return g_pKinPathBackwardsDlg != nullptr; }
+    bool IsVisible() override { return g_pKinPathBackwardsDlg && g_pKinPathBackwardsDlg->IsShown(); }
+    bool Create(CColvexView&) override
+    {
+        if (g_pKinPathBackwardsDlg) return true;
+        wxWindow* parent = g_hwndView ? static_cast<wxWindow*>(g_hwndView) : g_pImpactFrame;
+        auto* dlg = new CKinPathBackwardsDlg(parent);
+        dlg->InitDialog();
+        return true;
+    }
+    void Show(bool show) override
+    {
+        if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->Show(show);
+    }
+    void CloseRequest() override
+    {
+        if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->Close();
+    }
+    void Destroy() override
+    {
+        RemoveStiffnessDialog();
+    RemoveOptimizerWindow();
+    if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->OnCancel();
+    }
+};
+
 class ImpactWindowsLink : public PlanViewImpactLink {
 public:
     void UpdateCollisionReport(int box) override
@@ -60,6 +92,7 @@ public:
 };
 
 BackwardImpactWindowLink s_backwardWindow;
+PathBackwardsWindowLink s_pathWindow;
 ImpactWindowsLink s_impactLink;
 
 } // namespace
@@ -69,6 +102,9 @@ void InstallImpactWindows(wxWindow* frame)
     g_pImpactFrame = frame;
     TheSimCommandDialogs().createForwardImpact = [](CColvexView&) { CreateRurovForwardsWnd(g_pImpactFrame); };
     SetViewWindow(ViewWindowKind::BackwardImpact, &s_backwardWindow);
+    SetViewWindow(ViewWindowKind::KinPathBackwards, &s_pathWindow);
+    InstallStiffnessDialog(frame);
+    InstallOptimizerWindow(frame);
     // A link a test put in place first is kept.
     if (!PlanViewLinkSlot<PlanViewImpactLink>::Installed()) PlanViewLinkSlot<PlanViewImpactLink>::Set(&s_impactLink);
 }
@@ -78,6 +114,11 @@ void RemoveImpactWindows()
     TheSimCommandDialogs().createForwardImpact = nullptr;
     if (RurovForwardsWnd* forward = GetRurovForwardsWnd()) forward->Close();
     if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->OnCancel();
+    RemoveStiffnessDialog();
+    RemoveOptimizerWindow();
+    if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->OnCancel();
+    if (&GetViewWindow(ViewWindowKind::KinPathBackwards) == &s_pathWindow)
+        SetViewWindow(ViewWindowKind::KinPathBackwards, nullptr);
     if (&GetViewWindow(ViewWindowKind::BackwardImpact) == &s_backwardWindow)
         SetViewWindow(ViewWindowKind::BackwardImpact, nullptr);
     if (PlanViewLinkSlot<PlanViewImpactLink>::Installed() == &s_impactLink)

@@ -5,6 +5,8 @@
 #include "kzvlib/ui/SplashWnd.h"
 #include "platform/fw/MessageService.h"
 #include "platform/ui/CommandRouter.h"
+#include "program/collision/WizardPages.h"
+#include "program/collision/ui/ProWizardsFrame.h"
 #include "program/core/AppHelpers.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/MessageBoxes.h"
@@ -37,6 +39,7 @@ CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame()
 {
+    if (m_pWizardFrame) m_pWizardFrame->SetOnGone(nullptr);
     ClearGlobals();
     TheLineColourChooser() = nullptr;
     ui::CommandRouter::Instance().Remove(this);
@@ -110,8 +113,33 @@ bool CMainFrame::Create(bool minimised)
 
 bool CMainFrame::Destroy()
 {
+    if (CProWizardsFrame* wizard = m_pWizardFrame) wizard->Destroy();
     ClearGlobals();
     return wxFrame::Destroy();
+}
+
+void CMainFrame::ToggleWizardFrame()
+{
+    if (g_nCars <= 0) return;
+    if (m_pWizardFrame) {
+        // Its close clears the pointer.
+        m_pWizardFrame->Close();
+        return;
+    }
+    auto* wizard = new CProWizardsFrame();
+    if (!wizard->Create(this, LoadAppString(130))) {
+        delete wizard;
+        m_pWizardFrame = nullptr;
+        return;
+    }
+    m_pWizardFrame = wizard;
+    wizard->SetOnGone([this] { m_pWizardFrame = nullptr; });
+    // A project that shows no pages opens the sheet's own default set.
+    wizard->GetSheet()->SetPageMask(g_nWizardPages != 0 ? g_nWizardPages : kWizardDefaultMask);
+    CProWizardSheet* sheet = wizard->GetSheet();
+    sheet->UpdatePages();
+    if (sheet->GetPageCount() > 0) sheet->SetActivePage(sheet->GetPage(0));
+    if (!wizard->IsShown()) wizard->Show();
 }
 
 void CMainFrame::ClearGlobals()

@@ -28,6 +28,8 @@ namespace Zeichna {
 class DrawInputToolBar;
 }
 
+class CProWizardsFrame;
+
 class CMainFrame : public wxFrame, public ui::ToolkitFrame, public ui::BarPresenter, public CarListener {
 public:
     CMainFrame();
@@ -38,6 +40,12 @@ public:
     bool Create(bool minimised = false);
     // Clears g_pMainFrame before the window goes.
     bool Destroy() override;
+    // Opens the collision set-up wizard, or asks the open one to close;
+    // nothing without vehicles.
+    void ToggleWizardFrame();
+    void OnWizardFrame() { ToggleWizardFrame(); }
+    // The open wizard frame; null while there is none.
+    CProWizardsFrame* m_pWizardFrame = nullptr;
 
     // The plan view, made by the application as a child of the frame, fills
     // the client area; zoom gives the view's zoom for the scale panes.

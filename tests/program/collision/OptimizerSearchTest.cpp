@@ -2,7 +2,7 @@
 
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"
-#include "program/collision/standin/OptimizerFrame.h"
+#include "program/collision/OptimizerProgressView.h"
 #include "tests/program/collision/CollisionTestSupport.h"
 #include "tests/program/collision/OptimizerHosts.h"
 #include "zeichna/document/GeometryHelpers.h"
@@ -273,7 +273,7 @@ TEST_F(OptimizerSearch, RandomSearchInWhichNoDrawCanCountEnds)
 
 TEST_F(OptimizerSearch, StopRequestAndThrowEndTheRunWithSwitchesRestored)
 {
-    struct Progress : COptimizerFrame {
+    struct Progress : OptimizerProgressView {
         void ShowProgress(double e, double best, int n) override { shown.push_back({e, best, double(n)}); }
         std::vector<std::vector<double>> shown;
     } frame;

@@ -335,7 +335,7 @@ TEST_F(BackwardTest, PostImpactMotionFromThePathBackwardCalculation)
         CKinPathBackwardsParams& path = g_Cars[i].m_KinBackwards;
         path.rows[0] = {1.0, 1.0, 9.0, 9.0, 9.0};
         path.rows[CKinPathBackwardsParams::kStartRow] = {0.0, 0.0, 0.3 + i, 0.2 + i, 12.0 + i};
-        path.startYawRate = -0.4 - i;
+        path.omega[CKinPathBackwardsParams::kIntervals - 1] = -0.4 - i;
     }
     m_calc.m_nCar[0] = 1;
     m_calc.m_nCar[1] = 0;

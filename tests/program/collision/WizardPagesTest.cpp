@@ -51,3 +51,43 @@ TEST(WizardPages, FrictionPresetsAndLimits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WizardPageSet, UpdateAddsAtTheEndAndRemovesWithoutMoving)
+{
+    WizardPageSet set;
+    EXPECT_EQ(set.showMask, 0x77F);
+    set.showMask = 0x001;
+    set.Update();
+    EXPECT_EQ(set.pages, (std::vector<int32_t>{kWizardVehicles, kWizardOptions}));
+    EXPECT_EQ(set.showMask, 0x041);
+
+    // The default set, then the first kinematics page by the update alone:
+    // it comes after the options page.
+    set = WizardPageSet();
+    set.Update();
+    ASSERT_EQ(set.pages.size(), 10u);
+    EXPECT_EQ(set.pages.back(), kWizardOptions);
+    set.showMask = 0x7FF;
+    const std::vector<WizardPageSet::Change> changes = set.Update();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes[0].added);
+    EXPECT_EQ(set.pages.size(), 11u);
+    EXPECT_EQ(set.pages[9], kWizardOptions);
+    EXPECT_EQ(set.pages[10], kWizardKinematics);
+
+    // Emptied first, the pages come back in the fixed order.
+    set.showMask = 0;
+    set.Update();
+    EXPECT_TRUE(set.pages.empty());
+    EXPECT_EQ(set.addedMask, 0);
+    EXPECT_EQ(set.showMask, 0) << "an empty mask gets no options page";
+    set.showMask = 0x7FF;
+    set.Update();
+    EXPECT_EQ(set.pages, std::vector<int32_t>(kWizardPageOrder.begin(), kWizardPageOrder.end()));
+    EXPECT_EQ(set.IndexOf(kWizardCamera), 8);
+    EXPECT_EQ(set.IndexOf(0x800), -1);
+}
+
+} // namespace

@@ -254,7 +254,7 @@ const MemberCase kMembers[] = {
     {MEMBER(m_dPOIHeight), kCopied},
     {MEMBER(m_dRollStiffness[19]), kCopied},
     {MEMBER(m_dWayOffset), kKept},
-    {MEMBER(m_KinBackwards.startYawRate), kCopied},
+    {MEMBER(m_KinBackwards.omega[5]), kCopied},
     {MEMBER(m_HitchSumTowing.z), kKept},
     {MEMBER(m_nEndValues[3]), kKept},
     {MEMBER(m_Wind.cl), kKept},

@@ -91,7 +91,7 @@ protected:
         start.speed = speed;
         start.course = course;
         start.yaw = yaw;
-        path.startYawRate = yawRate;
+        path.omega[CKinPathBackwardsParams::kIntervals - 1] = yawRate;
     }
 
     wxFrame* frame;

@@ -1,0 +1,3 @@
+#include "program/collision/OptimizerProgressView.h"
+
+OptimizerProgressView* g_pOptimizerFrame = nullptr;

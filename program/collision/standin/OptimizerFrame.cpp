@@ -1,3 +1,0 @@
-#include "program/collision/standin/OptimizerFrame.h"
-
-COptimizerFrame* g_pOptimizerFrame = nullptr;

@@ -1,0 +1,417 @@
+#include "program/collision/ui/StiffnessDlg.h"
+
+#include "kzvlib/CLocaleText.h"
+#include "kzvlib/KZVWinApp.h"
+#include "kzvlib/ui/KZVListCtrl.h"
+#include "kzvlib/ui/KZVNumEdit.h"
+#include "platform/fw/CodePage.h"
+#include "platform/ui/ControlLookup.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/DialogPlacement.h"
+#include "platform/ui/Modal.h"
+#include "program/app/ui/FzCombo.h"
+#include "program/core/AppHelpers.h"
+#include "program/manoeuvres/ui/PhaseDialogSupport.h"
+#include "program/planview/SimCommands.h"
+#include "program/vehicle/Car.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/spinbutt.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr uint32_t kStrCaption = 41100;
+constexpr int kPickRadius = 3;   // [px]
+
+std::wstring Format(const char* format, double value) { return fw::FromUtf8(KZVLib::FormatC(format, value)); }
+
+bool Imperial()
+{
+    const KZVLib::CKZVWinApp* app = AppObject();
+    return app && app->m_nUnitWay == 1;
+}
+
+// The picture of a vehicle type code.
+int PictureOfType(int type)
+{
+    switch (type) {
+    case 0: return 201;
+    case 1: return 202;
+    case 2: return 348;
+    case 3: return 218;
+    case 4: return 219;
+    case 8:
+    case 11: return 216;
+    case 5: case 6: case 7: case 9: case 10: return 215;
+    default: return 201;
+    }
+}
+
+} // namespace
+
+CStiffnessDlg::CStiffnessDlg(wxWindow* parent, std::vector<CarStiffnessCurve>& curves)
+    : CKZVDialog(kTemplate, parent), m_Curves(curves)
+{
+    SetWindowStyleFlag(GetWindowStyleFlag() | wxRESIZE_BORDER);
+    SetTitle(LoadAppString(kStrCaption));
+    BuildControls();
+    m_Samples.m_strFilter = L"[TestNo] = 0";
+    m_Samples.m_strSort = L"[Zeit] asc";
+    m_Vehicles.m_strFilter = L"[TstNo] = 0";
+    m_Samples.Open(nullptr);
+    m_Vehicles.Open(nullptr);
+}
+
+void CStiffnessDlg::BuildControls()
+{
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    m_pCars = new CFzCombo(this, ui::ToWindowId(kCar));
+    m_pMakes = new wxChoice(this, ui::ToWindowId(kMake));
+    top->Add(m_pCars, 0, wxALL, 4);
+    top->Add(m_pMakes, 1, wxALL, 4);
+    m_pTests = new KZVLib::CKZVListCtrl(this, ui::ToWindowId(kTests), wxDefaultPosition, wxSize(640, 140),
+                                        wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_pGraph = new wxPanel(this, ui::ToWindowId(kGraph), wxDefaultPosition, wxSize(420, 240));
+    m_pGraph->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_pPicture = new wxPanel(this, ui::ToWindowId(kPicture), wxDefaultPosition, wxSize(120, 120));
+    auto* yLabels = new wxBoxSizer(wxVERTICAL);
+    yLabels->Add(new wxStaticText(this, ui::ToWindowId(kForceUnit), L"[N]"));
+    for (int i = 4; i >= 0; --i) {
+        yLabels->Add(new wxStaticText(this, ui::ToWindowId(kYLabel1 + i), L""), 1);
+    }
+    auto* xLabels = new wxBoxSizer(wxHORIZONTAL);
+    for (int i = 0; i < 5; ++i) xLabels->Add(new wxStaticText(this, ui::ToWindowId(kXLabel1 + i), L""), 1);
+    xLabels->Add(new wxStaticText(this, ui::ToWindowId(kDeflectionUnit), L"[m]"));
+    auto* graphColumn = new wxBoxSizer(wxVERTICAL);
+    graphColumn->Add(m_pGraph, 1, wxEXPAND);
+    graphColumn->Add(xLabels, 0, wxEXPAND);
+    auto* graphRow = new wxBoxSizer(wxHORIZONTAL);
+    graphRow->Add(yLabels, 0, wxEXPAND | wxRIGHT, 2);
+    graphRow->Add(graphColumn, 1, wxEXPAND);
+    auto* side = new wxBoxSizer(wxVERTICAL);
+    side->Add(m_pPicture, 0, wxALL, 4);
+    side->Add(new wxStaticText(this, ui::ToWindowId(1750), L"ID_823"), 0, wxALL, 4);
+    auto* hysteresis = new wxBoxSizer(wxHORIZONTAL);
+    hysteresis->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(kHysteresis), wxString(), wxDefaultPosition,
+                                            wxSize(60, -1)));
+    auto* spin = new wxSpinButton(this, ui::ToWindowId(kSpin));
+    spin->SetRange(0, 100);
+    hysteresis->Add(spin);
+    side->Add(hysteresis, 0, wxALL, 4);
+    side->Add(new wxButton(this, ui::ToWindowId(kFit), L"ID_291"), 0, wxALL, 4);
+    side->AddStretchSpacer();
+    side->Add(new wxButton(this, wxID_OK, L"ID_6"), 0, wxALL, 4);
+    side->Add(new wxButton(this, wxID_CANCEL, L"ID_7"), 0, wxALL, 4);
+    auto* lower = new wxBoxSizer(wxHORIZONTAL);
+    lower->Add(graphRow, 1, wxEXPAND | wxALL, 4);
+    lower->Add(side, 0, wxEXPAND);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(top, 0, wxEXPAND);
+    column->Add(m_pTests, 1, wxEXPAND | wxALL, 4);
+    column->Add(lower, 0, wxEXPAND);
+    SetSizerAndFit(column);
+
+    spin->Bind(wxEVT_SPIN, [this](wxSpinEvent& e) {
+        if (!m_pCurrent) return;
+        m_pCurrent->hysteresis = std::clamp(e.GetPosition(), 0, 100);
+        UpdateData(false);
+        Refresh();
+    });
+    m_pTests->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnTestChanged(static_cast<int>(e.GetIndex())); });
+    m_pGraph->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(m_pGraph);
+        PaintGraph(dc);
+    });
+    m_pPicture->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(m_pPicture);
+        PaintPicture(dc);
+    });
+    m_pGraph->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { OnGraphDown(e.GetPosition()); });
+    m_pGraph->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { OnGraphMove(e.GetPosition()); });
+    m_pGraph->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { OnGraphUp(); });
+    m_pGraph->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_nDragState = 0; });
+}
+
+int CStiffnessDlg::OnInitDialog()
+{
+    CKZVDialog::OnInitDialog();
+    ui::KeepPlacement(this, L"CStiffnessDlg");
+    m_pCars->FillCarList(0);
+    FillMakes();
+    if (Imperial()) {
+        ui::FindControl(this, kForceUnit)->SetLabel(L"[lb]");
+        ui::FindControl(this, kDeflectionUnit)->SetLabel(L"[in]");
+    }
+    const struct {
+        uint32_t text;
+        const wchar_t* unit;
+        int width;
+    } columns[] = {
+        {41101, L"", 50},   {40257, L"", 100},  {41102, L"", 100},        {40912, L"", 50},
+        {40394, L"", 180},  {40658, L" [kg]:", 50}, {40384, L" [m]", 50}, {40385, L" [m]", 50},
+        {40447, L" [km/h]", 50}, {40862, L" [\u00B0]", 50},
+    };
+    int i = 0;
+    for (const auto& c : columns) m_pTests->InsertColumn(i++, LoadAppString(c.text) + c.unit, wxLIST_FORMAT_LEFT, c.width);
+    if (!m_pMakes->IsEmpty()) m_pMakes->SetSelection(0);
+    OnCarChanged();
+    return 1;
+}
+
+void CStiffnessDlg::DoDataExchange(ui::DataExchange* pDX)
+{
+    CKZVDialog::DoDataExchange(pDX);
+    if (!m_pCurrent) return;
+    double value = m_pCurrent->hysteresis;
+    DDX_Double(pDX, kHysteresis, value, 0);
+    DDV_MinMaxDouble(pDX, value, 0, 100);
+    if (pDX->m_bSaveAndValidate) m_pCurrent->hysteresis = static_cast<int32_t>(std::lround(value));
+}
+
+void CStiffnessDlg::FillMakes()
+{
+    m_pMakes->Clear();
+    for (const std::wstring& make : ReadStiffnessMakes(StiffnessDatabasePath())) m_pMakes->Append(make);
+}
+
+void CStiffnessDlg::FillTests()
+{
+    if (m_pCurrent) m_pCurrent->make = m_pMakes->GetStringSelection().ToStdWstring();
+    m_Rows = ReadStiffnessTests(m_Vehicles, m_pMakes->GetStringSelection().ToStdWstring());
+    m_pTests->ResetContent();
+    const bool imperial = Imperial();
+    const char* lengthFormat = imperial ? "%.1f" : "%.2f";
+    for (size_t r = 0; r < m_Rows.size(); ++r) {
+        const StiffnessTestRow& t = m_Rows[r];
+        const int row = m_pTests->AddItem(static_cast<int>(r), 0, fw::FromUtf8(KZVLib::FormatC("%d", t.testNo)));
+        const std::wstring cells[9] = {
+            t.make, t.model, t.year, t.body, Format("%.1lf", t.mass * g_kg2Lb),
+            Format(lengthFormat, t.length * g_m2In / 1000), Format(lengthFormat, t.width * g_m2In / 1000),
+            Format("%.1f", t.speed * g_Mps2Vel / 3.6), Format("%.2f", t.pdof)};
+        for (int c = 0; c < 9; ++c) m_pTests->AddItem(row, c + 1, cells[c]);
+    }
+    if (!m_Rows.empty()) {
+        m_pTests->SetCurSel(0);
+        OnTestChanged(0);
+    }
+}
+
+void CStiffnessDlg::OnTestChanged(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_Rows.size())) return;
+    m_dPdof = m_Rows[static_cast<size_t>(row)].pdof;
+    const int32_t testNo = m_Rows[static_cast<size_t>(row)].testNo;
+    if (m_pCurrent) m_pCurrent->testNo = testNo;
+    ReadStiffnessSamples(m_Samples, testNo, m_TestW, m_TestF);
+    Refresh();
+}
+
+void CStiffnessDlg::OnCarChanged()
+{
+    const int car = m_pCars->GetSelCar();
+    m_pCurrent = car >= 0 && car < static_cast<int>(m_Curves.size()) ? &m_Curves[static_cast<size_t>(car)] : nullptr;
+    if (!m_pCurrent) return;
+    if (m_pCurrent->valid) {
+        const std::wstring make = m_pCurrent->make;
+        const int32_t testNo = m_pCurrent->testNo;
+        for (unsigned i = 0; i < m_pMakes->GetCount(); ++i)
+            if (m_pMakes->GetString(i).ToStdWstring().rfind(make, 0) == 0) {
+                m_pMakes->SetSelection(static_cast<int>(i));
+                break;
+            }
+        FillTests();
+        for (int r = 0; r < static_cast<int>(m_Rows.size()); ++r)
+            if (m_Rows[static_cast<size_t>(r)].testNo == testNo) {
+                m_pTests->SetCurSel(r);
+                m_pTests->EnsureVisible(r);
+                OnTestChanged(r);
+                break;
+            }
+    } else {
+        if (!m_pMakes->IsEmpty()) m_pMakes->SetSelection(0);
+        FillTests();
+        m_pCurrent->valid = 1;
+    }
+    UpdateData(false);
+}
+
+void CStiffnessDlg::OnChangeHysteresis()
+{
+    if (IsShown() && UpdateData(true)) Refresh();
+}
+
+void CStiffnessDlg::OnFitCurve()
+{
+    if (m_pCurrent) FitCurve(m_TestW.data(), m_TestF.data(), static_cast<int>(m_TestW.size()), *m_pCurrent);
+    Refresh();
+}
+
+bool CStiffnessDlg::OnCommand(int code, int id, wxWindow* control)
+{
+    if (!IsInitialized()) return CKZVDialog::OnCommand(code, id, control);
+    if (code == ui::CBN_SELCHANGE && id == kCar) {
+        OnCarChanged();
+        return true;
+    }
+    if (code == ui::CBN_SELCHANGE && id == kMake) {
+        FillTests();
+        return true;
+    }
+    if (code == ui::EN_CHANGE && id == kHysteresis) {
+        OnChangeHysteresis();
+        return true;
+    }
+    if (code == ui::BN_CLICKED && id == kFit) {
+        OnFitCurve();
+        return true;
+    }
+    return CKZVDialog::OnCommand(code, id, control);
+}
+
+StiffnessGraphRange CStiffnessDlg::GraphRange() const
+{
+    return CalcGraphRange(m_TestW.data(), m_TestF.data(), static_cast<int>(m_TestW.size()), m_pCurrent, g_N2Lbf,
+                          g_m2In);
+}
+
+wxPoint CStiffnessDlg::ToPixel(double deflection, double force) const
+{
+    const StiffnessGraphRange r = GraphRange();
+    const wxSize size = m_pGraph->GetClientSize();
+    const double x = (deflection - r.minDeflection) / (r.maxDeflection - r.minDeflection) * (size.x - 1);
+    const double y = (1.0 - (force - r.minForce) / (r.maxForce - r.minForce)) * (size.y - 1);
+    const auto pixel = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6))); };
+    return {pixel(x), pixel(y)};
+}
+
+void CStiffnessDlg::ToWorld(const wxPoint& p, double& deflection, double& force) const
+{
+    const StiffnessGraphRange r = GraphRange();
+    const wxSize size = m_pGraph->GetClientSize();
+    deflection = r.minDeflection + p.x * (r.maxDeflection - r.minDeflection) / std::max(size.x - 1, 1);
+    force = r.minForce + (1.0 - static_cast<double>(p.y) / std::max(size.y - 1, 1)) * (r.maxForce - r.minForce);
+}
+
+void CStiffnessDlg::OnGraphDown(const wxPoint& p)
+{
+    if (!m_pCurrent) return;
+    for (int i = 0; i < CarStiffnessCurve::kPoints; ++i) {
+        const wxPoint q = ToPixel(m_pCurrent->deflection[i], m_pCurrent->force[i]);
+        if (std::abs(q.x - p.x) <= kPickRadius && std::abs(q.y - p.y) <= kPickRadius) {
+            m_nDragIndex = i;
+            m_nDragState = 1;
+            // A graph that is not on the screen cannot hold the mouse.
+            if (m_pGraph->IsShownOnScreen() && !m_pGraph->HasCapture()) m_pGraph->CaptureMouse();
+            return;
+        }
+    }
+}
+
+void CStiffnessDlg::OnGraphMove(const wxPoint& p)
+{
+    if (m_nDragState == 0 || !m_pCurrent) return;
+    m_nDragState = 2;
+    // The cursor stays within the graph.
+    const wxSize size = m_pGraph->GetClientSize();
+    const wxPoint inside(std::clamp(p.x, 0, std::max(size.x - 1, 0)), std::clamp(p.y, 0, std::max(size.y - 1, 0)));
+    double d = 0, f = 0;
+    ToWorld(inside, d, f);
+    MoveStiffnessPoint(*m_pCurrent, m_nDragIndex, d, f);
+    m_pGraph->Refresh();
+}
+
+void CStiffnessDlg::OnGraphUp()
+{
+    if (m_nDragState == 0) return;
+    m_nDragState = 0;
+    if (m_pGraph->HasCapture()) m_pGraph->ReleaseMouse();
+    Refresh();
+}
+
+void CStiffnessDlg::UpdateLabels()
+{
+    const StiffnessGraphRange r = GraphRange();
+    const char* deflectionFormat = Imperial() ? "%.1f" : "%.2f";
+    for (int i = 0; i < 5; ++i) {
+        if (wxWindow* x = ui::FindControl(this, kXLabel1 + i))
+            x->SetLabel(Format(deflectionFormat, r.maxDeflection * i / 4 * g_m2In));
+        if (wxWindow* y = ui::FindControl(this, kYLabel1 + i))
+            y->SetLabel(Format("%.0f", r.maxForce * i / 4 * g_N2Lbf));
+    }
+}
+
+void CStiffnessDlg::PaintGraph(wxDC& dc)
+{
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    UpdateLabels();
+    const wxSize size = m_pGraph->GetClientSize();
+    dc.SetPen(wxPen(wxColour(192, 192, 192), 1, wxPENSTYLE_DOT));
+    for (int i = 1; i < 4; ++i) {
+        dc.DrawLine(size.x * i / 4, 0, size.x * i / 4, size.y);
+        dc.DrawLine(0, size.y * i / 4, size.x, size.y * i / 4);
+    }
+    if (m_TestW.size() > 1) {
+        std::vector<wxPoint> line;
+        for (size_t i = 0; i < m_TestW.size(); ++i)
+            if (std::isfinite(m_TestW[i]) && std::isfinite(m_TestF[i])) line.push_back(ToPixel(m_TestW[i], m_TestF[i]));
+        dc.SetPen(*wxBLUE_PEN);
+        if (line.size() > 1) dc.DrawLines(static_cast<int>(line.size()), line.data());
+    }
+    if (!m_pCurrent) return;
+    const CarStiffnessCurve& c = *m_pCurrent;
+    std::vector<wxPoint> points;
+    for (int i = 0; i < CarStiffnessCurve::kPoints; ++i) points.push_back(ToPixel(c.deflection[i], c.force[i]));
+    dc.SetPen(*wxRED_PEN);
+    dc.DrawLines(static_cast<int>(points.size()), points.data());
+    for (const wxPoint& p : points) dc.DrawRectangle(p.x - 2, p.y - 2, 5, 5);
+    dc.SetPen(wxPen(wxColour(0, 160, 0)));
+    dc.DrawLine(ToPixel(UnloadingFoot(c), 0), points.back());
+}
+
+void CStiffnessDlg::PaintPicture(wxDC& dc)
+{
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    const int car = m_pCars->GetSelCar();
+    const wxSize size = m_pPicture->GetClientSize();
+    const wxPoint centre(size.x / 2, size.y / 2);
+    wxBitmap bitmap;
+    if (IsCarIndex(car)) bitmap = KZVLib::LoadLibraryBitmap(PictureOfType(g_Cars[car].m_nType));
+    int inner = 0;
+    if (bitmap.IsOk()) {
+        dc.DrawBitmap(bitmap, centre.x - bitmap.GetWidth() / 2, centre.y - bitmap.GetHeight() / 2, true);
+        inner = std::min(bitmap.GetWidth(), bitmap.GetHeight()) / 2;
+    }
+    // The principal direction of force, pointing to the centre.
+    const double a = m_dPdof * std::numbers::pi / 180.0 - std::numbers::pi / 2;
+    const double outer = std::min(size.x, size.y) / 2.0;
+    const wxPoint from(centre.x + static_cast<int>(outer * std::cos(a)), centre.y + static_cast<int>(outer * std::sin(a)));
+    const wxPoint to(centre.x + static_cast<int>(inner * std::cos(a)), centre.y + static_cast<int>(inner * std::sin(a)));
+    dc.SetPen(*wxBLUE_PEN);
+    dc.SetBrush(*wxBLUE_BRUSH);
+    dc.DrawLine(from, to);
+    const double ux = std::cos(a), uy = std::sin(a);
+    const wxPoint head[3] = {to, wxPoint(to.x + static_cast<int>(11 * ux - 4 * uy), to.y + static_cast<int>(11 * uy + 4 * ux)),
+                             wxPoint(to.x + static_cast<int>(11 * ux + 4 * uy), to.y + static_cast<int>(11 * uy - 4 * ux))};
+    dc.DrawPolygon(3, head);
+}
+
+void InstallStiffnessDialog(wxWindow* frame)
+{
+    TheSimCommandDialogs().stiffness = [frame](std::vector<CarStiffnessCurve>& curves) {
+        CStiffnessDlg dlg(frame, curves);
+        return ui::RunModal(dlg) == wxID_OK;
+    };
+}
+
+void RemoveStiffnessDialog() { TheSimCommandDialogs().stiffness = nullptr; }
