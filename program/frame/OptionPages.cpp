@@ -26,7 +26,7 @@ int Clamp(int index, int count) { return std::clamp(index, 0, count - 1); }
 
 int TMaxToIndex(double tmax)
 {
-    if (!std::isfinite(tmax) || tmax <= 0) return 8;
+    if (std::isnan(tmax) || tmax <= 0) return 8;
     if (tmax <= 5) return IndexIn(std::trunc(tmax - 1), 5, 0);
     if (tmax > 100) return 7;
     return IndexIn(static_cast<int>(tmax + 1) / 5 + 3, 8, 7);
@@ -144,5 +144,11 @@ int32_t MabaModeFromChecks(bool model, bool slopes, bool rail, bool noTrailerImp
 }
 
 MabaEnables MabaRules(bool model, bool rail) { return {model, model && rail}; }
+
+int ColourSlotForVehicle(int current) { return current >= 0 && current < kColourSlots ? current : 0; }
+
+int WheelAxles(int wheelCount) { return wheelCount > 0 ? std::min(wheelCount, kMaxWheels) / 2 : 0; }
+
+std::wstring EmptySlotLabel(int slot) { return L"- " + std::to_wstring(slot + 1) + L" -"; }
 
 } // namespace OptionPages

@@ -5,6 +5,7 @@
 // index lands inside its list; values from a damaged profile (no number,
 // beyond the list) show the list's fallback entry.
 #include <cstdint>
+#include <string>
 
 class CCar;
 
@@ -68,5 +69,16 @@ struct MabaEnables {
     bool maxDisplacement = false; // 1067
 };
 MabaEnables MabaRules(bool model, bool rail);
+
+// Colour page.
+constexpr int kColourSlots = 32;
+// The slot shown for the current vehicle; none (-1) or one beyond the table shows slot 1.
+int ColourSlotForVehicle(int current);
+// The wheel categories of a vehicle: wheel count / 2 axles, never negative.
+int WheelAxles(int wheelCount);
+// A stored switch counts as on only for 1.
+inline bool StoredSwitchOn(int32_t value) { return value == 1; }
+// The combo's entry for a slot without a vehicle: "- n -", n counted from 1.
+std::wstring EmptySlotLabel(int slot);
 
 } // namespace OptionPages

@@ -5,9 +5,10 @@
 
 namespace {
 
-float ToFloat(double v)
+// A value that is no number keeps the field's default.
+float ToFloat(double v, float def)
 {
-    if (std::isnan(v)) return 0;
+    if (std::isnan(v)) return def;
     if (v > FLT_MAX) return FLT_MAX;
     if (v < -FLT_MAX) return -FLT_MAX;
     return static_cast<float>(v);
@@ -28,7 +29,9 @@ void LightSourceParams::SetStoredValues(const double values[10])
 {
     float* order[10] = {&unused[0], &unused[1], &unused[2], &lightParams[0], &lightParams[1],
                         &coneAngle, &further, &spotDirection[0], &spotDirection[1], &spotDirection[2]};
-    for (int i = 0; i < 10; ++i) *order[i] = ToFloat(values[i]);
+    double defaults[10];
+    LightSourceParams().GetStoredValues(defaults);
+    for (int i = 0; i < 10; ++i) *order[i] = ToFloat(values[i], static_cast<float>(defaults[i]));
 }
 
 dx::SceneLight* LightSourceParams::CreateDxLight(const LightCameraView& camera,

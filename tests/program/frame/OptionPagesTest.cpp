@@ -146,4 +146,19 @@ TEST(OptionPages, MabaModeAndEnables)
     EXPECT_TRUE(MabaRules(true, false).dependent);
 }
 
+TEST(OptionPages, ColourSlots)
+{
+    EXPECT_EQ(WheelAxles(5), 2);
+    EXPECT_EQ(WheelAxles(1), 0);
+    EXPECT_EQ(WheelAxles(-3), 0);
+    EXPECT_EQ(WheelAxles(255), kMaxWheels / 2);
+    EXPECT_EQ(ColourSlotForVehicle(-1), 0);
+    EXPECT_EQ(ColourSlotForVehicle(31), 31);
+    EXPECT_EQ(ColourSlotForVehicle(32), 0);
+    EXPECT_FALSE(StoredSwitchOn(2));
+    EXPECT_TRUE(StoredSwitchOn(1));
+    EXPECT_EQ(EmptySlotLabel(2), L"- 3 -");
+    EXPECT_EQ(EmptySlotLabel(31), L"- 32 -");
+}
+
 } // namespace
