@@ -1,10 +1,13 @@
 #include "program/frame/OptionPages.h"
 
 #include "kzvlib/CLocaleText.h"
+#include "platform/fw/CodePage.h"
+#include "program/core/AppHelpers.h"
 #include "program/vehicle/Car.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 
 namespace OptionPages {
 
@@ -126,6 +129,28 @@ double ParseCogHeight(const char* text)
     if (!text) return 0;
     const double v = KZVLib::LeadingDouble(std::string_view(text));
     return std::isfinite(v) ? v : 0;
+}
+
+int16_t ApplyVelocityUnit(int index)
+{
+    const VelocityUnit v = VelocityUnitFromIndex(index);
+    g_Mps2Vel = v.mps2Vel;
+    g_Vel2Mps = v.vel2Mps;
+    return v.unit;
+}
+
+bool ToolWindowsMustClose(const std::wstring& languageBefore, const std::wstring& language, int unitBefore,
+                          int unit)
+{
+    if (unitBefore != unit) return true;
+    return !std::equal(languageBefore.begin(), languageBefore.end(), language.begin(), language.end(),
+                       [](wchar_t a, wchar_t b) { return std::towupper(a) == std::towupper(b); });
+}
+
+std::wstring FormatCogHeight(double metres, double m2In)
+{
+    const double shown = metres * m2In;
+    return fw::FromUtf8(KZVLib::FormatC("%.3f", std::isfinite(shown) ? shown : 0.0));
 }
 
 bool ApplyDefaultFriction(CCar* cars, int carCount, double before, double mue)

@@ -57,6 +57,15 @@ int16_t IndexToAngVelUnit(int index);
 // C locale; no finite number reads as 0.
 double ParseCogHeight(const char* text);
 
+// Sets g_Mps2Vel and g_Vel2Mps for the chosen entry; the unit it stands for.
+int16_t ApplyVelocityUnit(int index);
+// The tool windows are rebuilt with new texts and units when the language
+// file (whatever its letter case) or the velocity unit changed.
+bool ToolWindowsMustClose(const std::wstring& languageBefore, const std::wstring& language, int unitBefore,
+                          int unit);
+// The height field: metres × g_m2In to three decimals, C locale.
+std::wstring FormatCogHeight(double metres, double m2In);
+
 // The default friction reaches every wheel of every loaded vehicle, but only
 // when it changed: an OK for another setting keeps per-wheel values set
 // elsewhere. A value that is no number is refused. Returns whether it copied.

@@ -1,5 +1,6 @@
 #include "program/frame/OptionPages.h"
 
+#include "program/core/AppHelpers.h"
 #include "program/vehicle/Car.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,28 @@ TEST(OptionPages, VelocityUnitsAndTheirFactors)
     EXPECT_EQ(AngVelUnitToIndex(2), 1);
     EXPECT_EQ(IndexToAngVelUnit(1), 2);
     EXPECT_EQ(IndexToAngVelUnit(0), 1);
+}
+
+TEST(OptionPages, UnitsAndLanguageOfTheDefaultsPage)
+{
+    const double mps2Vel = g_Mps2Vel, vel2Mps = g_Vel2Mps;
+    EXPECT_EQ(ApplyVelocityUnit(3), 3);
+    EXPECT_EQ(g_Mps2Vel, 3.2894736842105265);
+    EXPECT_EQ(g_Vel2Mps, 0.304);
+    EXPECT_EQ(ApplyVelocityUnit(7), 0);
+    EXPECT_EQ(g_Mps2Vel, 3.6);
+    g_Mps2Vel = mps2Vel;
+    g_Vel2Mps = vel2Mps;
+
+    EXPECT_FALSE(ToolWindowsMustClose(L"eng64.lng", L"ENG64.LNG", 0, 0));
+    EXPECT_TRUE(ToolWindowsMustClose(L"eng64.lng", L"ger64.lng", 0, 0));
+    EXPECT_TRUE(ToolWindowsMustClose(L"eng64.lng", L"eng64.lng", 0, 1));
+    EXPECT_TRUE(ToolWindowsMustClose(L"eng64.lng", L"eng64.lng2", 0, 0));
+
+    // 0.5 m in inches, and back as the profile keeps it.
+    EXPECT_EQ(FormatCogHeight(0.5, 1 / 0.0254), L"19.685");
+    EXPECT_EQ(FormatCogHeight(0.5, 1), L"0.500");
+    EXPECT_EQ(FormatCogHeight(kNaN, 1), L"0.000");
 }
 
 TEST(OptionPages, CentreOfGravityHeightText)
