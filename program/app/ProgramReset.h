@@ -16,7 +16,7 @@ public:
 
     // The diagram windows repaint from scratch after their list was reset.
     virtual void InvalidateDiagramWindows() {}
-    // The 3D window: its device textures released; its eight lights, the
+    // The 3D window: its device textures released (its eight lights are reset before); the
     // vehicles shown, the status caption emptied, the ground texture's angle 0
     // and shown; its camera back to the defaults.
     virtual void ReleaseDeviceTextures3D() {}

@@ -302,7 +302,9 @@ std::wstring FindSideViewPicture(const std::wstring& stored)
 void WriteLight(Zeichna::CBinOutputFile& f, const LightSourceParams& l, int32_t version)
 {
     for (const float p : l.position) f.dWrite(static_cast<double>(p) * 100);
-    for (const double v : l.values) f.dWrite(v);
+    double values[10];
+    l.GetStoredValues(values);
+    for (const double v : values) f.dWrite(v);
     f.lWrite(l.enabled);
     if (version >= kVersionLightIntensity) f.fWrite(l.intensity);
     if (version >= kVersionLightCamera) f.BWrite(l.cameraBound);
@@ -311,7 +313,9 @@ void WriteLight(Zeichna::CBinOutputFile& f, const LightSourceParams& l, int32_t 
 void ReadLight(Zeichna::CBinInputFile& f, LightSourceParams& l, int32_t version)
 {
     for (float& p : l.position) p = static_cast<float>(f.dRead() / 100);
-    for (double& v : l.values) v = f.dRead();
+    double values[10];
+    for (double& v : values) v = f.dRead();
+    l.SetStoredValues(values);
     l.enabled = f.lRead();
     if (version >= kVersionLightIntensity) l.intensity = f.fRead();
     if (version >= kVersionLightCamera) l.cameraBound = f.BRead();

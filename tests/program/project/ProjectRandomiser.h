@@ -432,10 +432,10 @@ protected:
         g_View3DRecords.fileName = L"scene.x";
         for (LightSourceParams& l : g_View3DRecords.lights) {
             l.position[0] = static_cast<float>(Q());
-            l.values[9] = Q();
+            l.spotDirection[2] = static_cast<float>(Q());
             l.enabled = 1;
             l.intensity = 0.75f;
-            l.cameraBound = 1;
+            l.cameraBound = 0;
         }
         g_strPrintDate = L"14.12.2026";
         g_strProjectText = L"project notes";

@@ -155,7 +155,7 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         EXPECT_EQ(k.throwSpeedTolerances[1], version >= 0x131313b9 ? kin.throwSpeedTolerances[1] : 0.0);
         EXPECT_EQ(k.vstComment, version >= 0x131313bf ? kin.vstComment : L"");
         EXPECT_EQ(g_View3DRecords.lights[0].intensity, lights ? 0.75f : 1.0f);
-        EXPECT_EQ(g_View3DRecords.lights[0].cameraBound, version >= 0x13131403 ? 1 : 0);
+        EXPECT_EQ(g_View3DRecords.lights[0].cameraBound, version >= 0x13131403 ? 0 : 1);
         const C2DBitmap& image = *g_pRasterImages->GetAt(0);
         // Files before the display flag show their pictures.
         EXPECT_EQ(image.m_bDisplay, 1);
@@ -197,7 +197,14 @@ TEST_F(ProjectSectionsB1, LayoutWithoutVehicles)
     g_View3DRecords.fileName = L"v.x";
     g_strPrintDate = L"d";
     g_View3DRecords.lights[2].position[1] = 0.5f;
-    g_View3DRecords.lights[2].values[4] = 6;
+    {
+        // Ten distinct values in the file's order after the position.
+        LightSourceParams& l = g_View3DRecords.lights[2];
+        float* fields[10] = {&l.unused[0], &l.unused[1], &l.unused[2], &l.lightParams[0], &l.lightParams[1],
+                             &l.coneAngle, &l.further, &l.spotDirection[0], &l.spotDirection[1],
+                             &l.spotDirection[2]};
+        for (int v = 0; v < 10; ++v) *fields[v] = 11.0f + v;
+    }
     g_View3DRecords.lights[2].enabled = 1;
     auto image = std::make_unique<RasterImage>();
     image->m_strFileName = L"p.png";
@@ -224,9 +231,11 @@ TEST_F(ProjectSectionsB1, LayoutWithoutVehicles)
     for (const double v : {-2000.0, 2000.0, 500.0, -25.0, 150.0, 3.0}) expected += LeDouble(v);
     expected += LeDouble(4) + LeDouble(0) + Le32(5) + Str("v.x") + Str("d");
     for (int l = 0; l < 8; ++l) {
-        expected += LeDouble(0) + LeDouble(l == 2 ? 50 : 0) + LeDouble(0);
-        for (int v = 0; v < 10; ++v) expected += LeDouble(l == 2 && v == 4 ? 6 : 0);
-        expected += Le32(l == 2 ? 1 : 0) + LeFloat(1.0f) + std::string(1, '\0');
+        // The lights' defaults: at (0, 0, 2000) [cm in the file], a point light bound to the camera.
+        expected += LeDouble(0) + LeDouble(l == 2 ? 50 : 0) + LeDouble(200000);
+        const double defaults[10] = {1, 1, 1, 0, 0, 180, 0, 0, 0, -1};
+        for (int v = 0; v < 10; ++v) expected += LeDouble(l == 2 ? 11 + v : defaults[v]);
+        expected += Le32(l == 2 ? 1 : 0) + LeFloat(1.0f) + std::string(1, '\1');
     }
     expected += Le32(1) + Str("p.png") + LeDouble(2) + LeDouble(75) + LeDouble(-100) + LeDouble(0.5) +
                 std::string(1, '\0') + LeDouble(0);
