@@ -32,6 +32,7 @@
 #include "program/planview/ui/SceneCommandDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
 #include "program/vehicledata/ui/CustomVehPosDlg.h"
+#include "program/vehicledata/ui/LenkungDlg.h"
 #include "program/vehicledata/ui/LoadSecVertDlg.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
 #include "zeichna/interchange/StatusProgress.h"
@@ -110,6 +111,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallTerrainWindows(frame);
     InstallImpactWindows(frame);
     InstallVehicleSheet(frame);
+    InstallSteeringDialog();
 }
 
 void RemovePlanViewHooks()
@@ -133,6 +135,7 @@ void RemovePlanViewHooks()
     TheSceneCommandHooks().loadSecuring = nullptr;
     TheSimCommandDialogs().customVehPositions = nullptr;
     RemovePlanViewToolDialogs();
+    RemoveSteeringDialog();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();
     RemoveImpactWindows();
