@@ -32,6 +32,7 @@
 #include "program/planview/ui/SceneCommandDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
 #include "program/vehicledata/ui/CustomVehPosDlg.h"
+#include "program/vehicledata/ui/BaseValuesDlg.h"
 #include "program/vehicledata/ui/LenkungDlg.h"
 #include "program/vehicledata/ui/LoadSecVertDlg.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
@@ -112,6 +113,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallImpactWindows(frame);
     InstallVehicleSheet(frame);
     InstallSteeringDialog();
+    InstallBaseValuesDlg();
 }
 
 void RemovePlanViewHooks()
@@ -136,6 +138,7 @@ void RemovePlanViewHooks()
     TheSimCommandDialogs().customVehPositions = nullptr;
     RemovePlanViewToolDialogs();
     RemoveSteeringDialog();
+    RemoveBaseValuesDlg();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();
     RemoveImpactWindows();

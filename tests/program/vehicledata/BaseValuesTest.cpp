@@ -63,6 +63,7 @@ TEST_F(BaseValuesTest, CopyCouplesHeadingAndDirectionUnlessTowed)
     CCar& car = g_Cars[0];
     BaseValues values = ShowBaseValues(car);
     values.copy = 1;
+    values.v = 10.0; // a direction needs a speed to show
     CommitBaseValue(car, 0, BaseValuesGroup::Copy, values, VehicleBaseState(car));
     EXPECT_EQ(car.m_bCopyBaseValues, 1);
     values.nu = 30.0;

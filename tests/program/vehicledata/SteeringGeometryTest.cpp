@@ -161,8 +161,11 @@ TEST(SteeringGeometry, LoadingTakesThePhaseAngles)
     car->m_Sim.steer[7] = 3.0 * kDeg;
     CNewSeq50 before = phase;
     StoreSteeringAngles(*car, phase);
-    for (int i = 0; i < kSeqValues; ++i)
-        if (i != 39) EXPECT_NEAR(phase.values[i], before.values[i], 1e-12) << i;
+    for (int i = 0; i < kSeqValues; ++i) {
+        if (i != 39) {
+            EXPECT_NEAR(phase.values[i], before.values[i], 1e-12) << i;
+        }
+    }
     EXPECT_NEAR(phase.values[39], 3.0, 1e-12);
 }
 

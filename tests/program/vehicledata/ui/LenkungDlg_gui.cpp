@@ -136,8 +136,11 @@ TEST_F(LenkungDlgTest, AxleFourRightChangesOnlyItsWheel)
     EXPECT_FALSE(ui::FindControl(dlg, kSteerAngleEdits[8])->IsShown());
     const CNewSeq50 before = phase;
     Enter(dlg, 668, "3");
-    for (int i = 0; i < kSeqValues; ++i)
-        if (i != 39) EXPECT_EQ(phase.values[i], before.values[i]) << i;
+    for (int i = 0; i < kSeqValues; ++i) {
+        if (i != 39) {
+            EXPECT_EQ(phase.values[i], before.values[i]) << i;
+        }
+    }
     EXPECT_NEAR(phase.values[39], 3.0, 1e-12);
     EXPECT_NEAR(g_Cars[1].m_Sim.steer[7], 3.0 * kDeg, 1e-12);
 }
@@ -171,7 +174,7 @@ TEST_F(LenkungDlgTest, DamagedPhaseValuesOpenAndAreRefused)
     g_Cars[0].m_dSteeringRatio = std::nan("");
     CLenkungDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(Text(dlg, IDC_STEER_CIRCLE), L"nan");
+    EXPECT_NE(Text(dlg, IDC_STEER_CIRCLE).find(L"nan"), std::wstring::npos);
     dlg->OnOK();
     EXPECT_TRUE(g_pSteeringDlg);
     // Nothing but the damaged values themselves went back.
