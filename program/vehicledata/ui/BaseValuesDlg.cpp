@@ -152,7 +152,7 @@ CBaseValuesDlg::CBaseValuesDlg(wxWindow* parent) : DDXDialogBase(IDD_BASEVALUES,
     addRow(this, plane, Yaw, L"ID_165");
     addRow(this, plane, Wz, L"ID_173");
     left->Add(plane, 0, wxALL, 4);
-    left->Add(new wxCheckBox(this, ui::ToWindowId(IDC_BASE_COPY), L"ID_167"), 0, flags, 4);
+    left->Add(new wxCheckBox(this, ui::ToWindowId(IDC_BASE_COPY), L"ID_167"), 0, wxALL, 4);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ui::ToWindowId(IDC_BASE_APPLY), L"ID_2302"), 0, wxALL, 2);
     buttons->Add(new wxButton(this, ui::ToWindowId(IDC_BASE_INIT), L"ID_166"), 0, wxALL, 2);
@@ -180,6 +180,8 @@ CBaseValuesDlg::CBaseValuesDlg(wxWindow* parent) : DDXDialogBase(IDD_BASEVALUES,
     main->Add(left, 0, wxALL, 2);
     main->Add(box, 0, wxALL, 4);
     SetSizerAndFit(main);
+    // Narrowing cuts the 3D group off; it must not lay the controls out anew.
+    SetAutoLayout(false);
     Bind(wxEVT_CLOSE_WINDOW, &CBaseValuesDlg::OnClose, this);
     m_toolWindow = std::make_unique<BaseValuesToolWindow>(*this);
 }
@@ -314,7 +316,8 @@ void CBaseValuesDlg::Committed()
 
 void CBaseValuesDlg::ControlNotify(Tavlin::ControlEvent& event, bool adjusting)
 {
-    if (adjusting) return;
+    // Text still being typed is not a commit.
+    if (adjusting || event.GetType() == ui::EN_CHANGE) return;
     const int id = event.GetId();
     if (FieldOf(id) == FieldCount && id != IDC_BASE_COPY) return;
     BaseValues values = ReadBindings();
@@ -387,9 +390,14 @@ void CBaseValuesDlg::UpdateState()
         const bool on = mask & kBaseHas3D;
         for (int id : {IDC_BASE_Z, IDC_BASE_VZ, IDC_BASE_ROLL, IDC_BASE_PITCH, IDC_BASE_WX, IDC_BASE_WY})
             show(id, on);
-        if (wxWindow* group = GetDlgItem(IDC_BASE_GROUP3D)) {
-            const wxRect box = group->GetRect();
+        wxWindow* group = GetDlgItem(IDC_BASE_GROUP3D);
+        // The box as laid out while the window is wide; cut off it has no size of its own.
+        if (group && m_boxRect.IsEmpty()) m_boxRect = group->GetRect();
+        if (group) {
+            const wxRect box = m_boxRect;
             const int right = on ? box.GetRight() + 1 + 8 : box.GetLeft() + 4;
+            // The layout's minimum would keep the box in view.
+            SetMinClientSize(wxSize(right, GetClientSize().GetHeight()));
             SetClientSize(right, GetClientSize().GetHeight());
         }
     }

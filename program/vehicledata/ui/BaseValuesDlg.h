@@ -10,6 +10,8 @@
 #include "tavlin/DDXSpin.h"
 #include "tavlin/ui/DDXDialogBase.h"
 
+#include <wx/gdicmn.h>
+
 #include <memory>
 
 class CCar;
@@ -90,6 +92,7 @@ private:
     int m_nState = 0;
     int m_nStateWrites = 0;
     bool m_bRefreshing = false;
+    wxRect m_boxRect;
     std::unique_ptr<ToolWindow> m_toolWindow;
 };
 

@@ -104,12 +104,12 @@ TEST_F(BaseValuesDlgTest, FlatVehicleHidesThe3DValuesAndNarrows)
     CBaseValuesDlg* dlg = Open();
     ASSERT_NE(dlg, nullptr);
     const int wide = dlg->GetClientSize().GetWidth();
+    const wxRect box = ui::FindControl(dlg, IDC_BASE_GROUP3D)->GetRect();
     g_Cars[0].m_AxleData.cogHeight = 0;
     dlg->UpdateState();
     EXPECT_FALSE(ui::FindControl(dlg, IDC_BASE_Z)->IsShown());
     EXPECT_FALSE(ui::FindControl(dlg, IDC_BASE_ROLL)->IsShown());
     EXPECT_TRUE(ui::FindControl(dlg, IDC_BASE_YAW)->IsShown());
-    const wxRect box = ui::FindControl(dlg, IDC_BASE_GROUP3D)->GetRect();
     EXPECT_EQ(dlg->GetClientSize().GetWidth(), box.GetLeft() + 4);
     g_Cars[0].m_AxleData.cogHeight = 0.5;
     dlg->UpdateState();
