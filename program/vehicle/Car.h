@@ -255,6 +255,9 @@ struct CarCopiedData {
     // Steering.
     double m_dSteeringRatio = 20.0;
     double m_dTurningCircle = 0;      // signed turning-circle diameter of the steered wheels [m]
+    // The start pitch last computed from a braking before the start.
+    double m_dPitchDecel = 0;         // mean deceleration [m/s^2]
+    double m_dPitchAngle = 0;         // resulting start pitch [rad]
     double m_dLastSteer = 0;
     double m_dMaxSteerRate = 0.6981317;
     double m_dLookAhead = 0.5;
