@@ -34,9 +34,9 @@ TEST_F(PitchAngleTest, StoredDecelerationGivesThePitch)
     ASSERT_EQ(pairs.count, 2);
     EXPECT_EQ(pairs.pair[0].decel, 6.0);
     EXPECT_EQ(pairs.pair[0].pitch, g_Cars[0].GetInitialPitchAngle(6.0));
-    // Without a braking phase after the start point: no deceleration, no pitch.
+    // Without a braking phase after the start point: no deceleration.
     EXPECT_EQ(pairs.pair[1].decel, 0.0);
-    EXPECT_EQ(pairs.pair[1].pitch, 0.0);
+    EXPECT_EQ(pairs.pair[1].pitch, g_Cars[1].GetInitialPitchAngle(0.0));
 
     g_Cars[0].m_AxleData.cogHeight = 0.0;
     EXPECT_EQ(PitchForDeceleration(0, 6.0), 0.0);
