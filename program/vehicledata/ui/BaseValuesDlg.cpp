@@ -434,10 +434,12 @@ void CBaseValuesDlg::CarRemoved(int index)
     if (m_pCombo->GetCount() == 0) CallAfter([this] { Close(); });
 }
 
-void CBaseValuesDlg::CarsSwapped(int, int)
+void CBaseValuesDlg::CarsSwapped(int a, int b)
 {
     const bool multibody = MultibodySelected();
-    const int sel = m_pCombo->GetSelection();
+    // The selected vehicle now lies in the other record.
+    int sel = m_pCombo->GetSelection();
+    sel = sel == a ? b : sel == b ? a : sel;
     RebuildCombo();
     SyncCombo(multibody);
     if (!multibody && sel >= 0 && sel < ListedCarCount()) {

@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include <cmath>
+#include <utility>
 #include <numbers>
 
 namespace {
@@ -139,6 +140,14 @@ TEST_F(BaseValuesDlgTest, RemovalBeforeTheSelectedVehicleKeepsIt)
     Enter(dlg, IDC_BASE_YAW, "20");
     EXPECT_NEAR(g_Cars[1].m_AxleData.startPhi.z, 20 * kDeg, 1e-9);
     EXPECT_EQ(g_Cars[0].m_AxleData.startPhi.z, 0.0);
+
+    // An exchange moves the selection with the vehicle and renames the entries.
+    std::swap(g_Cars[0].m_AxleData.startPhi, g_Cars[1].m_AxleData.startPhi);
+    g_Cars[0].SetBoxName(L"Car C");
+    g_Cars[1].SetBoxName(L"Car B");
+    dlg->CarsSwapped(0, 1);
+    EXPECT_EQ(dlg->SelectedCar(), &g_Cars[0]);
+    EXPECT_EQ(ui::FindControlAs<wxComboBox>(dlg, IDC_BASE_COMBO)->GetString(0), "1  Car C");
 }
 
 TEST_F(BaseValuesDlgTest, MultibodyEntryTurnsTheSystem)
