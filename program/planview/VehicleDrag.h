@@ -38,6 +38,14 @@ public:
     }
     // Closes the joints on the initial state.
     virtual void AssembleJoints(bool update) { (void)update; }
+    // The system as the base-values dialog shows it: bodies, simulated time
+    // [s], whether it takes part in the simulation, and the reference
+    // velocity of one subsystem or of all (-1) [m/s].
+    virtual int BodyCount() { return 0; }
+    virtual double Time() { return 0.0; }
+    virtual bool IsActive() { return false; }
+    virtual Tensa::Vector3d GetRefVelocity(int subsystem) { return (void)subsystem, Tensa::Vector3d(); }
+    virtual void SetInitVelocity(const Tensa::Vector3d& vel, int subsystem) { (void)vel, (void)subsystem; }
 };
 
 // The modeless vehicle base-values dialog.

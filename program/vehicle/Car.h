@@ -254,6 +254,10 @@ struct CarCopiedData {
     CarTrackParams m_TrackParams;
     // Steering.
     double m_dSteeringRatio = 20.0;
+    double m_dTurningCircle = 0;      // signed turning-circle diameter of the steered wheels [m]
+    // The start pitch last computed from a braking before the start.
+    double m_dPitchDecel = 0;         // mean deceleration [m/s^2]
+    double m_dPitchAngle = 0;         // resulting start pitch [rad]
     double m_dLastSteer = 0;
     double m_dMaxSteerRate = 0.6981317;
     double m_dLookAhead = 0.5;
@@ -544,6 +548,8 @@ public:
     Tensa::Vector3d GetVehEdgePoint(int corner) const;
     double GetEnclosingRadius() const;
     double CalcWendekreis(double delta1, double delta2) const;
+    // Steering lock [rad] that gives a turning circle of the diameter [m]; 0 when none does.
+    double CalcEinschlag(double diameter) const;
     void GetCarToWorldTransform(Tensa::AffineTransformation3d& out) const;
     void GetCarToWorldTransform(Tensa::AffineTransformation3f& out) const;
     void MyCalcCarBody_(Tensa::Vector2f out[5]) const;

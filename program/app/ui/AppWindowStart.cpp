@@ -34,6 +34,8 @@
 #include "program/planview/ui/SceneCommandDialogs.h"
 #include "program/terrain/ui/TerrainWindows.h"
 #include "program/vehicledata/ui/CustomVehPosDlg.h"
+#include "program/vehicledata/ui/BaseValuesDlg.h"
+#include "program/vehicledata/ui/LenkungDlg.h"
 #include "program/vehicledata/ui/LoadSecVertDlg.h"
 #include "program/vehicledata/ui/DBaseDlg.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
@@ -116,6 +118,8 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallImpactWindows(frame);
     InstallVehicleSheet(frame);
     InstallVehicleDatabaseDialog(frame);
+    InstallSteeringDialog();
+    InstallBaseValuesDlg();
 }
 
 void RemovePlanViewHooks()
@@ -141,6 +145,8 @@ void RemovePlanViewHooks()
     TheSimCommandDialogs().kinSteering = nullptr;
     RemoveKineticAvoidanceLink();
     RemovePlanViewToolDialogs();
+    RemoveSteeringDialog();
+    RemoveBaseValuesDlg();
     RemoveManoeuvreWindows();
     RemoveTerrainWindows();
     RemoveImpactWindows();
