@@ -68,8 +68,10 @@ struct Host {
         window->GetDrawContext().MapPoint(Tensa::Vector2f(float(mid.x), float(mid.y)), p);
         ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
             auto* sheet = dynamic_cast<ui::PropertySheet*>(&d);
-            EXPECT_NE(sheet, nullptr);
-            if (!sheet) return wxID_CANCEL;
+            if (!sheet) { // the binding's range message
+                ++refusals;
+                return wxID_OK;
+            }
             d.Show();
             wxYield();
             user(*sheet);
@@ -78,7 +80,7 @@ struct Host {
             return code;
         });
         ui::drive::DoubleClick(window->GetSurface(), wxPoint(p.x, p.y));
-        return answer.Count();
+        return answer.Count() - refusals;
     }
 
     KZVLib::KZVResourceHandler language;
@@ -88,6 +90,7 @@ struct Host {
     DrawHandler handler;
     DrawHostWindow* window = nullptr;
     int saved = 0;
+    int refusals = 0;
 };
 
 wxTextCtrl* Edit(wxWindow* page, int id) { return ui::FindControlAs<wxTextCtrl>(page, id); }
@@ -132,11 +135,12 @@ TEST(MeshSheetsWindow, TooLongADiagonalIsRefusedWhicheverDiagonal)
         Host h;
         auto* mesh = h.Add(new CMesh4Object(-1, 4.0, type));
         const CMesh4Data before = mesh->GetData();
-        h.Open(mesh, [](ui::PropertySheet& sheet) {
+        h.Open(mesh, [&](ui::PropertySheet& sheet) {
             auto& s = static_cast<CMesh4ObjectSheet&>(sheet);
             Enter(s.m_pInput, 1159, "8.5");
             Press(&s, ui::IDOK);
             EXPECT_TRUE(s.IsShown());
+            EXPECT_GE(h.refusals, 1);
             Enter(s.m_pInput, 1159, "7.9");
             Press(&s, ui::IDOK);
             EXPECT_FALSE(s.IsShown());
