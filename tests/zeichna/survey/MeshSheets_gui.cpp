@@ -1,6 +1,7 @@
 // The mesh property sheets, opened by a double click on the mesh in the host
 // window and filled in as the user would.
 #include "zeichna/survey/ui/MeshObjectSheet.h"
+#include "zeichna/survey/ui/LimitObjectSheet.h"
 
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
@@ -206,4 +207,83 @@ TEST(MeshSheetsWindow, ImperialSidesInFeetAndAHundredthPerSpinStep)
         Press(&s, ui::IDOK);
     });
     EXPECT_NEAR(mesh->GetData().m_dSide[0], 10.01 * 0.3048, 1e-9);
+}
+
+// --- The limit-method diagram's sheet ---
+
+namespace {
+
+// The diagram's sheet for the object, answered by `user`; its result.
+int RunLimitSheet(Host& h, CLimitMethodObject& object, const std::function<void(CLimitObjectSheet&)>& user)
+{
+    ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+        auto* sheet = dynamic_cast<CLimitObjectSheet*>(&d);
+        if (!sheet) {
+            ++h.refusals;
+            return wxID_OK;
+        }
+        d.Show();
+        wxYield();
+        user(*sheet);
+        const int code = d.IsShown() ? wxID_CANCEL : d.GetReturnCode();
+        d.Hide();
+        return code;
+    });
+    return ChangeSelObjAttributes(object, &h.draw, h.window) ? 1 : 0;
+}
+
+} // namespace
+
+TEST(LimitSheetWindow, NegatedFieldsEnablingAndTheFlagsSaved)
+{
+    Host h;
+    util::ref_ptr<CLimitMethodObject> object(new CLimitMethodObject());
+    const uint32_t flags = object->GetValues().m_nFlags | 0x20;
+    LimitMethodValues v = object->GetValues();
+    v.m_nFlags = flags;
+    object->SetValues(v);
+    const int ok = RunLimitSheet(h, *object, [](CLimitObjectSheet& s) {
+        EXPECT_EQ(Edit(s.m_pSetting, 1139)->GetValue(), "-2.0");
+        EXPECT_EQ(Edit(s.m_pSetting, 1019)->GetValue(), "10.0");
+        EXPECT_TRUE(Enabled(s.m_pSetting, 1013));
+        ui::drive::Click(ui::FindControl(s.m_pSetting, 1154));
+        EXPECT_FALSE(Enabled(s.m_pSetting, 1013));
+        EXPECT_FALSE(Enabled(s.m_pSetting, 1014));
+        Press(&s, ui::IDOK);
+    });
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(object->GetValues().m_nFlags, flags & ~0x01u);
+}
+
+TEST(LimitSheetWindow, RotationWrapsScalingRefusedApplyKeptOnCancel)
+{
+    Host h;
+    util::ref_ptr<CLimitMethodObject> object(new CLimitMethodObject());
+    const int ok = RunLimitSheet(h, *object, [&](CLimitObjectSheet& s) {
+        ASSERT_TRUE(s.SetActivePage(2));
+        Enter(s.m_pDiag, 1009, "0.05");
+        Press(&s, ui::PropertySheet::kApplyId);
+        EXPECT_GE(h.refusals, 1);
+        EXPECT_EQ(object->GetVScaling(), 0.2);
+        Enter(s.m_pDiag, 1009, "0.3");
+        Enter(s.m_pDiag, 1017, "400");
+        Press(&s, ui::PropertySheet::kApplyId);
+        EXPECT_EQ(s.GetModifiedPages(), 0u);
+        EXPECT_DOUBLE_EQ(object->GetVScaling(), 0.3);
+        Press(&s, ui::IDCANCEL);
+    });
+    EXPECT_EQ(ok, 0);
+    EXPECT_DOUBLE_EQ(object->GetVScaling(), 0.3);
+    EXPECT_NEAR(object->GetRotationAngle(), -320.0 / 57.29577951308232, 1e-3);
+}
+
+TEST(LimitSheetWindow, ImperialDecelerationInG)
+{
+    Host h(1);
+    util::ref_ptr<CLimitMethodObject> object(new CLimitMethodObject());
+    RunLimitSheet(h, *object, [](CLimitObjectSheet& s) {
+        EXPECT_EQ(Edit(s.m_pSetting, 1012)->GetValue(), "0.71");
+        Press(&s, ui::IDOK);
+    });
+    EXPECT_DOUBLE_EQ(object->GetValues().m_dAMax, 7.0);
 }
