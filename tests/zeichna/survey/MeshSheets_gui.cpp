@@ -166,6 +166,12 @@ TEST(MeshSheetsWindow, ASubMeshCannotChangeOrExtendTheSideItShares)
         wxYield();
         for (int id : {1157, 1194, 1173}) EXPECT_FALSE(Enabled(sheet.m_pInput, id)) << id;
         for (int id : {1155, 1156, 1158, 1159, 1171, 1172, 1174}) EXPECT_TRUE(Enabled(sheet.m_pInput, id)) << id;
+        // The radio pair shows the picture of the measured diagonal.
+        EXPECT_TRUE(ui::FindControl(sheet.m_pInput, 1163)->IsShown());
+        EXPECT_FALSE(ui::FindControl(sheet.m_pInput, 1164)->IsShown());
+        ui::drive::Click(ui::FindControl(sheet.m_pInput, 1154));
+        EXPECT_FALSE(ui::FindControl(sheet.m_pInput, 1163)->IsShown());
+        EXPECT_TRUE(ui::FindControl(sheet.m_pInput, 1164)->IsShown());
         d.Hide();
         return wxID_CANCEL;
     });
@@ -286,4 +292,22 @@ TEST(LimitSheetWindow, ImperialDecelerationInG)
         Press(&s, ui::IDOK);
     });
     EXPECT_DOUBLE_EQ(object->GetValues().m_dAMax, 7.0);
+}
+
+TEST(LimitSheetWindow, ADoubleClickOnTheFrameOpensTheSheet)
+{
+    Host h;
+    auto* diagram = new CLimitMethodObject();
+    diagram->SetOffsetPoint({55, 55});
+    h.draw.AddEntityImpl(diagram, true);
+    int opened = 0;
+    ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+        opened += dynamic_cast<CLimitObjectSheet*>(&d) != nullptr;
+        return wxID_CANCEL;
+    });
+    // The frame's edge at x = 0 runs from the origin down to y = -14.
+    POINT p;
+    h.window->GetDrawContext().MapPoint(Tensa::Vector2f(55.0f, 50.0f), p);
+    ui::drive::DoubleClick(h.window->GetSurface(), wxPoint(p.x, p.y));
+    EXPECT_EQ(opened, 1);
 }
