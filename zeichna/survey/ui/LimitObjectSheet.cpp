@@ -11,7 +11,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <numbers>
 
 namespace Zeichna {
 
@@ -48,17 +47,6 @@ wxString UnitName(LimitField::Unit unit)
     case LimitField::Degrees: return wxString(L"°");
     }
     return wxString();
-}
-
-LimitField D(int id, const char* label, double V::*m, LimitField::Unit u, double lo, double hi, int dec,
-             bool neg = false)
-{
-    return {id, label, m, nullptr, u, lo, hi, dec, neg};
-}
-
-LimitField F(int id, const char* label, float V::*m, LimitField::Unit u, double lo, double hi, int dec)
-{
-    return {id, label, nullptr, m, u, lo, hi, dec, false};
 }
 
 } // namespace
@@ -144,9 +132,7 @@ void CLimitObjectPage::PreTranslateData(ui::DataExchange*)
     const V& v = m_pObject->GetValues();
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const LimitField& f = m_fields[i];
-        if (!f.dmember && !f.fmember) continue; // the page's own
-        const double value = f.dmember ? v.*f.dmember : v.*f.fmember;
-        m_edits[i]->m_value = f.negated ? -value : value;
+        if (f.dmember || f.fmember) m_edits[i]->m_value = LoadLimitField(v, f);
     }
     for (size_t i = 0; i < m_flags.size(); ++i) m_checks[i]->m_value = (v.m_nFlags & m_flags[i].flag) ? 1 : 0;
     LoadExtra();
@@ -157,35 +143,15 @@ void CLimitObjectPage::PostTranslateData(ui::DataExchange*)
     if (!m_pObject) return;
     V v = m_pObject->GetValues();
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        const LimitField& f = m_fields[i];
-        if (!f.dmember && !f.fmember) continue;
-        const double value = f.negated ? -m_edits[i]->m_value : m_edits[i]->m_value;
-        if (f.dmember) v.*f.dmember = value;
-        else v.*f.fmember = static_cast<float>(value);
+        StoreLimitField(v, m_fields[i], m_edits[i]->m_value);
     }
-    for (size_t i = 0; i < m_flags.size(); ++i) {
-        if (m_checks[i]->m_value) v.m_nFlags |= m_flags[i].flag;
-        else v.m_nFlags &= ~m_flags[i].flag;
-    }
+    for (size_t i = 0; i < m_flags.size(); ++i) StoreLimitFlag(v, m_flags[i], m_checks[i]->m_value != 0);
     m_pObject->SetValues(v);
     StoreExtra();
 }
 
 CLimitObjectPageSetting::CLimitObjectPageSetting(wxWindow* parent, CDxfDraw* draw)
-    : CLimitObjectPage(parent, draw, 48000,
-                       {D(1139, "x:", &V::m_dPedRestX, LimitField::Length, -1000, 1000, 1, true),
-                        D(1008, "y:", &V::m_dPedRestY, LimitField::Length, -1000, 1000, 1),
-                        D(1011, "a min:", &V::m_dAMin, LimitField::Accel, 0, 20, 2),
-                        D(1012, "a max:", &V::m_dAMax, LimitField::Accel, 0, 20, 2),
-                        F(1013, "v min:", &V::m_fTolBeforeLower, LimitField::Speed, -100, 100, 1),
-                        F(1014, "v max:", &V::m_fTolBeforeUpper, LimitField::Speed, -100, 100, 1),
-                        F(1017, "v min:", &V::m_fTolAfterLower, LimitField::Speed, -100, 100, 1),
-                        F(1018, "v max:", &V::m_fTolAfterUpper, LimitField::Speed, -100, 100, 1),
-                        D(1019, "ID_8025", &V::m_dFirstSplinters, LimitField::Length, -1000, 1000, 1, true),
-                        D(1020, "ID_8026", &V::m_dLastSplinters, LimitField::Length, -1000, 1000, 1, true)},
-                       {{1154, "ID_8013", 0x01, {1013, 1014}},
-                        {1155, "ID_8016", 0x02, {1017, 1018}},
-                        {1156, "ID_8024", 0x04, {1019, 1020}}})
+    : CLimitObjectPage(parent, draw, 48000, LimitSettingFields(), LimitSettingFlags())
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, "ID_485"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
@@ -205,36 +171,12 @@ void CLimitObjectPageSetting::StoreExtra()
 }
 
 CLimitObjectPageLimits::CLimitObjectPageLimits(wxWindow* parent, CDxfDraw* draw)
-    : CLimitObjectPage(parent, draw, 48027,
-                       {D(1009, "x1:", &V::m_dDist1X1, LimitField::Length, -1000, 1000, 1),
-                        D(1010, "x2:", &V::m_dDist1X2, LimitField::Length, -1000, 1000, 1),
-                        D(1015, "x1:", &V::m_dDist2X1, LimitField::Length, -1000, 1000, 1),
-                        D(1016, "x2:", &V::m_dDist2X2, LimitField::Length, -1000, 1000, 1),
-                        D(1011, "v1:", &V::m_dVel1V1, LimitField::Speed, 0, 200, 1),
-                        D(1012, "v2:", &V::m_dVel1V2, LimitField::Speed, 0, 200, 1),
-                        D(1017, "v1:", &V::m_dVel2V1, LimitField::Speed, 0, 200, 1),
-                        D(1166, "v2:", &V::m_dVel2V2, LimitField::Speed, 0, 200, 1)},
-                       {{1152, "ID_8002", 0x20, {1009, 1010}},
-                        {1153, "ID_8015", 0x40, {1015, 1016}},
-                        {1154, "ID_8028", 0x08, {1011, 1012}},
-                        {1155, "ID_8029", 0x10, {1017, 1166}}})
+    : CLimitObjectPage(parent, draw, 48027, LimitLimitsFields(), LimitLimitsFlags())
 {
 }
 
 CLimitObjectPageDiag::CLimitObjectPageDiag(wxWindow* parent, CDxfDraw* draw)
-    : CLimitObjectPage(parent, draw, 48011,
-                       {D(1141, "ID_8005", &V::m_dSMax, LimitField::Length, 0.1, 1000, 1),
-                        D(1008, "ID_8006", &V::m_dVMax, LimitField::Speed, 0.1, 200, 1),
-                        D(1009, "ID_8007", &V::m_dVScaling, LimitField::Length, 0.1, 100, 1),
-                        F(1010, "ID_8008", &V::m_fDistGridMajor, LimitField::Length, 0.1, 1000, 1),
-                        F(1013, "", &V::m_fDistGridMinor, LimitField::Length, 0.1, 1000, 1),
-                        F(1011, "ID_8009", &V::m_fVelGridMajor, LimitField::Speed, 0.1, 100, 1),
-                        F(1014, "", &V::m_fVelGridMinor, LimitField::Speed, 0.1, 100, 1),
-                        F(1012, "ID_8010", &V::m_fTextHeight, LimitField::Length, 0.01, 100, 2),
-                        D(1015, "ID_8018", nullptr, LimitField::Length, -1000, 1000, 2),
-                        D(1016, "ID_8019", nullptr, LimitField::Length, -1000, 1000, 2),
-                        D(1017, "ID_8020", &V::m_dRotation, LimitField::Degrees, -2 * std::numbers::pi,
-                          2 * std::numbers::pi, 1)},
+    : CLimitObjectPage(parent, draw, 48011, LimitDiagFields(),
                        {{IDC_MIRROR_X, "ID_8035", 0, {0, 0}}, {IDC_MIRROR_Y, "ID_8036", 0, {0, 0}}})
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -253,6 +195,10 @@ int CLimitObjectPageDiag::OnInitDialog()
 void CLimitObjectPageDiag::LoadExtra()
 {
     const V& v = m_pObject->GetValues();
+    Field(1141)->m_value = v.m_dSMax;
+    Field(1008)->m_value = v.m_dVMax;
+    Field(1009)->m_value = v.m_dVScaling;
+    Field(1017)->m_value = v.m_dRotation;
     Field(1015)->m_value = v.m_Origin.x;
     Field(1016)->m_value = v.m_Origin.y;
     Check(IDC_MIRROR_X)->m_value = v.m_bMirrorX ? 1 : 0;
@@ -265,10 +211,7 @@ void CLimitObjectPageDiag::PostTranslateData(ui::DataExchange*)
     if (!m_pObject) return;
     // The frame and placement go through the object's setters, which keep its bounds right.
     V v = m_pObject->GetValues();
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        const LimitField& f = m_fields[i];
-        if (f.fmember) v.*f.fmember = static_cast<float>(m_edits[i]->m_value);
-    }
+    for (size_t i = 0; i < m_fields.size(); ++i) StoreLimitField(v, m_fields[i], m_edits[i]->m_value);
     m_pObject->SetValues(v);
     m_pObject->SetSMax(Field(1141)->m_value);
     m_pObject->SetVMax(Field(1008)->m_value);

@@ -7,6 +7,7 @@
 #include "tavlin/DDXEdit.h"
 #include "tavlin/ui/DDXDialogBase.h"
 #include "zeichna/survey/LimitMethodObject.h"
+#include "zeichna/survey/LimitSheetFields.h"
 
 #include <memory>
 #include <vector>
@@ -16,27 +17,6 @@ namespace Zeichna {
 class CDxfDraw;
 class CLayerComboBox;
 class CXTPDrawColorPicker;
-
-// One edited number of the diagram, in stored units.
-struct LimitField {
-    enum Unit { Length, Speed, Accel, Degrees };
-    int id;
-    const char* label;
-    double LimitMethodValues::*dmember; // one of the two is set
-    float LimitMethodValues::*fmember;
-    Unit unit;
-    double minimum, maximum;
-    int decimals;
-    bool negated;
-};
-
-// A check box for one display flag, and the two fields it enables.
-struct LimitFlag {
-    int id;
-    const char* label;
-    uint32_t flag;
-    int enables[2];
-};
 
 class CLimitObjectPage : public Tavlin::DDXDialogBase<ui::PropertyPage> {
 public:
