@@ -7,6 +7,8 @@
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/ui/TextStyleDlg.h"
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
+#include "zeichna/survey/ui/LimitObjectSheet.h"
+#include "zeichna/survey/ui/MeshObjectSheet.h"
 #include "zeichna/tools/ui/BInsertDlg.h"
 #include "zeichna/tools/ui/BMakeDlg.h"
 #include "zeichna/tools/ui/DrawInputDlg.h"
@@ -56,7 +58,14 @@ public:
 // transformations, the road sheets and the survey objects come
 // with the issues that build their windows.
 void WxDrawDialogs::PropertiesDlg(DrawHandler&, void*) {}
-void WxDrawDialogs::ObjectAttributesDlg(Entity&, void*, CDxfDraw&) {}
+
+void WxDrawDialogs::ObjectAttributesDlg(Entity& entity, void* parent, CDxfDraw& draw)
+{
+    if (auto* mesh4 = dynamic_cast<CMesh4Object*>(&entity)) ChangeSelObjAttributes(*mesh4, &draw, AsWindow(parent));
+    else if (auto* mesh3 = dynamic_cast<CMesh3Object*>(&entity)) ChangeSelObjAttributes(*mesh3, &draw, AsWindow(parent));
+    else if (auto* diagram = dynamic_cast<CLimitMethodObject*>(&entity))
+        ChangeSelObjAttributes(*diagram, &draw, AsWindow(parent));
+}
 void WxDrawDialogs::LineStyleDlg(DrawHandler&, CDxfDraw*, int, int, void*) {}
 void WxDrawDialogs::RoadSheet(RoadSheetKind, CDxfDraw&, uint16_t, const std::wstring&, RoadProps*, void*) {}
 
