@@ -7,6 +7,8 @@
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/ui/TextStyleDlg.h"
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
+#include "zeichna/survey/StreetProps.h"
+#include "zeichna/survey/ui/StreetSheet.h"
 #include "zeichna/tools/ui/BInsertDlg.h"
 #include "zeichna/tools/ui/BMakeDlg.h"
 #include "zeichna/tools/ui/DrawInputDlg.h"
@@ -58,7 +60,14 @@ public:
 void WxDrawDialogs::PropertiesDlg(DrawHandler&, void*) {}
 void WxDrawDialogs::ObjectAttributesDlg(Entity&, void*, CDxfDraw&) {}
 void WxDrawDialogs::LineStyleDlg(DrawHandler&, CDxfDraw*, int, int, void*) {}
-void WxDrawDialogs::RoadSheet(RoadSheetKind, CDxfDraw&, uint16_t, const std::wstring&, RoadProps*, void*) {}
+void WxDrawDialogs::RoadSheet(RoadSheetKind kind, CDxfDraw& draw, uint16_t group, const std::wstring& caption,
+                              RoadProps* props, void* parent)
+{
+    if (kind != StreetSheet) return;
+    CStreetSheet sheet(draw, group, caption, static_cast<wxWindow*>(parent));
+    if (const auto* street = dynamic_cast<const StreetProps*>(props)) sheet.LoadProps(*street);
+    sheet.DoModal();
+}
 
 bool WxDrawDialogs::MoveDlg(DrawHandler& handler, void* parent, const MoveDlgRequest& request,
                             Tensa::Vector3f& values)
