@@ -6,7 +6,14 @@
 #include "zeichna/survey/StreetProps.h"
 #include "zeichna/survey/ui/RoadPages.h"
 
+#include <wx/window.h>
+
 namespace Zeichna {
+
+namespace {
+// The colour button's notice of a chosen colour.
+constexpr int kColorChosen = 10028;
+} // namespace
 
 CStreetSheet::CStreetSheet(CDxfDraw& draw, uint16_t group, const std::wstring& title, wxWindow* parent,
                            int firstPage)
@@ -58,6 +65,15 @@ int CStreetSheet::DoModal()
     // shows them.
     if (result == ui::IDOK && !m_bApplied) BuildRoad();
     return result;
+}
+
+bool CStreetSheet::OnCommand(int code, int id, wxWindow* control)
+{
+    // A colour button tells the sheet; the page it sits on keeps the colour.
+    if (code == kColorChosen && control)
+        for (int i = 0; i < GetPageCount(); ++i)
+            if (control->GetParent() == GetPage(i)) return GetPage(i)->OnCommand(code, id, control);
+    return ui::PropertySheet::OnCommand(code, id, control);
 }
 
 void CStreetSheet::OnPageModified(int index, bool changed)

@@ -24,6 +24,7 @@ public:
     void LoadProps(const StreetProps& props);
     int DoModal();
     void OnPageModified(int index, bool changed) override;
+    bool OnCommand(int code, int id, wxWindow* control) override;
 
     uint16_t GetGroup() const { return m_nGroup; }
     bool IsApplied() const { return m_bApplied; }
