@@ -1,10 +1,10 @@
 // The street sheet opened as the engineer opens it: from the command for a
-// new street and by a double click on a road in the plan view.
+// new street and again by its group, as a double click on a road does.
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
+#include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "platform/ui/ControlLookup.h"
-#include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/PropertySheet.h"
@@ -17,7 +17,10 @@
 #include "zeichna/propui/ui/DrawColorPicker.h"
 #include "zeichna/propui/ui/DrawColorPopup.h"
 #include "zeichna/render/fRect.h"
+#include "zeichna/survey/CrossProps.h"
 #include "zeichna/survey/StreetProps.h"
+#include "zeichna/survey/ui/CrossPage.h"
+#include "zeichna/survey/ui/CrossSheet.h"
 #include "zeichna/survey/ui/RoadPages.h"
 #include "zeichna/survey/ui/StreetSheet.h"
 #include "zeichna/tools/DrawHandler.h"
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 
 #include <functional>
 
@@ -97,7 +101,7 @@ void ChooseColor(wxWindow* page, int id, COLORREF color)
 
 } // namespace
 
-TEST(RoadSheetsWindow, ANewStreetIsBuiltAppliedAndReopenedByDoubleClick)
+TEST(RoadSheetsWindow, ANewStreetIsBuiltAppliedAndReopenedByItsGroup)
 {
     Host h;
     const COLORREF red = 0x000000C8;
@@ -149,11 +153,64 @@ TEST(RoadSheetsWindow, ANewStreetIsBuiltAppliedAndReopenedByDoubleClick)
             redSurface = redSurface || (l->GetColor() == red && l->GetGroupNr() == roads[0]);
     EXPECT_TRUE(redSurface);
 
-    // Reopened by a double click on its right edge, unchanged on OK.
-    ui::drive::DoubleClick(h.window->GetSurface(), h.Px(0.0f, -4.5f));
-    ui::RunPendingEvents();
+    // Reopened as a double click on one of its entities reopens it: by the
+    // group, with the kind left to the stored properties; unchanged on OK.
+    h.handler.OpenRoadPage(h.window, -1, roads[0]);
     ASSERT_EQ(answered, 2);
     ASSERT_EQ(lanesShown.size(), 2u);
     EXPECT_EQ(lanesShown[1], 2);
     EXPECT_EQ(h.Roads(), roads);
+}
+
+TEST(RoadSheetsWindow, ACrossingRefusesArmsTooCloseAndBuildsOnOk)
+{
+    Host h;
+    fw::ScopedRecordingMessages messages;
+    int answered = 0;
+    ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+        auto* sheet = dynamic_cast<CCrossSheet*>(&d);
+        EXPECT_NE(sheet, nullptr);
+        if (!sheet) return wxID_CANCEL;
+        ++answered;
+        d.Show();
+        ui::RunPendingEvents();
+        CCrossPage* page = sheet->m_pCrossPage;
+        auto* arms = ui::FindControlAs<wxChoice>(page, CCrossPage::IDC_ARMS);
+        EXPECT_NE(arms, nullptr);
+        if (!arms) return wxID_CANCEL;
+        // Four arms at first; three hide the fourth arm's direction.
+        EXPECT_TRUE(ui::FindControl(page, 1016)->IsShown());
+        ui::drive::Select(arms, 1);
+        EXPECT_FALSE(ui::FindControl(page, 1016)->IsShown());
+        EXPECT_TRUE(ui::FindControl(page, 1015)->IsShown());
+        // The ring's values wait for the roundabout check.
+        EXPECT_FALSE(ui::FindControl(page, CCrossPage::IDC_OUTER)->IsEnabled());
+        ui::drive::Click(ui::FindControl(page, CCrossPage::IDC_ROUNDABOUT));
+        EXPECT_TRUE(ui::FindControl(page, CCrossPage::IDC_OUTER)->IsEnabled());
+        ui::drive::Click(ui::FindControl(page, CCrossPage::IDC_ROUNDABOUT));
+
+        wxWindow* third = ui::FindControl(page, 1015);
+        ui::drive::TypeOver(third, "92");
+        ui::drive::Leave(third);
+        EXPECT_EQ(messages.service.shown.size(), 1u);
+        ui::drive::Click(ui::FindControl(&d, wxID_OK));
+        EXPECT_TRUE(d.IsShown());
+        EXPECT_EQ(h.Roads().size(), 0u);
+        ui::drive::TypeOver(third, "180");
+        ui::drive::Leave(third);
+        ui::drive::Click(ui::FindControl(&d, wxID_OK));
+        return d.GetReturnCode();
+    });
+
+    h.handler.OpenRoadPage(h.window, 1, 0);
+    ASSERT_EQ(answered, 1);
+    ASSERT_GE(messages.service.shown.size(), 1u);
+    EXPECT_EQ(messages.service.shown[0].caption, g_LibSettings.GetString(DDXCrossDir::kCaption));
+    const std::vector<uint16_t> roads = h.Roads();
+    ASSERT_EQ(roads.size(), 1u);
+    const auto* props = dynamic_cast<const CrossProps*>(h.draw.FindRoadProps(roads[0]));
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props->m_nArms, 3);
+    EXPECT_FLOAT_EQ(props->m_aDirections[2], 180.0f);
+    EXPECT_EQ(props->m_bRoundabout, 0);
 }

@@ -7,7 +7,9 @@
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/ui/TextStyleDlg.h"
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
+#include "zeichna/survey/CrossProps.h"
 #include "zeichna/survey/StreetProps.h"
+#include "zeichna/survey/ui/CrossSheet.h"
 #include "zeichna/survey/ui/StreetSheet.h"
 #include "zeichna/tools/ui/BInsertDlg.h"
 #include "zeichna/tools/ui/BMakeDlg.h"
@@ -63,8 +65,14 @@ void WxDrawDialogs::LineStyleDlg(DrawHandler&, CDxfDraw*, int, int, void*) {}
 void WxDrawDialogs::RoadSheet(RoadSheetKind kind, CDxfDraw& draw, uint16_t group, const std::wstring& caption,
                               RoadProps* props, void* parent)
 {
-    if (kind != StreetSheet) return;
-    CStreetSheet sheet(draw, group, caption, static_cast<wxWindow*>(parent));
+    auto* window = static_cast<wxWindow*>(parent);
+    if (kind == CrossSheet) {
+        CCrossSheet sheet(draw, group, caption, window);
+        if (const auto* cross = dynamic_cast<const CrossProps*>(props)) sheet.LoadProps(*cross);
+        sheet.DoModal();
+        return;
+    }
+    CStreetSheet sheet(draw, group, caption, window);
     if (const auto* street = dynamic_cast<const StreetProps*>(props)) sheet.LoadProps(*street);
     sheet.DoModal();
 }
