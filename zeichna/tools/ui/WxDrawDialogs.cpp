@@ -9,6 +9,10 @@
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
 #include "zeichna/survey/ui/LimitObjectSheet.h"
 #include "zeichna/survey/ui/MeshObjectSheet.h"
+#include "zeichna/survey/CrossProps.h"
+#include "zeichna/survey/StreetProps.h"
+#include "zeichna/survey/ui/CrossSheet.h"
+#include "zeichna/survey/ui/StreetSheet.h"
 #include "zeichna/tools/ui/BInsertDlg.h"
 #include "zeichna/tools/ui/BMakeDlg.h"
 #include "zeichna/tools/ui/DrawInputDlg.h"
@@ -54,9 +58,8 @@ public:
 
 } // namespace
 
-// The dialogs of the object properties, the line style, the
-// transformations, the road sheets and the survey objects come
-// with the issues that build their windows.
+// The dialogs of the object properties, the line style and the
+// transformations come with the issues that build their windows.
 void WxDrawDialogs::PropertiesDlg(DrawHandler&, void*) {}
 
 void WxDrawDialogs::ObjectAttributesDlg(Entity& entity, void* parent, CDxfDraw& draw)
@@ -67,7 +70,20 @@ void WxDrawDialogs::ObjectAttributesDlg(Entity& entity, void* parent, CDxfDraw& 
         ChangeSelObjAttributes(*diagram, &draw, AsWindow(parent));
 }
 void WxDrawDialogs::LineStyleDlg(DrawHandler&, CDxfDraw*, int, int, void*) {}
-void WxDrawDialogs::RoadSheet(RoadSheetKind, CDxfDraw&, uint16_t, const std::wstring&, RoadProps*, void*) {}
+void WxDrawDialogs::RoadSheet(RoadSheetKind kind, CDxfDraw& draw, uint16_t group, const std::wstring& caption,
+                              RoadProps* props, void* parent)
+{
+    auto* window = static_cast<wxWindow*>(parent);
+    if (kind == CrossSheet) {
+        CCrossSheet sheet(draw, group, caption, window);
+        if (const auto* cross = dynamic_cast<const CrossProps*>(props)) sheet.LoadProps(*cross);
+        sheet.DoModal();
+        return;
+    }
+    CStreetSheet sheet(draw, group, caption, window);
+    if (const auto* street = dynamic_cast<const StreetProps*>(props)) sheet.LoadProps(*street);
+    sheet.DoModal();
+}
 
 bool WxDrawDialogs::MoveDlg(DrawHandler& handler, void* parent, const MoveDlgRequest& request,
                             Tensa::Vector3f& values)
