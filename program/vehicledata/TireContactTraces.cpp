@@ -118,17 +118,26 @@ void CalcTraces(Zeichna::DrawContext& dc, const TireContactParams& t)
         DrawWheel(dc, t.wheelDiameter1, t.rimDiameter1, t.colors[1], Shown(t, kRim1), {t.initialDistance, w.h1});
     const int count = TraceCount(t);
     int pen = -1; // 0 body, 1 wheel
-    for (int i = 0; i < count; ++i) {
-        const std::vector<TracePoint> points = TracePoints(t, i);
-        for (size_t k = 1; k < points.size(); ++k) {
-            if (points[k].onWheel != points[k - 1].onWheel) continue;
-            const int kind = points[k].onWheel ? 1 : 0;
+    std::vector<Tensa::Vector2d> run;
+    // A run of marks of one kind is one polyline; a change of kind breaks it.
+    const auto drawRun = [&](bool onWheel) {
+        if (run.size() >= 2) {
+            const int kind = onWheel ? 1 : 0;
             if (kind != pen) {
                 dc.SetPen(Pen(gdi::PS_SOLID, 0, kind ? t.secondColor : t.traceColor));
                 pen = kind;
             }
-            Line(dc, points[k - 1].pos, points[k].pos);
+            dc.DrawPolyline(run.size(), run.data(), 0.0, false);
         }
+        run.clear();
+    };
+    for (int i = 0; i < count; ++i) {
+        const std::vector<TracePoint> points = TracePoints(t, i);
+        for (size_t k = 0; k < points.size(); ++k) {
+            if (k > 0 && points[k].onWheel != points[k - 1].onWheel) drawRun(points[k - 1].onWheel);
+            run.push_back(points[k].pos);
+        }
+        if (!points.empty()) drawRun(points.back().onWheel);
     }
     dc.Flush();
 }

@@ -19,14 +19,15 @@ struct Line {
     Zeichna::PenStyle pen;
 };
 
-// The lines drawn, each with the pen in force.
+// The lines drawn, polylines taken apart, each with the pen in force.
 std::vector<Line> Lines(const Zeichna::RecordingDrawContext& dc)
 {
     std::vector<Line> lines;
     Zeichna::PenStyle pen;
     for (const auto& c : dc.calls) {
         if (c.op == "SetPen") pen = c.pen;
-        if (c.op == "DrawLine") lines.push_back({c.model[0], c.model[1], pen});
+        if (c.op == "DrawLine" || c.op == "DrawPolyline")
+            for (size_t k = 1; k < c.model.size(); ++k) lines.push_back({c.model[k - 1], c.model[k], pen});
     }
     return lines;
 }
@@ -178,11 +179,12 @@ TEST(TireContactTraces, DeflectionBeyondTheRadiusKeepsARollingRadius)
     Zeichna::RecordingDrawContext dc;
     TireContact::CalcTraces(dc, t);
     // The centre cross of the grazing wheel: arms of 5 % of its radius.
-    const std::vector<Line> lines = Lines(dc);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NEAR(lines[0].a.x, -0.0149, 1e-6);
-    EXPECT_NEAR(lines[0].a.y, -0.102, 1e-6);
-    EXPECT_NEAR(lines[1].b.y, -0.102 + 0.0149, 1e-6);
+    const auto cross = dc.Find("DrawLine");
+    ASSERT_EQ(cross.size(), 2u);
+    EXPECT_NEAR(cross[0]->model[0].x, -0.0149, 1e-6);
+    EXPECT_NEAR(cross[0]->model[0].y, -0.102, 1e-6);
+    EXPECT_NEAR(cross[1]->model[1].y, -0.102 + 0.0149, 1e-6);
+    EXPECT_EQ(dc.Find("DrawPolyline").size(), 2u); // tyre and rim circles
 }
 
 TEST(TireContactTraces, DirectionArrows)
