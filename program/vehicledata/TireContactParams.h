@@ -44,6 +44,7 @@ struct TireContactImage {
     double x = 0, y = 0;            // [m]
     // The file the photo was taken from; empty while none is loaded.
     std::filesystem::path loaded;
+    bool mirror = false;            // the photo shown mirrored
     Zeichna::CDxfDraw drawing;
 
     // False, keeping the photo, when the file is not there.
