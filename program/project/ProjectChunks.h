@@ -59,6 +59,8 @@ enum SettingsChunkId : int32_t {
     kChunkRoads = 50,
 };
 
+int WriteBitmapLockChunk(Zeichna::CBinOutputFile* file);
+int ReadBitmapLockChunk(ChunkBody& body);
 int WritePrintTextChunk(Zeichna::CBinOutputFile* file);
 int WriteCustomVehPosChunk(Zeichna::CBinOutputFile* file);
 int ReadCustomVehPosChunk(ChunkBody& body);

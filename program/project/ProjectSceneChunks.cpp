@@ -8,6 +8,7 @@
 #include "program/core/RefreshParams.h"
 #include "program/collision/RurovList.h"
 #include "program/terrain/SlopePolygonList.h"
+#include "program/vehicledata/TireContactParams.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
 #include "zeichna/entities/DxfTrace.h"
@@ -83,6 +84,19 @@ int WriteBuildDateChunk(Zeichna::CBinOutputFile* file)
 {
     ChunkScope chunk(file, kChunkBuildDate, 0);
     file->WriteString(std::string("Feb 10 2015"));
+    return 1;
+}
+
+int WriteBitmapLockChunk(Zeichna::CBinOutputFile* file)
+{
+    ChunkScope chunk(file, kChunkBitmapLock, 0);
+    file->BWrite(static_cast<unsigned char>(g_TireContactImage.mirror ? 1 : 0));
+    return 1;
+}
+
+int ReadBitmapLockChunk(ChunkBody& body)
+{
+    g_TireContactImage.mirror = body.Byte() != 0;
     return 1;
 }
 

@@ -43,6 +43,7 @@ struct OwnedChunk {
 // The chunks whose owners the program has; every other id of the table is
 // kept as it came.
 const OwnedChunk kOwnedChunks[] = {
+    {kChunkBitmapLock, WriteBitmapLockChunk, ReadBitmapLockChunk},
     {kChunkPrintText, WritePrintTextChunk, ReadPrintTextChunk},
     {kChunkCurrentCar, WriteCurrentCarChunk, ReadCurrentCarChunk},
     {kChunkRurovList, WriteRurovListChunk, ReadRurovListChunk},

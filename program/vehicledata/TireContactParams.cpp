@@ -10,3 +10,10 @@ bool TireContactImage::Load(const std::filesystem::path& path)
     loaded = path;
     return true;
 }
+
+void ResetTireContact()
+{
+    g_TireContactParams = TireContactParams{};
+    g_TireContactImage.file.clear();
+    g_TireContactImage.drawing.ClearAll();
+}

@@ -9,28 +9,31 @@
 #include <filesystem>
 #include <string>
 
+// Defaults are the analysis's starting values: 30 km/h against a vehicle at
+// rest, 14-inch rims on wheels of 0.596 m, five radial traces over one turn.
 struct TireContactParams {
-    double speed1 = 0;              // grazing vehicle [m/s]
+    double speed1 = 30.0 / 3.6;     // grazing vehicle [m/s], positive to the right
     double speed2 = 0;              // grazed vehicle [m/s]
-    double wheelDiameter1 = 0;      // grazing vehicle [m]
-    double rimDiameter1 = 0;        // [m]
-    double rimDiameter2 = 0;        // [m]
-    double radialOffset = 0;        // on the grazing vehicle's wheel [m]
-    double wheelDiameter2 = 0;      // grazed vehicle [m]
-    double initialDistance = 0;     // [m]
-    float values[4] = {};
-    float gridWidth = 0.01f;        // [m], the dialog keeps it at 0.01 or more
-    int32_t traceCount = 1;         // traces drawn, from 1
-    double traceSpacing = 0;        // [m]
+    double wheelDiameter1 = 0.596;  // grazing vehicle [m]
+    double rimDiameter1 = 0.3556;   // [m]
+    double rimDiameter2 = 0.3556;   // [m]
+    double radialOffset = 0;        // marking point below the grazing tyre's outer circle [m]
+    double wheelDiameter2 = 0.596;  // grazed vehicle [m]
+    double initialDistance = 0;     // grazing wheel's centre from the grazed one's at the start [m]
+    float values[4] = {-3.0f, 2.0f, 3.0f, -0.5f}; // view: left, top, right, bottom [m]
+    float gridWidth = 0.25f;        // [m], the dialog keeps it at 0.01 or more
+    int32_t traceCount = 5;         // traces drawn, 1 to 20
+    double traceSpacing = 0.02;     // [m]
     double value = 0;
-    double phiStart = 0, phiEnd = 0; // [rad]
-    uint32_t traceColor = 0;        // RGB, red in the low byte
-    uint32_t secondColor = 0;
-    uint8_t bodyTracesOnly = 0;
-    uint32_t colors[3] = {};
-    uint8_t toolOptions[7] = {};    // the on/off options of the analysis window's tool bar
-    double further[2] = {};
-    int32_t traceDirection = 0;     // 0 horizontal, 1 radial, 2 tangential
+    double phiStart = 0, phiEnd = 6.283185307179586; // [rad] clockwise from the top of the wheel
+    uint32_t traceColor = 0x00FF00; // body marks, RGB with red in the low byte
+    uint32_t secondColor = 0x0000FF; // marks on the grazed wheel
+    uint8_t bodyTracesOnly = 1;
+    uint32_t colors[3] = {0xC0C0C0, 0x0000FF, 0xC0C0C0}; // grid, grazing wheel, grazed wheel
+    // Photo, drawing, grazing wheel, grazed wheel, grid, grazing rim, grazed rim.
+    uint8_t toolOptions[7] = {1, 1, 1, 1, 1, 1, 1};
+    double further[2] = {};         // tyre deflections of the grazing and the grazed wheel [m]
+    int32_t traceDirection = 1;     // 0 horizontal, 1 radial, 2 tangential
 };
 
 // The photo of the damaged side, its placement, and the drawing over it.
@@ -41,6 +44,7 @@ struct TireContactImage {
     double x = 0, y = 0;            // [m]
     // The file the photo was taken from; empty while none is loaded.
     std::filesystem::path loaded;
+    bool mirror = false;            // the photo shown mirrored
     Zeichna::CDxfDraw drawing;
 
     // False, keeping the photo, when the file is not there.
@@ -49,4 +53,7 @@ struct TireContactImage {
 };
 
 extern TireContactParams g_TireContactParams;
+// Back to the starting values for a new project: the name is emptied and the
+// drawing cleared, the photo stays loaded.
+void ResetTireContact();
 extern TireContactImage g_TireContactImage;

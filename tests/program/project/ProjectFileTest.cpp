@@ -77,7 +77,10 @@ TEST_F(ProjectFileTest, EmptyProjectEnvelopeAndRoundTrip)
     // The settings chunks follow the body; word 3 says where they start.
     const size_t chunks = static_cast<size_t>(Word(bytes, 12));
     ASSERT_LT(chunks, bytes.size());
-    EXPECT_EQ(Word(bytes, chunks), 2); // the print texts come first
+    // The photo's mirror flag comes first, a byte; the print texts next.
+    EXPECT_EQ(Word(bytes, chunks), 1);
+    EXPECT_EQ(Word(bytes, chunks + 8), 13);
+    EXPECT_EQ(Word(bytes, chunks + 13), 2);
     EXPECT_EQ(bytes.substr(16, 32), std::string(32, '\0'));
     EXPECT_EQ(bytes.substr(48, 12), Le32(0) + Le32(1) + Le32(0));
     // The scene drawing's block starts with its gap byte.

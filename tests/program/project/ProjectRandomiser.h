@@ -132,6 +132,7 @@ protected:
         g_TireContactImage.angle = g_TireContactImage.x = g_TireContactImage.y = 0;
         g_TireContactImage.loaded.clear();
         g_TireContactImage.drawing.ClearAll();
+        g_TireContactImage.mirror = false;
         g_bSimStopCriterion = g_bSaveEveryStep = 0;
         g_dMaxSimTime = 0;
         g_bRolloverContact = g_bMeshContact = g_bCollisionDetection = g_bRurovDetectTrailer = 0;

@@ -386,6 +386,7 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
         {"positions past the chunk", good + Chunk(24, 0, Le32(2) + LeDouble(1) + Le32(0) + Le32(3))},
         {"negative position count", good + Chunk(24, 0, Le32(0xFFFFFFFF))},
         {"position name past the chunk", good + Chunk(24, 0, Le32(1) + LeDouble(1) + Le32(50) + "ab" + Le32(3))},
+        {"photo mirror flag missing", good + Chunk(1, 0, "")},
         {"load securing shorter than version 3", good + Chunk(30, 3, std::string(282, '\0'))},
         {"load securing shorter than version 1", good + Chunk(30, 1, std::string(270, '\0'))},
         {"positions after a damaged chunk",
@@ -413,6 +414,25 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
     EXPECT_EQ(g_strProjectComments, L"C");
     ASSERT_EQ(g_KeptSettingsChunks.size(), 1u);
     EXPECT_EQ(g_KeptSettingsChunks[0].body, "kept");
+}
+
+// Chunk 1 holds the mirror flag of the tyre-contact photo; a longer chunk is
+// passed over by its size and the flag is written back as one byte.
+TEST_F(ProjectSettingsChunksTest, PhotoMirrorFlagTravelsInChunkOne)
+{
+    const std::string body = BodyOnly();
+    for (const std::string& stored : {Byte(1), Byte(1) + "later", Byte(0)}) {
+        SCOPED_TRACE(stored.size());
+        ResetAll();
+        ASSERT_EQ(OpenBytes(body + Chunk(1, 0, stored) + Chunk(22, 1, std::string(7, '\1'))), 0);
+        EXPECT_EQ(g_TireContactImage.mirror, stored[0] == 1);
+        EXPECT_EQ(m_refresh.m_bShowSightLines, 1);
+        EXPECT_TRUE(g_KeptSettingsChunks.empty());
+        ASSERT_EQ(SaveProject(Path("mirror.pro"), kProOpSaveCopy, 0), 0);
+        const std::string saved = Bytes("mirror.pro");
+        EXPECT_EQ(saved.substr(FirstChunk(saved), 13), Chunk(1, 0, Byte(stored[0])));
+    }
+    g_TireContactImage.mirror = false;
 }
 
 // Chunk 28 holds the count and 56 bytes a line; lines on vehicles the
