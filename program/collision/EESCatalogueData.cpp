@@ -1,5 +1,6 @@
 #include "program/collision/EESCatalogueData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -64,4 +65,106 @@ std::wstring EESPictureDirEntry(const std::wstring& dirs, int k)
     }
     const size_t end = dirs.find(L';', start);
     return dirs.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+}
+
+#include "platform/fw/StoredPath.h"
+
+#include <cwctype>
+#include <fstream>
+
+namespace {
+
+// A file below the folder, found without regard to case, that opens for reading.
+std::optional<std::filesystem::path> Existing(const std::filesystem::path& folder, const std::wstring& name)
+{
+    std::optional<std::filesystem::path> found = fw::ResolveInFolder(folder, name);
+    if (!found) return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*found, ec)) return std::nullopt;
+    std::ifstream in(*found, std::ios::binary);
+    if (!in) return std::nullopt;
+    return found;
+}
+
+// The PICT with its folder part cut to eight characters, as older catalogues
+// stored their folders; empty when there is nothing to cut.
+std::wstring ShortFolderPict(const std::wstring& pict)
+{
+    const size_t sep = pict.find_last_of(L"\\/");
+    if (sep == std::wstring::npos || sep <= 1) return {};
+    return pict.substr(0, std::min<size_t>(sep, 8)) + L"\\" + pict.substr(sep + 1);
+}
+
+} // namespace
+
+bool IsVarnokSource(const std::wstring& source)
+{
+    return source == L"Varnok 1999" || source == L"Varnok 2002" || source == L"Varnok 2005";
+}
+
+std::vector<EESPhotoEntry> EESPhotoSet(const std::wstring& dirs, const std::wstring& pict, const std::wstring& source)
+{
+    const bool varnok = IsVarnokSource(source);
+    const wchar_t last = varnok ? L'm' : L'z';
+    std::vector<EESPhotoEntry> photos;
+    for (int k = 0;; ++k) {
+        const std::wstring d = EESPictureDirEntry(dirs, k);
+        if (d.empty()) break;
+        const std::filesystem::path folder = fw::ToLocalPath(d);
+        for (wchar_t letter = L'a'; letter <= last; ++letter) {
+            const std::wstring paired(1, static_cast<wchar_t>(letter + 13));
+            for (const std::wstring& p : {pict, ShortFolderPict(pict)}) {
+                if (p.empty()) continue;
+                const std::wstring base = p + letter;
+                const bool plain = Existing(folder, base + L".jpg").has_value();
+                const bool present = plain || Existing(folder, base + L"k.jpg") ||
+                                     (varnok && Existing(folder, p + paired + L".jpg"));
+                if (!present) continue;
+                photos.push_back({folder, varnok && !plain ? p + paired : base});
+                break;
+            }
+        }
+        if (!photos.empty()) break;
+    }
+    return photos;
+}
+
+std::optional<std::filesystem::path> EESThumbnail(const EESPhotoEntry& e, const std::wstring& source)
+{
+    if (e.base.empty()) return std::nullopt;
+    if (IsVarnokSource(source)) {
+        std::wstring name = e.base;
+        if (name.back() < 110) name.back() = static_cast<wchar_t>(name.back() + 13);
+        return Existing(e.folder, name + L".jpg");
+    }
+    return Existing(e.folder, e.base + L"k.jpg");
+}
+
+std::optional<std::filesystem::path> EESFullPhoto(const EESPhotoEntry& e)
+{
+    if (std::optional<std::filesystem::path> photo = Existing(e.folder, e.base + L".jpg")) return photo;
+    return Existing(e.folder, e.base + L"k.jpg");
+}
+
+std::optional<std::filesystem::path> EESDocument(const EESPhotoEntry& e)
+{
+    std::wstring name = e.base + L"k.jpg";
+    for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(c));
+    const size_t a = name.rfind(L"ak.jpg");
+    if (a != std::wstring::npos && a + 6 == name.size())
+        name.replace(a, 6, L".pdf");
+    else
+        name.replace(name.size() - 5, 5, L".pdf");
+    return Existing(e.folder, name);
+}
+
+std::optional<std::filesystem::path> EESFirstPhoto(const std::wstring& dirs, const std::wstring& pict)
+{
+    for (int k = 0;; ++k) {
+        const std::wstring d = EESPictureDirEntry(dirs, k);
+        if (d.empty()) return std::nullopt;
+        const std::filesystem::path folder = fw::ToLocalPath(d);
+        for (const wchar_t* suffix : {L"a.jpg", L"ak.jpg", L"n.jpg"})
+            if (std::optional<std::filesystem::path> photo = Existing(folder, pict + suffix)) return photo;
+    }
 }

@@ -26,3 +26,28 @@ std::wstring EESDatabaseName(std::wstring stored);
 
 // Entry k of the ";"-separated picture folder list; empty past its end.
 std::wstring EESPictureDirEntry(const std::wstring& dirs, int k);
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+// One photo of an entry: the picture folder and the base name below it (the
+// entry's PICT followed by its letter), without extension.
+struct EESPhotoEntry {
+    std::filesystem::path folder;
+    std::wstring base;
+};
+
+// The three Varnok sources letter their photos a to m and pair each with the
+// letter thirteen on; every other source uses a to z.
+bool IsVarnokSource(const std::wstring& source);
+
+// The photos of an entry with that PICT and SOURCE, from the first picture
+// folder of `dirs` that holds any. A PICT that leads out of the folder names none.
+std::vector<EESPhotoEntry> EESPhotoSet(const std::wstring& dirs, const std::wstring& pict, const std::wstring& source);
+
+std::optional<std::filesystem::path> EESThumbnail(const EESPhotoEntry& e, const std::wstring& source);
+std::optional<std::filesystem::path> EESFullPhoto(const EESPhotoEntry& e);
+std::optional<std::filesystem::path> EESDocument(const EESPhotoEntry& e);
+// The picture page's first photo of an entry.
+std::optional<std::filesystem::path> EESFirstPhoto(const std::wstring& dirs, const std::wstring& pict);

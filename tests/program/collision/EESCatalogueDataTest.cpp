@@ -52,3 +52,64 @@ TEST(EESCatalogueData, DatabaseNameAndPictureFolders)
     EXPECT_EQ(EESPictureDirEntry(L";B/", 0), L"");
     EXPECT_EQ(EESPictureDirEntry(L"", 0), L"");
 }
+
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+std::vector<std::wstring> Bases(const std::vector<EESPhotoEntry>& photos)
+{
+    std::vector<std::wstring> bases;
+    for (const EESPhotoEntry& e : photos) bases.push_back(e.base);
+    return bases;
+}
+
+std::string Name(const std::optional<std::filesystem::path>& p)
+{
+    return p ? p->filename().string() : std::string("(none)");
+}
+
+} // namespace
+
+TEST(EESCatalogueData, PhotoRules)
+{
+    test_support::TempFolder tmp;
+    for (const char* name : {"A/VX1a.jpg", "A/VX1n.jpg", "A/AZ1a.jpg", "A/AZ1ak.jpg", "A/AZ1bk.jpg", "A/az1.PDF",
+                             "B/AZ1c.jpg", "B/AZ1ck.jpg", "B/AZ1c.pdf", "B/only2a.jpg"})
+        tmp.Write(name, "");
+    const std::wstring dirs = tmp.Wide("A") + L"/;" + tmp.Wide("B") + L"/";
+
+    // Varnok: Xa and Xn pair up into one entry with Xn as thumbnail.
+    const auto varnok = EESPhotoSet(dirs, L"VX1", L"Varnok 2002");
+    ASSERT_EQ(Bases(varnok), std::vector<std::wstring>{L"VX1a"});
+    EXPECT_EQ(Name(EESThumbnail(varnok[0], L"Varnok 2002")), "VX1n.jpg");
+
+    // AZT: two letters with their k thumbnails; B is not searched since A has photos.
+    const auto azt = EESPhotoSet(dirs, L"AZ1", L"AZT");
+    ASSERT_EQ(Bases(azt), (std::vector<std::wstring>{L"AZ1a", L"AZ1b"}));
+    EXPECT_EQ(Name(EESThumbnail(azt[0], L"AZT")), "AZ1ak.jpg");
+    EXPECT_EQ(Name(EESThumbnail(azt[1], L"AZT")), "AZ1bk.jpg");
+    EXPECT_EQ(Name(EESFullPhoto(azt[0])), "AZ1a.jpg");
+    EXPECT_EQ(Name(EESFullPhoto(azt[1])), "AZ1bk.jpg");
+    // The letter-a document is the PICT's own, found whatever its case.
+    EXPECT_EQ(Name(EESDocument(azt[0])), "az1.PDF");
+    EXPECT_EQ(Name(EESDocument(azt[1])), "(none)");
+
+    // Only B holds photos of this entry; the letter-c document carries its letter.
+    const auto second = EESPhotoSet(dirs, L"only2", L"AZT");
+    ASSERT_EQ(Bases(second), std::vector<std::wstring>{L"only2a"});
+    EXPECT_EQ(second[0].folder, std::filesystem::path(tmp.Path("B")) / "");
+    const EESPhotoEntry c{tmp.Path("B"), L"AZ1c"};
+    EXPECT_EQ(Name(EESDocument(c)), "AZ1c.pdf");
+
+    EXPECT_EQ(Name(EESFirstPhoto(dirs, L"AZ1")), "AZ1a.jpg");
+    EXPECT_EQ(Name(EESFirstPhoto(dirs, L"only2")), "only2a.jpg");
+
+    // An empty first folder entry ends the search; a PICT leading out names nothing.
+    EXPECT_TRUE(EESPhotoSet(L";" + dirs, L"AZ1", L"AZT").empty());
+    for (const wchar_t* pict : {L"../A/AZ1", L"/etc/AZ1", L"C:\\A\\AZ1"}) {
+        SCOPED_TRACE(testing::Message() << pict);
+        EXPECT_TRUE(EESPhotoSet(dirs, pict, L"AZT").empty());
+        EXPECT_FALSE(EESFirstPhoto(dirs, pict).has_value());
+    }
+}
