@@ -1,5 +1,7 @@
 #include "program/collision/EESCatalogueData.h"
 
+#include "platform/fw/Profile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <locale>
@@ -48,11 +50,21 @@ std::wstring BuildEESFilter(bool manufacturerChosen, const std::wstring& eesRang
     return filter;
 }
 
-std::wstring EESDatabaseName(std::wstring stored)
+EESSourceSettings EESSourceSettings::Read()
 {
-    for (size_t at = stored.find(L".mdb"); at != std::wstring::npos; at = stored.find(L".mdb", at + 3))
-        stored.replace(at, 4, L".db");
-    return stored;
+    const fw::Profile& profile = fw::AppProfile();
+    EESSourceSettings s;
+    s.useAZT = profile.GetInt(L"EESCAT", L"USEAZT", 1);
+    s.useVarnok1999 = profile.GetInt(L"EESCAT", L"USEVARNOK1999", 0);
+    s.useVarnok2002 = profile.GetInt(L"EESCAT", L"USEVARNOK2002", 0);
+    s.useVarnok2005 = profile.GetInt(L"EESCAT", L"USEVARNOK2005", 0);
+    return s;
+}
+
+std::wstring EESPictureDirs()
+{
+    // The old default names no folder here: a new user picks one in the settings.
+    return fw::AppProfile().GetString(L"EESCAT", L"PICTUREDIR", L"G:\\EESCat\\EES_PIC\\");
 }
 
 std::wstring EESPictureDirEntry(const std::wstring& dirs, int k)

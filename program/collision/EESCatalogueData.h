@@ -1,6 +1,7 @@
 #pragma once
-// The photo catalogue's queries: its sort and filter clauses, its database
-// setting and its list of picture folders.
+// The photo catalogue's queries: its sort and filter clauses, its settings
+// and how an entry's photos are found below the picture folders. (The
+// database path is the catalogue table's own.)
 #include <string>
 
 // Entries are listed by manufacturer, model and EES.
@@ -12,6 +13,8 @@ struct EESSourceSettings {
     int useVarnok1999 = 0;
     int useVarnok2002 = 0;
     int useVarnok2005 = 0;
+    // As the settings hold them now.
+    static EESSourceSettings Read();
 };
 
 // The filter of the selection page's choices. The manufacturer goes in as the
@@ -21,8 +24,8 @@ struct EESSourceSettings {
 std::wstring BuildEESFilter(bool manufacturerChosen, const std::wstring& eesRange, int direction,
                             const EESSourceSettings& sources, double vel2Mps);
 
-// The stored database setting with every ".mdb" read as ".db".
-std::wstring EESDatabaseName(std::wstring stored);
+// The picture folders of the settings, ";"-separated.
+std::wstring EESPictureDirs();
 
 // Entry k of the ";"-separated picture folder list; empty past its end.
 std::wstring EESPictureDirEntry(const std::wstring& dirs, int k);

@@ -40,12 +40,8 @@ TEST(EESCatalogueData, FilterTexts)
     }
 }
 
-TEST(EESCatalogueData, DatabaseNameAndPictureFolders)
+TEST(EESCatalogueData, PictureFolderEntries)
 {
-    EXPECT_EQ(EESDatabaseName(L"eescat AZT 2008.mdb"), L"eescat AZT 2008.db");
-    EXPECT_EQ(EESDatabaseName(L"a.mdb.mdb"), L"a.db.db");
-    EXPECT_EQ(EESDatabaseName(L"plain.db"), L"plain.db");
-
     EXPECT_EQ(EESPictureDirEntry(L"A/;B/", 0), L"A/");
     EXPECT_EQ(EESPictureDirEntry(L"A/;B/", 1), L"B/");
     EXPECT_EQ(EESPictureDirEntry(L"A/;B/", 2), L"");
