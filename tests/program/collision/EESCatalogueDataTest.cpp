@@ -109,3 +109,24 @@ TEST(EESCatalogueData, PhotoRules)
         EXPECT_FALSE(EESFirstPhoto(dirs, pict).has_value());
     }
 }
+
+#include "platform/fw/Profile.h"
+
+TEST(EESCatalogueData, SettingsAndTheirDefaults)
+{
+    fw::Profile profile;
+    fw::SetAppProfile(&profile);
+    const EESSourceSettings defaults = EESSourceSettings::Read();
+    EXPECT_EQ(BuildEESFilter(false, L"*", 0, defaults, 1 / 3.6),
+              L"([SOURCE] <> 'Varnok 1999') AND ([SOURCE] <> 'Varnok 2002') AND ([SOURCE] <> 'Varnok 2005')");
+    EXPECT_EQ(EESPictureDirs(), L"G:\\EESCat\\EES_PIC\\");
+
+    profile.WriteInt(L"EESCAT", L"USEAZT", 0);
+    profile.WriteInt(L"EESCAT", L"USEVARNOK2002", 1);
+    profile.WriteString(L"EESCAT", L"PICTUREDIR", L"/photos/;/more/");
+    const EESSourceSettings set = EESSourceSettings::Read();
+    EXPECT_EQ(BuildEESFilter(false, L"*", 0, set, 1 / 3.6),
+              L"([SOURCE] <> 'AZT') AND ([SOURCE] <> 'Varnok 1999') AND ([SOURCE] <> 'Varnok 2005')");
+    EXPECT_EQ(EESPictureDirEntry(EESPictureDirs(), 1), L"/more/");
+    fw::SetAppProfile(nullptr);
+}
