@@ -83,19 +83,75 @@ std::wstring EESPictureDirEntry(const std::wstring& dirs, int k)
 
 #include <cwctype>
 #include <fstream>
+#include <map>
+#include <unordered_map>
 
 namespace {
 
-// A file below the folder, found without regard to case, that opens for reading.
+bool OpensForReading(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+std::wstring Lower(std::wstring text)
+{
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+// The names of the folders searched, listed once: an entry tests up to
+// seventy-eight names, and a picture folder may hold thousands of files.
+class FolderIndex {
+public:
+    std::optional<std::filesystem::path> Find(const std::filesystem::path& folder, const std::wstring& name)
+    {
+        const fw::StoredPathParts parts = fw::SplitStoredPath(name);
+        if (parts.absolute || !parts.root.empty() || parts.components.empty()) return std::nullopt;
+        std::wstring parentText;
+        for (size_t i = 0; i + 1 < parts.components.size(); ++i) {
+            if (parts.components[i] == L"..") return std::nullopt;
+            parentText += parts.components[i] + L"/";
+        }
+        const std::wstring& file = parts.components.back();
+        if (file == L"..") return std::nullopt;
+        std::optional<std::filesystem::path> parent =
+            parentText.empty() ? std::optional<std::filesystem::path>(folder) : fw::ResolveInFolder(folder, parentText);
+        if (!parent) return std::nullopt;
+        const std::filesystem::path exact = *parent / file;
+        if (OpensForReading(exact)) return exact;
+        const auto& names = Listing(*parent);
+        const auto hit = names.find(Lower(file));
+        if (hit == names.end() || !OpensForReading(hit->second)) return std::nullopt;
+        return hit->second;
+    }
+
+private:
+    const std::unordered_map<std::wstring, std::filesystem::path>& Listing(const std::filesystem::path& dir)
+    {
+        const auto known = m_listings.find(dir);
+        if (known != m_listings.end()) return known->second;
+        std::unordered_map<std::wstring, std::filesystem::path>& names = m_listings[dir];
+        std::error_code ec;
+        // The first in name order wins where several names differ only in case.
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::filesystem::path& path = it->path();
+            const std::wstring key = Lower(path.filename().wstring());
+            const auto [at, added] = names.emplace(key, path);
+            if (!added && path.filename() < at->second.filename()) at->second = path;
+        }
+        return names;
+    }
+
+    std::map<std::filesystem::path, std::unordered_map<std::wstring, std::filesystem::path>> m_listings;
+};
+
 std::optional<std::filesystem::path> Existing(const std::filesystem::path& folder, const std::wstring& name)
 {
-    std::optional<std::filesystem::path> found = fw::ResolveInFolder(folder, name);
-    if (!found) return std::nullopt;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(*found, ec)) return std::nullopt;
-    std::ifstream in(*found, std::ios::binary);
-    if (!in) return std::nullopt;
-    return found;
+    FolderIndex index;
+    return index.Find(folder, name);
 }
 
 // The PICT with its folder part cut to eight characters, as older catalogues
@@ -119,6 +175,10 @@ std::vector<EESPhotoEntry> EESPhotoSet(const std::wstring& dirs, const std::wstr
     const bool varnok = IsVarnokSource(source);
     const wchar_t last = varnok ? L'm' : L'z';
     std::vector<EESPhotoEntry> photos;
+    FolderIndex index;
+    const auto Existing = [&](const std::filesystem::path& folder, const std::wstring& name) {
+        return index.Find(folder, name);
+    };
     for (int k = 0;; ++k) {
         const std::wstring d = EESPictureDirEntry(dirs, k);
         if (d.empty()) break;
