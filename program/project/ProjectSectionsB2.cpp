@@ -135,20 +135,19 @@ int32_t ReadCount(CBinInputFile& file, uint64_t minBytes, int32_t limit)
 
 void WriteRurov3(CBinOutputFile& file, const CRurov3Data& r, int32_t version)
 {
-    file.lWrite(r.source);
+    const CRurov3Test& t = r.test;
+    file.lWrite(r.reserved);
     for (int k = 0; k < CRurov3Data::kMaxPoints; ++k) {
-        file.dWrite(r.position[k]);
-        file.dWrite(r.crush[k]);
+        file.dWrite(r.C[k]);
+        file.dWrite(r.L[k]);
     }
     file.lWrite(r.count);
-    for (int k = 2; k < 13; ++k) file.dWrite(r.value[k]);
-    file.dWrite(r.value[1]);
-    file.dWrite(r.value[13]);
-    file.dWrite(r.value[14]);
-    file.dWrite(r.value[0]);
-    file.lWrite(r.word[0]);
-    for (const double v : r.tail) file.dWrite(v);
-    if (version >= kRurov3Word) file.lWrite(r.word[1]);
+    for (const double v : {t.A, t.B, t.b0, t.b1}) file.dWrite(v);
+    for (const double v : t.C) file.dWrite(v);
+    for (const double v : {t.Cavg, t.Lt, t.G, t.mt, t.vt}) file.dWrite(v);
+    file.lWrite(t.pointChoice);
+    for (const double v : {r.Ed, r.EBS, r.direction}) file.dWrite(v);
+    if (version >= kRurov3Word) file.lWrite(t.testNo);
 }
 
 void WritePathBackwards(CBinOutputFile& file, const CKinPathBackwardsParams& p, int32_t version)
@@ -262,38 +261,39 @@ void WriteVehicleFlags(CBinOutputFile& file)
 
 void ReadRurov3(CBinInputFile& file, CRurov3Data& r, int32_t version)
 {
-    r.source = file.lRead();
+    CRurov3Test& t = r.test;
+    r.reserved = file.lRead();
     if (version < kRurov3Pairs) {
-        // The older record kept six points and derived the crush steps from a width.
-        for (int k = 0; k < 6; ++k) r.position[k] = file.dRead();
+        // The older record kept six crush depths and spread them over a width.
+        for (int k = 0; k < 6; ++k) r.C[k] = file.dRead();
         file.dRead();
         const double width = file.dRead();
         r.count = file.lRead();
         CheckProjectNotShort(file);
         if (r.count < 0 || r.count > CRurov3Data::kMaxPoints) Fail();
-        for (int k = 0; k < CRurov3Data::kMaxPoints; ++k)
-            r.crush[k] = k < 6 ? (k + 1) * width / (2.0 * r.count + 2.0) : 0.0;
+        for (int k = 0; k < CRurov3Data::kMaxPoints; ++k) {
+            if (k >= 6) r.C[k] = 0.0;
+            r.L[k] = k < 6 ? (k + 1) * width / std::max(2.0 * r.count + 2.0, 1.0) : 0.0;
+        }
     } else {
         for (int k = 0; k < CRurov3Data::kMaxPoints; ++k) {
-            r.position[k] = file.dRead();
-            r.crush[k] = file.dRead();
+            r.C[k] = file.dRead();
+            r.L[k] = file.dRead();
         }
         r.count = file.lRead();
         CheckProjectNotShort(file);
         if (r.count < 0 || r.count > CRurov3Data::kMaxPoints) Fail();
     }
-    for (int k = 2; k < 13; ++k) r.value[k] = file.dRead();
-    r.value[1] = file.dRead();
-    r.value[13] = file.dRead();
-    r.value[14] = file.dRead();
-    r.value[0] = file.dRead();
-    r.word[0] = file.lRead();
+    for (double* v : {&t.A, &t.B, &t.b0, &t.b1}) *v = file.dRead();
+    for (double& v : t.C) v = file.dRead();
+    for (double* v : {&t.Cavg, &t.Lt, &t.G, &t.mt, &t.vt}) *v = file.dRead();
+    t.pointChoice = file.lRead();
     if (version < kRurov3Pairs) {
         file.dRead();
         file.dRead();
     }
-    for (double& v : r.tail) v = file.dRead();
-    if (version >= kRurov3Word) r.word[1] = file.lRead();
+    for (double* v : {&r.Ed, &r.EBS, &r.direction}) *v = file.dRead();
+    if (version >= kRurov3Word) t.testNo = file.lRead();
 }
 
 // Files before the follow point kept only the reference-point bits: the

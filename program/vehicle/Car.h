@@ -29,7 +29,7 @@
 #include "program/collision/KinPathBackwardsParams.h"
 #include "program/vehicle/standin/OccupantSolverParams.h"
 #include "program/vehicle/standin/RolloverDetector.h"
-#include "program/vehicle/standin/Rurov3Data.h"
+#include "program/collision/Rurov3.h"
 #include "platform/util/PodVector.h"
 #include "platform/util/RefBase.h"
 #include "platform/util/RefVector.h"

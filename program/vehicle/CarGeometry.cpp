@@ -267,13 +267,13 @@ void CCar::CalcDeformationProfile(const std::vector<Tensa::Vector3f>& deformLine
     m_Rurov3.count = records;
     for (int i = 0; i < records; ++i) {
         const CrushRecord& r = m_CrushProfile[i];
-        m_Rurov3.position[i] = r.position;
+        m_Rurov3.L[i] = r.position;
         const double dx = r.a[0] - r.b[0], dy = r.a[1] - r.b[1], dz = r.a[2] - r.b[2];
-        m_Rurov3.crush[i] = std::sqrt(dx * dx + dy * dy + dz * dz);
+        m_Rurov3.C[i] = std::sqrt(dx * dx + dy * dy + dz * dz);
     }
     if (records < 11) {
-        m_Rurov3.position[records] = m_CrushProfile[records - 1].position + step;
-        m_Rurov3.crush[records] = 0.0;
+        m_Rurov3.L[records] = m_CrushProfile[records - 1].position + step;
+        m_Rurov3.C[records] = 0.0;
         m_Rurov3.count = records + 1;
     }
 }

@@ -490,14 +490,17 @@ protected:
         for (int i = 0; i < g_nCars; ++i) {
             CCar& car = g_Cars[i];
             CRurov3Data& r = car.m_Rurov3;
-            for (double& v : r.value) v = d();
-            for (double& v : r.position) v = d();
-            for (double& v : r.crush) v = d();
-            for (double& v : r.tail) v = d();
+            CRurov3Test& t = r.test;
+            for (double* v : {&t.vt, &t.Lt, &t.A, &t.B, &t.b0, &t.b1, &t.Cavg, &t.G, &t.mt, &r.Ed, &r.EBS,
+                              &r.direction})
+                *v = d();
+            for (double& v : t.C) v = d();
+            for (double& v : r.L) v = d();
+            for (double& v : r.C) v = d();
             r.count = n(0, CRurov3Data::kMaxPoints);
-            r.source = n(-5, 50);
-            r.word[0] = n(-1000, 1000);
-            if (version >= 0x131313c6) r.word[1] = n(-1000, 1000);
+            r.reserved = n(-5, 50);
+            t.pointChoice = n(-1000, 1000);
+            if (version >= 0x131313c6) t.testNo = n(-1000, 1000);
             car.m_TrackParams.x = d();
             car.m_TrackParams.y = d();
             if (version >= 0x131313b5) {

@@ -144,7 +144,7 @@ TEST_F(ProjectRoundTrip, FullProjectReopensToTheSameBytesAtEveryWritableVersion)
         FillEverything(version);
         const double timeOffset = g_Cars[5].m_dTimeOffset;
         const double kinValue = g_Cars[1].m_KinParams.preValues[12];
-        const double rurov3 = g_Cars[2].m_Rurov3.value[3];
+        const double rurov3 = g_Cars[2].m_Rurov3.test.B;
         const uint32_t labelColour = g_Cars[2].m_TargetLabelColor;
         std::string first = SaveAt("first.pro", version);
         if (version < kLinesInObjects) {
@@ -169,7 +169,7 @@ TEST_F(ProjectRoundTrip, FullProjectReopensToTheSameBytesAtEveryWritableVersion)
             ASSERT_EQ(g_nCars, 6);
             EXPECT_EQ(g_Cars[5].m_dTimeOffset, timeOffset);
             EXPECT_EQ(g_Cars[1].m_KinParams.preValues[12], kinValue);
-            EXPECT_EQ(g_Cars[2].m_Rurov3.value[3], rurov3);
+            EXPECT_EQ(g_Cars[2].m_Rurov3.test.B, rurov3);
             EXPECT_EQ(g_Cars[2].m_TargetLabelColor, labelColour);
         }
     }

@@ -70,7 +70,9 @@ protected:
             const CCar& c = g_Cars[i];
             const std::string p = "vehicle " + std::to_string(i) + ": ";
             const CRurov3Data& r = c.m_Rurov3;
-            s[p + "rurov3"] = Values(r.value, r.position, r.crush, r.tail, r.count, r.source, r.word);
+            const CRurov3Test& t = r.test;
+            s[p + "rurov3"] = Values(r.C, r.L, r.count, r.reserved, r.Ed, r.EBS, r.direction, t.A, t.B, t.b0, t.b1,
+                                     t.C, t.Cavg, t.Lt, t.G, t.mt, t.vt, t.pointChoice, t.testNo);
             s[p + "follow point"] = Values(c.m_TrackParams.x, c.m_TrackParams.y, c.m_TrackParams.tStart,
                                            c.m_TrackParams.tEnd);
             s[p + "travel limit"] = Values(c.m_dTravelLimit);
@@ -363,22 +365,76 @@ TEST_F(ProjectSectionsB2, OldestFilesGetTheirDefaults)
     ASSERT_EQ(ReadSections(r, 0x13131398, &left), std::optional<bool>(true));
     EXPECT_EQ(left, 0u);
     const CRurov3Data& d = car.m_Rurov3;
-    EXPECT_EQ(d.source, 3);
+    EXPECT_EQ(d.reserved, 3);
     EXPECT_EQ(d.count, 6);
-    EXPECT_EQ(d.position[5], 0.1 * 6);
-    // Crush step k: (k + 1) w / (2c + 2) with w = 1.4 and c = 6.
-    for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(d.crush[k], (k + 1) * 1.4 / 14.0) << k;
-    EXPECT_EQ(d.crush[6], 0.0);
-    EXPECT_EQ(d.value[2], 1.0);
-    EXPECT_EQ(d.value[12], 11.0);
-    EXPECT_EQ(d.value[1], 12.0);
-    EXPECT_EQ(d.value[14], 14.0);
-    EXPECT_EQ(d.value[0], 15.0);
-    EXPECT_EQ(d.word[0], 11);
-    EXPECT_EQ(d.tail[2], 0.125);
+    // The six values are crush depths; point k lies at (k + 1) w / (2n + 2) with w = 1.4 and n = 6.
+    EXPECT_EQ(d.C[5], 0.1 * 6);
+    for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(d.L[k], (k + 1) * 1.4 / 14.0) << k;
+    EXPECT_EQ(d.L[6], 0.0);
+    EXPECT_EQ(d.test.A, 1.0);
+    EXPECT_EQ(d.test.C[5], 10.0);
+    EXPECT_EQ(d.test.Lt, 12.0);
+    EXPECT_EQ(d.test.vt, 15.0);
+    EXPECT_EQ(d.test.pointChoice, 11);
+    EXPECT_EQ(d.direction, 0.125);
     // No follow point in the file: the wheel that reference-point bit 8 names.
     EXPECT_EQ(car.m_TrackParams.x, -1.25);
     EXPECT_EQ(car.m_TrackParams.y, 0.75);
+}
+
+TEST_F(ProjectSectionsB2, Rurov3BlockReadsIntoItsNamedFields)
+{
+    BuildProject(1, 2, 0);
+    constexpr int32_t kVersion = 0x131313c6;
+    // Built by hand in the stored order: reserved, twelve (C, L) pairs and the
+    // count, the fifteen test values, the point choice, Ed, EBS, direction and
+    // the test number.
+    std::string r = Le32(5);
+    const double pairs[3][2] = {{0.1, 0.0}, {0.2, 0.5}, {0.3, 1.0}};
+    for (int k = 0; k < 12; ++k) r += k < 3 ? LeDouble(pairs[k][0]) + LeDouble(pairs[k][1]) : LeDouble(0) + LeDouble(0);
+    r += Le32(3);
+    for (int k = 0; k < 15; ++k) r += LeDouble(100.0 + k);   // A, B, b0, b1, C1..C6, Cavg, Lt, G, mt, vt
+    r += Le32(1) + LeDouble(181481.5) + LeDouble(15.5) + LeDouble(-20.0) + Le32(4711);
+    // The sections after the block, as the writer makes them.
+    const std::string rest = WriteSections(kVersion).substr(r.size());
+    uint64_t left = 0;
+    ASSERT_TRUE(ReadSections(r + rest, kVersion, &left).has_value());
+    const CRurov3Data& d = g_Cars[0].m_Rurov3;
+    EXPECT_EQ(d.reserved, 5);
+    EXPECT_EQ(d.count, 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(d.C[k], pairs[k][0]) << k;
+        EXPECT_EQ(d.L[k], pairs[k][1]) << k;
+    }
+    const CRurov3Test& t = d.test;
+    const double got[] = {t.A, t.B, t.b0, t.b1, t.C[0], t.C[5], t.Cavg, t.Lt, t.G, t.mt, t.vt};
+    const double want[] = {100, 101, 102, 103, 104, 109, 110, 111, 112, 113, 114};
+    for (size_t k = 0; k < std::size(want); ++k) EXPECT_EQ(got[k], want[k]) << k;
+    EXPECT_EQ(t.pointChoice, 1);
+    EXPECT_EQ(d.Ed, 181481.5);
+    EXPECT_EQ(d.EBS, 15.5);
+    EXPECT_EQ(d.direction, -20.0);
+    EXPECT_EQ(t.testNo, 4711);
+}
+
+TEST_F(ProjectSectionsB2, OldRurov3BlockSpreadsItsCrushOverTheWidth)
+{
+    BuildProject(1, 2, 0);
+    constexpr int32_t kVersion = 0x13131395;
+    std::string r = Le32(0);
+    for (int k = 0; k < 6; ++k) r += LeDouble(0.1 * (k + 1));
+    r += LeDouble(7.0) + LeDouble(1.2) + Le32(2);
+    for (int k = 0; k < 15; ++k) r += LeDouble(0);
+    r += Le32(0) + LeDouble(0) + LeDouble(0) + LeDouble(0) + LeDouble(0) + LeDouble(0);
+    const std::string rest = WriteSections(kVersion).substr(r.size());
+    ASSERT_TRUE(ReadSections(r + rest, kVersion).has_value());
+    const CRurov3Data& d = g_Cars[0].m_Rurov3;
+    EXPECT_EQ(d.count, 2);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_DOUBLE_EQ(d.C[k], 0.1 * (k + 1)) << k;
+        EXPECT_DOUBLE_EQ(d.L[k], (k + 1) * 0.2) << k;
+    }
+    EXPECT_EQ(d.L[6], 0.0);
 }
 
 TEST_F(ProjectSectionsB2, NotANumberLeavesTheMaximumSimulationTime)
@@ -504,6 +560,7 @@ TEST_F(ProjectSectionsB2Damage, DamagedCountsAndArchiveAreRefused)
         {"load count beyond the file", &current, currentStart + loads, Le32(100000)},
         {"tyre-mark count beyond the file", &current, currentStart + marks, Le32(0x7FFFFFFF)},
         {"negative tyre-mark count", &current, currentStart + marks, Le32(0x80000000)},
+        {"RUROV3 point count above twelve", &current, currentStart + 4 + 12 * 16, Le32(13)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -141,8 +141,8 @@ TEST_F(BodyDrawing, CrushProfileFromTheDeformLine)
     ASSERT_EQ(car.m_CrushProfile.Size(), 10u);
     ASSERT_EQ(car.m_Rurov3.count, 11);
     for (int i = 1; i < 10; ++i) {
-        EXPECT_NEAR(car.m_Rurov3.position[i], 0.185 * i, 1e-5);
-        EXPECT_NEAR(car.m_Rurov3.crush[i], 0.3, 1e-5) << i;
+        EXPECT_NEAR(car.m_Rurov3.L[i], 0.185 * i, 1e-5);
+        EXPECT_NEAR(car.m_Rurov3.C[i], 0.3, 1e-5) << i;
     }
 
     // A drawing whose deformation line has two points leaves the measuring

@@ -120,13 +120,13 @@ TEST_F(Geometry, CrushProfileOfFrontalDamage)
     // Position 0 and nine steps of 1.85 m / 10.
     ASSERT_EQ(car.m_CrushProfile.Size(), 10u);
     EXPECT_EQ(car.m_Rurov3.count, 11);
-    EXPECT_DOUBLE_EQ(car.m_Rurov3.crush[0], 0.0);
+    EXPECT_DOUBLE_EQ(car.m_Rurov3.C[0], 0.0);
     for (int i = 1; i < 10; ++i) {
-        EXPECT_NEAR(car.m_Rurov3.position[i], 0.185 * i, 1e-5);
-        EXPECT_NEAR(car.m_Rurov3.crush[i], 0.3, 1e-5) << i;
+        EXPECT_NEAR(car.m_Rurov3.L[i], 0.185 * i, 1e-5);
+        EXPECT_NEAR(car.m_Rurov3.C[i], 0.3, 1e-5) << i;
     }
-    EXPECT_NEAR(car.m_Rurov3.position[10], 1.85, 1e-5);
-    EXPECT_EQ(car.m_Rurov3.crush[10], 0.0);
+    EXPECT_NEAR(car.m_Rurov3.L[10], 1.85, 1e-5);
+    EXPECT_EQ(car.m_Rurov3.C[10], 0.0);
 
     // A line of two points leaves the measuring points as they are.
     car.m_Rurov3.count = 7;
