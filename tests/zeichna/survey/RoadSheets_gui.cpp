@@ -1,10 +1,11 @@
 // The street sheet opened as the engineer opens it: from the command for a
-// new street and again by its group, as a double click on a road does.
+// new street, again by its group, and by a double click on one of its lines.
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "platform/ui/ControlLookup.h"
+#include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/PropertySheet.h"
@@ -159,6 +160,21 @@ TEST(RoadSheetsWindow, ANewStreetIsBuiltAppliedAndReopenedByItsGroup)
     ASSERT_EQ(answered, 2);
     ASSERT_EQ(lanesShown.size(), 2u);
     EXPECT_EQ(lanesShown[1], 2);
+    EXPECT_EQ(h.Roads(), roads);
+
+    // The engineer's way: a double click on the middle of one of the road's lines.
+    const CDxfLine* edge = nullptr;
+    for (const auto& e : h.draw.GetEntities())
+        if (const auto* l = dynamic_cast<const CDxfLine*>(e.get()); l && l->GetGroupNr() == roads[0] && l->GetNumPoints() >= 2) {
+            edge = l;
+            break;
+        }
+    ASSERT_NE(edge, nullptr);
+    const Tensa::Vector3f mid = (edge->GetPoint(0) + edge->GetPoint(1)) * 0.5f;
+    ui::drive::DoubleClick(h.window->GetSurface(), h.Px(mid.x, mid.y));
+    ui::RunPendingEvents();
+    EXPECT_EQ(answered, 3);
+    EXPECT_EQ(lanesShown.size(), 3u);
     EXPECT_EQ(h.Roads(), roads);
 }
 
