@@ -236,3 +236,29 @@ TEST(PhasePlanTracks, RefusesDamagedFiles)
     EXPECT_TRUE(tracks.ImportXml(replaced("<BlockCnt>2<", "<BlockCnt>1000000000<")));
     EXPECT_EQ(tracks.Rows().at(0).m_Blocks.size(), 2u);
 }
+
+TEST(PhasePlanTracks, PropertyDialogsAndMarkers)
+{
+    PhasePlanTracks tracks(ThreePlans(), 0, 0);
+    tracks.SetBlockProperties(2, 1, 12.34f, 2.06f, 4);
+    const PhaseTrackBlock& b = tracks.Rows()[2].m_Blocks[1];
+    EXPECT_EQ(b.m_nPosition, 123);
+    EXPECT_EQ(b.m_nLength, 20);
+    EXPECT_EQ(b.m_nState, 4);
+    tracks.SetBlockProperties(2, 1, 1.0f, 0.0f, 4);
+    EXPECT_EQ(tracks.Rows()[2].m_Blocks[1].m_nLength, 1) << "a block keeps its minimum length";
+
+    tracks.AddMarker(40);
+    tracks.AddMarker(90);
+    ASSERT_EQ(tracks.Markers().size(), 2u);
+    EXPECT_EQ(tracks.Markers()[1].m_strCaption, L"2");
+    tracks.SetMarker(0, L"Start", 7.25f);
+    EXPECT_EQ(tracks.Markers()[0], (PhaseTrackMarker{72, L"Start"}));
+    tracks.RemoveMarker(1);
+    tracks.AddMarker(10);
+    EXPECT_EQ(tracks.Markers()[1].m_strCaption, L"2");
+    tracks.RemoveAllMarkers();
+    EXPECT_TRUE(tracks.Markers().empty());
+    tracks.Undo();
+    EXPECT_EQ(tracks.Markers().size(), 2u);
+}
