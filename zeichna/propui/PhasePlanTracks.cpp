@@ -1,6 +1,7 @@
 #include "zeichna/propui/PhasePlanTracks.h"
 
 #include "platform/markup/Markup.h"
+#include "zeichna/document/LanguageStrings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -54,6 +55,20 @@ std::wstring BlockTooltip(const PhaseTrackBlock& block, std::wstring_view p, std
 std::wstring BlockDescription(const PhaseTrackBlock& block, std::wstring_view p, std::wstring_view d)
 {
     return FormatBlock(L"D: %ls %.1f s, %ls %.1f s", block, p, d);
+}
+
+static std::wstring Word(unsigned id)
+{
+    std::wstring text;
+    LoadLanguageString(id, text);
+    return text;
+}
+
+std::wstring BlockTooltip(const PhaseTrackBlock& block) { return BlockTooltip(block, Word(45201), Word(45202)); }
+
+std::wstring BlockDescription(const PhaseTrackBlock& block)
+{
+    return BlockDescription(block, Word(45201), Word(45202));
 }
 
 PhasePlanTracks::PhasePlanTracks(const std::vector<CTrafficLightUnit>& plans, int planIndex, float timeOffset)

@@ -47,6 +47,9 @@ std::wstring TimeLineLabel(int tenths);
 // P and D are the language's words for position and duration.
 std::wstring BlockTooltip(const PhaseTrackBlock& block, std::wstring_view p, std::wstring_view d);
 std::wstring BlockDescription(const PhaseTrackBlock& block, std::wstring_view p, std::wstring_view d);
+// The same with the loaded language's words (strings 45201 and 45202).
+std::wstring BlockTooltip(const PhaseTrackBlock& block);
+std::wstring BlockDescription(const PhaseTrackBlock& block);
 
 class PhasePlanTracks {
 public:

@@ -1,5 +1,7 @@
 #include "zeichna/propui/PhasePlanTracks.h"
 
+#include "tests/zeichna/propui/PropUiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,6 +40,10 @@ TEST(PhasePlanTracks, OpenAndOkTruncateToTenths)
     EXPECT_EQ(tracks.Position(), 25);
     EXPECT_EQ(BlockTooltip(block, L"P", L"D"), L"P 0.2 s, D 0.7 s");
     EXPECT_EQ(BlockDescription(block, L"P", L"D"), L"D: P 0.2 s, D 0.7 s");
+    {
+        propui_test::EnglishStrings english;
+        EXPECT_EQ(BlockTooltip(block), L"Start 0.2 s, Duration 0.7 s");
+    }
 
     std::vector<CTrafficLightUnit> out;
     int index = 7;
