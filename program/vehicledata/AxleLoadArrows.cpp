@@ -23,9 +23,11 @@ Tensa::Vector3d At(double x, double y, double z)
     return Tensa::Vector3d(x, y, z);
 }
 
-AxleLoadArrow DownArrow(double x, double top, uint32_t color, double kg)
+// From 2.5 down to 1.5 m, lifted so that the mass labels stand clear of
+// the load labels.
+AxleLoadArrow DownArrow(double x, double lift, uint32_t color, double kg)
 {
-    return {At(x, 0.0, top), At(x, 0.0, top - 1.0), color, AxleLoadText(kg)};
+    return {At(x, 0.0, lift + 2.5), At(x, 0.0, lift + 1.5), color, AxleLoadText(kg)};
 }
 
 } // namespace
@@ -50,24 +52,24 @@ std::vector<AxleLoadArrow> AxleLoadArrows(const CCar& car)
         sum += kg;
         // Up to the left wheel's contact point.
         const double x = car.m_dWheelX[2 * i], y = car.m_dWheelY[2 * i];
-        arrows.push_back({At(x, y, -1.0), At(x, y, 0.0), RGB(255, 0, 0), AxleLoadText(kg)});
+        arrows.push_back({At(x, y, -1.0), At(x, y, 0.0), gdi::RGB(255, 0, 0), AxleLoadText(kg)});
     }
 
     const double empty = car.m_AxleData.emptyMass;
     const double emptyX = car.GetCOGPosition(1) - car.GetCOGPosition(0);
-    arrows.push_back(DownArrow(emptyX, kTextHeight + 2.5, RGB(0, 0, 255), empty));
+    arrows.push_back(DownArrow(emptyX, kTextHeight, gdi::RGB(0, 0, 255), empty));
     if (std::fabs(empty - car.m_dMass) > 1.0)
-        arrows.push_back(DownArrow(0.0, 2.0 * kTextHeight + 2.5, RGB(132, 112, 255), car.m_dMass));
+        arrows.push_back(DownArrow(0.0, 2.0 * kTextHeight, gdi::RGB(132, 112, 255), car.m_dMass));
 
     const double x0 = wheels > 0 ? car.m_dWheelX[0] : 0.0;
     const std::vector<CLoadObject>& loads = car.m_AxleData.loads;
-    for (const CLoadObject& load : loads) arrows.push_back(DownArrow(x0 - load.x, 2.5, RGB(0, 255, 0), load.mass));
+    for (const CLoadObject& load : loads) arrows.push_back(DownArrow(x0 - load.x, 0.0, gdi::RGB(0, 255, 0), load.mass));
 
     const int towed = car.m_nTowedTrailer;
     if (!car.IsTrailer() && towed >= 0 && towed < ListedCarCount()) {
         if (const CCar* trailer = ListedCar(towed)) {
             const double x = x0 + car.m_dFrontOverhang - car.m_dLength - trailer->m_dHitchOverhang;
-            arrows.push_back(DownArrow(x, 2.5, RGB(255, 0, 0), sum - empty));
+            arrows.push_back(DownArrow(x, 0.0, gdi::RGB(255, 0, 0), sum - empty));
         }
     }
     return arrows;

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint32_t kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kViolet = RGB(132, 112, 255),
-                   kGreen = RGB(0, 255, 0);
+constexpr uint32_t kRed = gdi::RGB(255, 0, 0), kBlue = gdi::RGB(0, 0, 255), kViolet = gdi::RGB(132, 112, 255),
+                   kGreen = gdi::RGB(0, 255, 0);
 
 // Two axles at x = 1.25 and -1.25 m, track 1.5 m, loads of 7848 N and 5886 N.
 class AxleLoadArrowsTest : public CarTest {
@@ -67,8 +67,8 @@ TEST_F(AxleLoadArrowsTest, AxleAndMassArrows)
     EXPECT_EQ(empty[0].text, L"1300 kg");
     const double x = g_Cars[0].GetCOGPosition(1) - g_Cars[0].GetCOGPosition(0);
     EXPECT_NE(x, 0.0);
-    EXPECT_EQ(empty[0].tail, Tensa::Vector3d(x, 0.0, 2.8));
-    EXPECT_EQ(empty[0].tip, Tensa::Vector3d(x, 0.0, 1.8));
+    EXPECT_EQ(empty[0].tail, Tensa::Vector3d(x, 0.0, 0.3 + 2.5));
+    EXPECT_EQ(empty[0].tip, Tensa::Vector3d(x, 0.0, 0.3 + 1.5));
 
     const auto total = OfColor(arrows, kViolet);
     ASSERT_EQ(total.size(), 1u);
