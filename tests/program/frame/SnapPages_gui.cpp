@@ -1,5 +1,6 @@
 #include "program/frame/ui/SnapPages.h"
 
+#include "kzvlib/KZVHelp.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
@@ -24,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -258,6 +261,26 @@ TEST_F(SnapPages, SelectAllAndClearAllMarkThePageOnlyWhenTheyChangeSomething)
         EXPECT_EQ(g_DrawHandler.GetRunningObjectSnapModes() & all, c.after ? all : 0u);
         EXPECT_FALSE(g_DrawHandler.IsSnapObjectsEnabled());
     }
+}
+
+TEST_F(SnapPages, HelpOnAControlPopsUpItsContext)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> help;
+    KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t command) { help.emplace_back(data, command); });
+    for (auto [page, id] : {std::pair{kSnapGridPage, int(CSnapGridPage::IDC_GRID_LINES)},
+                            {kObjectSnapPage, CObjectSnapPage::kModeCheck[3]}}) {
+        Run(page, [&, id = id](wxDialog& d) {
+            wxWindow* control = ui::FindControl(&d, id);
+            ASSERT_NE(control, nullptr);
+            control->SetFocus();
+            ui::RunPendingEvents();
+            ui::drive::PressKey(control, WXK_F1);
+            Press(d, ui::IDCANCEL);
+        });
+    }
+    KZVLib::SetAppHelpHandler(nullptr);
+    const uint32_t popup = KZVLib::HELP_CONTEXTPOPUP;
+    EXPECT_EQ(help, (std::vector<std::pair<uint32_t, uint32_t>>{{7354u, popup}, {7364u, popup}}));
 }
 
 TEST(SnapMarkerGlyphs, ElevenDistinctMarkersWithinSixteenColumns)
