@@ -37,8 +37,7 @@ void BindContextHelp(wxWindow* page)
 
 const wchar_t* LengthUnit() { return AppUnitWay() == 1 ? L"ft" : L"m"; }
 
-// --- Marker glyphs ---
-
+// A 16 × 15 one-bit picture the markers are drawn on.
 class GlyphCanvas {
 public:
     void Set(int x, int y)
@@ -151,8 +150,6 @@ const SnapGlyph& SnapMarkerGlyph(int i)
     return glyphs.at(static_cast<size_t>(i));
 }
 
-// --- Snap grid page ---
-
 CSnapGridPage::CSnapGridPage(wxWindow* parent, Zeichna::DrawHandler& handler)
     : DDXDialogBase<ui::PropertyPage>(parent, DrawOptionsText(kDrawOptionsPageTitles[kSnapGridPage])),
       m_handler(handler)
@@ -232,8 +229,6 @@ bool CSnapGridPage::OnApply()
         if (Zeichna::Viewport* viewport = m_handler.GetActiveViewport()) viewport->Redraw(true);
     return true;
 }
-
-// --- Object snap page ---
 
 CObjectSnapPage::CObjectSnapPage(wxWindow* parent, Zeichna::DrawHandler& handler)
     : DDXDialogBase<ui::PropertyPage>(parent, DrawOptionsText(kDrawOptionsPageTitles[kObjectSnapPage])),
