@@ -1,10 +1,10 @@
 #include "program/planview/DrawOptionsPages.h"
 
-#include "program/planview/ui/DrawOptionsPage.h"
-#include "program/planview/ui/standin/DrawOptionsPlaceholderPage.h"
+#include "program/frame/ui/SnapPages.h"
 
-ui::PropertyPage* CreateDrawOptionsPage(int32_t index, wxWindow* parent, Zeichna::DrawHandler&)
+ui::PropertyPage* CreateDrawOptionsPage(int32_t index, wxWindow* parent, Zeichna::DrawHandler& handler)
 {
-    if (index != kSnapGridPage && index != kObjectSnapPage) return nullptr;
-    return new CDrawOptionsPlaceholderPage(parent, DrawOptionsText(kDrawOptionsPageTitles[index]));
+    if (index == kSnapGridPage) return new CSnapGridPage(parent, handler);
+    if (index == kObjectSnapPage) return new CObjectSnapPage(parent, handler);
+    return nullptr;
 }
