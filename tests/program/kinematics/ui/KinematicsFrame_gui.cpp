@@ -1,0 +1,99 @@
+#include "program/kinematics/ui/KinematicsFrame.h"
+
+#include "platform/fw/Profile.h"
+#include "platform/ui/UiApp.h"
+#include "program/app/ToolWindows.h"
+#include "program/core/ProgramState.h"
+#include "program/kinematics/ui/standin/KinPages.h"
+#include "program/planview/ColvexView.h"
+#include "program/planview/ViewWindowLinks.h"
+#include "tests/program/collision/CollisionTestSupport.h"
+
+#include <wx/frame.h>
+
+namespace {
+
+// Stands in the forward impact dialog's slot and records its close request.
+class ForwardImpact : public ToolWindow {
+public:
+    bool IsOpen() const override { return true; }
+    bool IsVisible() const override { return visible; }
+    int32_t Show(int32_t) override { return 0; }
+    bool Enable(bool) override { return true; }
+    void Close() override { ++closes; }
+    void Destroy() override {}
+    void* NativeWindow() const override { return nullptr; }
+    bool visible = true;
+    int closes = 0;
+};
+
+class KinematicsWindow : public collision_test::ImpactTest {
+protected:
+    KinematicsWindow() : frame(new wxFrame(nullptr, wxID_ANY, "frame"))
+    {
+        InstallKinematicsWindow(frame);
+    }
+    ~KinematicsWindow() override
+    {
+        RemoveKinematicsWindow();
+        frame->Destroy();
+        ui::RunPendingEvents();
+    }
+    CKinematicsFrame* Toggle()
+    {
+        EXPECT_TRUE(view.OnCommand(369));
+        ui::RunPendingEvents();
+        return g_pKinematicsFrame;
+    }
+
+    wxFrame* frame;
+    CColvexView view;
+};
+
+TEST_F(KinematicsWindow, CommandOpensTheSheetAndASecondOneClosesIt)
+{
+    ForwardImpact impact;
+    ToolWindows().Add(ToolSlot::ForwardImpactDlg, &impact);
+    CKinematicsFrame* f = Toggle();
+    ToolWindows().Remove(ToolSlot::ForwardImpactDlg, &impact);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->IsShown());
+    EXPECT_EQ(impact.closes, 1);
+    EXPECT_EQ(ToolWindows().Get(ToolSlot::KinematicsFrame)->NativeWindow(), static_cast<wxWindow*>(f));
+
+    CKinematicsSheet& sheet = *f->GetSheet();
+    ASSERT_EQ(sheet.GetPageCount(), 3);
+    EXPECT_EQ(sheet.GetPage(0), static_cast<wxWindow*>(sheet.m_pVst));
+    EXPECT_EQ(sheet.GetPage(1), static_cast<wxWindow*>(sheet.m_pPedestrian));
+    EXPECT_EQ(sheet.GetPage(2), static_cast<wxWindow*>(sheet.m_pPedDist));
+    EXPECT_EQ(sheet.m_pVst->GetLabel(), "v-s-t");
+    EXPECT_EQ(sheet.m_pPedestrian->GetLabel(), "Pedestrian");
+    EXPECT_EQ(sheet.m_pPedDist->GetLabel(), "Throw distance");
+
+    f->Move(31, 42);
+    EXPECT_EQ(Toggle(), nullptr);
+    EXPECT_FALSE(GetViewWindow(ViewWindowKind::Kinematics).Exists());
+    EXPECT_FALSE(ToolWindows().Has(ToolSlot::KinematicsFrame));
+    EXPECT_EQ(m_profile.GetString(L"PARAMETERS", L"KINEMATICSDLG", L""), L"31 42");
+}
+
+TEST_F(KinematicsWindow, PlacesItselfFromTheStoredPosition)
+{
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    f->SetSize(300, 400);
+    const wxRect view(100, 50, 1000, 800);
+    struct Case {
+        const wchar_t* stored;
+        wxPoint expected;
+    };
+    // Outside the view or unreadable: right edge, vertically centred.
+    for (const Case& c : {Case{L"120 70", {120, 70}}, Case{L"0 0", {800, 250}}, Case{L"5000 70", {800, 250}},
+                          Case{L"junk", {800, 250}}, Case{L"120", {800, 250}}}) {
+        m_profile.WriteString(L"PARAMETERS", L"KINEMATICSDLG", c.stored);
+        f->PlaceOver(view);
+        EXPECT_EQ(f->GetPosition(), c.expected) << c.stored;
+    }
+}
+
+} // namespace
