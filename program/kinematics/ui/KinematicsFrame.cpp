@@ -7,6 +7,7 @@
 #include "program/app/ToolWindows.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
+#include "program/kinematics/ui/KinVstPage.h"
 #include "program/kinematics/ui/standin/KinPages.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/ViewWindowLinks.h"

@@ -4,12 +4,14 @@
 #include "platform/ui/UiApp.h"
 #include "program/app/ToolWindows.h"
 #include "program/core/ProgramState.h"
+#include "program/kinematics/ui/KinVstPage.h"
 #include "program/kinematics/ui/standin/KinPages.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/ViewWindowLinks.h"
 #include "tests/program/collision/CollisionTestSupport.h"
 
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
 namespace {
 
@@ -96,4 +98,75 @@ TEST_F(KinematicsWindow, PlacesItselfFromTheStoredPosition)
     }
 }
 
+// The table of Car 0 as the record keeps it: ds[0] = 20 m, a[0] = -8 m/s², v'[0] = 0.
+void StoreStoppingTable(CarKinParams& kin)
+{
+    kin = CarKinParams();
+    kin.vstDs[0] = L"20.00";
+    kin.vstDsEntered[0] = 1;
+    kin.vstA[0] = L"-8.00";
+    kin.vstAEntered[0] = 1;
+    kin.vstVPrime[0] = L"0.00";
+    kin.vstVPrimeEntered[0] = 1;
+}
+
+TEST_F(KinematicsWindow, VstPageSolvesTheVehiclesTableAndKeepsItThere)
+{
+    PlaceCar(0, 0, 0, 0, 0);
+    const double mps2Vel = g_Mps2Vel, m2Ft = g_m2Ft;
+    g_Mps2Vel = 3.6;
+    g_m2Ft = 1;
+    StoreStoppingTable(g_Cars[0].m_KinParams);
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    CPKinVst& page = *f->GetSheet()->m_pVst;
+    ASSERT_TRUE(page.IsInitialized());
+
+    // Opening calculates and stores.
+    EXPECT_EQ(page.Cell(CPKinVst::kVPrime, 1)->GetValue(), "64.40");
+    EXPECT_EQ(page.Cell(CPKinVst::kDt, 0)->GetValue(), "2.24");
+    EXPECT_EQ(page.Cell(CPKinVst::kTiE, 0)->GetValue(), "2.24");
+    EXPECT_EQ(g_Cars[0].m_KinParams.vstVPrime[1], L"64.40");
+    EXPECT_TRUE(page.Cell(CPKinVst::kDs, 0)->IsEditable());
+    EXPECT_EQ(page.Cell(CPKinVst::kDs, 0)->GetBackgroundColour(), wxColour(0, 255, 255));
+    EXPECT_FALSE(page.Cell(CPKinVst::kDt, 0)->IsEditable());
+
+    // A typed input is read back; a text that is no number counts as empty.
+    page.Cell(CPKinVst::kDs, 0)->ChangeValue("45");
+    page.Calculate();
+    EXPECT_EQ(g_Cars[0].m_KinParams.vstDs[0], L"45.00");
+    EXPECT_EQ(page.Cell(CPKinVst::kVPrime, 1)->GetValue(), "96.60");
+    page.Cell(CPKinVst::kDs, 0)->ChangeValue("abc");
+    page.Calculate();
+    EXPECT_EQ(g_Cars[0].m_KinParams.vstDs[0], L"");
+    EXPECT_EQ(page.Cell(CPKinVst::kVPrime, 1)->GetValue(), "");
+
+    // Clear stores nothing; selecting the vehicle again brings its table back.
+    StoreStoppingTable(g_Cars[0].m_KinParams);
+    page.SelectVehicle(0);
+    page.Clear();
+    EXPECT_EQ(page.Cell(CPKinVst::kDs, 0)->GetValue(), "");
+    EXPECT_EQ(g_Cars[0].m_KinParams.vstDs[0], L"20.00");
+    page.SelectVehicle(0);
+    EXPECT_EQ(page.Cell(CPKinVst::kDs, 0)->GetValue(), "20.00");
+
+    // Double click makes a result cell an input; insert and delete move the phases.
+    page.ToggleCell(CPKinVst::kDs, 1);
+    EXPECT_TRUE(page.Cell(CPKinVst::kDs, 1)->IsEditable());
+    page.InsertPhase(1);
+    EXPECT_EQ(page.Cell(CPKinVst::kDs, 1)->GetValue(), "");
+    EXPECT_FALSE(page.Cell(CPKinVst::kDs, 1)->IsEditable());
+    EXPECT_TRUE(page.Cell(CPKinVst::kDs, 2)->IsEditable());
+    page.DeletePhase(0);
+    EXPECT_EQ(page.Cell(CPKinVst::kDs, 0)->GetValue(), "");
+    EXPECT_TRUE(page.Cell(CPKinVst::kDs, 1)->IsEditable());
+
+    // A vehicle that is not there changes nothing.
+    page.SelectVehicle(40);
+    EXPECT_EQ(page.SelectedVehicle(), 0);
+    g_Mps2Vel = mps2Vel;
+    g_m2Ft = m2Ft;
+}
+
 } // namespace
+

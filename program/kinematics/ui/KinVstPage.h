@@ -1,0 +1,44 @@
+#pragma once
+// The v-s-t page: a view on the selected vehicle's table of motion phases,
+// solved backwards from the rest position when the user calculates.
+#include "platform/ui/Dialog.h"
+#include "program/kinematics/VstTable.h"
+
+class CFzCombo;
+class wxTextCtrl;
+
+class CPKinVst : public ui::PropertyPage {
+public:
+    enum : int {
+        IDD = 7326, IDC_CAR = 1391, IDC_CALCULATE = 1219, IDC_CLEAR = 1063, IDC_COMMENT = 1072,
+        IDC_FIRST_INSERT = 1785, IDC_FIRST_DELETE = 1791,
+    };
+    enum Row : int { kDs, kA, kDt, kVPrime, kDv, kV, kSiE, kTiE, kRows };
+
+    explicit CPKinVst(wxWindow* parent);
+    int OnInitDialog() override;
+    bool OnCommand(int code, int id, wxWindow* control) override;
+
+    void SelectVehicle(int car);
+    void Calculate();
+    void Clear();
+    void InsertPhase(int k);
+    void DeletePhase(int k);
+    // A toggle cell becomes an input or a result cell.
+    void ToggleCell(int row, int index);
+
+    static int CellId(int row, int index);
+    wxTextCtrl* Cell(int row, int index) const;
+    const VstTable& Table() const { return m_table; }
+    int SelectedVehicle() const { return m_nCar; }
+
+private:
+    void ReadControls();
+    void FillControls();
+    void StoreComment();
+
+    VstTable m_table;
+    int m_nCar = -1;
+    CFzCombo* m_pCar = nullptr;
+    wxTextCtrl* m_pComment = nullptr;
+};
