@@ -1,5 +1,6 @@
 #include "program/kinematics/ui/KinVstPage.h"
 
+#include "platform/fw/Profile.h"
 #include "platform/ui/ControlLookup.h"
 #include "program/app/ui/FzCombo.h"
 #include "program/core/AppHelpers.h"
@@ -71,6 +72,9 @@ wxTextCtrl* CPKinVst::Cell(int row, int index) const
 
 int CPKinVst::OnInitDialog()
 {
+    fw::Profile& profile = fw::AppProfile();
+    m_bDblClick = profile.GetInt(L"KINVST", L"USEDBLCLICK", 0) == 1;
+    profile.WriteInt(L"KINVST", L"USEDBLCLICK", m_bDblClick ? 1 : 0);
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_pCar = new CFzCombo(this, IDC_CAR);
     top->Add(m_pCar, 0, wxALL, 4);
@@ -86,8 +90,10 @@ int CPKinVst::OnInitDialog()
             }
             auto* edit = new wxTextCtrl(this, ui::ToWindowId(CellId(row, i)), wxString(), wxDefaultPosition,
                                         wxSize(56, -1));
-            if (IsToggleRow(row))
+            if (IsToggleRow(row) && m_bDblClick)
                 edit->Bind(wxEVT_LEFT_DCLICK, [this, row, i](wxMouseEvent&) { ToggleCell(row, i); });
+            else if (IsToggleRow(row))
+                edit->Bind(wxEVT_CONTEXT_MENU, [this, row, i](wxContextMenuEvent&) { ToggleCell(row, i); });
             grid->Add(edit);
         }
     }
@@ -100,6 +106,8 @@ int CPKinVst::OnInitDialog()
         edits->Add(new wxButton(this, ui::ToWindowId(IDC_FIRST_DELETE + k), wxString::Format("-%d", k),
                                 wxDefaultPosition, wxSize(48, -1)));
     top->Add(edits, 0, wxALL, 4);
+    for (int k = 0; k < 6; ++k) m_insert[k].SubclassDlgItem(IDC_FIRST_INSERT + k, this, 2003, 335);
+    for (int k = 0; k < 8; ++k) m_delete[k].SubclassDlgItem(IDC_FIRST_DELETE + k, this, 2004, 342);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, ui::ToWindowId(IDC_CALCULATE), "="));
     buttons->Add(new wxButton(this, ui::ToWindowId(IDC_CLEAR), "C"));

@@ -1,6 +1,7 @@
 #pragma once
 // The v-s-t page: a view on the selected vehicle's table of motion phases,
 // solved backwards from the rest position when the user calculates.
+#include "kzvlib/ui/KZVDialog.h"
 #include "platform/ui/Dialog.h"
 #include "program/kinematics/VstTable.h"
 
@@ -24,7 +25,9 @@ public:
     void Clear();
     void InsertPhase(int k);
     void DeletePhase(int k);
-    // A toggle cell becomes an input or a result cell.
+    // A toggle cell becomes an input or a result cell: by double click when
+    // KINVST/USEDBLCLICK is 1, else from its context menu.
+    bool TogglesByDoubleClick() const { return m_bDblClick; }
     void ToggleCell(int row, int index);
 
     static int CellId(int row, int index);
@@ -41,4 +44,7 @@ private:
     int m_nCar = -1;
     CFzCombo* m_pCar = nullptr;
     wxTextCtrl* m_pComment = nullptr;
+    KZVLib::CKZVBmpButton m_insert[6];
+    KZVLib::CKZVBmpButton m_delete[8];
+    bool m_bDblClick = false;
 };

@@ -1,6 +1,7 @@
 #include "program/kinematics/ui/KinematicsFrame.h"
 
 #include "platform/fw/Profile.h"
+#include "platform/ui/ControlLookup.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ToolWindows.h"
 #include "program/core/ProgramState.h"
@@ -10,6 +11,7 @@
 #include "program/planview/ViewWindowLinks.h"
 #include "tests/program/collision/CollisionTestSupport.h"
 
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
@@ -150,7 +152,16 @@ TEST_F(KinematicsWindow, VstPageSolvesTheVehiclesTableAndKeepsItThere)
     page.SelectVehicle(0);
     EXPECT_EQ(page.Cell(CPKinVst::kDs, 0)->GetValue(), "20.00");
 
-    // Double click makes a result cell an input; insert and delete move the phases.
+    // The profile's switch is written back; the phase buttons carry their pictures and tips.
+    EXPECT_EQ(m_profile.GetInt(L"KINVST", L"USEDBLCLICK", -1), 0);
+    EXPECT_FALSE(page.TogglesByDoubleClick());
+    auto* insert = ui::FindControlAs<wxButton>(&page, CPKinVst::IDC_FIRST_INSERT);
+    ASSERT_NE(insert, nullptr);
+    EXPECT_TRUE(insert->GetBitmap().IsOk());
+    EXPECT_EQ(insert->GetToolTipText(), "Insert a phase here");
+    EXPECT_EQ(ui::FindControlAs<wxButton>(&page, CPKinVst::IDC_FIRST_DELETE + 7)->GetToolTipText(), "Delete this phase");
+
+    // Toggling makes a result cell an input; insert and delete move the phases.
     page.ToggleCell(CPKinVst::kDs, 1);
     EXPECT_TRUE(page.Cell(CPKinVst::kDs, 1)->IsEditable());
     page.InsertPhase(1);
