@@ -8,6 +8,7 @@
 #include "program/vehicle/Car.h"
 
 #include <wx/button.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -96,6 +97,12 @@ int CPKinVst::OnInitDialog()
                 edit->Bind(wxEVT_CONTEXT_MENU, [this, row, i](wxContextMenuEvent&) { ToggleCell(row, i); });
             grid->Add(edit);
         }
+    }
+    for (int group = 0; group < 2; ++group) {
+        grid->Add(new wxStaticText(this, wxID_ANY, group == 0 ? L"t = 0" : L"tR"));
+        for (int i = 0; i < 9; ++i)
+            grid->Add(new wxRadioButton(this, ui::ToWindowId(group == 0 ? TimeOriginId(i) : ReactionId(i)), wxString(),
+                                        wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0));
     }
     top->Add(grid, 0, wxALL, 4);
     auto* edits = new wxBoxSizer(wxHORIZONTAL);
@@ -204,6 +211,10 @@ void CPKinVst::ReadControls()
         }
     }
     m_table.comment = m_pComment->GetValue().ToStdWstring();
+    for (int i = 0; i < 9; ++i) {
+        if (ui::FindControlAs<wxRadioButton>(this, TimeOriginId(i))->GetValue()) m_table.timeOrigin = i;
+        if (ui::FindControlAs<wxRadioButton>(this, ReactionId(i))->GetValue()) m_table.reaction = i;
+    }
 }
 
 void CPKinVst::FillControls()
@@ -221,6 +232,8 @@ void CPKinVst::FillControls()
             edit->SetBackgroundColour(input ? kInputBackground : wxNullColour);
         }
     m_pComment->ChangeValue(m_table.comment);
+    ui::FindControlAs<wxRadioButton>(this, TimeOriginId(m_table.timeOrigin))->SetValue(true);
+    ui::FindControlAs<wxRadioButton>(this, ReactionId(m_table.reaction))->SetValue(true);
 }
 
 void CPKinVst::StoreComment()

@@ -31,6 +31,9 @@ public:
     void ToggleCell(int row, int index);
 
     static int CellId(int row, int index);
+    // The radio buttons of boundary i (0..8) of the time origin and the reaction.
+    static int TimeOriginId(int i) { return i < 8 ? 1553 + i : 1562; }
+    static int ReactionId(int i) { return 1563 + i; }
     wxTextCtrl* Cell(int row, int index) const;
     const VstTable& Table() const { return m_table; }
     int SelectedVehicle() const { return m_nCar; }

@@ -13,6 +13,7 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 namespace {
@@ -171,6 +172,18 @@ TEST_F(KinematicsWindow, VstPageSolvesTheVehiclesTableAndKeepsItThere)
     page.DeletePhase(0);
     EXPECT_EQ(page.Cell(CPKinVst::kDs, 0)->GetValue(), "");
     EXPECT_TRUE(page.Cell(CPKinVst::kDs, 1)->IsEditable());
+
+    // The two boundaries come from the record and go back with the calculation.
+    g_Cars[0].m_KinParams.vstTimeOriginBoundary = 8;
+    g_Cars[0].m_KinParams.vstReactionBoundary = 3;
+    page.SelectVehicle(0);
+    EXPECT_TRUE(ui::FindControlAs<wxRadioButton>(&page, 1562)->GetValue());
+    EXPECT_TRUE(ui::FindControlAs<wxRadioButton>(&page, 1566)->GetValue());
+    ui::FindControlAs<wxRadioButton>(&page, CPKinVst::TimeOriginId(2))->SetValue(true);
+    ui::FindControlAs<wxRadioButton>(&page, CPKinVst::ReactionId(1))->SetValue(true);
+    page.Calculate();
+    EXPECT_EQ(g_Cars[0].m_KinParams.vstTimeOriginBoundary, 2);
+    EXPECT_EQ(g_Cars[0].m_KinParams.vstReactionBoundary, 1);
 
     // A vehicle that is not there changes nothing.
     page.SelectVehicle(40);
