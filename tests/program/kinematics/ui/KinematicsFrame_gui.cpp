@@ -2,6 +2,7 @@
 
 #include "platform/fw/Profile.h"
 #include "platform/ui/ControlLookup.h"
+#include "platform/ui/Driving.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ToolWindows.h"
 #include "program/core/ProgramState.h"
@@ -34,8 +35,10 @@ public:
 
 class KinematicsWindow : public collision_test::ImpactTest {
 protected:
-    KinematicsWindow() : frame(new wxFrame(nullptr, wxID_ANY, "frame"))
+    KinematicsWindow() : frame(new wxFrame(nullptr, wxID_ANY, "frame")), m_vel(g_Mps2Vel), m_len(g_m2Ft)
     {
+        g_Mps2Vel = 3.6;
+        g_m2Ft = 1;
         InstallKinematicsWindow(frame);
     }
     ~KinematicsWindow() override
@@ -43,6 +46,8 @@ protected:
         RemoveKinematicsWindow();
         frame->Destroy();
         ui::RunPendingEvents();
+        g_Mps2Vel = m_vel;
+        g_m2Ft = m_len;
     }
     CKinematicsFrame* Toggle()
     {
@@ -52,6 +57,7 @@ protected:
     }
 
     wxFrame* frame;
+    double m_vel, m_len;
     CColvexView view;
 };
 
@@ -116,9 +122,6 @@ void StoreStoppingTable(CarKinParams& kin)
 TEST_F(KinematicsWindow, VstPageSolvesTheVehiclesTableAndKeepsItThere)
 {
     PlaceCar(0, 0, 0, 0, 0);
-    const double mps2Vel = g_Mps2Vel, m2Ft = g_m2Ft;
-    g_Mps2Vel = 3.6;
-    g_m2Ft = 1;
     StoreStoppingTable(g_Cars[0].m_KinParams);
     CKinematicsFrame* f = Toggle();
     ASSERT_NE(f, nullptr);
@@ -188,8 +191,35 @@ TEST_F(KinematicsWindow, VstPageSolvesTheVehiclesTableAndKeepsItThere)
     // A vehicle that is not there changes nothing.
     page.SelectVehicle(40);
     EXPECT_EQ(page.SelectedVehicle(), 0);
-    g_Mps2Vel = mps2Vel;
-    g_m2Ft = m2Ft;
+}
+
+TEST_F(KinematicsWindow, VstPageSwitchesTablesWithTheVehicle)
+{
+    PlaceCar(0, 0, 0, 0, 0);
+    PlaceCar(1, 5, 0, 0, 0);
+    StoreStoppingTable(g_Cars[0].m_KinParams);
+    StoreStoppingTable(g_Cars[1].m_KinParams);
+    g_Cars[1].m_KinParams.vstDs[0] = L"45.00";
+    g_Cars[1].m_KinParams.vstComment = L"second";
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    CPKinVst& page = *f->GetSheet()->m_pVst;
+
+    // A value typed for the first vehicle and not calculated is dropped.
+    page.Cell(CPKinVst::kDs, 0)->ChangeValue("30");
+    ui::drive::Select(ui::FindControl(&page, CPKinVst::IDC_CAR), 1);
+    EXPECT_EQ(page.SelectedVehicle(), 1);
+    EXPECT_EQ(page.Cell(CPKinVst::kVPrime, 1)->GetValue(), "96.60");
+    EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&page, CPKinVst::IDC_COMMENT)->GetValue(), "second");
+    EXPECT_EQ(g_Cars[0].m_KinParams.vstDs[0], L"20.00");
+
+    // In imperial units the page shows ft and mph and stores m and km/h.
+    g_m2Ft = 1 / 0.3048;
+    g_Mps2Vel = 3.6 / 1.609344;
+    page.SelectVehicle(0);
+    EXPECT_EQ(page.Cell(CPKinVst::kDs, 0)->GetValue(), "65.62");
+    EXPECT_EQ(page.Cell(CPKinVst::kVPrime, 1)->GetValue(), "40.02");
+    EXPECT_EQ(g_Cars[0].m_KinParams.vstDs[0], L"20.00");
 }
 
 } // namespace
