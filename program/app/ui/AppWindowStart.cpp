@@ -20,6 +20,7 @@
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/frame/ui/SightLineDlg.h"
 #include "program/kinematics/ui/AvoidanceKineticDlg.h"
+#include "program/kinematics/ui/KinematicsFrame.h"
 #include "program/kinematics/ui/KinSteeringDlg.h"
 #include "program/manoeuvres/ui/ManoeuvreWindows.h"
 #include "program/planview/AppPictureLink.h"
@@ -112,6 +113,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     TheSimCommandDialogs().customVehPositions = [frame] { return EditCustomVehPositionsDlg(frame); };
     TheSimCommandDialogs().kinSteering = [frame] { RunKinSteeringDlg(frame); };
     InstallKineticAvoidanceLink();
+    InstallKinematicsWindow(frame);
     InstallPlanViewToolDialogs(frame);
     InstallManoeuvreWindows(frame);
     InstallTerrainWindows(frame);
@@ -144,6 +146,7 @@ void RemovePlanViewHooks()
     TheSimCommandDialogs().customVehPositions = nullptr;
     TheSimCommandDialogs().kinSteering = nullptr;
     RemoveKineticAvoidanceLink();
+    RemoveKinematicsWindow();
     RemovePlanViewToolDialogs();
     RemoveSteeringDialog();
     RemoveBaseValuesDlg();
