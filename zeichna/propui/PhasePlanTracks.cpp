@@ -401,10 +401,10 @@ bool ReadRow(CMarkup& xml, PhaseTrackRow& row)
     }
     xml.OutOfElem();
     int count = 0;
-    if (!ReadInt(xml, L"BlockCnt", count) || count < 0)
+    // A count above the blocks present says the file lost some of them.
+    if (!ReadInt(xml, L"BlockCnt", count) || count < 0 || static_cast<size_t>(count) > row.m_Blocks.size())
         return false;
-    // The count is bounded by the blocks present.
-    const size_t n = std::min(static_cast<size_t>(count), row.m_Blocks.size());
+    const size_t n = static_cast<size_t>(count);
     for (size_t i = 0; i < n; ++i) {
         int state = 0;
         if (!ReadInt(xml, L"BlockType" + std::to_wstring(i), state) || !ValidState(state))

@@ -218,6 +218,7 @@ TEST(PhasePlanTracks, RefusesDamagedFiles)
         {"no TrackControl", replaced("TrackControl>", "TrackControlX>")},
         {"no Tracks", replaced("<Tracks>", "<Trucks>")},
         {"count as 1e9", replaced("<BlockCnt>2<", "<BlockCnt>1e9<")},
+        {"count above the blocks", replaced("<BlockCnt>2<", "<BlockCnt>1000000000<")},
         {"state -1", replaced("<Type>2<", "<Type>-1<")},
         {"state 6", replaced("<BlockType1>1<", "<BlockType1>6<")},
         {"length 0", replaced("<Length>10<", "<Length>0<")},
@@ -237,10 +238,6 @@ TEST(PhasePlanTracks, RefusesDamagedFiles)
         EXPECT_EQ(tracks.Rows(), rows);
         EXPECT_EQ(tracks.Position(), 10);
     }
-    // A count above the blocks present reads the blocks there are.
-    PhasePlanTracks tracks({}, 0, 0);
-    EXPECT_TRUE(tracks.ImportXml(replaced("<BlockCnt>2<", "<BlockCnt>1000000000<")));
-    EXPECT_EQ(tracks.Rows().at(0).m_Blocks.size(), 2u);
 }
 
 TEST(PhasePlanTracks, PropertyDialogsAndMarkers)
