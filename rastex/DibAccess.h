@@ -56,6 +56,11 @@ struct DibFree {
 };
 using OwnedDib = std::unique_ptr<fw::GlobalBlock, DibFree>;
 
+// The bitmap to write from: the given one, or its run-length pixels
+// expanded into expanded, with h read anew. Null, after the warning given,
+// when the runs cannot be expanded.
+HDIB ExpandRunLengths(HDIB dib, BITMAPINFOHEADER& h, OwnedDib& expanded, const wchar_t* failure);
+
 // A zero-filled block of a header, colors table entries and stride x rows
 // bytes; null when the sizes do not fit the header's fields or no memory.
 HDIB NewDib(const BITMAPINFOHEADER& header, uint64_t colors);
