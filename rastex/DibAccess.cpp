@@ -1,6 +1,7 @@
 #include "rastex/DibAccess.h"
 
 #include "platform/fw/MessageService.h"
+#include "rastex/WholeBitmap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,6 +55,18 @@ HDIB NewDib(const BITMAPINFOHEADER& header, uint64_t colors)
     fw::GlobalLockScope lock(dib);
     std::memcpy(lock.get(), &header, sizeof header);
     return dib;
+}
+
+HDIB ExpandRunLengths(HDIB dib, BITMAPINFOHEADER& h, OwnedDib& expanded, const wchar_t* failure)
+{
+    if (!IsCompressed(h)) return dib;
+    expanded.reset(RLEtoDIB(dib));
+    if (!expanded) {
+        Warn(failure);
+        return nullptr;
+    }
+    ReadHeader(expanded.get(), h);
+    return expanded.get();
 }
 
 } // namespace rastex

@@ -22,6 +22,24 @@ inline uint64_t Magnitude(int32_t v) { return v < 0 ? uint64_t(-int64_t(v)) : ui
 
 inline bool IsCompressed(const BITMAPINFOHEADER& h) { return h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS; }
 
+// The colour index of pixel x in a row of 1 or 4 bits, first pixel in the high bits.
+inline unsigned GetIndex(const uint8_t* row, uint64_t x, unsigned bits)
+{
+    if (bits == 1) return row[x >> 3] >> (7 - (x & 7)) & 1u;
+    return (x & 1 ? row[x >> 1] : row[x >> 1] >> 4) & 15u;
+}
+
+inline void SetIndex(uint8_t* row, uint64_t x, unsigned bits, unsigned v)
+{
+    if (bits == 1) {
+        const unsigned shift = 7 - unsigned(x & 7);
+        row[x >> 3] = uint8_t((row[x >> 3] & ~(1u << shift)) | (v & 1u) << shift);
+    } else {
+        const unsigned shift = x & 1 ? 0 : 4;
+        row[x >> 1] = uint8_t((row[x >> 1] & ~(15u << shift)) | (v & 15u) << shift);
+    }
+}
+
 // Where the pixels of a bitmap lie and how many bytes they take.
 struct Layout {
     uint64_t width = 0, rows = 0, stride = 0, colors = 0, pixelOffset = 0, pixelBytes = 0;
@@ -37,6 +55,11 @@ struct DibFree {
     void operator()(fw::GlobalBlock* dib) const { fw::GlobalFree(dib); }
 };
 using OwnedDib = std::unique_ptr<fw::GlobalBlock, DibFree>;
+
+// The bitmap to write from: the given one, or its run-length pixels
+// expanded into expanded, with h read anew. Null, after the warning given,
+// when the runs cannot be expanded.
+HDIB ExpandRunLengths(HDIB dib, BITMAPINFOHEADER& h, OwnedDib& expanded, const wchar_t* failure);
 
 // A zero-filled block of a header, colors table entries and stride x rows
 // bytes; null when the sizes do not fit the header's fields or no memory.

@@ -137,16 +137,8 @@ int ConvertDIBtoEPSEx(const wchar_t* path, HDIB dib, const EpsOptions* options)
         return 0;
     }
     rastex::OwnedDib expanded;
-    HDIB source = dib;
-    if (rastex::IsCompressed(h)) {
-        expanded.reset(RLEtoDIB(dib));
-        if (!expanded) {
-            Warn(L"Fehler in RLE-Bitmap!");
-            return 0;
-        }
-        source = expanded.get();
-        rastex::ReadHeader(source, h);
-    }
+    HDIB source = rastex::ExpandRunLengths(dib, h, expanded, L"Fehler in RLE-Bitmap!");
+    if (!source) return 0;
     if (h.biHeight < 0) {
         Warn(L"Keine Unterst\u00fctzung f\u00fcr OS/2-Bitmap!");
         return 0;

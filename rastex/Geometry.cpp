@@ -9,7 +9,9 @@
 #include <cstring>
 #include <vector>
 
+using rastex::GetIndex;
 using rastex::OwnedDib;
+using rastex::SetIndex;
 using rastex::Warn;
 
 namespace {
@@ -34,23 +36,6 @@ Rows RowsOf(fw::GlobalLockScope& lock, const BITMAPINFOHEADER& h)
 bool Readable(HDIB dib, BITMAPINFOHEADER& h)
 {
     return rastex::ReadHeader(dib, h) && rastex::BlockHolds(dib, rastex::LayoutOf(h));
-}
-
-unsigned GetIndex(const uint8_t* row, uint64_t x, unsigned bits)
-{
-    if (bits == 1) return row[x >> 3] >> (7 - (x & 7)) & 1u;
-    return (x & 1 ? row[x >> 1] : row[x >> 1] >> 4) & 15u;
-}
-
-void SetIndex(uint8_t* row, uint64_t x, unsigned bits, unsigned v)
-{
-    if (bits == 1) {
-        const unsigned shift = 7 - unsigned(x & 7);
-        row[x >> 3] = uint8_t((row[x >> 3] & ~(1u << shift)) | (v & 1u) << shift);
-    } else {
-        const unsigned shift = x & 1 ? 0 : 4;
-        row[x >> 1] = uint8_t((row[x >> 1] & ~(15u << shift)) | (v & 15u) << shift);
-    }
 }
 
 // The progress window of a resampling, when asked for.

@@ -230,16 +230,8 @@ int ConvertDIBtoJPGEx(const wchar_t* path, HDIB dib, JpgOptions* options)
         return 0;
     }
     OwnedDib copy;
-    HDIB source = dib;
-    if (IsCompressed(h)) {
-        copy.reset(RLEtoDIB(dib));
-        if (!copy) {
-            Warn(L"No RLE-Bitmap!");
-            return 0;
-        }
-        source = copy.get();
-        ReadHeader(source, h);
-    }
+    HDIB source = ExpandRunLengths(dib, h, copy, L"No RLE-Bitmap!");
+    if (!source) return 0;
     // Window captures at the screen's depth take their 24-bit colours.
     if (h.biBitCount == 16 || h.biBitCount == 32) {
         copy.reset(h.biBitCount == 16 ? DIB16To24(source, 0) : DIB32To24(source, 0));

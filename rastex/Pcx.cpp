@@ -318,16 +318,8 @@ int ConvertDIBtoPCXEx(const wchar_t* path, HDIB dib, PcxOptions* options)
         return 0;
     }
     OwnedDib expanded;
-    HDIB source = dib;
-    if (IsCompressed(h)) {
-        expanded.reset(RLEtoDIB(dib));
-        if (!expanded) {
-            Warn(L"Fehler in RLE-Bitmap!");
-            return 0;
-        }
-        source = expanded.get();
-        ReadHeader(source, h);
-    }
+    const HDIB source = ExpandRunLengths(dib, h, expanded, L"Fehler in RLE-Bitmap!");
+    if (!source) return 0;
     const unsigned depth = h.biBitCount;
     const Layout l = LayoutOf(h);
     if ((depth != 1 && depth != 4 && depth != 8 && depth != 24) || !BlockHolds(source, l)) {

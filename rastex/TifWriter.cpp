@@ -241,16 +241,8 @@ int ConvertDIBtoTIFEx(const wchar_t* path, HDIB dib, TifOptions* options)
         return 0;
     }
     rastex::OwnedDib expanded;
-    HDIB source = dib;
-    if (rastex::IsCompressed(h)) {
-        expanded.reset(RLEtoDIB(dib));
-        if (!expanded) {
-            Warn(L"Error in RLE-Bitmap!");
-            return 0;
-        }
-        source = expanded.get();
-        rastex::ReadHeader(source, h);
-    }
+    HDIB source = rastex::ExpandRunLengths(dib, h, expanded, L"Error in RLE-Bitmap!");
+    if (!source) return 0;
     const unsigned bits = h.biBitCount;
     const rastex::Layout layout = rastex::LayoutOf(h);
     // Counts beyond the depth, top-down rows and blocks shorter than their

@@ -10,7 +10,9 @@
 #include <type_traits>
 #include <vector>
 
+using rastex::GetIndex;
 using rastex::OwnedDib;
+using rastex::SetIndex;
 
 namespace {
 
@@ -25,23 +27,6 @@ struct Rows {
     bool topDown;
     const uint8_t* Row(uint64_t y) const { return base + stride * (topDown ? count - 1 - y : y); }
 };
-
-unsigned GetIndex(const uint8_t* row, uint64_t x, unsigned bits)
-{
-    if (bits == 1) return row[x >> 3] >> (7 - (x & 7)) & 1u;
-    return (x & 1 ? row[x >> 1] : row[x >> 1] >> 4) & 15u;
-}
-
-void SetIndex(uint8_t* row, uint64_t x, unsigned bits, unsigned v)
-{
-    if (bits == 1) {
-        const unsigned shift = 7 - unsigned(x & 7);
-        row[x >> 3] = uint8_t((row[x >> 3] & ~(1u << shift)) | (v & 1u) << shift);
-    } else {
-        const unsigned shift = x & 1 ? 0 : 4;
-        row[x >> 1] = uint8_t((row[x >> 1] & ~(15u << shift)) | (v & 15u) << shift);
-    }
-}
 
 // Calls place with the bytes per pixel as a constant: 0 for 1 and 4 bits,
 // where pixels are moved by index. Other depths are left as made.

@@ -59,16 +59,7 @@ void CubeTexture::ApplyRequirements()
     ChooseWorkingFormat(m_nWorkingFormat);
     ThrowIfFailed(D3DXCheckCubeTextureRequirements(Device(), nullptr, nullptr, 0, &m_nWorkingFormat, m_nPool));
     DropUnsupportedDynamicUsage(D3DRTYPE_CUBETEXTURE);
-    if (m_nMipLevels == 1) return;
-    const DWORD textureCaps = g_pDeviceInfo ? g_pDeviceInfo->m_Caps.TextureCaps : 0;
-    if (!(textureCaps & D3DPTEXTURECAPS_MIPMAP)) {
-        m_nMipLevels = 1;
-    } else if (m_nUsage & D3DUSAGE_AUTOGENMIPMAP) {
-        if (g_pDeviceInfo && g_pDeviceInfo->CanAutoGenMipmaps(D3DRTYPE_CUBETEXTURE, m_nUsage, m_nWorkingFormat))
-            m_nMipLevels = 0;
-        else
-            m_nUsage &= ~D3DUSAGE_AUTOGENMIPMAP;
-    }
+    FitMipLevels(D3DRTYPE_CUBETEXTURE);
 }
 
 void CubeTexture::LoadImpl()

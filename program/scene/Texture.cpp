@@ -102,6 +102,20 @@ void Texture::DropUnsupportedDynamicUsage(D3DRESOURCETYPE type)
         m_nUsage &= ~D3DUSAGE_DYNAMIC;
 }
 
+void Texture::FitMipLevels(D3DRESOURCETYPE type)
+{
+    if (m_nMipLevels == 1) return;
+    const DWORD textureCaps = g_pDeviceInfo ? g_pDeviceInfo->m_Caps.TextureCaps : 0;
+    if (!(textureCaps & D3DPTEXTURECAPS_MIPMAP)) {
+        m_nMipLevels = 1;
+    } else if (m_nUsage & D3DUSAGE_AUTOGENMIPMAP) {
+        if (g_pDeviceInfo && g_pDeviceInfo->CanAutoGenMipmaps(type, m_nUsage, m_nWorkingFormat))
+            m_nMipLevels = 0;
+        else
+            m_nUsage &= ~D3DUSAGE_AUTOGENMIPMAP;
+    }
+}
+
 Texture2D::~Texture2D()
 {
     if (m_pTexture) m_pTexture->Release();
@@ -114,16 +128,7 @@ void Texture2D::ApplyRequirements()
     ChooseWorkingFormat(m_nWorkingFormat);
     ThrowIfFailed(D3DXCheckTextureRequirements(Device(), nullptr, nullptr, nullptr, 0, &m_nWorkingFormat, m_nPool));
     DropUnsupportedDynamicUsage(D3DRTYPE_TEXTURE);
-    if (m_nMipLevels == 1) return;
-    const DWORD textureCaps = g_pDeviceInfo ? g_pDeviceInfo->m_Caps.TextureCaps : 0;
-    if (!(textureCaps & D3DPTEXTURECAPS_MIPMAP)) {
-        m_nMipLevels = 1;
-    } else if (m_nUsage & D3DUSAGE_AUTOGENMIPMAP) {
-        if (g_pDeviceInfo && g_pDeviceInfo->CanAutoGenMipmaps(D3DRTYPE_TEXTURE, m_nUsage, m_nWorkingFormat))
-            m_nMipLevels = 0;
-        else
-            m_nUsage &= ~D3DUSAGE_AUTOGENMIPMAP;
-    }
+    FitMipLevels(D3DRTYPE_TEXTURE);
 }
 
 void Texture2D::CreateDeviceObjects()

@@ -60,6 +60,8 @@ protected:
                               D3DXIMAGE_INFO& info);
     // A dynamic usage the device cannot honour for the format is dropped.
     void DropUnsupportedDynamicUsage(D3DRESOURCETYPE type);
+    // Mip levels the device cannot make are dropped; a chain it makes itself is asked for in full.
+    void FitMipLevels(D3DRESOURCETYPE type);
 
     D3DFORMAT m_nFormat = D3DFMT_UNKNOWN; // of the created top level
     D3DFORMAT m_nWorkingFormat = D3DFMT_UNKNOWN;

@@ -4,6 +4,7 @@
 #include "rastex/WholeBitmap.h"
 #include "tests/kzvlib/ToolRunner.h"
 #include "tests/rastex/DibBuilders.h"
+#include "tests/rastex/PictureModels.h"
 #include "tests/support/TempFolder.h"
 
 #include <fcntl.h>
@@ -34,32 +35,6 @@ std::string ModelDib(int32_t w, int32_t h, uint16_t bits)
         for (size_t i = 0; i < stride; ++i) pixels += char(bits == 32 && i % 4 == 3 ? 0xFF : (y * 29 + int(i) * 7 + 3) & 0xFF);
     // 32 bits: biClrUsed 0, so the one table entry is by the colour rule.
     return InfoHeader(w, h, bits, bits == 32 ? 0 : colors, 0, uint32_t(pixels.size())) + table + pixels;
-}
-
-// Red, green, blue of each pixel, the top row first, read from the layout.
-std::string RgbTopDown(const std::string& dib)
-{
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, dib.data(), sizeof h);
-    const size_t colors = GetColorsInPalette(&h), stride = (size_t(h.biWidth) * h.biBitCount + 31) / 32 * 4;
-    const unsigned char* table = reinterpret_cast<const unsigned char*>(dib.data()) + 40;
-    const unsigned char* pixels = table + 4 * colors;
-    std::string rgb;
-    for (int32_t y = h.biHeight - 1; y >= 0; --y) {
-        const unsigned char* row = pixels + stride * size_t(y);
-        for (int32_t x = 0; x < h.biWidth; ++x) {
-            const unsigned char* bgr;
-            if (h.biBitCount <= 8) {
-                const size_t bit = size_t(x) * h.biBitCount;
-                const unsigned index = (row[bit / 8] >> (8 - h.biBitCount - bit % 8)) & ((1u << h.biBitCount) - 1);
-                bgr = table + 4 * index;
-            } else {
-                bgr = row + size_t(x) * (h.biBitCount / 8);
-            }
-            rgb += std::string{char(bgr[2]), char(bgr[1]), char(bgr[0])};
-        }
-    }
-    return rgb;
 }
 
 std::string Ppm(int32_t w, int32_t h, const std::string& rgb)

@@ -1,48 +1,26 @@
 #pragma once
-// The crossing sheet: builds a new crossing on OK, or rebuilds an
-// opened one in place once every changed page has been applied. Each build
-// gives the crossing a new group; the sheet keeps following it.
-#include "platform/tensa/Vector2.h"
-#include "platform/ui/PropertySheet.h"
-
-#include <cstdint>
-#include <string>
+// The crossing sheet: the crossing's page and the general page.
+#include "zeichna/survey/ui/RoadSheet.h"
 
 namespace Zeichna {
 
-class CDxfDraw;
 class CRoadGenPage;
 class CCrossPage;
 class CrossProps;
 
-class CCrossSheet : public ui::PropertySheet {
+class CCrossSheet : public CRoadSheet {
 public:
     CCrossSheet(CDxfDraw& draw, uint16_t group, const std::wstring& title, wxWindow* parent, int firstPage = 0);
 
     // The pages show the road's values; the sheet counts as applied.
     void LoadProps(const CrossProps& props);
-    int DoModal();
-    void OnPageModified(int index, bool changed) override;
-    bool OnCommand(int code, int id, wxWindow* control) override;
-
-    uint16_t GetGroup() const { return m_nGroup; }
-    bool IsApplied() const { return m_bApplied; }
-    uint32_t GetModifiedPages() const { return m_nModifiedPages; }
 
     CCrossPage* m_pCrossPage;
     CRoadGenPage* m_pGenPage;
 
 private:
     void StoreProps(CrossProps& props) const;
-    void BuildCrossing();
-    void ApplyCrossing();
-
-    CDxfDraw& m_draw;
-    uint16_t m_nGroup;
-    Tensa::Vector2f m_location{0.0f, 0.0f};
-    float m_fAngle = 0.0f;
-    bool m_bApplied = false;
-    uint32_t m_nModifiedPages = 0; // bit i: page i holds changes not applied
+    void ApplyRoad() override;
 };
 
 } // namespace Zeichna

@@ -6,25 +6,16 @@
 #include "zeichna/survey/StreetProps.h"
 #include "zeichna/survey/ui/RoadPages.h"
 
-#include <wx/window.h>
-
 namespace Zeichna {
-
-namespace {
-// The colour button's notice of a chosen colour.
-constexpr int kColorChosen = 10028;
-} // namespace
 
 CStreetSheet::CStreetSheet(CDxfDraw& draw, uint16_t group, const std::wstring& title, wxWindow* parent,
                            int firstPage)
-    : ui::PropertySheet(wxString(title), parent, firstPage), m_pStreetPage(new CStreetPage(GetBookCtrl())),
-      m_pMarkPage(new CRoadMarkPage(GetBookCtrl())), m_pGenPage(new CRoadGenPage(GetBookCtrl())), m_draw(draw),
-      m_nGroup(group)
+    : CRoadSheet(draw, group, title, parent, firstPage), m_pStreetPage(new CStreetPage(GetBookCtrl())),
+      m_pMarkPage(new CRoadMarkPage(GetBookCtrl())), m_pGenPage(new CRoadGenPage(GetBookCtrl()))
 {
     AddPage(m_pStreetPage);
     AddPage(m_pMarkPage);
     AddPage(m_pGenPage);
-    if (m_nGroup != 0) m_draw.GetLocation(m_nGroup, m_location, m_fAngle);
     Fit();
 }
 
@@ -43,12 +34,6 @@ void CStreetSheet::StoreProps(StreetProps& props) const
     m_pGenPage->StoreProps(props);
 }
 
-void CStreetSheet::BuildRoad()
-{
-    ApplyRoad();
-    m_bApplied = true;
-}
-
 void CStreetSheet::ApplyRoad()
 {
     // The drawing holds the properties under the new group; the sheet's
@@ -56,37 +41,6 @@ void CStreetSheet::ApplyRoad()
     util::ref_ptr<StreetProps> props(new StreetProps);
     StoreProps(*props);
     m_nGroup = Zeichna::ApplyRoad(m_draw, m_nGroup, *props, m_location, m_fAngle);
-}
-
-int CStreetSheet::DoModal()
-{
-    const int result = ui::PropertySheet::DoModal();
-    // The general page has written its colours by now, so the new road
-    // shows them.
-    if (result == ui::IDOK && !m_bApplied) BuildRoad();
-    return result;
-}
-
-bool CStreetSheet::OnCommand(int code, int id, wxWindow* control)
-{
-    // A colour button tells the sheet; the page it sits on keeps the colour.
-    if (code == kColorChosen && control)
-        for (int i = 0; i < GetPageCount(); ++i)
-            if (control->GetParent() == GetPage(i)) return GetPage(i)->OnCommand(code, id, control);
-    return ui::PropertySheet::OnCommand(code, id, control);
-}
-
-void CStreetSheet::OnPageModified(int index, bool changed)
-{
-    if (index < 0 || index >= 32) return;
-    const uint32_t bit = 1u << index;
-    if (changed) {
-        m_nModifiedPages |= bit;
-        return;
-    }
-    if (m_nModifiedPages == 0) return;
-    m_nModifiedPages &= ~bit;
-    if (m_nModifiedPages == 0) BuildRoad();
 }
 
 } // namespace Zeichna
