@@ -8,6 +8,13 @@
 #include <cmath>
 #include <numbers>
 
+// Optimised, GCC 12 follows the working outline's release into the record's
+// own destructor and warns of a delete at an offset; the release goes through
+// the line's virtual destructor, so the warning is false.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#endif
+
 namespace Zeichna {
 
 namespace {
