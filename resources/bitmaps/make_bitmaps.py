@@ -4,8 +4,8 @@ administration's duplicate (1076), delete (1063) and exchange (1625) buttons,
 the positions table's delete icon strip (428), the lashed load of the
 load-securing dialog (440), and the path dialog's remove cross (1063 too), its
 five intermediate position marks (1452-1456) and its start (1457) and rest
-(1662) marks, and the v-s-t page's insert (2003) and delete (2004)
-phase buttons. Plain RGBA, drawn from rectangles and lines.
+(1662) marks. Plain RGBA, drawn from rectangles and lines. (The v-s-t page's
+insert and delete buttons, 2003 and 2004, are the library's own pictures.)
 
 Run in this folder: /usr/bin/python3 make_bitmaps.py
 """
@@ -116,11 +116,3 @@ rest = mark(RED, 0)
 rect(rest, 6, 6, 9, 9, RED, True)
 png("1662.png", 16, 16, rest)
 
-# The v-s-t page's insert (2003) and delete (2004) phase buttons.
-insert = canvas(16, 16)
-rect(insert, 7, 2, 8, 13, GREEN, True)
-rect(insert, 2, 7, 13, 8, GREEN, True)
-png("2003.png", 16, 16, insert)
-remove = canvas(16, 16)
-rect(remove, 2, 7, 13, 8, RED, True)
-png("2004.png", 16, 16, remove)
