@@ -61,12 +61,13 @@ CWindPageCarParas::CWindPageCarParas(wxWindow* parent)
     }
     column->Add(new wxStaticText(this, wxID_ANY, L"ID_615"), 0, wxALL, 4);
     column->Add(grid, 0, wxALL, 4);
+    // The texts before the layout, so the sizes fit them.
+    KZVLib::SetupWindowTexts(this);
     SetSizerAndFit(column);
 }
 
 int CWindPageCarParas::OnInitDialog()
 {
-    KZVLib::SetupWindowTexts(this);
     m_pCombo->FillCarList(-1);
     m_nCar = m_pCombo->GetSelCar();
     TransferVehicle(0);
@@ -129,12 +130,13 @@ CWindPageWindParas::CWindPageWindParas(wxWindow* parent) : ui::PropertyPage(pare
     AddEdit(this, grid, IDC_WIND_TEND);
     AddLabel(this, grid, L"s");
     column->Add(grid, 0, wxALL, 4);
+    // The texts before the layout, so the sizes fit them.
+    KZVLib::SetupWindowTexts(this);
     SetSizerAndFit(column);
 }
 
 int CWindPageWindParas::OnInitDialog()
 {
-    KZVLib::SetupWindowTexts(this);
     WxDialogItemTexts texts(this);
     ReplaceVelUnitDlgItemBr(texts, IDC_WIND_SPEED_UNIT);
     m_values = LoadWindSettings();
