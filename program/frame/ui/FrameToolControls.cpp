@@ -23,8 +23,10 @@
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/MainStatusBar.h"
 #include "program/project/ProjectSupport.h"
+#include "program/project/UndoRedo.h"
 #include "program/terrain/ui/ReibPolyDlg.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicledata/ui/WindSheet.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
 #include "zeichna/document/Layer.h"
@@ -385,6 +387,7 @@ void CMainFrame::BindCommands()
     for (int id : {static_cast<int>(kSaveInterCombo), static_cast<int>(kTimeSlider), static_cast<int>(kTimeEdit), static_cast<int>(kLayerCombo)}) router.AddUpdate(id, id, always, this);
     for (int id : {static_cast<int>(kCarCombo), 40005})
         router.AddUpdate(id, id, [](int, ui::CommandState& s) { s.enabled = g_nCars >= 1; }, this);
+    router.Add(40005, [this](int) { OnWindSheet(); }, this);
 
     router.Add(32849, [](int) { g_bKeepBackwardResults = !g_bKeepBackwardResults; }, this);
     router.Add(32848, [](int) { g_bKeepForwardResults = !g_bKeepForwardResults; }, this);
@@ -523,4 +526,10 @@ void CMainFrame::BindCommands()
         if (g_bEditFollowPath && s.enabled)
             s.enabled = !g_Cars[GetComboCarIndex()].m_Path.GetTrackDxf().GetLineObj(0, false);
     }, this);
+}
+
+void CMainFrame::OnWindSheet()
+{
+    g_UndoRedo.SaveUndoStep(0, 5);
+    RunWindSheet(this);
 }

@@ -102,6 +102,8 @@ public:
     void GotoTime(int scrollCode, bool redraw);
     void OnTimeSliderScroll(int scrollCode);
     void OnTimeEditKillFocus();
+    // The wind sheet, after an undo step without results.
+    void OnWindSheet();
     // Toolbar combos and icons.
     void UpdateSaveInterCombo();
     void FillCarCombo(bool reset);

@@ -18,6 +18,8 @@
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/ExplorerBar.h"
+#include "program/project/UndoRedo.h"
+#include "program/vehicledata/ui/WindSheet.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/propui/DrawColors.h"
@@ -741,3 +743,30 @@ TEST_F(MainFrameWindow, LineColourButtonShowsAndChoosesTheToolsColour)
 }
 
 } // namespace
+
+TEST_F(MainFrameWindow, WindCommandSavesAnUndoStepThenRunsTheWindSheet)
+{
+    Make();
+    g_nCars = 1;
+    ui::CommandRouter& router = ui::CommandRouter::Instance();
+    ui::CommandState state;
+    ASSERT_TRUE(router.Update(40005, state));
+    EXPECT_TRUE(state.enabled);
+    const int32_t undoOn = g_bUndoOn;
+    g_bUndoOn = 1;
+    const int32_t counter = g_UndoRedo.m_nCounter;
+    int sheets = 0;
+    int32_t counterWhenShown = 0;
+    {
+        ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+            if (dynamic_cast<CWindSheet*>(&d)) ++sheets;
+            counterWhenShown = g_UndoRedo.m_nCounter;
+            return wxID_CANCEL;
+        });
+        router.Route(40005);
+    }
+    g_bUndoOn = undoOn;
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(counterWhenShown, counter + 1);
+    EXPECT_EQ(g_UndoRedo.m_nCounter, counter + 1);
+}

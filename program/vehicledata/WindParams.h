@@ -1,0 +1,29 @@
+#pragma once
+// The air-resistance and cross-wind values as the wind sheet shows them:
+// per vehicle the four coefficients and the seven points of application in
+// percent, and the global wind as direction and speed in display units.
+#include "program/vehicle/CarWindParams.h"
+
+#include <array>
+
+constexpr int kWindCarValues = 11;
+using WindCarValues = std::array<double, kWindCarValues>;
+
+// Coefficients as stored, points of application × 100.
+WindCarValues LoadCarWindValues(const CarWindParams& params);
+// The inverse; the table of wind forces is emptied, since the coefficients
+// now stand for the vehicle's wind again.
+void StoreCarWindValues(CarWindParams& params, const WindCarValues& values);
+
+struct WindSettings {
+    double direction = 0; // [°], two decimals
+    double speed = 0;     // display velocity unit
+    double tStart = 0;    // [s]
+    double tEnd = 0;      // [s]
+    int check = 0;        // air resistance and cross wind applied
+};
+
+// From the global wind; a zero wind vector has direction 0.
+WindSettings LoadWindSettings();
+// Into the global wind (z stays 0).
+void StoreWindSettings(const WindSettings& settings);
