@@ -9,6 +9,7 @@
 #include "platform/ui/DataExchange.h"
 #include "program/app/ui/FzCombo.h"
 #include "program/app/ui/TTCheckListBox.h"
+#include "program/app/ui/ToolFramePlacement.h"
 #include "program/app/ui/WxDialogItemTexts.h"
 #include "program/collision/Optimizer.h"
 #include "program/collision/OptimizerLink.h"
@@ -446,15 +447,7 @@ COptimizerFrame::COptimizerFrame(wxWindow* parent)
         if (e.GetKeyCode() != WXK_ESCAPE) e.Skip();
         else if (!m_pSheet->m_pGeneral->IsRunning()) Destroy();
     });
-    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-        e.Skip();
-        if (e.IsShown()) {
-            wxWindow* view = static_cast<wxWindow*>(g_hwndView);
-            if (view) PlaceOver(wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()));
-        } else {
-            StorePosition();
-        }
-    });
+    BindToolFramePlacement(*this, L"OPTIMDLG");
 }
 
 COptimizerFrame::~COptimizerFrame()
@@ -465,23 +458,12 @@ COptimizerFrame::~COptimizerFrame()
 
 void COptimizerFrame::PlaceOver(const wxRect& view)
 {
-    const std::wstring stored = fw::AppProfile().GetString(L"PARAMETERS", L"OPTIMDLG", L"0 0");
-    int x = 0, y = 0;
-    if (std::swscanf(stored.c_str(), L"%d %d", &x, &y) != 2) x = y = 0;
-    const wxSize size = GetSize();
-    if (view.Contains(wxPoint(x, y))) {
-        Move(x, y);
-    } else {
-        const int top = std::abs(view.y + view.y + view.height) / 2 - size.y / 2;
-        Move(view.x + view.width - size.x, top);
-    }
+    PlaceToolFrameOver(*this, view, L"OPTIMDLG");
 }
 
 void COptimizerFrame::StorePosition()
 {
-    if (IsIconized()) return;
-    const wxPoint p = GetPosition();
-    fw::AppProfile().WriteString(L"PARAMETERS", L"OPTIMDLG", fw::FromUtf8(KZVLib::FormatC("%d %d", p.x, p.y)));
+    StoreToolFramePosition(*this, L"OPTIMDLG");
 }
 
 bool COptimizerFrame::Destroy()

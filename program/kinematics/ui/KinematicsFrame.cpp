@@ -5,6 +5,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "program/app/ToolWindows.h"
+#include "program/app/ui/ToolFramePlacement.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/kinematics/ui/KinVstPage.h"
@@ -82,15 +83,7 @@ CKinematicsFrame::CKinematicsFrame(wxWindow* parent)
     }
     m_pSheet->OnInitDialog();
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
-    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-        e.Skip();
-        if (e.IsShown()) {
-            wxWindow* view = static_cast<wxWindow*>(g_hwndView);
-            if (view) PlaceOver(wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()));
-        } else {
-            StorePosition();
-        }
-    });
+    BindToolFramePlacement(*this, L"KINEMATICSDLG");
 }
 
 CKinematicsFrame::~CKinematicsFrame()
@@ -100,23 +93,12 @@ CKinematicsFrame::~CKinematicsFrame()
 
 void CKinematicsFrame::PlaceOver(const wxRect& view)
 {
-    const std::wstring stored = fw::AppProfile().GetString(L"PARAMETERS", L"KINEMATICSDLG", L"0 0");
-    int x = 0, y = 0;
-    if (std::swscanf(stored.c_str(), L"%d %d", &x, &y) != 2) x = y = 0;
-    const wxSize size = GetSize();
-    if (view.Contains(wxPoint(x, y))) {
-        Move(x, y);
-    } else {
-        const int top = std::abs(view.y + view.y + view.height) / 2 - size.y / 2;
-        Move(view.x + view.width - size.x, top);
-    }
+    PlaceToolFrameOver(*this, view, L"KINEMATICSDLG");
 }
 
 void CKinematicsFrame::StorePosition()
 {
-    if (IsIconized()) return;
-    const wxPoint p = GetPosition();
-    fw::AppProfile().WriteString(L"PARAMETERS", L"KINEMATICSDLG", fw::FromUtf8(KZVLib::FormatC("%d %d", p.x, p.y)));
+    StoreToolFramePosition(*this, L"KINEMATICSDLG");
 }
 
 bool CKinematicsFrame::Destroy()
