@@ -1,5 +1,7 @@
 #include "program/scene/Root.h"
 
+#include "program/scene/EngineTextFactory.h"
+
 #include <vector>
 
 dx::Root* g_pRoot = nullptr;
@@ -30,11 +32,13 @@ Root::Root()
     m_RenderSystem.SetRenderQueue(&m_RenderQueue);
     m_ResourceGroups.SetRenderQueue(&m_RenderQueue);
     m_Timer.Reset();
+    SetSceneTextFactory(&TheEngineTextFactory());
     g_pRoot = this;
 }
 
 Root::~Root()
 {
+    if (GetSceneTextFactory() == &TheEngineTextFactory()) SetSceneTextFactory(nullptr);
     g_pRoot = nullptr;
 }
 

@@ -2,8 +2,11 @@
 // What the font and overlay managers need of fonts and overlays, and the
 // factory through which they make them. The font and overlay kinds derive
 // from these bases and fill the factory.
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Glyphs.h"
 #include "program/scene/Resource.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,11 +25,39 @@ struct FontParameters {
     std::wstring m_strFace; // empty gives "Arial"
 };
 
+// A font of the engine over a platform font, which it owns.
 class Font : public Resource {
 public:
+    // Without a platform font (kinds that measure by other means).
     using Resource::Resource;
+    // Makes the platform font; a face it cannot make raises a system error.
+    Font(const NameKey& key, ResourceLoader* loader, const FontParameters& parameters, uint8_t outPrecision,
+         uint8_t quality);
+    ~Font() override;
+
+    // Fonts load after the textures and materials they use.
+    int GetLoadingOrder() const override { return 150; }
+
     // Makes the glyphs of the characters first to last ready for drawing.
     virtual void PrepareGlyphs(wchar_t first, wchar_t last) = 0;
+    // The same for the characters of a text.
+    virtual void PrepareText(const wchar_t* text, size_t length) { (void)text, (void)length; }
+    // The sum of the advances of the characters [pixels].
+    virtual int32_t GetTextWidth(const wchar_t* text, size_t length) = 0;
+    virtual int32_t GetLineHeight() const { return m_TextMetrics.tmHeight; }
+
+    const std::wstring& GetFaceName() const { return m_strFaceName; }
+    gdi::HFONT GetHandle() const { return m_hFont; }
+    const gdi::LOGFONTW& GetLogFont() const { return m_LogFont; }
+    const gdi::GlyphFontMetrics& GetTextMetrics() const { return m_TextMetrics; }
+
+protected:
+    gdi::GlyphFontMetrics m_TextMetrics;
+
+private:
+    std::wstring m_strFaceName;
+    gdi::HFONT m_hFont = nullptr;
+    gdi::LOGFONTW m_LogFont;
 };
 
 class OverlayResource : public Resource {

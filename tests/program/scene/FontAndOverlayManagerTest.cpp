@@ -25,6 +25,7 @@ struct FakeFont : dx::Font {
     {
         m_log.push_back(GetName() + " glyphs " + std::to_string(first) + "-" + std::to_string(last));
     }
+    int32_t GetTextWidth(const wchar_t*, size_t length) override { return int32_t(length) * 7; }
     void LoadImpl() override { m_log.push_back(GetName() + " loaded"); }
     void UnloadImpl() override {}
     dx::FontParameters m_parameters;

@@ -1,0 +1,22 @@
+#include "program/scene/EngineTextFactory.h"
+
+#include "program/scene/TextureFont.h"
+
+namespace dx {
+
+Font* EngineTextFactory::CreateTextureFont(const NameKey& key, const FontParameters& parameters)
+{
+    return new TextureFont(key, parameters);
+}
+
+Font* EngineTextFactory::CreateOutlineFont(const NameKey&, const FontParameters&) { return nullptr; }
+
+OverlayResource* EngineTextFactory::CreateOverlay(const NameKey&) { return nullptr; }
+
+EngineTextFactory& TheEngineTextFactory()
+{
+    static EngineTextFactory factory;
+    return factory;
+}
+
+} // namespace dx
