@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace dx {
 
 template <class Vertex>
 class BatchRenderer {
 public:
-    static_assert(sizeof(Vertex) == 16);
+    static_assert(std::is_trivially_copyable_v<Vertex>);
 
     BatchRenderer(uint32_t capacity, uint32_t lockSize, D3DPRIMITIVETYPE type, DWORD fvf)
         : m_nLockSize(lockSize), m_nCapacity(capacity), m_Declaration(fvf)
@@ -67,6 +68,7 @@ public:
     }
 
     bool IsLocked() const { return m_pWrite != nullptr; }
+    bool HasPending() const { return m_pWrite != nullptr && m_nCurrent > m_nStart; }
     uint32_t GetCurrentVertex() const { return m_nCurrent; }
     uint32_t GetStartVertex() const { return m_nStart; }
     uint32_t GetCapacity() const { return m_nCapacity; }
@@ -104,6 +106,33 @@ private:
     std::unique_ptr<VertexBuffer> m_pBuffer;
     VertexDeclaration m_Declaration;
     RenderOperation m_Operation;
+};
+
+template <class Vertex>
+class LineRenderer : public BatchRenderer<Vertex> {
+public:
+    LineRenderer(uint32_t capacity, uint32_t lockSize, DWORD fvf)
+        : BatchRenderer<Vertex>(capacity, lockSize, D3DPT_LINELIST, fvf)
+    {
+    }
+};
+
+template <class Vertex>
+class PointRenderer : public BatchRenderer<Vertex> {
+public:
+    PointRenderer(uint32_t capacity, uint32_t lockSize, DWORD fvf)
+        : BatchRenderer<Vertex>(capacity, lockSize, D3DPT_POINTLIST, fvf)
+    {
+    }
+};
+
+template <class Vertex>
+class TriangleRenderer : public BatchRenderer<Vertex> {
+public:
+    TriangleRenderer(uint32_t capacity, uint32_t lockSize, DWORD fvf)
+        : BatchRenderer<Vertex>(capacity, lockSize, D3DPT_TRIANGLELIST, fvf)
+    {
+    }
 };
 
 } // namespace dx

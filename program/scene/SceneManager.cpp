@@ -3,6 +3,7 @@
 #include "platform/d3d/D3D9States.h"
 #include "program/scene/Camera.h"
 #include "program/scene/CullVisitor.h"
+#include "program/scene/DrawContext.h"
 #include "program/scene/EngineMath.h"
 #include "program/scene/Light.h"
 #include "program/scene/Material.h"
@@ -79,7 +80,9 @@ void SortLightsByDistance(Light** lights, size_t count, std::vector<Light*>& scr
     MergeSortLights(lights, count, scratch.data());
 }
 
-SceneManager::SceneManager() : m_DefaultVisitor(*this), m_pCurrentVisitor(&m_DefaultVisitor), m_LineBatch(*this)
+SceneManager::SceneManager()
+    : m_DefaultVisitor(*this), m_pCurrentVisitor(&m_DefaultVisitor), m_LineBatch(*this),
+      m_pDrawContext(std::make_unique<ui::DrawContext>())
 {
     m_pRootNode = new SceneNode();
     m_pRootNode->SetSceneManager(this);

@@ -10,9 +10,14 @@
 #include "program/scene/RenderSystem.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace dx {
+
+namespace ui {
+class DrawContext;
+}
 
 class Camera;
 class Light;
@@ -117,6 +122,7 @@ public:
     void SetShowBoundingBoxes(bool show) { m_bShowBoundingBoxes = show; }
     const std::vector<Light*>& GetVisibleLights() const { return m_VisibleLights; }
     MyLineRenderer& GetLineBatch() { return m_LineBatch; }
+    ui::DrawContext& GetDrawContext() { return *m_pDrawContext; }
     QueuedRenderableVisitor* GetCurrentVisitor() const { return m_pCurrentVisitor; }
     void SetCurrentVisitor(QueuedRenderableVisitor* visitor) { m_pCurrentVisitor = visitor; }
     DefaultQueuedRenderableVisitor& GetDefaultVisitor() { return m_DefaultVisitor; }
@@ -171,6 +177,7 @@ private:
     DefaultQueuedRenderableVisitor m_DefaultVisitor;
     QueuedRenderableVisitor* m_pCurrentVisitor;
     MyLineRenderer m_LineBatch;
+    std::unique_ptr<ui::DrawContext> m_pDrawContext;
 };
 
 } // namespace dx
