@@ -1,5 +1,6 @@
 #include "program/scene/EngineTextFactory.h"
 
+#include "program/scene/OutlineFont.h"
 #include "program/scene/TextureFont.h"
 
 namespace dx {
@@ -9,7 +10,10 @@ Font* EngineTextFactory::CreateTextureFont(const NameKey& key, const FontParamet
     return new TextureFont(key, parameters);
 }
 
-Font* EngineTextFactory::CreateOutlineFont(const NameKey&, const FontParameters&) { return nullptr; }
+Font* EngineTextFactory::CreateOutlineFont(const NameKey& key, const FontParameters& parameters)
+{
+    return new OutlineFont(key, parameters);
+}
 
 OverlayResource* EngineTextFactory::CreateOverlay(const NameKey&) { return nullptr; }
 
