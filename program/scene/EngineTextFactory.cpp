@@ -1,6 +1,7 @@
 #include "program/scene/EngineTextFactory.h"
 
 #include "program/scene/OutlineFont.h"
+#include "program/scene/Overlay.h"
 #include "program/scene/TextureFont.h"
 
 namespace dx {
@@ -15,7 +16,7 @@ Font* EngineTextFactory::CreateOutlineFont(const NameKey& key, const FontParamet
     return new OutlineFont(key, parameters);
 }
 
-OverlayResource* EngineTextFactory::CreateOverlay(const NameKey&) { return nullptr; }
+OverlayResource* EngineTextFactory::CreateOverlay(const NameKey& key) { return new Overlay(key); }
 
 EngineTextFactory& TheEngineTextFactory()
 {

@@ -9,6 +9,7 @@
 #include "program/scene/Material.h"
 #include "program/scene/MaterialManager.h"
 #include "program/scene/MovableObject.h"
+#include "program/scene/Overlay.h"
 #include "program/scene/Pass.h"
 #include "program/scene/Renderable.h"
 #include "program/scene/Root.h"
@@ -111,6 +112,31 @@ SceneManager::~SceneManager()
     }
     m_pRootNode->SetSceneManager(nullptr);
     while (m_pFirstObject) m_pFirstObject->SetSceneManager(nullptr);
+}
+
+void SceneManager::AttachOverlay(Overlay* overlay)
+{
+    if (!overlay) return;
+    for (const auto& o : m_Overlays)
+        if (o.get() == overlay) return;
+    if (m_Overlays.empty()) AddRenderQueueListener(m_pDrawContext.get());
+    m_Overlays.push_back(overlay);
+}
+
+void SceneManager::DetachOverlay(Overlay* overlay)
+{
+    for (auto it = m_Overlays.begin(); it != m_Overlays.end(); ++it)
+        if (it->get() == overlay) {
+            m_Overlays.erase(it);
+            if (m_Overlays.empty()) RemoveRenderQueueListener(m_pDrawContext.get());
+            return;
+        }
+}
+
+void SceneManager::QueueOverlays()
+{
+    if (!m_pCurrentViewport) return;
+    for (const auto& overlay : m_Overlays) overlay->Update(*m_pCurrentViewport);
 }
 
 void SceneManager::RemoveRenderQueueListener(RenderQueueListener* listener)

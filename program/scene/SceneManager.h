@@ -22,6 +22,7 @@ class DrawContext;
 class Camera;
 class Light;
 class MovableObject;
+class Overlay;
 class Pass;
 class QueueGroup;
 class Renderable;
@@ -90,7 +91,8 @@ public:
     virtual void RenderGroup(QueueGroup& group);
     virtual void UpdateSkyNode();
     virtual void FindVisibleObjects(bool onlyShadowCasters);
-    virtual void QueueOverlays() {}
+    // Each attached overlay lays itself out for the viewport being drawn and queues its widgets.
+    virtual void QueueOverlays();
     virtual void RenderQueue();
 
     // The lights reaching a sphere, nearest first; a directional light always does.
@@ -102,6 +104,11 @@ public:
                           const std::vector<Light*>* manualLights);
     void DrawBoundingBox(SceneNode& node, D3DCOLOR colour);
     void SetSkyObject(MovableObject* object);
+
+    // The draw context listens exactly while an overlay is attached.
+    void AttachOverlay(Overlay* overlay);
+    void DetachOverlay(Overlay* overlay);
+    const std::vector<util::ref_ptr<Overlay>>& GetOverlays() const { return m_Overlays; }
 
     void AddRenderQueueListener(RenderQueueListener* listener) { m_Listeners.push_back(listener); }
     void RemoveRenderQueueListener(RenderQueueListener* listener);
@@ -178,6 +185,7 @@ private:
     QueuedRenderableVisitor* m_pCurrentVisitor;
     MyLineRenderer m_LineBatch;
     std::unique_ptr<ui::DrawContext> m_pDrawContext;
+    std::vector<util::ref_ptr<Overlay>> m_Overlays;
 };
 
 } // namespace dx
