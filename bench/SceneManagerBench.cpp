@@ -3,12 +3,14 @@
 // and drawn, with 26 or 1,000 of the visible ones transparent; beside a plain
 // loop that tests the same boxes, gathers the visible and sorts the
 // transparent ones. And a line grid of 100 x 100 cells beside writing the same
-// lines into an array.
+// lines into an array, and 10,000 characters of texture-font text into the 2D
+// quad batch beside writing the same quads into an array.
 #include "platform/d3d/RecordingDevice.h"
 #include "platform/fw/MessageService.h"
 #include "program/scene/AdapterList.h"
 #include "program/scene/Camera.h"
 #include "program/scene/Direct3DGlobals.h"
+#include "program/scene/DrawContext.h"
 #include "program/scene/Grid.h"
 #include "program/scene/HardwareBuffer.h"
 #include "program/scene/Material.h"
@@ -20,12 +22,14 @@
 #include "program/scene/SceneManager.h"
 #include "program/scene/SceneNode.h"
 #include "program/scene/Technique.h"
+#include "program/scene/TextureFont.h"
 #include "program/scene/Viewport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -223,5 +227,78 @@ void BM_PlainGridLines(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainGridLines)->Unit(benchmark::kMicrosecond);
+
+// 125 lines of 80 characters of the default font, all inside the clip.
+constexpr int kTextLines = 125, kLineLength = 80;
+
+std::wstring BenchLine(int line)
+{
+    std::wstring text;
+    for (int i = 0; i < kLineLength; ++i) text += wchar_t(33 + (line * 7 + i * 13) % 94);
+    return text;
+}
+
+void BM_TextureFontText(benchmark::State& state)
+{
+    Engine engine;
+    g_pDeviceInfo->m_Caps.PrimitiveMiscCaps = D3DPMISCCAPS_SEPARATEALPHABLEND;
+    g_pDeviceInfo->m_Caps.TextureOpCaps = 0x3FFFFFF;
+    dx::FontParameters p;
+    p.m_nHeight = 14;
+    ref_ptr<dx::TextureFont> font = new dx::TextureFont(dx::NameKey("Default"), p);
+    font->PrepareRange(32, 127);
+    font->Load();
+    dx::Pass* pass = font->GetMaterial()->GetFirstTechnique()->GetFirstPass();
+    std::vector<std::wstring> lines;
+    for (int l = 0; l < kTextLines; ++l) lines.push_back(BenchLine(l));
+    dx::SceneManager manager;
+    dx::ui::DrawContext& context = manager.GetDrawContext();
+    const float lineHeight = float(font->GetLineHeight());
+    for (auto _ : state) {
+        context.OnRenderQueueStarted({&manager, 950});
+        context.UsePass(pass);
+        context.SetClip(0, 0, 1000, 2000);
+        for (int l = 0; l < kTextLines; ++l)
+            context.DrawText(*font, 0, float(l) * lineHeight, lines[size_t(l)].data(), lines[size_t(l)].size());
+        context.OnRenderQueueEnded({&manager, 950});
+    }
+    state.counters["draws"] = double(static_cast<d3d::RecordingDevice*>(g_pD3DDevice)->CountOf("DrawPrimitive")) / double(state.iterations());
+    state.counters["characters"] = double(kTextLines * kLineLength);
+    font->Unload();
+}
+BENCHMARK(BM_TextureFontText)->Unit(benchmark::kMillisecond);
+
+// The same quads from a table of glyph rectangles straight into an array.
+void BM_PlainGlyphQuads(benchmark::State& state)
+{
+    struct Glyph {
+        float x, y, w, h, u0, v0, u1, v1, advance;
+    };
+    std::vector<Glyph> table(128);
+    for (int c = 0; c < 128; ++c)
+        table[size_t(c)] = {0, 10, 7, 10, float(c % 16) / 16, float(c / 16) / 8, float(c % 16 + 1) / 16,
+                            float(c / 16 + 1) / 8, 8};
+    std::vector<std::wstring> lines;
+    for (int l = 0; l < kTextLines; ++l) lines.push_back(BenchLine(l));
+    std::vector<dx::ui::DrawContext::QuadVertex> quads(size_t(6) * kTextLines * kLineLength);
+    for (auto _ : state) {
+        size_t k = 0;
+        for (int l = 0; l < kTextLines; ++l) {
+            float pen = 0;
+            const float top = float(l) * 16;
+            for (wchar_t ch : lines[size_t(l)]) {
+                const Glyph& g = table[size_t(ch) & 127];
+                const float x0 = pen + g.x - 0.5f, y0 = top + 12 - g.y - 0.5f, x1 = x0 + g.w, y1 = y0 + g.h;
+                const dx::ui::DrawContext::QuadVertex tl{x0, y0, 0, 1, 0xFFFFFFFF, g.u0, g.v0},
+                    tr{x1, y0, 0, 1, 0xFFFFFFFF, g.u1, g.v0}, bl{x0, y1, 0, 1, 0xFFFFFFFF, g.u0, g.v1},
+                    br{x1, y1, 0, 1, 0xFFFFFFFF, g.u1, g.v1};
+                quads[k++] = tl, quads[k++] = br, quads[k++] = bl, quads[k++] = tr, quads[k++] = br, quads[k++] = tl;
+                pen += g.advance;
+            }
+        }
+        benchmark::DoNotOptimize(quads.data());
+    }
+}
+BENCHMARK(BM_PlainGlyphQuads)->Unit(benchmark::kMillisecond);
 
 } // namespace

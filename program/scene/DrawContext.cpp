@@ -67,6 +67,16 @@ void DrawContext::UsePass(Pass* pass)
     m_Lines.Finish();
     m_Quads.Finish();
     m_pPass = pass;
+    // Glyph coordinates are in texels of the texture the pass's first unit shows.
+    m_fTextureWidth = m_fTextureHeight = 0;
+    const TextureUnitState* unit = pass ? pass->GetFirstTextureUnit() : nullptr;
+    if (unit && !unit->GetFrames().empty()) {
+        const size_t frame = std::min(size_t(std::max(unit->m_nCurrentFrame, 0)), unit->GetFrames().size() - 1);
+        if (const auto* texture = dynamic_cast<const Texture2D*>(unit->GetFrames()[frame].m_pTexture.get())) {
+            m_fTextureWidth = float(texture->GetWidth());
+            m_fTextureHeight = float(texture->GetHeight());
+        }
+    }
     if (pass && m_pSceneManager) m_pSceneManager->SetPass(*pass);
 }
 
@@ -75,6 +85,7 @@ void DrawContext::Flush()
     m_Quads.Finish();
     m_Lines.Finish();
     m_pPass = nullptr;
+    m_fTextureWidth = m_fTextureHeight = 0;
 }
 
 void DrawContext::SetClip(float left, float top, float right, float bottom)
@@ -156,20 +167,15 @@ void DrawContext::DrawGlyph(const Rect& screen, const Rect& texels)
     const float r = std::min(sx1, m_fClipRight), b = std::min(sy1, m_fClipBottom);
     if (r - l <= 0 || b - t <= 0) return;
     float uv[4] = {0, 0, 0, 0};
-    const TextureUnitState* unit = m_pPass ? m_pPass->GetFirstTextureUnit() : nullptr;
-    if (unit && !unit->GetFrames().empty()) {
-        const size_t frame = unit->m_nCurrentFrame > 0 ? size_t(unit->m_nCurrentFrame) : 0;
-        const auto* texture = dynamic_cast<const Texture2D*>(unit->GetFrames()[std::min(frame, unit->GetFrames().size() - 1)].m_pTexture.get());
-        if (texture && texture->GetWidth() > 0 && texture->GetHeight() > 0) {
-            const float tw = float(texture->GetWidth()), th = float(texture->GetHeight());
-            const float tx0 = texels.x, ty0 = texels.y, tx1 = texels.x + texels.w, ty1 = texels.y + texels.h;
-            const float kx = (tx1 - tx0) == (sx1 - sx0) ? 1.0f : (tx1 - tx0) / (sx1 - sx0);
-            const float ky = (ty1 - ty0) == (sy1 - sy0) ? 1.0f : (ty1 - ty0) / (sy1 - sy0);
-            uv[0] = (l > sx0 ? tx0 + (l - sx0) * kx : tx0) / tw;
-            uv[1] = (t > sy0 ? ty0 + (t - sy0) * ky : ty0) / th;
-            uv[2] = (r < sx1 ? tx1 + (r - sx1) * kx : tx1) / tw;
-            uv[3] = (b < sy1 ? ty1 + (b - sy1) * ky : ty1) / th;
-        }
+    if (m_fTextureWidth > 0 && m_fTextureHeight > 0) {
+        const float tw = m_fTextureWidth, th = m_fTextureHeight;
+        const float tx0 = texels.x, ty0 = texels.y, tx1 = texels.x + texels.w, ty1 = texels.y + texels.h;
+        const float kx = (tx1 - tx0) == (sx1 - sx0) ? 1.0f : (tx1 - tx0) / (sx1 - sx0);
+        const float ky = (ty1 - ty0) == (sy1 - sy0) ? 1.0f : (ty1 - ty0) / (sy1 - sy0);
+        uv[0] = (l > sx0 ? tx0 + (l - sx0) * kx : tx0) / tw;
+        uv[1] = (t > sy0 ? ty0 + (t - sy0) * ky : ty0) / th;
+        uv[2] = (r < sx1 ? tx1 + (r - sx1) * kx : tx1) / tw;
+        uv[3] = (b < sy1 ? ty1 + (b - sy1) * ky : ty1) / th;
     }
     const float quad[4] = {l, t, r, b};
     const D3DCOLOR c = m_Colour.GetPacked();

@@ -112,6 +112,7 @@ private:
     SceneManager* m_pSceneManager = nullptr;
     Pass* m_pPass = nullptr;
     float m_fClipLeft = 0, m_fClipTop = 0, m_fClipRight = 0, m_fClipBottom = 0;
+    float m_fTextureWidth = 0, m_fTextureHeight = 0; // of the current pass [texels]
     ColorSetting m_Colour;
     TriangleRenderer<QuadVertex> m_Quads;
     LineRenderer<LineVertex> m_Lines;
