@@ -275,6 +275,57 @@ TEST_F(WidgetTest, AChildThatCannotLoadIsUndoneAndDeleted)
     dx::ProcessPendingPasses();
 }
 
+TEST_F(WidgetTest, AnOverlayThatCannotLoadUndoesWhatItLoaded)
+{
+    ref_ptr<dx::Material> failing = new dx::Material(dx::NameKey("failing"));
+    ref_ptr<dx::Texture> texture = new FailingTexture();
+    failing->CreateTechnique()->CreatePass()->CreateTextureUnit(texture.get());
+    dx::FontParameters p;
+    p.m_nHeight = 12;
+    ref_ptr<dx::Font> font = new dx::TextureFont(dx::NameKey("own"), p);
+
+    overlay->Unload();
+    auto* first = new ui::Label(ui::ANCHOR_LEFT);
+    auto* second = new ui::Component();
+    Root().AddChild(first);
+    Root().AddChild(second);
+    first->SetFont(font.get());
+    second->SetMaterial(failing.get());
+    EXPECT_THROW(overlay->Load(), dx::DxError);
+    EXPECT_EQ(font->GetUseCount(), 0u) << "the child attached before is detached again";
+    EXPECT_EQ(first->GetOverlay(), nullptr);
+    EXPECT_EQ(Root().GetOverlay(), nullptr);
+    EXPECT_EQ(overlay->GetUseCount(), 0u);
+    EXPECT_EQ(Root().GetChildCount(), 2u) << "an attachment failing later deletes nothing";
+
+    second->SetMaterial(nullptr);
+    overlay->Load();
+    EXPECT_EQ(font->GetUseCount(), 1u);
+    EXPECT_EQ(first->GetOverlay(), overlay.get());
+    failing = nullptr;
+    dx::ProcessPendingPasses();
+}
+
+TEST(ColourSettings, APackedColourIsMadeAgainAfterAChange)
+{
+    ui::ColorSetting c;
+    EXPECT_FALSE(c.IsComplete());
+    c.SetRed(1);
+    c.SetGreen(0);
+    c.SetBlue(0);
+    EXPECT_FALSE(c.IsComplete()) << "alpha still inherited";
+    c.SetAlpha(1);
+    EXPECT_TRUE(c.IsComplete());
+    EXPECT_EQ(c.GetPacked(), 0xFFFF0000u);
+    c.SetBlue(1);
+    EXPECT_EQ(c.GetPacked(), 0xFFFF00FFu);
+    ui::GradientFill fill(c);
+    fill.SetBottomAlpha(0);
+    EXPECT_EQ(fill.m_Corners[ui::GradientFill::TOP_LEFT].GetPacked(), 0xFFFF00FFu);
+    EXPECT_EQ(fill.m_Corners[ui::GradientFill::BOTTOM_RIGHT].GetPacked(), 0x00FF00FFu);
+    EXPECT_FLOAT_EQ(fill.Interpolate(0.5f, 0.25f).m_fAlpha, 0.75f);
+}
+
 // Drawn either by the scene manager (its render operation is asked for) or by the 2D context.
 struct EitherWay : ui::Drawable {
     explicit EitherWay(dx::Technique* t) : technique(t) { m_nRenderFlags = 0; }
