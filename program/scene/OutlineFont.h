@@ -23,9 +23,9 @@ struct OutlineGlyph {
     int32_t m_nAdvance = 0;
 };
 
-// The contours of a native outline with its curves flattened into `steps`
-// pieces each: x, y pairs [pixels] and the index of each contour's first
-// pair. False when a record reaches past the bytes given.
+// The contours of a native outline, each curve segment flattened into
+// `steps` straight lines: x, y pairs [pixels] and the index of each
+// contour's first pair. False when a record reaches past the bytes given.
 bool FlattenOutline(const uint8_t* data, size_t size, uint32_t steps, std::vector<double>& xy,
                     std::vector<size_t>& contours);
 
