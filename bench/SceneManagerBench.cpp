@@ -262,7 +262,8 @@ void BM_TextureFontText(benchmark::State& state)
             context.DrawText(*font, 0, float(l) * lineHeight, lines[size_t(l)].data(), lines[size_t(l)].size());
         context.OnRenderQueueEnded({&manager, 950});
     }
-    state.counters["draws"] = double(static_cast<d3d::RecordingDevice*>(g_pD3DDevice)->CountOf("DrawPrimitive")) / double(state.iterations());
+    state.counters["draws"] = double(static_cast<d3d::RecordingDevice*>(g_pD3DDevice)->CountOf("DrawPrimitive")) /
+                              double(state.iterations());
     state.counters["characters"] = double(kTextLines * kLineLength);
     font->Unload();
 }

@@ -14,7 +14,10 @@ namespace dx::ui {
 
 namespace {
 
-float Resolve(const RelativeValue& v, float size) { return float(int32_t(std::floor(size * v.m_fFraction + 0.5f))) + v.m_fOffset; }
+float Resolve(const RelativeValue& v, float size)
+{
+    return float(int32_t(std::floor(size * v.m_fFraction + 0.5f))) + v.m_fOffset;
+}
 
 } // namespace
 

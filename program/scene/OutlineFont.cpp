@@ -269,7 +269,8 @@ float OutlineFont::GetLowestY(uint64_t start, uint64_t end) const
     float lowest = std::numeric_limits<float>::max();
     for (size_t w = start / 4; w < end / 4;) {
         const uint32_t count = m_Primitives[w + 1];
-        for (uint32_t v = 0; v < count; ++v) lowest = std::min(lowest, std::bit_cast<float>(m_Primitives[w + 3 + 2 * v]));
+        for (uint32_t v = 0; v < count; ++v)
+            lowest = std::min(lowest, std::bit_cast<float>(m_Primitives[w + 3 + 2 * v]));
         w += 2 + 2 * size_t(count);
     }
     return lowest;

@@ -113,7 +113,8 @@ struct GridAfterSky : dx::RenderQueueListener {
     bool OnRenderQueueEnded(const dx::RenderQueueEvent& e) override
     {
         if (e.m_nGroupId != -900) return true;
-        e.m_pSceneManager->SetPass(*g_pMaterialManager->GetDefaultNoLightingMaterial()->GetFirstTechnique()->GetFirstPass());
+        dx::Material& plain = *g_pMaterialManager->GetDefaultNoLightingMaterial();
+        e.m_pSceneManager->SetPass(*plain.GetFirstTechnique()->GetFirstPass());
         D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
         g_pRenderSystem->SetWorldMatrix(0, identity);

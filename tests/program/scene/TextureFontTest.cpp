@@ -169,8 +169,8 @@ std::vector<uint32_t> AtlasPixels(dx::TextureFont& font)
     auto lock = level->Lock(D3DLOCK_READONLY);
     std::vector<uint32_t> pixels(size_t(font.GetAtlasWidth()) * font.GetAtlasHeight());
     for (uint32_t y = 0; y < font.GetAtlasHeight(); ++y)
-        std::memcpy(&pixels[y * font.GetAtlasWidth()], static_cast<const uint8_t*>(lock->GetBits()) + y * lock->GetPitch(),
-                    font.GetAtlasWidth() * 4);
+        std::memcpy(&pixels[y * font.GetAtlasWidth()],
+                    static_cast<const uint8_t*>(lock->GetBits()) + y * lock->GetPitch(), font.GetAtlasWidth() * 4);
     return pixels;
 }
 
