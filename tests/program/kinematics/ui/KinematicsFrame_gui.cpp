@@ -7,13 +7,19 @@
 #include "program/app/ToolWindows.h"
 #include "program/core/ProgramState.h"
 #include "program/kinematics/ui/KinVstPage.h"
-#include "program/kinematics/ui/standin/KinPages.h"
+#include "program/kinematics/ui/KinPedDistPage.h"
+#include "program/kinematics/ui/KinPedestrianPage.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/ViewWindowLinks.h"
+#include "kzvlib/KZVHelp.h"
+#include "platform/ui/DrawingSurface.h"
+#include "program/app/ui/FzCombo.h"
+#include "program/kinematics/KinematicsSettings.h"
 #include "tests/program/collision/CollisionTestSupport.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -222,5 +228,218 @@ TEST_F(KinematicsWindow, VstPageSwitchesTablesWithTheVehicle)
     EXPECT_EQ(g_Cars[0].m_KinParams.vstDs[0], L"20.00");
 }
 
-} // namespace
+// The pedestrian record of the acceptance case: AF 0.7, am 7.5 m/s², sB-E 30 m,
+// sK-E 10 m, tr 0.8 s, ts 0.2 s, vE 0, a standing pedestrian.
+KinPedData PedestrianCase(int car, int ped)
+{
+    KinPedData d;
+    d.aFactor = 0.7;
+    d.am = 7.5;
+    d.avoidDecel = -7.5;
+    d.sBE = 30;
+    d.sKE = 10;
+    d.tr = 0.8;
+    d.ts = 0.2;
+    d.permittedSpeed = 50 / 3.6;
+    d.carIndex = car;
+    d.pedIndex = ped;
+    return d;
+}
 
+wxString FirstLine(const wxTextCtrl* text)
+{
+    return text->GetValue().BeforeFirst('\r');
+}
+
+TEST_F(KinematicsWindow, PedestrianPageWorksTheCaseThroughAndKeepsItInTheRecord)
+{
+    PlaceCar(0, 0, 0, 0, 0);
+    PlaceCar(1, 5, 0, 0, 0);
+    g_Cars[0].m_dMass = g_Cars[1].m_dMass = 80;
+    const KinPedData saved = g_KinPedData;
+    // Indices beyond the vehicles take the last one.
+    g_KinPedData = PedestrianCase(0, 7);
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    CPKinPedestrian& page = *f->GetSheet()->m_pPedestrian;
+    ASSERT_TRUE(page.IsInitialized());
+    auto* text = ui::FindControlAs<wxTextCtrl>(&page, CPKinPedestrian::IDC_TEXT);
+    auto edit = [&](int id) { return ui::FindControlAs<wxTextCtrl>(&page, id); };
+
+    EXPECT_EQ(ui::FindControlAs<CFzCombo>(&page, CPKinPedestrian::IDC_PEDESTRIAN)->GetSelCar(), 1);
+    EXPECT_EQ(g_KinPedData.pedIndex, 1);
+    EXPECT_EQ(FirstLine(text), "vr, vb, vk, ve:  \t100.2 \t97.5 \t75.0 \t0.0 \tkm/h");
+    EXPECT_EQ(edit(CPKinPedestrian::IDC_SBE)->GetValue(), "30.00");
+    EXPECT_NEAR(g_KinPedData.results[2], 1.7 * 7.5 * std::sqrt(20 / 7.5), 1e-9);
+
+    // A changed input recalculates when the user moves on.
+    ui::drive::TypeOver(edit(CPKinPedestrian::IDC_SKE), "12");
+    ui::drive::Leave(edit(CPKinPedestrian::IDC_SKE));
+    EXPECT_DOUBLE_EQ(g_KinPedData.sKE, 12);
+    EXPECT_NE(FirstLine(text), "vr, vb, vk, ve:  \t100.2 \t97.5 \t75.0 \t0.0 \tkm/h");
+
+    // A text that is no number is refused with a message and changes nothing.
+    const KinPedData before = g_KinPedData;
+    const wxString shown = text->GetValue();
+    m_messages.service.shown.clear();
+    edit(CPKinPedestrian::IDC_SBE)->ChangeValue("1e999");
+    page.Calculate();
+    EXPECT_EQ(m_messages.service.shown.size(), 1u);
+    EXPECT_DOUBLE_EQ(g_KinPedData.sBE, before.sBE);
+    EXPECT_EQ(std::vector<double>(g_KinPedData.results, g_KinPedData.results + 20),
+              std::vector<double>(before.results, before.results + 20));
+    EXPECT_EQ(text->GetValue(), shown);
+
+    // Choosing the pedestrian recalculates with its mass.
+    edit(CPKinPedestrian::IDC_SBE)->ChangeValue("30");
+    g_Cars[0].m_dMass = 1000;
+    ui::drive::Select(ui::FindControl(&page, CPKinPedestrian::IDC_PEDESTRIAN), 0);
+    EXPECT_EQ(g_KinPedData.pedIndex, 0);
+    EXPECT_EQ(g_KinPedData.carIndex, 0);
+
+    // F1 over an input shows that control's pop-up.
+    std::vector<std::pair<uint32_t, uint32_t>> help;
+    KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t command) { help.emplace_back(data, command); });
+    ui::drive::PressKey(edit(CPKinPedestrian::IDC_SBE), WXK_F1);
+    ui::FindControl(&page, CPKinPedestrian::IDC_DIAGRAMS)->SetFocus();
+    ui::drive::PressKey(ui::FindControl(&page, CPKinPedestrian::IDC_DIAGRAMS), WXK_F1);
+    KZVLib::SetAppHelpHandler(nullptr);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{1529u, KZVLib::HELP_CONTEXTPOPUP},
+                                                                 {1310u, KZVLib::HELP_CONTEXTPOPUP}};
+    EXPECT_EQ(help, expected);
+    g_KinPedData = saved;
+}
+
+TEST_F(KinematicsWindow, PedestrianPageShowsImperialUnitsRounded)
+{
+    PlaceCar(0, 0, 0, 0, 0);
+    const KinPedData saved = g_KinPedData;
+    g_KinPedData = PedestrianCase(0, 0);
+    g_m2Ft = 1 / 0.3048;
+    g_Mps2Vel = 3.6 / 1.609344;
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    CPKinPedestrian& page = *f->GetSheet()->m_pPedestrian;
+    EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&page, CPKinPedestrian::IDC_SBE)->GetValue(), "98.43");
+    EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&page, CPKinPedestrian::IDC_VZUL)->GetValue(), "31.07");
+    page.Calculate();
+    // Reading the rounded figures back keeps them within the rounding.
+    EXPECT_NEAR(g_KinPedData.sBE, 30, 0.005 * 0.3048);
+    EXPECT_NE(FirstLine(ui::FindControlAs<wxTextCtrl>(&page, CPKinPedestrian::IDC_TEXT)).Find("\t62.3 "), wxNOT_FOUND);
+    g_KinPedData = saved;
+}
+
+// The first vehicle's throw-distance values: mV 1000 kg, mP 100 kg, AF 0.7 %,
+// sx 20 m, sb 10 m, amin 6 and amax 8 m/s².
+void StoreThrowCase(CarKinParams& kin)
+{
+    kin = CarKinParams();
+    const double values[ThrowValueCount] = {1000, 100, 0.7, 20, 10, 6, 8, 0, 0, 0, 0, 0, 0, 40 / 3.6};
+    std::copy(std::begin(values), std::end(values), kin.throwValues);
+}
+
+int CountPixels(const ui::DrawingSurface& surface, uint32_t argb)
+{
+    const gdi::Bitmap* pixels = surface.Buffer().GetPixels();
+    int n = 0;
+    if (!pixels) return n;
+    for (int32_t y = 0; y < pixels->Height(); ++y)
+        for (int32_t x = 0; x < pixels->Width(); ++x) n += pixels->Pixel(x, y) == argb;
+    return n;
+}
+
+bool WaitFor(const std::function<bool()>& arrived)
+{
+    for (int tries = 0; tries < 300; ++tries) {
+        ui::RunPendingEvents();
+        if (arrived()) return true;
+        wxMilliSleep(10);
+    }
+    return false;
+}
+
+TEST_F(KinematicsWindow, ThrowDistancePageCalculatesIntoTheFirstVehicleAndDrawsItsCurves)
+{
+    PlaceCar(0, 0, 0, 0, 0);
+    PlaceCar(1, 5, 0, 0, 0);
+    StoreThrowCase(g_Cars[0].m_KinParams);
+    g_Cars[1].m_KinParams = CarKinParams();
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    CPKinPedDist& page = *f->GetSheet()->m_pPedDist;
+    ASSERT_TRUE(page.IsInitialized());
+    auto edit = [&](int id) { return ui::FindControlAs<wxTextCtrl>(&page, id); };
+    auto value = [&](ThrowValue v) { return edit(CPKinPedDist::kValueIds[v])->GetValue(); };
+
+    // The page shows the record; results appear with the first calculation.
+    EXPECT_EQ(value(ThrowCarMass), "1000.0");
+    EXPECT_EQ(value(ThrowImpactPercent), "0.70");
+    EXPECT_EQ(value(ThrowBrakingDistance), "10.00");
+    EXPECT_FALSE(edit(CPKinPedDist::kValueIds[ThrowVkMin])->IsEditable());
+    EXPECT_EQ(ui::FindControl(&page, 301)->GetLabel(), "0.0");
+    EXPECT_EQ(ui::FindControl(&page, 1631)->GetLabel(), "50.0");
+    EXPECT_EQ(ui::FindControl(&page, 1632)->GetLabel(), "100 km/h");
+
+    ui::drive::TypeOver(edit(CPKinPedDist::kValueIds[ThrowAMin]), "6");
+    ui::drive::Leave(edit(CPKinPedDist::kValueIds[ThrowAMin]));
+    // v' = sqrt(2 a sb), vk = (1 + 0.007 mP / mV) v'
+    EXPECT_EQ(value(ThrowVPrimeMin), "39.4");
+    EXPECT_EQ(value(ThrowVPrimeMax), "45.5");
+    EXPECT_EQ(value(ThrowVkMin), "39.5");
+    EXPECT_EQ(value(ThrowVkMax), "45.6");
+    EXPECT_NEAR(g_Cars[0].m_KinParams.throwValues[ThrowVkMax], std::sqrt(160.0) * 1.0007, 1e-9);
+    EXPECT_EQ(g_Cars[1].m_KinParams.throwValues[ThrowVkMax], 0);
+
+    // The situation switch recalculates and is kept.
+    ui::drive::Click(ui::FindControl(&page, CPKinPedDist::IDC_BRAKED_AFTER));
+    EXPECT_EQ(g_Cars[0].m_KinParams.throwBrakedMode, 1);
+
+    // No braking distance: every result 0.
+    ui::drive::TypeOver(edit(CPKinPedDist::kValueIds[ThrowBrakingDistance]), "0");
+    ui::drive::Leave(edit(CPKinPedDist::kValueIds[ThrowBrakingDistance]));
+    for (int v = ThrowVPrimeMin; v <= ThrowVkMax; ++v) {
+        EXPECT_EQ(value(static_cast<ThrowValue>(v)), "0.0") << v;
+        EXPECT_EQ(g_Cars[0].m_KinParams.throwValues[v], 0) << v;
+    }
+
+    // A refused text changes nothing in the record.
+    m_messages.service.shown.clear();
+    edit(CPKinPedDist::kValueIds[ThrowDistanceX])->ChangeValue("nan");
+    page.Calculate();
+    EXPECT_EQ(m_messages.service.shown.size(), 1u);
+    EXPECT_EQ(g_Cars[0].m_KinParams.throwValues[ThrowDistanceX], 20);
+    edit(CPKinPedDist::kValueIds[ThrowDistanceX])->ChangeValue("20");
+
+    // On its tab the diagram draws the curves, the red one on top of the others.
+    auto* book = dynamic_cast<wxNotebook*>(page.GetParent());
+    ASSERT_NE(book, nullptr);
+    book->SetSelection(2);
+    ASSERT_TRUE(WaitFor([&] { return page.Diagram()->GetRedrawCount() > 0; }));
+    EXPECT_GT(CountPixels(*page.Diagram(), 0xFFFF0000u), 50);
+    EXPECT_EQ(CountPixels(*page.Diagram(), 0xFF0000FFu), 0);
+    // An upper tolerance lifts the blue curve out from under the others.
+    const int drawn = page.Diagram()->GetRedrawCount();
+    ui::drive::TypeOver(edit(CPKinPedDist::IDC_UPPER_TOLERANCE), "10");
+    ui::drive::Leave(edit(CPKinPedDist::IDC_UPPER_TOLERANCE));
+    ASSERT_TRUE(WaitFor([&] {
+        page.Diagram()->Update();
+        return page.Diagram()->GetRedrawCount() > drawn;
+    }));
+    EXPECT_GT(CountPixels(*page.Diagram(), 0xFF0000FFu), 50);
+    EXPECT_NEAR(g_Cars[0].m_KinParams.throwSpeedTolerances[1], 10 / 3.6, 1e-12);
+}
+
+TEST_F(KinematicsWindow, ThrowDistancePageWithoutVehiclesWritesNowhere)
+{
+    StoreThrowCase(g_Cars[0].m_KinParams);
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    CPKinPedDist& page = *f->GetSheet()->m_pPedDist;
+    // Nothing was loaded from a vehicle that is not there.
+    EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&page, CPKinPedDist::kValueIds[ThrowCarMass])->GetValue(), "0.0");
+    ui::FindControlAs<wxTextCtrl>(&page, CPKinPedDist::kValueIds[ThrowBrakingDistance])->ChangeValue("5");
+    page.Calculate();
+    EXPECT_EQ(g_Cars[0].m_KinParams.throwValues[ThrowBrakingDistance], 10);
+}
+
+} // namespace

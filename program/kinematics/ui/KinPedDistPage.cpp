@@ -1,0 +1,185 @@
+#include "program/kinematics/ui/KinPedDistPage.h"
+
+#include "kzvlib/ui/KZVNumEdit.h"
+#include "platform/ui/ControlLookup.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/DrawingSurface.h"
+#include "program/core/AppHelpers.h"
+#include "program/kinematics/CarKinParams.h"
+#include "program/kinematics/ThrowDiagram.h"
+#include "program/kinematics/ui/KinPageSupport.h"
+#include "program/vehicle/Car.h"
+
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+enum Unit { kPlain, kLength, kSpeed, kAccel, kMass };
+
+struct Field {
+    const wchar_t* symbol;
+    Unit unit;
+    int decimals;
+    bool result;
+};
+
+// In the order of ThrowValue.
+const Field kFields[ThrowValueCount] = {
+    {L"mV", kMass, 1, false},     {L"mP", kMass, 1, false},     {L"AF [%]", kPlain, 2, false},
+    {L"sx", kLength, 2, false},   {L"sb", kLength, 2, false},   {L"amin", kAccel, 2, false},
+    {L"amax", kAccel, 2, false},  {L"v'min", kSpeed, 1, true},  {L"v'max", kSpeed, 1, true},
+    {L"dvk min", kSpeed, 1, true}, {L"dvk max", kSpeed, 1, true}, {L"vk min", kSpeed, 1, true},
+    {L"vk max", kSpeed, 1, true}, {L"vk", kSpeed, 1, false},
+};
+
+double Factor(Unit unit)
+{
+    switch (unit) {
+    case kLength:
+    case kAccel: return g_m2Ft;
+    case kSpeed: return g_Mps2Vel;
+    case kMass: return g_kg2Lb;
+    default: return 1.0;
+    }
+}
+
+std::wstring UnitWord(Unit unit)
+{
+    switch (unit) {
+    case kLength: return KinLengthUnit();
+    case kSpeed: return KinSpeedUnit();
+    case kAccel: return KinAccelUnit();
+    case kMass: return KinMassUnit();
+    default: return L"";
+    }
+}
+
+bool HasFirstVehicle()
+{
+    return g_nCars > 0;
+}
+
+} // namespace
+
+CPKinPedDist::CPKinPedDist(wxWindow* parent, const wxString& caption) : ui::PropertyPage(parent, caption) {}
+
+CPKinPedDist::~CPKinPedDist()
+{
+    if (m_pDiagram) m_pDiagram->SetRedraw(nullptr);
+}
+
+int CPKinPedDist::OnInitDialog()
+{
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(new wxRadioButton(this, ui::ToWindowId(IDC_BRAKED_AT), L"0", wxDefaultPosition, wxDefaultSize,
+                                wxRB_GROUP));
+    left->Add(new wxRadioButton(this, ui::ToWindowId(IDC_BRAKED_AFTER), L"1"));
+    auto* grid = new wxFlexGridSizer(3, 2, 4);
+    auto addRow = [&](int id, const wxString& symbol, Unit unit, bool result) {
+        grid->Add(new wxStaticText(this, wxID_ANY, symbol), 0, wxALIGN_CENTER_VERTICAL);
+        wxTextCtrl* edit;
+        if (result) {
+            edit = new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(70, -1),
+                                  wxTE_READONLY);
+        } else {
+            edit = new KZVLib::CKZVNumEdit(this, id, wxString(), wxDefaultPosition, wxSize(70, -1));
+            CalculateOnLeave(edit, [this] { Calculate(); });
+        }
+        grid->Add(edit);
+        grid->Add(new wxStaticText(this, wxID_ANY, UnitWord(unit)), 0, wxALIGN_CENTER_VERTICAL);
+    };
+    for (int i = 0; i < ThrowValueCount; ++i) addRow(kValueIds[i], kFields[i].symbol, kFields[i].unit, kFields[i].result);
+    addRow(IDC_LOWER_TOLERANCE, L"-dv", kSpeed, false);
+    addRow(IDC_UPPER_TOLERANCE, L"+dv", kSpeed, false);
+    left->Add(grid, 0, wxTOP, 4);
+    top->Add(left, 0, wxALL, 4);
+
+    // The diagram with its labels: y labels left of it, x labels below.
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    auto* middle = new wxBoxSizer(wxHORIZONTAL);
+    auto* yLabels = new wxBoxSizer(wxVERTICAL);
+    for (int i = 4; i >= 0; --i) {
+        yLabels->Add(new wxStaticText(this, ui::ToWindowId(kYLabels[i]), wxString(), wxDefaultPosition,
+                                      wxSize(70, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE),
+                     1, wxALIGN_RIGHT);
+    }
+    middle->Add(yLabels, 0, wxEXPAND | wxRIGHT, 2);
+    m_pDiagram = new ui::DrawingSurface(this, ui::ToWindowId(IDC_DIAGRAM), wxSize(400, 300));
+    m_pDiagram->SetMinSize(wxSize(200, 150));
+    middle->Add(m_pDiagram, 1, wxEXPAND);
+    right->Add(middle, 1, wxEXPAND);
+    auto* xLabels = new wxBoxSizer(wxHORIZONTAL);
+    xLabels->AddSpacer(72);
+    for (int i = 0; i < 6; ++i)
+        xLabels->Add(new wxStaticText(this, ui::ToWindowId(kXLabels[i]), wxString(), wxDefaultPosition,
+                                      wxSize(60, -1), wxST_NO_AUTORESIZE),
+                     1);
+    right->Add(xLabels, 0, wxEXPAND);
+    right->Add(new wxStaticText(this, wxID_ANY, L"sx " + KinLengthUnit()), 0, wxALIGN_RIGHT);
+    top->Add(right, 1, wxALL | wxEXPAND, 4);
+    SetSizerAndFit(top);
+    BindKinPageHelp(this);
+    m_pDiagram->SetRedraw([this](CDC& dc, const RECT& client) { Paint(dc, client); });
+    ui::PropertyPage::OnInitDialog();
+
+    if (HasFirstVehicle()) m_page = LoadThrowPage(g_Cars[0].m_KinParams);
+    const ThrowDiagramWorld world = ThrowWorld(g_m2Ft, g_Mps2Vel);
+    const std::vector<std::wstring> x = ThrowAxisLabelsX(world, g_m2Ft);
+    std::wstring speedWord = KinSpeedUnit();
+    speedWord = speedWord.substr(1, speedWord.size() - 2);
+    const std::vector<std::wstring> y = ThrowAxisLabelsY(world, g_Mps2Vel, speedWord);
+    for (int i = 0; i < 6; ++i) ui::FindControl(this, kXLabels[i])->SetLabel(x[static_cast<size_t>(i)]);
+    for (int i = 0; i < 5; ++i) ui::FindControl(this, kYLabels[i])->SetLabel(y[static_cast<size_t>(i)]);
+    UpdateData(false);
+    return 1;
+}
+
+void CPKinPedDist::DoDataExchange(ui::DataExchange* pDX)
+{
+    int braked = m_page.braked;
+    ui::DDX_Radio(pDX, IDC_BRAKED_AT, braked);
+    if (pDX->m_bSaveAndValidate) m_page.braked = braked == 1 ? 1 : 0;
+    for (int i = 0; i < ThrowValueCount; ++i) {
+        // Results are shown, never read back.
+        if (kFields[i].result && pDX->m_bSaveAndValidate) continue;
+        DDX_KinValue(pDX, kValueIds[i], m_page.values[i], Factor(kFields[i].unit), kFields[i].decimals);
+    }
+    DDX_KinValue(pDX, IDC_LOWER_TOLERANCE, m_page.tolerance[0], g_Mps2Vel, 1);
+    DDX_KinValue(pDX, IDC_UPPER_TOLERANCE, m_page.tolerance[1], g_Mps2Vel, 1);
+}
+
+bool CPKinPedDist::OnCommand(int code, int id, wxWindow* control)
+{
+    if (id == IDC_BRAKED_AT || id == IDC_BRAKED_AFTER) {
+        Calculate();
+        return true;
+    }
+    return ui::PropertyPage::OnCommand(code, id, control);
+}
+
+void CPKinPedDist::Calculate()
+{
+    if (m_bBusy || !m_pDiagram) return;
+    m_bBusy = true;
+    if (UpdateData(true)) {
+        CalcThrowDistance(m_page);
+        // The page's values belong to the first vehicle, whichever is current.
+        if (HasFirstVehicle()) StoreThrowPage(m_page, g_Cars[0].m_KinParams);
+        UpdateData(false);
+        m_pDiagram->Surface().Invalidate();
+    } else {
+        ForgetEdits(this);
+    }
+    m_bBusy = false;
+}
+
+void CPKinPedDist::Paint(CDC& dc, const RECT& client)
+{
+    m_dc.BeginDraw(&dc);
+    DrawThrowDiagram(m_dc, client, ThrowWorld(g_m2Ft, g_Mps2Vel), m_page);
+    m_dc.EndDraw();
+}
