@@ -14,6 +14,7 @@
 #include "kzvlib/KZVHelp.h"
 #include "platform/ui/DrawingSurface.h"
 #include "program/app/ui/FzCombo.h"
+#include "program/collision/OptimizerHost.h"
 #include "program/kinematics/KinematicsSettings.h"
 #include "tests/program/collision/CollisionTestSupport.h"
 
@@ -111,6 +112,11 @@ TEST_F(KinematicsWindow, PlacesItselfFromTheStoredPosition)
         f->PlaceOver(view);
         EXPECT_EQ(f->GetPosition(), c.expected) << c.stored;
     }
+}
+
+wxTextCtrl* Cell(const CPKinVst& page, int row, int index)
+{
+    return page.Cell(row, index);
 }
 
 // The table of Car 0 as the record keeps it: ds[0] = 20 m, a[0] = -8 m/s², v'[0] = 0.
@@ -440,6 +446,204 @@ TEST_F(KinematicsWindow, ThrowDistancePageWithoutVehiclesWritesNowhere)
     ui::FindControlAs<wxTextCtrl>(&page, CPKinPedDist::kValueIds[ThrowBrakingDistance])->ChangeValue("5");
     page.Calculate();
     EXPECT_EQ(g_Cars[0].m_KinParams.throwValues[ThrowBrakingDistance], 10);
+}
+
+// Records the commands sent to the plan view and the switches each run met.
+class CommandHost : public OptimizerHost {
+public:
+    CommandHost() { SetOptimizerHost(this); }
+    ~CommandHost() override { SetOptimizerHost(nullptr); }
+    void SendCommand(int id) override
+    {
+        commands.push_back(id);
+        if (id == kCmdRunForward) detectionInRun = g_bCollisionDetection;
+    }
+    bool HasMainFrame() const override { return mainFrame; }
+    std::vector<int> commands;
+    int detectionInRun = -1;
+    bool mainFrame = false;
+};
+
+class DiagramWindows : public KinResultWindows {
+public:
+    void UpdateDiagrams() override { ++updates; }
+    int updates = 0;
+};
+
+// The stopping table with a reaction second before it: phase 1 by time
+// (dt 1 s, a 0), the reaction boundary 2 and the collision at boundary 1.
+void StoreReactionTable(CarKinParams& kin)
+{
+    StoreStoppingTable(kin);
+    kin.vstDt[1] = L"1.00";
+    kin.vstDtEntered[1] = 1;
+    kin.vstA[1] = L"0.00";
+    kin.vstAEntered[1] = 1;
+    kin.vstReactionBoundary = 2;
+    kin.vstTimeOriginBoundary = 1;
+    kin.vstPermittedSpeed = 50 / 3.6;
+    kin.vstAvoidDecel = -8;
+}
+
+TEST_F(KinematicsWindow, VstPageShowsTheAvoidabilityAndChecksItsInputs)
+{
+    PlaceCar(0, 0, 0, 0, 0);
+    StoreStoppingTable(g_Cars[0].m_KinParams);
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    CPKinVst& page = *f->GetSheet()->m_pVst;
+    auto field = [&](int id) { return ui::FindControlAs<wxTextCtrl>(&page, id); };
+
+    // Reaction not before the time origin: no distance, no collision speed.
+    EXPECT_EQ(field(CPKinVst::IDC_DISTANCE)->GetValue(), "0.00");
+    EXPECT_EQ(field(CPKinVst::IDC_COLLISION_SPEED)->GetValue(), "0");
+    for (int id : {CPKinVst::IDC_DECEL_PERMITTED, CPKinVst::IDC_DECEL_V0, CPKinVst::IDC_HIGHEST_STOP_SPEED,
+                   CPKinVst::IDC_TIME_AVOID_SPEED, CPKinVst::IDC_TIME_AVOID_COLLISION_SPEED})
+        EXPECT_EQ(field(id)->GetValue(), "") << id;
+
+    // A reaction second before the collision: l and f from the sums.
+    StoreReactionTable(g_Cars[0].m_KinParams);
+    page.SelectVehicle(0);
+    EXPECT_EQ(field(CPKinVst::IDC_DISTANCE)->GetValue(), "17.89");
+    EXPECT_EQ(field(CPKinVst::IDC_TIME)->GetValue(), "1.00");
+    EXPECT_EQ(field(CPKinVst::IDC_REACTION_TIME)->GetValue(), "1.00");
+    EXPECT_EQ(field(CPKinVst::IDC_PERMITTED_SPEED)->GetValue(), "50.00");
+    EXPECT_EQ(field(CPKinVst::IDC_AVOID_DECEL)->GetValue(), "-8.00");
+    EXPECT_NE(field(CPKinVst::IDC_STOP_DISTANCE)->GetValue(), "");
+
+    // A weak avoidance deceleration gives no stopping distance; typed
+    // positive, it is kept negative.
+    field(CPKinVst::IDC_AVOID_DECEL)->ChangeValue("0.1");
+    page.Calculate();
+    EXPECT_EQ(g_Cars[0].m_KinParams.vstAvoidDecel, -0.1);
+    EXPECT_EQ(field(CPKinVst::IDC_STOP_DISTANCE)->GetValue(), "");
+    EXPECT_EQ(field(CPKinVst::IDC_COLLISION_SPEED)->GetValue(), "0");
+
+    // Out of range: a message, and the record keeps its values.
+    struct Case {
+        int id;
+        const char* text;
+    };
+    for (const Case& c : {Case{CPKinVst::IDC_PERMITTED_SPEED, "400"}, Case{CPKinVst::IDC_ESCAPE_TIME, "1001"},
+                          Case{CPKinVst::IDC_PERMITTED_SPEED, "abc"}}) {
+        m_messages.service.shown.clear();
+        const std::wstring dtBefore = g_Cars[0].m_KinParams.vstDt[0];
+        field(c.id)->ChangeValue(c.text);
+        Cell(page, CPKinVst::kDs, 0)->ChangeValue("45");
+        page.Calculate();
+        EXPECT_EQ(m_messages.service.shown.size(), 1u) << c.text;
+        EXPECT_EQ(g_Cars[0].m_KinParams.vstPermittedSpeed, 50 / 3.6) << c.text;
+        EXPECT_EQ(g_Cars[0].m_KinParams.vstEscapeTime, 0) << c.text;
+        EXPECT_EQ(g_Cars[0].m_KinParams.vstDs[0], L"20.00") << c.text;
+        EXPECT_EQ(g_Cars[0].m_KinParams.vstDt[0], dtBefore) << c.text;
+        field(CPKinVst::IDC_PERMITTED_SPEED)->ChangeValue("50");
+        field(CPKinVst::IDC_ESCAPE_TIME)->ChangeValue("0");
+        Cell(page, CPKinVst::kDs, 0)->ChangeValue("20");
+    }
+}
+
+TEST_F(KinematicsWindow, VstPageComparesTheVehicleWithItsCopies)
+{
+    PlaceCar(0, 0, 0, 0, 0).m_strName = L"Golf";
+    StoreReactionTable(g_Cars[0].m_KinParams);
+    CommandHost host;
+    host.mainFrame = true;
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    CPKinVst& page = *f->GetSheet()->m_pVst;
+    auto* text = ui::FindControlAs<wxTextCtrl>(&page, CPKinVst::IDC_COMPARISON);
+    auto lines = [&] { return wxSplit(text->GetValue(), '\n'); };
+
+    // One vehicle: one value column, "-" in the other four.
+    ASSERT_EQ(lines().size(), 13u);
+    EXPECT_TRUE(lines()[0].StartsWith("\t01       Golf\t-\t-\t-\t-\t")) << lines()[0];
+    EXPECT_TRUE(lines()[1].StartsWith("v0\t64.40\t-\t-\t-\t-\tkm/h")) << lines()[1];
+    ASSERT_EQ(page.ComparisonTabStops().size(), 10u);
+    EXPECT_EQ(page.ComparisonTabStops()[0], page.ConvertDialogToPixels(wxPoint(30, 0)).x);
+    EXPECT_EQ(page.ComparisonTabStops()[9], page.ConvertDialogToPixels(wxPoint(570, 0)).x);
+
+    // The copy is named after the vehicle and fills the second column.
+    ui::drive::Click(ui::FindControl(&page, CPKinVst::IDC_COPY_VEHICLE));
+    EXPECT_EQ(host.commands, std::vector<int>{kCmdPlanViewStartPos});
+    ASSERT_EQ(g_nCars, 2);
+    EXPECT_EQ(g_Cars[1].m_strName, L"V Golf");
+    EXPECT_EQ(page.SelectedVehicle(), 0);
+    EXPECT_TRUE(lines()[0].StartsWith("\t01       Golf\t02     V Golf\t-\t-\t-\t")) << lines()[0];
+    EXPECT_TRUE(lines()[1].StartsWith("v0\t64.40\t64.40\t-\t-\t-\tkm/h")) << lines()[1];
+}
+
+TEST_F(KinematicsWindow, VstPageDiagramsButtonSimulatesTheTable)
+{
+    PlaceCar(0, 0, 0, 0, 0);
+    PlaceCar(1, 5, 0, 0, 0);
+    CarKinParams& kin = g_Cars[0].m_KinParams;
+    // Without the speed at the time origin nothing happens.
+    StoreStoppingTable(kin);
+    kin.vstVPrime[0].clear();
+    kin.vstVPrimeEntered[0] = 0;
+    CommandHost host;
+    DiagramWindows windows;
+    g_bCollisionDetection = 1;
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    CPKinVst& page = *f->GetSheet()->m_pVst;
+    page.SetResultWindows(&windows);
+    ui::drive::Click(ui::FindControl(&page, CPKinVst::IDC_DIAGRAMS));
+    EXPECT_TRUE(host.commands.empty());
+    EXPECT_EQ(windows.updates, 0);
+
+    StoreStoppingTable(kin);
+    page.SelectVehicle(0);
+    ui::drive::Click(ui::FindControl(&page, CPKinVst::IDC_DIAGRAMS));
+    for (int id : std::initializer_list<int>{kCmdResetSimulation, kCmdRunForward, 32792, kCmdPlanViewStartPos})
+        EXPECT_NE(std::find(host.commands.begin(), host.commands.end(), id), host.commands.end()) << id;
+    EXPECT_EQ(host.detectionInRun, 0);
+    EXPECT_EQ(g_bCollisionDetection, 1);
+    EXPECT_TRUE(g_Cars[1].IsActive());
+    EXPECT_EQ(windows.updates, 1);
+}
+
+TEST_F(KinematicsWindow, VstPageCellsSwitchByTheirMenuOrByDoubleClick)
+{
+    PlaceCar(0, 0, 0, 0, 0);
+    StoreStoppingTable(g_Cars[0].m_KinParams);
+    for (const bool doubleClick : {false, true}) {
+        m_profile.WriteInt(L"KINVST", L"USEDBLCLICK", doubleClick ? 1 : 0);
+        CKinematicsFrame* f = Toggle();
+        ASSERT_NE(f, nullptr);
+        CPKinVst& page = *f->GetSheet()->m_pVst;
+        EXPECT_EQ(page.TogglesByDoubleClick(), doubleClick);
+        wxTextCtrl* cell = Cell(page, CPKinVst::kDs, 1);
+        auto* reaction = ui::FindControlAs<wxTextCtrl>(&page, CPKinVst::IDC_REACTION_TIME);
+        EXPECT_FALSE(cell->IsEditable());
+        for (wxTextCtrl* edit : {cell, reaction}) {
+            if (doubleClick) {
+                ui::drive::DoubleClick(edit, wxPoint(5, 5));
+            } else {
+                wxCommandEvent choose(wxEVT_MENU, ui::ToWindowId(7085));
+                edit->ProcessWindowEvent(choose);
+            }
+            EXPECT_TRUE(edit->IsEditable()) << doubleClick;
+            EXPECT_EQ(edit->GetBackgroundColour(), wxColour(0, 255, 255)) << doubleClick;
+        }
+        cell->ChangeValue("5");
+        reaction->ChangeValue("1.5");
+        page.Calculate();
+        EXPECT_EQ(g_Cars[0].m_KinParams.vstDs[1], L"5.00");
+        EXPECT_EQ(g_Cars[0].m_KinParams.vstDsEntered[1], 1);
+        EXPECT_EQ(g_Cars[0].m_KinParams.vstReactionTime, L"1.50");
+        EXPECT_EQ(g_Cars[0].m_KinParams.vstReactionEntered, 1);
+
+        // F1 over a cell shows its pop-up.
+        std::vector<uint32_t> help;
+        KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t) { help.push_back(data); });
+        cell->SetFocus();
+        ui::drive::PressKey(cell, WXK_F1);
+        KZVLib::SetAppHelpHandler(nullptr);
+        EXPECT_EQ(help, std::vector<uint32_t>{3002});
+        EXPECT_EQ(Toggle(), nullptr);
+        StoreStoppingTable(g_Cars[0].m_KinParams);
+    }
 }
 
 } // namespace
