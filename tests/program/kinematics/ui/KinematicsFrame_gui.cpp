@@ -646,4 +646,32 @@ TEST_F(KinematicsWindow, VstPageCellsSwitchByTheirMenuOrByDoubleClick)
     }
 }
 
+TEST_F(KinematicsWindow, PedestrianPageSimulatesBothRecordsForTheDiagrams)
+{
+    PlaceCar(0, 0, 0, 0, 0);
+    PlaceCar(1, 5, 0, 0, 0);
+    PlaceCar(2, 9, 0, 0, 0);
+    const KinPedData saved = g_KinPedData;
+    g_KinPedData = PedestrianCase(0, 1);
+    g_KinPedData.vF = 1.5;
+    g_KinPedData.sF1 = 3;
+    g_KinPedData.sF2 = 2;
+    CommandHost host;
+    DiagramWindows windows;
+    g_bCollisionDetection = 1;
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    CPKinPedestrian& page = *f->GetSheet()->m_pPedestrian;
+    page.SetResultWindows(&windows);
+    ui::drive::Click(ui::FindControl(&page, CPKinPedestrian::IDC_DIAGRAMS));
+    const std::vector<int> expected = {kCmdResetSimulation, kCmdResetSimulation, kCmdRunForward,
+                                       kCmdPlanViewStartPos, 32792, kCmdPlanViewStartPos};
+    EXPECT_EQ(host.commands, expected);
+    EXPECT_EQ(host.detectionInRun, 0);
+    EXPECT_EQ(g_bCollisionDetection, 1);
+    EXPECT_TRUE(g_Cars[2].IsActive());
+    EXPECT_EQ(windows.updates, 1);
+    g_KinPedData = saved;
+}
+
 } // namespace
