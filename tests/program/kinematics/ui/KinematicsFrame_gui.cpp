@@ -674,4 +674,48 @@ TEST_F(KinematicsWindow, PedestrianPageSimulatesBothRecordsForTheDiagrams)
     g_KinPedData = saved;
 }
 
+TEST_F(KinematicsWindow, DamagedRecordsOpenWithEmptyOrFiniteFields)
+{
+    PlaceCar(0, 0, 0, 0, 0);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    CarKinParams& kin = g_Cars[0].m_KinParams;
+    StoreStoppingTable(kin);
+    kin.vstDs[1] = L"1e999";
+    kin.vstA[1] = L"nan";
+    kin.vstDt[1] = std::wstring(1000, L'7');
+    kin.vstDsEntered[1] = kin.vstAEntered[1] = kin.vstDtEntered[1] = 1;
+    kin.vstTimeOriginBoundary = 99;
+    kin.vstReactionBoundary = -4;
+    kin.vstPermittedSpeed = nan;
+    kin.vstAvoidDecel = -inf;
+    kin.throwValues[ThrowCarMass] = nan;
+    kin.throwValues[ThrowAMax] = inf;
+    kin.throwSpeedTolerances[1] = -inf;
+    const KinPedData saved = g_KinPedData;
+    g_KinPedData = PedestrianCase(40, -3);
+    g_KinPedData.am = nan;
+    g_KinPedData.sBE = inf;
+
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    CKinematicsSheet& sheet = *f->GetSheet();
+    // Every field of the three pages shows a number or nothing.
+    for (int p = 0; p < sheet.GetPageCount(); ++p)
+        for (wxWindow* child : sheet.GetPage(p)->GetChildren()) {
+            auto* edit = dynamic_cast<wxTextCtrl*>(child);
+            if (!edit || edit->IsMultiLine() || ui::ControlId(edit) == CPKinVst::IDC_COMMENT) continue;
+            const wxString text = edit->GetValue();
+            double value = 0;
+            EXPECT_TRUE(text.empty() || (text.ToCDouble(&value) && std::isfinite(value)))
+                << p << " " << ui::ControlId(edit) << " " << text;
+        }
+    EXPECT_EQ(sheet.m_pVst->Cell(CPKinVst::kDs, 1)->GetValue(), "");
+    EXPECT_EQ(sheet.m_pVst->Table().timeOrigin, 8);
+    EXPECT_EQ(sheet.m_pVst->Table().reaction, 0);
+    EXPECT_EQ(sheet.m_pPedestrian->Data().carIndex, 0);
+    EXPECT_EQ(sheet.m_pPedestrian->Data().pedIndex, 0);
+    EXPECT_EQ(g_nCars, 1);
+    g_KinPedData = saved;
+}
+
 } // namespace
