@@ -20,7 +20,6 @@ namespace {
 enum Unit { kPlain, kLength, kSpeed, kAccel, kMass };
 
 struct Field {
-    const wchar_t* symbol;
     Unit unit;
     int decimals;
     bool result;
@@ -28,11 +27,9 @@ struct Field {
 
 // In the order of ThrowValue.
 const Field kFields[ThrowValueCount] = {
-    {L"mV", kMass, 1, false},     {L"mP", kMass, 1, false},     {L"AF [%]", kPlain, 2, false},
-    {L"sx", kLength, 2, false},   {L"sb", kLength, 2, false},   {L"amin", kAccel, 2, false},
-    {L"amax", kAccel, 2, false},  {L"v'min", kSpeed, 1, true},  {L"v'max", kSpeed, 1, true},
-    {L"dvk min", kSpeed, 1, true}, {L"dvk max", kSpeed, 1, true}, {L"vk min", kSpeed, 1, true},
-    {L"vk max", kSpeed, 1, true}, {L"vk", kSpeed, 1, false},
+    {kMass, 1, false},  {kMass, 1, false},  {kPlain, 2, false}, {kLength, 2, false}, {kLength, 2, false},
+    {kAccel, 2, false}, {kAccel, 2, false}, {kSpeed, 1, true},  {kSpeed, 1, true},   {kSpeed, 1, true},
+    {kSpeed, 1, true},  {kSpeed, 1, true},  {kSpeed, 1, true},  {kSpeed, 1, false},
 };
 
 double Factor(Unit unit)
@@ -57,6 +54,28 @@ std::wstring UnitWord(Unit unit)
     }
 }
 
+struct Row {
+    const wchar_t* symbol;
+    int first, second; // -1: none
+    Unit unit;
+    bool result;
+    int unitId;
+};
+
+const Row kRows[] = {
+    {L"mV", 1068, -1, kMass, false, 1671},
+    {L"mP", 1067, -1, kMass, false, 1672},
+    {L"AF [%]", 1630, -1, kPlain, false, 0},
+    {L"sx", 1069, -1, kLength, false, 5000},
+    {L"sb", 1071, -1, kLength, false, 5005},
+    {L"a min, max", 1070, 1072, kAccel, false, 1677},
+    {L"v' min, max", 1074, 1075, kSpeed, true, 1673},
+    {L"dvk min, max", 1076, 1077, kSpeed, true, 1674},
+    {L"vk min, max", 1078, 1079, kSpeed, true, 1003},
+    {L"vk", 1073, -1, kSpeed, false, 1675},
+    {L"-dv, +dv", CPKinPedDist::IDC_LOWER_TOLERANCE, CPKinPedDist::IDC_UPPER_TOLERANCE, kSpeed, false, 1676},
+};
+
 bool HasFirstVehicle()
 {
     return g_nCars > 0;
@@ -78,23 +97,29 @@ int CPKinPedDist::OnInitDialog()
     left->Add(new wxRadioButton(this, ui::ToWindowId(IDC_BRAKED_AT), L"0", wxDefaultPosition, wxDefaultSize,
                                 wxRB_GROUP));
     left->Add(new wxRadioButton(this, ui::ToWindowId(IDC_BRAKED_AFTER), L"1"));
-    auto* grid = new wxFlexGridSizer(3, 2, 4);
-    auto addRow = [&](int id, const wxString& symbol, Unit unit, bool result) {
-        grid->Add(new wxStaticText(this, wxID_ANY, symbol), 0, wxALIGN_CENTER_VERTICAL);
-        wxTextCtrl* edit;
-        if (result) {
-            edit = new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(70, -1),
-                                  wxTE_READONLY);
-        } else {
-            edit = new KZVLib::CKZVNumEdit(this, id, wxString(), wxDefaultPosition, wxSize(70, -1));
-            CalculateOnLeave(edit, [this] { Calculate(); });
+    // One row per quantity, the lower and upper value side by side.
+    auto* grid = new wxFlexGridSizer(4, 2, 4);
+    auto addEdit = [&](int id, bool result) {
+        if (id < 0) {
+            grid->AddSpacer(0);
+            return;
         }
+        if (result) {
+            grid->Add(new wxTextCtrl(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(70, -1),
+                                     wxTE_READONLY));
+            return;
+        }
+        auto* edit = new KZVLib::CKZVNumEdit(this, id, wxString(), wxDefaultPosition, wxSize(70, -1));
+        CalculateOnLeave(edit, [this] { Calculate(); });
         grid->Add(edit);
-        grid->Add(new wxStaticText(this, wxID_ANY, UnitWord(unit)), 0, wxALIGN_CENTER_VERTICAL);
     };
-    for (int i = 0; i < ThrowValueCount; ++i) addRow(kValueIds[i], kFields[i].symbol, kFields[i].unit, kFields[i].result);
-    addRow(IDC_LOWER_TOLERANCE, L"-dv", kSpeed, false);
-    addRow(IDC_UPPER_TOLERANCE, L"+dv", kSpeed, false);
+    for (const Row& r : kRows) {
+        grid->Add(new wxStaticText(this, wxID_ANY, r.symbol), 0, wxALIGN_CENTER_VERTICAL);
+        addEdit(r.first, r.result);
+        addEdit(r.second, r.result);
+        grid->Add(new wxStaticText(this, r.unitId ? ui::ToWindowId(r.unitId) : wxID_ANY, UnitWord(r.unit)), 0,
+                  wxALIGN_CENTER_VERTICAL);
+    }
     left->Add(grid, 0, wxTOP, 4);
     top->Add(left, 0, wxALL, 4);
 
@@ -119,7 +144,7 @@ int CPKinPedDist::OnInitDialog()
                                       wxSize(60, -1), wxST_NO_AUTORESIZE),
                      1);
     right->Add(xLabels, 0, wxEXPAND);
-    right->Add(new wxStaticText(this, wxID_ANY, L"sx " + KinLengthUnit()), 0, wxALIGN_RIGHT);
+    right->Add(new wxStaticText(this, ui::ToWindowId(5006), L"sx " + KinLengthUnit()), 0, wxALIGN_RIGHT);
     top->Add(right, 1, wxALL | wxEXPAND, 4);
     SetSizerAndFit(top);
     BindKinPageHelp(this);

@@ -32,6 +32,9 @@ constexpr double kMaxSpeed = 300;      // in the user's unit
 constexpr double kMaxEscapeTime = 1000; // s
 constexpr int kComparisonColumns = 10;
 
+// The unit labels of the rows (0: a time, no label of its own).
+constexpr int kRowUnitIds[CPKinVst::kRows] = {1694, 1329, 0, 1696, 1697, 1728, 1695, 0};
+
 bool IsToggleRow(int row) { return row <= CPKinVst::kDv; }
 
 double SpeedFactor() { return g_Mps2Vel / 3.6; }
@@ -47,6 +50,19 @@ double Factor(int row)
     case CPKinVst::kDv:
     case CPKinVst::kV: return SpeedFactor();
     default: return 1.0;
+    }
+}
+
+std::wstring RowUnit(int row)
+{
+    switch (row) {
+    case CPKinVst::kDs:
+    case CPKinVst::kSiE: return KinLengthUnit();
+    case CPKinVst::kA: return KinAccelUnit();
+    case CPKinVst::kVPrime:
+    case CPKinVst::kDv:
+    case CPKinVst::kV: return KinSpeedUnit();
+    default: return L"[s]";
     }
 }
 
@@ -167,9 +183,13 @@ int CPKinVst::OnInitDialog()
     top->Add(head);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
-    auto* grid = new wxFlexGridSizer(10, 2, 2);
+    auto unitLabel = [this](int id, const std::wstring& unit) {
+        return new wxStaticText(this, id ? ui::ToWindowId(id) : wxID_ANY, unit);
+    };
+    auto* grid = new wxFlexGridSizer(11, 2, 2);
     grid->Add(new wxStaticText(this, wxID_ANY, wxString()));
     for (int i = 0; i < 9; ++i) grid->Add(new wxStaticText(this, wxID_ANY, wxString::Format("%d", i)));
+    grid->Add(new wxStaticText(this, wxID_ANY, wxString()));
     for (int row = 0; row < kRows; ++row) {
         grid->Add(new wxStaticText(this, wxID_ANY, kRowNames[row]));
         for (int i = 0; i < 9; ++i) {
@@ -180,39 +200,41 @@ int CPKinVst::OnInitDialog()
             else
                 grid->Add(makeResult(CellId(row, i)));
         }
+        grid->Add(unitLabel(kRowUnitIds[row], RowUnit(row)), 0, wxALIGN_CENTER_VERTICAL);
     }
     for (int group = 0; group < 2; ++group) {
         grid->Add(new wxStaticText(this, wxID_ANY, group == 0 ? L"t = 0" : L"tR"));
         for (int i = 0; i < 9; ++i)
             grid->Add(new wxRadioButton(this, ui::ToWindowId(group == 0 ? TimeOriginId(i) : ReactionId(i)), wxString(),
                                         wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0));
+        grid->Add(new wxStaticText(this, wxID_ANY, wxString()));
     }
     body->Add(grid, 0, wxALL, 4);
 
     // The avoidability panel.
     auto* panel = new wxFlexGridSizer(3, 2, 4);
-    auto addField = [&](const wchar_t* symbol, wxWindow* edit, const std::wstring& unit) {
+    auto addField = [&](const wchar_t* symbol, wxWindow* edit, const std::wstring& unit, int unitId = 0) {
         panel->Add(new wxStaticText(this, wxID_ANY, symbol), 0, wxALIGN_CENTER_VERTICAL);
         panel->Add(edit);
-        panel->Add(new wxStaticText(this, wxID_ANY, unit), 0, wxALIGN_CENTER_VERTICAL);
+        panel->Add(unitLabel(unitId, unit), 0, wxALIGN_CENTER_VERTICAL);
     };
     auto number = [this](int id) {
         return new KZVLib::CKZVNumEdit(this, id, wxString(), wxDefaultPosition, wxSize(56, -1));
     };
-    addField(L"vzul", number(IDC_PERMITTED_SPEED), KinSpeedUnit());
-    addField(L"averm", number(IDC_AVOID_DECEL), KinAccelUnit());
+    addField(L"vzul", number(IDC_PERMITTED_SPEED), KinSpeedUnit(), 1317);
+    addField(L"averm", number(IDC_AVOID_DECEL), KinAccelUnit(), 1309);
     addField(L"tr", makeToggle(IDC_REACTION_TIME), L"[s]");
     addField(L"ts", makeToggle(IDC_THRESHOLD_TIME), L"[s]");
     addField(L"tF", number(IDC_ESCAPE_TIME), L"[s]");
-    addField(L"l", makeResult(IDC_DISTANCE), KinLengthUnit());
+    addField(L"l", makeResult(IDC_DISTANCE), KinLengthUnit(), 1319);
     addField(L"f", makeResult(IDC_TIME), L"[s]");
-    addField(L"s vzul", makeResult(IDC_STOP_DISTANCE), KinLengthUnit());
-    addField(L"vk vzul", makeResult(IDC_COLLISION_SPEED), KinSpeedUnit());
-    addField(L"a vzul", makeResult(IDC_DECEL_PERMITTED), KinAccelUnit());
-    addField(L"a v0", makeResult(IDC_DECEL_V0), KinAccelUnit());
-    addField(L"v max", makeResult(IDC_HIGHEST_STOP_SPEED), KinSpeedUnit());
-    addField(L"vz", makeResult(IDC_TIME_AVOID_SPEED), KinSpeedUnit());
-    addField(L"vz k", makeResult(IDC_TIME_AVOID_COLLISION_SPEED), KinSpeedUnit());
+    addField(L"s vzul", makeResult(IDC_STOP_DISTANCE), KinLengthUnit(), 1321);
+    addField(L"vk vzul", makeResult(IDC_COLLISION_SPEED), KinSpeedUnit(), 1322);
+    addField(L"a vzul", makeResult(IDC_DECEL_PERMITTED), KinAccelUnit(), 1323);
+    addField(L"a v0", makeResult(IDC_DECEL_V0), KinAccelUnit(), 1324);
+    addField(L"v max", makeResult(IDC_HIGHEST_STOP_SPEED), KinSpeedUnit(), 1325);
+    addField(L"vz", makeResult(IDC_TIME_AVOID_SPEED), KinSpeedUnit(), 1327);
+    addField(L"vz k", makeResult(IDC_TIME_AVOID_COLLISION_SPEED), KinSpeedUnit(), 1328);
     body->Add(panel, 0, wxALL, 4);
     top->Add(body);
 

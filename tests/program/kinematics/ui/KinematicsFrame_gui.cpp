@@ -385,6 +385,8 @@ TEST_F(KinematicsWindow, ThrowDistancePageCalculatesIntoTheFirstVehicleAndDrawsI
     EXPECT_EQ(ui::FindControl(&page, 301)->GetLabel(), "0.0");
     EXPECT_EQ(ui::FindControl(&page, 1631)->GetLabel(), "50.0");
     EXPECT_EQ(ui::FindControl(&page, 1632)->GetLabel(), "100 km/h");
+    EXPECT_EQ(ui::FindControl(&page, 1671)->GetLabel(), "[kg]");
+    EXPECT_EQ(ui::FindControl(&page, 1677)->GetLabel(), L"[m/s²]");
 
     ui::drive::TypeOver(edit(CPKinPedDist::kValueIds[ThrowAMin]), "6");
     ui::drive::Leave(edit(CPKinPedDist::kValueIds[ThrowAMin]));
@@ -510,6 +512,8 @@ TEST_F(KinematicsWindow, VstPageShowsTheAvoidabilityAndChecksItsInputs)
     EXPECT_EQ(field(CPKinVst::IDC_PERMITTED_SPEED)->GetValue(), "50.00");
     EXPECT_EQ(field(CPKinVst::IDC_AVOID_DECEL)->GetValue(), "-8.00");
     EXPECT_NE(field(CPKinVst::IDC_STOP_DISTANCE)->GetValue(), "");
+    EXPECT_EQ(ui::FindControl(&page, 1694)->GetLabel(), "[m]");
+    EXPECT_EQ(ui::FindControl(&page, 1728)->GetLabel(), "[km/h]");
 
     // A weak avoidance deceleration gives no stopping distance; typed
     // positive, it is kept negative.
