@@ -125,26 +125,36 @@ int CPKinPedDist::OnInitDialog()
 
     // The diagram with its labels: y labels left of it, x labels below.
     auto* right = new wxBoxSizer(wxVERTICAL);
+    // The labels sit at the grid lines they name: placed by hand whenever
+    // the diagram moves or changes size; the sizers keep room for them.
+    constexpr int kLabelWidth = 70, kLabelHeight = 18;
     auto* middle = new wxBoxSizer(wxHORIZONTAL);
-    auto* yLabels = new wxBoxSizer(wxVERTICAL);
-    for (int i = 4; i >= 0; --i) {
-        yLabels->Add(new wxStaticText(this, ui::ToWindowId(kYLabels[i]), wxString(), wxDefaultPosition,
-                                      wxSize(70, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE),
-                     1, wxALIGN_RIGHT);
-    }
-    middle->Add(yLabels, 0, wxEXPAND | wxRIGHT, 2);
+    middle->AddSpacer(kLabelWidth + 2);
     m_pDiagram = new ui::DrawingSurface(this, ui::ToWindowId(IDC_DIAGRAM), wxSize(400, 300));
     m_pDiagram->SetMinSize(wxSize(200, 150));
-    middle->Add(m_pDiagram, 1, wxEXPAND);
+    middle->Add(m_pDiagram, 1, wxEXPAND | wxTOP, kLabelHeight / 2);
+    middle->AddSpacer(kLabelWidth / 2);
     right->Add(middle, 1, wxEXPAND);
-    auto* xLabels = new wxBoxSizer(wxHORIZONTAL);
-    xLabels->AddSpacer(72);
-    for (int i = 0; i < 6; ++i)
-        xLabels->Add(new wxStaticText(this, ui::ToWindowId(kXLabels[i]), wxString(), wxDefaultPosition,
-                                      wxSize(60, -1), wxST_NO_AUTORESIZE),
-                     1);
-    right->Add(xLabels, 0, wxEXPAND);
-    right->Add(new wxStaticText(this, ui::ToWindowId(5006), L"sx " + KinLengthUnit()), 0, wxALIGN_RIGHT);
+    right->AddSpacer(kLabelHeight + 2);
+    for (const int id : kYLabels)
+        new wxStaticText(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(kLabelWidth, kLabelHeight),
+                         wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    for (const int id : kXLabels)
+        new wxStaticText(this, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(kLabelWidth, kLabelHeight),
+                         wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    auto placeLabels = [this](wxEvent& e) {
+        e.Skip();
+        const wxRect r = m_pDiagram->GetRect();
+        for (int i = 0; i < 5; ++i)
+            ui::FindControl(this, kYLabels[i])
+                ->Move(r.x - kLabelWidth - 2, r.y + r.height - (i + 1) * r.height / 5 - kLabelHeight / 2);
+        for (int i = 0; i < 6; ++i)
+            ui::FindControl(this, kXLabels[i])->Move(r.x + i * r.width / 5 - kLabelWidth / 2, r.y + r.height + 2);
+    };
+    m_pDiagram->Bind(wxEVT_SIZE, placeLabels);
+    m_pDiagram->Bind(wxEVT_MOVE, placeLabels);
+    right->Add(new wxStaticText(this, ui::ToWindowId(5006), L"sx " + KinLengthUnit()), 0,
+               wxALIGN_RIGHT | wxRIGHT, kLabelWidth / 2);
     top->Add(right, 1, wxALL | wxEXPAND, 4);
     SetSizerAndFit(top);
     BindKinPageHelp(this);
