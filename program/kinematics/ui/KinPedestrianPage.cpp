@@ -129,12 +129,13 @@ bool CPKinPedestrian::OnCommand(int code, int id, wxWindow* control)
     return true;
 }
 
-void CPKinPedestrian::Calculate()
+bool CPKinPedestrian::Calculate()
 {
     // A refused value shows a message, which takes the focus: no second round.
-    if (m_bBusy || !m_pText) return;
+    if (m_bBusy || !m_pText) return false;
     m_bBusy = true;
-    if (UpdateData(true)) {
+    const bool read = UpdateData(true);
+    if (read) {
         m_pText->ChangeValue(wxString());
         const KinPedCalc calc = CalculateKinPedestrian(m_data);
         if (calc.solved) {
@@ -146,11 +147,11 @@ void CPKinPedestrian::Calculate()
         ForgetEdits(this);
     }
     m_bBusy = false;
+    return read;
 }
 
 void CPKinPedestrian::Simulate()
 {
-    if (g_nCars <= 0 || m_bBusy) return;
-    Calculate();
+    if (g_nCars <= 0 || !Calculate()) return;
     SimulateKinPedestrian(m_data, *m_pWindows);
 }

@@ -26,8 +26,9 @@ public:
     bool OnCommand(int code, int id, wxWindow* control) override;
 
     // Reads the page, calculates and, when the case could be solved, keeps
-    // it in the record; the page is refilled either way.
-    void Calculate();
+    // it in the record; the page is refilled either way. False when a value
+    // of the page was refused.
+    bool Calculate();
     // The case as driving programmes of the two vehicles, run for the diagrams.
     void Simulate();
     const KinPedData& Data() const { return m_data; }

@@ -667,6 +667,12 @@ TEST_F(KinematicsWindow, PedestrianPageSimulatesBothRecordsForTheDiagrams)
     ASSERT_NE(f, nullptr);
     CPKinPedestrian& page = *f->GetSheet()->m_pPedestrian;
     page.SetResultWindows(&windows);
+    // A refused value stops the button before any run.
+    auto* sBE = ui::FindControlAs<wxTextCtrl>(&page, CPKinPedestrian::IDC_SBE);
+    sBE->ChangeValue("x");
+    ui::drive::Click(ui::FindControl(&page, CPKinPedestrian::IDC_DIAGRAMS));
+    EXPECT_TRUE(host.commands.empty());
+    sBE->ChangeValue("30");
     ui::drive::Click(ui::FindControl(&page, CPKinPedestrian::IDC_DIAGRAMS));
     const std::vector<int> expected = {kCmdResetSimulation, kCmdResetSimulation, kCmdRunForward,
                                        kCmdPlanViewStartPos, 32792, kCmdPlanViewStartPos};
