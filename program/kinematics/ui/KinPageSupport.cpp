@@ -13,6 +13,7 @@
 #include "zeichna/document/LibraryEntryPoints.h"
 
 #include <wx/cshelp.h>
+#include <wx/gdicmn.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -114,4 +115,21 @@ void ForgetEdits(wxWindow* page)
 {
     for (wxWindow* child : page->GetChildren())
         if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) edit->DiscardEdits();
+}
+
+std::vector<int> SetTextTabStops(wxTextCtrl* text, std::initializer_list<int> dialogUnits)
+{
+    std::vector<int> pixels;
+    wxArrayInt stops;
+    // The toolkit takes tab stops in tenths of a millimetre.
+    const int ppi = wxGetDisplayPPI().x > 0 ? wxGetDisplayPPI().x : 96;
+    for (const int dlu : dialogUnits) {
+        pixels.push_back(text->GetParent()->ConvertDialogToPixels(wxPoint(dlu, 0)).x);
+        stops.Add(static_cast<int>(std::lround(pixels.back() * 254.0 / ppi)));
+    }
+    wxTextAttr tabs;
+    tabs.SetTabs(stops);
+    text->SetDefaultStyle(tabs);
+    text->SetStyle(0, text->GetLastPosition(), tabs);
+    return pixels;
 }

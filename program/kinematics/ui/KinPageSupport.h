@@ -5,8 +5,11 @@
 #include "program/kinematics/KinTransfer.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+class wxTextCtrl;
 class wxWindow;
 namespace ui {
 class DataExchange;
@@ -32,6 +35,9 @@ void BindKinHelpKey(wxWindow* top);
 // number.
 void DDX_KinValue(ui::DataExchange* pDX, int id, double& value, double factor, int decimals);
 
+// Tab stops of a multi-line text at these dialog units; the stops in pixels.
+std::vector<int> SetTextTabStops(wxTextCtrl* text, std::initializer_list<int> dialogUnits);
+
 // The user's unit words in brackets, as the pages' unit labels show them.
 std::wstring KinLengthUnit();
 std::wstring KinSpeedUnit();
@@ -39,7 +45,6 @@ std::wstring KinAccelUnit();
 std::wstring KinMassUnit();
 
 // The edit runs calculate when the user leaves it after changing its text.
-class wxTextCtrl;
 void CalculateOnLeave(wxTextCtrl* edit, std::function<void()> calculate);
 // After a refused value: the edits count as unchanged, so that the message's
 // taking of the focus does not ask again.

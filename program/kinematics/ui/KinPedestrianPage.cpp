@@ -89,6 +89,7 @@ int CPKinPedestrian::OnInitDialog()
     m_pText = new wxTextCtrl(this, ui::ToWindowId(IDC_TEXT), wxString(), wxDefaultPosition, wxSize(420, 300),
                              wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     top->Add(m_pText, 1, wxALL | wxEXPAND, 2);
+    m_tabStops = SetTextTabStops(m_pText, {55, 75, 95, 115, 135});
     SetSizerAndFit(top);
     BindKinPageHelp(this);
     ui::PropertyPage::OnInitDialog();
@@ -141,6 +142,7 @@ bool CPKinPedestrian::Calculate()
         if (calc.solved) {
             g_KinPedData = m_data;
             m_pText->ChangeValue(calc.text);
+            SetTextTabStops(m_pText, {55, 75, 95, 115, 135});
         }
         UpdateData(false);
     } else {

@@ -6,6 +6,8 @@
 #include "program/kinematics/KinematicsSettings.h"
 #include "program/kinematics/ui/KinPageSupport.h"
 
+#include <vector>
+
 class CFzCombo;
 class wxTextCtrl;
 
@@ -16,9 +18,6 @@ public:
         IDC_SKE = 1530, IDC_TR = 1296, IDC_TS = 1068, IDC_VE = 1527, IDC_VF = 1375, IDC_VZUL = 1189,
         IDC_VEHICLE = 1534, IDC_PEDESTRIAN = 1394, IDC_TEXT = 1533, IDC_DIAGRAMS = 1310,
     };
-    // The twelve inputs in the order of the record.
-    static constexpr int kInputs[12] = {IDC_AF,  IDC_AM,  IDC_AVERM, IDC_SBE, IDC_SF1, IDC_SF2,
-                                        IDC_SKE, IDC_TR,  IDC_TS,    IDC_VE,  IDC_VF,  IDC_VZUL};
 
     CPKinPedestrian(wxWindow* parent, const wxString& caption);
     int OnInitDialog() override;
@@ -32,6 +31,8 @@ public:
     // The case as driving programmes of the two vehicles, run for the diagrams.
     void Simulate();
     const KinPedData& Data() const { return m_data; }
+    // The report's tab stops in pixels.
+    const std::vector<int>& TextTabStops() const { return m_tabStops; }
     // The windows the simulation refreshes; the application's by default.
     void SetResultWindows(KinResultWindows* windows) { m_pWindows = windows; }
 
@@ -44,5 +45,6 @@ private:
     wxTextCtrl* m_pText = nullptr;
     AppKinResultWindows m_appWindows;
     KinResultWindows* m_pWindows = &m_appWindows;
+    std::vector<int> m_tabStops;
     bool m_bBusy = false;
 };

@@ -30,7 +30,6 @@ const wchar_t* const kRowNames[CPKinVst::kRows] = {L"ds", L"a", L"dt", L"v'", L"
 constexpr KZVLib::ColorRef kInputBackground = 0xFFFF00;
 constexpr double kMaxSpeed = 300;      // in the user's unit
 constexpr double kMaxEscapeTime = 1000; // s
-constexpr int kComparisonColumns = 10;
 
 // The unit labels of the rows (0: a time, no label of its own).
 constexpr int kRowUnitIds[CPKinVst::kRows] = {1694, 1329, 0, 1696, 1697, 1728, 1695, 0};
@@ -261,8 +260,6 @@ int CPKinVst::OnInitDialog()
     m_pComparison = new wxTextCtrl(this, ui::ToWindowId(IDC_COMPARISON), wxString(), wxDefaultPosition,
                                    wxSize(-1, 200), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxTE_RICH2);
     top->Add(m_pComparison, 1, wxALL | wxEXPAND, 4);
-    // Stops at 30, 90, ..., 570 dialog units.
-    for (int i = 0; i < kComparisonColumns; ++i) m_tabStops.push_back(ConvertDialogToPixels(wxPoint(30 + 60 * i, 0)).x);
     SetSizerAndFit(top);
     BindKinPageHelp(this);
     ui::PropertyPage::OnInitDialog();
@@ -318,13 +315,8 @@ void CPKinVst::Evaluate()
     FillControls();
     if (!m_pComparison) return;
     m_pComparison->ChangeValue(CarExists(m_nCar) ? VstComparisonText(m_nCar) : std::wstring());
-    wxTextAttr tabs;
-    wxArrayInt stops;
-    // The toolkit takes tab stops in tenths of a millimetre.
-    const double ppi = wxGetDisplayPPI().x > 0 ? wxGetDisplayPPI().x : 96;
-    for (const int px : m_tabStops) stops.Add(static_cast<int>(std::lround(px * 254.0 / ppi)));
-    tabs.SetTabs(stops);
-    m_pComparison->SetStyle(0, m_pComparison->GetLastPosition(), tabs);
+    // Stops at 30, 90, ..., 570 dialog units.
+    m_tabStops = SetTextTabStops(m_pComparison, {30, 90, 150, 210, 270, 330, 390, 450, 510, 570});
 }
 
 void CPKinVst::Clear()

@@ -276,6 +276,8 @@ TEST_F(KinematicsWindow, PedestrianPageWorksTheCaseThroughAndKeepsItInTheRecord)
     EXPECT_EQ(g_KinPedData.pedIndex, 1);
     EXPECT_EQ(FirstLine(text), "vr, vb, vk, ve:  \t100.2 \t97.5 \t75.0 \t0.0 \tkm/h");
     EXPECT_EQ(edit(CPKinPedestrian::IDC_SBE)->GetValue(), "30.00");
+    ASSERT_EQ(page.TextTabStops().size(), 5u);
+    EXPECT_EQ(page.TextTabStops()[4], page.ConvertDialogToPixels(wxPoint(135, 0)).x);
     EXPECT_NEAR(g_KinPedData.results[2], 1.7 * 7.5 * std::sqrt(20 / 7.5), 1e-9);
 
     // A changed input recalculates when the user moves on.
