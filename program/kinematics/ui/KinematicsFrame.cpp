@@ -9,7 +9,9 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/kinematics/ui/KinVstPage.h"
-#include "program/kinematics/ui/standin/KinPages.h"
+#include "program/kinematics/ui/KinPageSupport.h"
+#include "program/kinematics/ui/KinPedDistPage.h"
+#include "program/kinematics/ui/KinPedestrianPage.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/ViewWindowLinks.h"
 
@@ -62,6 +64,11 @@ wxWindow* CKinematicsSheet::GetPage(int index) const
 void CKinematicsSheet::OnInitDialog()
 {
     for (int i = 0; i < GetPageCount(); ++i) static_cast<ui::PropertyPage*>(GetPage(i))->InitDialog();
+    // The pages have their controls now: the sheet and the frame take their size.
+    wxSize size(360, 300);
+    for (int i = 0; i < GetPageCount(); ++i) size.IncTo(GetPage(i)->GetBestSize());
+    SetClientSize(size + wxSize(8, 40));
+    if (GetParent()) GetParent()->SetClientSize(GetSize());
     // Both windows show values of the collision; the forward impact goes.
     if (ToolWindows().IsShown(ToolSlot::ForwardImpactDlg)) ToolWindows().Get(ToolSlot::ForwardImpactDlg)->Close();
 }
@@ -82,6 +89,7 @@ CKinematicsFrame::CKinematicsFrame(wxWindow* parent)
         SetIcon(large);
     }
     m_pSheet->OnInitDialog();
+    BindKinHelpKey(this);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
     BindToolFramePlacement(*this, L"KINEMATICSDLG");
 }
