@@ -1,12 +1,15 @@
 // The bar's layer combo over a table of 10,000 layers (the idle comparison
 // with nothing changed, and a rename reaching the closed control at the next
 // idle) and 1,000 linetype samples on the recording device, each beside a
-// plain loop over the same data.
+// plain loop over the same data; the phase-plan editor's repaint of a
+// scrolled view of 200 plans of 100 blocks.
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/SymbolTable.h"
+#include "platform/gdi/Surface.h"
 #include "zeichna/propui/LayerPickers.h"
+#include "zeichna/propui/PhaseTrackView.h"
 #include "zeichna/propui/StyleItems.h"
 
 #include <benchmark/benchmark.h>
@@ -131,5 +134,53 @@ void BM_PlainDashes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainDashes)->Unit(benchmark::kMillisecond);
+
+// 200 plans of 100 phases each, 5 s apart, in an 800 x 600 window scrolled
+// to the middle, painted into the window's back buffer.
+struct PhasePlans {
+    PhasePlans()
+    {
+        std::vector<Zeichna::CTrafficLightUnit> plans(200);
+        for (Zeichna::CTrafficLightUnit& plan : plans)
+            for (int i = 0; i < 100; ++i)
+                plan.m_Phases.PushBack({float(i) * 5.0f, float(i) * 5.0f + 4.0f, i % 6});
+        tracks = std::make_unique<Zeichna::PhasePlanTracks>(plans, 0, 0.0f);
+        layout.m_nWidth = 800;
+        layout.m_nHeight = 600;
+        layout.m_nScrollY = 100 * Zeichna::PhaseTrackLayout::kRowHeight;
+        buffer.Resize(800, 600);
+    }
+    std::unique_ptr<Zeichna::PhasePlanTracks> tracks;
+    Zeichna::PhaseTrackLayout layout;
+    gdi::BackBuffer buffer;
+};
+
+void BM_PhasePlanRepaint(benchmark::State& state)
+{
+    PhasePlans p;
+    for (auto _ : state) {
+        Zeichna::PaintPhaseTracks(*p.buffer.Acquire(), *p.tracks, p.layout);
+        benchmark::DoNotOptimize(p.buffer.GetPixels());
+    }
+}
+BENCHMARK(BM_PhasePlanRepaint)->Unit(benchmark::kMillisecond);
+
+// The same blocks of the rows in view as plain filled rectangles.
+void BM_PlainBlockFills(benchmark::State& state)
+{
+    PhasePlans p;
+    const auto& rows = p.tracks->Rows();
+    for (auto _ : state) {
+        CDC& dc = *p.buffer.Acquire();
+        dc.FillSolidRect(RECT{0, 0, 800, 600}, gdi::RGB(255, 255, 255));
+        for (size_t r = 100; r < rows.size() && p.layout.RowTop(r) < 600; ++r)
+            for (const Zeichna::PhaseTrackBlock& b : rows[r].m_Blocks) {
+                const RECT rect = p.layout.BlockRect(r, b);
+                if (rect.right > 110 && rect.left < 800) dc.FillSolidRect(rect, gdi::RGB(255, 0, 0));
+            }
+        benchmark::DoNotOptimize(p.buffer.GetPixels());
+    }
+}
+BENCHMARK(BM_PlainBlockFills)->Unit(benchmark::kMillisecond);
 
 } // namespace
