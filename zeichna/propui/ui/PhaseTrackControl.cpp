@@ -206,6 +206,8 @@ void PhaseTrackControl::EditName(int row)
     };
     m_pNameEdit->Bind(wxEVT_CHAR_HOOK, keys);
     m_pNameEdit->Bind(wxEVT_KEY_DOWN, keys);
+    // A key hook the dialog gets first must not close it either.
+    wxGetTopLevelParent(this)->Bind(wxEVT_CHAR_HOOK, &PhaseTrackControl::OnTopCharHook, this);
     m_pNameEdit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
         e.Skip();
         CallAfter([this] { EndNameEdit(true); });
@@ -214,11 +216,24 @@ void PhaseTrackControl::EditName(int row)
     m_pNameEdit->SelectAll();
 }
 
+void PhaseTrackControl::OnTopCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (!m_pNameEdit || event.GetEventObject() != m_pNameEdit ||
+        (key != WXK_RETURN && key != WXK_NUMPAD_ENTER && key != WXK_ESCAPE)) {
+        event.Skip();
+        return;
+    }
+    const bool keep = key != WXK_ESCAPE;
+    CallAfter([this, keep] { EndNameEdit(keep); });
+}
+
 void PhaseTrackControl::EndNameEdit(bool keep)
 {
     if (!m_pNameEdit) return;
     wxTextCtrl* edit = m_pNameEdit;
     m_pNameEdit = nullptr;
+    wxGetTopLevelParent(this)->Unbind(wxEVT_CHAR_HOOK, &PhaseTrackControl::OnTopCharHook, this);
     if (keep && m_nNameRow >= 0 && size_t(m_nNameRow) < m_tracks.Rows().size())
         m_tracks.SetRowName(size_t(m_nNameRow), edit->GetValue().ToStdWstring());
     m_nNameRow = -1;

@@ -44,6 +44,7 @@ private:
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnScroll(wxScrollWinEvent& event);
     void EndNameEdit(bool keep);
+    void OnTopCharHook(wxKeyEvent& event);
     void EndDrag(bool apply);
 
     PhasePlanTracks& m_tracks;
