@@ -65,10 +65,10 @@ const LinetypeRecord* LinetypeRecords::Current() const
     return m_nCurrent >= 0 ? &m_records[size_t(m_nCurrent)] : nullptr;
 }
 
-bool LinetypeRecords::IsNameUnique(const std::wstring& name) const
+bool LinetypeRecords::IsNameUniqueExcept(const std::wstring& name, int index) const
 {
     for (size_t i = 0; i < m_records.size(); ++i)
-        if (int(i) != m_nCurrent && CompareNameNoCase(m_records[i].m_strName, name) == 0) return false;
+        if (int(i) != index && CompareNameNoCase(m_records[i].m_strName, name) == 0) return false;
     return true;
 }
 
@@ -104,12 +104,9 @@ bool LinetypeRecords::DeleteLinetype()
 
 int LinetypeRecords::FirstInvalidNewRecord(TextProblem& problem) const
 {
-    LinetypeRecords probe;
-    probe.m_records = m_records;
     for (size_t i = kFixedLinetypes; i < m_records.size(); ++i) {
         if (m_records[i].m_pEntry) continue;
-        probe.m_nCurrent = int(i);
-        problem = CheckLinetypeName(m_records[i].m_strName, probe);
+        problem = CheckLinetypeName(m_records[i].m_strName, *this, int(i));
         if (problem) return int(i);
     }
     problem = {};
@@ -160,9 +157,14 @@ void LinetypeRecords::UpdateTable(SymbolTable& table) const
 
 TextProblem CheckLinetypeName(const std::wstring& name, const LinetypeRecords& records)
 {
+    return CheckLinetypeName(name, records, records.GetCurrent());
+}
+
+TextProblem CheckLinetypeName(const std::wstring& name, const LinetypeRecords& records, int index)
+{
     const int length = int(name.size());
     if (name.empty()) return {65079, 0, 0};
-    if (!records.IsNameUnique(name)) return {65080, 0, length};
+    if (!records.IsNameUniqueExcept(name, index)) return {65080, 0, length};
     for (int i = 0; i < length; ++i) {
         const wchar_t c = name[size_t(i)];
         if (!IsLetterOrDigit(c) && c != L'$' && c != L'-' && c != L'_') return {65081, i, length};

@@ -52,7 +52,8 @@ public:
     bool IsFixed(int index) const { return index >= 0 && index < kFixedLinetypes; }
 
     // No other record has that name, letter case ignored.
-    bool IsNameUnique(const std::wstring& name) const;
+    bool IsNameUnique(const std::wstring& name) const { return IsNameUniqueExcept(name, m_nCurrent); }
+    bool IsNameUniqueExcept(const std::wstring& name, int index) const;
     // Into the current record; false when it was the same.
     bool StoreRecord(const LinetypeRecord& record);
     // An empty record at the end, made current.
@@ -79,6 +80,8 @@ private:
 // The name rules: not empty (65079), unique (65080), letters, digits, "$",
 // "-" and "_" only (65081, from the first other character to the end).
 TextProblem CheckLinetypeName(const std::wstring& name, const LinetypeRecords& records);
+// The same for a record other than the current one.
+TextProblem CheckLinetypeName(const std::wstring& name, const LinetypeRecords& records, int index);
 // The pattern rules on values already read and range-checked: an even count
 // (65077, caret at the end), dashes 0 or more and gaps below 0 (65078, caret
 // behind the element's separator in the text as typed).
