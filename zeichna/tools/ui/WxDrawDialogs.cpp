@@ -6,6 +6,7 @@
 #include "tavlin/ui/DDXDialogBase.h"
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/ui/TextStyleDlg.h"
+#include "zeichna/propui/ui/LayerDlg.h"
 #include "zeichna/propui/ui/LinetypeDlg.h"
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
 #include "zeichna/survey/ui/LimitObjectSheet.h"
@@ -73,7 +74,7 @@ void WxDrawDialogs::ObjectAttributesDlg(Entity& entity, void* parent, CDxfDraw& 
 void WxDrawDialogs::LineStyleDlg(DrawHandler&, CDxfDraw*, int, int, void*) {}
 
 // The table dialogs run without a parent, as their exported functions do.
-bool WxDrawDialogs::LayersDlg(CDxfDraw&, void*) { return false; }
+bool WxDrawDialogs::LayersDlg(CDxfDraw& draw, void*) { return DxfLayersDlg(&draw) != 0; }
 bool WxDrawDialogs::LtypesDlg(CDxfDraw& draw, void*) { return DxfLtypesDlg(&draw) != 0; }
 void WxDrawDialogs::RoadSheet(RoadSheetKind kind, CDxfDraw& draw, uint16_t group, const std::wstring& caption,
                               RoadProps* props, void* parent)
