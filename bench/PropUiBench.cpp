@@ -2,19 +2,26 @@
 // with nothing changed, and a rename reaching the closed control at the next
 // idle) and 1,000 linetype samples on the recording device, each beside a
 // plain loop over the same data; the phase-plan editor's repaint of a
-// scrolled view of 200 plans of 100 blocks.
+// scrolled view of 200 plans of 100 blocks; the layer dialog over 100,000
+// layers (filling, and 1,000 renames that change the order applied on OK)
+// and the linetype list of 10,000 entries.
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/SymbolTable.h"
 #include "platform/gdi/Surface.h"
+#include "zeichna/document/Linetype.h"
 #include "zeichna/propui/LayerPickers.h"
+#include "zeichna/propui/LayerRows.h"
+#include "zeichna/propui/LinetypeRecords.h"
 #include "zeichna/propui/PhaseTrackView.h"
 #include "zeichna/propui/StyleItems.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cwchar>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,5 +189,114 @@ void BM_PlainBlockFills(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainBlockFills)->Unit(benchmark::kMillisecond);
+
+constexpr int kDialogLayers = 100000;
+constexpr int kRenames = 1000;
+
+// Layers "L000000" ... in name order, the middle one active.
+util::ref_ptr<Zeichna::SymbolTable> ManyLayers()
+{
+    util::ref_ptr<Zeichna::SymbolTable> table(new Zeichna::SymbolTable(kDialogLayers));
+    table->InsertItem(0, new Zeichna::Layer(L"0"));
+    wchar_t name[16];
+    for (int i = 1; i < kDialogLayers; ++i) {
+        std::swprintf(name, 16, L"L%06d", i);
+        table->InsertItem(size_t(i), new Zeichna::Layer(name));
+    }
+    table->Activate(kDialogLayers / 2);
+    return table;
+}
+
+void BM_LayerDialogFill(benchmark::State& state)
+{
+    const auto table = ManyLayers();
+    for (auto _ : state) {
+        Zeichna::LayerRows rows;
+        rows.Load(*table);
+        benchmark::DoNotOptimize(rows.Rows().data());
+    }
+}
+BENCHMARK(BM_LayerDialogFill)->Unit(benchmark::kMillisecond);
+
+// The plain copy of the same names and attributes.
+void BM_PlainLayerCopy(benchmark::State& state)
+{
+    const auto table = ManyLayers();
+    for (auto _ : state) {
+        std::vector<std::pair<std::wstring, uint32_t>> rows;
+        rows.reserve(kDialogLayers);
+        for (size_t i = 0; i < table->GetNumItems(); ++i) {
+            const auto* layer = static_cast<const Zeichna::Layer*>(table->GetItem(i));
+            rows.emplace_back(layer->GetName(), layer->GetColor());
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_PlainLayerCopy)->Unit(benchmark::kMillisecond);
+
+// Every hundredth layer renamed to the front ("A..."), then OK.
+void BM_LayerDialogRenamesApplied(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto table = ManyLayers();
+        Zeichna::LayerRows rows;
+        rows.Load(*table);
+        wchar_t name[16];
+        for (int k = 0; k < kRenames; ++k) {
+            rows.SetCurrent(1 + k * (kDialogLayers / kRenames - 1));
+            Zeichna::LayerRow row = *rows.Current();
+            std::swprintf(name, 16, L"A%06d", k);
+            row.m_strName = name;
+            rows.StoreRow(row);
+        }
+        state.ResumeTiming();
+        rows.Apply(*table);
+        if (table->GetItem(1)->GetName() != L"A000000") state.SkipWithError("not re-sorted");
+    }
+}
+BENCHMARK(BM_LayerDialogRenamesApplied)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same renames and a plain stable sort of the names.
+void BM_PlainRenameSort(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::wstring> names;
+        wchar_t name[16];
+        for (int i = 1; i < kDialogLayers; ++i) {
+            std::swprintf(name, 16, L"L%06d", i);
+            names.emplace_back(name);
+        }
+        state.ResumeTiming();
+        for (int k = 0; k < kRenames; ++k) {
+            std::swprintf(name, 16, L"A%06d", k);
+            names[size_t(k * (kDialogLayers / kRenames - 1))] = name;
+        }
+        std::stable_sort(names.begin(), names.end());
+        benchmark::DoNotOptimize(names.data());
+    }
+}
+BENCHMARK(BM_PlainRenameSort)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LinetypeListFill(benchmark::State& state)
+{
+    util::ref_ptr<Zeichna::SymbolTable> table(new Zeichna::SymbolTable(10003));
+    const double pattern[] = {0.5, -0.25, 0.0, -0.25};
+    wchar_t name[16];
+    for (int i = 0; i < 10003; ++i) {
+        std::swprintf(name, 16, L"LT%05d", i);
+        auto* lt = new Zeichna::Linetype(name);
+        lt->SetPattern(pattern, 4);
+        table->InsertItem(size_t(i), lt);
+    }
+    table->Activate(3);
+    for (auto _ : state) {
+        Zeichna::LinetypeRecords records;
+        records.Fill(*table);
+        benchmark::DoNotOptimize(records.Records().data());
+    }
+}
+BENCHMARK(BM_LinetypeListFill)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -67,9 +67,9 @@ bool LayerRows::ToggleFlag(int row, int column)
     if (row < 0 || size_t(row) >= m_rows.size()) return false;
     LayerRow& r = m_rows[size_t(row)];
     switch (column) {
-    case kLayerOff: r.m_bOff = !r.m_bOff; return true;
-    case kLayerLock: r.m_bLocked = !r.m_bLocked; return true;
-    case kLayerPrint: r.m_bNotPrinted = !r.m_bNotPrinted; return true;
+    case kLayerColumnOff: r.m_bOff = !r.m_bOff; return true;
+    case kLayerColumnLock: r.m_bLocked = !r.m_bLocked; return true;
+    case kLayerColumnPrint: r.m_bNotPrinted = !r.m_bNotPrinted; return true;
     default: return false;
     }
 }

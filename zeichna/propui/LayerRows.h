@@ -32,8 +32,10 @@ struct LayerRow {
 };
 
 // The list's clickable columns.
-enum LayerColumn : int { kLayerName = 0, kLayerOff = 1, kLayerLock = 2, kLayerColor = 3, kLayerLinetype = 4,
-                         kLayerPrint = 5, kLayerUses = 6 };
+enum LayerListColumn : int {
+    kLayerColumnName = 0, kLayerColumnOff = 1, kLayerColumnLock = 2, kLayerColumnColor = 3,
+    kLayerColumnLinetype = 4, kLayerColumnPrint = 5, kLayerColumnUses = 6
+};
 
 class LayerRows {
 public:

@@ -103,22 +103,22 @@ TEST(LayerDlgGui, IconsAndColoursClickedInTheList)
         EXPECT_TRUE(Checked(d, CLayerDlg::IDC_LOCKED));
         EXPECT_FALSE(ui::FindControl(&d, CLayerDlg::IDC_DELETE)->IsEnabled()) << "current and used";
         // The lock of Windows, not current: it becomes current, locked, and the box follows.
-        ClickCell(list, 3, kLayerLock);
+        ClickCell(list, 3, kLayerColumnLock);
         EXPECT_EQ(list->GetCurrentRow(), 3);
         EXPECT_TRUE(list->m_rows.Rows()[3].m_bLocked);
         EXPECT_TRUE(Checked(d, CLayerDlg::IDC_LOCKED));
         // A press alone on an icon neither selects nor toggles.
-        ui::drive::MousePress(list, In(list, 1, kLayerOff));
+        ui::drive::MousePress(list, In(list, 1, kLayerColumnOff));
         EXPECT_EQ(list->GetCurrentRow(), 3);
         EXPECT_FALSE(list->m_rows.Rows()[1].m_bOff);
-        ui::drive::MouseRelease(list, In(list, 1, kLayerOff));
+        ui::drive::MouseRelease(list, In(list, 1, kLayerColumnOff));
         Settle();
         EXPECT_TRUE(list->m_rows.Rows()[1].m_bOff);
         EXPECT_TRUE(Checked(d, CLayerDlg::IDC_OFF));
         // The colour square of Walls: framed black, filled red, in a 50-pixel column.
         list->Refresh();
         list->Update();
-        const RECT cell = list->CellRect(2, kLayerColor);
+        const RECT cell = list->CellRect(2, kLayerColumnColor);
         const gdi::Bitmap* pixels = list->Buffer().GetPixels();
         if (!pixels) {
             ADD_FAILURE() << "nothing painted";
@@ -128,7 +128,7 @@ TEST(LayerDlgGui, IconsAndColoursClickedInTheList)
         EXPECT_EQ(pixels->Row(cell.top + 2)[cell.left + 2] & 0xFFFFFF, 0u);
         EXPECT_EQ(pixels->Row(cell.top + 8)[cell.left + 14] & 0xFFFFFF, 0xFFFFFFu);
         // Its popup opens with the row's colour; blue is chosen.
-        ClickCell(list, 2, kLayerColor);
+        ClickCell(list, 2, kLayerColumnColor);
         CXTPDrawColorPopup* popup = list->GetColorPopup();
         if (!popup) {
             ADD_FAILURE() << "no popup";
@@ -167,12 +167,12 @@ TEST(LayerDlgGui, RenamesCurrentLayerAndTheFixedRow)
     fw::ScopedRecordingMessages messages;
     const int ok = RunLayers(drawing, [&](CLayerDlg& d) -> int {
         CLayerList* list = d.GetList();
-        ClickCell(list, 0, kLayerName);
+        ClickCell(list, 0, kLayerColumnName);
         EXPECT_FALSE(ui::FindControl(&d, CLayerDlg::IDC_NAME)->IsEnabled());
         ui::drive::PressKey(list, WXK_F2);
         EXPECT_FALSE(list->GetLabelEditor()) << "layer 0 keeps its name";
         // Doors becomes Zones by its label; "Wall 2" is refused at the blank.
-        ClickCell(list, 1, kLayerName);
+        ClickCell(list, 1, kLayerColumnName);
         EXPECT_TRUE(ui::FindControl(&d, CLayerDlg::IDC_NAME)->IsEnabled());
         auto* name = dynamic_cast<wxTextCtrl*>(ui::FindControl(&d, CLayerDlg::IDC_NAME));
         ui::drive::TypeOver(name, "Wall 2");
@@ -198,7 +198,7 @@ TEST(LayerDlgGui, RenamesCurrentLayerAndTheFixedRow)
         EXPECT_EQ(list->m_rows.Rows()[1].m_strName, L"Zones");
         EXPECT_EQ(name->GetValue(), "Zones");
         // Windows made current.
-        ClickCell(list, 3, kLayerName);
+        ClickCell(list, 3, kLayerColumnName);
         Press(d, CLayerDlg::IDC_CURRENT);
         EXPECT_EQ(ui::FindControl(&d, CLayerDlg::IDC_CURRENTNAME)->GetLabel(), "Windows");
         EXPECT_FALSE(ui::FindControl(&d, CLayerDlg::IDC_DELETE)->IsEnabled());
@@ -231,7 +231,7 @@ TEST(LayerDlgGui, NamelessNewLayersKeepTheDialogOpenAndCancelChangesNothing)
         EXPECT_TRUE(list->m_rows.Rows()[4].m_strName.empty());
         EXPECT_TRUE(Checked(d, CLayerDlg::IDC_LOCKED));
         // Another row current; OK stops on the first nameless row.
-        ClickCell(list, 1, kLayerName);
+        ClickCell(list, 1, kLayerColumnName);
         EXPECT_EQ(Press(d, 1), 0);
         EXPECT_EQ(list->GetCurrentRow(), 4);
         EXPECT_EQ(messages.service.shown.size(), 1u);
@@ -239,9 +239,9 @@ TEST(LayerDlgGui, NamelessNewLayersKeepTheDialogOpenAndCancelChangesNothing)
             EXPECT_EQ(messages.service.shown[0].text, L"A layer needs a name.");
         }
         // A used layer cannot go; once unused it can, but Cancel drops it all.
-        ClickCell(list, 2, kLayerName);
+        ClickCell(list, 2, kLayerColumnName);
         EXPECT_FALSE(ui::FindControl(&d, CLayerDlg::IDC_DELETE)->IsEnabled());
-        ClickCell(list, 3, kLayerName);
+        ClickCell(list, 3, kLayerColumnName);
         ui::drive::PressKey(list, WXK_DELETE);
         EXPECT_EQ(list->m_rows.Rows().size(), 5u);
         return Press(d, 2);

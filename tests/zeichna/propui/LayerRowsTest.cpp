@@ -104,7 +104,7 @@ TEST(LayerRows, ApplyRenamesSortsInsertsAndActivates)
     rows.StoreRow(Named(rows, L"Windows"));
     rows.SetCurrent(3);
     rows.StoreRow(Named(rows, L"Doors"));
-    EXPECT_TRUE(rows.ToggleFlag(3, kLayerOff));
+    EXPECT_TRUE(rows.ToggleFlag(3, kLayerColumnOff));
     rows.SetCurrent(0);
     rows.NewLayer();
     rows.StoreRow(Named(rows, L"Axes"));

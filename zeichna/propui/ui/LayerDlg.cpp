@@ -54,7 +54,7 @@ CLayerList::CLayerList(wxWindow* parent) : OwnerDrawnList(parent, kId, wxSize(56
     };
     m_labelOf = [this](int row) { return m_rows.Rows()[size_t(row)].m_strName; };
     // Presses on the icons and the colour act on release, without selecting.
-    m_onLeftDown = [](int, int column) { return column >= kLayerOff && column <= kLayerPrint; };
+    m_onLeftDown = [](int, int column) { return column >= kLayerColumnOff && column <= kLayerColumnPrint; };
     m_onLeftUp = [this](int row, int column) { OnLeftUpCell(row, column); };
     m_onKey = [this](int key) {
         switch (key) {
@@ -113,7 +113,7 @@ void CLayerList::DrawCell(CDC& dc, int row, int column, const RECT& cell, bool s
     const LayerRow& r = m_rows.Rows()[size_t(row)];
     const int iconX = cell.left + (cell.right - cell.left - 14) / 2;
     switch (column) {
-    case kLayerName: {
+    case kLayerColumnName: {
         gdi::COLORREF back = Colour(wxSYS_COLOUR_WINDOW), fore = Colour(wxSYS_COLOUR_WINDOWTEXT);
         if (selected && focused) {
             back = Colour(wxSYS_COLOUR_HIGHLIGHT);
@@ -127,10 +127,10 @@ void CLayerList::DrawCell(CDC& dc, int row, int column, const RECT& cell, bool s
         CellText(dc, cell, r.m_strName);
         break;
     }
-    case kLayerOff: DrawLayerIcon(dc, r.m_bOff ? 1 : 0, iconX, cell.top); break;
-    case kLayerLock: DrawLayerIcon(dc, r.m_bLocked ? 3 : 2, iconX, cell.top); break;
-    case kLayerPrint: DrawLayerIcon(dc, r.m_bNotPrinted ? 5 : 4, iconX, cell.top); break;
-    case kLayerColor: {
+    case kLayerColumnOff: DrawLayerIcon(dc, r.m_bOff ? 1 : 0, iconX, cell.top); break;
+    case kLayerColumnLock: DrawLayerIcon(dc, r.m_bLocked ? 3 : 2, iconX, cell.top); break;
+    case kLayerColumnPrint: DrawLayerIcon(dc, r.m_bNotPrinted ? 5 : 4, iconX, cell.top); break;
+    case kLayerColumnColor: {
         gdi::HBRUSH brush = gdi::CreateSolidBrush(r.m_crColor & 0xFFFFFF);
         gdi::HGDIOBJ oldBrush = dc.SelectObject(brush);
         gdi::HGDIOBJ oldPen = dc.SelectStockObject(gdi::BLACK_PEN);
@@ -140,10 +140,10 @@ void CLayerList::DrawCell(CDC& dc, int row, int column, const RECT& cell, bool s
         gdi::DeleteObject(brush);
         break;
     }
-    case kLayerLinetype:
+    case kLayerColumnLinetype:
         if (r.m_pLinetype) CellText(dc, cell, r.m_pLinetype->GetName());
         break;
-    case kLayerUses:
+    case kLayerColumnUses:
         if (r.m_pLayer) CellText(dc, cell, std::to_wstring(r.m_pLayer->GetReferenceCount()));
         break;
     default: break;
@@ -152,18 +152,18 @@ void CLayerList::DrawCell(CDC& dc, int row, int column, const RECT& cell, bool s
 
 void CLayerList::OnLeftUpCell(int row, int column)
 {
-    if (column < kLayerName || column > kLayerPrint) return;
+    if (column < kLayerColumnName || column > kLayerColumnPrint) return;
     if (row != GetCurrentRow() || row == TopRow()) SetCurrentRow(row);
     switch (column) {
-    case kLayerOff:
-    case kLayerLock:
-    case kLayerPrint:
+    case kLayerColumnOff:
+    case kLayerColumnLock:
+    case kLayerColumnPrint:
         if (m_rows.ToggleFlag(row, column)) {
             RedrawRows();
             if (m_onRowChanged) m_onRowChanged();
         }
         break;
-    case kLayerColor: {
+    case kLayerColumnColor: {
         if (m_popup) return;
         const RECT cell = CellRect(row, column);
         const wxRect screen(ClientToScreen(wxPoint(cell.left, cell.top)),
