@@ -379,7 +379,7 @@ bool CLayerDlg::OnCommand(int code, int id, wxWindow* control)
         case IDC_DELETE: m_pList->DeleteLayer(); return true;
         case 9: {
             KZVLib::HelpInfo info;
-            info.iCtrlId = kTemplateId;
+            info.dwContextId = uint32_t(kTemplateId);
             OnHelpInfo(&info);
             return true;
         }

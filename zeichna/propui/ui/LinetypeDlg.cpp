@@ -373,7 +373,7 @@ bool CLinetypeDlg::OnCommand(int code, int id, wxWindow* control)
         case IDC_IMPORT: Import(); return true;
         case 9: {
             KZVLib::HelpInfo info;
-            info.iCtrlId = kTemplateId;
+            info.dwContextId = uint32_t(kTemplateId);
             OnHelpInfo(&info);
             return true;
         }
