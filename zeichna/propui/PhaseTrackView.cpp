@@ -152,7 +152,7 @@ void PaintTimeLine(CDC& dc, const PhasePlanTracks& tracks, const PhaseTrackLayou
         const int32_t x = layout.XOfTenths(t);
         if (x < layout.TrackLeft()) continue;
         Line(dc, x, h - 6, x, h, gdi::RGB(0, 0, 0));
-        dc.TextOutW(x + 2, 2, TimeLineLabel(t));
+        dc.TextOutW(x + 2, 0, TimeLineLabel(t));
     }
     for (const PhaseTrackMarker& m : tracks.Markers()) {
         const int32_t x = layout.XOfTenths(m.m_nPosition);
@@ -163,7 +163,8 @@ void PaintTimeLine(CDC& dc, const PhasePlanTracks& tracks, const PhaseTrackLayou
         dc.Polygon(tip, 3);
         dc.SelectObject(old);
         gdi::DeleteObject(brush);
-        dc.TextOutW(x + 5, 2, m.m_strCaption);
+        // Below the labels, beside the marker's head.
+        dc.TextOutW(x + 6, h - 16, m.m_strCaption);
     }
     Line(dc, 0, h - 1, layout.m_nWidth, h - 1, gdi::RGB(128, 128, 128));
 }

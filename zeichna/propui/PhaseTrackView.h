@@ -13,7 +13,7 @@ class CDC;
 namespace Zeichna {
 
 struct PhaseTrackLayout {
-    static constexpr int kHeaderHeight = 24;
+    static constexpr int kHeaderHeight = 30;
     static constexpr int kRowHeight = 20;
     static constexpr int kCheckWidth = 30;
     static constexpr int kNameWidth = 80;

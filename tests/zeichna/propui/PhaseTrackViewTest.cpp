@@ -34,20 +34,21 @@ TEST(PhaseTrackView, HitsFindRowsBlocksEdgesAndMarkers)
     PhasePlanTracks tracks({Plan({{1.0f, 3.0f, 0}}), Plan({})}, 0, 0.0f);
     tracks.AddMarker(100);
     const PhaseTrackLayout layout = OnePixelPerTenth();
+    const int32_t row0 = PhaseTrackLayout::kHeaderHeight + 10, row1 = row0 + PhaseTrackLayout::kRowHeight;
     struct Case {
         POINT pt;
         PhaseTrackHitKind kind;
         int row, block, marker;
     } cases[] = {
-        {{5, 30}, PhaseTrackHitKind::Check, 0, -1, -1},
-        {{60, 50}, PhaseTrackHitKind::Name, 1, -1, -1},
-        {{110 + 15, 34}, PhaseTrackHitKind::Block, 0, 0, -1},
-        {{110 + 29, 34}, PhaseTrackHitKind::BlockEdge, 0, 0, -1},
-        {{110 + 31, 34}, PhaseTrackHitKind::Track, 0, -1, -1},
-        {{110 + 15, 54}, PhaseTrackHitKind::Track, 1, -1, -1},
+        {{5, row0}, PhaseTrackHitKind::Check, 0, -1, -1},
+        {{60, row1}, PhaseTrackHitKind::Name, 1, -1, -1},
+        {{110 + 15, row0}, PhaseTrackHitKind::Block, 0, 0, -1},
+        {{110 + 29, row0}, PhaseTrackHitKind::BlockEdge, 0, 0, -1},
+        {{110 + 31, row0}, PhaseTrackHitKind::Track, 0, -1, -1},
+        {{110 + 15, row1}, PhaseTrackHitKind::Track, 1, -1, -1},
         {{110 + 103, 10}, PhaseTrackHitKind::Marker, -1, -1, 0},
         {{110 + 200, 10}, PhaseTrackHitKind::Header, -1, -1, -1},
-        {{110 + 15, 70}, PhaseTrackHitKind::None, -1, -1, -1},
+        {{110 + 15, row1 + PhaseTrackLayout::kRowHeight}, PhaseTrackHitKind::None, -1, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pt.x << "," << c.pt.y);
@@ -60,7 +61,7 @@ TEST(PhaseTrackView, HitsFindRowsBlocksEdgesAndMarkers)
     // Scrolled by one row, the second row sits under the time line.
     PhaseTrackLayout scrolled = layout;
     scrolled.m_nScrollY = PhaseTrackLayout::kRowHeight;
-    EXPECT_EQ(HitPhaseTrack(tracks, scrolled, POINT{60, 30}).m_nRow, 1);
+    EXPECT_EQ(HitPhaseTrack(tracks, scrolled, POINT{60, row0}).m_nRow, 1);
 }
 
 TEST(PhaseTrackView, DraggedEdgesSnapToBlocksAndMarkersWhileOn)
@@ -97,7 +98,7 @@ TEST(PhaseTrackView, PaintsOnlyTheRowsInViewAndCutsBlocksAtTheTrack)
         }
         green += f.brushColor == gdi::RGB(0, 255, 0);
     }
-    // 200 pixels less the time line: 9 rows, the first half under the header.
+    // 200 pixels under a 30-pixel time line: 9 rows of 20, the last cut.
     EXPECT_EQ(red, 9);
     EXPECT_EQ(green, 9);
 }

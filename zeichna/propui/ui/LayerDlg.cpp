@@ -258,8 +258,11 @@ int CLayerDlg::OnInitDialog()
         const SymbolTable& linetypes = *m_pDraw->GetLinetypes();
         for (size_t i = 2; i < linetypes.GetNumItems(); ++i) combo->Append(linetypes.GetItem(i)->GetName());
     }
-    CentreOnParent();
     DDXDialogBase<KZVLib::CKZVDialog>::OnInitDialog();
+    // The language's texts are longer than the placeholders the layout saw.
+    Layout();
+    Fit();
+    CentreOnParent();
     return 1;
 }
 

@@ -184,6 +184,9 @@ int CLineStyleDlg::OnInitDialog()
     m_ddxLeft.SetConvFactor(factor);
     m_ddxRight.SetConvFactor(factor);
     DDXDialogBase<KZVLib::CKZVDialog>::OnInitDialog();
+    // The language's texts are longer than the placeholders the layout saw.
+    Layout();
+    Fit();
     return 1;
 }
 

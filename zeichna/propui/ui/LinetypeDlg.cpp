@@ -237,6 +237,9 @@ int CLinetypeDlg::OnInitDialog()
     m_pList->Init(*m_pDraw->GetLinetypes());
     if (const LinetypeRecord* current = m_pList->m_records.Current()) m_buffer = *current;
     DDXDialogBase<KZVLib::CKZVDialog>::OnInitDialog();
+    // The language's texts are longer than the placeholders the layout saw.
+    Layout();
+    Fit();
     CentreOnParent();
     return 1;
 }

@@ -53,6 +53,13 @@ void FillPopup(wxMenu& menu, const std::vector<KZVLib::MenuEntry>& entries)
     }
 }
 
+// The language's texts are longer than the placeholders the layout saw.
+void FitToTexts(wxDialog& dialog)
+{
+    dialog.Layout();
+    dialog.Fit();
+}
+
 std::wstring FileMessage(uint32_t id, const std::wstring& path)
 {
     return KZVLib::KZVResourceHandler::GetSingleton().LoadStringW(id) + L"\n" + path;
@@ -94,6 +101,13 @@ CDialogBlockProperties::CDialogBlockProperties(wxWindow* parent)
     AddControl(&m_ddxState);
 }
 
+int CDialogBlockProperties::OnInitDialog()
+{
+    DDXDialogBase<KZVLib::CKZVDialog>::OnInitDialog();
+    FitToTexts(*this);
+    return 1;
+}
+
 void CDialogBlockProperties::PreTranslateData(ui::DataExchange*)
 {
     m_ddxPosition.m_value = m_fPosition;
@@ -122,6 +136,13 @@ CDialogMarkerProperties::CDialogMarkerProperties(wxWindow* parent)
     AddControl(&m_ddxCaption);
 }
 
+int CDialogMarkerProperties::OnInitDialog()
+{
+    DDXDialogBase<KZVLib::CKZVDialog>::OnInitDialog();
+    FitToTexts(*this);
+    return 1;
+}
+
 void CDialogMarkerProperties::PreTranslateData(ui::DataExchange*)
 {
     m_ddxPosition.m_value = m_fPosition;
@@ -147,6 +168,13 @@ CDialogTimeLineProperties::CDialogTimeLineProperties(wxWindow* parent)
     m_ddxMax.SetRange(0, 1000);
     AddControl(&m_ddxMin);
     AddControl(&m_ddxMax);
+}
+
+int CDialogTimeLineProperties::OnInitDialog()
+{
+    DDXDialogBase<KZVLib::CKZVDialog>::OnInitDialog();
+    FitToTexts(*this);
+    return 1;
 }
 
 void CDialogTimeLineProperties::PreTranslateData(ui::DataExchange*)
@@ -211,6 +239,7 @@ CTrafficLightPhasePlanDlg::~CTrafficLightPhasePlanDlg() = default;
 int CTrafficLightPhasePlanDlg::OnInitDialog()
 {
     CKZVDialog::OnInitDialog();
+    Layout();
     *m_pTracks = PhasePlanTracks(CDxfTrafficLight::GetGlobTrafficLights(), m_nPlanIndex, m_fTimeOffset);
     m_pTracks->ClearUndo();
     m_pTrack->Populate();

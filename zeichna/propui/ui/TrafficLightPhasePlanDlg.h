@@ -23,6 +23,7 @@ public:
     static constexpr int kTemplateId = 1559;
     enum : int { IDC_POSITION = 1009, IDC_DURATION = 1195, IDC_STATE0 = 1800, IDC_STATE5 = 1805 };
     explicit CDialogBlockProperties(wxWindow* parent);
+    int OnInitDialog() override;
     void PreTranslateData(ui::DataExchange* pDX) override;
     void PostTranslateData(ui::DataExchange* pDX) override;
 
@@ -41,6 +42,7 @@ public:
     static constexpr int kTemplateId = 184;
     enum : int { IDC_CAPTION = 1008, IDC_POSITION = 1009 };
     explicit CDialogMarkerProperties(wxWindow* parent);
+    int OnInitDialog() override;
     void PreTranslateData(ui::DataExchange* pDX) override;
     void PostTranslateData(ui::DataExchange* pDX) override;
 
@@ -57,6 +59,7 @@ public:
     static constexpr int kTemplateId = 185;
     enum : int { IDC_MIN = 1007, IDC_MAX = 1008 };
     explicit CDialogTimeLineProperties(wxWindow* parent);
+    int OnInitDialog() override;
     void PreTranslateData(ui::DataExchange* pDX) override;
     void PostTranslateData(ui::DataExchange* pDX) override;
 
