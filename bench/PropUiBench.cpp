@@ -279,7 +279,8 @@ void BM_PlainRenameSort(benchmark::State& state)
 }
 BENCHMARK(BM_PlainRenameSort)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_LinetypeListFill(benchmark::State& state)
+// 10,000 linetypes behind the fixed head, each with a four-element pattern.
+util::ref_ptr<Zeichna::SymbolTable> ManyLinetypes()
 {
     util::ref_ptr<Zeichna::SymbolTable> table(new Zeichna::SymbolTable(10003));
     const double pattern[] = {0.5, -0.25, 0.0, -0.25};
@@ -291,6 +292,29 @@ void BM_LinetypeListFill(benchmark::State& state)
         table->InsertItem(size_t(i), lt);
     }
     table->Activate(3);
+    return table;
+}
+
+// The plain copy of the same names and patterns.
+void BM_PlainLinetypeCopy(benchmark::State& state)
+{
+    const auto table = ManyLinetypes();
+    for (auto _ : state) {
+        std::vector<std::pair<std::wstring, std::vector<double>>> rows;
+        rows.reserve(table->GetNumItems());
+        for (size_t i = 0; i < table->GetNumItems(); ++i) {
+            const auto* lt = static_cast<const Zeichna::Linetype*>(table->GetItem(i));
+            const auto& p = lt->GetPattern();
+            rows.emplace_back(lt->GetName(), std::vector<double>(p.Data(), p.Data() + p.Size()));
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_PlainLinetypeCopy)->Unit(benchmark::kMillisecond);
+
+void BM_LinetypeListFill(benchmark::State& state)
+{
+    const auto table = ManyLinetypes();
     for (auto _ : state) {
         Zeichna::LinetypeRecords records;
         records.Fill(*table);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/menu.h>
+#include <wx/scrolbar.h>
 #include <wx/textctrl.h>
 
 #include <fstream>
@@ -126,6 +127,17 @@ TEST(PhasePlanDlgGui, DraggedBlockAndTickReachThePlanTableOnOk)
         ui::drive::MouseRelease(track, wxPoint(15, At(layout, 2, 0).y));
         EXPECT_FALSE(tracks.Rows()[1].m_bChecked);
         EXPECT_TRUE(tracks.Rows()[2].m_bChecked);
+        // The scroll bar under the track moves the 50 s view through the 500 s range.
+        wxScrollBar* scroll = d.GetTimeScroll();
+        EXPECT_EQ(scroll->GetRange(), 5000);
+        EXPECT_EQ(scroll->GetThumbSize(), 500);
+        for (auto [to, start] : {std::pair{1000, 1000}, {4800, 4500}}) {
+            wxScrollEvent e(wxEVT_SCROLL_CHANGED, scroll->GetId(), to, wxHORIZONTAL);
+            e.SetEventObject(scroll);
+            scroll->GetEventHandler()->ProcessEvent(e);
+            EXPECT_EQ(tracks.ViewStart(), start);
+            EXPECT_EQ(tracks.ViewEnd(), start + 500);
+        }
         PressOk(d);
         return d.GetReturnCode();
     });

@@ -14,11 +14,13 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/scrolbar.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -222,7 +224,17 @@ CTrafficLightPhasePlanDlg::CTrafficLightPhasePlanDlg(wxWindow* parent)
     m_pTrack->m_onTrackMenu = [this](const PhaseTrackHit& hit, POINT pt) { OnTrackMenu(hit, pt); };
     m_pTrack->m_onHeaderMenu = [this](const PhaseTrackHit& hit, POINT pt) { OnHeaderMenu(hit, pt); };
     m_pTrack->m_onDoubleClick = [this](const PhaseTrackHit& hit) { OnTrackDoubleClick(hit); };
-    column->Add(m_pTrack, 1, wxEXPAND | wxALL, 4);
+    column->Add(m_pTrack, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
+    m_pTimeScroll = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
+    m_pTimeScroll->Bind(wxEVT_SCROLL_CHANGED, [this](wxScrollEvent& e) {
+        m_pTracks->ScrollViewPort(m_pTracks->RangeMin() + e.GetPosition());
+        m_pTrack->Refresh(false);
+    });
+    m_pTimeScroll->Bind(wxEVT_SCROLL_THUMBTRACK, [this](wxScrollEvent& e) {
+        m_pTracks->ScrollViewPort(m_pTracks->RangeMin() + e.GetPosition());
+        m_pTrack->Refresh(false);
+    });
+    column->Add(m_pTimeScroll, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     column->Add(MakeOkCancel(), 0, wxALIGN_RIGHT | wxALL, 4);
     SetSizerAndFit(column);
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnMenuCommand(e.GetId()); });
@@ -242,7 +254,7 @@ int CTrafficLightPhasePlanDlg::OnInitDialog()
     Layout();
     *m_pTracks = PhasePlanTracks(CDxfTrafficLight::GetGlobTrafficLights(), m_nPlanIndex, m_fTimeOffset);
     m_pTracks->ClearUndo();
-    m_pTrack->Populate();
+    Changed();
     return 1;
 }
 
@@ -318,7 +330,18 @@ void CTrafficLightPhasePlanDlg::OnMenuCommand(int id)
     Changed();
 }
 
-void CTrafficLightPhasePlanDlg::Changed() { m_pTrack->Populate(); }
+void CTrafficLightPhasePlanDlg::Changed()
+{
+    m_pTrack->Populate();
+    UpdateTimeScroll();
+}
+
+void CTrafficLightPhasePlanDlg::UpdateTimeScroll()
+{
+    const int width = m_pTracks->ViewEnd() - m_pTracks->ViewStart();
+    const int range = std::max(width, m_pTracks->RangeMax() - m_pTracks->RangeMin());
+    m_pTimeScroll->SetScrollbar(m_pTracks->ViewStart() - m_pTracks->RangeMin(), width, range, std::max(1, width / 2));
+}
 
 void CTrafficLightPhasePlanDlg::OnTrackMenu(const PhaseTrackHit& hit, POINT pt)
 {

@@ -13,6 +13,7 @@
 #include <memory>
 
 class wxMenu;
+class wxScrollBar;
 
 namespace Zeichna {
 
@@ -97,6 +98,7 @@ public:
 
     PhasePlanTracks* GetTracks() const { return m_pTracks.get(); }
     PhaseTrackControl* GetTrackControl() const { return m_pTrack; }
+    wxScrollBar* GetTimeScroll() const { return m_pTimeScroll; }
 
 private:
     std::unique_ptr<wxMenu> LoadPopup(uint32_t menu, int popup) const;
@@ -110,10 +112,13 @@ private:
     void ExportXml();
     void ImportXml();
     void Changed();
+    // The scroll bar under the track moves the view port through the range.
+    void UpdateTimeScroll();
 
     std::unique_ptr<PhasePlanTracks> m_pTracks;
     PhaseTrackControl* m_pTrack = nullptr;
     wxWindow* m_pBar = nullptr;
+    wxScrollBar* m_pTimeScroll = nullptr;
     MenuChooser m_chooser;
 };
 
