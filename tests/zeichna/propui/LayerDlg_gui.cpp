@@ -238,12 +238,26 @@ TEST(LayerDlgGui, NamelessNewLayersKeepTheDialogOpenAndCancelChangesNothing)
         if (!messages.service.shown.empty()) {
             EXPECT_EQ(messages.service.shown[0].text, L"A layer needs a name.");
         }
-        // A used layer cannot go; once unused it can, but Cancel drops it all.
+        // A used layer cannot go; an unused one can, but Cancel drops it all.
         ClickCell(list, 2, kLayerColumnName);
         EXPECT_FALSE(ui::FindControl(&d, CLayerDlg::IDC_DELETE)->IsEnabled());
         ClickCell(list, 3, kLayerColumnName);
         ui::drive::PressKey(list, WXK_DELETE);
         EXPECT_EQ(list->m_rows.Rows().size(), 5u);
+        // The nameless rows named by their labels.
+        for (int row : {3, 4}) {
+            ClickCell(list, row, kLayerColumnName);
+            ui::drive::PressKey(list, WXK_F2);
+            if (!list->GetLabelEditor()) {
+                ADD_FAILURE() << "no label editor";
+                return 0;
+            }
+            ui::drive::TypeOver(list->GetLabelEditor(), row == 3 ? "Axes" : "Zones");
+            ui::drive::PressKey(list->GetLabelEditor(), WXK_RETURN);
+            Settle();
+        }
+        EXPECT_EQ(list->m_rows.Rows()[3].m_strName, L"Axes");
+        EXPECT_EQ(list->m_rows.Rows()[4].m_strName, L"Zones");
         return Press(d, 2);
     });
     EXPECT_EQ(ok, 0);

@@ -225,10 +225,17 @@ TEST(LinetypeDlgGui, NamelessNewLinetypesKeepTheDialogOpen)
         if (!messages.service.shown.empty()) {
             EXPECT_EQ(messages.service.shown[0].text, L"A linetype needs a name.");
         }
-        return Press(d, 2);
+        EXPECT_EQ(drawing.Names(), (std::vector<std::wstring>{L"DASHED", L"DOTTED", L"HIDDEN"}));
+        // The first is named, the second deleted: OK goes through.
+        ui::drive::TypeOver(Edit(d, CLinetypeDlg::IDC_NAME), "CENTER");
+        ui::drive::Leave(Edit(d, CLinetypeDlg::IDC_NAME));
+        Select(d, 7);
+        Press(d, CLinetypeDlg::IDC_DELETE);
+        return Press(d, 1);
     });
-    EXPECT_EQ(ok, 0);
-    EXPECT_EQ(drawing.Names(), (std::vector<std::wstring>{L"DASHED", L"DOTTED", L"HIDDEN"}));
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(drawing.Names(), (std::vector<std::wstring>{L"CENTER", L"DASHED", L"DOTTED", L"HIDDEN"}));
+    EXPECT_EQ(drawing.Table().GetActive()->GetName(), L"DOTTED");
 }
 
 TEST(LinetypeDlgGui, ExportWritesTheTableAndImportDropsUnwrittenChanges)
