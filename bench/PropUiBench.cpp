@@ -1,17 +1,27 @@
 // The bar's layer combo over a table of 10,000 layers (the idle comparison
 // with nothing changed, and a rename reaching the closed control at the next
 // idle) and 1,000 linetype samples on the recording device, each beside a
-// plain loop over the same data.
+// plain loop over the same data; the phase-plan editor's repaint of a
+// scrolled view of 200 plans of 100 blocks; the layer dialog over 100,000
+// layers (filling, and 1,000 renames that change the order applied on OK)
+// and the linetype list of 10,000 entries.
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/SymbolTable.h"
+#include "platform/gdi/Surface.h"
+#include "zeichna/document/Linetype.h"
 #include "zeichna/propui/LayerPickers.h"
+#include "zeichna/propui/LayerRows.h"
+#include "zeichna/propui/LinetypeRecords.h"
+#include "zeichna/propui/PhaseTrackView.h"
 #include "zeichna/propui/StyleItems.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cwchar>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,5 +141,186 @@ void BM_PlainDashes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainDashes)->Unit(benchmark::kMillisecond);
+
+// 200 plans of 100 phases each, 5 s apart, in an 800 x 600 window scrolled
+// to the middle, painted into the window's back buffer.
+struct PhasePlans {
+    PhasePlans()
+    {
+        std::vector<Zeichna::CTrafficLightUnit> plans(200);
+        for (Zeichna::CTrafficLightUnit& plan : plans)
+            for (int i = 0; i < 100; ++i)
+                plan.m_Phases.PushBack({float(i) * 5.0f, float(i) * 5.0f + 4.0f, i % 6});
+        tracks = std::make_unique<Zeichna::PhasePlanTracks>(plans, 0, 0.0f);
+        layout.m_nWidth = 800;
+        layout.m_nHeight = 600;
+        layout.m_nScrollY = 100 * Zeichna::PhaseTrackLayout::kRowHeight;
+        buffer.Resize(800, 600);
+    }
+    std::unique_ptr<Zeichna::PhasePlanTracks> tracks;
+    Zeichna::PhaseTrackLayout layout;
+    gdi::BackBuffer buffer;
+};
+
+void BM_PhasePlanRepaint(benchmark::State& state)
+{
+    PhasePlans p;
+    for (auto _ : state) {
+        Zeichna::PaintPhaseTracks(*p.buffer.Acquire(), *p.tracks, p.layout);
+        benchmark::DoNotOptimize(p.buffer.GetPixels());
+    }
+}
+BENCHMARK(BM_PhasePlanRepaint)->Unit(benchmark::kMillisecond);
+
+// The same blocks of the rows in view as plain filled rectangles.
+void BM_PlainBlockFills(benchmark::State& state)
+{
+    PhasePlans p;
+    const auto& rows = p.tracks->Rows();
+    for (auto _ : state) {
+        CDC& dc = *p.buffer.Acquire();
+        dc.FillSolidRect(RECT{0, 0, 800, 600}, gdi::RGB(255, 255, 255));
+        for (size_t r = 100; r < rows.size() && p.layout.RowTop(r) < 600; ++r)
+            for (const Zeichna::PhaseTrackBlock& b : rows[r].m_Blocks) {
+                const RECT rect = p.layout.BlockRect(r, b);
+                if (rect.right > 110 && rect.left < 800) dc.FillSolidRect(rect, gdi::RGB(255, 0, 0));
+            }
+        benchmark::DoNotOptimize(p.buffer.GetPixels());
+    }
+}
+BENCHMARK(BM_PlainBlockFills)->Unit(benchmark::kMillisecond);
+
+constexpr int kDialogLayers = 100000;
+constexpr int kRenames = 1000;
+
+// Layers "L000000" ... in name order, the middle one active.
+util::ref_ptr<Zeichna::SymbolTable> ManyLayers()
+{
+    util::ref_ptr<Zeichna::SymbolTable> table(new Zeichna::SymbolTable(kDialogLayers));
+    table->InsertItem(0, new Zeichna::Layer(L"0"));
+    wchar_t name[16];
+    for (int i = 1; i < kDialogLayers; ++i) {
+        std::swprintf(name, 16, L"L%06d", i);
+        table->InsertItem(size_t(i), new Zeichna::Layer(name));
+    }
+    table->Activate(kDialogLayers / 2);
+    return table;
+}
+
+void BM_LayerDialogFill(benchmark::State& state)
+{
+    const auto table = ManyLayers();
+    for (auto _ : state) {
+        Zeichna::LayerRows rows;
+        rows.Load(*table);
+        benchmark::DoNotOptimize(rows.Rows().data());
+    }
+}
+BENCHMARK(BM_LayerDialogFill)->Unit(benchmark::kMillisecond);
+
+// The plain copy of the same names and attributes.
+void BM_PlainLayerCopy(benchmark::State& state)
+{
+    const auto table = ManyLayers();
+    for (auto _ : state) {
+        std::vector<std::pair<std::wstring, uint32_t>> rows;
+        rows.reserve(kDialogLayers);
+        for (size_t i = 0; i < table->GetNumItems(); ++i) {
+            const auto* layer = static_cast<const Zeichna::Layer*>(table->GetItem(i));
+            rows.emplace_back(layer->GetName(), layer->GetColor());
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_PlainLayerCopy)->Unit(benchmark::kMillisecond);
+
+// Every hundredth layer renamed to the front ("A..."), then OK.
+void BM_LayerDialogRenamesApplied(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto table = ManyLayers();
+        Zeichna::LayerRows rows;
+        rows.Load(*table);
+        wchar_t name[16];
+        for (int k = 0; k < kRenames; ++k) {
+            rows.SetCurrent(1 + k * (kDialogLayers / kRenames - 1));
+            Zeichna::LayerRow row = *rows.Current();
+            std::swprintf(name, 16, L"A%06d", k);
+            row.m_strName = name;
+            rows.StoreRow(row);
+        }
+        state.ResumeTiming();
+        rows.Apply(*table);
+        if (table->GetItem(1)->GetName() != L"A000000") state.SkipWithError("not re-sorted");
+    }
+}
+BENCHMARK(BM_LayerDialogRenamesApplied)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same renames and a plain stable sort of the names.
+void BM_PlainRenameSort(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::wstring> names;
+        wchar_t name[16];
+        for (int i = 1; i < kDialogLayers; ++i) {
+            std::swprintf(name, 16, L"L%06d", i);
+            names.emplace_back(name);
+        }
+        state.ResumeTiming();
+        for (int k = 0; k < kRenames; ++k) {
+            std::swprintf(name, 16, L"A%06d", k);
+            names[size_t(k * (kDialogLayers / kRenames - 1))] = name;
+        }
+        std::stable_sort(names.begin(), names.end());
+        benchmark::DoNotOptimize(names.data());
+    }
+}
+BENCHMARK(BM_PlainRenameSort)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 10,000 linetypes behind the fixed head, each with a four-element pattern.
+util::ref_ptr<Zeichna::SymbolTable> ManyLinetypes()
+{
+    util::ref_ptr<Zeichna::SymbolTable> table(new Zeichna::SymbolTable(10003));
+    const double pattern[] = {0.5, -0.25, 0.0, -0.25};
+    wchar_t name[16];
+    for (int i = 0; i < 10003; ++i) {
+        std::swprintf(name, 16, L"LT%05d", i);
+        auto* lt = new Zeichna::Linetype(name);
+        lt->SetPattern(pattern, 4);
+        table->InsertItem(size_t(i), lt);
+    }
+    table->Activate(3);
+    return table;
+}
+
+// The plain copy of the same names and patterns.
+void BM_PlainLinetypeCopy(benchmark::State& state)
+{
+    const auto table = ManyLinetypes();
+    for (auto _ : state) {
+        std::vector<std::pair<std::wstring, std::vector<double>>> rows;
+        rows.reserve(table->GetNumItems());
+        for (size_t i = 0; i < table->GetNumItems(); ++i) {
+            const auto* lt = static_cast<const Zeichna::Linetype*>(table->GetItem(i));
+            const auto& p = lt->GetPattern();
+            rows.emplace_back(lt->GetName(), std::vector<double>(p.Data(), p.Data() + p.Size()));
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_PlainLinetypeCopy)->Unit(benchmark::kMillisecond);
+
+void BM_LinetypeListFill(benchmark::State& state)
+{
+    const auto table = ManyLinetypes();
+    for (auto _ : state) {
+        Zeichna::LinetypeRecords records;
+        records.Fill(*table);
+        benchmark::DoNotOptimize(records.Records().data());
+    }
+}
+BENCHMARK(BM_LinetypeListFill)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/fw/Archive.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Zeichna {
 
@@ -116,16 +117,13 @@ void SymbolTable::Sort(size_t n)
 {
     if (n >= m_items.Size()) return;
     const Symbol* active = GetActive();
-    // Stable insertion sort: entries of equal names keep their order.
-    for (size_t i = n + 1; i < m_items.Size(); ++i) {
-        util::ref_ptr<Symbol> item = m_items[i];
-        size_t j = i;
-        while (j > n && CompareNameNoCase(m_items[j - 1]->GetName(), item->GetName()) > 0) {
-            m_items[j] = m_items[j - 1];
-            --j;
-        }
-        m_items[j] = item;
-    }
+    // A stable sort: entries of equal names keep their order, and renames
+    // across a table of many thousand entries stay fast.
+    std::vector<util::ref_ptr<Symbol>> tail(m_items.begin() + n, m_items.end());
+    std::stable_sort(tail.begin(), tail.end(), [](const util::ref_ptr<Symbol>& a, const util::ref_ptr<Symbol>& b) {
+        return CompareNameNoCase(a->GetName(), b->GetName()) < 0;
+    });
+    for (size_t i = 0; i < tail.size(); ++i) m_items[n + i] = std::move(tail[i]);
     m_nActive = GetItemIndex(active);
     for (SymbolTableListener* l : m_listeners) l->SymbolTableSorted();
 }

@@ -273,6 +273,14 @@ void PhasePlanTracks::FitViewPortToRange()
     }
 }
 
+void PhasePlanTracks::ScrollViewPort(int start)
+{
+    const int width = m_nViewEnd - m_nViewStart;
+    start = std::max(m_nRangeMin, std::min(start, m_nRangeMax - width));
+    m_nViewStart = start;
+    m_nViewEnd = start + width;
+}
+
 void PhasePlanTracks::Undo()
 {
     if (m_Undo.empty())

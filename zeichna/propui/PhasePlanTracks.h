@@ -102,6 +102,8 @@ public:
     // Whole seconds; the view port becomes the range when it leaves it.
     void SetTimeLineRange(int minSeconds, int maxSeconds);
     void FitViewPortToRange();
+    // The view port keeps its width and moves to start there, inside the range.
+    void ScrollViewPort(int start);
 
     bool CanUndo() const { return !m_Undo.empty(); }
     bool CanRedo() const { return !m_Redo.empty(); }

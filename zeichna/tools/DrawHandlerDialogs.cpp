@@ -31,6 +31,8 @@ DrawHandlerDialogs& DrawDialogs() { return *s_dialogs; }
 
 void SetDrawDialogs(DrawHandlerDialogs* dialogs) { s_dialogs = dialogs ? dialogs : &s_cancelled; }
 
+bool HasDrawDialogs() { return s_dialogs != &s_cancelled; }
+
 ScopedDrawDialogs::ScopedDrawDialogs(DrawHandlerDialogs& dialogs) : m_previous(&DrawDialogs())
 {
     SetDrawDialogs(&dialogs);

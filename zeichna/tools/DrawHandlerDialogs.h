@@ -104,6 +104,8 @@ public:
 DrawHandlerDialogs& DrawDialogs();
 // Installs a set (not owned); null restores the cancelling one.
 void SetDrawDialogs(DrawHandlerDialogs* dialogs);
+// True while a set other than the cancelling one is installed.
+bool HasDrawDialogs();
 
 // Installs a set for the life of a scope.
 class ScopedDrawDialogs {

@@ -5,6 +5,12 @@
 #include "program/planview/ui/MassbandDlg.h"
 #include "program/planview/ui/ScaleBmpDlg.h"
 #include "program/planview/ui/ZoomGridDlg.h"
+#include "zeichna/tools/ui/WxDrawDialogs.h"
+
+namespace {
+// The drawing library's dialogs in windows, unless a test installed its own.
+Zeichna::WxDrawDialogs g_drawDialogs;
+} // namespace
 
 void InstallPlanViewToolDialogs(wxWindow* frame)
 {
@@ -15,6 +21,7 @@ void InstallPlanViewToolDialogs(wxWindow* frame)
     };
     hooks.scaleBitmapDialog = [frame](double& length) { return RunScaleBmpDialog(frame, length); };
     hooks.zoomGridDialog = [frame](ZoomGridValues& values) { return RunZoomGridDialog(frame, values); };
+    if (!Zeichna::HasDrawDialogs()) Zeichna::SetDrawDialogs(&g_drawDialogs);
 }
 
 void RemovePlanViewToolDialogs()
@@ -23,4 +30,5 @@ void RemovePlanViewToolDialogs()
     hooks.massbandWindow = nullptr;
     hooks.scaleBitmapDialog = nullptr;
     hooks.zoomGridDialog = nullptr;
+    if (&Zeichna::DrawDialogs() == &g_drawDialogs) Zeichna::SetDrawDialogs(nullptr);
 }

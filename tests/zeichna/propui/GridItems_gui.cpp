@@ -162,6 +162,8 @@ TEST(GridItemsGui, StyleAndLinetypeItems)
     EXPECT_EQ(chosen, 1);
     g.grid->Refresh();
     g.grid->Update();
+    // The frame goes at the next idle time, after the table: it must not paint from it then.
+    lines->SetLinetypes(nullptr);
 }
 
 namespace {

@@ -6,6 +6,9 @@
 #include "tavlin/ui/DDXDialogBase.h"
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/ui/TextStyleDlg.h"
+#include "zeichna/propui/ui/LayerDlg.h"
+#include "zeichna/propui/ui/LineStyleDlg.h"
+#include "zeichna/propui/ui/LinetypeDlg.h"
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
 #include "zeichna/survey/ui/LimitObjectSheet.h"
 #include "zeichna/survey/ui/MeshObjectSheet.h"
@@ -58,8 +61,7 @@ public:
 
 } // namespace
 
-// The dialogs of the object properties, the line style and the
-// transformations come with the issues that build their windows.
+// The object-properties dialog has no window yet.
 void WxDrawDialogs::PropertiesDlg(DrawHandler&, void*) {}
 
 void WxDrawDialogs::ObjectAttributesDlg(Entity& entity, void* parent, CDxfDraw& draw)
@@ -69,7 +71,20 @@ void WxDrawDialogs::ObjectAttributesDlg(Entity& entity, void* parent, CDxfDraw& 
     else if (auto* diagram = dynamic_cast<CLimitMethodObject*>(&entity))
         ChangeSelObjAttributes(*diagram, &draw, AsWindow(parent));
 }
-void WxDrawDialogs::LineStyleDlg(DrawHandler&, CDxfDraw*, int, int, void*) {}
+void WxDrawDialogs::LineStyleDlg(DrawHandler& handler, CDxfDraw* draw, int splineOption, int fillOptions,
+                                 void* parent)
+{
+    if (!draw) return;
+    CLineStyleDlg dialog(handler, static_cast<wxWindow*>(parent));
+    dialog.m_pDraw = draw;
+    dialog.m_values.m_bCornersAllowed = splineOption;
+    dialog.m_values.m_bFillAllowed = fillOptions;
+    ui::RunModal(dialog);
+}
+
+// The table dialogs run without a parent, as their exported functions do.
+bool WxDrawDialogs::LayersDlg(CDxfDraw& draw, void*) { return DxfLayersDlg(&draw) != 0; }
+bool WxDrawDialogs::LtypesDlg(CDxfDraw& draw, void*) { return DxfLtypesDlg(&draw) != 0; }
 void WxDrawDialogs::RoadSheet(RoadSheetKind kind, CDxfDraw& draw, uint16_t group, const std::wstring& caption,
                               RoadProps* props, void* parent)
 {

@@ -26,6 +26,8 @@ public:
     bool SegmentCountDlg(void* parent, int& count) override;
     bool PurgeDlg(void* parent, int& mask) override;
     bool GroupNrDlg(void* parent, uint16_t& group) override;
+    bool LayersDlg(CDxfDraw& draw, void* parent) override;
+    bool LtypesDlg(CDxfDraw& draw, void* parent) override;
 
     // The toolkit's form of the save request: a file name made of wildcards
     // is no name but the first entry of the filter.
