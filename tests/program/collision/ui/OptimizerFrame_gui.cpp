@@ -173,4 +173,39 @@ TEST_F(OptimizerWindow, RunStartedAndStoppedFromTheWindow)
     g_bUserAbort = 0;
 }
 
+TEST_F(OptimizerWindow, FitsItsSheetAndGivesTheFocusBackOnActivation)
+{
+    COptimizerFrame* f = Open();
+    ASSERT_NE(f, nullptr);
+    COptimizerSheet& sheet = *f->GetSheet();
+    EXPECT_EQ(f->GetClientSize(), sheet.GetSize());
+    // A long text on the run button widens the sheet so that the close button still fits.
+    wxWindow* run = ui::FindControl(sheet.m_pGeneral, 1111);
+    wxWindow* close = ui::FindControl(sheet.m_pGeneral, 2);
+    const int narrow = sheet.GetSize().x;
+    run->SetLabel(wxString(L'W', 60));
+    sheet.WidenForButtons();
+    f->FitToSheet();
+    EXPECT_GT(sheet.GetSize().x, narrow);
+    EXPECT_EQ(f->GetClientSize(), sheet.GetSize());
+    f->Show();
+    ui::RunPendingEvents();
+    sheet.m_pGeneral->Layout();
+    EXPECT_LE(close->GetRect().GetRight(), sheet.m_pGeneral->GetClientSize().x);
+
+    // Activation reaches the sheet: the control that had the focus gets it back.
+    wxWindow* options = sheet.m_pGeneral->m_pOptions;
+    options->SetFocus();
+    ui::RunPendingEvents();
+    ASSERT_EQ(wxWindow::FindFocus(), options);
+    wxActivateEvent off(wxEVT_ACTIVATE, false, f->GetId());
+    f->ProcessWindowEvent(off);
+    run->SetFocus();
+    ui::RunPendingEvents();
+    wxActivateEvent on(wxEVT_ACTIVATE, true, f->GetId());
+    f->ProcessWindowEvent(on);
+    ui::RunPendingEvents();
+    EXPECT_EQ(wxWindow::FindFocus(), options);
+}
+
 } // namespace
