@@ -410,29 +410,34 @@ wxSize COptimizerSheet::FittedSize() const
     return size;
 }
 
+void COptimizerSheet::RememberFocus(wxWindow* focus)
+{
+    for (wxWindow* w = focus; w; w = w->GetParent())
+        if (w == this) {
+            m_pLastFocus = focus;
+            return;
+        }
+}
+
+wxWindow* COptimizerSheet::FocusOnActivation() const
+{
+    const auto takes = [](const wxWindow* w) { return w->IsShownOnScreen() && w->IsEnabled() && w->CanAcceptFocus(); };
+    if (wxWindow* last = m_pLastFocus.get(); last && takes(last)) return last;
+    const wxWindow* page = m_book->GetCurrentPage();
+    if (!page) return nullptr;
+    for (wxWindow* child : page->GetChildren())
+        if (takes(child)) return child;
+    return nullptr;
+}
+
 void COptimizerSheet::OnActivate(bool active)
 {
     if (!active) {
-        wxWindow* focus = wxWindow::FindFocus();
-        for (wxWindow* w = focus; w; w = w->GetParent())
-            if (w == this) {
-                m_pLastFocus = focus;
-                break;
-            }
+        RememberFocus(wxWindow::FindFocus());
         return;
     }
-    wxWindow* target = m_pLastFocus.get();
-    if (target && !(target->IsShownOnScreen() && target->IsEnabled() && target->CanAcceptFocus())) target = nullptr;
-    if (!target) {
-        wxWindow* page = m_book->GetCurrentPage();
-        if (!page) return;
-        for (wxWindow* child : page->GetChildren())
-            if (child->IsShown() && child->IsEnabled() && child->CanAcceptFocus()) {
-                target = child;
-                break;
-            }
-    }
-    if (target) target->SetFocus();
+    ++m_nActivations;
+    if (wxWindow* target = FocusOnActivation()) target->SetFocus();
 }
 
 void COptimizerSheet::UpdatePages()
@@ -501,7 +506,12 @@ COptimizerFrame::COptimizerFrame(wxWindow* parent)
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
         e.Skip();
-        if (m_pSheet) m_pSheet->OnActivate(e.GetActive());
+        if (!m_pSheet) return;
+        // The frame's own handling comes first; the sheet's focus then stands.
+        if (e.GetActive()) CallAfter([this] {
+            if (m_pSheet) m_pSheet->OnActivate(true);
+        });
+        else m_pSheet->OnActivate(false);
     });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         if (e.GetKeyCode() != WXK_ESCAPE) e.Skip();

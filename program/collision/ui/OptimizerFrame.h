@@ -89,6 +89,11 @@ public:
     // The frame was activated or deactivated: the control that had the focus
     // gets it back, else the first control of the page in front.
     void OnActivate(bool active);
+    // A control of the sheet that has the focus is remembered; others are not.
+    void RememberFocus(wxWindow* focus);
+    // The control that gets the focus when the frame is activated; null for none.
+    wxWindow* FocusOnActivation() const;
+    int m_nActivations = 0;   // activations the frame handed on
     wxBookCtrlBase* GetBookCtrl() const;
 
     COptimizerPageGeneral* m_pGeneral;

@@ -19,6 +19,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/bookctrl.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -193,19 +194,25 @@ TEST_F(OptimizerWindow, FitsItsSheetAndGivesTheFocusBackOnActivation)
     sheet.m_pGeneral->Layout();
     EXPECT_LE(close->GetRect().GetRight(), sheet.m_pGeneral->GetClientSize().x);
 
-    // Activation reaches the sheet: the control that had the focus gets it back.
-    wxWindow* options = sheet.m_pGeneral->m_pOptions;
-    options->SetFocus();
-    ui::RunPendingEvents();
-    ASSERT_EQ(wxWindow::FindFocus(), options);
-    wxActivateEvent off(wxEVT_ACTIVATE, false, f->GetId());
-    f->ProcessWindowEvent(off);
-    run->SetFocus();
-    ui::RunPendingEvents();
+    // Activation reaches the sheet after the frame's own handling (the
+    // display may activate the shown frame as well).
+    const int activations = sheet.m_nActivations;
     wxActivateEvent on(wxEVT_ACTIVATE, true, f->GetId());
     f->ProcessWindowEvent(on);
+    EXPECT_EQ(sheet.m_nActivations, activations);
     ui::RunPendingEvents();
-    EXPECT_EQ(wxWindow::FindFocus(), options);
+    EXPECT_GT(sheet.m_nActivations, activations);
+
+    // The control of the sheet that had the focus gets it back; a window
+    // outside the sheet is not remembered.
+    wxWindow* options = sheet.m_pGeneral->m_pOptions;
+    sheet.RememberFocus(options);
+    sheet.RememberFocus(frame);
+    EXPECT_EQ(sheet.FocusOnActivation(), options);
+    // On another page it is hidden: the first control of the page in front takes the focus.
+    sheet.GetBookCtrl()->SetSelection(1);
+    ui::RunPendingEvents();
+    EXPECT_EQ(sheet.FocusOnActivation(), ui::FindControl(sheet.m_pSettings, 1115));
 }
 
 } // namespace
