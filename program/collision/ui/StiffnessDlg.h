@@ -52,6 +52,7 @@ public:
     StiffnessGraph::Mapping GraphMapping() const;
     wxPoint ToPixel(double deflection, double force) const;
     ui::DrawingSurface* Graph() const { return m_pGraph; }
+    ui::DrawingSurface* Picture() const { return m_pPicture; }
     // The graph and the picture are drawn again at their next paint.
     void Repaint();
     // The drag of the mouse, as the graph's events give it.

@@ -152,6 +152,25 @@ TEST_F(StiffnessWindow, CancelReturnsFalseAndDraggingKeepsTheOrder)
     EXPECT_FALSE(ok);
 }
 
+// The picture shows the vehicle's type from above and the test's direction of force.
+TEST_F(StiffnessWindow, PictureShowsTheVehicleType)
+{
+    std::vector<CarStiffnessCurve> curves(2);
+    g_Cars[0].m_nType = 0;
+    CStiffnessDlg dlg(frame, curves);
+    dlg.InitDialog();
+    dlg.Show();
+    ui::RunPendingEvents();
+    dlg.Picture()->Update();
+    const gdi::Bitmap* pixels = dlg.Picture()->Buffer().GetPixels();
+    ASSERT_NE(pixels, nullptr);
+    pixels->Flush();
+    // The car's body left of the arrow, which comes down from the top (direction 0).
+    EXPECT_EQ(pixels->GetColor(50, 30), gdi::RGB(60, 100, 170));
+    EXPECT_EQ(pixels->GetColor(60, 5), gdi::RGB(0, 0, 255));
+    dlg.Hide();
+}
+
 bool Same(const CarStiffnessCurve& a, const CarStiffnessCurve& b)
 {
     return std::memcmp(a.force, b.force, sizeof a.force) == 0 &&
