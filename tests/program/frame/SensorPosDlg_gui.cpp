@@ -149,6 +149,15 @@ TEST_F(SensorPosDialog, PickOnTheCentreOfGravityGivesZeroAndKeepsZ)
     EXPECT_NEAR(d->m_Positions.pos[0][1], 0.0, pixel);
     EXPECT_EQ(d->m_Positions.pos[0][2], 1.1);
     EXPECT_EQ(Text(*d, Dlg::IDC_Z), "1.100");
+    // Another window taking the mouse ends the pick without a point.
+    d->StartPick();
+    wxMouseCaptureLostEvent lost(d->GetId());
+    lost.SetEventObject(d.get());
+    d->ProcessWindowEvent(lost);
+    EXPECT_FALSE(d->IsPicking());
+    d->m_Positions.pos[0][0] = 3.0;
+    d->EndPick(&*view, at);
+    EXPECT_EQ(d->m_Positions.pos[0][0], 3.0);
     // A pick that was never started takes nothing.
     d->m_Positions.pos[0][0] = 3.0;
     d->EndPick(&*view, at);

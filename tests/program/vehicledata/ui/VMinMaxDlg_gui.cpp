@@ -59,6 +59,8 @@ TEST_F(VMinMaxDlgTest, ShowsAndStoresTheLimitsInTheVelocityUnit)
     CVMinMaxDlg* dlg = Open(phase);
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->IsShown());
+    // Beside the sequence editor, level with its top.
+    EXPECT_EQ(dlg->GetPosition(), wxPoint(400, 100));
     EXPECT_EQ(Text(dlg, 141), L"36.00");
     EXPECT_EQ(Text(dlg, 142), L"72.00");
     EXPECT_EQ(ui::FindControl(dlg, 1016)->GetLabel(), "[km/h]");
