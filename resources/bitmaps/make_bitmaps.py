@@ -4,7 +4,10 @@ administration's duplicate (1076), delete (1063) and exchange (1625) buttons,
 the positions table's delete icon strip (428), the lashed load of the
 load-securing dialog (440), and the path dialog's remove cross (1063 too), its
 five intermediate position marks (1452-1456) and its start (1457) and rest
-(1662) marks. Plain RGBA, drawn from rectangles and lines. (The v-s-t page's
+(1662) marks, and the stiffness dialog's vehicle types seen from above, nose
+up: car (201), truck (202), trailer (215), occupant or pedestrian (216), tree
+or pole (218), motorcycle (219) and wall (348). Plain RGBA, drawn from
+rectangles and lines. (The v-s-t page's
 insert and delete buttons, 2003 and 2004, are the library's own pictures.)
 
 Run in this folder: /usr/bin/python3 make_bitmaps.py
@@ -116,3 +119,40 @@ rest = mark(RED, 0)
 rect(rest, 6, 6, 9, 9, RED, True)
 png("1662.png", 16, 16, rest)
 
+
+
+def vehicle(w, h, body, wheels, cabin=None):
+    """A vehicle from above, nose up: body rectangle, wheel rectangles, a cabin."""
+    p = canvas(w, h)
+    for x0, y0, x1, y1 in wheels:
+        rect(p, x0, y0, x1, y1, INK, True)
+    rect(p, *body, BLUE, True)
+    rect(p, *body, INK)
+    if cabin:
+        rect(p, *cabin, GREY, True)
+    return p
+
+
+png("201.png", 48, 80, vehicle(48, 80, (8, 6, 39, 73), [(4, 14, 8, 26), (39, 14, 43, 26), (4, 54, 8, 66),
+                                                         (39, 54, 43, 66)], (12, 24, 35, 40)))
+png("202.png", 48, 80, vehicle(48, 80, (8, 2, 39, 77), [(4, 8, 8, 20), (39, 8, 43, 20), (4, 56, 8, 68),
+                                                         (39, 56, 43, 68)], (9, 3, 38, 18)))
+png("215.png", 48, 80, vehicle(48, 80, (8, 14, 39, 77), [(4, 52, 8, 64), (39, 52, 43, 64)]))
+walker = canvas(48, 48)
+rect(walker, 16, 20, 31, 27, BLUE, True)        # shoulders
+rect(walker, 20, 16, 27, 31, INK, True)         # head
+png("216.png", 48, 48, walker)
+tree = canvas(48, 48)
+for y in range(48):
+    for x in range(48):
+        if (x - 23.5) ** 2 + (y - 23.5) ** 2 <= 18 ** 2:
+            tree[y][x] = GREEN
+rect(tree, 20, 20, 27, 27, WOOD, True)
+png("218.png", 48, 48, tree)
+png("219.png", 24, 64, vehicle(24, 64, (8, 12, 15, 51), [(10, 2, 13, 14), (10, 50, 13, 62)], (6, 30, 17, 33)))
+wall = canvas(64, 24)
+rect(wall, 2, 6, 61, 17, GREY, True)
+for x in range(2, 62, 10):
+    line(wall, x, 6, x, 17, INK)
+rect(wall, 2, 6, 61, 17, INK)
+png("348.png", 64, 24, wall)

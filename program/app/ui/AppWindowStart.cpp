@@ -40,6 +40,7 @@
 #include "program/vehicledata/ui/LoadSecVertDlg.h"
 #include "program/vehicledata/ui/DBaseDlg.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
+#include "program/vehicledata/ui/VMinMaxDlg.h"
 #include "zeichna/interchange/StatusProgress.h"
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
 
@@ -116,6 +117,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallKinematicsWindow(frame);
     InstallPlanViewToolDialogs(frame);
     InstallManoeuvreWindows(frame);
+    InstallSpeedLimitsDlg(frame);
     InstallTerrainWindows(frame);
     InstallImpactWindows(frame);
     InstallVehicleSheet(frame);

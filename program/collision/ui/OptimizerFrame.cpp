@@ -44,6 +44,7 @@ enum : int {
     kDeletePosition = 1063, kLimit = 1526, kProtocol = 1373, kDeleteResults = 1063,
 };
 constexpr int kWeightEES = 6;
+constexpr int kButtonMargin = 4;   // around each button of the general page [px]
 constexpr uint32_t kOptionTexts[8] = {40670, 40671, 180, 181, 182, 183, 184, 185};
 
 std::wstring Text(uint32_t id) { return LoadAppString(id); }
@@ -78,8 +79,8 @@ COptimizerPageGeneral::COptimizerPageGeneral(wxWindow* parent, COptimizerSheet& 
     column->Add(Label(this, 0, Text(40677)), 0, wxLEFT, 4);
     column->Add(Label(this, kProgress, L"xx %"), 0, wxALL | wxEXPAND, 4);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, ui::ToWindowId(kRun), Text(40678)), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, ui::ToWindowId(2), Text(40679)), 0, wxALL, 4);
+    buttons->Add(new wxButton(this, ui::ToWindowId(kRun), Text(40678)), 0, wxALL, kButtonMargin);
+    buttons->Add(new wxButton(this, ui::ToWindowId(2), Text(40679)), 0, wxALL, kButtonMargin);
     column->Add(buttons);
     SetSizer(column);
 }
@@ -95,6 +96,7 @@ int COptimizerPageGeneral::OnInitDialog()
     m_sheet.UpdatePages();
     UpdateData(false);
     ui::FindControl(this, kProgress)->SetLabel(wxString());
+    m_sheet.WidenForButtons();
     EnableManualAbort();
     return 1;
 }
@@ -378,6 +380,66 @@ COptimizerSheet::COptimizerSheet(wxWindow* parent) : wxPanel(parent, wxID_ANY), 
     });
 }
 
+wxBookCtrlBase* COptimizerSheet::GetBookCtrl() const { return m_book; }
+
+void COptimizerSheet::WidenForButtons()
+{
+    const wxWindow* run = ui::FindControl(m_pGeneral, kRun);
+    const wxWindow* close = ui::FindControl(m_pGeneral, 2);
+    if (!run || !close) return;
+    // Both buttons with their margins, and the page's own margin beside them.
+    const int row = run->GetBestSize().x + close->GetBestSize().x + 4 * kButtonMargin;
+    const wxSize page(row, m_pGeneral->GetBestSize().y);
+    const int width = m_book->CalcSizeFromPage(page).x;
+    if (width <= m_book->GetSize().x && width <= GetSize().x) return;
+    m_book->SetMinSize(wxSize(std::max(width, m_book->GetMinSize().x), m_book->GetMinSize().y));
+    SetSize(std::max(width, GetSize().x), GetSize().y);
+    Layout();
+}
+
+wxSize COptimizerSheet::FittedSize() const
+{
+    wxSize size = GetSize();
+    size.IncTo(GetBestSize());
+    const int rows = m_book->GetRowCount();
+    if (rows > 1) {
+        // The height of one row of tabs: what the book adds above an empty page.
+        const int tab = m_book->CalcSizeFromPage(wxSize(0, 0)).y;
+        size.y += (rows - 1) * tab;
+    }
+    return size;
+}
+
+void COptimizerSheet::RememberFocus(wxWindow* focus)
+{
+    for (wxWindow* w = focus; w; w = w->GetParent())
+        if (w == this) {
+            m_pLastFocus = focus;
+            return;
+        }
+}
+
+wxWindow* COptimizerSheet::FocusOnActivation() const
+{
+    const auto takes = [](const wxWindow* w) { return w->IsShownOnScreen() && w->IsEnabled() && w->CanAcceptFocus(); };
+    if (wxWindow* last = m_pLastFocus.get(); last && takes(last)) return last;
+    const wxWindow* page = m_book->GetCurrentPage();
+    if (!page) return nullptr;
+    for (wxWindow* child : page->GetChildren())
+        if (takes(child)) return child;
+    return nullptr;
+}
+
+void COptimizerSheet::OnActivate(bool active)
+{
+    if (!active) {
+        RememberFocus(wxWindow::FindFocus());
+        return;
+    }
+    ++m_nActivations;
+    if (wxWindow* target = FocusOnActivation()) target->SetFocus();
+}
+
 void COptimizerSheet::UpdatePages()
 {
     COptimizer& o = g_Optimizer;
@@ -437,12 +499,20 @@ COptimizerFrame::COptimizerFrame(wxWindow* parent)
     m_pPrevious = g_pOptimizerFrame;
     g_pOptimizerFrame = this;
     m_pSheet = new COptimizerSheet(this);
-    SetClientSize(m_pSheet->GetBestSize());
-    m_pSheet->SetSize(GetClientSize());
     m_pSheet->m_pGeneral->InitDialog();
     m_pSheet->m_pSettings->InitDialog();
     m_pSheet->m_pProt->InitDialog();
+    FitToSheet();
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+        e.Skip();
+        if (!m_pSheet) return;
+        // The frame's own handling comes first; the sheet's focus then stands.
+        if (e.GetActive()) CallAfter([this] {
+            if (m_pSheet) m_pSheet->OnActivate(true);
+        });
+        else m_pSheet->OnActivate(false);
+    });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         if (e.GetKeyCode() != WXK_ESCAPE) e.Skip();
         else if (!m_pSheet->m_pGeneral->IsRunning()) Destroy();
@@ -459,6 +529,14 @@ COptimizerFrame::~COptimizerFrame()
 void COptimizerFrame::PlaceOver(const wxRect& view)
 {
     PlaceToolFrameOver(*this, view, L"OPTIMDLG");
+}
+
+void COptimizerFrame::FitToSheet()
+{
+    const wxSize size = m_pSheet->FittedSize();
+    m_pSheet->SetSize(size);
+    SetClientSize(size);
+    m_pSheet->SetSize(GetClientSize());
 }
 
 void COptimizerFrame::StorePosition()

@@ -9,12 +9,14 @@
 
 #include <wx/minifram.h>
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 #include <string>
 
 class CFzCombo;
 class CTTCheckListBox;
 class COptimizerSheet;
+class wxBookCtrlBase;
 class wxChoice;
 class wxNotebook;
 class wxStaticText;
@@ -79,6 +81,20 @@ public:
     explicit COptimizerSheet(wxWindow* parent);
     void UpdatePages();
     void ApplyPages();
+    // The sheet and its tabs grow so that the general page's row of the run
+    // and close buttons fits across.
+    void WidenForButtons();
+    // The sheet's size with one more tab height for each row of tabs beyond the first.
+    wxSize FittedSize() const;
+    // The frame was activated or deactivated: the control that had the focus
+    // gets it back, else the first control of the page in front.
+    void OnActivate(bool active);
+    // A control of the sheet that has the focus is remembered; others are not.
+    void RememberFocus(wxWindow* focus);
+    // The control that gets the focus when the frame is activated; null for none.
+    wxWindow* FocusOnActivation() const;
+    int m_nActivations = 0;   // activations the frame handed on
+    wxBookCtrlBase* GetBookCtrl() const;
 
     COptimizerPageGeneral* m_pGeneral;
     COptimizerPageSettings* m_pSettings;
@@ -87,6 +103,7 @@ public:
 
 private:
     wxNotebook* m_book;
+    wxWeakRef<wxWindow> m_pLastFocus;
 };
 
 class COptimizerFrame : public wxMiniFrame, public OptimizerProgressView {
@@ -100,6 +117,8 @@ public:
     // coordinates from the stored position.
     void PlaceOver(const wxRect& view);
     void StorePosition();
+    // The client area takes the sheet's size.
+    void FitToSheet();
 
 private:
     COptimizerSheet* m_pSheet = nullptr;

@@ -5,32 +5,34 @@
 #include "kzvlib/ui/KZVListCtrl.h"
 #include "kzvlib/ui/KZVNumEdit.h"
 #include "platform/fw/CodePage.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Device.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogPlacement.h"
+#include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Modal.h"
 #include "program/app/ui/FzCombo.h"
 #include "program/core/AppHelpers.h"
 #include "program/manoeuvres/ui/PhaseDialogSupport.h"
+#include "program/planview/CursorClip.h"
 #include "program/planview/SimCommands.h"
 #include "program/vehicle/Car.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/panel.h>
+#include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cmath>
-#include <numbers>
+#include <memory>
 
 namespace {
 
 constexpr uint32_t kStrCaption = 41100;
-constexpr int kPickRadius = 3;   // [px]
 
 std::wstring Format(const char* format, double value) { return fw::FromUtf8(KZVLib::FormatC(format, value)); }
 
@@ -56,6 +58,25 @@ int PictureOfType(int type)
     }
 }
 
+// The picture's pixels over white, for the drawing device.
+std::unique_ptr<gdi::Bitmap> ToDeviceBitmap(const wxImage& image)
+{
+    if (!image.IsOk()) return nullptr;
+    auto bitmap = std::make_unique<gdi::Bitmap>(image.GetWidth(), image.GetHeight(), 32);
+    const unsigned char* rgb = image.GetData();
+    const bool hasAlpha = image.HasAlpha();
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        uint32_t* row = bitmap->Row(y);
+        for (int x = 0; x < image.GetWidth(); ++x, rgb += 3) {
+            const unsigned a = hasAlpha ? image.GetAlpha(x, y) : 255u;
+            const auto over = [a](unsigned c) { return (c * a + 255u * (255u - a)) / 255u; };
+            row[x] = 0xFF000000u | over(rgb[0]) << 16 | over(rgb[1]) << 8 | over(rgb[2]);
+        }
+    }
+    bitmap->MarkDirty();
+    return bitmap;
+}
+
 } // namespace
 
 CStiffnessDlg::CStiffnessDlg(wxWindow* parent, std::vector<CarStiffnessCurve>& curves)
@@ -71,6 +92,12 @@ CStiffnessDlg::CStiffnessDlg(wxWindow* parent, std::vector<CarStiffnessCurve>& c
     m_Vehicles.Open(nullptr);
 }
 
+CStiffnessDlg::~CStiffnessDlg()
+{
+    if (m_bClipped) ReleaseCursorClip();
+    ForgetCursorClip(m_pGraph->Surface());
+}
+
 void CStiffnessDlg::BuildControls()
 {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
@@ -80,9 +107,10 @@ void CStiffnessDlg::BuildControls()
     top->Add(m_pMakes, 1, wxALL, 4);
     m_pTests = new KZVLib::CKZVListCtrl(this, ui::ToWindowId(kTests), wxDefaultPosition, wxSize(640, 140),
                                         wxLC_REPORT | wxLC_SINGLE_SEL);
-    m_pGraph = new wxPanel(this, ui::ToWindowId(kGraph), wxDefaultPosition, wxSize(420, 240));
-    m_pGraph->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    m_pPicture = new wxPanel(this, ui::ToWindowId(kPicture), wxDefaultPosition, wxSize(120, 120));
+    m_pGraph = new ui::DrawingSurface(this, ui::ToWindowId(kGraph), wxSize(420, 240));
+    m_pGraph->SetMinSize(wxSize(420, 240));
+    m_pPicture = new ui::DrawingSurface(this, ui::ToWindowId(kPicture), wxSize(120, 120));
+    m_pPicture->SetMinSize(wxSize(120, 120));
     auto* yLabels = new wxBoxSizer(wxVERTICAL);
     yLabels->Add(new wxStaticText(this, ui::ToWindowId(kForceUnit), L"[N]"));
     for (int i = 4; i >= 0; --i) {
@@ -124,21 +152,21 @@ void CStiffnessDlg::BuildControls()
         if (!m_pCurrent) return;
         m_pCurrent->hysteresis = std::clamp(e.GetPosition(), 0, 100);
         UpdateData(false);
-        Refresh();
+        Repaint();
     });
     m_pTests->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnTestChanged(static_cast<int>(e.GetIndex())); });
-    m_pGraph->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxPaintDC dc(m_pGraph);
-        PaintGraph(dc);
-    });
-    m_pPicture->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxPaintDC dc(m_pPicture);
-        PaintPicture(dc);
-    });
+    m_pGraph->SetRedraw([this](CDC& dc, const RECT& client) { PaintGraph(dc, client); });
+    m_pPicture->SetRedraw([this](CDC& dc, const RECT& client) { PaintPicture(dc, client); });
     m_pGraph->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { OnGraphDown(e.GetPosition()); });
     m_pGraph->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { OnGraphMove(e.GetPosition()); });
     m_pGraph->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { OnGraphUp(); });
-    m_pGraph->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_nDragState = 0; });
+    m_pGraph->SetCaptureLost([this] {
+        if (m_nDragState == 0) return;
+        m_nDragState = 0;
+        m_bClipped = false;
+        ForgetCursorClip(m_pGraph->Surface());
+        Repaint();
+    });
 }
 
 int CStiffnessDlg::OnInitDialog()
@@ -212,7 +240,7 @@ void CStiffnessDlg::OnTestChanged(int row)
     const int32_t testNo = m_Rows[static_cast<size_t>(row)].testNo;
     if (m_pCurrent) m_pCurrent->testNo = testNo;
     ReadStiffnessSamples(m_Samples, testNo, m_TestW, m_TestF);
-    Refresh();
+    Repaint();
 }
 
 void CStiffnessDlg::OnCarChanged()
@@ -246,13 +274,13 @@ void CStiffnessDlg::OnCarChanged()
 
 void CStiffnessDlg::OnChangeHysteresis()
 {
-    if (IsShown() && UpdateData(true)) Refresh();
+    if (IsShown() && UpdateData(true)) Repaint();
 }
 
 void CStiffnessDlg::OnFitCurve()
 {
     if (m_pCurrent) FitCurve(m_TestW.data(), m_TestF.data(), static_cast<int>(m_TestW.size()), *m_pCurrent);
-    Refresh();
+    Repaint();
 }
 
 bool CStiffnessDlg::OnCommand(int code, int id, wxWindow* control)
@@ -283,127 +311,111 @@ StiffnessGraphRange CStiffnessDlg::GraphRange() const
                           g_m2In);
 }
 
-wxPoint CStiffnessDlg::ToPixel(double deflection, double force) const
+StiffnessGraph::Mapping CStiffnessDlg::GraphMapping() const
 {
-    const StiffnessGraphRange r = GraphRange();
     const wxSize size = m_pGraph->GetClientSize();
-    const double x = (deflection - r.minDeflection) / (r.maxDeflection - r.minDeflection) * (size.x - 1);
-    const double y = (1.0 - (force - r.minForce) / (r.maxForce - r.minForce)) * (size.y - 1);
-    const auto pixel = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6))); };
-    return {pixel(x), pixel(y)};
+    return {RECT{0, 0, std::max(size.x, 1), std::max(size.y, 1)}, GraphRange()};
 }
 
-void CStiffnessDlg::ToWorld(const wxPoint& p, double& deflection, double& force) const
+wxPoint CStiffnessDlg::ToPixel(double deflection, double force) const
 {
-    const StiffnessGraphRange r = GraphRange();
-    const wxSize size = m_pGraph->GetClientSize();
-    deflection = r.minDeflection + p.x * (r.maxDeflection - r.minDeflection) / std::max(size.x - 1, 1);
-    force = r.minForce + (1.0 - static_cast<double>(p.y) / std::max(size.y - 1, 1)) * (r.maxForce - r.minForce);
+    const POINT p = GraphMapping().ToPixel(deflection, force);
+    return {p.x, p.y};
+}
+
+void CStiffnessDlg::Repaint()
+{
+    UpdateLabels();
+    m_pGraph->Surface().Invalidate();
+    m_pPicture->Surface().Invalidate();
+}
+
+void CStiffnessDlg::DrawDragFeedback()
+{
+    CDC* dc = m_pGraph->Surface().AcquireDC();
+    if (!dc) return;
+    StiffnessGraph::DrawDragFeedback(*dc->GetSafeHdc(), GraphMapping(), *m_pCurrent, m_nDragIndex);
+    m_pGraph->Surface().ReleaseDC(dc);
 }
 
 void CStiffnessDlg::OnGraphDown(const wxPoint& p)
 {
-    if (!m_pCurrent) return;
-    for (int i = 0; i < CarStiffnessCurve::kPoints; ++i) {
-        const wxPoint q = ToPixel(m_pCurrent->deflection[i], m_pCurrent->force[i]);
-        if (std::abs(q.x - p.x) <= kPickRadius && std::abs(q.y - p.y) <= kPickRadius) {
-            m_nDragIndex = i;
-            m_nDragState = 1;
-            // A graph that is not on the screen cannot hold the mouse.
-            if (m_pGraph->IsShownOnScreen() && !m_pGraph->HasCapture()) m_pGraph->CaptureMouse();
-            return;
-        }
-    }
+    if (!m_pCurrent || m_nDragState != 0) return;
+    const int index = StiffnessGraph::PickPoint(GraphMapping(), *m_pCurrent, POINT{p.x, p.y});
+    if (index < 0) return;
+    m_nDragIndex = index;
+    m_nDragState = 1;
+    // A graph that is not on the screen cannot hold the mouse.
+    m_bClipped = m_pGraph->IsShownOnScreen();
+    if (m_bClipped) ClipCursorToWindow(m_pGraph->Surface());
 }
 
 void CStiffnessDlg::OnGraphMove(const wxPoint& p)
 {
     if (m_nDragState == 0 || !m_pCurrent) return;
-    m_nDragState = 2;
-    // The cursor stays within the graph.
-    const wxSize size = m_pGraph->GetClientSize();
-    const wxPoint inside(std::clamp(p.x, 0, std::max(size.x - 1, 0)), std::clamp(p.y, 0, std::max(size.y - 1, 0)));
+    // The pointer counts only within the graph.
+    const StiffnessGraph::Mapping m = GraphMapping();
+    const POINT inside{std::clamp(p.x, 0, static_cast<int>(m.rc.right) - 1),
+                       std::clamp(p.y, 0, static_cast<int>(m.rc.bottom) - 1)};
     double d = 0, f = 0;
-    ToWorld(inside, d, f);
+    m.ToWorld(inside, d, f);
+    // The lines of the last move go, those of this one come.
+    if (m_nDragState == 2) DrawDragFeedback();
+    m_nDragState = 2;
     MoveStiffnessPoint(*m_pCurrent, m_nDragIndex, d, f);
-    m_pGraph->Refresh();
+    DrawDragFeedback();
 }
 
 void CStiffnessDlg::OnGraphUp()
 {
     if (m_nDragState == 0) return;
+    EndDrag();
+}
+
+void CStiffnessDlg::EndDrag()
+{
     m_nDragState = 0;
-    if (m_pGraph->HasCapture()) m_pGraph->ReleaseMouse();
-    Refresh();
+    if (m_bClipped) ReleaseCursorClip();
+    m_bClipped = false;
+    Repaint();
 }
 
 void CStiffnessDlg::UpdateLabels()
 {
     const StiffnessGraphRange r = GraphRange();
     const char* deflectionFormat = Imperial() ? "%.1f" : "%.2f";
+    const auto set = [this](int id, const std::wstring& text) {
+        wxWindow* label = ui::FindControl(this, id);
+        if (label && label->GetLabel() != text) label->SetLabel(text);
+    };
     for (int i = 0; i < 5; ++i) {
-        if (wxWindow* x = ui::FindControl(this, kXLabel1 + i))
-            x->SetLabel(Format(deflectionFormat, r.maxDeflection * i / 4 * g_m2In));
-        if (wxWindow* y = ui::FindControl(this, kYLabel1 + i))
-            y->SetLabel(Format("%.0f", r.maxForce * i / 4 * g_N2Lbf));
+        set(kXLabel1 + i, Format(deflectionFormat, r.maxDeflection * i / 4 * g_m2In));
+        set(kYLabel1 + i, Format("%.0f", r.maxForce * i / 4 * g_N2Lbf));
     }
 }
 
-void CStiffnessDlg::PaintGraph(wxDC& dc)
+void CStiffnessDlg::PaintGraph(CDC& dc, const RECT& client)
 {
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    UpdateLabels();
-    const wxSize size = m_pGraph->GetClientSize();
-    dc.SetPen(wxPen(wxColour(192, 192, 192), 1, wxPENSTYLE_DOT));
-    for (int i = 1; i < 4; ++i) {
-        dc.DrawLine(size.x * i / 4, 0, size.x * i / 4, size.y);
-        dc.DrawLine(0, size.y * i / 4, size.x, size.y * i / 4);
-    }
-    if (m_TestW.size() > 1) {
-        std::vector<wxPoint> line;
-        for (size_t i = 0; i < m_TestW.size(); ++i)
-            if (std::isfinite(m_TestW[i]) && std::isfinite(m_TestF[i])) line.push_back(ToPixel(m_TestW[i], m_TestF[i]));
-        dc.SetPen(*wxBLUE_PEN);
-        if (line.size() > 1) dc.DrawLines(static_cast<int>(line.size()), line.data());
-    }
-    if (!m_pCurrent) return;
-    const CarStiffnessCurve& c = *m_pCurrent;
-    std::vector<wxPoint> points;
-    for (int i = 0; i < CarStiffnessCurve::kPoints; ++i) points.push_back(ToPixel(c.deflection[i], c.force[i]));
-    dc.SetPen(*wxRED_PEN);
-    dc.DrawLines(static_cast<int>(points.size()), points.data());
-    for (const wxPoint& p : points) dc.DrawRectangle(p.x - 2, p.y - 2, 5, 5);
-    dc.SetPen(wxPen(wxColour(0, 160, 0)));
-    dc.DrawLine(ToPixel(UnloadingFoot(c), 0), points.back());
+    StiffnessGraph::Mapping m = GraphMapping();
+    m.rc = client;
+    StiffnessGraph::Draw(*dc.GetSafeHdc(), m, m_TestW.data(), m_TestF.data(), static_cast<int>(m_TestW.size()),
+                         m_pCurrent);
 }
 
-void CStiffnessDlg::PaintPicture(wxDC& dc)
+void CStiffnessDlg::PaintPicture(CDC& dc, const RECT& client)
 {
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    const int car = m_pCars->GetSelCar();
-    const wxSize size = m_pPicture->GetClientSize();
-    const wxPoint centre(size.x / 2, size.y / 2);
-    wxBitmap bitmap;
-    if (IsCarIndex(car)) bitmap = KZVLib::LoadLibraryBitmap(PictureOfType(g_Cars[car].m_nType));
+    gdi::Device& device = *dc.GetSafeHdc();
     int inner = 0;
-    if (bitmap.IsOk()) {
-        dc.DrawBitmap(bitmap, centre.x - bitmap.GetWidth() / 2, centre.y - bitmap.GetHeight() / 2, true);
-        inner = std::min(bitmap.GetWidth(), bitmap.GetHeight()) / 2;
+    const int car = m_pCars->GetSelCar();
+    if (IsCarIndex(car)) {
+        if (const auto bitmap = ToDeviceBitmap(KZVLib::LoadLibraryImage(PictureOfType(g_Cars[car].m_nType)))) {
+            const int32_t w = bitmap->Width(), h = bitmap->Height();
+            const int32_t x = (client.left + client.right - w) / 2, y = (client.top + client.bottom - h) / 2;
+            device.Blit(x, y, w, h, bitmap.get(), 0, 0, w, h, gdi::SRCCOPY);
+            inner = std::min(w, h) / 2;
+        }
     }
-    // The principal direction of force, pointing to the centre.
-    const double a = m_dPdof * std::numbers::pi / 180.0 - std::numbers::pi / 2;
-    const double outer = std::min(size.x, size.y) / 2.0;
-    const wxPoint from(centre.x + static_cast<int>(outer * std::cos(a)), centre.y + static_cast<int>(outer * std::sin(a)));
-    const wxPoint to(centre.x + static_cast<int>(inner * std::cos(a)), centre.y + static_cast<int>(inner * std::sin(a)));
-    dc.SetPen(*wxBLUE_PEN);
-    dc.SetBrush(*wxBLUE_BRUSH);
-    dc.DrawLine(from, to);
-    const double ux = std::cos(a), uy = std::sin(a);
-    const wxPoint head[3] = {to, wxPoint(to.x + static_cast<int>(11 * ux - 4 * uy), to.y + static_cast<int>(11 * uy + 4 * ux)),
-                             wxPoint(to.x + static_cast<int>(11 * ux + 4 * uy), to.y + static_cast<int>(11 * uy - 4 * ux))};
-    dc.DrawPolygon(3, head);
+    StiffnessGraph::DrawForceArrow(device, client, inner, m_dPdof);
 }
 
 void InstallStiffnessDialog(wxWindow* frame)

@@ -5,6 +5,7 @@
 // records it is handed, which the caller keeps only on OK.
 #include "kzvlib/ui/KZVDialog.h"
 #include "program/collision/StiffnessFit.h"
+#include "program/collision/StiffnessGraph.h"
 #include "program/collision/ui/StiffnessDatabase.h"
 
 #include <vector>
@@ -12,9 +13,12 @@
 namespace KZVLib {
 class CKZVListCtrl;
 }
+namespace ui {
+class DrawingSurface;
+}
 class CFzCombo;
+class CDC;
 class wxChoice;
-class wxPanel;
 
 class CStiffnessDlg : public KZVLib::CKZVDialog {
 public:
@@ -27,6 +31,7 @@ public:
 
     // curves: one record per vehicle, edited in place.
     CStiffnessDlg(wxWindow* parent, std::vector<CarStiffnessCurve>& curves);
+    ~CStiffnessDlg() override;
 
     int OnInitDialog() override;
     void DoDataExchange(ui::DataExchange* pDX) override;
@@ -43,9 +48,13 @@ public:
     CarStiffnessCurve* Current() const { return m_pCurrent; }
     const std::vector<float>& TestDeflections() const { return m_TestW; }
     StiffnessGraphRange GraphRange() const;
-    // The graph's pixel of a world point and back.
+    // The world range on the graph's pixels.
+    StiffnessGraph::Mapping GraphMapping() const;
     wxPoint ToPixel(double deflection, double force) const;
-    void ToWorld(const wxPoint& p, double& deflection, double& force) const;
+    ui::DrawingSurface* Graph() const { return m_pGraph; }
+    ui::DrawingSurface* Picture() const { return m_pPicture; }
+    // The graph and the picture are drawn again at their next paint.
+    void Repaint();
     // The drag of the mouse, as the graph's events give it.
     void OnGraphDown(const wxPoint& p);
     void OnGraphMove(const wxPoint& p);
@@ -54,17 +63,20 @@ public:
 
 private:
     void BuildControls();
-    void PaintGraph(wxDC& dc);
-    void PaintPicture(wxDC& dc);
+    void PaintGraph(CDC& dc, const RECT& client);
+    void PaintPicture(CDC& dc, const RECT& client);
+    void DrawDragFeedback();
+    void EndDrag();
     void UpdateLabels();
 
     KZVLib::CKZVListCtrl* m_pTests = nullptr;
     wxChoice* m_pMakes = nullptr;
     CFzCombo* m_pCars = nullptr;
-    wxPanel* m_pGraph = nullptr;
-    wxPanel* m_pPicture = nullptr;
+    ui::DrawingSurface* m_pGraph = nullptr;
+    ui::DrawingSurface* m_pPicture = nullptr;
     int m_nDragIndex = 0;
     int m_nDragState = 0;      // 0 idle, 1 picked, 2 dragging
+    bool m_bClipped = false;   // the graph holds the mouse
     std::vector<float> m_TestW, m_TestF;
     CarStiffnessCurve* m_pCurrent = nullptr;
     CDaoStiffnessVehicle m_Vehicles;

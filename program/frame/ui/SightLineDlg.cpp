@@ -8,6 +8,7 @@
 #include "kzvlib/KZVWinApp.h"
 #include "program/app/ui/FzCombo.h"
 #include "program/app/ui/WxDialogItemTexts.h"
+#include "program/frame/ui/PlanViewPick.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/UnitTexts.h"
 #include "program/planview/ColvexView.h"
@@ -17,7 +18,6 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -25,7 +25,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -34,19 +33,6 @@ constexpr int kBitmapDelete = 2007;
 constexpr int kBitmapPick = 2010;
 constexpr uint32_t kStrFirstCorner = 190;
 constexpr double kLimit = 100.0; // [m] either way from the centre of gravity
-
-// The cursor of a pick, drawn for the program; the arrow when it is missing.
-wxCursor PickCursor()
-{
-    const std::filesystem::path path = std::filesystem::path(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath())) /
-                                       "cursors" / (std::to_string(CSightLineDlg::IDC_PICK_CURSOR) + ".png");
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxImage image;
-    if (!image.LoadFile(path.string(), wxBITMAP_TYPE_PNG)) return wxCursor(wxCURSOR_CROSS);
-    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, image.GetWidth() / 2);
-    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, image.GetHeight() / 2);
-    return wxCursor(image);
-}
 
 // The listed vehicle of a list's selection; null for none.
 const CCar* SelectedCar(const CFzCombo* combo) { return ListedCar(combo->GetSelCar()); }
@@ -254,7 +240,7 @@ void CSightLineDlg::StartPick(int which)
 {
     // A window not shown cannot hold the mouse; the next release still ends the pick.
     if (IsShown() && !HasCapture()) CaptureMouse();
-    SetCursor(PickCursor());
+    SetCursor(PlanViewPickCursor());
     m_nPickMode = which;
 }
 

@@ -28,6 +28,12 @@ enum UdsColumn : int {
     kUdsColumnCount
 };
 
+// The vehicle's own recorder values among values[]: the time of the
+// simulation at which the samples start [s], the offsets subtracted from the
+// recorded longitudinal and lateral acceleration, and the factor of the
+// recorded velocity.
+enum UdsValue : int { kUdsStartTime = 0, kUdsAlCorrection, kUdsAqCorrection, kUdsVCorrection };
+
 struct CarRecorderData {
     int32_t flag = 0;
     double values[6] = {};

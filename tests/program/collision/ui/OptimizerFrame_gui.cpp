@@ -19,6 +19,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/bookctrl.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -171,6 +172,47 @@ TEST_F(OptimizerWindow, RunStartedAndStoppedFromTheWindow)
     EXPECT_FALSE(ui::FindControl(f, 1117)->GetLabel().empty());
     EXPECT_EQ(OpenOptimizerFrame(), f) << "the window stays open";
     g_bUserAbort = 0;
+}
+
+TEST_F(OptimizerWindow, FitsItsSheetAndGivesTheFocusBackOnActivation)
+{
+    COptimizerFrame* f = Open();
+    ASSERT_NE(f, nullptr);
+    COptimizerSheet& sheet = *f->GetSheet();
+    EXPECT_EQ(f->GetClientSize(), sheet.GetSize());
+    // A long text on the run button widens the sheet so that the close button still fits.
+    wxWindow* run = ui::FindControl(sheet.m_pGeneral, 1111);
+    wxWindow* close = ui::FindControl(sheet.m_pGeneral, 2);
+    const int narrow = sheet.GetSize().x;
+    run->SetLabel(wxString(L'W', 60));
+    sheet.WidenForButtons();
+    f->FitToSheet();
+    EXPECT_GT(sheet.GetSize().x, narrow);
+    EXPECT_EQ(f->GetClientSize(), sheet.GetSize());
+    f->Show();
+    ui::RunPendingEvents();
+    sheet.m_pGeneral->Layout();
+    EXPECT_LE(close->GetRect().GetRight(), sheet.m_pGeneral->GetClientSize().x);
+
+    // Activation reaches the sheet after the frame's own handling (the
+    // display may activate the shown frame as well).
+    const int activations = sheet.m_nActivations;
+    wxActivateEvent on(wxEVT_ACTIVATE, true, f->GetId());
+    f->ProcessWindowEvent(on);
+    EXPECT_EQ(sheet.m_nActivations, activations);
+    ui::RunPendingEvents();
+    EXPECT_GT(sheet.m_nActivations, activations);
+
+    // The control of the sheet that had the focus gets it back; a window
+    // outside the sheet is not remembered.
+    wxWindow* options = sheet.m_pGeneral->m_pOptions;
+    sheet.RememberFocus(options);
+    sheet.RememberFocus(frame);
+    EXPECT_EQ(sheet.FocusOnActivation(), options);
+    // On another page it is hidden: the first control of the page in front takes the focus.
+    sheet.GetBookCtrl()->SetSelection(1);
+    ui::RunPendingEvents();
+    EXPECT_EQ(sheet.FocusOnActivation(), ui::FindControl(sheet.m_pSettings, 1115));
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/ui/ControlLookup.h"
+#include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
+#include "program/app/ui/FzCombo.h"
 #include "program/collision/ui/ImpactWindows.h"
+#include "program/planview/ColvexView.h"
 #include "program/planview/SimCommands.h"
 #include "tests/program/collision/CollisionTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -16,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -117,6 +121,27 @@ TEST_F(StiffnessWindow, CancelReturnsFalseAndDraggingKeepsTheOrder)
         EXPECT_EQ(dlg.DragState(), 2);
         dlg.OnGraphUp();
         EXPECT_EQ(c.deflection[3], d2);
+        // The feedback of a move to the same place again erases and redraws
+        // itself: the buffer is as the first move left it.
+        gdi::WindowSurface& surface = dlg.Graph()->Surface();
+        surface.ReleaseDC(surface.AcquireDC());
+        const auto pixels = [&dlg] {
+            const gdi::Bitmap* b = dlg.Graph()->Buffer().GetPixels();
+            b->Flush();
+            std::vector<uint32_t> out;
+            for (int32_t y = 0; y < b->Height(); ++y) out.insert(out.end(), b->Row(y), b->Row(y) + b->Width());
+            return out;
+        };
+        const auto before = pixels();
+        dlg.OnGraphDown(dlg.ToPixel(c.deflection[5], c.force[5]));
+        dlg.OnGraphMove(wxPoint(200, 60));
+        const auto moved = pixels();
+        EXPECT_NE(moved, before);
+        dlg.OnGraphMove(wxPoint(200, 60));
+        EXPECT_EQ(pixels(), moved);
+        dlg.OnGraphUp();
+        EXPECT_EQ(dlg.DragState(), 0);
+
         dlg.OnGraphDown(dlg.ToPixel(c.deflection[0], c.force[0]));
         dlg.OnGraphMove(wxPoint(100, 20));
         dlg.OnGraphUp();
@@ -125,6 +150,67 @@ TEST_F(StiffnessWindow, CancelReturnsFalseAndDraggingKeepsTheOrder)
         return wxID_CANCEL;
     });
     EXPECT_FALSE(ok);
+}
+
+// The picture shows the vehicle's type from above and the test's direction of force.
+TEST_F(StiffnessWindow, PictureShowsTheVehicleType)
+{
+    std::vector<CarStiffnessCurve> curves(2);
+    g_Cars[0].m_nType = 0;
+    CStiffnessDlg dlg(frame, curves);
+    dlg.InitDialog();
+    dlg.Show();
+    ui::RunPendingEvents();
+    dlg.Picture()->Update();
+    const gdi::Bitmap* pixels = dlg.Picture()->Buffer().GetPixels();
+    ASSERT_NE(pixels, nullptr);
+    pixels->Flush();
+    // The car's body left of the arrow, which comes down from the top (direction 0).
+    EXPECT_EQ(pixels->GetColor(50, 30), gdi::RGB(60, 100, 170));
+    EXPECT_EQ(pixels->GetColor(60, 5), gdi::RGB(0, 0, 255));
+    dlg.Hide();
+}
+
+bool Same(const CarStiffnessCurve& a, const CarStiffnessCurve& b)
+{
+    return std::memcmp(a.force, b.force, sizeof a.force) == 0 &&
+           std::memcmp(a.deflection, b.deflection, sizeof a.deflection) == 0 && a.hysteresis == b.hysteresis &&
+           a.testNo == b.testNo && a.make == b.make && a.valid == b.valid;
+}
+
+TEST_F(StiffnessWindow, ThePlanViewsCommandKeepsTheEditsOnlyOnOk)
+{
+    g_Cars[1].m_StiffnessCurve.hysteresis = 30;
+    const CarStiffnessCurve first = g_Cars[0].m_StiffnessCurve, second = g_Cars[1].m_StiffnessCurve;
+    int answer = wxID_CANCEL;
+    ui::ScopedModalAnswer edits([&answer](wxDialog& d) {
+        auto& dlg = dynamic_cast<CStiffnessDlg&>(d);
+        dlg.InitDialog();
+        dlg.SetSize(800, 600);
+        dlg.Layout();
+        // Every way the dialog edits a vehicle: the fit, a drag, the hysteresis.
+        dlg.OnFitCurve();
+        CarStiffnessCurve& c = *dlg.Current();
+        dlg.OnGraphDown(dlg.ToPixel(c.deflection[9], c.force[9]));
+        dlg.OnGraphMove(wxPoint(300, 30));
+        dlg.OnGraphUp();
+        ui::FindControlAs<CFzCombo>(&dlg, CStiffnessDlg::kCar)->SetSelection(1);
+        dlg.OnCarChanged();
+        dlg.Current()->hysteresis = 80;
+        return answer;
+    });
+    CColvexView view;
+    ASSERT_TRUE(view.OnCommand(7083));
+    EXPECT_TRUE(Same(g_Cars[0].m_StiffnessCurve, first));
+    EXPECT_TRUE(Same(g_Cars[1].m_StiffnessCurve, second));
+
+    answer = wxID_OK;
+    ASSERT_TRUE(view.OnCommand(7083));
+    EXPECT_FALSE(Same(g_Cars[0].m_StiffnessCurve, first));
+    EXPECT_EQ(g_Cars[0].m_StiffnessCurve.testNo, 11);
+    EXPECT_FLOAT_EQ(g_Cars[0].m_StiffnessCurve.deflection[8], 1.6f);
+    EXPECT_EQ(g_Cars[1].m_StiffnessCurve.hysteresis, 80);
+    EXPECT_EQ(g_Cars[1].m_StiffnessCurve.valid, 1u);
 }
 
 } // namespace
