@@ -1,0 +1,71 @@
+#include "program/vehicledata/DriveTrainSheetData.h"
+
+#include "program/vehicle/Car.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+
+namespace {
+constexpr double kFrontShares[4] = {1.0, 0.0, 0.5, 0.3};
+}
+
+double FrontShareOfDriveType(int index) { return kFrontShares[std::clamp(index, 0, 3)]; }
+
+int DriveTypeOfFrontShare(double share)
+{
+    for (int i = 0; i < 4; ++i)
+        if (std::fabs(share - kFrontShares[i]) < 0.01) return i;
+    return 0;
+}
+
+double DrivenAxleRadius(const CCar& car, double frontShare)
+{
+    return car.m_dTireRadius[frontShare < 0.1 ? 1 : 0];
+}
+
+std::optional<double> GearTopSpeed(const CarEngineData& e, int gear, double radius)
+{
+    if (gear < 1 || gear > std::min(e.gearCount, kEngineRatios - 1)) return std::nullopt;
+    if (std::fabs(e.ratio[0]) < 0.001 || std::fabs(e.ratio[gear]) <= 0.001) return std::nullopt;
+    return e.maxRpm / e.ratio[0] / 60 * 2 * M_PI * radius / e.ratio[gear];
+}
+
+void ResetUnusedGears(CarEngineData& e)
+{
+    for (int g = std::max(e.gearCount + 1, 1); g < kEngineRatios; ++g) e.ratio[g] = 1.0;
+}
+
+int SpeedAxisTop(int maxRpm) { return (int(std::floor((maxRpm - 1) / 2500.0)) + 1) * 2500; }
+
+int TorqueAxisStep(double largestTorque, double nm2ftlb)
+{
+    const double e = largestTorque * nm2ftlb - 1;
+    // Huge values stay in the int range; the graph then shows a flat line.
+    const double step = (std::floor(std::clamp(e, -1.0, 1e8) / 50) + 1) * 50 / 5;
+    return std::max(int(step), 10);
+}
+
+double RpmScale(int width, int maxRpm) { return double(width) / SpeedAxisTop(maxRpm); }
+
+double TorqueScale(int height, double largestTorque, double nm2ftlb)
+{
+    return -double(height) / (5.0 * TorqueAxisStep(largestTorque, nm2ftlb) / nm2ftlb);
+}
+
+double LargestTorque(const CarEngineData& e)
+{
+    double m = 0;
+    for (int i = 0; i < 40; ++i)
+        if (std::isfinite(e.curve[i])) m = std::max(m, e.curve[i]);
+    return m;
+}
+
+std::wstring EngineSpeedAxisLabel(const std::wstring& languageFile)
+{
+    std::wstring lower = languageFile;
+    for (wchar_t& c : lower) c = c < 128 ? wchar_t(std::towlower(c)) : c;
+    for (const wchar_t* name : {L"ger64.dll", L"slo64.dll", L"cze64.dll", L"hun64.dll"})
+        if (lower == name) return L"n (U/min)";
+    return L"n (rpm)";
+}
