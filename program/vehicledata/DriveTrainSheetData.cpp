@@ -1,5 +1,7 @@
 #include "program/vehicledata/DriveTrainSheetData.h"
 
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Gdi.h"
 #include "program/vehicle/Car.h"
 
 #include <algorithm>
@@ -68,4 +70,42 @@ std::wstring EngineSpeedAxisLabel(const std::wstring& languageFile)
     for (const wchar_t* name : {L"ger64.dll", L"slo64.dll", L"cze64.dll", L"hun64.dll"})
         if (lower == name) return L"n (U/min)";
     return L"n (rpm)";
+}
+
+TorqueGraphScales TorqueGraphScalesOf(const CarEngineData& e, const RECT& client, double nm2ftlb)
+{
+    TorqueGraphScales s;
+    const double largest = LargestTorque(e);
+    s.rpmTop = SpeedAxisTop(e.maxRpm);
+    s.torqueStep = TorqueAxisStep(largest, nm2ftlb);
+    s.perRpm = RpmScale(client.right - client.left, e.maxRpm);
+    s.perNm = TorqueScale(client.bottom - client.top, largest, nm2ftlb);
+    return s;
+}
+
+TorqueGraphScales DrawTorqueGraph(CDC& dc, const RECT& client, const CarEngineData& e, double nm2ftlb,
+                                  uint32_t color)
+{
+    const TorqueGraphScales s = TorqueGraphScalesOf(e, client, nm2ftlb);
+    const RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    dc.FillRect(inner, static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH)));
+    const int32_t w = client.right - client.left, h = client.bottom - client.top;
+    gdi::HPEN grid = gdi::CreatePen(gdi::PS_DOT, 1, gdi::RGB(0xC0, 0xC0, 0xC0));
+    gdi::HGDIOBJ old = dc.SelectObject(grid);
+    for (int i = 1; i <= 4; ++i) {
+        dc.MoveTo(client.left + w * i / 5, client.top);
+        dc.LineTo(client.left + w * i / 5, client.bottom);
+        dc.MoveTo(client.left, client.top + h * i / 5);
+        dc.LineTo(client.right, client.top + h * i / 5);
+    }
+    gdi::HPEN torque = gdi::CreatePen(gdi::PS_SOLID, 1, color);
+    dc.SelectObject(torque);
+    CarEngineData::DrawTorqueCurve(&dc, client, e, s.perRpm, s.perNm);
+    gdi::HPEN power = gdi::CreatePen(gdi::PS_DOT, 1, color);
+    dc.SelectObject(power);
+    CarEngineData::DrawPowerCurve(&dc, client, e, s.perRpm, s.perNm);
+    dc.SelectObject(old);
+    dc.SelectClipRgn(nullptr);
+    for (gdi::HPEN pen : {grid, torque, power}) gdi::DeleteObject(pen);
+    return s;
 }

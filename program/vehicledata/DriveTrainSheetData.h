@@ -42,3 +42,17 @@ std::wstring EngineSpeedAxisLabel(const std::wstring& languageFile);
 constexpr int kMinEngineRpm = 1000, kMaxEngineRpm = 20000;
 constexpr double kMinMaxSpeed = 20, kMaxMaxSpeed = 500;
 constexpr double kMinRatio = 0.1, kMaxRatio = 500;
+
+struct RECT;
+class CDC;
+// The torque graph: white area, dotted grid, torque (solid) and power
+// (dotted) in the vehicle's colour. Gives the scales the drag uses.
+struct TorqueGraphScales {
+    double perRpm = 0;  // pixels per 1/min
+    double perNm = 0;   // pixels per N·m, negative: upwards
+    int rpmTop = 0;     // engine-speed axis end [1/min]
+    int torqueStep = 0; // torque label step, display unit
+};
+TorqueGraphScales TorqueGraphScalesOf(const CarEngineData& e, const RECT& client, double nm2ftlb);
+TorqueGraphScales DrawTorqueGraph(CDC& dc, const RECT& client, const CarEngineData& e, double nm2ftlb,
+                                  uint32_t color);

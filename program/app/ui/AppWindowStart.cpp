@@ -39,6 +39,7 @@
 #include "program/vehicledata/ui/LenkungDlg.h"
 #include "program/vehicledata/ui/LoadSecVertDlg.h"
 #include "program/vehicledata/ui/DBaseDlg.h"
+#include "program/vehicledata/ui/MyPropAntrieb.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
 #include "zeichna/interchange/StatusProgress.h"
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
@@ -119,6 +120,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallTerrainWindows(frame);
     InstallImpactWindows(frame);
     InstallVehicleSheet(frame);
+    InstallDriveTrainSheet(frame);
     InstallVehicleDatabaseDialog(frame);
     InstallSteeringDialog();
     InstallBaseValuesDlg();
