@@ -40,6 +40,7 @@
 #include "program/vehicledata/ui/LoadSecVertDlg.h"
 #include "program/vehicledata/ui/DBaseDlg.h"
 #include "program/vehicledata/ui/MyPropAntrieb.h"
+#include "program/vehicledata/ui/TireContactDlg.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
 #include "zeichna/interchange/StatusProgress.h"
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
@@ -121,6 +122,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallImpactWindows(frame);
     InstallVehicleSheet(frame);
     InstallDriveTrainSheet(frame);
+    InstallTireContactWindow(frame);
     InstallVehicleDatabaseDialog(frame);
     InstallSteeringDialog();
     InstallBaseValuesDlg();

@@ -1,0 +1,242 @@
+#include "program/vehicledata/ui/TireContactDlg.h"
+
+#include "platform/fw/CodePage.h"
+#include "platform/fw/Profile.h"
+#include "platform/ui/ControlLookup.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/DrawingSurface.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/UiApp.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/FileDialog.h"
+#include "program/planview/ui/ScaleBmpDlg.h"
+#include "program/vehicledata/TireContactControl.h"
+#include "tests/program/app/AppTestSupport.h"
+#include "tests/support/BmpBytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+#include "zeichna/entities/DxfLine.h"
+
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr double kKmh = 1 / 3.6;
+
+class ChosenFile : public FileDialogService {
+public:
+    bool Show(void*, const FileDialogSetup& setup, std::wstring& chosen) override
+    {
+        last = setup;
+        chosen = path;
+        return !path.empty();
+    }
+    std::wstring path;
+    FileDialogSetup last;
+};
+
+class TireContactWindowTest : public AppTest {
+protected:
+    TireContactWindowTest() : frame(new wxFrame(nullptr, wxID_ANY, "plan view"))
+    {
+        g_Mps2Vel = 3.6;
+        g_Vel2Mps = 1 / 3.6;
+        record = std::make_unique<CTireContactImage>();
+        SetFileDialogService(&files);
+    }
+    ~TireContactWindowTest() override
+    {
+        SetFileDialogService(nullptr);
+        g_Mps2Vel = g_Vel2Mps = 1.0;
+        window.reset();
+        frame->Destroy();
+        wxYield();
+    }
+    CTireContactDlg& Open()
+    {
+        window = std::make_unique<CTireContactDlg>(record.get(), frame);
+        window->Show();
+        window->InitDialog();
+        ui::RunPendingEvents();
+        return *window;
+    }
+    wxTextCtrl* Edit(int id) { return ui::FindControlAs<wxTextCtrl>(window.get(), id); }
+    void Type(int id, const char* text)
+    {
+        ui::drive::TypeOver(Edit(id), text);
+        ui::drive::Leave(Edit(id));
+    }
+
+    ChosenFile files;
+    std::unique_ptr<CTireContactImage> record;
+    std::unique_ptr<CTireContactDlg> window;
+    wxFrame* frame;
+};
+
+TEST_F(TireContactWindowTest, SpeedRatioAndSpeedsFollowEachOther)
+{
+    CTireContactDlg& w = Open();
+    EXPECT_EQ(Edit(CTireContactDlg::IDC_RATIO)->GetValue(), "0");
+    EXPECT_EQ(Edit(CTireContactDlg::IDC_SPEED1)->GetValue(), "30.0");
+    const struct {
+        const char* z;
+        double speed2Kmh;
+    } cases[] = {{"2", 15}, {"-2", -15}, {"0", 0}};
+    for (const auto& c : cases) {
+        Type(CTireContactDlg::IDC_RATIO, c.z);
+        EXPECT_NEAR(record->speed2 / kKmh, c.speed2Kmh, 1e-9) << c.z;
+    }
+    Type(CTireContactDlg::IDC_SPEED2, "10");
+    EXPECT_NEAR(w.GetSpeedRatio(), 3.0, 1e-12);
+    Type(CTireContactDlg::IDC_SPEED2, "0");
+    EXPECT_EQ(Edit(CTireContactDlg::IDC_RATIO)->GetValue(), "0");
+}
+
+TEST_F(TireContactWindowTest, ListsSwitchesAndLimits)
+{
+    CTireContactDlg& w = Open();
+    ui::drive::Select(ui::FindControl(&w, CTireContactDlg::IDC_COUNT), 2);
+    EXPECT_EQ(record->traceCount, 3);
+    EXPECT_FALSE(w.IsCommandEnabled(CTireContactDlg::ID_SHOW_WHEEL2)) << "body marks only";
+    ui::drive::Click(ui::FindControl(&w, CTireContactDlg::IDC_BODY_ONLY));
+    EXPECT_EQ(record->bodyTracesOnly, 0);
+    EXPECT_TRUE(w.IsCommandEnabled(CTireContactDlg::ID_SHOW_WHEEL2));
+    w.OnCommandId(CTireContactDlg::ID_SHOW_WHEEL2);
+    EXPECT_EQ(record->toolOptions[3], 0);
+    Type(CTireContactDlg::IDC_GRID, "0.001");
+    EXPECT_FLOAT_EQ(record->gridWidth, 0.01f);
+    ui::drive::Click(ui::FindControl(&w, CTireContactDlg::IDC_TANGENTIAL));
+    EXPECT_EQ(record->traceDirection, 2);
+
+    // Tools switch on and off; a right click ends any.
+    w.OnCommandId(CTireContactDlg::ID_TOOL_MOVE_DRAWING);
+    EXPECT_EQ(w.GetTool(), CTireContactDlg::kMoveDrawing);
+    EXPECT_TRUE(w.IsCommandChecked(CTireContactDlg::ID_TOOL_MOVE_DRAWING));
+    w.OnCommandId(CTireContactDlg::ID_TOOL_MOVE_DRAWING);
+    EXPECT_EQ(w.GetTool(), 0);
+    w.OnCommandId(CTireContactDlg::ID_TOOL_ROTATE_PHOTO);
+    w.OnRightDown();
+    EXPECT_EQ(w.GetTool(), 0);
+}
+
+TEST_F(TireContactWindowTest, DamagedCountsOpenAndShowTheirLimits)
+{
+    record->traceCount = 1000;
+    record->gridWidth = 0;
+    CTireContactDlg& w = Open();
+    w.GetView()->Update();
+    ui::RunPendingEvents();
+    EXPECT_EQ(ui::FindControlAs<wxChoice>(&w, CTireContactDlg::IDC_COUNT)->GetStringSelection(), "20");
+    EXPECT_EQ(Edit(CTireContactDlg::IDC_GRID)->GetValue(), "0.01");
+    EXPECT_GE(w.GetView()->GetRedrawCount(), 1);
+}
+
+TEST_F(TireContactWindowTest, ZoomSliderWheelAndScrollBars)
+{
+    CTireContactDlg& w = Open();
+    EXPECT_EQ(w.GetZoomSlider()->GetValue(), -80);
+    w.OnZoomRequest(ui::SB_THUMBTRACK, -40);
+    EXPECT_NEAR(TireContact::ViewWidth(*record), 3.0, 1e-5);
+    EXPECT_EQ(w.GetZoomSlider()->GetValue(), -40);
+    for (int i = 0; i < 400; ++i) w.OnWheel(120);
+    EXPECT_NEAR(TireContact::ViewWidth(*record), 0.075, 1e-6);
+
+    record->values[0] = -3;
+    record->values[2] = 3;
+    w.OnScrollRequest(true, ui::SB_LINEDOWN, 0);
+    EXPECT_FLOAT_EQ(record->values[0], -2.94f);
+    w.OnScrollRequest(true, ui::SB_PAGEUP, 0);
+    EXPECT_FLOAT_EQ(record->values[0], -3.54f);
+    w.OnScrollRequest(true, ui::SB_THUMBTRACK, 50);
+    EXPECT_FLOAT_EQ(record->values[0], -3.54f) << "tracking waits for the release";
+    const float top = record->values[1];
+    w.OnScrollRequest(false, ui::SB_LINEDOWN, 0);
+    EXPECT_FLOAT_EQ(record->values[1], top - 0.06f);
+}
+
+TEST_F(TireContactWindowTest, DrawingAndPhotoCommands)
+{
+    const Tensa::Vector3f points[2] = {{1, 0.5f, 0}, {2, 0.5f, 0}};
+    record->drawing.AddEntityImpl(new Zeichna::CDxfLine(points, 2, false), false);
+    CTireContactDlg& w = Open();
+    w.OnCommandId(CTireContactDlg::ID_MIRROR_DRAWING);
+    const auto* line = dynamic_cast<const Zeichna::CDxfLine*>(record->drawing.GetEntities()[0].get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(line->GetPoint(0).x, -1, 1e-6);
+    EXPECT_NEAR(line->GetPoint(0).y, 0.5, 1e-6);
+
+    test_support::TempFolder dir;
+    test_support::WriteFile(dir.Path() / "side.bmp", test_support::Bmp24(300, 100));
+    profile.WriteInt(L"DIRECTORIES", L"AUTOUPDATE_BMPPATH", 0);
+    profile.WriteString(L"DIRECTORIES", L"BMPPATH", L"/old/");
+    record->toolOptions[0] = 0;
+    files.path = fw::FromUtf8((dir.Path() / "side.bmp").string());
+    w.OnCommandId(CTireContactDlg::ID_LOAD_PHOTO);
+    EXPECT_EQ(files.last.dialogTemplate, 174);
+    EXPECT_EQ(files.last.initialFolder, L"/old/");
+    EXPECT_NEAR(record->photo.m_dScale, 2.0, 1e-6);
+    EXPECT_DOUBLE_EQ(record->photo.m_X, -3.0);
+    EXPECT_DOUBLE_EQ(record->photo.m_Y, 2.0);
+    EXPECT_EQ(record->toolOptions[0], 1);
+    EXPECT_EQ(record->imageName, files.path);
+    EXPECT_EQ(profile.GetString(L"DIRECTORIES", L"BMPPATH", L""), L"/old/");
+
+    w.OnCommandId(CTireContactDlg::ID_MIRROR_PHOTO);
+    EXPECT_EQ(record->photo.m_bMirror, 1);
+    w.GetView()->Update();
+    ui::RunPendingEvents();
+
+    // Tool 2: the dragged distance and the length entered give the scale.
+    w.OnCommandId(CTireContactDlg::ID_TOOL_SCALE_PHOTO);
+    double dragged = 0;
+    ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+        auto* scale = dynamic_cast<CScaleBmpDlg*>(&d);
+        EXPECT_NE(scale, nullptr);
+        if (!scale) return wxID_CANCEL;
+        dragged = scale->m_dLength;
+        scale->m_dLength = 2 * dragged;
+        return wxID_OK;
+    });
+    w.OnLeftDown(wxPoint(100, 100));
+    w.OnMouseMove(wxPoint(150, 100));
+    w.OnLeftUp(wxPoint(200, 100));
+    EXPECT_EQ(answer.Count(), 1);
+    EXPECT_NEAR(dragged, w.ToWorld(wxPoint(200, 100)).x - w.ToWorld(wxPoint(100, 100)).x, 1e-9);
+    EXPECT_NEAR(record->photo.m_dScale, 4.0, 1e-6);
+    EXPECT_EQ(w.GetTool(), 0);
+
+    // With no tool a drag moves the view with the mouse.
+    const float left = record->values[0];
+    w.OnLeftDown(wxPoint(100, 100));
+    w.OnMouseMove(wxPoint(110, 100));
+    w.OnLeftUp(wxPoint(110, 100));
+    EXPECT_LT(record->values[0], left);
+
+    w.OnCommandId(CTireContactDlg::ID_REMOVE_PHOTO);
+    EXPECT_FALSE(record->photo.HasTexture());
+    EXPECT_TRUE(record->imageName.empty());
+}
+
+TEST_F(TireContactWindowTest, SettingsSwitchAllAndHoldAtOnce)
+{
+    CTireContactSettingsDlg settings(record.get(), frame);
+    settings.InitDialog();
+    settings.OnCommandId(CTireContactSettingsDlg::ID_ALL_OFF);
+    for (uint8_t o : record->toolOptions) EXPECT_EQ(o, 0);
+    settings.OnCommandId(CTireContactSettingsDlg::ID_ALL_ON);
+    for (uint8_t o : record->toolOptions) EXPECT_EQ(o, 1);
+    settings.OnCommandId(CTireContactSettingsDlg::ID_ALL_OFF);
+    ui::drive::Click(ui::FindControl(&settings, ui::IDCANCEL));
+    for (uint8_t o : record->toolOptions) EXPECT_EQ(o, 0) << "Cancel undoes nothing";
+    EXPECT_NE(settings.GetGrid()->GetPropertyByName("s0"), nullptr);
+}
+
+} // namespace
