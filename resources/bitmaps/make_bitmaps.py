@@ -4,7 +4,9 @@ administration's duplicate (1076), delete (1063) and exchange (1625) buttons,
 the positions table's delete icon strip (428), the lashed load of the
 load-securing dialog (440), and the path dialog's remove cross (1063 too), its
 five intermediate position marks (1452-1456) and its start (1457) and rest
-(1662) marks. Plain RGBA, drawn from rectangles and lines. (The v-s-t page's
+(1662) marks, the slip-angle page's car (201) and truck (202) seen from above
+and the tyre-size marking of the diameter calculator (415). Plain RGBA, drawn
+from rectangles and lines. (The v-s-t page's
 insert and delete buttons, 2003 and 2004, are the library's own pictures.)
 
 Run in this folder: /usr/bin/python3 make_bitmaps.py
@@ -116,3 +118,44 @@ rest = mark(RED, 0)
 rect(rest, 6, 6, 9, 9, RED, True)
 png("1662.png", 16, 16, rest)
 
+
+
+def top_view(length, axles, truck):
+    """A vehicle seen from above, front up, with its wheels: the tyre sheet's
+    slip-angle page shows it between the columns of the left and right wheels."""
+    w, h = 80, 160
+    p = canvas(w, h)
+    body = GREY if truck else BLUE
+    x0, x1 = 24, 55
+    if truck:
+        rect(p, x0 + 2, 8, x1 - 2, 34, BLUE, True)     # cab
+        line(p, 32, 36, 32, h - 10, INK, 2)              # frame rails
+        line(p, 47, 36, 47, h - 10, INK, 2)
+    else:
+        rect(p, x0, 8, x1, 8 + length, body, True)
+        rect(p, x0, 8, x1, 8 + length, INK)
+    for y in axles:
+        line(p, x0 - 6, y + 6, x1 + 6, y + 6, INK)
+        rect(p, x0 - 12, y, x0 - 4, y + 12, INK, True)
+        rect(p, x1 + 4, y, x1 + 12, y + 12, INK, True)
+    return p
+
+
+png("201.png", 80, 160, top_view(130, (22, 112), False))
+png("202.png", 80, 160, top_view(0, (16, 70, 104, 138), True))
+
+# The tyre's size marking with the width, aspect ratio and rim numbers marked
+# by lines towards the calculator's three edits.
+marking = canvas(140, 50)
+rect(marking, 2, 10, 137, 30, GREY, True)
+for i, x in enumerate((12, 22, 32)):                 # "205" as bars
+    rect(marking, x, 14, x + 6, 26, INK, True)
+line(marking, 42, 26, 48, 14, INK)                   # "/"
+for x in (54, 64):                                   # "55"
+    rect(marking, x, 14, x + 6, 26, INK, True)
+rect(marking, 76, 14, 80, 26, RED, True)             # "R"
+for x in (88, 98):                                   # "16"
+    rect(marking, x, 14, x + 6, 26, INK, True)
+for x in (25, 61, 95):                               # leader lines to the edits
+    line(marking, x, 30, x, 48, BLUE)
+png("415.png", 140, 50, marking)

@@ -14,6 +14,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -206,6 +207,9 @@ TEST_F(TyreSheetTest, SlipAnglesAreCheckedAndGoToLeftAndRightWheels)
         ASSERT_TRUE(sheet.SetActivePage(1));
         wxWindow* page = sheet.m_pDefault;
         EXPECT_EQ(Edit(page, 1146)->GetValue(), "10");
+        auto* picture = ui::FindControlAs<wxStaticBitmap>(page, IDC_TYRE_SLIP_PICTURE);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->GetBitmap().IsOk()) << "bitmaps/201.png beside the program";
         ui::drive::TypeOver(Edit(page, 1149), "0.05");
         Ok(sheet);
         EXPECT_TRUE(sheet.IsShown());
