@@ -213,6 +213,32 @@ TEST_F(TireContactWindowTest, DrawingAndPhotoCommands)
     EXPECT_NEAR(record->photo.m_dScale, 4.0, 1e-6);
     EXPECT_EQ(w.GetTool(), 0);
 
+    // The move tools follow the mouse; the horizontal ones ignore its vertical part.
+    const wxRealPoint a = w.ToWorld(wxPoint(100, 100)), b = w.ToWorld(wxPoint(140, 130));
+    const struct {
+        int command;
+        double dx, dy;
+    } moves[] = {{CTireContactDlg::ID_TOOL_MOVE_PHOTO, b.x - a.x, b.y - a.y},
+                 {CTireContactDlg::ID_TOOL_MOVE_PHOTO_X, b.x - a.x, 0},
+                 {CTireContactDlg::ID_TOOL_MOVE_DRAWING, b.x - a.x, b.y - a.y},
+                 {CTireContactDlg::ID_TOOL_MOVE_DRAWING_X, b.x - a.x, 0}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.command);
+        const double x0 = record->photo.m_X, y0 = record->photo.m_Y;
+        const Tensa::Vector3f p0 = line->GetPoint(0);
+        w.OnCommandId(m.command);
+        w.OnLeftDown(wxPoint(100, 100));
+        w.OnMouseMove(wxPoint(120, 110));
+        w.OnLeftUp(wxPoint(140, 130));
+        const bool photo = m.command == CTireContactDlg::ID_TOOL_MOVE_PHOTO ||
+                           m.command == CTireContactDlg::ID_TOOL_MOVE_PHOTO_X;
+        EXPECT_NEAR(record->photo.m_X - x0, photo ? m.dx : 0, 1e-5);
+        EXPECT_NEAR(record->photo.m_Y - y0, photo ? m.dy : 0, 1e-5);
+        EXPECT_NEAR(line->GetPoint(0).x - p0.x, photo ? 0 : m.dx, 1e-4);
+        EXPECT_NEAR(line->GetPoint(0).y - p0.y, photo ? 0 : m.dy, 1e-4);
+        w.OnCommandId(m.command);
+    }
+
     // With no tool a drag moves the view with the mouse.
     const float left = record->values[0];
     w.OnLeftDown(wxPoint(100, 100));
