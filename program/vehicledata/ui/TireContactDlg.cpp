@@ -1,6 +1,7 @@
 #include "program/vehicledata/ui/TireContactDlg.h"
 
 #include "kzvlib/KZVHelpers.h"
+#include "kzvlib/KZVWinApp.h"
 #include "kzvlib/WindowTexts.h"
 #include "kzvlib/ui/KZVNumEdit.h"
 #include "kzvlib/ui/KZVPropertyGrid.h"
@@ -30,6 +31,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/image.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
 #include <wx/menu.h>
@@ -44,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -484,6 +487,7 @@ void CTireContactDlg::OnCommandId(int id)
     }
     UpdateData(false);
     UpdateCommands();
+    UpdateViewCursor();
     Repaint();
 }
 
@@ -553,13 +557,50 @@ void CTireContactDlg::Paint(CDC& dc, const RECT& client)
     m_bLineShown = false;
 }
 
+std::wstring CTireContactDlg::ToolCursorName() const
+{
+    switch (m_nTool) {
+    case kMovePhoto: return L"1061";
+    case kScalePhoto: return L"SHOWMARK";
+    case kRotatePhoto: return L"1063";
+    case kMoveDrawing: return L"1065";
+    case kMovePhotoX: return L"1064";
+    case kMoveDrawingX: return L"1066";
+    default: return L"";
+    }
+}
+
+void CTireContactDlg::UpdateViewCursor()
+{
+    const std::wstring name = ToolCursorName();
+    if (name.empty()) {
+        m_pView->SetCursor(wxCursor(wxCURSOR_SIZING));
+        return;
+    }
+    auto found = m_cursors.find(name);
+    if (found == m_cursors.end()) {
+        const std::filesystem::path file = std::filesystem::path(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath())) /
+                                           "cursors" / (fw::ToUtf8(name) + ".png");
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+        wxImage image;
+        wxCursor cursor(wxCURSOR_CROSS);
+        if (image.LoadFile(file.string(), wxBITMAP_TYPE_PNG)) {
+            image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, 15);
+            image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 15);
+            cursor = wxCursor(image);
+        }
+        found = m_cursors.emplace(name, cursor).first;
+    }
+    m_pView->SetCursor(found->second);
+}
+
 void CTireContactDlg::OnLeftDown(wxPoint at)
 {
     m_bDragging = true;
     m_pView->SetFocus();
     m_ptDrag = m_ptPress = at;
     m_pView->Surface().SetCapture();
-    if (m_nTool == kNoTool) m_pView->SetCursor(wxCursor(wxCURSOR_SIZING));
+    UpdateViewCursor();
 }
 
 void CTireContactDlg::DragStep(wxPoint at)
@@ -629,7 +670,6 @@ void CTireContactDlg::OnMouseMove(wxPoint at)
 void CTireContactDlg::OnLeftUp(wxPoint at)
 {
     if (m_pView->HasCapture()) m_pView->Surface().ReleaseCapture();
-    m_pView->SetCursor(wxNullCursor);
     if (!m_bDragging) return;
     if (m_nTool == kRotatePhoto) {
         TurnPhoto(at);
@@ -648,6 +688,7 @@ void CTireContactDlg::OnLeftUp(wxPoint at)
     m_bDragging = false;
     UpdateData(false);
     UpdateCommands();
+    UpdateViewCursor();
     Repaint();
 }
 
@@ -655,6 +696,7 @@ void CTireContactDlg::OnRightDown()
 {
     m_nTool = kNoTool;
     UpdateCommands();
+    UpdateViewCursor();
 }
 
 void CTireContactDlg::OnWheel(int delta)

@@ -7,7 +7,11 @@
 #include "kzvlib/ui/KZVXTPWindowBase.h"
 #include "program/vehicledata/TireContactParams.h"
 
+#include <wx/cursor.h>
 #include <wx/gdicmn.h>
+
+#include <map>
+#include <string>
 
 class wxColourPickerCtrl;
 class wxPropertyGrid;
@@ -72,6 +76,9 @@ public:
     // A view pixel in metres.
     wxRealPoint ToWorld(wxPoint at) const;
     void Repaint();
+    // The cursor picture of the tool in use (cursors/<name>.png); empty for
+    // the four-way move cursor without a tool.
+    std::wstring ToolCursorName() const;
 
 private:
     void Paint(CDC& dc, const RECT& client);
@@ -85,6 +92,7 @@ private:
     void DrawRotateLine(wxPoint at);
     void OnScroll(wxScrollEvent& event);
     void OnZoomScroll(wxScrollEvent& event);
+    void UpdateViewCursor();
 
     CTireContactImage* m_pParams;
     double m_dZ = 0;
@@ -101,6 +109,7 @@ private:
     wxColourPickerCtrl* m_pColors[2] = {};
     wxStatusBar* m_pStatus = nullptr;
     wxSlider* m_pZoom = nullptr;
+    std::map<std::wstring, wxCursor> m_cursors;
 };
 
 // The settings of the analysis: colours, display switches and tyre

@@ -123,8 +123,10 @@ TEST_F(TireContactWindowTest, ListsSwitchesAndLimits)
     w.OnCommandId(CTireContactDlg::ID_TOOL_MOVE_DRAWING);
     EXPECT_EQ(w.GetTool(), 0);
     w.OnCommandId(CTireContactDlg::ID_TOOL_ROTATE_PHOTO);
+    EXPECT_EQ(w.ToolCursorName(), L"1063");
     w.OnRightDown();
     EXPECT_EQ(w.GetTool(), 0);
+    EXPECT_EQ(w.ToolCursorName(), L"");
 }
 
 TEST_F(TireContactWindowTest, DamagedCountsOpenAndShowTheirLimits)
