@@ -29,6 +29,7 @@
 #include "zeichna/document/FileHelpers.h"
 #include "zeichna/render/DrawContextGDI.h"
 
+#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/image.h>
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -301,6 +303,19 @@ void CTireContactDlg::BuildBars()
                       Button(ID_TOOL_SCALE_PHOTO, L"Scale photo", true)};
     bars->LoadLayout(fw::AppProfile(), L"CTireContactDlg");
     bars->RecalcLayout();
+    // The window's keys; all with Ctrl, so that the edits keep their signs.
+    const wxAcceleratorEntry keys[] = {
+        {wxACCEL_CTRL, '+', ID_ZOOM_IN},
+        {wxACCEL_CTRL, WXK_NUMPAD_ADD, ID_ZOOM_IN},
+        {wxACCEL_CTRL, '-', ID_ZOOM_OUT},
+        {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, ID_ZOOM_OUT},
+        {wxACCEL_CTRL, 'P', ID_LOAD_PHOTO},
+        {wxACCEL_CTRL, 'D', ID_LOAD_DRAWING},
+        {wxACCEL_CTRL, 'M', ID_MIRROR_PHOTO},
+        {wxACCEL_CTRL, 'G', ID_SHOW_GRID},
+        {wxACCEL_CTRL, 'E', ID_SETTINGS},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(int(std::size(keys)), keys));
 }
 
 int CTireContactDlg::OnInitDialog()
