@@ -4,10 +4,11 @@ administration's duplicate (1076), delete (1063) and exchange (1625) buttons,
 the positions table's delete icon strip (428), the lashed load of the
 load-securing dialog (440), and the path dialog's remove cross (1063 too), its
 five intermediate position marks (1452-1456) and its start (1457) and rest
-(1662) marks, the slip-angle page's car (201) and truck (202) seen from above
-and the tyre-size marking of the diameter calculator (415). Plain RGBA, drawn
-from rectangles and lines. (The v-s-t page's
-insert and delete buttons, 2003 and 2004, are the library's own pictures.)
+(1662) marks, the slip-angle page's car (201) and truck (202) seen from
+above, the tyre-size marking of the diameter calculator (415) and the small
+tyre of the tyre dialogs' "+" buttons (1227). Plain RGBA, drawn from
+rectangles and lines. (The v-s-t page's insert and delete buttons, 2003 and
+2004, are the library's own pictures.)
 
 Run in this folder: /usr/bin/python3 make_bitmaps.py
 """
@@ -159,3 +160,12 @@ for x in (88, 98):                                   # "16"
 for x in (25, 61, 95):                               # leader lines to the edits
     line(marking, x, 30, x, 48, BLUE)
 png("415.png", 140, 50, marking)
+
+# The "+" buttons of the tyre dialogs: a small grey tyre with its rim.
+tyre = canvas(16, 16)
+for y in range(16):
+    for x in range(16):
+        r = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+        if r <= 7.5:
+            tyre[y][x] = GREY if r > 4 else (INK if r > 2.5 else GREY)
+png("1227.png", 16, 16, tyre)

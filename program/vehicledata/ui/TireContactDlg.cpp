@@ -3,6 +3,7 @@
 #include "kzvlib/KZVHelpers.h"
 #include "kzvlib/KZVWinApp.h"
 #include "kzvlib/WindowTexts.h"
+#include "kzvlib/ui/KZVDialog.h"
 #include "kzvlib/ui/KZVNumEdit.h"
 #include "kzvlib/ui/KZVPropertyGrid.h"
 #include "platform/fw/CodePage.h"
@@ -326,6 +327,10 @@ int CTireContactDlg::OnInitDialog()
         const uint32_t c = k == 0 ? m_pParams->traceColor : m_pParams->secondColor;
         m_pColors[k]->SetColour(KZVLib::ToWxColour(c));
         m_pColors[k]->SetToolTip(LoadAppString(k == 0 ? kStrBodyColorTip : kStrWheelColorTip));
+    }
+    for (int id : {IDC_PLUS1, IDC_PLUS2}) {
+        KZVLib::CKZVBmpButton button;
+        button.SubclassDlgItem(id, this, 1227, -1);
     }
     WxDialogItemTexts texts(this);
     for (int id : {1694, 1695, 1319, 1320, 1698, 1743, 1692, 1699}) ReplaceWayUnitDlgItem(texts, id);
