@@ -268,3 +268,35 @@ TEST_F(TireContactWindowTest, SettingsSwitchAllAndHoldAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// OK keeps the bar layout for the next opening, Cancel only closes; the
+// record's changes stay either way.
+TEST_F(TireContactWindowTest, OkKeepsTheBarLayoutAndEveryChangeStays)
+{
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+            auto* w = dynamic_cast<CTireContactDlg*>(&d);
+            EXPECT_NE(w, nullptr);
+            if (!w) return wxID_CANCEL;
+            d.Show();
+            ui::RunPendingEvents();
+            EXPECT_TRUE(w->GetCommandBars()->FindBar(387)->visible);
+            w->OnCommandId(CTireContactDlg::ID_CUSTOMIZE); // the tool bar hidden
+            w->OnCommandId(CTireContactDlg::ID_ZOOM_IN);
+            ui::drive::Click(ui::FindControl(w, ok ? int(CTireContactDlg::IDC_OK) : int(ui::IDCANCEL)));
+            const int code = d.IsShown() ? wxID_CANCEL : d.GetReturnCode();
+            d.Hide();
+            return code;
+        });
+        RunTireContactDlg(frame, *record);
+        EXPECT_EQ(answer.Count(), 1);
+    }
+    EXPECT_NEAR(TireContact::ViewWidth(*record), 6 * 0.75 * 0.75, 1e-5);
+    CTireContactDlg& w = Open();
+    EXPECT_FALSE(w.GetCommandBars()->FindBar(387)->visible);
+}
+
+} // namespace
