@@ -92,7 +92,8 @@ protected:
     {
         if (item == wxNOT_FOUND) return;
         const int car = m_pSheet->Car();
-        if ((flags & wxODCB_PAINTING_CONTROL) && car < CarCount()) dc.SetTextForeground(KZVLib::ToWxColour(g_Cars[car].m_Colors[0]));
+        if ((flags & wxODCB_PAINTING_CONTROL) && car < CarCount())
+            dc.SetTextForeground(KZVLib::ToWxColour(g_Cars[car].m_Colors[0]));
         dc.DrawText(GetString(unsigned(item)), rect.x + 3, rect.y + (rect.height - dc.GetCharHeight()) / 2);
     }
 
@@ -315,7 +316,8 @@ bool CPageAntrieb::OnCommand(int code, int id, wxWindow* control)
             if (UpdateData(true)) EnableGearRows();
             return true;
         }
-        if (id == IDC_DRIVE_MAX_RPM || id == IDC_DRIVE_FINAL || (id >= IDC_DRIVE_RATIO1 && id < IDC_DRIVE_RATIO1 + kGearRows)) {
+        const bool ratio = id >= IDC_DRIVE_RATIO1 && id < IDC_DRIVE_RATIO1 + kGearRows;
+        if (id == IDC_DRIVE_MAX_RPM || id == IDC_DRIVE_FINAL || ratio) {
             UpdateData(true);
             return true;
         }

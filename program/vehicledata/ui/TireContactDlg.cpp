@@ -366,7 +366,8 @@ void CTireContactDlg::DoDataExchange(ui::DataExchange* pDX)
     if (DDX_Shown(pDX, IDC_PHOTO_ANGLE, angle, 1 / kDeg, 1)) t.photo.SetAngle(angle);
     double grid = TireContact::GridWidth(t);
     if (DDX_Shown(pDX, IDC_GRID, grid, g_m2Ft, 2) || pDX->m_bSaveAndValidate)
-        t.gridWidth = std::isfinite(grid) && grid >= TireContact::kMinGridWidth ? float(grid) : TireContact::kMinGridWidth;
+        t.gridWidth =
+            std::isfinite(grid) && grid >= TireContact::kMinGridWidth ? float(grid) : TireContact::kMinGridWidth;
     // A count beyond the list, as a damaged file may hold, shows as its nearest.
     int index = TireContact::TraceCount(t) - 1;
     ui::DDX_CBIndex(pDX, IDC_COUNT, index);
@@ -420,7 +421,8 @@ bool CTireContactDlg::OnNotify(ui::Notification& n)
 {
     if (n.code != ui::UDN_DELTAPOS) return CKZVXTPWindowBase::OnNotify(n);
     for (int id : kTrackedEdits)
-        if (auto* edit = dynamic_cast<KZVLib::CKZVNumEdit*>(ui::FindControl(this, id)); edit && edit->OnDeltaPosSpin(n)) {
+        if (auto* edit = dynamic_cast<KZVLib::CKZVNumEdit*>(ui::FindControl(this, id));
+            edit && edit->OnDeltaPosSpin(n)) {
             if (UpdateData(true)) {
                 m_dZ = TireContact::SpeedRatio(*m_pParams);
                 UpdateData(false);

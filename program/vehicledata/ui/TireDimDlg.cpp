@@ -17,7 +17,8 @@ CTireDimDlg::CTireDimDlg(wxWindow* parent) : DDXDialogBase(IDD, parent)
         Tavlin::DDXDouble* field;
         double max, start;
         int flags;
-    } fields[] = {{&m_width, 1000, 185, 0}, {&m_aspect, 100, 65, 0}, {&m_rim, 1000, 16, 1}, {&m_diameter, 10000, 646.9, 0}};
+    } fields[] = {
+        {&m_width, 1000, 185, 0}, {&m_aspect, 100, 65, 0}, {&m_rim, 1000, 16, 1}, {&m_diameter, 10000, 646.9, 0}};
     for (const auto& f : fields) {
         f.field->SetRange(0, f.max);
         f.field->SetFormat(f.flags, 6, 15);

@@ -377,7 +377,8 @@ bool CTyreModelDefault::OnApply()
 
 void CTyreModelDefault::WriteCopies() const
 {
-    for (int c = 0; c < std::min(CarCount(), int(m_copies.size())); ++c) StoreSlipAngles(g_Cars[c], m_copies[size_t(c)]);
+    for (int c = 0; c < std::min(CarCount(), int(m_copies.size())); ++c)
+        StoreSlipAngles(g_Cars[c], m_copies[size_t(c)]);
 }
 
 CTyreModelTMEasy::CTyreModelTMEasy(wxWindow* parent, CTyremodelSheet* sheet)
