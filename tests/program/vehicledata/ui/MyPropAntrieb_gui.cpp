@@ -261,3 +261,27 @@ TEST_F(DriveTrainSheetTest, TorqueGraphAxesAndDragging)
 }
 
 } // namespace
+
+namespace {
+
+// The top speed's limits of 20 and 500 km/h hold in the display unit too.
+TEST_F(DriveTrainSheetTest, TopSpeedLimitsFollowTheDisplayUnit)
+{
+    g_Mps2Vel = 2.2369362920544;
+    g_Vel2Mps = 1 / g_Mps2Vel;
+    g_Cars[0].m_Engine.maxSpeed = 200;
+    Run([&](CMyPropAntrieb& sheet) {
+        wxWindow* page = sheet.m_pDrive;
+        EXPECT_EQ(Edit(page, IDC_DRIVE_MAX_SPEED)->GetValue(), "124.27");
+        ui::drive::TypeOver(Edit(page, IDC_DRIVE_MAX_SPEED), "12");
+        Ok(sheet);
+        EXPECT_TRUE(sheet.IsShown()) << "12 mph is below 20 km/h";
+        ui::drive::TypeOver(Edit(page, IDC_DRIVE_MAX_SPEED), "310.69");
+        Ok(sheet);
+        EXPECT_FALSE(sheet.IsShown());
+    });
+    EXPECT_EQ(g_Cars[0].m_Engine.maxSpeed, 500.0) << "the rounded limit is held to 500 km/h";
+    EXPECT_TRUE(g_Cars[0].m_Engine.Validate());
+}
+
+} // namespace
