@@ -1,5 +1,6 @@
 #include "program/vehicledata/ui/TireContactDlg.h"
 
+#include "kzvlib/ui/KZVNumEdit.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "platform/ui/ControlLookup.h"
@@ -297,6 +298,24 @@ TEST_F(TireContactWindowTest, OkKeepsTheBarLayoutAndEveryChangeStays)
     EXPECT_NEAR(TireContact::ViewWidth(*record), 6 * 0.75 * 0.75, 1e-5);
     CTireContactDlg& w = Open();
     EXPECT_FALSE(w.GetCommandBars()->FindBar(387)->visible);
+}
+
+} // namespace
+
+namespace {
+
+// A spin step changes its value at once and the ratio with it.
+TEST_F(TireContactWindowTest, SpinStepsReadEverythingAndRecomputeTheRatio)
+{
+    record->speed2 = 10 * kKmh;
+    CTireContactDlg& w = Open();
+    auto* speed1 = dynamic_cast<KZVLib::CKZVNumEdit*>(ui::FindControl(&w, CTireContactDlg::IDC_SPEED1));
+    ASSERT_NE(speed1, nullptr);
+    ASSERT_NE(speed1->GetSpinCtrl(), nullptr);
+    ui::drive::Spin(speed1->GetSpinCtrl(), 1);
+    EXPECT_NEAR(record->speed1 / kKmh, 30.1, 1e-9);
+    EXPECT_NEAR(w.GetSpeedRatio(), 3.01, 1e-9);
+    EXPECT_EQ(Edit(CTireContactDlg::IDC_RATIO)->GetValue(), "3.01");
 }
 
 } // namespace
