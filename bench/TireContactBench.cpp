@@ -3,16 +3,26 @@
 // so it is an upper bound of the drawing). Beside them a plain loop that
 // turns and shifts the same 10,000 points. Also the nearest tyre size in a
 // list of 10,000, beside a plain minimum loop over the radii.
+#include "program/vehicledata/TireContactControl.h"
 #include "program/vehicledata/TireContactTraces.h"
 #include "program/vehicledata/TireSizeList.h"
 
+#include "platform/gdi/DC.h"
+#include "platform/gdi/RasterDevice.h"
+#include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -93,5 +103,99 @@ void BM_PlainMinimumLoop10000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainMinimumLoop10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// The analysis view repainted at 1920 x 1080 over a photo of 24 megapixels
+// (6000 x 4000) spanning the view, with 20 traces and the sideswiped wheel;
+// beside it a plain nearest-pixel copy of the same photo into a buffer of the
+// same size, the least any repaint of the photo costs.
+namespace {
+
+constexpr int kPhotoW = 6000, kPhotoH = 4000, kViewW = 1920, kViewH = 1080;
+
+// A bottom-up 24-bit BMP with a colour ramp, written once per run.
+const std::filesystem::path& PhotoFile()
+{
+    static const std::filesystem::path file = [] {
+        const std::filesystem::path p =
+            std::filesystem::temp_directory_path() / ("contact-photo-" + std::to_string(::getpid()) + ".bmp");
+        const uint32_t row = (kPhotoW * 3 + 3) & ~3u, data = row * kPhotoH;
+        std::string header(54, '\0');
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int k = 0; k < 4; ++k) header[at + size_t(k)] = char(v >> (8 * k));
+        };
+        header[0] = 'B';
+        header[1] = 'M';
+        put32(2, 54 + data);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, kPhotoW);
+        put32(22, kPhotoH);
+        header[26] = 1;
+        header[28] = 24;
+        put32(34, data);
+        std::string pixels(data, '\0');
+        for (int y = 0; y < kPhotoH; ++y)
+            for (int x = 0; x < kPhotoW; ++x) {
+                char* p3 = &pixels[size_t(y) * row + size_t(x) * 3];
+                p3[0] = char(x);
+                p3[1] = char(y);
+                p3[2] = char(x + y);
+            }
+        std::ofstream(p, std::ios::binary) << header << pixels;
+        return p;
+    }();
+    return file;
+}
+
+struct RemovePhoto {
+    ~RemovePhoto()
+    {
+        std::error_code ec;
+        std::filesystem::remove(PhotoFile(), ec);
+    }
+};
+
+void BM_ContactViewRepaint1080p(benchmark::State& state)
+{
+    static RemovePhoto cleanup;
+    CTireContactImage t;
+    if (!t.LoadPhoto(PhotoFile())) {
+        state.SkipWithError("the photo was not read");
+        return;
+    }
+    TireContact::FitPhotoToView(t);
+    t.traceCount = 20;
+    t.bodyTracesOnly = 0;
+    t.speed2 = 10 / 3.6;
+    CDC cdc(std::make_unique<gdi::RasterDevice>(kViewW, kViewH));
+    const RECT client{1, 1, kViewW - 1, kViewH - 1};
+    auto paint = [&] {
+        Zeichna::DrawContextGDI context;
+        context.BeginDraw(&cdc);
+        TireContact::DrawContactView(&cdc, context, t, client);
+        context.EndDraw();
+    };
+    paint(); // the first paint reads and scales the photo for this view
+    for (auto _ : state) paint();
+    t.photo.Clear();
+}
+BENCHMARK(BM_ContactViewRepaint1080p)->Unit(benchmark::kMillisecond);
+
+void BM_PlainPhotoCopy1080p(benchmark::State& state)
+{
+    std::vector<uint32_t> photo(size_t(kPhotoW) * kPhotoH);
+    for (size_t i = 0; i < photo.size(); ++i) photo[i] = uint32_t(i * 2654435761u);
+    std::vector<uint32_t> view(size_t(kViewW) * kViewH);
+    for (auto _ : state) {
+        for (int y = 0; y < kViewH; ++y) {
+            const uint32_t* src = &photo[size_t(y * kPhotoH / kViewH) * kPhotoW];
+            for (int x = 0; x < kViewW; ++x) view[size_t(y) * kViewW + size_t(x)] = src[x * kPhotoW / kViewW];
+        }
+        benchmark::DoNotOptimize(view.data());
+    }
+}
+BENCHMARK(BM_PlainPhotoCopy1080p)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -271,7 +271,7 @@ int CColvexApp::InitInstance()
 
 int CColvexApp::ExitInstance()
 {
-    g_TireContactImage.loaded.clear();
+    g_TireContactParams.photo.Clear();
     if (m_bOdeStarted) {
         dCloseODE();
         m_bOdeStarted = false;

@@ -182,7 +182,7 @@ void InitProgramState(int16_t first, int32_t op)
     delete[] g_pGroundMotion;
     g_pGroundMotion = nullptr;
     g_strProjectComments.clear();
-    ResetTireContact();
+    g_TireContactParams.Reset();
     // Building adds the default rules without clearing: a second build would
     // stack them onto the rules start-up took from the rule file. The slots
     // still take the profile's driver settings on every reset.

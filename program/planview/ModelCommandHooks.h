@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-struct TireContactParams;
+class CTireContactImage;
 namespace Zeichna {
 class CDxfDraw;
 }
@@ -24,7 +24,7 @@ struct ModelCommandHooks {
     std::function<void()> vehicleSheet;                           // 7009
     std::function<void()> occupantCouplingSheet;                  // 7017
     std::function<void()> multibodySheet;                         // 7031
-    std::function<void(TireContactParams& params)> tireContact;   // 7044
+    std::function<void(CTireContactImage& params)> tireContact;   // 7044
     // A new table window over the view that owns itself: mode 0 (7111) or 1 (7112).
     std::function<void(int32_t mode)> openTableWindow;
     std::function<void(const NewsFeed& feed)> newsDialog;         // 7084

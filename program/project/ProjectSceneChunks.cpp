@@ -90,13 +90,14 @@ int WriteBuildDateChunk(Zeichna::CBinOutputFile* file)
 int WriteBitmapLockChunk(Zeichna::CBinOutputFile* file)
 {
     ChunkScope chunk(file, kChunkBitmapLock, 0);
-    file->BWrite(static_cast<unsigned char>(g_TireContactImage.mirror ? 1 : 0));
+    file->BWrite(static_cast<unsigned char>(g_TireContactParams.photo.m_bMirror ? 1 : 0));
     return 1;
 }
 
 int ReadBitmapLockChunk(ChunkBody& body)
 {
-    g_TireContactImage.mirror = body.Byte() != 0;
+    // A locked picture keeps its side.
+    g_TireContactParams.photo.SetMirror(body.Byte() != 0);
     return 1;
 }
 

@@ -190,8 +190,8 @@ void WriteDrawing(CBinOutputFile& file, const Zeichna::CDxfDraw& draw, int32_t v
 
 void WriteTireContact(CBinOutputFile& file, int32_t version)
 {
-    const TireContactParams& t = g_TireContactParams;
-    const TireContactImage& image = g_TireContactImage;
+    const CTireContactImage& t = g_TireContactParams;
+    const C2DBitmap& photo = t.photo;
     // Older releases scale the analysis up by 100 when they read it.
     const double shrink = version < kTireContactScaled ? 0.01 : 1.0;
     file.dWrite(t.speed1);
@@ -211,19 +211,19 @@ void WriteTireContact(CBinOutputFile& file, int32_t version)
     file.dWrite(t.value);
     file.dWrite(t.phiStart);
     file.dWrite(t.phiEnd);
-    file.WriteString(image.file);
+    file.WriteString(t.imageName);
     if (version >= kTirePlacement) {
-        file.dWrite(image.scale * shrink);
-        file.dWrite(image.angle);
-        file.dWrite(image.x);
-        file.dWrite(image.y);
+        file.dWrite(photo.m_dScale * shrink);
+        file.dWrite(photo.m_dAngle);
+        file.dWrite(photo.m_X);
+        file.dWrite(photo.m_Y);
     }
-    if (shrink == 1.0 || image.drawing.GetNumEntities() == 0) {
-        WriteDrawing(file, image.drawing, version);
+    if (shrink == 1.0 || t.drawing.GetNumEntities() == 0) {
+        WriteDrawing(file, t.drawing, version);
         return;
     }
     Zeichna::CDxfDraw scaled;
-    scaled = image.drawing;
+    scaled = t.drawing;
     scaled.SelectAll(0, 0);
     scaled.ScaleSelected(0.01f, 0.01f, 0.01f, Tensa::Vector3f(0, 0, 0));
     scaled.SelectNone();
@@ -347,17 +347,17 @@ void ReadKinTexts(CBinInputFile& file, CarKinParams& k, int32_t version)
 void LoadTireContactPhoto(const std::wstring& stored)
 {
     if (stored.empty()) return;
-    TireContactImage& image = g_TireContactImage;
+    CTireContactImage& image = g_TireContactParams;
     std::error_code ec;
     const std::filesystem::path direct = fw::ToLocalPath(stored);
     if (std::filesystem::is_regular_file(direct, ec)) {
-        image.Load(direct);
+        image.LoadPhoto(direct);
         return;
     }
     const std::filesystem::path programFolder(fw::ToUtf8(KZVLib::CKZVWinApp::GetModulePath()));
     if (const std::optional<std::filesystem::path> found =
             fw::FindStoredFile(fw::StoredFileName(stored), {programFolder})) {
-        image.Load(*found);
+        image.LoadPhoto(*found);
         return;
     }
     std::wstring question = LoadAppString(kStrPictureMissing);
@@ -368,13 +368,13 @@ void LoadTireContactPhoto(const std::wstring& stored)
         question += (question.empty() ? L"" : L"\n") + stored;
     if (fw::ShowMessage(question, fw::MB_YESNO | fw::MB_ICONQUESTION) != fw::IDYES) return;
     std::wstring chosen = stored;
-    if (SelectFileDlg(nullptr, chosen, true, -1)) image.Load(fw::ToLocalPath(chosen));
+    if (SelectFileDlg(nullptr, chosen, true, -1)) image.LoadPhoto(fw::ToLocalPath(chosen));
 }
 
 void ReadTireContact(CBinInputFile& file, int32_t version)
 {
-    TireContactParams& t = g_TireContactParams;
-    TireContactImage& image = g_TireContactImage;
+    CTireContactImage& t = g_TireContactParams;
+    C2DBitmap& photo = t.photo;
     t.speed1 = file.dRead();
     t.speed2 = file.dRead();
     t.wheelDiameter1 = file.dRead();
@@ -392,24 +392,25 @@ void ReadTireContact(CBinInputFile& file, int32_t version)
     t.value = file.dRead();
     t.phiStart = file.dRead();
     t.phiEnd = file.dRead();
-    file.ReadString(image.file);
+    file.ReadString(t.imageName);
+    // The placement is the file's even for a locked picture.
     if (version >= kTirePlacement) {
-        image.scale = file.dRead();
-        image.angle = file.dRead();
-        image.x = file.dRead();
-        image.y = file.dRead();
+        photo.m_dScale = file.dRead();
+        photo.m_dAngle = file.dRead();
+        photo.m_X = file.dRead();
+        photo.m_Y = file.dRead();
     }
     CheckProjectNotShort(file);
     // The drawing reader shows its own message.
-    if (ReadDrawingFromProFile(file, image.drawing, version, false) != 0) throw ProjectOpenFailed{};
+    if (ReadDrawingFromProFile(file, t.drawing, version, false) != 0) throw ProjectOpenFailed{};
     if (version < kTireContactScaled) {
-        image.drawing.SelectAll(0, 0);
-        image.drawing.ScaleSelected(100.0f, 100.0f, 100.0f, Tensa::Vector3f(0, 0, 0));
-        image.drawing.SelectNone();
-        image.ScaleBy(100.0);
+        t.drawing.SelectAll(0, 0);
+        t.drawing.ScaleSelected(100.0f, 100.0f, 100.0f, Tensa::Vector3f(0, 0, 0));
+        t.drawing.SelectNone();
+        photo.m_dScale *= 100.0;
     }
     // Asked only once the whole section is known to be sound.
-    LoadTireContactPhoto(image.file);
+    LoadTireContactPhoto(t.imageName);
 }
 
 void ReadTireDisplay(CBinInputFile& file, int32_t version)
@@ -806,7 +807,9 @@ std::function<void()> KeepProjectSectionsB2State()
         ImpactParamTable impact = g_ImpactParams;
         std::optional<std::vector<uint32_t>> curveColors;
         TireContactParams tire = g_TireContactParams;
-        std::shared_ptr<TireContactImage> image = std::make_shared<TireContactImage>();
+        std::wstring imageName = g_TireContactParams.imageName;
+        std::shared_ptr<C2DBitmap> photo = std::make_shared<C2DBitmap>(g_TireContactParams.photo);
+        std::shared_ptr<Zeichna::CDxfDraw> drawing = std::make_shared<Zeichna::CDxfDraw>();
         int32_t simStop = g_bSimStopCriterion, saveEveryStep = g_bSaveEveryStep;
         double maxSimTime = g_dMaxSimTime;
         std::optional<std::wstring> sky;
@@ -814,13 +817,7 @@ std::function<void()> KeepProjectSectionsB2State()
         int32_t detection = g_bCollisionDetection, detectTrailer = g_bRurovDetectTrailer;
     };
     auto kept = std::make_shared<Kept>();
-    kept->image->file = g_TireContactImage.file;
-    kept->image->scale = g_TireContactImage.scale;
-    kept->image->angle = g_TireContactImage.angle;
-    kept->image->x = g_TireContactImage.x;
-    kept->image->y = g_TireContactImage.y;
-    kept->image->loaded = g_TireContactImage.loaded;
-    kept->image->drawing = g_TireContactImage.drawing;
+    *kept->drawing = g_TireContactParams.drawing;
     if (g_pRefreshParams)
         kept->curveColors.emplace(std::begin(g_pRefreshParams->m_CurveColors),
                                   std::end(g_pRefreshParams->m_CurveColors));
@@ -829,15 +826,10 @@ std::function<void()> KeepProjectSectionsB2State()
         g_ImpactParams = kept->impact;
         if (g_pRefreshParams && kept->curveColors)
             std::copy(kept->curveColors->begin(), kept->curveColors->end(), g_pRefreshParams->m_CurveColors);
-        g_TireContactParams = kept->tire;
-        TireContactImage& image = g_TireContactImage;
-        image.file = kept->image->file;
-        image.scale = kept->image->scale;
-        image.angle = kept->image->angle;
-        image.x = kept->image->x;
-        image.y = kept->image->y;
-        image.loaded = kept->image->loaded;
-        image.drawing = kept->image->drawing;
+        static_cast<TireContactParams&>(g_TireContactParams) = kept->tire;
+        g_TireContactParams.imageName = kept->imageName;
+        g_TireContactParams.photo = *kept->photo;
+        g_TireContactParams.drawing = *kept->drawing;
         g_bSimStopCriterion = kept->simStop;
         g_bSaveEveryStep = kept->saveEveryStep;
         g_dMaxSimTime = kept->maxSimTime;

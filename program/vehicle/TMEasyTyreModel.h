@@ -9,8 +9,8 @@
 struct CarWheelState;
 
 // Per-wheel characteristics handed in place of a vehicle's own tyre data (the
-// tyre page draws with them). Sliding slip comes before the slip at the
-// maximum here, unlike in CarWheelData.
+// tyre page draws with them), with each wheel's inertia. Sliding slip comes
+// before the slip at the maximum here, unlike in CarWheelData.
 struct TMEasyParams {
     double fy0p[kMaxWheels] = {};
     double fyMax[kMaxWheels] = {};
@@ -22,6 +22,7 @@ struct TMEasyParams {
     double fxSlip[kMaxWheels] = {};
     double sxSlip[kMaxWheels] = {};
     double sxMax[kMaxWheels] = {};
+    double inertia[kMaxWheels] = {}; // [kg·m²]
 };
 
 // One wheel's characteristic as coefficients of the load (forces) and plain

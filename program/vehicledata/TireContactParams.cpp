@@ -1,19 +1,34 @@
 #include "program/vehicledata/TireContactParams.h"
 
-TireContactParams g_TireContactParams;
-TireContactImage g_TireContactImage;
+#include "platform/fw/CodePage.h"
 
-bool TireContactImage::Load(const std::filesystem::path& path)
+CTireContactImage g_TireContactParams;
+
+void CTireContactImage::Reset()
+{
+    static_cast<TireContactParams&>(*this) = TireContactParams{};
+    imageName.clear();
+    drawing.ClearAll();
+}
+
+bool CTireContactImage::LoadPhoto(const std::filesystem::path& path)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
-    loaded = path;
+    C2DBitmap loaded = photo;
+    try {
+        loaded.Load(fw::FromUtf8(path.string()), true, false);
+    } catch (...) {
+        return false;
+    }
+    if (!loaded.HasTexture()) return false;
+    // The project's placement counts, not a scale file beside the picture.
+    loaded.m_dScale = photo.m_dScale;
+    photo = loaded;
     return true;
 }
 
-void ResetTireContact()
+std::filesystem::path CTireContactImage::LoadedPhoto() const
 {
-    g_TireContactParams = TireContactParams{};
-    g_TireContactImage.file.clear();
-    g_TireContactImage.drawing.ClearAll();
+    return photo.HasTexture() ? std::filesystem::path(fw::ToUtf8(photo.m_strFileName)) : std::filesystem::path();
 }

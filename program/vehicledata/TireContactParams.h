@@ -3,6 +3,7 @@
 // vehicle leaves on the grazed vehicle in a sideswipe, drawn over a photo of
 // the damaged side. The values, the photo's placement and the drawing travel
 // with the project.
+#include "program/core/RasterImages.h"
 #include "zeichna/document/DxfDraw.h"
 
 #include <cstdint>
@@ -36,24 +37,24 @@ struct TireContactParams {
     int32_t traceDirection = 1;     // 0 horizontal, 1 radial, 2 tangential
 };
 
-// The photo of the damaged side, its placement, and the drawing over it.
-struct TireContactImage {
-    std::wstring file;              // as stored
-    double scale = 1.0;
-    double angle = 0;               // [rad]
-    double x = 0, y = 0;            // [m]
-    // The file the photo was taken from; empty while none is loaded.
-    std::filesystem::path loaded;
-    bool mirror = false;            // the photo shown mirrored
-    Zeichna::CDxfDraw drawing;
+// The analysis as the project keeps it: the values above, the photo of the
+// damaged side with its placement, and the drawing laid over it.
+class CTireContactImage : public TireContactParams {
+public:
+    CTireContactImage() { Reset(); }
 
-    // False, keeping the photo, when the file is not there.
-    bool Load(const std::filesystem::path& path);
-    void ScaleBy(double factor) { scale *= factor; }
+    // The starting values for a new project: the name is emptied and the
+    // drawing cleared; the photo stays loaded.
+    void Reset();
+    // Takes the picture from the file, keeping the placement; false, with
+    // the photo as it was, when the file gives no picture.
+    bool LoadPhoto(const std::filesystem::path& path);
+    // The file the photo was taken from; empty while none is loaded.
+    std::filesystem::path LoadedPhoto() const;
+
+    std::wstring imageName;     // the photo's file as stored
+    Zeichna::CDxfDraw drawing;  // drawing layer
+    C2DBitmap photo;            // photo layer: position, scale, angle [rad] and mirror flag
 };
 
-extern TireContactParams g_TireContactParams;
-// Back to the starting values for a new project: the name is emptied and the
-// drawing cleared, the photo stays loaded.
-void ResetTireContact();
-extern TireContactImage g_TireContactImage;
+extern CTireContactImage g_TireContactParams;

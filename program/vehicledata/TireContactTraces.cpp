@@ -194,8 +194,7 @@ Zeichna::fRect FitView(const TireContactParams& t, int clientWidth, int clientHe
     return {left, centre + height / 2, right, centre - height / 2};
 }
 
-void DrawContactView(CDC* device, Zeichna::DrawContext& dc, const TireContactParams& t,
-                     TireContactImage& image, const RECT& client)
+void DrawContactView(CDC* device, Zeichna::DrawContext& dc, CTireContactImage& t, const RECT& client)
 {
     const Zeichna::fRect view = FitView(t, client.right - client.left, client.bottom - client.top);
     dc.SetMapping(view, client, 0);
@@ -206,8 +205,9 @@ void DrawContactView(CDC* device, Zeichna::DrawContext& dc, const TireContactPar
     dc.DrawRectT(client);
     dc.Flush();
 
+    if (Shown(t, kPhoto) && t.photo.HasTexture()) t.photo.Draw(device, dc, false);
     if (Shown(t, kDrawing)) {
-        image.drawing.Draw2D(dc, 0);
+        t.drawing.Draw2D(dc, 0);
         dc.Flush();
     }
     if (Shown(t, kGrid)) DrawGrid(dc, t);

@@ -60,9 +60,8 @@ std::vector<Arrow> DirectionArrows(const TireContactParams& t);
 Zeichna::fRect FitView(const TireContactParams& t, int clientWidth, int clientHeight);
 
 // The whole view into the drawing area client (already shrunk by a pixel on
-// each side): background, drawing, grid, ground, grazed wheel, traces and
-// arrows. The photo is drawn by the caller's hook between background and drawing.
-void DrawContactView(CDC* device, Zeichna::DrawContext& dc, const TireContactParams& t,
-                     TireContactImage& image, const RECT& client);
+// each side): background, photo, drawing, grid, ground, grazed wheel, traces
+// and arrows.
+void DrawContactView(CDC* device, Zeichna::DrawContext& dc, CTireContactImage& t, const RECT& client);
 
 } // namespace TireContact

@@ -4,11 +4,13 @@ administration's duplicate (1076), delete (1063) and exchange (1625) buttons,
 the positions table's delete icon strip (428), the lashed load of the
 load-securing dialog (440), and the path dialog's remove cross (1063 too), its
 five intermediate position marks (1452-1456) and its start (1457) and rest
-(1662) marks, and the stiffness dialog's vehicle types seen from above, nose
-up: car (201), truck (202), trailer (215), occupant or pedestrian (216), tree
-or pole (218), motorcycle (219) and wall (348). Plain RGBA, drawn from
-rectangles and lines. (The v-s-t page's
-insert and delete buttons, 2003 and 2004, are the library's own pictures.)
+(1662) marks, the slip-angle page's car (201) and truck (202) seen from
+above, which the stiffness dialog shows too beside its own vehicle types
+seen from above, nose up: trailer (215), occupant or pedestrian (216), tree
+or pole (218), motorcycle (219) and wall (348); the tyre-size marking of the
+diameter calculator (415) and the small tyre of the tyre dialogs' "+" buttons
+(1227). Plain RGBA, drawn from rectangles and lines. (The v-s-t page's insert
+and delete buttons, 2003 and 2004, are the library's own pictures.)
 
 Run in this folder: /usr/bin/python3 make_bitmaps.py
 """
@@ -133,10 +135,6 @@ def vehicle(w, h, body, wheels, cabin=None):
     return p
 
 
-png("201.png", 48, 80, vehicle(48, 80, (8, 6, 39, 73), [(4, 14, 8, 26), (39, 14, 43, 26), (4, 54, 8, 66),
-                                                         (39, 54, 43, 66)], (12, 24, 35, 40)))
-png("202.png", 48, 80, vehicle(48, 80, (8, 2, 39, 77), [(4, 8, 8, 20), (39, 8, 43, 20), (4, 56, 8, 68),
-                                                         (39, 56, 43, 68)], (9, 3, 38, 18)))
 png("215.png", 48, 80, vehicle(48, 80, (8, 14, 39, 77), [(4, 52, 8, 64), (39, 52, 43, 64)]))
 walker = canvas(48, 48)
 rect(walker, 16, 20, 31, 27, BLUE, True)        # shoulders
@@ -156,3 +154,53 @@ for x in range(2, 62, 10):
     line(wall, x, 6, x, 17, INK)
 rect(wall, 2, 6, 61, 17, INK)
 png("348.png", 64, 24, wall)
+
+
+def top_view(length, axles, truck):
+    """A vehicle seen from above, front up, with its wheels: the tyre sheet's
+    slip-angle page shows it between the columns of the left and right wheels."""
+    w, h = 80, 160
+    p = canvas(w, h)
+    body = GREY if truck else BLUE
+    x0, x1 = 24, 55
+    if truck:
+        rect(p, x0 + 2, 8, x1 - 2, 34, BLUE, True)     # cab
+        line(p, 32, 36, 32, h - 10, INK, 2)              # frame rails
+        line(p, 47, 36, 47, h - 10, INK, 2)
+    else:
+        rect(p, x0, 8, x1, 8 + length, body, True)
+        rect(p, x0, 8, x1, 8 + length, INK)
+    for y in axles:
+        line(p, x0 - 6, y + 6, x1 + 6, y + 6, INK)
+        rect(p, x0 - 12, y, x0 - 4, y + 12, INK, True)
+        rect(p, x1 + 4, y, x1 + 12, y + 12, INK, True)
+    return p
+
+
+png("201.png", 80, 160, top_view(130, (22, 112), False))
+png("202.png", 80, 160, top_view(0, (16, 70, 104, 138), True))
+
+# The tyre's size marking with the width, aspect ratio and rim numbers marked
+# by lines towards the calculator's three edits.
+marking = canvas(140, 50)
+rect(marking, 2, 10, 137, 30, GREY, True)
+for i, x in enumerate((12, 22, 32)):                 # "205" as bars
+    rect(marking, x, 14, x + 6, 26, INK, True)
+line(marking, 42, 26, 48, 14, INK)                   # "/"
+for x in (54, 64):                                   # "55"
+    rect(marking, x, 14, x + 6, 26, INK, True)
+rect(marking, 76, 14, 80, 26, RED, True)             # "R"
+for x in (88, 98):                                   # "16"
+    rect(marking, x, 14, x + 6, 26, INK, True)
+for x in (25, 61, 95):                               # leader lines to the edits
+    line(marking, x, 30, x, 48, BLUE)
+png("415.png", 140, 50, marking)
+
+# The "+" buttons of the tyre dialogs: a small grey tyre with its rim.
+tyre = canvas(16, 16)
+for y in range(16):
+    for x in range(16):
+        r = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+        if r <= 7.5:
+            tyre[y][x] = GREY if r > 4 else (INK if r > 2.5 else GREY)
+png("1227.png", 16, 16, tyre)

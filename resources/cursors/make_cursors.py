@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the plan view's cursor pictures (32 x 32 RGBA, hot spot in the middle).
+"""Draws the plan view's cursor pictures and those of the tyre-contact window's
+tools (32 x 32 RGBA, hot spot in the middle).
 
 Run in this folder: /usr/bin/python3 make_cursors.py
 """
@@ -95,6 +96,31 @@ def pick(x, y):
     cross = (abs(y - C) <= 0.5 and 3 <= abs(x - C) <= 13) or (abs(x - C) <= 0.5 and 3 <= abs(y - C) <= 13)
     return cross or 6 <= math.hypot(x - C, y - C) <= 7
 
+
+def sideways(x, y):
+    """Two arrows left and right: a move along the horizontal only."""
+    for sx in (1, -1):
+        tipx = C + sx * 13
+        if line(x, y, C, C, tipx, C):
+            return True
+        for side in (-1, 1):
+            if line(x, y, tipx, C, tipx - sx * 4, C + side * 4):
+                return True
+    return False
+
+
+def with_sheet(shape):
+    """The shape with a small sheet at its lower right: the drawing, not the photo."""
+    def inside(x, y):
+        sheet = 22 <= x <= 29 and 22 <= y <= 29 and not (23 < x < 28 and 23 < y < 28)
+        return shape(x, y) or sheet
+    return inside
+
+
+# The tyre-contact window's photo and drawing tools.
+for name, shape in (("1061", move), ("1063", turn), ("1064", sideways), ("1065", with_sheet(move)),
+                    ("1066", with_sheet(sideways))):
+    png(name + ".png", draw(shape))
 
 for name, shape in (("SHOWMARK", showmark), ("377", pan), ("399", zoom), ("408", move), ("409", turn),
                     ("KAMERA", camera), ("1060", pick)):

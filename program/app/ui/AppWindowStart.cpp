@@ -39,6 +39,8 @@
 #include "program/vehicledata/ui/LenkungDlg.h"
 #include "program/vehicledata/ui/LoadSecVertDlg.h"
 #include "program/vehicledata/ui/DBaseDlg.h"
+#include "program/vehicledata/ui/MyPropAntrieb.h"
+#include "program/vehicledata/ui/TireContactDlg.h"
 #include "program/vehicledata/ui/VehiclePropertySheet.h"
 #include "program/vehicledata/ui/VMinMaxDlg.h"
 #include "zeichna/interchange/StatusProgress.h"
@@ -121,6 +123,8 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallTerrainWindows(frame);
     InstallImpactWindows(frame);
     InstallVehicleSheet(frame);
+    InstallDriveTrainSheet(frame);
+    InstallTireContactWindow(frame);
     InstallVehicleDatabaseDialog(frame);
     InstallSteeringDialog();
     InstallBaseValuesDlg();

@@ -29,6 +29,7 @@
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicledata/TireContactParams.h"
+#include "tests/support/BmpBytes.h"
 #include "tests/support/Bytes.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
@@ -126,13 +127,8 @@ protected:
     static void ResetGlobals()
     {
         g_ImpactParams.Reset();
-        g_TireContactParams = TireContactParams();
-        g_TireContactImage.file.clear();
-        g_TireContactImage.scale = 1.0;
-        g_TireContactImage.angle = g_TireContactImage.x = g_TireContactImage.y = 0;
-        g_TireContactImage.loaded.clear();
-        g_TireContactImage.drawing.ClearAll();
-        g_TireContactImage.mirror = false;
+        g_TireContactParams.Reset();
+        g_TireContactParams.photo.Clear();
         g_bSimStopCriterion = g_bSaveEveryStep = 0;
         g_dMaxSimTime = 0;
         g_bRolloverContact = g_bMeshContact = g_bCollisionDetection = g_bRurovDetectTrailer = 0;
@@ -649,19 +645,20 @@ protected:
             t.phiStart = d();
             t.phiEnd = d();
             // A photo that is where the file says: loaded without a question.
-            test_support::WriteFile(m_dir / "side.bmp", "photo");
-            g_TireContactImage.file = Path("side.bmp");
-            g_TireContactImage.loaded = m_dir / "side.bmp";
+            test_support::WriteFile(m_dir / "side.bmp", test_support::Bmp24(8, 4));
+            g_TireContactParams.imageName = Path("side.bmp");
+            g_TireContactParams.LoadPhoto(m_dir / "side.bmp");
             // Coordinates and scales that survive the hundredth of older files exactly.
-            AddLine(g_TireContactImage.drawing, 3, static_cast<float>(50 * n(-4, 4)));
+            AddLine(g_TireContactParams.drawing, 3, static_cast<float>(50 * n(-4, 4)));
         }
         if (version >= 0x131313e1) {
             // A scale that survives the hundredth of older files.
-            do g_TireContactImage.scale = 0.5 * n(1, 16);
-            while (g_TireContactImage.scale * 0.01 * 100.0 != g_TireContactImage.scale);
-            g_TireContactImage.angle = d();
-            g_TireContactImage.x = d();
-            g_TireContactImage.y = d();
+            C2DBitmap& photo = g_TireContactParams.photo;
+            do photo.m_dScale = 0.5 * n(1, 16);
+            while (photo.m_dScale * 0.01 * 100.0 != photo.m_dScale);
+            photo.m_dAngle = d();
+            photo.m_X = d();
+            photo.m_Y = d();
         }
         if (version >= 0x131313e2) t.traceColor = rgb();
         if (version >= 0x131313e3) t.traceDirection = n(0, 2);

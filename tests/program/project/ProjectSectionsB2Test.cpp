@@ -119,9 +119,10 @@ protected:
                                    t.wheelDiameter2, t.initialDistance, t.values, t.gridWidth, t.traceCount,
                                    t.traceSpacing, t.value, t.phiStart, t.phiEnd, t.traceColor, t.secondColor,
                                    t.bodyTracesOnly, t.colors, t.toolOptions, t.further, t.traceDirection);
-        const TireContactImage& im = g_TireContactImage;
+        const CTireContactImage& im = g_TireContactParams;
         Field& photo = s["tyre contact photo"];
-        photo = Values(im.file, im.loaded.wstring(), im.scale, im.angle, im.x, im.y);
+        photo = Values(im.imageName, im.LoadedPhoto().wstring(), im.photo.m_dScale, im.photo.m_dAngle, im.photo.m_X,
+                       im.photo.m_Y);
         for (const auto& e : im.drawing.GetEntities())
             if (const auto* line = dynamic_cast<const Zeichna::CDxfLine*>(e.get()))
                 for (int k = 0; k < line->GetNumPoints(); ++k)
@@ -199,8 +200,8 @@ TEST_F(ProjectSectionsB2, RandomProjectsRoundTripAtEveryWritableVersion)
 TEST_F(ProjectSectionsB2, OlderTyreContactAnalysisIsStoredAtAHundredthOfItsSize)
 {
     BuildProject(1, 2, 0);
-    g_TireContactImage.scale = 3.0;
-    AddLine(g_TireContactImage.drawing, 2, 200.0f);
+    g_TireContactParams.photo.m_dScale = 3.0;
+    AddLine(g_TireContactParams.drawing, 2, 200.0f);
     for (const int32_t version : {0x13131412, 0x13131442}) {
         SCOPED_TRACE(testing::Message() << std::hex << version);
         const std::string bytes = WriteSections(version);
@@ -210,14 +211,14 @@ TEST_F(ProjectSectionsB2, OlderTyreContactAnalysisIsStoredAtAHundredthOfItsSize)
         EXPECT_NE(bytes.find(Le32(0) + scale), std::string::npos);
 
         // The reader scales the older file back up: the same analysis as saved.
-        g_TireContactImage.drawing.ClearAll();
-        g_TireContactImage.scale = 1.0;
+        g_TireContactParams.drawing.ClearAll();
+        g_TireContactParams.photo.m_dScale = 1.0;
         uint64_t left = 1;
         ASSERT_EQ(ReadSections(bytes, version, &left), std::optional<bool>(true));
         EXPECT_EQ(left, 0u);
-        EXPECT_DOUBLE_EQ(g_TireContactImage.scale, 3.0);
-        ASSERT_EQ(g_TireContactImage.drawing.GetNumEntities(), 1u);
-        const auto* line = dynamic_cast<const Zeichna::CDxfLine*>(g_TireContactImage.drawing.GetEntities()[0].get());
+        EXPECT_DOUBLE_EQ(g_TireContactParams.photo.m_dScale, 3.0);
+        ASSERT_EQ(g_TireContactParams.drawing.GetNumEntities(), 1u);
+        const auto* line = dynamic_cast<const Zeichna::CDxfLine*>(g_TireContactParams.drawing.GetEntities()[0].get());
         ASSERT_NE(line, nullptr);
         EXPECT_FLOAT_EQ(line->GetPoint(1).x, 1.0f);
         EXPECT_FLOAT_EQ(line->GetPoint(1).y, 200.0f);
@@ -227,7 +228,7 @@ TEST_F(ProjectSectionsB2, OlderTyreContactAnalysisIsStoredAtAHundredthOfItsSize)
 TEST_F(ProjectSectionsB2, MissingPhotoIsAskedForOnce)
 {
     BuildProject(1, 2, 0);
-    test_support::WriteFile(m_dir / "found.bmp", "photo");
+    test_support::WriteFile(m_dir / "found.bmp", test_support::Bmp24(8, 4));
     struct Case {
         const char* name;
         int answer;
@@ -242,33 +243,33 @@ TEST_F(ProjectSectionsB2, MissingPhotoIsAskedForOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_TireContactImage.file = L"C:\\photos\\gone-" + fw::FromUtf8(c.name) + L".bmp";
+        g_TireContactParams.imageName = L"C:\\photos\\gone-" + fw::FromUtf8(c.name) + L".bmp";
         const std::string bytes = WriteSections(kProVersionCurrent);
-        g_TireContactImage.loaded.clear();
+        g_TireContactParams.photo.Clear();
         m_messages.service.shown.clear();
         m_messages.service.answers = {c.answer};
         m_dialog.shown = 0;
         m_dialog.answer = c.picked;
         ASSERT_EQ(ReadSections(bytes, kProVersionCurrent), std::optional<bool>(true));
         ASSERT_EQ(Shown().size(), 1u);
-        EXPECT_NE(Shown()[0].find(g_TireContactImage.file), std::wstring::npos) << fw::ToUtf8(Shown()[0]);
+        EXPECT_NE(Shown()[0].find(g_TireContactParams.imageName), std::wstring::npos) << fw::ToUtf8(Shown()[0]);
         EXPECT_EQ(m_messages.service.shown[0].type & 0xF, uint32_t(fw::MB_YESNO));
         EXPECT_EQ(m_dialog.shown, c.dialogs);
-        EXPECT_EQ(g_TireContactImage.loaded.wstring(), c.loaded);
+        EXPECT_EQ(g_TireContactParams.LoadedPhoto().wstring(), c.loaded);
     }
 
     // A stored path with Windows separators to a file that is there: no question.
     std::wstring stored = Path("found.bmp");
     std::replace(stored.begin(), stored.end(), L'/', L'\\');
-    g_TireContactImage.file = stored;
+    g_TireContactParams.imageName = stored;
     const std::string bytes = WriteSections(kProVersionCurrent);
-    g_TireContactImage.loaded.clear();
+    g_TireContactParams.photo.Clear();
     m_messages.service.shown.clear();
     m_dialog.shown = 0;
     ASSERT_EQ(ReadSections(bytes, kProVersionCurrent), std::optional<bool>(true));
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(m_dialog.shown, 0);
-    EXPECT_EQ(g_TireContactImage.loaded.wstring(), Path("found.bmp"));
+    EXPECT_EQ(g_TireContactParams.LoadedPhoto().wstring(), Path("found.bmp"));
 }
 
 TEST_F(ProjectSectionsB2, FilesOfD5AndD6HoldTheFlagsBehindTheArchiveAndD6EndsThere)

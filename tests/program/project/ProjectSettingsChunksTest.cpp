@@ -425,14 +425,20 @@ TEST_F(ProjectSettingsChunksTest, PhotoMirrorFlagTravelsInChunkOne)
         SCOPED_TRACE(stored.size());
         ResetAll();
         ASSERT_EQ(OpenBytes(body + Chunk(1, 0, stored) + Chunk(22, 1, std::string(7, '\1'))), 0);
-        EXPECT_EQ(g_TireContactImage.mirror, stored[0] == 1);
+        EXPECT_EQ((g_TireContactParams.photo.m_bMirror != 0), stored[0] == 1);
         EXPECT_EQ(m_refresh.m_bShowSightLines, 1);
         EXPECT_TRUE(g_KeptSettingsChunks.empty());
         ASSERT_EQ(SaveProject(Path("mirror.pro"), kProOpSaveCopy, 0), 0);
         const std::string saved = Bytes("mirror.pro");
         EXPECT_EQ(saved.substr(FirstChunk(saved), 13), Chunk(1, 0, Byte(stored[0])));
     }
-    g_TireContactImage.mirror = false;
+    // A locked picture keeps its side whatever the chunk says.
+    ResetAll();
+    g_TireContactParams.photo.m_bMirror = 0;
+    g_TireContactParams.photo.m_bLocked = 1;
+    ASSERT_EQ(OpenBytes(body + Chunk(1, 0, Byte(1))), 0);
+    EXPECT_EQ(g_TireContactParams.photo.m_bMirror, 0);
+    g_TireContactParams.photo.m_bLocked = 0;
 }
 
 // Chunk 28 holds the count and 56 bytes a line; lines on vehicles the

@@ -1,5 +1,9 @@
 #include "program/vehicledata/TireContactTraces.h"
 
+#include "tests/support/BmpBytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+#include "zeichna/entities/DxfLine.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include <gtest/gtest.h>
@@ -274,17 +278,39 @@ TEST(TireContactTraces, GridLinesRunFromTheOrigin)
 
 TEST(TireContactRecord, ResetRestoresDefaultsAndKeepsThePhoto)
 {
-    g_TireContactParams.speed1 = 1;
-    g_TireContactParams.traceCount = 9;
-    g_TireContactImage.file = L"side.png";
-    g_TireContactImage.loaded = "/tmp/side.png";
-    ResetTireContact();
-    EXPECT_NEAR(g_TireContactParams.speed1, 30 * kKmh, 1e-12);
-    EXPECT_EQ(g_TireContactParams.traceCount, 5);
-    EXPECT_EQ(g_TireContactParams.traceDirection, 1);
-    EXPECT_TRUE(g_TireContactImage.file.empty());
-    EXPECT_EQ(g_TireContactImage.loaded, std::filesystem::path("/tmp/side.png"));
-    g_TireContactImage.loaded.clear();
+    test_support::TempFolder dir;
+    const std::filesystem::path side = dir.Path() / "side.bmp";
+    test_support::WriteFile(side, test_support::Bmp24(40, 20));
+    CTireContactImage& t = g_TireContactParams;
+    ASSERT_TRUE(t.LoadPhoto(side));
+    t.speed1 = 1;
+    t.traceCount = 9;
+    t.imageName = L"side.bmp";
+    t.photo.SetScale(3);
+    const Tensa::Vector3f points[2] = {{0, 0, 0}, {1, 0, 0}};
+    t.drawing.AddEntityImpl(new Zeichna::CDxfLine(points, 2, false), false);
+    t.Reset();
+    EXPECT_NEAR(t.speed1, 30 * kKmh, 1e-12);
+    EXPECT_EQ(t.traceCount, 5);
+    EXPECT_EQ(t.traceDirection, 1);
+    EXPECT_TRUE(t.imageName.empty());
+    EXPECT_EQ(t.drawing.GetNumEntities(), 0u);
+    EXPECT_EQ(t.LoadedPhoto(), side);
+    EXPECT_EQ(t.photo.m_dScale, 3.0);
+
+    // A file that gives no picture keeps the one there is.
+    const std::filesystem::path junk = dir.Path() / "junk.bmp";
+    test_support::WriteFile(junk, "BM not a picture");
+    EXPECT_FALSE(t.LoadPhoto(junk));
+    EXPECT_FALSE(t.LoadPhoto(dir.Path() / "missing.bmp"));
+    EXPECT_EQ(t.LoadedPhoto(), side);
+
+    // A locked picture keeps its side.
+    t.photo.m_bLocked = 1;
+    t.photo.SetMirror(true);
+    EXPECT_EQ(t.photo.m_bMirror, 0);
+    t.photo.m_bLocked = 0;
+    t.photo.Clear();
 }
 
 } // namespace
