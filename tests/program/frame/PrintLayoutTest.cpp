@@ -1,0 +1,242 @@
+#include "program/frame/PrintLayout.h"
+
+#include "platform/fw/CodePage.h"
+#include "platform/fw/DeviceMetrics.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/RecordingDevice.h"
+#include "program/app/PrintFrame.h"
+#include "program/collision/RurovForwards.h"
+#include "program/core/RefreshParams.h"
+#include "program/planview/SideViewWnd.h"
+#include "tests/program/app/AppTestSupport.h"
+#include "tests/program/planview/ColvexViewSupport.h"
+#include "zeichna/document/DxfDraw.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Printer pages of 200 x 287 mm at 600 dpi.
+const fw::DeviceCaps kPage{4724, 6780, 200, 287, 600, 600};
+
+std::unique_ptr<CDC> Printer(const fw::DeviceCaps& caps = kPage)
+{
+    return std::make_unique<CDC>(std::make_unique<gdi::RecordingDevice>(caps, true));
+}
+
+gdi::RecordingDevice& Device(CDC& dc)
+{
+    return *static_cast<gdi::RecordingDevice*>(dc.m_hDC);
+}
+
+TEST(PrintTiling, SheetsOfTheLayout)
+{
+    const PrintMeasures m{4724, 6780, 200, 287};
+    const struct {
+        const char* what;
+        int across, down, page;
+        double W, H;
+        int column, row;
+        double left, bottom;
+    } cases[] = {
+        {"one sheet", 1, 1, 1, 200, 287, 0, 0, 0, 0},
+        {"3 x 2, page 1 lower left", 3, 2, 1, 590, 569, 0, 0, 0, 0},
+        {"3 x 2, page 2", 3, 2, 2, 590, 569, 1, 0, 195, 0},
+        {"3 x 2, page 3 lower right", 3, 2, 3, 590, 569, 2, 0, 390, 0},
+        {"3 x 2, page 4 upper left", 3, 2, 4, 590, 569, 0, 1, 0, 282},
+        {"counts of 0 are one sheet", 0, 0, 1, 200, 287, 0, 0, 0, 0},
+        {"a page past the end is the last", 2, 1, 9, 395, 287, 1, 0, 195, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PrintTile t = TilePrintPage(m, c.across, c.down, c.page);
+        EXPECT_EQ(t.layoutW, c.W);
+        EXPECT_EQ(t.layoutH, c.H);
+        EXPECT_EQ(t.column, c.column);
+        EXPECT_EQ(t.row, c.row);
+        EXPECT_EQ(t.left, c.left);
+        EXPECT_EQ(t.bottom, c.bottom);
+        EXPECT_EQ(t.width, 200);
+        EXPECT_EQ(t.height, 287);
+    }
+}
+
+TEST(PrintTiling, WorldWindowOfEachSheet)
+{
+    const PrintMeasures m{4724, 6780, 200, 287};
+    const Tensa::Vector2d centre(10, -3);
+    // 1:200: one millimetre of paper is 0.2 m; page 1 is centred on the view.
+    const Zeichna::fRect p1 = PrintPageWorldWindow(m, TilePrintPage(m, 3, 2, 1), 200, centre);
+    EXPECT_NEAR(p1.right - p1.left, 40, 1e-4);
+    EXPECT_NEAR(p1.top - p1.bottom, 57.4, 1e-4);
+    EXPECT_NEAR((p1.left + p1.right) / 2, 10, 1e-4);
+    EXPECT_NEAR((p1.top + p1.bottom) / 2, -3, 1e-4);
+    // Page 2 starts 19 m right of the centre: 1 m of overlap with page 1.
+    const Zeichna::fRect p2 = PrintPageWorldWindow(m, TilePrintPage(m, 3, 2, 2), 200, centre);
+    EXPECT_NEAR(p2.left, 10 + 19, 1e-4);
+    EXPECT_NEAR(p2.bottom, p1.bottom, 1e-4);
+    const Zeichna::fRect p4 = PrintPageWorldWindow(m, TilePrintPage(m, 3, 2, 4), 200, centre);
+    EXPECT_NEAR(p4.bottom, p1.bottom + 282 * 0.2, 1e-3);
+}
+
+TEST(PrintTiling, DeviceMeasuresBelowTwoAreOne)
+{
+    auto dc = Printer(fw::DeviceCaps{0, 1, 0, -3, 0, 0});
+    const PrintMeasures m = ReadPrintMeasures(*dc);
+    EXPECT_EQ(m.horzRes, 1);
+    EXPECT_EQ(m.vertRes, 1);
+    EXPECT_EQ(m.horzSize, 1);
+    EXPECT_EQ(m.vertSize, 1);
+    const PrintTile t = TilePrintPage(m, 3, 2, 5);
+    EXPECT_EQ(t.layoutW, 3 * 1 - 2 * 5);
+}
+
+TEST(PrintFrame, StandardBoxesAndTemplateBoxes)
+{
+    const auto boxes = PrintFrameBoxes(true, nullptr, 200, 287);
+    ASSERT_EQ(boxes.size(), 7u);
+    const int order[7] = {1, 2, 3, 4, 6, 7, 5};
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(boxes[size_t(k)].group, order[k]);
+    // The title strip 8 to 18 mm below the top, the lower boxes 40 mm high,
+    // the drawing area from H - 28 down to 51 mm.
+    EXPECT_EQ(boxes[0].rect.top, 287 - 8);
+    EXPECT_EQ(boxes[0].rect.bottom, 287 - 18);
+    EXPECT_EQ(boxes[4].rect.top - boxes[4].rect.bottom, 40);
+    EXPECT_EQ(boxes[5].rect.left, 100);
+    EXPECT_EQ(boxes[6].rect.top, 287 - 28);
+    EXPECT_EQ(boxes[6].rect.bottom, 51);
+
+    // A template with the picture box only at group 5, and one without it.
+    Zeichna::CDxfDraw frame;
+    frame.AppendToSolid(0.008f, 0.061f, 0, 0.008f, 0.246f, 0, 0.192f, 0.246f, 0, 0.192f, 0.061f, 0, 0, 0, 5,
+                        nullptr, nullptr, 0, nullptr, 0.0f, 0.0f, 0);
+    frame.AppendToSolid(0.1f, 0.008f, 0, 0.1f, 0.058f, 0, 0.192f, 0.058f, 0, 0.192f, 0.008f, 0, 0, 0, 7, nullptr,
+                        nullptr, 0, nullptr, 0.0f, 0.0f, 0);
+    const auto fromTemplate = PrintFrameBoxes(false, &frame, 200, 287);
+    ASSERT_EQ(fromTemplate.size(), 2u);   // no group-2 solid: no heading box
+    EXPECT_EQ(fromTemplate[0].group, 7);
+    EXPECT_EQ(fromTemplate[1].group, 5);
+    EXPECT_NEAR(fromTemplate[1].rect.left, 8, 1e-3);
+    EXPECT_NEAR(fromTemplate[1].rect.right, 192, 1e-3);
+    EXPECT_NEAR(fromTemplate[1].rect.bottom, 61, 1e-3);
+    EXPECT_NEAR(fromTemplate[1].rect.top, 246, 1e-3);
+
+    Zeichna::CDxfDraw empty;
+    const auto whole = PrintFrameBoxes(false, &empty, 200, 287);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].rect.left, 0);
+    EXPECT_EQ(whole[0].rect.top, 287);
+    EXPECT_EQ(whole[0].rect.right, 200);
+    EXPECT_EQ(whole[0].rect.bottom, 0);
+
+    Tensa::Vector3f corners[4] = {{3, 1, 9}, {-2, 4, 0}, {1, -5, 0}, {0, 0, -7}};
+    Zeichna::fRect r;
+    GetSolidBounds(corners, r);
+    EXPECT_EQ(r.left, -2);
+    EXPECT_EQ(r.right, 3);
+    EXPECT_EQ(r.bottom, -5);
+    EXPECT_EQ(r.top, 4);
+}
+
+class PrintTexts : public AppTest {
+protected:
+    PrintTexts()
+    {
+        if (!g_pRefreshParams) g_pRefreshParams = &m_refresh;
+        m_pRefresh = g_pRefreshParams;
+        m_pRefresh->m_bShowInactiveCars = 1;
+        m_pRefresh->m_RefreshMode = 0;
+    }
+    ~PrintTexts() override
+    {
+        if (g_pRefreshParams == &m_refresh) g_pRefreshParams = nullptr;
+        g_strPrintComment1 = g_strPrintComment2 = g_strPrintComment3 = g_strPrintComment4 = L"";
+    }
+    void Cars(int n)
+    {
+        g_nCars = int16_t(n);
+        for (int i = 0; i < n; ++i) {
+            g_Cars[i].m_strName = std::wstring(1, wchar_t(L'A' + i));
+            g_Cars[i].m_SimStatus = CCar::Active;
+        }
+    }
+    std::wstring Box(int kind, double scale)
+    {
+        bool missing = false;
+        return PrintVehicleBoxText(kind, scale, missing);
+    }
+    CRefreshParams m_refresh;
+    CRefreshParams* m_pRefresh = nullptr;
+};
+
+TEST_F(PrintTexts, VehicleBox)
+{
+    const std::wstring head = Str(kStrPrintVehicles) + L"\n";
+    Cars(5);
+    g_Cars[0].m_strDriver = L"Smith";
+    EXPECT_EQ(Box(kPrint3DView, 200), head + L"  1 A (Smith)\n  2 B\n  3 C\n  4 D\n...\n");
+    EXPECT_EQ(Box(kPrintPlanView, 200), head + L"  1 A (Smith)\n  2 B\n  3 C\n  4 D\n...\nScale 1:200");
+
+    Cars(3);
+    g_Cars[0].m_strDriver.clear();
+    g_Cars[1].m_SimStatus = CCar::Deactivated;
+    m_pRefresh->m_bShowInactiveCars = 0;
+    EXPECT_EQ(Box(kPrintAxleLoad, 150), head + L"  1 A\n  3 C\n\nScale 1:150");
+    EXPECT_EQ(Box(kPrintRecorder, 150), head + L"  1 A\n  3 C\n");
+
+    // The vector scale: 200 / 10 with the velocity unit.
+    m_pRefresh->m_RefreshMode = 0x4000;
+    m_pRefresh->m_dImpFactor = 10;
+    const std::wstring withVectors = Box(kPrintPlanView, 200);
+    const std::wstring expected = L"Scale 1:200\n" + PutNumberAtConversion(Str(kStrPrintVectorScale), 20) + Str(5201);
+    EXPECT_EQ(withVectors.substr(withVectors.size() - expected.size()), expected);
+    EXPECT_EQ(Box(kPrintAxleLoad, 200).find(Str(5201)), std::wstring::npos);
+    // No factor, no vector scale.
+    m_pRefresh->m_dImpFactor = 0;
+    EXPECT_EQ(Box(kPrintPlanView, 200).find(Str(5201)), std::wstring::npos);
+}
+
+TEST_F(PrintTexts, CommentBoxSkipsEmptyLines)
+{
+    g_strPrintComment1 = L"one";
+    g_strPrintComment3 = L"three";
+    g_strPrintComment4 = L"four";
+    EXPECT_EQ(PrintCommentBoxText(), L"one\nthree\nfour");
+}
+
+TEST_F(PrintTexts, FooterAtTheLowerRightAndWrittenBack)
+{
+    profile.WriteString(L"PARAMETERS", L"PRINTLIZSTRING", L"Engineering office");
+    auto dc = Printer();
+    PrintFooterLine(dc.get());
+    const auto texts = Device(*dc).Calls("TextOut");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, L"Engineering office");
+    EXPECT_EQ(texts[0].points[0].x, 4724 - int(10.0 * 4724 / 200));
+    EXPECT_EQ(texts[0].points[0].y, 6780 - int(5.0 * 6780 / 287));
+    EXPECT_EQ(texts[0].textAlign, uint32_t(gdi::TA_RIGHT | gdi::TA_BOTTOM));
+    EXPECT_EQ(profile.GetString(L"PARAMETERS", L"PRINTLIZSTRING", L"x"), L"Engineering office");
+
+    fw::Profile fresh;
+    fw::SetAppProfile(&fresh);
+    auto empty = Printer();
+    PrintFooterLine(empty.get());
+    EXPECT_TRUE(Device(*empty).Calls("TextOut").empty());
+    EXPECT_EQ(fresh.GetString(L"PARAMETERS", L"PRINTLIZSTRING", L"x"), L"");
+    PrintFooterLine(nullptr);
+    fw::SetAppProfile(&profile);
+}
+
+TEST_F(PrintTexts, PrintFontKeepsTheViewFont)
+{
+    g_ViewTextFont.lfWeight = 600;
+    g_ViewTextFont.lfHeight = -11;
+    const gdi::HFONT font = CreatePrintFont(-40, -1);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(g_ViewTextFont.lfHeight, -11);
+    EXPECT_EQ(g_ViewTextFont.lfWeight, 600);
+    gdi::DeleteObject(font);
+}
+
+} // namespace
