@@ -135,6 +135,9 @@ bool CColvexView::PrintLayout(int kind, CDC* dc, int pagesAcross, int pagesDown,
     const PrintMeasures m = ReadPrintMeasures(*dc);
     const PrintTile tile = TilePrintPage(m, across, down, page);
     const double W = tile.layoutW, H = tile.layoutH;
+    // The fonts outlive the scope that deselects them: a selected font is not deleted.
+    const int32_t h = static_cast<int32_t>(std::abs(g_ViewTextFont.lfHeight) * kPointSize * m.vertRes / m.vertSize);
+    const PageFonts fonts(h);
     PageDeviceScope scope(*dc);
 
     Zeichna::DrawContextGDI paper;
@@ -145,8 +148,6 @@ bool CColvexView::PrintLayout(int kind, CDC* dc, int pagesAcross, int pagesDown,
     const bool standard = g_bStdPrintFrame != 0;
     if (!standard) g_PrintFrameDraw.Draw2D(paper, 0);
 
-    const int32_t h = static_cast<int32_t>(std::abs(g_ViewTextFont.lfHeight) * kPointSize * m.vertRes / m.vertSize);
-    const PageFonts fonts(h);
     paper.SetNullBrush();
     paper.SetPen(Zeichna::PenStyle{0, 0, 0});
     paper.SetTextColor(0);

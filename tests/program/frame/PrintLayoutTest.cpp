@@ -11,6 +11,7 @@
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/render/RecordingDrawContext.h"
 
 #include <cmath>
 #include <memory>
@@ -237,6 +238,98 @@ TEST_F(PrintTexts, PrintFontKeepsTheViewFont)
     EXPECT_EQ(g_ViewTextFont.lfHeight, -11);
     EXPECT_EQ(g_ViewTextFont.lfWeight, 600);
     gdi::DeleteObject(font);
+}
+
+} // namespace
+
+namespace {
+
+class PrintPage : public ::testing::Test, public ColvexViewFixture {
+protected:
+    PrintPage()
+    {
+        if (!g_pRefreshParams) g_pRefreshParams = &m_refresh;
+        g_bStdPrintFrame = 1;
+    }
+    ~PrintPage() override
+    {
+        if (g_pRefreshParams == &m_refresh) g_pRefreshParams = nullptr;
+        g_nPrintPagesX = g_nPrintPagesY = 1;
+    }
+    // The rectangles the page drew, as device rectangles.
+    static std::vector<RECT> Outlines(CDC& dc)
+    {
+        std::vector<RECT> out;
+        for (const auto& c : Device(dc).Calls("PolyPolygon")) {
+            if (c.points.size() != 4) continue;
+            RECT r{c.points[0].x, c.points[0].y, c.points[0].x, c.points[0].y};
+            for (const POINT& p : c.points) {
+                r.left = std::min(r.left, p.x);
+                r.right = std::max(r.right, p.x);
+                r.top = std::min(r.top, p.y);
+                r.bottom = std::max(r.bottom, p.y);
+            }
+            out.push_back(r);
+        }
+        return out;
+    }
+    CRefreshParams m_refresh;
+};
+
+TEST_F(PrintPage, FreshStartPrintsOneSheetWithFrameAndScene)
+{
+    EXPECT_EQ(g_nPrintPagesX, 1);
+    EXPECT_EQ(g_nPrintPagesY, 1);
+    g_ViewParams.zoom = 2;   // 1:200
+    g_ViewParams.centre = Tensa::Vector2f(10, 20);
+    auto dc = Printer();
+    ASSERT_TRUE(view->PrintLayout(kPrintPlanView, dc.get(), g_nPrintPagesX, g_nPrintPagesY, 1));
+    // The outer frame and seven boxes; the title strip 8 to 18 mm below the top.
+    const std::vector<RECT> outlines = Outlines(*dc);
+    ASSERT_GE(outlines.size(), 8u);
+    const double py = 6780.0 / 287;
+    bool strip = false;
+    for (const RECT& r : outlines) strip |= std::abs(r.top - 8 * py) < 2 && std::abs(r.bottom - 18 * py) < 2;
+    EXPECT_TRUE(strip);
+    // The scene's world window is the sheet's: 40 m x 57.4 m around the centre.
+    const float* w = view->WorldWindow();
+    EXPECT_NEAR(w[0], 10 - 20, 1e-3);
+    EXPECT_NEAR(w[1], 40, 1e-3);
+    EXPECT_NEAR(w[2], 20 - 28.7, 1e-3);
+    EXPECT_NEAR(w[3], 57.4, 1e-3);
+    // The strip's text went out.
+    EXPECT_FALSE(Device(*dc).Calls("DrawText").empty());
+    EXPECT_FALSE(view->PrintLayout(kPrintPlanView, nullptr, 1, 1, 1));
+}
+
+TEST_F(PrintPage, FoldMarksOnWidePaperOnly)
+{
+    for (const int width : {420, 297}) {
+        SCOPED_TRACE(width);
+        auto dc = Printer(fw::DeviceCaps{width * 10, 2970, width, 297, 254, 254});
+        view->SetupPrintPageMapping(dc.get(), 1, 1, 1);
+        size_t marks = 0;
+        for (const auto& c : Device(*dc).Calls("PolyPolyline"))
+            for (const POINT& p : c.points) marks += p.x == 1300 || p.x == 2350;
+        EXPECT_EQ(marks, width > 400 ? 8u : 0u);
+    }
+}
+
+TEST_F(PrintPage, SideViewPrintsAtItsOwnScale)
+{
+    CSideViewWnd side(0);
+    Zeichna::RecordingDrawContext recording;
+    side.SetDrawContext(&recording);
+    side.m_dScaleNumber = 100;
+    side.m_ViewRect = Zeichna::fRect(-20, 5, 20, -0.2f);
+    auto dc = Printer();
+    ASSERT_TRUE(view->PrintLayout(kPrintSideView, dc.get(), 1, 1, 1));
+    // The standard drawing area of 184 x 208 mm at 1:100.
+    const Zeichna::fRect& world = recording.GetWRect();
+    EXPECT_NEAR(world.right - world.left, 18.4, 1e-3);
+    EXPECT_NEAR(world.top - world.bottom, 20.8, 1e-3);
+    EXPECT_NEAR((world.left + world.right) / 2, 0, 1e-3);
+    EXPECT_NEAR((world.top + world.bottom) / 2, 2.4, 1e-3);
 }
 
 } // namespace
