@@ -5,13 +5,23 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/UnitTexts.h"
 #include "program/planview/PlanViewLinks.h"
+#include "platform/fw/DeviceMetrics.h"
+#include "platform/fw/TempFolder.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/VectorDevice.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/WVT.h"
 
 #include <array>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 
 CSideViewWnd* g_pSideViewWnd = nullptr;
 
@@ -199,4 +209,36 @@ void CSideViewWnd::ResetDisplay(double lengthFactor)
     m_dGridSpacing = lengthFactor;
     m_dScaleNumber = 100.0;
     m_bGrid = 0;
+}
+
+std::string CSideViewWnd::RenderClipboardSvg(const RECT& client)
+{
+    const int32_t w = client.right - client.left, h = client.bottom - client.top;
+    if (w <= 0 || h <= 0) return {};
+    const fw::DeviceCaps screen = fw::DeviceMetrics().Screen();
+    if (screen.horzRes <= 0 || screen.horzSize <= 0 || screen.vertRes <= 0 || screen.vertSize <= 0) return {};
+    const double widthMm = double(w) * screen.horzSize / screen.horzRes;
+    const double heightMm = double(h) * screen.vertSize / screen.vertRes;
+    const int32_t dpi = int32_t(std::lround(screen.horzRes * 25.4 / screen.horzSize));
+    const std::optional<std::filesystem::path> folder = fw::PrivateTempDir();
+    if (!folder) return {};
+    static std::atomic<int> counter{0};
+    const std::filesystem::path file =
+        *folder / ("sideview-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".svg");
+    std::string bytes;
+    {
+        std::unique_ptr<gdi::VectorDevice> device =
+            gdi::VectorDevice::Create(gdi::VectorDevice::Format::Svg, file, widthMm, heightMm, dpi);
+        if (!device) return {};
+        gdi::VectorDevice* svg = device.get();
+        CDC dc(std::move(device));
+        DrawSideView(&dc, RECT{0, 0, w, h}, m_ViewRect);
+        if (svg->Finish()) {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return bytes;
 }

@@ -78,6 +78,11 @@ public:
     static RECT FirstPlacement(const std::wstring& stored, const RECT& planClient);
     static std::wstring FormatPlacement(const RECT& r);
 
+    // The picture the clipboard takes: the drawing of the whole client
+    // rectangle as SVG, its frame the rectangle's size on the screen (from
+    // the screen's pixels and millimetres). Empty when it cannot be made.
+    std::string RenderClipboardSvg(const RECT& client);
+
     // The values a program reset gives back.
     void ResetDisplay(double lengthFactor);
 

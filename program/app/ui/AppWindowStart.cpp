@@ -29,6 +29,7 @@
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
+#include "program/planview/ui/SideViewFrame.h"
 #include "program/planview/ui/DlgMaba.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
 #include "program/planview/ui/PlanViewToolDialogs.h"
@@ -122,6 +123,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallVehicleDatabaseDialog(frame);
     InstallSteeringDialog();
     InstallBaseValuesDlg();
+    InstallSideViewWindows(frame);
 }
 
 void RemovePlanViewHooks()
@@ -155,6 +157,7 @@ void RemovePlanViewHooks()
     RemoveImpactWindows();
     RemoveVehicleSheet();
     RemoveVehicleDatabaseDialog();
+    RemoveSideViewWindows();
 }
 
 bool CreateWindows(CColvexApp& app)
