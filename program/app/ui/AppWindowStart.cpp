@@ -30,6 +30,7 @@
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/planview/ui/SideViewFrame.h"
+#include "program/frame/ui/PrintCommentDlg.h"
 #include "program/planview/ui/DlgMaba.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
 #include "program/planview/ui/PlanViewToolDialogs.h"
@@ -124,6 +125,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallSteeringDialog();
     InstallBaseValuesDlg();
     InstallSideViewWindows(frame);
+    InstallPrintCommentWindow(frame);
 }
 
 void RemovePlanViewHooks()
@@ -158,6 +160,7 @@ void RemovePlanViewHooks()
     RemoveVehicleSheet();
     RemoveVehicleDatabaseDialog();
     RemoveSideViewWindows();
+    RemovePrintCommentWindow();
 }
 
 bool CreateWindows(CColvexApp& app)
