@@ -57,6 +57,10 @@ TEST_F(PrintCommentState, StartsFromThePrintGlobalsAndTakesThemOnApply)
     EXPECT_EQ(values.date, TodayShortDate());
     EXPECT_FALSE(values.date.empty());
 
+    g_strPrintComment4 = std::wstring(10000, L'c');
+    LoadPrintCommentValues(values);
+    EXPECT_EQ(values.comment[3], std::wstring(79, L'c'));
+
     values.pagesX = 3;
     values.pagesY = 2;
     values.standard = 0;

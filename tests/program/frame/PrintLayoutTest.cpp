@@ -302,6 +302,19 @@ TEST_F(PrintPage, FreshStartPrintsOneSheetWithFrameAndScene)
     EXPECT_FALSE(view->PrintLayout(kPrintPlanView, nullptr, 1, 1, 1));
 }
 
+TEST_F(PrintPage, TextsOfAMegabytePrint)
+{
+    g_strPrintTitle = std::wstring(1 << 20, L'T');
+    g_strPrintComment1 = std::wstring(1 << 20, L'C');
+    auto dc = Printer();
+    EXPECT_TRUE(view->PrintLayout(kPrintPlanView, dc.get(), 1, 1, 1));
+    bool title = false;
+    for (const auto& c : Device(*dc).Calls("DrawText")) title |= c.text.size() == (1u << 20) && c.text[0] == L'T';
+    EXPECT_TRUE(title);
+    g_strPrintTitle.clear();
+    g_strPrintComment1.clear();
+}
+
 TEST_F(PrintPage, FoldMarksOnWidePaperOnly)
 {
     for (const int width : {420, 297}) {

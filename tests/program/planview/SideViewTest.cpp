@@ -11,6 +11,12 @@
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/CodePage.h"
 #include "tests/support/SourcePaths.h"
+#include "tests/support/BmpBytes.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+#include "program/planview/AxleLoadWnd.h"
+#include "program/vehicle/SimpleWheelDraw.h"
+#include <algorithm>
 #include "tests/program/planview/PlanViewTestSupport.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
@@ -334,6 +340,73 @@ TEST_F(SideView, PrimaryWindowOwnsTheProjectRectangle)
     // The window's last rectangle stays for the project.
     EXPECT_NEAR(GetSideViewValues().range[1], 34, 1e-5);
     SetSideViewValues(SideViewValues());
+}
+
+TEST_F(SideView, SidePictureSpansItsLengthFromTheFront)
+{
+    test_support::TempFolder dir;
+    const struct {
+        const char* name;
+        double rear, height;   // front at 2.25 m
+    } cases[] = {
+        {"car 4_21 1_46.bmp", 2.25 - 4.21, 292 * 4.21 / 842},
+        {"car.bmp", -2.25, 292 * 4.5 / 842},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCar& car = WorkedExample(0);
+        car.m_dLength = 4.5;
+        car.m_dFrontOverhang = 0.9;
+        const auto path = dir.Path() / c.name;
+        test_support::WriteFile(path, test_support::Bmp24(842, 292));
+        ASSERT_TRUE(car.m_DxfTime.LoadSideViewBitmap(fw::FromUtf8(path.string())));
+        Paint();
+        const auto solids = m_rec->Find("DrawSolid");
+        ASSERT_EQ(solids.size(), 1u);
+        const auto& m = solids[0]->model;
+        ASSERT_EQ(m.size(), 4u);
+        EXPECT_NEAR(m[0].x, c.rear, 1e-5);
+        EXPECT_NEAR(m[0].z, c.height, 1e-5);
+        EXPECT_NEAR(m[1].x, 2.25, 1e-5);
+        EXPECT_NEAR(m[2].z, 0, 1e-6);
+        EXPECT_NEAR(m[3].x, c.rear, 1e-5);
+        // Nothing else for that position: no marker, no wheels.
+        EXPECT_TRUE(DrawnX().empty());
+        car.m_DxfTime.ClearSideViewBitmap();
+    }
+}
+
+TEST_F(SideView, OutlineBitComesBackAfterTheBodies)
+{
+    WorkedExample(0);
+    WorkedExample(1);
+    Refresh().m_RefreshMode = 0x20000000;
+    Paint();
+    EXPECT_EQ(Refresh().m_RefreshMode, 0x20000000u);
+    EXPECT_EQ(DrawnX().size(), 2u);
+    // The unit wheel is there once painted: 18 treads and 36 side slices.
+    EXPECT_EQ(g_SimpleWheelDraw.GetNumEntities(), 54u);
+}
+
+TEST_F(SideView, AxleLoadViewDrawsTheArrowsOverTheSideView)
+{
+    CCar& car = WorkedExample(0);
+    car.m_AxleData.emptyMass = 1300;
+    car.m_dMass = 1400;
+    CAxleLoadWnd axle;
+    EXPECT_EQ(g_pAxleLoadWnd, &axle);
+    EXPECT_NE(g_pSideViewWnd, &axle);
+    Zeichna::RecordingDrawContext recording;
+    axle.SetDrawContext(&recording);
+    axle.FollowCamera();
+    axle.Render(&m_cdc, kArea, axle.m_ViewRect);
+    std::vector<std::wstring> texts;
+    for (const auto& c : recording.calls)
+        if (!c.text.empty()) texts.push_back(c.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"1300 kg"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"1400 kg"), texts.end());
+    EXPECT_EQ(std::wstring(axle.PlacementKey()), L"AXLELOAD");
+    axle.Render(nullptr, kArea, axle.m_ViewRect);
 }
 
 } // namespace
