@@ -15,6 +15,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "program/planview/AxleLoadWnd.h"
+#include "program/app/ProgramLinks.h"
 #include "program/vehicle/SimpleWheelDraw.h"
 #include <algorithm>
 #include "tests/program/planview/PlanViewTestSupport.h"
@@ -407,6 +408,21 @@ TEST_F(SideView, AxleLoadViewDrawsTheArrowsOverTheSideView)
     EXPECT_NE(std::find(texts.begin(), texts.end(), L"1400 kg"), texts.end());
     EXPECT_EQ(std::wstring(axle.PlacementKey()), L"AXLELOAD");
     axle.Render(nullptr, kArea, axle.m_ViewRect);
+}
+
+TEST_F(SideView, ProgramResetReachesThePrimaryWindow)
+{
+    CSideViewWnd primary(0);
+    primary.m_bGrid = 1;
+    primary.m_dScaleNumber = 250;
+    ProgramLinks().ResetSideView(3.5);
+    EXPECT_EQ(primary.m_bGrid, 0);
+    EXPECT_EQ(primary.m_dScaleNumber, 100);
+    EXPECT_EQ(primary.m_dGridSpacing, 3.5);
+    // A secondary window is not reset through the program's links.
+    m_view.m_bGrid = 1;
+    ProgramLinks().ResetSideView(1);
+    EXPECT_EQ(m_view.m_bGrid, 1);
 }
 
 } // namespace
