@@ -68,9 +68,16 @@ struct Runs {
     }
 };
 
+// Args: the width of the view [m] (at 1,200 m a wheel is under a pixel, 40 m
+// is the default view) and the camera's heading [degrees] (0 looks along the
+// runs, so that all their positions stand in the view one behind the other;
+// -90 looks at them from the side).
 void BM_SideViewRepaint(benchmark::State& state)
 {
     Runs runs;
+    OwnSideViewCamera().heading = static_cast<double>(state.range(1));
+    const float half = static_cast<float>(state.range(0)) / 2;
+    runs.view.m_ViewRect = Zeichna::fRect(-half, 60, half, -5);
     CDC dc(std::make_unique<gdi::RasterDevice>(kArea.right, kArea.bottom));
     for (auto _ : state) {
         runs.view.FollowCamera();
@@ -78,7 +85,7 @@ void BM_SideViewRepaint(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kCars * kSteps);
 }
-BENCHMARK(BM_SideViewRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SideViewRepaint)->Args({1200, 0})->Args({40, 0})->Args({40, -90})->Unit(benchmark::kMillisecond);
 
 // The plain loop beside it: every stored step of every vehicle read and
 // turned into the view plane, nothing drawn.

@@ -148,6 +148,7 @@ void CSideViewWnd::DrawSideView(CDC* cdc, const RECT& area, const Zeichna::fRect
     if (!cdc) return;
     BuildSimpleWheelDraw();
     Zeichna::DrawContext& dc = *m_pDC;
+    m_Drawn = world;
     m_PosList.Clear();
     dc.SetIdentity();
     dc.SetMapping(world, area, 1);
@@ -369,8 +370,16 @@ void CSideViewWnd::DrawVehicleAt(const CarDrawList::Node& node)
     CCar& car = g_Cars[index];
     Zeichna::DrawContext& dc = *m_pDC;
     const uint32_t mode = Mode();
-
     const CSideViewBmp* picture = car.m_DxfTime.GetSideViewBmp();
+
+    // A position wholly beside the drawn rectangle leaves no mark there.
+    const double reach = std::max({car.m_dLength, car.m_dHeight, car.m_dDrawbarLength,
+                                   picture ? picture->m_dLength : 0.0, 1.0}) + 5.0;
+    const double u = node.pos.x * std::cos(m_dAzimuth) + node.pos.y * std::sin(m_dAzimuth);
+    const double left = std::min(m_Drawn.left, m_Drawn.right), right = std::max(m_Drawn.left, m_Drawn.right);
+    const double bottom = std::min(m_Drawn.bottom, m_Drawn.top), top = std::max(m_Drawn.bottom, m_Drawn.top);
+    if (u + reach < left || u - reach > right || node.pos.z + reach < bottom || node.pos.z - reach > top) return;
+
     if (picture && picture->IsLoaded()) {
         const double xf = (car.m_nWheels > 0 ? car.m_dWheelX[0] : 0.0) + car.m_dFrontOverhang;
         const double xr = picture->m_dLength >= 0.1 ? xf - picture->m_dLength : xf - car.m_dLength;
@@ -417,10 +426,18 @@ void CSideViewWnd::DrawVehicleBody(const CCar& car, const CarDrawList::Node& nod
 
     const uint16_t type = car.m_nType;
     const bool noRunningGear = type == kWall || type == kTree || type == kOccupant || type == kPedestrian;
+    // Device units per metre at this position: along the body's x axis for
+    // the marker, along whichever axis shows largest for the wheels.
+    const D3DXMATRIX& toWindow = dc.GetModelToWindowMatrix();
+    const double perMetre = std::hypot(double(toWindow._11), double(toWindow._12));
+    const double largest = std::max({perMetre, std::hypot(double(toWindow._21), double(toWindow._22)),
+                                     std::hypot(double(toWindow._31), double(toWindow._32))});
     if (withWheels && !noRunningGear) {
         const int wheels = std::clamp<int>(car.m_nWheels, 0, kCarPoseWheels);
         for (int i = 0; i < wheels; ++i) {
             const double r = car.m_dTireRadius[i / 2];
+            // A wheel smaller than half a device unit leaves no mark: its 54 faces are not worth drawing.
+            if (r * largest < 0.5) continue;
             const double q = node.wheelStates ? node.wheelStates[i].travel : 0.0;
             const double lift = r - std::min(q, car.GetDxStatic(i));
             const double delta = node.steer[i];
@@ -461,9 +478,7 @@ void CSideViewWnd::DrawVehicleBody(const CCar& car, const CarDrawList::Node& nod
     if (type != kWall && type != kTree) {
         Pen(dc, 0, 0, car.m_Colors[0]);
         dc.SetNullBrush();
-        const D3DXMATRIX& m = dc.GetModelToWindowMatrix();
-        const double l = std::hypot(double(m._11), double(m._12));
-        const int size = std::max(int(std::trunc(0.1 * l)), 1);
+        const int size = std::max(int(std::trunc(0.1 * perMetre)), 1);
         dc.DrawMarkers(1, &cog, sizeof(cog), size, Zeichna::DrawContext::MarkerCircle);
     }
     if (noRunningGear) {

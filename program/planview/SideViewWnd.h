@@ -83,6 +83,9 @@ public:
     // the screen's pixels and millimetres). Empty when it cannot be made.
     std::string RenderClipboardSvg(const RECT& client);
 
+    // No display here works through palettes: nothing to realise.
+    void RealizePalette() {}
+
     // The values a program reset gives back.
     void ResetDisplay(double lengthFactor);
 
@@ -116,6 +119,7 @@ protected:
     void DrawVehicleAt(const CarDrawList::Node& node);
     void DrawVehicleBody(const CCar& car, const CarDrawList::Node& node, Zeichna::CDxfDraw* drawing, bool wheels);
 
+    Zeichna::fRect m_Drawn;   // the world rectangle of the drawing under way
     std::unique_ptr<Zeichna::DrawContextGDI> m_pOwnDC;
     Zeichna::DrawContext* m_pDC = nullptr;
 };

@@ -425,4 +425,30 @@ TEST_F(SideView, ProgramResetReachesThePrimaryWindow)
     EXPECT_EQ(m_view.m_bGrid, 1);
 }
 
+TEST_F(SideView, EqualPositionsOnceAndWheelsOnlyWhereTheyShow)
+{
+    CCar& car = WorkedExample(0);
+    car.m_DynParams.SetPos(0, 0, 0.5);
+    CDataSet* start = car.CreateDataSet();
+    start->pos = V3(0, 0, 0.5);
+    car.AddDataSetAtEnd(start);
+    car.SetCurrentPos(start);
+    // Stored ends and start equal the current pose: one position.
+    Refresh().m_RefreshMode = 0x1;
+    Paint();
+    EXPECT_EQ(DrawnX().size(), 1u);
+    // Four wheels of 54 faces at 10 pixels per metre.
+    auto faces = [&] {
+        size_t n = 0;
+        for (const auto* c : m_rec->Find("DrawSortSolids")) n += c->count;
+        return n;
+    };
+    EXPECT_EQ(faces(), 4u * 54u);
+    // At 1 pixel per 10 m a wheel of 0.3 m leaves no mark and is not drawn.
+    m_rec->Clear();
+    m_view.DrawSideView(&m_cdc, kArea, Zeichna::fRect(-2000, 260, 2000, -0.2f));
+    EXPECT_EQ(faces(), 0u);
+    EXPECT_EQ(DrawnX().size(), 1u);
+}
+
 } // namespace
