@@ -449,6 +449,11 @@ TEST_F(SideView, EqualPositionsOnceAndWheelsOnlyWhereTheyShow)
     m_view.DrawSideView(&m_cdc, kArea, Zeichna::fRect(-2000, 260, 2000, -0.2f));
     EXPECT_EQ(faces(), 0u);
     EXPECT_EQ(DrawnX().size(), 1u);
+    // A position beside the drawn rectangle is not drawn at all.
+    car.m_DynParams.SetPos(0, -500, 0.5);
+    Refresh().m_RefreshMode = 0;
+    Paint();
+    EXPECT_TRUE(DrawnX().empty());
 }
 
 } // namespace
