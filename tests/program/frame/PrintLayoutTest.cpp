@@ -315,6 +315,42 @@ TEST_F(PrintPage, TextsOfAMegabytePrint)
     g_strPrintComment1.clear();
 }
 
+TEST_F(PrintPage, DiagramsShareTheDrawingAreaTopToBottom)
+{
+    struct Diagrams : PrintPictureLink {
+        int DiagramCount() override { return count; }
+        void DrawDiagram(int index, CDC*, const RECT& area) override { slots.push_back({index, area}); }
+        int count = 3;
+        std::vector<std::pair<int, RECT>> slots;
+    } diagrams;
+    SetPrintPictureLink(&diagrams);
+    auto dc = Printer();
+    ASSERT_TRUE(view->PrintLayout(kPrintDiagrams, dc.get(), 1, 1, 1));
+    // The standard drawing area: 8 ... 192 mm across, 51 ... 259 mm up.
+    const double px = 4724.0 / 200, py = 6780.0 / 287;
+    const int32_t left = int32_t(std::lround(8 * px)), right = int32_t(std::lround(192 * px));
+    const int32_t top = int32_t(std::lround((287 - 259) * py)), bottom = int32_t(std::lround((287 - 51) * py));
+    ASSERT_EQ(diagrams.slots.size(), 3u);
+    const int32_t slot = (bottom - top) / 3, w = right - left;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const RECT& r = diagrams.slots[size_t(i)].second;
+        EXPECT_EQ(diagrams.slots[size_t(i)].first, i);
+        EXPECT_NEAR(r.left, left + w / 20, 2);
+        EXPECT_NEAR(r.right, right - w / 20, 2);
+        EXPECT_NEAR(r.top, top + i * slot + slot / 20, 2);
+        EXPECT_NEAR(r.bottom, top + (i + 1) * slot - slot / 20, 2);
+    }
+    // No diagram window: the frame alone.
+    diagrams.count = 0;
+    diagrams.slots.clear();
+    auto empty = Printer();
+    EXPECT_TRUE(view->PrintLayout(kPrintDiagrams, empty.get(), 1, 1, 1));
+    EXPECT_TRUE(diagrams.slots.empty());
+    EXPECT_GE(Outlines(*empty).size(), 8u);
+    SetPrintPictureLink(nullptr);
+}
+
 TEST_F(PrintPage, FoldMarksOnWidePaperOnly)
 {
     for (const int width : {420, 297}) {
