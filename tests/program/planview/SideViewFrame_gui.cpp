@@ -13,6 +13,8 @@
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/planview/ui/SideViewFrame.h"
 #include "program/planview/ui/SideViewOptions.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/DataSet.h"
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 
@@ -189,6 +191,56 @@ TEST_F(SideViewWindows, CopyPutsSvgAndBitmapOnTheClipboard)
     ASSERT_TRUE(wxTheClipboard->GetData(svg));
     const std::string text(static_cast<const char*>(svg.GetData()), svg.GetSize());
     EXPECT_NE(text.find("<svg"), std::string::npos);
+}
+
+TEST_F(SideViewWindows, PitchCommandOnlyWithAVehicleAtItsStart)
+{
+    SideViewFrame* side = FrameOf(ToolSlot::SideViewWnd);
+    ASSERT_NE(side, nullptr);
+    g_nCars = 2;
+    // The second vehicle has moved on from its start.
+    CCar& moved = g_Cars[1];
+    CDataSet* first = moved.CreateDataSet();
+    moved.AddDataSetAtEnd(first);
+    moved.SetCurrentPos(first);
+    CDataSet* second = moved.CreateDataSet();
+    moved.AddDataSetAtEnd(second);
+    moved.SetCurrentPos(second);
+    side->Redraw();
+    EXPECT_EQ(side->GetMenuState(SideViewFrame::ID_PITCH) & KZVLib::MF_DISABLED, 0);
+
+    const double pitch0 = g_Cars[0].GetOrient().y, pitch1 = moved.GetOrient().y;
+    const int redraws = side->GetCanvas()->GetRedrawCount();
+    int asked = 0;
+    {
+        ui::ScopedModalAnswer cancel([&](wxDialog&) {
+            ++asked;
+            return wxID_CANCEL;
+        });
+        side->OnCommandId(SideViewFrame::ID_PITCH);
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(g_Cars[0].GetOrient().y, pitch0);
+    EXPECT_EQ(moved.GetOrient().y, pitch1);
+    side->Show();
+    Settle();
+    EXPECT_GT(side->GetCanvas()->GetRedrawCount(), redraws);
+
+    // Both off their start: the command is off and does nothing.
+    CDataSet* other = g_Cars[0].CreateDataSet();
+    g_Cars[0].AddDataSetAtEnd(other);
+    g_Cars[0].SetCurrentPos(other);
+    CDataSet* later = g_Cars[0].CreateDataSet();
+    g_Cars[0].AddDataSetAtEnd(later);
+    g_Cars[0].SetCurrentPos(later);
+    side->Redraw();
+    EXPECT_EQ(side->GetMenuState(SideViewFrame::ID_PITCH) & KZVLib::MF_DISABLED, KZVLib::MF_DISABLED);
+    ui::ScopedModalAnswer never([&](wxDialog&) {
+        ++asked;
+        return wxID_CANCEL;
+    });
+    side->OnCommandId(SideViewFrame::ID_PITCH);
+    EXPECT_EQ(asked, 1);
 }
 
 } // namespace
