@@ -144,6 +144,7 @@ SideViewFrame::SideViewFrame(std::unique_ptr<CSideViewWnd> view, wxWindow* paren
 
 SideViewFrame::~SideViewFrame()
 {
+    if (ui::CommandBars* bars = GetCommandBars()) bars->SaveLayout(fw::AppProfile(), L"CSideViewWnd");
     m_tool.reset();
 }
 
@@ -180,6 +181,8 @@ void SideViewFrame::BuildBars()
     ui::CommandBar& tools = bars->AddBar(Text(213, L"Side view"));
     tools.controls = {Button(ID_PRINT, Text(kStrPrint, L"Print")), Button(ID_PREVIEW, Text(kStrPreview, L"Print preview")),
                       Button(ID_ZOOM_IN, L"+"), Button(ID_ZOOM_OUT, L"-"), Button(ID_COPY, Text(46063, L"&Copy"))};
+    // Both windows keep their bars' places under the side view's name.
+    bars->LoadLayout(fw::AppProfile(), L"CSideViewWnd");
     bars->RecalcLayout();
     SetTooltipText(ID_PRINT, Text(kStrPrint, L"Print"));
     SetTooltipText(ID_PREVIEW, Text(kStrPreview, L"Print preview"));
