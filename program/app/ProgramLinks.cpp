@@ -7,6 +7,11 @@ void ApplicationResetLinks::ClearRenderQueue()
     if (g_pRenderQueue) g_pRenderQueue->Clear(0);
 }
 
+void ApplicationResetLinks::ResetSideView(double lengthFactor)
+{
+    if (sideViewReset) sideViewReset(lengthFactor);
+}
+
 ApplicationResetLinks& ProgramLinks()
 {
     static ApplicationResetLinks links;

@@ -51,10 +51,10 @@ std::wstring DirectionText(const double v[3])
 
 } // namespace
 
-std::wstring PutNumberAtConversion(const std::wstring& text, double value)
+std::wstring PutNumbersAtConversions(const std::wstring& text, std::span<const double> values)
 {
     std::wstring out;
-    bool placed = false;
+    size_t placed = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != L'%') {
             out += text[i];
@@ -65,7 +65,7 @@ std::wstring PutNumberAtConversion(const std::wstring& text, double value)
             ++i;
             continue;
         }
-        if (placed) {
+        if (placed == values.size()) {
             out += text[i];
             continue;
         }
@@ -89,13 +89,18 @@ std::wstring PutNumberAtConversion(const std::wstring& text, double value)
         char buffer[128];
         {
             KZVLib::ScopedCLocale c;
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+            std::snprintf(buffer, sizeof buffer, spec.c_str(), values[placed]);
         }
         for (const char* p = buffer; *p; ++p) out += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-        placed = true;
+        ++placed;
         i = j;
     }
     return out;
+}
+
+std::wstring PutNumberAtConversion(const std::wstring& text, double value)
+{
+    return PutNumbersAtConversions(text, std::span<const double>(&value, 1));
 }
 
 int IsRurovForwardsDlgVisible()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 
 // Texts of the language library the calculation shows.
@@ -124,3 +125,5 @@ private:
 // "%"). A text without a conversion is returned as it is: language texts are
 // never handed to printf.
 std::wstring PutNumberAtConversion(const std::wstring& text, double value);
+// The same for several numbers, one at each of the first conversions in turn.
+std::wstring PutNumbersAtConversions(const std::wstring& text, std::span<const double> values);

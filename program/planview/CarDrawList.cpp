@@ -6,6 +6,7 @@
 #include "zeichna/render/DrawContext.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -13,6 +14,22 @@ namespace {
 constexpr size_t kBlockNodes = 4;
 constexpr double kSamePlaceSquared = 1e-8;  // [m²]
 constexpr double kSameAngle = 0.01;         // [rad]
+
+// Strips of x as wide as the distance that makes two places the same; places
+// off any strip (not finite, far out) share one.
+constexpr double kStrip = 1e-4;   // [m]
+constexpr int64_t kNoStrip = INT64_MIN;
+
+int64_t StripOf(double x)
+{
+    const double s = std::floor(x / kStrip);
+    return std::isfinite(s) && std::fabs(s) < 9.0e18 ? static_cast<int64_t>(s) : kNoStrip;
+}
+
+uint64_t PlaceKey(int index, int64_t strip)
+{
+    return static_cast<uint64_t>(strip) * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(index);
+}
 
 int VehicleOf(int index)
 {
@@ -35,13 +52,26 @@ size_t CarDrawList::GetCount() const
 
 bool CarDrawList::IsDuplicate(const Tensa::Vector3d& pos, const Tensa::Vector3d& phi, int index) const
 {
-    for (const Node* node = m_pHead; node; node = node->next) {
-        if (node->index != index) continue;
-        if ((node->pos - pos).SquaredLength() < kSamePlaceSquared && std::fabs(node->phi.x - phi.x) <= kSameAngle &&
-            std::fabs(node->phi.y - phi.y) <= kSameAngle && std::fabs(node->phi.z - phi.z) <= kSameAngle)
-            return true;
+    const int64_t strip = StripOf(pos.x);
+    const int64_t first = strip == kNoStrip || strip == INT64_MIN + 1 ? strip : strip - 1;
+    const int64_t last = strip == kNoStrip || strip == INT64_MAX ? strip : strip + 1;
+    for (int64_t s = first;; ++s) {
+        const auto [from, to] = m_Places.equal_range(PlaceKey(index, s));
+        for (auto it = from; it != to; ++it) {
+            const Node* node = it->second;
+            if (node->index != index) continue;
+            if ((node->pos - pos).SquaredLength() < kSamePlaceSquared && std::fabs(node->phi.x - phi.x) <= kSameAngle &&
+                std::fabs(node->phi.y - phi.y) <= kSameAngle && std::fabs(node->phi.z - phi.z) <= kSameAngle)
+                return true;
+        }
+        if (s == last) break;
     }
     return false;
+}
+
+void CarDrawList::Remember(const Node* node)
+{
+    m_Places.emplace(PlaceKey(node->index, StripOf(node->pos.x)), node);
 }
 
 CarDrawList::Node* CarDrawList::Take(const Tensa::Vector3d& pos, const Tensa::Vector3d& phi,
@@ -92,6 +122,7 @@ int CarDrawList::Add(const Tensa::Vector3d& pos, const Tensa::Vector3d& phi, con
     node->status = status;
     node->kind = kind;
     InsertBefore(node, nullptr);
+    Remember(node);
     return 1;
 }
 
@@ -111,6 +142,7 @@ int CarDrawList::AddWithDepth(Zeichna::DrawContext& dc, const Tensa::Vector3d& p
         for (before = m_pHead; before && before->depth <= node->depth; before = before->next) {
         }
     InsertBefore(node, before);
+    Remember(node);
     return 1;
 }
 
@@ -130,4 +162,5 @@ void CarDrawList::Clear()
         m_pFree = node;
     }
     m_pTail = nullptr;
+    m_Places.clear();
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Zeichna {
@@ -69,6 +70,9 @@ public:
 
 private:
     bool IsDuplicate(const Tensa::Vector3d& pos, const Tensa::Vector3d& phi, int index) const;
+    // The queued nodes by vehicle and a strip of x, so that a duplicate is
+    // found without walking the whole list.
+    void Remember(const Node* node);
     Node* Take(const Tensa::Vector3d& pos, const Tensa::Vector3d& phi, const Tensa::Vector3d& dir, const double* steer,
                int index, double time, const CarWheelState* wheelStates, const Tensa::Vector3d* wheelPoints);
     void InsertBefore(Node* node, Node* before);
@@ -77,4 +81,5 @@ private:
     Node* m_pTail = nullptr;
     Node* m_pFree = nullptr;
     std::vector<std::unique_ptr<Node[]>> m_Blocks;
+    std::unordered_multimap<uint64_t, const Node*> m_Places;
 };

@@ -86,6 +86,15 @@ public:
     MyViewport& GetViewport() { return m_viewport; }
     Zeichna::DrawContextGDI& GdiContext() { return m_dcGDI; }
 
+    // ---- Printing (frame/ColvexViewPrint.cpp) ----
+    // One printed page of a print kind (PrintKind); false only without a dc.
+    bool PrintLayout(int kind, CDC* dc, int pagesAcross, int pagesDown, int page);
+    // The view's context onto the world window of one page, the footer on the
+    // footer page and the fold marks on wide paper.
+    void SetupPrintPageMapping(CDC* dc, int pagesAcross, int pagesDown, int page);
+    // left, width, bottom, height [m]
+    const float* WorldWindow() const { return m_WorldWindow; }
+
     // ---- Scene (ColvexViewScene.cpp) ----
     // Maps the world window onto the client; fixedWidth for prints and exports.
     void SetupViewMapping(bool fixedWidth = false);

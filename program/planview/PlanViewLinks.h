@@ -23,6 +23,10 @@ public:
     // Both change the camera and redraw the window when the value differs.
     virtual void SetEyePosition(double x, double y, double z) { (void)x, (void)y, (void)z; }
     virtual void SetPhiY(double degrees) { (void)degrees; }
+    // The camera's heading [degrees], counter-clockwise from the x axis.
+    virtual double GetHeading() { return 0.0; }
+    // Moves the eye along the camera's right-hand direction [m].
+    virtual void MoveCameraSideways(double distance) { (void)distance; }
     // Shows the camera's marker in the plan view while it is placed.
     virtual void DrawCameraMarker() {}
 };

@@ -13,11 +13,12 @@
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectFile.h"
 #include "program/core/RasterImages.h"
-#include "program/project/standin/SideView.h"
 #include "program/project/standin/View3DRecords.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/standin/CarPictures.h"
+#include "program/vehicle/SideViewBmp.h"
+#include "program/vehicledata/SideViewValues.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/DxfDraw.h"
@@ -435,9 +436,10 @@ void WriteProjectSectionsB1(Zeichna::CBinOutputFile& file, int32_t version)
         if (WriteDrawingToProFile(file, t.GetOutlineDrawing() ? *t.GetOutlineDrawing() : empty, end, version) != 0)
             throw std::runtime_error("drawing not storable");
     }
-    for (const double v : g_SideView.range) file.dWrite(v * 100);
-    file.dWrite(g_SideView.length * 100);
-    file.dWrite(g_SideView.value);
+    SideViewValues side = GetSideViewValues();
+    for (const double v : side.range) file.dWrite(v * 100);
+    file.dWrite(side.length * 100);
+    file.dWrite(side.value);
     for (int i = 0; i < cars; ++i) file.WriteString(PictureFileName(g_Cars[i].m_DxfTime.GetSideViewBmp()));
     for (int i = 0; i < cars; ++i) {
         file.dWrite(g_Cars[i].m_dKeptPair[1]);
@@ -445,8 +447,8 @@ void WriteProjectSectionsB1(Zeichna::CBinOutputFile& file, int32_t version)
     }
     for (int i = 0; i < cars; ++i) KinAccStopPart(out, g_Cars[i].m_KinParams, version);
     for (int i = 0; i < cars; ++i) out.F64(g_Cars[i].m_Rollover.values, 3);
-    out.F64(g_SideView.further, 2);
-    file.lWrite(g_SideView.furtherInt);
+    out.F64(side.further, 2);
+    file.lWrite(side.furtherInt);
     file.WriteString(g_View3DRecords.fileName);
     file.WriteString(g_strPrintDate);
     for (const LightSourceParams& l : g_View3DRecords.lights) WriteLight(file, l, version);
@@ -528,15 +530,16 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
 
     if (version >= kVersionFurtherDrawing)
         for (int i = 0; i < cars; ++i) ReadDrawing(file, g_Cars[i].m_DxfTime.EditOutlineDrawing(), version);
+    SideViewValues side = GetSideViewValues();
     if (version >= kVersionSideRange) {
-        for (double& v : g_SideView.range) v = file.dRead() / 100;
+        for (double& v : side.range) v = file.dRead() / 100;
         if (version >= kVersionSideLength) {
-            g_SideView.length = file.dRead() / 100;
-            g_SideView.value = file.dRead();
+            side.length = file.dRead() / 100;
+            side.value = file.dRead();
         }
     } else {
-        const double range[4] = {-20, 20, 5, -0.2};
-        std::copy(std::begin(range), std::end(range), g_SideView.range);
+        const SideViewValues defaults;
+        std::copy(std::begin(defaults.range), std::end(defaults.range), side.range);
     }
     if (version >= kVersionSidePictures) {
         for (int i = 0; i < cars; ++i) {
@@ -556,9 +559,10 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
     if (version >= kVersionRollover)
         for (int i = 0; i < cars; ++i) in.F64(g_Cars[i].m_Rollover.values, 3);
     if (version >= kVersionSideValues) {
-        in.F64(g_SideView.further, 2);
-        g_SideView.furtherInt = file.lRead();
+        in.F64(side.further, 2);
+        side.furtherInt = file.lRead();
     }
+    SetSideViewValues(side);
     if (version >= kVersion3DFile)
         file.ReadString(g_View3DRecords.fileName);
     else
@@ -636,7 +640,7 @@ std::function<void()> KeepProjectSectionsB1State()
         int32_t showEllipsoids = g_bShowEllipsoids;
         CMBSystem mb = *g_pMBSystem;
         std::vector<std::unique_ptr<CDiaWindow>> windows;
-        SideViewValues sideView = g_SideView;
+        SideViewValues sideView = GetSideViewValues();
         View3DRecords view3D = g_View3DRecords;
         std::wstring printDate = g_strPrintDate, projectText = g_strProjectText;
         std::vector<RasterImage> rasterImages;
@@ -666,7 +670,7 @@ std::function<void()> KeepProjectSectionsB1State()
         g_bShowEllipsoids = kept->showEllipsoids;
         *g_pMBSystem = kept->mb;
         g_DiaWindows.m_Windows = std::move(kept->windows);
-        g_SideView = kept->sideView;
+        SetSideViewValues(kept->sideView);
         g_View3DRecords = kept->view3D;
         g_strPrintDate = kept->printDate;
         g_strProjectText = kept->projectText;

@@ -4,6 +4,7 @@
 // drawing, the pictures and the 3D model.
 #include "platform/util/RefBase.h"
 #include "program/vehicle/DxfTime.h"
+#include "program/vehicle/SideViewBmp.h"
 #include "program/vehicle/standin/CarPictures.h"
 #include "program/vehicle/standin/DxfSceneNode.h"
 #include "tavlin/Event.h"

@@ -29,6 +29,8 @@
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
+#include "program/planview/ui/SideViewFrame.h"
+#include "program/frame/ui/PrintCommentDlg.h"
 #include "program/planview/ui/DlgMaba.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
 #include "program/planview/ui/PlanViewToolDialogs.h"
@@ -128,6 +130,8 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallVehicleDatabaseDialog(frame);
     InstallSteeringDialog();
     InstallBaseValuesDlg();
+    InstallSideViewWindows(frame);
+    InstallPrintCommentWindow(frame);
 }
 
 void RemovePlanViewHooks()
@@ -161,6 +165,8 @@ void RemovePlanViewHooks()
     RemoveImpactWindows();
     RemoveVehicleSheet();
     RemoveVehicleDatabaseDialog();
+    RemoveSideViewWindows();
+    RemovePrintCommentWindow();
 }
 
 bool CreateWindows(CColvexApp& app)

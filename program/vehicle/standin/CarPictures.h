@@ -1,7 +1,6 @@
 #pragma once
-// Stands in for a vehicle's side-view picture and 3D model until the side
-// view and the 3D view build them: the file, the picture's pixel size, and
-// whether the file could be loaded. A file counts as loaded when it exists.
+// Stands in for a vehicle's 3D model until the 3D view builds it: the file,
+// its pixel size, and whether the file could be loaded. A file counts as loaded when it exists.
 // The plan-view photograph is the real C2DCarBitmap.
 #include "program/core/RasterImages.h"
 
@@ -21,8 +20,6 @@ public:
     int32_t m_nHeight = 0;    // [px]
     bool m_bLoaded = false;
 };
-
-class CSideViewBmp : public CarPictureRecord {};
 
 class C3DCarModel : public CarPictureRecord {
 public:

@@ -4,6 +4,7 @@
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/NotifyCodes.h"
 #include "platform/ui/ControlLookup.h"
+#include "platform/ui/Modal.h"
 #include "program/app/ValueEntry.h"
 #include "program/app/ui/FzCombo.h"
 
@@ -116,7 +117,8 @@ bool EditPitchAngles(wxWindow* parent)
 {
     PitchPairs pairs = LoadPitchPairs();
     CPitchangleDlg dlg(parent, pairs);
-    if (dlg.DoModal() != ui::IDOK) return false;
+    // Through the modal runner, so that a scripted answer can stand in for the user.
+    if (ui::RunModal(dlg) != wxID_OK) return false;
     ApplyPitchPairs(pairs);
     return true;
 }

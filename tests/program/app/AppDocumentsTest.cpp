@@ -10,6 +10,7 @@
 #include "program/core/SceneDrawing.h"
 #include "program/core/RasterImages.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/SideViewBmp.h"
 #include "program/vehicle/standin/CarPictures.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"

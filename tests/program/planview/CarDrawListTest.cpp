@@ -26,6 +26,8 @@ TEST_F(CarDrawListTest, EachPoseIsQueuedOnce)
         {"0.01 rad apart", p, phi + V3(0, 0, 0.01), 0, 1},
         {"0.011 rad apart", p, phi + V3(0.011, 0, 0), 0, 2},
         {"impact outline of the same pose", p, phi, kImpactOutlineIndex, 2},
+        {"across a strip of x", V3(p.x + 0.00009, p.y, 0), phi, 0, 1},
+        {"0.00005 m apart in y", p + V3(0, 0.00005, 0), phi, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -34,6 +36,23 @@ TEST_F(CarDrawListTest, EachPoseIsQueuedOnce)
         EXPECT_EQ(AddPose(list, c.pos, c.phi, c.index), c.nodes == 2 ? 1 : 0);
         EXPECT_EQ(list.GetCount(), c.nodes);
     }
+}
+
+TEST_F(CarDrawListTest, PlacesOffEveryStripAreNeverTheSame)
+{
+    WorkedExample(0);
+    CarDrawList list;
+    const double nan = std::nan("");
+    EXPECT_EQ(AddPose(list, V3(nan, 0, 0), V3(), 0), 1);
+    EXPECT_EQ(AddPose(list, V3(nan, 0, 0), V3(), 0), 1);
+    EXPECT_EQ(AddPose(list, V3(1e300, 0, 0), V3(), 0), 1);
+    EXPECT_EQ(AddPose(list, V3(1e300, 0, 0), V3(), 0), 0);
+    // Strips either side of one: 0.99999e-4 and 1.00001e-4 lie 2e-9 m apart.
+    EXPECT_EQ(AddPose(list, V3(0.99999e-4, 0, 0), V3(), 0), 1);
+    EXPECT_EQ(AddPose(list, V3(1.00001e-4, 0, 0), V3(), 0), 0);
+    EXPECT_EQ(list.GetCount(), 4u);
+    list.Clear();
+    EXPECT_EQ(AddPose(list, V3(1e300, 0, 0), V3(), 0), 1);
 }
 
 TEST_F(CarDrawListTest, NodesKeepThePoseAndTheVehiclesWheels)

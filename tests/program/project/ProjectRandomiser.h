@@ -6,6 +6,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
+#include "program/vehicledata/SideViewValues.h"
 #include "program/core/AxleLoads.h"
 #include "program/core/FileDialog.h"
 #include "program/core/ProgramState.h"
@@ -22,7 +23,6 @@
 #include "program/project/ProjectSettingsChunks.h"
 #include "program/project/standin/CameraModes.h"
 #include "program/core/RasterImages.h"
-#include "program/project/standin/SideView.h"
 #include "program/project/standin/ValuesWindowFlags.h"
 #include "program/project/standin/View3DRecords.h"
 #include "program/terrain/SlopePolygon.h"
@@ -110,7 +110,7 @@ protected:
     {
         *g_pMBSystem = CMBSystem();
         g_DiaWindows.m_Windows.clear();
-        g_SideView = SideViewValues();
+        SetSideViewValues(SideViewValues());
         g_View3DRecords = View3DRecords();
         g_pRasterImages->RemoveAll();
         g_strPrintDate.clear();
@@ -421,11 +421,15 @@ protected:
         g_bKeepForwardResults = 1;
         g_bKeepBackwardResults = 1;
         g_bShowEllipsoids = 0;
-        for (double& v : g_SideView.range) v = Q();
-        g_SideView.length = Q();
-        g_SideView.value = Q();
-        g_SideView.further[1] = Q();
-        g_SideView.furtherInt = 9;
+        {
+            SideViewValues side;
+            for (double& v : side.range) v = Q();
+            side.length = Q();
+            side.value = Q();
+            side.further[1] = Q();
+            side.furtherInt = 9;
+            SetSideViewValues(side);
+        }
         g_View3DRecords.fileName = L"scene.x";
         for (LightSourceParams& l : g_View3DRecords.lights) {
             l.position[0] = static_cast<float>(Q());

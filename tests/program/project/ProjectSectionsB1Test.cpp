@@ -1,5 +1,7 @@
 #include "tests/program/project/ProjectRandomiser.h"
 #include "program/vehicle/standin/CarPictures.h"
+#include "program/vehicle/SideViewBmp.h"
+#include "program/vehicledata/SideViewValues.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
@@ -13,7 +15,6 @@
 #include "program/core/RasterImages.h"
 #include "platform/fw/GlobalMemory.h"
 #include "program/core/ProgramSettings.h"
-#include "program/project/standin/SideView.h"
 #include "program/project/standin/View3DRecords.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/Bytes.h"
@@ -189,11 +190,15 @@ TEST_F(ProjectSectionsB1, LayoutWithoutVehicles)
     g_bKeepForwardResults = 1;
     g_bKeepBackwardResults = 0;
     g_bShowEllipsoids = 1;
-    g_SideView.range[3] = -0.25;
-    g_SideView.length = 1.5;
-    g_SideView.value = 3;
-    g_SideView.further[0] = 4;
-    g_SideView.furtherInt = 5;
+    {
+        SideViewValues side;
+        side.range[3] = -0.25;
+        side.length = 1.5;
+        side.value = 3;
+        side.further[0] = 4;
+        side.furtherInt = 5;
+        SetSideViewValues(side);
+    }
     g_View3DRecords.fileName = L"v.x";
     g_strPrintDate = L"d";
     g_View3DRecords.lights[2].position[1] = 0.5f;
@@ -398,14 +403,18 @@ TEST_F(ProjectSectionsB1, OldFilesGetTheDefaults)
     g_dTimeStep = 0.02;
     g_bKeepForwardResults = g_bKeepBackwardResults = 1;
     g_bShowEllipsoids = 0;
-    g_SideView.range[0] = 1;
+    {
+        SideViewValues side;
+        side.range[0] = 1;
+        SetSideViewValues(side);
+    }
     g_strPrintDate = L"today";
     g_View3DRecords.fileName = L"view.x";
 
     // No shapes below 0x1313135f: they come from length and height.
     ASSERT_TRUE(ReadSections(OldStart(2), 0x1313135e));
-    EXPECT_EQ(g_SideView.range[0], -20.0);
-    EXPECT_EQ(g_SideView.range[3], -0.2);
+    EXPECT_EQ(GetSideViewValues().range[0], -20.0);
+    EXPECT_EQ(GetSideViewValues().range[3], -0.2);
     EXPECT_EQ(g_strPrintDate, L"");
     EXPECT_EQ(g_View3DRecords.fileName, L"");
     for (int i = 0; i < 2; ++i) {
@@ -580,8 +589,8 @@ TEST_F(ProjectSectionsB1, SideViewPictureIsFoundBelowThePictureFolder)
 {
     const std::filesystem::path pictures = m_dir.Path() / "pictures";
     std::filesystem::create_directories(pictures / "Trucks");
-    test_support::WriteFile(pictures / "Trucks" / "side.bmp", "BM");
-    test_support::WriteFile(m_dir.Path() / "escape.bmp", "BM");
+    test_support::WriteFile(pictures / "Trucks" / "side.bmp", test_support::Bmp24(2, 2));
+    test_support::WriteFile(m_dir.Path() / "escape.bmp", test_support::Bmp24(2, 2));
     m_profile.WriteString(L"DIRECTORIES", L"CARBMPPATH", fw::FromUtf8(pictures.string()));
     const std::wstring present = fw::FromUtf8((pictures / "Trucks" / "side.bmp").string());
 
