@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <cmath>
 #include <limits>
@@ -355,9 +354,9 @@ TEST(LimitMethod, SpacingsAndScalingsADialogWouldRefuseDrawInTimeAndAreKept)
         o->SetValues(v);
         RecordingDrawContext dc;
         Plan(dc);
-        const auto start = std::chrono::steady_clock::now();
         o->Draw2D(dc, TravContext(nullptr, 0, nullptr, nullptr), TravState());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+        // A grid that never coarsens would draw without end.
+        EXPECT_LT(dc.calls.size(), 10000u);
         if (!(c.scaling >= 0.1)) {
             EXPECT_EQ(dc.Find("DrawPolyline").size(), 1u); // the rest marker alone
         }

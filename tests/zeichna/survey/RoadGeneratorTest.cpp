@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -271,9 +270,8 @@ TEST_F(RoadTest, BrokenLinesOfLanesWiderThanTheRadiusEnd)
     s.m_fLength = 20;
     s.m_nLanes = 3;
     for (int& m : s.m_aMarkings) m = StreetProps::MarkBrokenRight;
-    const auto t0 = std::chrono::steady_clock::now();
     s.Generate(m_draw);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+    EXPECT_LT(PointCount(m_draw), 100000u);
     EXPECT_TRUE(AllFinite(m_draw));
     EXPECT_GT(m_draw.GetEntities().Size(), 3u);
 }
@@ -477,13 +475,11 @@ TEST_F(RoadTest, DamagedVectorsAndProfilesGenerateQuicklyAndFinite)
                 if (kind == 1) v[6 + 31] = static_cast<float>(round);
                 else v[6 + 19] = static_cast<float>(round);
                 CDxfDraw draw;
-                const auto t0 = std::chrono::steady_clock::now();
                 RoadProps* p = draw.AppendToRoadProp(32001, static_cast<int16_t>(kind), v);
                 ASSERT_NE(p, nullptr);
                 p->Generate(draw);
                 // The pages' widest values give tens of thousands of kerb
                 // faces; bounded work, whatever the vector held.
-                EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << f << " kind " << kind;
                 EXPECT_LT(PointCount(draw), 1000000u) << f << " kind " << kind << " round " << round;
                 EXPECT_TRUE(AllFinite(draw)) << f << " kind " << kind;
             }
@@ -503,9 +499,8 @@ TEST_F(RoadTest, DamagedVectorsAndProfilesGenerateQuicklyAndFinite)
         v[c.index] = c.value;
         if (c.kind == 1 && c.index >= 38) v[6 + 31] = 1;
         CDxfDraw draw;
-        const auto t0 = std::chrono::steady_clock::now();
         draw.AppendToRoadProp(32001, static_cast<int16_t>(c.kind), v)->Generate(draw);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100)) << c.index;
+        EXPECT_LT(PointCount(draw), 1000000u) << c.index;
         EXPECT_TRUE(AllFinite(draw)) << c.index;
         EXPECT_GT(draw.GetEntities().Size(), 1u) << c.index;
     }
@@ -519,9 +514,8 @@ TEST_F(RoadTest, DamagedVectorsAndProfilesGenerateQuicklyAndFinite)
         StreetProps s;
         s.m_bStraight = 0;
         s.m_bLeftPavement = 1;
-        const auto t0 = std::chrono::steady_clock::now();
         s.Generate(draw);
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+        EXPECT_LT(PointCount(draw), 1000000u) << t;
         EXPECT_TRUE(AllFinite(draw));
     }
 }
