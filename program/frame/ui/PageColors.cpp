@@ -180,8 +180,8 @@ void CPageColors::ShowSlot(int slot)
     if (slot < 0 || slot >= OptionPages::kColourSlots) return;
     m_nSlot = slot;
     if (auto* combo = ui::FindControlAs<wxChoice>(this, IDC_SLOT)) combo->SetSelection(slot);
+    // The grid repaints itself when it is thawed; the rest of the page did not change.
     FillGrid();
-    Refresh();
 }
 
 bool CPageColors::OnCommand(int code, int id, wxWindow* control)

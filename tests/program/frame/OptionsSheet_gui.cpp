@@ -1,6 +1,7 @@
 #include "program/frame/ui/OptionsSheet.h"
 
 #include "kzvlib/ui/LanguageSel.h"
+#include "platform/fw/NotifyCodes.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
@@ -423,18 +424,24 @@ TEST_F(ColourPageTest, SlotsAxlesAndTheListOfVehicles)
     EXPECT_FALSE(g_Cars[0].m_bShowTireMarks[1]);
 }
 
+// The page's own work per slot: the rebuild and the grid's repaint. The
+// harness's event rounds are left out; they cost as much as a switch.
 TEST_F(ColourPageTest, SwitchingThroughAllSlotsIsQuick)
 {
-    for (int i = 0; i < 32; ++i) g_Cars[i].m_nWheels = 4;
+    for (int i = 0; i < 32; ++i) g_Cars[i].m_nWheels = 8;
     Run([](COptionsSheet& sheet) {
         Show(sheet, sheet.m_pPageColors);
+        CPageColors& page = *sheet.m_pPageColors;
+        wxChoice* combo = Combo(&page, CPageColors::IDC_SLOT);
         const auto start = std::chrono::steady_clock::now();
         for (int slot = 0; slot < 32; ++slot) {
-            ui::drive::Select(Combo(sheet.m_pPageColors, CPageColors::IDC_SLOT), slot);
-            ui::RunPendingEvents();
+            combo->SetSelection(slot);
+            page.OnCommand(ui::CBN_SELCHANGE, CPageColors::IDC_SLOT, combo);
+            page.Grid().Grid()->Update();
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-        EXPECT_EQ(sheet.m_pPageColors->GetShownSlot(), 31);
+        EXPECT_EQ(page.GetShownSlot(), 31);
+        EXPECT_NE(Item(page.Grid(), FormatCountText(282, 4)), nullptr);
         Cancel(sheet);
     });
 }
