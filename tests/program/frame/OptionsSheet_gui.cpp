@@ -1,5 +1,6 @@
 #include "program/frame/ui/OptionsSheet.h"
 
+#include "kzvlib/KZVHelp.h"
 #include "kzvlib/ui/LanguageSel.h"
 #include "platform/fw/NotifyCodes.h"
 #include "platform/ui/ControlLookup.h"
@@ -29,6 +30,8 @@
 #include <cmath>
 #include <functional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -181,6 +184,22 @@ TEST_F(OptionsSheetTest, PagesInOrderAndTheRememberedFirstPage)
         EXPECT_EQ(sheet.GetActivePage(), sheet.m_pPageSimulation);
         Cancel(sheet);
     });
+}
+
+TEST_F(OptionsSheetTest, HelpOnAControlPopsUpItsContext)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> help;
+    KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t command) { help.emplace_back(data, command); });
+    Run([](COptionsSheet& sheet) {
+        Show(sheet, sheet.m_pPageMaba);
+        wxWindow* control = ui::FindControl(sheet.m_pPageMaba, CPageMaba::IDC_MODEL);
+        control->SetFocus();
+        ui::RunPendingEvents();
+        ui::drive::PressKey(control, WXK_F1);
+        Cancel(sheet);
+    });
+    KZVLib::SetAppHelpHandler(nullptr);
+    EXPECT_EQ(help, (std::vector<std::pair<uint32_t, uint32_t>>{{1330u, KZVLib::HELP_CONTEXTPOPUP}}));
 }
 
 TEST_F(OptionsSheetTest, SimulationComboShowsTheStoredValueAndOkStoresItsEntry)
