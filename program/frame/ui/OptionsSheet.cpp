@@ -8,6 +8,7 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DialogPlacement.h"
 #include "platform/ui/Notify.h"
+#include "program/app/Parameters.h"
 #include "program/core/AppHelpers.h"
 
 #include <wx/button.h>
@@ -164,4 +165,13 @@ bool COptionsSheet::SetActivePageRemember(ui::PropertyPage* page)
     if (index < 0) return false;
     s_nFirstPage = index;
     return SetActivePage(index);
+}
+
+int RunOptionsSheet(wxWindow* parent, int page)
+{
+    COptionsSheet sheet(parent);
+    if (page >= 0) sheet.SetActivePageRemember(sheet.GetPage(page));
+    const int result = sheet.DoModal();
+    if (result == ui::IDOK) SaveParameters();
+    return result;
 }

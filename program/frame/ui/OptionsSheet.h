@@ -250,3 +250,8 @@ public:
     // The page shown first, for the whole program: the directories page at the start.
     static int s_nFirstPage;
 };
+
+// The openers' run of the sheet: on the page given (-1: the one remembered),
+// modal, and the profile written through SaveParameters only after OK.
+// IDOK or IDCANCEL.
+int RunOptionsSheet(wxWindow* parent, int page = -1);

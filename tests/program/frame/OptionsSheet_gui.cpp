@@ -202,6 +202,20 @@ TEST_F(OptionsSheetTest, HelpOnAControlPopsUpItsContext)
     EXPECT_EQ(help, (std::vector<std::pair<uint32_t, uint32_t>>{{1330u, KZVLib::HELP_CONTEXTPOPUP}}));
 }
 
+TEST_F(OptionsSheetTest, TheProfileIsWrittenOnlyAfterOk)
+{
+    ui::ScopedModalAnswer cancel([](wxDialog& d) {
+        auto& sheet = dynamic_cast<COptionsSheet&>(d);
+        EXPECT_EQ(sheet.GetActivePage(), sheet.m_pPageRefresh);
+        return wxID_CANCEL;
+    });
+    EXPECT_EQ(RunOptionsSheet(frame, 3), ui::IDCANCEL);
+    EXPECT_FALSE(profile.HasKey(L"PARAMETERS", L"TMAX"));
+    ui::ScopedModalAnswer ok([](wxDialog&) { return wxID_OK; });
+    EXPECT_EQ(RunOptionsSheet(frame), ui::IDOK);
+    EXPECT_TRUE(profile.HasKey(L"PARAMETERS", L"TMAX"));
+}
+
 TEST_F(OptionsSheetTest, SimulationComboShowsTheStoredValueAndOkStoresItsEntry)
 {
     struct Case {
