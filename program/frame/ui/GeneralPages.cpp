@@ -53,6 +53,10 @@ wxSizer* Row(wxSizer* column)
 
 KZVLib::CKZVWinApp* App() { return AppObject(); }
 
+// A value from a damaged project that is no number shows as the lower end of
+// its range, so the page can be applied.
+double FiniteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
 } // namespace
 
 CPageSimulation::CPageSimulation(wxWindow* parent) : COptionPage(parent, L"ID_410 Simulation")
@@ -102,8 +106,8 @@ int CPageSimulation::OnInitDialog()
     m_bAuto = g_bAutoSecondaryCollisions != 0;
     m_bAsPrimary = g_bSecCollAsPrimary != 0;
     m_nRadio = g_bSecCollUseK ? 0 : 1;
-    m_dK = g_SecCollK;
-    m_dVSep = g_SecCollVSep * g_Mps2Vel;
+    m_dK = FiniteOr(g_SecCollK, -1);
+    m_dVSep = FiniteOr(g_SecCollVSep * g_Mps2Vel, 0);
     UpdateData(false);
     Enable(IDC_TMAX, m_bEndSim != 0);
     Enable(IDC_INTEGR, m_bEndSim != 0);
@@ -422,8 +426,8 @@ int CPageMaba::OnInitDialog()
     m_bRail = (g_nMabaMode & 0x2) != 0;
     m_bSlopes = (g_nMabaMode & 0x4) != 0;
     m_bNoTrailer = (g_nMabaMode & 0x8) != 0;
-    m_dDuration = g_RurovDuration;
-    m_dMaxDisp = g_dMabaMaxDisp;
+    m_dDuration = FiniteOr(g_RurovDuration, 0.001);
+    m_dMaxDisp = FiniteOr(g_dMabaMaxDisp, 0);
     UpdateData(false);
     EnableRules();
     return result;

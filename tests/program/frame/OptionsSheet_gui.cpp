@@ -654,6 +654,8 @@ TEST_F(OptionsSheetTest, DamagedSettingsShowTheirFallbackAndStoreNoNonFiniteValu
     g_pRefreshParams->m_dTIncr = std::nan("");
     g_pRefreshParams->m_dSIncr = INFINITY;
     profile.WriteString(L"PARAMETERS", L"COGHEIGHT", L"abc");
+    g_SecCollK = std::nan("");
+    g_RurovDuration = INFINITY;
     Run([](COptionsSheet& sheet) {
         for (int i = 0; i < sheet.GetPageCount(); ++i) ASSERT_TRUE(sheet.SetActivePage(i)) << i;
         EXPECT_EQ(Combo(sheet.m_pPageDefaults, CPageDefaults::IDC_UNITV)->GetSelection(), 0);
@@ -669,6 +671,8 @@ TEST_F(OptionsSheetTest, DamagedSettingsShowTheirFallbackAndStoreNoNonFiniteValu
     EXPECT_TRUE(std::isfinite(g_pRefreshParams->m_dSIncr));
     EXPECT_EQ(g_UndoRedo.m_nDepth, 50);
     EXPECT_EQ(app.m_nUnitV, 0);
+    EXPECT_EQ(g_SecCollK, -1);
+    EXPECT_EQ(g_RurovDuration, 0.001);
     EXPECT_EQ(KZVLib::CKZVWinApp::GetProfileDouble(L"PARAMETERS", L"COGHEIGHT", 1), 0.0);
 }
 
