@@ -52,6 +52,22 @@ int16_t AppUnitV() { return AppObject() ? AppObject()->m_nUnitV : 0; }
 
 int16_t AppUnitWay() { return AppObject() ? AppObject()->m_nUnitWay : 0; }
 
+void SetLengthUnitFactors(bool imperial)
+{
+    if (imperial) {
+        g_m2Ft = 3.280839895013123, g_Ft2m = 0.3048;
+        g_m2In = 39.37007874015748, g_In2m = 0.0254;
+        g_kg2Lb = 2.204634140964307, g_Lb2kg = 0.45359;
+        g_Nm2Ftlb = 0.73731, g_Ftlb2Nm = 1.3562816183152269;
+        g_Npm2Lbpin = 0.005710174388725831, g_Lbpin2Npm = 175.126;
+        g_kg2Slug = 0.06852177964766101, g_Slug2kg = 14.5939;
+        g_N2Lbf = 0.2247342517473088, g_Lbf2N = 4.4497;
+    } else {
+        g_m2Ft = g_Ft2m = g_m2In = g_In2m = g_kg2Lb = g_Lb2kg = g_Nm2Ftlb = g_Ftlb2Nm = 1;
+        g_Npm2Lbpin = g_Lbpin2Npm = g_kg2Slug = g_Slug2kg = g_N2Lbf = g_Lbf2N = 1;
+    }
+}
+
 void ReadUnitSettings(KZVLib::CKZVWinApp* app)
 {
     const fw::Profile& profile = fw::AppProfile();
@@ -65,18 +81,7 @@ void ReadUnitSettings(KZVLib::CKZVWinApp* app)
     const auto unitWay = static_cast<int16_t>(profile.GetInt(L"PARAMETERS", L"UNITWAY", 0));
     if (app) app->m_nUnitWay = unitWay;
     const bool imperial = unitWay == 1;
-    if (imperial) {
-        g_m2Ft = 3.280839895013123, g_Ft2m = 0.3048;
-        g_m2In = 39.37007874015748, g_In2m = 0.0254;
-        g_kg2Lb = 2.204634140964307, g_Lb2kg = 0.45359;
-        g_Nm2Ftlb = 0.73731, g_Ftlb2Nm = 1.3562816183152269;
-        g_Npm2Lbpin = 0.005710174388725831, g_Lbpin2Npm = 175.126;
-        g_kg2Slug = 0.06852177964766101, g_Slug2kg = 14.5939;
-        g_N2Lbf = 0.2247342517473088, g_Lbf2N = 4.4497;
-    } else {
-        g_m2Ft = g_Ft2m = g_m2In = g_In2m = g_kg2Lb = g_Lb2kg = g_Nm2Ftlb = g_Ftlb2Nm = 1;
-        g_Npm2Lbpin = g_Lbpin2Npm = g_kg2Slug = g_Slug2kg = g_N2Lbf = g_Lbf2N = 1;
-    }
+    SetLengthUnitFactors(imperial);
 
     DXFSwitchToUnits(imperial ? 1 : 0, velocityCode);
 }

@@ -32,6 +32,9 @@ extern double g_Npm2Lbpin, g_Lbpin2Npm;
 extern double g_kg2Slug, g_Slug2kg;
 extern double g_N2Lbf, g_Lbf2N;
 
+// The length, mass and force factors of the unit system: all 1 for metric.
+void SetLengthUnitFactors(bool imperial);
+
 // Reads PARAMETERS/UNITV and UNITWAY into the application object (when given),
 // sets the factors and switches the drawing library to the units.
 void ReadUnitSettings(KZVLib::CKZVWinApp* app);

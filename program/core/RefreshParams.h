@@ -38,6 +38,7 @@ public:
     int32_t m_bDrawSensorPos = 0;
     int32_t m_bNoRedraw = 0;
     int32_t m_bDrawImpactOutlines = 1;
+    int32_t m_bShowImpactPoints = 0;         // impact points P, P' and S
     double m_dTireMarkLimit = 0;
     int32_t m_bShowSimProgress = 1;          // update the time display during runs
     int32_t m_bShowRurovDetectShape = 1;
