@@ -4,7 +4,9 @@ administration's duplicate (1076), delete (1063) and exchange (1625) buttons,
 the positions table's delete icon strip (428), the lashed load of the
 load-securing dialog (440), and the path dialog's remove cross (1063 too), its
 five intermediate position marks (1452-1456) and its start (1457) and rest
-(1662) marks. Plain RGBA, drawn from rectangles and lines. (The v-s-t page's
+(1662) marks, and the vehicle front seen from above under the crush
+profile of the damage page (1553): 125 pixels wide, its undamaged front line
+81 pixels below the top, where the profile drawing expects it. Plain RGBA, drawn from rectangles and lines. (The v-s-t page's
 insert and delete buttons, 2003 and 2004, are the library's own pictures.)
 
 Run in this folder: /usr/bin/python3 make_bitmaps.py
@@ -116,3 +118,20 @@ rest = mark(RED, 0)
 rect(rest, 6, 6, 9, 9, RED, True)
 png("1662.png", 16, 16, rest)
 
+
+
+front = canvas(164, 206)
+BODY = (190, 190, 190, 255)
+for y in range(62, 206):
+    for x in range(20, 145):
+        # Half an ellipse over the width, 19 pixels deep, then the body.
+        dx = (x - 82) / 62.5
+        edge = 81 - 19 * (max(0.0, 1 - dx * dx)) ** 0.5
+        if y >= edge:
+            front[y][x] = BODY
+for x in range(20, 145):
+    front[205][x] = INK
+rect(front, 36, 150, 128, 156, INK, True)       # windscreen
+rect(front, 24, 96, 40, 104, (230, 230, 150, 255), True)   # lamps
+rect(front, 124, 96, 140, 104, (230, 230, 150, 255), True)
+png("1553.png", 164, 206, front)

@@ -6,6 +6,7 @@
 #include "program/collision/ui/StiffnessDlg.h"
 #include "program/collision/ui/RurovBackwardsWnd.h"
 #include "program/collision/ui/RurovForwardsWnd.h"
+#include "program/collision/ui/Rurov3Sheet.h"
 #include "program/core/ProgramState.h"
 #include "program/kinematics/ui/KinDlgBar.h"
 #include "program/planview/PlanViewLinks.h"
@@ -105,6 +106,7 @@ void InstallImpactWindows(wxWindow* frame)
     SetViewWindow(ViewWindowKind::KinPathBackwards, &s_pathWindow);
     InstallStiffnessDialog(frame);
     InstallOptimizerWindow(frame);
+    InstallRurov3Sheet(frame);
     // A link a test put in place first is kept.
     if (!PlanViewLinkSlot<PlanViewImpactLink>::Installed()) PlanViewLinkSlot<PlanViewImpactLink>::Set(&s_impactLink);
 }
@@ -112,6 +114,7 @@ void InstallImpactWindows(wxWindow* frame)
 void RemoveImpactWindows()
 {
     TheSimCommandDialogs().createForwardImpact = nullptr;
+    RemoveRurov3Sheet();
     if (RurovForwardsWnd* forward = GetRurovForwardsWnd()) forward->Close();
     if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->OnCancel();
     RemoveStiffnessDialog();
