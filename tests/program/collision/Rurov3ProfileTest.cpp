@@ -2,7 +2,7 @@
 
 #include "program/collision/Rurov3DamageDrawing.h"
 #include "platform/gdi/Gdi.h"
-include "platform/gdi/RasterDevice.h"
+#include "platform/gdi/RasterDevice.h"
 #include "platform/gdi/TextTestSupport.h"
 
 #include <gtest/gtest.h>
