@@ -16,6 +16,7 @@
 
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -60,7 +61,7 @@ CRurov3PageEBS::CRurov3PageEBS(wxWindow* parent) : ui::PropertyPage(parent, Load
     AddRurov3Label(this, grid, L"km/h", IDC_R3_EES_UNIT);
     column->Add(grid, 0, wxALL, 4);
     // EES = EBS · sqrt(1 - k²): what the page works out, in one line.
-    AddRurov3Label(this, column, L"EES = EBS \u00B7 \u221A(1 \u2212 k\u00B2)");
+    column->Add(new wxStaticText(this, wxID_ANY, L"EES = EBS \u00B7 \u221A(1 \u2212 k\u00B2)"), 0, wxALL, 4);
     KZVLib::SetupWindowTexts(this);
     SetSizerAndFit(column);
 }
