@@ -20,11 +20,8 @@ void Join(std::wstring& filter, const std::wstring& part)
 // does not read as two numbers around a separator.
 bool ReadRange(const std::wstring& text, double vel2Mps, int& low, int& high)
 {
-    std::wistringstream in(text);
-    in.imbue(std::locale::classic());
     double a = 0, b = 0;
-    std::wstring separator;
-    if (!(in >> a >> separator >> b)) return false;
+    if (!ReadEESRangeBounds(text, a, b)) return false;
     const double lowKmh = a * vel2Mps * 3.6, highKmh = b * vel2Mps * 3.6;
     if (!(std::fabs(lowKmh) < 2e9 && std::fabs(highKmh) < 2e9)) return false;
     low = static_cast<int>(lowKmh);
@@ -33,6 +30,14 @@ bool ReadRange(const std::wstring& text, double vel2Mps, int& low, int& high)
 }
 
 } // namespace
+
+bool ReadEESRangeBounds(const std::wstring& text, double& low, double& high)
+{
+    std::wistringstream in(text);
+    in.imbue(std::locale::classic());
+    std::wstring separator;
+    return static_cast<bool>(in >> low >> separator >> high);
+}
 
 std::wstring BuildEESFilter(bool manufacturerChosen, const std::wstring& eesRange, int direction,
                             const EESSourceSettings& sources, double vel2Mps)
