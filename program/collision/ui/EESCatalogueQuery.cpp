@@ -1,6 +1,7 @@
 #include "program/collision/ui/EESCatalogueQuery.h"
 
 #include "kzvlib/CLocaleText.h"
+#include "kzvlib/KZVHelpers.h"
 #include "platform/fw/CodePage.h"
 #include "program/app/VehicleDbTables.h"
 #include "program/collision/EESCatalogueData.h"
@@ -117,3 +118,11 @@ std::wstring EESRowDescription(const std::array<std::wstring, kEESColumns>& t, d
     ReplaceVelUnitStringBr(unit);
     return t[0] + L" " + t[1] + L" - " + unit + L" " + Text(KZVLib::FormatC("%.1f", ees)) + L" - (" + t[7] + L")";
 }
+
+std::wstring AddPictureDir(const std::wstring& dirs, const std::wstring& folder)
+{
+    if (dirs.empty() || dirs.back() == L';') return dirs + folder;
+    return dirs + L";" + folder;
+}
+
+std::wstring FixPictureDir(const std::wstring& folder) { return KZVFixPath(folder); }

@@ -43,3 +43,10 @@ std::array<std::wstring, kEESColumns> EESColumnHeaders(const EESUnits& units);
 // The title of a picture window for a row: make, model, EES and source.
 std::wstring EESRowDescription(const std::array<std::wstring, kEESColumns>& texts, double ees,
                                const EESUnits& units);
+
+// The folder list with one more folder: appended after a ";" unless the list
+// is empty or already ends in one, so the new folder is never behind an
+// empty entry.
+std::wstring AddPictureDir(const std::wstring& dirs, const std::wstring& folder);
+// A folder with its trailing separator.
+std::wstring FixPictureDir(const std::wstring& folder);

@@ -125,13 +125,6 @@ private:
     CEESSheet& m_sheet;
 };
 
-// The folder list with one more folder: appended after a ";" unless the list
-// is empty or already ends in one, so the new folder is never behind an
-// empty entry.
-std::wstring AddPictureDir(const std::wstring& dirs, const std::wstring& folder);
-// A folder with its trailing separator.
-std::wstring FixPictureDir(const std::wstring& folder);
-
 // The public sources of the two catalogues behind the settings page's links.
 inline constexpr const wchar_t* kAZTSource = L"https://www.azt-automotive.com";
 inline constexpr const wchar_t* kVarnokSource = L"https://www.varnok.de";

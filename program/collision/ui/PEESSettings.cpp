@@ -1,7 +1,6 @@
 #include "program/collision/ui/EESFrame.h"
 #include "program/collision/ui/PEESPages.h"
 
-#include "kzvlib/KZVHelpers.h"
 #include "kzvlib/WindowTexts.h"
 #include "kzvlib/ui/KZVDialog.h"
 #include "platform/fw/Process.h"
@@ -34,14 +33,6 @@ wxButton* BitmapButton(wxWindow* parent, int id, int bitmap, const char* text)
 }
 
 } // namespace
-
-std::wstring AddPictureDir(const std::wstring& dirs, const std::wstring& folder)
-{
-    if (dirs.empty() || dirs.back() == L';') return dirs + folder;
-    return dirs + L";" + folder;
-}
-
-std::wstring FixPictureDir(const std::wstring& folder) { return KZVFixPath(folder); }
 
 CPEESSettings::CPEESSettings(wxWindow* parent, CEESSheet& sheet)
     : ui::PropertyPage(parent, LoadAppString(kStrSettingsPage)), m_sheet(sheet)
