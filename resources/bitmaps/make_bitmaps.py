@@ -5,7 +5,8 @@ the positions table's delete icon strip (428), the lashed load of the
 load-securing dialog (440), and the path dialog's remove cross (1063 too), its
 five intermediate position marks (1452-1456) and its start (1457) and rest
 (1662) marks, and the vehicle front seen from above under the crush
-profile of the damage page (1553): 125 pixels wide, its undamaged front line
+profile of the damage page (1553); the photo catalogue's zoom in and out
+(1555, 1556), choose (1218) and add (1554) buttons: 125 pixels wide, its undamaged front line
 81 pixels below the top, where the profile drawing expects it. Plain RGBA, drawn from rectangles and lines. (The v-s-t page's
 insert and delete buttons, 2003 and 2004, are the library's own pictures.)
 
@@ -135,3 +136,26 @@ rect(front, 36, 150, 128, 156, INK, True)       # windscreen
 rect(front, 24, 96, 40, 104, (230, 230, 150, 255), True)   # lamps
 rect(front, 124, 96, 140, 104, (230, 230, 150, 255), True)
 png("1553.png", 164, 206, front)
+
+
+def magnifier(sign):
+    p = canvas(16, 16)
+    rect(p, 2, 2, 9, 9, INK)
+    line(p, 9, 9, 14, 14, INK, 2)
+    line(p, 4, 6, 8, 6, INK)
+    if sign == "+":
+        line(p, 6, 4, 6, 8, INK)
+    return p
+
+
+png("1555.png", 16, 16, magnifier("+"))
+png("1556.png", 16, 16, magnifier("-"))
+folder = canvas(16, 16)
+rect(folder, 1, 4, 14, 13, WOOD, True)
+rect(folder, 1, 2, 6, 4, WOOD, True)
+rect(folder, 1, 4, 14, 13, INK)
+png("1218.png", 16, 16, folder)
+add = canvas(16, 16)
+rect(add, 7, 2, 8, 13, GREEN, True)
+rect(add, 2, 7, 13, 8, GREEN, True)
+png("1554.png", 16, 16, add)

@@ -89,7 +89,7 @@ public:
     void LoadSelectedPhoto();
     CPictureViewCtrl* GetView() const { return m_pView; }
     CEESPhotoList* GetPhotoList() const { return m_pPhotos; }
-    bool HasPicture() const { return m_hPicture != nullptr; }
+    HDIB GetPicture() const { return m_hPicture; }
 
 private:
     // Takes the picture over and shows it; a null one changes nothing.

@@ -52,7 +52,7 @@ CPEESPicture::CPEESPicture(wxWindow* parent, CEESSheet& sheet)
         const wxBitmap picture = KZVLib::LoadLibraryBitmap(bitmap);
         wxButton* button = picture.IsOk() ? new wxBitmapButton(this, ui::ToWindowId(id), picture)
                                           : new wxButton(this, ui::ToWindowId(id), text, wxDefaultPosition,
-                                                         wxSize(32, -1));
+                                                         wxDefaultSize);
         top->Add(button, 0, wxALL, 2);
     }
     column->Add(top);

@@ -29,7 +29,7 @@ wxButton* BitmapButton(wxWindow* parent, int id, int bitmap, const char* text)
 {
     const wxBitmap picture = KZVLib::LoadLibraryBitmap(bitmap);
     if (picture.IsOk()) return new wxBitmapButton(parent, ui::ToWindowId(id), picture);
-    return new wxButton(parent, ui::ToWindowId(id), text, wxDefaultPosition, wxSize(32, -1));
+    return new wxButton(parent, ui::ToWindowId(id), text, wxDefaultPosition, wxDefaultSize);
 }
 
 } // namespace
