@@ -5,7 +5,8 @@
 #include "program/app/VehicleDbTables.h"
 #include "program/core/UnitTexts.h"
 
-#include <cwctype>
+#include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -17,7 +18,28 @@ std::wstring Lower(const std::wstring& text)
     return lower;
 }
 
-std::wstring Text(const std::string& narrow) { return fw::FromUtf8(narrow); }
+// Numbers as printf shows them in the C locale ("%.*f", "%0*d"); written
+// directly, since a list of fifty thousand tests formats a million of them.
+std::wstring Widen(const char* begin, const char* end) { return std::wstring(begin, end); }
+
+std::wstring Fixed(double value, int decimals)
+{
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return fw::FromUtf8(KZVLib::FormatC("%.*f", decimals, value));
+    return Widen(buffer, end);
+}
+
+std::wstring Whole(int32_t value, int width = 0)
+{
+    char buffer[16];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)ec;
+    std::wstring text = Widen(buffer, end);
+    const size_t digits = value < 0 ? text.size() - 1 : text.size();
+    if (digits < size_t(width)) text.insert(value < 0 ? 1 : 0, size_t(width) - digits, L'0');
+    return text;
+}
 
 } // namespace
 
@@ -62,24 +84,24 @@ std::vector<Rurov3TestRow> ReadRurov3Tests(CDaoRurov3DBase& table, const std::ws
     table.m_strFilter = Rurov3TestFilter(make);
     table.m_FilterParams = {make};
     if (!QueryRurov3Tests(table)) return rows;
-    const auto length = [&](double mm) { return Text(KZVLib::FormatC("%.3f", mm / 1000.0 * u.m2In)); };
+    const auto length = [&](double mm) { return Fixed(mm / 1000.0 * u.m2In, 3); };
     for (; !table.IsEOF(); table.MoveNext()) {
         Rurov3TestRow row;
         row.no = table.m_No;
         auto& t = row.texts;
-        t[0] = Text(KZVLib::FormatC("%04d", table.m_No));
-        t[1] = Text(KZVLib::FormatC("%04d", table.m_TSTNO));
+        t[0] = Whole(table.m_No, 4);
+        t[1] = Whole(table.m_TSTNO, 4);
         t[2] = table.m_MAKED;
         t[3] = table.m_MODELD;
-        t[4] = Text(KZVLib::FormatC("%d", table.m_YEAR));
+        t[4] = Whole(table.m_YEAR);
         t[5] = table.m_BODYD;
-        t[6] = Text(KZVLib::FormatC("%.1f", table.m_VEHTWT * u.kg2Lb));
+        t[6] = Fixed(table.m_VEHTWT * u.kg2Lb, 1);
         t[7] = length(table.m_WHLBAS);
         t[8] = length(table.m_VEHLEN);
         t[9] = length(table.m_VEHWID);
         t[10] = length(table.m_VEHCG);
-        t[11] = Text(KZVLib::FormatC("%.1f", table.m_VEHSPD / 3.6 * u.mps2Vel));
-        t[12] = Text(KZVLib::FormatC("%.1f", table.m_PDOF));
+        t[11] = Fixed(table.m_VEHSPD / 3.6 * u.mps2Vel, 1);
+        t[12] = Fixed(table.m_PDOF, 1);
         const double crush[6] = {table.m_DPD1, table.m_DPD2, table.m_DPD3, table.m_DPD4, table.m_DPD5, table.m_DPD6};
         for (int i = 0; i < 6; ++i) t[size_t(13 + i)] = length(crush[i]);
         t[19] = length(table.m_LENCNT);
