@@ -17,6 +17,7 @@
 #include "program/planview/SimCommands.h"
 #include "program/vehicle/Car.h"
 #include "tests/program/app/AppTestSupport.h"
+#include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/support/TempFolder.h"
 
 #include <sqlite3.h>
@@ -43,7 +44,7 @@ const char* const kTable =
     "INSERT INTO NHTSA_veh VALUES (14, 8, 'FORD', 'Ka', 'Sedan', '', 1999, 900, 2400, 1600, 3600, 900,"
     " 48, 0, 300, 300, 0, 0, 0, 0, 1200, 0);";
 
-class Rurov3SheetTest : public AppTest {
+class Rurov3SheetTest : public AppTest, public ColvexViewFixture {
 protected:
     Rurov3SheetTest() : frame(new wxFrame(nullptr, wxID_ANY, "plan view")), savedModule(g_strModulePath)
     {
@@ -61,6 +62,7 @@ protected:
         sqlite3_open((folder / "rurov3.db").c_str(), &db);
         sqlite3_exec(db, kTable, nullptr, nullptr, nullptr);
         sqlite3_close(db);
+        Create();
         InstallRurov3Sheet(frame);
     }
     ~Rurov3SheetTest() override
@@ -71,6 +73,8 @@ protected:
         frame->Destroy();
         wxYield();
     }
+    // The view's profile is the one in force.
+    fw::Profile& Settings() { return *ColvexViewFixture::profile; }
     // Runs the sheet through the plan view's command; user drives it.
     void Run(const std::function<void(CRurov3Sheet&)>& user, int button = wxID_CANCEL)
     {
@@ -85,8 +89,7 @@ protected:
             d.Hide();
             return button;
         });
-        ASSERT_TRUE(TheSimCommandDialogs().rurov3Sheet);
-        TheSimCommandDialogs().rurov3Sheet();
+        ASSERT_TRUE(view->OnCommand(7068));
         EXPECT_EQ(answer.Count(), 1);
     }
     static wxString Text(wxWindow* page, int id)
@@ -154,8 +157,11 @@ TEST_F(Rurov3SheetTest, CommandOpensThreePagesAndTheEnergyPageCalculatesTheTestB
     EXPECT_EQ(d.direction, 45.0);
     EXPECT_NEAR(d.Ed, 362963.0, 0.5);
     EXPECT_DOUBLE_EQ(d.k, 0.07);
-    // The sheet's placement is kept under its name.
-    EXPECT_TRUE(profile.HasKey(L"CRurov3Sheet", L"w"));
+    // The sheet's placement is kept under its name and restored from it.
+    EXPECT_TRUE(Settings().HasKey(L"CRurov3Sheet", L"w"));
+    Settings().WriteInt(L"CRurov3Sheet", L"x", 37);
+    Settings().WriteInt(L"CRurov3Sheet", L"y", 29);
+    Run([&](CRurov3Sheet& sheet) { EXPECT_EQ(sheet.GetPosition(), wxPoint(37, 29)); });
 }
 
 TEST_F(Rurov3SheetTest, EnergyPageSwitchesVehiclesAndFallsBackToTheWorkingCopies)
