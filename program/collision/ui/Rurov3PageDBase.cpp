@@ -142,6 +142,8 @@ int CRurov3PageDBase::OnInitDialog()
     texts.SetItemText(IDC_R3_B_UNIT, Rurov3UnitText(Rurov3Quantity::StiffnessB, units));
     texts.SetItemText(IDC_R3_G_UNIT, Rurov3UnitText(Rurov3Quantity::StiffnessG, units));
     if (IsCarIndex(m_nCar)) m_Test = g_Cars[m_nCar].m_Rurov3.test;
+    // The edits hold numbers before a selection reads them back.
+    UpdateData(false);
     if (m_Test.makeIndex >= 0 && m_Test.makeIndex < static_cast<int>(m_makes.size()))
         m_pMake->SetSelection(m_Test.makeIndex);
     FillTestList();

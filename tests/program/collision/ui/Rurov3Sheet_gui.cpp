@@ -254,6 +254,34 @@ TEST_F(Rurov3SheetTest, DatabasePageTakesATestAndShowsItsPartner)
     EXPECT_EQ(t.pointChoice, 2);
 }
 
+TEST_F(Rurov3SheetTest, DatabasePageShowsTheVehiclesTestAndSwitchesVehicles)
+{
+    CRurov3Test& t = g_Cars[0].m_Rurov3.test;
+    t.testNo = 7;
+    t.makeIndex = 0;
+    t.vt = 50;
+    t.pointChoice = 0;
+    for (double& c : t.C) c = 0.1;
+    Run([&](CRurov3Sheet& sheet) {
+        CRurov3PageDBase* page = sheet.m_pPageDBase;
+        // Its test's row is selected; the vehicle's own values stay.
+        KZVLib::CKZVListCtrl* list = page->GetList();
+        ASSERT_GE(list->GetCurSel(), 0);
+        EXPECT_EQ(list->GetCellText(list->GetCurSel(), 1), L"0007");
+        EXPECT_EQ(Text(page, IDC_R3_VT), "50.0");
+        EXPECT_EQ(Text(page, IDC_R3_TC1), "0.100");
+        EXPECT_FALSE(ui::FindControl(page, IDC_R3_TC1 + 2)->IsEnabled());
+        // Another vehicle: the working copy goes into the one before.
+        Type(page, IDC_R3_VT, "60");
+        ui::drive::Select(ui::FindControl(page, IDC_R3_CAR), 1);
+        EXPECT_EQ(Text(page, IDC_R3_VT), "0.0");
+        EXPECT_EQ(Text(page, IDC_R3_B0), "12.0");
+    });
+    EXPECT_EQ(t.vt, 60.0);
+    EXPECT_EQ(t.testNo, 7);
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
 TEST_F(Rurov3SheetTest, DamagePageDragsAPointWithinItsNeighbours)
 {
     CRurov3Data& d = g_Cars[0].m_Rurov3;
