@@ -120,6 +120,7 @@ CRurov3PageDBase::CRurov3PageDBase(wxWindow* parent) : ui::PropertyPage(parent, 
     }
     column->Add(links);
     KZVLib::SetupWindowTexts(this);
+    BindRurov3Help(this);
     SetSizerAndFit(column);
 }
 

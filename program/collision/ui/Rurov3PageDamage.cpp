@@ -109,6 +109,7 @@ CRurov3PageDamage::CRurov3PageDamage(wxWindow* parent) : ui::PropertyPage(parent
     });
     row->Add(m_pDrawing, 0, wxALL, 4);
     KZVLib::SetupWindowTexts(this);
+    BindRurov3Help(this);
     SetSizerAndFit(row);
 }
 

@@ -1,12 +1,15 @@
 #include "program/collision/ui/Rurov3PageSupport.h"
 
 #include "kzvlib/CLocaleText.h"
+#include "kzvlib/KZVHelp.h"
 #include "kzvlib/ui/KZVNumEdit.h"
+#include "platform/ui/ControlLookup.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Notify.h"
 #include "program/collision/ui/Rurov3Sheet.h"
 #include "program/manoeuvres/ui/PhaseDialogSupport.h"
 
+#include <wx/cshelp.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -45,4 +48,16 @@ CRurov3Sheet* Rurov3SheetOf(wxWindow* page)
     for (wxWindow* w = page; w; w = w->GetParent())
         if (auto* sheet = dynamic_cast<CRurov3Sheet*>(w)) return sheet;
     return nullptr;
+}
+
+void BindRurov3Help(wxWindow* page)
+{
+    page->Bind(wxEVT_HELP, [page](wxHelpEvent& e) {
+        auto* control = dynamic_cast<wxWindow*>(e.GetEventObject());
+        if (!control || control == page) {
+            e.Skip();
+            return;
+        }
+        KZVLib::AppWinHelp(static_cast<uint32_t>(ui::ControlId(control)), KZVLib::HELP_CONTEXTPOPUP);
+    });
 }

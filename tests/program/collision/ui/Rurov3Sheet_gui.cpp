@@ -1,5 +1,6 @@
 #include "program/collision/ui/Rurov3Sheet.h"
 
+#include "kzvlib/KZVHelp.h"
 #include "kzvlib/ui/KZVListCtrl.h"
 #include "platform/fw/Process.h"
 #include "platform/ui/ControlLookup.h"
@@ -22,6 +23,7 @@
 
 #include <sqlite3.h>
 #include <wx/choice.h>
+#include <wx/cshelp.h>
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
 #include <wx/radiobut.h>
@@ -146,6 +148,15 @@ TEST_F(Rurov3SheetTest, CommandOpensThreePagesAndTheEnergyPageCalculatesTheTestB
         EXPECT_FALSE(ui::FindControlAs<wxTextCtrl>(page, IDC_R3_V)->IsEditable());
         EXPECT_EQ(Text(page, IDC_R3_K), "0.07");
         EXPECT_EQ(Text(page, IDC_R3_V), "3.92");   // 56 · 0.07
+        // F1 on a control asks for its context pop-up.
+        std::vector<std::pair<uint32_t, uint32_t>> asked;
+        KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t command) { asked.push_back({data, command}); });
+        wxWindow* k = ui::FindControl(page, IDC_R3_K);
+        wxHelpEvent help(wxEVT_HELP, k->GetId(), wxDefaultPosition, wxHelpEvent::Origin_Keyboard);
+        help.SetEventObject(k);
+        k->GetEventHandler()->ProcessEvent(help);
+        KZVLib::SetAppHelpHandler(nullptr);
+        EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>>{{IDC_R3_K, KZVLib::HELP_CONTEXTPOPUP}}));
         // Direction 45° doubles the energy.
         Type(page, IDC_R3_DIRECTION, "60");
         EXPECT_EQ(Text(page, IDC_R3_DIRECTION), "45");
