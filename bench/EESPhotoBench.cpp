@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +22,10 @@ const std::filesystem::path& Folder()
         for (int i = 0; i < 10000; ++i) std::ofstream(path / ("E" + std::to_string(i) + "ak.jpg"));
         std::ofstream(path / "E5000a.jpg");
         std::ofstream(path / "E5000bk.jpg");
+        // A catalogue's folder changed long before it is browsed.
+        std::error_code ec;
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1),
+                                         ec);
         return path;
     }();
     return folder;

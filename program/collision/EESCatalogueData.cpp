@@ -20,11 +20,8 @@ void Join(std::wstring& filter, const std::wstring& part)
 // does not read as two numbers around a separator.
 bool ReadRange(const std::wstring& text, double vel2Mps, int& low, int& high)
 {
-    std::wistringstream in(text);
-    in.imbue(std::locale::classic());
     double a = 0, b = 0;
-    std::wstring separator;
-    if (!(in >> a >> separator >> b)) return false;
+    if (!ReadEESRangeBounds(text, a, b)) return false;
     const double lowKmh = a * vel2Mps * 3.6, highKmh = b * vel2Mps * 3.6;
     if (!(std::fabs(lowKmh) < 2e9 && std::fabs(highKmh) < 2e9)) return false;
     low = static_cast<int>(lowKmh);
@@ -33,6 +30,14 @@ bool ReadRange(const std::wstring& text, double vel2Mps, int& low, int& high)
 }
 
 } // namespace
+
+bool ReadEESRangeBounds(const std::wstring& text, double& low, double& high)
+{
+    std::wistringstream in(text);
+    in.imbue(std::locale::classic());
+    std::wstring separator;
+    return static_cast<bool>(in >> low >> separator >> high);
+}
 
 std::wstring BuildEESFilter(bool manufacturerChosen, const std::wstring& eesRange, int direction,
                             const EESSourceSettings& sources, double vel2Mps)
@@ -83,7 +88,10 @@ std::wstring EESPictureDirEntry(const std::wstring& dirs, int k)
 
 #include <cwctype>
 #include <fstream>
+#include <chrono>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -102,8 +110,47 @@ std::wstring Lower(std::wstring text)
     return text;
 }
 
-// The names of the folders searched, listed once: an entry tests up to
-// seventy-eight names, and a picture folder may hold thousands of files.
+// A folder's names by their lower-case form. The first in name order wins
+// where several names differ only in case.
+struct FolderListing {
+    std::unordered_map<std::wstring, std::filesystem::path> names;
+    std::filesystem::file_time_type modified;
+    // Listed well after its last change: a change in the same clock tick as
+    // the listing could otherwise go unnoticed.
+    bool settled = false;
+};
+
+// One listing per picture folder for all entries: an entry tests up to
+// seventy-eight names and a folder may hold thousands of files. A listing is
+// made again when the folder's modification time moves. Null when the folder
+// cannot be listed.
+std::shared_ptr<const FolderListing> ListFolder(const std::filesystem::path& dir)
+{
+    static std::mutex guard;
+    static std::map<std::filesystem::path, std::shared_ptr<const FolderListing>> listings;
+    std::error_code ec;
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(dir, ec);
+    if (ec) return nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        const auto known = listings.find(dir);
+        if (known != listings.end() && known->second->settled && known->second->modified == modified)
+            return known->second;
+    }
+    auto listing = std::make_shared<FolderListing>();
+    listing->modified = modified;
+    listing->settled = std::filesystem::file_time_type::clock::now() - modified > std::chrono::milliseconds(100);
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        const auto [at, added] = listing->names.emplace(Lower(path.filename().wstring()), path);
+        if (!added && path.filename() < at->second.filename()) at->second = path;
+    }
+    if (ec) return nullptr;
+    const std::lock_guard<std::mutex> lock(guard);
+    listings[dir] = listing;
+    return listing;
+}
+
 class FolderIndex {
 public:
     std::optional<std::filesystem::path> Find(const std::filesystem::path& folder, const std::wstring& name)
@@ -121,31 +168,26 @@ public:
             parentText.empty() ? std::optional<std::filesystem::path>(folder) : fw::ResolveInFolder(folder, parentText);
         if (!parent) return std::nullopt;
         const std::filesystem::path exact = *parent / file;
-        if (OpensForReading(exact)) return exact;
-        const auto& names = Listing(*parent);
-        const auto hit = names.find(Lower(file));
-        if (hit == names.end() || !OpensForReading(hit->second)) return std::nullopt;
+        const std::shared_ptr<const FolderListing> listing = Listing(*parent);
+        // A folder that cannot be listed may still let its files be read.
+        if (!listing) return OpensForReading(exact) ? std::optional(exact) : std::nullopt;
+        const auto hit = listing->names.find(Lower(file));
+        if (hit == listing->names.end()) return std::nullopt;
+        if (hit->second.filename() != exact.filename() && OpensForReading(exact)) return exact;
+        if (!OpensForReading(hit->second)) return std::nullopt;
         return hit->second;
     }
 
 private:
-    const std::unordered_map<std::wstring, std::filesystem::path>& Listing(const std::filesystem::path& dir)
+    const std::shared_ptr<const FolderListing>& Listing(const std::filesystem::path& dir)
     {
         const auto known = m_listings.find(dir);
         if (known != m_listings.end()) return known->second;
-        std::unordered_map<std::wstring, std::filesystem::path>& names = m_listings[dir];
-        std::error_code ec;
-        // The first in name order wins where several names differ only in case.
-        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::filesystem::path& path = it->path();
-            const std::wstring key = Lower(path.filename().wstring());
-            const auto [at, added] = names.emplace(key, path);
-            if (!added && path.filename() < at->second.filename()) at->second = path;
-        }
-        return names;
+        return m_listings[dir] = ListFolder(dir);
     }
 
-    std::map<std::filesystem::path, std::unordered_map<std::wstring, std::filesystem::path>> m_listings;
+    // The listings this search has used, so that it asks for each folder once.
+    std::map<std::filesystem::path, std::shared_ptr<const FolderListing>> m_listings;
 };
 
 std::optional<std::filesystem::path> Existing(const std::filesystem::path& folder, const std::wstring& name)

@@ -17,6 +17,9 @@ struct EESSourceSettings {
     static EESSourceSettings Read();
 };
 
+// A range choice's two bounds, read as "low sep high" in the C locale.
+bool ReadEESRangeBounds(const std::wstring& text, double& low, double& high);
+
 // The filter of the selection page's choices. The manufacturer goes in as the
 // placeholder "?" for the caller to bind, never as text. `eesRange` is the
 // range choice ("*" for any), read as "low sep high" in the velocity unit

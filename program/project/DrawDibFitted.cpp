@@ -8,6 +8,11 @@
 
 void DrawDibFitted(CDC* dc, RECT& rect, HDIB dib)
 {
+    if (dc) DrawDibFitted(dc->GetSafeHdc(), rect, dib);
+}
+
+void DrawDibFitted(gdi::HDC dc, RECT& rect, HDIB dib)
+{
     if (!dc || !dib) return;
     int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
     int32_t W = Zeichna::GetDibWidth(dib), H = std::abs(Zeichna::GetDibHeight(dib));
@@ -26,5 +31,5 @@ void DrawDibFitted(CDC* dc, RECT& rect, HDIB dib)
         rect.top = centre - half;
         rect.bottom = centre + half;
     }
-    StretchDIBToDC(dc->GetSafeHdc(), rect, dib);
+    StretchDIBToDC(dc, rect, dib);
 }

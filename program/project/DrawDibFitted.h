@@ -7,3 +7,4 @@
 // Narrows rect about its centre to the bitmap's aspect ratio and draws the
 // bitmap stretched into it; nothing for a null device context or bitmap.
 void DrawDibFitted(CDC* dc, RECT& rect, HDIB dib);
+void DrawDibFitted(gdi::HDC dc, RECT& rect, HDIB dib);

@@ -9,8 +9,12 @@ above, which the stiffness dialog shows too beside its own vehicle types
 seen from above, nose up: trailer (215), occupant or pedestrian (216), tree
 or pole (218), motorcycle (219) and wall (348); the tyre-size marking of the
 diameter calculator (415) and the small tyre of the tyre dialogs' "+" buttons
-(1227). Plain RGBA, drawn from rectangles and lines. (The v-s-t page's insert
-and delete buttons, 2003 and 2004, are the library's own pictures.)
+(1227); the vehicle front seen from above under the crush profile of the
+damage page (1553: 125 pixels wide, its undamaged front line 81 pixels below
+the top, where the profile drawing expects it) and the photo catalogue's zoom
+in and out (1555, 1556), choose (1218) and add (1554) buttons. Plain RGBA,
+drawn from rectangles and lines. (The v-s-t page's insert and delete buttons,
+2003 and 2004, are the library's own pictures.)
 
 Run in this folder: /usr/bin/python3 make_bitmaps.py
 """
@@ -204,3 +208,43 @@ for y in range(16):
         if r <= 7.5:
             tyre[y][x] = GREY if r > 4 else (INK if r > 2.5 else GREY)
 png("1227.png", 16, 16, tyre)
+
+
+front = canvas(164, 206)
+BODY = (190, 190, 190, 255)
+for y in range(62, 206):
+    for x in range(20, 145):
+        # Half an ellipse over the width, 19 pixels deep, then the body.
+        dx = (x - 82) / 62.5
+        edge = 81 - 19 * (max(0.0, 1 - dx * dx)) ** 0.5
+        if y >= edge:
+            front[y][x] = BODY
+for x in range(20, 145):
+    front[205][x] = INK
+rect(front, 36, 150, 128, 156, INK, True)       # windscreen
+rect(front, 24, 96, 40, 104, (230, 230, 150, 255), True)   # lamps
+rect(front, 124, 96, 140, 104, (230, 230, 150, 255), True)
+png("1553.png", 164, 206, front)
+
+
+def magnifier(sign):
+    p = canvas(16, 16)
+    rect(p, 2, 2, 9, 9, INK)
+    line(p, 9, 9, 14, 14, INK, 2)
+    line(p, 4, 6, 8, 6, INK)
+    if sign == "+":
+        line(p, 6, 4, 6, 8, INK)
+    return p
+
+
+png("1555.png", 16, 16, magnifier("+"))
+png("1556.png", 16, 16, magnifier("-"))
+folder = canvas(16, 16)
+rect(folder, 1, 4, 14, 13, WOOD, True)
+rect(folder, 1, 2, 6, 4, WOOD, True)
+rect(folder, 1, 4, 14, 13, INK)
+png("1218.png", 16, 16, folder)
+add = canvas(16, 16)
+rect(add, 7, 2, 8, 13, GREEN, True)
+rect(add, 2, 7, 13, 8, GREEN, True)
+png("1554.png", 16, 16, add)

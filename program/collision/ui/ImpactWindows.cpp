@@ -6,6 +6,8 @@
 #include "program/collision/ui/StiffnessDlg.h"
 #include "program/collision/ui/RurovBackwardsWnd.h"
 #include "program/collision/ui/RurovForwardsWnd.h"
+#include "program/collision/ui/EESFrame.h"
+#include "program/collision/ui/Rurov3Sheet.h"
 #include "program/core/ProgramState.h"
 #include "program/kinematics/ui/KinDlgBar.h"
 #include "program/planview/PlanViewLinks.h"
@@ -105,6 +107,8 @@ void InstallImpactWindows(wxWindow* frame)
     SetViewWindow(ViewWindowKind::KinPathBackwards, &s_pathWindow);
     InstallStiffnessDialog(frame);
     InstallOptimizerWindow(frame);
+    InstallRurov3Sheet(frame);
+    InstallEESCatalogueWindow(frame);
     // A link a test put in place first is kept.
     if (!PlanViewLinkSlot<PlanViewImpactLink>::Installed()) PlanViewLinkSlot<PlanViewImpactLink>::Set(&s_impactLink);
 }
@@ -112,6 +116,8 @@ void InstallImpactWindows(wxWindow* frame)
 void RemoveImpactWindows()
 {
     TheSimCommandDialogs().createForwardImpact = nullptr;
+    RemoveRurov3Sheet();
+    RemoveEESCatalogueWindow();
     if (RurovForwardsWnd* forward = GetRurovForwardsWnd()) forward->Close();
     if (CRurovBackwardsWnd* wnd = OpenRurovBackwardsWnd()) wnd->OnCancel();
     RemoveStiffnessDialog();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 TEST(EESCatalogueData, FilterTexts)
 {
     const double kmh = 1 / 3.6, mph = 0.4470277777777778;
@@ -108,6 +111,27 @@ TEST(EESCatalogueData, PhotoRules)
         EXPECT_TRUE(EESPhotoSet(dirs, pict, L"AZT").empty());
         EXPECT_FALSE(EESFirstPhoto(dirs, pict).has_value());
     }
+}
+
+TEST(EESCatalogueData, FolderListingFollowsChangesOfTheFolder)
+{
+    test_support::TempFolder tmp;
+    tmp.Write("P/X1a.jpg", "");
+    const std::filesystem::path folder = tmp.Path("P");
+    const std::wstring dirs = tmp.Wide("P") + L"/";
+    // A folder last changed long ago: its listing is kept for the next entries.
+    const auto age = [&] {
+        std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    age();
+    EXPECT_EQ(Bases(EESPhotoSet(dirs, L"X1", L"AZT")), std::vector<std::wstring>{L"X1a"});
+    tmp.Write("P/X1b.jpg", "");
+    EXPECT_EQ(Bases(EESPhotoSet(dirs, L"X1", L"AZT")), (std::vector<std::wstring>{L"X1a", L"X1b"}));
+    age();
+    EXPECT_EQ(Bases(EESPhotoSet(dirs, L"X1", L"AZT")), (std::vector<std::wstring>{L"X1a", L"X1b"}));
+    std::filesystem::remove(folder / "X1a.jpg");
+    EXPECT_EQ(Bases(EESPhotoSet(dirs, L"X1", L"AZT")), std::vector<std::wstring>{L"X1b"});
+    EXPECT_EQ(Name(EESFirstPhoto(dirs, L"X1")), "(none)");
 }
 
 #include "platform/fw/Profile.h"
