@@ -73,9 +73,7 @@ public:
     }
     void Destroy() override
     {
-        RemoveStiffnessDialog();
-    RemoveOptimizerWindow();
-    if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->OnCancel();
+        if (g_pKinPathBackwardsDlg) g_pKinPathBackwardsDlg->OnCancel();
     }
 };
 
