@@ -1,7 +1,7 @@
 #include "platform/fw/EventPump.h"
 #include "platform/fw/KeyState.h"
 #include "program/vehicle/ForwardRun.h"
-#include "program/vehicle/standin/RunCouplings.h"
+#include "program/vehicle/RunCouplings.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
 
