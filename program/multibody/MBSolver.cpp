@@ -152,9 +152,11 @@ int CMBSystem::SolveLinearSystem(int n, double* a, double* b)
 {
     if (n <= 0) return 1;
     if (m_nSolverMode == kOpenCV) {
+        if (m_IterScratch.size() < size_t(n) * 7) m_IterScratch.assign(size_t(n) * 7, 0.0);
         const cv::Mat matrix(n, n, CV_64F, a);
         const cv::Mat rhs(n, 1, CV_64F, b);
-        cv::Mat x;
+        // The solution goes into scratch of this system, so OpenCV finds it the right size.
+        cv::Mat x(n, 1, CV_64F, m_IterScratch.data());
         cv::solve(matrix, rhs, x, cv::DECOMP_LU);
         std::copy(x.ptr<double>(), x.ptr<double>() + n, b);
         return 1;
