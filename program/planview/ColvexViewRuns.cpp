@@ -180,6 +180,9 @@ void CColvexView::ResetSimulation()
     g_bModified = 1;
     g_bContactEvenStep = 1;
     OnGotoFirstDataSets();
+    // The bodies follow the vehicles back to their first stored state, so the
+    // conversion in ResetToStart takes the start pose and not the end pose.
+    g_pMBSystem->RestoreStoredState(false);
     ResetToStart();
     UpdateAllNormalCars();
     CMBSystem& mb = *g_pMBSystem;

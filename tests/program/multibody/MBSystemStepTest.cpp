@@ -89,6 +89,16 @@ TEST_F(MBStep, EngineModeRunsTheEngineHalfInOrder)
     SetMBEngine(nullptr);
 }
 
+TEST_F(MBStep, EngineSwitchWithoutAnEngineUsesTheOwnSolver)
+{
+    CMBSystem s;
+    ASSERT_TRUE(s.m_bUseODE) << "a new system asks for the engine";
+    s.AddBody();
+    s.InitSimulation(0);
+    s.Step(0.005, false);
+    EXPECT_NEAR(s.Body(0).m_Vel.z, -9.81 * 0.005, 1e-12);
+}
+
 TEST_F(MBStep, InactiveOrEmptySystemDoesNothing)
 {
     EXPECT_FALSE(system.Step(0.005, false));
