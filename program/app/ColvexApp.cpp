@@ -10,6 +10,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/manoeuvres/DriverRuleBase.h"
 #include "program/core/MessageBoxes.h"
+#include "program/app/AppRunCouplings.h"
 #include "program/app/AppRunResults.h"
 #include "program/app/PrintFrame.h"
 #include "program/app/ProgramLinks.h"
@@ -137,6 +138,7 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
     if (!g_pOptimizerFrame) g_pOptimizerFrame = &StatusBarOptimizerProgress();
     SetBusyReceiver(&SetDocumentBusy);
     SetRunResultsLink(&ApplicationRunResults());
+    SetRunCouplings(&ApplicationRunCouplings());
     SetImageConversionLibrary(&ApplicationImageLibrary());
     // The file handles of the model-file opener start closed; the contact
     // models start off.
@@ -158,6 +160,7 @@ CColvexApp::~CColvexApp()
     if (&Optimizer() == &ApplicationOptimizerLink()) SetOptimizerLink(nullptr);
     if (g_pOptimizerFrame == &StatusBarOptimizerProgress()) g_pOptimizerFrame = nullptr;
     if (&RunResults() == &ApplicationRunResults()) SetRunResultsLink(nullptr);
+    if (&GetRunCouplings() == &ApplicationRunCouplings()) SetRunCouplings(nullptr);
     Zeichna::CLibSettings::SetHostApplication(false);
     // The drawing controller outlives the application: it must not keep
     // pointing into this object's drawings.

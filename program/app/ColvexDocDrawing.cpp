@@ -2,7 +2,6 @@
 
 #include "program/core/AutomationLinks.h"
 #include "program/core/SceneDrawing.h"
-#include "program/app/standin/MultibodyBodies.h"
 #include "program/multibody/MBSystem.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
@@ -40,21 +39,24 @@ enum MBDefValue : int {
 CMultiBodyElement* Body(int index)
 {
     if (!g_pMBSystem || index < 0 || static_cast<size_t>(index) >= g_pMBSystem->m_Bodies.size()) return nullptr;
-    return &g_pMBSystem->m_Bodies[static_cast<size_t>(index)];
+    return &g_pMBSystem->Body(static_cast<size_t>(index));
 }
 
-// Where a value of the state at a time sits in the stored record (time,
-// position, angles, velocity, angular velocity, acceleration, angular
-// acceleration); -1 for the stored values and unknown numbers.
-int StateSlot(int value)
+// The vector of a state that a value number reads and its component; null
+// for the stored values and unknown numbers.
+const Tensa::Vector3d* StateVector(const CMBBodyState& s, int value, int& component)
 {
     const struct {
         int first;
-        int slot;
-    } groups[] = {{kPosX, 1}, {kOrientX, 4}, {kVelX, 7}, {kAngVelX, 10}, {kAccX, 13}, {kAngAccX, 16}};
+        const Tensa::Vector3d* v;
+    } groups[] = {{kPosX, &s.m_Pos},     {kOrientX, &s.m_Phi}, {kVelX, &s.m_Vel},
+                  {kAngVelX, &s.m_Omega}, {kAccX, &s.m_Acc},    {kAngAccX, &s.m_AngAcc}};
     for (const auto& g : groups)
-        if (value >= g.first && value < g.first + 3) return g.slot + (value - g.first);
-    return -1;
+        if (value >= g.first && value < g.first + 3) {
+            component = value - g.first;
+            return g.v;
+        }
+    return nullptr;
 }
 
 } // namespace
@@ -117,22 +119,22 @@ double CColvexDoc::GetMBDefVal(double time, int16_t body, int16_t value)
     const CMultiBodyElement* b = Body(body);
     if (!b) return 0.0;
     switch (value) {
-    case kFrictionCars: return b->frictionCars;
-    case kFrictionGround: return b->frictionGround;
-    case kStiffness: return b->stiffness;
-    case kHysteresis: return b->hysteresis;
-    case kMass: return b->mass;
-    case kSemiAxisA: return b->a;
-    case kSemiAxisB: return b->b;
-    case kSemiAxisC: return b->c;
-    case kExponent: return b->n;
+    case kFrictionCars: return b->m_dFrictionCars;
+    case kFrictionGround: return b->m_dFrictionGround;
+    case kStiffness: return b->m_dStiffness;
+    case kHysteresis: return b->m_dHysteresis;
+    case kMass: return b->m_dMass;
+    case kSemiAxisA: return b->m_dA;
+    case kSemiAxisB: return b->m_dB;
+    case kSemiAxisC: return b->m_dC;
+    case kExponent: return b->m_dN;
     default: break;
     }
-    const int slot = StateSlot(value);
-    if (slot < 0) return 0.0;
     CMBBodyState state;
-    if (!MBBodies().GetStateAtTime(*b, time, state)) return 0.0;
-    return state.values[slot];
+    int component = 0;
+    const Tensa::Vector3d* v = StateVector(state, value, component);
+    if (!v || !b->GetStateAtTime(time, state)) return 0.0;
+    return (*v)[component];
 }
 
 void CColvexDoc::SetMBDefVal(int16_t body, int16_t index, double value)
@@ -140,15 +142,15 @@ void CColvexDoc::SetMBDefVal(int16_t body, int16_t index, double value)
     CMultiBodyElement* b = Body(body);
     if (!b) return;
     switch (index) {
-    case kFrictionCars: b->frictionCars = value; break;
-    case kFrictionGround: b->frictionGround = value; break;
-    case kStiffness: b->stiffness = value; break;
-    case kHysteresis: b->hysteresis = value; break;
-    case kMass: b->mass = value; break;
-    case kSemiAxisA: MBBodies().SetSemiAxisA(*b, value); break;
-    case kSemiAxisB: MBBodies().SetSemiAxisB(*b, value); break;
-    case kSemiAxisC: MBBodies().SetSemiAxisC(*b, value); break;
-    case kExponent: MBBodies().SetExponent(*b, value); break;
+    case kFrictionCars: b->m_dFrictionCars = value; break;
+    case kFrictionGround: b->m_dFrictionGround = value; break;
+    case kStiffness: b->m_dStiffness = value; break;
+    case kHysteresis: b->m_dHysteresis = value; break;
+    case kMass: b->m_dMass = value; break;
+    case kSemiAxisA: b->SetSemiAxisA(value); break;
+    case kSemiAxisB: b->SetSemiAxisB(value); break;
+    case kSemiAxisC: b->SetSemiAxisC(value); break;
+    case kExponent: b->SetExponent(value); break;
     default: break;
     }
 }

@@ -90,8 +90,7 @@ void ResetMultibodySystem()
     mb.m_SeatOffset[0] = 2.0;
     mb.m_SeatOffset[1] = 0.375;
     mb.m_SeatOffset[2] = 0.4;
-    // The occupant calculation's end and start times [s].
-    mb.m_Settings[0] = mb.m_Settings[1] = 0.0;
+    mb.m_dOccupantEndTime = mb.m_dOccupantStartTime = 0.0;
 }
 
 void ResetCurrentImpact()

@@ -35,7 +35,7 @@ int SimButtonIconChange()
         else allInactive = false;
     }
     if (g_pMBSystem && !g_pMBSystem->m_Bodies.empty()) {
-        if (g_pMBSystem->m_bActive) allInactive = false;
+        if (g_pMBSystem->IsActive()) allInactive = false;
         else allActive = false;
     }
     if (allInactive == (g_bSimBtnAllInactive != 0) && allActive == (g_bSimBtnAllActive != 0)) return 0;

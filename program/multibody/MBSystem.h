@@ -1,11 +1,11 @@
 #pragma once
-// The program's one multibody system as the project file keeps it: bodies,
-// joints, spring-dampers, the contact matrix and the stored results, plus the
-// settings the project stores beside the block. A plain record until the
-// multibody simulation takes it over.
-#include <array>
+// The program's multibody model: bodies, joints, spring-dampers, the pairs of
+// bodies that may not touch, the solver settings and the data of a run.
+#include "program/multibody/MBElements.h"
+#include "program/multibody/MultiBodyElement.h"
+
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace Zeichna {
@@ -13,90 +13,153 @@ class CBinInputFile;
 class CBinOutputFile;
 } // namespace Zeichna
 
-// One stored state of a body: time, position, angles phi x, y, z, velocity,
-// angular velocity, acceleration, angular acceleration (19 doubles), the
-// contact flag, the contact force sum and the energy.
-struct CMBBodyState {
-    double values[19] = {};
-    int32_t contact = 0;
-    double contactForce[3] = {};
-    double energy = 0;
+class CCar;
+class CMBSystem;
+
+// The engine half of an internal step; the engine coupling installs it.
+class MBEngine {
+public:
+    virtual ~MBEngine() = default;
+    virtual void BuildODEWorld(CMBSystem& system) = 0;
+    virtual void ApplyForcesToODE(CMBSystem& system) = 0;
+    virtual void StepWorld(CMBSystem& system, double h) = 0;
+    virtual void ReadBackODEStates(CMBSystem& system) = 0;
 };
 
-struct CMultiBodyElement {
-    int32_t Index = 0;
-    int32_t System = 0;
-    std::wstring name;
-    int32_t bFrontAndBackCarContact = 0;
-    uint8_t colour1[3] = {};
-    uint8_t colour2[3] = {};
-    double mass = 0;        // [kg]
-    double inertia[9] = {}; // row by row
-    double stiffness = 0, hysteresis = 0;
-    double frictionGround = 0, frictionCars = 0;
-    double a = 0, b = 0, c = 0;
-    double n = 1; // exponent, at least 1
-    double initPos[3] = {}, initPhi[3] = {}, initVel[3] = {}, initAVel[3] = {};
-    std::vector<CMBBodyState> history;
-};
+// Installs the engine (not owned); null removes it.
+void SetMBEngine(MBEngine* engine);
+MBEngine* GetMBEngine();
 
-struct CMBJoint {
-    int32_t body1 = 0, body2 = 0; // body list positions
-    std::wstring name;
-    double friction = 0;
-    double pos1[3] = {}, pos2[3] = {};
-    double stiffness = 0;
-    // time, reaction force x, y, z, reaction torque x, y, z
-    std::vector<std::array<double, 7>> history;
-};
-
-struct CMBSpringDamper {
-    int32_t body1 = 0;
-    int32_t body2 = 0; // -(vehicle index + 1) for a vehicle end
-    std::wstring name;
-    double pos1[3] = {}, pos2[3] = {};
-    // c1, c2, x1, d1, d2, x2, then rotational stiffness 1, 2, S x1, damping 1, 2, D x1 (3 each)
-    double params[24] = {};
-    int32_t strainOnly = 0;
-    double maxForce = 1e9;
-    double initForce = 0;
-    // time, force x, y, z, moment x, y, z, elongation
-    std::vector<std::array<double, 8>> history;
+// Empties the 3D view's mesh group of the system; the 3D view installs it.
+class MBResourceGroup {
+public:
+    virtual ~MBResourceGroup() = default;
+    virtual void Clear() = 0;
 };
 
 class CMBSystem {
 public:
-    enum : uint32_t { kFlagDrawingContact = 1, kFlagOccupant = 4 };
+    enum : uint32_t { kFlagDrawingContact = 1, kFlagOccupant = 4, kFlagEllipsoidContact = 8 };
+    enum SolverMode : int32_t { kGaussJordan = 0, kIterative = 1, kOpenCV = 2 };
 
-    // Empties bodies, elements and results and the flags word; the settings
-    // below stay.
+    CMBSystem() = default;
+    // Deep copy; elements are re-linked by index, joints that cannot be dropped.
+    CMBSystem(const CMBSystem& o);
+    CMBSystem(CMBSystem&& o) noexcept;
+    CMBSystem& operator=(const CMBSystem& o);
+    CMBSystem& operator=(CMBSystem&& o) noexcept;
+    ~CMBSystem();
+    // A copy that keeps everything, results and joints without bodies
+    // included, to put back when a file fails to open.
+    CMBSystem Snapshot() const;
+
     void Clear();
+    CMultiBodyElement* AddBody();
+    CMBJoint* AddJoint();
+    CMBSpringDamper* AddSpringDamper();
+    void RemoveBody(int index);
+    void RemoveJoint(int index);
+    void RemoveSpringDamper(int index);
+    void SetContact(int i, int j, bool allowed);
+    bool IsContactEnabled(int i, int j) const;
+    bool IsActive() const { return m_nActive != 0; }
+    void SetActive(bool active) { m_nActive = active ? 1 : 0; }
+    double GetTime() const;
+    bool GetExtentRect(float& left, float& top, float& right, float& bottom) const;
+    int GetSubsystemIds(std::vector<int32_t>& ids) const;
+    void SelectSubsystem(int32_t key, bool select);
+    void GetRefPosition(Tensa::Vector3d& result, bool atDisplayTime, bool selectedOnly) const;
+    void GetRefPhi(Tensa::Vector3d& result, bool atDisplayTime, bool selectedOnly) const;
+    void GetRefVelocity(Tensa::Vector3d& result, bool atDisplayTime, int32_t key) const;
+    bool GetSeatReferencePoint(Tensa::Vector3d& result) const;
+    void SetSpringDamperVehicle(int vehicle);
+    int GetSpringDamperVehicle() const;
 
-    // The block in the layout of the given project version. Returns 1.
+    // The run.
+    void InitSimulation(double t0);
+    bool Step(double dt, bool backward);
+    void StoreBodyState(CMultiBodyElement& body);
+    void StoreTimeStep();
+    int SimStopCriterion() const;
+    void RestoreStoredState(bool last);
+    void AssembleJoints(bool initial);
+    void ApplyContactForcesToCar(CCar& car) const;
+    void SetInitPosition(const Tensa::Vector3d& target, bool selectedOnly);
+    void SetInitOrientation(const Tensa::Vector3d& angles, bool selectedOnly, bool rotateVelocities);
+    void ModelToUser();
+    void SetInitVelocity(const Tensa::Vector3d& v, int32_t key);
+    // Step 1 of the contact pass: every body starts the internal step with gravity alone.
+    void DetectContacts();
+    void BuildODEWorld();
+
+    // Element forces.
+    void InitSpringDampers();
+    void CalcSpringDamperForces();
+    void CalcJointStiffnessTorques();
+    void CalcJointFriction();
+
+    // The own joint solver.
+    void AllocSolverArrays();
+    void SolveJointConstraints();
+    int SolveLinearSystem(int n, double* a, double* b);
+    void SolveIterative(const double* a, const double* b, double* x, int n, int convergence, double tolerance,
+                        int limit, int& iterations, double& error);
+    void JacobiPrecondition(const double* a, const double* r, double* z, int n) const;
+    void MatVec(const double* a, const double* x, double* r, int n) const;
+    void MatTVec(const double* a, const double* x, double* r, int n) const;
+    double VecNorm(const double* v, int n, int convergence) const;
+
+    // The project file block, in the layout of the given version. Returns 1.
     int WriteToProFile(Zeichna::CBinOutputFile& file, int32_t version) const;
-    // Replaces the system by the block of a file of that version; 1. A
-    // damaged or cut block fails the project open and leaves the system as
-    // it was.
+    // Replaces the system by the block; a damaged or cut block fails the
+    // project open and leaves the system as it was.
     int ReadFromProFile(Zeichna::CBinInputFile& file, int32_t version);
 
-    // The pair (i, j), i < j, is tested for contact; pairs the matrix does
-    // not hold are.
-    bool GetContact(size_t i, size_t j) const;
+    // Bodies, elements and a vehicle end's anchor for the forces and the solver.
+    CMultiBodyElement& Body(size_t i) { return *m_Bodies[i]; }
+    const CMultiBodyElement& Body(size_t i) const { return *m_Bodies[i]; }
+    size_t BodyCount() const { return m_Bodies.size(); }
 
-    std::vector<CMultiBodyElement> m_Bodies;
-    std::vector<CMBJoint> m_Joints;
-    std::vector<CMBSpringDamper> m_SpringDampers;
-    // One flag per pair i < j, row by row.
-    std::vector<int32_t> m_Contact;
-    double m_dTimeStep = 0.001; // [s]
-    uint32_t m_nFlags = 0;
-    bool m_bActive = false;
-
-    // Settings the project stores outside the block.
+    std::vector<std::unique_ptr<CMultiBodyElement>> m_Bodies;
+    std::vector<std::unique_ptr<CMBSpringDamper>> m_SpringDampers;
+    std::vector<std::unique_ptr<CMBJoint>> m_Joints;
+    std::vector<double> m_SolverMatrix; // n × n, row by row
+    std::vector<double> m_SolverVector; // right-hand side, then solution
+    int32_t m_nSolverSize = 0;
+    bool m_bUseODE = true;
+    double m_dLastStep = 0;   // [s]
+    // Largest internal step [s]; holds the internal step while Step runs.
+    double m_dTimeStep = 0.001;
+    // Row r holds the pairs (r, j > r) at j - r - 1; 0 switches a contact off.
+    std::vector<std::vector<uint8_t>> m_ContactMatrix;
+    MBResourceGroup* m_p3DResources = nullptr;
+    double m_dOccupantEndTime = 0;   // [s]
+    double m_dOccupantStartTime = 0; // [s]
     double m_SeatOffset[3] = {2.0, 0.375, 0.5}; // occupant seat offset x, y, z [m]
-    double m_Settings[2] = {};
-    // The vehicle that carries the occupant model during the occupant calculation, -1 none.
+    int32_t m_nAdjustBeltPoints = 1;
+    int32_t m_nActive = 1;
+    uint32_t m_nFlags = 0;
+    double m_Extents[4] = {1e10, -1e10, 1e10, -1e10}; // smallest x, largest x, smallest y, largest y [m]
+    int32_t m_nSolverMode = kGaussJordan;
+    double m_dLatestTime = 0; // [s]
     int32_t m_nOccupantCar = -1;
+    uint32_t m_JointColour = MBRgb(255, 0, 0);
+    uint32_t m_SpringDamperColour = MBRgb(0, 0, 255);
+    bool m_bReinit = false;
+
+private:
+    void CopyFrom(const CMBSystem& o);
+    void ZeroTests();
+    void AddColumn(int column, int n, int nJ);
+    std::vector<double> m_IterScratch; // the iterative solver's vectors
 };
 
+// The world anchor of a vehicle end's point (vehicle axes) and the vehicle's
+// position; false when the end lies outside the vehicle table.
+bool MBVehicleAnchor(int32_t secondIndex, const Tensa::Vector3d& point, Tensa::Vector3d& anchor,
+                     Tensa::Vector3d& vehiclePos);
+
 extern CMBSystem* g_pMBSystem;
+// Destroys and frees the system the pointer holds and nulls it; the
+// program's own system, which lives as long as the program, is only cleared.
+void DeleteMBSystem(CMBSystem*& system);

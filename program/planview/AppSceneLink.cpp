@@ -1,9 +1,9 @@
 #include "program/planview/AppSceneLink.h"
-
 #include "program/app/AppFrameLink.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
+#include "program/multibody/MBSystem.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RasterImages.h"
 #include "program/planview/CollisionOverlays.h"
@@ -54,3 +54,7 @@ bool AppSceneLink::GetImpactPose(int car, ImpactPose& out)
     out.time = s.time;
     return true;
 }
+
+bool AppSceneLink::MultibodyShown() { return g_pMBSystem && !g_pMBSystem->m_Bodies.empty() && g_pMBSystem->IsActive(); }
+
+double AppSceneLink::MultibodyEndTime() { return g_pMBSystem ? g_pMBSystem->m_dLatestTime : 0.0; }

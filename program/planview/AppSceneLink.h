@@ -21,4 +21,9 @@ public:
     bool GetImpactPose(int car, ImpactPose& out) override;
     // A pick of the kinematics bar is pending.
     bool IsImpactPickActive() override;
+
+    // The program's multibody system has bodies and takes part in runs;
+    // the latest time it stored [s].
+    bool MultibodyShown() override;
+    double MultibodyEndTime() override;
 };

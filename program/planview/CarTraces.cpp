@@ -110,7 +110,7 @@ void DrawCarTraces(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, double 
     const CRefreshParams& refresh = *g_pRefreshParams;
     const uint32_t mode = refresh.m_RefreshMode;
     dc.SetPen(Zeichna::PenStyle{0, 0, kBlack});
-    if ((mode & kBitCogTraces) && g_pMBSystem && (g_pMBSystem->m_bActive || refresh.m_bShowInactiveCars))
+    if ((mode & kBitCogTraces) && g_pMBSystem && (g_pMBSystem->IsActive() || refresh.m_bShowInactiveCars))
         DrawMultibodyTracks(dc, 0.0, tMax);
     const int cars = std::clamp<int>(g_nCars, 0, kMaxCars);
     for (int i = 0; i < cars; ++i) {

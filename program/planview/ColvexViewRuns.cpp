@@ -30,7 +30,8 @@
 #include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/SimHelpers.h"
-#include "program/vehicle/standin/RunCouplings.h"
+#include "program/multibody/MBSystem.h"
+#include "program/vehicle/RunCouplings.h"
 #include "zeichna/document/GeometryHelpers.h"
 
 #include <algorithm>
@@ -179,9 +180,19 @@ void CColvexView::ResetSimulation()
     g_bModified = 1;
     g_bContactEvenStep = 1;
     OnGotoFirstDataSets();
+    // The bodies follow the vehicles back to their first stored state, so the
+    // conversion in ResetToStart takes the start pose and not the end pose.
+    g_pMBSystem->RestoreStoredState(false);
     ResetToStart();
     UpdateAllNormalCars();
-    // The multibody system's reset comes with the multibody simulation.
+    CMBSystem& mb = *g_pMBSystem;
+    if (g_bKeepForwardResults) {
+        mb.RestoreStoredState(false);
+    } else {
+        mb.AssembleJoints(true);
+        mb.InitSimulation(0);
+        mb.BuildODEWorld();
+    }
     for (int i = 0; i < g_nCars; ++i) {
         CCar& car = g_Cars[i];
         car.m_Rollover.CreateEllipsoids();
@@ -249,7 +260,7 @@ void CColvexView::ResetToStart()
         // The stored value each vehicle takes over here has no known meaning; it is left alone.
         for (int i = 0; i < g_nCars; ++i)
             if (g_Cars[i].IsActive()) g_Cars[i].ModelToUser();
-        // The multibody system's own conversion comes with the multibody simulation.
+        g_pMBSystem->ModelToUser();
     }
 
     if (!g_bKeepForwardResults && !g_bKeepBackwardResults) {
@@ -338,7 +349,7 @@ void CColvexView::SimulateBackward()
         } else {
             const int64_t multibodySteps = int64_t{g_SaveInter} * std::max(g_nRefreshSteps, 1);
             for (int64_t i = 0; i < multibodySteps; ++i) {
-                couplings.MultibodyStep(kStorageUnit);
+                couplings.MultibodyStep(kStorageUnit, true);
                 couplings.MultibodyStoreTimeStep();
             }
             const int64_t k = BackwardStepsPerDataSet();

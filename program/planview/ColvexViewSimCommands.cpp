@@ -347,6 +347,8 @@ ViewCommandRow Row(int32_t id, std::function<void(CColvexView&, int32_t)> run,
 
 } // namespace
 
+void PlanViewSimLink::RestoreMultibodyState(bool last) { g_pMBSystem->RestoreStoredState(last); }
+
 SimCommandDialogs& TheSimCommandDialogs()
 {
     static SimCommandDialogs dialogs;

@@ -53,8 +53,8 @@ public:
     // The user-defined vehicle positions: a new one at t [s]; every time moved by dt [s].
     virtual void AddCustomVehPos(double t) { g_pCustomVehPositions->Add(t); }
     virtual void ShiftCustomVehPosTimes(double dt) { g_pCustomVehPositions->ShiftTimes(dt); }
-    // Every multibody body to its first or last stored step.
-    virtual void RestoreMultibodyState(bool last) { (void)last; }
+    // Every multibody body of the program's system to its first or last stored step.
+    virtual void RestoreMultibodyState(bool last);
     // The 3D window holds an occupant-solver replay.
     virtual bool HasOccupantReplay() { return false; }
 };

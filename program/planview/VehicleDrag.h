@@ -2,8 +2,7 @@
 // Vehicle dragging: the state of a drag from one pick to the next, and what
 // it reaches in subsystems built elsewhere: the multibody system's selection
 // and initial state, and the vehicle base-values dialog. Without an installed
-// link nothing is there, nothing changes, and the multibody system's
-// reference pose is the origin.
+// dialog link nothing is shown.
 #include "platform/tensa/Vector3.h"
 #include "program/planview/PlanViewLinks.h"
 
@@ -21,31 +20,30 @@ extern double g_DragGrabOffset[2];
 // heading, when a turn starts [rad].
 extern double g_DragGrabAngle;
 
-// The multibody system as the positioning tool drags it.
+// The multibody system as the positioning tool drags it; the default reaches
+// the program's system.
 class MultibodyDragLink {
 public:
     virtual ~MultibodyDragLink() = default;
     // Marks the bodies of one subsystem selected; -1 with false: none.
-    virtual void SelectSubsystem(int32_t subsystem, bool select) { (void)subsystem, (void)select; }
+    virtual void SelectSubsystem(int32_t subsystem, bool select);
     // Reference position [m] and ZYX angles [rad] of the selected bodies or of all.
-    virtual Tensa::Vector3d GetRefPosition(bool selectedOnly) { return (void)selectedOnly, Tensa::Vector3d(); }
-    virtual Tensa::Vector3d GetRefPhi(bool selectedOnly) { return (void)selectedOnly, Tensa::Vector3d(); }
-    // Moves or turns the initial state of the selected bodies or of all.
-    virtual void SetInitPosition(const Tensa::Vector3d& pos, bool selectedOnly) { (void)pos, (void)selectedOnly; }
-    virtual void SetInitOrientation(const Tensa::Vector3d& phi, bool selectedOnly, bool update)
-    {
-        (void)phi, (void)selectedOnly, (void)update;
-    }
-    // Closes the joints on the initial state.
-    virtual void AssembleJoints(bool update) { (void)update; }
+    virtual Tensa::Vector3d GetRefPosition(bool selectedOnly);
+    virtual Tensa::Vector3d GetRefPhi(bool selectedOnly);
+    // Moves or turns the initial state of the selected bodies or of all;
+    // update also turns their initial velocities.
+    virtual void SetInitPosition(const Tensa::Vector3d& pos, bool selectedOnly);
+    virtual void SetInitOrientation(const Tensa::Vector3d& phi, bool selectedOnly, bool update);
+    // Closes the joints on the initial state (update) or the current one.
+    virtual void AssembleJoints(bool update);
     // The system as the base-values dialog shows it: bodies, simulated time
     // [s], whether it takes part in the simulation, and the reference
     // velocity of one subsystem or of all (-1) [m/s].
-    virtual int BodyCount() { return 0; }
-    virtual double Time() { return 0.0; }
-    virtual bool IsActive() { return false; }
-    virtual Tensa::Vector3d GetRefVelocity(int subsystem) { return (void)subsystem, Tensa::Vector3d(); }
-    virtual void SetInitVelocity(const Tensa::Vector3d& vel, int subsystem) { (void)vel, (void)subsystem; }
+    virtual int BodyCount();
+    virtual double Time();
+    virtual bool IsActive();
+    virtual Tensa::Vector3d GetRefVelocity(int subsystem);
+    virtual void SetInitVelocity(const Tensa::Vector3d& vel, int subsystem);
 };
 
 // The modeless vehicle base-values dialog.

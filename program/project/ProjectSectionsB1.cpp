@@ -460,8 +460,8 @@ void WriteProjectSectionsB1(Zeichna::CBinOutputFile& file, int32_t version)
     for (int i = 0; i < cars; ++i) file.WriteString(PictureFileName(g_Cars[i].m_DxfTime.GetCarBitmap()));
     file.WriteString(g_strProjectText);
     out.F64(g_pMBSystem->m_SeatOffset, 3);
-    file.dWrite(g_pMBSystem->m_Settings[1]);
-    file.dWrite(g_pMBSystem->m_Settings[0]);
+    file.dWrite(g_pMBSystem->m_dOccupantStartTime);
+    file.dWrite(g_pMBSystem->m_dOccupantEndTime);
     g_Optimizer.WriteResults(&file);
 
     KinPed(out, g_KinPedData);
@@ -600,8 +600,8 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
     if (version >= kVersionProjectText) file.ReadString(g_strProjectText);
     if (version >= kVersionSeatOffset) {
         in.F64(g_pMBSystem->m_SeatOffset, 3);
-        g_pMBSystem->m_Settings[1] = file.dRead();
-        g_pMBSystem->m_Settings[0] = file.dRead();
+        g_pMBSystem->m_dOccupantStartTime = file.dRead();
+        g_pMBSystem->m_dOccupantEndTime = file.dRead();
     }
     CheckProjectNotShort(file);
     if (version >= kVersionOptimiserResults) g_Optimizer.ReadResults(&file, version);
@@ -638,7 +638,7 @@ std::function<void()> KeepProjectSectionsB1State()
         double rurovDuration = g_RurovDuration;
         int32_t keepForward = g_bKeepForwardResults, keepBackward = g_bKeepBackwardResults;
         int32_t showEllipsoids = g_bShowEllipsoids;
-        CMBSystem mb = *g_pMBSystem;
+        CMBSystem mb = g_pMBSystem->Snapshot();
         std::vector<std::unique_ptr<CDiaWindow>> windows;
         SideViewValues sideView = GetSideViewValues();
         View3DRecords view3D = g_View3DRecords;
@@ -668,7 +668,7 @@ std::function<void()> KeepProjectSectionsB1State()
         g_bKeepForwardResults = kept->keepForward;
         g_bKeepBackwardResults = kept->keepBackward;
         g_bShowEllipsoids = kept->showEllipsoids;
-        *g_pMBSystem = kept->mb;
+        *g_pMBSystem = kept->mb.Snapshot();
         g_DiaWindows.m_Windows = std::move(kept->windows);
         SetSideViewValues(kept->sideView);
         g_View3DRecords = kept->view3D;

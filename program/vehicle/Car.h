@@ -838,6 +838,9 @@ public:
     double m_dDiaOffset2 = 0;
     double m_dDiaOffset4 = 0;
     CarContactMesh m_ContactMesh;
+    // Loads the multibody system left on this vehicle in its last step: lever
+    // arm from the centre of gravity and force, both world axes.
+    util::PodVector<ContactRecord> m_MBContactForces;
     Tensa::Vector3d m_HitchSumTrailer;
     Tensa::Vector3d m_HitchSumTowing;
     // Run start markers: forward run begun, backward run begun, and two cleared with them.

@@ -1,4 +1,5 @@
 #include "program/core/AxleLoads.h"
+#include "program/multibody/MBSystem.h"
 #include "program/terrain/RoadList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
@@ -214,6 +215,7 @@ void CCar::DiffParams()
         if (m_dInertia[k] != 0.0) aacc[k] += localMoment[k] / m_dInertia[k];
     WindResistance();
     if (LinkedCar(this, m_nTowedTrailer) || LinkedCar(this, m_nTowingVehicle)) CalcHitchMoment();
+    if (g_pMBSystem) g_pMBSystem->ApplyContactForcesToCar(*this);
     if (g_bMeshContact) MeshContact();
 }
 

@@ -15,7 +15,7 @@
 #include "program/vehicle/RunResultsLink.h"
 #include "program/vehicle/SimHelpers.h"
 #include "program/vehicle/UserDynamics.h"
-#include "program/vehicle/standin/RunCouplings.h"
+#include "program/vehicle/RunCouplings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,7 +147,7 @@ bool ForwardRun::SimulatePass()
     bool advanced = false;
 
     for (int64_t i = 0; i < P; ++i) {
-        couplings.MultibodyStep(g_dCurTimeStep);
+        couplings.MultibodyStep(g_dCurTimeStep, false);
         couplings.FiniteElementsSimulateTo(g_dCurTimeStep);
         const int count = ListedCarCount();
         for (int c = 0; c < count; ++c) {

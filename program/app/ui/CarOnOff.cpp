@@ -6,6 +6,7 @@
 #include "platform/ui/Notify.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/RefreshParams.h"
+#include "program/multibody/MBSystem.h"
 #include "program/app/ui/TTCheckListBox.h"
 #include "program/planview/SimCommands.h"
 #include "program/vehicle/Car.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr uint32_t kStrDynamicModel = 5101, kStrKinematicModel = 5100;
+constexpr uint32_t kStrDynamicModel = 5101, kStrKinematicModel = 5100, kStrMultibody = 550;
 constexpr double kMinMaxSimTime = 0.01, kMaxMaxSimTime = 100.0;
 
 // Index i of the step list and its width; the last entry is the 10 ms step
@@ -131,7 +132,11 @@ int CCarOnOff::OnInitDialog()
         m_CarList->Append(CarEntry(i + 1, car->m_strName));
         m_CarList->Check(static_cast<unsigned>(i), car->IsActive());
     }
-    // The multibody systems have no entry until they exist.
+    // The multibody system takes part like one more vehicle.
+    if (!g_pMBSystem->m_Bodies.empty()) {
+        const int item = m_CarList->Append(L" " + LoadAppString(kStrMultibody));
+        m_CarList->Check(static_cast<unsigned>(item), g_pMBSystem->IsActive());
+    }
 
     auto* model = static_cast<wxComboBox*>(GetDlgItem(IDC_CARONOFF_MODEL));
     model->Clear();
@@ -224,6 +229,8 @@ void CCarOnOff::OnOK()
     for (int i = 0; i < count && i < static_cast<int>(m_CarList->GetCount()); ++i)
         ListedCar(i)->SetSimStatus(m_CarList->IsChecked(static_cast<unsigned>(i)) ? CCar::Active
                                                                                  : CCar::SwitchedOff);
+    if (!g_pMBSystem->m_Bodies.empty() && static_cast<int>(m_CarList->GetCount()) > count)
+        g_pMBSystem->SetActive(m_CarList->IsChecked(static_cast<unsigned>(count)));
     SavePlacement();
     EndDialog(ui::IDOK);
 }

@@ -137,7 +137,7 @@ int CAvoidanceKineticDlg::OnInitDialog()
     }
     if (HasBodies()) {
         const int item = m_pList->Append(L" " + LoadAppString(kStrMultibody));
-        m_pList->Check(item, g_pMBSystem->m_bActive);
+        m_pList->Check(item, g_pMBSystem->IsActive());
     }
     m_nCar = ValidCar(s_nLastCar) ? s_nLastCar : 0;
     m_pCombo->FillCarList(m_nCar);

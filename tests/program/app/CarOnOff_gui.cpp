@@ -6,6 +6,7 @@
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
 #include "program/app/ui/TTCheckListBox.h"
+#include "program/multibody/MBSystem.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/ForwardRun.h"
 
@@ -108,6 +109,26 @@ TEST_F(CarOnOffDialog, OpensFromTheRunSettingsAndOkTakesTicksAndTheTenMsStep)
     });
     EXPECT_EQ(result, ui::IDOK);
     EXPECT_EQ(g_dTimeStep, 0.01);
+}
+
+TEST_F(CarOnOffDialog, MultibodySystemWithBodiesIsOneMoreEntry)
+{
+    CMBSystem system;
+    CMBSystem* const saved = g_pMBSystem;
+    g_pMBSystem = &system;
+    system.AddBody();
+    const int result = Run([&](CCarOnOff& d) {
+        CTTCheckListBox* list = d.GetCarList();
+        ASSERT_EQ(list->GetCount(), 4u);
+        EXPECT_EQ(list->GetString(3), L" " + Str(550));
+        EXPECT_TRUE(list->IsChecked(3));
+        ui::drive::Tick(list, 3);
+        ui::drive::Click(ui::FindControl(&d, ui::IDOK));
+    });
+    EXPECT_EQ(result, ui::IDOK);
+    EXPECT_FALSE(system.IsActive());
+    EXPECT_EQ(ListedCar(2)->GetSimStatus(), CCar::Active);
+    g_pMBSystem = saved;
 }
 
 TEST_F(CarOnOffDialog, CancelAndARefusedTimeChangeNothing)

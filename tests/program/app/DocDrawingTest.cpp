@@ -1,6 +1,5 @@
 #include "program/app/ColvexDoc.h"
 #include "program/core/SceneDrawing.h"
-#include "program/app/standin/MultibodyBodies.h"
 #include "program/app/DocDispatch.h"
 #include "program/multibody/MBSystem.h"
 #include "program/terrain/SlopePolygonList.h"
@@ -13,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,14 +30,13 @@ protected:
     {
         SetDdeHost(&windows);
         g_DxfDraw.RemoveAllEntities();
-        saved = *g_pMBSystem;
+        saved = g_pMBSystem->Snapshot();
         g_pMBSystem->Clear();
     }
     ~DocDrawing() override
     {
         g_DxfDraw.RemoveAllEntities();
-        *g_pMBSystem = saved;
-        SetMultibodyBodies(nullptr);
+        *g_pMBSystem = saved.Snapshot();
     }
 
     Json Call(const char* method, Json params)
@@ -205,10 +204,10 @@ TEST_F(DocDrawing, FrictionPolygonTakesTheCountedPairs)
 
 TEST_F(DocDrawing, StoredBodyValuesReadAtAnyTimeAndShapeLimitsHold)
 {
-    g_pMBSystem->m_Bodies.resize(2);
-    CMultiBodyElement& other = g_pMBSystem->m_Bodies[0];
-    for (double* v : {&other.frictionCars, &other.frictionGround, &other.stiffness, &other.hysteresis, &other.mass,
-                      &other.a, &other.b, &other.c, &other.n})
+    CMultiBodyElement& other = *g_pMBSystem->AddBody();
+    g_pMBSystem->AddBody();
+    for (double* v : {&other.m_dFrictionCars, &other.m_dFrictionGround, &other.m_dStiffness, &other.m_dHysteresis,
+                      &other.m_dMass, &other.m_dA, &other.m_dB, &other.m_dC, &other.m_dN})
         *v = 123.0;
     struct Case {
         int number;
@@ -226,18 +225,18 @@ TEST_F(DocDrawing, StoredBodyValuesReadAtAnyTimeAndShapeLimitsHold)
             EXPECT_DOUBLE_EQ(Call("GetMBDefVal", {t, 1, c.number})["result"].get<double>(), c.read);
         EXPECT_EQ(doc.GetMBDefVal(0, 0, static_cast<int16_t>(c.number)), 123.0);
     }
-    const CMultiBodyElement& body = g_pMBSystem->m_Bodies[1];
-    EXPECT_DOUBLE_EQ(body.stiffness, 2.5e5);
-    EXPECT_DOUBLE_EQ(body.a, 0.001);
-    EXPECT_DOUBLE_EQ(body.n, 4.0);
+    const CMultiBodyElement& body = g_pMBSystem->Body(1);
+    EXPECT_DOUBLE_EQ(body.m_dStiffness, 2.5e5);
+    EXPECT_DOUBLE_EQ(body.m_dA, 0.001);
+    EXPECT_DOUBLE_EQ(body.m_dN, 4.0);
+    EXPECT_DOUBLE_EQ(body.m_dRadius, std::sqrt(0.001 * 0.001 + 0.3 * 0.3 + 0.001 * 0.001)) << "the radius follows";
 }
 
 TEST_F(DocDrawing, BodyIndexOutsideTheListOrUnknownNumberGivesZeroAndChangesNothing)
 {
-    g_pMBSystem->m_Bodies.resize(1);
-    CMultiBodyElement& body = g_pMBSystem->m_Bodies[0];
-    body.mass = 80.0;
-    body.stiffness = 1e5;
+    CMultiBodyElement& body = *g_pMBSystem->AddBody();
+    body.m_dMass = 80.0;
+    body.m_dStiffness = 1e5;
     const CMultiBodyElement before = body;
     for (const int index : {-1, -32768, 1, 200}) {
         SCOPED_TRACE(index);
@@ -253,51 +252,48 @@ TEST_F(DocDrawing, BodyIndexOutsideTheListOrUnknownNumberGivesZeroAndChangesNoth
     // Values read at a time are not set.
     doc.SetMBDefVal(0, 100, 5.0);
     doc.SetMBDefVal(0, 115, 5.0);
-    EXPECT_EQ(body.mass, before.mass);
-    EXPECT_EQ(body.stiffness, before.stiffness);
-    EXPECT_EQ(body.a, before.a);
-    EXPECT_EQ(body.initPos[0], before.initPos[0]);
-    EXPECT_EQ(body.initVel[0], before.initVel[0]);
+    EXPECT_EQ(body.m_dMass, before.m_dMass);
+    EXPECT_EQ(body.m_dStiffness, before.m_dStiffness);
+    EXPECT_EQ(body.m_dA, before.m_dA);
+    EXPECT_EQ(body.m_InitPos, before.m_InitPos);
+    EXPECT_EQ(body.m_InitVel, before.m_InitVel);
 }
 
 TEST_F(DocDrawing, ValuesAtATimeComeFromTheBodysStateAtThatTime)
 {
-    struct Bodies : MultibodyBodies {
-        bool GetStateAtTime(const CMultiBodyElement& body, double t, CMBBodyState& state) override
-        {
-            asked.push_back({body.Index, t});
-            if (!answer) return false;
-            for (int k = 0; k < 19; ++k) state.values[k] = 10.0 * k;
-            return true;
-        }
-        bool answer = true;
-        std::vector<std::pair<int, double>> asked;
-    } bodies;
-    SetMultibodyBodies(&bodies);
-    g_pMBSystem->m_Bodies.resize(3);
-    g_pMBSystem->m_Bodies[2].Index = 2;
-
-    // The stored state: time, position, angles, velocity, angular velocity,
-    // acceleration, angular acceleration.
-    const std::map<int, int> slots = {{100, 1},  {101, 2},  {102, 3},  {103, 4},  {104, 5},  {105, 6},
-                                      {115, 7},  {116, 8},  {117, 9},  {118, 13}, {119, 14}, {120, 15},
-                                      {121, 10}, {122, 11}, {123, 12}, {124, 16}, {125, 17}, {126, 18}};
-    for (const auto& [number, slot] : slots) {
-        SCOPED_TRACE(number);
-        bodies.asked.clear();
-        EXPECT_DOUBLE_EQ(Call("GetMBDefVal", {1.25, 2, number})["result"].get<double>(), 10.0 * slot);
-        EXPECT_EQ(bodies.asked, (std::vector<std::pair<int, double>>{{2, 1.25}}));
+    g_pMBSystem->AddBody();
+    g_pMBSystem->AddBody();
+    CMultiBodyElement& body = *g_pMBSystem->AddBody();
+    // Two stored states; at 1.25 s, a quarter of the way from the first.
+    CMBBodyState s0, s1;
+    s1.m_dTime = 5.0;
+    Tensa::Vector3d* v0[] = {&s0.m_Pos, &s0.m_Phi, &s0.m_Vel, &s0.m_Omega, &s0.m_Acc, &s0.m_AngAcc};
+    Tensa::Vector3d* v1[] = {&s1.m_Pos, &s1.m_Phi, &s1.m_Vel, &s1.m_Omega, &s1.m_Acc, &s1.m_AngAcc};
+    for (int g = 0; g < 6; ++g) {
+        // The angles are read back from the blended orientation: they stay put here.
+        const double scale = g == 1 ? 0.01 : 1.0;
+        *v0[g] = scale * Tensa::Vector3d(10.0 * g, 10.0 * g + 1, 10.0 * g + 2);
+        *v1[g] = *v0[g] + (g == 1 ? Tensa::Vector3d() : Tensa::Vector3d(4, 8, 12));
     }
-    // Stored values and unknown numbers do not ask for a state.
-    bodies.asked.clear();
-    doc.GetMBDefVal(1.25, 2, 108);
-    doc.GetMBDefVal(1.25, 2, 99);
-    EXPECT_TRUE(bodies.asked.empty());
+    for (CMBBodyState* s : {&s0, &s1}) {
+        Tensa::Matrix3d r;
+        r.RotZYX(s->m_Phi.x, s->m_Phi.y, s->m_Phi.z);
+        s->m_Quat.Set(r);
+    }
+    body.m_History = {s0, s1};
 
-    bodies.answer = false;
+    const int firsts[] = {100, 103, 115, 121, 118, 124}; // position, angles, velocity, angular velocity, accelerations
+    for (int g = 0; g < 6; ++g)
+        for (int k = 0; k < 3; ++k) {
+            const int number = firsts[g] + k;
+            SCOPED_TRACE(number);
+            const double expected = (*v0[g])[k] + 0.25 * ((*v1[g])[k] - (*v0[g])[k]);
+            EXPECT_NEAR(Call("GetMBDefVal", {1.25, 2, number})["result"].get<double>(), expected, 1e-6);
+        }
+    // A single stored state gives no state at a time.
+    body.m_History.resize(1);
     EXPECT_EQ(doc.GetMBDefVal(1.25, 2, 100), 0.0);
 }
-
 TEST_F(DocDrawing, CameraGoesToTheThreeDWindow)
 {
     Call("SetCameraParameters", {1.5, -2, 3, 0.25, -0.5, 35, 2});

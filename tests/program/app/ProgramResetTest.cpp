@@ -61,8 +61,8 @@ protected:
         g_nMBPickState = 2;
         g_pMBSystem->m_SeatOffset[2] = 0.9;
         g_pMBSystem->m_nOccupantCar = 1;
-        g_pMBSystem->m_Settings[0] = g_pMBSystem->m_Settings[1] = 4.0;
-        g_pMBSystem->m_Bodies.emplace_back();
+        g_pMBSystem->m_dOccupantEndTime = g_pMBSystem->m_dOccupantStartTime = 4.0;
+        g_pMBSystem->AddBody();
         g_pRasterImages->Append(std::make_unique<RasterImage>());
         g_bAutoSecondaryCollisions = 0;
         g_EndSim = 1;
@@ -233,8 +233,8 @@ TEST_F(ProgramReset, DirtyStateComesBackAsAnEmptyProject)
     EXPECT_EQ(g_pMBSystem->m_SeatOffset[0], 2.0);
     EXPECT_EQ(g_pMBSystem->m_SeatOffset[1], 0.375);
     EXPECT_EQ(g_pMBSystem->m_SeatOffset[2], 0.4);
-    EXPECT_EQ(g_pMBSystem->m_Settings[0], 0.0);
-    EXPECT_EQ(g_pMBSystem->m_Settings[1], 0.0);
+    EXPECT_EQ(g_pMBSystem->m_dOccupantEndTime, 0.0);
+    EXPECT_EQ(g_pMBSystem->m_dOccupantStartTime, 0.0);
 
     EXPECT_EQ(g_bAutoSecondaryCollisions, 1);
     EXPECT_EQ(g_EndSim, 0);

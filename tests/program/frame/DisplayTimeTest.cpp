@@ -87,11 +87,13 @@ TEST(FrameCommands, ActivationIconChangesOnlyWithTheMix)
     EXPECT_EQ(SimButtonIconChange(), kIconAllInactive);
     // The multibody system with bodies counts as one more participant.
     if (g_pMBSystem) {
-        g_pMBSystem->m_Bodies.resize(1);
-        g_pMBSystem->m_bActive = true;
+        g_pMBSystem->AddBody();
+        g_pMBSystem->SetActive(true);
         EXPECT_EQ(SimButtonIconChange(), kIconMixed);
+        g_pMBSystem->SetActive(false);
+        EXPECT_EQ(SimButtonIconChange(), kIconAllInactive) << "the real active flag counts";
         g_pMBSystem->m_Bodies.clear();
-        g_pMBSystem->m_bActive = false;
+        g_pMBSystem->SetActive(true);
     }
     g_Cars[0].Activate();
     g_Cars[1].Activate();

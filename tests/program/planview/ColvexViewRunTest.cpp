@@ -1,7 +1,8 @@
 #include "platform/fw/EventPump.h"
 #include "platform/fw/KeyState.h"
+#include "program/multibody/MBSystem.h"
 #include "program/vehicle/ForwardRun.h"
-#include "program/vehicle/standin/RunCouplings.h"
+#include "program/vehicle/RunCouplings.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
 
@@ -54,6 +55,39 @@ TEST_F(ColvexViewRun, BrakingRunStopsByItselfRepaintingAfterEachPass)
     EXPECT_EQ(view->m_bStop, 1);
     EXPECT_EQ(window.m_nRedrawsNow - paints, passesWithActiveCar);
     EXPECT_GT(car.GetLocalTime(), 0.5);
+}
+
+TEST_F(ColvexViewRun, ResetPutsTheMultibodySystemBackToItsStartOrFirstState)
+{
+    CMBSystem system;
+    CMBSystem* const saved = g_pMBSystem;
+    g_pMBSystem = &system;
+    system.m_bUseODE = false;
+    CMultiBodyElement& body = *system.AddBody();
+    body.SetInitPos({0, 0, 10});
+    system.InitSimulation(0);
+    for (int k = 0; k < 4; ++k) {
+        system.Step(0.005, false);
+        system.StoreTimeStep();
+    }
+    ASSERT_EQ(body.m_History.size(), 5u);
+
+    // Results kept: the first stored state.
+    g_bKeepForwardResults = 1;
+    view->ResetSimulation();
+    EXPECT_EQ(body.m_Pos.z, 10.0);
+    EXPECT_EQ(body.m_InitPos.z, 10.0) << "the start pose, not the end pose, becomes the start";
+
+    // Otherwise the run starts again from the initial state.
+    g_bKeepForwardResults = 0;
+    for (int k = 0; k < 4; ++k) {
+        system.Step(0.005, false);
+        system.StoreTimeStep();
+    }
+    view->ResetSimulation();
+    EXPECT_EQ(body.m_Pos.z, 10.0);
+    EXPECT_EQ(body.m_History.size(), 1u);
+    g_pMBSystem = saved;
 }
 
 TEST_F(ColvexViewRun, EscThroughTheEventPumpEndsTheRunAfterItsPass)

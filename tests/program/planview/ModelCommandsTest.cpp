@@ -271,7 +271,7 @@ TEST_F(ModelCommands, SheetsAndDialogsNeedTheirVehicles)
     CMBSystem* const saved = g_pMBSystem;
     g_pMBSystem = &system;
     EXPECT_FALSE(Update(7031).enabled);
-    system.m_Bodies.emplace_back();
+    system.AddBody();
     EXPECT_TRUE(Update(7031).enabled);
     g_pMBSystem = saved;
 }

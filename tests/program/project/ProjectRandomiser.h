@@ -363,47 +363,57 @@ protected:
         }
 
         CMBSystem& mb = *g_pMBSystem;
-        mb.m_Bodies.resize(3);
-        for (CMultiBodyElement& b : mb.m_Bodies) {
+        for (int k = 0; k < 3; ++k) {
+            CMultiBodyElement& b = *mb.AddBody();
             b.System = Small();
-            b.name = L"body " + NumberText();
+            b.m_strName = L"body " + NumberText();
             b.bFrontAndBackCarContact = 1;
-            b.colour1[0] = 200;
-            b.colour2[2] = 17;
-            b.mass = Q();
-            b.inertia[4] = Q();
-            b.frictionGround = Q();
-            b.frictionCars = Q();
-            b.n = 2.5;
-            b.initVel[1] = Q();
-            b.history.resize(2);
-            for (CMBBodyState& s : b.history) {
-                s.values[0] = Q();
-                s.values[18] = Q();
-                s.contact = 1;
-                s.contactForce[2] = Q();
-                s.energy = Q();
+            b.m_Colour1 = 200;
+            b.m_Colour2 = uint32_t(17) << 16;
+            b.m_dMass = Q();
+            b.m_Inertia.m[1][1] = Q();
+            b.m_dFrictionGround = Q();
+            b.m_dFrictionCars = Q();
+            b.m_dN = 2.5;
+            b.m_InitVel.y = Q();
+            b.m_History.resize(2);
+            for (CMBBodyState& s : b.m_History) {
+                s.m_dTime = Q();
+                s.m_AngAcc.z = Q();
+                s.m_nContact = 1;
+                s.m_ContactForce.z = Q();
+                s.m_dEnergy = Q();
             }
         }
-        for (size_t k = 0; k < mb.m_Bodies.size(); ++k) mb.m_Bodies[k].Index = static_cast<int32_t>(k);
-        mb.m_Joints.resize(1);
-        mb.m_Joints[0] = {0, 2, L"hinge", Q(), {Q(), 0, 0}, {0, Q(), 0}, Q(), {{1, 2, 3, 4, 5, 6, 7}}};
-        mb.m_SpringDampers.resize(1);
-        CMBSpringDamper& s = mb.m_SpringDampers[0];
-        s.body1 = 1;
-        s.body2 = -2;
-        s.name = L"belt";
-        for (double& p : s.params) p = Q();
-        s.strainOnly = 1;
-        s.maxForce = Q();
-        s.initForce = Q();
-        s.history = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}};
-        mb.m_Contact = {1, 0, 1};
+        CMBJoint& j = *mb.AddJoint();
+        j.m_nBody1 = 0;
+        j.m_nBody2 = 2;
+        j.m_pBody1 = &mb.Body(0);
+        j.m_pBody2 = &mb.Body(2);
+        j.m_strName = L"hinge";
+        j.m_dFriction = Q();
+        j.JointPos1.x = Q();
+        j.JointPos2.y = Q();
+        j.m_dStiffness = Q();
+        j.m_History = {{1, 2, 3, 4, 5, 6, 7, 0}};
+        CMBSpringDamper& s = *mb.AddSpringDamper();
+        s.m_nBody1 = 1;
+        s.m_nBody2 = -2;
+        s.m_pBody1 = &mb.Body(1);
+        s.m_strName = L"belt";
+        for (double* p : {&s.m_dC1, &s.m_dC2, &s.m_dX1, &s.m_dD1, &s.m_dD2, &s.m_dX2, &s.m_RotC1.x, &s.m_RotC2.y,
+                          &s.m_RotSX1.z, &s.m_RotD1.x, &s.m_RotD2.y, &s.m_RotDX1.z})
+            *p = Q();
+        s.m_nStrainOnly = 1;
+        s.m_dMaxForce = Q();
+        s.m_dInitForce = Q();
+        s.m_History = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}};
+        mb.SetContact(0, 2, false);
         mb.m_dTimeStep = 0.0025;
         mb.m_nFlags = CMBSystem::kFlagOccupant | CMBSystem::kFlagDrawingContact;
         mb.m_SeatOffset[0] = Q();
-        mb.m_Settings[0] = Q();
-        mb.m_Settings[1] = Q();
+        mb.m_dOccupantEndTime = Q();
+        mb.m_dOccupantStartTime = Q();
 
         for (int k = 0; k < 3; ++k) {
             auto w = std::make_unique<CDiaWindow>();

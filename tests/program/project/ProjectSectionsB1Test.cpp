@@ -92,7 +92,7 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         const CarKinParams kin = g_Cars[1].m_KinParams;
         const VehShapeParams shape = g_Cars[1].m_Shape;
         const double path = g_Cars[1].m_Path.GetTrackPoint(3).y;
-        const double firstBodyVel = g_pMBSystem->m_Bodies[0].initVel[1];
+        const double firstBodyVel = g_pMBSystem->Body(0).m_InitVel.y;
         const double imageX = g_pRasterImages->GetAt(1)->m_X;
         const float lightX = g_View3DRecords.lights[7].position[0];
         const double seat = g_pMBSystem->m_SeatOffset[0];
@@ -127,9 +127,9 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         EXPECT_EQ(g_Cars[1].m_DxfTime.GetCarBitmap()->m_strFileName, L"car1.bmp");
         EXPECT_EQ(g_Cars[0].m_DxfTime.GetSideViewBmp()->m_strFileName, L"C:\\pics\\side0.bmp");
         ASSERT_EQ(g_pMBSystem->m_Bodies.size(), 3u);
-        EXPECT_EQ(g_pMBSystem->m_Bodies[0].initVel[1], firstBodyVel);
-        EXPECT_EQ(g_pMBSystem->m_Bodies[2].history.size(), 2u);
-        EXPECT_FALSE(g_pMBSystem->GetContact(0, 2));
+        EXPECT_EQ(g_pMBSystem->Body(0).m_InitVel.y, firstBodyVel);
+        EXPECT_EQ(g_pMBSystem->Body(2).m_History.size(), 2u);
+        EXPECT_FALSE(g_pMBSystem->IsContactEnabled(0, 2));
         EXPECT_EQ(g_pMBSystem->m_nFlags, uint32_t(CMBSystem::kFlagOccupant | CMBSystem::kFlagDrawingContact));
         EXPECT_EQ(g_pMBSystem->m_SeatOffset[0], seat);
         ASSERT_EQ(g_DiaWindows.m_Windows.size(), 2u);
@@ -163,11 +163,11 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         EXPECT_EQ(image.m_dTransparency, version >= 0x131313f3 ? 0.5 : 0.0);
         EXPECT_EQ(image.m_ColorMatrix[3], version >= 0x131313f4 ? 999.5f : 0.0f);
         EXPECT_EQ(image.m_bMirror, version >= 0x131313f5);
-        EXPECT_EQ(g_pMBSystem->m_Bodies[0].bFrontAndBackCarContact, version >= 0x131313ab ? 1 : 0);
-        const CMBSpringDamper& s = g_pMBSystem->m_SpringDampers[0];
-        EXPECT_EQ(s.strainOnly, version >= 0x131313a8 ? 1 : 0);
+        EXPECT_EQ(g_pMBSystem->Body(0).bFrontAndBackCarContact, version >= 0x131313ab ? 1 : 0);
+        const CMBSpringDamper& s = *g_pMBSystem->m_SpringDampers[0];
+        EXPECT_EQ(s.m_nStrainOnly, version >= 0x131313a8 ? 1 : 0);
         if (version < 0x131313a8) {
-            EXPECT_EQ(s.maxForce, 1e9);
+            EXPECT_EQ(s.m_dMaxForce, 1e9);
         }
         if (version < 0x131313b0) {
             EXPECT_EQ(g_Cars[0].m_dCouplingStrength, 1e30);
@@ -181,8 +181,8 @@ TEST_F(ProjectSectionsB1, LayoutWithoutVehicles)
     g_pMBSystem->m_dTimeStep = 0.001;
     g_pMBSystem->m_nFlags = CMBSystem::kFlagDrawingContact;
     g_pMBSystem->m_SeatOffset[1] = 0.25;
-    g_pMBSystem->m_Settings[0] = 7;
-    g_pMBSystem->m_Settings[1] = 8;
+    g_pMBSystem->m_dOccupantEndTime = 7;
+    g_pMBSystem->m_dOccupantStartTime = 8;
     g_dTimeStep = 0.01;
     g_nMabaMode = 2;
     g_dMabaMaxDisp = 0.5;
@@ -537,15 +537,15 @@ TEST_F(ProjectSectionsB1, OldMultibodyBlock)
     for (int j = 0; j < 2; ++j) b += Le32(0) + Le32(j) + LeDouble(0.4) + std::string(6 * 8, '\0');
     ASSERT_TRUE(ReadSections(b, 0x13131359));
     ASSERT_EQ(g_pMBSystem->m_Bodies.size(), 1u);
-    const CMultiBodyElement& body = g_pMBSystem->m_Bodies[0];
+    const CMultiBodyElement& body = g_pMBSystem->Body(0);
     EXPECT_EQ(body.Index, 5);
-    EXPECT_EQ(body.name, L"head");
-    EXPECT_EQ(body.colour1[0], 0xff);
-    EXPECT_EQ(body.frictionCars, 0.6) << "taken from the ground friction";
-    EXPECT_EQ(body.n, 1.0) << "an exponent below 1 is raised";
+    EXPECT_EQ(body.m_strName, L"head");
+    EXPECT_EQ(body.m_Colour1, MBRgb(0xff, 0xff, 0xff));
+    EXPECT_EQ(body.m_dFrictionCars, 0.6) << "taken from the ground friction";
+    EXPECT_EQ(body.m_dN, 1.0) << "an exponent below 1 is raised";
     ASSERT_EQ(g_pMBSystem->m_Joints.size(), 2u);
-    EXPECT_EQ(g_pMBSystem->m_Joints[0].name, L"Joint 01");
-    EXPECT_EQ(g_pMBSystem->m_Joints[1].name, L"Joint 02");
+    EXPECT_EQ(g_pMBSystem->m_Joints[0]->m_strName, L"Joint 01");
+    EXPECT_EQ(g_pMBSystem->m_Joints[1]->m_strName, L"Joint 02");
     EXPECT_TRUE(g_pMBSystem->m_SpringDampers.empty());
 
     // 0x1313137a: kind words; a spring-damper with the short parameters.
@@ -560,29 +560,36 @@ TEST_F(ProjectSectionsB1, OldMultibodyBlock)
     b += std::string(2 * 8, '\0') + Le32(0) + Str("");
     ASSERT_TRUE(ReadSections(b, 0x1313137a));
     ASSERT_EQ(g_pMBSystem->m_SpringDampers.size(), 1u);
-    const CMBSpringDamper& s = g_pMBSystem->m_SpringDampers[0];
-    EXPECT_EQ(s.name, L"Spring/Damper 01");
+    const CMBSpringDamper& s = *g_pMBSystem->m_SpringDampers[0];
+    EXPECT_EQ(s.m_strName, L"Spring/Damper 01");
     const double expected[24] = {10, 10, 1, 20, 20, 1, 1, 2, 3, 1, 2, 3, 1, 1, 1, 4, 5, 6, 4, 5, 6, 1, 1, 1};
-    for (int k = 0; k < 24; ++k) EXPECT_EQ(s.params[k], expected[k]) << k;
-    EXPECT_EQ(s.maxForce, 1e9);
+    const double read[24] = {s.m_dC1,     s.m_dC2,     s.m_dX1,      s.m_dD1,      s.m_dD2,      s.m_dX2,
+                             s.m_RotC1.x,  s.m_RotC1.y,  s.m_RotC1.z,  s.m_RotC2.x,  s.m_RotC2.y,  s.m_RotC2.z,
+                             s.m_RotSX1.x, s.m_RotSX1.y, s.m_RotSX1.z, s.m_RotD1.x,  s.m_RotD1.y,  s.m_RotD1.z,
+                             s.m_RotD2.x,  s.m_RotD2.y,  s.m_RotD2.z,  s.m_RotDX1.x, s.m_RotDX1.y, s.m_RotDX1.z};
+    for (int k = 0; k < 24; ++k) EXPECT_EQ(read[k], expected[k]) << k;
+    EXPECT_EQ(s.m_dMaxForce, 1e9);
     EXPECT_EQ(g_pMBSystem->m_nFlags & CMBSystem::kFlagOccupant, 0u);
 }
 
 TEST_F(ProjectSectionsB1, JointsWithoutTheirBodiesAreDropped)
 {
     CMBSystem& mb = *g_pMBSystem;
-    mb.m_Bodies.resize(2);
-    mb.m_Joints.resize(3);
-    mb.m_Joints[0].body2 = 1;
-    mb.m_Joints[1].body2 = 2; // no such body
-    mb.m_Joints[2].body1 = -1;
-    mb.m_Joints[0].history = {{1, 2, 3, 4, 5, 6, 7}};
+    mb.AddBody();
+    mb.AddBody();
+    for (const auto& [first, second] : {std::pair{0, 1}, std::pair{0, 2} /* no such body */, std::pair{-1, 0}}) {
+        CMBJoint& j = *mb.AddJoint();
+        j.m_nBody1 = first;
+        j.m_nBody2 = second;
+    }
+    mb.m_Joints[0]->m_History = {{1, 2, 3, 4, 5, 6, 7, 0}};
     ASSERT_EQ(SaveProject(Path("mb.pro"), kProOpSave, 0), 0);
     Reset();
     ASSERT_EQ(OpenProject(Path("mb.pro")), 0);
     ASSERT_EQ(mb.m_Joints.size(), 1u);
-    EXPECT_EQ(mb.m_Joints[0].history.size(), 1u);
-    EXPECT_TRUE(mb.m_bActive);
+    EXPECT_EQ(mb.m_Joints[0]->m_History.size(), 1u);
+    EXPECT_TRUE(mb.m_Joints[0]->HasBodies()) << "linked to the bodies read";
+    EXPECT_TRUE(mb.IsActive());
 }
 
 TEST_F(ProjectSectionsB1, SideViewPictureIsFoundBelowThePictureFolder)

@@ -2,7 +2,7 @@
 
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarList.h"
-#include "program/vehicle/standin/RunCouplings.h"
+#include "program/vehicle/RunCouplings.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/ForwardRun.h"
-#include "program/vehicle/standin/RunCouplings.h"
+#include "program/vehicle/RunCouplings.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
 #include "tests/support/SourcePaths.h"
 #include "zeichna/document/DxfDraw.h"

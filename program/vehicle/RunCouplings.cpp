@@ -1,4 +1,4 @@
-#include "program/vehicle/standin/RunCouplings.h"
+#include "program/vehicle/RunCouplings.h"
 
 namespace {
 RunCouplings g_DefaultCouplings;

@@ -1,13 +1,14 @@
 #pragma once
-// Stand-in for what a forward run asks of subsystems that are not built yet:
-// the multibody system, the finite-element coupling and the windows
-// refreshed after each pass and at the end (main frame, values window, base-values and phase dialogs,
-// diagrams, 3D window). The defaults do what an empty multibody system and no
-// such windows do; tests install their own.
+// What a run asks of the subsystems beside the vehicles: the multibody
+// system, the finite-element coupling and the windows refreshed after each
+// pass and at the end (main frame, values window, base-values and phase
+// dialogs, diagrams, 3D window). The defaults do what an empty multibody
+// system and no such windows do; the application installs its own, tests
+// theirs.
 class RunCouplings {
 public:
     virtual ~RunCouplings() = default;
-    virtual void MultibodyStep(double /*dt*/) {}
+    virtual void MultibodyStep(double /*dt*/, bool /*backward*/) {}
     virtual bool MultibodyStopCriterion() { return true; }
     virtual void MultibodyStoreTimeStep() {}
     virtual void FiniteElementsSimulateTo(double /*dt*/) {}

@@ -1,0 +1,122 @@
+// The multibody system's own solver on a hanging chain, and the history
+// lookup the drawings make for every body on every redraw.
+#include "program/multibody/MBSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+// A 16-body chain of 15 ball joints hanging from its first body, which four
+// spring-dampers hold to its neighbours; no contacts.
+void BuildChain(CMBSystem& s, int mode)
+{
+    s.Clear();
+    s.m_bUseODE = false;
+    s.m_nSolverMode = mode;
+    for (int k = 0; k < 16; ++k) {
+        CMultiBodyElement& b = *s.AddBody();
+        b.m_nContactEnabled = 0;
+        b.m_dA = b.m_dB = b.m_dC = 0.1;
+        b.CalcInertia();
+        b.SetInitPos({0.2 * k, 0, 2});
+    }
+    for (int k = 0; k < 15; ++k) {
+        CMBJoint& j = *s.AddJoint();
+        j.m_nBody1 = k;
+        j.m_nBody2 = k + 1;
+        j.m_pBody1 = &s.Body(size_t(k));
+        j.m_pBody2 = &s.Body(size_t(k + 1));
+        j.JointPos1 = {0.1, 0, 0};
+        j.JointPos2 = {-0.1, 0, 0};
+    }
+    for (int k = 0; k < 4; ++k) {
+        CMBSpringDamper& d = *s.AddSpringDamper();
+        d.m_nBody1 = k;
+        d.m_nBody2 = k + 2;
+        d.m_pBody1 = &s.Body(size_t(k));
+        d.m_pBody2 = &s.Body(size_t(k + 2));
+    }
+    s.InitSimulation(0);
+}
+
+// One simulated second: 1000 internal steps of 1 ms, five per 5 ms call.
+void OneSecond(benchmark::State& state)
+{
+    CMBSystem s;
+    BuildChain(s, static_cast<int>(state.range(0)));
+    s.Step(0.005, false); // the solver's arrays are sized once
+    long allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.InitSimulation(0);
+        s.Step(0.005, false);
+        const long before = g_allocations.load();
+        state.ResumeTiming();
+        for (int k = 0; k < 200; ++k) s.Step(0.005, false);
+        state.PauseTiming();
+        allocations = g_allocations.load() - before;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.Body(15).m_Pos);
+    }
+    state.counters["allocations per internal step"] = double(allocations) / 1000.0;
+}
+BENCHMARK(OneSecond)->Arg(CMBSystem::kGaussJordan)->Arg(CMBSystem::kIterative)->Arg(CMBSystem::kOpenCV)
+    ->Unit(benchmark::kMillisecond);
+
+CMultiBodyElement LongHistory()
+{
+    CMultiBodyElement b;
+    for (int k = 0; k < 10000; ++k) {
+        b.m_dTime = 0.005 * k;
+        b.m_Pos = {double(k), 0, 0};
+        b.AppendState();
+    }
+    return b;
+}
+
+void StateAtTime(benchmark::State& state)
+{
+    const CMultiBodyElement b = LongHistory();
+    CMBBodyState s;
+    double t = 0;
+    for (auto _ : state) {
+        t += 0.0137;
+        if (t > 50) t -= 50;
+        benchmark::DoNotOptimize(b.GetStateAtTime(t, s));
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(StateAtTime);
+
+// The same lookup as a plain scan over the stored times.
+void StateAtTimeLinearScan(benchmark::State& state)
+{
+    const CMultiBodyElement b = LongHistory();
+    double t = 0;
+    for (auto _ : state) {
+        t += 0.0137;
+        if (t > 50) t -= 50;
+        size_t i = 0;
+        while (i < b.m_History.size() && b.m_History[i].m_dTime < t) ++i;
+        benchmark::DoNotOptimize(i);
+    }
+}
+BENCHMARK(StateAtTimeLinearScan);
+
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
