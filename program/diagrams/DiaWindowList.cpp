@@ -20,14 +20,6 @@ constexpr uint64_t kMinWindowBytes = 12 + 2 * 8;
 
 CDiaWindowList g_DiaWindows;
 
-CDiaWindow::CDiaWindow()
-    : m_TimeDrawing(std::make_unique<Zeichna::CDxfDraw>()),
-      m_DistanceDrawing(std::make_unique<Zeichna::CDxfDraw>())
-{
-}
-
-CDiaWindow::~CDiaWindow() = default;
-
 void CDiaWindowList::Reset()
 {
     m_Windows.resize(1);

@@ -1,7 +1,8 @@
 #pragma once
-// The diagram windows as the project file keeps them: per window its command,
-// the imported and multibody flags and its two annotation drawings. A plain
-// record until the diagram windows take it over.
+// The diagram windows and the project file's section of them: per window its
+// command, the imported and multibody flags and its two annotation drawings.
+#include "program/diagrams/DiaWindow.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,18 +12,6 @@ class CBinInputFile;
 class CBinOutputFile;
 class CDxfDraw;
 } // namespace Zeichna
-
-struct CDiaWindow {
-    CDiaWindow();
-    ~CDiaWindow();
-
-    // The command of the window's diagram type; 0 for types without one.
-    int32_t m_nCommand = 341;
-    int32_t m_bImported = 0;
-    int32_t m_bMultibody = 0;
-    std::unique_ptr<Zeichna::CDxfDraw> m_TimeDrawing;
-    std::unique_ptr<Zeichna::CDxfDraw> m_DistanceDrawing;
-};
 
 class CDiaWindowList {
 public:
