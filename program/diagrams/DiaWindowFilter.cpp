@@ -12,6 +12,9 @@ constexpr double kStep = 0.001;
 // Longer curves stay unfiltered: imported x values come from files, and
 // resampling 10,000 s would give ten million values.
 constexpr double kMaxFilteredSpan = 10000.0;
+// Far from 0 the 1 ms step is rounded and may stop advancing; this bounds the
+// loop whatever the x values are.
+constexpr size_t kMaxResampled = 10000002;
 
 } // namespace
 
@@ -64,8 +67,9 @@ void CDiaWindow::PrepareFilteredCurves()
         pairs.Reserve(count);
         for (size_t k = 0; k < count; ++k) pairs.Insert(x[k], y[k]);
         resampled.clear();
-        for (double s = first; s < last; s += kStep) resampled.push_back(pairs.Interpolate(s));
-        if (resampled.empty()) continue;
+        for (double s = first; s < last && resampled.size() <= kMaxResampled; s += kStep)
+            resampled.push_back(pairs.Interpolate(s));
+        if (resampled.empty() || resampled.size() > kMaxResampled) continue;
 
         copy.m_strName += suffix;
         KZVLib::CCFC filter;
