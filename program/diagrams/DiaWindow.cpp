@@ -22,6 +22,7 @@
 namespace {
 
 DiaMultibodySource* g_pDiaMultibody = nullptr;
+DiaMenuTextSource g_pDiaMenuText = nullptr;
 
 struct TypeCommand {
     int32_t type;
@@ -39,6 +40,8 @@ constexpr TypeCommand kTypeCommands[] = {
 } // namespace
 
 void SetDiaMultibodySource(DiaMultibodySource* source) { g_pDiaMultibody = source; }
+
+void SetDiaMenuTextSource(DiaMenuTextSource source) { g_pDiaMenuText = source; }
 
 int32_t& DiaXAxis()
 {
@@ -76,6 +79,7 @@ void CDiaWindow::SetCommand(int32_t command)
     if (type < 0) return;
     m_nType = type;
     m_nCommand = DiaCommandOfType(type);
+    m_strTitle = g_pDiaMenuText ? g_pDiaMenuText(command) : std::wstring();
     m_bMultibody = type >= kDiaFirstMultibody && type <= kDiaLastMultibody ? 1 : 0;
     m_bImported = type == kDiaTimeHistory || type == kDiaTrackerFiles ? 1 : 0;
 }

@@ -43,6 +43,22 @@ public:
 // Not owned; null: no multibody curves.
 void SetDiaMultibodySource(DiaMultibodySource* source);
 
+// What the window layer does for a diagram: range, repaint. Installed per
+// window; without one (headless) nothing is shown.
+class DiaWindowView {
+public:
+    virtual ~DiaWindowView() = default;
+    virtual void AutoRange() = 0;
+    // All four limits from the data.
+    virtual void FitRange() = 0;
+    virtual void Repaint(bool erase) = 0;
+};
+
+// The menu text of a diagram command, which becomes the title; the window
+// layer installs it. Without one the title is empty.
+using DiaMenuTextSource = std::wstring (*)(int32_t command);
+void SetDiaMenuTextSource(DiaMenuTextSource source);
+
 // The diagrams' x axis: 0 time, otherwise travelled way (DIAGRAMS/XAXIS).
 int32_t& DiaXAxis();
 
@@ -66,6 +82,12 @@ public:
     void SetCommand(int32_t command);
     int32_t GetCommand() const { return DiaCommandOfType(m_nType); }
     void PrepareFilteredCurves();
+    // The import commands; nothing changes when the dialog is cancelled.
+    void ImportTimeHistory();
+    void ImportFEResults();
+
+    // Not owned.
+    DiaWindowView* m_pView = nullptr;
 
     CDiaWindowList* m_pList = nullptr;
     CDiaWindow* m_pNext = nullptr;

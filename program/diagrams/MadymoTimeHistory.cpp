@@ -87,33 +87,34 @@ std::wstring Extension(const std::wstring& path)
 struct OccupantKind {
     const wchar_t* ext;
     const wchar_t* title;
+    const wchar_t* description; // in the file dialog
 };
 constexpr OccupantKind kOccupantKinds[] = {
-    {L".LDS", L"linear displacement"},
-    {L".LVL", L"linear velocity"},
-    {L".DVL", L"distance P1-P2"},
-    {L".LAC", L"linear acceleration"},
-    {L".AVL", L"angular velocity"},
-    {L".AAC", L"angular acceleration"},
-    {L".FRC", L"resultant force"},
-    {L".TQ1", L"cardan restraint torques"},
-    {L".TQ2", L"flexion-torsion restraint torques"},
-    {L".TQ3", L"dynamic joint loads and joint Coulomb friction loads"},
-    {L".RTF", L"joint constraint forces"},
-    {L".RTT", L"joint constraint torques"},
-    {L".PEN", L"penetration"},
-    {L".RLG", L"relative elongation"},
-    {L".PTR", L"point-restraint"},
-    {L".CAN", L"rotation"},
-    {L".FAN", L"flexion angle"},
-    {L".RDS", L"relative displacement"},
-    {L".AXL", L"axial load"},
-    {L".OUT", L"retractor outlet"},
-    {L".JPS", L"joint position"},
-    {L".JVL", L"joint velocity"},
-    {L".JAC", L"joint acceleration"},
-    {L".TYR", L"tyres"},
-    {L".MSL", L"muscles"},
+    {L".LDS", L"linear displacement", L"Linear Displacement (*.lds)"},
+    {L".LVL", L"linear velocity", L"Linear Velocity (*.lvl)"},
+    {L".DVL", L"distance P1-P2", L"Distance/Velocity P1 - P2 (m) (*.dvl)"},
+    {L".LAC", L"linear acceleration", L"Linear Acceleration (*.lac)"},
+    {L".AVL", L"angular velocity", L"Angular Velocity (*.avl)"},
+    {L".AAC", L"angular acceleration", L"Angular Acceleration (*.aac)"},
+    {L".FRC", L"resultant force", L"Forces (*.frc)"},
+    {L".TQ1", L"cardan restraint torques", L"Cardan restraint torques (*.tq1)"},
+    {L".TQ2", L"flexion-torsion restraint torques", L"Flexion-torsion restraint torques (*.tq2)"},
+    {L".TQ3", L"dynamic joint loads and joint Coulomb friction loads", L"Dyn. joint loads/Coulomb friction loads (*.tq3)"},
+    {L".RTF", L"joint constraint forces", L"Joint constraint forces (*.rtf)"},
+    {L".RTT", L"joint constraint torques", L"Joint constraint torques (*.rtt)"},
+    {L".PEN", L"penetration", L"Penetration (*.pen)"},
+    {L".RLG", L"relative elongation", L"Relative elongation (*.rlg)"},
+    {L".PTR", L"point-restraint", L"Point-restraint (*.ptr)"},
+    {L".CAN", L"rotation", L"Rotation angle (*.can)"},
+    {L".FAN", L"flexion angle", L"Flexion angle (*.fan)"},
+    {L".RDS", L"relative displacement", L"Relative displacement (*.rds)"},
+    {L".AXL", L"axial load", L"Axial load (*.axl)"},
+    {L".OUT", L"retractor outlet", L"Retractor outlet (*.out)"},
+    {L".JPS", L"joint position", L"Joint Position (*.jps)"},
+    {L".JVL", L"joint velocity", L"Joint Velocity (*.jvl)"},
+    {L".JAC", L"joint acceleration", L"Joint Acceleration (*.jac)"},
+    {L".TYR", L"tyres", L"Tyres (*.tyr)"},
+    {L".MSL", L"muscles", L"Muscle (*.msl)"},
 };
 
 // German group names some solver set-ups write.
@@ -175,7 +176,40 @@ std::wstring TrimW(const std::wstring& s)
     return s.substr(first, s.find_last_not_of(L" \t") - first + 1);
 }
 
+std::wstring Lower(std::wstring s)
+{
+    for (wchar_t& c : s)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return s;
+}
+
 } // namespace
+
+FileFilters TimeHistoryFileFilters()
+{
+    FileFilters filters;
+    std::wstring all;
+    for (const OccupantKind& k : kOccupantKinds) {
+        const std::wstring pattern = L"*" + Lower(k.ext);
+        all += (all.empty() ? L"" : L";") + pattern;
+        filters.emplace_back(k.description, pattern);
+    }
+    filters.insert(filters.begin(), {L"All Time History files", all});
+    return filters;
+}
+
+FileFilters TrackerFileFilters()
+{
+    FileFilters filters;
+    std::wstring all;
+    for (const TrackerKind& k : kTrackerKinds) {
+        const std::wstring pattern = L"*" + Lower(k.ext);
+        all += (all.empty() ? L"" : L";") + pattern;
+        filters.emplace_back(std::wstring(k.title) + L" (" + pattern + L")", pattern);
+    }
+    filters.insert(filters.begin(), {L"All FE calculation diagram files", all});
+    return filters;
+}
 
 size_t ParseLeadingNumbers(std::string_view text, double* out, size_t max)
 {

@@ -5,6 +5,14 @@
 #include "program/diagrams/DiaCurve.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// (description, pattern) pairs of the open-file dialog, the "all" entry first.
+using FileFilters = std::vector<std::pair<std::wstring, std::wstring>>;
+FileFilters TimeHistoryFileFilters();
+FileFilters TrackerFileFilters();
 
 class CMadymoTimeHistory {
 public:
