@@ -84,6 +84,14 @@ void CDiaWindow::SetCommand(int32_t command)
     m_bImported = type == kDiaTimeHistory || type == kDiaTrackerFiles ? 1 : 0;
 }
 
+int32_t CDiaWindow::AskMultibodyCurves(int kind)
+{
+    if (g_pDiaMultibody) return g_pDiaMultibody->GetDiagramCurves(kind, m_nCurves, m_XCurves, m_YCurves, m_strTitle);
+    m_XCurves.clear();
+    m_YCurves.clear();
+    return 0;
+}
+
 int32_t CDiaWindow::CalcCurveCount() const
 {
     const int n = ListedCarCount();
@@ -114,13 +122,7 @@ void CDiaWindow::BuildCurves()
     if (m_bImported) return;
     m_bParamAxis = 0;
     if (m_bMultibody) {
-        m_nCurves = g_pDiaMultibody ? g_pDiaMultibody->GetDiagramCurves(m_nType - 20, m_nCurves, m_XCurves,
-                                                                         m_YCurves, m_strTitle)
-                                    : 0;
-        if (!g_pDiaMultibody) {
-            m_XCurves.clear();
-            m_YCurves.clear();
-        }
+        m_nCurves = AskMultibodyCurves(m_nType - 20);
         PrepareFilteredCurves();
         return;
     }

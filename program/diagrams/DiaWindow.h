@@ -7,6 +7,7 @@
 #include "zeichna/render/fRect.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@ class CDxfDraw;
 }
 
 class CDiaWindowList;
+class CDiaWindow;
 
 // The diagram types that are not plain vehicle quantities.
 enum DiaType : int32_t {
@@ -43,16 +45,59 @@ public:
 // Not owned; null: no multibody curves.
 void SetDiaMultibodySource(DiaMultibodySource* source);
 
-// What the window layer does for a diagram: range, repaint. Installed per
-// window; without one (headless) nothing is shown.
+// The window layer's window of a diagram: range, repaint, showing, the time
+// cursor. Made by the factory the window layer installs; without one
+// (headless) a diagram has no window and each of these does nothing.
 class DiaWindowView {
 public:
     virtual ~DiaWindowView() = default;
-    virtual void AutoRange() = 0;
+    virtual void AutoRange() {}
     // All four limits from the data.
-    virtual void FitRange() = 0;
-    virtual void Repaint(bool erase) = 0;
+    virtual void FitRange() {}
+    virtual void Repaint(bool erase) {}
+    // A show command: 0 hides.
+    virtual void Show(int command) {}
+    virtual bool IsVisible() const { return false; }
+    virtual bool IsMinimised() const { return false; }
+    virtual void SetCursor(double x, int kind) {}
+    virtual void LoadMenu() {}
+    virtual void CascadeOthers() {}
+    // The diagram goes: the window goes with it.
+    virtual void Destroy() {}
 };
+
+// The placement of a new diagram's window.
+struct DiaWindowSpec {
+    const wchar_t* caption;   // a language placeholder
+    int32_t x, y, cx, cy;
+};
+// Makes the window of a diagram; null when it could not be made. The
+// window layer owns what it returns and outlives it no longer than the diagram.
+using DiaWindowFactory = std::function<DiaWindowView*(CDiaWindow& diagram, const DiaWindowSpec& spec)>;
+void SetDiaWindowFactory(DiaWindowFactory factory);
+const DiaWindowFactory& GetDiaWindowFactory();
+
+// The sensor-position dialog on every vehicle's sensor point; it stores the
+// points itself when it ends with OK.
+using DiaSensorDialog = std::function<void()>;
+void SetDiaSensorDialog(DiaSensorDialog dialog);
+
+// What the options dialog edits: copies, taken over on OK.
+struct DiaOptions {
+    int32_t xAxis = 0;
+    int32_t seqLines = 0;
+    int32_t fontSize = 0;
+    CDiaCurveArray curves;     // the filtered copies while filtering, else the y curves
+    int32_t nCurves = 0;
+    int32_t imported = 0, multibody = 0;
+    double stepWidth = 0.5;    // export step [s]
+    int32_t autoX = 0, autoY = 0;
+    Zeichna::fRect range;
+    int32_t cfcClass = 0;
+};
+// True on OK.
+using DiaOptionsDialog = std::function<bool(DiaOptions& options)>;
+void SetDiaOptionsDialog(DiaOptionsDialog dialog);
 
 // The menu text of a diagram command, which becomes the title; the window
 // layer installs it. Without one the title is empty.
@@ -82,6 +127,18 @@ public:
     void SetCommand(int32_t command);
     int32_t GetCommand() const { return DiaCommandOfType(m_nType); }
     void PrepareFilteredCurves();
+    // Auto ranges on, a speed diagram, built and repainted.
+    void Init();
+    // As a project file's window: the command (341 for 0), built, ranged.
+    void SetType(int32_t command);
+    // A command of the window's menu: the type commands, the imports and the
+    // options (350). False when the command is none of them.
+    bool OnCommand(int32_t command);
+    void OnOptions();
+    void SetCursor(double x, int kind)
+    {
+        if (m_pView) m_pView->SetCursor(x, kind);
+    }
     // The import commands; nothing changes when the dialog is cancelled.
     void ImportTimeHistory();
     void ImportFEResults();
@@ -117,4 +174,6 @@ private:
     void AddVehicleValues(int v, CCar& car);
     void AddEvaluationCurves(int v, CCar& car);
     void LabelSensorCurves(int v, CCar& car);
+    // The multibody system's curves of the kind (1 to 9); their count.
+    int32_t AskMultibodyCurves(int kind);
 };
