@@ -48,6 +48,9 @@ double SortedPairs::Interpolate(double s) const
 void CDiaWindow::PrepareFilteredCurves()
 {
     m_FilteredCurves = m_YCurves;
+    // Without a class the copies are never shown, and a filter of class 0
+    // has no defined response.
+    if (m_nCFCClass == 0) return;
     if (DiaXAxis() != 0 && m_bImported == 0 && m_bMultibody == 0) return;
 
     wchar_t suffix[32];
