@@ -153,7 +153,7 @@ public:
     std::unique_ptr<Zeichna::CDxfDraw> m_DistanceDrawing;
     std::unique_ptr<Zeichna::CDxfDraw> m_TimeDrawing;
     Zeichna::fRect m_Range;            // x minimum, y maximum, x maximum, y minimum
-    int32_t m_bAutoX = 0, m_bAutoY = 0;
+    int32_t m_bAutoX = 1, m_bAutoY = 1;
     int32_t m_bMultibody = 0;
     int32_t m_bImported = 0;
     std::wstring m_strTitle;

@@ -79,6 +79,15 @@ TEST_F(DiaFilter, NineValuesStayTenAreFiltered)
     }
 }
 
+TEST_F(DiaFilter, NoClassNoFiltering)
+{
+    w.m_bImported = 1;
+    OneCurve(50, 0, 0.01, [](size_t k) { return k % 2 ? 1.0 : -1.0; });
+    w.PrepareFilteredCurves();
+    EXPECT_EQ(w.m_FilteredCurves.at(0).m_strName, L"c");
+    EXPECT_EQ(w.m_FilteredCurves[0].m_Values, w.m_YCurves[0].m_Values);
+}
+
 TEST_F(DiaFilter, DistanceAxisFiltersOnlyImportedAndMultibodyWindows)
 {
     w.m_nCFCClass = 60;
