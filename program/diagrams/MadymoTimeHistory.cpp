@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <sys/stat.h>
 #include <limits>
 #include <memory>
 #include <new>
@@ -255,6 +256,10 @@ int CMadymoTimeHistory::ReadMadymoTimeHistoryFile(const std::wstring& path, CDia
     components = std::max<int64_t>(components, 0);
     const int64_t signals = groups * components;
     if (signals == 0 || signals > std::numeric_limits<int32_t>::max()) return 0;
+    // A file smaller than its signal count cannot hold one value of each;
+    // the curves would be allocated for counts nothing backs.
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0 || signals > static_cast<int64_t>(info.st_size)) return 0;
 
     // Names first: a file that ends before them gives nothing, and nothing
     // is allocated for counts the file cannot hold.

@@ -211,6 +211,7 @@ TEST_F(TimeHistoryImport, DamagedFilesGiveTheirEmptyOrPartResult)
         {"random bytes", "noise.lac", noise, true, -1, 0},
         {"no signals", "zero.lac", "a\nb\n0 5\n", true, 0, 0},
         {"counts too large", "huge.lac", "a\nb\n100000 100000\ng\n", true, 0, 0},
+        {"more signals than bytes", "many.lac", "a\nb\n40000 40000\n" + std::string(80000, '\n'), true, 0, 0},
         {"negative count", "neg.lac", "a\nb\n-3 2\ng\nc\nd\n", true, 0, 0},
         {"ends before its names", "short.lac", "a\nb\n2 2\ng1\n", true, 0, 0},
         {"block cut in the middle", "cut.lac", "a\nb\n2 1\ng1\ng2\nc\n0\n1\n2\n1\n3\n", true, 2, 1},
