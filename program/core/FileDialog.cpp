@@ -80,6 +80,11 @@ bool ShowFileDialog(void* owner, const FileDialogSetup& setup, std::wstring& cho
     return g_fileDialog && g_fileDialog->Show(owner, setup, chosen);
 }
 
+bool ShowFileDialogMany(void* owner, const FileDialogSetup& setup, std::vector<std::wstring>& chosen)
+{
+    return g_fileDialog && g_fileDialog->ShowMany(owner, setup, chosen);
+}
+
 bool SelectFileDlg(void* owner, std::wstring& path, bool open, int kind)
 {
     const FileDialogSetup setup = PrepareFileDialog(path, open, kind);

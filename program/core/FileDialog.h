@@ -32,6 +32,8 @@ struct FileDialogSetup {
     // The program's own dialog by its template (174: pictures with a
     // preview); 0 for the common dialog.
     int dialogTemplate = 0;
+    // Several files may be chosen (ShowFileDialogMany).
+    bool multiple = false;
 };
 
 // A filter string of the string table as (description, pattern) pairs: it
@@ -48,10 +50,20 @@ public:
     virtual ~FileDialogService() = default;
     // True with the chosen path, false when cancelled.
     virtual bool Show(void* owner, const FileDialogSetup& setup, std::wstring& chosen) = 0;
+    // True with the chosen paths in the dialog's order. A dialog that can
+    // choose only one file gives that one.
+    virtual bool ShowMany(void* owner, const FileDialogSetup& setup, std::vector<std::wstring>& chosen)
+    {
+        std::wstring one;
+        if (!Show(owner, setup, one)) return false;
+        chosen.assign(1, one);
+        return true;
+    }
 };
 void SetFileDialogService(FileDialogService* service);
 // Shows the installed dialog; false (cancelled) without one.
 bool ShowFileDialog(void* owner, const FileDialogSetup& setup, std::wstring& chosen);
+bool ShowFileDialogMany(void* owner, const FileDialogSetup& setup, std::vector<std::wstring>& chosen);
 
 // Shows the dialog; true with the chosen path in path, false (path "C:\")
 // when cancelled.

@@ -3,6 +3,7 @@
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/NotifyCodes.h"
 #include "program/core/RefreshParams.h"
+#include "program/diagrams/DiaWindowList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/DataSet.h"
@@ -61,7 +62,12 @@ TimeSliderUpdate UpdateTimeSlider(TimeSliderState& state, double t, double tmin,
 
 DisplayTimeFollowers& GetDisplayTimeFollowers()
 {
-    static DisplayTimeFollowers followers;
+    static DisplayTimeFollowers followers = [] {
+        DisplayTimeFollowers f;
+        // The diagrams' time cursor, with the drag phase as its kind.
+        f.setDiagramCursors = [](double t, int phase) { g_DiaWindows.SetCursorAll(t, phase, 1, nullptr); };
+        return f;
+    }();
     return followers;
 }
 

@@ -653,6 +653,16 @@ std::function<void()> KeepProjectSectionsB1State()
         copy->m_nCommand = w->m_nCommand;
         copy->m_bImported = w->m_bImported;
         copy->m_bMultibody = w->m_bMultibody;
+        copy->m_nType = w->m_nType;
+        copy->m_strTitle = w->m_strTitle;
+        copy->m_nCurves = w->m_nCurves;
+        copy->m_nCFCClass = w->m_nCFCClass;
+        copy->m_bAutoX = w->m_bAutoX;
+        copy->m_bAutoY = w->m_bAutoY;
+        copy->m_Range = w->m_Range;
+        copy->m_XCurves = w->m_XCurves;
+        copy->m_YCurves = w->m_YCurves;
+        copy->m_FilteredCurves = w->m_FilteredCurves;
         *copy->m_TimeDrawing = *w->m_TimeDrawing;
         *copy->m_DistanceDrawing = *w->m_DistanceDrawing;
         kept->windows.push_back(std::move(copy));
@@ -670,6 +680,7 @@ std::function<void()> KeepProjectSectionsB1State()
         g_bShowEllipsoids = kept->showEllipsoids;
         *g_pMBSystem = kept->mb.Snapshot();
         g_DiaWindows.m_Windows = std::move(kept->windows);
+        g_DiaWindows.Relink();
         SetSideViewValues(kept->sideView);
         g_View3DRecords = kept->view3D;
         g_strPrintDate = kept->printDate;

@@ -3,6 +3,8 @@
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
 #include "program/collision/RurovList.h"
+#include "program/diagrams/DiaSettingsChunk.h"
+#include "program/diagrams/DiaWindow.h"
 #include "program/project/ProjectChunks.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectSections.h"
@@ -56,6 +58,7 @@ const OwnedChunk kOwnedChunks[] = {
     {kChunkSightLines, WriteSightLinesChunk, ReadSightLinesChunk},
     {kChunkLoadSecuring, WriteLoadSecuringChunk, ReadLoadSecuringChunk},
     {kChunkCarTrack, WriteCarTrackChunk, ReadCarTrackChunk},
+    {kChunkDiagrams, WriteDiagramsChunk, ReadDiagramsChunk},
     {kChunkEmbeddedPicture, WriteEmbeddedPictures, ReadEmbeddedPictureChunk},
     {kChunkTrafficLights, WriteGlobTrafficLightDefinition, nullptr},
     {kChunkRollover, WriteRolloverChunk, ReadRolloverChunk},
@@ -164,6 +167,8 @@ std::function<void()> KeepSettingsChunksState()
         std::vector<CarValues> cars;
         bool haveRefresh = false;
         Refresh refresh{};
+        int32_t diaXAxis = DiaXAxis();
+        int32_t diaSeqLines = g_pRefreshParams ? g_pRefreshParams->m_bDrawSeqLines : 0;
         CSightLineVector sightLines = g_SightLines;
         CCustomVehPosList positions = *g_pCustomVehPositions;
         std::shared_ptr<CLoadSecuring> loadSecuring =
@@ -222,7 +227,9 @@ std::function<void()> KeepSettingsChunksState()
                                    &r->m_bDrawWheelCross,     &r->m_bShowRurovDetectShape,
                                    &r->m_bShowCustomVehPos,   &r->m_bShowSightLines};
             for (int k = 0; k < 7; ++k) *targets[k] = state->refresh.values[k];
+            r->m_bDrawSeqLines = state->diaSeqLines;
         }
+        DiaXAxis() = state->diaXAxis;
         ClearKeptSettingsChunks();
     };
 }

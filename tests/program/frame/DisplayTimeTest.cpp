@@ -1,6 +1,7 @@
 #include "program/frame/DisplayTime.h"
 
 #include "platform/fw/NotifyCodes.h"
+#include "program/diagrams/DiaWindowList.h"
 #include "program/frame/FrameCommands.h"
 #include "program/multibody/MBSystem.h"
 #include "program/vehicle/Car.h"
@@ -10,6 +11,25 @@
 #include <climits>
 
 namespace {
+
+// Records the time cursor a diagram is given.
+struct CursorView : DiaWindowView {
+    void SetCursor(double x, int kind) override { cursors.emplace_back(x, kind); }
+    std::vector<std::pair<double, int>> cursors;
+};
+
+TEST(DisplayTime, DiagramCursorsFollowWithTheDragPhase)
+{
+    std::vector<std::unique_ptr<CDiaWindow>> kept;
+    std::swap(kept, g_DiaWindows.m_Windows);
+    g_DiaWindows.m_Windows.push_back(std::make_unique<CDiaWindow>());
+    CursorView view;
+    g_DiaWindows.m_Windows[0]->m_pView = &view;
+    for (int phase : {0, 1, 2}) GetDisplayTimeFollowers().setDiagramCursors(1.5, phase);
+    g_DiaWindows.m_Windows[0]->m_pView = nullptr;
+    std::swap(kept, g_DiaWindows.m_Windows);
+    EXPECT_EQ(view.cursors, (std::vector<std::pair<double, int>>{{1.5, 0}, {1.5, 1}, {1.5, 2}}));
+}
 
 TEST(DisplayTime, TypedTextsAndTheEditsForm)
 {

@@ -485,6 +485,7 @@ TEST_F(MainFrameWindow, DraggingTheSliderMovesTheDiagramCursorsAPageStepDoesNot)
 {
     Make();
     std::vector<int> phases;
+    const auto diagrams = GetDisplayTimeFollowers().setDiagramCursors;
     GetDisplayTimeFollowers().setDiagramCursors = [&phases](double, int phase) { phases.push_back(phase); };
     frame->OnTimeSliderScroll(SB_PAGERIGHT);
     EXPECT_TRUE(phases.empty());
@@ -494,7 +495,7 @@ TEST_F(MainFrameWindow, DraggingTheSliderMovesTheDiagramCursorsAPageStepDoesNot)
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(frame->m_bSliderTracking, 0);
     EXPECT_EQ(frame->m_bSliderFirstMove, 1);
-    GetDisplayTimeFollowers().setDiagramCursors = nullptr;
+    GetDisplayTimeFollowers().setDiagramCursors = diagrams;
 }
 
 TEST_F(MainFrameWindow, EditModesSwitchOnAndOff)

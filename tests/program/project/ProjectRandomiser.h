@@ -415,14 +415,17 @@ protected:
         mb.m_dOccupantEndTime = Q();
         mb.m_dOccupantStartTime = Q();
 
+        // A speed, a wheel-force and a multibody diagram, built as the
+        // program builds them; imported windows are not stored, so a file
+        // with one would not save again to the same bytes.
+        const int32_t commands[3] = {341, 120, 7019};
         for (int k = 0; k < 3; ++k) {
             auto w = std::make_unique<CDiaWindow>();
-            w->m_nCommand = 341 + k;
-            w->m_bImported = k == 1;
-            w->m_bMultibody = k == 2;
+            w->SetType(commands[k]);
             if (lines) AddLine(*w->m_TimeDrawing, 2 + k, 0.5f);
             g_DiaWindows.m_Windows.push_back(std::move(w));
         }
+        g_DiaWindows.Relink();
 
         g_dTimeStep = 0.002;
         g_nMabaMode = 6;
@@ -785,10 +788,7 @@ protected:
         unit.m_Phases.PushBack({0.0f, 12.5f, 2});
         Zeichna::CDxfTrafficLight::GetGlobTrafficLights() = {unit};
         AddLine(g_SlopePolygons, 3, 7.0f);
-        g_KeptSettingsChunks = {{29, 3, std::string("\x01\0\0\0\x01", 5)},
-                                {32, 0, "first"},
-                                {32, 0, "second"},
-                                {50, 0, ""}};
+        g_KeptSettingsChunks = {{29, 3, std::string("\x01\0\0\0\x01", 5)}, {50, 0, ""}};
     }
 
     std::mt19937 m_rng{12345};

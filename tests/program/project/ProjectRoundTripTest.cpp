@@ -1,3 +1,4 @@
+#include "program/diagrams/DiaWindowList.h"
 #include "tests/program/project/ProjectRandomiser.h"
 
 #include "zeichna/entities/DxfArc.h"
@@ -109,6 +110,8 @@ protected:
         RandomiseSectionsA();
         if (version < kProVersionBodyDrawingCounts)
             for (int i = 4; i < g_nCars; ++i) g_Cars[i].m_DxfTime.GetDrawing(0)->ClearAll();
+        // The diagrams follow the vehicles, as after a run.
+        g_DiaWindows.UpdateAll();
     }
 
     std::string SaveAt(const char* name, int32_t version)

@@ -132,8 +132,9 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         EXPECT_FALSE(g_pMBSystem->IsContactEnabled(0, 2));
         EXPECT_EQ(g_pMBSystem->m_nFlags, uint32_t(CMBSystem::kFlagOccupant | CMBSystem::kFlagDrawingContact));
         EXPECT_EQ(g_pMBSystem->m_SeatOffset[0], seat);
-        ASSERT_EQ(g_DiaWindows.m_Windows.size(), 2u);
-        EXPECT_EQ(g_DiaWindows.m_Windows[1]->m_nCommand, 343);
+        ASSERT_EQ(g_DiaWindows.m_Windows.size(), 3u);
+        EXPECT_EQ(g_DiaWindows.m_Windows[1]->m_nType, 8);
+        EXPECT_EQ(g_DiaWindows.m_Windows[2]->m_bMultibody, 1);
         EXPECT_EQ(g_pRasterImages->GetAt(1)->m_X, imageX);
         EXPECT_EQ(g_View3DRecords.lights[7].position[0], lightX);
         EXPECT_EQ(g_dTimeStep, 0.002);

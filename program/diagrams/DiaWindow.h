@@ -1,0 +1,179 @@
+#pragma once
+// A diagram window: the curves of one quantity over time or travelled way for
+// every vehicle, or curves from the multibody system, imported result files
+// or the optimiser's results. Headless; the window layer draws it.
+#include "program/diagrams/DiaCurve.h"
+#include "program/diagrams/MadymoTimeHistory.h"
+#include "zeichna/render/fRect.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Zeichna {
+class CDxfDraw;
+}
+
+class CDiaWindowList;
+class CDiaWindow;
+
+// The diagram types that are not plain vehicle quantities.
+enum DiaType : int32_t {
+    kDiaSpeed = 0,
+    kDiaWay = 1,
+    kDiaWayAndSpeed = 2,
+    kDiaFirstMultibody = 21,
+    kDiaLastMultibody = 29,
+    kDiaFirstEvaluation = 30,
+    kDiaLastEvaluation = 34,
+    kDiaTimeHistory = 35,
+    kDiaSensorPoint = 36,
+    kDiaTrackerFiles = 37,
+    kDiaTypeCount = 38,
+};
+
+// The multibody system's curves for a diagram; the multibody subsystem
+// installs it. Fills both arrays for the kind (1 to 9) and may set the
+// title; returns the number of curves.
+class DiaMultibodySource {
+public:
+    virtual ~DiaMultibodySource() = default;
+    virtual int GetDiagramCurves(int kind, int currentCount, CDiaCurveArray& x, CDiaCurveArray& y,
+                                 std::wstring& title) = 0;
+};
+// Not owned; null: no multibody curves.
+void SetDiaMultibodySource(DiaMultibodySource* source);
+
+// The window layer's window of a diagram: range, repaint, showing, the time
+// cursor. Made by the factory the window layer installs; without one
+// (headless) a diagram has no window and each of these does nothing.
+class DiaWindowView {
+public:
+    virtual ~DiaWindowView() = default;
+    virtual void AutoRange() {}
+    // All four limits from the data.
+    virtual void FitRange() {}
+    virtual void Repaint(bool erase) {}
+    // A show command: 0 hides.
+    virtual void Show(int command) {}
+    virtual bool IsVisible() const { return false; }
+    virtual bool IsMinimised() const { return false; }
+    virtual void SetCursor(double x, int kind) {}
+    virtual void LoadMenu() {}
+    virtual void CascadeOthers() {}
+    // The diagram goes: the window goes with it.
+    virtual void Destroy() {}
+};
+
+// The placement of a new diagram's window.
+struct DiaWindowSpec {
+    const wchar_t* caption;   // a language placeholder
+    int32_t x, y, cx, cy;
+};
+// Makes the window of a diagram; null when it could not be made. The
+// window layer owns what it returns and outlives it no longer than the diagram.
+using DiaWindowFactory = std::function<DiaWindowView*(CDiaWindow& diagram, const DiaWindowSpec& spec)>;
+void SetDiaWindowFactory(DiaWindowFactory factory);
+const DiaWindowFactory& GetDiaWindowFactory();
+
+// The sensor-position dialog on every vehicle's sensor point; it stores the
+// points itself when it ends with OK.
+using DiaSensorDialog = std::function<void()>;
+void SetDiaSensorDialog(DiaSensorDialog dialog);
+
+// What the options dialog edits: copies, taken over on OK.
+struct DiaOptions {
+    int32_t xAxis = 0;
+    int32_t seqLines = 0;
+    int32_t fontSize = 0;
+    CDiaCurveArray curves;     // the filtered copies while filtering, else the y curves
+    int32_t nCurves = 0;
+    int32_t imported = 0, multibody = 0;
+    double stepWidth = 0.5;    // export step [s]
+    int32_t autoX = 0, autoY = 0;
+    Zeichna::fRect range;
+    int32_t cfcClass = 0;
+};
+// True on OK.
+using DiaOptionsDialog = std::function<bool(DiaOptions& options)>;
+void SetDiaOptionsDialog(DiaOptionsDialog dialog);
+
+// The menu text of a diagram command, which becomes the title; the window
+// layer installs it. Without one the title is empty.
+using DiaMenuTextSource = std::wstring (*)(int32_t command);
+void SetDiaMenuTextSource(DiaMenuTextSource source);
+
+// The diagrams' x axis: 0 time, otherwise travelled way (DIAGRAMS/XAXIS).
+int32_t& DiaXAxis();
+
+// The command that selects a diagram type; 0 for types without one.
+int32_t DiaCommandOfType(int32_t type);
+// The type a command selects; -1 when it selects none.
+int32_t DiaTypeOfCommand(int32_t command);
+
+class CDiaWindow {
+public:
+    CDiaWindow();
+    ~CDiaWindow();
+    CDiaWindow(const CDiaWindow&) = delete;
+    CDiaWindow& operator=(const CDiaWindow&) = delete;
+
+    // Number of curve slots the type gives the current vehicles; 0 for the
+    // types whose curves come from their source.
+    int32_t CalcCurveCount() const;
+    void BuildCurves();
+    // Type, title and the two flags of the command; 341 for 0.
+    void SetCommand(int32_t command);
+    int32_t GetCommand() const { return DiaCommandOfType(m_nType); }
+    void PrepareFilteredCurves();
+    // Auto ranges on, a speed diagram, built and repainted.
+    void Init();
+    // As a project file's window: the command (341 for 0), built, ranged.
+    void SetType(int32_t command);
+    // A command of the window's menu: the type commands, the imports and the
+    // options (350). False when the command is none of them.
+    bool OnCommand(int32_t command);
+    void OnOptions();
+    void SetCursor(double x, int kind)
+    {
+        if (m_pView) m_pView->SetCursor(x, kind);
+    }
+    // The import commands; nothing changes when the dialog is cancelled.
+    void ImportTimeHistory();
+    void ImportFEResults();
+
+    // Not owned.
+    DiaWindowView* m_pView = nullptr;
+
+    CDiaWindowList* m_pList = nullptr;
+    CDiaWindow* m_pNext = nullptr;
+    CDiaWindow* m_pPrev = nullptr;
+    CMadymoTimeHistory m_TimeHistory;
+    std::unique_ptr<Zeichna::CDxfDraw> m_DistanceDrawing;
+    std::unique_ptr<Zeichna::CDxfDraw> m_TimeDrawing;
+    Zeichna::fRect m_Range;            // x minimum, y maximum, x maximum, y minimum
+    int32_t m_bAutoX = 1, m_bAutoY = 1;
+    int32_t m_bMultibody = 0;
+    int32_t m_bImported = 0;
+    std::wstring m_strTitle;
+    int32_t m_nCurves = 0;
+    int32_t m_nCFCClass = 0;           // 0: no filtering
+    CDiaCurveArray m_XCurves;
+    CDiaCurveArray m_YCurves;
+    CDiaCurveArray m_FilteredCurves;
+    int32_t m_bParamAxis = 0;          // x axis shows an optimiser parameter
+    int32_t m_nType = 1;
+
+    // The command the project file stores for the window.
+    int32_t m_nCommand = 341;
+    // What the window's caption shows.
+    std::wstring m_strCaption;
+
+private:
+    void AddVehicleValues(int v, CCar& car);
+    void AddEvaluationCurves(int v, CCar& car);
+    void LabelSensorCurves(int v, CCar& car);
+    // The multibody system's curves of the kind (1 to 9); their count.
+    int32_t AskMultibodyCurves(int kind);
+};
