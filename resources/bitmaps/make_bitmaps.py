@@ -4,7 +4,9 @@ administration's duplicate (1076), delete (1063) and exchange (1625) buttons,
 the positions table's delete icon strip (428), the lashed load of the
 load-securing dialog (440), and the path dialog's remove cross (1063 too), its
 five intermediate position marks (1452-1456) and its start (1457) and rest
-(1662) marks. Plain RGBA, drawn from rectangles and lines. (The v-s-t page's
+(1662) marks, the phase-plan
+editor's signal states (1235-1240, in the order of the state codes 0 to 5) and
+the line-style dialog's icon (178). Plain RGBA, drawn from rectangles and lines. (The v-s-t page's
 insert and delete buttons, 2003 and 2004, are the library's own pictures.)
 
 Run in this folder: /usr/bin/python3 make_bitmaps.py
@@ -116,3 +118,38 @@ rest = mark(RED, 0)
 rect(rest, 6, 6, 9, 9, RED, True)
 png("1662.png", 16, 16, rest)
 
+
+
+# Signal states 0-5: red, yellow, green, flashing green, flashing yellow, red
+# and yellow, as the phase blocks show them.
+SIG_RED = (255, 0, 0, 255)
+SIG_YELLOW = (255, 255, 0, 255)
+SIG_GREEN = (0, 255, 0, 255)
+SIG_GREY = (192, 192, 192, 255)
+
+
+def state(code):
+    px = canvas(16, 16)
+    if code in (0, 1, 2):
+        rect(px, 1, 1, 14, 14, (SIG_RED, SIG_YELLOW, SIG_GREEN)[code], True)
+    elif code in (3, 4):
+        rect(px, 1, 1, 14, 14, SIG_GREY, True)
+        for x0 in (1, 9):
+            rect(px, x0, 1, x0 + 3, 14, SIG_GREEN if code == 3 else SIG_YELLOW, True)
+    else:
+        rect(px, 1, 1, 14, 7, SIG_RED, True)
+        rect(px, 1, 8, 14, 14, SIG_YELLOW, True)
+    rect(px, 1, 1, 14, 14, INK)
+    return px
+
+
+for code in range(6):
+    png("%d.png" % (1235 + code), 16, 16, state(code))
+
+# The line-style dialog: three strokes of growing width, the last dashed.
+style = canvas(32, 32)
+line(style, 4, 7, 27, 7, INK)
+line(style, 4, 14, 27, 14, BLUE, 2)
+for x in range(4, 28, 8):
+    line(style, x, 22, x + 4, 22, RED, 3)
+png("178.png", 32, 32, style)
