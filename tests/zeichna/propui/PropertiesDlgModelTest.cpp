@@ -40,13 +40,6 @@ struct Scene {
     DrawHandler handler;
 };
 
-std::vector<int32_t> Data(const PropertiesDlgModel& m)
-{
-    std::vector<int32_t> out;
-    for (const KindEntry& k : m.Kinds()) out.push_back(k.data);
-    return out;
-}
-
 std::vector<int> CategoryIds(const PropertiesDlgModel& m)
 {
     std::vector<int> out;
@@ -59,11 +52,6 @@ std::vector<int> ChildIds(const PropGridItem& category)
     std::vector<int> out;
     for (const auto& c : category.Children()) out.push_back(c->GetID());
     return out;
-}
-
-bool EndsWith(const std::wstring& text, const std::wstring& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Types a value into an item and tells the logic, as the grid does.
@@ -122,13 +110,12 @@ TEST(PropertiesDlgModel, KindBoxEntriesAndCounts)
     struct Case {
         const char* what;
         int lines, arcs;
-        std::vector<int32_t> data;
-        const wchar_t* firstSuffix;
+        std::vector<KindEntry> entries;
     } cases[] = {
-        {"nothing", 0, 0, {-1}, L""},
-        {"one line", 1, 0, {1}, L""},
-        {"two lines", 2, 0, {1}, L" (2)"},
-        {"two lines and an arc", 2, 1, {0, 3, 1}, L" (3)"},
+        {"nothing", 0, 0, {{L"Current settings", -1}}},
+        {"one line", 1, 0, {{L"Line", 1}}},
+        {"two lines", 2, 0, {{L"Line (2)", 1}}},
+        {"two lines and an arc", 2, 1, {{L"All kinds (3)", 0}, {L"Arc (1)", 3}, {L"Line (2)", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,21 +124,12 @@ TEST(PropertiesDlgModel, KindBoxEntriesAndCounts)
         for (int i = 0; i < c.arcs; ++i) s.Add(new CDxfArc());
         PropertiesDlgModel m(s.handler);
         m.CountSelection();
-        std::vector<int32_t> data = Data(m);
-        if (data.size() == 3) {
-            // The two kinds follow the box's sorting; the all-kinds entry is on top.
-            EXPECT_EQ(data[0], 0);
-            EXPECT_TRUE((data[1] == 3 && data[2] == 1) || (data[1] == 1 && data[2] == 3));
-            EXPECT_TRUE(EndsWith(m.Kinds()[data[1] == 1 ? 1 : 2].text, L" (2)"));
-            EXPECT_TRUE(EndsWith(m.Kinds()[data[1] == 3 ? 1 : 2].text, L" (1)"));
-        } else {
-            EXPECT_EQ(data, c.data);
+        ASSERT_EQ(m.Kinds().size(), c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            EXPECT_EQ(m.Kinds()[i].text, c.entries[i].text);
+            EXPECT_EQ(m.Kinds()[i].data, c.entries[i].data);
         }
-        EXPECT_EQ(m.GetFilter(), c.data[0]);
-        EXPECT_TRUE(EndsWith(m.Kinds()[0].text, c.firstSuffix));
-        if (*c.firstSuffix == 0) {
-            EXPECT_EQ(m.Kinds()[0].text.find(L" ("), std::wstring::npos);
-        }
+        EXPECT_EQ(m.GetFilter(), c.entries[0].data);
     }
     // Plain polylines only raise the selection count: the box stays empty.
     Scene s;
