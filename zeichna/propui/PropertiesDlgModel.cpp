@@ -551,6 +551,15 @@ int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
         parent = nullptr;
         break;
     case CDxfLine::PropPolyline3D: extra = m_grid.Find(kCategoryWidths); break;
+    case kSplineControlPoint:
+        // A moved control point discards the fit points, their tangents and
+        // the fit tolerance: their items go at once.
+        if (parent && parent->Find(kSplineFitIndex, 0, true)) {
+            for (size_t i = 11; i-- > 6;) parent->RemoveChild(i);
+            if ((extra = m_grid.Find(kCategorySplineOptions)) != nullptr)
+                for (size_t i = 10; i-- > 3;) extra->RemoveChild(i);
+        }
+        break;
     default: break;
     }
     if (refresh) {

@@ -49,7 +49,10 @@ constexpr int kCategoryGeneral = 100000;
 constexpr int kCategoryGeometry = 100001;
 constexpr int kCategoryLineEnds = 100002;
 constexpr int kCategoryWidths = 100003;
+constexpr int kCategorySplineOptions = 100012;
 constexpr int kCategoryCount = 14;
+constexpr int kSplineControlPoint = 3200;
+constexpr int kSplineFitIndex = 100015;
 constexpr int kModelColorsItem = 200000;
 
 // Bits of the restricting mask a host sets around its call.
