@@ -394,3 +394,30 @@ TEST(PropertiesDlgModel, AMovedControlPointDropsTheFitItems)
     m.OnGridNotify(3, *options->Children()[0]);
     EXPECT_EQ(options->Children().size(), 4u);
 }
+
+TEST(PropertiesDlgModel, RestrictingMaskAndSelectionChooseTheCommonCategories)
+{
+    struct Case {
+        const char* what;
+        int32_t mask;
+        bool text;
+        std::vector<int> categories;
+    } cases[] = {
+        {"lines", 0, false, {kCategoryGeneral, kCategoryWidths, kCategoryLineEnds}},
+        {"no general", kMaskNoGeneral, false, {}},
+        {"no widths", kMaskNoWidths, false, {kCategoryGeneral, kCategoryLineEnds}},
+        {"a text among lines", 0, true, {kCategoryGeneral}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t old = GetChangeSelMode();
+        SetChangeSelMode(c.mask);
+        Scene s;
+        s.Line();
+        if (c.text) s.Add(new CDxfText());
+        PropertiesDlgModel m(s.handler);
+        m.CountSelection();
+        SetChangeSelMode(old);
+        EXPECT_EQ(CategoryIds(m), c.categories);
+    }
+}
