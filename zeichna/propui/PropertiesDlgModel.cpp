@@ -494,7 +494,7 @@ void PropertiesDlgModel::FillItem(PropGridItem& item)
 int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
 {
     if (code == 5) {
-        OnInplaceButton(item);
+        if (m_onInplaceButton) m_onInplaceButton(item);
         return 0;
     }
     if (code == 7) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,8 +141,8 @@ public:
     float m_fPointSize = 0.0f;
     int32_t m_nPointSizeMode = 0;
 
-    // In-place buttons the window serves (texture, font, phase plan).
-    virtual void OnInplaceButton(PropGridItem&) {}
+    // In-place buttons (texture, font, phase plan) are served by the window.
+    std::function<void(PropGridItem&)> m_onInplaceButton;
 
     static bool& Expanded(int category);
 
