@@ -4,7 +4,9 @@
 // plain loop over the same data; the phase-plan editor's repaint of a
 // scrolled view of 200 plans of 100 blocks; the layer dialog over 100,000
 // layers (filling, and 1,000 renames that change the order applied on OK)
-// and the linetype list of 10,000 entries.
+// and the linetype list of 10,000 entries; the object-properties dialog over
+// 100,000 selected lines (opening, a colour applied to all, a refill after
+// one change) beside a plain loop over the selection's colours.
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "zeichna/document/Layer.h"
@@ -15,6 +17,10 @@
 #include "zeichna/propui/LayerRows.h"
 #include "zeichna/propui/LinetypeRecords.h"
 #include "zeichna/propui/PhaseTrackView.h"
+#include "zeichna/propui/PropertiesDlgModel.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/DxfLine.h"
+#include "zeichna/tools/DrawHandler.h"
 #include "zeichna/propui/StyleItems.h"
 
 #include <benchmark/benchmark.h>
@@ -322,5 +328,82 @@ void BM_LinetypeListFill(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LinetypeListFill)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+constexpr int kSelectedLines = 100000;
+
+// One drawing of selected lines in two colours, made once for all runs.
+struct SelectedLines {
+    SelectedLines()
+    {
+        handler.SetDxfPointer(&draw);
+        for (int i = 0; i < kSelectedLines; ++i) {
+            const Tensa::Vector3f p[2] = {{float(i), 0, 0}, {float(i), 1, 0}};
+            const util::ref_ptr<Zeichna::CDxfLine> line(new Zeichna::CDxfLine(p, 2, false));
+            line->SetColor(i % 2 ? 0x0000FFu : 0x00FF00u);
+            draw.AddEntityImpl(line.get(), true);
+        }
+    }
+    static SelectedLines& Get()
+    {
+        static SelectedLines lines;
+        return lines;
+    }
+    Zeichna::CDxfDraw draw;
+    Zeichna::DrawHandler handler;
+};
+
+void BM_PropertiesOpenOverLines(benchmark::State& state)
+{
+    SelectedLines& s = SelectedLines::Get();
+    for (auto _ : state) {
+        Zeichna::PropertiesDlgModel m(s.handler);
+        m.CountSelection();
+        benchmark::DoNotOptimize(m.Grid().Categories().size());
+    }
+}
+BENCHMARK(BM_PropertiesOpenOverLines)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PropertiesApplyColourToLines(benchmark::State& state)
+{
+    SelectedLines& s = SelectedLines::Get();
+    Zeichna::PropertiesDlgModel m(s.handler);
+    m.CountSelection();
+    uint32_t colour = 0x0000FF;
+    for (auto _ : state) {
+        Zeichna::PropGridItem* item = m.Grid().Find(Zeichna::Entity::PropColor);
+        colour ^= 0xFF00FF;
+        item->SetColor(colour);
+        m.OnGridNotify(3, *item);
+        m.ApplyAll();
+    }
+}
+BENCHMARK(BM_PropertiesApplyColourToLines)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PropertiesRefillAfterOneChange(benchmark::State& state)
+{
+    SelectedLines& s = SelectedLines::Get();
+    Zeichna::PropertiesDlgModel m(s.handler);
+    m.CountSelection();
+    for (auto _ : state)
+        for (const auto& category : m.Grid().Categories()) m.FillItem(*category);
+}
+BENCHMARK(BM_PropertiesRefillAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PlainSelectionColours(benchmark::State& state)
+{
+    SelectedLines& s = SelectedLines::Get();
+    for (auto _ : state) {
+        size_t differ = 0;
+        const Zeichna::Entity* first = s.draw.GetFirstSelected();
+        for (const Zeichna::Entity* e = first; e; e = e->GetNextSelected())
+            differ += e->GetColor() != first->GetColor();
+        benchmark::DoNotOptimize(differ);
+    }
+}
+BENCHMARK(BM_PlainSelectionColours)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -12,7 +12,9 @@ diameter calculator (415) and the small tyre of the tyre dialogs' "+" buttons
 (1227); the vehicle front seen from above under the crush profile of the
 damage page (1553: 125 pixels wide, its undamaged front line 81 pixels below
 the top, where the profile drawing expects it) and the photo catalogue's zoom
-in and out (1555, 1556), choose (1218) and add (1554) buttons. Plain RGBA,
+in and out (1555, 1556), choose (1218) and add (1554) buttons; the phase-plan
+editor's signal states (1235-1240, in the order of the state codes 0 to 5) and
+the line-style dialog's icon (178). Plain RGBA,
 drawn from rectangles and lines. (The v-s-t page's insert and delete buttons,
 2003 and 2004, are the library's own pictures.)
 
@@ -248,3 +250,38 @@ add = canvas(16, 16)
 rect(add, 7, 2, 8, 13, GREEN, True)
 rect(add, 2, 7, 13, 8, GREEN, True)
 png("1554.png", 16, 16, add)
+
+
+# Signal states 0-5: red, yellow, green, flashing green, flashing yellow, red
+# and yellow, as the phase blocks show them.
+SIG_RED = (255, 0, 0, 255)
+SIG_YELLOW = (255, 255, 0, 255)
+SIG_GREEN = (0, 255, 0, 255)
+SIG_GREY = (192, 192, 192, 255)
+
+
+def state(code):
+    px = canvas(16, 16)
+    if code in (0, 1, 2):
+        rect(px, 1, 1, 14, 14, (SIG_RED, SIG_YELLOW, SIG_GREEN)[code], True)
+    elif code in (3, 4):
+        rect(px, 1, 1, 14, 14, SIG_GREY, True)
+        for x0 in (1, 9):
+            rect(px, x0, 1, x0 + 3, 14, SIG_GREEN if code == 3 else SIG_YELLOW, True)
+    else:
+        rect(px, 1, 1, 14, 7, SIG_RED, True)
+        rect(px, 1, 8, 14, 14, SIG_YELLOW, True)
+    rect(px, 1, 1, 14, 14, INK)
+    return px
+
+
+for code in range(6):
+    png("%d.png" % (1235 + code), 16, 16, state(code))
+
+# The line-style dialog: three strokes of growing width, the last dashed.
+style = canvas(32, 32)
+line(style, 4, 7, 27, 7, INK)
+line(style, 4, 14, 27, 14, BLUE, 2)
+for x in range(4, 28, 8):
+    line(style, x, 22, x + 4, 22, RED, 3)
+png("178.png", 32, 32, style)

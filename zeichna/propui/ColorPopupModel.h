@@ -21,6 +21,12 @@ constexpr uint32_t kColorOpened = 10026;
 constexpr uint32_t kColorChoiceChanged = 10028;
 constexpr uint32_t kColorChoiceCancelled = 10029;
 
+// The colour controls open their popups with theme 4, which we take as the
+// flat look: a plain one-pixel frame and no shadow. Any other theme gets a
+// raised dialog frame.
+constexpr int kFlatPopupTheme = 4;
+constexpr bool ThemeDrawsFlatPopups(int theme) { return theme == kFlatPopupTheme; }
+
 // Our own layout of the popup: columns, cell size and margins in pixels.
 struct ColorPopupLayout {
     int columns = 8;

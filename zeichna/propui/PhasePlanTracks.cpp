@@ -197,6 +197,34 @@ void PhasePlanTracks::RemoveRow(size_t row)
     m_Rows.erase(m_Rows.begin() + static_cast<std::ptrdiff_t>(row));
 }
 
+void PhasePlanTracks::MoveRow(size_t from, size_t to)
+{
+    m_Rows.at(from);
+    to = std::min(to, m_Rows.size() - 1);
+    if (to == from) return;
+    BeginChange();
+    PhaseTrackRow row = std::move(m_Rows[from]);
+    m_Rows.erase(m_Rows.begin() + static_cast<std::ptrdiff_t>(from));
+    m_Rows.insert(m_Rows.begin() + static_cast<std::ptrdiff_t>(to), std::move(row));
+}
+
+bool PhasePlanTracks::MoveBlockToRow(size_t row, size_t block, size_t toRow, int position)
+{
+    const PhaseTrackBlock& b = Block(row, block);
+    m_Rows.at(toRow);
+    if (toRow == row) {
+        MoveBlock(row, block, position);
+        return true;
+    }
+    if (b.m_bLocked || m_Rows[row].m_bLocked || m_Rows[toRow].m_bLocked) return false;
+    BeginChange();
+    PhaseTrackBlock moved = b;
+    moved.m_nPosition = position;
+    m_Rows[row].m_Blocks.erase(m_Rows[row].m_Blocks.begin() + static_cast<std::ptrdiff_t>(block));
+    m_Rows[toRow].m_Blocks.push_back(moved);
+    return true;
+}
+
 void PhasePlanTracks::SelectBlock(size_t row, size_t block, bool add)
 {
     Block(row, block);

@@ -87,6 +87,11 @@ public:
     // A new row named "-" with no blocks.
     void AddPlanRow();
     void RemoveRow(size_t row);
+    // A row dragged to another place; it lands at index `to` (cut to the last).
+    void MoveRow(size_t from, size_t to);
+    // A block dragged onto another row's track; refused (false) when either
+    // row or the block is locked.
+    bool MoveBlockToRow(size_t row, size_t block, size_t toRow, int position);
 
     void SelectBlock(size_t row, size_t block, bool add);
     void ClearSelection();

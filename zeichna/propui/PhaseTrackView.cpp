@@ -11,6 +11,12 @@ namespace Zeichna {
 
 int32_t PhaseTrackLayout::TrackWidth() const { return std::max<int32_t>(1, m_nWidth - TrackLeft()); }
 
+void PhaseTrackLayout::SetColumnWidth(int column, int32_t width)
+{
+    if (column == 0) m_nCheckWidth = std::clamp<int32_t>(width, kMinCheckWidth, kMaxColumnWidth);
+    else if (column == 1) m_nNameWidth = std::clamp<int32_t>(width, kMinNameWidth, kMaxColumnWidth);
+}
+
 int32_t PhaseTrackLayout::XOfTenths(int tenths) const
 {
     const int64_t span = std::max(1, m_nViewEnd - m_nViewStart);
@@ -51,6 +57,13 @@ PhaseTrackHit HitPhaseTrack(const PhasePlanTracks& tracks, const PhaseTrackLayou
     hit.m_nTenths = layout.TenthsAtX(pt.x);
     if (pt.x < 0 || pt.y < 0 || pt.x >= layout.m_nWidth || pt.y >= layout.m_nHeight) return hit;
     if (pt.y < PhaseTrackLayout::kHeaderHeight) {
+        const int32_t edges[2] = {layout.m_nCheckWidth, layout.TrackLeft()};
+        for (int c = 0; c < 2; ++c)
+            if (std::abs(pt.x - edges[c]) <= PhaseTrackLayout::kColumnGrip) {
+                hit.m_kind = PhaseTrackHitKind::ColumnEdge;
+                hit.m_nColumn = c;
+                return hit;
+            }
         if (pt.x < layout.TrackLeft()) return hit;
         hit.m_kind = PhaseTrackHitKind::Header;
         const auto& markers = tracks.Markers();
@@ -65,7 +78,7 @@ PhaseTrackHit HitPhaseTrack(const PhasePlanTracks& tracks, const PhaseTrackLayou
     const int row = layout.RowAtY(pt.y, tracks.Rows().size());
     if (row < 0) return hit;
     hit.m_nRow = row;
-    if (pt.x < PhaseTrackLayout::kCheckWidth) {
+    if (pt.x < layout.m_nCheckWidth) {
         hit.m_kind = PhaseTrackHitKind::Check;
         return hit;
     }
@@ -166,6 +179,12 @@ void PaintTimeLine(CDC& dc, const PhasePlanTracks& tracks, const PhaseTrackLayou
         // Below the labels, beside the marker's head.
         dc.TextOutW(x + 6, h - 16, m.m_strCaption);
     }
+    // The name column's caption and the edges that resize the columns.
+    RECT caption{layout.m_nCheckWidth + 2, 0, layout.TrackLeft() - 2, h};
+    dc.DrawTextW(L"Name", &caption,
+                 gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX | gdi::DT_END_ELLIPSIS);
+    Line(dc, layout.m_nCheckWidth, 0, layout.m_nCheckWidth, h, gdi::RGB(128, 128, 128));
+    Line(dc, layout.TrackLeft(), 0, layout.TrackLeft(), h, gdi::RGB(128, 128, 128));
     Line(dc, 0, h - 1, layout.m_nWidth, h - 1, gdi::RGB(128, 128, 128));
 }
 
@@ -176,7 +195,8 @@ void PaintRow(CDC& dc, const PhaseTrackRow& row, size_t index, const PhaseTrackL
     const int32_t bottom = top + PhaseTrackLayout::kRowHeight;
     dc.FillSolidRect(RECT{0, top, layout.TrackLeft(), bottom}, row.m_bChecked ? kCheckedRow : gdi::RGB(255, 255, 255));
     if (row.m_bLocked) dc.FillSolidRect(RECT{layout.TrackLeft(), top, layout.m_nWidth, bottom}, gdi::RGB(244, 244, 244));
-    const RECT box{9, top + 4, 21, top + 16};
+    const int32_t boxLeft = (layout.m_nCheckWidth - 12) / 2;
+    const RECT box{boxLeft, top + 4, boxLeft + 12, top + 16};
     gdi::HGDIOBJ oldBrush = dc.SelectStockObject(gdi::WHITE_BRUSH);
     dc.Rectangle(box);
     dc.SelectObject(oldBrush);
@@ -184,7 +204,7 @@ void PaintRow(CDC& dc, const PhaseTrackRow& row, size_t index, const PhaseTrackL
         Line(dc, box.left + 2, box.top + 6, box.left + 5, box.bottom - 3, gdi::RGB(0, 0, 0));
         Line(dc, box.left + 5, box.bottom - 3, box.right - 2, box.top + 2, gdi::RGB(0, 0, 0));
     }
-    RECT name{PhaseTrackLayout::kCheckWidth + 2, top, layout.TrackLeft() - 2, bottom};
+    RECT name{layout.m_nCheckWidth + 2, top, layout.TrackLeft() - 2, bottom};
     dc.DrawTextW(row.m_strName, &name, gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX |
                                             gdi::DT_END_ELLIPSIS);
     Line(dc, 0, bottom - 1, layout.m_nWidth, bottom - 1, kGridLine);
@@ -207,8 +227,15 @@ void PaintRow(CDC& dc, const PhaseTrackRow& row, size_t index, const PhaseTrackL
 
 } // namespace
 
+int PhaseRowDropIndex(const PhaseTrackLayout& layout, int32_t y, size_t rows)
+{
+    const int64_t offset = int64_t(y) - PhaseTrackLayout::kHeaderHeight + layout.m_nScrollY;
+    const int64_t index = (offset + PhaseTrackLayout::kRowHeight / 2) / PhaseTrackLayout::kRowHeight;
+    return int(std::clamp<int64_t>(index, 0, int64_t(rows)));
+}
+
 void PaintPhaseTracks(CDC& dc, const PhasePlanTracks& tracks, const PhaseTrackLayout& layout,
-                      const PhaseTrackDrag* drag)
+                      const PhaseTrackDrag* drag, int dropRow)
 {
     dc.FillSolidRect(RECT{0, 0, layout.m_nWidth, layout.m_nHeight}, gdi::RGB(255, 255, 255));
     const auto& rows = tracks.Rows();
@@ -217,13 +244,16 @@ void PaintPhaseTracks(CDC& dc, const PhasePlanTracks& tracks, const PhaseTrackLa
         if (layout.RowTop(i) >= layout.m_nHeight) break;
         PaintRow(dc, rows[i], i, layout, drag);
     }
-    Line(dc, PhaseTrackLayout::kCheckWidth, PhaseTrackLayout::kHeaderHeight, PhaseTrackLayout::kCheckWidth,
-         layout.m_nHeight, kGridLine);
+    Line(dc, layout.m_nCheckWidth, 0, layout.m_nCheckWidth, layout.m_nHeight, kGridLine);
     Line(dc, layout.TrackLeft(), 0, layout.TrackLeft(), layout.m_nHeight, kGridLine);
     // The time-line position, where it is in view.
     const int32_t x = layout.XOfTenths(tracks.Position());
     if (x >= layout.TrackLeft() && x < layout.m_nWidth)
         Line(dc, x, PhaseTrackLayout::kHeaderHeight, x, layout.m_nHeight, gdi::RGB(0, 0, 255));
+    if (dropRow >= 0 && size_t(dropRow) <= rows.size()) {
+        const int32_t y = layout.RowTop(size_t(dropRow));
+        dc.FillSolidRect(RECT{0, y - 1, layout.m_nWidth, y + 1}, gdi::RGB(0, 0, 0));
+    }
     // The time line last, over rows scrolled up under it.
     PaintTimeLine(dc, tracks, layout);
 }

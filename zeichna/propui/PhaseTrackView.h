@@ -15,8 +15,13 @@ namespace Zeichna {
 struct PhaseTrackLayout {
     static constexpr int kHeaderHeight = 30;
     static constexpr int kRowHeight = 20;
-    static constexpr int kCheckWidth = 30;
-    static constexpr int kNameWidth = 80;
+    // The check and name columns are resized by their header edges, each
+    // between its minimum and kMaxColumnWidth; the track takes the rest.
+    static constexpr int kMinCheckWidth = 30;
+    static constexpr int kMinNameWidth = 80;
+    static constexpr int kMaxColumnWidth = 300;
+    // Pixels either side of a header edge that take a resize.
+    static constexpr int kColumnGrip = 3;
     // Pixels from a block's right edge within which a press stretches it.
     static constexpr int kEdgeGrip = 3;
     // Pixels within which a dragged edge snaps.
@@ -27,8 +32,12 @@ struct PhaseTrackLayout {
     int32_t m_nScrollY = 0; // pixels of rows scrolled out above
     int m_nViewStart = 0;   // tenths at the track's left and right edges
     int m_nViewEnd = 500;
+    int32_t m_nCheckWidth = kMinCheckWidth;
+    int32_t m_nNameWidth = kMinNameWidth;
 
-    int32_t TrackLeft() const { return kCheckWidth + kNameWidth; }
+    int32_t TrackLeft() const { return m_nCheckWidth + m_nNameWidth; }
+    // Column 0 (check boxes) or 1 (names); other columns are not resized.
+    void SetColumnWidth(int column, int32_t width);
     int32_t TrackWidth() const;
     int32_t XOfTenths(int tenths) const;
     int TenthsAtX(int32_t x) const;
@@ -40,14 +49,15 @@ struct PhaseTrackLayout {
     static int32_t ContentHeight(size_t rows) { return kHeaderHeight + int32_t(rows) * kRowHeight; }
 };
 
-enum class PhaseTrackHitKind { None, Header, Marker, Check, Name, Track, Block, BlockEdge };
+enum class PhaseTrackHitKind { None, Header, Marker, Check, Name, Track, Block, BlockEdge, ColumnEdge };
 
 struct PhaseTrackHit {
     PhaseTrackHitKind m_kind = PhaseTrackHitKind::None;
     int m_nRow = -1;
     int m_nBlock = -1;
     int m_nMarker = -1;
-    int m_nTenths = 0; // the time under the point
+    int m_nColumn = -1; // the column whose right edge is hit
+    int m_nTenths = 0;  // the time under the point
 };
 
 // The last block drawn on top wins, as the user sees it.
@@ -67,8 +77,12 @@ int SnapPhaseTime(const PhasePlanTracks& tracks, const PhaseTrackLayout& layout,
                   int tenths);
 
 // Only the rows in view are painted, so a long table repaints as fast as a
-// short one.
+// short one. A row being dragged shows where it lands by a line above row
+// `dropRow` (the row count: below the last).
 void PaintPhaseTracks(CDC& dc, const PhasePlanTracks& tracks, const PhaseTrackLayout& layout,
-                      const PhaseTrackDrag* drag = nullptr);
+                      const PhaseTrackDrag* drag = nullptr, int dropRow = -1);
+
+// Where a row dragged from `from` lands when let go at y: the index it takes.
+int PhaseRowDropIndex(const PhaseTrackLayout& layout, int32_t y, size_t rows);
 
 } // namespace Zeichna

@@ -96,6 +96,9 @@ bool PickColor(wxDialog& d, int id, uint32_t color)
     ui::drive::MousePress(picker, wxPoint(10, 10));
     CXTPDrawColorPopup* popup = picker->GetPopup();
     if (!popup) return false;
+    // The colour buttons' theme: a flat popup with a plain frame.
+    EXPECT_EQ(popup->GetTheme(), kFlatPopupTheme);
+    EXPECT_EQ(popup->GetWindowStyleFlag() & wxBORDER_MASK, long(wxBORDER_SIMPLE));
     for (const COLOR_CELL& c : popup->Model().Cells())
         if (c.clr == color) {
             const wxPoint at((c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2);
@@ -115,6 +118,8 @@ TEST(LineStyleDlgGui, PermissionsOfTheSelection)
     Scene s;
     s.Add(new CDxfText());
     s.LineStyle([](CLineStyleDlg& d) -> int {
+        EXPECT_TRUE(d.GetIcon().IsOk()) << "the line-style picture";
+        EXPECT_EQ(d.GetIcon().GetWidth(), 32);
         for (int id : {CLineStyleDlg::IDC_LINETYPE, CLineStyleDlg::IDC_LAYER, CLineStyleDlg::IDC_LINECOLOR,
                        CLineStyleDlg::IDC_FILLCOLOR})
             EXPECT_TRUE(Enabled(d, id)) << id;

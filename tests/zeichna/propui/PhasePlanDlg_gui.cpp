@@ -7,6 +7,7 @@
 #include "platform/ui/Modal.h"
 #include "tests/support/TempFolder.h"
 #include "tests/zeichna/propui/PropUiTestSupport.h"
+#include "zeichna/propui/ui/PhasePlanCursors.h"
 #include "zeichna/propui/ui/PhaseTrackControl.h"
 #include "zeichna/propui/ui/TrafficLightPhasePlanDlg.h"
 #include "zeichna/survey/DxfTrafficLight.h"
@@ -15,6 +16,7 @@
 #include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include <fstream>
@@ -155,6 +157,79 @@ TEST(PhasePlanDlgGui, DraggedBlockAndTickReachThePlanTableOnOk)
     EXPECT_FLOAT_EQ(dialog.m_fTimeOffset, 2.5f);
 }
 
+TEST(PhasePlanDlgGui, ColumnsResizeAndRowsAndBlocksAreDraggedBetweenTracks)
+{
+    propui_test::EnglishStrings language;
+    PlanTable table;
+    CTrafficLightPhasePlanDlg dialog;
+    const int result = RunEditor(dialog, [&](CTrafficLightPhasePlanDlg& d) -> int {
+        PhaseTrackControl* track = d.GetTrackControl();
+        const PhasePlanTracks& tracks = *d.GetTracks();
+        // The name column's header edge dragged 50 pixels right, then far beyond its maximum.
+        const int32_t edge = track->Layout().TrackLeft();
+        ui::drive::MousePress(track, wxPoint(edge, 10));
+        ui::drive::MouseMove(track, wxPoint(edge + 50, 10), ui::drive::LeftButton);
+        ui::drive::MouseRelease(track, wxPoint(edge + 50, 10));
+        EXPECT_EQ(track->ColumnWidth(1), 130);
+        EXPECT_EQ(track->Layout().TrackLeft(), 160);
+        ui::drive::MousePress(track, wxPoint(160, 10));
+        ui::drive::MouseMove(track, wxPoint(900, 10), ui::drive::LeftButton);
+        ui::drive::MouseRelease(track, wxPoint(900, 10));
+        EXPECT_EQ(track->ColumnWidth(1), PhaseTrackLayout::kMaxColumnWidth);
+        EXPECT_TRUE(tracks.Rows()[0].m_strName == L"A" && !tracks.CanUndo()) << "a column is no edit";
+
+        // Plan A dragged by its name below plan C.
+        PhaseTrackLayout layout = track->Layout();
+        const wxPoint nameA(layout.m_nCheckWidth + 10, At(layout, 0, 0).y);
+        const wxPoint belowC(nameA.x, layout.RowTop(2) + PhaseTrackLayout::kRowHeight - 2);
+        ui::drive::MousePress(track, nameA);
+        ui::drive::MouseMove(track, wxPoint(nameA.x, nameA.y + 8), ui::drive::LeftButton);
+        ui::drive::MouseMove(track, belowC, ui::drive::LeftButton);
+        ui::drive::MouseRelease(track, belowC);
+        EXPECT_EQ(tracks.Rows()[0].m_strName, L"B");
+        EXPECT_EQ(tracks.Rows()[1].m_strName, L"C");
+        EXPECT_EQ(tracks.Rows()[2].m_strName, L"A");
+
+        // C's red block (0 s to 5 s) dragged down onto B's empty track.
+        const wxPoint from = At(layout, 1, 25);
+        const wxPoint to = At(layout, 0, 25);
+        ui::drive::MousePress(track, from);
+        ui::drive::MouseMove(track, wxPoint(from.x, from.y - 10), ui::drive::LeftButton);
+        ui::drive::MouseMove(track, to, ui::drive::LeftButton);
+        ui::drive::MouseRelease(track, to);
+        EXPECT_EQ(tracks.Rows()[0].m_Blocks.size(), 1u);
+        EXPECT_EQ(tracks.Rows()[1].m_Blocks.size(), 1u);
+        PressOk(d);
+        return d.GetReturnCode();
+    });
+    EXPECT_EQ(result, wxID_OK);
+    const auto& plans = CDxfTrafficLight::GetGlobTrafficLights();
+    ASSERT_EQ(plans.size(), 3u);
+    EXPECT_EQ(plans[0].m_strName, L"B");
+    ASSERT_EQ(plans[0].m_Phases.Size(), 1u);
+    EXPECT_EQ(plans[0].m_Phases[0].m_nState, 0);
+    EXPECT_EQ(plans[1].m_Phases.Size(), 1u);
+    EXPECT_EQ(plans[2].m_strName, L"A");
+}
+
+TEST(PhasePlanDlgGui, RowDragCursorsAreDrawn)
+{
+    for (int number : {kRowNoDropCursor, kRowDropCursor}) {
+        const wxImage image = DrawPhasePlanCursorImage(number);
+        ASSERT_TRUE(image.IsOk()) << number;
+        EXPECT_EQ(image.GetWidth(), 32);
+        EXPECT_TRUE(image.HasMask());
+        EXPECT_EQ(image.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_X), 0);
+        EXPECT_FALSE(image.IsTransparent(0, 0)) << "the tip is drawn";
+        EXPECT_TRUE(image.IsTransparent(31, 0));
+        EXPECT_TRUE(LoadPhasePlanCursor(number).IsOk());
+    }
+    // The two differ where the bar and the sign are drawn.
+    EXPECT_FALSE(DrawPhasePlanCursorImage(kRowDropCursor).IsTransparent(26, 18));
+    EXPECT_TRUE(DrawPhasePlanCursorImage(kRowNoDropCursor).IsTransparent(26, 18));
+    EXPECT_FALSE(DrawPhasePlanCursorImage(183).IsOk());
+}
+
 TEST(PhasePlanDlgGui, ContextMenusAddBlocksAndRowsAndRemoveAfterOneQuestion)
 {
     propui_test::EnglishStrings language;
@@ -248,6 +323,11 @@ TEST(PhasePlanDlgGui, SmallDialogsSetTimeLineMarkersAndBlocks)
                 b.Show();
                 Settle();
                 EXPECT_EQ(Text(b, CDialogBlockProperties::IDC_DURATION), "5");
+                int pictures = 0;
+                for (wxWindow* child : b.GetChildren())
+                    if (auto* bitmap = dynamic_cast<wxStaticBitmap*>(child))
+                        pictures += bitmap->GetBitmap().GetWidth() == 16 ? 1 : 0;
+                EXPECT_EQ(pictures, 6) << "one state picture beside each state";
                 ui::drive::TypeOver(ui::FindControl(&b, CDialogBlockProperties::IDC_DURATION), "1001");
                 PressOk(b);
                 EXPECT_EQ(b.GetReturnCode(), 0);

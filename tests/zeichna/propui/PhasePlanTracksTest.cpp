@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 using namespace Zeichna;
@@ -107,6 +108,44 @@ TEST(PhasePlanTracks, RowsAddedAndRemoved)
     EXPECT_EQ(out[0].m_strName, L"A");
     EXPECT_EQ(out[1].m_strName, L"C");
     EXPECT_EQ(out[2].m_strName, L"-");
+}
+
+TEST(PhasePlanTracks, DraggedRowsAndBlocksChangePlaceAsOneUndoStep)
+{
+    auto names = [](const PhasePlanTracks& t) {
+        std::wstring s;
+        for (const PhaseTrackRow& r : t.Rows()) s += r.m_strName;
+        return s;
+    };
+    struct Case {
+        size_t from, to;
+        const wchar_t* order;
+    } cases[] = {{0, 2, L"BCA"}, {2, 0, L"CAB"}, {1, 1, L"ABC"}, {0, 99, L"BCA"}};
+    for (const Case& c : cases) {
+        PhasePlanTracks tracks(ThreePlans(), 0, 0);
+        tracks.MoveRow(c.from, c.to);
+        EXPECT_EQ(names(tracks), c.order) << c.from << " to " << c.to;
+        EXPECT_EQ(tracks.CanUndo(), c.from != c.to);
+        tracks.Undo();
+        EXPECT_EQ(names(tracks), L"ABC");
+    }
+
+    // The third plan's yellow block goes to the second plan's empty track.
+    PhasePlanTracks tracks(ThreePlans(), 0, 0);
+    ASSERT_TRUE(tracks.MoveBlockToRow(2, 1, 1, 70));
+    ASSERT_EQ(tracks.Rows()[1].m_Blocks.size(), 1u);
+    EXPECT_EQ(tracks.Rows()[1].m_Blocks[0].m_nPosition, 70);
+    EXPECT_EQ(tracks.Rows()[1].m_Blocks[0].m_nState, 1);
+    EXPECT_EQ(tracks.Rows()[2].m_Blocks.size(), 1u);
+    tracks.Undo();
+    EXPECT_TRUE(tracks.Rows()[1].m_Blocks.empty());
+    EXPECT_EQ(tracks.Rows()[2].m_Blocks.size(), 2u);
+    // A locked target track keeps its blocks and the block stays put.
+    tracks.ToggleRowLock(1);
+    EXPECT_FALSE(tracks.MoveBlockToRow(2, 1, 1, 70));
+    EXPECT_EQ(tracks.Rows()[2].m_Blocks[1].m_nPosition, 50);
+    EXPECT_TRUE(tracks.Rows()[1].m_Blocks.empty());
+    EXPECT_THROW(tracks.MoveRow(3, 0), std::out_of_range);
 }
 
 TEST(PhasePlanTracks, ContextMenuBlocksTakeTheCommandsState)

@@ -64,6 +64,39 @@ TEST(PhaseTrackView, HitsFindRowsBlocksEdgesAndMarkers)
     EXPECT_EQ(HitPhaseTrack(tracks, scrolled, POINT{60, row0}).m_nRow, 1);
 }
 
+TEST(PhaseTrackView, ColumnsResizeByTheirHeaderEdgesWithinBounds)
+{
+    PhasePlanTracks tracks({Plan({{1.0f, 3.0f, 0}})}, 0, 0.0f);
+    PhaseTrackLayout layout = OnePixelPerTenth();
+    EXPECT_EQ(HitPhaseTrack(tracks, layout, POINT{31, 10}).m_nColumn, 0);
+    EXPECT_EQ(HitPhaseTrack(tracks, layout, POINT{108, 10}).m_nColumn, 1);
+    EXPECT_EQ(HitPhaseTrack(tracks, layout, POINT{108, 10}).m_kind, PhaseTrackHitKind::ColumnEdge);
+    EXPECT_EQ(HitPhaseTrack(tracks, layout, POINT{60, 10}).m_kind, PhaseTrackHitKind::None);
+
+    struct Case {
+        int column;
+        int32_t width, check, name;
+    } cases[] = {{0, 50, 50, 80}, {0, 10, 30, 80}, {1, 200, 30, 200}, {1, 20, 30, 80}, {1, 900, 30, 300}, {2, 200, 30, 80}};
+    for (const Case& c : cases) {
+        PhaseTrackLayout l = OnePixelPerTenth();
+        l.SetColumnWidth(c.column, c.width);
+        EXPECT_EQ(l.m_nCheckWidth, c.check) << c.column << " " << c.width;
+        EXPECT_EQ(l.m_nNameWidth, c.name) << c.column << " " << c.width;
+    }
+    // A wider name column moves the track and its blocks to the right.
+    layout.SetColumnWidth(1, 130);
+    const int32_t row0 = PhaseTrackLayout::kHeaderHeight + 10;
+    EXPECT_EQ(HitPhaseTrack(tracks, layout, POINT{120, row0}).m_kind, PhaseTrackHitKind::Name);
+    EXPECT_EQ(layout.BlockRect(0, tracks.Rows()[0].m_Blocks[0]).left, 160 + 10 * 450 / 500);
+
+    // Where a dragged row lands: the nearer gap between rows.
+    const int32_t h = PhaseTrackLayout::kHeaderHeight, r = PhaseTrackLayout::kRowHeight;
+    EXPECT_EQ(PhaseRowDropIndex(layout, h + 5, 3), 0);
+    EXPECT_EQ(PhaseRowDropIndex(layout, h + r + 12, 3), 2);
+    EXPECT_EQ(PhaseRowDropIndex(layout, h + 10 * r, 3), 3);
+    EXPECT_EQ(PhaseRowDropIndex(layout, 0, 3), 0);
+}
+
 TEST(PhaseTrackView, DraggedEdgesSnapToBlocksAndMarkersWhileOn)
 {
     PhasePlanTracks tracks({Plan({{1.0f, 3.0f, 0}}), Plan({{10.0f, 12.0f, 1}})}, 0, 0.0f);

@@ -85,6 +85,7 @@ void CXTPDrawColorPicker::OnShowPopup()
     if (m_popup || !IsEnabled()) return;
     const wxRect screen = GetScreenRect();
     auto* popup = new CXTPDrawColorPopup(this, true, 0);
+    popup->SetTheme(kFlatPopupTheme);
     m_popup = popup;
     popup->AddListener(this);
     const DrawColorEntry* palette = m_custom ? m_custom : g_DrawColorTable;

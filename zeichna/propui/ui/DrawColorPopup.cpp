@@ -55,6 +55,8 @@ bool CXTPDrawColorPopup::Create(const wxRect& owner, uint32_t style, COLORREF cu
                                 const DrawColorEntry* palette, size_t count)
 {
     m_model = ColorPopupModel(style, current, defaultColor, palette, count);
+    SetWindowStyleFlag((GetWindowStyleFlag() & ~wxBORDER_MASK) |
+                       (ThemeDrawsFlatPopups(m_nTheme) ? wxBORDER_SIMPLE : wxBORDER_RAISED));
     const gdi::SIZE size = m_model.CalcSize();
     SetClientSize(size.cx, size.cy);
     const wxSize outer = GetSize();

@@ -54,6 +54,9 @@ public:
     bool Create(const wxRect& owner, uint32_t style, COLORREF current, COLORREF defaultColor,
                 const DrawColorEntry* palette = g_DrawColorTable, size_t count = kDrawColorCount);
     void AddListener(wxWindow* listener);
+    // Before Create: the frame follows the theme.
+    void SetTheme(int theme) { m_nTheme = theme; }
+    int GetTheme() const { return m_nTheme; }
 
     gdi::SIZE CalcSize() const { return m_model.CalcSize(); }
     const ColorPopupModel& Model() const { return m_model; }
@@ -77,6 +80,7 @@ private:
     ColorPopupModel m_model;
     bool m_bAutoDelete;
     int m_nCaller;
+    int m_nTheme = kFlatPopupTheme;
     bool m_bEnded = false;
     bool m_bInDialog = false;
     std::vector<wxWeakRef<wxWindow>> m_listeners;

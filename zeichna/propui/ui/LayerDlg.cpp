@@ -169,6 +169,7 @@ void CLayerList::OnLeftUpCell(int row, int column)
         const wxRect screen(ClientToScreen(wxPoint(cell.left, cell.top)),
                             wxSize(cell.right - cell.left, cell.bottom - cell.top));
         auto* popup = new CXTPDrawColorPopup(this, true, 0);
+        popup->SetTheme(kFlatPopupTheme);
         m_popup = popup;
         popup->AddListener(this);
         const uint32_t color = m_rows.Rows()[size_t(row)].m_crColor;

@@ -12,6 +12,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/icon.h>
 #include <wx/dcclient.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -144,6 +145,12 @@ bool CLineStyleDlg::IsChecked(int id) const
 
 int CLineStyleDlg::OnInitDialog()
 {
+    const wxBitmap icon = KZVLib::LoadLibraryBitmap(kIconId);
+    if (icon.IsOk()) {
+        wxIcon big;
+        big.CopyFromBitmap(icon);
+        SetIcon(big);
+    }
     if (!m_pDraw) return DDXDialogBase<KZVLib::CKZVDialog>::OnInitDialog();
     m_values.Load(m_handler, *m_pDraw);
     m_pLayer->Reset(m_pDraw);

@@ -1,6 +1,7 @@
 #include "zeichna/propui/ui/PhaseTrackControl.h"
 
 #include "platform/ui/DrawingSurface.h"
+#include "zeichna/propui/ui/PhasePlanCursors.h"
 
 #include <wx/dcclient.h>
 #include <wx/textctrl.h>
@@ -47,6 +48,8 @@ PhaseTrackLayout PhaseTrackControl::Layout() const
     layout.m_nScrollY = y * PhaseTrackLayout::kRowHeight;
     layout.m_nViewStart = m_tracks.ViewStart();
     layout.m_nViewEnd = m_tracks.ViewEnd();
+    layout.m_nCheckWidth = m_nCheckWidth;
+    layout.m_nNameWidth = m_nNameWidth;
     return layout;
 }
 
@@ -68,7 +71,9 @@ void PhaseTrackControl::OnPaint(wxPaintEvent&)
     const PhaseTrackLayout layout = Layout();
     m_buffer.Resize(std::max(1, layout.m_nWidth), std::max(1, layout.m_nHeight));
     if (CDC* device = m_buffer.Acquire()) {
-        PaintPhaseTracks(*device, m_tracks, layout, m_dragKind == DragKind::None ? nullptr : &m_drag);
+        const bool blockDrag = m_dragKind == DragKind::Move || m_dragKind == DragKind::Stretch;
+        PaintPhaseTracks(*device, m_tracks, layout, blockDrag ? &m_drag : nullptr,
+                         m_dragKind == DragKind::Row ? m_nDropRow : -1);
         m_buffer.MarkShown();
     }
     if (const gdi::Bitmap* pixels = m_buffer.GetPixels()) ui::DrawPixels(dc, *pixels);
@@ -88,6 +93,21 @@ void PhaseTrackControl::OnLeftDown(wxMouseEvent& event)
     const POINT pt{event.GetX(), event.GetY()};
     const PhaseTrackHit hit = HitPhaseTrack(m_tracks, layout, pt);
     switch (hit.m_kind) {
+    case PhaseTrackHitKind::ColumnEdge:
+        m_dragKind = DragKind::Column;
+        m_nDragColumn = hit.m_nColumn;
+        m_nPressX = pt.x;
+        m_nPressWidth = ColumnWidth(hit.m_nColumn);
+        if (!HasCapture()) CaptureMouse();
+        break;
+    case PhaseTrackHitKind::Name:
+        // A row is dragged by its name; a press without a move does nothing.
+        m_dragKind = DragKind::Row;
+        m_nDragRow = hit.m_nRow;
+        m_nDropRow = -1;
+        m_nPressY = pt.y;
+        if (!HasCapture()) CaptureMouse();
+        break;
     case PhaseTrackHitKind::Check: m_tracks.TickRow(size_t(hit.m_nRow)); break;
     case PhaseTrackHitKind::Track: m_tracks.ClearSelection(); break;
     case PhaseTrackHitKind::Block:
@@ -99,6 +119,7 @@ void PhaseTrackControl::OnLeftDown(wxMouseEvent& event)
         if (block.m_bLocked || m_tracks.Rows()[row].m_bLocked) break;
         m_dragKind = hit.m_kind == PhaseTrackHitKind::Block ? DragKind::Move : DragKind::Stretch;
         m_drag = {hit.m_nRow, hit.m_nBlock, block.m_nPosition, block.m_nLength};
+        m_nDropTrack = hit.m_nRow;
         m_nPressTenths = hit.m_nTenths;
         m_nPressPosition = block.m_nPosition;
         if (!HasCapture()) CaptureMouse();
@@ -119,7 +140,28 @@ void PhaseTrackControl::OnMotion(wxMouseEvent& event)
             SetToolTip(BlockTooltip(m_tracks.Rows()[size_t(hit.m_nRow)].m_Blocks[size_t(hit.m_nBlock)]));
         else
             UnsetToolTip();
+        SetCursor(hit.m_kind == PhaseTrackHitKind::ColumnEdge ? wxCursor(wxCURSOR_SIZEWE) : wxNullCursor);
         return;
+    }
+    if (m_dragKind == DragKind::Column) {
+        PhaseTrackLayout resized = layout;
+        resized.SetColumnWidth(m_nDragColumn, m_nPressWidth + (pt.x - m_nPressX));
+        m_nCheckWidth = resized.m_nCheckWidth;
+        m_nNameWidth = resized.m_nNameWidth;
+        Refresh(false);
+        return;
+    }
+    if (m_dragKind == DragKind::Row) {
+        if (m_nDropRow < 0 && std::abs(pt.y - m_nPressY) < 3) return;
+        const bool inRows = pt.y >= PhaseTrackLayout::kHeaderHeight && pt.y < layout.m_nHeight;
+        m_nDropRow = inRows ? PhaseRowDropIndex(layout, pt.y, m_tracks.Rows().size()) : -1;
+        SetCursor(LoadPhasePlanCursor(inRows ? kRowDropCursor : kRowNoDropCursor));
+        Refresh(false);
+        return;
+    }
+    if (m_dragKind == DragKind::Move) {
+        const int row = layout.RowAtY(pt.y, m_tracks.Rows().size());
+        if (row >= 0) m_nDropTrack = row;
     }
     const int t = layout.TenthsAtX(pt.x);
     if (m_dragKind == DragKind::Move) {
@@ -141,10 +183,23 @@ void PhaseTrackControl::EndDrag(bool apply)
     const DragKind kind = m_dragKind;
     m_dragKind = DragKind::None;
     if (HasCapture()) ReleaseMouse();
-    if (!apply || kind == DragKind::None) return;
+    SetCursor(wxNullCursor);
+    if (!apply || kind == DragKind::None || kind == DragKind::Column) return;
+    if (kind == DragKind::Row) {
+        if (m_nDropRow < 0) return;
+        // The place is counted with the row still in it.
+        const int to = m_nDropRow > m_nDragRow ? m_nDropRow - 1 : m_nDropRow;
+        m_tracks.MoveRow(size_t(m_nDragRow), size_t(to));
+        m_nDropRow = -1;
+        return;
+    }
     const auto row = size_t(m_drag.m_nRow), block = size_t(m_drag.m_nBlock);
-    if (kind == DragKind::Move) m_tracks.MoveBlock(row, block, m_drag.m_nPosition);
-    else m_tracks.ResizeBlock(row, block, m_drag.m_nLength);
+    if (kind == DragKind::Move) {
+        if (m_nDropTrack >= 0 && size_t(m_nDropTrack) < m_tracks.Rows().size())
+            m_tracks.MoveBlockToRow(row, block, size_t(m_nDropTrack), m_drag.m_nPosition);
+    } else {
+        m_tracks.ResizeBlock(row, block, m_drag.m_nLength);
+    }
 }
 
 void PhaseTrackControl::OnLeftUp(wxMouseEvent&)
@@ -157,6 +212,8 @@ void PhaseTrackControl::OnCaptureLost(wxMouseCaptureLostEvent&)
 {
     // Another window took the mouse: the drag is given up, as with Escape.
     m_dragKind = DragKind::None;
+    m_nDropRow = -1;
+    SetCursor(wxNullCursor);
     Refresh(false);
 }
 
@@ -192,8 +249,7 @@ void PhaseTrackControl::EditName(int row)
     const int32_t top = layout.RowTop(size_t(row));
     m_nNameRow = row;
     m_pNameEdit = new wxTextCtrl(this, wxID_ANY, m_tracks.Rows()[size_t(row)].m_strName,
-                                 wxPoint(PhaseTrackLayout::kCheckWidth, top),
-                                 wxSize(PhaseTrackLayout::kNameWidth, PhaseTrackLayout::kRowHeight),
+                                 wxPoint(m_nCheckWidth, top), wxSize(m_nNameWidth, PhaseTrackLayout::kRowHeight),
                                  wxTE_PROCESS_ENTER);
     // Enter and Escape end the edit before the dialog sees them as OK or Cancel.
     auto keys = [this](wxKeyEvent& e) {

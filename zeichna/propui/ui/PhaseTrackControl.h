@@ -29,6 +29,7 @@ public:
     void Populate();
     void RedrawNow();
     PhaseTrackLayout Layout() const;
+    int32_t ColumnWidth(int column) const { return column == 0 ? m_nCheckWidth : m_nNameWidth; }
     const gdi::BackBuffer& Buffer() const { return m_buffer; }
     // The name editor of a row, while one is open.
     wxTextCtrl* GetNameEditor() const { return m_pNameEdit; }
@@ -49,8 +50,20 @@ private:
 
     PhasePlanTracks& m_tracks;
     gdi::BackBuffer m_buffer;
-    enum class DragKind { None, Move, Stretch } m_dragKind = DragKind::None;
+    enum class DragKind { None, Move, Stretch, Column, Row } m_dragKind = DragKind::None;
     PhaseTrackDrag m_drag;
+    // The resizable columns' widths and, while a header edge or a row is
+    // dragged, the column or row and where the press began.
+    int32_t m_nCheckWidth = PhaseTrackLayout::kMinCheckWidth;
+    int32_t m_nNameWidth = PhaseTrackLayout::kMinNameWidth;
+    int m_nDragColumn = -1;
+    int32_t m_nPressX = 0;
+    int32_t m_nPressY = 0;
+    int32_t m_nPressWidth = 0;
+    int m_nDragRow = -1;
+    int m_nDropRow = -1;
+    // The block's row is followed by the pointer, so a block can change track.
+    int m_nDropTrack = -1;
     int m_nPressTenths = 0;
     int m_nPressPosition = 0;
     wxTextCtrl* m_pNameEdit = nullptr;

@@ -8,6 +8,8 @@
 #include "zeichna/document/ui/TextStyleDlg.h"
 #include "zeichna/propui/ui/LayerDlg.h"
 #include "zeichna/propui/ui/LineStyleDlg.h"
+#include "zeichna/propui/ui/PropertiesDlg.h"
+#include "zeichna/tools/DrawHandler.h"
 #include "zeichna/propui/ui/LinetypeDlg.h"
 #include "zeichna/propui/ui/SmallDrawDialogs.h"
 #include "zeichna/survey/ui/LimitObjectSheet.h"
@@ -62,7 +64,12 @@ public:
 } // namespace
 
 // The object-properties dialog has no window yet.
-void WxDrawDialogs::PropertiesDlg(DrawHandler&, void*) {}
+void WxDrawDialogs::PropertiesDlg(DrawHandler& handler, void* parent)
+{
+    if (!handler.GetDxfPointer()) return;
+    CPropertiesDlg dialog(handler, static_cast<wxWindow*>(parent));
+    ui::RunModal(dialog);
+}
 
 void WxDrawDialogs::ObjectAttributesDlg(Entity& entity, void* parent, CDxfDraw& draw)
 {

@@ -1,0 +1,616 @@
+#include "zeichna/propui/PropertiesDlgModel.h"
+
+#include "platform/fw/MessageService.h"
+#include "zeichna/document/Block.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/LanguageStrings.h"
+#include "zeichna/document/LibSettings.h"
+#include "zeichna/document/SymbolTable.h"
+#include "zeichna/entities/BlockRef.h"
+#include "zeichna/entities/DXMeshObject.h"
+#include "zeichna/entities/DxfArc.h"
+#include "zeichna/entities/DxfCircle.h"
+#include "zeichna/entities/DxfLine.h"
+#include "zeichna/entities/DxfPoint.h"
+#include "zeichna/entities/DxfPolyline.h"
+#include "zeichna/entities/DxfSolid.h"
+#include "zeichna/entities/DxfSpline.h"
+#include "zeichna/entities/DxfText.h"
+#include "zeichna/entities/DxfTrace.h"
+#include "zeichna/entities/OptTireMarkInfo.h"
+#include "zeichna/survey/DxfTrafficLight.h"
+#include "zeichna/survey/PointCloud.h"
+#include "zeichna/tools/DrawHandler.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace Zeichna {
+
+namespace {
+
+constexpr double kEpsilon = 2.220446049250313e-16;
+
+std::wstring Str(unsigned id)
+{
+    std::wstring text;
+    LoadLanguageString(id, text);
+    return text;
+}
+
+double LengthFactor() { return g_LibSettings.GetLengthFactor(); }
+const std::wstring& LengthFormat() { return g_LibSettings.m_strLinearFormat; }
+
+// %1 and %2 replaced as text: the language's message is never a format.
+std::wstring RangeMessage(const std::wstring& low, const std::wstring& high)
+{
+    std::wstring text = Str(61715);
+    if (text.empty()) text = L"Please enter number between %1 and %2.";
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'%' && i + 1 < text.size() && (text[i + 1] == L'1' || text[i + 1] == L'2')) {
+            out += text[i + 1] == L'1' ? low : high;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool LessNoCase(const std::wstring& a, const std::wstring& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
+        return std::towlower(wint_t(x)) < std::towlower(wint_t(y));
+    });
+}
+
+template <class T>
+bool Exactly(const Entity* e)
+{
+    return e->GetRuntimeClass() == T::GetThisClass();
+}
+
+// Vertices as the kind table counts them: the closing copy is not one.
+int32_t CountedVertices(const CDxfLine& line)
+{
+    const int32_t n = int32_t(line.GetPoints().Size());
+    return line.IsClosed() && n > 0 ? n - 1 : n;
+}
+
+bool IsLineFamily(const Entity* e) { return e->IsKindOf(CDxfLine::GetThisClass()) && !e->IsKindOf(DxfPolyline::GetThisClass()); }
+
+// The kind box's texts by kind code.
+unsigned KindString(int32_t code)
+{
+    static const unsigned strings[] = {42657, 42658, 42659, 42663, 42674, 42664, 42665, 42667, 42666, 42670,
+                                       42662, 42661, 42677, 42678, 42671, 42672, 42673, 42669, 42762, 42675};
+    return code >= 0 && code <= PropKindOther ? strings[code] : 42656;
+}
+
+} // namespace
+
+int32_t ClassifyEntity(Entity* e, std::vector<int32_t>* more)
+{
+    if (e->IsKindOf(DxfPolyline::GetThisClass())) {
+        const uint32_t flags = e->GetFlags2();
+        std::vector<int32_t> kinds;
+        if (flags & CDxfLine::KindPolyline3D) kinds.push_back(PropKindPolyline);
+        if (flags & CDxfLine::KindPolygonMesh) kinds.push_back(PropKindPolygonMesh);
+        if (flags & CDxfLine::KindPolyfaceMesh) kinds.push_back(PropKindPolyfaceMesh);
+        if (kinds.empty()) return PropKindNone;
+        if (more) more->assign(kinds.begin() + 1, kinds.end());
+        return kinds.front();
+    }
+    if (IsLineFamily(e)) {
+        const auto* line = static_cast<const CDxfLine*>(e);
+        // HasBulges brings stale bulges up to date first.
+        return CountedVertices(*line) == 2 && !line->HasBulges() ? PropKindLine : PropKindPolyline;
+    }
+    if (Exactly<CDxfArc>(e)) return static_cast<const CDxfArc*>(e)->IsEllipse() ? PropKindEllipticArc : PropKindArc;
+    if (Exactly<CDxfCircle>(e)) return static_cast<const CDxfCircle*>(e)->IsEllipse() ? PropKindEllipse : PropKindCircle;
+    if (Exactly<CDxfSolid>(e)) return PropKindSolid;
+    if (Exactly<CDxfText>(e)) return PropKindText;
+    if (Exactly<CDxfTrace>(e)) return PropKindTrace;
+    if (Exactly<CDxfPoint>(e)) return PropKindPoint;
+    if (Exactly<DxfSpline>(e)) return PropKindSpline;
+    if (Exactly<CDxfTrafficLight>(e)) return PropKindTrafficLight;
+    if (Exactly<CDXMeshObject>(e)) return PropKindModel;
+    if (Exactly<COptTireMarkInfo>(e)) return PropKindTireMark;
+    if (Exactly<BlockRef>(e)) return PropKindBlockRef;
+    if (Exactly<PointCloud>(e)) return PropKindPointCloud;
+    return PropKindOther;
+}
+
+// --- the proxy base ---
+
+PropertiesDlgModel::TempObj::TempObj(Entity* entity) : m_pEntity(entity)
+{
+    if (entity && entity->IsKindOf(CDxfObject::GetThisClass()))
+        m_nArrowLengthMode = static_cast<const CDxfObject*>(entity)->GetDimArrowLengthMode();
+}
+
+bool PropertiesDlgModel::TempObj::IsEqual(const TempObj& other, int id, uint64_t data) const
+{
+    switch (id) {
+    case CDxfObject::PropDimArrowLengthMode: return m_nArrowLengthMode == other.m_nArrowLengthMode;
+    case CDxfObject::PropDimArrowLength: return GetArrowLength() == other.GetArrowLength();
+    case 2009: return m_fTotalWidth == other.m_fTotalWidth;
+    case CDxfObject::PropLeftWidth: return m_fLeftWidth == other.m_fLeftWidth;
+    case CDxfObject::PropRightWidth: return m_fRightWidth == other.m_fRightWidth;
+    default: return m_pEntity && other.m_pEntity && m_pEntity->HasProperty(other.m_pEntity, id, data);
+    }
+}
+
+void PropertiesDlgModel::TempObj::GetValue(PropGridItem& item, const CDxfDraw* draw) const
+{
+    const double factor = LengthFactor();
+    switch (item.GetID()) {
+    case CDxfObject::PropDimArrowLengthMode: item.SetIndex(m_nArrowLengthMode); break;
+    case CDxfObject::PropDimArrowLength:
+        if (m_nArrowLengthMode == 1) {
+            item.SetFormat(LengthFormat());
+            item.SetDouble(double(GetArrowLength()) * factor);
+        } else {
+            item.SetFormat(L"%g %%");
+            item.SetDouble(double(GetArrowLength()) * 100.0);
+        }
+        break;
+    case 2009: item.SetDouble(double(m_fTotalWidth) * factor); break;
+    case CDxfObject::PropLeftWidth: item.SetDouble(double(m_fLeftWidth) * factor); break;
+    case CDxfObject::PropRightWidth: item.SetDouble(double(m_fRightWidth) * factor); break;
+    default:
+        if (m_pEntity) m_pEntity->GetProperty(item, draw);
+    }
+}
+
+void PropertiesDlgModel::TempObj::SetValue(const PropGridItem& item, CDxfDraw* draw)
+{
+    const double factor = LengthFactor();
+    switch (item.GetID()) {
+    case CDxfObject::PropDimArrowLengthMode: m_nArrowLengthMode = item.GetIndex(); break;
+    case CDxfObject::PropDimArrowLength:
+        SetArrowLength(float(item.GetDouble() / (m_nArrowLengthMode == 1 ? factor : 100.0)));
+        break;
+    case 2009: m_fTotalWidth = float(item.GetDouble() / factor); break;
+    case CDxfObject::PropLeftWidth: m_fLeftWidth = float(item.GetDouble() / factor); break;
+    case CDxfObject::PropRightWidth: m_fRightWidth = float(item.GetDouble() / factor); break;
+    default:
+        if (m_pEntity) m_pEntity->SetProperty(item, draw);
+    }
+}
+
+bool PropertiesDlgModel::TempObj::Validate(PropGridItem& item) const
+{
+    const double factor = LengthFactor();
+    switch (item.GetID()) {
+    case CDxfObject::PropDimArrowLength:
+        return m_nArrowLengthMode == 1 ? CheckDoubleRange(item, factor, 0.01, 100.0)
+                                       : CheckDoubleRange(item, 100.0, 0.01, 100.0);
+    case 2009: return CheckDoubleRange(item, factor, 0.0, 1000.0);
+    case CDxfObject::PropLeftWidth:
+    case CDxfObject::PropRightWidth: return CheckDoubleRange(item, factor, 0.0, 500.0);
+    case Entity::PropLinetypeScale: return CheckDoubleRange(item, 1.0, 0.001, 1000.0);
+    case CDxfObject::PropDimTextHeight: return CheckDoubleRange(item, factor, 0.01, 100.0);
+    default: return true;
+    }
+}
+
+int PropertiesDlgModel::TempObj::OnValueChanged(PropGridItem& item)
+{
+    switch (item.GetID()) {
+    case CDxfObject::PropDimArrowLengthMode:
+    case 2103: SetValue(item, nullptr); return 1;
+    case 2009:
+        SetValue(item, nullptr);
+        m_fLeftWidth = m_fRightWidth = m_fTotalWidth * 0.5f;
+        return 1;
+    case CDxfObject::PropLeftWidth:
+    case CDxfObject::PropRightWidth:
+        SetValue(item, nullptr);
+        m_fTotalWidth = m_fLeftWidth + m_fRightWidth;
+        return 1;
+    default: return 0;
+    }
+}
+
+void PropertiesDlgModel::TempObj::Apply()
+{
+    if (m_pEntity && m_pEntity->IsKindOf(CDxfObject::GetThisClass()))
+        static_cast<CDxfObject*>(m_pEntity)->SetDimArrowLengthMode(m_nArrowLengthMode);
+}
+
+// --- the dialog's logic ---
+
+PropertiesDlgModel::PropertiesDlgModel(DrawHandler& handler) : m_handler(handler) {}
+
+PropertiesDlgModel::~PropertiesDlgModel() = default;
+
+bool& PropertiesDlgModel::Expanded(int category)
+{
+    static std::array<bool, kCategoryCount> expanded = [] {
+        std::array<bool, kCategoryCount> all{};
+        all.fill(true);
+        return all;
+    }();
+    static bool outside = true;
+    const int i = category - kCategoryGeneral;
+    return i >= 0 && i < kCategoryCount ? expanded[size_t(i)] : outside;
+}
+
+CDxfDraw* PropertiesDlgModel::Draw() const { return m_handler.GetDxfPointer(); }
+
+bool PropertiesDlgModel::CheckDoubleRange(const PropGridItem& item, double factor, double min, double max)
+{
+    const double v = item.GetDouble() / factor;
+    if (min - kEpsilon <= v && v <= max + kEpsilon) return true;
+    fw::ShowMessage(RangeMessage(FormatGridDouble(item.GetFormat(), min * factor),
+                                 FormatGridDouble(item.GetFormat(), max * factor)),
+                    fw::MB_OK | fw::MB_ICONWARNING);
+    return false;
+}
+
+bool PropertiesDlgModel::CheckIntRange(const PropGridItem& item, int min, int max)
+{
+    const int v = item.GetIndex();
+    if (min <= v && v <= max) return true;
+    fw::ShowMessage(RangeMessage(std::to_wstring(min), std::to_wstring(max)), fw::MB_OK | fw::MB_ICONWARNING);
+    return false;
+}
+
+void PropertiesDlgModel::CountSelection()
+{
+    m_counts.fill(0);
+    m_nSelCount = 0;
+    m_nKindCount = 0;
+    m_nCommonVertexCount = -1;
+    m_nCommonFitCount = -1;
+    if (CDxfDraw* draw = Draw())
+        for (Entity* e = draw->GetFirstSelected(); e; e = e->GetNextSelected()) {
+            ++m_nSelCount;
+            std::vector<int32_t> kinds;
+            const int32_t kind = ClassifyEntity(e, &kinds);
+            if (kind == PropKindNone) continue;
+            kinds.insert(kinds.begin(), kind);
+            for (int32_t k : kinds)
+                if (m_counts[size_t(k)]++ == 0) ++m_nKindCount;
+            if (IsLineFamily(e)) ++m_counts[kLineFamily];
+            if (kind == PropKindArc || kind == PropKindEllipticArc) ++m_counts[kAllArcs];
+            if (kind == PropKindCircle || kind == PropKindEllipse) ++m_counts[kAllCircles];
+        }
+    m_kinds.clear();
+    if (m_nSelCount == 0) {
+        m_kinds.push_back({Str(KindString(PropKindNone)), PropKindNone});
+    } else {
+        for (int32_t code : {1, 2, 3, 4, 5, 6, 10, 7, 9, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19})
+            if (m_counts[size_t(code)] > 0) AddKindEntry(code, KindString(code), m_counts[size_t(code)]);
+        if (m_nKindCount > 1) AddKindEntry(PropKindAll, KindString(PropKindAll), m_nSelCount);
+    }
+    // A selection of plain polylines only leaves the box empty: no kind.
+    m_nFilter = m_kinds.empty() ? PropKindNone : m_kinds.front().data;
+    BuildGrid();
+}
+
+void PropertiesDlgModel::AddKindEntry(int32_t code, unsigned string, int32_t count)
+{
+    std::wstring text = Str(string);
+    if (count > 1 || m_nKindCount > 1) text += L" (" + std::to_wstring(count) + L")";
+    if (code == PropKindAll) {
+        m_kinds.insert(m_kinds.begin(), {text, code});
+        return;
+    }
+    const auto at = std::upper_bound(m_kinds.begin(), m_kinds.end(), text,
+                                     [](const std::wstring& t, const KindEntry& e) { return LessNoCase(t, e.text); });
+    m_kinds.insert(at, {text, code});
+}
+
+void PropertiesDlgModel::OnKindChanged(size_t entry)
+{
+    if (entry >= m_kinds.size()) return;
+    m_nFilter = m_kinds[entry].data;
+    BuildGrid();
+}
+
+bool PropertiesDlgModel::EveryCurve() const
+{
+    return m_counts[kLineFamily] + m_counts[kAllArcs] + m_counts[kAllCircles] == m_nSelCount;
+}
+
+PropGridItem* PropertiesDlgModel::AddCategory(int id, unsigned caption)
+{
+    PropGridItem* category = m_grid.AddCategory(id, Str(caption));
+    category->SetExpanded(Expanded(id));
+    return category;
+}
+
+void PropertiesDlgModel::BuildGrid()
+{
+    m_grid.Clear();
+    const int32_t mask = GetChangeSelMode();
+    const int32_t f = m_nFilter;
+    if (!(mask & kMaskNoGeneral)) {
+        AddGeneralCategory();
+        if (EveryCurve() || f == 1 || f == 2 || f == 3 || f == 5) AddWidthCategory();
+        if (m_counts[kLineFamily] + m_counts[PropKindSpline] + m_counts[kAllArcs] == m_nSelCount || f == 1 ||
+            f == 2 || f == 3 || f == 11)
+            AddLineEndCategory();
+    }
+    RebuildProxies();
+}
+
+void PropertiesDlgModel::AddGeneralCategory()
+{
+    PropGridItem* category = AddCategory(kCategoryGeneral, 40586);
+    category->AddChild(PropGridKind::Color, Entity::PropColor, Str(42630));
+    PropGridItem* layer = category->AddChild(PropGridKind::Enum, Entity::PropLayer, Str(48043));
+    if (CDxfDraw* draw = Draw())
+        if (const SymbolTable* layers = draw->GetLayers())
+            for (size_t i = 0; i < layers->GetNumItems(); ++i)
+                layer->Constraints().push_back({layers->GetItem(i)->GetName(), int(i)});
+    const int32_t f = m_nFilter;
+    const bool onlyColorAndLayer =
+        f == PropKindText || f == PropKindModel || f == PropKindPointCloud || f == PropKindOther ||
+        (f == PropKindAll && m_counts[PropKindText] + m_counts[PropKindModel] + m_counts[PropKindPointCloud] +
+                                     m_counts[PropKindOther] > 0);
+    if (onlyColorAndLayer) {
+        if (f == PropKindModel && m_counts[PropKindModel] == 1)
+            category->AddChild(PropGridKind::Plain, kModelColorsItem, Str(40624));
+        return;
+    }
+    category->AddChild(PropGridKind::Linetype, Entity::PropLinetype, Str(40590));
+    category->AddChild(PropGridKind::Double, Entity::PropLinetypeScale, Str(42629))->SetFormat(L"%g");
+    category->AddChild(PropGridKind::Bool, Entity::PropLinetypeCentered, Str(42635));
+    category->AddChild(PropGridKind::FillStyle, CDxfObject::PropFillStyle, Str(40625));
+    category->AddChild(PropGridKind::Color, CDxfObject::PropFillColor, Str(40624));
+}
+
+void PropertiesDlgModel::AddWidthCategory()
+{
+    if (GetChangeSelMode() & kMaskNoWidths) return;
+    PropGridItem* category = AddCategory(kCategoryWidths, 40607);
+    const std::pair<int, unsigned> items[] = {{2009, 40607}, {CDxfObject::PropLeftWidth, 120}, {CDxfObject::PropRightWidth, 121}};
+    for (auto [id, caption] : items) category->AddChild(PropGridKind::Double, id, Str(caption))->SetFormat(LengthFormat());
+}
+
+void PropertiesDlgModel::AddLineEndCategory()
+{
+    PropGridItem* category = AddCategory(kCategoryLineEnds, 349);
+    category->AddChild(PropGridKind::Bool, CDxfObject::PropShowDimension, Str(350));
+    category->AddChild(PropGridKind::Double, CDxfObject::PropDimTextHeight, Str(40831))->SetFormat(LengthFormat());
+    category->AddChild(PropGridKind::LineEnd, CDxfObject::PropLineStartStyle, Str(40636));
+    category->AddChild(PropGridKind::LineEnd, CDxfObject::PropLineEndStyle, Str(40637));
+    category->AddChild(PropGridKind::Double, CDxfObject::PropDimArrowLength, Str(42824));
+    PropGridItem* mode = category->AddChild(PropGridKind::Enum, CDxfObject::PropDimArrowLengthMode, Str(42821));
+    mode->Constraints() = {{Str(42822), 0}, {Str(42823), 1}};
+}
+
+bool PropertiesDlgModel::TakesProxy(const TempObj& proxy) const
+{
+    return m_nFilter == PropKindAll || proxy.GetProxyKind() == m_nFilter;
+}
+
+void PropertiesDlgModel::RebuildProxies()
+{
+    m_handler.SetAction(nullptr, -1);
+    m_proxies.clear();
+    m_bWantsMarker = false;
+    CDxfDraw* draw = Draw();
+    if (m_nSelCount == 0 || !draw) {
+        m_fLeftWidth = m_handler.GetActLeftWidth();
+        m_fRightWidth = m_handler.GetActRightWidth();
+        m_fTotalWidth = m_fLeftWidth + m_fRightWidth;
+        m_fArrowLength = m_handler.GetActDimArrowLength();
+        m_nArrowLengthMode = m_handler.GetActDimArrowLengthMode();
+        m_fPointSize = m_handler.GetActPointSize();
+        m_nPointSizeMode = m_handler.GetActPointSizeMode();
+    } else {
+        for (Entity* e = draw->GetFirstSelected(); e; e = e->GetNextSelected()) {
+            const int32_t kind = ClassifyEntity(e);
+            // Only entities of other kinds than the ones with a proxy of
+            // their own get the plain proxy.
+            if (kind == PropKindOther && (Every(PropKindOther) || m_nFilter == PropKindOther))
+                m_proxies.emplace_back(new TempObj(e));
+        }
+    }
+    for (const auto& category : m_grid.Categories()) FillItem(*category);
+}
+
+void PropertiesDlgModel::FillFromCopies(PropGridItem& item)
+{
+    const double factor = LengthFactor();
+    auto relativeOrLength = [&](float value, int32_t mode) {
+        if (mode == 1) {
+            item.SetFormat(LengthFormat());
+            item.SetDouble(double(value) * factor);
+        } else {
+            item.SetFormat(L"%g %%");
+            item.SetDouble(double(value) * 100.0);
+        }
+    };
+    switch (item.GetID()) {
+    case CDxfObject::PropDimArrowLengthMode: item.SetIndex(m_nArrowLengthMode); break;
+    case CDxfObject::PropDimArrowLength: relativeOrLength(m_fArrowLength, m_nArrowLengthMode); break;
+    case 2009: item.SetDouble(double(m_fTotalWidth) * factor); break;
+    case CDxfObject::PropLeftWidth: item.SetDouble(double(m_fLeftWidth) * factor); break;
+    case CDxfObject::PropRightWidth: item.SetDouble(double(m_fRightWidth) * factor); break;
+    case 2102: relativeOrLength(m_fPointSize, m_nPointSizeMode); break;
+    case 2103: item.SetIndex(m_nPointSizeMode); break;
+    default: m_handler.GetProperty(item);
+    }
+}
+
+void PropertiesDlgModel::ApplyToCopies(const PropGridItem& item)
+{
+    const double factor = LengthFactor();
+    switch (item.GetID()) {
+    case CDxfObject::PropDimArrowLengthMode: m_nArrowLengthMode = item.GetIndex(); break;
+    case CDxfObject::PropDimArrowLength:
+        m_fArrowLength = float(item.GetDouble() / (m_nArrowLengthMode == 1 ? factor : 100.0));
+        break;
+    case 2009: m_fTotalWidth = float(item.GetDouble() / factor); break;
+    case CDxfObject::PropLeftWidth: m_fLeftWidth = float(item.GetDouble() / factor); break;
+    case CDxfObject::PropRightWidth: m_fRightWidth = float(item.GetDouble() / factor); break;
+    case 2102: m_fPointSize = float(item.GetDouble() / (m_nPointSizeMode == 1 ? factor : 100.0)); break;
+    case 2103: m_nPointSizeMode = item.GetIndex(); break;
+    default: m_handler.SetProperty(item);
+    }
+}
+
+void PropertiesDlgModel::FillItem(PropGridItem& item)
+{
+    if (item.IsCategory() || !item.Children().empty()) {
+        for (const auto& child : item.Children()) FillItem(*child);
+        return;
+    }
+    CDxfDraw* draw = Draw();
+    if (m_proxies.empty()) {
+        if (m_nSelCount > 0 && draw) {
+            Entity* first = draw->GetFirstSelected();
+            first->GetProperty(item, draw);
+            for (Entity* e = first->GetNextSelected(); e; e = e->GetNextSelected())
+                if (!first->HasProperty(e, item.GetID(), item.GetItemData())) {
+                    item.SetEmpty();
+                    break;
+                }
+        } else {
+            FillFromCopies(item);
+        }
+    } else {
+        const TempObj* first = nullptr;
+        for (const auto& proxy : m_proxies) {
+            if (m_nFilter != PropKindAll && proxy->GetProxyKind() != m_nFilter) continue;
+            if (!first) {
+                first = proxy.get();
+                proxy->GetValue(item, draw);
+            } else if (!first->IsEqual(*proxy, item.GetID(), item.GetItemData())) {
+                item.SetEmpty();
+                break;
+            }
+        }
+    }
+    item.SetDefaultValue(item.GetValueText());
+}
+
+int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
+{
+    if (code == 5) {
+        if (m_onInplaceButton) m_onInplaceButton(item);
+        return 0;
+    }
+    if (code == 7) {
+        if (item.GetID() >= kCategoryGeneral && item.GetID() < kCategoryGeneral + kCategoryCount)
+            Expanded(item.GetID()) = item.IsExpanded();
+        return 0;
+    }
+    if (code != 3) return 0;
+    const int id = item.GetID();
+    bool refresh = false;
+    if (m_nSelCount == 0) {
+        switch (id) {
+        case CDxfObject::PropDimArrowLengthMode:
+        case 2103: ApplyItem(item); refresh = true; break;
+        case 2009:
+            ApplyItem(item);
+            m_fLeftWidth = m_fRightWidth = m_fTotalWidth * 0.5f;
+            refresh = true;
+            break;
+        case CDxfObject::PropLeftWidth:
+        case CDxfObject::PropRightWidth:
+            ApplyItem(item);
+            m_fTotalWidth = m_fLeftWidth + m_fRightWidth;
+            refresh = true;
+            break;
+        default: break;
+        }
+    } else {
+        // Every proxy judges the value before any takes it, so a value one
+        // refuses reaches none of them.
+        bool accepted = true;
+        for (const auto& proxy : m_proxies)
+            if (TakesProxy(*proxy) && !proxy->Validate(item)) {
+                accepted = false;
+                break;
+            }
+        if (!accepted) {
+            FillItem(item);
+            return 0;
+        }
+        for (const auto& proxy : m_proxies)
+            if (TakesProxy(*proxy) && (proxy->OnValueChanged(item) & 0xFF)) refresh = true;
+    }
+    PropGridItem* extra = nullptr;
+    PropGridItem* parent = item.GetParent();
+    switch (id) {
+    case 2009:
+    case CDxfObject::PropLeftWidth:
+    case CDxfObject::PropRightWidth:
+    case CDxfLine::PropBulges:
+    case 2208: extra = m_grid.Find(100006); break;
+    case CDxfLine::PropClosed:
+        extra = m_grid.Find(kCategoryGeometry);
+        parent = nullptr;
+        break;
+    case CDxfLine::PropPolyline3D: extra = m_grid.Find(kCategoryWidths); break;
+    case kSplineControlPoint:
+        // A moved control point discards the fit points, their tangents and
+        // the fit tolerance: their items go at once.
+        if (parent && parent->Find(kSplineFitIndex, 0, true)) {
+            for (size_t i = 11; i-- > 6;) parent->RemoveChild(i);
+            if ((extra = m_grid.Find(kCategorySplineOptions)) != nullptr)
+                for (size_t i = 10; i-- > 3;) extra->RemoveChild(i);
+        }
+        break;
+    default: break;
+    }
+    if (refresh) {
+        if (parent) FillItem(*parent);
+        if (extra) FillItem(*extra);
+    }
+    return 0;
+}
+
+void PropertiesDlgModel::ApplyItem(PropGridItem& item)
+{
+    if (item.IsCategory() || !item.Children().empty()) {
+        for (const auto& child : item.Children()) ApplyItem(*child);
+        return;
+    }
+    if (item.IsReadOnly() || !item.IsChanged()) return;
+    CDxfDraw* draw = Draw();
+    if (m_proxies.empty()) {
+        if (m_nSelCount > 0 && draw) {
+            for (Entity* e = draw->GetFirstSelected(); e; e = e->GetNextSelected()) e->SetProperty(item, draw);
+        } else {
+            ApplyToCopies(item);
+        }
+    } else {
+        for (const auto& proxy : m_proxies)
+            if (TakesProxy(*proxy)) proxy->SetValue(item, draw);
+    }
+    item.SetDefaultValue(item.GetValueText());
+}
+
+void PropertiesDlgModel::ApplyAll()
+{
+    for (const auto& category : m_grid.Categories()) ApplyItem(*category);
+    CDxfDraw* draw = Draw();
+    if (m_nSelCount == 0 || !draw) {
+        m_handler.SetActLeftWidth(m_fLeftWidth);
+        m_handler.SetActRightWidth(m_fRightWidth);
+        m_handler.SetActDimArrowLength(m_fArrowLength);
+        m_handler.SetActDimArrowLengthMode(m_nArrowLengthMode);
+        m_handler.SetActPointSize(m_fPointSize);
+        m_handler.SetActPointSizeMode(m_nPointSizeMode);
+        return;
+    }
+    bool lights = false;
+    for (const auto& proxy : m_proxies) {
+        proxy->Apply();
+        lights = lights || proxy->GetProxyKind() == PropKindTrafficLight;
+    }
+    if (lights) draw->SetTrafficLightTMinMaxDirty(true);
+    if (Block* block = draw->GetMainBlock())
+        if (!block->Update()) block->Redraw(true);
+}
+
+} // namespace Zeichna
