@@ -1,6 +1,7 @@
 #pragma once
 // Drawing a packed bitmap into a rectangle with its aspect ratio kept: the
 // previews of the file dialogs and the photo lists.
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiTypes.h"
 #include "rastex/Dib.h"
 
