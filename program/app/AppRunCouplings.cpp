@@ -1,5 +1,8 @@
 #include "program/app/AppRunCouplings.h"
 
+#include "program/app/ToolWindows.h"
+#include "program/collision/Optimizer.h"
+#include "program/core/RefreshParams.h"
 #include "program/multibody/MBSystem.h"
 
 namespace {
@@ -9,9 +12,19 @@ public:
     void MultibodyStep(double dt, bool backward) override { g_pMBSystem->Step(dt, backward); }
     bool MultibodyStopCriterion() override { return g_pMBSystem->SimStopCriterion() != 0; }
     void MultibodyStoreTimeStep() override { g_pMBSystem->StoreTimeStep(); }
+    void RefreshDisplays(double) override { RebuildVisibleDiagramWindows(); }
+    void EndOfPasses(double) override { RebuildVisibleDiagramWindows(); }
 };
 
 } // namespace
+
+void RebuildVisibleDiagramWindows()
+{
+    if (!ToolWindows().IsShown(ToolSlot::DiagramWnd)) return;
+    // The optimiser's silent passes and a switched-off redraw leave the curves for later.
+    if (g_Optimizer.g_bNoScreenUpdate || (g_pRefreshParams && g_pRefreshParams->m_bNoRedraw)) return;
+    for (ToolWindow* diagram : ToolWindows().All(ToolSlot::DiagramWnd)) diagram->Update();
+}
 
 RunCouplings& ApplicationRunCouplings()
 {

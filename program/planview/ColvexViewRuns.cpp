@@ -4,6 +4,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "program/app/AppDocuments.h"
+#include "program/app/AppRunCouplings.h"
 #include "program/core/AppHelpers.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/MessageBoxes.h"
@@ -87,11 +88,9 @@ bool ScreenUpdatesAllowed()
     return !g_Optimizer.g_bNoScreenUpdate && !(g_pRefreshParams && g_pRefreshParams->m_bNoRedraw);
 }
 
-// Every visible diagram rebuilds its curves and repaints.
 void RebuildVisibleDiagrams()
 {
-    if (!ToolWindows().IsShown(ToolSlot::DiagramWnd) || !ScreenUpdatesAllowed()) return;
-    for (ToolWindow* diagram : ToolWindows().All(ToolSlot::DiagramWnd)) diagram->Update();
+    RebuildVisibleDiagramWindows();
 }
 
 void UpdateValuesWindow()

@@ -1,4 +1,6 @@
 #include "program/app/AppRunCouplings.h"
+#include "program/app/ToolWindows.h"
+#include "program/collision/Optimizer.h"
 #include "program/multibody/MBSystem.h"
 #include "program/planview/SimCommands.h"
 #include "program/planview/VehicleDrag.h"
@@ -43,7 +45,49 @@ private:
     CMBSystem* m_saved;
 };
 
+// A diagram window that counts its rebuilds.
+class CountingDiagram : public ToolWindow {
+public:
+    bool IsOpen() const override { return true; }
+    bool IsVisible() const override { return visible; }
+    int32_t Show(int32_t code) override
+    {
+        const bool was = visible;
+        visible = code != kShowHide;
+        return was;
+    }
+    bool Enable(bool) override { return true; }
+    void Close() override {}
+    void Destroy() override {}
+    void Update() override { ++updates; }
+
+    bool visible = true;
+    int updates = 0;
+};
+
 } // namespace
+
+TEST_F(MBRunWiring, VisibleDiagramsAreRebuiltAfterThePassAndAtTheEnd)
+{
+    RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)}).Activate();
+    CountingDiagram shown;
+    ToolWindowRegistration a(ToolSlot::DiagramWnd, &shown);
+    SetRunCouplings(&ApplicationRunCouplings());
+    ASSERT_TRUE(SetSimTimeStep(0.001));
+    struct Case {
+        bool silentOptimiser;
+        int rebuilds;
+    } cases[] = {{false, 2}, {true, 0}};
+    for (const Case& c : cases) {
+        shown.updates = 0;
+        g_Optimizer.g_bNoScreenUpdate = c.silentOptimiser;
+        StoppedHost host;
+        ForwardRun run(host);
+        run.SimulateForward();
+        g_Optimizer.g_bNoScreenUpdate = false;
+        EXPECT_EQ(shown.updates, c.rebuilds) << c.silentOptimiser;
+    }
+}
 
 TEST_F(MBRunWiring, ForwardRunStepsAndStoresTheSystemEvery5ms)
 {
