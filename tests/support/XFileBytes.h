@@ -28,4 +28,11 @@ private:
     bool m_doubles;
 };
 
+// A unit cube of six quads written by hand: faces 0-2 red, 3-5 half-transparent
+// blue with a texture ("tex\\blue.png"), in frame "Box" moved by (1, 2, 3);
+// a template declaration and an unknown object to skip.
+extern const char* const kCubeText;
+// The same cube as binary tokens, with 32- or 64-bit floats.
+std::string CubeBinary(bool doubles);
+
 } // namespace test_support

@@ -8,49 +8,8 @@
 namespace {
 
 using d3d::XFileContent;
-using test_support::XBinary;
-
-// A unit cube of six quads written by hand: faces 0-2 red, 3-5 half-transparent
-// blue with a texture; a template declaration and an unknown object to skip.
-const char* const kCubeText = R"(xof 0303txt 0032
-template Unused { <11111111-2222-3333-4444-555555555555> DWORD a; }
-// a comment
-# another
-Header { 1; 0; 1; }
-Material Red { 1.0; 0.0; 0.0; 1.0;; 5.0; 0.5; 0.5; 0.5;; 0.0; 0.0; 0.0;; }
-Frame Box {
-  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 1,2,3,1;; }
-  Mesh Cube {
-    8;
-    0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;, 0;0;1;, 1;0;1;, 1;1;1;, 0;1;1;;
-    6;
-    4;0,3,2,1;, 4;4,5,6,7;, 4;0,1,5,4;, 4;1,2,6,5;, 4;2,3,7,6;, 4;3,0,4,7;;
-    MeshMaterialList {
-      2; 6; 0,0,0,1,1,1;
-      { Red }
-      Material Blue { 0.0; 0.0; 1.0; 0.5;; 1.0; 0;0;0;; 0;0;0;; TextureFilename { "tex\\blue.png"; } }
-    }
-    Unknown { 7; "ignored"; }
-  }
-}
-)";
-
-std::string CubeBinary(bool doubles)
-{
-    XBinary b(doubles);
-    b.Name("Material").Name("Red").Open().Floats({1, 0, 0, 1, 5, 0.5, 0.5, 0.5, 0, 0, 0}).Close();
-    b.Name("Frame").Name("Box").Open();
-    b.Name("FrameTransformMatrix").Open().Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}).Close();
-    b.Name("Mesh").Name("Cube").Open().Integers({8});
-    b.Floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1});
-    b.Integers({6, 4, 0, 3, 2, 1, 4, 4, 5, 6, 7, 4, 0, 1, 5, 4, 4, 1, 2, 6, 5, 4, 2, 3, 7, 6, 4, 3, 0, 4, 7});
-    b.Name("MeshMaterialList").Open().Integers({2, 6, 0, 0, 0, 1, 1, 1});
-    b.Open().Name("Red").Close();
-    b.Name("Material").Name("Blue").Open().Floats({0, 0, 1, 0.5, 1, 0, 0, 0, 0, 0, 0});
-    b.Name("TextureFilename").Open().String("tex\\blue.png").Close();
-    b.Close().Close().Close().Close();
-    return b.Bytes();
-}
+using test_support::CubeBinary;
+using test_support::kCubeText;
 
 XFileContent Parse(const std::string& bytes, HRESULT expected = S_OK)
 {

@@ -1,0 +1,401 @@
+#include "platform/d3d/D3DX9Mesh.h"
+
+#include "platform/d3d/XFile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+class Buffer final : public ID3DXBuffer {
+public:
+    explicit Buffer(DWORD size) : m_bytes(size) {}
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG r = --m_refs;
+        if (r == 0) delete this;
+        return r;
+    }
+    void* GetBufferPointer() override { return m_bytes.data(); }
+    DWORD GetBufferSize() override { return DWORD(m_bytes.size()); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    std::atomic<ULONG> m_refs{1};
+};
+
+class SystemMesh final : public ID3DXMesh {
+public:
+    SystemMesh(DWORD faces, DWORD vertices, DWORD options, DWORD fvf)
+        : m_faces(faces), m_vertices(vertices), m_options(options), m_fvf(fvf),
+          m_stride(D3DXGetFVFVertexSize(fvf)), m_vertexBytes(size_t(vertices) * m_stride),
+          m_indexBytes(size_t(faces) * 3 * ((options & D3DXMESH_32BIT) ? 4 : 2)), m_attributes(faces)
+    {
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG r = --m_refs;
+        if (r == 0) delete this;
+        return r;
+    }
+    DWORD GetNumFaces() override { return m_faces; }
+    DWORD GetNumVertices() override { return m_vertices; }
+    DWORD GetFVF() override { return m_fvf; }
+    DWORD GetOptions() override { return m_options; }
+    DWORD GetNumBytesPerVertex() override { return m_stride; }
+    HRESULT LockVertexBuffer(DWORD, void** data) override { return Lock(m_vertexBytes.data(), data); }
+    HRESULT UnlockVertexBuffer() override { return S_OK; }
+    HRESULT LockIndexBuffer(DWORD, void** data) override { return Lock(m_indexBytes.data(), data); }
+    HRESULT UnlockIndexBuffer() override { return S_OK; }
+    HRESULT LockAttributeBuffer(DWORD, DWORD** data) override
+    {
+        if (!data) return D3DERR_INVALIDCALL;
+        *data = m_attributes.data();
+        return S_OK;
+    }
+    HRESULT UnlockAttributeBuffer() override { return S_OK; }
+    HRESULT GetAttributeTable(D3DXATTRIBUTERANGE* table, DWORD* size) override
+    {
+        if (!size) return D3DERR_INVALIDCALL;
+        if (table) std::copy(m_table.begin(), m_table.end(), table);
+        *size = DWORD(m_table.size());
+        return S_OK;
+    }
+    HRESULT SetAttributeTable(const D3DXATTRIBUTERANGE* table, DWORD size) override
+    {
+        if (!table && size) return D3DERR_INVALIDCALL;
+        for (DWORD i = 0; i < size; ++i) {
+            const D3DXATTRIBUTERANGE& r = table[i];
+            if (uint64_t(r.FaceStart) + r.FaceCount > m_faces || uint64_t(r.VertexStart) + r.VertexCount > m_vertices)
+                return D3DERR_INVALIDCALL;
+        }
+        m_table.assign(table, table + size);
+        return S_OK;
+    }
+
+private:
+    static HRESULT Lock(void* p, void** data)
+    {
+        if (!data) return D3DERR_INVALIDCALL;
+        *data = p;
+        return S_OK;
+    }
+
+    const DWORD m_faces, m_vertices, m_options, m_fvf;
+    const UINT m_stride;
+    std::vector<uint8_t> m_vertexBytes, m_indexBytes;
+    std::vector<DWORD> m_attributes;
+    std::vector<D3DXATTRIBUTERANGE> m_table;
+    std::atomic<ULONG> m_refs{1};
+};
+
+using d3d::XMatrix;
+
+XMatrix Multiply(const XMatrix& a, const XMatrix& b)
+{
+    XMatrix r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a[i * 4 + k] * b[k * 4 + j];
+            r[i * 4 + j] = s;
+        }
+    return r;
+}
+
+struct Vertex {
+    float pos[3];
+    float normal[3];
+    float uv[2];
+    uint32_t color;
+};
+
+struct Triangle {
+    uint32_t v[3];
+    uint32_t attribute;
+    uint32_t pos[3]; // the file's position of each corner, numbered across meshes, for adjacency
+};
+
+struct Merged {
+    std::vector<Vertex> vertices;
+    std::vector<Triangle> triangles;
+    std::vector<d3d::XMaterial> materials;
+    bool normals = false, texCoords = false, colors = false;
+    uint32_t positionBase = 0;
+};
+
+void AddMesh(const d3d::XMesh& m, const XMatrix& world, Merged& out)
+{
+    const uint32_t base = uint32_t(out.vertices.size());
+    const uint32_t attributeBase = uint32_t(out.materials.size());
+    const uint32_t nv = m.VertexCount();
+    out.normals |= !m.normals.empty();
+    out.texCoords |= !m.texCoords.empty();
+    out.colors |= !m.colors.empty();
+    // One vertex per position first; a corner whose normal differs from the
+    // one its position took gets a vertex of its own, appended.
+    std::vector<uint32_t> normalOf(nv, UINT32_MAX);
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> split;
+    for (uint32_t i = 0; i < nv; ++i) {
+        Vertex v{};
+        const float* p = &m.positions[size_t(i) * 3];
+        for (int c = 0; c < 3; ++c) v.pos[c] = p[0] * world[c] + p[1] * world[4 + c] + p[2] * world[8 + c] + world[12 + c];
+        if (!m.texCoords.empty()) std::memcpy(v.uv, &m.texCoords[size_t(i) * 2], sizeof v.uv);
+        v.color = m.colors.empty() ? 0xFFFFFFFFu : m.colors[i];
+        out.vertices.push_back(v);
+    }
+    auto cornerVertex = [&](uint32_t position, uint32_t corner) -> uint32_t {
+        if (m.normals.empty()) return base + position;
+        const uint32_t n = m.normalFaceIndices[corner];
+        auto setNormal = [&](Vertex& v) {
+            const float* s = &m.normals[size_t(n) * 3];
+            float len = 0;
+            for (int c = 0; c < 3; ++c) {
+                v.normal[c] = s[0] * world[c] + s[1] * world[4 + c] + s[2] * world[8 + c];
+                len += v.normal[c] * v.normal[c];
+            }
+            if (len > 0)
+                for (float& f : v.normal) f /= std::sqrt(len);
+        };
+        if (normalOf[position] == UINT32_MAX) {
+            normalOf[position] = n;
+            setNormal(out.vertices[base + position]);
+            return base + position;
+        }
+        if (normalOf[position] == n) return base + position;
+        const auto [it, fresh] = split.emplace(std::make_pair(position, n), uint32_t(out.vertices.size()));
+        if (fresh) {
+            Vertex v = out.vertices[base + position];
+            setNormal(v);
+            out.vertices.push_back(v);
+        }
+        return it->second;
+    };
+    for (uint32_t f = 0; f < m.FaceCount(); ++f) {
+        const uint32_t first = m.faceStarts[f], end = m.faceStarts[f + 1];
+        const uint32_t attribute = attributeBase + (m.faceMaterials.empty() ? 0 : m.faceMaterials[f]);
+        for (uint32_t k = first + 1; k + 1 < end; ++k) {
+            Triangle t;
+            const uint32_t corners[3] = {first, k, k + 1};
+            for (int c = 0; c < 3; ++c) {
+                t.pos[c] = out.positionBase + m.faceIndices[corners[c]];
+                t.v[c] = cornerVertex(m.faceIndices[corners[c]], corners[c]);
+            }
+            t.attribute = attribute;
+            out.triangles.push_back(t);
+        }
+    }
+    if (m.materials.empty()) {
+        // A mesh without materials draws in white, as one subset.
+        d3d::XMaterial white;
+        white.diffuse = {1, 1, 1, 1};
+        out.materials.push_back(white);
+    } else {
+        out.materials.insert(out.materials.end(), m.materials.begin(), m.materials.end());
+    }
+    out.positionBase += nv;
+}
+
+void AddFrame(const d3d::XFrame& f, const XMatrix& parent, Merged& out)
+{
+    const XMatrix world = Multiply(f.transform, parent);
+    for (const d3d::XMesh& m : f.meshes) AddMesh(m, world, out);
+    for (const d3d::XFrame& c : f.children) AddFrame(c, world, out);
+}
+
+HRESULT MaterialBuffer(const std::vector<d3d::XMaterial>& materials, ID3DXBuffer** out)
+{
+    size_t size = materials.size() * sizeof(D3DXMATERIAL);
+    for (const d3d::XMaterial& m : materials)
+        if (!m.textureFilename.empty()) size += m.textureFilename.size() + 1;
+    HRESULT hr = D3DXCreateBuffer(DWORD(size), out);
+    if (FAILED(hr)) return hr;
+    auto* bytes = static_cast<uint8_t*>((*out)->GetBufferPointer());
+    auto* table = reinterpret_cast<D3DXMATERIAL*>(bytes);
+    char* text = reinterpret_cast<char*>(bytes + materials.size() * sizeof(D3DXMATERIAL));
+    for (size_t i = 0; i < materials.size(); ++i) {
+        const d3d::XMaterial& m = materials[i];
+        D3DXMATERIAL& d = table[i];
+        d.MatD3D = D3DMATERIAL9{};
+        d.MatD3D.Diffuse = {m.diffuse[0], m.diffuse[1], m.diffuse[2], m.diffuse[3]};
+        d.MatD3D.Specular = {m.specular[0], m.specular[1], m.specular[2], 1};
+        d.MatD3D.Emissive = {m.emissive[0], m.emissive[1], m.emissive[2], 1};
+        d.MatD3D.Power = m.power;
+        d.pTextureFilename = nullptr;
+        if (!m.textureFilename.empty()) {
+            std::memcpy(text, m.textureFilename.c_str(), m.textureFilename.size() + 1);
+            d.pTextureFilename = text;
+            text += m.textureFilename.size() + 1;
+        }
+    }
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer)
+{
+    if (!buffer) return D3DERR_INVALIDCALL;
+    *buffer = new (std::nothrow) Buffer(size);
+    return *buffer ? S_OK : E_OUTOFMEMORY;
+}
+
+UINT D3DXGetFVFVertexSize(DWORD fvf)
+{
+    UINT size = 0;
+    switch (fvf & D3DFVF_POSITION_MASK) {
+    case D3DFVF_XYZ: size = 12; break;
+    case D3DFVF_XYZRHW:
+    case D3DFVF_XYZW: size = 16; break;
+    case D3DFVF_XYZB1: size = 16; break;
+    case D3DFVF_XYZB2: size = 20; break;
+    case D3DFVF_XYZB3: size = 24; break;
+    case D3DFVF_XYZB4: size = 28; break;
+    case D3DFVF_XYZB5: size = 32; break;
+    default: break;
+    }
+    if (fvf & D3DFVF_NORMAL) size += 12;
+    if (fvf & D3DFVF_PSIZE) size += 4;
+    if (fvf & D3DFVF_DIFFUSE) size += 4;
+    if (fvf & D3DFVF_SPECULAR) size += 4;
+    const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    for (DWORD i = 0; i < sets && i < 8; ++i) {
+        static const UINT components[4] = {2, 3, 4, 1};
+        size += 4 * components[(fvf >> (16 + 2 * i)) & 3];
+    }
+    return size;
+}
+
+HRESULT D3DXCreateMeshFVF(DWORD faces, DWORD vertices, DWORD options, DWORD fvf, IDirect3DDevice9* device,
+                          ID3DXMesh** mesh)
+{
+    if (!mesh) return D3DERR_INVALIDCALL;
+    *mesh = nullptr;
+    if (!device || faces == 0 || vertices == 0 || D3DXGetFVFVertexSize(fvf) == 0) return D3DERR_INVALIDCALL;
+    // 16-bit indices cannot reach more vertices than that.
+    if (!(options & D3DXMESH_32BIT) && vertices > 0xFFFF) return D3DERR_INVALIDCALL;
+    try {
+        *mesh = new SystemMesh(faces, vertices, options, fvf);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT D3DXLoadMeshFromXW(const wchar_t* file, DWORD options, IDirect3DDevice9* device, ID3DXBuffer** adjacency,
+                           ID3DXBuffer** materials, ID3DXBuffer** effectInstances, DWORD* numMaterials,
+                           ID3DXMesh** mesh)
+{
+    if (adjacency) *adjacency = nullptr;
+    if (materials) *materials = nullptr;
+    if (effectInstances) *effectInstances = nullptr;
+    if (numMaterials) *numMaterials = 0;
+    if (!mesh || !file || !device) return D3DERR_INVALIDCALL;
+    *mesh = nullptr;
+    d3d::XFileContent content;
+    HRESULT hr = d3d::ReadXFile(file, &content);
+    if (FAILED(hr)) return hr;
+    try {
+        Merged merged;
+        const XMatrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        AddFrame(content.root, identity, merged);
+        if (merged.triangles.empty()) return D3DXERR_LOADEDMESHASNODATA;
+        // A vertex count that 16-bit indices cannot reach takes 32-bit ones.
+        if (merged.vertices.size() > 0xFFFF) options |= D3DXMESH_32BIT;
+        DWORD fvf = D3DFVF_XYZ;
+        if (merged.normals) fvf |= D3DFVF_NORMAL;
+        if (merged.colors) fvf |= D3DFVF_DIFFUSE;
+        if (merged.texCoords) fvf |= D3DFVF_TEX1;
+        std::stable_sort(merged.triangles.begin(), merged.triangles.end(),
+                         [](const Triangle& a, const Triangle& b) { return a.attribute < b.attribute; });
+        d3d::ComPtr<ID3DXMesh> out;
+        hr = D3DXCreateMeshFVF(DWORD(merged.triangles.size()), DWORD(merged.vertices.size()), options, fvf, device,
+                               out.Out());
+        if (FAILED(hr)) return hr;
+        void* vb = nullptr;
+        out->LockVertexBuffer(0, &vb);
+        auto* vp = static_cast<uint8_t*>(vb);
+        for (const Vertex& v : merged.vertices) {
+            std::memcpy(vp, v.pos, 12), vp += 12;
+            if (fvf & D3DFVF_NORMAL) std::memcpy(vp, v.normal, 12), vp += 12;
+            if (fvf & D3DFVF_DIFFUSE) std::memcpy(vp, &v.color, 4), vp += 4;
+            if (fvf & D3DFVF_TEX1) std::memcpy(vp, v.uv, 8), vp += 8;
+        }
+        out->UnlockVertexBuffer();
+        void* ib = nullptr;
+        out->LockIndexBuffer(0, &ib);
+        DWORD* attributes = nullptr;
+        out->LockAttributeBuffer(0, &attributes);
+        std::vector<D3DXATTRIBUTERANGE> table;
+        for (size_t f = 0; f < merged.triangles.size(); ++f) {
+            const Triangle& t = merged.triangles[f];
+            for (int c = 0; c < 3; ++c) {
+                if (options & D3DXMESH_32BIT) static_cast<uint32_t*>(ib)[f * 3 + c] = t.v[c];
+                else static_cast<uint16_t*>(ib)[f * 3 + c] = uint16_t(t.v[c]);
+            }
+            attributes[f] = t.attribute;
+            if (table.empty() || table.back().AttribId != t.attribute)
+                table.push_back({t.attribute, DWORD(f), 0, t.v[0], 1});
+            D3DXATTRIBUTERANGE& r = table.back();
+            ++r.FaceCount;
+            DWORD last = r.VertexStart + r.VertexCount - 1;
+            for (const uint32_t v : t.v) {
+                r.VertexStart = std::min<DWORD>(r.VertexStart, v);
+                last = std::max<DWORD>(last, v);
+            }
+            r.VertexCount = last - r.VertexStart + 1;
+        }
+        out->UnlockIndexBuffer();
+        out->UnlockAttributeBuffer();
+        out->SetAttributeTable(table.data(), DWORD(table.size()));
+        d3d::ComPtr<ID3DXBuffer> materialBuffer, adjacencyBuffer;
+        if (materials) {
+            hr = MaterialBuffer(merged.materials, materialBuffer.Out());
+            if (FAILED(hr)) return hr;
+        }
+        if (adjacency) {
+            // Faces meet where they share an edge between the same two positions of the file.
+            const size_t n = merged.triangles.size();
+            hr = D3DXCreateBuffer(DWORD(n * 3 * sizeof(DWORD)), adjacencyBuffer.Out());
+            if (FAILED(hr)) return hr;
+            auto* adj = static_cast<DWORD*>(adjacencyBuffer->GetBufferPointer());
+            std::fill(adj, adj + n * 3, 0xFFFFFFFFu);
+            std::unordered_map<uint64_t, uint32_t> open;
+            for (uint32_t f = 0; f < n; ++f)
+                for (int e = 0; e < 3; ++e) {
+                    const uint32_t a = merged.triangles[f].pos[e], b = merged.triangles[f].pos[(e + 1) % 3];
+                    // The neighbour runs the same edge the other way.
+                    const auto it = open.find(uint64_t(b) << 32 | a);
+                    if (it != open.end()) {
+                        adj[f * 3 + e] = it->second / 3;
+                        adj[it->second] = f;
+                        open.erase(it);
+                    } else {
+                        open.emplace(uint64_t(a) << 32 | b, f * 3 + e);
+                    }
+                }
+        }
+        if (numMaterials) *numMaterials = DWORD(merged.materials.size());
+        if (materials) {
+            *materials = materialBuffer.get();
+            (*materials)->AddRef();
+        }
+        if (adjacency) {
+            *adjacency = adjacencyBuffer.get();
+            (*adjacency)->AddRef();
+        }
+        *mesh = out.get();
+        (*mesh)->AddRef();
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}

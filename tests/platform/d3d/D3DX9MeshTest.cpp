@@ -1,0 +1,151 @@
+#include "platform/d3d/D3DX9Mesh.h"
+#include "platform/d3d/RecordingDevice.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/XFileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using d3d::ComPtr;
+
+struct Loaded {
+    HRESULT hr = E_FAIL;
+    ComPtr<ID3DXMesh> mesh;
+    ComPtr<ID3DXBuffer> materials, adjacency;
+    DWORD numMaterials = 0;
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<DWORD> attributes;
+    std::vector<D3DXATTRIBUTERANGE> table;
+};
+
+struct MeshLoad : ::testing::Test {
+    ComPtr<d3d::RecordingDevice> device = ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
+    test_support::TempFolder folder;
+
+    Loaded Load(const std::string& bytes, DWORD options = D3DXMESH_SYSTEMMEM)
+    {
+        folder.Write("m.x", bytes);
+        Loaded l;
+        l.hr = D3DXLoadMeshFromXW(folder.Wide("m.x").c_str(), options, device.get(), l.adjacency.Out(),
+                                  l.materials.Out(), nullptr, &l.numMaterials, l.mesh.Out());
+        if (FAILED(l.hr)) return l;
+        ID3DXMesh* m = l.mesh.get();
+        void* p = nullptr;
+        m->LockVertexBuffer(D3DLOCK_READONLY, &p);
+        l.vertices.resize(m->GetNumVertices() * m->GetNumBytesPerVertex() / 4);
+        std::memcpy(l.vertices.data(), p, l.vertices.size() * 4);
+        m->UnlockVertexBuffer();
+        m->LockIndexBuffer(D3DLOCK_READONLY, &p);
+        for (DWORD i = 0; i < m->GetNumFaces() * 3; ++i)
+            l.indices.push_back((m->GetOptions() & D3DXMESH_32BIT) ? static_cast<uint32_t*>(p)[i]
+                                                                   : static_cast<uint16_t*>(p)[i]);
+        m->UnlockIndexBuffer();
+        DWORD* a = nullptr;
+        m->LockAttributeBuffer(D3DLOCK_READONLY, &a);
+        l.attributes.assign(a, a + m->GetNumFaces());
+        m->UnlockAttributeBuffer();
+        DWORD n = 0;
+        m->GetAttributeTable(nullptr, &n);
+        l.table.resize(n);
+        m->GetAttributeTable(l.table.data(), &n);
+        return l;
+    }
+};
+
+TEST_F(MeshLoad, CubeFansQuadsSortsAttributesAndKeepsMaterials)
+{
+    const Loaded l = Load(test_support::kCubeText);
+    ASSERT_EQ(l.hr, S_OK);
+    EXPECT_EQ(l.mesh->GetFVF(), D3DFVF_XYZ);
+    EXPECT_EQ(l.mesh->GetNumVertices(), 8u);
+    EXPECT_EQ(l.mesh->GetNumFaces(), 12u);
+    // Vertex 6 (1, 1, 1) moved by the frame's (1, 2, 3).
+    EXPECT_EQ(std::vector<float>(l.vertices.begin() + 18, l.vertices.begin() + 21), (std::vector<float>{2, 3, 4}));
+    // Quad 0, 3, 2, 1 fans into (0, 3, 2) and (0, 2, 1).
+    EXPECT_EQ(std::vector<uint32_t>(l.indices.begin(), l.indices.begin() + 6), (std::vector<uint32_t>{0, 3, 2, 0, 2, 1}));
+    EXPECT_EQ(l.attributes, (std::vector<DWORD>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}));
+    ASSERT_EQ(l.table.size(), 2u);
+    EXPECT_EQ(l.table[1].AttribId, 1u);
+    EXPECT_EQ(l.table[1].FaceStart, 6u);
+    EXPECT_EQ(l.table[1].FaceCount, 6u);
+    ASSERT_EQ(l.numMaterials, 2u);
+    const auto* mats = static_cast<const D3DXMATERIAL*>(l.materials->GetBufferPointer());
+    EXPECT_EQ(mats[0].MatD3D.Diffuse.r, 1.0f);
+    EXPECT_EQ(mats[0].MatD3D.Power, 5.0f);
+    EXPECT_EQ(mats[0].pTextureFilename, nullptr);
+    EXPECT_EQ(mats[1].MatD3D.Diffuse.a, 0.5f);
+    ASSERT_NE(mats[1].pTextureFilename, nullptr);
+    EXPECT_STREQ(mats[1].pTextureFilename, "tex\\blue.png");
+    // A closed cube: every triangle has three neighbours.
+    const auto* adj = static_cast<const DWORD*>(l.adjacency->GetBufferPointer());
+    for (DWORD i = 0; i < 36; ++i) EXPECT_LT(adj[i], 12u) << i;
+}
+
+TEST_F(MeshLoad, BinaryCubesLoadAsTheText)
+{
+    const Loaded text = Load(test_support::kCubeText);
+    for (const bool doubles : {false, true}) {
+        SCOPED_TRACE(doubles);
+        const Loaded bin = Load(test_support::CubeBinary(doubles));
+        ASSERT_EQ(bin.hr, S_OK);
+        EXPECT_EQ(bin.vertices, text.vertices);
+        EXPECT_EQ(bin.indices, text.indices);
+        EXPECT_EQ(bin.attributes, text.attributes);
+        EXPECT_EQ(bin.numMaterials, text.numMaterials);
+        EXPECT_EQ(std::memcmp(&bin.table[0], &text.table[0], sizeof(D3DXATTRIBUTERANGE) * 2), 0);
+    }
+}
+
+TEST_F(MeshLoad, SplitsVerticesWhereFacesGiveOtherNormals)
+{
+    // A folded quad: two triangles sharing the edge 0-2, each with its own normal.
+    const Loaded l = Load(R"(xof 0303txt 0032
+Mesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;1;; 2; 3;0,1,2;, 3;0,2,3;;
+  MeshNormals { 2; 0;0;2;, 0;-1;0;; 2; 3;0,0,0;, 3;1,1,1;; } }
+)");
+    ASSERT_EQ(l.hr, S_OK);
+    EXPECT_EQ(l.mesh->GetFVF(), D3DFVF_XYZ | D3DFVF_NORMAL);
+    ASSERT_EQ(l.mesh->GetNumVertices(), 6u);
+    EXPECT_EQ(l.indices, (std::vector<uint32_t>{0, 1, 2, 4, 5, 3}));
+    // Normals come unit length; the split copies keep their positions.
+    EXPECT_EQ(l.vertices[0 * 6 + 5], 1.0f);
+    EXPECT_EQ(l.vertices[4 * 6 + 0], 0.0f);
+    EXPECT_EQ(l.vertices[4 * 6 + 4], -1.0f);
+    EXPECT_EQ(l.vertices[5 * 6 + 0], 1.0f);
+    EXPECT_EQ(l.vertices[5 * 6 + 1], 1.0f);
+    EXPECT_EQ(l.vertices[3 * 6 + 4], -1.0f);
+}
+
+TEST_F(MeshLoad, BadFilesGiveTheLoadErrorAndNothingElse)
+{
+    const std::string cube = test_support::kCubeText;
+    for (const std::string& bytes : {cube.substr(0, cube.size() / 3), std::string("xof 0303tzip0032 rest")}) {
+        Loaded l = Load(bytes);
+        EXPECT_EQ(l.hr, D3DXERR_INVALIDDATA);
+        EXPECT_FALSE(l.mesh);
+        EXPECT_FALSE(l.materials);
+        EXPECT_FALSE(l.adjacency);
+        EXPECT_EQ(l.numMaterials, 0u);
+    }
+    Loaded empty = Load("xof 0303txt 0032\nHeader { 1; 0; 1; }\n");
+    EXPECT_EQ(empty.hr, D3DXERR_LOADEDMESHASNODATA);
+    EXPECT_FALSE(empty.mesh);
+}
+
+TEST(MeshCreate, SixteenBitIndicesReachNoFurtherThan65535Vertices)
+{
+    ComPtr<d3d::RecordingDevice> device = ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
+    ComPtr<ID3DXMesh> mesh;
+    EXPECT_EQ(D3DXCreateMeshFVF(1, 70000, 0, D3DFVF_XYZ, device.get(), mesh.Out()), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3DXCreateMeshFVF(1, 70000, D3DXMESH_32BIT, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, device.get(),
+                                mesh.Out()),
+              S_OK);
+    EXPECT_EQ(mesh->GetNumBytesPerVertex(), 32u);
+}
+
+} // namespace
