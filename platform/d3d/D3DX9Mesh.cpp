@@ -239,6 +239,100 @@ HRESULT MaterialBuffer(const std::vector<d3d::XMaterial>& materials, ID3DXBuffer
     return S_OK;
 }
 
+HRESULT BuildLoadedMesh(Merged& merged, DWORD options, IDirect3DDevice9* device, ID3DXBuffer** adjacency,
+                        ID3DXBuffer** materials, DWORD* numMaterials, ID3DXMesh** mesh)
+{
+    HRESULT hr = S_OK;
+    if (merged.triangles.empty()) return D3DXERR_LOADEDMESHASNODATA;
+    // A vertex count that 16-bit indices cannot reach takes 32-bit ones.
+    if (merged.vertices.size() > 0xFFFF) options |= D3DXMESH_32BIT;
+    DWORD fvf = D3DFVF_XYZ;
+    if (merged.normals) fvf |= D3DFVF_NORMAL;
+    if (merged.colors) fvf |= D3DFVF_DIFFUSE;
+    if (merged.texCoords) fvf |= D3DFVF_TEX1;
+    std::stable_sort(merged.triangles.begin(), merged.triangles.end(),
+                     [](const Triangle& a, const Triangle& b) { return a.attribute < b.attribute; });
+    d3d::ComPtr<ID3DXMesh> out;
+    hr = D3DXCreateMeshFVF(DWORD(merged.triangles.size()), DWORD(merged.vertices.size()), options, fvf, device,
+                           out.Out());
+    if (FAILED(hr)) return hr;
+    void* vb = nullptr;
+    out->LockVertexBuffer(0, &vb);
+    auto* vp = static_cast<uint8_t*>(vb);
+    for (const Vertex& v : merged.vertices) {
+        std::memcpy(vp, v.pos, 12), vp += 12;
+        if (fvf & D3DFVF_NORMAL) std::memcpy(vp, v.normal, 12), vp += 12;
+        if (fvf & D3DFVF_DIFFUSE) std::memcpy(vp, &v.color, 4), vp += 4;
+        if (fvf & D3DFVF_TEX1) std::memcpy(vp, v.uv, 8), vp += 8;
+    }
+    out->UnlockVertexBuffer();
+    void* ib = nullptr;
+    out->LockIndexBuffer(0, &ib);
+    DWORD* attributes = nullptr;
+    out->LockAttributeBuffer(0, &attributes);
+    std::vector<D3DXATTRIBUTERANGE> table;
+    for (size_t f = 0; f < merged.triangles.size(); ++f) {
+        const Triangle& t = merged.triangles[f];
+        for (int c = 0; c < 3; ++c) {
+            if (options & D3DXMESH_32BIT) static_cast<uint32_t*>(ib)[f * 3 + c] = t.v[c];
+            else static_cast<uint16_t*>(ib)[f * 3 + c] = uint16_t(t.v[c]);
+        }
+        attributes[f] = t.attribute;
+        if (table.empty() || table.back().AttribId != t.attribute)
+            table.push_back({t.attribute, DWORD(f), 0, t.v[0], 1});
+        D3DXATTRIBUTERANGE& r = table.back();
+        ++r.FaceCount;
+        DWORD last = r.VertexStart + r.VertexCount - 1;
+        for (const uint32_t v : t.v) {
+            r.VertexStart = std::min<DWORD>(r.VertexStart, v);
+            last = std::max<DWORD>(last, v);
+        }
+        r.VertexCount = last - r.VertexStart + 1;
+    }
+    out->UnlockIndexBuffer();
+    out->UnlockAttributeBuffer();
+    out->SetAttributeTable(table.data(), DWORD(table.size()));
+    d3d::ComPtr<ID3DXBuffer> materialBuffer, adjacencyBuffer;
+    if (materials) {
+        hr = MaterialBuffer(merged.materials, materialBuffer.Out());
+        if (FAILED(hr)) return hr;
+    }
+    if (adjacency) {
+        // Faces meet where they share an edge between the same two positions of the file.
+        const size_t n = merged.triangles.size();
+        hr = D3DXCreateBuffer(DWORD(n * 3 * sizeof(DWORD)), adjacencyBuffer.Out());
+        if (FAILED(hr)) return hr;
+        auto* adj = static_cast<DWORD*>(adjacencyBuffer->GetBufferPointer());
+        std::fill(adj, adj + n * 3, 0xFFFFFFFFu);
+        std::unordered_map<uint64_t, uint32_t> open;
+        for (uint32_t f = 0; f < n; ++f)
+            for (int e = 0; e < 3; ++e) {
+                const uint32_t a = merged.triangles[f].pos[e], b = merged.triangles[f].pos[(e + 1) % 3];
+                // The neighbour runs the same edge the other way.
+                const auto it = open.find(uint64_t(b) << 32 | a);
+                if (it != open.end()) {
+                    adj[f * 3 + e] = it->second / 3;
+                    adj[it->second] = f;
+                    open.erase(it);
+                } else {
+                    open.emplace(uint64_t(a) << 32 | b, f * 3 + e);
+                }
+            }
+    }
+    if (numMaterials) *numMaterials = DWORD(merged.materials.size());
+    if (materials) {
+        *materials = materialBuffer.get();
+        (*materials)->AddRef();
+    }
+    if (adjacency) {
+        *adjacency = adjacencyBuffer.get();
+        (*adjacency)->AddRef();
+    }
+    *mesh = out.get();
+    (*mesh)->AddRef();
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer)
@@ -307,95 +401,104 @@ HRESULT D3DXLoadMeshFromXW(const wchar_t* file, DWORD options, IDirect3DDevice9*
         Merged merged;
         const XMatrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         AddFrame(content.root, identity, merged);
-        if (merged.triangles.empty()) return D3DXERR_LOADEDMESHASNODATA;
-        // A vertex count that 16-bit indices cannot reach takes 32-bit ones.
-        if (merged.vertices.size() > 0xFFFF) options |= D3DXMESH_32BIT;
-        DWORD fvf = D3DFVF_XYZ;
-        if (merged.normals) fvf |= D3DFVF_NORMAL;
-        if (merged.colors) fvf |= D3DFVF_DIFFUSE;
-        if (merged.texCoords) fvf |= D3DFVF_TEX1;
-        std::stable_sort(merged.triangles.begin(), merged.triangles.end(),
-                         [](const Triangle& a, const Triangle& b) { return a.attribute < b.attribute; });
-        d3d::ComPtr<ID3DXMesh> out;
-        hr = D3DXCreateMeshFVF(DWORD(merged.triangles.size()), DWORD(merged.vertices.size()), options, fvf, device,
-                               out.Out());
-        if (FAILED(hr)) return hr;
-        void* vb = nullptr;
-        out->LockVertexBuffer(0, &vb);
-        auto* vp = static_cast<uint8_t*>(vb);
-        for (const Vertex& v : merged.vertices) {
-            std::memcpy(vp, v.pos, 12), vp += 12;
-            if (fvf & D3DFVF_NORMAL) std::memcpy(vp, v.normal, 12), vp += 12;
-            if (fvf & D3DFVF_DIFFUSE) std::memcpy(vp, &v.color, 4), vp += 4;
-            if (fvf & D3DFVF_TEX1) std::memcpy(vp, v.uv, 8), vp += 8;
-        }
-        out->UnlockVertexBuffer();
-        void* ib = nullptr;
-        out->LockIndexBuffer(0, &ib);
-        DWORD* attributes = nullptr;
-        out->LockAttributeBuffer(0, &attributes);
-        std::vector<D3DXATTRIBUTERANGE> table;
-        for (size_t f = 0; f < merged.triangles.size(); ++f) {
-            const Triangle& t = merged.triangles[f];
-            for (int c = 0; c < 3; ++c) {
-                if (options & D3DXMESH_32BIT) static_cast<uint32_t*>(ib)[f * 3 + c] = t.v[c];
-                else static_cast<uint16_t*>(ib)[f * 3 + c] = uint16_t(t.v[c]);
-            }
-            attributes[f] = t.attribute;
-            if (table.empty() || table.back().AttribId != t.attribute)
-                table.push_back({t.attribute, DWORD(f), 0, t.v[0], 1});
-            D3DXATTRIBUTERANGE& r = table.back();
-            ++r.FaceCount;
-            DWORD last = r.VertexStart + r.VertexCount - 1;
-            for (const uint32_t v : t.v) {
-                r.VertexStart = std::min<DWORD>(r.VertexStart, v);
-                last = std::max<DWORD>(last, v);
-            }
-            r.VertexCount = last - r.VertexStart + 1;
-        }
-        out->UnlockIndexBuffer();
-        out->UnlockAttributeBuffer();
-        out->SetAttributeTable(table.data(), DWORD(table.size()));
-        d3d::ComPtr<ID3DXBuffer> materialBuffer, adjacencyBuffer;
-        if (materials) {
-            hr = MaterialBuffer(merged.materials, materialBuffer.Out());
-            if (FAILED(hr)) return hr;
-        }
-        if (adjacency) {
-            // Faces meet where they share an edge between the same two positions of the file.
-            const size_t n = merged.triangles.size();
-            hr = D3DXCreateBuffer(DWORD(n * 3 * sizeof(DWORD)), adjacencyBuffer.Out());
-            if (FAILED(hr)) return hr;
-            auto* adj = static_cast<DWORD*>(adjacencyBuffer->GetBufferPointer());
-            std::fill(adj, adj + n * 3, 0xFFFFFFFFu);
-            std::unordered_map<uint64_t, uint32_t> open;
-            for (uint32_t f = 0; f < n; ++f)
-                for (int e = 0; e < 3; ++e) {
-                    const uint32_t a = merged.triangles[f].pos[e], b = merged.triangles[f].pos[(e + 1) % 3];
-                    // The neighbour runs the same edge the other way.
-                    const auto it = open.find(uint64_t(b) << 32 | a);
-                    if (it != open.end()) {
-                        adj[f * 3 + e] = it->second / 3;
-                        adj[it->second] = f;
-                        open.erase(it);
-                    } else {
-                        open.emplace(uint64_t(a) << 32 | b, f * 3 + e);
-                    }
-                }
-        }
-        if (numMaterials) *numMaterials = DWORD(merged.materials.size());
-        if (materials) {
-            *materials = materialBuffer.get();
-            (*materials)->AddRef();
-        }
-        if (adjacency) {
-            *adjacency = adjacencyBuffer.get();
-            (*adjacency)->AddRef();
-        }
-        *mesh = out.get();
-        (*mesh)->AddRef();
-        return S_OK;
+        return BuildLoadedMesh(merged, options, device, adjacency, materials, numMaterials, mesh);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+D3DXFRAME* D3DXFrameFind(const D3DXFRAME* root, const char* name)
+{
+    for (const D3DXFRAME* f = root; f; f = f->pFrameSibling) {
+        if (name && f->Name && std::strcmp(f->Name, name) == 0) return const_cast<D3DXFRAME*>(f);
+        if (!name && !f->Name) return const_cast<D3DXFRAME*>(f);
+        if (D3DXFRAME* found = D3DXFrameFind(f->pFrameFirstChild, name)) return found;
+    }
+    return nullptr;
+}
+
+HRESULT D3DXFrameDestroy(D3DXFRAME* root, ID3DXAllocateHierarchy* alloc)
+{
+    if (!alloc) return D3DERR_INVALIDCALL;
+    while (root) {
+        D3DXFRAME* next = root->pFrameSibling;
+        D3DXFrameDestroy(root->pFrameFirstChild, alloc);
+        for (D3DXMESHCONTAINER* c = root->pMeshContainer; c;) {
+            D3DXMESHCONTAINER* nextContainer = c->pNextMeshContainer;
+            alloc->DestroyMeshContainer(c);
+            c = nextContainer;
+        }
+        alloc->DestroyFrame(root);
+        root = next;
+    }
+    return S_OK;
+}
+
+namespace {
+
+// Builds the frame and what hangs below it; on failure the caller destroys
+// whatever *out holds.
+HRESULT MakeFrame(const d3d::XFrame& x, DWORD options, IDirect3DDevice9* device, ID3DXAllocateHierarchy* alloc,
+                  D3DXFRAME** out)
+{
+    HRESULT hr = alloc->CreateFrame(x.name.c_str(), out);
+    if (FAILED(hr)) return hr;
+    if (!*out) return E_FAIL;
+    D3DXFRAME* f = *out;
+    for (int i = 0; i < 16; ++i) f->TransformationMatrix.m[i / 4][i % 4] = x.transform[size_t(i)];
+    f->pMeshContainer = nullptr, f->pFrameSibling = nullptr, f->pFrameFirstChild = nullptr;
+    D3DXMESHCONTAINER** tail = &f->pMeshContainer;
+    for (const d3d::XMesh& m : x.meshes) {
+        Merged merged;
+        const XMatrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        AddMesh(m, identity, merged);
+        d3d::ComPtr<ID3DXMesh> mesh;
+        d3d::ComPtr<ID3DXBuffer> adjacency, materials;
+        DWORD count = 0;
+        hr = BuildLoadedMesh(merged, options, device, adjacency.Out(), materials.Out(), &count, mesh.Out());
+        if (FAILED(hr)) return hr;
+        const D3DXMESHDATA data{D3DXMESHTYPE_MESH, mesh.get()};
+        hr = alloc->CreateMeshContainer(m.name.c_str(), &data,
+                                        static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()), nullptr,
+                                        count, static_cast<const DWORD*>(adjacency->GetBufferPointer()), nullptr,
+                                        tail);
+        if (FAILED(hr)) return hr;
+        if (!*tail) return E_FAIL;
+        (*tail)->pNextMeshContainer = nullptr;
+        tail = &(*tail)->pNextMeshContainer;
+    }
+    D3DXFRAME** child = &f->pFrameFirstChild;
+    for (const d3d::XFrame& c : x.children) {
+        hr = MakeFrame(c, options, device, alloc, child);
+        if (FAILED(hr)) return hr;
+        child = &(*child)->pFrameSibling;
+    }
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT D3DXLoadMeshHierarchyFromXW(const wchar_t* file, DWORD options, IDirect3DDevice9* device,
+                                    ID3DXAllocateHierarchy* alloc, void* userDataLoader, D3DXFRAME** root,
+                                    void* animController)
+{
+    if (!root) return D3DERR_INVALIDCALL;
+    *root = nullptr;
+    // Animation controllers and user data are not made here yet.
+    if (!file || !device || !alloc || userDataLoader || animController) return D3DERR_INVALIDCALL;
+    d3d::XFileContent content;
+    HRESULT hr = d3d::ReadXFile(file, &content);
+    if (FAILED(hr)) return hr;
+    D3DXFRAME* made = nullptr;
+    try {
+        hr = MakeFrame(content.root, options, device, alloc, &made);
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    }
+    if (FAILED(hr)) {
+        D3DXFrameDestroy(made, alloc);
+        return hr;
+    }
+    *root = made;
+    return S_OK;
 }

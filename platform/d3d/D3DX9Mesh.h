@@ -70,3 +70,59 @@ HRESULT D3DXCreateMeshFVF(DWORD faces, DWORD vertices, DWORD options, DWORD fvf,
 HRESULT D3DXLoadMeshFromXW(const wchar_t* file, DWORD options, IDirect3DDevice9* device, ID3DXBuffer** adjacency,
                            ID3DXBuffer** materials, ID3DXBuffer** effectInstances, DWORD* numMaterials,
                            ID3DXMesh** mesh);
+
+// Frame trees of model files, made through the caller's allocator.
+struct D3DXMESHCONTAINER;
+
+struct D3DXFRAME {
+    char* Name;
+    D3DXMATRIX TransformationMatrix;
+    D3DXMESHCONTAINER* pMeshContainer;
+    D3DXFRAME* pFrameSibling;
+    D3DXFRAME* pFrameFirstChild;
+};
+
+enum D3DXMESHDATATYPE : uint32_t { D3DXMESHTYPE_MESH = 1, D3DXMESHTYPE_PMESH = 2, D3DXMESHTYPE_PATCHMESH = 3 };
+
+struct D3DXMESHDATA {
+    D3DXMESHDATATYPE Type;
+    ID3DXMesh* pMesh;
+};
+
+class ID3DXSkinInfo;
+
+struct D3DXMESHCONTAINER {
+    char* Name;
+    D3DXMESHDATA MeshData;
+    D3DXMATERIAL* pMaterials;
+    void* pEffects;
+    DWORD NumMaterials;
+    DWORD* pAdjacency;
+    ID3DXSkinInfo* pSkinInfo;
+    D3DXMESHCONTAINER* pNextMeshContainer;
+};
+
+class ID3DXAllocateHierarchy {
+public:
+    // name is "" for an unnamed frame or container.
+    virtual HRESULT CreateFrame(const char* name, D3DXFRAME** newFrame) = 0;
+    virtual HRESULT CreateMeshContainer(const char* name, const D3DXMESHDATA* meshData, const D3DXMATERIAL* materials,
+                                        const void* effectInstances, DWORD numMaterials, const DWORD* adjacency,
+                                        ID3DXSkinInfo* skinInfo, D3DXMESHCONTAINER** newMeshContainer) = 0;
+    virtual HRESULT DestroyFrame(D3DXFRAME* frame) = 0;
+    virtual HRESULT DestroyMeshContainer(D3DXMESHCONTAINER* meshContainer) = 0;
+
+protected:
+    ~ID3DXAllocateHierarchy() = default;
+};
+
+// The file's frames below one root frame (unnamed, identity), each with its
+// meshes as containers in file order. On failure everything made so far is
+// destroyed through the allocator and *root stays null.
+HRESULT D3DXLoadMeshHierarchyFromXW(const wchar_t* file, DWORD options, IDirect3DDevice9* device,
+                                    ID3DXAllocateHierarchy* alloc, void* userDataLoader, D3DXFRAME** root,
+                                    void* animController);
+// Depth first, a frame before its children, then its siblings; null when none.
+D3DXFRAME* D3DXFrameFind(const D3DXFRAME* root, const char* name);
+// Destroys the frame, its siblings and everything below them.
+HRESULT D3DXFrameDestroy(D3DXFRAME* root, ID3DXAllocateHierarchy* alloc);

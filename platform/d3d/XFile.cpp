@@ -392,6 +392,9 @@ private:
             } else if (c.type == "Mesh") {
                 f.meshes.emplace_back();
                 ReadMesh(c, f.meshes.back());
+            } else if (c.type == "PatchMesh" || c.type == "PatchMesh9") {
+                // Only plain meshes are read; a patch mesh fails the whole file.
+                Bad();
             }
         }
     }

@@ -1,0 +1,139 @@
+#include "platform/d3d/D3DX9Mesh.h"
+#include "platform/d3d/RecordingDevice.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using d3d::ComPtr;
+
+// Makes frames and containers as the engine's allocator would, counting the
+// live ones; fails the container of a given number when asked.
+class CountingAllocator final : public ID3DXAllocateHierarchy {
+public:
+    int liveFrames = 0, liveContainers = 0, containersMade = 0;
+    int failContainer = -1;
+
+    HRESULT CreateFrame(const char* name, D3DXFRAME** out) override
+    {
+        auto* f = new D3DXFRAME{};
+        f->Name = strdup(name);
+        ++liveFrames;
+        *out = f;
+        return S_OK;
+    }
+    HRESULT CreateMeshContainer(const char* name, const D3DXMESHDATA* data, const D3DXMATERIAL*, const void*,
+                                DWORD numMaterials, const DWORD* adjacency, ID3DXSkinInfo*,
+                                D3DXMESHCONTAINER** out) override
+    {
+        if (containersMade++ == failContainer) return E_OUTOFMEMORY;
+        auto* c = new D3DXMESHCONTAINER{};
+        c->Name = strdup(name);
+        c->MeshData = *data;
+        c->MeshData.pMesh->AddRef();
+        c->NumMaterials = numMaterials;
+        c->pAdjacency = adjacency ? new DWORD[data->pMesh->GetNumFaces() * 3] : nullptr;
+        if (adjacency) std::memcpy(c->pAdjacency, adjacency, data->pMesh->GetNumFaces() * 3 * sizeof(DWORD));
+        ++liveContainers;
+        *out = c;
+        return S_OK;
+    }
+    HRESULT DestroyFrame(D3DXFRAME* f) override
+    {
+        free(f->Name);
+        delete f;
+        --liveFrames;
+        return S_OK;
+    }
+    HRESULT DestroyMeshContainer(D3DXMESHCONTAINER* c) override
+    {
+        free(c->Name);
+        c->MeshData.pMesh->Release();
+        delete[] c->pAdjacency;
+        delete c;
+        --liveContainers;
+        return S_OK;
+    }
+};
+
+const char* const kTree = R"(xof 0303txt 0032
+Frame body {
+  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,7,1;; }
+  Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }
+  Mesh shell { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4;0,1,2,3;; }
+  Frame wheel_lf { }
+  Frame wheel_rf { Frame hub { } }
+}
+)";
+
+struct Hierarchy : ::testing::Test {
+    ComPtr<d3d::RecordingDevice> device = ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
+    test_support::TempFolder folder;
+    CountingAllocator alloc;
+
+    HRESULT Load(const std::string& text, D3DXFRAME** root)
+    {
+        folder.Write("m.x", text);
+        return D3DXLoadMeshHierarchyFromXW(folder.Wide("m.x").c_str(), D3DXMESH_SYSTEMMEM, device.get(), &alloc,
+                                           nullptr, root, nullptr);
+    }
+};
+
+TEST_F(Hierarchy, FramesAndContainersComeAsTheFileHasThem)
+{
+    D3DXFRAME* root = nullptr;
+    ASSERT_EQ(Load(kTree, &root), S_OK);
+    EXPECT_STREQ(root->Name, "");
+    const D3DXFRAME* body = root->pFrameFirstChild;
+    ASSERT_NE(body, nullptr);
+    EXPECT_STREQ(body->Name, "body");
+    EXPECT_EQ(body->TransformationMatrix._43, 7.0f);
+    // The unnamed container is kept, with its name empty.
+    const D3DXMESHCONTAINER* first = body->pMeshContainer;
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->Name, "");
+    EXPECT_EQ(first->MeshData.Type, D3DXMESHTYPE_MESH);
+    EXPECT_EQ(first->MeshData.pMesh->GetNumFaces(), 1u);
+    EXPECT_EQ(first->NumMaterials, 1u);
+    ASSERT_NE(first->pNextMeshContainer, nullptr);
+    EXPECT_STREQ(first->pNextMeshContainer->Name, "shell");
+    EXPECT_EQ(first->pNextMeshContainer->MeshData.pMesh->GetNumFaces(), 2u);
+    // The fanned quad (0, 1, 2), (0, 2, 3) meets itself along 2-0.
+    EXPECT_EQ(first->pNextMeshContainer->pAdjacency[2], 1u);
+    EXPECT_EQ(first->pNextMeshContainer->pAdjacency[3], 0u);
+    EXPECT_STREQ(body->pFrameFirstChild->pFrameSibling->Name, "wheel_rf");
+    EXPECT_EQ(D3DXFrameFind(root, "hub"), body->pFrameFirstChild->pFrameSibling->pFrameFirstChild);
+    EXPECT_EQ(D3DXFrameFind(root, "wheel_lf"), body->pFrameFirstChild);
+    EXPECT_EQ(D3DXFrameFind(root, "wheel_lr"), nullptr);
+    EXPECT_EQ(alloc.liveFrames, 5);
+    EXPECT_EQ(alloc.liveContainers, 2);
+    EXPECT_EQ(D3DXFrameDestroy(root, &alloc), S_OK);
+    EXPECT_EQ(alloc.liveFrames, 0);
+    EXPECT_EQ(alloc.liveContainers, 0);
+}
+
+TEST_F(Hierarchy, FailuresLeaveNothingMade)
+{
+    D3DXFRAME* root = reinterpret_cast<D3DXFRAME*>(1);
+    alloc.failContainer = 1;
+    EXPECT_EQ(Load(kTree, &root), E_OUTOFMEMORY);
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(alloc.liveFrames, 0);
+    EXPECT_EQ(alloc.liveContainers, 0);
+
+    alloc.failContainer = -1;
+    alloc.containersMade = 0;
+    const std::string patch = std::string(kTree).replace(std::string(kTree).find("Frame wheel_lf { }"), 18,
+                                                         "PatchMesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 0; }");
+    EXPECT_EQ(Load(patch, &root), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(alloc.containersMade, 0);
+    EXPECT_EQ(Load(std::string(kTree).substr(0, 120), &root), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(alloc.liveFrames, 0);
+    EXPECT_EQ(root, nullptr);
+}
+
+} // namespace
