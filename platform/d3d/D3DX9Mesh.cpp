@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -126,6 +127,7 @@ struct Triangle {
 
 struct Merged {
     std::vector<Vertex> vertices;
+    std::vector<uint32_t> source; // the file's vertex (within its mesh) each vertex came from
     std::vector<Triangle> triangles;
     std::vector<d3d::XMaterial> materials;
     bool normals = false, texCoords = false, colors = false;
@@ -151,6 +153,7 @@ void AddMesh(const d3d::XMesh& m, const XMatrix& world, Merged& out)
         if (!m.texCoords.empty()) std::memcpy(v.uv, &m.texCoords[size_t(i) * 2], sizeof v.uv);
         v.color = m.colors.empty() ? 0xFFFFFFFFu : m.colors[i];
         out.vertices.push_back(v);
+        out.source.push_back(i);
     }
     auto cornerVertex = [&](uint32_t position, uint32_t corner) -> uint32_t {
         if (m.normals.empty()) return base + position;
@@ -176,6 +179,7 @@ void AddMesh(const d3d::XMesh& m, const XMatrix& world, Merged& out)
             Vertex v = out.vertices[base + position];
             setNormal(v);
             out.vertices.push_back(v);
+            out.source.push_back(position);
         }
         return it->second;
     };
@@ -436,6 +440,128 @@ HRESULT D3DXFrameDestroy(D3DXFRAME* root, ID3DXAllocateHierarchy* alloc)
 
 namespace {
 
+
+class SkinInfo final : public ID3DXSkinInfo {
+public:
+    struct Bone {
+        std::string name;
+        D3DXMATRIX offset;
+        std::vector<DWORD> vertices;
+        std::vector<float> weights;
+    };
+
+    SkinInfo(DWORD vertexCount, DWORD fvf, std::vector<Bone> bones)
+        : m_vertexCount(vertexCount), m_fvf(fvf), m_stride(D3DXGetFVFVertexSize(fvf)), m_bones(std::move(bones))
+    {
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG r = --m_refs;
+        if (r == 0) delete this;
+        return r;
+    }
+    DWORD GetNumBones() override { return DWORD(m_bones.size()); }
+    const char* GetBoneName(DWORD b) override { return b < m_bones.size() ? m_bones[b].name.c_str() : nullptr; }
+    D3DXMATRIX* GetBoneOffsetMatrix(DWORD b) override { return b < m_bones.size() ? &m_bones[b].offset : nullptr; }
+    DWORD GetNumBoneInfluences(DWORD b) override { return b < m_bones.size() ? DWORD(m_bones[b].vertices.size()) : 0; }
+    HRESULT GetBoneInfluence(DWORD b, DWORD* vertices, float* weights) override
+    {
+        if (b >= m_bones.size() || !vertices || !weights) return D3DERR_INVALIDCALL;
+        std::copy(m_bones[b].vertices.begin(), m_bones[b].vertices.end(), vertices);
+        std::copy(m_bones[b].weights.begin(), m_bones[b].weights.end(), weights);
+        return S_OK;
+    }
+    HRESULT GetMaxVertexInfluences(DWORD* out) override
+    {
+        if (!out) return D3DERR_INVALIDCALL;
+        std::vector<DWORD> count(m_vertexCount);
+        for (const Bone& b : m_bones)
+            for (const DWORD v : b.vertices) ++count[v];
+        *out = count.empty() ? 0 : *std::max_element(count.begin(), count.end());
+        return S_OK;
+    }
+    HRESULT GetMaxFaceInfluences(const void* indices, bool indices32, DWORD numFaces, DWORD* out) override
+    {
+        if (!out || (!indices && numFaces)) return D3DERR_INVALIDCALL;
+        std::vector<std::vector<DWORD>> bonesOf(m_vertexCount);
+        for (DWORD b = 0; b < m_bones.size(); ++b)
+            for (const DWORD v : m_bones[b].vertices) bonesOf[v].push_back(b);
+        DWORD most = 0;
+        for (DWORD f = 0; f < numFaces; ++f) {
+            std::vector<DWORD> used;
+            for (int c = 0; c < 3; ++c) {
+                const DWORD v = indices32 ? static_cast<const uint32_t*>(indices)[f * 3 + c]
+                                          : static_cast<const uint16_t*>(indices)[f * 3 + c];
+                if (v >= m_vertexCount) return D3DERR_INVALIDCALL;
+                used.insert(used.end(), bonesOf[v].begin(), bonesOf[v].end());
+            }
+            std::sort(used.begin(), used.end());
+            most = std::max(most, DWORD(std::unique(used.begin(), used.end()) - used.begin()));
+        }
+        *out = most;
+        return S_OK;
+    }
+    DWORD GetFVF() override { return m_fvf; }
+    HRESULT UpdateSkinnedMesh(const D3DXMATRIX* transforms, const D3DXMATRIX* invTransposes, const void* src,
+                              void* dst) override
+    {
+        if (!transforms || !src || !dst) return D3DERR_INVALIDCALL;
+        const auto* in = static_cast<const uint8_t*>(src);
+        auto* out = static_cast<uint8_t*>(dst);
+        std::memcpy(out, in, size_t(m_vertexCount) * m_stride);
+        const bool normals = m_fvf & D3DFVF_NORMAL;
+        std::vector<bool> started(m_vertexCount);
+        for (size_t b = 0; b < m_bones.size(); ++b) {
+            const D3DXMATRIX& m = transforms[b];
+            const D3DXMATRIX& n = invTransposes ? invTransposes[b] : transforms[b];
+            const Bone& bone = m_bones[b];
+            for (size_t k = 0; k < bone.vertices.size(); ++k) {
+                const DWORD v = bone.vertices[k];
+                const float w = bone.weights[k];
+                float* o = reinterpret_cast<float*>(out + size_t(v) * m_stride);
+                const float* i = reinterpret_cast<const float*>(in + size_t(v) * m_stride);
+                if (!started[v]) {
+                    started[v] = true;
+                    std::fill(o, o + (normals ? 6 : 3), 0.0f);
+                }
+                for (int c = 0; c < 3; ++c)
+                    o[c] += w * (i[0] * m.m[0][c] + i[1] * m.m[1][c] + i[2] * m.m[2][c] + m.m[3][c]);
+                if (normals)
+                    for (int c = 0; c < 3; ++c) o[3 + c] += w * (i[3] * n.m[0][c] + i[4] * n.m[1][c] + i[5] * n.m[2][c]);
+            }
+        }
+        return S_OK;
+    }
+
+private:
+    const DWORD m_vertexCount, m_fvf;
+    const UINT m_stride;
+    std::vector<Bone> m_bones;
+    std::atomic<ULONG> m_refs{1};
+};
+
+// The file's weights carried over to the loaded vertices: a vertex split for
+// its normals moves with the bones of the vertex it came from.
+ID3DXSkinInfo* MakeSkinInfo(const d3d::XMesh& x, const Merged& merged, DWORD fvf)
+{
+    std::vector<std::vector<uint32_t>> copies(x.VertexCount());
+    for (uint32_t v = 0; v < merged.source.size(); ++v) copies[merged.source[v]].push_back(v);
+    std::vector<SkinInfo::Bone> bones;
+    for (const d3d::XSkinWeights& w : x.skinWeights) {
+        SkinInfo::Bone b;
+        b.name = w.transformNodeName;
+        for (int i = 0; i < 16; ++i) b.offset.m[i / 4][i % 4] = w.matrixOffset[size_t(i)];
+        for (size_t k = 0; k < w.vertexIndices.size(); ++k)
+            for (const uint32_t v : copies[w.vertexIndices[k]]) {
+                b.vertices.push_back(v);
+                b.weights.push_back(w.weights[k]);
+            }
+        bones.push_back(std::move(b));
+    }
+    return new SkinInfo(DWORD(merged.vertices.size()), fvf, std::move(bones));
+}
+
 // Builds the frame and what hangs below it; on failure the caller destroys
 // whatever *out holds.
 HRESULT MakeFrame(const d3d::XFrame& x, DWORD options, IDirect3DDevice9* device, ID3DXAllocateHierarchy* alloc,
@@ -457,10 +583,12 @@ HRESULT MakeFrame(const d3d::XFrame& x, DWORD options, IDirect3DDevice9* device,
         DWORD count = 0;
         hr = BuildLoadedMesh(merged, options, device, adjacency.Out(), materials.Out(), &count, mesh.Out());
         if (FAILED(hr)) return hr;
+        d3d::ComPtr<ID3DXSkinInfo> skin;
+        if (!m.skinWeights.empty()) skin = d3d::ComPtr<ID3DXSkinInfo>::Adopt(MakeSkinInfo(m, merged, mesh->GetFVF()));
         const D3DXMESHDATA data{D3DXMESHTYPE_MESH, mesh.get()};
         hr = alloc->CreateMeshContainer(m.name.c_str(), &data,
                                         static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()), nullptr,
-                                        count, static_cast<const DWORD*>(adjacency->GetBufferPointer()), nullptr,
+                                        count, static_cast<const DWORD*>(adjacency->GetBufferPointer()), skin.get(),
                                         tail);
         if (FAILED(hr)) return hr;
         if (!*tail) return E_FAIL;

@@ -89,7 +89,26 @@ struct D3DXMESHDATA {
     ID3DXMesh* pMesh;
 };
 
-class ID3DXSkinInfo;
+// Bones of a skinned mesh: each a name, an offset matrix (mesh space to the
+// bone's space) and the vertices it moves with their weights.
+class ID3DXSkinInfo : public IUnknown {
+public:
+    virtual DWORD GetNumBones() = 0;
+    virtual const char* GetBoneName(DWORD bone) = 0;
+    virtual D3DXMATRIX* GetBoneOffsetMatrix(DWORD bone) = 0;
+    virtual DWORD GetNumBoneInfluences(DWORD bone) = 0;
+    virtual HRESULT GetBoneInfluence(DWORD bone, DWORD* vertices, float* weights) = 0;
+    virtual HRESULT GetMaxVertexInfluences(DWORD* maxInfluences) = 0;
+    // The most bones any one triangle of the index list is moved by.
+    virtual HRESULT GetMaxFaceInfluences(const void* indices, bool indices32, DWORD numFaces,
+                                         DWORD* maxInfluences) = 0;
+    virtual DWORD GetFVF() = 0;
+    // dst = sum over the bones of weight x (src x boneTransforms[bone]) for
+    // positions, and with the inverse transposes (or the transforms when null)
+    // for normals; vertices no bone moves are copied as they are.
+    virtual HRESULT UpdateSkinnedMesh(const D3DXMATRIX* boneTransforms, const D3DXMATRIX* boneInvTransposeTransforms,
+                                      const void* src, void* dst) = 0;
+};
 
 struct D3DXMESHCONTAINER {
     char* Name;

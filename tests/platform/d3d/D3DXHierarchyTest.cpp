@@ -27,7 +27,7 @@ public:
         return S_OK;
     }
     HRESULT CreateMeshContainer(const char* name, const D3DXMESHDATA* data, const D3DXMATERIAL*, const void*,
-                                DWORD numMaterials, const DWORD* adjacency, ID3DXSkinInfo*,
+                                DWORD numMaterials, const DWORD* adjacency, ID3DXSkinInfo* skin,
                                 D3DXMESHCONTAINER** out) override
     {
         if (containersMade++ == failContainer) return E_OUTOFMEMORY;
@@ -36,6 +36,8 @@ public:
         c->MeshData = *data;
         c->MeshData.pMesh->AddRef();
         c->NumMaterials = numMaterials;
+        c->pSkinInfo = skin;
+        if (skin) skin->AddRef();
         c->pAdjacency = adjacency ? new DWORD[data->pMesh->GetNumFaces() * 3] : nullptr;
         if (adjacency) std::memcpy(c->pAdjacency, adjacency, data->pMesh->GetNumFaces() * 3 * sizeof(DWORD));
         ++liveContainers;
@@ -53,6 +55,7 @@ public:
     {
         free(c->Name);
         c->MeshData.pMesh->Release();
+        if (c->pSkinInfo) c->pSkinInfo->Release();
         delete[] c->pAdjacency;
         delete c;
         --liveContainers;
@@ -134,6 +137,75 @@ TEST_F(Hierarchy, FailuresLeaveNothingMade)
     EXPECT_EQ(Load(std::string(kTree).substr(0, 120), &root), D3DXERR_INVALIDDATA);
     EXPECT_EQ(alloc.liveFrames, 0);
     EXPECT_EQ(root, nullptr);
+}
+
+// A strip of two squares along x; bone "upper" holds the first, "lower"
+// (jointed at x = 1) the second, and vertex 3 on the joint half each.
+const char* const kStrip = R"(xof 0303txt 0032
+Frame strip {
+  Mesh { 6; 0;0;0;, 0;1;0;, 1;0;0;, 1;1;0;, 2;0;0;, 2;1;0;; 2; 4;0,2,3,1;, 4;2,4,5,3;;
+    MeshNormals { 2; 0;0;1;, 0;0;-1;; 2; 4;0,0,0,0;, 4;1,1,1,1;; }
+    XSkinMeshHeader { 2; 2; 2; }
+    SkinWeights { "upper"; 4; 0,1,2,3; 1,1,1,0.5; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+    SkinWeights { "lower"; 3; 3,4,5; 0.5,1,1; 1,0,0,0, 0,1,0,0, 0,0,1,0, -1,0,0,1;; }
+  }
+}
+)";
+
+TEST_F(Hierarchy, SkinnedStripFollowsItsBones)
+{
+    D3DXFRAME* root = nullptr;
+    ASSERT_EQ(Load(kStrip, &root), S_OK);
+    const D3DXMESHCONTAINER* c = root->pFrameFirstChild->pMeshContainer;
+    ID3DXSkinInfo* skin = c->pSkinInfo;
+    ID3DXMesh* mesh = c->MeshData.pMesh;
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->GetNumBones(), 2u);
+    EXPECT_STREQ(skin->GetBoneName(1), "lower");
+    EXPECT_EQ(skin->GetBoneOffsetMatrix(1)->_41, -1.0f);
+    // Vertices 2 and 3 are split for the second square's normal: their copies move with them.
+    ASSERT_EQ(mesh->GetNumVertices(), 8u);
+    EXPECT_EQ(skin->GetNumBoneInfluences(1), 4u);
+    DWORD most = 0;
+    EXPECT_EQ(skin->GetMaxVertexInfluences(&most), S_OK);
+    EXPECT_EQ(most, 2u);
+    void* ib = nullptr;
+    mesh->LockIndexBuffer(D3DLOCK_READONLY, &ib);
+    EXPECT_EQ(skin->GetMaxFaceInfluences(ib, false, mesh->GetNumFaces(), &most), S_OK);
+    mesh->UnlockIndexBuffer();
+    EXPECT_EQ(most, 2u);
+
+    // The lower bone turned 90 degrees about z at its joint: offset x turn x joint.
+    D3DXMATRIX turn, joint, lower, bones[2];
+    D3DXMatrixRotationZ(&turn, 3.14159265f / 2);
+    D3DXMatrixTranslation(&joint, 1, 0, 0);
+    D3DXMatrixMultiply(&lower, skin->GetBoneOffsetMatrix(1), &turn);
+    D3DXMatrixMultiply(&bones[1], &lower, &joint);
+    D3DXMatrixIdentity(&bones[0]);
+    std::vector<float> src(8 * 6), dst(8 * 6);
+    void* vb = nullptr;
+    mesh->LockVertexBuffer(D3DLOCK_READONLY, &vb);
+    std::memcpy(src.data(), vb, src.size() * 4);
+    mesh->UnlockVertexBuffer();
+    ASSERT_EQ(skin->UpdateSkinnedMesh(bones, nullptr, src.data(), dst.data()), S_OK);
+    const struct {
+        uint32_t vertex;
+        float x, y, nz;
+    } expected[] = {
+        {0, 0, 0, 1},     // upper bone: stays
+        {2, 1, 0, 1},     // on the joint, weight 1 upper
+        {4, 1, 1, -1},    // (2, 0): one unit along the turned x
+        {5, 0, 1, -1},    // (2, 1): turned about the joint
+        {3, 0.5f, 0.5f, 1}, // half (1, 1), half the turned (1, 1) = (0, 0)
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.vertex);
+        EXPECT_NEAR(dst[e.vertex * 6 + 0], e.x, 1e-6);
+        EXPECT_NEAR(dst[e.vertex * 6 + 1], e.y, 1e-6);
+        EXPECT_NEAR(dst[e.vertex * 6 + 5], e.nz, 1e-6);
+    }
+    D3DXFrameDestroy(root, &alloc);
+    EXPECT_EQ(alloc.liveContainers, 0);
 }
 
 } // namespace
