@@ -169,8 +169,182 @@ void LoadMesh(benchmark::State& state, const std::string& bytes)
 void BM_LoadMeshText(benchmark::State& state) { LoadMesh(state, TheModel().text); }
 void BM_LoadMeshBinary(benchmark::State& state) { LoadMesh(state, TheModel().binary); }
 
+// Skinning on the processor: a mesh of 20,022 vertices (a 141 x 142 grid with
+// normals), each moved by 4 of 30 bones, loaded from a binary file; one
+// UpdateSkinnedMesh per frame. Beside it a plain vertex-major loop blending
+// the same four matrices per vertex from flat tables.
+constexpr uint32_t kSkinW = 141, kSkinH = 142, kBones = 30;
+
+class KeepAllocator final : public ID3DXAllocateHierarchy {
+public:
+    HRESULT CreateFrame(const char*, D3DXFRAME** out) override
+    {
+        *out = new D3DXFRAME{};
+        return S_OK;
+    }
+    HRESULT CreateMeshContainer(const char*, const D3DXMESHDATA* data, const D3DXMATERIAL*, const void*, DWORD,
+                                const DWORD*, ID3DXSkinInfo* skin, D3DXMESHCONTAINER** out) override
+    {
+        *out = new D3DXMESHCONTAINER{};
+        (*out)->MeshData = *data;
+        data->pMesh->AddRef();
+        (*out)->pSkinInfo = skin;
+        if (skin) skin->AddRef();
+        return S_OK;
+    }
+    HRESULT DestroyFrame(D3DXFRAME* f) override
+    {
+        delete f;
+        return S_OK;
+    }
+    HRESULT DestroyMeshContainer(D3DXMESHCONTAINER* c) override
+    {
+        c->MeshData.pMesh->Release();
+        if (c->pSkinInfo) c->pSkinInfo->Release();
+        delete c;
+        return S_OK;
+    }
+};
+
+struct SkinnedModel {
+    std::string binary;
+    std::vector<uint32_t> boneOf;  // 4 per vertex
+    std::vector<float> weightOf;   // 4 per vertex
+    SkinnedModel()
+    {
+        const uint32_t nv = kSkinW * kSkinH, nf = (kSkinW - 1) * (kSkinH - 1) * 2;
+        std::vector<float> pos;
+        std::vector<uint32_t> faces, normalFaces;
+        for (uint32_t j = 0; j < kSkinH; ++j)
+            for (uint32_t i = 0; i < kSkinW; ++i) pos.insert(pos.end(), {float(i) * 0.1f, float(j) * 0.1f, 0});
+        for (uint32_t j = 0; j + 1 < kSkinH; ++j)
+            for (uint32_t i = 0; i + 1 < kSkinW; ++i) {
+                const uint32_t a = j * kSkinW + i, b = a + kSkinW;
+                faces.insert(faces.end(), {3, b, a, b + 1, 3, b + 1, a, a + 1});
+                normalFaces.insert(normalFaces.end(), {3, 0, 0, 0, 3, 0, 0, 0});
+            }
+        binary = "xof 0303bin 0032";
+        auto token = [&](uint16_t t) { Put(binary, t); };
+        auto name = [&](const std::string& n) {
+            token(1);
+            PutDword(binary, uint32_t(n.size()));
+            binary += n;
+        };
+        auto ints = [&](const std::vector<uint32_t>& v) {
+            token(6);
+            PutDword(binary, uint32_t(v.size()));
+            binary.append(reinterpret_cast<const char*>(v.data()), v.size() * 4);
+        };
+        auto floats = [&](const std::vector<float>& v) {
+            token(7);
+            PutDword(binary, uint32_t(v.size()));
+            binary.append(reinterpret_cast<const char*>(v.data()), v.size() * 4);
+        };
+        name("Frame"), name("body"), token(10);
+        name("Mesh"), token(10), ints({nv}), floats(pos), ints({nf}), ints(faces);
+        name("MeshNormals"), token(10), ints({1}), floats({0, 0, 1}), ints({nf}), ints(normalFaces), token(11);
+        std::vector<std::vector<uint32_t>> verts(kBones);
+        for (uint32_t v = 0; v < nv; ++v)
+            for (uint32_t k = 0; k < 4; ++k) {
+                const uint32_t b = (v / 97 + k * 7) % kBones;
+                verts[b].push_back(v);
+                boneOf.push_back(b);
+                weightOf.push_back(0.25f);
+            }
+        for (uint32_t b = 0; b < kBones; ++b) {
+            name("SkinWeights"), token(10);
+            const std::string bone = "bone" + std::to_string(b);
+            token(2), PutDword(binary, uint32_t(bone.size())), binary += bone, token(20);
+            ints({uint32_t(verts[b].size())}), ints(verts[b]);
+            floats(std::vector<float>(verts[b].size(), 0.25f));
+            floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+            token(11);
+        }
+        token(11), token(11);
+    }
+};
+
+void BoneMatrices(std::vector<D3DXMATRIX>& m, int frame)
+{
+    m.resize(kBones);
+    for (uint32_t b = 0; b < kBones; ++b) {
+        D3DXMATRIX turn, move;
+        D3DXMatrixRotationZ(&turn, 0.01f * float(frame + int(b)));
+        D3DXMatrixTranslation(&move, 0.1f * float(b), 0, 0);
+        D3DXMatrixMultiply(&m[b], &turn, &move);
+    }
+}
+
+void BM_SkinOnProcessor(benchmark::State& state)
+{
+    const SkinnedModel model;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/colvex-xfile-bench-XXXXXX";
+    char* path = pattern.data();
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, model.binary.data(), model.binary.size()) != ssize_t(model.binary.size()))
+        state.SkipWithError("no file");
+    close(fd);
+    const std::wstring wide(path, path + std::strlen(path));
+    d3d::ComPtr<d3d::RecordingDevice> device = d3d::ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
+    KeepAllocator alloc;
+    D3DXFRAME* root = nullptr;
+    if (FAILED(D3DXLoadMeshHierarchyFromXW(wide.c_str(), D3DXMESH_SYSTEMMEM, device.get(), &alloc, nullptr, &root,
+                                           nullptr))) {
+        state.SkipWithError("refused");
+        unlink(path);
+        return;
+    }
+    unlink(path);
+    D3DXMESHCONTAINER* c = root->pFrameFirstChild->pMeshContainer;
+    ID3DXMesh* mesh = c->MeshData.pMesh;
+    const size_t bytes = size_t(mesh->GetNumVertices()) * mesh->GetNumBytesPerVertex();
+    std::vector<uint8_t> src(bytes), dst(bytes);
+    void* vb = nullptr;
+    mesh->LockVertexBuffer(D3DLOCK_READONLY, &vb);
+    std::memcpy(src.data(), vb, bytes);
+    mesh->UnlockVertexBuffer();
+    std::vector<D3DXMATRIX> bones;
+    int frame = 0;
+    for (auto _ : state) {
+        BoneMatrices(bones, frame++);
+        c->pSkinInfo->UpdateSkinnedMesh(bones.data(), nullptr, src.data(), dst.data());
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.counters["vertices"] = double(mesh->GetNumVertices());
+    D3DXFrameDestroy(root, &alloc);
+}
+
+void BM_PlainSkinLoop(benchmark::State& state)
+{
+    const SkinnedModel model;
+    const uint32_t nv = kSkinW * kSkinH;
+    std::vector<float> src(size_t(nv) * 6, 0.5f), dst(size_t(nv) * 6);
+    std::vector<D3DXMATRIX> bones;
+    int frame = 0;
+    for (auto _ : state) {
+        BoneMatrices(bones, frame++);
+        for (uint32_t v = 0; v < nv; ++v) {
+            const float* i = &src[size_t(v) * 6];
+            float o[6] = {};
+            for (int k = 0; k < 4; ++k) {
+                const D3DXMATRIX& m = bones[model.boneOf[v * 4 + k]];
+                const float w = model.weightOf[v * 4 + k];
+                for (int c = 0; c < 3; ++c) {
+                    o[c] += w * (i[0] * m.m[0][c] + i[1] * m.m[1][c] + i[2] * m.m[2][c] + m.m[3][c]);
+                    o[3 + c] += w * (i[3] * m.m[0][c] + i[4] * m.m[1][c] + i[5] * m.m[2][c]);
+                }
+            }
+            std::memcpy(&dst[size_t(v) * 6], o, sizeof o);
+        }
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_SkinOnProcessor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSkinLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainNumberLoopText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBinary)->Unit(benchmark::kMillisecond);
