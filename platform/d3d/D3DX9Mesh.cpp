@@ -608,12 +608,12 @@ HRESULT MakeFrame(const d3d::XFrame& x, DWORD options, IDirect3DDevice9* device,
 
 HRESULT D3DXLoadMeshHierarchyFromXW(const wchar_t* file, DWORD options, IDirect3DDevice9* device,
                                     ID3DXAllocateHierarchy* alloc, void* userDataLoader, D3DXFRAME** root,
-                                    void* animController)
+                                    ID3DXAnimationController** animController)
 {
     if (!root) return D3DERR_INVALIDCALL;
     *root = nullptr;
-    // Animation controllers and user data are not made here yet.
-    if (!file || !device || !alloc || userDataLoader || animController) return D3DERR_INVALIDCALL;
+    if (animController) *animController = nullptr;
+    if (!file || !device || !alloc || userDataLoader) return D3DERR_INVALIDCALL;
     d3d::XFileContent content;
     HRESULT hr = d3d::ReadXFile(file, &content);
     if (FAILED(hr)) return hr;
@@ -623,10 +623,16 @@ HRESULT D3DXLoadMeshHierarchyFromXW(const wchar_t* file, DWORD options, IDirect3
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }
+    d3d::ComPtr<ID3DXAnimationController> controller;
+    if (SUCCEEDED(hr) && animController) hr = d3d::CreateAnimationController(content, controller.Out());
     if (FAILED(hr)) {
         D3DXFrameDestroy(made, alloc);
         return hr;
     }
     *root = made;
+    if (animController && controller) {
+        *animController = controller.get();
+        controller->AddRef();
+    }
     return S_OK;
 }

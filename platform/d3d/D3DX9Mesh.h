@@ -3,6 +3,7 @@
 // flexible vertex format, 16- or 32-bit indices, an attribute per face and
 // the attribute table; and meshes loaded from X model files.
 #include "platform/d3d/D3D9.h"
+#include "platform/d3d/D3DX9Anim.h"
 
 #include <string>
 
@@ -136,11 +137,13 @@ protected:
 };
 
 // The file's frames below one root frame (unnamed, identity), each with its
-// meshes as containers in file order. On failure everything made so far is
-// destroyed through the allocator and *root stays null.
+// meshes as containers in file order; the file's animation sets in a
+// controller when asked for and the file has any (null otherwise). On failure
+// everything made so far is destroyed through the allocator and *root stays
+// null. No user data loader is taken.
 HRESULT D3DXLoadMeshHierarchyFromXW(const wchar_t* file, DWORD options, IDirect3DDevice9* device,
                                     ID3DXAllocateHierarchy* alloc, void* userDataLoader, D3DXFRAME** root,
-                                    void* animController);
+                                    ID3DXAnimationController** animController);
 // Depth first, a frame before its children, then its siblings; null when none.
 D3DXFRAME* D3DXFrameFind(const D3DXFRAME* root, const char* name);
 // Destroys the frame, its siblings and everything below them.

@@ -208,4 +208,81 @@ TEST_F(Hierarchy, SkinnedStripFollowsItsBones)
     EXPECT_EQ(alloc.liveContainers, 0);
 }
 
+// Frame "arm": a quarter turn about z with translation (1, 2, 3). Set "keys"
+// holds that pose as an exporter writes it (rotation w, x, y, z: the
+// conjugate of the matrix's own quaternion), set "matrix" as a matrix key.
+const char* const kArm = R"(xof 0303txt 0032
+AnimTicksPerSecond { 160; }
+Frame arm {
+  FrameTransformMatrix { 0,1,0,0, -1,0,0,0, 0,0,1,0, 1,2,3,1;; }
+  Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }
+}
+AnimationSet keys {
+  Animation { { arm }
+    AnimationKey { 0; 1; 0; 4; 0.70710678, 0, 0, -0.70710678;;; }
+    AnimationKey { 1; 1; 0; 3; 1, 1, 1;;; }
+    AnimationKey { 2; 1; 0; 3; 1, 2, 3;;; } }
+}
+AnimationSet matrix {
+  Animation { { arm } AnimationOptions { 0; 0; }
+    AnimationKey { 4; 2; 320; 16; 0,1,0,0, -1,0,0,0, 0,0,1,0, 1,2,3,1;;, 0; 16; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;;; } }
+}
+)";
+
+TEST_F(Hierarchy, PoseKeysConjugatedGiveTheFrameMatrix)
+{
+    D3DXFRAME* root = nullptr;
+    ComPtr<ID3DXAnimationController> controller;
+    folder.Write("arm.x", kArm);
+    ASSERT_EQ(D3DXLoadMeshHierarchyFromXW(folder.Wide("arm.x").c_str(), D3DXMESH_SYSTEMMEM, device.get(), &alloc,
+                                          nullptr, &root, controller.Out()),
+              S_OK);
+    ASSERT_TRUE(controller);
+    ASSERT_EQ(controller->GetNumAnimationSets(), 2u);
+    const D3DXMATRIX& frame = D3DXFrameFind(root, "arm")->TransformationMatrix;
+    for (UINT i = 0; i < 2; ++i) {
+        ComPtr<ID3DXKeyframedAnimationSet> set;
+        ASSERT_EQ(controller->GetAnimationSet(i, set.Out()), S_OK);
+        SCOPED_TRACE(set->GetName());
+        EXPECT_EQ(set->GetSourceTicksPerSecond(), 160.0);
+        const char* name = nullptr;
+        ASSERT_EQ(set->GetAnimationNameByIndex(0, &name), S_OK);
+        EXPECT_STREQ(name, "arm");
+        D3DXKEY_VECTOR3 s, t;
+        D3DXKEY_QUATERNION r;
+        ASSERT_EQ(set->GetScaleKey(0, 0, &s), S_OK);
+        ASSERT_EQ(set->GetRotationKey(0, 0, &r), S_OK);
+        ASSERT_EQ(set->GetTranslationKey(0, 0, &t), S_OK);
+        // The matrix key at tick 320 comes after the one at 0.
+        EXPECT_EQ(r.Time, 0.0f);
+        const UINT last = set->GetNumRotationKeys(0) - 1;
+        ASSERT_EQ(set->GetRotationKey(0, last, &r), S_OK);
+        ASSERT_EQ(set->GetScaleKey(0, last, &s), S_OK);
+        ASSERT_EQ(set->GetTranslationKey(0, last, &t), S_OK);
+        // Conjugate, turn, scale the rows, then translate.
+        const D3DXQUATERNION q(-r.Value.x, -r.Value.y, -r.Value.z, r.Value.w);
+        D3DXMATRIX m;
+        D3DXMatrixRotationQuaternion(&m, &q);
+        const float scale[3] = {s.Value.x, s.Value.y, s.Value.z};
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c) m.m[row][c] *= scale[row];
+        m._41 = t.Value.x, m._42 = t.Value.y, m._43 = t.Value.z;
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(m.m[k / 4][k % 4], frame.m[k / 4][k % 4], 1e-6) << k;
+    }
+    ComPtr<ID3DXKeyframedAnimationSet> once;
+    controller->GetAnimationSet(1, once.Out());
+    EXPECT_EQ(once->GetPlaybackType(), D3DXPLAY_ONCE);
+    EXPECT_DOUBLE_EQ(once->GetPeriod(), 2.0);
+    D3DXFrameDestroy(root, &alloc);
+
+    // Without animations no controller is made.
+    folder.Write("m.x", kTree);
+    ASSERT_EQ(D3DXLoadMeshHierarchyFromXW(folder.Wide("m.x").c_str(), D3DXMESH_SYSTEMMEM, device.get(), &alloc,
+                                          nullptr, &root, controller.Out()),
+              S_OK);
+    EXPECT_FALSE(controller);
+    D3DXFrameDestroy(root, &alloc);
+    EXPECT_EQ(alloc.liveFrames, 0);
+}
+
 } // namespace
