@@ -82,6 +82,50 @@ public:
         return S_OK;
     }
 
+    HRESULT GenerateAdjacency(float epsilon, DWORD* adjacency) override
+    {
+        if (!adjacency || !(epsilon >= 0)) return D3DERR_INVALIDCALL;
+        // Each vertex stands for the first one at (nearly) the same place.
+        std::vector<uint32_t> order(m_vertices), rep(m_vertices);
+        for (uint32_t v = 0; v < m_vertices; ++v) order[v] = rep[v] = v;
+        auto pos = [&](uint32_t v) { return reinterpret_cast<const float*>(&m_vertexBytes[size_t(v) * m_stride]); };
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return pos(a)[0] < pos(b)[0]; });
+        for (size_t i = 0; i < order.size(); ++i) {
+            const float* a = pos(order[i]);
+            for (size_t j = i + 1; j < order.size() && pos(order[j])[0] - a[0] <= epsilon; ++j) {
+                const float* b = pos(order[j]);
+                if (std::fabs(a[1] - b[1]) <= epsilon && std::fabs(a[2] - b[2]) <= epsilon) {
+                    const uint32_t lo = std::min(rep[order[i]], rep[order[j]]);
+                    rep[order[i]] = rep[order[j]] = lo;
+                }
+            }
+        }
+        const bool wide = m_options & D3DXMESH_32BIT;
+        auto index = [&](size_t i) -> uint32_t {
+            return wide ? reinterpret_cast<const uint32_t*>(m_indexBytes.data())[i]
+                        : reinterpret_cast<const uint16_t*>(m_indexBytes.data())[i];
+        };
+        std::fill(adjacency, adjacency + size_t(m_faces) * 3, 0xFFFFFFFFu);
+        std::unordered_map<uint64_t, uint32_t> open;
+        for (uint32_t f = 0; f < m_faces; ++f)
+            for (int e = 0; e < 3; ++e) {
+                const uint32_t va = index(f * 3 + e), vb = index(f * 3 + (e + 1) % 3);
+                if (va >= m_vertices || vb >= m_vertices) return D3DERR_INVALIDCALL;
+                const uint32_t a = rep[va], b = rep[vb];
+                if (a == b) continue;
+                // The neighbour runs the same edge the other way.
+                const auto it = open.find(uint64_t(b) << 32 | a);
+                if (it != open.end()) {
+                    adjacency[f * 3 + e] = it->second / 3;
+                    adjacency[it->second] = f;
+                    open.erase(it);
+                } else {
+                    open.emplace(uint64_t(a) << 32 | b, f * 3 + e);
+                }
+            }
+        return S_OK;
+    }
+
 private:
     static HRESULT Lock(void* p, void** data)
     {

@@ -56,6 +56,10 @@ public:
     // With a null table only the size is given.
     virtual HRESULT GetAttributeTable(D3DXATTRIBUTERANGE* table, DWORD* size) = 0;
     virtual HRESULT SetAttributeTable(const D3DXATTRIBUTERANGE* table, DWORD size) = 0;
+    // Three words per face: the face across each edge (corners 0-1, 1-2,
+    // 2-0), 0xFFFFFFFF where none. Positions closer than epsilon in every
+    // coordinate count as one.
+    virtual HRESULT GenerateAdjacency(float epsilon, DWORD* adjacency) = 0;
 };
 
 HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer);

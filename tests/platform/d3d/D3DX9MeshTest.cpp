@@ -149,3 +149,35 @@ TEST(MeshCreate, SixteenBitIndicesReachNoFurtherThan65535Vertices)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MeshAdjacency, NearlyEqualPositionsJoinFaces)
+{
+    ComPtr<d3d::RecordingDevice> device = ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
+    ComPtr<ID3DXMesh> mesh;
+    // Two triangles of a square with their own copies of the diagonal's ends,
+    // one copy off by 0.00005 and a third triangle far away.
+    ASSERT_EQ(D3DXCreateMeshFVF(3, 9, 0, D3DFVF_XYZ, device.get(), mesh.Out()), S_OK);
+    const float v[9][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1.00005f, 0}, {0, 1, 0},
+                           {5, 5, 5}, {6, 5, 5}, {5, 6, 5}};
+    void* p = nullptr;
+    mesh->LockVertexBuffer(0, &p);
+    std::memcpy(p, v, sizeof v);
+    mesh->UnlockVertexBuffer();
+    const uint16_t idx[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    mesh->LockIndexBuffer(0, &p);
+    std::memcpy(p, idx, sizeof idx);
+    mesh->UnlockIndexBuffer();
+    DWORD adj[9];
+    ASSERT_EQ(mesh->GenerateAdjacency(0.0001f, adj), S_OK);
+    EXPECT_EQ(std::vector<DWORD>(adj, adj + 9),
+              (std::vector<DWORD>{0xFFFFFFFF, 0xFFFFFFFF, 1, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                                  0xFFFFFFFF}));
+    // Closer than the gap, the copies stay apart.
+    ASSERT_EQ(mesh->GenerateAdjacency(0.00001f, adj), S_OK);
+    EXPECT_EQ(adj[2], 0xFFFFFFFFu);
+    EXPECT_EQ(mesh->GenerateAdjacency(0.0001f, nullptr), D3DERR_INVALIDCALL);
+}
+
+} // namespace
