@@ -126,6 +126,91 @@ public:
         return S_OK;
     }
 
+    HRESULT OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
+                            ID3DXBuffer** vertexRemap) override
+    {
+        if (vertexRemap) *vertexRemap = nullptr;
+        const bool wide = m_options & D3DXMESH_32BIT;
+        auto index = [&](size_t i) -> uint32_t {
+            return wide ? reinterpret_cast<const uint32_t*>(m_indexBytes.data())[i]
+                        : reinterpret_cast<const uint16_t*>(m_indexBytes.data())[i];
+        };
+        for (size_t i = 0; i < size_t(m_faces) * 3; ++i)
+            if (index(i) >= m_vertices) return D3DERR_INVALIDCALL;
+        // New face f is old face order[f].
+        std::vector<DWORD> order(m_faces);
+        for (DWORD f = 0; f < m_faces; ++f) order[f] = f;
+        if (flags & (D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE | D3DXMESHOPT_STRIPREORDER))
+            std::stable_sort(order.begin(), order.end(),
+                             [&](DWORD a, DWORD b) { return m_attributes[a] < m_attributes[b]; });
+        std::vector<DWORD> newFace(m_faces);
+        for (DWORD f = 0; f < m_faces; ++f) newFace[order[f]] = f;
+        // New vertex v is old vertex vertices[v].
+        std::vector<DWORD> vertices, newVertex(m_vertices, 0xFFFFFFFFu);
+        if (flags & D3DXMESHOPT_COMPACT) {
+            for (const DWORD f : order)
+                for (int c = 0; c < 3; ++c) {
+                    const uint32_t v = index(size_t(f) * 3 + c);
+                    if (newVertex[v] == 0xFFFFFFFFu) {
+                        newVertex[v] = DWORD(vertices.size());
+                        vertices.push_back(v);
+                    }
+                }
+        } else {
+            for (DWORD v = 0; v < m_vertices; ++v) vertices.push_back(v), newVertex[v] = v;
+        }
+        std::vector<uint8_t> vb(vertices.size() * m_stride), ib(m_indexBytes.size());
+        for (size_t v = 0; v < vertices.size(); ++v)
+            std::memcpy(&vb[v * m_stride], &m_vertexBytes[size_t(vertices[v]) * m_stride], m_stride);
+        std::vector<DWORD> attributes(m_faces), adjacency;
+        if (adjacencyOut) adjacency.resize(size_t(m_faces) * 3);
+        for (DWORD f = 0; f < m_faces; ++f) {
+            const DWORD old = order[f];
+            attributes[f] = m_attributes[old];
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v = newVertex[index(size_t(old) * 3 + c)];
+                if (wide) reinterpret_cast<uint32_t*>(ib.data())[f * 3 + c] = v;
+                else reinterpret_cast<uint16_t*>(ib.data())[f * 3 + c] = uint16_t(v);
+                if (adjacencyOut) {
+                    const DWORD n = adjacencyIn ? adjacencyIn[size_t(old) * 3 + c] : 0xFFFFFFFFu;
+                    adjacency[size_t(f) * 3 + c] = n < m_faces ? newFace[n] : 0xFFFFFFFFu;
+                }
+            }
+        }
+        d3d::ComPtr<ID3DXBuffer> remap;
+        if (vertexRemap) {
+            const HRESULT hr = D3DXCreateBuffer(DWORD(vertices.size() * sizeof(DWORD)), remap.Out());
+            if (FAILED(hr)) return hr;
+            std::memcpy(remap->GetBufferPointer(), vertices.data(), vertices.size() * sizeof(DWORD));
+        }
+        m_vertexBytes = std::move(vb);
+        m_indexBytes = std::move(ib);
+        m_attributes = std::move(attributes);
+        m_vertices = DWORD(vertices.size());
+        if (flags & D3DXMESHOPT_ATTRSORT) {
+            m_table.clear();
+            for (DWORD f = 0; f < m_faces; ++f) {
+                if (m_table.empty() || m_table.back().AttribId != m_attributes[f])
+                    m_table.push_back({m_attributes[f], f, 0, 0xFFFFFFFFu, 0});
+                D3DXATTRIBUTERANGE& r = m_table.back();
+                ++r.FaceCount;
+                for (int c = 0; c < 3; ++c) {
+                    const uint32_t v = index(size_t(f) * 3 + c);
+                    const DWORD last = r.VertexCount ? r.VertexStart + r.VertexCount - 1 : v;
+                    r.VertexStart = std::min<DWORD>(r.VertexStart, v);
+                    r.VertexCount = std::max<DWORD>(last, v) - r.VertexStart + 1;
+                }
+            }
+        }
+        if (adjacencyOut) std::copy(adjacency.begin(), adjacency.end(), adjacencyOut);
+        if (faceRemap) std::copy(order.begin(), order.end(), faceRemap);
+        if (vertexRemap) {
+            *vertexRemap = remap.get();
+            remap->AddRef();
+        }
+        return S_OK;
+    }
+
 private:
     static HRESULT Lock(void* p, void** data)
     {
@@ -134,7 +219,9 @@ private:
         return S_OK;
     }
 
-    const DWORD m_faces, m_vertices, m_options, m_fvf;
+    const DWORD m_faces;
+    DWORD m_vertices;
+    const DWORD m_options, m_fvf;
     const UINT m_stride;
     std::vector<uint8_t> m_vertexBytes, m_indexBytes;
     std::vector<DWORD> m_attributes;

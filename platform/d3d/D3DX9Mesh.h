@@ -21,6 +21,12 @@ inline constexpr DWORD D3DXMESH_MANAGED = 0x220;
 inline constexpr DWORD D3DXMESH_WRITEONLY = 0x440;
 inline constexpr DWORD D3DXMESH_DYNAMIC = 0x880;
 
+inline constexpr DWORD D3DXMESHOPT_COMPACT = 0x01000000;
+inline constexpr DWORD D3DXMESHOPT_ATTRSORT = 0x02000000;
+inline constexpr DWORD D3DXMESHOPT_VERTEXCACHE = 0x04000000;
+inline constexpr DWORD D3DXMESHOPT_STRIPREORDER = 0x08000000;
+inline constexpr DWORD D3DXMESHOPT_IGNOREVERTS = 0x10000000;
+
 struct D3DXATTRIBUTERANGE {
     DWORD AttribId;
     DWORD FaceStart;
@@ -60,6 +66,14 @@ public:
     // 2-0), 0xFFFFFFFF where none. Positions closer than epsilon in every
     // coordinate count as one.
     virtual HRESULT GenerateAdjacency(float epsilon, DWORD* adjacency) = 0;
+    // ATTRSORT orders the faces by attribute (keeping their order within
+    // one) and makes the attribute table; COMPACT drops vertices no face
+    // uses. The cache and strip orders are taken as the attribute order.
+    // faceRemap (per new face, the old one) and vertexRemap (a buffer of
+    // DWORDs, per new vertex, the old one) may be null; adjacencyOut follows
+    // the new face order.
+    virtual HRESULT OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
+                                    ID3DXBuffer** vertexRemap) = 0;
 };
 
 HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer);

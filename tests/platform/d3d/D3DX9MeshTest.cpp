@@ -181,3 +181,64 @@ TEST(MeshAdjacency, NearlyEqualPositionsJoinFaces)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MeshOptimize, SortsFacesByAttributeAndDropsUnusedVertices)
+{
+    ComPtr<d3d::RecordingDevice> device = ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
+    ComPtr<ID3DXMesh> mesh;
+    ASSERT_EQ(D3DXCreateMeshFVF(4, 6, 0, D3DFVF_XYZ, device.get(), mesh.Out()), S_OK);
+    // Vertex i at (i, 0, 0); vertex 1 is used by no face.
+    void* p = nullptr;
+    mesh->LockVertexBuffer(0, &p);
+    for (int i = 0; i < 6; ++i) {
+        const float v[3] = {float(i), 0, 0};
+        std::memcpy(static_cast<float*>(p) + i * 3, v, sizeof v);
+    }
+    mesh->UnlockVertexBuffer();
+    const uint16_t idx[12] = {0, 2, 3, 3, 2, 4, 4, 2, 5, 5, 2, 0};
+    mesh->LockIndexBuffer(0, &p);
+    std::memcpy(p, idx, sizeof idx);
+    mesh->UnlockIndexBuffer();
+    DWORD* attr = nullptr;
+    mesh->LockAttributeBuffer(0, &attr);
+    const DWORD attributes[4] = {1, 0, 1, 0};
+    std::memcpy(attr, attributes, sizeof attributes);
+    mesh->UnlockAttributeBuffer();
+    const DWORD adjIn[12] = {~0u, 1, ~0u, ~0u, 2, ~0u, ~0u, 3, ~0u, ~0u, 0, ~0u};
+
+    DWORD adjOut[12], faceRemap[4];
+    ComPtr<ID3DXBuffer> vertexRemap;
+    ASSERT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_COMPACT, adjIn, adjOut, faceRemap,
+                                    vertexRemap.Out()),
+              S_OK);
+    EXPECT_EQ(std::vector<DWORD>(faceRemap, faceRemap + 4), (std::vector<DWORD>{1, 3, 0, 2}));
+    ASSERT_EQ(mesh->GetNumVertices(), 5u);
+    const auto* remap = static_cast<const DWORD*>(vertexRemap->GetBufferPointer());
+    // Numbered as the sorted faces meet them: 3, 2, 4, 5, 0.
+    EXPECT_EQ(std::vector<DWORD>(remap, remap + 5), (std::vector<DWORD>{3, 2, 4, 5, 0}));
+    mesh->LockIndexBuffer(D3DLOCK_READONLY, &p);
+    const auto* out = static_cast<const uint16_t*>(p);
+    EXPECT_EQ(std::vector<uint16_t>(out, out + 6), (std::vector<uint16_t>{0, 1, 2, 3, 1, 4}));
+    mesh->UnlockIndexBuffer();
+    mesh->LockVertexBuffer(D3DLOCK_READONLY, &p);
+    EXPECT_EQ(static_cast<const float*>(p)[4 * 3], 0.0f); // new vertex 4 is old vertex 0
+    EXPECT_EQ(static_cast<const float*>(p)[3 * 3], 5.0f);
+    mesh->UnlockVertexBuffer();
+    // Old face 1's neighbour across its middle edge was old face 2, now face 3.
+    EXPECT_EQ(adjOut[1], 3u);
+    EXPECT_EQ(adjOut[3 * 3 + 1], 1u);
+    D3DXATTRIBUTERANGE table[2];
+    DWORD n = 0;
+    mesh->GetAttributeTable(nullptr, &n);
+    ASSERT_EQ(n, 2u);
+    mesh->GetAttributeTable(table, &n);
+    EXPECT_EQ(table[0].AttribId, 0u);
+    EXPECT_EQ(table[0].FaceCount, 2u);
+    EXPECT_EQ(table[1].FaceStart, 2u);
+    EXPECT_EQ(table[0].VertexStart, 0u);
+    EXPECT_EQ(table[0].VertexCount, 5u);
+}
+
+} // namespace
