@@ -665,6 +665,24 @@ public:
         return S_OK;
     }
 
+    HRESULT ConvertToBlendedMesh(ID3DXMesh* mesh, DWORD, const DWORD*, DWORD*, DWORD*, ID3DXBuffer** vertexRemap,
+                                 DWORD* maxFaceInfluences, DWORD* numBoneCombinations,
+                                 ID3DXBuffer** boneCombinationTable, ID3DXMesh** blendedMesh) override
+    {
+        if (vertexRemap) *vertexRemap = nullptr;
+        if (boneCombinationTable) *boneCombinationTable = nullptr;
+        if (blendedMesh) *blendedMesh = nullptr;
+        if (numBoneCombinations) *numBoneCombinations = 0;
+        if (!mesh || !maxFaceInfluences || mesh->GetNumVertices() != m_vertexCount) return D3DERR_INVALIDCALL;
+        void* indices = nullptr;
+        HRESULT hr = mesh->LockIndexBuffer(D3DLOCK_READONLY, &indices);
+        if (FAILED(hr)) return hr;
+        hr = GetMaxFaceInfluences(indices, mesh->GetOptions() & D3DXMESH_32BIT, mesh->GetNumFaces(), maxFaceInfluences);
+        mesh->UnlockIndexBuffer();
+        if (SUCCEEDED(hr) && !m_bones.empty()) *maxFaceInfluences = std::max<DWORD>(*maxFaceInfluences, 1);
+        return hr;
+    }
+
 private:
     const DWORD m_vertexCount, m_fvf;
     const UINT m_stride;

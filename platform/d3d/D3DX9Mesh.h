@@ -127,6 +127,13 @@ public:
     // for normals; vertices no bone moves are copied as they are.
     virtual HRESULT UpdateSkinnedMesh(const D3DXMATRIX* boneTransforms, const D3DXMATRIX* boneInvTransposeTransforms,
                                       const void* src, void* dst) = 0;
+    // The device blends no vertices, so no blended mesh is made: only the
+    // most bones one face of mesh needs (at least 1 with any bone) is
+    // reported; every other output comes back null or 0.
+    virtual HRESULT ConvertToBlendedMesh(ID3DXMesh* mesh, DWORD options, const DWORD* adjacencyIn,
+                                         DWORD* adjacencyOut, DWORD* faceRemap, ID3DXBuffer** vertexRemap,
+                                         DWORD* maxFaceInfluences, DWORD* numBoneCombinations,
+                                         ID3DXBuffer** boneCombinationTable, ID3DXMesh** blendedMesh) = 0;
 };
 
 struct D3DXMESHCONTAINER {

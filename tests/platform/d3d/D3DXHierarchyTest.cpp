@@ -174,6 +174,14 @@ TEST_F(Hierarchy, SkinnedStripFollowsItsBones)
     EXPECT_EQ(skin->GetMaxFaceInfluences(ib, false, mesh->GetNumFaces(), &most), S_OK);
     mesh->UnlockIndexBuffer();
     EXPECT_EQ(most, 2u);
+    DWORD influences = 0, combinations = 9;
+    ComPtr<ID3DXMesh> blended;
+    EXPECT_EQ(skin->ConvertToBlendedMesh(mesh, 0x4000110, nullptr, nullptr, nullptr, nullptr, &influences,
+                                         &combinations, nullptr, blended.Out()),
+              S_OK);
+    EXPECT_EQ(influences, 2u);
+    EXPECT_EQ(combinations, 0u);
+    EXPECT_FALSE(blended);
 
     // The lower bone turned 90 degrees about z at its joint: offset x turn x joint.
     D3DXMATRIX turn, joint, lower, bones[2];
