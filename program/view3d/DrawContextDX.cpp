@@ -1,0 +1,863 @@
+#include "program/view3d/DrawContextDX.h"
+
+#include "platform/fw/DeviceMetrics.h"
+#include "platform/gdi/DC.h"
+#include "program/scene/Camera.h"
+#include "program/scene/DxError.h"
+#include "program/scene/Light.h"
+#include "program/scene/Material.h"
+#include "program/scene/MaterialManager.h"
+#include "program/scene/Pass.h"
+#include "program/scene/PixelBuffer.h"
+#include "program/scene/ResourceGroup.h"
+#include "program/scene/SceneManager.h"
+#include "program/scene/SurfaceLock.h"
+#include "program/scene/Technique.h"
+#include "program/scene/Texture.h"
+#include "program/scene/TextureUnitState.h"
+#include "zeichna/render/DrawStyles.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kDynamicWriteOnly = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY; // 0x208
+constexpr int kBlendOne = 2, kBlendZero = 1, kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6;
+
+bool IsList(int32_t type) { return type == 1 || type == 2 || type == 4; }
+
+void WriteColourVertex(uint8_t*& w, float x, float y, float z, D3DCOLOR c)
+{
+    const float p[3] = {x, y, z};
+    std::memcpy(w, p, 12);
+    std::memcpy(w + 12, &c, 4);
+    w += 16;
+}
+
+} // namespace
+
+DrawContextDX::DrawContextDX() : m_LineBatch(8000, 800, kFormatCodes[0])
+{
+    m_Commands.reserve(1000);
+    m_Commands.push_back(0);
+    m_pIndexBuffer = std::make_unique<dx::IndexBuffer>(2, kIndexBufferIndices, kDynamicWriteOnly, D3DPOOL_DEFAULT);
+    m_pVertexBuffer =
+        std::make_unique<dx::VertexBuffer>(16, kVertexBufferVertices, kDynamicWriteOnly, D3DPOOL_DEFAULT);
+    for (int i = 0; i < 6; ++i) m_Declarations[i].SetFVF(kFormatCodes[i]);
+    m_Operation.m_nCullMode = 1;
+    m_pGroup = dx::g_pResourceGroupManager->GetGroup(dx::NameKey("$Ctx"));
+    CreateMaterials();
+    for (int32_t i = 0; i < 6; ++i) GetPatternTexture(i);
+}
+
+DrawContextDX::~DrawContextDX()
+{
+    if (m_pVertexWrite) m_pVertexBuffer->Unlock();
+    if (m_pIndexWrite) m_pIndexBuffer->Unlock();
+    // Attached to the drawing pass, the unit belongs to it.
+    if (m_pOwnUnit && m_pOwnUnit->GetPass() != m_pDrawingPass) delete m_pOwnUnit;
+}
+
+void DrawContextDX::CreateMaterials()
+{
+    m_pDefMat = g_pMaterialManager->Create("$DefMat", m_pGroup);
+    m_pDrawingPass = m_pDefMat->CreateTechnique()->CreatePass();
+    m_pPatMat = g_pMaterialManager->Create("$PatMat", m_pGroup);
+    m_pPatternPass = m_pPatMat->CreateTechnique()->CreatePass();
+    dx::Pass& p = *m_pPatternPass;
+    p.m_bLighting = false;
+    p.m_bDepthCheck = false;
+    p.m_bDepthWrite = false;
+    p.m_nSourceBlend = kBlendSrcAlpha;
+    p.m_nDestBlend = kBlendInvSrcAlpha;
+    m_pPatternUnit = p.CreateTextureUnit(nullptr, 0);
+    m_pPatternUnit->m_nColorOp = D3DTOP_MODULATE;
+    m_pPatternUnit->m_nColorArg1 = D3DTA_TEXTURE;
+    m_pPatternUnit->m_nColorArg2 = D3DTA_DIFFUSE;
+    m_pOwnUnit = new dx::TextureUnitState(nullptr);
+}
+
+// ---------------------------------------------------------------- frame
+
+void DrawContextDX::BeginDraw(CDC* dc)
+{
+    m_pDC = dc;
+    if (dc) {
+        m_nHorzRes = dc->GetDeviceCaps(fw::HORZRES);
+        m_nVertRes = dc->GetDeviceCaps(fw::VERTRES);
+        m_nHorzSize = dc->GetDeviceCaps(fw::HORZSIZE);
+        m_nVertSize = dc->GetDeviceCaps(fw::VERTSIZE);
+    }
+    m_nFormat = 0;
+    // The first primitive then locks afresh from the start with discard.
+    m_nNextOffset = m_nEndOffset = m_pVertexBuffer->GetSize();
+    m_nNextIndex = m_nEndIndex = kIndexBufferIndices;
+    m_Commands.assign(1, 0);
+    m_nLastCommand = 0;
+    m_crPen = m_crBrush = m_crText = 0;
+    m_bPenVisible = true;
+    m_bBrushVisible = false;
+    m_nHatch = -1;
+    m_pPatternTexture = nullptr;
+    m_pAppliedPass = nullptr;
+    const D3DMATERIAL9& mat = m_pDrawingPass->m_Material.m_Material;
+    m_nAmbientCache = dx::ColorToARGB(mat.Ambient);
+    m_nDiffuseCache = dx::ColorToARGB(mat.Diffuse);
+    m_nSpecularCache = dx::ColorToARGB(mat.Specular);
+    m_nEmissiveCache = dx::ColorToARGB(mat.Emissive);
+    SetVariableFont();
+    SetPointSize(1.0f, false);
+    m_Operation.m_pVertexDeclaration = nullptr;
+    m_Operation.m_nCullMode = 1;
+    m_bWorldHanded = false;
+    m_bLineContinues = false;
+    m_bBatchingLines = false;
+}
+
+void DrawContextDX::EndDraw()
+{
+    Flush();
+    m_nLastCommand = 0;
+    m_pOwnUnit->SetTexture(nullptr);
+    m_pPatternUnit->SetTexture(nullptr);
+    m_pPatternTexture = nullptr;
+    // What the context still holds lives on beyond the group.
+    m_pGroup->Clear();
+}
+
+void DrawContextDX::Flush()
+{
+    if (m_pVertexWrite) FlushVertices();
+}
+
+D3DXMATRIX& DrawContextDX::ChangeWorldMatrix()
+{
+    Flush();
+    m_bWorldHanded = false;
+    m_bLightModelCurrent = false;
+    return ReleaseWorldMatrix();
+}
+
+void DrawContextDX::SetMapping(const Zeichna::fRect& world, const RECT& window, Zeichna::WVT::ScaleMode mode)
+{
+    DrawContext::SetMapping(world, window, mode);
+    if (m_pCamera) m_pCamera->SetFrustumExtents(world.left, world.right, world.bottom, world.top, m_fNear, m_fFar);
+}
+
+// ---------------------------------------------------------------- buffers
+
+void DrawContextDX::LockVertices(uint32_t n)
+{
+    const UINT vertexSize = m_pVertexBuffer->GetVertexSize();
+    const UINT bufferBytes = m_pVertexBuffer->GetSize();
+    const uint64_t need = uint64_t(n) * vertexSize;
+    UINT size = kFirstLockBytes;
+    while (need > size) size *= 2;
+    if (need * 2 > size && size < bufferBytes / 2) size *= 2;
+    UINT offset = m_nNextOffset;
+    DWORD flags = D3DLOCK_NOOVERWRITE;
+    if (uint64_t(offset) + size > bufferBytes) {
+        offset = 0;
+        flags = D3DLOCK_DISCARD;
+    }
+    m_pVertexWrite = static_cast<uint8_t*>(m_pVertexBuffer->Lock(offset, size, flags));
+    m_nLockOffset = offset;
+    m_nNextOffset = offset;
+    m_nFirstVertex = offset / vertexSize;
+    m_nEndOffset = offset + size;
+}
+
+void DrawContextDX::LockIndices(uint32_t m)
+{
+    UINT size = 2048;
+    if (m > size) size = (m + 2047) / 2048 * 2048;
+    UINT position = m_nNextIndex;
+    DWORD flags = D3DLOCK_NOOVERWRITE;
+    if (position + size > kIndexBufferIndices) {
+        position = 0;
+        flags = D3DLOCK_DISCARD;
+    }
+    m_pIndexWrite = static_cast<uint16_t*>(m_pIndexBuffer->Lock(position * 2, size * 2, flags));
+    m_nFirstIndex = position;
+    m_nNextIndex = position;
+    m_nEndIndex = position + size;
+}
+
+void DrawContextDX::FlushVertices()
+{
+    m_pVertexBuffer->Unlock();
+    m_pVertexWrite = nullptr;
+    if (m_pIndexWrite) {
+        m_pIndexBuffer->Unlock();
+        m_pIndexWrite = nullptr;
+    }
+    ExecuteCommands();
+    // The rest of both ranges is skipped: the next primitive locks afresh.
+    m_nNextOffset = m_nEndOffset;
+    m_nNextIndex = m_nEndIndex;
+}
+
+void DrawContextDX::ExecuteCommands()
+{
+    if (!m_bWorldHanded) {
+        g_pRenderSystem->SetWorldMatrix(0, GetWorldMatrix());
+        m_bWorldHanded = true;
+    }
+    UINT vertex = m_nFirstVertex, index = m_nFirstIndex;
+    UINT groupVertices = 0, groupIndices = 0;
+    bool first = true;
+    dx::RenderOperation& op = m_Operation;
+    const auto stream = [&] {
+        op.m_nLastStream = 0;
+        op.m_pVertexBuffers[0] = m_pVertexBuffer->GetDeviceObject();
+        op.m_nStrides[0] = m_pVertexBuffer->GetVertexSize();
+        op.m_nStartVertex = int32_t(vertex);
+    };
+    for (size_t i = 1; i < m_Commands.size();) {
+        const int32_t c = m_Commands[i];
+        if (c >= 1 && c <= 6) {
+            const auto count = UINT(m_Commands[i + 1]);
+            if (count > 0) {
+                op.m_nPrimitiveType = D3DPRIMITIVETYPE(c);
+                stream();
+                op.m_pIndexBuffer = nullptr;
+                op.m_nIndexCount = 0;
+                op.m_nMinVertexIndex = 0;
+                op.m_nVertexCount = count;
+                g_pRenderSystem->Render(op, first);
+                first = false;
+            }
+            vertex += count;
+            i += 2;
+        } else if (c == 7) {
+            groupVertices = UINT(m_Commands[i + 1]);
+            groupIndices = UINT(m_Commands[i + 2]);
+            i += 3;
+        } else if (c == 8) {
+            vertex += groupVertices;
+            index += groupIndices;
+            i += 1;
+        } else {
+            const auto count = UINT(m_Commands[i + 1]);
+            if (count > 0) {
+                op.m_nPrimitiveType = D3DPRIMITIVETYPE(c - 8);
+                stream();
+                op.m_nMinVertexIndex = UINT(m_Commands[i + 2]);
+                op.m_nVertexCount = UINT(m_Commands[i + 3]);
+                op.m_pIndexBuffer = m_pIndexBuffer->GetDeviceObject();
+                op.m_nStartIndex = index;
+                op.m_nIndexCount = count;
+                g_pRenderSystem->Render(op, first);
+                first = false;
+            }
+            i += 4;
+        }
+    }
+    m_nFirstVertex = vertex;
+    m_nFirstIndex = index;
+    m_Commands.assign(1, 0);
+    m_nLastCommand = 0;
+}
+
+uint8_t* DrawContextDX::AddVertices(int type, uint32_t n)
+{
+    const UINT size = m_pVertexBuffer->GetVertexSize();
+    // Never past the buffer: one request must fit into it whole.
+    if (uint64_t(n) * size > m_pVertexBuffer->GetSize()) dx::DxError::_Raise(D3DERR_INVALIDCALL);
+    if (!m_pVertexWrite || uint64_t(m_nNextOffset) + uint64_t(n) * size > m_nEndOffset) {
+        if (m_pVertexWrite) FlushVertices();
+        LockVertices(n);
+    }
+    uint8_t* w = m_pVertexWrite + (m_nNextOffset - m_nLockOffset);
+    m_nNextOffset += n * size;
+    if (m_nLastCommand != 0 && LastCommand() == int32_t(type) && IsList(type)) {
+        m_Commands[m_nLastCommand + 1] += int32_t(n);
+    } else {
+        m_nLastCommand = m_Commands.size();
+        m_Commands.push_back(type);
+        m_Commands.push_back(int32_t(n));
+    }
+    m_bLineContinues = (type == 2 || type == 3) && n >= 2;
+    return w;
+}
+
+void DrawContextDX::BeginIndexedGroup(uint32_t vertices, uint32_t indices)
+{
+    const UINT size = m_pVertexBuffer->GetVertexSize();
+    if (uint64_t(vertices) * size > m_pVertexBuffer->GetSize() || indices > kIndexBufferIndices)
+        dx::DxError::_Raise(D3DERR_INVALIDCALL);
+    const bool vertexFits = m_pVertexWrite && uint64_t(m_nNextOffset) + uint64_t(vertices) * size <= m_nEndOffset;
+    const bool indexFits = m_pIndexWrite && m_nNextIndex + indices <= m_nEndIndex;
+    if (!vertexFits || !indexFits) {
+        if (m_pVertexWrite) FlushVertices();
+        LockVertices(vertices);
+        LockIndices(indices);
+    }
+    m_nNextOffset += vertices * size;
+    m_nLastCommand = m_Commands.size();
+    m_Commands.push_back(7);
+    m_Commands.push_back(int32_t(vertices));
+    m_Commands.push_back(int32_t(indices));
+    m_bLineContinues = false;
+}
+
+void DrawContextDX::AddIndexedCommand(int type, uint32_t lowest, uint32_t vertexCount, uint32_t indexCount,
+                                      const uint16_t* indices)
+{
+    if (indices) std::memcpy(m_pIndexWrite + (m_nNextIndex - m_nFirstIndex), indices, indexCount * 2);
+    m_nNextIndex += indexCount;
+    m_nLastCommand = m_Commands.size();
+    m_Commands.push_back(type + 8);
+    m_Commands.push_back(int32_t(indexCount));
+    m_Commands.push_back(int32_t(lowest));
+    m_Commands.push_back(int32_t(vertexCount));
+}
+
+// ---------------------------------------------------------------- state
+
+void DrawContextDX::PassChanging()
+{
+    Flush();
+    m_pAppliedPass = nullptr;
+}
+
+void DrawContextDX::SetPen(const Zeichna::PenStyle& pen)
+{
+    m_bPenVisible = pen.style != 5;
+    m_crPen = pen.color;
+}
+
+void DrawContextDX::SetBrush(const Zeichna::BrushStyle& brush)
+{
+    m_bBrushVisible = brush.style != 1;
+    m_nHatch = brush.style == 2 ? brush.hatch : -1;
+    // Only the 58 patterns exist: any other index fills plainly.
+    if (m_nHatch >= int32_t(kPatternCount)) m_nHatch = -1;
+    m_crBrush = brush.color;
+    SetPatternTexture(m_nHatch >= 0 ? GetPatternTexture(m_nHatch) : nullptr);
+}
+
+void DrawContextDX::SetPointSize(float size, bool scaled)
+{
+    dx::PointParameters& p = m_pDrawingPass->m_Points;
+    if (p.m_fSize == size && p.m_bScaling == scaled) return;
+    PassChanging();
+    p.m_fSize = size;
+    p.m_bScaling = scaled;
+}
+
+void DrawContextDX::SetLightSource(dx::Light* first)
+{
+    m_nLightKind = LightPoint;
+    m_LightWorld = D3DXVECTOR3(0, 0, 100000);
+    for (dx::Light* l = first; l; l = l->GetNextLight()) {
+        if (!l->IsVisible()) continue;
+        if (l->GetRecord().Type == D3DLIGHT_POINT) {
+            if (!l->IsWorldPositionValid()) l->UpdateWorldPosition();
+            m_LightWorld = l->GetWorldPosition();
+        } else {
+            if (!l->IsWorldDirectionValid()) l->UpdateWorldDirection();
+            m_LightWorld = l->GetWorldDirection();
+            m_nLightKind = LightDirection;
+        }
+        break;
+    }
+    m_bLightModelCurrent = false;
+}
+
+#define PASS_SETTER(name, type, field)        \
+    void DrawContextDX::name(type value)      \
+    {                                         \
+        if (m_pDrawingPass->field == value) return; \
+        PassChanging();                       \
+        m_pDrawingPass->field = value;        \
+    }
+
+void DrawContextDX::SetAmbientColor(D3DCOLOR argb)
+{
+    if (m_nAmbientCache == argb) return;
+    PassChanging();
+    m_nAmbientCache = argb;
+    m_pDrawingPass->m_Material.m_Material.Ambient = dx::ARGBToColor(argb);
+}
+
+void DrawContextDX::SetDiffuseColor(D3DCOLOR argb)
+{
+    if (m_nDiffuseCache == argb) return;
+    PassChanging();
+    m_nDiffuseCache = argb;
+    m_pDrawingPass->m_Material.m_Material.Diffuse = dx::ARGBToColor(argb);
+}
+
+void DrawContextDX::SetSpecularColor(D3DCOLOR argb)
+{
+    if (m_nSpecularCache == argb) return;
+    PassChanging();
+    m_nSpecularCache = argb;
+    m_pDrawingPass->m_Material.m_Material.Specular = dx::ARGBToColor(argb);
+}
+
+PASS_SETTER(SetSpecularPower, float, m_Material.m_Material.Power)
+PASS_SETTER(SetDiffuseMaterialSource, DWORD, m_Material.m_nDiffuseSource)
+PASS_SETTER(SetAmbientMaterialSource, DWORD, m_Material.m_nAmbientSource)
+PASS_SETTER(SetSpecularMaterialSource, DWORD, m_Material.m_nSpecularSource)
+PASS_SETTER(SetSpecularEnable, bool, m_Material.m_bSpecular)
+PASS_SETTER(SetDepthCheck, bool, m_bDepthCheck)
+#undef PASS_SETTER
+
+void DrawContextDX::SetFillMode(DWORD mode)
+{
+    if (m_pDrawingPass->m_nFillMode == int32_t(mode)) return;
+    PassChanging();
+    m_pDrawingPass->m_nFillMode = int32_t(mode);
+}
+
+void DrawContextDX::SetShadeMode(DWORD mode)
+{
+    if (m_pDrawingPass->m_nShadeMode == int32_t(mode)) return;
+    PassChanging();
+    m_pDrawingPass->m_nShadeMode = int32_t(mode);
+}
+
+void DrawContextDX::SetDepthBias(float bias, float slopeScaledBias)
+{
+    dx::Pass& p = *m_pDrawingPass;
+    if (p.m_fDepthBias == bias && p.m_fSlopeScaledDepthBias == slopeScaledBias) return;
+    PassChanging();
+    p.m_fDepthBias = bias;
+    p.m_fSlopeScaledDepthBias = slopeScaledBias;
+}
+
+void DrawContextDX::SetOpaque()
+{
+    dx::Pass& p = *m_pDrawingPass;
+    if (p.m_nSourceBlend == kBlendOne && p.m_nDestBlend == kBlendZero) return;
+    PassChanging();
+    p.m_nSourceBlend = kBlendOne;
+    p.m_nDestBlend = kBlendZero;
+}
+
+// ---------------------------------------------------------------- hatches
+
+dx::Texture* DrawContextDX::GetPatternTexture(int32_t index)
+{
+    if (index < 0 || index >= int32_t(kPatternCount)) return nullptr;
+    util::ref_ptr<dx::Texture>& slot = m_Patterns[index];
+    if (!slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "$Pat%02x", unsigned(index));
+        auto* t = new dx::Texture2D(dx::NameKey(name), this);
+        slot = t;
+        t->m_nRequestedWidth = t->m_nRequestedHeight = 32;
+        t->m_nRequestedFormat = D3DFMT_A8R8G8B8;
+        t->m_nMipLevels = 1;
+        m_pGroup->Add(t);
+        t->Load();
+    }
+    return slot.get();
+}
+
+void DrawContextDX::SetPatternTexture(dx::Texture* texture)
+{
+    if (texture == m_pPatternTexture) return;
+    PassChanging();
+    m_pPatternUnit->SetTexture(texture, 0);
+    m_pPatternUnit->m_nAlphaOp = D3DTOP_SELECTARG1;
+    m_pPatternUnit->m_nAlphaArg1 = D3DTA_TEXTURE;
+    m_pPatternUnit->m_nAlphaArg2 = D3DTA_CURRENT;
+    m_pPatternTexture = texture;
+}
+
+void DrawContextDX::LoadResource(dx::Resource* resource, bool)
+{
+    auto* texture = static_cast<dx::Texture2D*>(resource);
+    texture->EnsureCreated();
+    const std::string& name = texture->GetName();
+    const unsigned long index = std::stoul(name.substr(4), nullptr, 16);
+    if (index >= kPatternCount) return;
+    util::ref_ptr<dx::PixelBuffer2D> memory =
+        new dx::PixelBuffer2D(32, 32, D3DFMT_A8R8G8B8, 0, D3DPOOL_SYSTEMMEM);
+    {
+        std::unique_ptr<dx::SurfaceLock> lock = memory->Lock(D3DLOCK_DISCARD);
+        auto* bits = static_cast<uint8_t*>(lock->GetBits());
+        const uint8_t* pattern = Zeichna::BrushStyle::s_patterns[index];
+        for (int y = 0; y < 32; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(bits + y * lock->GetPitch());
+            for (int x = 0; x < 32; ++x)
+                row[x] = (pattern[y * 4 + x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFFFFu : 0u;
+        }
+    }
+    texture->GetBuffer(0)->BlitFrom(memory.get(), D3DTEXF_NONE);
+}
+
+// ---------------------------------------------------------------- submission
+
+void DrawContextDX::SetVertexFormat(int format)
+{
+    if (format == m_nFormat) return;
+    dx::VertexDeclaration* d = &m_Declarations[format - 1];
+    if (m_Operation.m_pVertexDeclaration != d) {
+        Flush();
+        m_Operation.m_pVertexDeclaration = d;
+        m_pVertexBuffer->SetVertexSize(kFormatSizes[format - 1]);
+    }
+    m_nFormat = format;
+}
+
+void DrawContextDX::ApplyPass(dx::Pass& pass, bool forceBlending)
+{
+    if (&pass == m_pDrawingPass) {
+        if ((m_nVertexColor >> 24) == 0 && !forceBlending) {
+            SetOpaque();
+        } else if (pass.m_nSourceBlend != kBlendSrcAlpha || pass.m_nDestBlend != kBlendInvSrcAlpha) {
+            PassChanging();
+            pass.m_nSourceBlend = kBlendSrcAlpha;
+            pass.m_nDestBlend = kBlendInvSrcAlpha;
+        }
+    }
+    if (&pass != m_pAppliedPass) {
+        Flush();
+        m_pAppliedPass = &pass;
+        if (m_pCamera && m_pCamera->GetSceneManager()) m_pCamera->GetSceneManager()->SetPass(pass);
+    }
+}
+
+void DrawContextDX::PreparePrimitiveColors(int type, bool lit)
+{
+    if (type >= 1 && type <= 3) {
+        m_nVertexColor = ToARGB(m_crPen);
+        if (m_pDrawingPass->m_bLighting) {
+            PassChanging();
+            m_pDrawingPass->m_bLighting = false;
+        }
+    } else if (type >= 4 && type <= 6) {
+        SetFillColors(lit);
+        SetPassLighting(lit);
+    }
+}
+
+void DrawContextDX::SetFillColors(bool lit)
+{
+    const D3DCOLOR c = ToARGB(m_crBrush);
+    m_nVertexColor = c;
+    if (!(m_bLighting && lit)) return;
+    const dx::PassMaterial& m = m_pDrawingPass->m_Material;
+    const auto route = [&](DWORD source, auto toMaterial) {
+        if (source == D3DMCS_COLOR1) m_nLitDiffuse = c;
+        else if (source == D3DMCS_COLOR2) m_nLitSpecular = c;
+        else toMaterial();
+    };
+    route(m.m_nDiffuseSource, [&] { SetDiffuseColor(c); });
+    route(m.m_nAmbientSource, [&] { SetAmbientColor(c); });
+    route(m.m_nSpecularSource, [&] {
+        const D3DCOLOR rgb = m.m_Material.Power >= 1.0f ? 0xFFFFFFu : 0u;
+        SetSpecularColor((c & 0xFF000000u) | rgb);
+    });
+}
+
+void DrawContextDX::SetPassLighting(bool hasNormals)
+{
+    const bool on = hasNormals && m_bLighting;
+    if (m_pDrawingPass->m_bLighting != on) {
+        PassChanging();
+        m_pDrawingPass->m_bLighting = on;
+    }
+    if (on && !m_bLightModelCurrent) UpdateModelLight();
+}
+
+void DrawContextDX::UpdateModelLight()
+{
+    const D3DXMATRIX m = GetWorldToModelMatrix();
+    const D3DXVECTOR3& w = m_LightWorld;
+    D3DXVECTOR3 r(w.x * m._11 + w.y * m._21 + w.z * m._31, w.x * m._12 + w.y * m._22 + w.z * m._32,
+                  w.x * m._13 + w.y * m._23 + w.z * m._33);
+    if (m_nLightKind == LightPoint) {
+        r.x += m._41;
+        r.y += m._42;
+        r.z += m._43;
+    }
+    m_LightModel = r;
+    m_bLightModelCurrent = true;
+}
+
+void DrawContextDX::FaceNormalToLight(const float* point, float* normal)
+{
+    if (!m_bLighting) return;
+    const D3DXVECTOR3& l = m_LightModel;
+    const D3DXVECTOR3 v = m_nLightKind == LightPoint ? D3DXVECTOR3(l.x - point[0], l.y - point[1], l.z - point[2])
+                                                     : D3DXVECTOR3(-l.x, -l.y, -l.z);
+    if (v.x * normal[0] + v.y * normal[1] + v.z * normal[2] < 0)
+        for (int i = 0; i < 3; ++i) normal[i] = -normal[i];
+}
+
+void DrawContextDX::FaceNormalToLight(const double* point, float* normal)
+{
+    const float p[3] = {float(point[0]), float(point[1]), float(point[2])};
+    FaceNormalToLight(p, normal);
+}
+
+namespace {
+
+// Both precisions through one writer.
+template <class T>
+struct Points {
+    const uint8_t* base;
+    size_t stride;
+    const T* at(uint32_t i) const { return reinterpret_cast<const T*>(base + i * stride); }
+};
+
+} // namespace
+
+template <class T>
+static void DrawPrimitive2(DrawContextDX& c, int type, uint32_t n, const T* pts, size_t stride, T z, bool lit,
+                           bool hatched, const D3DXMATRIX& m, D3DCOLOR colour, D3DCOLOR diffuse, D3DCOLOR specular)
+{
+    const Points<T> p{reinterpret_cast<const uint8_t*>(pts), stride};
+    if (!hatched) {
+        c.SetVertexFormat(lit ? 5 : 1);
+        c.ApplyPass(*c.GetDrawingPass(), false);
+        uint8_t* w = c.AddVertices(type, n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const T* q = p.at(i);
+            if (lit) {
+                const float v[8] = {float(q[0]), float(q[1]), float(z), 0, 0, 1};
+                std::memcpy(w, v, 24);
+                std::memcpy(w + 24, &diffuse, 4);
+                std::memcpy(w + 28, &specular, 4);
+                w += 32;
+            } else {
+                WriteColourVertex(w, float(q[0]), float(q[1]), float(z), colour);
+            }
+        }
+        return;
+    }
+    c.SetVertexFormat(4);
+    c.ApplyPass(*c.GetPatternPass(), false);
+    uint8_t* w = c.AddVertices(type, n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const T* q = p.at(i);
+        const float x = float(q[0]), y = float(q[1]), zf = float(z);
+        const float X = m._11 * x + m._21 * y + m._31 * zf + m._41;
+        const float Y = m._12 * x + m._22 * y + m._32 * zf + m._42;
+        const float v[4] = {X - 0.5f, Y - 0.5f, 0, 1};
+        std::memcpy(w, v, 16);
+        std::memcpy(w + 16, &colour, 4);
+        const float uv[2] = {X / 32, Y / 32};
+        std::memcpy(w + 20, uv, 8);
+        w += 28;
+    }
+}
+
+void DrawContextDX::DrawPrimitive2f(int type, uint32_t n, const float* pts, size_t stride, float z)
+{
+    const bool lit = m_bLighting && type >= 4;
+    PreparePrimitiveColors(type, lit);
+    const bool hatched = m_nHatch >= 0 && type >= 4 && HasOrthoProjection();
+    DrawPrimitive2<float>(*this, type, n, pts, stride, z, lit, hatched, GetModelToWindowMatrix(), m_nVertexColor,
+                          m_nLitDiffuse, m_nLitSpecular);
+    if (m_bLineContinues && n > 0) {
+        const float* last = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(pts) + (n - 1) * stride);
+        m_fPen[0] = last[0], m_fPen[1] = last[1], m_fPen[2] = 0;
+    }
+}
+
+void DrawContextDX::DrawPrimitive2d(int type, uint32_t n, const double* pts, size_t stride, double z)
+{
+    const bool lit = m_bLighting && type >= 4;
+    PreparePrimitiveColors(type, lit);
+    const bool hatched = m_nHatch >= 0 && type >= 4 && HasOrthoProjection();
+    DrawPrimitive2<double>(*this, type, n, pts, stride, z, lit, hatched, GetModelToWindowMatrix(), m_nVertexColor,
+                           m_nLitDiffuse, m_nLitSpecular);
+    if (m_bLineContinues && n > 0) {
+        const double* last = reinterpret_cast<const double*>(reinterpret_cast<const uint8_t*>(pts) + (n - 1) * stride);
+        m_fPen[0] = float(last[0]), m_fPen[1] = float(last[1]), m_fPen[2] = 0;
+    }
+}
+
+template <class T>
+static void DrawPrimitive3(DrawContextDX& c, int type, uint32_t n, const T* pts, size_t stride, const T* normals,
+                           size_t normalStride, bool lit, bool hatched, const D3DXMATRIX& m, D3DCOLOR colour,
+                           D3DCOLOR diffuse, D3DCOLOR specular)
+{
+    const Points<T> p{reinterpret_cast<const uint8_t*>(pts), stride};
+    const Points<T> nr{reinterpret_cast<const uint8_t*>(normals), normalStride};
+    if (!hatched) {
+        c.SetVertexFormat(lit ? 5 : 1);
+        c.ApplyPass(*c.GetDrawingPass(), false);
+        uint8_t* w = c.AddVertices(type, n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const T* q = p.at(i);
+            if (lit) {
+                const T* s = nr.at(i);
+                float normal[3] = {float(s[0]), float(s[1]), float(s[2])};
+                c.FaceNormalToLight(q, normal);
+                const float v[6] = {float(q[0]), float(q[1]), float(q[2]), normal[0], normal[1], normal[2]};
+                std::memcpy(w, v, 24);
+                std::memcpy(w + 24, &diffuse, 4);
+                std::memcpy(w + 28, &specular, 4);
+                w += 32;
+            } else {
+                WriteColourVertex(w, float(q[0]), float(q[1]), float(q[2]), colour);
+            }
+        }
+        return;
+    }
+    c.SetVertexFormat(4);
+    c.ApplyPass(*c.GetPatternPass(), false);
+    uint8_t* w = c.AddVertices(type, n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const T* q = p.at(i);
+        const float x = float(q[0]), y = float(q[1]), z = float(q[2]);
+        const float X = m._11 * x + m._21 * y + m._31 * z + m._41;
+        const float Y = m._12 * x + m._22 * y + m._32 * z + m._42;
+        const float v[4] = {X - 0.5f, Y - 0.5f, 0, 1};
+        std::memcpy(w, v, 16);
+        std::memcpy(w + 16, &colour, 4);
+        const float uv[2] = {X / 32, Y / 32};
+        std::memcpy(w + 20, uv, 8);
+        w += 28;
+    }
+}
+
+void DrawContextDX::DrawPrimitiveN3f(int type, uint32_t n, const float* pts, size_t stride, const float* normals,
+                                     size_t normalStride)
+{
+    const bool lit = m_bLighting && type >= 4 && normals;
+    PreparePrimitiveColors(type, lit);
+    const bool hatched = m_nHatch >= 0 && type >= 4 && HasOrthoProjection();
+    DrawPrimitive3<float>(*this, type, n, pts, stride, normals, normalStride, lit, hatched,
+                          GetModelToWindowMatrix(), m_nVertexColor, m_nLitDiffuse, m_nLitSpecular);
+    if (m_bLineContinues && n > 0) {
+        const float* last = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(pts) + (n - 1) * stride);
+        std::memcpy(m_fPen, last, sizeof m_fPen);
+    }
+}
+
+void DrawContextDX::DrawPrimitiveN3d(int type, uint32_t n, const double* pts, size_t stride,
+                                     const double* normals, size_t normalStride)
+{
+    const bool lit = m_bLighting && type >= 4 && normals;
+    PreparePrimitiveColors(type, lit);
+    const bool hatched = m_nHatch >= 0 && type >= 4 && HasOrthoProjection();
+    DrawPrimitive3<double>(*this, type, n, pts, stride, normals, normalStride, lit, hatched,
+                           GetModelToWindowMatrix(), m_nVertexColor, m_nLitDiffuse, m_nLitSpecular);
+    if (m_bLineContinues && n > 0) {
+        const double* last = reinterpret_cast<const double*>(reinterpret_cast<const uint8_t*>(pts) + (n - 1) * stride);
+        for (int i = 0; i < 3; ++i) m_fPen[i] = float(last[i]);
+    }
+}
+
+// ---------------------------------------------------------------- pen and lines
+
+void DrawContextDX::MoveTo3f(float x, float y, float z)
+{
+    m_fPen[0] = x, m_fPen[1] = y, m_fPen[2] = z;
+    m_bLineContinues = false;
+}
+
+void DrawContextDX::MoveTo2f(float x, float y) { MoveTo3f(x, y, 0); }
+void DrawContextDX::LineTo2f(float x, float y) { LineTo3f(x, y, 0); }
+
+void DrawContextDX::DrawLineInBatch(const float* a, const float* b)
+{
+    m_nVertexColor = ToARGB(m_crPen);
+    const Vertex v[2] = {{a[0], a[1], a[2], m_nVertexColor}, {b[0], b[1], b[2], m_nVertexColor}};
+    m_LineBatch.Add(v, 2);
+}
+
+void DrawContextDX::LineTo3f(float x, float y, float z)
+{
+    const float old[3] = {m_fPen[0], m_fPen[1], m_fPen[2]};
+    m_fPen[0] = x, m_fPen[1] = y, m_fPen[2] = z;
+    if (old[0] == x && old[1] == y && old[2] == z) return;
+    if (m_bBatchingLines) {
+        DrawLineInBatch(old, m_fPen);
+        return;
+    }
+    if (m_nLastCommand != 0 && LastCommand() == 2) {
+        int32_t& count = m_Commands[m_nLastCommand + 1];
+        if (count > 2) {
+            // The list's last segment becomes the start of a strip.
+            count -= 2;
+            m_nLastCommand = m_Commands.size();
+            m_Commands.push_back(3);
+            m_Commands.push_back(2);
+        } else if (count == 2) {
+            m_Commands[m_nLastCommand] = 3;
+        }
+    }
+    if (m_bLineContinues && m_pVertexWrite && m_Operation.m_pVertexDeclaration == &m_Declarations[0] &&
+        m_nLastCommand != 0 && LastCommand() == 3 && m_nNextOffset + 16 <= m_nEndOffset) {
+        m_Commands[m_nLastCommand + 1] += 1;
+        uint8_t* w = m_pVertexWrite + (m_nNextOffset - m_nLockOffset);
+        WriteColourVertex(w, x, y, z, m_nVertexColor);
+        m_nNextOffset += 16;
+        return;
+    }
+    const Tensa::Vector3f a(old[0], old[1], old[2]), b(x, y, z);
+    DrawLine(a, b);
+}
+
+void DrawContextDX::DrawLine(const Tensa::Vector3d& a, const Tensa::Vector3d& b)
+{
+    if (m_bBatchingLines) {
+        const float fa[3] = {float(a.x), float(a.y), float(a.z)}, fb[3] = {float(b.x), float(b.y), float(b.z)};
+        DrawLineInBatch(fa, fb);
+        return;
+    }
+    const double p[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
+    DrawPrimitiveN3d(2, 2, p, 3 * sizeof(double), nullptr, 0);
+}
+
+void DrawContextDX::DrawLine(const Tensa::Vector3f& a, const Tensa::Vector3f& b)
+{
+    const float p[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
+    if (m_bBatchingLines) {
+        DrawLineInBatch(p, p + 3);
+        return;
+    }
+    DrawPrimitiveN3f(2, 2, p, 3 * sizeof(float), nullptr, 0);
+}
+
+void DrawContextDX::DrawLine(const Tensa::Vector2d& a, const Tensa::Vector2d& b, double z)
+{
+    if (m_bBatchingLines) {
+        const float fa[3] = {float(a.x), float(a.y), float(z)}, fb[3] = {float(b.x), float(b.y), float(z)};
+        DrawLineInBatch(fa, fb);
+        return;
+    }
+    const double p[4] = {a.x, a.y, b.x, b.y};
+    DrawPrimitive2d(2, 2, p, 2 * sizeof(double), z);
+}
+
+void DrawContextDX::DrawLine(const Tensa::Vector2f& a, const Tensa::Vector2f& b, float z)
+{
+    if (m_bBatchingLines) {
+        const float fa[3] = {a.x, a.y, z}, fb[3] = {b.x, b.y, z};
+        DrawLineInBatch(fa, fb);
+        return;
+    }
+    const float p[4] = {a.x, a.y, b.x, b.y};
+    DrawPrimitive2f(2, 2, p, 2 * sizeof(float), z);
+}
+
+// ---------------------------------------------------------------- line batch
+
+void DrawContextDX::BeginBatchLines()
+{
+    m_LineBatch.Restart();
+    m_bBatchingLines = true;
+}
+
+void DrawContextDX::EndBatchLines()
+{
+    if (!m_bWorldHanded) {
+        g_pRenderSystem->SetWorldMatrix(0, GetWorldMatrix());
+        m_bWorldHanded = true;
+    }
+    m_LineBatch.Finish();
+    m_bBatchingLines = false;
+}

@@ -1,0 +1,203 @@
+#pragma once
+// The drawing library's drawing interface on the scene engine: primitives
+// become vertices in one shared dynamic vertex buffer, described by a list of
+// commands that is drawn in one go whenever the render state must change, so
+// that long runs in one state reach the device as few draw calls.
+#include "program/scene/BatchRenderer.h"
+#include "program/scene/HardwareBuffer.h"
+#include "program/scene/RenderSystem.h"
+#include "program/scene/Resource.h"
+#include "program/scene/VertexDeclaration.h"
+#include "zeichna/render/DrawContext.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace dx {
+class Camera;
+class Light;
+class Material;
+class Texture;
+class TextureUnitState;
+class Pass;
+class ResourceGroup;
+} // namespace dx
+
+class DrawContextDX : public Zeichna::DrawContext, public dx::ResourceLoader {
+public:
+    struct Vertex {
+        float x, y, z;
+        D3DCOLOR color;
+    };
+    static_assert(sizeof(Vertex) == 16);
+
+    // Formats 1..6: XYZ|DIFFUSE, XYZRHW|DIFFUSE, the two with TEX1, then
+    // XYZ|NORMAL|DIFFUSE|SPECULAR without and with TEX1.
+    static constexpr DWORD kFormatCodes[6] = {0x42, 0x44, 0x142, 0x144, 0xD2, 0x1D2};
+    static constexpr UINT kFormatSizes[6] = {16, 20, 24, 28, 32, 40};
+    static constexpr UINT kVertexBufferVertices = 215040; // of 16 bytes
+    static constexpr UINT kIndexBufferIndices = 131072;
+    static constexpr UINT kFirstLockBytes = 6720;         // a multiple of every vertex size
+    static constexpr size_t kPatternCount = 58;
+
+    DrawContextDX();
+    DrawContextDX(const DrawContextDX&) = delete;
+    DrawContextDX& operator=(const DrawContextDX&) = delete;
+    ~DrawContextDX() override;
+
+    void SetCamera(dx::Camera* camera) { m_pCamera = camera; }
+    dx::Camera* GetCamera() const { return m_pCamera; }
+
+    void SetMapping(const Zeichna::fRect& world, const RECT& window, Zeichna::WVT::ScaleMode mode) override;
+    void Flush() override;
+    void BeginDraw(CDC* dc) override;
+    void EndDraw() override;
+    void BeginBatchLines() override;
+    void EndBatchLines() override;
+    void SetPen(const Zeichna::PenStyle& pen) override;
+    void SetBrush(const Zeichna::BrushStyle& brush) override;
+    void SetPointSize(float size, bool scaled) override;
+    void DrawLine(const Tensa::Vector3d& a, const Tensa::Vector3d& b) override;
+    void DrawLine(const Tensa::Vector3f& a, const Tensa::Vector3f& b) override;
+    void DrawLine(const Tensa::Vector2d& a, const Tensa::Vector2d& b, double z) override;
+    void DrawLine(const Tensa::Vector2f& a, const Tensa::Vector2f& b, float z) override;
+    void MoveTo2f(float x, float y) override;
+    void LineTo2f(float x, float y) override;
+    void MoveTo3f(float x, float y, float z) override;
+    void LineTo3f(float x, float y, float z) override;
+
+    // dx::ResourceLoader: fills a hatch texture from its pattern.
+    void LoadResource(dx::Resource* resource, bool reload) override;
+
+    // Drawing-pass settings: each compares first and flushes only on a change.
+    void SetAmbientColor(D3DCOLOR argb);
+    void SetDiffuseColor(D3DCOLOR argb);
+    void SetSpecularColor(D3DCOLOR argb);
+    void SetSpecularPower(float power);
+    void SetDiffuseMaterialSource(DWORD source);
+    void SetAmbientMaterialSource(DWORD source);
+    void SetSpecularMaterialSource(DWORD source);
+    void SetSpecularEnable(bool enable);
+    void SetDepthCheck(bool check);
+    void SetDepthBias(float bias, float slopeScaledBias);
+    void SetFillMode(DWORD mode);
+    void SetShadeMode(DWORD mode);
+    void SetOpaque();
+    void SetTwoSidedLighting(bool on) { m_bLighting = on; }
+    void SetLightSource(dx::Light* first);
+
+    // The pattern of a hatch index 0..57, made on first use; null outside.
+    dx::Texture* GetPatternTexture(int32_t index);
+    void SetPatternTexture(dx::Texture* texture);
+
+    // Submission: used by the primitives and by the scene drawing.
+    void SetVertexFormat(int format);
+    void ApplyPass(dx::Pass& pass, bool forceBlending);
+    void PreparePrimitiveColors(int type, bool lit);
+    void SetFillColors(bool lit);
+    void SetPassLighting(bool hasNormals);
+    // Room for n vertices of the current format; a request larger than the
+    // whole buffer raises D3DERR_INVALIDCALL and changes nothing.
+    uint8_t* AddVertices(int type, uint32_t n);
+    void BeginIndexedGroup(uint32_t vertices, uint32_t indices);
+    void AddIndexedCommand(int type, uint32_t lowest, uint32_t vertexCount, uint32_t indexCount,
+                           const uint16_t* indices);
+    void EndIndexedGroup() { m_Commands.push_back(8); }
+    void DrawPrimitive2f(int type, uint32_t n, const float* pts, size_t stride, float z);
+    void DrawPrimitive2d(int type, uint32_t n, const double* pts, size_t stride, double z);
+    void DrawPrimitiveN3f(int type, uint32_t n, const float* pts, size_t stride, const float* normals,
+                          size_t normalStride);
+    void DrawPrimitiveN3d(int type, uint32_t n, const double* pts, size_t stride, const double* normals,
+                          size_t normalStride);
+    void FaceNormalToLight(const float* point, float* normal);
+    void FaceNormalToLight(const double* point, float* normal);
+    void UpdateModelLight();
+
+    // The drawing library's colours (red low) as ARGB, the high byte kept.
+    static D3DCOLOR ToARGB(uint32_t color)
+    {
+        return (color & 0xFF00FF00u) | ((color & 0xFFu) << 16) | ((color >> 16) & 0xFFu);
+    }
+
+    // Looked at by the owner and by tests.
+    dx::Pass* GetDrawingPass() const { return m_pDrawingPass; }
+    dx::Pass* GetPatternPass() const { return m_pPatternPass; }
+    const std::vector<int32_t>& GetCommands() const { return m_Commands; }
+    bool IsLocked() const { return m_pVertexWrite != nullptr; }
+    int GetVertexFormat() const { return m_nFormat; }
+    D3DCOLOR GetVertexColor() const { return m_nVertexColor; }
+    const float* GetPenPosition() const { return m_fPen; }
+    bool LineContinues() const { return m_bLineContinues; }
+    bool IsPenVisible() const { return m_bPenVisible; }
+    bool IsBrushVisible() const { return m_bBrushVisible; }
+    int32_t GetHatch() const { return m_nHatch; }
+    dx::Texture* GetCurrentPatternTexture() const { return m_pPatternTexture; }
+    dx::VertexBuffer& GetVertexBuffer() { return *m_pVertexBuffer; }
+    dx::ResourceGroup* GetResourceGroup() const { return m_pGroup; }
+
+private:
+    enum LightKind { LightPoint, LightDirection };
+
+    D3DXMATRIX& ChangeWorldMatrix() override;
+    void CreateMaterials();
+    void LockVertices(uint32_t n);
+    void LockIndices(uint32_t m);
+    void FlushVertices();
+    void ExecuteCommands();
+    // A pass setting changes: what is pending is drawn under the old one.
+    void PassChanging();
+    void DrawLineInBatch(const float* a, const float* b);
+    int32_t LastCommand() const { return m_Commands[m_nLastCommand]; }
+
+    dx::Camera* m_pCamera = nullptr;
+    float m_fNear = -1.0f, m_fFar = 1.0f;
+    D3DCOLOR m_nVertexColor = 0;
+    D3DCOLOR m_nLitDiffuse = 0, m_nLitSpecular = 0;
+    D3DCOLOR m_nAmbientCache = 0, m_nDiffuseCache = 0, m_nSpecularCache = 0, m_nEmissiveCache = 0;
+    bool m_bLighting = false;
+    bool m_bPenVisible = true, m_bBrushVisible = false;
+    int32_t m_nHatch = -1;
+    dx::Pass* m_pAppliedPass = nullptr;
+    dx::Pass* m_pDrawingPass = nullptr;
+    dx::Pass* m_pPatternPass = nullptr;
+
+    std::vector<int32_t> m_Commands;
+    size_t m_nLastCommand = 0;
+
+    uint8_t* m_pVertexWrite = nullptr;
+    UINT m_nLockOffset = 0; // byte offset of the locked range's first byte
+    UINT m_nFirstVertex = 0;
+    UINT m_nNextOffset = 0;
+    UINT m_nEndOffset = 0;
+    uint16_t* m_pIndexWrite = nullptr;
+    UINT m_nFirstIndex = 0;
+    UINT m_nNextIndex = 0;
+    UINT m_nEndIndex = 0;
+
+    std::unique_ptr<dx::IndexBuffer> m_pIndexBuffer;
+    std::unique_ptr<dx::VertexBuffer> m_pVertexBuffer;
+    dx::VertexDeclaration m_Declarations[6];
+    int m_nFormat = 0;
+    dx::RenderOperation m_Operation;
+    bool m_bWorldHanded = false;
+
+    float m_fPen[3] = {0, 0, 0};
+    bool m_bLineContinues = false;
+    bool m_bBatchingLines = false;
+
+    LightKind m_nLightKind = LightPoint;
+    D3DXVECTOR3 m_LightWorld{0, 0, 100000};
+    D3DXVECTOR3 m_LightModel{0, 0, 100000};
+    bool m_bLightModelCurrent = false;
+
+    util::ref_ptr<dx::Material> m_pDefMat;
+    util::ref_ptr<dx::Material> m_pPatMat;
+    util::ref_ptr<dx::Texture> m_Patterns[kPatternCount];
+    dx::TextureUnitState* m_pOwnUnit = nullptr;
+    dx::TextureUnitState* m_pPatternUnit = nullptr;
+    dx::Texture* m_pPatternTexture = nullptr;
+    dx::ResourceGroup* m_pGroup = nullptr;
+
+    dx::LineRenderer<Vertex> m_LineBatch;
+};

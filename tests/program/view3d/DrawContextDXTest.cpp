@@ -1,0 +1,372 @@
+#include "../scene/DeviceFixture.h"
+
+#include "program/scene/Camera.h"
+#include "program/scene/DxError.h"
+#include "program/scene/MaterialManager.h"
+#include "program/scene/Pass.h"
+#include "program/scene/ResourceGroup.h"
+#include "program/scene/SceneManager.h"
+#include "program/scene/Texture.h"
+#include "program/view3d/DrawContextDX.h"
+#include "zeichna/render/DrawStyles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Tensa::Vector2f;
+using Tensa::Vector3f;
+
+// The primitives of later steps draw nothing here; the core is what is looked at.
+struct CoreContext : DrawContextDX {
+    void SetFont(const Zeichna::FontStyle&) override {}
+    int SetTextAlign(int) override { return 0; }
+    void DrawLineT(int, int, int, int) override {}
+    void DrawLineT(POINT, POINT) override {}
+    void DrawPolylineT(size_t, const POINT*, bool) override {}
+    void DrawPolygonT(size_t, const POINT*) override {}
+    void DrawPolyline(size_t, const Tensa::Vector3d*, bool, int) override {}
+    void DrawPolyline(size_t, const Tensa::Vector3f*, bool, int) override {}
+    void DrawPolyline(size_t, const Tensa::Vector2d*, double, bool) override {}
+    void DrawPolyline(size_t, const Tensa::Vector2f*, float, bool) override {}
+    void DrawLines(size_t, const Tensa::Vector3d*) override {}
+    void DrawLines(size_t, const Tensa::Vector3f*) override {}
+    void DrawLines(size_t, const Tensa::Vector2d*, double) override {}
+    void DrawLines(size_t, const Tensa::Vector2f*, float) override {}
+    void DrawTriangles(size_t, const Tensa::Vector3d*, size_t, const Tensa::Vector3d*, size_t, int) override {}
+    void DrawTriangles(size_t, const Tensa::Vector3f*, size_t, const Tensa::Vector3f*, size_t, int) override {}
+    void DrawTriangles(size_t, const Tensa::Vector2d*, double, size_t) override {}
+    void DrawTriangles(size_t, const Tensa::Vector2f*, float, size_t) override {}
+    void DrawTriangleStrip(size_t, const Tensa::Vector3d*, size_t, const Tensa::Vector3d*, size_t, int) override {}
+    void DrawTriangleStrip(size_t, const Tensa::Vector3f*, size_t, const Tensa::Vector3f*, size_t, int) override {}
+    void DrawTriangleStrip(size_t, const Tensa::Vector2d*, double, size_t) override {}
+    void DrawTriangleStrip(size_t, const Tensa::Vector2f*, float, size_t) override {}
+    void DrawTriangleFan(size_t, const Tensa::Vector3d*, size_t, const Tensa::Vector3d*, size_t, int) override {}
+    void DrawTriangleFan(size_t, const Tensa::Vector3f*, size_t, const Tensa::Vector3f*, size_t, int) override {}
+    void DrawTriangleFan(size_t, const Tensa::Vector2d*, double, size_t) override {}
+    void DrawTriangleFan(size_t, const Tensa::Vector2f*, float, size_t) override {}
+    void DrawPolygon(size_t, const Tensa::Vector3d*, int) override {}
+    void DrawPolygon(size_t, const Tensa::Vector3f*, int) override {}
+    void DrawPolygon(size_t, const Tensa::Vector2d*, double) override {}
+    void DrawPolygon(size_t, const Tensa::Vector2f*, float) override {}
+    void DrawPoints(size_t, const Tensa::Vector3d*, size_t, const uint32_t*, size_t) override {}
+    void DrawPoints(size_t, const Tensa::Vector3f*, size_t, const uint32_t*, size_t) override {}
+    void DrawPoints(size_t, const Tensa::Vector2d*, double, size_t, const uint32_t*, size_t) override {}
+    void DrawPoints(size_t, const Tensa::Vector2f*, float, size_t, const uint32_t*, size_t) override {}
+    void DrawGrid(float, float, float, float, float, float, uint32_t) override {}
+    void DrawMarkers(size_t, const Tensa::Vector3d*, size_t, int, MarkerStyle) override {}
+    void DrawMarkers(size_t, const Tensa::Vector3f*, size_t, int, MarkerStyle) override {}
+    void DrawMarkers(size_t, const Tensa::Vector2d*, double, size_t, int, MarkerStyle) override {}
+    void DrawMarkers(size_t, const Tensa::Vector2f*, float, size_t, int, MarkerStyle) override {}
+    void DrawMarkersT(size_t, const POINT*, size_t, int, MarkerStyle) override {}
+    void DrawIndexedLines(size_t, const short*, size_t, const Tensa::Vector3f*) override {}
+    void DrawIndexedLines(size_t, const short*, size_t, const Tensa::Vector2f*, float) override {}
+    void DrawIndexedTriangles(size_t, const short*, size_t, const Tensa::Vector3f*, const short*,
+                              const Tensa::Vector3f*, bool) override {}
+    void DrawIndexedTriangles(size_t, const short*, size_t, const Tensa::Vector2f*, float) override {}
+    void DrawTextW(const Tensa::Vector3f&, const wchar_t*, int) override {}
+    Tensa::Vector2f GetStrSize(const wchar_t*, int) override { return {}; }
+    void AddSortSolid(Zeichna::CDxfSolid*) override {}
+    void DrawSortSolids(int, const uint32_t*) override {}
+    void DrawSolid(const Tensa::Vector3f*, const Tensa::Vector3f*, const Tensa::Vector2f*, Zeichna::CTextureEntry*,
+                   float, float, bool, unsigned char) override {}
+
+private:
+    void DrawArrowsCV(float, float, uint32_t) override {}
+};
+
+struct Vertex16 {
+    float x, y, z;
+    D3DCOLOR c;
+};
+
+struct DrawContextDXTest : test_scene::DeviceFixture {
+    DrawContextDXTest()
+    {
+        camera->SetSceneManager(&manager);
+        context = std::make_unique<CoreContext>();
+        context->SetCamera(camera.get());
+        // One world unit to one pixel, y up as in the plan.
+        context->SetMapping(Zeichna::fRect(0, 100, 200, 0), RECT{0, 0, 200, 100}, Zeichna::WVT::ScaleMode(0));
+        context->BeginDraw(nullptr);
+        Device()->ClearCalls();
+    }
+    ~DrawContextDXTest() override
+    {
+        context.reset();
+        camera = nullptr;
+        dx::ProcessPendingPasses();
+    }
+
+    std::vector<std::pair<double, double>> Locks() const
+    {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& c : Device()->Calls())
+            if (c.method == "IDirect3DVertexBuffer9::Lock") out.emplace_back(c.args[1], c.args[3]);
+        return out;
+    }
+    std::vector<std::pair<int, UINT>> Flushed()
+    {
+        context->Flush();
+        std::vector<std::pair<int, UINT>> out;
+        for (const auto& d : Device()->Draws()) out.emplace_back(int(d.primitive), d.primitiveCount);
+        return out;
+    }
+    static std::vector<Vertex16> Vertices(const d3d::DrawSnapshot& d)
+    {
+        std::vector<Vertex16> v(d.vertices.size() / 16);
+        std::memcpy(v.data(), d.vertices.data(), v.size() * 16);
+        return v;
+    }
+    void Line(float x0, float y0, float x1, float y1) { context->DrawLine(Vector2f(x0, y0), Vector2f(x1, y1), 0.0f); }
+
+    dx::ResourceGroupManager groups;
+    dx::MaterialManager materials;
+    dx::SceneManager manager;
+    util::ref_ptr<dx::Camera> camera = new dx::Camera;
+    std::unique_ptr<CoreContext> context;
+};
+
+TEST_F(DrawContextDXTest, ListsInOneStateMergeIntoOneCommandAndOneDraw)
+{
+    Line(0, 0, 10, 0);
+    Line(0, 5, 10, 5);
+    Line(0, 9, 10, 9);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 2, 6}));
+    ASSERT_EQ(Locks().size(), 1u);
+    EXPECT_EQ(Locks()[0], (std::pair<double, double>{0, double(D3DLOCK_DISCARD)})) << "first lock starts afresh";
+    EXPECT_EQ(Flushed(), (std::vector<std::pair<int, UINT>>{{D3DPT_LINELIST, 3}}));
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0})) << "emptied by the flush";
+    EXPECT_FALSE(context->IsLocked());
+
+    // Strips and fans never merge.
+    const float strip[6] = {0, 0, 10, 0, 0, 10};
+    context->SetBrush({0, 0, 0x0000FF});
+    context->DrawPrimitive2f(5, 3, strip, 8, 0);
+    context->DrawPrimitive2f(5, 3, strip, 8, 0);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 5, 3, 5, 3}));
+}
+
+TEST_F(DrawContextDXTest, LineToExtendsTheLastLineIntoAStrip)
+{
+    Line(0, 0, 10, 0);
+    context->LineTo3f(10, 10, 0);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 3, 3})) << "a single line becomes a strip";
+    context->LineTo3f(10, 10, 0);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 3, 3})) << "to the pen: nothing";
+
+    context->Flush();
+    Line(0, 0, 1, 0);
+    Line(0, 1, 1, 1);
+    Line(0, 2, 1, 2);
+    context->LineTo3f(5, 5, 0);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 2, 4, 3, 3}));
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& draws = Device()->Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    const auto strip = Vertices(draws[1]);
+    ASSERT_EQ(strip.size(), 3u);
+    EXPECT_EQ(strip[0].y, 2.0f);
+    EXPECT_EQ(strip[2].x, 5.0f);
+    EXPECT_EQ(strip[2].y, 5.0f);
+}
+
+TEST_F(DrawContextDXTest, PenPositionAfterALineInTheXYPlane)
+{
+    context->DrawLine(Vector2f(0, 0), Vector2f(1, 2), 5.0f);
+    EXPECT_EQ(context->GetPenPosition()[0], 1.0f);
+    EXPECT_EQ(context->GetPenPosition()[1], 2.0f);
+    EXPECT_EQ(context->GetPenPosition()[2], 0.0f);
+    Device()->ClearCalls();
+    context->Flush();
+    const auto v = Vertices(Device()->Draws().at(0));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].z, 5.0f);
+    EXPECT_EQ(v[1].z, 5.0f);
+}
+
+TEST_F(DrawContextDXTest, AnotherFormatFlushesAndLocksOnAfterTheOldRange)
+{
+    Line(0, 0, 10, 0);
+    ASSERT_EQ(Device()->Draws().size(), 0u);
+    context->SetBrush({2, 10, 0x00FF00}); // hatched: window vertices of 28 bytes
+    const float tri[6] = {0, 0, 10, 0, 0, 10};
+    context->DrawPrimitive2f(4, 3, tri, 8, 0);
+    EXPECT_EQ(Device()->Draws().size(), 1u) << "the lines were drawn before the format changed";
+    EXPECT_EQ(context->GetVertexFormat(), 4);
+    const auto locks = Locks();
+    ASSERT_EQ(locks.size(), 2u);
+    EXPECT_EQ(locks[1], (std::pair<double, double>{6720, double(D3DLOCK_NOOVERWRITE)}));
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 4, 3}));
+}
+
+TEST_F(DrawContextDXTest, SettersFlushOnlyOnARealChange)
+{
+    Line(0, 0, 10, 0);
+    context->SetDepthBias(0, 0);
+    context->SetDepthCheck(context->GetDrawingPass()->m_bDepthCheck);
+    context->SetPointSize(1.0f, false);
+    context->SetAmbientColor(dx::ColorToARGB(context->GetDrawingPass()->m_Material.m_Material.Ambient));
+    EXPECT_TRUE(context->IsLocked()) << "no setter changed anything";
+
+    context->SetDepthBias(0.5f, 0);
+    EXPECT_FALSE(context->IsLocked());
+    EXPECT_EQ(context->GetDrawingPass()->m_fDepthBias, 0.5f);
+    EXPECT_EQ(Device()->Draws().size(), 1u);
+
+    Line(0, 0, 10, 0);
+    context->SetDepthBias(0.5f, 0);
+    EXPECT_TRUE(context->IsLocked());
+}
+
+TEST_F(DrawContextDXTest, ColoursSwapRedAndBlueAndChooseBlending)
+{
+    EXPECT_EQ(DrawContextDX::ToARGB(0x000000FF), 0x00FF0000u);
+    EXPECT_EQ(DrawContextDX::ToARGB(0x80123456), 0x80563412u);
+    struct Case {
+        uint32_t color;
+        int source, dest;
+    } cases[] = {{0x000000FF, 2, 1}, {0x800000FF, 5, 6}, {0xFF0000FF, 5, 6}};
+    for (const Case& c : cases) {
+        context->SetPen({0, 0, c.color});
+        Line(0, 0, 10, 0);
+        EXPECT_EQ(context->GetDrawingPass()->m_nSourceBlend, c.source) << std::hex << c.color;
+        EXPECT_EQ(context->GetDrawingPass()->m_nDestBlend, c.dest) << std::hex << c.color;
+        EXPECT_EQ(context->GetVertexColor(), DrawContextDX::ToARGB(c.color));
+    }
+}
+
+TEST_F(DrawContextDXTest, HatchTexturesAreNamedByIndexAndOutOfRangeFillsPlainly)
+{
+    dx::Texture* t = context->GetPatternTexture(10);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetName(), "$Pat0a");
+    EXPECT_EQ(context->GetPatternTexture(10), t) << "made once";
+    EXPECT_EQ(context->GetPatternTexture(58), nullptr);
+
+    context->SetBrush({2, 58, 0x0000FF});
+    EXPECT_EQ(context->GetHatch(), -1);
+    EXPECT_EQ(context->GetCurrentPatternTexture(), nullptr);
+    const float tri[6] = {0, 0, 10, 0, 0, 10};
+    context->DrawPrimitive2f(4, 3, tri, 8, 0);
+    EXPECT_EQ(context->GetVertexFormat(), 1) << "a plain fill";
+}
+
+TEST_F(DrawContextDXTest, HatchedFillsAreInWindowSpaceWithPatternCoordinates)
+{
+    context->SetBrush({2, 3, 0x0000FF});
+    const float tri[6] = {0, 0, 64, 0, 0, 32};
+    context->DrawPrimitive2f(4, 3, tri, 8, 0);
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& d = Device()->Draws().at(0);
+    ASSERT_EQ(d.vertices.size(), 3u * 28);
+    float v[7];
+    std::memcpy(v, d.vertices.data() + 28, sizeof v);
+    // (64, 0) in the world is window pixel (64, 100): y runs down.
+    EXPECT_FLOAT_EQ(v[0], 63.5f);
+    EXPECT_FLOAT_EQ(v[1], 99.5f);
+    EXPECT_FLOAT_EQ(v[3], 1.0f);
+    EXPECT_FLOAT_EQ(v[5], 2.0f);
+    EXPECT_FLOAT_EQ(v[6], 100.0f / 32);
+}
+
+TEST_F(DrawContextDXTest, ARequestLargerThanTheBufferRaisesAndDrawsNothing)
+{
+    std::vector<float> pts(2 * 300000, 1.0f);
+    EXPECT_THROW(context->DrawPrimitive2f(5, 300000, pts.data(), 8, 0), dx::DxError);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0}));
+    EXPECT_FALSE(context->IsLocked());
+    // The largest that fits goes in one lock of the whole buffer.
+    context->DrawPrimitive2f(5, 215040, pts.data(), 8, 0);
+    ASSERT_EQ(Locks().size(), 1u);
+    EXPECT_EQ(Flushed(), (std::vector<std::pair<int, UINT>>{{D3DPT_TRIANGLESTRIP, 215038}}));
+}
+
+TEST_F(DrawContextDXTest, LocksDoubleAndWrapWithDiscard)
+{
+    // 16,000 bytes: 6,720 doubles to 26,880, and once more for room to 53,760.
+    std::vector<float> pts(2 * 1000, 0.0f);
+    context->DrawPrimitive2f(2, 1000, pts.data(), 8, 0);
+    context->Flush();
+    context->DrawPrimitive2f(2, 1000, pts.data(), 8, 0);
+    auto locks = Locks();
+    ASSERT_EQ(locks.size(), 2u);
+    EXPECT_EQ(locks[1], (std::pair<double, double>{53760, double(D3DLOCK_NOOVERWRITE)}));
+    // Fill up to the end: the next lock starts over with discard.
+    std::vector<float> big(2 * 200000, 0.0f);
+    context->Flush();
+    context->DrawPrimitive2f(2, 200000, big.data(), 8, 0);
+    locks = Locks();
+    EXPECT_EQ(locks.back(), (std::pair<double, double>{0, double(D3DLOCK_DISCARD)}));
+}
+
+TEST_F(DrawContextDXTest, IndexedGroupsDrawOverTheirOwnVerticesAndAdvance)
+{
+    context->SetVertexFormat(1);
+    context->ApplyPass(*context->GetDrawingPass(), false);
+    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+    for (int g = 0; g < 2; ++g) {
+        context->BeginIndexedGroup(4, 6);
+        context->AddIndexedCommand(4, 0, 4, 6, quad);
+        context->EndIndexedGroup();
+    }
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 7, 4, 6, 12, 6, 0, 4, 8, 7, 4, 6, 12, 6, 0, 4, 8}));
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& draws = Device()->Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    for (const auto& d : draws) {
+        EXPECT_EQ(d.primitive, D3DPT_TRIANGLELIST);
+        EXPECT_EQ(d.primitiveCount, 2u);
+    }
+    const auto calls = Device()->Calls();
+    std::vector<double> bases;
+    for (const auto& c : calls)
+        if (c.method == "DrawIndexedPrimitive") bases.push_back(c.args[1]);
+    EXPECT_EQ(bases, (std::vector<double>{0, 4})) << "the second group starts after the first";
+    EXPECT_EQ(Device()->CountOf("SetVertexDeclaration"), 1u) << "set once per execution";
+}
+
+TEST_F(DrawContextDXTest, LightingTurnsNormalsToTheLight)
+{
+    context->SetTwoSidedLighting(true);
+    context->UpdateModelLight();
+    const float point[3] = {0, 0, 0};
+    float away[3] = {0, 0, -1}, facing[3] = {1, 0, 1};
+    context->FaceNormalToLight(point, away);
+    context->FaceNormalToLight(point, facing);
+    EXPECT_EQ(away[2], 1.0f);
+    EXPECT_EQ(facing[0], 1.0f);
+    EXPECT_EQ(facing[2], 1.0f);
+}
+
+TEST_F(DrawContextDXTest, BatchedLinesBypassTheCommandList)
+{
+    context->BeginBatchLines();
+    Line(0, 0, 10, 0);
+    context->MoveTo2f(0, 0);
+    context->LineTo2f(0, 10);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0}));
+    context->EndBatchLines();
+    const auto& draws = Device()->Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].primitive, D3DPT_LINELIST);
+    EXPECT_EQ(draws[0].primitiveCount, 2u);
+}
+
+TEST_F(DrawContextDXTest, EndDrawDrawsWhatIsPendingAndEmptiesTheGroup)
+{
+    Line(0, 0, 10, 0);
+    context->EndDraw();
+    EXPECT_EQ(Device()->Draws().size(), 1u);
+    EXPECT_EQ(context->GetResourceGroup()->GetCount(), 0u);
+    EXPECT_NE(context->GetPatternTexture(0), nullptr) << "the context still holds its patterns";
+}
+
+} // namespace
