@@ -15,6 +15,7 @@
 #include "program/scene/Technique.h"
 #include "program/scene/Texture.h"
 #include "program/scene/TextureUnitState.h"
+#include "program/view3d/Texture.h"
 #include "zeichna/render/DrawStyles.h"
 
 #include <cmath>
@@ -102,6 +103,7 @@ void DrawContextDX::BeginDraw(CDC* dc)
     m_bBrushVisible = false;
     m_nHatch = -1;
     m_pPatternTexture = nullptr;
+    m_pTexture = nullptr;
     m_pAppliedPass = nullptr;
     const D3DMATERIAL9& mat = m_pDrawingPass->m_Material.m_Material;
     m_nAmbientCache = dx::ColorToARGB(mat.Ambient);
@@ -124,6 +126,7 @@ void DrawContextDX::EndDraw()
     m_pOwnUnit->SetTexture(nullptr);
     m_pPatternUnit->SetTexture(nullptr);
     m_pPatternTexture = nullptr;
+    m_pTexture = nullptr;
     // What the context still holds lives on beyond the group.
     m_pGroup->Clear();
 }
@@ -460,6 +463,15 @@ dx::Texture* DrawContextDX::GetPatternTexture(int32_t index)
     return slot.get();
 }
 
+void DrawContextDX::SetTexture(Zeichna::CDXTexture* texture)
+{
+    if (texture == m_pTexture) return;
+    PassChanging();
+    auto* own = dynamic_cast<refact::Texture*>(texture);
+    m_pOwnUnit->SetTexture(own ? own->m_pTexture.get() : nullptr, 0);
+    m_pTexture = texture;
+}
+
 void DrawContextDX::SetPatternTexture(dx::Texture* texture)
 {
     if (texture == m_pPatternTexture) return;
@@ -504,6 +516,12 @@ void DrawContextDX::SetVertexFormat(int format)
         m_Operation.m_pVertexDeclaration = d;
         m_pVertexBuffer->SetVertexSize(kFormatSizes[format - 1]);
     }
+    // Without texture coordinates a bound texture would sample one texel.
+    if (format != 3 && format != 6 && m_pTexture) {
+        PassChanging();
+        m_pOwnUnit->SetTexture(nullptr, 0);
+        m_pTexture = nullptr;
+    }
     m_nFormat = format;
 }
 
@@ -516,6 +534,14 @@ void DrawContextDX::ApplyPass(dx::Pass& pass, bool forceBlending)
             PassChanging();
             pass.m_nSourceBlend = kBlendSrcAlpha;
             pass.m_nDestBlend = kBlendInvSrcAlpha;
+        }
+        if (m_pTexture) {
+            if (pass.GetFirstTextureUnit() != m_pOwnUnit) pass.AddTextureUnit(m_pOwnUnit);
+            m_pOwnUnit->m_nColorOp = m_pOwnUnit->m_nAlphaOp = D3DTOP_MODULATE;
+            m_pOwnUnit->m_nColorArg1 = m_pOwnUnit->m_nAlphaArg1 = D3DTA_TEXTURE;
+            m_pOwnUnit->m_nColorArg2 = m_pOwnUnit->m_nAlphaArg2 = D3DTA_DIFFUSE;
+        } else if (pass.GetFirstTextureUnit() == m_pOwnUnit) {
+            pass.RemoveTextureUnit(m_pOwnUnit);
         }
     }
     if (&pass != m_pAppliedPass) {

@@ -8,6 +8,7 @@
 #include "program/scene/RenderSystem.h"
 #include "program/scene/Resource.h"
 #include "program/scene/VertexDeclaration.h"
+#include "zeichna/document/DXTexture.h"
 #include "zeichna/render/DrawContext.h"
 
 #include <cstdint>
@@ -86,6 +87,10 @@ public:
     void SetOpaque();
     void SetTwoSidedLighting(bool on) { m_bLighting = on; }
     void SetLightSource(dx::Light* first);
+
+    // Binds the texture's engine texture to the context's own unit; null for none.
+    void SetTexture(Zeichna::CDXTexture* texture);
+    Zeichna::CDXTexture* GetTexture() const { return m_pTexture; }
 
     // The pattern of a hatch index 0..57, made on first use; null outside.
     dx::Texture* GetPatternTexture(int32_t index);
@@ -197,6 +202,7 @@ private:
     dx::TextureUnitState* m_pOwnUnit = nullptr;
     dx::TextureUnitState* m_pPatternUnit = nullptr;
     dx::Texture* m_pPatternTexture = nullptr;
+    Zeichna::CDXTexture* m_pTexture = nullptr;
     dx::ResourceGroup* m_pGroup = nullptr;
 
     dx::LineRenderer<Vertex> m_LineBatch;

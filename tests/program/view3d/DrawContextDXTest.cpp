@@ -7,7 +7,9 @@
 #include "program/scene/ResourceGroup.h"
 #include "program/scene/SceneManager.h"
 #include "program/scene/Texture.h"
+#include "program/scene/TextureUnitState.h"
 #include "program/view3d/DrawContextDX.h"
+#include "program/view3d/Texture.h"
 #include "zeichna/render/DrawStyles.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +369,40 @@ TEST_F(DrawContextDXTest, EndDrawDrawsWhatIsPendingAndEmptiesTheGroup)
     EXPECT_EQ(Device()->Draws().size(), 1u);
     EXPECT_EQ(context->GetResourceGroup()->GetCount(), 0u);
     EXPECT_NE(context->GetPatternTexture(0), nullptr) << "the context still holds its patterns";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, ATextureIsBoundToTheOwnUnitAndDroppedByAFormatWithoutCoordinates)
+{
+    refact::Texture texture;
+    texture.m_pTexture = new dx::Texture2D(dx::NameKey("manual"), &texture);
+    texture.m_pTexture->m_nRequestedWidth = texture.m_pTexture->m_nRequestedHeight = 4;
+    texture.m_pTexture->m_nMipLevels = 1;
+    texture.m_pTexture->Load();
+    ASSERT_NE(texture.GetD3DTexture(), nullptr);
+
+    Line(0, 0, 10, 0);
+    context->SetTexture(&texture);
+    EXPECT_FALSE(context->IsLocked()) << "a new texture flushes";
+    context->SetTexture(&texture);
+    EXPECT_EQ(context->GetTexture(), &texture);
+
+    context->SetVertexFormat(3);
+    context->ApplyPass(*context->GetDrawingPass(), false);
+    const dx::TextureUnitState* unit = context->GetDrawingPass()->GetFirstTextureUnit();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->GetCurrentD3DTexture(), texture.GetD3DTexture());
+    EXPECT_EQ(unit->m_nColorOp, DWORD(D3DTOP_MODULATE));
+
+    context->SetVertexFormat(1);
+    EXPECT_EQ(context->GetTexture(), nullptr);
+    context->ApplyPass(*context->GetDrawingPass(), false);
+    EXPECT_EQ(context->GetDrawingPass()->GetFirstTextureUnit(), nullptr) << "detached again";
+    context->EndDraw();
+    texture.m_pTexture = nullptr;
 }
 
 } // namespace
