@@ -16,6 +16,7 @@
 #include "program/scene/Texture.h"
 #include "program/scene/TextureUnitState.h"
 #include "program/view3d/Texture.h"
+#include "zeichna/entities/DxfSolid.h"
 #include "zeichna/render/DrawStyles.h"
 
 #include <cmath>
@@ -886,4 +887,151 @@ void DrawContextDX::EndBatchLines()
     }
     m_LineBatch.Finish();
     m_bBatchingLines = false;
+}
+
+// ---------------------------------------------------------------- markers
+
+namespace {
+
+uint8_t* WriteWindowVertex(uint8_t* w, float x, float y, D3DCOLOR c)
+{
+    const float v[4] = {x, y, 0, 1};
+    std::memcpy(w, v, 16);
+    std::memcpy(w + 16, &c, 4);
+    return w + 20;
+}
+
+} // namespace
+
+uint8_t* DrawContextDX::AddPlusMarkerVertices(uint8_t* w, int x, int y, int r) const
+{
+    w = WriteWindowVertex(w, float(x), float(y - r), m_nVertexColor);
+    w = WriteWindowVertex(w, float(x), float(y + r + 1), m_nVertexColor);
+    w = WriteWindowVertex(w, float(x - r), float(y), m_nVertexColor);
+    return WriteWindowVertex(w, float(x + r + 1), float(y), m_nVertexColor);
+}
+
+uint8_t* DrawContextDX::AddDiamondMarkerVertices(uint8_t* w, int x, int y, int r) const
+{
+    w = WriteWindowVertex(w, float(x - r), float(y), m_nVertexColor);
+    w = WriteWindowVertex(w, float(x), float(y - r), m_nVertexColor);
+    w = WriteWindowVertex(w, float(x + r), float(y), m_nVertexColor);
+    return WriteWindowVertex(w, float(x), float(y + r), m_nVertexColor);
+}
+
+uint8_t* DrawContextDX::AddCrossMarkerVertices(uint8_t* w, int x, int y, int r) const
+{
+    w = WriteWindowVertex(w, float(x - r), float(y - r), m_nVertexColor);
+    w = WriteWindowVertex(w, float(x + r), float(y + r), m_nVertexColor);
+    w = WriteWindowVertex(w, float(x + r), float(y - r), m_nVertexColor);
+    return WriteWindowVertex(w, float(x - r), float(y + r), m_nVertexColor);
+}
+
+// ---------------------------------------------------------------- tessellation
+
+void DrawContextDX::BeginTessPolygon()
+{
+    m_TessFree.clear();
+    for (auto& block : m_TessBlocks)
+        for (int i = 7; i >= 0; --i) m_TessFree.push_back(&block[i]);
+    m_TessList.clear();
+}
+
+void DrawContextDX::TessBegin(unsigned kind)
+{
+    // The tessellator's triangles, strip and fan are 4, 5 and 6, as the device's.
+    if (kind < 4 || kind > 6) return;
+    m_nTessType = int(kind);
+    m_TessList.clear();
+}
+
+DrawContextDX::TessRecord* DrawContextDX::TessCombine(const double position[3], TessRecord* const neighbours[4],
+                                                     const float weights[4])
+{
+    if (m_TessFree.empty()) {
+        m_TessBlocks.push_back(std::make_unique<TessRecord[]>(8));
+        for (int i = 7; i >= 0; --i) m_TessFree.push_back(&m_TessBlocks.back()[i]);
+    }
+    TessRecord* r = m_TessFree.back();
+    m_TessFree.pop_back();
+    r->x = position[0], r->y = position[1], r->z = position[2];
+    r->u = r->v = 0;
+    for (int i = 0; i < 4; ++i)
+        if (neighbours[i]) {
+            r->u += weights[i] * neighbours[i]->u;
+            r->v += weights[i] * neighbours[i]->v;
+        }
+    return r;
+}
+
+void DrawContextDX::TessEnd(TessVariant variant, const float* normal)
+{
+    const auto n = uint32_t(m_TessList.size());
+    if (n == 0) return;
+    static constexpr int kFormats[6] = {1, 3, 5, 6, 2, 4};
+    const bool lit = variant == TessLit || variant == TessLitTextured;
+    const bool textured = variant == TessTextured || variant == TessLitTextured || variant == TessHatchedWindow;
+    PreparePrimitiveColors(m_nTessType, lit);
+    SetVertexFormat(kFormats[variant]);
+    ApplyPass(variant == TessHatchedWindow ? *m_pPatternPass : *m_pDrawingPass, false);
+    float nr[3] = {0, 0, 1};
+    if (lit) {
+        std::memcpy(nr, normal, sizeof nr);
+        const TessRecord& f = *m_TessList[0];
+        const double p[3] = {f.x, f.y, f.z};
+        FaceNormalToLight(p, nr);
+        if (m_bLighting) {
+            const float len = std::sqrt(nr[0] * nr[0] + nr[1] * nr[1] + nr[2] * nr[2]);
+            if (len != 1.0f && len > 1e-6f)
+                for (float& c : nr) c /= len;
+        }
+    }
+    uint8_t* w = AddVertices(m_nTessType, n);
+    for (const TessRecord* r : m_TessList) {
+        if (variant == TessWindow || variant == TessHatchedWindow) {
+            const float v[4] = {float(r->x) - 0.5f, float(r->y) - 0.5f, float(r->z), 1};
+            std::memcpy(w, v, 16);
+            std::memcpy(w + 16, &m_nVertexColor, 4);
+            w += 20;
+        } else {
+            const float xyz[3] = {float(r->x), float(r->y), float(r->z)};
+            std::memcpy(w, xyz, 12);
+            w += 12;
+            if (lit) {
+                std::memcpy(w, nr, 12);
+                std::memcpy(w + 12, &m_nLitDiffuse, 4);
+                std::memcpy(w + 16, &m_nLitSpecular, 4);
+                w += 20;
+            } else {
+                std::memcpy(w, &m_nVertexColor, 4);
+                w += 4;
+            }
+        }
+        if (textured) {
+            const float uv[2] = {r->u, r->v};
+            std::memcpy(w, uv, 8);
+            w += 8;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- solids for sorting
+
+void DrawContextDX::DrawSortSolids(int outline, const uint32_t*)
+{
+    const bool depth = m_pDrawingPass->m_bDepthCheck;
+    SetDepthCheck(true);
+    for (Zeichna::CDxfSolid* s : m_SortList) {
+        const Tensa::Vector3f* c = s->GetPoints();
+        if (outline) {
+            SetPen({0, 0, s->GetColor()});
+            DrawPolyline(4, c, true, 0);
+        } else {
+            SetBrush({0, 0, s->GetFillColor()});
+            const Tensa::Vector3f tri[6] = {c[0], c[1], c[2], c[0], c[2], c[3]};
+            DrawTriangles(6, tri, sizeof(Tensa::Vector3f), nullptr, 0, 0);
+        }
+    }
+    m_SortList.clear();
+    SetDepthCheck(depth);
 }

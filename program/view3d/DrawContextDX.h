@@ -115,6 +115,29 @@ public:
                           size_t normalStride);
     void DrawPrimitiveN3d(int type, uint32_t n, const double* pts, size_t stride, const double* normals,
                           size_t normalStride);
+    // Window-space marker outlines of format 2: four vertices each; returns the position after them.
+    uint8_t* AddPlusMarkerVertices(uint8_t* w, int x, int y, int r) const;
+    uint8_t* AddDiamondMarkerVertices(uint8_t* w, int x, int y, int r) const;
+    uint8_t* AddCrossMarkerVertices(uint8_t* w, int x, int y, int r) const;
+
+    // What the polygon tessellator hands back: 32-byte records.
+    struct TessRecord {
+        double x, y, z;
+        float u, v;
+    };
+    static_assert(sizeof(TessRecord) == 32);
+    enum TessVariant { TessColour, TessTextured, TessLit, TessLitTextured, TessWindow, TessHatchedWindow };
+    // Every record the pool gave out is free again for the next polygon.
+    void BeginTessPolygon();
+    void TessBegin(unsigned kind);
+    void TessVertex(TessRecord* record) { m_TessList.push_back(record); }
+    TessRecord* TessCombine(const double position[3], TessRecord* const neighbours[4], const float weights[4]);
+    // normal: the polygon's, for the lit variants.
+    void TessEnd(TessVariant variant, const float* normal);
+
+    void AddSortSolid(Zeichna::CDxfSolid* solid) override { m_SortList.push_back(solid); }
+    void DrawSortSolids(int outline, const uint32_t* colors) override;
+
     void FaceNormalToLight(const float* point, float* normal);
     void FaceNormalToLight(const double* point, float* normal);
     void UpdateModelLight();
@@ -204,6 +227,12 @@ private:
     dx::Texture* m_pPatternTexture = nullptr;
     Zeichna::CDXTexture* m_pTexture = nullptr;
     dx::ResourceGroup* m_pGroup = nullptr;
+
+    std::vector<std::unique_ptr<TessRecord[]>> m_TessBlocks;
+    std::vector<TessRecord*> m_TessFree;
+    std::vector<TessRecord*> m_TessList;
+    int m_nTessType = 4;
+    std::vector<Zeichna::CDxfSolid*> m_SortList;
 
     dx::LineRenderer<Vertex> m_LineBatch;
 };

@@ -10,11 +10,14 @@
 #include "program/scene/TextureUnitState.h"
 #include "program/view3d/DrawContextDX.h"
 #include "program/view3d/Texture.h"
+#include "zeichna/entities/DxfSolid.h"
 #include "zeichna/render/DrawStyles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,7 +35,10 @@ struct CoreContext : DrawContextDX {
     void DrawPolylineT(size_t, const POINT*, bool) override {}
     void DrawPolygonT(size_t, const POINT*) override {}
     void DrawPolyline(size_t, const Tensa::Vector3d*, bool, int) override {}
-    void DrawPolyline(size_t, const Tensa::Vector3f*, bool, int) override {}
+    void DrawPolyline(size_t n, const Tensa::Vector3f* p, bool closed, int) override
+    {
+        drawn.push_back({"polyline", n, p[0], GetPenColor(), closed});
+    }
     void DrawPolyline(size_t, const Tensa::Vector2d*, double, bool) override {}
     void DrawPolyline(size_t, const Tensa::Vector2f*, float, bool) override {}
     void DrawLines(size_t, const Tensa::Vector3d*) override {}
@@ -40,7 +46,10 @@ struct CoreContext : DrawContextDX {
     void DrawLines(size_t, const Tensa::Vector2d*, double) override {}
     void DrawLines(size_t, const Tensa::Vector2f*, float) override {}
     void DrawTriangles(size_t, const Tensa::Vector3d*, size_t, const Tensa::Vector3d*, size_t, int) override {}
-    void DrawTriangles(size_t, const Tensa::Vector3f*, size_t, const Tensa::Vector3f*, size_t, int) override {}
+    void DrawTriangles(size_t n, const Tensa::Vector3f* p, size_t, const Tensa::Vector3f*, size_t, int) override
+    {
+        drawn.push_back({"triangles", n, p[2], GetBrushColor(), false});
+    }
     void DrawTriangles(size_t, const Tensa::Vector2d*, double, size_t) override {}
     void DrawTriangles(size_t, const Tensa::Vector2f*, float, size_t) override {}
     void DrawTriangleStrip(size_t, const Tensa::Vector3d*, size_t, const Tensa::Vector3d*, size_t, int) override {}
@@ -72,10 +81,17 @@ struct CoreContext : DrawContextDX {
     void DrawIndexedTriangles(size_t, const short*, size_t, const Tensa::Vector2f*, float) override {}
     void DrawTextW(const Tensa::Vector3f&, const wchar_t*, int) override {}
     Tensa::Vector2f GetStrSize(const wchar_t*, int) override { return {}; }
-    void AddSortSolid(Zeichna::CDxfSolid*) override {}
-    void DrawSortSolids(int, const uint32_t*) override {}
     void DrawSolid(const Tensa::Vector3f*, const Tensa::Vector3f*, const Tensa::Vector2f*, Zeichna::CTextureEntry*,
                    float, float, bool, unsigned char) override {}
+
+    struct Drawn {
+        std::string what;
+        size_t count;
+        Tensa::Vector3f third;
+        uint32_t color;
+        bool closed;
+    };
+    std::vector<Drawn> drawn;
 
 private:
     void DrawArrowsCV(float, float, uint32_t) override {}
@@ -403,6 +419,111 @@ TEST_F(DrawContextDXTest, ATextureIsBoundToTheOwnUnitAndDroppedByAFormatWithoutC
     EXPECT_EQ(context->GetDrawingPass()->GetFirstTextureUnit(), nullptr) << "detached again";
     context->EndDraw();
     texture.m_pTexture = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, TessellatedPrimitivesAndCombinedVertices)
+{
+    using R = DrawContextDX::TessRecord;
+    R quad[4] = {{0, 0, 0, 0, 0}, {10, 0, 0, 1, 0}, {10, 10, 0, 1, 1}, {0, 10, 0, 0, 1}};
+    context->SetBrush({0, 0, 0x0000FF});
+    context->BeginTessPolygon();
+    context->TessBegin(6);
+    for (R& r : quad) context->TessVertex(&r);
+    context->TessEnd(DrawContextDX::TessColour, nullptr);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 6, 4}));
+    EXPECT_EQ(context->GetVertexFormat(), 1);
+
+    // A crossing: position taken, u and v weighted; absent neighbours count nothing.
+    const double at[3] = {5, 5, 0};
+    R* const around[4] = {&quad[0], &quad[2], nullptr, nullptr};
+    const float weights[4] = {0.5f, 0.5f, 0.7f, 0.7f};
+    R* made = context->TessCombine(at, around, weights);
+    EXPECT_EQ(made->x, 5.0);
+    EXPECT_FLOAT_EQ(made->u, 0.5f);
+    EXPECT_FLOAT_EQ(made->v, 0.5f);
+    // Eight to a block; the next polygon reuses them.
+    std::vector<R*> more;
+    for (int i = 0; i < 8; ++i) more.push_back(context->TessCombine(at, around, weights));
+    more.push_back(made);
+    context->BeginTessPolygon();
+    std::vector<R*> again;
+    for (int i = 0; i < 16; ++i) again.push_back(context->TessCombine(at, around, weights));
+    for (R* r : more) EXPECT_NE(std::find(again.begin(), again.end(), r), again.end()) << "the two blocks are reused";
+}
+
+TEST_F(DrawContextDXTest, LitTessellatedFacesGetANormalTurnedToTheLightAndNormalised)
+{
+    using R = DrawContextDX::TessRecord;
+    R tri[3] = {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}, {0, 10, 0, 0, 0}};
+    context->SetTwoSidedLighting(true);
+    context->SetBrush({0, 0, 0x0000FF});
+    context->TessBegin(4);
+    for (R& r : tri) context->TessVertex(&r);
+    const float away[3] = {0, 0, -2};
+    context->TessEnd(DrawContextDX::TessLit, away);
+    EXPECT_EQ(context->GetVertexFormat(), 5);
+    EXPECT_TRUE(context->GetDrawingPass()->m_bLighting);
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& d = Device()->Draws().at(0);
+    ASSERT_EQ(d.vertices.size(), 3u * 32);
+    float n[3];
+    std::memcpy(n, d.vertices.data() + 32 + 12, sizeof n);
+    EXPECT_EQ(n[0], 0.0f);
+    EXPECT_EQ(n[1], 0.0f);
+    EXPECT_EQ(n[2], 1.0f);
+}
+
+TEST_F(DrawContextDXTest, MarkerOutlinesInWindowPixels)
+{
+    struct Case {
+        uint8_t* (DrawContextDX::*add)(uint8_t*, int, int, int) const;
+        float expected[8];
+    } cases[] = {
+        {&DrawContextDX::AddPlusMarkerVertices, {10, 17, 10, 24, 7, 20, 14, 20}},
+        {&DrawContextDX::AddDiamondMarkerVertices, {7, 20, 10, 17, 13, 20, 10, 23}},
+        {&DrawContextDX::AddCrossMarkerVertices, {7, 17, 13, 23, 13, 17, 7, 23}},
+    };
+    for (const Case& c : cases) {
+        uint8_t bytes[80];
+        EXPECT_EQ(((*context).*c.add)(bytes, 10, 20, 3), bytes + 80);
+        for (int i = 0; i < 4; ++i) {
+            float v[4];
+            std::memcpy(v, bytes + 20 * i, sizeof v);
+            EXPECT_EQ(v[0], c.expected[2 * i]) << i;
+            EXPECT_EQ(v[1], c.expected[2 * i + 1]) << i;
+            EXPECT_EQ(v[3], 1.0f);
+        }
+    }
+}
+
+TEST_F(DrawContextDXTest, SortSolidsAreDrawnInTheOrderAddedWithTheDepthTestRestored)
+{
+    context->SetDepthCheck(false);
+    context->DrawSortSolids(0, nullptr);
+    EXPECT_TRUE(context->drawn.empty());
+    EXPECT_FALSE(context->GetDrawingPass()->m_bDepthCheck);
+
+    const Tensa::Vector3f a[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const Tensa::Vector3f b[4] = {{0, 0, 5}, {2, 0, 5}, {2, 2, 5}, {0, 2, 5}};
+    Zeichna::CDxfSolid first(a, nullptr, false), second(b, nullptr, false);
+    first.SetFillColor(0x11);
+    second.SetFillColor(0x22);
+    context->AddSortSolid(&first);
+    context->AddSortSolid(&second);
+    context->DrawSortSolids(0, nullptr);
+    ASSERT_EQ(context->drawn.size(), 2u);
+    EXPECT_EQ(context->drawn[0].color, 0x11u);
+    EXPECT_EQ(context->drawn[1].color, 0x22u);
+    EXPECT_EQ(context->drawn[1].count, 6u);
+    EXPECT_EQ(context->drawn[1].third.x, 2.0f) << "triangle (0, 1, 2) first";
+    EXPECT_FALSE(context->GetDrawingPass()->m_bDepthCheck) << "restored";
+    context->DrawSortSolids(1, nullptr);
+    EXPECT_EQ(context->drawn.size(), 2u) << "the list was emptied";
 }
 
 } // namespace
