@@ -7,6 +7,8 @@
 #include "program/scene/ResourceGroup.h"
 #include "program/scene/SceneManager.h"
 #include "program/scene/Texture.h"
+#include "program/scene/PixelBuffer.h"
+#include "program/scene/SurfaceLock.h"
 #include "program/scene/TextureUnitState.h"
 #include "program/view3d/DrawContextDX.h"
 #include "program/view3d/Texture.h"
@@ -524,6 +526,93 @@ TEST_F(DrawContextDXTest, SortSolidsAreDrawnInTheOrderAddedWithTheDepthTestResto
     EXPECT_FALSE(context->GetDrawingPass()->m_bDepthCheck) << "restored";
     context->DrawSortSolids(1, nullptr);
     EXPECT_EQ(context->drawn.size(), 2u) << "the list was emptied";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, HatchTexturesCarryTheirPatternMostSignificantBitLeft)
+{
+    dx::Texture* t = context->GetPatternTexture(7);
+    ASSERT_NE(t, nullptr);
+    std::unique_ptr<dx::SurfaceLock> lock = t->GetBuffer(0)->Lock(D3DLOCK_READONLY);
+    const auto* bits = static_cast<const uint8_t*>(lock->GetBits());
+    const uint8_t* pattern = Zeichna::BrushStyle::s_patterns[7];
+    int set = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            uint32_t texel;
+            std::memcpy(&texel, bits + y * lock->GetPitch() + 4 * x, 4);
+            const bool on = pattern[y * 4 + x / 8] & (0x80 >> (x % 8));
+            set += on;
+            ASSERT_EQ(texel, on ? 0xFFFFFFFFu : 0u) << x << ", " << y;
+        }
+    EXPECT_GT(set, 0) << "a pattern with something in it";
+}
+
+TEST_F(DrawContextDXTest, TheWorldMatrixIsHandedOncePerChange)
+{
+    const auto worldSets = [&] {
+        size_t n = 0;
+        for (const auto& c : Device()->Calls())
+            if (c.method == "SetTransform" && c.args[0] == double(D3DTS_WORLD)) ++n;
+        return n;
+    };
+    Line(0, 0, 10, 0);
+    context->Flush();
+    EXPECT_EQ(worldSets(), 1u);
+    Line(0, 0, 10, 0);
+    context->Flush();
+    EXPECT_EQ(worldSets(), 1u) << "unchanged: not handed again";
+    Line(0, 0, 10, 0);
+    context->Translate(5, 0, 0);
+    EXPECT_EQ(Device()->Draws().size(), 3u) << "the change flushed what was drawn before it";
+    Line(0, 0, 10, 0);
+    context->Flush();
+    EXPECT_EQ(worldSets(), 2u);
+    EXPECT_EQ(Device()->Draws().back().transforms.at(D3DTS_WORLD)._41, 5.0f);
+}
+
+TEST_F(DrawContextDXTest, LitFillColoursFollowTheMaterialSources)
+{
+    context->SetTwoSidedLighting(true);
+    context->SetBrush({0, 0, 0x80112233});
+    context->SetDiffuseMaterialSource(D3DMCS_COLOR1);
+    context->SetAmbientMaterialSource(D3DMCS_MATERIAL);
+    context->SetSpecularMaterialSource(D3DMCS_MATERIAL);
+    context->SetSpecularPower(2.0f);
+    context->SetFillColors(true);
+    const auto& m = context->GetDrawingPass()->m_Material.m_Material;
+    EXPECT_EQ(dx::ColorToARGB(m.Ambient), 0x80332211u);
+    EXPECT_EQ(dx::ColorToARGB(m.Specular), 0x80FFFFFFu);
+    EXPECT_EQ(context->GetVertexColor(), 0x80332211u);
+    // The lit diffuse colour went into the vertices.
+    const float up[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const float pts[9] = {0, 0, 0, 10, 0, 0, 0, 10, 0};
+    context->DrawPrimitiveN3f(4, 3, pts, 12, up, 12);
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& d = Device()->Draws().at(0);
+    D3DCOLOR diffuse;
+    std::memcpy(&diffuse, d.vertices.data() + 24, 4);
+    EXPECT_EQ(diffuse, 0x80332211u);
+}
+
+TEST_F(DrawContextDXTest, AHatchedBrushInAPerspectiveViewFillsPlainly)
+{
+    D3DXMATRIX p = D3DXMATRIX();
+    p._44 = 0;
+    p._11 = p._22 = 1;
+    p._33 = 1;
+    p._34 = 1; // w from z: a perspective projection
+    context->SetProjectionMatrix(p);
+    ASSERT_TRUE(context->HasPerspectiveProjection());
+    context->SetBrush({2, 3, 0x0000FF});
+    const float tri[6] = {0, 0, 10, 0, 0, 10};
+    context->DrawPrimitive2f(4, 3, tri, 8, 1);
+    EXPECT_EQ(context->GetVertexFormat(), 1);
+    EXPECT_EQ(context->GetVertexColor(), 0x00FF0000u);
 }
 
 } // namespace
