@@ -4,6 +4,8 @@
 #include "platform/gdi/DC.h"
 #include "program/scene/Camera.h"
 #include "program/scene/DxError.h"
+#include "program/scene/AdapterList.h"
+#include "program/scene/FontManager.h"
 #include "program/scene/Light.h"
 #include "program/scene/Material.h"
 #include "program/scene/MaterialManager.h"
@@ -19,7 +21,10 @@
 #include "zeichna/entities/DxfSolid.h"
 #include "zeichna/render/DrawStyles.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cwchar>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -111,8 +116,22 @@ void DrawContextDX::BeginDraw(CDC* dc)
     m_nDiffuseCache = dx::ColorToARGB(mat.Diffuse);
     m_nSpecularCache = dx::ColorToARGB(mat.Specular);
     m_nEmissiveCache = dx::ColorToARGB(mat.Emissive);
+    if (dc) {
+        // The DC only tells its alignment by being given another.
+        const uint32_t align = dc->SetTextAlign(0);
+        dc->SetTextAlign(align);
+        m_nTextAlign = int(align);
+    }
     SetVariableFont();
     SetPointSize(1.0f, false);
+    const RECT& clip = GetClipRect();
+    m_fGuardBand[0] = float(clip.left), m_fGuardBand[1] = float(clip.top);
+    m_fGuardBand[2] = float(clip.right), m_fGuardBand[3] = float(clip.bottom);
+    if (g_pDeviceInfo) {
+        const D3DCAPS9& caps = g_pDeviceInfo->m_Caps;
+        m_fGuardBand[0] += caps.GuardBandLeft, m_fGuardBand[1] += caps.GuardBandTop;
+        m_fGuardBand[2] += caps.GuardBandRight, m_fGuardBand[3] += caps.GuardBandBottom;
+    }
     m_Operation.m_pVertexDeclaration = nullptr;
     m_Operation.m_nCullMode = 1;
     m_bWorldHanded = false;
@@ -1034,4 +1053,141 @@ void DrawContextDX::DrawSortSolids(int outline, const uint32_t*)
     }
     m_SortList.clear();
     SetDepthCheck(depth);
+}
+
+// ---------------------------------------------------------------- text
+
+bool EqualFontStyles(const Zeichna::FontStyle& a, const Zeichna::FontStyle& b)
+{
+    return a.height == b.height && a.width == b.width && a.escapement == b.escapement &&
+           a.orientation == b.orientation && a.weight == b.weight && a.italic == b.italic &&
+           a.underline == b.underline && a.strikeOut == b.strikeOut && a.charSet == b.charSet &&
+           a.outPrecision == b.outPrecision && a.clipPrecision == b.clipPrecision && a.quality == b.quality &&
+           a.pitchAndFamily == b.pitchAndFamily && std::wcsncmp(a.faceName, b.faceName, 32) == 0;
+}
+
+void DrawContextDX::SetFont(const Zeichna::FontStyle& font)
+{
+    Zeichna::FontStyle style = font;
+    if (HasOrthoProjection()) {
+        // Glyphs are made 7 to 72 pixels high; the rest is scaling.
+        int32_t h = font.height == 0 ? 14 : std::abs(font.height);
+        if (h > 72) {
+            m_fTextScale = float(h) * (1.0f / 72);
+            h = 72;
+            style.hashCode = 0;
+        } else if (h < 7) {
+            m_fTextScale = float(h) * (1.0f / 7);
+            h = 7;
+            style.hashCode = 0;
+        } else {
+            m_fTextScale = 1.0f;
+        }
+        style.height = font.height < 0 ? -h : h;
+    } else {
+        m_fTextScale = float(font.height) * (1.0f / 72000);
+        style.height = 72;
+        style.hashCode = 0;
+    }
+    if (font.escapement != 0) {
+        m_fTextAngle = float(double(font.escapement) * M_PI / 1800.0);
+        style.escapement = style.orientation = 0;
+        style.hashCode = 0;
+    } else {
+        m_fTextAngle = 0.0f;
+    }
+    if (EqualFontStyles(style, m_FontStyle)) return;
+    m_FontStyle = style;
+    m_pTextureFont = nullptr;
+    m_pOutlineFont = nullptr;
+}
+
+int DrawContextDX::SetTextAlign(int align)
+{
+    const int old = m_nTextAlign;
+    m_nTextAlign = align;
+    return old;
+}
+
+dx::Font* DrawContextDX::PrepareFont(const wchar_t* text, int length)
+{
+    const bool texture = UsesTextureFont();
+    util::ref_ptr<dx::Font>& slot = texture ? m_pTextureFont : m_pOutlineFont;
+    if (!slot) {
+        const Zeichna::FontStyle& s = m_FontStyle;
+        if (s.hashCode == 0) s.UpdateHashCode();
+        char name[16];
+        std::snprintf(name, sizeof name, texture ? "$Tfnt%08x" : "$Ofnt%08x", unsigned(s.hashCode));
+        const auto make = [&](const std::wstring& face) {
+            util::ref_ptr<dx::Font> f =
+                texture ? g_pFontManager->CreateTextureFont(name, m_pGroup, s.height, s.weight, s.italic != 0, true,
+                                                            s.pitchAndFamily, s.charSet, face)
+                        : g_pFontManager->CreateOutlineFont(name, m_pGroup, s.height, s.weight, s.italic != 0,
+                                                            s.pitchAndFamily, s.charSet, face);
+            if (f->GetUseCount() == 0) f->Load();
+            return f;
+        };
+        const std::wstring face(s.faceName, wcsnlen(s.faceName, 32));
+        try {
+            slot = make(face);
+        } catch (...) {
+            // A texture font falls back to the default font, an outline font to Arial, once.
+            if (texture)
+                slot = g_pFontManager->GetDefaultFont();
+            else
+                slot = make(L"Arial");
+        }
+    }
+    if (text && length > 0) slot->PrepareText(text, size_t(length));
+    return slot.get();
+}
+
+Tensa::Vector2f DrawContextDX::GetStrSize(const wchar_t* text, int length)
+{
+    dx::Font* font = PrepareFont(text, length);
+    const float width = text ? m_fTextScale * float(font->GetTextWidth(text, size_t(std::max(length, 0)))) : 0.0f;
+    return Tensa::Vector2f(width, m_fTextScale * float(font->GetLineHeight()));
+}
+
+void DrawContextDX::AddGlyphQuad(float x, float y, float width, float height, float u, float v, float texelWidth,
+                                 float texelHeight)
+{
+    const float (&m)[3][3] = m_TextMatrix;
+    const float* t = m_TextTranslation;
+    const float cx[4] = {x, x, x + width, x + width}, cy[4] = {y, y + height, y, y + height};
+    float X[4], Y[4];
+    bool outside = false;
+    for (int i = 0; i < 4; ++i) {
+        X[i] = m[0][0] * cx[i] + m[0][1] * cy[i] + t[0];
+        Y[i] = m[1][0] * cx[i] + m[1][1] * cy[i] + t[1];
+        outside |= X[i] < m_fGuardBand[0] || X[i] > m_fGuardBand[2] || Y[i] < m_fGuardBand[1] || Y[i] > m_fGuardBand[3];
+    }
+    if (outside) {
+        // Pre-transformed vertices beyond the guard band would be drawn wrongly.
+        m_nNextOffset -= 6 * m_pVertexBuffer->GetVertexSize();
+        m_Commands[m_nLastCommand + 1] -= 6;
+        return;
+    }
+    float su = 1, sv = 1;
+    if (m_pAppliedPass)
+        if (const dx::TextureUnitState* unit = m_pAppliedPass->GetFirstTextureUnit())
+            if (!unit->GetFrames().empty())
+                if (auto* tex = dynamic_cast<dx::Texture2D*>(unit->GetFrames()[0].m_pTexture.get()))
+                    su = tex->GetTexelWidth(), sv = tex->GetTexelHeight();
+    const float left = u * su, top = v * sv, right = (u + texelWidth) * su, bottom = (v + texelHeight) * sv;
+    struct Corner {
+        int i;
+        float u, v;
+    };
+    const Corner order[6] = {{0, left, top}, {3, right, bottom}, {1, left, bottom},
+                             {2, right, top}, {3, right, bottom}, {0, left, top}};
+    uint8_t* w = m_pVertexWrite + (m_nNextOffset - m_nLockOffset) - 6 * 28;
+    for (const Corner& c : order) {
+        const float p[4] = {X[c.i], Y[c.i], 0, 1};
+        std::memcpy(w, p, 16);
+        std::memcpy(w + 16, &m_nVertexColor, 4);
+        const float uv[2] = {c.u, c.v};
+        std::memcpy(w + 20, uv, 8);
+        w += 28;
+    }
 }

@@ -10,6 +10,7 @@
 #include "program/scene/VertexDeclaration.h"
 #include "zeichna/document/DXTexture.h"
 #include "zeichna/render/DrawContext.h"
+#include "zeichna/render/DrawStyles.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 
 namespace dx {
 class Camera;
+class Font;
 class Light;
 class Material;
 class Texture;
@@ -24,6 +26,9 @@ class TextureUnitState;
 class Pass;
 class ResourceGroup;
 } // namespace dx
+
+// Every field of the record but the hash code, the face up to its end.
+bool EqualFontStyles(const Zeichna::FontStyle& a, const Zeichna::FontStyle& b);
 
 class DrawContextDX : public Zeichna::DrawContext, public dx::ResourceLoader {
 public:
@@ -58,11 +63,14 @@ public:
     void EndBatchLines() override;
     void SetPen(const Zeichna::PenStyle& pen) override;
     void SetBrush(const Zeichna::BrushStyle& brush) override;
+    void SetFont(const Zeichna::FontStyle& font) override;
+    int SetTextAlign(int align) override;
     void SetPointSize(float size, bool scaled) override;
     void DrawLine(const Tensa::Vector3d& a, const Tensa::Vector3d& b) override;
     void DrawLine(const Tensa::Vector3f& a, const Tensa::Vector3f& b) override;
     void DrawLine(const Tensa::Vector2d& a, const Tensa::Vector2d& b, double z) override;
     void DrawLine(const Tensa::Vector2f& a, const Tensa::Vector2f& b, float z) override;
+    Tensa::Vector2f GetStrSize(const wchar_t* text, int length) override;
     void MoveTo2f(float x, float y) override;
     void LineTo2f(float x, float y) override;
     void MoveTo3f(float x, float y, float z) override;
@@ -141,6 +149,22 @@ public:
     void FaceNormalToLight(const float* point, float* normal);
     void FaceNormalToLight(const double* point, float* normal);
     void UpdateModelLight();
+
+    // Text: the texture font serves unscaled, unturned text in plane views;
+    // everything else is drawn with outlines.
+    bool UsesTextureFont() const { return m_fTextScale <= 1.0f && m_fTextAngle == 0.0f && HasOrthoProjection(); }
+    dx::Font* PrepareFont(const wchar_t* text, int length);
+    // Writes the six vertices reserved before, or gives them back when a
+    // corner lies outside the guard band.
+    void AddGlyphQuad(float x, float y, float width, float height, float u, float v, float texelWidth,
+                      float texelHeight);
+    const Zeichna::FontStyle& GetFontStyle() const { return m_FontStyle; }
+    float GetTextScale() const { return m_fTextScale; }
+    float GetTextAngle() const { return m_fTextAngle; }
+    // The 2D part of the text transform: X = m00 x + m01 y + tx, Y = m10 x + m11 y + ty.
+    float m_TextMatrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    float m_TextTranslation[3] = {0, 0, 0};
+    const float* GetGuardBand() const { return m_fGuardBand; }
 
     // The drawing library's colours (red low) as ARGB, the high byte kept.
     static D3DCOLOR ToARGB(uint32_t color)
@@ -233,6 +257,14 @@ private:
     std::vector<TessRecord*> m_TessList;
     int m_nTessType = 4;
     std::vector<Zeichna::CDxfSolid*> m_SortList;
+
+    Zeichna::FontStyle m_FontStyle;
+    float m_fTextScale = 1.0f;
+    float m_fTextAngle = 0.0f;
+    int m_nTextAlign = 0;
+    util::ref_ptr<dx::Font> m_pTextureFont;
+    util::ref_ptr<dx::Font> m_pOutlineFont;
+    float m_fGuardBand[4] = {0, 0, 0, 0}; // left, top, right, bottom [pixels]
 
     dx::LineRenderer<Vertex> m_LineBatch;
 };

@@ -30,8 +30,6 @@ using Tensa::Vector3f;
 
 // The primitives of later steps draw nothing here; the core is what is looked at.
 struct CoreContext : DrawContextDX {
-    void SetFont(const Zeichna::FontStyle&) override {}
-    int SetTextAlign(int) override { return 0; }
     void DrawLineT(int, int, int, int) override {}
     void DrawLineT(POINT, POINT) override {}
     void DrawPolylineT(size_t, const POINT*, bool) override {}
@@ -82,7 +80,6 @@ struct CoreContext : DrawContextDX {
                               const Tensa::Vector3f*, bool) override {}
     void DrawIndexedTriangles(size_t, const short*, size_t, const Tensa::Vector2f*, float) override {}
     void DrawTextW(const Tensa::Vector3f&, const wchar_t*, int) override {}
-    Tensa::Vector2f GetStrSize(const wchar_t*, int) override { return {}; }
     void DrawSolid(const Tensa::Vector3f*, const Tensa::Vector3f*, const Tensa::Vector2f*, Zeichna::CTextureEntry*,
                    float, float, bool, unsigned char) override {}
 
@@ -613,6 +610,97 @@ TEST_F(DrawContextDXTest, AHatchedBrushInAPerspectiveViewFillsPlainly)
     context->DrawPrimitive2f(4, 3, tri, 8, 1);
     EXPECT_EQ(context->GetVertexFormat(), 1);
     EXPECT_EQ(context->GetVertexColor(), 0x00FF0000u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, FontHeightsScalesAndAngles)
+{
+    struct Case {
+        int32_t height;
+        int32_t fontHeight;
+        float scale;
+    } plane[] = {{-100, -72, 100 * (1.0f / 72)}, {5, 7, 5 * (1.0f / 7)}, {0, 14, 1.0f}, {-20, -20, 1.0f}};
+    for (const Case& c : plane) {
+        Zeichna::FontStyle style;
+        style.height = c.height;
+        context->SetFont(style);
+        EXPECT_EQ(context->GetFontStyle().height, c.fontHeight) << c.height;
+        EXPECT_EQ(context->GetTextScale(), c.scale) << c.height;
+    }
+    EXPECT_TRUE(context->UsesTextureFont()) << "scale 1.0, no angle, plane view";
+
+    Zeichna::FontStyle turned;
+    turned.height = 20;
+    turned.escapement = 900;
+    turned.orientation = 900;
+    context->SetFont(turned);
+    EXPECT_FLOAT_EQ(context->GetTextAngle(), float(M_PI / 2));
+    EXPECT_EQ(context->GetFontStyle().escapement, 0);
+    EXPECT_EQ(context->GetFontStyle().orientation, 0);
+    EXPECT_EQ(context->GetTextScale(), 1.0f);
+    EXPECT_FALSE(context->UsesTextureFont()) << "turned text takes the outlines";
+
+    Zeichna::FontStyle big;
+    big.height = 144;
+    context->SetFont(big);
+    EXPECT_FALSE(context->UsesTextureFont()) << "scale 2.0";
+
+    D3DXMATRIX p = D3DXMATRIX();
+    p._11 = p._22 = p._33 = p._34 = 1;
+    context->SetProjectionMatrix(p);
+    Zeichna::FontStyle far;
+    far.height = 2500;
+    context->SetFont(far);
+    EXPECT_EQ(context->GetFontStyle().height, 72);
+    EXPECT_EQ(context->GetTextScale(), 2500 * (1.0f / 72000));
+    EXPECT_FALSE(context->UsesTextureFont());
+}
+
+TEST_F(DrawContextDXTest, FontStylesCompareWithoutTheirHash)
+{
+    Zeichna::FontStyle a;
+    a.height = 12;
+    a.SetFaceName(L"Arial");
+    Zeichna::FontStyle b = a;
+    b.hashCode = 1234;
+    EXPECT_TRUE(EqualFontStyles(a, b));
+    b.SetFaceName(L"Arial Black");
+    EXPECT_FALSE(EqualFontStyles(a, b));
+    b = a;
+    b.weight = 700;
+    EXPECT_FALSE(EqualFontStyles(a, b));
+    EXPECT_EQ(context->SetTextAlign(6), 0);
+    EXPECT_EQ(context->SetTextAlign(0), 6);
+}
+
+TEST_F(DrawContextDXTest, GlyphsBeyondTheGuardBandAreGivenBack)
+{
+    // The clip rectangle widened by the device's guard band.
+    const float right = context->GetGuardBand()[2];
+    EXPECT_GE(right, 200.0f);
+    context->SetVertexFormat(4);
+    context->ApplyPass(*context->GetPatternPass(), false);
+    context->AddVertices(4, 6);
+    context->AddGlyphQuad(10, 10, 8, 12, 0, 0, 8, 12);
+    context->AddVertices(4, 6);
+    context->AddGlyphQuad(right - 7, 10, 8, 12, 8, 0, 8, 12); // one pixel beyond
+    context->AddVertices(4, 6);
+    context->AddGlyphQuad(30, 10, 8, 12, 16, 0, 8, 12);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 4, 12}));
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& d = Device()->Draws().at(0);
+    ASSERT_EQ(d.vertices.size(), 12u * 28);
+    float v[7];
+    std::memcpy(v, d.vertices.data() + 6 * 28, sizeof v);
+    EXPECT_EQ(v[0], 30.0f) << "the third glyph follows the first directly";
+    EXPECT_EQ(v[1], 10.0f);
+    std::memcpy(v, d.vertices.data() + 28, sizeof v);
+    EXPECT_EQ(v[0], 18.0f) << "the second vertex is the far corner";
+    EXPECT_EQ(v[1], 22.0f);
 }
 
 } // namespace
