@@ -2,10 +2,13 @@
 
 #include "program/scene/Camera.h"
 #include "program/scene/DxError.h"
+#include "program/scene/EngineTextFactory.h"
+#include "program/scene/FontManager.h"
 #include "program/scene/MaterialManager.h"
 #include "program/scene/Pass.h"
 #include "program/scene/ResourceGroup.h"
 #include "program/scene/SceneManager.h"
+#include "program/scene/Tessellator.h"
 #include "program/scene/Texture.h"
 #include "program/scene/PixelBuffer.h"
 #include "program/scene/SurfaceLock.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -701,6 +705,44 @@ TEST_F(DrawContextDXTest, GlyphsBeyondTheGuardBandAreGivenBack)
     std::memcpy(v, d.vertices.data() + 28, sizeof v);
     EXPECT_EQ(v[0], 18.0f) << "the second vertex is the far corner";
     EXPECT_EQ(v[1], 22.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, FontsAreNamedByStyleAndMeasureScaled)
+{
+    dx::Tessellator tessellator;
+    struct EngineText {
+        EngineText() { dx::SetSceneTextFactory(&dx::TheEngineTextFactory()); }
+        ~EngineText() { dx::SetSceneTextFactory(nullptr); }
+    } engineText;
+    dx::FontManager fonts;
+    Zeichna::FontStyle style;
+    style.height = 144; // scale 2 on a glyph of 72
+    style.SetFaceName(L"Arial");
+    context->SetFont(style);
+    dx::Font* outline = context->PrepareFont(L"A", 1);
+    ASSERT_NE(outline, nullptr);
+    char name[16];
+    std::snprintf(name, sizeof name, "$Ofnt%08x", unsigned(context->GetFontStyle().GetHashCode()));
+    EXPECT_EQ(outline->GetName(), name);
+    const Tensa::Vector2f none = context->GetStrSize(nullptr, 0);
+    EXPECT_EQ(none.x, 0.0f);
+    EXPECT_EQ(none.y, 2.0f * float(outline->GetLineHeight()));
+    const Tensa::Vector2f size = context->GetStrSize(L"AA", 2);
+    EXPECT_EQ(size.x, 2.0f * float(outline->GetTextWidth(L"AA", 2)));
+    EXPECT_GT(size.x, 0.0f);
+
+    context->SetFont(style);
+    EXPECT_EQ(context->PrepareFont(nullptr, 0), outline) << "the same style keeps its font";
+    style.height = 20;
+    context->SetFont(style);
+    dx::Font* texture = context->PrepareFont(L"A", 1);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetName().substr(0, 5), "$Tfnt");
+    context->EndDraw();
 }
 
 } // namespace
