@@ -852,6 +852,7 @@ void DrawContextDX::DrawLine(const Tensa::Vector3d& a, const Tensa::Vector3d& b)
     if (m_bBatchingLines) {
         const float fa[3] = {float(a.x), float(a.y), float(a.z)}, fb[3] = {float(b.x), float(b.y), float(b.z)};
         DrawLineInBatch(fa, fb);
+        std::memcpy(m_fPen, fb, sizeof m_fPen);
         return;
     }
     const double p[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
@@ -863,6 +864,7 @@ void DrawContextDX::DrawLine(const Tensa::Vector3f& a, const Tensa::Vector3f& b)
     const float p[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
     if (m_bBatchingLines) {
         DrawLineInBatch(p, p + 3);
+        std::memcpy(m_fPen, p + 3, sizeof m_fPen);
         return;
     }
     DrawPrimitiveN3f(2, 2, p, 3 * sizeof(float), nullptr, 0);
@@ -873,6 +875,7 @@ void DrawContextDX::DrawLine(const Tensa::Vector2d& a, const Tensa::Vector2d& b,
     if (m_bBatchingLines) {
         const float fa[3] = {float(a.x), float(a.y), float(z)}, fb[3] = {float(b.x), float(b.y), float(z)};
         DrawLineInBatch(fa, fb);
+        m_fPen[0] = fb[0], m_fPen[1] = fb[1], m_fPen[2] = 0;
         return;
     }
     const double p[4] = {a.x, a.y, b.x, b.y};
@@ -884,6 +887,7 @@ void DrawContextDX::DrawLine(const Tensa::Vector2f& a, const Tensa::Vector2f& b,
     if (m_bBatchingLines) {
         const float fa[3] = {a.x, a.y, z}, fb[3] = {b.x, b.y, z};
         DrawLineInBatch(fa, fb);
+        m_fPen[0] = b.x, m_fPen[1] = b.y, m_fPen[2] = 0;
         return;
     }
     const float p[4] = {a.x, a.y, b.x, b.y};
@@ -1190,4 +1194,152 @@ void DrawContextDX::AddGlyphQuad(float x, float y, float width, float height, fl
         std::memcpy(w + 20, uv, 8);
         w += 28;
     }
+}
+
+// ---------------------------------------------------------------- line primitives
+
+void DrawContextDX::PrepareLines(int format)
+{
+    PreparePrimitiveColors(2, false);
+    SetVertexFormat(format);
+    ApplyPass(*m_pDrawingPass, false);
+}
+
+uint32_t DrawContextDX::MaxListVertices(int format, uint32_t perPrimitive) const
+{
+    const uint32_t n = m_pVertexBuffer->GetSize() / kFormatSizes[format - 1];
+    return n - n % perPrimitive;
+}
+
+void DrawContextDX::DrawLineT(int x1, int y1, int x2, int y2)
+{
+    PrepareLines(2);
+    uint8_t* w = AddVertices(2, 2);
+    // Half a pixel back: Direct3D samples pixel centres.
+    w = WriteWindowVertex(w, float(x1) - 0.5f, float(y1) - 0.5f, m_nVertexColor);
+    WriteWindowVertex(w, float(x2) - 0.5f, float(y2) - 0.5f, m_nVertexColor);
+}
+
+void DrawContextDX::DrawLineT(POINT a, POINT b) { DrawLineT(int(a.x), int(a.y), int(b.x), int(b.y)); }
+
+void DrawContextDX::DrawPolylineT(size_t count, const POINT* pts, bool closed)
+{
+    if (count < 2) return;
+    PrepareLines(2);
+    const auto m = uint32_t(count + (closed ? 1 : 0));
+    uint8_t* w = AddVertices(3, m);
+    for (size_t i = 0; i < count; ++i)
+        w = WriteWindowVertex(w, float(pts[i].x) - 0.5f, float(pts[i].y) - 0.5f, m_nVertexColor);
+    if (closed) WriteWindowVertex(w, float(pts[0].x) - 0.5f, float(pts[0].y) - 0.5f, m_nVertexColor);
+}
+
+namespace {
+
+template <class P>
+void PointOf(const P& p, float z, bool flat, float out[3])
+{
+    if constexpr (requires { p.z; }) {
+        out[0] = float(p.x), out[1] = float(p.y), out[2] = float(p.z);
+    } else {
+        out[0] = float(p.x), out[1] = float(p.y), out[2] = z;
+    }
+    (void)flat;
+}
+
+} // namespace
+
+template <class P>
+void DrawContextDX::PolylineOf(size_t count, const P* pts, float z, bool closed, bool flat)
+{
+    if (count < 2) return;
+    m_nVertexColor = ToARGB(m_crPen);
+    float a[3], b[3];
+    if (m_bBatchingLines) {
+        for (size_t i = 0; i + 1 < count; ++i) {
+            PointOf(pts[i], z, flat, a);
+            PointOf(pts[i + 1], z, flat, b);
+            DrawLineInBatch(a, b);
+        }
+        if (closed) {
+            PointOf(pts[0], z, flat, a);
+            PointOf(pts[count - 1], z, flat, b);
+            DrawLineInBatch(a, b);
+        }
+    } else {
+        PrepareLines(1);
+        const auto m = uint32_t(count + (closed ? 1 : 0));
+        uint8_t* w = AddVertices(m == 2 ? 2 : 3, m);
+        for (size_t i = 0; i < m; ++i) {
+            PointOf(pts[i < count ? i : 0], z, flat, a);
+            WriteColourVertex(w, a[0], a[1], a[2], m_nVertexColor);
+        }
+    }
+    PointOf(pts[closed ? 0 : count - 1], z, flat, m_fPen);
+    if (flat) m_fPen[2] = 0;
+}
+
+// The outline of a face turned away is drawn as well: no back-face mode here.
+void DrawContextDX::DrawPolyline(size_t count, const Tensa::Vector3d* pts, bool closed, int)
+{
+    PolylineOf(count, pts, 0, closed, false);
+}
+
+void DrawContextDX::DrawPolyline(size_t count, const Tensa::Vector3f* pts, bool closed, int)
+{
+    PolylineOf(count, pts, 0, closed, false);
+}
+
+void DrawContextDX::DrawPolyline(size_t count, const Tensa::Vector2d* pts, double z, bool closed)
+{
+    PolylineOf(count, pts, float(z), closed, true);
+}
+
+void DrawContextDX::DrawPolyline(size_t count, const Tensa::Vector2f* pts, float z, bool closed)
+{
+    PolylineOf(count, pts, z, closed, true);
+}
+
+// Segment lists always go to the command list, in parts when larger than the buffer.
+void DrawContextDX::DrawLines(size_t count, const Tensa::Vector3d* pts)
+{
+    const uint32_t most = MaxListVertices(1, 2);
+    size_t n = 2 * count, i = 0;
+    do {
+        const auto part = uint32_t(std::min<size_t>(n - i, most));
+        DrawPrimitiveN3d(2, part, reinterpret_cast<const double*>(pts + i), sizeof *pts, nullptr, 0);
+        i += part;
+    } while (i < n);
+}
+
+void DrawContextDX::DrawLines(size_t count, const Tensa::Vector3f* pts)
+{
+    const uint32_t most = MaxListVertices(1, 2);
+    size_t n = 2 * count, i = 0;
+    do {
+        const auto part = uint32_t(std::min<size_t>(n - i, most));
+        DrawPrimitiveN3f(2, part, reinterpret_cast<const float*>(pts + i), sizeof *pts, nullptr, 0);
+        i += part;
+    } while (i < n);
+}
+
+void DrawContextDX::DrawLines(size_t count, const Tensa::Vector2d* pts, double z)
+{
+    const uint32_t most = MaxListVertices(1, 2);
+    size_t n = 2 * count, i = 0;
+    do {
+        const auto part = uint32_t(std::min<size_t>(n - i, most));
+        DrawPrimitive2d(2, part, reinterpret_cast<const double*>(pts + i), sizeof *pts, z);
+        i += part;
+    } while (i < n);
+}
+
+void DrawContextDX::DrawLines(size_t count, const Tensa::Vector2f* pts, float z)
+{
+    const uint32_t most = MaxListVertices(1, 2);
+    size_t n = 2 * count, i = 0;
+    do {
+        const auto part = uint32_t(std::min<size_t>(n - i, most));
+        DrawPrimitive2f(2, part, reinterpret_cast<const float*>(pts + i), sizeof *pts, z);
+        i += part;
+    } while (i < n);
 }

@@ -71,6 +71,17 @@ public:
     void DrawLine(const Tensa::Vector2d& a, const Tensa::Vector2d& b, double z) override;
     void DrawLine(const Tensa::Vector2f& a, const Tensa::Vector2f& b, float z) override;
     Tensa::Vector2f GetStrSize(const wchar_t* text, int length) override;
+    void DrawLineT(int x1, int y1, int x2, int y2) override;
+    void DrawLineT(POINT a, POINT b) override;
+    void DrawPolylineT(size_t count, const POINT* pts, bool closed) override;
+    void DrawPolyline(size_t count, const Tensa::Vector3d* pts, bool closed, int cull) override;
+    void DrawPolyline(size_t count, const Tensa::Vector3f* pts, bool closed, int cull) override;
+    void DrawPolyline(size_t count, const Tensa::Vector2d* pts, double z, bool closed) override;
+    void DrawPolyline(size_t count, const Tensa::Vector2f* pts, float z, bool closed) override;
+    void DrawLines(size_t count, const Tensa::Vector3d* pts) override;
+    void DrawLines(size_t count, const Tensa::Vector3f* pts) override;
+    void DrawLines(size_t count, const Tensa::Vector2d* pts, double z) override;
+    void DrawLines(size_t count, const Tensa::Vector2f* pts, float z) override;
     void MoveTo2f(float x, float y) override;
     void LineTo2f(float x, float y) override;
     void MoveTo3f(float x, float y, float z) override;
@@ -200,6 +211,12 @@ private:
     // A pass setting changes: what is pending is drawn under the old one.
     void PassChanging();
     void DrawLineInBatch(const float* a, const float* b);
+    // Pen colour, lighting off, the given format and the drawing pass.
+    void PrepareLines(int format);
+    template <class P>
+    void PolylineOf(size_t count, const P* pts, float z, bool closed, bool flat);
+    // Whole segments per part: the list may be larger than the buffer.
+    uint32_t MaxListVertices(int format, uint32_t perPrimitive) const;
     int32_t LastCommand() const { return m_Commands[m_nLastCommand]; }
 
     dx::Camera* m_pCamera = nullptr;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,21 +35,13 @@ using Tensa::Vector3f;
 
 // The primitives of later steps draw nothing here; the core is what is looked at.
 struct CoreContext : DrawContextDX {
-    void DrawLineT(int, int, int, int) override {}
-    void DrawLineT(POINT, POINT) override {}
-    void DrawPolylineT(size_t, const POINT*, bool) override {}
+    using DrawContextDX::DrawPolyline;
     void DrawPolygonT(size_t, const POINT*) override {}
-    void DrawPolyline(size_t, const Tensa::Vector3d*, bool, int) override {}
-    void DrawPolyline(size_t n, const Tensa::Vector3f* p, bool closed, int) override
+    void DrawPolyline(size_t n, const Tensa::Vector3f* p, bool closed, int cull) override
     {
         drawn.push_back({"polyline", n, p[0], GetPenColor(), closed});
+        DrawContextDX::DrawPolyline(n, p, closed, cull);
     }
-    void DrawPolyline(size_t, const Tensa::Vector2d*, double, bool) override {}
-    void DrawPolyline(size_t, const Tensa::Vector2f*, float, bool) override {}
-    void DrawLines(size_t, const Tensa::Vector3d*) override {}
-    void DrawLines(size_t, const Tensa::Vector3f*) override {}
-    void DrawLines(size_t, const Tensa::Vector2d*, double) override {}
-    void DrawLines(size_t, const Tensa::Vector2f*, float) override {}
     void DrawTriangles(size_t, const Tensa::Vector3d*, size_t, const Tensa::Vector3d*, size_t, int) override {}
     void DrawTriangles(size_t n, const Tensa::Vector3f* p, size_t, const Tensa::Vector3f*, size_t, int) override
     {
@@ -743,6 +736,131 @@ TEST_F(DrawContextDXTest, FontsAreNamedByStyleAndMeasureScaled)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetName().substr(0, 5), "$Tfnt");
     context->EndDraw();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, ClosedPolylinesInEveryOverload)
+{
+    const float xs[4] = {1, 4, 4, 1}, ys[4] = {2, 2, 6, 6};
+    Tensa::Vector3d p3d[4];
+    Tensa::Vector3f p3f[4];
+    Tensa::Vector2d p2d[4];
+    Tensa::Vector2f p2f[4];
+    for (int i = 0; i < 4; ++i) {
+        p3d[i] = Tensa::Vector3d(xs[i], ys[i], 3);
+        p3f[i] = Tensa::Vector3f(xs[i], ys[i], 3);
+        p2d[i] = Tensa::Vector2d(xs[i], ys[i]);
+        p2f[i] = Tensa::Vector2f(xs[i], ys[i]);
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+    } cases[] = {
+        {"Vector3d", [&] { context->DrawPolyline(4, p3d, true, 1); }},
+        {"Vector3f", [&] { context->DrawPolyline(4, p3f, true, -1); }},
+        {"Vector2d", [&] { context->DrawPolyline(4, p2d, 3.0, true); }},
+        {"Vector2f", [&] { context->DrawPolyline(4, p2f, 3.0f, true); }},
+    };
+    for (const Case& c : cases) {
+        context->MoveTo3f(9, 9, 9);
+        c.draw();
+        EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 3, 5})) << c.name;
+        EXPECT_EQ(context->GetPenPosition()[0], 1.0f) << c.name;
+        EXPECT_EQ(context->GetPenPosition()[1], 2.0f) << c.name;
+        Device()->ClearCalls();
+        context->Flush();
+        const auto v = Vertices(Device()->Draws().at(0));
+        ASSERT_EQ(v.size(), 5u) << c.name;
+        EXPECT_EQ(v[4].x, v[0].x) << c.name;
+        EXPECT_EQ(v[4].y, v[0].y) << c.name;
+        EXPECT_EQ(v[2].z, 3.0f) << c.name;
+    }
+}
+
+TEST_F(DrawContextDXTest, TwoPointPolylinesMergeOpenAndGoThereAndBackClosed)
+{
+    const Tensa::Vector2f two[2] = {{0, 0}, {5, 0}};
+    Line(0, 1, 5, 1);
+    context->DrawPolyline(2, two, 0.0f, false);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 2, 4}));
+    context->DrawPolyline(2, two, 0.0f, true);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 2, 4, 3, 3}));
+    context->DrawPolyline(1, two, 0.0f, true);
+    EXPECT_EQ(context->GetCommands().size(), 5u) << "one point: nothing";
+}
+
+TEST_F(DrawContextDXTest, WindowLinesLandOnPixelCentres)
+{
+    context->MoveTo3f(7, 7, 0);
+    context->DrawLineT(10, 20, 30, 20);
+    const POINT one[1] = {{1, 1}}, two[2] = {{1, 1}, {5, 1}};
+    context->DrawPolylineT(1, one, false);
+    context->DrawPolylineT(2, two, false);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 2, 2, 3, 2})) << "a window polyline never merges";
+    EXPECT_EQ(context->GetPenPosition()[0], 7.0f) << "window lines leave the pen";
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& d = Device()->Draws().at(0);
+    ASSERT_EQ(d.vertices.size(), 2u * 20);
+    float a[4], b[4];
+    std::memcpy(a, d.vertices.data(), 16);
+    std::memcpy(b, d.vertices.data() + 20, 16);
+    EXPECT_EQ(a[0], 9.5f);
+    EXPECT_EQ(a[1], 19.5f);
+    EXPECT_EQ(b[0], 29.5f);
+    EXPECT_EQ(b[1], 19.5f);
+    EXPECT_EQ(a[3], 1.0f);
+}
+
+TEST_F(DrawContextDXTest, WhileBatchingOnlySingleLinesAndPolylinesBypassTheList)
+{
+    context->SetPen({5, 0, 0x0000FF}); // a null pen still draws, in its colour
+    context->BeginBatchLines();
+    Line(0, 0, 10, 0);
+    const Tensa::Vector2f poly[3] = {{0, 0}, {1, 0}, {1, 1}};
+    context->DrawPolyline(3, poly, 0.0f, true);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0}));
+    EXPECT_EQ(context->GetPenPosition()[0], 0.0f) << "closed: back at the first point";
+    context->DrawLines(1, poly, 0.0f);
+    context->DrawLineT(0, 0, 5, 5);
+    const POINT two[2] = {{1, 1}, {5, 1}};
+    context->DrawPolylineT(2, two, false);
+    // The window formats flushed the segment list before them.
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 2, 2, 3, 2}));
+    ASSERT_EQ(Device()->Draws().size(), 1u);
+    EXPECT_EQ(Device()->Draws()[0].primitiveCount, 1u);
+    context->EndBatchLines();
+    const auto& draws = Device()->Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[1].primitiveCount, 4u) << "one line and a closed triangle";
+    EXPECT_EQ(Vertices(draws[1])[0].c, 0x00FF0000u);
+}
+
+TEST_F(DrawContextDXTest, SegmentListsLargerThanTheBufferAreDrawnInParts)
+{
+    const size_t segments = 150000; // 300,000 vertices: more than the 215,040 that fit
+    std::vector<Tensa::Vector2f> pts(2 * segments);
+    for (size_t i = 0; i < pts.size(); ++i) pts[i] = Tensa::Vector2f(float(i), float(i % 7));
+    context->DrawLines(segments, pts.data(), 0.0f);
+    context->Flush();
+    UINT lines = 0;
+    float lastX = -1;
+    for (const auto& d : Device()->Draws()) {
+        ASSERT_EQ(d.primitive, D3DPT_LINELIST);
+        lines += d.primitiveCount;
+        const auto v = Vertices(d);
+        ASSERT_EQ(v.size() % 2, 0u) << "whole segments per part";
+        ASSERT_EQ(v.front().x, lastX + 1) << "every vertex once, in order";
+        lastX = v.back().x;
+    }
+    EXPECT_EQ(lines, segments);
+    EXPECT_GT(Device()->Draws().size(), 1u);
+
+    context->DrawLines(0, static_cast<const Tensa::Vector2f*>(nullptr), 0.0f);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 2, 0})) << "no segments: an empty list";
 }
 
 } // namespace
