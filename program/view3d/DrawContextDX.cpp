@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -1052,7 +1053,7 @@ void DrawContextDX::DrawSortSolids(int outline, const uint32_t*)
         } else {
             SetBrush({0, 0, s->GetFillColor()});
             const Tensa::Vector3f tri[6] = {c[0], c[1], c[2], c[0], c[2], c[3]};
-            DrawTriangles(6, tri, sizeof(Tensa::Vector3f), nullptr, 0, 0);
+            DrawTriangles(2, tri, sizeof(Tensa::Vector3f), nullptr, 0, 0);
         }
     }
     m_SortList.clear();
@@ -1342,4 +1343,125 @@ void DrawContextDX::DrawLines(size_t count, const Tensa::Vector2f* pts, float z)
         DrawPrimitive2f(2, part, reinterpret_cast<const float*>(pts + i), sizeof *pts, z);
         i += part;
     } while (i < n);
+}
+
+// ---------------------------------------------------------------- triangles
+
+namespace {
+
+uint32_t VerticesFor(int type, size_t triangles)
+{
+    return uint32_t(type == 4 ? 3 * triangles : triangles + 2);
+}
+
+} // namespace
+
+template <class P>
+void DrawContextDX::Triangles2(int type, size_t count, const P* pts, double z, size_t stride)
+{
+    if (stride == 0) stride = sizeof(P);
+    using T = decltype(pts->x);
+    const uint32_t n = VerticesFor(type, count);
+    // The largest format a fill may take: lit vertices of 32 bytes.
+    const uint32_t most = type == 4 ? MaxListVertices(5, 3) : n;
+    uint32_t i = 0;
+    do {
+        const uint32_t part = std::min(n - i, most);
+        const auto* at = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(pts) + size_t(i) * stride);
+        if constexpr (std::is_same_v<T, float>)
+            DrawPrimitive2f(type, part, at, stride, float(z));
+        else
+            DrawPrimitive2d(type, part, at, stride, z);
+        i += part;
+    } while (i < n);
+}
+
+template <class P>
+void DrawContextDX::Triangles3(int type, size_t count, const P* pts, size_t stride, const P* normals,
+                               size_t normalStride)
+{
+    if (stride == 0) stride = sizeof(P);
+    if (normalStride == 0) normalStride = sizeof(P);
+    using T = decltype(pts->x);
+    const uint32_t n = VerticesFor(type, count);
+    const uint32_t most = type == 4 ? MaxListVertices(5, 3) : n;
+    uint32_t i = 0;
+    do {
+        const uint32_t part = std::min(n - i, most);
+        const auto* at = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(pts) + size_t(i) * stride);
+        const auto* nat = normals ? reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(normals) +
+                                                               size_t(i) * normalStride)
+                                  : nullptr;
+        if constexpr (std::is_same_v<T, float>)
+            DrawPrimitiveN3f(type, part, at, stride, nat, normalStride);
+        else
+            DrawPrimitiveN3d(type, part, at, stride, nat, normalStride);
+        i += part;
+    } while (i < n);
+}
+
+void DrawContextDX::DrawTriangles(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
+                    size_t normalStride, int)
+{
+    Triangles3(4, count, pts, stride, normals, normalStride);
+}
+
+void DrawContextDX::DrawTriangles(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
+                    size_t normalStride, int)
+{
+    Triangles3(4, count, pts, stride, normals, normalStride);
+}
+
+void DrawContextDX::DrawTriangles(size_t count, const Tensa::Vector2d* pts, double z, size_t stride)
+{
+    Triangles2(4, count, pts, z, stride);
+}
+
+void DrawContextDX::DrawTriangles(size_t count, const Tensa::Vector2f* pts, float z, size_t stride)
+{
+    Triangles2(4, count, pts, z, stride);
+}
+
+void DrawContextDX::DrawTriangleStrip(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
+                    size_t normalStride, int)
+{
+    Triangles3(5, count, pts, stride, normals, normalStride);
+}
+
+void DrawContextDX::DrawTriangleStrip(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
+                    size_t normalStride, int)
+{
+    Triangles3(5, count, pts, stride, normals, normalStride);
+}
+
+void DrawContextDX::DrawTriangleStrip(size_t count, const Tensa::Vector2d* pts, double z, size_t stride)
+{
+    Triangles2(5, count, pts, z, stride);
+}
+
+void DrawContextDX::DrawTriangleStrip(size_t count, const Tensa::Vector2f* pts, float z, size_t stride)
+{
+    Triangles2(5, count, pts, z, stride);
+}
+
+void DrawContextDX::DrawTriangleFan(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
+                    size_t normalStride, int)
+{
+    Triangles3(6, count, pts, stride, normals, normalStride);
+}
+
+void DrawContextDX::DrawTriangleFan(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
+                    size_t normalStride, int)
+{
+    Triangles3(6, count, pts, stride, normals, normalStride);
+}
+
+void DrawContextDX::DrawTriangleFan(size_t count, const Tensa::Vector2d* pts, double z, size_t stride)
+{
+    Triangles2(6, count, pts, z, stride);
+}
+
+void DrawContextDX::DrawTriangleFan(size_t count, const Tensa::Vector2f* pts, float z, size_t stride)
+{
+    Triangles2(6, count, pts, z, stride);
 }

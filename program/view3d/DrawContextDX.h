@@ -82,6 +82,24 @@ public:
     void DrawLines(size_t count, const Tensa::Vector3f* pts) override;
     void DrawLines(size_t count, const Tensa::Vector2d* pts, double z) override;
     void DrawLines(size_t count, const Tensa::Vector2f* pts, float z) override;
+    void DrawTriangles(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
+                    size_t normalStride, int cull) override;
+    void DrawTriangles(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
+                    size_t normalStride, int cull) override;
+    void DrawTriangles(size_t count, const Tensa::Vector2d* pts, double z, size_t stride) override;
+    void DrawTriangles(size_t count, const Tensa::Vector2f* pts, float z, size_t stride) override;
+    void DrawTriangleStrip(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
+                    size_t normalStride, int cull) override;
+    void DrawTriangleStrip(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
+                    size_t normalStride, int cull) override;
+    void DrawTriangleStrip(size_t count, const Tensa::Vector2d* pts, double z, size_t stride) override;
+    void DrawTriangleStrip(size_t count, const Tensa::Vector2f* pts, float z, size_t stride) override;
+    void DrawTriangleFan(size_t count, const Tensa::Vector3d* pts, size_t stride, const Tensa::Vector3d* normals,
+                    size_t normalStride, int cull) override;
+    void DrawTriangleFan(size_t count, const Tensa::Vector3f* pts, size_t stride, const Tensa::Vector3f* normals,
+                    size_t normalStride, int cull) override;
+    void DrawTriangleFan(size_t count, const Tensa::Vector2d* pts, double z, size_t stride) override;
+    void DrawTriangleFan(size_t count, const Tensa::Vector2f* pts, float z, size_t stride) override;
     void MoveTo2f(float x, float y) override;
     void LineTo2f(float x, float y) override;
     void MoveTo3f(float x, float y, float z) override;
@@ -215,6 +233,11 @@ private:
     void PrepareLines(int format);
     template <class P>
     void PolylineOf(size_t count, const P* pts, float z, bool closed, bool flat);
+    // Lists in parts of whole triangles; strips and fans must fit whole.
+    template <class P>
+    void Triangles2(int type, size_t count, const P* pts, double z, size_t stride);
+    template <class P>
+    void Triangles3(int type, size_t count, const P* pts, size_t stride, const P* normals, size_t normalStride);
     // Whole segments per part: the list may be larger than the buffer.
     uint32_t MaxListVertices(int format, uint32_t perPrimitive) const;
     int32_t LastCommand() const { return m_Commands[m_nLastCommand]; }

@@ -36,27 +36,19 @@ using Tensa::Vector3f;
 // The primitives of later steps draw nothing here; the core is what is looked at.
 struct CoreContext : DrawContextDX {
     using DrawContextDX::DrawPolyline;
+    using DrawContextDX::DrawTriangles;
     void DrawPolygonT(size_t, const POINT*) override {}
     void DrawPolyline(size_t n, const Tensa::Vector3f* p, bool closed, int cull) override
     {
         drawn.push_back({"polyline", n, p[0], GetPenColor(), closed});
         DrawContextDX::DrawPolyline(n, p, closed, cull);
     }
-    void DrawTriangles(size_t, const Tensa::Vector3d*, size_t, const Tensa::Vector3d*, size_t, int) override {}
-    void DrawTriangles(size_t n, const Tensa::Vector3f* p, size_t, const Tensa::Vector3f*, size_t, int) override
+    void DrawTriangles(size_t n, const Tensa::Vector3f* p, size_t stride, const Tensa::Vector3f* normals,
+                       size_t normalStride, int cull) override
     {
         drawn.push_back({"triangles", n, p[2], GetBrushColor(), false});
+        DrawContextDX::DrawTriangles(n, p, stride, normals, normalStride, cull);
     }
-    void DrawTriangles(size_t, const Tensa::Vector2d*, double, size_t) override {}
-    void DrawTriangles(size_t, const Tensa::Vector2f*, float, size_t) override {}
-    void DrawTriangleStrip(size_t, const Tensa::Vector3d*, size_t, const Tensa::Vector3d*, size_t, int) override {}
-    void DrawTriangleStrip(size_t, const Tensa::Vector3f*, size_t, const Tensa::Vector3f*, size_t, int) override {}
-    void DrawTriangleStrip(size_t, const Tensa::Vector2d*, double, size_t) override {}
-    void DrawTriangleStrip(size_t, const Tensa::Vector2f*, float, size_t) override {}
-    void DrawTriangleFan(size_t, const Tensa::Vector3d*, size_t, const Tensa::Vector3d*, size_t, int) override {}
-    void DrawTriangleFan(size_t, const Tensa::Vector3f*, size_t, const Tensa::Vector3f*, size_t, int) override {}
-    void DrawTriangleFan(size_t, const Tensa::Vector2d*, double, size_t) override {}
-    void DrawTriangleFan(size_t, const Tensa::Vector2f*, float, size_t) override {}
     void DrawPolygon(size_t, const Tensa::Vector3d*, int) override {}
     void DrawPolygon(size_t, const Tensa::Vector3f*, int) override {}
     void DrawPolygon(size_t, const Tensa::Vector2d*, double) override {}
@@ -515,7 +507,7 @@ TEST_F(DrawContextDXTest, SortSolidsAreDrawnInTheOrderAddedWithTheDepthTestResto
     ASSERT_EQ(context->drawn.size(), 2u);
     EXPECT_EQ(context->drawn[0].color, 0x11u);
     EXPECT_EQ(context->drawn[1].color, 0x22u);
-    EXPECT_EQ(context->drawn[1].count, 6u);
+    EXPECT_EQ(context->drawn[1].count, 2u) << "two triangles";
     EXPECT_EQ(context->drawn[1].third.x, 2.0f) << "triangle (0, 1, 2) first";
     EXPECT_FALSE(context->GetDrawingPass()->m_bDepthCheck) << "restored";
     context->DrawSortSolids(1, nullptr);
@@ -861,6 +853,38 @@ TEST_F(DrawContextDXTest, SegmentListsLargerThanTheBufferAreDrawnInParts)
 
     context->DrawLines(0, static_cast<const Tensa::Vector2f*>(nullptr), 0.0f);
     EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 2, 0})) << "no segments: an empty list";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, TriangleListsMergeInPartsWhileStripsAndFansMustFit)
+{
+    context->SetBrush({0, 0, 0x00FF00});
+    const Tensa::Vector2f tri[6] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 2}};
+    context->DrawTriangles(1, tri, 0.0f, 0);
+    context->DrawTriangles(1, tri + 3, 0.0f, sizeof(Tensa::Vector2f));
+    context->DrawTriangleStrip(2, tri, 0.0f, 0);
+    context->DrawTriangleFan(2, tri, 0.0f, 0);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 4, 6, 5, 4, 6, 4}));
+    context->Flush();
+
+    // 100,000 triangles: more vertices than fit; whole triangles per part.
+    std::vector<Tensa::Vector3f> many(300000);
+    for (size_t i = 0; i < many.size(); ++i) many[i] = Tensa::Vector3f(float(i), 0, 0);
+    Device()->ClearCalls();
+    context->DrawTriangles(100000, many.data(), 0, nullptr, 0, 0);
+    context->Flush();
+    UINT faces = 0;
+    for (const auto& d : Device()->Draws()) {
+        ASSERT_EQ(d.vertices.size() % (3 * 16), 0u);
+        faces += d.primitiveCount;
+    }
+    EXPECT_EQ(faces, 100000u);
+
+    EXPECT_THROW(context->DrawTriangleStrip(299998, many.data(), 0, nullptr, 0, 0), dx::DxError);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0})) << "nothing drawn";
 }
 
 } // namespace
