@@ -15,11 +15,14 @@
 #include "program/scene/SceneManager.h"
 #include "program/scene/SurfaceLock.h"
 #include "program/scene/Technique.h"
+#include "program/scene/Tessellator.h"
 #include "program/scene/Texture.h"
 #include "program/scene/TextureUnitState.h"
 #include "program/view3d/Texture.h"
 #include "zeichna/entities/DxfSolid.h"
 #include "zeichna/render/DrawStyles.h"
+
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1464,4 +1467,151 @@ void DrawContextDX::DrawTriangleFan(size_t count, const Tensa::Vector2d* pts, do
 void DrawContextDX::DrawTriangleFan(size_t count, const Tensa::Vector2f* pts, float z, size_t stride)
 {
     Triangles2(6, count, pts, z, stride);
+}
+
+// ---------------------------------------------------------------- polygons
+
+namespace {
+
+struct TessCallbacks {
+    static void Begin(GLenum kind, void* data) { static_cast<DrawContextDX*>(data)->TessBegin(unsigned(kind)); }
+    static void Vertex(void* record, void* data)
+    {
+        static_cast<DrawContextDX*>(data)->TessVertex(static_cast<DrawContextDX::TessRecord*>(record));
+    }
+    static void Combine(GLdouble position[3], void* neighbours[4], GLfloat weights[4], void** out, void* data)
+    {
+        auto* const* n = reinterpret_cast<DrawContextDX::TessRecord* const*>(neighbours);
+        *out = static_cast<DrawContextDX*>(data)->TessCombine(position, n, weights);
+    }
+    static void End(void* data);
+};
+
+} // namespace
+
+void DrawContextDX::TessellatePolygon(int format, bool spatial)
+{
+    if (!g_pTessellator) dx::DxError::_Raise(D3DERR_NOTAVAILABLE);
+    BeginTessPolygon();
+    switch (format) {
+    case 2: m_nTessVariant = TessWindow; break;
+    case 4: m_nTessVariant = TessHatchedWindow; break;
+    case 3: m_nTessVariant = m_bLighting ? TessLitTextured : TessTextured; break;
+    default: m_nTessVariant = m_bLighting ? TessLit : TessColour; break;
+    }
+    m_TessNormal[0] = m_TessNormal[1] = 0, m_TessNormal[2] = 1;
+    if (spatial) {
+        // GLU keeps its normal to itself: Newell's, from the vertices; its sign does not matter.
+        double n[3] = {0, 0, 0};
+        const size_t count = m_TessInput.size();
+        for (size_t i = 0; i < count; ++i) {
+            const TessRecord& a = m_TessInput[i];
+            const TessRecord& b = m_TessInput[(i + 1) % count];
+            n[0] += (a.y - b.y) * (a.z + b.z);
+            n[1] += (a.z - b.z) * (a.x + b.x);
+            n[2] += (a.x - b.x) * (a.y + b.y);
+        }
+        for (int i = 0; i < 3; ++i) m_TessNormal[i] = float(n[i]);
+    }
+    GLUtesselator* tess = g_pTessellator->Get();
+    using Callback = _GLUfuncptr;
+    gluTessProperty(tess, GLU_TESS_BOUNDARY_ONLY, GL_FALSE);
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(&TessCallbacks::Begin));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<Callback>(&TessCallbacks::Vertex));
+    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<Callback>(&TessCallbacks::End));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&TessCallbacks::Combine));
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, nullptr);
+    gluTessBeginPolygon(tess, this);
+    if (spatial)
+        gluTessNormal(tess, 0, 0, 0);
+    else
+        gluTessNormal(tess, 0, 0, 1);
+    gluTessBeginContour(tess);
+    for (TessRecord& r : m_TessInput) gluTessVertex(tess, &r.x, &r);
+    gluTessEndContour(tess);
+    gluTessEndPolygon(tess);
+}
+
+void TessCallbacks::End(void* data)
+{
+    auto* c = static_cast<DrawContextDX*>(data);
+    c->TessEnd(c->CurrentTessVariant(), c->CurrentTessNormal());
+}
+
+template <class P>
+void DrawContextDX::PolygonOf(size_t count, const P* pts, double z, bool flat, int cull)
+{
+    if (count < 3) return;
+    if (m_bBrushVisible) {
+        const bool hatched = m_nHatch >= 0;
+        constexpr bool spatialInput = requires(const P& p) { p.z; };
+        if (count == 3 && !hatched && !(spatialInput && m_bLighting)) {
+            if constexpr (spatialInput)
+                Triangles3(4, 1, pts, sizeof(P), static_cast<const P*>(nullptr), 0);
+            else
+                Triangles2(4, 1, pts, z, sizeof(P));
+        } else if (!hatched || HasOrthoProjection()) {
+            m_TessInput.resize(count);
+            const D3DXMATRIX& m = GetModelToWindowMatrix();
+            for (size_t i = 0; i < count; ++i) {
+                float q[3];
+                PointOf(pts[i], float(z), flat, q);
+                double pz = double(q[2]);
+                if constexpr (!spatialInput) pz = z;
+                TessRecord& r = m_TessInput[i];
+                if (!hatched) {
+                    r = {double(pts[i].x), double(pts[i].y), pz, 0, 0};
+                } else {
+                    const float X = m._11 * q[0] + m._21 * q[1] + m._31 * float(pz) + m._41;
+                    const float Y = m._12 * q[0] + m._22 * q[1] + m._32 * float(pz) + m._42;
+                    r = {X, Y, 0, X / 32, Y / 32};
+                }
+            }
+            TessellatePolygon(hatched ? 4 : 1, spatialInput && !hatched);
+        }
+    }
+    if (m_bPenVisible) {
+        if constexpr (requires(const P& p) { p.z; })
+            DrawPolyline(count, pts, true, cull);
+        else
+            DrawPolyline(count, pts, static_cast<decltype(pts->x)>(z), true);
+    }
+}
+
+void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector3d* pts, int cull) { PolygonOf(count, pts, 0, false, cull); }
+void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector3f* pts, int cull) { PolygonOf(count, pts, 0, false, cull); }
+void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector2d* pts, double z) { PolygonOf(count, pts, z, true, 0); }
+void DrawContextDX::DrawPolygon(size_t count, const Tensa::Vector2f* pts, float z) { PolygonOf(count, pts, z, true, 0); }
+
+void DrawContextDX::DrawPolygonT(size_t count, const POINT* pts)
+{
+    if (count < 3) return;
+    if (m_bBrushVisible) {
+        const bool hatched = m_nHatch >= 0;
+        if (count == 3) {
+            m_nVertexColor = ToARGB(m_crBrush);
+            SetPassLighting(false);
+            SetVertexFormat(hatched ? 4 : 2);
+            ApplyPass(hatched ? *m_pPatternPass : *m_pDrawingPass, false);
+            uint8_t* w = AddVertices(4, 3);
+            for (size_t i = 0; i < 3; ++i) {
+                const float x = float(pts[i].x), y = float(pts[i].y);
+                w = WriteWindowVertex(w, x - 0.5f, y - 0.5f, m_nVertexColor);
+                if (hatched) {
+                    const float uv[2] = {x / 32, y / 32};
+                    std::memcpy(w, uv, 8);
+                    w += 8;
+                }
+            }
+        } else {
+            m_TessInput.resize(count);
+            for (size_t i = 0; i < count; ++i) {
+                const double x = pts[i].x, y = pts[i].y;
+                m_TessInput[i] = {x, y, 0, hatched ? float(x / 32) : 0.0f, hatched ? float(y / 32) : 0.0f};
+            }
+            TessellatePolygon(hatched ? 4 : 2, false);
+        }
+    }
+    if (m_bPenVisible) DrawPolylineT(count, pts, true);
 }

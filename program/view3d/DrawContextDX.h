@@ -100,6 +100,11 @@ public:
                     size_t normalStride, int cull) override;
     void DrawTriangleFan(size_t count, const Tensa::Vector2d* pts, double z, size_t stride) override;
     void DrawTriangleFan(size_t count, const Tensa::Vector2f* pts, float z, size_t stride) override;
+    void DrawPolygon(size_t count, const Tensa::Vector3d* pts, int cull) override;
+    void DrawPolygon(size_t count, const Tensa::Vector3f* pts, int cull) override;
+    void DrawPolygon(size_t count, const Tensa::Vector2d* pts, double z) override;
+    void DrawPolygon(size_t count, const Tensa::Vector2f* pts, float z) override;
+    void DrawPolygonT(size_t count, const POINT* pts) override;
     void MoveTo2f(float x, float y) override;
     void LineTo2f(float x, float y) override;
     void MoveTo3f(float x, float y, float z) override;
@@ -164,6 +169,10 @@ public:
     };
     static_assert(sizeof(TessRecord) == 32);
     enum TessVariant { TessColour, TessTextured, TessLit, TessLitTextured, TessWindow, TessHatchedWindow };
+    // Fills the polygon held in the input records as one contour, odd winding;
+    // spatial: in its own plane, else in the x-y plane.
+    void TessellatePolygon(int format, bool spatial);
+    std::vector<TessRecord>& TessInput() { return m_TessInput; }
     // Every record the pool gave out is free again for the next polygon.
     void BeginTessPolygon();
     void TessBegin(unsigned kind);
@@ -171,6 +180,8 @@ public:
     TessRecord* TessCombine(const double position[3], TessRecord* const neighbours[4], const float weights[4]);
     // normal: the polygon's, for the lit variants.
     void TessEnd(TessVariant variant, const float* normal);
+    TessVariant CurrentTessVariant() const { return m_nTessVariant; }
+    const float* CurrentTessNormal() const { return m_TessNormal; }
 
     void AddSortSolid(Zeichna::CDxfSolid* solid) override { m_SortList.push_back(solid); }
     void DrawSortSolids(int outline, const uint32_t* colors) override;
@@ -235,6 +246,8 @@ private:
     void PolylineOf(size_t count, const P* pts, float z, bool closed, bool flat);
     // Lists in parts of whole triangles; strips and fans must fit whole.
     template <class P>
+    void PolygonOf(size_t count, const P* pts, double z, bool flat, int cull);
+    template <class P>
     void Triangles2(int type, size_t count, const P* pts, double z, size_t stride);
     template <class P>
     void Triangles3(int type, size_t count, const P* pts, size_t stride, const P* normals, size_t normalStride);
@@ -295,6 +308,9 @@ private:
     std::vector<std::unique_ptr<TessRecord[]>> m_TessBlocks;
     std::vector<TessRecord*> m_TessFree;
     std::vector<TessRecord*> m_TessList;
+    std::vector<TessRecord> m_TessInput;
+    TessVariant m_nTessVariant = TessColour;
+    float m_TessNormal[3] = {0, 0, 1};
     int m_nTessType = 4;
     std::vector<Zeichna::CDxfSolid*> m_SortList;
 

@@ -37,7 +37,6 @@ using Tensa::Vector3f;
 struct CoreContext : DrawContextDX {
     using DrawContextDX::DrawPolyline;
     using DrawContextDX::DrawTriangles;
-    void DrawPolygonT(size_t, const POINT*) override {}
     void DrawPolyline(size_t n, const Tensa::Vector3f* p, bool closed, int cull) override
     {
         drawn.push_back({"polyline", n, p[0], GetPenColor(), closed});
@@ -49,10 +48,6 @@ struct CoreContext : DrawContextDX {
         drawn.push_back({"triangles", n, p[2], GetBrushColor(), false});
         DrawContextDX::DrawTriangles(n, p, stride, normals, normalStride, cull);
     }
-    void DrawPolygon(size_t, const Tensa::Vector3d*, int) override {}
-    void DrawPolygon(size_t, const Tensa::Vector3f*, int) override {}
-    void DrawPolygon(size_t, const Tensa::Vector2d*, double) override {}
-    void DrawPolygon(size_t, const Tensa::Vector2f*, float) override {}
     void DrawPoints(size_t, const Tensa::Vector3d*, size_t, const uint32_t*, size_t) override {}
     void DrawPoints(size_t, const Tensa::Vector3f*, size_t, const uint32_t*, size_t) override {}
     void DrawPoints(size_t, const Tensa::Vector2d*, double, size_t, const uint32_t*, size_t) override {}
@@ -132,6 +127,7 @@ struct DrawContextDXTest : test_scene::DeviceFixture {
 
     dx::ResourceGroupManager groups;
     dx::MaterialManager materials;
+    dx::Tessellator tessellator;
     dx::SceneManager manager;
     util::ref_ptr<dx::Camera> camera = new dx::Camera;
     std::unique_ptr<CoreContext> context;
@@ -698,7 +694,6 @@ namespace {
 
 TEST_F(DrawContextDXTest, FontsAreNamedByStyleAndMeasureScaled)
 {
-    dx::Tessellator tessellator;
     struct EngineText {
         EngineText() { dx::SetSceneTextFactory(&dx::TheEngineTextFactory()); }
         ~EngineText() { dx::SetSceneTextFactory(nullptr); }
@@ -885,6 +880,70 @@ TEST_F(DrawContextDXTest, TriangleListsMergeInPartsWhileStripsAndFansMustFit)
 
     EXPECT_THROW(context->DrawTriangleStrip(299998, many.data(), 0, nullptr, 0, 0), dx::DxError);
     EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0})) << "nothing drawn";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, PolygonsAreTessellatedAndOutlined)
+{
+    context->SetBrush({0, 0, 0x0000FF});
+    context->SetPen({0, 0, 0x00FF00});
+    const Tensa::Vector2f quad[4] = {{0, 0}, {10, 0}, {12, 8}, {0, 10}};
+    context->DrawPolygon(4, quad, 0.0f);
+    const auto& c = context->GetCommands();
+    ASSERT_GE(c.size(), 5u);
+    EXPECT_EQ(std::vector<int32_t>(c.end() - 2, c.end()), (std::vector<int32_t>{3, 5})) << "the closed outline";
+    int filled = 0;
+    for (size_t i = 1; i + 2 < c.size(); i += 2) {
+        ASSERT_GE(c[i], 4);
+        filled += c[i] == 4 ? c[i + 1] / 3 : c[i + 1] - 2;
+    }
+    EXPECT_EQ(filled, 2) << "two triangles fill a convex quadrilateral";
+
+    // A bow-tie: both lobes, meeting at a vertex the tessellator adds.
+    context->Flush();
+    context->SetPen({5, 0, 0});
+    const Tensa::Vector2f bow[4] = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    context->DrawPolygon(4, bow, 2.0f);
+    Device()->ClearCalls();
+    context->Flush();
+    int triangles = 0;
+    bool crossing = false;
+    for (const auto& d : Device()->Draws()) {
+        triangles += int(d.primitiveCount);
+        for (const auto& v : Vertices(d)) {
+            crossing |= v.x == 5.0f && v.y == 5.0f;
+            EXPECT_EQ(v.z, 2.0f);
+        }
+    }
+    EXPECT_EQ(triangles, 2);
+    EXPECT_TRUE(crossing);
+
+    const Tensa::Vector2f two[2] = {{0, 0}, {1, 1}};
+    context->DrawPolygon(2, two, 0.0f);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0})) << "below three points: nothing";
+}
+
+TEST_F(DrawContextDXTest, WindowPolygonsAreHatchedInAnyProjection)
+{
+    context->SetPen({5, 0, 0});
+    context->SetBrush({2, 4, 0x0000FF});
+    const POINT tri[3] = {{0, 0}, {64, 0}, {0, 32}};
+    context->DrawPolygonT(3, tri);
+    EXPECT_EQ(context->GetVertexFormat(), 4);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 4, 3}));
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& d = Device()->Draws().at(0);
+    float v[7];
+    std::memcpy(v, d.vertices.data() + 28, sizeof v);
+    EXPECT_EQ(v[0], 63.5f);
+    EXPECT_EQ(v[5], 2.0f);
+    const POINT square[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    context->DrawPolygonT(4, square);
+    EXPECT_EQ(context->GetVertexFormat(), 4) << "tessellated, still hatched";
 }
 
 } // namespace
