@@ -19,6 +19,7 @@
 #include "program/scene/Texture.h"
 #include "program/scene/TextureUnitState.h"
 #include "program/view3d/Texture.h"
+#include "zeichna/document/TextureEntry.h"
 #include "zeichna/entities/DxfSolid.h"
 #include "zeichna/render/DrawStyles.h"
 
@@ -1614,4 +1615,72 @@ void DrawContextDX::DrawPolygonT(size_t count, const POINT* pts)
         }
     }
     if (m_bPenVisible) DrawPolylineT(count, pts, true);
+}
+
+// ---------------------------------------------------------------- solids
+
+void DrawContextDX::RepeatFactors(const Tensa::Vector3f* c, float lengthU, float lengthV, float& ru, float& rv)
+{
+    ru = rv = 1.0f;
+    if (!(lengthU > 0.001f && lengthV > 0.001f)) return;
+    const auto edge = [](const Tensa::Vector3f& a, const Tensa::Vector3f& b) {
+        const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    const auto cut = [](float r) { return std::clamp(std::trunc(r), 1.0f, 100.0f); };
+    ru = cut(edge(c[0], c[1]) / lengthU);
+    rv = cut(edge(c[0], c[3]) / lengthV);
+}
+
+void DrawContextDX::DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f* normals,
+                              const Tensa::Vector2f* textureCoords, Zeichna::CTextureEntry* entry, float tileWidth,
+                              float tileHeight, bool transparent, unsigned char)
+{
+    SetTexture(entry ? entry->GetDXTexture() : nullptr);
+    SetFillColors(true);
+    SetPassLighting(true);
+    const bool lit = m_bLighting && normals;
+    float turned[4][3] = {};
+    if (lit)
+        for (int i = 0; i < 4; ++i) {
+            turned[i][0] = normals[i].x, turned[i][1] = normals[i].y, turned[i][2] = normals[i].z;
+            FaceNormalToLight(&corners[i].x, turned[i]);
+        }
+    static constexpr int kOrder[6] = {0, 1, 2, 3, 0, 2};
+    const bool textured = m_pTexture && m_pDrawingPass->m_nFillMode == D3DFILL_SOLID;
+    if (!textured && m_nHatch >= 0 && HasOrthoProjection()) {
+        DrawPolygon(4, corners, 0);
+        return;
+    }
+    float ru = 1, rv = 1;
+    if (textured) {
+        RepeatFactors(corners, tileWidth, tileHeight, ru, rv);
+        ru *= m_pTexture->m_fScaleU;
+        rv *= m_pTexture->m_fScaleV;
+        SetVertexFormat(lit ? 6 : 3);
+        ApplyPass(*m_pDrawingPass, transparent);
+    } else {
+        SetVertexFormat(lit ? 5 : 1);
+        ApplyPass(*m_pDrawingPass, false);
+    }
+    uint8_t* w = AddVertices(4, 6);
+    for (int k : kOrder) {
+        std::memcpy(w, &corners[k].x, 12);
+        w += 12;
+        if (lit) {
+            std::memcpy(w, turned[k], 12);
+            std::memcpy(w + 12, &m_nLitDiffuse, 4);
+            std::memcpy(w + 16, &m_nLitSpecular, 4);
+            w += 20;
+        } else {
+            std::memcpy(w, &m_nVertexColor, 4);
+            w += 4;
+        }
+        if (textured) {
+            const float uv[2] = {textureCoords ? textureCoords[k].x * ru : 0, textureCoords ? textureCoords[k].y * rv : 0};
+            std::memcpy(w, uv, 8);
+            w += 8;
+        }
+    }
+    if (m_bPenVisible) DrawPolyline(4, corners, true, 0);
 }

@@ -105,6 +105,11 @@ public:
     void DrawPolygon(size_t count, const Tensa::Vector2d* pts, double z) override;
     void DrawPolygon(size_t count, const Tensa::Vector2f* pts, float z) override;
     void DrawPolygonT(size_t count, const POINT* pts) override;
+    void DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f* normals, const Tensa::Vector2f* textureCoords,
+                   Zeichna::CTextureEntry* texture, float tileWidth, float tileHeight, bool transparent,
+                   unsigned char alpha) override;
+    // How often a texture repeats along the edges c0-c1 and c0-c3: whole, 1..100; once without lengths.
+    static void RepeatFactors(const Tensa::Vector3f* corners, float lengthU, float lengthV, float& ru, float& rv);
     void MoveTo2f(float x, float y) override;
     void LineTo2f(float x, float y) override;
     void MoveTo3f(float x, float y, float z) override;

@@ -64,8 +64,6 @@ struct CoreContext : DrawContextDX {
                               const Tensa::Vector3f*, bool) override {}
     void DrawIndexedTriangles(size_t, const short*, size_t, const Tensa::Vector2f*, float) override {}
     void DrawTextW(const Tensa::Vector3f&, const wchar_t*, int) override {}
-    void DrawSolid(const Tensa::Vector3f*, const Tensa::Vector3f*, const Tensa::Vector2f*, Zeichna::CTextureEntry*,
-                   float, float, bool, unsigned char) override {}
 
     struct Drawn {
         std::string what;
@@ -944,6 +942,44 @@ TEST_F(DrawContextDXTest, WindowPolygonsAreHatchedInAnyProjection)
     const POINT square[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     context->DrawPolygonT(4, square);
     EXPECT_EQ(context->GetVertexFormat(), 4) << "tessellated, still hatched";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, SolidRepeatFactors)
+{
+    struct Case {
+        float w, h, lu, lv, ru, rv;
+    } cases[] = {{5, 3, 2, 1, 2, 3}, {500, 1, 1, 1, 100, 1}, {5, 3, 0, 1, 1, 1}, {0.5f, 0.5f, 1, 1, 1, 1}};
+    for (const Case& c : cases) {
+        const Tensa::Vector3f q[4] = {{0, 0, 0}, {c.w, 0, 0}, {c.w, c.h, 0}, {0, c.h, 0}};
+        float ru, rv;
+        DrawContextDX::RepeatFactors(q, c.lu, c.lv, ru, rv);
+        EXPECT_EQ(ru, c.ru) << c.w << " / " << c.lu;
+        EXPECT_EQ(rv, c.rv) << c.h << " / " << c.lv;
+    }
+}
+
+TEST_F(DrawContextDXTest, AnUntexturedSolidIsTwoTrianglesAndItsOutline)
+{
+    context->SetBrush({0, 0, 0x0000FF});
+    const Tensa::Vector3f q[4] = {{0, 0, 1}, {4, 0, 1}, {4, 3, 1}, {0, 3, 1}};
+    context->DrawSolid(q, nullptr, nullptr, nullptr, 1, 1, false, 0);
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& draws = Device()->Draws();
+    ASSERT_EQ(draws.size(), 2u) << "triangles, then the outline in the pen's state";
+    const auto v = Vertices(draws[0]);
+    ASSERT_EQ(v.size(), 6u);
+    const float order[6][2] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}, {4, 3}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(v[i].x, order[i][0]) << i;
+        EXPECT_EQ(v[i].y, order[i][1]) << i;
+        EXPECT_EQ(v[i].c, 0x00FF0000u);
+    }
+    EXPECT_EQ(draws[1].primitive, D3DPT_LINESTRIP);
 }
 
 } // namespace
