@@ -1684,3 +1684,79 @@ void DrawContextDX::DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vecto
     }
     if (m_bPenVisible) DrawPolyline(4, corners, true, 0);
 }
+
+// ---------------------------------------------------------------- points and grid
+
+template <class P>
+void DrawContextDX::PointsOf(size_t count, const P* pts, float z, size_t stride, const uint32_t* colors,
+                             size_t colorStride)
+{
+    if (count == 0) return;
+    if (stride == 0) stride = sizeof(P);
+    // Points are opaque: the alpha byte is dropped.
+    const auto opaque = [](uint32_t c) { return ToARGB(c) & 0x00FFFFFFu; };
+    m_nVertexColor = opaque(colors ? colors[0] : m_crPen);
+    SetPassLighting(false);
+    SetVertexFormat(1);
+    ApplyPass(*m_pDrawingPass, false);
+    const bool own = colors && colorStride != 0 && count > 1;
+    const uint32_t most = MaxListVertices(1, 1);
+    size_t i = 0;
+    do {
+        const auto part = uint32_t(std::min<size_t>(count - i, most));
+        uint8_t* w = AddVertices(1, part);
+        m_bLineContinues = false;
+        for (uint32_t k = 0; k < part; ++k, ++i) {
+            const P& p = *reinterpret_cast<const P*>(reinterpret_cast<const uint8_t*>(pts) + i * stride);
+            float q[3];
+            PointOf(p, z, true, q);
+            const D3DCOLOR c =
+                own ? opaque(*reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(colors) + i * colorStride))
+                    : m_nVertexColor;
+            WriteColourVertex(w, q[0], q[1], q[2], c);
+        }
+    } while (i < count);
+}
+
+void DrawContextDX::DrawPoints(size_t count, const Tensa::Vector3d* pts, size_t stride, const uint32_t* colors,
+                               size_t colorStride)
+{
+    PointsOf(count, pts, 0, stride, colors, colorStride);
+}
+
+void DrawContextDX::DrawPoints(size_t count, const Tensa::Vector3f* pts, size_t stride, const uint32_t* colors,
+                               size_t colorStride)
+{
+    PointsOf(count, pts, 0, stride, colors, colorStride);
+}
+
+void DrawContextDX::DrawPoints(size_t count, const Tensa::Vector2d* pts, double z, size_t stride,
+                               const uint32_t* colors, size_t colorStride)
+{
+    PointsOf(count, pts, float(z), stride, colors, colorStride);
+}
+
+void DrawContextDX::DrawPoints(size_t count, const Tensa::Vector2f* pts, float z, size_t stride,
+                               const uint32_t* colors, size_t colorStride)
+{
+    PointsOf(count, pts, z, stride, colors, colorStride);
+}
+
+void DrawContextDX::DrawGrid(float x0, float y0, float w, float h, float dx, float dy, uint32_t color)
+{
+    m_nVertexColor = ToARGB(color) & 0x00FFFFFFu;
+    SetPassLighting(false);
+    SetVertexFormat(1);
+    ApplyPass(*m_pDrawingPass, false);
+    // The first multiples of the spacings at or beyond the corner.
+    float fx = x0 - std::fmod(x0, dx);
+    if (fx < x0) fx += dx;
+    float fy = y0 - std::fmod(y0, dy);
+    if (fy < y0) fy += dy;
+    const auto columns = uint32_t(w / dx) + 1, rows = uint32_t(h / dy) + 1;
+    for (uint32_t i = 0; i < columns; ++i) {
+        uint8_t* out = AddVertices(1, rows);
+        m_bLineContinues = false;
+        for (uint32_t j = 0; j < rows; ++j) WriteColourVertex(out, fx + float(i) * dx, fy + float(j) * dy, 0, m_nVertexColor);
+    }
+}

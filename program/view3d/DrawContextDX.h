@@ -110,6 +110,15 @@ public:
                    unsigned char alpha) override;
     // How often a texture repeats along the edges c0-c1 and c0-c3: whole, 1..100; once without lengths.
     static void RepeatFactors(const Tensa::Vector3f* corners, float lengthU, float lengthV, float& ru, float& rv);
+    void DrawPoints(size_t count, const Tensa::Vector3d* pts, size_t stride, const uint32_t* colors,
+                    size_t colorStride) override;
+    void DrawPoints(size_t count, const Tensa::Vector3f* pts, size_t stride, const uint32_t* colors,
+                    size_t colorStride) override;
+    void DrawPoints(size_t count, const Tensa::Vector2d* pts, double z, size_t stride, const uint32_t* colors,
+                    size_t colorStride) override;
+    void DrawPoints(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, const uint32_t* colors,
+                    size_t colorStride) override;
+    void DrawGrid(float x0, float y0, float w, float h, float dx, float dy, uint32_t color) override;
     void MoveTo2f(float x, float y) override;
     void LineTo2f(float x, float y) override;
     void MoveTo3f(float x, float y, float z) override;
@@ -250,6 +259,8 @@ private:
     template <class P>
     void PolylineOf(size_t count, const P* pts, float z, bool closed, bool flat);
     // Lists in parts of whole triangles; strips and fans must fit whole.
+    template <class P>
+    void PointsOf(size_t count, const P* pts, float z, size_t stride, const uint32_t* colors, size_t colorStride);
     template <class P>
     void PolygonOf(size_t count, const P* pts, double z, bool flat, int cull);
     template <class P>

@@ -48,11 +48,6 @@ struct CoreContext : DrawContextDX {
         drawn.push_back({"triangles", n, p[2], GetBrushColor(), false});
         DrawContextDX::DrawTriangles(n, p, stride, normals, normalStride, cull);
     }
-    void DrawPoints(size_t, const Tensa::Vector3d*, size_t, const uint32_t*, size_t) override {}
-    void DrawPoints(size_t, const Tensa::Vector3f*, size_t, const uint32_t*, size_t) override {}
-    void DrawPoints(size_t, const Tensa::Vector2d*, double, size_t, const uint32_t*, size_t) override {}
-    void DrawPoints(size_t, const Tensa::Vector2f*, float, size_t, const uint32_t*, size_t) override {}
-    void DrawGrid(float, float, float, float, float, float, uint32_t) override {}
     void DrawMarkers(size_t, const Tensa::Vector3d*, size_t, int, MarkerStyle) override {}
     void DrawMarkers(size_t, const Tensa::Vector3f*, size_t, int, MarkerStyle) override {}
     void DrawMarkers(size_t, const Tensa::Vector2d*, double, size_t, int, MarkerStyle) override {}
@@ -980,6 +975,58 @@ TEST_F(DrawContextDXTest, AnUntexturedSolidIsTwoTrianglesAndItsOutline)
         EXPECT_EQ(v[i].c, 0x00FF0000u);
     }
     EXPECT_EQ(draws[1].primitive, D3DPT_LINESTRIP);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, PointsTakeTheirOwnColoursOnlyWithAStride)
+{
+    const Tensa::Vector3f pts[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    const uint32_t colors[3] = {0x000000FF, 0x0000FF00, 0xFF0000FF};
+    struct Case {
+        size_t stride;
+        D3DCOLOR expected[3];
+    } cases[] = {{4, {0x00FF0000, 0x0000FF00, 0x00FF0000}}, {0, {0x00FF0000, 0x00FF0000, 0x00FF0000}}};
+    for (const Case& c : cases) {
+        context->DrawPoints(3, pts, 0, colors, c.stride);
+        Device()->ClearCalls();
+        context->Flush();
+        const auto v = Vertices(Device()->Draws().at(0));
+        ASSERT_EQ(v.size(), 3u);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(v[i].c, c.expected[i]) << "stride " << c.stride << ", point " << i;
+    }
+}
+
+TEST_F(DrawContextDXTest, PointCloudsLargerThanTheBufferArriveWholeInParts)
+{
+    std::vector<Tensa::Vector2f> pts(300000);
+    for (size_t i = 0; i < pts.size(); ++i) pts[i] = Tensa::Vector2f(float(i), 0);
+    context->DrawPoints(pts.size(), pts.data(), 0.0f, 0, nullptr, 0);
+    context->Flush();
+    size_t seen = 0;
+    for (const auto& d : Device()->Draws()) {
+        ASSERT_EQ(d.primitive, D3DPT_POINTLIST);
+        for (const auto& v : Vertices(d)) ASSERT_EQ(v.x, float(seen++));
+    }
+    EXPECT_EQ(seen, pts.size());
+}
+
+TEST_F(DrawContextDXTest, GridPointsStartAtTheFirstMultiples)
+{
+    context->DrawGrid(-1.5f, 0.2f, 3, 1, 1, 1, 0x80FFFFFF);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 1, 8})) << "four columns of two, one list";
+    Device()->ClearCalls();
+    context->Flush();
+    const auto v = Vertices(Device()->Draws().at(0));
+    const float xs[4] = {-1, 0, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(v[2 * i].x, xs[i]);
+        EXPECT_EQ(v[2 * i].y, 1.0f);
+        EXPECT_EQ(v[2 * i + 1].y, 2.0f);
+    }
+    EXPECT_EQ(v[0].c, 0x00FFFFFFu) << "opaque";
 }
 
 } // namespace
