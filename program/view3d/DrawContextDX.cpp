@@ -1760,3 +1760,92 @@ void DrawContextDX::DrawGrid(float x0, float y0, float w, float h, float dx, flo
         for (uint32_t j = 0; j < rows; ++j) WriteColourVertex(out, fx + float(i) * dx, fy + float(j) * dy, 0, m_nVertexColor);
     }
 }
+
+// ---------------------------------------------------------------- indexed primitives
+
+namespace {
+
+// An index outside its vertices would read past the caller's arrays.
+bool IndicesWithin(const short* indices, size_t count, size_t limit)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (indices[i] < 0 || size_t(indices[i]) >= limit) return false;
+    return true;
+}
+
+} // namespace
+
+template <class P>
+void DrawContextDX::IndexedGroup(int type, size_t indexCount, const short* indices, size_t vertexCount,
+                                 const P* vertices, float z)
+{
+    if (!IndicesWithin(indices, indexCount, vertexCount)) return;
+    SetVertexFormat(1);
+    ApplyPass(*m_pDrawingPass, false);
+    BeginIndexedGroup(uint32_t(vertexCount), uint32_t(indexCount));
+    uint8_t* w = m_pVertexWrite + (m_nNextOffset - m_nLockOffset) - vertexCount * 16;
+    AddIndexedCommand(type, 0, uint32_t(vertexCount), uint32_t(indexCount), reinterpret_cast<const uint16_t*>(indices));
+    for (size_t i = 0; i < vertexCount; ++i) {
+        float q[3];
+        PointOf(vertices[i], z, true, q);
+        WriteColourVertex(w, q[0], q[1], q[2], m_nVertexColor);
+    }
+    EndIndexedGroup();
+}
+
+void DrawContextDX::DrawIndexedLines(size_t count, const short* indices, size_t vertexCount,
+                                     const Tensa::Vector3f* vertices)
+{
+    PreparePrimitiveColors(2, false);
+    IndexedGroup(2, 2 * count, indices, vertexCount, vertices, 0);
+}
+
+void DrawContextDX::DrawIndexedLines(size_t count, const short* indices, size_t vertexCount,
+                                     const Tensa::Vector2f* vertices, float z)
+{
+    PreparePrimitiveColors(2, false);
+    IndexedGroup(2, 2 * count, indices, vertexCount, vertices, z);
+}
+
+void DrawContextDX::DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount,
+                                         const Tensa::Vector2f* vertices, float z)
+{
+    SetFillColors(true);
+    SetPassLighting(true);
+    IndexedGroup(4, 3 * count, indices, vertexCount, vertices, z);
+}
+
+void DrawContextDX::DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount,
+                                         const Tensa::Vector3f* vertices, const short* normalIndices,
+                                         const Tensa::Vector3f* normals, bool)
+{
+    const bool lit = m_bLighting && normals && normalIndices;
+    SetFillColors(lit);
+    SetPassLighting(lit);
+    if (!lit) {
+        IndexedGroup(4, 3 * count, indices, vertexCount, vertices, 0);
+        return;
+    }
+    // Every corner its own normal: expanded on the processor, so every index is checked first.
+    if (!IndicesWithin(indices, 3 * count, vertexCount)) return;
+    for (size_t i = 0; i < 3 * count; ++i)
+        if (normalIndices[i] < 0) return;
+    SetVertexFormat(5);
+    ApplyPass(*m_pDrawingPass, false);
+    constexpr size_t kChunk = 10000;
+    for (size_t first = 0; first < count; first += kChunk) {
+        const size_t m = std::min(kChunk, count - first);
+        uint8_t* w = AddVertices(4, uint32_t(3 * m));
+        for (size_t k = 3 * first; k < 3 * (first + m); ++k) {
+            const Tensa::Vector3f& p = vertices[indices[k]];
+            const Tensa::Vector3f& n = normals[normalIndices[k]];
+            float normal[3] = {n.x, n.y, n.z};
+            FaceNormalToLight(&p.x, normal);
+            std::memcpy(w, &p.x, 12);
+            std::memcpy(w + 12, normal, 12);
+            std::memcpy(w + 24, &m_nLitDiffuse, 4);
+            std::memcpy(w + 28, &m_nLitSpecular, 4);
+            w += 32;
+        }
+    }
+}

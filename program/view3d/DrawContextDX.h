@@ -119,6 +119,14 @@ public:
     void DrawPoints(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, const uint32_t* colors,
                     size_t colorStride) override;
     void DrawGrid(float x0, float y0, float w, float h, float dx, float dy, uint32_t color) override;
+    void DrawIndexedLines(size_t count, const short* indices, size_t vertexCount,
+                          const Tensa::Vector3f* vertices) override;
+    void DrawIndexedLines(size_t count, const short* indices, size_t vertexCount, const Tensa::Vector2f* vertices,
+                          float z) override;
+    void DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount, const Tensa::Vector3f* vertices,
+                              const short* normalIndices, const Tensa::Vector3f* normals, bool smooth) override;
+    void DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount, const Tensa::Vector2f* vertices,
+                              float z) override;
     void MoveTo2f(float x, float y) override;
     void LineTo2f(float x, float y) override;
     void MoveTo3f(float x, float y, float z) override;
@@ -261,6 +269,9 @@ private:
     // Lists in parts of whole triangles; strips and fans must fit whole.
     template <class P>
     void PointsOf(size_t count, const P* pts, float z, size_t stride, const uint32_t* colors, size_t colorStride);
+    template <class P>
+    void IndexedGroup(int type, size_t indexCount, const short* indices, size_t vertexCount, const P* vertices,
+                      float z);
     template <class P>
     void PolygonOf(size_t count, const P* pts, double z, bool flat, int cull);
     template <class P>

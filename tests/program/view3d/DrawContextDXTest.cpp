@@ -53,11 +53,6 @@ struct CoreContext : DrawContextDX {
     void DrawMarkers(size_t, const Tensa::Vector2d*, double, size_t, int, MarkerStyle) override {}
     void DrawMarkers(size_t, const Tensa::Vector2f*, float, size_t, int, MarkerStyle) override {}
     void DrawMarkersT(size_t, const POINT*, size_t, int, MarkerStyle) override {}
-    void DrawIndexedLines(size_t, const short*, size_t, const Tensa::Vector3f*) override {}
-    void DrawIndexedLines(size_t, const short*, size_t, const Tensa::Vector2f*, float) override {}
-    void DrawIndexedTriangles(size_t, const short*, size_t, const Tensa::Vector3f*, const short*,
-                              const Tensa::Vector3f*, bool) override {}
-    void DrawIndexedTriangles(size_t, const short*, size_t, const Tensa::Vector2f*, float) override {}
     void DrawTextW(const Tensa::Vector3f&, const wchar_t*, int) override {}
 
     struct Drawn {
@@ -1027,6 +1022,41 @@ TEST_F(DrawContextDXTest, GridPointsStartAtTheFirstMultiples)
         EXPECT_EQ(v[2 * i + 1].y, 2.0f);
     }
     EXPECT_EQ(v[0].c, 0x00FFFFFFu) << "opaque";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, IndexedCallsWithIndicesOutsideTheirVerticesDrawNothing)
+{
+    const Tensa::Vector2f v[3] = {{0, 0}, {1, 0}, {0, 1}};
+    const short good[3] = {0, 1, 2}, negative[3] = {0, -1, 2}, past[3] = {0, 1, 3};
+    context->DrawIndexedTriangles(1, negative, 3, v, 0.0f);
+    context->DrawIndexedTriangles(1, past, 3, v, 0.0f);
+    context->DrawIndexedLines(1, past + 1, 3, v, 0.0f);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0}));
+    context->DrawIndexedTriangles(1, good, 3, v, 0.0f);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 7, 3, 3, 12, 3, 0, 3, 8}));
+}
+
+TEST_F(DrawContextDXTest, LitIndexedMeshesAreExpandedInChunksOfTenThousand)
+{
+    context->SetTwoSidedLighting(true);
+    context->SetBrush({0, 0, 0x0000FF});
+    const Tensa::Vector3f v[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const Tensa::Vector3f n[1] = {{0, 0, -1}};
+    std::vector<short> indices(3 * 25000), normalIndices(3 * 25000, 0);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = short(i % 3);
+    context->DrawIndexedTriangles(25000, indices.data(), 3, v, normalIndices.data(), n, false);
+    context->Flush();
+    std::vector<size_t> chunks;
+    for (const auto& d : Device()->Draws()) chunks.push_back(d.vertices.size() / 32);
+    // Chunks of 30,000 vertices merge while a lock holds them: 30,000, then 30,000 + 15,000.
+    EXPECT_EQ(chunks, (std::vector<size_t>{30000, 45000}));
+    float normal[3];
+    std::memcpy(normal, Device()->Draws().at(0).vertices.data() + 12, sizeof normal);
+    EXPECT_EQ(normal[2], 1.0f) << "turned to the light above";
 }
 
 } // namespace
