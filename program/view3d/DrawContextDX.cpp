@@ -1849,3 +1849,43 @@ void DrawContextDX::DrawIndexedTriangles(size_t count, const short* indices, siz
         }
     }
 }
+
+// ---------------------------------------------------------------- pictures
+
+void DrawContextDX::DrawTexturedPolygon(size_t count, const Tensa::Vector3d* pts, const Tensa::Vector2f* uv,
+                                        Zeichna::CDXTexture* texture)
+{
+    if (count <= 2 || !texture) return;
+    SetTexture(texture);
+    m_TessInput.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_TessInput[i] = {pts[i].x, pts[i].y, pts[i].z, uv[i].x * texture->m_fScaleU, uv[i].y * texture->m_fScaleV};
+    TessellatePolygon(3, true);
+}
+
+void DrawContextDX::DrawTexturedPrimitiveT(int type, size_t count, const POINT* pts, const Tensa::Vector2f* uv,
+                                           Zeichna::CDXTexture* texture)
+{
+    if (!texture) return;
+    PreparePrimitiveColors(type, false);
+    auto* own = dynamic_cast<refact::Texture*>(texture);
+    dx::Texture* engine = own ? own->m_pTexture.get() : nullptr;
+    if (engine != m_pPatternTexture) {
+        PassChanging();
+        m_pPatternUnit->SetTexture(engine, 0);
+        // The picture's own alpha counts only under a fully opaque brush.
+        m_pPatternUnit->m_nAlphaOp = (m_nVertexColor >> 24) == 0xFF ? D3DTOP_SELECTARG1 : D3DTOP_SELECTARG2;
+        m_pPatternUnit->m_nAlphaArg1 = D3DTA_TEXTURE;
+        m_pPatternUnit->m_nAlphaArg2 = D3DTA_CURRENT;
+        m_pPatternTexture = engine;
+    }
+    SetVertexFormat(4);
+    ApplyPass(*m_pPatternPass, false);
+    uint8_t* w = AddVertices(type, uint32_t(count));
+    for (size_t i = 0; i < count; ++i) {
+        w = WriteWindowVertex(w, float(pts[i].x) - 0.5f, float(pts[i].y) - 0.5f, m_nVertexColor);
+        const float t[2] = {uv[i].x * texture->m_fScaleU, uv[i].y * texture->m_fScaleV};
+        std::memcpy(w, t, 8);
+        w += 8;
+    }
+}

@@ -108,6 +108,12 @@ public:
     void DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f* normals, const Tensa::Vector2f* textureCoords,
                    Zeichna::CTextureEntry* texture, float tileWidth, float tileHeight, bool transparent,
                    unsigned char alpha) override;
+    // A polygon filled with a picture, modulated by the brush; no outline.
+    void DrawTexturedPolygon(size_t count, const Tensa::Vector3d* pts, const Tensa::Vector2f* uv,
+                             Zeichna::CDXTexture* texture);
+    // Window points with a picture in the pattern pass.
+    void DrawTexturedPrimitiveT(int type, size_t count, const POINT* pts, const Tensa::Vector2f* uv,
+                                Zeichna::CDXTexture* texture);
     // How often a texture repeats along the edges c0-c1 and c0-c3: whole, 1..100; once without lengths.
     static void RepeatFactors(const Tensa::Vector3f* corners, float lengthU, float lengthV, float& ru, float& rv);
     void DrawPoints(size_t count, const Tensa::Vector3d* pts, size_t stride, const uint32_t* colors,

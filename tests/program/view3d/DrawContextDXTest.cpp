@@ -1060,3 +1060,53 @@ TEST_F(DrawContextDXTest, LitIndexedMeshesAreExpandedInChunksOfTenThousand)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, PicturesTakeTheirTexturesScales)
+{
+    refact::Texture texture;
+    texture.m_pTexture = new dx::Texture2D(dx::NameKey("picture"), &texture);
+    texture.m_pTexture->m_nRequestedWidth = texture.m_pTexture->m_nRequestedHeight = 4;
+    texture.m_pTexture->m_nMipLevels = 1;
+    texture.m_pTexture->Load();
+    texture.m_fScaleU = 0.5f;
+    texture.m_fScaleV = 0.25f;
+
+    context->DrawTexturedPolygon(2, nullptr, nullptr, &texture);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0})) << "two points: nothing";
+
+    context->SetBrush({0, 0, 0x800000FF});
+    const POINT pts[3] = {{0, 0}, {10, 0}, {0, 10}};
+    const Tensa::Vector2f uv[3] = {{0, 0}, {1, 0}, {0, 1}};
+    context->DrawTexturedPrimitiveT(4, 3, pts, uv, &texture);
+    EXPECT_EQ(context->GetPatternPass()->GetFirstTextureUnit()->m_nAlphaOp, DWORD(D3DTOP_SELECTARG2))
+        << "a brush that is not fully opaque sets the picture's transparency";
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& d = Device()->Draws().at(0);
+    float v[7];
+    std::memcpy(v, d.vertices.data() + 28, sizeof v);
+    EXPECT_EQ(v[0], 9.5f);
+    EXPECT_EQ(v[5], 0.5f);
+    std::memcpy(v, d.vertices.data() + 56, sizeof v);
+    EXPECT_EQ(v[6], 0.25f);
+
+    const Tensa::Vector3d square[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const Tensa::Vector2f corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    context->DrawTexturedPolygon(4, square, corners, &texture);
+    EXPECT_EQ(context->GetVertexFormat(), 3);
+    Device()->ClearCalls();
+    context->Flush();
+    for (const auto& draw : Device()->Draws())
+        for (size_t at = 0; at < draw.vertices.size(); at += 24) {
+            float t[2];
+            std::memcpy(t, draw.vertices.data() + at + 16, sizeof t);
+            EXPECT_LE(t[0], 0.5f);
+            EXPECT_LE(t[1], 0.25f);
+        }
+    context->EndDraw();
+    texture.m_pTexture = nullptr;
+}
+
+} // namespace
