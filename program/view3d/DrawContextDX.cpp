@@ -1889,3 +1889,109 @@ void DrawContextDX::DrawTexturedPrimitiveT(int type, size_t count, const POINT* 
         w += 8;
     }
 }
+
+// ---------------------------------------------------------------- markers
+
+template <class P>
+void DrawContextDX::MarkersOf(size_t count, const P* pts, double z, size_t stride, int s, MarkerStyle style)
+{
+    if (count == 0 || !HasOrthoProjection()) return;
+    if (stride == 0) stride = sizeof(P);
+    const bool filled = (style & MarkerFilled) != 0;
+    const int shape = style & ~MarkerFilled;
+    if (shape != MarkerSquare && shape != MarkerDiamond && shape != MarkerCircle && shape != MarkerPlus &&
+        shape != MarkerCross)
+        return;
+    m_nVertexColor = ToARGB(filled ? m_crBrush : m_crPen);
+    SetVertexFormat(2);
+    ApplyPass(*m_pDrawingPass, false);
+    using T = decltype(pts->x);
+    const D3DXMATRIX& m = GetModelToWindowMatrix();
+    const auto window = [&](size_t i, double& X, double& Y) {
+        const P& p = *reinterpret_cast<const P*>(reinterpret_cast<const uint8_t*>(pts) + i * stride);
+        T q[3] = {p.x, p.y, T(z)};
+        if constexpr (requires { p.z; }) q[2] = p.z;
+        X = T(m._11) * q[0] + T(m._21) * q[1] + T(m._31) * q[2] + T(m._41);
+        Y = T(m._12) * q[0] + T(m._22) * q[1] + T(m._32) * q[2] + T(m._42);
+    };
+    const int k = std::clamp(2 * s, 4, 720);
+    const double cs = std::cos(2 * M_PI / k), sn = std::sin(2 * M_PI / k);
+    constexpr size_t kChunk = 2000;
+    for (size_t first = 0; first < count; first += kChunk) {
+        const size_t n = std::min(kChunk, count - first);
+        uint8_t* w = nullptr;
+        std::vector<uint16_t> indices;
+        if (shape == MarkerSquare || shape == MarkerDiamond) {
+            BeginIndexedGroup(uint32_t(4 * n), uint32_t((filled ? 6 : 8) * n));
+            w = m_pVertexWrite + (m_nNextOffset - m_nLockOffset) - 4 * n * 20;
+            indices.reserve((filled ? 6 : 8) * n);
+        } else if (shape != MarkerCircle) {
+            w = AddVertices(2, uint32_t(4 * n));
+        }
+        for (size_t i = first; i < first + n; ++i) {
+            double X, Y;
+            window(i, X, Y);
+            if (shape == MarkerCircle) {
+                uint8_t* c = AddVertices(filled ? 6 : 3, uint32_t(filled ? k + 2 : k + 1));
+                if (filled) c = WriteWindowVertex(c, float(X), float(Y), m_nVertexColor);
+                double cc = 1, dd = 0;
+                for (int j = 0; j < k; ++j) {
+                    c = WriteWindowVertex(c, float(X + s * cc), float(Y + s * dd), m_nVertexColor);
+                    const double c2 = cc * cs - dd * sn;
+                    dd = dd * cs + cc * sn;
+                    cc = c2;
+                }
+                WriteWindowVertex(c, float(X + s), float(Y), m_nVertexColor);
+                if (filled) m_bLineContinues = false;
+                continue;
+            }
+            const int x = int(std::floor(X + 0.5)), y = int(std::floor(Y + 0.5));
+            if (shape == MarkerSquare) {
+                w = WriteWindowVertex(w, float(x - s), float(y - s), m_nVertexColor);
+                w = WriteWindowVertex(w, float(x + s), float(y - s), m_nVertexColor);
+                w = WriteWindowVertex(w, float(x + s), float(y + s), m_nVertexColor);
+                w = WriteWindowVertex(w, float(x - s), float(y + s), m_nVertexColor);
+            } else if (shape == MarkerDiamond) {
+                w = AddDiamondMarkerVertices(w, x, y, s);
+            } else if (shape == MarkerPlus) {
+                w = AddPlusMarkerVertices(w, x, y, s);
+            } else {
+                w = AddCrossMarkerVertices(w, x, y, s);
+            }
+            if (shape == MarkerSquare || shape == MarkerDiamond) {
+                const auto b = uint16_t(4 * (i - first));
+                static constexpr uint16_t kOutline[8] = {0, 1, 1, 2, 2, 3, 3, 0}, kFilled[6] = {0, 1, 3, 1, 2, 3};
+                if (filled)
+                    for (uint16_t v : kFilled) indices.push_back(uint16_t(b + v));
+                else
+                    for (uint16_t v : kOutline) indices.push_back(uint16_t(b + v));
+            }
+        }
+        if (shape == MarkerSquare || shape == MarkerDiamond) {
+            AddIndexedCommand(filled ? 4 : 2, 0, uint32_t(4 * n), uint32_t(indices.size()), indices.data());
+            EndIndexedGroup();
+        }
+    }
+}
+
+void DrawContextDX::DrawMarkers(size_t count, const Tensa::Vector3d* pts, size_t stride, int size, MarkerStyle style)
+{
+    MarkersOf(count, pts, 0, stride, size, style);
+}
+
+void DrawContextDX::DrawMarkers(size_t count, const Tensa::Vector3f* pts, size_t stride, int size, MarkerStyle style)
+{
+    MarkersOf(count, pts, 0, stride, size, style);
+}
+
+void DrawContextDX::DrawMarkers(size_t count, const Tensa::Vector2d* pts, double z, size_t stride, int size,
+                                MarkerStyle style)
+{
+    MarkersOf(count, pts, z, stride, size, style);
+}
+
+void DrawContextDX::DrawMarkers(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, int size,
+                                MarkerStyle style)
+{
+    MarkersOf(count, pts, z, stride, size, style);
+}

@@ -133,6 +133,12 @@ public:
                               const short* normalIndices, const Tensa::Vector3f* normals, bool smooth) override;
     void DrawIndexedTriangles(size_t count, const short* indices, size_t vertexCount, const Tensa::Vector2f* vertices,
                               float z) override;
+    void DrawMarkers(size_t count, const Tensa::Vector3d* pts, size_t stride, int size, MarkerStyle style) override;
+    void DrawMarkers(size_t count, const Tensa::Vector3f* pts, size_t stride, int size, MarkerStyle style) override;
+    void DrawMarkers(size_t count, const Tensa::Vector2d* pts, double z, size_t stride, int size,
+                     MarkerStyle style) override;
+    void DrawMarkers(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, int size,
+                     MarkerStyle style) override;
     void MoveTo2f(float x, float y) override;
     void LineTo2f(float x, float y) override;
     void MoveTo3f(float x, float y, float z) override;
@@ -278,6 +284,8 @@ private:
     template <class P>
     void IndexedGroup(int type, size_t indexCount, const short* indices, size_t vertexCount, const P* vertices,
                       float z);
+    template <class P>
+    void MarkersOf(size_t count, const P* pts, double z, size_t stride, int size, MarkerStyle style);
     template <class P>
     void PolygonOf(size_t count, const P* pts, double z, bool flat, int cull);
     template <class P>

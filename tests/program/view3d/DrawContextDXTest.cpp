@@ -48,10 +48,6 @@ struct CoreContext : DrawContextDX {
         drawn.push_back({"triangles", n, p[2], GetBrushColor(), false});
         DrawContextDX::DrawTriangles(n, p, stride, normals, normalStride, cull);
     }
-    void DrawMarkers(size_t, const Tensa::Vector3d*, size_t, int, MarkerStyle) override {}
-    void DrawMarkers(size_t, const Tensa::Vector3f*, size_t, int, MarkerStyle) override {}
-    void DrawMarkers(size_t, const Tensa::Vector2d*, double, size_t, int, MarkerStyle) override {}
-    void DrawMarkers(size_t, const Tensa::Vector2f*, float, size_t, int, MarkerStyle) override {}
     void DrawMarkersT(size_t, const POINT*, size_t, int, MarkerStyle) override {}
     void DrawTextW(const Tensa::Vector3f&, const wchar_t*, int) override {}
 
@@ -1107,6 +1103,38 @@ TEST_F(DrawContextDXTest, PicturesTakeTheirTexturesScales)
         }
     context->EndDraw();
     texture.m_pTexture = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, SquareMarkersSnapToPixelsInIndexedGroupsOfTwoThousand)
+{
+    // World (10.4, 79.4) is window pixel (10.4, 20.6) in this view.
+    const Tensa::Vector2f one[1] = {{10.4f, 79.4f}};
+    context->DrawMarkers(1, one, 0.0f, 0, 3, Zeichna::DrawContext::MarkerSquare);
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& d = Device()->Draws().at(0);
+    ASSERT_EQ(d.vertices.size(), 4u * 20);
+    const float corners[4][2] = {{7, 18}, {13, 18}, {13, 24}, {7, 24}};
+    for (int i = 0; i < 4; ++i) {
+        float v[2];
+        std::memcpy(v, d.vertices.data() + 20 * i, sizeof v);
+        EXPECT_EQ(v[0], corners[i][0]) << i;
+        EXPECT_EQ(v[1], corners[i][1]) << i;
+    }
+
+    Device()->ClearCalls();
+    std::vector<Tensa::Vector2f> many(2500, Tensa::Vector2f(5, 5));
+    context->DrawMarkers(many.size(), many.data(), 0.0f, 0, 2,
+                         Zeichna::DrawContext::MarkerStyle(Zeichna::DrawContext::MarkerSquare |
+                                                           Zeichna::DrawContext::MarkerFilled));
+    context->Flush();
+    std::vector<int32_t> groups;
+    for (const auto& draw : Device()->Draws()) groups.push_back(int32_t(draw.indices.size() / 2));
+    EXPECT_EQ(groups, (std::vector<int32_t>{12000, 3000}));
 }
 
 } // namespace
