@@ -1995,3 +1995,63 @@ void DrawContextDX::DrawMarkers(size_t count, const Tensa::Vector2f* pts, float 
 {
     MarkersOf(count, pts, z, stride, size, style);
 }
+
+// Window markers: points used as they are; those marked outside take no room.
+void DrawContextDX::DrawMarkersT(size_t count, const POINT* pts, size_t stride, int s, MarkerStyle style)
+{
+    if (count == 0 || !HasOrthoProjection()) return;
+    if (stride == 0) stride = sizeof(POINT);
+    const bool filled = (style & MarkerFilled) != 0;
+    const int shape = style & ~MarkerFilled;
+    if (shape != MarkerSquare && shape != MarkerDiamond && shape != MarkerPlus && shape != MarkerCross) return;
+    std::vector<POINT> inside;
+    inside.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const POINT& p = *reinterpret_cast<const POINT*>(reinterpret_cast<const uint8_t*>(pts) + i * stride);
+        if (p.x != OutsidePoint) inside.push_back(p);
+    }
+    if (inside.empty()) return;
+    m_nVertexColor = ToARGB(filled ? m_crBrush : m_crPen);
+    SetVertexFormat(2);
+    ApplyPass(*m_pDrawingPass, false);
+    const bool indexed = shape == MarkerSquare || shape == MarkerDiamond;
+    constexpr size_t kChunk = 2000;
+    for (size_t first = 0; first < inside.size(); first += kChunk) {
+        const size_t n = std::min(kChunk, inside.size() - first);
+        uint8_t* w;
+        std::vector<uint16_t> indices;
+        if (indexed) {
+            BeginIndexedGroup(uint32_t(4 * n), uint32_t((filled ? 6 : 8) * n));
+            w = m_pVertexWrite + (m_nNextOffset - m_nLockOffset) - 4 * n * 20;
+        } else {
+            w = AddVertices(2, uint32_t(4 * n));
+        }
+        for (size_t i = first; i < first + n; ++i) {
+            const int x = int(inside[i].x), y = int(inside[i].y);
+            if (shape == MarkerSquare) {
+                w = WriteWindowVertex(w, float(x - s), float(y - s), m_nVertexColor);
+                w = WriteWindowVertex(w, float(x + s), float(y - s), m_nVertexColor);
+                w = WriteWindowVertex(w, float(x + s), float(y + s), m_nVertexColor);
+                w = WriteWindowVertex(w, float(x - s), float(y + s), m_nVertexColor);
+            } else if (shape == MarkerDiamond) {
+                w = AddDiamondMarkerVertices(w, x, y, s);
+            } else if (shape == MarkerPlus) {
+                w = AddPlusMarkerVertices(w, x, y, s);
+            } else {
+                w = AddCrossMarkerVertices(w, x, y, s);
+            }
+            if (indexed) {
+                const auto b = uint16_t(4 * (i - first));
+                static constexpr uint16_t kOutline[8] = {0, 1, 1, 2, 2, 3, 3, 0}, kFilled[6] = {0, 1, 3, 1, 2, 3};
+                if (filled)
+                    for (uint16_t v : kFilled) indices.push_back(uint16_t(b + v));
+                else
+                    for (uint16_t v : kOutline) indices.push_back(uint16_t(b + v));
+            }
+        }
+        if (indexed) {
+            AddIndexedCommand(filled ? 4 : 2, 0, uint32_t(4 * n), uint32_t(indices.size()), indices.data());
+            EndIndexedGroup();
+        }
+    }
+}

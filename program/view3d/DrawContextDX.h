@@ -139,6 +139,7 @@ public:
                      MarkerStyle style) override;
     void DrawMarkers(size_t count, const Tensa::Vector2f* pts, float z, size_t stride, int size,
                      MarkerStyle style) override;
+    void DrawMarkersT(size_t count, const POINT* pts, size_t stride, int size, MarkerStyle style) override;
     void MoveTo2f(float x, float y) override;
     void LineTo2f(float x, float y) override;
     void MoveTo3f(float x, float y, float z) override;

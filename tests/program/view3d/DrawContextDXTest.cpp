@@ -48,7 +48,6 @@ struct CoreContext : DrawContextDX {
         drawn.push_back({"triangles", n, p[2], GetBrushColor(), false});
         DrawContextDX::DrawTriangles(n, p, stride, normals, normalStride, cull);
     }
-    void DrawMarkersT(size_t, const POINT*, size_t, int, MarkerStyle) override {}
     void DrawTextW(const Tensa::Vector3f&, const wchar_t*, int) override {}
 
     struct Drawn {
@@ -1135,6 +1134,26 @@ TEST_F(DrawContextDXTest, SquareMarkersSnapToPixelsInIndexedGroupsOfTwoThousand)
     std::vector<int32_t> groups;
     for (const auto& draw : Device()->Draws()) groups.push_back(int32_t(draw.indices.size() / 2));
     EXPECT_EQ(groups, (std::vector<int32_t>{12000, 3000}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, WindowMarkersSkipPointsMarkedOutside)
+{
+    const POINT pts[3] = {{10, 10}, {Zeichna::DrawContext::OutsidePoint, 0}, {20, 20}};
+    context->DrawMarkersT(3, pts, 0, 2, Zeichna::DrawContext::MarkerDiamond);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 7, 8, 16, 10, 16, 0, 8, 8})) << "two markers' room";
+    Device()->ClearCalls();
+    context->Flush();
+    const auto& d = Device()->Draws().at(0);
+    float v[2];
+    std::memcpy(v, d.vertices.data() + 4 * 20, sizeof v);
+    EXPECT_EQ(v[0], 18.0f) << "the third point took the second's place";
+    EXPECT_EQ(v[1], 20.0f);
+    context->DrawMarkersT(3, pts, 0, 2, Zeichna::DrawContext::MarkerCircle);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0})) << "no circles in window space";
 }
 
 } // namespace
