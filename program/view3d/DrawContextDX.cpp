@@ -2055,3 +2055,50 @@ void DrawContextDX::DrawMarkersT(size_t count, const POINT* pts, size_t stride, 
         }
     }
 }
+
+// ---------------------------------------------------------------- arrowheads
+
+void DrawContextDX::DrawArrowsCV(float a, float b, uint32_t flags)
+{
+    const Zeichna::ClipVert* cv = Zeichna::DrawContext::GetVertexBuffer();
+    if (!cv || GetVertexCount() < 2) return;
+    const float p0[2] = {cv[0].x, cv[0].y}, p1[2] = {cv[1].x, cv[1].y};
+    float d[2] = {p1[0] - p0[0], p1[1] - p0[1]};
+    const float len = std::sqrt(d[0] * d[0] + d[1] * d[1]);
+    if (len < 1) return;
+    float f;
+    if (flags & ArrowSizeInUnits) {
+        f = a / b;
+    } else {
+        const float head = std::max(a * float(std::min(m_nHorzRes, m_nVertRes)), 5.0f);
+        f = head / len;
+    }
+    if ((flags & ArrowsOutward) && f > 0.5f) d[0] = -d[0], d[1] = -d[1];
+    const float v[2] = {f * d[0], f * d[1]}, n[2] = {-v[1], v[0]};
+    SetVertexFormat(2);
+    if (flags & (ArrowAtStart | ArrowAtEnd)) {
+        SetFillColors(true);
+        ApplyPass(*m_pDrawingPass, false);
+        const auto head = [&](const float* p, float sign) {
+            uint8_t* w = AddVertices(4, 3);
+            w = WriteWindowVertex(w, p[0], p[1], m_nVertexColor);
+            w = WriteWindowVertex(w, p[0] + sign * v[0] + 0.268f * n[0], p[1] + sign * v[1] + 0.268f * n[1],
+                                  m_nVertexColor);
+            WriteWindowVertex(w, p[0] + sign * v[0] - 0.268f * n[0], p[1] + sign * v[1] - 0.268f * n[1], m_nVertexColor);
+        };
+        if (flags & ArrowAtStart) head(p0, 1);
+        if (flags & ArrowAtEnd) head(p1, -1);
+        m_bLineContinues = false;
+    }
+    if (flags & (TickAtStart | TickAtEnd)) {
+        m_nVertexColor = ToARGB(m_crPen);
+        ApplyPass(*m_pDrawingPass, false);
+        const auto tick = [&](const float* p) {
+            uint8_t* w = AddVertices(2, 2);
+            w = WriteWindowVertex(w, p[0] + 0.5f * n[0], p[1] + 0.5f * n[1], m_nVertexColor);
+            WriteWindowVertex(w, p[0] - 0.5f * n[0], p[1] - 0.5f * n[1], m_nVertexColor);
+        };
+        if (flags & TickAtStart) tick(p0);
+        if (flags & TickAtEnd) tick(p1);
+    }
+}

@@ -267,6 +267,7 @@ private:
     enum LightKind { LightPoint, LightDirection };
 
     D3DXMATRIX& ChangeWorldMatrix() override;
+    void DrawArrowsCV(float size, float length, uint32_t flags) override;
     void CreateMaterials();
     void LockVertices(uint32_t n);
     void LockIndices(uint32_t m);

@@ -35,6 +35,7 @@ using Tensa::Vector3f;
 
 // The primitives of later steps draw nothing here; the core is what is looked at.
 struct CoreContext : DrawContextDX {
+    void SetDeviceSize(int w, int h) { m_nHorzRes = w, m_nVertRes = h; }
     using DrawContextDX::DrawPolyline;
     using DrawContextDX::DrawTriangles;
     void DrawPolyline(size_t n, const Tensa::Vector3f* p, bool closed, int cull) override
@@ -59,8 +60,6 @@ struct CoreContext : DrawContextDX {
     };
     std::vector<Drawn> drawn;
 
-private:
-    void DrawArrowsCV(float, float, uint32_t) override {}
 };
 
 struct Vertex16 {
@@ -1154,6 +1153,31 @@ TEST_F(DrawContextDXTest, WindowMarkersSkipPointsMarkedOutside)
     EXPECT_EQ(v[1], 20.0f);
     context->DrawMarkersT(3, pts, 0, 2, Zeichna::DrawContext::MarkerCircle);
     EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0})) << "no circles in window space";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawContextDXTest, ArrowheadsScaleWithTheDeviceAndKeepAMinimum)
+{
+    // Device of 1000 x 800 pixels; a segment of 200 pixels from (0, 50) to (200, 50) on screen.
+    struct Case {
+        float size, head;
+    } cases[] = {{0.01f, 8.0f}, {0.001f, 5.0f}};
+    for (const Case& c : cases) {
+        context->SetDeviceSize(1000, 800);
+        context->DrawArrows(Tensa::Vector2f(0, 50), Tensa::Vector2f(200, 50), c.size, Zeichna::DrawContext::ArrowAtEnd);
+        Device()->ClearCalls();
+        context->Flush();
+        ASSERT_FALSE(Device()->Draws().empty());
+        const auto& d = Device()->Draws().back();
+        ASSERT_EQ(d.primitive, D3DPT_TRIANGLELIST);
+        float tip[2], back[2];
+        std::memcpy(tip, d.vertices.data(), sizeof tip);
+        std::memcpy(back, d.vertices.data() + 20, sizeof back);
+        EXPECT_FLOAT_EQ(tip[0] - back[0], c.head) << c.size;
+    }
 }
 
 } // namespace
