@@ -2,6 +2,7 @@
 
 #include "platform/gdi/RasterDevice.h"
 #include "zeichna/document/DXRenderDevice.h"
+#include "zeichna/document/DXTexture.h"
 #include "zeichna/document/PictureDib.h"
 #include "tests/support/TempFolder.h"
 
@@ -15,17 +16,17 @@
 
 using namespace Zeichna;
 
-namespace Zeichna {
-class CDXTexture {
+namespace {
+
+// Remembers how it was asked for.
+class TestTexture : public CDXTexture {
 public:
+    IDirect3DBaseTexture9* GetD3DTexture() override { return nullptr; }
     bool fromFile = false;
     bool texture = false;
     bool hadMatrix = false;
     int32_t threshold = 0;
 };
-} // namespace Zeichna
-
-namespace {
 
 // A monochrome packed bitmap: header, two colours, rows of zero bits.
 HDIB MonoDib(int32_t w, int32_t h)
@@ -55,7 +56,7 @@ public:
                                      int32_t threshold) override
     {
         if (!dib) return nullptr;
-        auto& t = textures.emplace_back(std::make_unique<CDXTexture>());
+        auto& t = textures.emplace_back(std::make_unique<TestTexture>());
         t->texture = texture;
         t->hadMatrix = matrix != nullptr;
         t->threshold = threshold;
@@ -66,14 +67,14 @@ public:
     void ReleaseMesh(CDXMesh*) override {}
     CDXTexture* CreateTextureFromFile(const std::wstring&) override
     {
-        auto& t = textures.emplace_back(std::make_unique<CDXTexture>());
+        auto& t = textures.emplace_back(std::make_unique<TestTexture>());
         t->fromFile = true;
         return t.get();
     }
     void ReleaseTexture(CDXTexture*) override { ++releases; }
 
     std::map<std::wstring, std::pair<int32_t, int32_t>> sizes;
-    std::vector<std::unique_ptr<CDXTexture>> textures;
+    std::vector<std::unique_ptr<TestTexture>> textures;
     int loads = 0;
     int releases = 0;
     bool lastSilent = true;
@@ -138,7 +139,7 @@ TEST(TextureEntry, LoadsLazilyAndRemembersFailures)
     EXPECT_EQ(missing->GetDibHeight(), 0);
     EXPECT_EQ(device.loads, 2);  // not asked again
     // Without a picture the device makes the texture from the file itself.
-    CDXTexture* fromFile = missing->GetDXTexture();
+    auto* fromFile = static_cast<TestTexture*>(missing->GetDXTexture());
     ASSERT_NE(fromFile, nullptr);
     EXPECT_TRUE(fromFile->fromFile);
 
@@ -215,7 +216,7 @@ TEST(TextureEntry, ColourMatrixAndThresholdReachTheTexture)
     FakeDevice device;
     device.sizes[L"t.png"] = {8, 8};
     util::ref_ptr<CTextureEntry> entry(new CTextureEntry(L"t.png", true));
-    CDXTexture* plain = entry->GetDXTexture();
+    auto* plain = static_cast<TestTexture*>(entry->GetDXTexture());
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->hadMatrix);
     EXPECT_TRUE(plain->texture);
@@ -230,7 +231,7 @@ TEST(TextureEntry, ColourMatrixAndThresholdReachTheTexture)
     EXPECT_TRUE(entry->GetUseColorMatrix());
     EXPECT_EQ(device.releases, 1);
     entry->SetWhiteColorThreshold(50);
-    CDXTexture* adjusted = entry->GetDXTexture();
+    auto* adjusted = static_cast<TestTexture*>(entry->GetDXTexture());
     EXPECT_TRUE(adjusted->hadMatrix);
     EXPECT_EQ(adjusted->threshold, 50);
     entry->SetColorMatrix(Greyed());  // the same again: kept
