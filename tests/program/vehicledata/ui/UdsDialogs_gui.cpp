@@ -109,8 +109,9 @@ TEST_F(UdsDialogsTest, CorrectionsAreStoredWhenTheFocusLeaves)
         ui::drive::TypeOver(Edit(dlg, f.id), wxString::FromCDouble(f.typed));
         // Only while the edit really holds the focus: under a busy X server the
         // focus can move on its own, and then the value is rightly stored already.
-        if (wxWindow::FindFocus() == Edit(dlg, f.id))
+        if (wxWindow::FindFocus() == Edit(dlg, f.id)) {
             EXPECT_EQ(g_Cars[0].m_Recorder.values[f.value], 0.0) << "stored only when the focus leaves";
+        }
         ui::drive::Leave(Edit(dlg, f.id));
         EXPECT_EQ(g_Cars[0].m_Recorder.values[f.value], f.typed);
     }
