@@ -9,7 +9,11 @@
 #include "program/planview/ColvexView.h"
 
 #include <wx/app.h>
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
+
+#include <cairo-pdf.h>
 
 #include <algorithm>
 #include <memory>
@@ -31,12 +35,16 @@ public:
     }
     bool Print(CColvexView& view) override
     {
+        // A file job of the given print data goes straight into a PDF.
+        if (data && data->GetPrintMode() == wxPRINT_MODE_FILE) {
+            const wxSize mm = data->GetOrientation() == wxLANDSCAPE ? wxSize(297, 210) : wxSize(210, 297);
+            return PrintViewToPdf(view, data->GetFilename().utf8_string(), mm.x, mm.y);
+        }
         wxPrintDialogData dialog;
         if (data) dialog.SetPrintData(*data);
         wxPrinter printer(&dialog);
         ViewPrintout printout(view, false);
-        // A given print data is a test's file job: no dialog then.
-        return printer.Print(frame, &printout, data == nullptr);
+        return printer.Print(frame, &printout, true);
     }
     bool Preview(CColvexView& view) override
     {
@@ -47,6 +55,54 @@ public:
 };
 
 WxViewPrintRunner g_runner;
+
+} // namespace
+
+// A job into a PDF file, page by page over the same protocol as a printer.
+bool PrintViewToPdf(CColvexView& view, const std::string& path, int mmW, int mmH)
+{
+    constexpr double kPointsPerMm = 72.0 / 25.4;
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), mmW * kPointsPerMm, mmH * kPointsPerMm);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    bool printed = false;
+    {
+        wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr);
+        wxGCDC dc(gc);
+        ViewPrintout printout(view, false);
+        const int w = int(mmW * kPointsPerMm), h = int(mmH * kPointsPerMm);
+        printout.SetDC(&dc);
+        printout.SetPPIScreen(72, 72);
+        printout.SetPPIPrinter(72, 72);
+        printout.SetPageSizePixels(w, h);
+        printout.SetPageSizeMM(mmW, mmH);
+        printout.SetPaperRectPixels(wxRect(0, 0, w, h));
+        printout.OnPreparePrinting();
+        int minPage = 1, maxPage = 1, from = 1, to = 1;
+        printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+        printout.OnBeginPrinting();
+        if (printout.OnBeginDocument(from, to)) {
+            for (int page = from; page <= to && printout.HasPage(page); ++page) {
+                if (!printout.OnPrintPage(page)) break;
+                gc->Flush();
+                cairo_show_page(cr);
+                printed = true;
+            }
+            printout.OnEndDocument();
+        }
+        printout.OnEndPrinting();
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    printed = printed && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return printed;
+}
+
+namespace {
 
 } // namespace
 

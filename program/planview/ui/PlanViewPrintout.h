@@ -4,6 +4,8 @@
 
 #include <wx/print.h>
 
+#include <string>
+
 class wxWindow;
 
 // One job of the view's current print mode: the page range, the continue
@@ -21,6 +23,10 @@ private:
     CColvexView& m_view;
     ViewPrintInfo m_info;
 };
+
+// A job of the view's print mode into a PDF file on paper of mmW x mmH;
+// false when nothing was printed or the file could not be written.
+bool PrintViewToPdf(CColvexView& view, const std::string& path, int mmW, int mmH);
 
 // Installs the runner that posts to the view and runs print and preview
 // over frame; print data (a file to print into) may be given for tests.
