@@ -2,6 +2,8 @@
 // Pictures on the clipboard (CF_DIB), beside the texts of ClipboardService:
 // the windowed start installs the toolkit's clipboard, tests a recording one.
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 enum class ClipboardResult { Done, CannotOpen, CannotSet };
 
@@ -10,6 +12,13 @@ public:
     virtual ~ClipboardPictureService() = default;
     // Empties the clipboard and puts the packed bitmap there; the bytes stay the caller's.
     virtual ClipboardResult SetDib(void* owner, const void* dib, size_t bytes) = 0;
+    // The clipboard's picture as a 24-bit packed bitmap; CannotOpen when the
+    // clipboard cannot be opened, Done with no bytes when it holds no picture.
+    virtual ClipboardResult GetDib(void* owner, std::vector<uint8_t>& dib)
+    {
+        (void)owner, (void)dib;
+        return ClipboardResult::CannotOpen;
+    }
 };
 
 // Not owned; null removes it (then every attempt reports CannotOpen).

@@ -22,6 +22,7 @@
 class CColvexApp;
 class CDC;
 struct CViewParams;
+struct ViewPrintInfo;
 namespace Zeichna {
 class DxfWriter;
 class DrawHandler;
@@ -94,6 +95,24 @@ public:
     void SetupPrintPageMapping(CDC* dc, int pagesAcross, int pagesDown, int page);
     // left, width, bottom, height [m]
     const float* WorldWindow() const { return m_WorldWindow; }
+
+    // ---- Print jobs (PlanViewPrinting.cpp) ----
+    // What the next job prints and on how many pages (-1: counted from the values text).
+    void SetPrintMode(int32_t mode, int32_t pages);
+    // The page range; false without info.
+    bool OnPreparePrinting(ViewPrintInfo* info);
+    // The values text's lines per page and page count; whether the page is printed.
+    void OnPrepareDC(CDC* dc, ViewPrintInfo* info);
+    void OnBeginPrinting();
+    void OnPrint(CDC* dc, ViewPrintInfo* info);
+    // Shows again the windows recorded before the preview.
+    void OnEndPrinting();
+    // Records which of the values, side-view, 3D and diagram windows are visible.
+    void SaveVisibleWindows();
+    void PrintClipboardPicture(CDC* dc);
+    // 57607 and 57609: the job of the current print mode.
+    void OnFilePrint();
+    void OnFilePrintPreview();
 
     // ---- Scene (ColvexViewScene.cpp) ----
     // Maps the world window onto the client; fixedWidth for prints and exports.
@@ -233,6 +252,9 @@ private:
     void RunShortcut(uint32_t key);
     // Ctrl+Shift+T: a new ground-motion table from a chosen file.
     void LoadGroundMotion();
+
+    // ---- Print jobs, private ----
+    void PrintValuePage(CDC* dc, int32_t page);
 
     // ---- Drawing options ----
     // The page the drawing-options sheet reopens on, for the program's run.

@@ -33,6 +33,7 @@ ViewCommandRows SceneDialogCommandRows(); // dialogs over the scene, slope polyg
 ViewCommandRows PictureCommandRows();   // saving and scanning pictures (ColvexViewPictures.cpp)
 ViewCommandRows ToolCommandRows();      // the view's own mouse tools (ColvexViewToolCommands.cpp)
 ViewCommandRows DrawToolCommandRows();  // the drawing library's tools and edits (ColvexViewDrawCommands.cpp)
+ViewCommandRows PrintCommandRows();     // print modes, print and preview (PlanViewPrinting.cpp)
 
 // All rows; the first row of an id with a handler runs it, the first with an
 // update rule decides its state.

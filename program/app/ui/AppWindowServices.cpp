@@ -1,6 +1,7 @@
 #include "program/app/ui/AppWindowServices.h"
 
 #include "kzvlib/ui/KZVDialog.h"
+#include "platform/fw/BitmapInfo.h"
 #include "platform/fw/Clock.h"
 #include "platform/gdi/MemDC.h"
 #include "platform/fw/CodePage.h"
@@ -182,6 +183,38 @@ public:
         }
         gdi::DeleteObject(bitmap);
         return PutBitmapOnClipboard(wxBitmap(image), true);
+    }
+
+    ClipboardResult GetDib(void*, std::vector<uint8_t>& dib) override
+    {
+        dib.clear();
+        if (!wxTheClipboard->Open()) return ClipboardResult::CannotOpen;
+        wxBitmapDataObject data;
+        const bool has = wxTheClipboard->IsSupported(wxDF_BITMAP) && wxTheClipboard->GetData(data);
+        wxTheClipboard->Close();
+        if (!has || !data.GetBitmap().IsOk()) return ClipboardResult::Done;
+        // 24 bits, rows bottom-up and padded to four bytes, as a packed bitmap.
+        const wxImage image = data.GetBitmap().ConvertToImage();
+        const int32_t w = image.GetWidth(), h = image.GetHeight();
+        const size_t stride = (size_t(w) * 3 + 3) / 4 * 4;
+        BITMAPINFOHEADER header{};
+        header.biSize = sizeof header;
+        header.biWidth = w;
+        header.biHeight = h;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        header.biSizeImage = static_cast<uint32_t>(stride * size_t(h));
+        dib.assign(sizeof header + stride * size_t(h), 0);
+        std::memcpy(dib.data(), &header, sizeof header);
+        for (int32_t y = 0; y < h; ++y) {
+            uint8_t* row = dib.data() + sizeof header + stride * size_t(h - 1 - y);
+            for (int32_t x = 0; x < w; ++x) {
+                row[3 * x] = image.GetBlue(x, y);
+                row[3 * x + 1] = image.GetGreen(x, y);
+                row[3 * x + 2] = image.GetRed(x, y);
+            }
+        }
+        return ClipboardResult::Done;
     }
 };
 

@@ -29,6 +29,7 @@
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
+#include "program/planview/ui/PlanViewPrintout.h"
 #include "program/planview/ui/SideViewFrame.h"
 #include "program/frame/ui/PrintCommentDlg.h"
 #include "program/planview/ui/DlgMaba.h"
@@ -132,6 +133,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallBaseValuesDlg();
     InstallSideViewWindows(frame);
     InstallPrintCommentWindow(frame);
+    InstallPlanViewPrinting(frame);
 }
 
 void RemovePlanViewHooks()
