@@ -1,6 +1,7 @@
 #include "program/collision/Rurov3DamageDrawing.h"
 
 #include "platform/gdi/Device.h"
+#include "platform/gdi/ScopedSelection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,39 +22,6 @@ int32_t Pixel(double v)
     return static_cast<int32_t>(std::lround(std::clamp(v, -1e8, 1e8)));
 }
 
-// Selects a pen, brush or font for a scope and deletes what it made.
-class Selected {
-public:
-    Selected(gdi::Device& dc, gdi::HGDIOBJ object, bool owned)
-        : m_dc(dc), m_object(object), m_owned(owned), m_old(dc.SelectObject(object))
-    {
-    }
-    ~Selected()
-    {
-        m_dc.SelectObject(m_old);
-        if (m_owned) gdi::DeleteObject(m_object);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-private:
-    gdi::Device& m_dc;
-    gdi::HGDIOBJ m_object;
-    bool m_owned;
-    gdi::HGDIOBJ m_old;
-};
-
-class ClipTo {
-public:
-    ClipTo(gdi::Device& dc, const RECT& rc) : m_dc(dc) { dc.IntersectClipRect(rc.left, rc.top, rc.right, rc.bottom); }
-    ~ClipTo() { m_dc.ResetClip(); }
-    ClipTo(const ClipTo&) = delete;
-    ClipTo& operator=(const ClipTo&) = delete;
-
-private:
-    gdi::Device& m_dc;
-};
-
 void Line(gdi::Device& dc, POINT a, POINT b)
 {
     dc.MoveTo(a.x, a.y);
@@ -72,7 +40,7 @@ void Marker(gdi::Device& dc, POINT p)
 
 void DrawGrid(gdi::Device& dc, const Rurov3DamageView& v, bool imperial)
 {
-    Selected pen(dc, gdi::CreatePen(gdi::PS_DOT, 1, gdi::RGB(0, 0, 0)), true);
+    gdi::ScopedSelection pen(dc, gdi::CreatePen(gdi::PS_DOT, 1, gdi::RGB(0, 0, 0)), true);
     const double e = imperial ? 0.3048 : 0.5;
     const int32_t top = v.area.top;
     const int32_t bottom = v.area.bottom;
@@ -141,11 +109,11 @@ void DrawRurov3Damage(gdi::Device& dc, const Rurov3DamageView& v, const Rurov3Pr
 {
     {
         gdi::HBRUSH fill = gdi::CreateSolidBrush(kBackground);
-        Selected brush(dc, fill, true);
+        gdi::ScopedSelection brush(dc, fill, true);
         dc.Rectangle(v.area.left, v.area.top, v.area.right, v.area.bottom);
     }
     const RECT inner{v.area.left + 1, v.area.top + 1, v.area.right - 1, v.area.bottom - 1};
-    ClipTo clip(dc, inner);
+    gdi::ScopedClip clip(dc, inner);
     if (picture) {
         const float x = static_cast<float>(v.area.left + (v.area.right - v.area.left - picture->Width()) / 2);
         const float y = static_cast<float>(v.PictureTop());
@@ -157,11 +125,11 @@ void DrawRurov3Damage(gdi::Device& dc, const Rurov3DamageView& v, const Rurov3Pr
     DrawGrid(dc, v, imperial);
 
     const int count = std::clamp<int>(p.count, 0, CRurov3Data::kMaxPoints);
-    Selected pen(dc, gdi::CreatePen(gdi::PS_SOLID, 2, kRed), true);
+    gdi::ScopedSelection pen(dc, gdi::CreatePen(gdi::PS_SOLID, 2, kRed), true);
     gdi::LOGFONTW lf;
     lf.lfHeight = 12;
     std::wcsncpy(lf.lfFaceName, L"Arial", 31);
-    Selected font(dc, gdi::CreateFontIndirectW(&lf), true);
+    gdi::ScopedSelection font(dc, gdi::CreateFontIndirectW(&lf), true);
     dc.SetTextColor(kRed);
     dc.SetBkMode(gdi::TRANSPARENT);
     for (int i = 0; i < count; ++i) {
@@ -172,8 +140,8 @@ void DrawRurov3Damage(gdi::Device& dc, const Rurov3DamageView& v, const Rurov3Pr
         dc.TextOutW(front.x - 7, front.y - 17, label, static_cast<int32_t>(std::wcslen(label)));
     }
     for (int i = 0; i + 1 < count; ++i) Line(dc, Rurov3ProfilePoint(v, p, i), Rurov3ProfilePoint(v, p, i + 1));
-    Selected noPen(dc, gdi::GetStockObject(gdi::NULL_PEN), false);
-    Selected black(dc, gdi::GetStockObject(gdi::BLACK_BRUSH), false);
+    gdi::ScopedSelection noPen(dc, gdi::GetStockObject(gdi::NULL_PEN), false);
+    gdi::ScopedSelection black(dc, gdi::GetStockObject(gdi::BLACK_BRUSH), false);
     for (int i = 0; i < count; ++i) Marker(dc, Rurov3ProfilePoint(v, p, i));
 }
 
@@ -181,11 +149,11 @@ void DrawRurov3DragFeedback(gdi::Device& dc, const Rurov3DamageView& v, const Ru
 {
     if (i < 0 || i >= p.count || i >= CRurov3Data::kMaxPoints) return;
     const RECT inner{v.area.left + 1, v.area.top + 1, v.area.right - 1, v.area.bottom - 1};
-    ClipTo clip(dc, inner);
+    gdi::ScopedClip clip(dc, inner);
     const int32_t old = dc.SetROP2(gdi::R2_NOTXORPEN);
     {
-        Selected pen(dc, gdi::CreatePen(gdi::PS_DOT, 1, kRed), true);
-        Selected hollow(dc, gdi::GetStockObject(gdi::NULL_BRUSH), false);
+        gdi::ScopedSelection pen(dc, gdi::CreatePen(gdi::PS_DOT, 1, kRed), true);
+        gdi::ScopedSelection hollow(dc, gdi::GetStockObject(gdi::NULL_BRUSH), false);
         const POINT at = Rurov3ProfilePoint(v, p, i);
         if (i > 0) Line(dc, Rurov3ProfilePoint(v, p, i - 1), at);
         if (i + 1 < p.count) Line(dc, at, Rurov3ProfilePoint(v, p, i + 1));

@@ -1,6 +1,7 @@
 #include "program/collision/StiffnessGraph.h"
 
 #include "platform/gdi/Device.h"
+#include "platform/gdi/ScopedSelection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,39 +19,6 @@ constexpr gdi::COLORREF kGrid = gdi::RGB(192, 192, 192);
 constexpr int kMarker = 2;   // half the marker's side [px]
 
 int32_t Pixel(double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -1e6, 1e6))); }
-
-// Selects a pen or brush for a scope and deletes what it made.
-class Selected {
-public:
-    Selected(gdi::Device& dc, gdi::HGDIOBJ object, bool owned)
-        : m_dc(dc), m_object(object), m_owned(owned), m_old(dc.SelectObject(object))
-    {
-    }
-    ~Selected()
-    {
-        m_dc.SelectObject(m_old);
-        if (m_owned) gdi::DeleteObject(m_object);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-private:
-    gdi::Device& m_dc;
-    gdi::HGDIOBJ m_object;
-    bool m_owned;
-    gdi::HGDIOBJ m_old;
-};
-
-class ClipTo {
-public:
-    ClipTo(gdi::Device& dc, const RECT& rc) : m_dc(dc) { dc.IntersectClipRect(rc.left, rc.top, rc.right, rc.bottom); }
-    ~ClipTo() { m_dc.ResetClip(); }
-    ClipTo(const ClipTo&) = delete;
-    ClipTo& operator=(const ClipTo&) = delete;
-
-private:
-    gdi::Device& m_dc;
-};
 
 void Marker(gdi::Device& dc, POINT p)
 {
@@ -89,19 +57,19 @@ void Draw(gdi::Device& dc, const Mapping& m, const float* w, const float* F, int
 {
     const RECT& rc = m.rc;
     dc.FillRect(rc, static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH)));
-    ClipTo clip(dc, rc);
+    gdi::ScopedClip clip(dc, rc);
     if (n > 1) {
         std::vector<POINT> line;
         line.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             if (std::isfinite(w[i]) && std::isfinite(F[i])) line.push_back(m.ToPixel(w[i], F[i]));
         if (line.size() > 1) {
-            Selected pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, kTest), true);
+            gdi::ScopedSelection pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, kTest), true);
             dc.Polyline(line.data(), static_cast<int32_t>(line.size()));
         }
     }
     {
-        Selected pen(dc, gdi::CreatePen(gdi::PS_DOT, 1, kGrid), true);
+        gdi::ScopedSelection pen(dc, gdi::CreatePen(gdi::PS_DOT, 1, kGrid), true);
         const int32_t width = rc.right - rc.left;
         const int32_t height = rc.bottom - rc.top;
         for (int i = 1; i < 4; ++i) {
@@ -117,12 +85,12 @@ void Draw(gdi::Device& dc, const Mapping& m, const float* w, const float* F, int
     POINT points[CarStiffnessCurve::kPoints];
     for (int i = 0; i < CarStiffnessCurve::kPoints; ++i) points[i] = m.ToPixel(curve->deflection[i], curve->force[i]);
     {
-        Selected pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, kCurve), true);
-        Selected brush(dc, gdi::GetStockObject(gdi::NULL_BRUSH), false);
+        gdi::ScopedSelection pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, kCurve), true);
+        gdi::ScopedSelection brush(dc, gdi::GetStockObject(gdi::NULL_BRUSH), false);
         dc.Polyline(points, CarStiffnessCurve::kPoints);
         for (const POINT& p : points) Marker(dc, p);
     }
-    Selected pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, kUnloading), true);
+    gdi::ScopedSelection pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, kUnloading), true);
     const POINT foot = m.ToPixel(UnloadingFoot(*curve), 0.0);
     dc.MoveTo(foot.x, foot.y);
     dc.LineTo(points[CarStiffnessCurve::kPoints - 1].x, points[CarStiffnessCurve::kPoints - 1].y);
@@ -131,11 +99,11 @@ void Draw(gdi::Device& dc, const Mapping& m, const float* w, const float* F, int
 void DrawDragFeedback(gdi::Device& dc, const Mapping& m, const CarStiffnessCurve& curve, int index)
 {
     if (index < 0 || index >= CarStiffnessCurve::kPoints) return;
-    ClipTo clip(dc, m.rc);
+    gdi::ScopedClip clip(dc, m.rc);
     const int32_t old = dc.SetROP2(gdi::R2_NOTXORPEN);
     {
-        Selected pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, kCurve), true);
-        Selected brush(dc, gdi::GetStockObject(gdi::NULL_BRUSH), false);
+        gdi::ScopedSelection pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, kCurve), true);
+        gdi::ScopedSelection brush(dc, gdi::GetStockObject(gdi::NULL_BRUSH), false);
         const POINT p = m.ToPixel(curve.deflection[index], curve.force[index]);
         // Each line once: a pixel drawn twice in one pass would cancel itself.
         if (index > 0) {
@@ -162,8 +130,8 @@ void DrawForceArrow(gdi::Device& dc, const RECT& rc, int inner, double pdof)
     const double outer = std::min(rc.right - rc.left, rc.bottom - rc.top) / 2.0;
     const POINT from{Pixel(cx + outer * ux), Pixel(cy + outer * uy)};
     const POINT to{Pixel(cx + inner * ux), Pixel(cy + inner * uy)};
-    Selected pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, kTest), true);
-    Selected brush(dc, gdi::CreateSolidBrush(kTest), true);
+    gdi::ScopedSelection pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, kTest), true);
+    gdi::ScopedSelection brush(dc, gdi::CreateSolidBrush(kTest), true);
     dc.MoveTo(from.x, from.y);
     dc.LineTo(to.x, to.y);
     // The head's tip at the inner end, its base 11 pixels out.

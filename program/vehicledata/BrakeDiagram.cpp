@@ -1,6 +1,7 @@
 #include "program/vehicledata/BrakeDiagram.h"
 
 #include "platform/gdi/Device.h"
+#include "platform/gdi/ScopedSelection.h"
 #include "program/vehicledata/VehicleSheetData.h"
 
 #include <algorithm>
@@ -22,39 +23,6 @@ POINT At(const RECT& rc, double z, double q)
     const double h = rc.bottom - rc.top;
     return {Round(rc.left + z * w), Round(rc.bottom - 2.0 * h * q)};
 }
-
-// Selects a pen or brush for a scope and deletes what it made.
-class Selected {
-public:
-    Selected(gdi::Device& dc, gdi::HGDIOBJ object, bool owned)
-        : m_dc(dc), m_object(object), m_owned(owned), m_old(dc.SelectObject(object))
-    {
-    }
-    ~Selected()
-    {
-        m_dc.SelectObject(m_old);
-        if (m_owned) gdi::DeleteObject(m_object);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-private:
-    gdi::Device& m_dc;
-    gdi::HGDIOBJ m_object;
-    bool m_owned;
-    gdi::HGDIOBJ m_old;
-};
-
-class ClipTo {
-public:
-    ClipTo(gdi::Device& dc, const RECT& rc) : m_dc(dc) { dc.IntersectClipRect(rc.left, rc.top, rc.right, rc.bottom); }
-    ~ClipTo() { m_dc.ResetClip(); }
-    ClipTo(const ClipTo&) = delete;
-    ClipTo& operator=(const ClipTo&) = delete;
-
-private:
-    gdi::Device& m_dc;
-};
 
 } // namespace
 
@@ -97,13 +65,13 @@ void Draw(gdi::Device& dc, const RECT& rc, const GeometryRecord& g, const BrakeD
     const int32_t w = rc.right - rc.left;
     const int32_t h = rc.bottom - rc.top;
     {
-        Selected brush(dc, gdi::GetStockObject(gdi::WHITE_BRUSH), false);
-        Selected pen(dc, gdi::GetStockObject(gdi::BLACK_PEN), false);
+        gdi::ScopedSelection brush(dc, gdi::GetStockObject(gdi::WHITE_BRUSH), false);
+        gdi::ScopedSelection pen(dc, gdi::GetStockObject(gdi::BLACK_PEN), false);
         dc.Rectangle(rc.left, rc.top, rc.right, rc.bottom);
     }
-    ClipTo clip(dc, rc);
+    gdi::ScopedClip clip(dc, rc);
     {
-        Selected grid(dc, gdi::CreatePen(gdi::PS_DOT, 1, gdi::RGB(192, 192, 192)), true);
+        gdi::ScopedSelection grid(dc, gdi::CreatePen(gdi::PS_DOT, 1, gdi::RGB(192, 192, 192)), true);
         for (int i = 1; i < 4; ++i) {
             const int32_t x = rc.left + Round(w * i / 4.0);
             dc.MoveTo(x, rc.top);
@@ -119,7 +87,7 @@ void Draw(gdi::Device& dc, const RECT& rc, const GeometryRecord& g, const BrakeD
     const double a = g.cogDistance / wheelbase;
     const double l = VehicleSheetData::EffectiveWheelbase(g);
     if (std::isfinite(l) && std::fabs(l) >= 0.001) {
-        Selected pen(dc, gdi::GetStockObject(gdi::BLACK_PEN), false);
+        gdi::ScopedSelection pen(dc, gdi::GetStockObject(gdi::BLACK_PEN), false);
         POINT pts[51];
         pts[0] = At(rc, 0.0, 0.0);
         for (int k = 0; k < 50; ++k) {
@@ -128,7 +96,7 @@ void Draw(gdi::Device& dc, const RECT& rc, const GeometryRecord& g, const BrakeD
         }
         dc.Polyline(pts, 51);
     }
-    Selected pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, front), true);
+    gdi::ScopedSelection pen(dc, gdi::CreatePen(gdi::PS_SOLID, 1, front), true);
     POINT line[3];
     LinePoints(r, rc, line);
     dc.Polyline(line, 3);
@@ -136,10 +104,10 @@ void Draw(gdi::Device& dc, const RECT& rc, const GeometryRecord& g, const BrakeD
 
 void DrawRubberBand(gdi::Device& dc, const RECT& rc, const BrakeDistRecord& r)
 {
-    ClipTo clip(dc, rc);
+    gdi::ScopedClip clip(dc, rc);
     const int32_t old = dc.SetROP2(gdi::R2_NOTXORPEN);
     {
-        Selected pen(dc, gdi::CreatePen(gdi::PS_DOT, 1, gdi::RGB(0, 0, 0)), true);
+        gdi::ScopedSelection pen(dc, gdi::CreatePen(gdi::PS_DOT, 1, gdi::RGB(0, 0, 0)), true);
         POINT line[3];
         LinePoints(r, rc, line);
         dc.Polyline(line, 3);
