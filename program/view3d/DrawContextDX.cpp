@@ -9,6 +9,7 @@
 #include "program/scene/Light.h"
 #include "program/scene/Material.h"
 #include "program/scene/MaterialManager.h"
+#include "program/scene/OutlineFont.h"
 #include "program/scene/Pass.h"
 #include "program/scene/PixelBuffer.h"
 #include "program/scene/ResourceGroup.h"
@@ -17,6 +18,7 @@
 #include "program/scene/Technique.h"
 #include "program/scene/Tessellator.h"
 #include "program/scene/Texture.h"
+#include "program/scene/TextureFont.h"
 #include "program/scene/TextureUnitState.h"
 #include "program/view3d/Texture.h"
 #include "zeichna/document/TextureEntry.h"
@@ -532,15 +534,20 @@ void DrawContextDX::LoadResource(dx::Resource* resource, bool)
 
 // ---------------------------------------------------------------- submission
 
-void DrawContextDX::SetVertexFormat(int format)
+void DrawContextDX::UseDeclaration(int format)
 {
-    if (format == m_nFormat) return;
     dx::VertexDeclaration* d = &m_Declarations[format - 1];
     if (m_Operation.m_pVertexDeclaration != d) {
         Flush();
         m_Operation.m_pVertexDeclaration = d;
         m_pVertexBuffer->SetVertexSize(kFormatSizes[format - 1]);
     }
+}
+
+void DrawContextDX::SetVertexFormat(int format)
+{
+    if (format == m_nFormat) return;
+    UseDeclaration(format);
     // Without texture coordinates a bound texture would sample one texel.
     if (format != 3 && format != 6 && m_pTexture) {
         PassChanging();
@@ -1161,14 +1168,14 @@ Tensa::Vector2f DrawContextDX::GetStrSize(const wchar_t* text, int length)
 void DrawContextDX::AddGlyphQuad(float x, float y, float width, float height, float u, float v, float texelWidth,
                                  float texelHeight)
 {
-    const float (&m)[3][3] = m_TextMatrix;
-    const float* t = m_TextTranslation;
+    const float (&m)[3][3] = m_TextTransform.matrix.m;
+    const Tensa::Vector3f& t = m_TextTransform.translation;
     const float cx[4] = {x, x, x + width, x + width}, cy[4] = {y, y + height, y, y + height};
     float X[4], Y[4];
     bool outside = false;
     for (int i = 0; i < 4; ++i) {
-        X[i] = m[0][0] * cx[i] + m[0][1] * cy[i] + t[0];
-        Y[i] = m[1][0] * cx[i] + m[1][1] * cy[i] + t[1];
+        X[i] = m[0][0] * cx[i] + m[0][1] * cy[i] + t.x;
+        Y[i] = m[1][0] * cx[i] + m[1][1] * cy[i] + t.y;
         outside |= X[i] < m_fGuardBand[0] || X[i] > m_fGuardBand[2] || Y[i] < m_fGuardBand[1] || Y[i] > m_fGuardBand[3];
     }
     if (outside) {
@@ -2100,5 +2107,110 @@ void DrawContextDX::DrawArrowsCV(float a, float b, uint32_t flags)
         };
         if (flags & TickAtStart) tick(p0);
         if (flags & TickAtEnd) tick(p1);
+    }
+}
+
+// ---------------------------------------------------------------- text drawing
+
+void DrawContextDX::DrawTextW(const Tensa::Vector3f& p, const wchar_t* text, int length)
+{
+    dx::Font* font = PrepareFont(text, length);
+    Tensa::AffineTransformation3f& t = m_TextTransform;
+    t.matrix.SetIdentity();
+    const bool ortho = HasOrthoProjection();
+    if (ortho) {
+        const D3DXMATRIX& m = GetModelToWindowMatrix();
+        t.translation = Tensa::Vector3f(m._11 * p.x + m._21 * p.y + m._31 * p.z + m._41,
+                                        m._12 * p.x + m._22 * p.y + m._32 * p.z + m._42, 0.0f);
+        // Window y points down: a turn to the left is a negative angle there.
+        if (m_fTextAngle != 0.0f) t.RotateZLocal(-m_fTextAngle);
+    } else {
+        t.translation = p;
+        if (m_fTextAngle != 0.0f) t.RotateZLocal(m_fTextAngle);
+    }
+    if (m_fTextScale != 1.0f) {
+        t.ScaleXLocal(m_fTextScale);
+        t.ScaleYLocal(m_fTextScale);
+    }
+    m_bLineContinues = false;
+    if (!text || length <= 0) return;
+
+    if (UsesTextureFont()) {
+        auto* tf = dynamic_cast<dx::TextureFont*>(font);
+        if (!tf) return;
+        m_nVertexColor = ToARGB(m_crText);
+        UseDeclaration(4);
+        m_nFormat = 4;
+        if (!tf->GetMaterial()) tf->CreateAtlas();
+        ApplyPass(*tf->GetMaterial()->GetTechnique(0)->GetPass(0), false);
+        const auto n = uint32_t(length);
+        constexpr UINT kGlyphBytes = 6 * 28;
+        // Room for every glyph in one lock, handed out glyph by glyph so that
+        // glyphs without area or beyond the guard band leave no gap.
+        AddVertices(4, 6 * n);
+        m_nNextOffset -= n * kGlyphBytes;
+        m_Commands[m_nLastCommand + 1] -= int32_t(6 * n);
+        // The lowest descender on the position, the glyphs above it.
+        const float descent = float(tf->GetTextMetrics().tmDescent);
+        float pen = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            float glyph[4], atlas[4];
+            const float advance = tf->GetGlyph(text[i], glyph, atlas);
+            if (glyph[2] > 0) {
+                m_nNextOffset += kGlyphBytes;
+                m_Commands[m_nLastCommand + 1] += 6;
+                AddGlyphQuad(glyph[0] + pen, -descent - glyph[1], glyph[2], glyph[3], atlas[0], atlas[1], atlas[2],
+                             atlas[3]);
+            }
+            pen += advance;
+        }
+    } else if (auto* of = dynamic_cast<dx::OutlineFont*>(font)) {
+        of->SetPrimitiveSink(ortho ? &AddGlyphTrianglesWindow : &AddGlyphTrianglesWorld);
+        of->DrawText(this, text, size_t(length), dx::OutlineFont::MODE_FILL);
+    }
+    m_bLineContinues = false;
+}
+
+void DrawContextDX::AddGlyphTrianglesWindow(void* context, D3DPRIMITIVETYPE type, uint32_t n, const float* pts)
+{
+    auto& c = *static_cast<DrawContextDX*>(context);
+    c.m_nVertexColor = ToARGB(c.m_crText);
+    c.SetPassLighting(false);
+    c.SetVertexFormat(2);
+    c.ApplyPass(*c.m_pDrawingPass, false);
+    uint8_t* w = c.AddVertices(int(type), n);
+    const float (&m)[3][3] = c.m_TextTransform.matrix.m;
+    const Tensa::Vector3f& t = c.m_TextTransform.translation;
+    const float* band = c.m_fGuardBand;
+    for (uint32_t i = 0; i < n; ++i) {
+        const float gx = pts[3 * i], gy = pts[3 * i + 1];
+        const float X = m[0][0] * gx + m[0][1] * gy + t.x, Y = m[1][0] * gx + m[1][1] * gy + t.y;
+        if (X < band[0] || X > band[2] || Y < band[1] || Y > band[3]) {
+            // Pre-transformed vertices beyond the guard band would be drawn wrongly.
+            c.m_nNextOffset -= n * kFormatSizes[1];
+            c.m_Commands[c.m_nLastCommand + 1] -= int32_t(n);
+            return;
+        }
+        w = WriteWindowVertex(w, X, Y, c.m_nVertexColor);
+    }
+}
+
+void DrawContextDX::AddGlyphTrianglesWorld(void* context, D3DPRIMITIVETYPE type, uint32_t n, const float* pts)
+{
+    auto& c = *static_cast<DrawContextDX*>(context);
+    c.m_nVertexColor = ToARGB(c.m_crText);
+    c.SetPassLighting(false);
+    c.SetVertexFormat(1);
+    c.ApplyPass(*c.m_pDrawingPass, false);
+    uint8_t* w = c.AddVertices(int(type), n);
+    const float (&m)[3][3] = c.m_TextTransform.matrix.m;
+    const Tensa::Vector3f& t = c.m_TextTransform.translation;
+    for (uint32_t i = 0; i < n; ++i) {
+        // On the ground, read from above: the glyphs' y turned up.
+        const float gx = pts[3 * i], gy = -pts[3 * i + 1];
+        const Vertex v{m[0][0] * gx + m[0][1] * gy + t.x, m[1][0] * gx + m[1][1] * gy + t.y,
+                       m[2][0] * gx + m[2][1] * gy + t.z, c.m_nVertexColor};
+        std::memcpy(w, &v, sizeof v);
+        w += sizeof v;
     }
 }

@@ -8,6 +8,7 @@
 #include "program/scene/RenderSystem.h"
 #include "program/scene/Resource.h"
 #include "program/scene/VertexDeclaration.h"
+#include "platform/tensa/AffineTransformation3.h"
 #include "zeichna/document/DXTexture.h"
 #include "zeichna/render/DrawContext.h"
 #include "zeichna/render/DrawStyles.h"
@@ -70,6 +71,10 @@ public:
     void DrawLine(const Tensa::Vector3f& a, const Tensa::Vector3f& b) override;
     void DrawLine(const Tensa::Vector2d& a, const Tensa::Vector2d& b, double z) override;
     void DrawLine(const Tensa::Vector2f& a, const Tensa::Vector2f& b, float z) override;
+    using Zeichna::DrawContext::DrawTextW;
+    using Zeichna::DrawContext::GetStrSize;
+    // The lower left corner of the text's cell on the position; the alignment is not applied.
+    void DrawTextW(const Tensa::Vector3f& position, const wchar_t* text, int length) override;
     Tensa::Vector2f GetStrSize(const wchar_t* text, int length) override;
     void DrawLineT(int x1, int y1, int x2, int y2) override;
     void DrawLineT(POINT a, POINT b) override;
@@ -236,9 +241,13 @@ public:
     const Zeichna::FontStyle& GetFontStyle() const { return m_FontStyle; }
     float GetTextScale() const { return m_fTextScale; }
     float GetTextAngle() const { return m_fTextAngle; }
-    // The 2D part of the text transform: X = m00 x + m01 y + tx, Y = m10 x + m11 y + ty.
-    float m_TextMatrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    float m_TextTranslation[3] = {0, 0, 0};
+    // Where the text just drawn went: window pixels in plane views, model
+    // space otherwise; glyph y points down.
+    const Tensa::AffineTransformation3f& GetTextTransform() const { return m_TextTransform; }
+    // Where the outline font hands its glyph primitives: window pixels, each
+    // primitive dropped whole beyond the guard band; or the model's x-y plane.
+    static void AddGlyphTrianglesWindow(void* context, D3DPRIMITIVETYPE type, uint32_t n, const float* pts);
+    static void AddGlyphTrianglesWorld(void* context, D3DPRIMITIVETYPE type, uint32_t n, const float* pts);
     const float* GetGuardBand() const { return m_fGuardBand; }
 
     // The drawing library's colours (red low) as ARGB, the high byte kept.
@@ -269,6 +278,8 @@ private:
     D3DXMATRIX& ChangeWorldMatrix() override;
     void DrawArrowsCV(float size, float length, uint32_t flags) override;
     void CreateMaterials();
+    // The format's declaration and vertex size, leaving a bound texture alone.
+    void UseDeclaration(int format);
     void LockVertices(uint32_t n);
     void LockIndices(uint32_t m);
     void FlushVertices();
@@ -363,6 +374,7 @@ private:
     int m_nTextAlign = 0;
     util::ref_ptr<dx::Font> m_pTextureFont;
     util::ref_ptr<dx::Font> m_pOutlineFont;
+    Tensa::AffineTransformation3f m_TextTransform;
     float m_fGuardBand[4] = {0, 0, 0, 0}; // left, top, right, bottom [pixels]
 
     dx::LineRenderer<Vertex> m_LineBatch;

@@ -5,6 +5,7 @@
 #include "program/scene/EngineTextFactory.h"
 #include "program/scene/FontManager.h"
 #include "program/scene/MaterialManager.h"
+#include "program/scene/OutlineFont.h"
 #include "program/scene/Pass.h"
 #include "program/scene/ResourceGroup.h"
 #include "program/scene/SceneManager.h"
@@ -12,6 +13,7 @@
 #include "program/scene/Texture.h"
 #include "program/scene/PixelBuffer.h"
 #include "program/scene/SurfaceLock.h"
+#include "program/scene/TextureFont.h"
 #include "program/scene/TextureUnitState.h"
 #include "program/view3d/DrawContextDX.h"
 #include "program/view3d/Texture.h"
@@ -33,8 +35,8 @@ namespace {
 using Tensa::Vector2f;
 using Tensa::Vector3f;
 
-// The primitives of later steps draw nothing here; the core is what is looked at.
-struct CoreContext : DrawContextDX {
+// Watches what the sort solids hand on, and sets the device size.
+struct WatchedContext : DrawContextDX {
     void SetDeviceSize(int w, int h) { m_nHorzRes = w, m_nVertRes = h; }
     using DrawContextDX::DrawPolyline;
     using DrawContextDX::DrawTriangles;
@@ -49,7 +51,6 @@ struct CoreContext : DrawContextDX {
         drawn.push_back({"triangles", n, p[2], GetBrushColor(), false});
         DrawContextDX::DrawTriangles(n, p, stride, normals, normalStride, cull);
     }
-    void DrawTextW(const Tensa::Vector3f&, const wchar_t*, int) override {}
 
     struct Drawn {
         std::string what;
@@ -59,7 +60,6 @@ struct CoreContext : DrawContextDX {
         bool closed;
     };
     std::vector<Drawn> drawn;
-
 };
 
 struct Vertex16 {
@@ -71,12 +71,24 @@ struct DrawContextDXTest : test_scene::DeviceFixture {
     DrawContextDXTest()
     {
         camera->SetSceneManager(&manager);
-        context = std::make_unique<CoreContext>();
+        Use(std::make_unique<DrawContextDX>());
+    }
+    void Use(std::unique_ptr<DrawContextDX> c)
+    {
+        context = std::move(c);
         context->SetCamera(camera.get());
         // One world unit to one pixel, y up as in the plan.
         context->SetMapping(Zeichna::fRect(0, 100, 200, 0), RECT{0, 0, 200, 100}, Zeichna::WVT::ScaleMode(0));
         context->BeginDraw(nullptr);
         Device()->ClearCalls();
+    }
+    WatchedContext& Watch()
+    {
+        context.reset();
+        auto watched = std::make_unique<WatchedContext>();
+        WatchedContext& w = *watched;
+        Use(std::move(watched));
+        return w;
     }
     ~DrawContextDXTest() override
     {
@@ -112,7 +124,7 @@ struct DrawContextDXTest : test_scene::DeviceFixture {
     dx::Tessellator tessellator;
     dx::SceneManager manager;
     util::ref_ptr<dx::Camera> camera = new dx::Camera;
-    std::unique_ptr<CoreContext> context;
+    std::unique_ptr<DrawContextDX> context;
 };
 
 TEST_F(DrawContextDXTest, ListsInOneStateMergeIntoOneCommandAndOneDraw)
@@ -469,9 +481,10 @@ TEST_F(DrawContextDXTest, MarkerOutlinesInWindowPixels)
 
 TEST_F(DrawContextDXTest, SortSolidsAreDrawnInTheOrderAddedWithTheDepthTestRestored)
 {
+    WatchedContext& watched = Watch();
     context->SetDepthCheck(false);
     context->DrawSortSolids(0, nullptr);
-    EXPECT_TRUE(context->drawn.empty());
+    EXPECT_TRUE(watched.drawn.empty());
     EXPECT_FALSE(context->GetDrawingPass()->m_bDepthCheck);
 
     const Tensa::Vector3f a[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
@@ -482,14 +495,14 @@ TEST_F(DrawContextDXTest, SortSolidsAreDrawnInTheOrderAddedWithTheDepthTestResto
     context->AddSortSolid(&first);
     context->AddSortSolid(&second);
     context->DrawSortSolids(0, nullptr);
-    ASSERT_EQ(context->drawn.size(), 2u);
-    EXPECT_EQ(context->drawn[0].color, 0x11u);
-    EXPECT_EQ(context->drawn[1].color, 0x22u);
-    EXPECT_EQ(context->drawn[1].count, 2u) << "two triangles";
-    EXPECT_EQ(context->drawn[1].third.x, 2.0f) << "triangle (0, 1, 2) first";
+    ASSERT_EQ(watched.drawn.size(), 2u);
+    EXPECT_EQ(watched.drawn[0].color, 0x11u);
+    EXPECT_EQ(watched.drawn[1].color, 0x22u);
+    EXPECT_EQ(watched.drawn[1].count, 2u) << "two triangles";
+    EXPECT_EQ(watched.drawn[1].third.x, 2.0f) << "triangle (0, 1, 2) first";
     EXPECT_FALSE(context->GetDrawingPass()->m_bDepthCheck) << "restored";
     context->DrawSortSolids(1, nullptr);
-    EXPECT_EQ(context->drawn.size(), 2u) << "the list was emptied";
+    EXPECT_EQ(watched.drawn.size(), 2u) << "the list was emptied";
 }
 
 } // namespace
@@ -1165,8 +1178,9 @@ TEST_F(DrawContextDXTest, ArrowheadsScaleWithTheDeviceAndKeepAMinimum)
     struct Case {
         float size, head;
     } cases[] = {{0.01f, 8.0f}, {0.001f, 5.0f}};
+    WatchedContext& watched = Watch();
     for (const Case& c : cases) {
-        context->SetDeviceSize(1000, 800);
+        watched.SetDeviceSize(1000, 800);
         context->DrawArrows(Tensa::Vector2f(0, 50), Tensa::Vector2f(200, 50), c.size, Zeichna::DrawContext::ArrowAtEnd);
         Device()->ClearCalls();
         context->Flush();
@@ -1178,6 +1192,179 @@ TEST_F(DrawContextDXTest, ArrowheadsScaleWithTheDeviceAndKeepAMinimum)
         std::memcpy(back, d.vertices.data() + 20, sizeof back);
         EXPECT_FLOAT_EQ(tip[0] - back[0], c.head) << c.size;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Text needs the engine's fonts; the context lets go of its fonts before they go.
+struct DrawContextDXTextTest : DrawContextDXTest {
+    DrawContextDXTextTest()
+    {
+        dx::SetSceneTextFactory(&dx::TheEngineTextFactory());
+        // Caps that take the texture font's pass.
+        g_pDeviceInfo->m_Caps.PrimitiveMiscCaps |= D3DPMISCCAPS_SEPARATEALPHABLEND;
+        g_pDeviceInfo->m_Caps.TextureOpCaps = 0x3FFFFFF;
+    }
+    ~DrawContextDXTextTest() override
+    {
+        context->EndDraw();
+        context.reset();
+        dx::SetSceneTextFactory(nullptr);
+    }
+    void Font(int32_t height, int32_t escapement = 0)
+    {
+        Zeichna::FontStyle style;
+        style.height = height;
+        style.escapement = escapement;
+        style.SetFaceName(L"Arial");
+        context->SetFont(style);
+    }
+    // Every vertex drawn since the last look, as floats of the given vertex size.
+    std::vector<std::vector<float>> Drawn(size_t vertexBytes)
+    {
+        Device()->ClearCalls();
+        context->Flush();
+        std::vector<std::vector<float>> out;
+        for (const auto& d : Device()->Draws())
+            for (size_t at = 0; at + vertexBytes <= d.vertices.size(); at += vertexBytes) {
+                std::vector<float> v(vertexBytes / 4);
+                std::memcpy(v.data(), d.vertices.data() + at, vertexBytes);
+                out.push_back(std::move(v));
+            }
+        return out;
+    }
+
+    dx::FontManager fonts;
+};
+
+TEST_F(DrawContextDXTextTest, PlainTextIsTwoTrianglesPerGlyphOnTheDescentLine)
+{
+    Font(20);
+    context->SetTextColor(0x000000FF);
+    auto* font = dynamic_cast<dx::TextureFont*>(context->PrepareFont(L"A ", 2));
+    ASSERT_NE(font, nullptr) << "unscaled plane text takes the texture font";
+    float glyph[4], atlas[4], space[4], spaceAtlas[4];
+    const float advance = font->GetGlyph(L'A', glyph, atlas);
+    const float spaceAdvance = font->GetGlyph(L' ', space, spaceAtlas);
+    ASSERT_EQ(space[2], 0.0f);
+    const float descent = float(font->GetTextMetrics().tmDescent);
+
+    // The alignment is kept but does not move the text.
+    std::vector<std::vector<float>> first;
+    std::vector<uint8_t> bytes;
+    for (int align : {8, 14}) {
+        context->SetTextAlign(align);
+        context->DrawTextW(Vector3f(20, 30, 0), L"A A", 3);
+        EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 4, 12})) << "the space has no quad";
+        EXPECT_EQ(context->GetVertexFormat(), 4);
+        const auto v = Drawn(28);
+        ASSERT_EQ(v.size(), 12u);
+        if (first.empty()) first = v, bytes = Device()->Draws().at(0).vertices;
+        else EXPECT_EQ(Device()->Draws().at(0).vertices, bytes) << "alignment " << align;
+    }
+    ASSERT_EQ(Device()->Draws().size(), 1u);
+    EXPECT_NE(Device()->Draws()[0].textures.at(0), 0u) << "the atlas is bound";
+
+    // (20, 30) is the window pixel (20, 70); the cell's lowest line lies on it.
+    const float left = 20 + glyph[0], top = 70 - descent - glyph[1];
+    ASSERT_NE(font->GetTexture(), nullptr);
+    font->GetGlyph(L'A', glyph, atlas); // placed in the atlas by the drawing
+    const float su = font->GetTexture()->GetTexelWidth(), sv = font->GetTexture()->GetTexelHeight();
+    const std::vector<float> corner1 = {left, top, 0, 1};
+    EXPECT_EQ(std::vector<float>(first[0].begin(), first[0].begin() + 4), corner1);
+    EXPECT_EQ(first[0][5], atlas[0] * su);
+    EXPECT_EQ(first[0][6], atlas[1] * sv);
+    EXPECT_EQ(first[1][0], left + glyph[2]) << "then the far corner";
+    EXPECT_EQ(first[1][1], top + glyph[3]);
+    EXPECT_EQ(first[1][5], (atlas[0] + atlas[2]) * su);
+    EXPECT_EQ(first[1][6], (atlas[1] + atlas[3]) * sv);
+    uint32_t color;
+    std::memcpy(&color, &first[0][4], 4);
+    EXPECT_EQ(color, 0xFFFF0000u) << "the text colour, red and blue exchanged";
+    EXPECT_EQ(first[6][0], 20 + advance + spaceAdvance + glyph[0]) << "the pen moves on by the advances";
+    EXPECT_EQ(first[6][1], top);
+}
+
+TEST_F(DrawContextDXTextTest, PlainGlyphsBeyondTheGuardBandAreDroppedWhole)
+{
+    Font(20);
+    auto* font = dynamic_cast<dx::TextureFont*>(context->PrepareFont(L"A", 1));
+    ASSERT_NE(font, nullptr);
+    float glyph[4], atlas[4];
+    const float advance = font->GetGlyph(L'A', glyph, atlas);
+    ASSERT_GE(advance, 2.0f);
+    // The first glyph's left edge a pixel beyond the band's left edge.
+    const float x = context->GetGuardBand()[0] - 1 - glyph[0];
+    context->DrawTextW(Vector3f(x, 30, 0), L"AA", 2);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 4, 6}));
+    const auto v = Drawn(28);
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(v[0][0], x + advance + glyph[0]) << "the second glyph is drawn where it belongs";
+}
+
+TEST_F(DrawContextDXTextTest, ScaledAndTurnedTextIsDrawnFromOutlinesInTheWindow)
+{
+    Font(144); // scale 2
+    context->DrawTextW(Vector3f(50, 30, 0), L"A", 1);
+    EXPECT_EQ(context->GetVertexFormat(), 2) << "the window sink";
+    const auto upright = Drawn(20);
+    ASSERT_GE(upright.size(), 3u);
+    const float tx = 50, ty = 70;
+    float lowest = -1e9f, highest = 1e9f;
+    for (const auto& v : upright) lowest = std::max(lowest, v[1]), highest = std::min(highest, v[1]);
+    EXPECT_LE(lowest, ty) << "above the descent line";
+    EXPECT_LT(highest, ty - 72) << "twice the made height";
+
+    // Escapement 900 turns the text to read upwards on the screen.
+    Font(144, 900);
+    context->DrawTextW(Vector3f(50, 30, 0), L"A", 1);
+    const auto turned = Drawn(20);
+    ASSERT_EQ(turned.size(), upright.size());
+    for (size_t i = 0; i < turned.size(); ++i) {
+        EXPECT_NEAR(turned[i][0] - tx, upright[i][1] - ty, 1e-3) << i;
+        EXPECT_NEAR(turned[i][1] - ty, -(upright[i][0] - tx), 1e-3) << i;
+    }
+}
+
+TEST_F(DrawContextDXTextTest, OutlinePrimitivesBeyondTheGuardBandAreGivenBack)
+{
+    Font(20);
+    context->DrawTextW(Vector3f(0, 100, 0), L"", 0); // the transform: window pixels as they are
+    const float right = context->GetGuardBand()[2];
+    const float inside[9] = {10, 10, 0, 20, 10, 0, 10, 20, 0};
+    const float beyond[9] = {10, 10, 0, right + 1, 10, 0, 10, 20, 0};
+    DrawContextDX::AddGlyphTrianglesWindow(context.get(), D3DPT_TRIANGLELIST, 3, inside);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 4, 3}));
+    DrawContextDX::AddGlyphTrianglesWindow(context.get(), D3DPT_TRIANGLELIST, 3, beyond);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 4, 3})) << "as before it";
+    DrawContextDX::AddGlyphTrianglesWindow(context.get(), D3DPT_TRIANGLELIST, 3, inside);
+    const auto v = Drawn(20);
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(v[3][0], 10.0f) << "the next primitive follows directly";
+    EXPECT_EQ(v[4][0], 20.0f);
+}
+
+TEST_F(DrawContextDXTextTest, PerspectiveTextLiesUprightInTheGroundPlane)
+{
+    D3DXMATRIX p = D3DXMATRIX();
+    p._11 = p._22 = p._33 = p._34 = 1;
+    context->SetProjectionMatrix(p);
+    Font(2500); // 2.5 units high
+    context->DrawTextW(Vector3f(100, 50, 3), L"A", 1);
+    EXPECT_EQ(context->GetVertexFormat(), 1) << "model vertices";
+    const auto v = Drawn(16);
+    ASSERT_GE(v.size(), 3u);
+    float low = 1e9f, high = -1e9f;
+    for (const auto& q : v) {
+        EXPECT_EQ(q[2], 3.0f);
+        EXPECT_GE(q[0], 100.0f - 1e-4f);
+        low = std::min(low, q[1]), high = std::max(high, q[1]);
+    }
+    EXPECT_GE(low, 50.0f - 1e-4f) << "the glyph stands on the position";
+    EXPECT_GT(high, 51.0f) << "and reaches up in y";
+    EXPECT_LT(high, 53.0f);
 }
 
 } // namespace
