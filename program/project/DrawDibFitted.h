@@ -1,7 +1,7 @@
 #pragma once
 // Drawing a packed bitmap into a rectangle with its aspect ratio kept: the
 // previews of the file dialogs and the photo lists.
-#include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/Gdi.h"
 #include "rastex/Dib.h"
 
 // Narrows rect about its centre to the bitmap's aspect ratio and draws the
