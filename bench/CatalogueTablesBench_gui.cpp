@@ -1,17 +1,25 @@
-// The RUROV3 crash-test page's query and fill over 50,000 tests, and the photo
-// catalogue's requery with a filter over 100,000 entries, each beside a plain
-// prepared statement over the same rows.
+// The RUROV3 crash-test page's query and fill over 50,000 tests, headless and
+// into the page's own list, and the photo catalogue's requery with a filter
+// over 100,000 entries, each beside a plain prepared statement over the same
+// rows. The window bench needs a display (xvfb-run).
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "platform/fw/TempFolder.h"
+#include "platform/ui/UiApp.h"
+#include "kzvlib/KZVWinApp.h"
+#include "kzvlib/ui/KZVListCtrl.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/VehicleDbTables.h"
 #include "program/collision/EESCatalogueData.h"
 #include "program/collision/ui/EESCatalogueQuery.h"
+#include "program/collision/ui/Rurov3PageDBase.h"
 #include "program/collision/ui/Rurov3TestTable.h"
+#include "program/vehicle/Car.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <wx/frame.h>
 
 #include <filesystem>
 #include <string>
@@ -120,6 +128,40 @@ void CrashTestPageQueryAndFill(benchmark::State& state)
     }
 }
 BENCHMARK(CrashTestPageQueryAndFill)->Unit(benchmark::kMillisecond);
+
+// The page as the engineer sees it: the make chosen, its 50,000 tests read,
+// put into the list and the columns fitted to their texts.
+void CrashTestPageFillsItsList(benchmark::State& state)
+{
+    if (CrashTests().empty()) return state.SkipWithError("no bench database");
+    if (!ui::StartApp()) return state.SkipWithError("no display");
+    fw::Profile profile;
+    fw::SetAppProfile(&profile);
+    KZVLib::CKZVWinApp app;
+    // Without the language file each placeholder text of the page raises an
+    // error box that waits for an answer.
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
+    app.GetResourceHandler().SetLangDir(fw::FromUtf8(exe.parent_path().string() + "/"));
+    app.GetResourceHandler().SetLangFile(L"eng64.dll");
+    g_strModulePath = fw::FromUtf8(CrashTests().parent_path().string()) + L"/";
+    g_nCars = 1;
+    g_Cars[0].SetBoxName(L"Car A");
+    g_Cars[0].m_Rurov3.test.makeIndex = 0;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "crash tests", wxDefaultPosition, wxSize(900, 700));
+    auto* page = new CRurov3PageDBase(frame);
+    page->OnInitDialog();
+    frame->Show();
+    ui::RunPendingEvents();
+    for (auto _ : state) {
+        page->FillTestList();
+        page->GetList()->Update();
+    }
+    if (page->GetList()->GetRowCount() != kTests) state.SkipWithError("rows missing");
+    frame->Destroy();
+    ui::RunPendingEvents();
+    fw::SetAppProfile(nullptr);
+}
+BENCHMARK(CrashTestPageFillsItsList)->Unit(benchmark::kMillisecond);
 
 void CrashTestPlainStatement(benchmark::State& state)
 {

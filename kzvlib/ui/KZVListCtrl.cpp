@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <unordered_set>
 
 namespace KZVLib {
 
@@ -119,6 +121,15 @@ int CKZVListCtrl::AddItem(int row, int column, const std::wstring& text, int)
     return 1;
 }
 
+void CKZVListCtrl::AppendRows(const std::vector<std::vector<std::wstring>>& rows)
+{
+    if (rows.empty()) return;
+    m_rows.reserve(m_rows.size() + rows.size());
+    for (const auto& texts : rows) m_rows.emplace_back(texts.begin(), texts.end());
+    SetItemCount(GetRowCount());
+    Redraw();
+}
+
 int CKZVListCtrl::AddString(const std::wstring& text)
 {
     const int count = GetRowCount();
@@ -200,8 +211,22 @@ void CKZVListCtrl::SetOptWidth(int column, int withHeading)
 {
     wxClientDC dc(ItemsWindow());
     dc.SetFont(GetFont());
+    // Measuring every cell of a long list takes seconds: each text is
+    // measured once, and where the font's digits are all as wide, texts
+    // that differ only in their digits count as one.
+    const int zero = dc.GetTextExtent(L"0").x;
+    bool evenDigits = true;
+    for (wchar_t d = L'1'; d <= L'9'; ++d) evenDigits = evenDigits && dc.GetTextExtent(wxString(d)).x == zero;
+    std::unordered_set<std::wstring> measured;
     int widest = 0;
-    for (int r = 0; r < GetRowCount(); ++r) widest = std::max(widest, dc.GetTextExtent(GetCellText(r, column)).x);
+    for (const auto& cells : m_rows) {
+        if (static_cast<size_t>(column) >= cells.size()) continue;
+        std::wstring text = cells[static_cast<size_t>(column)].ToStdWstring();
+        if (evenDigits)
+            for (wchar_t& c : text)
+                if (c >= L'1' && c <= L'9') c = L'0';
+        if (measured.insert(text).second) widest = std::max(widest, dc.GetTextExtent(text).x);
+    }
     if (withHeading) {
         wxListItem item;
         item.SetMask(wxLIST_MASK_TEXT);

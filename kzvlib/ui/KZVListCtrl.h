@@ -46,6 +46,9 @@ public:
     int InsertColumn(int column, const std::wstring& heading, int format = wxLIST_FORMAT_LEFT,
                      int width = -1, int subItem = -1);
     int AddItem(int row, int column, const std::wstring& text, int image = -1);
+    // Rows of texts added at the end and drawn once; the texts are shown as
+    // they are, untranslated (table contents).
+    void AppendRows(const std::vector<std::vector<std::wstring>>& rows);
     int AddString(const std::wstring& text);
     int AddString(const std::wstring& text1, const std::wstring& text2);
     int GetText(int row, std::wstring& text) const;

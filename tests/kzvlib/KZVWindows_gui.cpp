@@ -13,6 +13,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/menu.h>
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <filesystem>
 #include <tuple>
+#include <vector>
 #include <fstream>
 #include "tests/support/SourcePaths.h"
 
@@ -390,6 +392,43 @@ TEST_F(Windows, ListColoursMoveWithTheirRows)
 
     list->ResetContent();
     EXPECT_EQ(list->GetRowCount(), 0);
+    frame->Destroy();
+}
+
+// A long table's rows go in at once, and the column widths measured on
+// them match measuring every cell: the widest text may sit anywhere, be
+// narrow in characters, differ only in its digits or be missing in a row.
+TEST_F(Windows, AppendedRowsAndTheWidthsOfALongList)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "List", wxDefaultPosition, wxSize(600, 400));
+    auto* list = new CKZVListCtrl(frame, 1200, wxDefaultPosition, wxSize(580, 380));
+    for (int c = 0; c < 3; ++c) list->InsertColumn(c, L"", wxLIST_FORMAT_LEFT, 10);
+    std::vector<std::vector<std::wstring>> rows;
+    for (int r = 0; r < 3000; ++r) {
+        const std::wstring number = r == 1700 ? L"-9999.8" : std::to_wstring(r % 7) + L"111.1";
+        if (r % 5 == 0) rows.push_back({L"ID_101", number});
+        else rows.push_back({r == 2500 ? L"WWWW" : L"iiiiiil", number, r == 2999 ? L"Mm" : L"ill"});
+    }
+    list->AppendRows(rows);
+    frame->Show();
+    ui::RunPendingEvents();
+    ASSERT_EQ(list->GetRowCount(), 3000);
+    EXPECT_EQ(list->GetCellText(0, 0), L"ID_101") << "table texts are not translated";
+    EXPECT_EQ(list->GetCellText(0, 2), L"");
+    EXPECT_EQ(list->GetCellText(2999, 2), L"Mm");
+
+    wxClientDC dc(list);
+    dc.SetFont(list->GetFont());
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        int widest = 0;
+        for (const auto& row : rows)
+            if (size_t(c) < row.size()) widest = std::max(widest, dc.GetTextExtent(row[size_t(c)]).x);
+        list->SetOptWidth(c, 0);
+        EXPECT_EQ(list->GetColumnWidth(c), widest * 4 / 3);
+    }
+    list->AppendRows({});
+    EXPECT_EQ(list->GetRowCount(), 3000);
     frame->Destroy();
 }
 

@@ -186,10 +186,11 @@ void CRurov3PageDBase::FillTestList()
     const int make = m_pMake->GetSelection();
     if (make < 0 || make >= static_cast<int>(m_makes.size())) return;
     const auto rows = ReadRurov3Tests(m_Table, m_makes[size_t(make)], Rurov3UnitFactors::Current());
-    for (const Rurov3TestRow& row : rows) {
-        const int r = m_pList->AddItem(-1, 0, row.texts[0]);
-        for (int c = 1; c < kRurov3Columns; ++c) m_pList->SetCellText(r, c, row.texts[size_t(c)]);
-    }
+    // All rows in one go: a refresh per cell costs seconds on a long list.
+    std::vector<std::vector<std::wstring>> texts;
+    texts.reserve(rows.size());
+    for (const Rurov3TestRow& row : rows) texts.emplace_back(row.texts.begin(), row.texts.end());
+    m_pList->AppendRows(texts);
     for (int c = 0; c < kRurov3Columns; ++c) m_pList->SetOptWidth(c, 1);
 }
 
