@@ -1,5 +1,6 @@
 #include "zeichna/propui/PropertiesDlgModel.h"
 
+#include "zeichna/propui/CircleProxies.h"
 #include "zeichna/propui/LineProxies.h"
 
 #include "platform/fw/MessageService.h"
@@ -338,7 +339,11 @@ void PropertiesDlgModel::BuildGrid()
             f == 2 || f == 3 || f == 11)
             AddLineEndCategory();
     }
-    if (m_nSelCount > 0 && (Every(kLineFamily) || f == PropKindLine || f == PropKindPolyline)) AddLineCategories();
+    if (m_nSelCount > 0) {
+        if (Every(kLineFamily) || f == PropKindLine || f == PropKindPolyline) AddLineCategories();
+        else if (Every(kAllCircles) || f == PropKindCircle || f == PropKindEllipse) AddCircleCategory();
+        else if (Every(kAllArcs) || f == PropKindArc || f == PropKindEllipticArc) AddArcCategory();
+    }
     RebuildProxies();
 }
 
@@ -466,6 +471,48 @@ void PropertiesDlgModel::AddLineCategories()
     for (int i = 0; i < 4; ++i) fit->Constraints().push_back({Str(42784u + unsigned(i)), i});
 }
 
+void PropertiesDlgModel::AddCircleCategory()
+{
+    const std::wstring& length = LengthFormat();
+    PropGridItem* category = AddCategory(kCategoryGeometry, 42628);
+    AddVectorItem(*category, 2402, 42641, 3, length);
+    // Ellipses have no proxy of their own yet: only the circle's items.
+    if (m_counts[PropKindEllipse] == 0 || m_nFilter == PropKindCircle) {
+        category->AddChild(PropGridKind::Double, 2403, Str(40582))->SetFormat(length);
+        category->AddChild(PropGridKind::Double, 2404, Str(42642))->SetFormat(length);
+        category->AddChild(PropGridKind::Double, 2405, Str(42643))->SetFormat(length);
+    }
+    PropGridItem* normal = AddVectorItem(*category, 2400, 42640, 3, L"%.5g");
+    for (const auto& c : normal->Children()) c->SetReadOnly(true);
+}
+
+void PropertiesDlgModel::AddArcCategory()
+{
+    const std::wstring& length = LengthFormat();
+    const std::wstring& angle = g_LibSettings.m_strAngularFormat;
+    PropGridItem* category = AddCategory(kCategoryGeometry, 42628);
+    auto readOnly = [](PropGridItem* item) {
+        item->SetReadOnly(true);
+        for (const auto& c : item->Children()) c->SetReadOnly(true);
+    };
+    readOnly(AddVectorItem(*category, 2308, 42637, 3, length));
+    AddVectorItem(*category, 2302, 42641, 3, length);
+    readOnly(AddVectorItem(*category, 2309, 42638, 3, length));
+    const bool circular = m_counts[PropKindEllipticArc] == 0 || m_nFilter == PropKindArc;
+    if (circular) category->AddChild(PropGridKind::Double, 2303, Str(40582))->SetFormat(length);
+    category->AddChild(PropGridKind::Double, 2304, Str(40639))->SetFormat(angle);
+    category->AddChild(PropGridKind::Double, 2305, Str(40709))->SetFormat(angle);
+    PropGridItem* sweep = category->AddChild(PropGridKind::Double, 2306, Str(42644));
+    sweep->SetFormat(angle);
+    readOnly(sweep);
+    if (circular) {
+        PropGridItem* arcLength = category->AddChild(PropGridKind::Double, 2307, Str(42645));
+        arcLength->SetFormat(length);
+        readOnly(arcLength);
+    }
+    readOnly(AddVectorItem(*category, 2300, 42640, 3, L"%.5g"));
+}
+
 bool PropertiesDlgModel::TakesProxy(const TempObj& proxy) const
 {
     return m_nFilter == PropKindAll || proxy.GetProxyKind() == m_nFilter;
@@ -501,6 +548,16 @@ void PropertiesDlgModel::RebuildProxies()
             }
             // Only entities of other kinds than the ones with a proxy of
             // their own get the plain proxy.
+            if (kind == PropKindCircle || kind == PropKindArc) {
+                const bool circle = kind == PropKindCircle;
+                const int32_t own = circle ? PropKindCircle : PropKindArc;
+                const int32_t other = circle ? PropKindEllipse : PropKindEllipticArc;
+                if (!EveryCurve() && m_nFilter != own && m_nFilter != other) continue;
+                if (m_nFilter == other) continue;
+                if (circle) m_proxies.emplace_back(new TempCircle(static_cast<CDxfCircle*>(e)));
+                else m_proxies.emplace_back(new TempArc(static_cast<CDxfArc*>(e)));
+                continue;
+            }
             if (kind == PropKindOther && (Every(PropKindOther) || m_nFilter == PropKindOther))
                 m_proxies.emplace_back(new TempObj(e));
         }

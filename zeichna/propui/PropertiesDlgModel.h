@@ -104,6 +104,8 @@ public:
     class TempLineBase;
     class TempLine;
     class TempPLine;
+    class TempCircle;
+    class TempArc;
 
     explicit PropertiesDlgModel(DrawHandler& handler);
     ~PropertiesDlgModel();
@@ -161,6 +163,8 @@ private:
     void AddWidthCategory();
     void AddLineEndCategory();
     void AddLineCategories();
+    void AddCircleCategory();
+    void AddArcCategory();
     // A caption item over components 0 to count - 1 of one vector.
     PropGridItem* AddVectorItem(PropGridItem& category, int id, unsigned caption, int count, const std::wstring& format);
     void FillFromCopies(PropGridItem& item);
