@@ -6,6 +6,7 @@
 #include "zeichna/entities/DxfArc.h"
 #include "zeichna/entities/DxfCircle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Zeichna {
@@ -253,6 +254,197 @@ void PropertiesDlgModel::TempArc::Apply()
     arc->SetLeftWidth(m_fLeftWidth);
     arc->SetRightWidth(m_fRightWidth);
     arc->SetDimArrowLength(m_fArrowLength);
+}
+
+// --- the ellipse part ---
+
+PropertiesDlgModel::TempEllipse::TempEllipse(const Tensa::Ellipse2f* ellipse, const Tensa::Vector3f* normal)
+    : m_pEllipse(ellipse), m_pNormal(normal)
+{
+    const float r0 = std::max(ellipse->radius[0], 1e-5f);
+    const float r1 = std::max(ellipse->radius[1], 1e-5f);
+    m_fMajor = std::max(r0, r1);
+    m_fMinor = std::min(r0, r1);
+    UpdateEllipse(true);
+}
+
+void PropertiesDlgModel::TempEllipse::UpdateEllipse(bool ratioFromAxes)
+{
+    if (ratioFromAxes) m_fRatio = m_fMinor / m_fMajor;
+    else m_fMinor = m_fMajor * m_fRatio;
+    const bool firstIsMajor = m_pEllipse->radius[0] > m_pEllipse->radius[1];
+    const Tensa::Vector2f& a = m_pEllipse->axis[firstIsMajor ? 0 : 1];
+    const Tensa::Vector2f& b = m_pEllipse->axis[firstIsMajor ? 1 : 0];
+    m_majorAxis = {m_fMajor * a.x, m_fMajor * a.y, 0.0f};
+    m_minorAxis = {m_fMinor * b.x, m_fMinor * b.y, 0.0f};
+    const Tensa::Vector3f& n = *m_pNormal;
+    if (std::fabs(n.x) > 1e-5f || std::fabs(n.y) > 1e-5f || std::fabs(n.z - 1.0f) > 1e-5f) {
+        Tensa::Matrix3f m;
+        m.ArbAxis(n);
+        m_majorAxis = m * m_majorAxis;
+        m_minorAxis = m * m_minorAxis;
+    }
+}
+
+bool PropertiesDlgModel::TempEllipse::IsEllipseEqual(const TempEllipse& other, int id, uint64_t data) const
+{
+    switch (id) {
+    case 100018: return Near(m_fMajor, other.m_fMajor, 1e-5);
+    case 100019: return Near(m_fMinor, other.m_fMinor, 1e-5);
+    case 100020: return Near(m_fRatio, other.m_fRatio, 1e-4);
+    case 100021: return Near(Component(m_majorAxis, data), Component(other.m_majorAxis, data), 1e-5);
+    default: return Near(Component(m_minorAxis, data), Component(other.m_minorAxis, data), 1e-5);
+    }
+}
+
+void PropertiesDlgModel::TempEllipse::GetEllipseValue(PropGridItem& item) const
+{
+    const double factor = LengthFactor();
+    switch (item.GetID()) {
+    case 100018: item.SetDouble(double(m_fMajor) * factor); break;
+    case 100019: item.SetDouble(double(m_fMinor) * factor); break;
+    case 100020: item.SetDouble(double(m_fRatio)); break;
+    case 100021: item.SetDouble(double(Component(m_majorAxis, item.GetItemData())) * factor); break;
+    default: item.SetDouble(double(Component(m_minorAxis, item.GetItemData())) * factor); break;
+    }
+}
+
+void PropertiesDlgModel::TempEllipse::SetEllipseValue(const PropGridItem& item)
+{
+    const float value = float(item.GetDouble() / LengthFactor());
+    switch (item.GetID()) {
+    // Neither semi-axis passes the other.
+    case 100018: m_fMajor = std::max(std::max(value, 1e-4f), m_fMinor); break;
+    case 100019: m_fMinor = std::min(std::max(value, 1e-4f), m_fMajor); break;
+    case 100020: m_fRatio = std::max(float(item.GetDouble()), 0.001f / m_fMajor); break;
+    default: break;
+    }
+}
+
+bool PropertiesDlgModel::TempEllipse::ValidateEllipse(PropGridItem& item) const
+{
+    switch (item.GetID()) {
+    case 100018:
+    case 100019: return CheckDoubleRange(item, LengthFactor(), 1e-4, 1e4);
+    case 100020: return CheckDoubleRange(item, 1.0, 0.0, 1000.0);
+    default: return true;
+    }
+}
+
+int PropertiesDlgModel::TempEllipse::OnEllipseChanged(PropGridItem& item)
+{
+    switch (item.GetID()) {
+    case 100018:
+    case 100019:
+        SetEllipseValue(item);
+        UpdateEllipse(true);
+        return 1;
+    case 100020:
+        SetEllipseValue(item);
+        UpdateEllipse(false);
+        return 1;
+    default: return 0;
+    }
+}
+
+void PropertiesDlgModel::TempEllipse::ApplyRadii(float& first, float& second) const
+{
+    const bool firstIsMajor = m_pEllipse->radius[0] > m_pEllipse->radius[1];
+    first = firstIsMajor ? m_fMajor : m_fMinor;
+    second = firstIsMajor ? m_fMinor : m_fMajor;
+}
+
+// --- elliptic circles ---
+
+PropertiesDlgModel::TempECircle::TempECircle(CDxfCircle* circle)
+    : TempCircle(circle), TempEllipse(circle->GetEllipse(), &circle->GetNormal())
+{
+}
+
+bool PropertiesDlgModel::TempECircle::IsEqual(const TempObj& other, int id, uint64_t data) const
+{
+    const auto* ellipse = dynamic_cast<const TempEllipse*>(&other);
+    if (IsEllipseId(id) && ellipse) return IsEllipseEqual(*ellipse, id, data);
+    return TempCircle::IsEqual(other, id, data);
+}
+
+void PropertiesDlgModel::TempECircle::GetValue(PropGridItem& item, const CDxfDraw* draw) const
+{
+    if (IsEllipseId(item.GetID())) GetEllipseValue(item);
+    else TempCircle::GetValue(item, draw);
+}
+
+void PropertiesDlgModel::TempECircle::SetValue(const PropGridItem& item, CDxfDraw* draw)
+{
+    if (IsEllipseId(item.GetID())) SetEllipseValue(item);
+    else TempCircle::SetValue(item, draw);
+}
+
+bool PropertiesDlgModel::TempECircle::Validate(PropGridItem& item) const
+{
+    return IsEllipseId(item.GetID()) ? ValidateEllipse(item) : TempCircle::Validate(item);
+}
+
+int PropertiesDlgModel::TempECircle::OnValueChanged(PropGridItem& item)
+{
+    return IsEllipseId(item.GetID()) ? OnEllipseChanged(item) : TempCircle::OnValueChanged(item);
+}
+
+void PropertiesDlgModel::TempECircle::Apply()
+{
+    CDxfCircle* circle = Circle();
+    circle->SetWorldCenter(m_centre);
+    circle->SetLeftWidth(m_fLeftWidth);
+    circle->SetRightWidth(m_fRightWidth);
+    float first = 0.0f, second = 0.0f;
+    ApplyRadii(first, second);
+    circle->SetEllipseRadius(first, second);
+}
+
+// --- elliptic arcs ---
+
+PropertiesDlgModel::TempEArc::TempEArc(CDxfArc* arc) : TempArc(arc), TempEllipse(arc->GetEllipse(), &arc->GetNormal()) {}
+
+bool PropertiesDlgModel::TempEArc::IsEqual(const TempObj& other, int id, uint64_t data) const
+{
+    const auto* ellipse = dynamic_cast<const TempEllipse*>(&other);
+    if (IsEllipseId(id) && ellipse) return IsEllipseEqual(*ellipse, id, data);
+    return TempArc::IsEqual(other, id, data);
+}
+
+void PropertiesDlgModel::TempEArc::GetValue(PropGridItem& item, const CDxfDraw* draw) const
+{
+    if (IsEllipseId(item.GetID())) GetEllipseValue(item);
+    else TempArc::GetValue(item, draw);
+}
+
+void PropertiesDlgModel::TempEArc::SetValue(const PropGridItem& item, CDxfDraw* draw)
+{
+    if (IsEllipseId(item.GetID())) SetEllipseValue(item);
+    else TempArc::SetValue(item, draw);
+}
+
+bool PropertiesDlgModel::TempEArc::Validate(PropGridItem& item) const
+{
+    return IsEllipseId(item.GetID()) ? ValidateEllipse(item) : TempArc::Validate(item);
+}
+
+int PropertiesDlgModel::TempEArc::OnValueChanged(PropGridItem& item)
+{
+    return IsEllipseId(item.GetID()) ? OnEllipseChanged(item) : TempArc::OnValueChanged(item);
+}
+
+void PropertiesDlgModel::TempEArc::Apply()
+{
+    CDxfArc* arc = Arc();
+    arc->SetWorldCenter(m_centre);
+    arc->SetStartAngle(m_dStartAngle);
+    arc->SetEndAngle(m_dEndAngle);
+    arc->SetLeftWidth(m_fLeftWidth);
+    arc->SetRightWidth(m_fRightWidth);
+    float first = 0.0f, second = 0.0f;
+    ApplyRadii(first, second);
+    arc->SetEllipseRadius(first, second);
 }
 
 } // namespace Zeichna

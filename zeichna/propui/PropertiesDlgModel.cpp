@@ -476,7 +476,7 @@ void PropertiesDlgModel::AddCircleCategory()
     const std::wstring& length = LengthFormat();
     PropGridItem* category = AddCategory(kCategoryGeometry, 42628);
     AddVectorItem(*category, 2402, 42641, 3, length);
-    // Ellipses have no proxy of their own yet: only the circle's items.
+    if (Every(PropKindEllipse) || m_nFilter == PropKindEllipse) AddEllipseItems(*category);
     if (m_counts[PropKindEllipse] == 0 || m_nFilter == PropKindCircle) {
         category->AddChild(PropGridKind::Double, 2403, Str(40582))->SetFormat(length);
         category->AddChild(PropGridKind::Double, 2404, Str(42642))->SetFormat(length);
@@ -484,6 +484,18 @@ void PropertiesDlgModel::AddCircleCategory()
     }
     PropGridItem* normal = AddVectorItem(*category, 2400, 42640, 3, L"%.5g");
     for (const auto& c : normal->Children()) c->SetReadOnly(true);
+}
+
+void PropertiesDlgModel::AddEllipseItems(PropGridItem& category)
+{
+    const std::wstring& length = LengthFormat();
+    category.AddChild(PropGridKind::Double, 100018, Str(42646))->SetFormat(length);
+    category.AddChild(PropGridKind::Double, 100019, Str(42647))->SetFormat(length);
+    category.AddChild(PropGridKind::Double, 100020, Str(42648))->SetFormat(L"%.3f");
+    for (auto [id, caption] : {std::pair<int, unsigned>{100021, 42649}, {100022, 42650}}) {
+        PropGridItem* axis = AddVectorItem(category, id, caption, 3, length);
+        for (const auto& c : axis->Children()) c->SetReadOnly(true);
+    }
 }
 
 void PropertiesDlgModel::AddArcCategory()
@@ -498,6 +510,7 @@ void PropertiesDlgModel::AddArcCategory()
     readOnly(AddVectorItem(*category, 2308, 42637, 3, length));
     AddVectorItem(*category, 2302, 42641, 3, length);
     readOnly(AddVectorItem(*category, 2309, 42638, 3, length));
+    if (Every(PropKindEllipticArc) || m_nFilter == PropKindEllipticArc) AddEllipseItems(*category);
     const bool circular = m_counts[PropKindEllipticArc] == 0 || m_nFilter == PropKindArc;
     if (circular) category->AddChild(PropGridKind::Double, 2303, Str(40582))->SetFormat(length);
     category->AddChild(PropGridKind::Double, 2304, Str(40639))->SetFormat(angle);
@@ -548,14 +561,17 @@ void PropertiesDlgModel::RebuildProxies()
             }
             // Only entities of other kinds than the ones with a proxy of
             // their own get the plain proxy.
-            if (kind == PropKindCircle || kind == PropKindArc) {
-                const bool circle = kind == PropKindCircle;
-                const int32_t own = circle ? PropKindCircle : PropKindArc;
-                const int32_t other = circle ? PropKindEllipse : PropKindEllipticArc;
-                if (!EveryCurve() && m_nFilter != own && m_nFilter != other) continue;
-                if (m_nFilter == other) continue;
-                if (circle) m_proxies.emplace_back(new TempCircle(static_cast<CDxfCircle*>(e)));
-                else m_proxies.emplace_back(new TempArc(static_cast<CDxfArc*>(e)));
+            if (kind == PropKindCircle || kind == PropKindEllipse || kind == PropKindArc || kind == PropKindEllipticArc) {
+                const bool circle = kind == PropKindCircle || kind == PropKindEllipse;
+                const int32_t plain = circle ? PropKindCircle : PropKindArc;
+                const int32_t elliptic = circle ? PropKindEllipse : PropKindEllipticArc;
+                if (!EveryCurve() && m_nFilter != plain && m_nFilter != elliptic) continue;
+                // Each filter keeps only its own form.
+                if (m_nFilter == (kind == plain ? elliptic : plain)) continue;
+                if (kind == PropKindCircle) m_proxies.emplace_back(new TempCircle(static_cast<CDxfCircle*>(e)));
+                else if (kind == PropKindEllipse) m_proxies.emplace_back(new TempECircle(static_cast<CDxfCircle*>(e)));
+                else if (kind == PropKindArc) m_proxies.emplace_back(new TempArc(static_cast<CDxfArc*>(e)));
+                else m_proxies.emplace_back(new TempEArc(static_cast<CDxfArc*>(e)));
                 continue;
             }
             if (kind == PropKindOther && (Every(PropKindOther) || m_nFilter == PropKindOther))

@@ -106,6 +106,9 @@ public:
     class TempPLine;
     class TempCircle;
     class TempArc;
+    class TempEllipse;
+    class TempECircle;
+    class TempEArc;
 
     explicit PropertiesDlgModel(DrawHandler& handler);
     ~PropertiesDlgModel();
@@ -165,6 +168,7 @@ private:
     void AddLineCategories();
     void AddCircleCategory();
     void AddArcCategory();
+    void AddEllipseItems(PropGridItem& category);
     // A caption item over components 0 to count - 1 of one vector.
     PropGridItem* AddVectorItem(PropGridItem& category, int id, unsigned caption, int count, const std::wstring& format);
     void FillFromCopies(PropGridItem& item);

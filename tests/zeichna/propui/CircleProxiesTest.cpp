@@ -167,3 +167,31 @@ TEST(CircleProxies, ArcsChosenAmongLinesTakeTheRadiusAlone)
     EXPECT_FLOAT_EQ(arc->GetRadius(), 5.0f);
     EXPECT_NEAR(line->GetWorldPoint(1).x, 3.0f, 1e-6f);
 }
+
+TEST(CircleProxies, EllipseAxesAndRatio)
+{
+    propui_test::EnglishStrings language;
+    Scene s;
+    // The first radius is the minor one: Apply keeps that order.
+    const Tensa::Ellipse2f shape({0, 0}, {1, 0}, {0, 1}, 1.0f, 2.0f);
+    CDxfCircle* ellipse = s.Add(new CDxfCircle(shape, 0.0f));
+    PropertiesDlgModel m(s.handler);
+    m.CountSelection();
+    ASSERT_EQ(m.Proxies().size(), 1u);
+    EXPECT_EQ(m.Grid().Find(2403), nullptr);
+    EXPECT_NEAR(Shown(m, 100018), 2.0 * F(), 1e-5);
+    EXPECT_NEAR(Shown(m, 100020), 0.5, 1e-6);
+    EXPECT_NEAR(Shown(m, 100021, 1), 2.0 * F(), 1e-5) << "the major axis lies along the second direction";
+    EXPECT_TRUE(m.Grid().Find(100021, 0)->IsReadOnly());
+
+    Type(m, 100019, 3.0 * F());
+    EXPECT_NEAR(Shown(m, 100019), 2.0 * F(), 1e-5) << "never above the major";
+    EXPECT_NEAR(Shown(m, 100020), 1.0, 1e-6);
+    Type(m, 100020, 0.0001);
+    EXPECT_NEAR(Shown(m, 100020), 0.0005, 1e-7);
+    EXPECT_NEAR(Shown(m, 100019), 0.001 * F(), 1e-7);
+    Type(m, 100020, 0.25);
+    m.ApplyAll();
+    EXPECT_NEAR(ellipse->GetEllipse()->radius[0], 0.5f, 1e-6f);
+    EXPECT_NEAR(ellipse->GetEllipse()->radius[1], 2.0f, 1e-6f);
+}
