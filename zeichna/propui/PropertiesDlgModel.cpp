@@ -458,8 +458,9 @@ void PropertiesDlgModel::AddLineCategories()
             category->AddChild(PropGridKind::Double, 2208, Str(40582))->SetFormat(length);
         }
     }
-    const bool options = (!(mask & kMaskNoGeneral) && Every(PropKindPolyline)) ||
-                         (m_nFilter == PropKindPolyline && m_counts[PropKindPolyline] > 0);
+    // A host that restricts the dialog to the geometry gets no options.
+    const bool options = !(mask & kMaskNoGeneral) && (Every(PropKindPolyline) || (m_nFilter == PropKindPolyline &&
+                                                                                  m_counts[PropKindPolyline] > 0));
     if (!options) return;
     PropGridItem* category = AddCategory(kCategoryPolylineOptions, 42632);
     if (!slope && polylines > 0) {

@@ -327,3 +327,39 @@ TEST(LineProxies, PolylineFormWidthsAndPlanarVertices)
         ExpectPoint(line->GetWorldPoint(2), 2, 2, 5);
     }
 }
+
+TEST(LineProxies, RestrictingMasksOfAProfile)
+{
+    propui_test::EnglishStrings language;
+    struct Case {
+        int32_t mask;
+        std::wstring y;
+        bool angle;
+    } cases[] = {
+        {926, L"5.00 %", false},
+        {990, L"0.05 %", false},
+        {398, FormatGridDouble(g_LibSettings.m_strLinearFormat, 0.05 * F()), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const int32_t old = GetChangeSelMode();
+        SetChangeSelMode(c.mask);
+        Scene s;
+        Polyline2D(s, {{0, 0.05f}, {1, 0.02f}, {2, 0.03f}}, false);
+        PropertiesDlgModel m(s.handler);
+        m.CountSelection();
+        SetChangeSelMode(old);
+        ASSERT_EQ(m.Grid().Categories().size(), 1u);
+        const PropGridItem& geometry = *m.Grid().Categories()[0];
+        EXPECT_EQ(geometry.GetID(), kCategoryGeometry);
+        std::vector<int> ids;
+        for (const auto& item : geometry.Children()) ids.push_back(item->GetID());
+        std::vector<int> expected = {kVertexIndexItem, CDxfLine::PropVertices};
+        if (c.angle) expected.push_back(2206);
+        EXPECT_EQ(ids, expected);
+        const PropGridItem* vertex = m.Grid().Find(CDxfLine::PropVertices, 2);
+        ASSERT_NE(vertex, nullptr);
+        EXPECT_EQ(vertex->Children().size(), 2u);
+        EXPECT_EQ(vertex->Children()[1]->GetValueText(), c.y);
+    }
+}
