@@ -22,6 +22,15 @@ float Component(const Tensa::Vector3f& v, uint64_t c) { return c == 0 ? v.x : c 
 
 bool Near(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
 
+// The grid compares every proxy for every item: a kind test is cheaper than
+// a dynamic cast.
+const PropertiesDlgModel::TempLineBase* AsLine(const PropertiesDlgModel::TempObj& proxy)
+{
+    const int32_t kind = proxy.GetProxyKind();
+    return kind == PropKindLine || kind == PropKindPolyline ? static_cast<const PropertiesDlgModel::TempLineBase*>(&proxy)
+                                                            : nullptr;
+}
+
 float ChordXY(const Tensa::Vector3f& a, const Tensa::Vector3f& b)
 {
     return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
@@ -97,7 +106,7 @@ void PropertiesDlgModel::TempLineBase::KeepForm(CDxfLine& line) const
 
 bool PropertiesDlgModel::TempLineBase::IsEqual(const TempObj& other, int id, uint64_t data) const
 {
-    const auto* line = dynamic_cast<const TempLineBase*>(&other);
+    const TempLineBase* line = AsLine(other);
     if (!line) return TempObj::IsEqual(other, id, data);
     switch (id) {
     case 2203: return Component(m_delta, data) == Component(line->m_delta, data);
@@ -210,7 +219,7 @@ PropertiesDlgModel::TempLine::TempLine(CDxfLine* line) : TempLineBase(line)
 
 bool PropertiesDlgModel::TempLine::IsEqual(const TempObj& other, int id, uint64_t data) const
 {
-    const auto* line = dynamic_cast<const TempLineBase*>(&other);
+    const TempLineBase* line = AsLine(other);
     if (line && id == 2201) return Component(m_start, data) == Component(line->GetStartPoint(), data);
     if (line && id == 2202) return Component(m_end, data) == Component(line->GetEndPoint(), data);
     return TempLineBase::IsEqual(other, id, data);
@@ -347,7 +356,7 @@ void PropertiesDlgModel::TempPLine::AddMarkerPoints(std::vector<Tensa::Vector3f>
 
 bool PropertiesDlgModel::TempPLine::IsEqual(const TempObj& other, int id, uint64_t data) const
 {
-    const auto* line = dynamic_cast<const TempPLine*>(&other);
+    const auto* line = other.GetProxyKind() == PropKindPolyline ? static_cast<const TempPLine*>(&other) : nullptr;
     if (line && id == CDxfLine::PropPLineGen) return Line()->IsPLineGen() == line->Line()->IsPLineGen();
     if (line && id == CDxfLine::PropSplineMode) return Line()->GetSplineMode() == line->Line()->GetSplineMode();
     if (line && id == CDxfLine::PropClosed) return m_bClosed == line->m_bClosed;
