@@ -1,5 +1,8 @@
 #include "zeichna/propui/PropertiesDlgModel.h"
 
+#include "zeichna/propui/CircleProxies.h"
+#include "zeichna/propui/LineProxies.h"
+
 #include "platform/fw/MessageService.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"
@@ -326,6 +329,7 @@ PropGridItem* PropertiesDlgModel::AddCategory(int id, unsigned caption)
 void PropertiesDlgModel::BuildGrid()
 {
     m_grid.Clear();
+    m_nCommonVertexCount = -1;
     const int32_t mask = GetChangeSelMode();
     const int32_t f = m_nFilter;
     if (!(mask & kMaskNoGeneral)) {
@@ -334,6 +338,11 @@ void PropertiesDlgModel::BuildGrid()
         if (m_counts[kLineFamily] + m_counts[PropKindSpline] + m_counts[kAllArcs] == m_nSelCount || f == 1 ||
             f == 2 || f == 3 || f == 11)
             AddLineEndCategory();
+    }
+    if (m_nSelCount > 0) {
+        if (Every(kLineFamily) || f == PropKindLine || f == PropKindPolyline) AddLineCategories();
+        else if (Every(kAllCircles) || f == PropKindCircle || f == PropKindEllipse) AddCircleCategory();
+        else if (Every(kAllArcs) || f == PropKindArc || f == PropKindEllipticArc) AddArcCategory();
     }
     RebuildProxies();
 }
@@ -384,6 +393,140 @@ void PropertiesDlgModel::AddLineEndCategory()
     mode->Constraints() = {{Str(42822), 0}, {Str(42823), 1}};
 }
 
+PropGridItem* PropertiesDlgModel::AddVectorItem(PropGridItem& category, int id, unsigned caption, int count,
+                                                const std::wstring& format)
+{
+    // The caption item's data lies past its components' so the two differ.
+    PropGridItem* vector = category.AddChild(PropGridKind::Plain, id, Str(caption), uint64_t(count));
+    vector->SetReadOnly(true);
+    const wchar_t* names[] = {L"X", L"Y", L"Z"};
+    for (int c = 0; c < count && c < 3; ++c)
+        vector->AddChild(PropGridKind::Double, id, names[c], uint64_t(c))->SetFormat(format);
+    return vector;
+}
+
+void PropertiesDlgModel::AddLineCategories()
+{
+    CDxfDraw* draw = Draw();
+    if (!draw) return;
+    int32_t polylines = 0;
+    for (Entity* e = draw->GetFirstSelected(); e; e = e->GetNextSelected())
+        if (IsLineFamily(e) && ClassifyEntity(e) == PropKindPolyline) ++polylines;
+    bool arcs = false, slope = false;
+    for (Entity* e = draw->GetFirstSelected(); e; e = e->GetNextSelected()) {
+        if (!IsLineFamily(e)) continue;
+        const auto* line = static_cast<const CDxfLine*>(e);
+        slope = (line->GetFlags2() & CDxfLine::KindSlopePolygon) != 0;
+        // HasBulges brings stale bulges up to date first.
+        arcs = !slope && line->HasBulges();
+        const int32_t n = CountedVertices(*line);
+        const bool takesPart = (n == 2 && m_nFilter != PropKindPolyline) ||
+                               (polylines == 1 && (n > 2 || arcs) && m_nFilter != PropKindLine);
+        if (!takesPart) continue;
+        if (m_nCommonVertexCount < 0) {
+            m_nCommonVertexCount = n;
+        } else if (m_nCommonVertexCount != n) {
+            m_nCommonVertexCount = -1;
+            break;
+        }
+    }
+    const int32_t mask = GetChangeSelMode();
+    const std::wstring& length = LengthFormat();
+    const int32_t n = m_nCommonVertexCount;
+    const bool polylineForm = n > 2 || arcs;
+    if (n > 0) {
+        PropGridItem* category = AddCategory(kCategoryGeometry, 42628);
+        if (polylineForm) {
+            PropGridItem* index = category->AddChild(PropGridKind::Enum, kVertexIndexItem, Str(42639));
+            for (int32_t i = 0; i < n; ++i) index->Constraints().push_back({std::to_wstring(i + 1), int(i)});
+            PropGridItem* vertex = AddVectorItem(*category, CDxfLine::PropVertices, 42639, mask & 0x8 ? 2 : 3, length);
+            // A profile's second component is a gradient.
+            if (mask & (0x10 | 0x40)) vertex->Children()[1]->SetFormat(L"%.2f %%");
+        } else {
+            AddVectorItem(*category, 2201, 42637, 3, length);
+            AddVectorItem(*category, 2202, 42638, 3, length);
+        }
+        if (!(mask & 0x100)) {
+            AddVectorItem(*category, 2203, 42636, 3, length);
+            category->AddChild(PropGridKind::Double, 2204, Str(40384))->SetFormat(length);
+            category->AddChild(PropGridKind::Double, 2205, Str(40384) + L" XY")->SetFormat(length);
+        }
+        if (!(mask & 0x200))
+            category->AddChild(PropGridKind::Double, 2206, Str(45004))->SetFormat(g_LibSettings.m_strAngularFormat);
+        if (!(mask & 0x4) && polylineForm && !slope) {
+            category->AddChild(PropGridKind::Double, CDxfLine::PropBulges, Str(5468))->SetFormat(L"%.3f");
+            category->AddChild(PropGridKind::Double, 2208, Str(40582))->SetFormat(length);
+        }
+    }
+    // A host that restricts the dialog to the geometry gets no options.
+    const bool options = !(mask & kMaskNoGeneral) && (Every(PropKindPolyline) || (m_nFilter == PropKindPolyline &&
+                                                                                  m_counts[PropKindPolyline] > 0));
+    if (!options) return;
+    PropGridItem* category = AddCategory(kCategoryPolylineOptions, 42632);
+    if (!slope && polylines > 0) {
+        category->AddChild(PropGridKind::Bool, CDxfLine::PropClosed, Str(42633));
+        category->AddChild(PropGridKind::Bool, CDxfLine::PropPolyline3D, Str(42676));
+    }
+    if (!slope) category->AddChild(PropGridKind::Bool, CDxfLine::PropPLineGen, Str(42634));
+    PropGridItem* fit = category->AddChild(PropGridKind::Enum, CDxfLine::PropSplineMode, Str(40592));
+    for (int i = 0; i < 4; ++i) fit->Constraints().push_back({Str(42784u + unsigned(i)), i});
+}
+
+void PropertiesDlgModel::AddCircleCategory()
+{
+    const std::wstring& length = LengthFormat();
+    PropGridItem* category = AddCategory(kCategoryGeometry, 42628);
+    AddVectorItem(*category, 2402, 42641, 3, length);
+    if (Every(PropKindEllipse) || m_nFilter == PropKindEllipse) AddEllipseItems(*category);
+    if (m_counts[PropKindEllipse] == 0 || m_nFilter == PropKindCircle) {
+        category->AddChild(PropGridKind::Double, 2403, Str(40582))->SetFormat(length);
+        category->AddChild(PropGridKind::Double, 2404, Str(42642))->SetFormat(length);
+        category->AddChild(PropGridKind::Double, 2405, Str(42643))->SetFormat(length);
+    }
+    PropGridItem* normal = AddVectorItem(*category, 2400, 42640, 3, L"%.5g");
+    for (const auto& c : normal->Children()) c->SetReadOnly(true);
+}
+
+void PropertiesDlgModel::AddEllipseItems(PropGridItem& category)
+{
+    const std::wstring& length = LengthFormat();
+    category.AddChild(PropGridKind::Double, 100018, Str(42646))->SetFormat(length);
+    category.AddChild(PropGridKind::Double, 100019, Str(42647))->SetFormat(length);
+    category.AddChild(PropGridKind::Double, 100020, Str(42648))->SetFormat(L"%.3f");
+    for (auto [id, caption] : {std::pair<int, unsigned>{100021, 42649}, {100022, 42650}}) {
+        PropGridItem* axis = AddVectorItem(category, id, caption, 3, length);
+        for (const auto& c : axis->Children()) c->SetReadOnly(true);
+    }
+}
+
+void PropertiesDlgModel::AddArcCategory()
+{
+    const std::wstring& length = LengthFormat();
+    const std::wstring& angle = g_LibSettings.m_strAngularFormat;
+    PropGridItem* category = AddCategory(kCategoryGeometry, 42628);
+    auto readOnly = [](PropGridItem* item) {
+        item->SetReadOnly(true);
+        for (const auto& c : item->Children()) c->SetReadOnly(true);
+    };
+    readOnly(AddVectorItem(*category, 2308, 42637, 3, length));
+    AddVectorItem(*category, 2302, 42641, 3, length);
+    readOnly(AddVectorItem(*category, 2309, 42638, 3, length));
+    if (Every(PropKindEllipticArc) || m_nFilter == PropKindEllipticArc) AddEllipseItems(*category);
+    const bool circular = m_counts[PropKindEllipticArc] == 0 || m_nFilter == PropKindArc;
+    if (circular) category->AddChild(PropGridKind::Double, 2303, Str(40582))->SetFormat(length);
+    category->AddChild(PropGridKind::Double, 2304, Str(40639))->SetFormat(angle);
+    category->AddChild(PropGridKind::Double, 2305, Str(40709))->SetFormat(angle);
+    PropGridItem* sweep = category->AddChild(PropGridKind::Double, 2306, Str(42644));
+    sweep->SetFormat(angle);
+    readOnly(sweep);
+    if (circular) {
+        PropGridItem* arcLength = category->AddChild(PropGridKind::Double, 2307, Str(42645));
+        arcLength->SetFormat(length);
+        readOnly(arcLength);
+    }
+    readOnly(AddVectorItem(*category, 2300, 42640, 3, L"%.5g"));
+}
+
 bool PropertiesDlgModel::TakesProxy(const TempObj& proxy) const
 {
     return m_nFilter == PropKindAll || proxy.GetProxyKind() == m_nFilter;
@@ -406,8 +549,32 @@ void PropertiesDlgModel::RebuildProxies()
     } else {
         for (Entity* e = draw->GetFirstSelected(); e; e = e->GetNextSelected()) {
             const int32_t kind = ClassifyEntity(e);
+            if (IsLineFamily(e)) {
+                if (!EveryCurve() && m_nFilter != PropKindLine && m_nFilter != PropKindPolyline) continue;
+                auto* line = static_cast<CDxfLine*>(e);
+                if (CountedVertices(*line) <= 2 && !line->HasBulges()) {
+                    if (m_nFilter != PropKindPolyline) m_proxies.emplace_back(new TempLine(line));
+                } else if (m_nFilter != PropKindLine) {
+                    m_proxies.emplace_back(new TempPLine(line));
+                    if (m_counts[PropKindPolyline] == 1 && m_nCommonVertexCount > 0) m_bWantsMarker = true;
+                }
+                continue;
+            }
             // Only entities of other kinds than the ones with a proxy of
             // their own get the plain proxy.
+            if (kind == PropKindCircle || kind == PropKindEllipse || kind == PropKindArc || kind == PropKindEllipticArc) {
+                const bool circle = kind == PropKindCircle || kind == PropKindEllipse;
+                const int32_t plain = circle ? PropKindCircle : PropKindArc;
+                const int32_t elliptic = circle ? PropKindEllipse : PropKindEllipticArc;
+                if (!EveryCurve() && m_nFilter != plain && m_nFilter != elliptic) continue;
+                // Each filter keeps only its own form.
+                if (m_nFilter == (kind == plain ? elliptic : plain)) continue;
+                if (kind == PropKindCircle) m_proxies.emplace_back(new TempCircle(static_cast<CDxfCircle*>(e)));
+                else if (kind == PropKindEllipse) m_proxies.emplace_back(new TempECircle(static_cast<CDxfCircle*>(e)));
+                else if (kind == PropKindArc) m_proxies.emplace_back(new TempArc(static_cast<CDxfArc*>(e)));
+                else m_proxies.emplace_back(new TempEArc(static_cast<CDxfArc*>(e)));
+                continue;
+            }
             if (kind == PropKindOther && (Every(PropKindOther) || m_nFilter == PropKindOther))
                 m_proxies.emplace_back(new TempObj(e));
         }
@@ -545,7 +712,7 @@ int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
     case CDxfObject::PropLeftWidth:
     case CDxfObject::PropRightWidth:
     case CDxfLine::PropBulges:
-    case 2208: extra = m_grid.Find(100006); break;
+    case 2208: extra = m_grid.Find(kCategoryPolylineOptions); break;
     case CDxfLine::PropClosed:
         extra = m_grid.Find(kCategoryGeometry);
         parent = nullptr;
@@ -563,6 +730,9 @@ int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
     default: break;
     }
     if (refresh) {
+        // A vector's component refreshes the whole category: the values that
+        // follow from it sit beside its vector.
+        while (parent && parent->GetParent()) parent = parent->GetParent();
         if (parent) FillItem(*parent);
         if (extra) FillItem(*extra);
     }

@@ -50,9 +50,11 @@ constexpr int kCategoryGeneral = 100000;
 constexpr int kCategoryGeometry = 100001;
 constexpr int kCategoryLineEnds = 100002;
 constexpr int kCategoryWidths = 100003;
+constexpr int kCategoryPolylineOptions = 100006;
 constexpr int kCategorySplineOptions = 100012;
 constexpr int kCategoryCount = 14;
 constexpr int kSplineControlPoint = 3200;
+constexpr int kVertexIndexItem = 100014;
 constexpr int kSplineFitIndex = 100015;
 constexpr int kModelColorsItem = 200000;
 
@@ -99,6 +101,14 @@ public:
         ~TempObj() override = default;
         Entity* m_pEntity;
     };
+    class TempLineBase;
+    class TempLine;
+    class TempPLine;
+    class TempCircle;
+    class TempArc;
+    class TempEllipse;
+    class TempECircle;
+    class TempEArc;
 
     explicit PropertiesDlgModel(DrawHandler& handler);
     ~PropertiesDlgModel();
@@ -155,6 +165,12 @@ private:
     void AddGeneralCategory();
     void AddWidthCategory();
     void AddLineEndCategory();
+    void AddLineCategories();
+    void AddCircleCategory();
+    void AddArcCategory();
+    void AddEllipseItems(PropGridItem& category);
+    // A caption item over components 0 to count - 1 of one vector.
+    PropGridItem* AddVectorItem(PropGridItem& category, int id, unsigned caption, int count, const std::wstring& format);
     void FillFromCopies(PropGridItem& item);
     void ApplyToCopies(const PropGridItem& item);
     CDxfDraw* Draw() const;

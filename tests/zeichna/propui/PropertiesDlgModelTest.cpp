@@ -403,9 +403,9 @@ TEST(PropertiesDlgModel, RestrictingMaskAndSelectionChooseTheCommonCategories)
         bool text;
         std::vector<int> categories;
     } cases[] = {
-        {"lines", 0, false, {kCategoryGeneral, kCategoryWidths, kCategoryLineEnds}},
-        {"no general", kMaskNoGeneral, false, {}},
-        {"no widths", kMaskNoWidths, false, {kCategoryGeneral, kCategoryLineEnds}},
+        {"lines", 0, false, {kCategoryGeneral, kCategoryWidths, kCategoryLineEnds, kCategoryGeometry}},
+        {"no general", kMaskNoGeneral, false, {kCategoryGeometry}},
+        {"no widths", kMaskNoWidths, false, {kCategoryGeneral, kCategoryLineEnds, kCategoryGeometry}},
         {"a text among lines", 0, true, {kCategoryGeneral}},
     };
     for (const Case& c : cases) {
