@@ -3,10 +3,14 @@
 #include "program/scene/MaterialManager.h"
 #include "program/scene/Mesh.h"
 #include "program/scene/MeshManager.h"
+#include "program/scene/Pass.h"
 #include "program/scene/PlaneMeshBuilder.h"
 #include "program/scene/RenderSystem.h"
 #include "program/scene/ResourceGroup.h"
+#include "program/scene/Technique.h"
+#include "program/scene/TextureUnitState.h"
 #include "tests/program/scene/DeviceFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +162,58 @@ TEST_F(Meshes, BuilderFillsTheMeshOnEveryLoad)
     mesh.reset();
     EXPECT_EQ(builder->GetRefCount(), 1);
     EXPECT_EQ(meshes.Find("ground"), nullptr);
+}
+
+TEST_F(Meshes, MaterialsFromAModelFileAreNamedAfterTheMesh)
+{
+    test_support::TempFolder temp;
+    temp.Write("model/tyre.png", "x");
+    temp.Write("secret.png", "x");
+    auto wheel = meshes.CreateManual("wheel", &group, 1, 3, D3DFVF_XYZ | D3DFVF_DIFFUSE, 0);
+    std::vector<D3DXMATERIAL> list(17);
+    for (auto& m : list) m.MatD3D.Diffuse = {1, 1, 1, 1};
+    char tyre[] = "Tyre.PNG", missing[] = "rim.png", outside[] = "..\\secret.png";
+    list[1].MatD3D.Diffuse.a = 0.5f;
+    list[2].pTextureFilename = tyre;
+    list[3].pTextureFilename = missing;
+    list[4].pTextureFilename = outside;
+    list[5].MatD3D.Specular.g = 0.25f;
+    wheel->CreateMaterials(list.data(), uint32_t(list.size()), &group, temp.Wide("model") + L"/");
+    ASSERT_EQ(wheel->GetMaterialCount(), 17u);
+    EXPECT_EQ(wheel->GetMaterial(0)->GetName(), "wheel#000");
+    EXPECT_EQ(wheel->GetMaterial(16)->GetName(), "wheel#010");
+    auto pass = [&](uint32_t i) { return wheel->GetMaterial(i)->GetFirstTechnique()->GetFirstPass(); };
+
+    EXPECT_TRUE(pass(0)->m_bDepthWrite);
+    EXPECT_EQ(pass(0)->m_nSourceBlend, 2); // no blending
+    EXPECT_EQ(pass(0)->m_Material.m_nDiffuseSource, uint32_t(D3DMCS_COLOR1));
+    EXPECT_EQ(pass(0)->m_Material.m_nSpecularSource, uint32_t(D3DMCS_MATERIAL));
+    EXPECT_FALSE(pass(0)->m_Material.m_bSpecular);
+    EXPECT_TRUE(pass(5)->m_Material.m_bSpecular);
+
+    EXPECT_FALSE(pass(1)->m_bDepthWrite);
+    EXPECT_EQ(pass(1)->m_nSourceBlend, D3DBLEND_SRCALPHA);
+    EXPECT_EQ(pass(1)->m_nDestBlend, D3DBLEND_INVSRCALPHA);
+
+    ASSERT_EQ(pass(2)->GetTextureUnitCount(), 1u);
+    const dx::TextureUnitState* unit = pass(2)->GetFirstTextureUnit();
+    EXPECT_EQ(unit->GetFrames().at(0).m_strFileName, temp.Wide("model/tyre.png"));
+    EXPECT_EQ(unit->m_nColorOp, DWORD(D3DTOP_MODULATE));
+    EXPECT_EQ(unit->m_nAlphaOp, DWORD(D3DTOP_SELECTARG1));
+    EXPECT_EQ(pass(2)->m_nAlphaFunc, D3DCMP_NOTEQUAL);
+    EXPECT_TRUE(pass(2)->m_bDepthWrite);
+    for (uint32_t i : {3u, 4u}) { // missing, and outside the model's folder
+        EXPECT_EQ(pass(i)->GetTextureUnitCount(), 0u) << i;
+        EXPECT_EQ(pass(i)->m_nAlphaFunc, 8) << i;
+    }
+
+    // A second mesh of the same name takes the existing materials as they are.
+    list[0].MatD3D.Diffuse.a = 0.5f;
+    wheel->CreateMaterials(list.data(), 1, &group, L"");
+    EXPECT_TRUE(pass(0)->m_bDepthWrite);
+    wheel->CreateMaterials(nullptr, 0, &group, L"");
+    ASSERT_EQ(wheel->GetMaterialCount(), 1u);
+    EXPECT_EQ(wheel->GetMaterial(0), materials.GetDefaultMaterial().get());
 }
 
 TEST(SubMeshBones, KeepsAtMostFourIdsUpToTheFirstEmptySlot)
