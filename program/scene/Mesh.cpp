@@ -158,7 +158,8 @@ void Mesh::BuildRenderData(DWORD optimisation, bool freeAdjacency)
     try {
         const Lock<void> indices = LockIndexBuffer(D3DLOCK_READONLY);
         try {
-            for (SubMesh& s : subMeshes) s.ComputeCentroid(vertices.pData, m_nVertexSize, indices.pData, wide);
+            for (SubMesh& s : subMeshes)
+                s.ComputeCentroid(vertices.pData, m_nVertexCount, m_nVertexSize, indices.pData, m_nFaceCount, wide);
             ThrowIfFailed(g_pD3DDevice->CreateVertexBuffer(vertexBytes, UsageOf(options, 0), m_dwFVF,
                                                            PoolOf(options, 0), vb.Out(), nullptr));
             ThrowIfFailed(g_pD3DDevice->CreateIndexBuffer(indexBytes, UsageOf(options, 4),

@@ -1,5 +1,6 @@
 #include "program/scene/SubMesh.h"
 
+#include "program/scene/DxError.h"
 #include "program/scene/Mesh.h"
 #include "program/scene/RenderSystem.h"
 
@@ -27,14 +28,17 @@ void SubMesh::SetUp(Mesh* mesh, const D3DXATTRIBUTERANGE& range, const DWORD* bo
     }
 }
 
-void SubMesh::ComputeCentroid(const void* vertices, uint32_t stride, const void* indices, bool wideIndices)
+void SubMesh::ComputeCentroid(const void* vertices, uint32_t vertexCount, uint32_t stride, const void* indices,
+                              uint32_t faceCount, bool wideIndices)
 {
     double sum[3] = {0, 0, 0};
     const size_t first = size_t(m_nFaceStart) * 3, count = size_t(m_nFaceCount) * 3;
+    if (uint64_t(m_nFaceStart) + m_nFaceCount > faceCount) DxError::_Raise(D3DERR_INVALIDCALL);
     const auto* base = static_cast<const uint8_t*>(vertices);
     for (size_t k = first; k < first + count; ++k) {
         const uint32_t v = wideIndices ? static_cast<const uint32_t*>(indices)[k]
                                        : static_cast<const uint16_t*>(indices)[k];
+        if (v >= vertexCount) DxError::_Raise(D3DERR_INVALIDCALL);
         float p[3];
         std::memcpy(p, base + size_t(v) * stride, sizeof p);
         for (int c = 0; c < 3; ++c) sum[c] += p[c];

@@ -26,9 +26,11 @@ struct SubMesh {
     // The bone ids are taken in order, at most min(maxFaceInfluences, 4), up
     // to the first empty slot (all bits set).
     void SetUp(Mesh* mesh, const D3DXATTRIBUTERANGE& range, const DWORD* boneIds, uint32_t maxFaceInfluences);
-    // Over the faces' index entries; a vertex counts once per use. Indices
-    // are not checked here: the mesh's own faces index its own vertices.
-    void ComputeCentroid(const void* vertices, uint32_t stride, const void* indices, bool wideIndices);
+    // Over the faces' index entries; a vertex counts once per use. Faces
+    // outside the index data or indices beyond vertexCount (a caller's
+    // mistake in a mesh it filled) raise dx::DxError.
+    void ComputeCentroid(const void* vertices, uint32_t vertexCount, uint32_t stride, const void* indices,
+                         uint32_t faceCount, bool wideIndices);
     void FillRenderOperation(RenderOperation& op) const;
 };
 

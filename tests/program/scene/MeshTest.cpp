@@ -113,6 +113,19 @@ TEST_F(Meshes, ByNameAndRefusals)
     EXPECT_EQ(a->GetBounds().GetMaximum().x, 2.0f);
 }
 
+TEST_F(Meshes, AnIndexBeyondTheVerticesFailsTheLoadAndBuildsNothing)
+{
+    auto mesh = TwoQuads(D3DXMESHOPT_ATTRSORT);
+    static_cast<uint16_t*>(mesh->LockIndexBuffer(0).pData)[4] = 6;
+    mesh->UnlockIndexBuffer();
+    const int buffers = int(Device()->LiveResources());
+    EXPECT_THROW(mesh->Load(), dx::DxError);
+    EXPECT_EQ(mesh->GetUseCount(), 0u);
+    EXPECT_EQ(mesh->GetSubMeshCount(), 0u);
+    EXPECT_EQ(mesh->GetVertexBuffer(), nullptr);
+    EXPECT_EQ(int(Device()->LiveResources()), buffers);
+}
+
 TEST_F(Meshes, DeviceLossDropsAndRestoresTheDefaultPoolCopyOnly)
 {
     auto loaded = TwoQuads(D3DXMESHOPT_ATTRSORT | D3DXMESH_WRITEONLY);
