@@ -8,6 +8,7 @@
 #include "program/scene/RenderSystem.h"
 
 #include <cstring>
+#include <utility>
 
 namespace dx {
 
@@ -216,15 +217,17 @@ void Mesh::LoadImpl()
         taken->AddRef();
         TakeMesh(taken);
         m_adjacency = std::move(adj);
-        if (count && materials)
-            CreateMaterials(static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()), count, GetGroup(),
-                            m_strTextureFolder);
+        // A file without materials draws with the default one.
+        if (!materials || materials->GetBufferSize() < count * sizeof(D3DXMATERIAL)) count = 0;
+        CreateMaterials(count ? static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()) : nullptr, count,
+                        GetGroup(), m_strTextureFolder);
     }
     if (!m_pVertexBuffer) BuildRenderData(m_dwOptions, true);
     // A material that fails to load leaves the mesh loaded without them.
     size_t loaded = 0;
     try {
         for (; loaded < m_materials.size(); ++loaded) m_materials[loaded]->Load();
+        m_bMaterialsLoaded = true;
     } catch (const DxError&) {
         while (loaded > 0) m_materials[--loaded]->Unload();
     }
@@ -232,7 +235,9 @@ void Mesh::LoadImpl()
 
 void Mesh::UnloadImpl()
 {
-    for (auto& material : m_materials) material->Unload();
+    // Materials shared with other meshes keep their counts when ours never loaded.
+    if (std::exchange(m_bMaterialsLoaded, false))
+        for (auto& material : m_materials) material->Unload();
     ReleaseRenderData();
     if (!m_strFileName.empty()) ReleaseD3DXMesh();
 }

@@ -105,6 +105,7 @@ private:
     IDirect3DIndexBuffer9* m_pIndexBuffer = nullptr;
     std::unique_ptr<VertexDeclaration> m_pDeclaration;
     uint32_t m_nRenderVertexSize = 0;
+    bool m_bMaterialsLoaded = false;
     bool m_bBoundsValid = false;
     AxisAlignedBox m_bounds;
 };
