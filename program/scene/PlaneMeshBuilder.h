@@ -4,12 +4,13 @@
 // format asks; two-sided grids repeat every triangle with the other winding.
 #include "platform/d3d/D3DX9Mesh.h"
 #include "platform/d3d/D3DXMath.h"
+#include "program/scene/MeshLoader.h"
 
 #include <cstdint>
 
 namespace dx {
 
-class PlaneMeshBuilder {
+class PlaneMeshBuilder : public MeshBuilder {
 public:
     D3DXPLANE m_plane{0, 0, 1, 0}; // a, b, c: unit normal; the plane a x + b y + c z + d = 0
     float m_fSize1 = 1, m_fSize2 = 1;      // along the first and second axis
@@ -21,7 +22,7 @@ public:
 
     // A new system-memory mesh on the program's device; raises dx::DxError.
     // Grids of more vertices than 16-bit indices reach get 32-bit ones.
-    ID3DXMesh* CreateMesh() const;
+    ID3DXMesh* CreateMesh() const override;
 };
 
 } // namespace dx
