@@ -17,6 +17,7 @@
 #include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/planview/ColvexView.h"
+#include "program/planview/PlanViewPrinting.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectSupport.h"
 #include "program/project/UndoRedo.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
@@ -62,7 +64,32 @@ const std::vector<int> kLast = {57616, 7007, 7008};
 // The explorer bar's page of the project folder.
 constexpr int kProjectPage = 6;
 
-const std::vector<int> kLaterCommands = {32796, 32797, 8110, 312};
+const std::vector<int> kLaterCommands = {8110, 312};
+
+// Print jobs and previews are counted, not run: the toolkit's print dialog
+// has a modal loop of its own that nothing here could answer.
+class CountingPrintRunner : public ViewPrintRunner {
+public:
+    void PostToView(int32_t id) override
+    {
+        wxTheApp->CallAfter([id] {
+            if (CColvexView* view = ThePlanView()) view->OnCommand(id);
+        });
+    }
+    bool Print(CColvexView&) override
+    {
+        ++jobs;
+        return true;
+    }
+    bool Preview(CColvexView&) override
+    {
+        ++jobs;
+        return true;
+    }
+
+    int jobs = 0;
+};
+CountingPrintRunner g_printRunner;
 
 // Answers every dialog: the file choosers with the next file, the others with
 // Cancel; a dialog that runs its own modal loop is closed by the watchdog.
@@ -143,6 +170,7 @@ std::map<std::string, std::string> Observe(const fs::path& folder, const DialogA
     put("messages", messages.shown.size());
     put("programs", processes.started.size());
     put("about", aboutShown);
+    put("print jobs", g_printRunner.jobs);
     s["files"] = FilesIn(folder);
     put("clipboard", ClipboardHoldsPicture());
     double first = 0, last = 0;
@@ -219,6 +247,7 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
         fw::ScopedRecordingMessages messages;
         fw::ScopedRecordingProcesses processes;
         DialogAnswers answers;
+        SetViewPrintRunner(&g_printRunner);
         CMainFrame* frame = g_pMainFrame;
         wxMenuBar* menuBar = frame->GetMenuBar();
         ASSERT_NE(menuBar, nullptr);
@@ -313,6 +342,7 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
         EXPECT_NE(Difference(before, observe()).find("frame"), std::string::npos);
     });
     CColvexApp::SetAboutBox(nullptr);
+    SetViewPrintRunner(nullptr);
 
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(walked);
