@@ -262,13 +262,12 @@ void LayoutPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int*
     *maxPage = *pageTo = Pages();
 }
 
-bool LayoutPrintout::OnPrintPage(int page)
+bool ComposePrintPage(wxPrintout& printout, const std::function<void(CDC&)>& draw)
 {
-    wxDC* dc = GetDC();
-    CColvexView* view = ThePlanView();
-    if (!dc || !view) return false;
+    wxDC* out = printout.GetDC();
+    if (!out) return false;
     int mmW = 0, mmH = 0;
-    GetPageSizeMM(&mmW, &mmH);
+    printout.GetPageSizeMM(&mmW, &mmH);
     mmW = std::max(mmW, 1);
     mmH = std::max(mmH, 1);
     const int32_t w = std::max(1, int32_t(mmW / 25.4 * kComposeDpi)), h = std::max(1, int32_t(mmH / 25.4 * kComposeDpi));
@@ -280,8 +279,8 @@ bool LayoutPrintout::OnPrintPage(int page)
         device = std::make_unique<gdi::RasterDevice>(w, h);
     }
     gdi::RasterDevice* raster = device.get();
-    CDC page_dc(std::move(device));
-    view->PrintLayout(m_nKind, &page_dc, m_nAcross, m_nDown, page);
+    CDC dc(std::move(device));
+    draw(dc);
     const gdi::Bitmap* pixels = raster->GetPixels();
     if (!pixels) return false;
     wxImage image(w, h);
@@ -290,7 +289,14 @@ bool LayoutPrintout::OnPrintPage(int page)
             const uint32_t p = pixels->Pixel(x, y);
             image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
         }
-    FitThisSizeToPage(wxSize(w, h));
-    dc->DrawBitmap(wxBitmap(image), 0, 0);
+    printout.FitThisSizeToPage(wxSize(w, h));
+    out->DrawBitmap(wxBitmap(image), 0, 0);
     return true;
+}
+
+bool LayoutPrintout::OnPrintPage(int page)
+{
+    CColvexView* view = ThePlanView();
+    if (!GetDC() || !view) return false;
+    return ComposePrintPage(*this, [&](CDC& dc) { view->PrintLayout(m_nKind, &dc, m_nAcross, m_nDown, page); });
 }

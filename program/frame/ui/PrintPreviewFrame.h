@@ -7,6 +7,7 @@
 
 #include <wx/print.h>
 
+#include <functional>
 #include <memory>
 
 class wxCheckBox;
@@ -56,6 +57,11 @@ private:
     wxToggleButton* m_moveButton = nullptr;
     std::unique_ptr<wxOverlay> m_overlay;
 };
+
+// Composes one page of the printout on a raster page of the paper's measures
+// (at a fixed resolution), then scales it onto the printout's device; false
+// when there is no device or nothing was drawn.
+bool ComposePrintPage(wxPrintout& printout, const std::function<void(CDC&)>& draw);
 
 // A printout that composes each page through the plan view's page composer
 // (CColvexView::PrintLayout) on a page of the given measures: a clean entry

@@ -153,36 +153,11 @@ void ViewPrintout::OnEndPrinting()
 
 bool ViewPrintout::OnPrintPage(int page)
 {
-    wxDC* out = GetDC();
-    if (!out) return false;
-    int mmW = 0, mmH = 0;
-    GetPageSizeMM(&mmW, &mmH);
-    mmW = std::max(mmW, 1);
-    mmH = std::max(mmH, 1);
-    const int32_t w = std::max(1, int32_t(mmW / 25.4 * kComposeDpi)), h = std::max(1, int32_t(mmH / 25.4 * kComposeDpi));
-    const fw::DeviceCaps caps{w, h, mmW, mmH, kComposeDpi, kComposeDpi};
-    std::unique_ptr<gdi::RasterDevice> device;
-    {
-        // The composed page reports the paper's measures.
-        fw::ScopedDeviceMetrics metrics(caps);
-        device = std::make_unique<gdi::RasterDevice>(w, h);
-    }
-    gdi::RasterDevice* raster = device.get();
-    CDC dc(std::move(device));
-    m_info.curPage = page;
-    m_view.OnPrepareDC(&dc, &m_info);
-    m_view.OnPrint(&dc, &m_info);
-    const gdi::Bitmap* pixels = raster->GetPixels();
-    if (!pixels) return false;
-    wxImage image(w, h);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t p = pixels->Pixel(x, y);
-            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-        }
-    FitThisSizeToPage(wxSize(w, h));
-    out->DrawBitmap(wxBitmap(image), 0, 0);
-    return true;
+    return ComposePrintPage(*this, [&](CDC& dc) {
+        m_info.curPage = page;
+        m_view.OnPrepareDC(&dc, &m_info);
+        m_view.OnPrint(&dc, &m_info);
+    });
 }
 
 void InstallPlanViewPrinting(wxWindow* frame, wxPrintData* data)
