@@ -1,5 +1,7 @@
 #include "platform/d3d/XFile.h"
 
+#include "platform/fw/CodePage.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -631,39 +633,11 @@ HRESULT ParseXFile(const uint8_t* data, size_t size, XFileContent* out)
     }
 }
 
-namespace {
-
-std::string Utf8(const std::wstring& text)
-{
-    std::string out;
-    for (const wchar_t wc : text) {
-        const uint32_t c = uint32_t(wc);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 HRESULT ReadXFile(const std::wstring& path, XFileContent* out)
 {
     if (!out) return D3DERR_INVALIDCALL;
     *out = XFileContent{};
-    const std::string name = Utf8(path);
+    const std::string name = fw::ToUtf8(path);
     struct stat st;
     if (name.empty() || ::stat(name.c_str(), &st) != 0) return HRESULT_FILE_NOT_FOUND;
     if (!S_ISREG(st.st_mode)) return D3DXERR_INVALIDDATA;
