@@ -140,6 +140,22 @@ public:
         (*out)->AddRef();
         return S_OK;
     }
+    UINT GetMaxNumAnimationSets() override { return UINT(sets.size()); }
+    UINT GetMaxNumTracks() override { return UINT(sets.size()); }
+    HRESULT GetTrackAnimationSet(UINT track, ID3DXKeyframedAnimationSet** out) override
+    {
+        if (track >= sets.size() || !out) return D3DERR_INVALIDCALL;
+        *out = nullptr;
+        if (track == 0) return GetAnimationSet(0, out);
+        return S_OK;
+    }
+    HRESULT GetTrackDesc(UINT track, D3DXTRACK_DESC* desc) override
+    {
+        if (track >= sets.size() || !desc) return D3DERR_INVALIDCALL;
+        *desc = {0, 1.0f, 1.0f, 0.0, track == 0};
+        return S_OK;
+    }
+    double GetTime() override { return 0; }
 };
 
 } // namespace

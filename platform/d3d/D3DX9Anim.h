@@ -20,6 +20,14 @@ struct D3DXKEY_QUATERNION {
 
 enum D3DXPLAYBACK_TYPE : uint32_t { D3DXPLAY_LOOP = 0, D3DXPLAY_ONCE = 1, D3DXPLAY_PINGPONG = 2 };
 
+struct D3DXTRACK_DESC {
+    DWORD Priority;
+    float Weight;
+    float Speed;
+    double Position; // [s]
+    BOOL Enable;
+};
+
 class ID3DXKeyframedAnimationSet : public IUnknown {
 public:
     virtual const char* GetName() = 0;
@@ -42,10 +50,20 @@ public:
     virtual UINT GetNumAnimationSets() = 0;
     // In file order; the caller receives a reference.
     virtual HRESULT GetAnimationSet(UINT index, ID3DXKeyframedAnimationSet** set) = 0;
+    virtual UINT GetMaxNumAnimationSets() = 0;
+    virtual UINT GetMaxNumTracks() = 0;
+    // The set the track plays (the caller receives a reference); null for an
+    // empty track.
+    virtual HRESULT GetTrackAnimationSet(UINT track, ID3DXKeyframedAnimationSet** set) = 0;
+    virtual HRESULT GetTrackDesc(UINT track, D3DXTRACK_DESC* desc) = 0;
+    // [s]
+    virtual double GetTime() = 0;
 };
 
 namespace d3d {
 struct XFileContent;
-// A controller over the file's animation sets; null when it has none.
+// A controller over the file's animation sets; null when it has none. It has
+// a track per set; only the first plays, enabled at full weight and speed,
+// the first set.
 HRESULT CreateAnimationController(const XFileContent& content, ID3DXAnimationController** out);
 } // namespace d3d
