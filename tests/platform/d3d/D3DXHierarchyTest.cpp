@@ -281,6 +281,20 @@ TEST_F(Hierarchy, PoseKeysConjugatedGiveTheFrameMatrix)
     controller->GetAnimationSet(1, once.Out());
     EXPECT_EQ(once->GetPlaybackType(), D3DXPLAY_ONCE);
     EXPECT_DOUBLE_EQ(once->GetPeriod(), 2.0);
+    // One track plays the first set; the second track is empty.
+    ASSERT_EQ(controller->GetMaxNumTracks(), 2u);
+    ComPtr<ID3DXKeyframedAnimationSet> played, none;
+    ASSERT_EQ(controller->GetTrackAnimationSet(0, played.Out()), S_OK);
+    EXPECT_STREQ(played->GetName(), "keys");
+    ASSERT_EQ(controller->GetTrackAnimationSet(1, none.Out()), S_OK);
+    EXPECT_FALSE(none);
+    D3DXTRACK_DESC desc{};
+    ASSERT_EQ(controller->GetTrackDesc(0, &desc), S_OK);
+    EXPECT_TRUE(desc.Enable);
+    EXPECT_EQ(desc.Weight, 1.0f);
+    ASSERT_EQ(controller->GetTrackDesc(1, &desc), S_OK);
+    EXPECT_FALSE(desc.Enable);
+    EXPECT_EQ(controller->GetTrackDesc(2, &desc), D3DERR_INVALIDCALL);
     D3DXFrameDestroy(root, &alloc);
 
     // Without animations no controller is made.
