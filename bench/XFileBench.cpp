@@ -6,10 +6,13 @@
 #include "platform/d3d/D3DX9Mesh.h"
 #include "platform/d3d/RecordingDevice.h"
 #include "platform/d3d/XFile.h"
+#include "program/scene/AnimationController.h"
+#include "program/scene/Skeleton.h"
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -275,35 +278,49 @@ void BoneMatrices(std::vector<D3DXMATRIX>& m, int frame)
     }
 }
 
-void BM_SkinOnProcessor(benchmark::State& state)
+// Loads the skinned model through the hierarchy loader; null when refused.
+D3DXFRAME* LoadSkinnedModel(const SkinnedModel& model, IDirect3DDevice9* device, KeepAllocator& alloc)
 {
-    const SkinnedModel model;
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/colvex-xfile-bench-XXXXXX";
     char* path = pattern.data();
     const int fd = mkstemp(path);
-    if (fd < 0 || write(fd, model.binary.data(), model.binary.size()) != ssize_t(model.binary.size()))
-        state.SkipWithError("no file");
+    if (fd < 0) return nullptr;
+    const bool written = write(fd, model.binary.data(), model.binary.size()) == ssize_t(model.binary.size());
     close(fd);
     const std::wstring wide(path, path + std::strlen(path));
-    d3d::ComPtr<d3d::RecordingDevice> device = d3d::ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
-    KeepAllocator alloc;
     D3DXFRAME* root = nullptr;
-    if (FAILED(D3DXLoadMeshHierarchyFromXW(wide.c_str(), D3DXMESH_SYSTEMMEM, device.get(), &alloc, nullptr, &root,
-                                           nullptr))) {
-        state.SkipWithError("refused");
-        unlink(path);
-        return;
-    }
+    if (!written || FAILED(D3DXLoadMeshHierarchyFromXW(wide.c_str(), D3DXMESH_SYSTEMMEM, device, &alloc, nullptr,
+                                                       &root, nullptr)))
+        root = nullptr;
     unlink(path);
-    D3DXMESHCONTAINER* c = root->pFrameFirstChild->pMeshContainer;
-    ID3DXMesh* mesh = c->MeshData.pMesh;
-    const size_t bytes = size_t(mesh->GetNumVertices()) * mesh->GetNumBytesPerVertex();
-    std::vector<uint8_t> src(bytes), dst(bytes);
+    return root;
+}
+
+std::vector<uint8_t> SourceVertices(ID3DXMesh* mesh)
+{
+    std::vector<uint8_t> src(size_t(mesh->GetNumVertices()) * mesh->GetNumBytesPerVertex());
     void* vb = nullptr;
     mesh->LockVertexBuffer(D3DLOCK_READONLY, &vb);
-    std::memcpy(src.data(), vb, bytes);
+    std::memcpy(src.data(), vb, src.size());
     mesh->UnlockVertexBuffer();
+    return src;
+}
+
+void BM_SkinOnProcessor(benchmark::State& state)
+{
+    const SkinnedModel model;
+    d3d::ComPtr<d3d::RecordingDevice> device = d3d::ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
+    KeepAllocator alloc;
+    D3DXFRAME* root = LoadSkinnedModel(model, device.get(), alloc);
+    if (!root) {
+        state.SkipWithError("refused");
+        return;
+    }
+    D3DXMESHCONTAINER* c = root->pFrameFirstChild->pMeshContainer;
+    ID3DXMesh* mesh = c->MeshData.pMesh;
+    const std::vector<uint8_t> src = SourceVertices(mesh);
+    std::vector<uint8_t> dst(src.size());
     std::vector<D3DXMATRIX> bones;
     int frame = 0;
     for (auto _ : state) {
@@ -312,6 +329,55 @@ void BM_SkinOnProcessor(benchmark::State& state)
         benchmark::DoNotOptimize(dst.data());
     }
     state.counters["vertices"] = double(mesh->GetNumVertices());
+    D3DXFrameDestroy(root, &alloc);
+}
+
+// One animation step of a skinned model as the engine takes it: the
+// controller poses a chain of 30 bones, the skeleton multiplies out bone and
+// normal matrices, and the skin moves the vertices.
+void BM_AnimatedSkeletonSkin(benchmark::State& state)
+{
+    const SkinnedModel model;
+    d3d::ComPtr<d3d::RecordingDevice> device = d3d::ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
+    KeepAllocator alloc;
+    D3DXFRAME* root = LoadSkinnedModel(model, device.get(), alloc);
+    if (!root) {
+        state.SkipWithError("refused");
+        return;
+    }
+    D3DXMESHCONTAINER* c = root->pFrameFirstChild->pMeshContainer;
+    {
+        util::ref_ptr<dx::SkeletonLayout> layout(new dx::SkeletonLayout);
+        layout->skin = c->pSkinInfo;
+        layout->boneCount = kBones;
+        util::ref_ptr<dx::AnimationSet> set(new dx::AnimationSet("bend", 100, 1));
+        for (uint32_t b = 0; b < kBones; ++b) {
+            const std::string name = c->pSkinInfo->GetBoneName(b);
+            D3DXMATRIX local;
+            D3DXMatrixTranslation(&local, b ? 0.1f : 0, 0, 0);
+            layout->AddEntry(dx::NameKey(name), local, int32_t(b) - 1);
+            dx::AnimationChannel* channel = set->AddChannel(name);
+            for (int k = 0; k <= 4; ++k) {
+                const float half = 0.025f * float(k);
+                channel->InsertRotationKey({float(k * 25), D3DXQUATERNION(0, 0, std::sin(half), std::cos(half))});
+                channel->InsertTranslationKey({float(k * 25), D3DXVECTOR3(b ? 0.1f : 0, 0, 0)});
+            }
+        }
+        dx::Skeleton skeleton(nullptr, layout.get());
+        skeleton.SetComputeNormalMatrices(true);
+        dx::AnimationController controller;
+        controller.AddTrack(set.get(), true, 1, 1, true);
+        const std::vector<uint8_t> src = SourceVertices(c->MeshData.pMesh);
+        std::vector<uint8_t> dst(src.size());
+        int frame = 0;
+        for (auto _ : state) {
+            controller.SetTime(float(++frame) * 0.01f);
+            controller.Apply(skeleton);
+            skeleton.UpdateSkinnedMesh(src.data(), dst.data());
+            benchmark::DoNotOptimize(dst.data());
+        }
+        state.counters["vertices"] = double(c->MeshData.pMesh->GetNumVertices());
+    }
     D3DXFrameDestroy(root, &alloc);
 }
 
@@ -344,6 +410,7 @@ void BM_PlainSkinLoop(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SkinOnProcessor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimatedSkeletonSkin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSkinLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainNumberLoopText)->Unit(benchmark::kMillisecond);
