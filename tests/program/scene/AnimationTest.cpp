@@ -102,6 +102,12 @@ TEST(Animation, TrackTimesWrapOrStopAtTheEnds)
         EXPECT_FLOAT_EQ(controller.GetTrack(0)->GetLocalTime(), c.local);
         EXPECT_EQ(controller.IsChanged(), c.local != 0);
     }
+    // A looping set without length stays at its start rather than at no number.
+    util::ref_ptr<AnimationSet> still(new AnimationSet("still", 1, 0));
+    AnimationController controller;
+    controller.AddTrack(still.get(), true, 1, 1, true);
+    controller.SetTime(5);
+    EXPECT_EQ(controller.GetTrack(0)->GetLocalTime(), 0.0f);
 }
 
 // Translation keys x = 10 at tick 10 and x = 20 at tick 20; a quarter turn
