@@ -170,15 +170,15 @@ void FillElementCurves(const std::vector<CMBElementRecord>& history, size_t firs
         SetTime(x);
         y.m_strName = prefix + labels[c] + names;
         y.m_strUnit = c < 4 ? L"N" : c < 8 ? L"Nm" : L" m";
-        for (const CMBElementRecord& r : history) {
-            x.AddValue(r[0]);
-            const Tensa::Vector3d force(r[1], r[2], r[3]), moment(r[4], r[5], r[6]);
-            switch (c) {
-            case 3: y.AddValue(force.Length()); break;
-            case 7: y.AddValue(moment.Length()); break;
-            case 8: y.AddValue(r[7]); break;
-            default: y.AddValue(c < 3 ? r[1 + c] : r[c]); break;
-            }
+        x.m_Values.reserve(history.size());
+        y.m_Values.reserve(history.size());
+    }
+    for (const CMBElementRecord& r : history) {
+        const Tensa::Vector3d force(r[1], r[2], r[3]), moment(r[4], r[5], r[6]);
+        const double values[9] = {r[1], r[2], r[3], force.Length(), r[4], r[5], r[6], moment.Length(), r[7]};
+        for (size_t c = 0; c < count; ++c) {
+            xs[first + c].AddValue(r[0]);
+            ys[first + c].AddValue(values[c]);
         }
     }
 }
