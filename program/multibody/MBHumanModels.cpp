@@ -273,47 +273,50 @@ int CMBSystem::ApplyPedestrianData(MBPedestrianData& d, bool recalcInertia, bool
     return 1;
 }
 
-bool CMBSystem::ClassifyModel(int start, std::vector<int>& visited, int& kind) const
-{
-    const int n = int(m_Joints.size());
-    if (start < 0 || start >= n) return false;
-    // The joints at each body index, ascending, so that a joint's neighbours
-    // come in list order without a pass over every joint.
-    std::unordered_map<int32_t, std::vector<int>> atBody;
-    for (int i = 0; i < n; ++i) {
-        atBody[m_Joints[size_t(i)]->m_nBody1].push_back(i);
-        if (m_Joints[size_t(i)]->m_nBody2 != m_Joints[size_t(i)]->m_nBody1)
-            atBody[m_Joints[size_t(i)]->m_nBody2].push_back(i);
-    }
-    std::vector<char> seen(size_t(n), 0);
-    for (int v : visited)
-        if (v >= 0 && v < n) seen[size_t(v)] = 1;
-    seen[size_t(start)] = 1;
+namespace {
 
+// The joints at each body index, ascending, so that a joint's neighbours
+// come in list order without a pass over every joint.
+using JointsAtBody = std::unordered_map<int32_t, std::vector<int>>;
+
+JointsAtBody MapJoints(const std::vector<std::unique_ptr<CMBJoint>>& joints)
+{
+    JointsAtBody at;
+    for (size_t i = 0; i < joints.size(); ++i) {
+        at[joints[i]->m_nBody1].push_back(int(i));
+        if (joints[i]->m_nBody2 != joints[i]->m_nBody1) at[joints[i]->m_nBody2].push_back(int(i));
+    }
+    return at;
+}
+
+// The recursion's depth-first order on a stack of its own: no depth limit.
+// seen marks the joints already in a model.
+bool WalkModel(const CMBSystem& system, JointsAtBody& at, int start, std::vector<char>& seen,
+               std::vector<int>& visited, int& kind)
+{
     const auto takeKind = [&](int i) {
-        const CMBJoint& j = *m_Joints[size_t(i)];
-        const std::wstring& n1 = NameOf(BodyAt(*this, j.m_pBody1, j.m_nBody1));
-        const std::wstring& n2 = NameOf(BodyAt(*this, j.m_pBody2, j.m_nBody2));
+        const CMBJoint& j = *system.m_Joints[size_t(i)];
+        const std::wstring& n1 = NameOf(BodyAt(system, j.m_pBody1, j.m_nBody1));
+        const std::wstring& n2 = NameOf(BodyAt(system, j.m_pBody2, j.m_nBody2));
         if (SameName(n1, L"Torso") || SameName(n2, L"Torso"))
-            kind = (m_nFlags & kFlagOccupant) ? kModelOccupant : kModelPedestrian;
+            kind = (system.m_nFlags & CMBSystem::kFlagOccupant) ? kModelOccupant : kModelPedestrian;
         if (SameName(n1, L"Front Wheel") || SameName(n2, L"Front Wheel")) kind = kModelRider;
     };
     const auto neighbours = [&](int i) {
-        const CMBJoint& j = *m_Joints[size_t(i)];
-        const std::vector<int>& a = atBody[j.m_nBody1];
-        const std::vector<int>& b = atBody[j.m_nBody2];
+        const CMBJoint& j = *system.m_Joints[size_t(i)];
+        const std::vector<int>& a = at[j.m_nBody1];
+        const std::vector<int>& b = at[j.m_nBody2];
         std::vector<int> out;
         out.reserve(a.size() + b.size());
         std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
         return out;
     };
-
-    // The recursion's depth-first order on a stack of its own: no depth limit.
     struct Frame {
         std::vector<int> next;
         size_t pos;
     };
     std::vector<Frame> stack;
+    seen[size_t(start)] = 1;
     takeKind(start);
     stack.push_back({neighbours(start), 0});
     bool appended = false;
@@ -334,18 +337,33 @@ bool CMBSystem::ClassifyModel(int start, std::vector<int>& visited, int& kind) c
     return appended;
 }
 
+} // namespace
+
+bool CMBSystem::ClassifyModel(int start, std::vector<int>& visited, int& kind) const
+{
+    const int n = int(m_Joints.size());
+    if (start < 0 || start >= n) return false;
+    JointsAtBody at = MapJoints(m_Joints);
+    std::vector<char> seen(size_t(n), 0);
+    for (int v : visited)
+        if (v >= 0 && v < n) seen[size_t(v)] = 1;
+    return WalkModel(*this, at, start, seen, visited, kind);
+}
+
 void CMBSystem::AssignSystemNumbers()
 {
     int32_t counters[4] = {40000, 10000, 20000, 30000};
-    std::vector<char> grouped(m_Joints.size(), 0);
+    // A model holds every joint connected to its first: one map and one set
+    // of marks serve all of them.
+    JointsAtBody at = MapJoints(m_Joints);
+    std::vector<char> seen(m_Joints.size(), 0);
     for (size_t first = 0; first < m_Joints.size(); ++first) {
-        if (grouped[first]) continue;
+        if (seen[first]) continue;
         std::vector<int> group{int(first)};
         int kind = kModelOther;
-        ClassifyModel(int(first), group, kind);
+        WalkModel(*this, at, int(first), seen, group, kind);
         const int32_t number = counters[kind]++;
         for (int i : group) {
-            grouped[size_t(i)] = 1;
             const CMBJoint& j = *m_Joints[size_t(i)];
             for (const int32_t k : {j.m_nBody1, j.m_nBody2})
                 if (k >= 0 && size_t(k) < m_Bodies.size()) m_Bodies[size_t(k)]->System = number;
