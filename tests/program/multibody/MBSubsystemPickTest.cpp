@@ -1,5 +1,7 @@
 #include "program/app/AppModelServices.h"
 #include "program/multibody/MBSystem.h"
+#include "program/planview/AppSceneLink.h"
+#include "program/planview/VehicleDrag.h"
 #include "program/vehicle/Car.h"
 #include "tests/program/multibody/MBTestSupport.h"
 #include "zeichna/render/RecordingDrawContext.h"
@@ -89,4 +91,34 @@ TEST_F(MBSubsystemPick, DrawsTheBoxAndItsAxesInThePlaneOfTheReferencePoint)
     system.DrawSubsystemBox(dc, 12345, false); // no such subsystem
     CMBSystem().DrawSubsystemBox(dc, -1, false);
     EXPECT_TRUE(dc.calls.empty());
+}
+
+TEST_F(MBSubsystemPick, ThePlanViewDrawsThePickedSubsystemsBox)
+{
+    CMultiBodyElement& other = Add({0, 0, 0});
+    other.SetShape(0.5, 0.5, 0.5, 2);
+    other.System = 30000;
+    CMBSystem* const saved = g_pMBSystem;
+    const int32_t savedPick = g_nDragMBSubsystem;
+    g_pMBSystem = &system;
+    AppSceneLink link;
+    Zeichna::RecordingDrawContext dc;
+
+    g_nDragMBSubsystem = 40000;
+    system.SelectSubsystem(40000, true);
+    link.DrawMultibodySelection(dc);
+    auto frames = dc.Find("DrawPolyline");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->model[0], Tensa::Vector3d(9, -0.5, 1));
+    EXPECT_EQ(frames[0]->pen.color, 0u);
+
+    // Nothing picked: the whole system's box about its first body.
+    dc.Clear();
+    g_nDragMBSubsystem = -1;
+    link.DrawMultibodySelection(dc);
+    frames = dc.Find("DrawPolyline");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->model[0], Tensa::Vector3d(-0.5, -0.5, 1)); // reaches round the body at the origin
+    g_nDragMBSubsystem = savedPick;
+    g_pMBSystem = saved;
 }
