@@ -200,11 +200,11 @@ int CMBSystem::ApplyPedestrianData(MBPedestrianData& d, bool recalcInertia, bool
     for (auto& p : m_Bodies) {
         CMultiBodyElement& b = *p;
         if (!inScope(&b)) continue;
+        b.m_nAge = int32_t(std::min<uint32_t>(d.m_nAge, INT32_MAX));
         const BodyName* found = nullptr;
         for (const BodyName& n : kBodies)
             if (SameName(b.m_strName, n.name)) found = &n;
         if (!found) return 0;
-        b.m_nAge = int32_t(std::min<uint32_t>(d.m_nAge, INT32_MAX));
         if (found->segment >= 0) {
             const int s = found->segment;
             b.m_dMass = d.m_Masses[s];
