@@ -141,6 +141,23 @@ void DiagramCurves(benchmark::State& state)
 }
 BENCHMARK(DiagramCurves)->DenseRange(1, 9)->Unit(benchmark::kMillisecond);
 
+// A window's first build: nothing to reuse.
+void DiagramCurvesIntoEmptyArrays(benchmark::State& state)
+{
+    CMBSystem s;
+    BuildRun(s);
+    std::wstring title;
+    for (auto _ : state) {
+        std::vector<CDiaCurve> x, y;
+        benchmark::DoNotOptimize(s.GetDiagramCurves(int(state.range(0)), 0, x, y, title));
+        state.PauseTiming();
+        x.clear();
+        y.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(DiagramCurvesIntoEmptyArrays)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond);
+
 // The same positions copied into plain value arrays, four per body.
 void DiagramCurvesPlainCopy(benchmark::State& state)
 {

@@ -235,6 +235,15 @@ int CMBSystem::GetDiagramCurves(int type, int currentCount, std::vector<CDiaCurv
         for (size_t i = 0; i < n && i < x.size(); ++i) xs[i].m_bVisible = x[i].m_bVisible;
         for (size_t i = 0; i < n && i < y.size(); ++i) ys[i].m_bVisible = y[i].m_bVisible;
     }
+    // The old values' storage is reused: a window rebuilds after every pass of a run.
+    for (size_t i = 0; i < n && i < x.size(); ++i) {
+        xs[i].m_Values.swap(x[i].m_Values);
+        xs[i].m_Values.clear();
+    }
+    for (size_t i = 0; i < n && i < y.size(); ++i) {
+        ys[i].m_Values.swap(y[i].m_Values);
+        ys[i].m_Values.clear();
+    }
     x.clear();
     y.clear();
     if (n == 0) return 0;
