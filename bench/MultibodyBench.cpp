@@ -1,5 +1,7 @@
-// The multibody system's own solver on a hanging chain, and the history
-// lookup the drawings make for every body on every redraw.
+// The multibody system's own solver on a hanging chain, the history
+// lookup the drawings make for every body on every redraw, and the diagram
+// curves of a long run.
+#include "program/diagrams/DiaCurve.h"
 #include "program/multibody/MBSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -108,6 +110,71 @@ void StateAtTimeLinearScan(benchmark::State& state)
     }
 }
 BENCHMARK(StateAtTimeLinearScan);
+
+// The chain after a run of 10,000 stored steps: every body, joint and
+// spring-damper with its history.
+void BuildRun(CMBSystem& s)
+{
+    BuildChain(s, CMBSystem::kGaussJordan);
+    for (int k = 0; k < 10000; ++k) {
+        for (auto& b : s.m_Bodies) {
+            CMBBodyState st;
+            st.m_dTime = 0.005 * k;
+            st.m_Pos = {0.01 * k, 0.002 * k, 1.0};
+            st.m_Vel = {2.0, 0.4, 0.0};
+            st.m_Phi = {0.0, 0.0, 0.001 * k};
+            st.m_dEnergy = 100.0 + k;
+            b->m_History.push_back(st);
+        }
+        for (auto& j : s.m_Joints) j->m_History.push_back({0.005 * k, 1, 2, 3, 4, 5, 6, 0});
+        for (auto& d : s.m_SpringDampers) d->m_History.push_back({0.005 * k, 1, 2, 3, 4, 5, 6, 0.01});
+    }
+}
+
+void DiagramCurves(benchmark::State& state)
+{
+    CMBSystem s;
+    BuildRun(s);
+    std::vector<CDiaCurve> x, y;
+    std::wstring title;
+    for (auto _ : state) benchmark::DoNotOptimize(s.GetDiagramCurves(int(state.range(0)), 0, x, y, title));
+}
+BENCHMARK(DiagramCurves)->DenseRange(1, 9)->Unit(benchmark::kMillisecond);
+
+// A window's first build: nothing to reuse.
+void DiagramCurvesIntoEmptyArrays(benchmark::State& state)
+{
+    CMBSystem s;
+    BuildRun(s);
+    std::wstring title;
+    for (auto _ : state) {
+        std::vector<CDiaCurve> x, y;
+        benchmark::DoNotOptimize(s.GetDiagramCurves(int(state.range(0)), 0, x, y, title));
+        state.PauseTiming();
+        x.clear();
+        y.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(DiagramCurvesIntoEmptyArrays)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// The same positions copied into plain value arrays, four per body.
+void DiagramCurvesPlainCopy(benchmark::State& state)
+{
+    CMBSystem s;
+    BuildRun(s);
+    for (auto _ : state) {
+        std::vector<std::vector<double>> x(64), y(64);
+        for (size_t b = 0; b < s.BodyCount(); ++b)
+            for (const CMBBodyState& st : s.Body(b).m_History)
+                for (size_t i = 0; i < 4; ++i) {
+                    x[4 * b + i].push_back(st.m_dTime);
+                    y[4 * b + i].push_back(i < 3 ? st.m_Pos[int(i)] : st.m_Pos.Length());
+                }
+        benchmark::DoNotOptimize(y);
+    }
+}
+BENCHMARK(DiagramCurvesPlainCopy)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

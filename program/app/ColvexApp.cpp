@@ -10,6 +10,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/manoeuvres/DriverRuleBase.h"
 #include "program/core/MessageBoxes.h"
+#include "program/app/AppModelServices.h"
 #include "program/app/AppRunCouplings.h"
 #include "program/app/AppRunResults.h"
 #include "program/app/PrintFrame.h"
@@ -21,6 +22,7 @@
 #include "program/core/SceneDrawing.h"
 #include "program/core/ServerCardata.h"
 #include "program/collision/OptimizerLink.h"
+#include "program/diagrams/MBDiagramCurves.h"
 #include "program/project/FileIO.h"
 #include "program/project/RastexImageLibrary.h"
 #include "program/scene/DxError.h"
@@ -140,6 +142,8 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
     SetRunResultsLink(&ApplicationRunResults());
     SetRunCouplings(&ApplicationRunCouplings());
     SetImageConversionLibrary(&ApplicationImageLibrary());
+    SetModelServices(&ApplicationModelServices());
+    SetDiaMultibodySource(&MultibodyDiagramSource());
     // The file handles of the model-file opener start closed; the contact
     // models start off.
     g_bRolloverContact = 0;
@@ -161,6 +165,8 @@ CColvexApp::~CColvexApp()
     if (g_pOptimizerFrame == &StatusBarOptimizerProgress()) g_pOptimizerFrame = nullptr;
     if (&RunResults() == &ApplicationRunResults()) SetRunResultsLink(nullptr);
     if (&GetRunCouplings() == &ApplicationRunCouplings()) SetRunCouplings(nullptr);
+    if (&GetModelServices() == &ApplicationModelServices()) SetModelServices(nullptr);
+    SetDiaMultibodySource(nullptr);
     Zeichna::CLibSettings::SetHostApplication(false);
     // The drawing controller outlives the application: it must not keep
     // pointing into this object's drawings.

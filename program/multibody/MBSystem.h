@@ -2,6 +2,7 @@
 // The program's multibody model: bodies, joints, spring-dampers, the pairs of
 // bodies that may not touch, the solver settings and the data of a run.
 #include "program/multibody/MBElements.h"
+#include "program/multibody/MBHumanModels.h"
 #include "program/multibody/MultiBodyElement.h"
 
 #include <cstdint>
@@ -11,10 +12,12 @@
 namespace Zeichna {
 class CBinInputFile;
 class CBinOutputFile;
+class DrawContext;
 } // namespace Zeichna
 
 class CCar;
 class CMBSystem;
+struct CDiaCurve;
 
 // The engine half of an internal step; the engine coupling installs it.
 class MBEngine {
@@ -114,6 +117,28 @@ public:
     // Replaces the system by the block; a damaged or cut block fails the
     // project open and leaves the system as it was.
     int ReadFromProFile(Zeichna::CBinInputFile& file, int32_t version);
+
+    // Human models, whole subsystems and their results.
+    int CalcPedestrianData(MBPedestrianData& data) const;
+    int ApplyPedestrianData(MBPedestrianData& data, bool recalcInertia, bool wholeBlock, int32_t system);
+    // Appends the joints connected to start to visited (which holds start)
+    // and sets kind from their body names; true when any was appended.
+    bool ClassifyModel(int start, std::vector<int>& visited, int& kind) const;
+    void AssignSystemNumbers();
+    void AttachSeatSprings(bool allSprings);
+    void GetSystemProperties(CMBSystemProps& props, int32_t system) const;
+    void SetSystemProperties(const CMBSystemProps& props, int32_t system);
+    void GetSubsystemBodyIndices(int32_t system, std::vector<int>& indices) const;
+    void SaveInitialStates(std::vector<MBInitialState>& states) const;
+    void RestoreInitialStates(const std::vector<MBInitialState>& states);
+    void TransformBodies(const Tensa::AffineTransformation3d& t);
+    // The System number of the subsystem whose box holds the plan point, -1
+    // for none; distance to its reference point [m], 1e30 for none.
+    int32_t FindSubsystemAt(float x, float y, double& distance, bool& nearCentre) const;
+    void DrawSubsystemBox(Zeichna::DrawContext& dc, int32_t key, bool selectedOnly) const;
+    // The diagram curves of one result type (1 to 9); the number built.
+    int GetDiagramCurves(int type, int currentCount, std::vector<CDiaCurve>& x, std::vector<CDiaCurve>& y,
+                         std::wstring& title) const;
 
     // Bodies, elements and a vehicle end's anchor for the forces and the solver.
     CMultiBodyElement& Body(size_t i) { return *m_Bodies[i]; }

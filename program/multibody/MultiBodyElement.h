@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct MBInitialState;
+
 // One stored time step of a body.
 struct CMBBodyState {
     double m_dTime = 0; // [s]
@@ -74,6 +76,8 @@ public:
     void SetInitVelocity(const Tensa::Vector3d& v);
     void MoveInitPos(const Tensa::Vector3d& d);
     void TransformInit(const Tensa::AffineTransformation3d& t);
+    // Takes the saved initial state and makes it the current one.
+    void SetInitialState(const MBInitialState& s);
     void RotateInitAbout(const Tensa::Quat4d& q, const Tensa::Vector3d& centre);
 
     void GetCurrentState(CMBBodyState& s, Tensa::Matrix3d* matrix = nullptr) const;

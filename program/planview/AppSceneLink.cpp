@@ -7,7 +7,9 @@
 #include "program/core/ProgramState.h"
 #include "program/core/RasterImages.h"
 #include "program/planview/CollisionOverlays.h"
+#include "program/planview/VehicleDrag.h"
 #include "program/vehicle/Car.h"
+#include "zeichna/render/DrawContext.h"
 
 #include <algorithm>
 
@@ -58,3 +60,10 @@ bool AppSceneLink::GetImpactPose(int car, ImpactPose& out)
 bool AppSceneLink::MultibodyShown() { return g_pMBSystem && !g_pMBSystem->m_Bodies.empty() && g_pMBSystem->IsActive(); }
 
 double AppSceneLink::MultibodyEndTime() { return g_pMBSystem ? g_pMBSystem->m_dLatestTime : 0.0; }
+
+void AppSceneLink::DrawMultibodySelection(Zeichna::DrawContext& dc)
+{
+    if (!g_pMBSystem) return;
+    dc.SetPen(Zeichna::PenStyle{0, 0, 0});
+    g_pMBSystem->DrawSubsystemBox(dc, g_nDragMBSubsystem, g_nDragMBSubsystem >= 0);
+}

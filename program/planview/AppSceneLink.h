@@ -26,4 +26,6 @@ public:
     // the latest time it stored [s].
     bool MultibodyShown() override;
     double MultibodyEndTime() override;
+    // The box of the subsystem the positioning tool picked, or of the whole system.
+    void DrawMultibodySelection(Zeichna::DrawContext& dc) override;
 };

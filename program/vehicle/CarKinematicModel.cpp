@@ -1,6 +1,6 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/NormalizeArcNear.h"
-#include "program/vehicle/standin/ModelServices.h"
+#include "program/vehicle/ModelServices.h"
 #include "zeichna/document/GeometryHelpers.h"
 
 #include <cmath>

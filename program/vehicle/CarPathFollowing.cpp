@@ -1,7 +1,7 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/RunResultsLink.h"
 #include "program/vehicle/SimHelpers.h"
-#include "program/vehicle/standin/ModelServices.h"
+#include "program/vehicle/ModelServices.h"
 
 #include <cmath>
 #include <numbers>

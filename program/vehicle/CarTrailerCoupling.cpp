@@ -1,7 +1,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/vehicle/Car.h"
-#include "program/vehicle/standin/ModelServices.h"
+#include "program/vehicle/ModelServices.h"
 #include "zeichna/document/GeometryHelpers.h"
 
 #include <cmath>

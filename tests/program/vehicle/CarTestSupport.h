@@ -5,7 +5,7 @@
 #include "program/core/ProgramState.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/SpecialContactLaws.h"
-#include "program/vehicle/standin/ModelServices.h"
+#include "program/vehicle/ModelServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "program/vehicle/standin/ModelServices.h"
+#include "program/vehicle/ModelServices.h"
 
 #include "program/vehicle/Car.h"
 
