@@ -1,0 +1,239 @@
+#include "program/scene/DxError.h"
+#include "program/scene/Entity.h"
+#include "program/scene/Material.h"
+#include "program/scene/MaterialManager.h"
+#include "program/scene/Mesh.h"
+#include "program/scene/MeshManager.h"
+#include "program/scene/Pass.h"
+#include "program/scene/ResourceGroup.h"
+#include "program/scene/SceneNode.h"
+#include "program/scene/SkinData.h"
+#include "program/scene/SubEntity.h"
+#include "program/scene/Technique.h"
+#include "tests/program/scene/DeviceFixture.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/XFileBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using util::ref_ptr;
+
+struct Models : test_scene::DeviceFixture {
+    dx::MaterialManager materials;
+    dx::MeshManager meshes;
+    dx::ResourceGroup group{dx::NameKey("General")};
+    test_support::TempFolder folder;
+    ref_ptr<dx::SceneNode> parent = new dx::SceneNode;
+
+    dx::SceneNode* Load(const std::string& file, const std::string& bytes, const std::string& model = "m")
+    {
+        folder.Write(file, bytes);
+        return meshes.LoadHierarchy(parent.get(), model, &group, folder.Wide(file), L"", nullptr, 0);
+    }
+    static dx::SceneNode* Child(dx::Node* node, const std::string& name)
+    {
+        return static_cast<dx::SceneNode*>(node->FindChild(dx::NameKey(name), 0));
+    }
+    static dx::Entity* EntityOf(dx::SceneNode* node)
+    {
+        return node && node->GetFirstObject() ? static_cast<dx::Entity*>(node->GetFirstObject()) : nullptr;
+    }
+    static std::string Bytes(ID3DXMesh* mesh)
+    {
+        void* p = nullptr;
+        mesh->LockVertexBuffer(D3DLOCK_READONLY, &p);
+        std::string v(static_cast<const char*>(p), size_t(mesh->GetNumVertices()) * mesh->GetNumBytesPerVertex());
+        mesh->UnlockVertexBuffer();
+        mesh->LockIndexBuffer(D3DLOCK_READONLY, &p);
+        v.append(static_cast<const char*>(p), size_t(mesh->GetNumFaces()) * 3 * 2);
+        mesh->UnlockIndexBuffer();
+        DWORD n = 0;
+        mesh->GetAttributeTable(nullptr, &n);
+        std::vector<D3DXATTRIBUTERANGE> table(n);
+        mesh->GetAttributeTable(table.data(), &n);
+        v.append(reinterpret_cast<const char*>(table.data()), table.size() * sizeof(D3DXATTRIBUTERANGE));
+        return v;
+    }
+};
+
+TEST_F(Models, TheCubeLoadsAlikeFromTextAndBinaryFiles)
+{
+    folder.Write("tex/blue.png", "x");
+    std::string reference;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"text", test_support::kCubeText},
+        {"binary, 32-bit floats", test_support::CubeBinary(false)},
+        {"binary, 64-bit floats", test_support::CubeBinary(true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent = new dx::SceneNode;
+        dx::SceneNode* root = Load("cube.x", c.bytes);
+        EXPECT_EQ(root, parent.get());
+        EXPECT_EQ(meshes.GetModelFile(), folder.Wide("cube.x"));
+        EXPECT_EQ(meshes.GetTextureFolder(), folder.Wide("cube.x").substr(0, folder.Wide("cube.x").size() - 6));
+        dx::SceneNode* box = Child(parent.get(), "Box");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetLocalMatrix().m[3][1], 2.0f);
+        dx::Entity* entity = EntityOf(box);
+        ASSERT_NE(entity, nullptr);
+        dx::Mesh* mesh = entity->GetMesh();
+        EXPECT_EQ(mesh->GetName(), "m\\Cube");
+        EXPECT_EQ(mesh->GetUseCount(), 1u);
+        ASSERT_EQ(mesh->GetMaterialCount(), 2u);
+        EXPECT_EQ(mesh->GetMaterial(0)->GetName(), "m\\Cube#000");
+        EXPECT_EQ(mesh->GetMaterial(1)->GetName(), "m\\Cube#001");
+        // Diffuse alpha 0.5: blended over what is there, without depth write.
+        const dx::Pass* blue = mesh->GetMaterial(1)->GetFirstTechnique()->GetFirstPass();
+        EXPECT_EQ(blue->m_nSourceBlend, 5);
+        EXPECT_EQ(blue->m_nDestBlend, 6);
+        EXPECT_FALSE(blue->m_bDepthWrite);
+        EXPECT_EQ(blue->GetTextureUnitCount(), 1u);
+        EXPECT_EQ(entity->GetSubEntityCount(), 2u);
+        const std::string bytes = Bytes(mesh->GetD3DXMesh());
+        if (reference.empty())
+            reference = bytes;
+        else
+            EXPECT_EQ(bytes, reference);
+        // Drop this load's model so the next one is made anew.
+        parent = nullptr;
+        group.Clear();
+        EXPECT_EQ(meshes.GetCount(), 0u);
+    }
+}
+
+const char* const kTree = R"(xof 0303txt 0032
+Frame car {
+  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1;; }
+  Frame body { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }
+  Frame empty { Frame deeper { } }
+  Frame wheel { Frame hub { Mesh rim { 3; 0;0;0;, 1;0;0;, 0;0;1;; 1; 3;0,1,2;; } } }
+}
+)";
+
+TEST_F(Models, OnlyFramesLeadingToMeshesGetNodesAndUnnamedMeshesAreNamedX)
+{
+    meshes.m_nEntityRenderFlags = 0x3D;
+    Load("tree.x", kTree);
+    dx::SceneNode* car = Child(parent.get(), "car");
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->GetLocalMatrix().m[3][0], 5.0f);
+    EXPECT_EQ(car->GetChildCount(), 2);
+    EXPECT_EQ(Child(car, "empty"), nullptr);
+    dx::Entity* body = EntityOf(Child(car, "body"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetMesh()->GetName(), "m\\x");
+    EXPECT_EQ(body->GetMesh()->GetMaterial(0)->GetName(), "m\\x#000") << "the reader gives white";
+    EXPECT_EQ(body->GetRenderFlags(), 0x3Du);
+    EXPECT_EQ(body->GetSubEntity(0)->m_nRenderFlags, 0x3Du);
+    dx::Entity* rim = EntityOf(Child(Child(car, "wheel"), "hub"));
+    ASSERT_NE(rim, nullptr);
+    EXPECT_EQ(rim->GetMesh()->GetName(), "m\\rim");
+    EXPECT_EQ(rim->GetNode()->GetWorldMatrix().m[3][0], 5.0f);
+}
+
+TEST_F(Models, DamagedFilesBuildNothing)
+{
+    auto replace = [](std::string s, const std::string& what, const std::string& with) {
+        return s.replace(s.find(what), what.size(), with);
+    };
+    const std::string tree = kTree;
+    const std::string binary = test_support::CubeBinary(false);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated text", tree.substr(0, tree.size() - 40)},
+        {"truncated binary", binary.substr(0, binary.size() - 30)},
+        {"face index beyond the vertices", replace(tree, "3;0,1,2;; } }", "3;0,1,7;; } }")},
+        {"count larger than the bytes left", replace(tree, "Mesh { 3;", "Mesh { 300000000;")},
+        {"reference to a missing template", replace(tree, "Frame empty { Frame deeper { } }", "{ Missing }")},
+        {"compressed", replace(tree, "0303txt ", "0303tzip")},
+        {"other version", replace(tree, "0303txt", "0402txt")},
+        {"patch mesh container", replace(tree, "Frame empty { Frame deeper { } }",
+                                         "PatchMesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 0; }")},
+    };
+    ref_ptr<dx::Mesh> kept = meshes.CreateManual("kept", &group, 1, 3, D3DFVF_XYZ, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(Load("bad.x", c.bytes), dx::DxError);
+        EXPECT_EQ(parent->GetChildCount(), 0);
+        EXPECT_EQ(parent->GetObjectCount(), 0);
+        EXPECT_EQ(group.GetCount(), 1u);
+        EXPECT_EQ(meshes.GetCount(), 1u);
+    }
+    EXPECT_THROW(meshes.LoadHierarchy(parent.get(), "m", &group, folder.Wide("none.x"), L"", nullptr, 0),
+                 dx::DxError);
+}
+
+TEST_F(Models, ATextureNameLeavingTheFolderLoadsTheMeshUntextured)
+{
+    folder.Write("secret.png", "x");
+    for (const char* name : {"..\\\\secret.png", "../secret.png"}) {
+        SCOPED_TRACE(name);
+        std::string cube = test_support::kCubeText;
+        cube.replace(cube.find("tex\\\\blue.png"), 13, name);
+        parent = new dx::SceneNode;
+        folder.Write("model/cube.x", cube);
+        meshes.LoadHierarchy(parent.get(), "m", &group, folder.Wide("model/cube.x"), L"", nullptr, 0);
+        dx::Entity* entity = EntityOf(Child(parent.get(), "Box"));
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->GetMesh()->GetMaterial(1)->GetFirstTechnique()->GetFirstPass()->GetTextureUnitCount(), 0u);
+        parent = nullptr;
+        group.Clear();
+    }
+}
+
+// A strip of two squares along x skinned to "upper" and "lower"; the bone
+// frames hang below "arm" beside the mesh's frame, so they get no nodes.
+const char* const kStrip = R"(xof 0303txt 0032
+Frame model {
+  Frame strip {
+    Mesh { 6; 0;0;0;, 0;1;0;, 1;0;0;, 1;1;0;, 2;0;0;, 2;1;0;; 2; 4;0,2,3,1;, 4;2,4,5,3;;
+      MeshNormals { 1; 0;0;1;; 2; 4;0,0,0,0;, 4;0,0,0,0;; }
+      XSkinMeshHeader { 2; 2; 2; }
+      SkinWeights { "upper"; 4; 0,1,2,3; 1,1,1,0.5; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+      SkinWeights { "lower"; 3; 3,4,5; 0.5,1,1; 1,0,0,0, 0,1,0,0, 0,0,1,0, -1,0,0,1;; }
+    }
+  }
+  Frame arm {
+    Frame upper {
+      FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+      Frame lower { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 1,0,0,1;; } }
+    }
+  }
+}
+)";
+
+TEST_F(Models, ASkinnedMeshKeepsItsBonesAndIsSkinnedOnTheProcessor)
+{
+    Load("strip.x", kStrip);
+    dx::SceneNode* model = Child(parent.get(), "model");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(Child(model, "arm"), nullptr);
+    dx::Entity* entity = EntityOf(Child(model, "strip"));
+    ASSERT_NE(entity, nullptr);
+    const dx::Mesh* mesh = entity->GetMesh();
+    const dx::SkinData* skin = mesh->GetSkinData();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_TRUE(mesh->IsSoftwareSkinning()) << "the device blends no vertices";
+    // Bones first, then "arm", the first ancestor without a node.
+    ASSERT_EQ(skin->GetEntryCount(), 3u);
+    EXPECT_EQ(skin->GetBoneCount(), 2u);
+    EXPECT_EQ(skin->GetEntryName(2).GetName(), "arm");
+    EXPECT_EQ(skin->GetParent(0), 2);
+    EXPECT_EQ(skin->GetParent(1), 0);
+    EXPECT_EQ(skin->GetParent(2), dx::SkinData::kNoParent) << "model has a node";
+    EXPECT_EQ(skin->GetLocalMatrix(1).m[3][0], 1.0f);
+}
+
+} // namespace
