@@ -236,4 +236,54 @@ TEST_F(Models, ASkinnedMeshKeepsItsBonesAndIsSkinnedOnTheProcessor)
     EXPECT_EQ(skin->GetLocalMatrix(1).m[3][0], 1.0f);
 }
 
+// Bones with a repeated name, one without a frame, one below an unnamed frame
+// and one whose parent frame gets a node.
+const char* const kOddBones = R"(xof 0303txt 0032
+Frame model {
+  Frame strip {
+    Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+      XSkinMeshHeader { 1; 1; 5; }
+      SkinWeights { "upper"; 1; 0; 1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+      SkinWeights { "lower"; 1; 1; 1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+      SkinWeights { "ghost"; 1; 2; 1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+      SkinWeights { "upper"; 0; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+      SkinWeights { "top"; 0; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+    }
+  }
+  Frame top { Frame { Frame upper { FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1;; }
+    Frame lower { } } } }
+}
+)";
+
+TEST_F(Models, BoneEntriesEndAtNodesUnnamedFramesAndMissingFrames)
+{
+    Load("odd.x", kOddBones);
+    dx::Entity* entity = EntityOf(Child(Child(parent.get(), "model"), "strip"));
+    ASSERT_NE(entity, nullptr);
+    const dx::SkinData* skin = entity->GetMesh()->GetSkinData();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->GetEntryCount(), 5u) << "no ancestor is added";
+    const struct {
+        uint32_t entry;
+        const char* name;
+        int32_t parent;
+        float scale;
+    } expected[] = {
+        {0, "upper", dx::SkinData::kNoParent, 2}, // below an unnamed frame
+        {1, "lower", 0, 1},
+        {2, "ghost", dx::SkinData::kNoParent, 1}, // no such frame: identity
+        {3, "upper", dx::SkinData::kNoParent, 2},
+        {4, "top", dx::SkinData::kNoParent, 1}, // "model" has a node
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.entry);
+        EXPECT_EQ(skin->GetEntryName(e.entry).GetName(), e.name);
+        EXPECT_EQ(skin->GetEntryName(e.entry).GetHash(), dx::HashName(e.name));
+        EXPECT_EQ(skin->GetParent(e.entry), e.parent);
+        EXPECT_EQ(skin->GetLocalMatrix(e.entry).m[0][0], e.scale);
+    }
+    EXPECT_EQ(skin->FindEntry(dx::NameKey("upper")), 0) << "a repeated name keeps its first entry";
+    EXPECT_EQ(skin->FindEntry(dx::NameKey("elbow")), dx::SkinData::kNoParent);
+}
+
 } // namespace
