@@ -5,7 +5,9 @@
 #include "program/scene/Mesh.h"
 #include "program/scene/MeshManager.h"
 #include "program/scene/Pass.h"
+#include "program/scene/RenderSystem.h"
 #include "program/scene/ResourceGroup.h"
+#include "program/scene/SceneManager.h"
 #include "program/scene/SceneNode.h"
 #include "program/scene/SkinData.h"
 #include "program/scene/SubEntity.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -284,6 +287,132 @@ TEST_F(Models, BoneEntriesEndAtNodesUnnamedFramesAndMissingFrames)
     }
     EXPECT_EQ(skin->FindEntry(dx::NameKey("upper")), 0) << "a repeated name keeps its first entry";
     EXPECT_EQ(skin->FindEntry(dx::NameKey("elbow")), dx::SkinData::kNoParent);
+}
+
+// Stands in for the skeleton: bone matrices set by the test's animation.
+struct StripSkinning : dx::EntitySkinning {
+    explicit StripSkinning(dx::SkinData& skin) : skin(&skin), bones(skin.GetBoneCount())
+    {
+        for (D3DXMATRIX& m : bones) D3DXMatrixIdentity(&m);
+    }
+    std::unique_ptr<dx::EntitySkinning> CopyFor(dx::Entity&) const override
+    {
+        return std::make_unique<StripSkinning>(*this);
+    }
+    void Invalidate() override { ++invalidations; }
+    void UpdateSkinnedMesh(const void* src, void* dst) override
+    {
+        ASSERT_EQ(skin->GetSkinInfo()->UpdateSkinnedMesh(bones.data(), nullptr, src, dst), S_OK);
+    }
+    const D3DXMATRIX& GetBoneMatrix(uint32_t bone) override { return bones.at(bone); }
+
+    dx::SkinData* skin;
+    std::vector<D3DXMATRIX> bones;
+    int invalidations = 0;
+};
+
+std::unique_ptr<dx::EntitySkinning> MakeStripSkinning(dx::Entity&, dx::SkinData& skin)
+{
+    return std::make_unique<StripSkinning>(skin);
+}
+
+// Turns the lower bone about its joint at x = 1 by a quarter turn per second.
+struct TurnAnimation : dx::EntityAnimation {
+    ref_ptr<dx::EntityAnimation> Copy() const override { return new TurnAnimation(*this); }
+    bool SetTime(double seconds) override
+    {
+        if (seconds == time) return false;
+        time = seconds;
+        return true;
+    }
+    void Apply(dx::EntitySkinning& skinning) override
+    {
+        auto& s = static_cast<StripSkinning&>(skinning);
+        D3DXMATRIX turn, joint, offsetTurn;
+        D3DXMatrixRotationZ(&turn, float(time * 3.14159265358979 / 2));
+        D3DXMatrixTranslation(&joint, 1, 0, 0);
+        D3DXMatrixMultiply(&offsetTurn, s.skin->GetSkinInfo()->GetBoneOffsetMatrix(1), &turn);
+        D3DXMatrixMultiply(&s.bones[1], &offsetTurn, &joint);
+        ++applied;
+    }
+    double time = 0;
+    int applied = 0;
+};
+
+struct ScopedSkinningFactory {
+    explicit ScopedSkinningFactory(dx::SkinningFactory f) : before(dx::SetSkinningFactory(f)) {}
+    ~ScopedSkinningFactory() { dx::SetSkinningFactory(before); }
+    dx::SkinningFactory before;
+};
+
+TEST_F(Models, AnEntitySkinnedOnTheProcessorDrawsItsOwnVerticesAndBoundsThatFollowTheAnimation)
+{
+    ScopedSkinningFactory factory(&MakeStripSkinning);
+    Load("strip.x", kStrip);
+    dx::SceneNode* node = Child(Child(parent.get(), "model"), "strip");
+    dx::Entity* entity = EntityOf(node);
+    ASSERT_NE(entity, nullptr);
+    ASSERT_NE(entity->GetSkinning(), nullptr);
+    const uint32_t count = entity->GetMesh()->GetVertexCount(), stride = entity->GetMesh()->GetVertexSize();
+    ASSERT_EQ(stride, 24u);
+    EXPECT_EQ(entity->GetSkinnedVertexBuffer(), nullptr) << "only while in a scene";
+
+    dx::SceneManager manager;
+    entity->SetSceneManager(&manager);
+    const dx::VertexBuffer* skinned = entity->GetSkinnedVertexBuffer();
+    ASSERT_NE(skinned, nullptr);
+    auto positions = [&] {
+        std::vector<D3DXVECTOR3> p(count);
+        void* data = nullptr;
+        EXPECT_EQ(skinned->GetDeviceObject()->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        for (uint32_t v = 0; v < count; ++v) std::memcpy(&p[v], static_cast<const uint8_t*>(data) + v * stride, 12);
+        skinned->GetDeviceObject()->Unlock();
+        return p;
+    };
+    const std::vector<D3DXVECTOR3> rest = positions();
+    uint32_t tip = count;
+    for (uint32_t v = 0; v < count; ++v)
+        if (rest[v] == D3DXVECTOR3(2, 0, 0)) tip = v;
+    ASSERT_LT(tip, count);
+
+    node->SetPosition(5, 0, 0);
+    dx::SubEntity* sub = entity->GetSubEntity(0);
+    EXPECT_EQ(sub->GetWorldTransforms(0).m[3][0], 0.0f) << "skinned vertices need no world matrix";
+    dx::RenderOperation op;
+    sub->GetRenderOperation(op);
+    EXPECT_EQ(op.m_pVertexBuffers[0], skinned->GetDeviceObject());
+    EXPECT_EQ(op.m_nStrides[0], 24u);
+
+    entity->UpdateWorldBounds();
+    EXPECT_FLOAT_EQ(entity->GetWorldBounds().GetMaximum().x, 2.0f);
+    ref_ptr<TurnAnimation> animation = new TurnAnimation;
+    entity->SetAnimation(animation.get());
+    entity->SetAnimationTime(1.0);
+    // The tip (2, 0) turns about the joint (1, 0) to (1, 1); nothing reaches past x = 1.
+    EXPECT_NEAR(positions()[tip].x, 1.0f, 1e-6);
+    EXPECT_NEAR(positions()[tip].y, 1.0f, 1e-6);
+    EXPECT_FALSE(entity->AreWorldBoundsValid());
+    EXPECT_NEAR(entity->GetWorldBoundingBox().GetMaximum().x, 1.0f, 1e-6);
+    entity->SetAnimationTime(1.0);
+    EXPECT_EQ(animation->applied, 1) << "the same time changes nothing";
+
+    // After a device reset the buffer is filled again, in the current pose.
+    registry.ReleaseDeviceObjects();
+    registry.RestoreDeviceObjects();
+    EXPECT_NEAR(positions()[tip].y, 1.0f, 1e-6);
+
+    const int before = static_cast<StripSkinning*>(entity->GetSkinning())->invalidations;
+    entity->OnNodeMoved();
+    EXPECT_EQ(static_cast<StripSkinning*>(entity->GetSkinning())->invalidations, before + 1);
+
+    ref_ptr<dx::Entity> copy(static_cast<dx::Entity*>(entity->Clone(util::CopyOp())));
+    ASSERT_NE(copy->GetSkinning(), nullptr);
+    EXPECT_NE(copy->GetSkinning(), entity->GetSkinning());
+    EXPECT_NE(copy->GetAnimation(), nullptr);
+    EXPECT_NE(copy->GetAnimation(), entity->GetAnimation());
+
+    entity->SetSceneManager(nullptr);
+    EXPECT_EQ(entity->GetSkinnedVertexBuffer(), nullptr);
 }
 
 } // namespace
