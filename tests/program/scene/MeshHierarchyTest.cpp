@@ -34,10 +34,10 @@ struct Models : test_scene::DeviceFixture {
     test_support::TempFolder folder;
     ref_ptr<dx::SceneNode> parent = new dx::SceneNode;
 
-    dx::SceneNode* Load(const std::string& file, const std::string& bytes, const std::string& model = "m")
+    dx::SceneNode* Load(const std::string& file, const std::string& bytes, DWORD options = 0)
     {
         folder.Write(file, bytes);
-        return meshes.LoadHierarchy(parent.get(), model, &group, folder.Wide(file), L"", nullptr, 0);
+        return meshes.LoadHierarchy(parent.get(), "m", &group, folder.Wide(file), L"", nullptr, options);
     }
     static dx::SceneNode* Child(dx::Node* node, const std::string& name)
     {
@@ -348,71 +348,88 @@ struct ScopedSkinningFactory {
 TEST_F(Models, AnEntitySkinnedOnTheProcessorDrawsItsOwnVerticesAndBoundsThatFollowTheAnimation)
 {
     ScopedSkinningFactory factory(&MakeStripSkinning);
-    Load("strip.x", kStrip);
-    dx::SceneNode* node = Child(Child(parent.get(), "model"), "strip");
-    dx::Entity* entity = EntityOf(node);
-    ASSERT_NE(entity, nullptr);
-    ASSERT_NE(entity->GetSkinning(), nullptr);
-    const uint32_t count = entity->GetMesh()->GetVertexCount(), stride = entity->GetMesh()->GetVertexSize();
-    ASSERT_EQ(stride, 24u);
-    EXPECT_EQ(entity->GetSkinnedVertexBuffer(), nullptr) << "only while in a scene";
+    // Compacting renumbers the vertices: the weights must follow.
+    for (const DWORD options : {DWORD(0), DWORD(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT)}) {
+        SCOPED_TRACE(options);
+        parent = new dx::SceneNode;
+        Load("strip.x", kStrip, options);
+        dx::SceneNode* node = Child(Child(parent.get(), "model"), "strip");
+        dx::Entity* entity = EntityOf(node);
+        ASSERT_NE(entity, nullptr);
+        ASSERT_NE(entity->GetSkinning(), nullptr);
+        const uint32_t count = entity->GetMesh()->GetVertexCount(), stride = entity->GetMesh()->GetVertexSize();
+        ASSERT_EQ(stride, 24u);
+        EXPECT_EQ(entity->GetSkinnedVertexBuffer(), nullptr) << "only while in a scene";
 
-    dx::SceneManager manager;
-    entity->SetSceneManager(&manager);
-    const dx::VertexBuffer* skinned = entity->GetSkinnedVertexBuffer();
-    ASSERT_NE(skinned, nullptr);
-    auto positions = [&] {
-        std::vector<D3DXVECTOR3> p(count);
-        void* data = nullptr;
-        EXPECT_EQ(skinned->GetDeviceObject()->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
-        for (uint32_t v = 0; v < count; ++v) std::memcpy(&p[v], static_cast<const uint8_t*>(data) + v * stride, 12);
-        skinned->GetDeviceObject()->Unlock();
-        return p;
-    };
-    const std::vector<D3DXVECTOR3> rest = positions();
-    uint32_t tip = count;
-    for (uint32_t v = 0; v < count; ++v)
-        if (rest[v] == D3DXVECTOR3(2, 0, 0)) tip = v;
-    ASSERT_LT(tip, count);
+        dx::SceneManager manager;
+        entity->SetSceneManager(&manager);
+        const dx::VertexBuffer* skinned = entity->GetSkinnedVertexBuffer();
+        ASSERT_NE(skinned, nullptr);
+        auto positions = [&] {
+            std::vector<D3DXVECTOR3> p(count);
+            void* data = nullptr;
+            EXPECT_EQ(skinned->GetDeviceObject()->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+            for (uint32_t v = 0; v < count; ++v) std::memcpy(&p[v], static_cast<const uint8_t*>(data) + v * stride, 12);
+            skinned->GetDeviceObject()->Unlock();
+            return p;
+        };
+        const std::vector<D3DXVECTOR3> rest = positions();
+        uint32_t tip = count;
+        for (uint32_t v = 0; v < count; ++v)
+            if (rest[v] == D3DXVECTOR3(2, 0, 0)) tip = v;
+        ASSERT_LT(tip, count);
 
-    node->SetPosition(5, 0, 0);
-    dx::SubEntity* sub = entity->GetSubEntity(0);
-    EXPECT_EQ(sub->GetWorldTransforms(0).m[3][0], 0.0f) << "skinned vertices need no world matrix";
-    dx::RenderOperation op;
-    sub->GetRenderOperation(op);
-    EXPECT_EQ(op.m_pVertexBuffers[0], skinned->GetDeviceObject());
-    EXPECT_EQ(op.m_nStrides[0], 24u);
+        node->SetPosition(5, 0, 0);
+        dx::SubEntity* sub = entity->GetSubEntity(0);
+        EXPECT_EQ(sub->GetWorldTransforms(0).m[3][0], 0.0f) << "skinned vertices need no world matrix";
+        dx::RenderOperation op;
+        sub->GetRenderOperation(op);
+        EXPECT_EQ(op.m_pVertexBuffers[0], skinned->GetDeviceObject());
+        EXPECT_EQ(op.m_nStrides[0], 24u);
 
-    entity->UpdateWorldBounds();
-    EXPECT_FLOAT_EQ(entity->GetWorldBounds().GetMaximum().x, 2.0f);
-    ref_ptr<TurnAnimation> animation = new TurnAnimation;
-    entity->SetAnimation(animation.get());
-    entity->SetAnimationTime(1.0);
-    // The tip (2, 0) turns about the joint (1, 0) to (1, 1); nothing reaches past x = 1.
-    EXPECT_NEAR(positions()[tip].x, 1.0f, 1e-6);
-    EXPECT_NEAR(positions()[tip].y, 1.0f, 1e-6);
-    EXPECT_FALSE(entity->AreWorldBoundsValid());
-    EXPECT_NEAR(entity->GetWorldBoundingBox().GetMaximum().x, 1.0f, 1e-6);
-    entity->SetAnimationTime(1.0);
-    EXPECT_EQ(animation->applied, 1) << "the same time changes nothing";
+        entity->UpdateWorldBounds();
+        EXPECT_FLOAT_EQ(entity->GetWorldBounds().GetMaximum().x, 2.0f);
+        ref_ptr<TurnAnimation> animation = new TurnAnimation;
+        entity->SetAnimation(animation.get());
+        entity->SetAnimationTime(1.0);
+        // The lower square turns about the joint (1, 0): (x, y) -> (1 - y, x - 1); the
+        // joint's upper corner is half each, (0.5, 0.5); the upper square stays.
+        const std::vector<D3DXVECTOR3> turned = positions();
+        for (uint32_t v = 0; v < count; ++v) {
+            SCOPED_TRACE(v);
+            const D3DXVECTOR3 r = rest[v];
+            const D3DXVECTOR3 want = r.x > 1.5f                ? D3DXVECTOR3(1 - r.y, r.x - 1, 0)
+                                     : (r.x == 1 && r.y == 1) ? D3DXVECTOR3(0.5f, 0.5f, 0)
+                                                              : r;
+            EXPECT_NEAR(turned[v].x, want.x, 1e-6);
+            EXPECT_NEAR(turned[v].y, want.y, 1e-6);
+        }
+        EXPECT_FALSE(entity->AreWorldBoundsValid());
+        EXPECT_NEAR(entity->GetWorldBoundingBox().GetMaximum().x, 1.0f, 1e-6);
+        entity->SetAnimationTime(1.0);
+        EXPECT_EQ(animation->applied, 1) << "the same time changes nothing";
 
-    // After a device reset the buffer is filled again, in the current pose.
-    registry.ReleaseDeviceObjects();
-    registry.RestoreDeviceObjects();
-    EXPECT_NEAR(positions()[tip].y, 1.0f, 1e-6);
+        // After a device reset the buffer is filled again, in the current pose.
+        registry.ReleaseDeviceObjects();
+        registry.RestoreDeviceObjects();
+        EXPECT_NEAR(positions()[tip].y, 1.0f, 1e-6);
 
-    const int before = static_cast<StripSkinning*>(entity->GetSkinning())->invalidations;
-    entity->OnNodeMoved();
-    EXPECT_EQ(static_cast<StripSkinning*>(entity->GetSkinning())->invalidations, before + 1);
+        const int before = static_cast<StripSkinning*>(entity->GetSkinning())->invalidations;
+        entity->OnNodeMoved();
+        EXPECT_EQ(static_cast<StripSkinning*>(entity->GetSkinning())->invalidations, before + 1);
 
-    ref_ptr<dx::Entity> copy(static_cast<dx::Entity*>(entity->Clone(util::CopyOp())));
-    ASSERT_NE(copy->GetSkinning(), nullptr);
-    EXPECT_NE(copy->GetSkinning(), entity->GetSkinning());
-    EXPECT_NE(copy->GetAnimation(), nullptr);
-    EXPECT_NE(copy->GetAnimation(), entity->GetAnimation());
+        ref_ptr<dx::Entity> copy(static_cast<dx::Entity*>(entity->Clone(util::CopyOp())));
+        ASSERT_NE(copy->GetSkinning(), nullptr);
+        EXPECT_NE(copy->GetSkinning(), entity->GetSkinning());
+        EXPECT_NE(copy->GetAnimation(), nullptr);
+        EXPECT_NE(copy->GetAnimation(), entity->GetAnimation());
 
-    entity->SetSceneManager(nullptr);
-    EXPECT_EQ(entity->GetSkinnedVertexBuffer(), nullptr);
+        entity->SetSceneManager(nullptr);
+        EXPECT_EQ(entity->GetSkinnedVertexBuffer(), nullptr);
+        copy = nullptr;
+        parent = nullptr;
+        group.Clear();
+    }
 }
 
 } // namespace
