@@ -123,7 +123,8 @@ SceneNode* MeshManager::LoadHierarchy(SceneNode* parent, const std::string& mode
         for (const Resource* r = group->GetFirst(); r; r = ResourceGroup::GetNext(r)) before.insert(r);
     try {
         BuildNodes(static_cast<HierarchyFrame*>(root->pFrameFirstChild), staging.get());
-        BuildEntities(root, root, modelName, group, options);
+        std::unordered_map<std::string, uint32_t> names;
+        BuildEntities(root, root, modelName, group, options, names);
     } catch (...) {
         staging = nullptr;
         // The meshes and materials this load added leave the group again.
@@ -150,13 +151,17 @@ SceneNode* MeshManager::LoadHierarchy(SceneNode* parent, const std::string& mode
 }
 
 void MeshManager::BuildEntities(HierarchyFrame* frame, HierarchyFrame* root, const std::string& modelName,
-                                ResourceGroup* group, DWORD options)
+                                ResourceGroup* group, DWORD options,
+                                std::unordered_map<std::string, uint32_t>& names)
 {
     for (; frame; frame = static_cast<HierarchyFrame*>(frame->pFrameSibling)) {
         for (D3DXMESHCONTAINER* c = frame->m_pSceneNode ? frame->pMeshContainer : nullptr; c;
              c = c->pNextMeshContainer) {
             // Unnamed meshes are common in model files.
-            const std::string name = modelName + "\\" + ((c->Name && *c->Name) ? c->Name : "x");
+            std::string name = modelName + "\\" + ((c->Name && *c->Name) ? c->Name : "x");
+            // A name met again in the same file (several unnamed meshes) would
+            // show the first mesh in its place: the repeats count from 2.
+            if (const uint32_t seen = ++names[name]; seen > 1) name += ":" + std::to_string(seen);
             ID3DXMesh* source = c->MeshData.pMesh;
             util::ref_ptr<Mesh> mesh = GetOrCreate<Mesh>(
                 name, group,
@@ -183,7 +188,7 @@ void MeshManager::BuildEntities(HierarchyFrame* frame, HierarchyFrame* root, con
             }
             frame->m_pSceneNode->AttachObject(entity.get());
         }
-        BuildEntities(static_cast<HierarchyFrame*>(frame->pFrameFirstChild), root, modelName, group, options);
+        BuildEntities(static_cast<HierarchyFrame*>(frame->pFrameFirstChild), root, modelName, group, options, names);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "program/scene/ResourceManager.h"
 
 #include <string>
+#include <unordered_map>
 
 namespace dx {
 
@@ -44,7 +45,7 @@ public:
 
 private:
     void BuildEntities(HierarchyFrame* frame, HierarchyFrame* root, const std::string& modelName,
-                       ResourceGroup* group, DWORD options);
+                       ResourceGroup* group, DWORD options, std::unordered_map<std::string, uint32_t>& names);
 
     std::wstring m_strModelFile;
     std::wstring m_strTextureFolder;

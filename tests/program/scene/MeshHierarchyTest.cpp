@@ -144,6 +144,26 @@ TEST_F(Models, OnlyFramesLeadingToMeshesGetNodesAndUnnamedMeshesAreNamedX)
     EXPECT_EQ(rim->GetNode()->GetWorldMatrix().m[3][0], 5.0f);
 }
 
+TEST_F(Models, UnnamedMeshesOfOneFileStayApartAndAreSharedByTheNextLoad)
+{
+    const std::string twins = R"(xof 0303txt 0032
+Frame a { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }
+Frame b { Mesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 1; 4;0,1,2,3;; } }
+)";
+    Load("twins.x", twins);
+    const dx::Mesh* a = EntityOf(Child(parent.get(), "a"))->GetMesh();
+    const dx::Mesh* b = EntityOf(Child(parent.get(), "b"))->GetMesh();
+    EXPECT_EQ(a->GetName(), "m\\x");
+    EXPECT_EQ(b->GetName(), "m\\x:2");
+    EXPECT_EQ(a->GetFaceCount(), 1u);
+    EXPECT_EQ(b->GetFaceCount(), 2u);
+    ref_ptr<dx::SceneNode> first = parent;
+    parent = new dx::SceneNode;
+    Load("twins.x", twins);
+    EXPECT_EQ(EntityOf(Child(parent.get(), "b"))->GetMesh(), b);
+    EXPECT_EQ(meshes.GetCount(), 2u);
+}
+
 TEST_F(Models, DamagedFilesBuildNothing)
 {
     auto replace = [](std::string s, const std::string& what, const std::string& with) {
