@@ -198,6 +198,23 @@ TEST_F(Models, DamagedFilesBuildNothing)
                  dx::DxError);
 }
 
+TEST_F(Models, AFailureAfterReadingTakesBackWhatTheLoadAdded)
+{
+    // "m\\rim" already stands as a mesh that cannot load (an index beyond its
+    // vertices), so the load fails after body's mesh and material were made.
+    ref_ptr<dx::Mesh> broken = meshes.CreateManual("m\\rim", &group, 1, 3, D3DFVF_XYZ, 0);
+    const uint16_t idx[3] = {0, 1, 5};
+    std::memcpy(broken->LockIndexBuffer(0).pData, idx, sizeof idx);
+    broken->UnlockIndexBuffer();
+    const uint32_t resources = group.GetCount();
+    EXPECT_THROW(Load("tree.x", kTree), dx::DxError);
+    EXPECT_EQ(parent->GetChildCount(), 0);
+    EXPECT_EQ(group.GetCount(), resources);
+    EXPECT_EQ(meshes.Find("m\\x"), nullptr);
+    EXPECT_EQ(materials.Find("m\\x#000"), nullptr);
+    EXPECT_EQ(meshes.Find("m\\rim"), broken.get()) << "what was there before stays";
+}
+
 TEST_F(Models, ATextureNameLeavingTheFolderLoadsTheMeshUntextured)
 {
     folder.Write("secret.png", "x");
