@@ -7,6 +7,7 @@
 #include "program/scene/HardwareBuffer.h"
 #include "program/scene/MaterialManager.h"
 #include "program/scene/MeshManager.h"
+#include "program/scene/Pass.h"
 #include "program/scene/PixelBuffer.h"
 #include "program/scene/RenderBuffer.h"
 #include "program/scene/RenderQueue.h"
@@ -111,6 +112,8 @@ TEST(EntityOnOpenGL, ASkinnedStripShowsItsTurnedPartInOtherPixels)
             model->DetachAllObjects();
             model->Detach();
         }
+        groups.GetDefaultGroup()->Clear();
+        dx::ProcessPendingPasses();
         dx::g_pHardwareBuffers = nullptr;
     }
     dx::ReleaseDirect3D(list);

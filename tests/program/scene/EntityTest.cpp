@@ -4,6 +4,7 @@
 #include "program/scene/MaterialManager.h"
 #include "program/scene/Mesh.h"
 #include "program/scene/MeshManager.h"
+#include "program/scene/Pass.h"
 #include "program/scene/RenderQueue.h"
 #include "program/scene/RenderSystem.h"
 #include "program/scene/ResourceGroup.h"
@@ -28,6 +29,13 @@ struct Entities : test_scene::DeviceFixture {
     dx::MaterialManager materials;
     dx::MeshManager meshes;
     dx::ResourceGroup group{dx::NameKey("General")};
+
+    ~Entities() override
+    {
+        // Dead materials leave their passes queued for deletion.
+        group.Clear();
+        dx::ProcessPendingPasses();
+    }
 
     // Two quads side by side at x 0..1 (material "left") and 1..2 ("right"),
     // the right one's faces first; each material draws in one pass.

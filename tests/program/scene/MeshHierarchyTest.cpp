@@ -40,6 +40,14 @@ struct Models : test_scene::DeviceFixture {
     test_support::TempFolder folder;
     ref_ptr<dx::SceneNode> parent = new dx::SceneNode;
 
+    ~Models() override
+    {
+        // Dead materials leave their passes queued for deletion.
+        parent = nullptr;
+        group.Clear();
+        dx::ProcessPendingPasses();
+    }
+
     dx::SceneNode* Load(const std::string& file, const std::string& bytes, DWORD options = 0)
     {
         folder.Write(file, bytes);
