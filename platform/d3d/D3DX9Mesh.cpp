@@ -211,7 +211,75 @@ public:
         return S_OK;
     }
 
+    HRESULT CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice9* device, ID3DXMesh** clone) override
+    {
+        if (!clone) return D3DERR_INVALIDCALL;
+        *clone = nullptr;
+        d3d::ComPtr<ID3DXMesh> made;
+        HRESULT hr = D3DXCreateMeshFVF(m_faces, m_vertices, options, fvf, device, made.Out());
+        if (FAILED(hr)) return hr;
+        auto* copy = static_cast<SystemMesh*>(made.get());
+        const FvfLayout from(m_fvf), to(fvf);
+        for (DWORD v = 0; v < m_vertices; ++v)
+            from.CopyVertex(&m_vertexBytes[size_t(v) * m_stride], to, &copy->m_vertexBytes[size_t(v) * copy->m_stride]);
+        const bool wideFrom = m_options & D3DXMESH_32BIT, wideTo = options & D3DXMESH_32BIT;
+        for (size_t i = 0; i < size_t(m_faces) * 3; ++i) {
+            const uint32_t v = wideFrom ? reinterpret_cast<const uint32_t*>(m_indexBytes.data())[i]
+                                        : reinterpret_cast<const uint16_t*>(m_indexBytes.data())[i];
+            if (wideTo) reinterpret_cast<uint32_t*>(copy->m_indexBytes.data())[i] = v;
+            else reinterpret_cast<uint16_t*>(copy->m_indexBytes.data())[i] = uint16_t(v);
+        }
+        copy->m_attributes = m_attributes;
+        copy->m_table = m_table;
+        *clone = made.get();
+        made->AddRef();
+        return S_OK;
+    }
+
 private:
+    // Byte offsets of the parts of a vertex format; -1 for parts it lacks.
+    struct FvfLayout {
+        explicit FvfLayout(DWORD fvf)
+        {
+            UINT at = D3DXGetFVFVertexSize(fvf & D3DFVF_POSITION_MASK);
+            position = at;
+            auto part = [&](DWORD bit, UINT size) {
+                if (!(fvf & bit)) return -1;
+                const int o = int(at);
+                at += size;
+                return o;
+            };
+            normal = part(D3DFVF_NORMAL, 12);
+            pointSize = part(D3DFVF_PSIZE, 4);
+            diffuse = part(D3DFVF_DIFFUSE, 4);
+            specular = part(D3DFVF_SPECULAR, 4);
+            sets = std::min<DWORD>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8);
+            static const UINT components[4] = {2, 3, 4, 1};
+            for (DWORD i = 0; i < sets; ++i) {
+                texSize[i] = 4 * components[(fvf >> (16 + 2 * i)) & 3];
+                tex[i] = int(at);
+                at += texSize[i];
+            }
+        }
+        void CopyVertex(const uint8_t* src, const FvfLayout& to, uint8_t* dst) const
+        {
+            auto copy = [&](int a, int b, UINT size) {
+                if (a >= 0 && b >= 0) std::memcpy(dst + b, src + a, size);
+            };
+            copy(0, 0, std::min(position, to.position));
+            copy(normal, to.normal, 12);
+            copy(pointSize, to.pointSize, 4);
+            copy(diffuse, to.diffuse, 4);
+            copy(specular, to.specular, 4);
+            for (DWORD i = 0; i < std::min(sets, to.sets); ++i) copy(tex[i], to.tex[i], std::min(texSize[i], to.texSize[i]));
+        }
+        UINT position = 0;
+        int normal = -1, pointSize = -1, diffuse = -1, specular = -1;
+        DWORD sets = 0;
+        int tex[8] = {};
+        UINT texSize[8] = {};
+    };
+
     static HRESULT Lock(void* p, void** data)
     {
         if (!data) return D3DERR_INVALIDCALL;
@@ -634,6 +702,27 @@ public:
         return S_OK;
     }
     DWORD GetFVF() override { return m_fvf; }
+    HRESULT Remap(DWORD numVertices, const DWORD* remap) override
+    {
+        if (!remap && numVertices) return D3DERR_INVALIDCALL;
+        for (DWORD v = 0; v < numVertices; ++v)
+            if (remap[v] >= m_vertexCount) return D3DERR_INVALIDCALL;
+        // An old vertex may have several new copies (or none).
+        std::vector<std::vector<DWORD>> copies(m_vertexCount);
+        for (DWORD v = 0; v < numVertices; ++v) copies[remap[v]].push_back(v);
+        std::vector<Bone> bones = m_bones;
+        for (Bone& b : bones) {
+            std::vector<DWORD> vertices;
+            std::vector<float> weights;
+            for (size_t k = 0; k < b.vertices.size(); ++k)
+                for (const DWORD n : copies[b.vertices[k]]) vertices.push_back(n), weights.push_back(b.weights[k]);
+            b.vertices = std::move(vertices);
+            b.weights = std::move(weights);
+        }
+        m_bones = std::move(bones);
+        m_vertexCount = numVertices;
+        return S_OK;
+    }
     HRESULT UpdateSkinnedMesh(const D3DXMATRIX* transforms, const D3DXMATRIX* invTransposes, const void* src,
                               void* dst) override
     {
@@ -684,7 +773,8 @@ public:
     }
 
 private:
-    const DWORD m_vertexCount, m_fvf;
+    DWORD m_vertexCount;
+    const DWORD m_fvf;
     const UINT m_stride;
     std::vector<Bone> m_bones;
     std::atomic<ULONG> m_refs{1};

@@ -74,6 +74,10 @@ public:
     // the new face order.
     virtual HRESULT OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
                                     ID3DXBuffer** vertexRemap) = 0;
+    // A copy in another vertex format and index width: the parts both
+    // formats have are copied, the others are zero. 16-bit indices cannot
+    // take more than 65,535 vertices.
+    virtual HRESULT CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice9* device, ID3DXMesh** clone) = 0;
 };
 
 HRESULT D3DXCreateBuffer(DWORD size, ID3DXBuffer** buffer);
@@ -122,6 +126,8 @@ public:
     virtual HRESULT GetMaxFaceInfluences(const void* indices, bool indices32, DWORD numFaces,
                                          DWORD* maxInfluences) = 0;
     virtual DWORD GetFVF() = 0;
+    // The mesh's vertices were renumbered: remap[new] is the old vertex.
+    virtual HRESULT Remap(DWORD numVertices, const DWORD* remap) = 0;
     // dst = sum over the bones of weight x (src x boneTransforms[bone]) for
     // positions, and with the inverse transposes (or the transforms when null)
     // for normals; vertices no bone moves are copied as they are.

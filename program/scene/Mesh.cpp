@@ -2,10 +2,12 @@
 
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/DxError.h"
+#include "program/scene/Entity.h"
 #include "program/scene/Material.h"
 #include "program/scene/MaterialManager.h"
 #include "program/scene/MeshLoader.h"
 #include "program/scene/RenderSystem.h"
+#include "program/scene/SkinData.h"
 
 #include <cstring>
 #include <utility>
@@ -45,9 +47,15 @@ Mesh::Mesh(const NameKey& key, MeshBuilder* builder)
 Mesh::~Mesh()
 {
     ReleaseRenderData();
+    m_pSkinData.reset();
     m_adjacency.clear();
     m_materials.clear();
     ReleaseD3DXMesh();
+}
+
+void Mesh::SetSkinInfo(ID3DXSkinInfo* skin, const HierarchyFrame* root)
+{
+    m_pSkinData = std::make_unique<SkinData>(skin, root);
 }
 
 void Mesh::TakeMesh(ID3DXMesh* mesh)
@@ -133,9 +141,27 @@ void Mesh::BuildRenderData(DWORD optimisation, bool freeAdjacency)
         ThrowIfFailed(m_pMesh->GenerateAdjacency(0.0001f, adjacency.data()));
         m_adjacency = std::move(adjacency);
     }
+    if (m_pSkinData && !m_bSoftwareSkinning) {
+        // Blending on the device needs as many blend matrices as one face has bones.
+        DWORD influences = 0, combinations = 0;
+        d3d::ComPtr<ID3DXBuffer> table;
+        d3d::ComPtr<ID3DXMesh> blended;
+        ThrowIfFailed(m_pSkinData->GetSkinInfo()->ConvertToBlendedMesh(
+            m_pMesh, 0x4000110, m_adjacency.data(), nullptr, nullptr, nullptr, &influences, &combinations,
+            table.Out(), blended.Out()));
+        D3DCAPS9 caps{};
+        ThrowIfFailed(g_pD3DDevice->GetDeviceCaps(&caps));
+        if (caps.MaxVertexBlendMatrices < influences || !blended) m_bSoftwareSkinning = true;
+    }
     optimisation &= kOptimiseMask;
     if (optimisation) {
-        ThrowIfFailed(m_pMesh->OptimizeInplace(optimisation, m_adjacency.data(), m_adjacency.data(), nullptr, nullptr));
+        // The skin's vertex numbers follow the vertices.
+        d3d::ComPtr<ID3DXBuffer> remap;
+        ThrowIfFailed(m_pMesh->OptimizeInplace(optimisation, m_adjacency.data(), m_adjacency.data(), nullptr,
+                                               m_pSkinData ? remap.Out() : nullptr));
+        if (m_pSkinData && remap)
+            ThrowIfFailed(m_pSkinData->GetSkinInfo()->Remap(
+                remap->GetBufferSize() / sizeof(DWORD), static_cast<const DWORD*>(remap->GetBufferPointer())));
         m_nVertexCount = m_pMesh->GetNumVertices();
         m_bBoundsValid = false;
     }
@@ -231,10 +257,12 @@ void Mesh::LoadImpl()
     } catch (const DxError&) {
         while (loaded > 0) m_materials[--loaded]->Unload();
     }
+    for (Entity* e = m_pFirstEntity; e; e = e->GetNextOfMesh()) e->BuildSubEntities();
 }
 
 void Mesh::UnloadImpl()
 {
+    for (Entity* e = m_pFirstEntity; e; e = e->GetNextOfMesh()) e->ClearSubEntities();
     // Materials shared with other meshes keep their counts when ours never loaded.
     if (std::exchange(m_bMaterialsLoaded, false))
         for (auto& material : m_materials) material->Unload();

@@ -16,8 +16,11 @@
 
 namespace dx {
 
+class Entity;
 class Material;
 class MeshBuilder;
+class SkinData;
+struct HierarchyFrame;
 class ResourceGroup;
 struct RenderOperation;
 
@@ -54,6 +57,8 @@ public:
     // exist; a file without materials draws with the default material.
     void CreateMaterials(const D3DXMATERIAL* materials, uint32_t count, ResourceGroup* group,
                          const std::wstring& textureFolder);
+    // Replaces the skinning record by one made from the skin and the model's frames.
+    void SetSkinInfo(ID3DXSkinInfo* skin, const HierarchyFrame* root);
     void ComputeBounds();
     // Remakes the sub-meshes and the device copy from the system-memory mesh.
     void BuildRenderData(DWORD optimisation, bool freeAdjacency);
@@ -73,6 +78,11 @@ public:
     IDirect3DVertexBuffer9* GetVertexBuffer() const { return m_pVertexBuffer; }
     IDirect3DIndexBuffer9* GetIndexBuffer() const { return m_pIndexBuffer; }
     const DWORD* GetAdjacency() const { return m_adjacency.empty() ? nullptr : m_adjacency.data(); }
+    SkinData* GetSkinData() const { return m_pSkinData.get(); }
+    // Set when the device cannot blend the bones: each entity skins its own vertices.
+    bool IsSoftwareSkinning() const { return m_bSoftwareSkinning; }
+    void SetSoftwareSkinning(bool software) { m_bSoftwareSkinning = software; }
+    Entity* GetFirstEntity() const { return m_pFirstEntity; }
     bool AreBoundsValid() const { return m_bBoundsValid; }
     const AxisAlignedBox& GetBounds() const { return m_bounds; }
     const std::wstring& GetFileName() const { return m_strFileName; }
@@ -83,6 +93,7 @@ protected:
     void UnloadImpl() override;
 
 private:
+    friend class Entity;
     friend class MeshLoader;
     friend class MeshManager;
 
@@ -100,7 +111,10 @@ private:
     ID3DXMesh* m_pMesh = nullptr; // one reference, system memory
     std::vector<util::ref_ptr<Material>> m_materials;
     std::vector<DWORD> m_adjacency; // three words per face, empty for none
+    std::unique_ptr<SkinData> m_pSkinData;
+    bool m_bSoftwareSkinning = false;
     std::vector<SubMesh> m_subMeshes;
+    Entity* m_pFirstEntity = nullptr; // the entities that show this mesh, newest first
     IDirect3DVertexBuffer9* m_pVertexBuffer = nullptr; // one reference each
     IDirect3DIndexBuffer9* m_pIndexBuffer = nullptr;
     std::unique_ptr<VertexDeclaration> m_pDeclaration;

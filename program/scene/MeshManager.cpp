@@ -2,11 +2,69 @@
 
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/DxError.h"
+#include "program/scene/Entity.h"
+#include "program/scene/HierarchyFrame.h"
 #include "program/scene/MeshLoader.h"
+#include "program/scene/ModelTextures.h"
+#include "program/scene/SceneNode.h"
+#include "program/scene/SubEntity.h"
+
+#include <cstring>
+#include <unordered_set>
+#include <vector>
 
 dx::MeshManager* g_pMeshManager = nullptr;
 
 namespace dx {
+
+namespace {
+
+// The frame tree lives for one load and is destroyed on every way out.
+class FrameTree {
+public:
+    ~FrameTree()
+    {
+        if (m_pRoot) D3DXFrameDestroy(m_pRoot, &m_alloc);
+    }
+    AllocateHierarchy m_alloc;
+    D3DXFRAME* m_pRoot = nullptr;
+};
+
+void LinkParents(HierarchyFrame* frame, HierarchyFrame* parent)
+{
+    for (; frame; frame = static_cast<HierarchyFrame*>(frame->pFrameSibling)) {
+        frame->m_pParentFrame = parent;
+        LinkParents(static_cast<HierarchyFrame*>(frame->pFrameFirstChild), frame);
+    }
+}
+
+bool HasMeshBelow(const D3DXFRAME* first)
+{
+    for (const D3DXFRAME* f = first; f; f = f->pFrameSibling)
+        if (f->pMeshContainer || HasMeshBelow(f->pFrameFirstChild)) return true;
+    return false;
+}
+
+void TakeFrame(SceneNode& node, const HierarchyFrame& frame)
+{
+    if (frame.Name && *frame.Name) node.SetName(frame.Name);
+    node.SetLocalMatrix(frame.TransformationMatrix);
+}
+
+// Frames that lead to a mesh get a node below their parent frame's node.
+void BuildNodes(HierarchyFrame* first, SceneNode* parentNode)
+{
+    for (HierarchyFrame* f = first; f; f = static_cast<HierarchyFrame*>(f->pFrameSibling)) {
+        if (!f->pMeshContainer && !HasMeshBelow(f->pFrameFirstChild)) continue;
+        util::ref_ptr<SceneNode> node(new SceneNode);
+        TakeFrame(*node, *f);
+        parentNode->AddChild(node.get());
+        f->m_pSceneNode = node.get();
+        BuildNodes(static_cast<HierarchyFrame*>(f->pFrameFirstChild), node.get());
+    }
+}
+
+} // namespace
 
 MeshManager::MeshManager() { g_pMeshManager = this; }
 
@@ -39,6 +97,99 @@ util::ref_ptr<Mesh> MeshManager::CreateFromBuilder(const std::string& name, Reso
         mesh->m_dwOptions = options;
         return mesh;
     });
+}
+
+SceneNode* MeshManager::LoadHierarchy(SceneNode* parent, const std::string& modelName, ResourceGroup* group,
+                                      const std::wstring& file, const std::wstring& textureFolder,
+                                      d3d::ComPtr<ID3DXAnimationController>* animation, DWORD options)
+{
+    if (!parent) DxError::_Raise(D3DERR_INVALIDCALL);
+    FrameTree tree;
+    d3d::ComPtr<ID3DXAnimationController> controller;
+    ThrowIfFailed(D3DXLoadMeshHierarchyFromXW(file.c_str(), D3DXMESH_SYSTEMMEM, g_pD3DDevice, &tree.m_alloc, nullptr,
+                                              &tree.m_pRoot, animation ? controller.Out() : nullptr));
+    if (!tree.m_pRoot) DxError::_Raise(D3DXERR_INVALIDDATA);
+    m_strModelFile = file;
+    m_strTextureFolder = textureFolder.empty() ? ModelFolder(file) : textureFolder;
+
+    // Everything is built below a stand-in for the parent and handed over
+    // once it all stands, so that a failure leaves the caller's node as it was.
+    auto* root = static_cast<HierarchyFrame*>(tree.m_pRoot);
+    LinkParents(root, nullptr);
+    util::ref_ptr<SceneNode> staging(new SceneNode);
+    root->m_pSceneNode = staging.get();
+    std::unordered_set<const Resource*> before;
+    if (group)
+        for (const Resource* r = group->GetFirst(); r; r = ResourceGroup::GetNext(r)) before.insert(r);
+    try {
+        BuildNodes(static_cast<HierarchyFrame*>(root->pFrameFirstChild), staging.get());
+        std::unordered_map<std::string, uint32_t> names;
+        BuildEntities(root, root, modelName, group, options, names);
+    } catch (...) {
+        staging = nullptr;
+        // The meshes and materials this load added leave the group again.
+        if (group) {
+            std::vector<util::ref_ptr<Resource>> added;
+            for (Resource* r = group->GetFirst(); r; r = ResourceGroup::GetNext(r))
+                if (!before.count(r)) added.emplace_back(r);
+            for (auto& r : added) group->Remove(r.get());
+        }
+        throw;
+    }
+
+    TakeFrame(*parent, *root);
+    std::vector<util::ref_ptr<MovableObject>> objects;
+    for (MovableObject* o = staging->GetFirstObject(); o; o = o->GetNextInNode()) objects.emplace_back(o);
+    staging->DetachAllObjects();
+    std::vector<util::ref_ptr<Node>> children;
+    for (Node* c = staging->GetFirstChild(); c; c = c->GetNextSibling()) children.emplace_back(c);
+    staging->RemoveAllChildren();
+    for (auto& c : children) parent->AddChild(c.get());
+    for (auto& o : objects) parent->AttachObject(o.get());
+    if (animation) *animation = controller;
+    return parent;
+}
+
+void MeshManager::BuildEntities(HierarchyFrame* frame, HierarchyFrame* root, const std::string& modelName,
+                                ResourceGroup* group, DWORD options,
+                                std::unordered_map<std::string, uint32_t>& names)
+{
+    for (; frame; frame = static_cast<HierarchyFrame*>(frame->pFrameSibling)) {
+        for (D3DXMESHCONTAINER* c = frame->m_pSceneNode ? frame->pMeshContainer : nullptr; c;
+             c = c->pNextMeshContainer) {
+            // Unnamed meshes are common in model files.
+            std::string name = modelName + "\\" + ((c->Name && *c->Name) ? c->Name : "x");
+            // A name met again in the same file (several unnamed meshes) would
+            // show the first mesh in its place: the repeats count from 2.
+            if (const uint32_t seen = ++names[name]; seen > 1) name += ":" + std::to_string(seen);
+            ID3DXMesh* source = c->MeshData.pMesh;
+            util::ref_ptr<Mesh> mesh = GetOrCreate<Mesh>(
+                name, group,
+                [&](const NameKey& key) {
+                    auto* made = new Mesh(key, nullptr);
+                    made->m_dwOptions = options | (source->GetOptions() & D3DXMESH_32BIT);
+                    source->AddRef();
+                    made->TakeMesh(source);
+                    if (c->pAdjacency) made->m_adjacency.assign(c->pAdjacency, c->pAdjacency + size_t(made->m_nFaceCount) * 3);
+                    return made;
+                },
+                [&](Mesh& made) {
+                    made.CreateMaterials(c->pMaterials, c->NumMaterials, group, m_strTextureFolder);
+                    if (c->pSkinInfo) {
+                        made.SetSkinInfo(c->pSkinInfo, root);
+                        made.m_bSoftwareSkinning = m_bSoftwareSkinning;
+                    }
+                });
+            util::ref_ptr<Entity> entity(new Entity(mesh.get()));
+            if (entity->GetRenderFlags() != m_nEntityRenderFlags) {
+                entity->SetRenderFlags(m_nEntityRenderFlags);
+                for (uint32_t i = 0; i < entity->GetSubEntityCount(); ++i)
+                    entity->GetSubEntity(i)->m_nRenderFlags = m_nEntityRenderFlags;
+            }
+            frame->m_pSceneNode->AttachObject(entity.get());
+        }
+        BuildEntities(static_cast<HierarchyFrame*>(frame->pFrameFirstChild), root, modelName, group, options, names);
+    }
 }
 
 } // namespace dx

@@ -16,6 +16,7 @@ class Light;
 class RenderQueue;
 class SceneManager;
 class SceneNode;
+class TriangleCollector;
 
 // What an object owns of the renderables it hands to the render queue,
 // deleted with the object.
@@ -51,7 +52,8 @@ public:
     virtual void QueueRenderables(RenderQueue& queue) = 0;
     // Rebuilt when the scene's lights changed or the object moved.
     virtual const std::vector<Light*>& GetLights();
-    virtual bool CollectTriangles() { return false; }
+    // True when the object handed its triangles to the collector.
+    virtual bool CollectTriangles(TriangleCollector&) { return false; }
     virtual void NotifyBoundsChanged();
     virtual void UpdateWorldBounds();
     virtual void UpdateLocalBounds();

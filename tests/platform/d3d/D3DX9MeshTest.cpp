@@ -148,6 +148,68 @@ TEST(MeshCreate, SixteenBitIndicesReachNoFurtherThan65535Vertices)
     EXPECT_EQ(mesh->GetNumBytesPerVertex(), 32u);
 }
 
+TEST(MeshClone, CopiesTheSharedPartsIntoTheNewFormatAndIndexWidth)
+{
+    ComPtr<d3d::RecordingDevice> device = ComPtr<d3d::RecordingDevice>::Adopt(d3d::RecordingDevice::Create());
+    ComPtr<ID3DXMesh> mesh, clone;
+    // Vertex i: position (i, 10 + i, 20 + i), normal (0, 0, 1), colour 0xFF00000i, uv (0.5 i, 1).
+    ASSERT_EQ(D3DXCreateMeshFVF(1, 3, 0, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, device.get(),
+                                mesh.Out()),
+              S_OK);
+    void* p = nullptr;
+    mesh->LockVertexBuffer(0, &p);
+    for (uint32_t i = 0; i < 3; ++i) {
+        auto* v = static_cast<uint8_t*>(p) + i * 36;
+        const float f[6] = {float(i), 10.0f + i, 20.0f + i, 0, 0, 1};
+        const uint32_t colour = 0xFF000000u + i;
+        const float uv[2] = {0.5f * i, 1};
+        std::memcpy(v, f, 24);
+        std::memcpy(v + 24, &colour, 4);
+        std::memcpy(v + 28, uv, 8);
+    }
+    mesh->UnlockVertexBuffer();
+    mesh->LockIndexBuffer(0, &p);
+    const uint16_t idx[3] = {2, 0, 1};
+    std::memcpy(p, idx, sizeof idx);
+    mesh->UnlockIndexBuffer();
+    const D3DXATTRIBUTERANGE range{3, 0, 1, 0, 3};
+    ASSERT_EQ(mesh->SetAttributeTable(&range, 1), S_OK);
+
+    ASSERT_EQ(mesh->CloneMeshFVF(D3DXMESH_32BIT | D3DXMESH_SYSTEMMEM, D3DFVF_XYZ | D3DFVF_TEX1, device.get(),
+                                 clone.Out()),
+              S_OK);
+    EXPECT_EQ(clone->GetNumBytesPerVertex(), 20u);
+    EXPECT_EQ(clone->GetOptions() & D3DXMESH_32BIT, DWORD(D3DXMESH_32BIT));
+    clone->LockVertexBuffer(D3DLOCK_READONLY, &p);
+    const auto* v = static_cast<const float*>(p);
+    EXPECT_EQ(v[5 * 2 + 1], 12.0f) << "vertex 2's y";
+    EXPECT_EQ(v[5 * 2 + 3], 1.0f) << "vertex 2's u";
+    clone->UnlockVertexBuffer();
+    clone->LockIndexBuffer(D3DLOCK_READONLY, &p);
+    EXPECT_EQ(std::vector<uint32_t>(static_cast<const uint32_t*>(p), static_cast<const uint32_t*>(p) + 3),
+              (std::vector<uint32_t>{2, 0, 1}));
+    clone->UnlockIndexBuffer();
+    DWORD n = 0;
+    D3DXATTRIBUTERANGE got{};
+    clone->GetAttributeTable(nullptr, &n);
+    ASSERT_EQ(n, 1u);
+    clone->GetAttributeTable(&got, &n);
+    EXPECT_EQ(got.AttribId, 3u);
+
+    // Back to 16 bits with a part the source lacks: zero.
+    ComPtr<ID3DXMesh> narrow;
+    ASSERT_EQ(clone->CloneMeshFVF(0, D3DFVF_XYZ | D3DFVF_NORMAL, device.get(), narrow.Out()), S_OK);
+    narrow->LockVertexBuffer(D3DLOCK_READONLY, &p);
+    EXPECT_EQ(static_cast<const float*>(p)[6 + 2], 21.0f);
+    EXPECT_EQ(static_cast<const float*>(p)[6 + 5], 0.0f);
+    narrow->UnlockVertexBuffer();
+
+    ComPtr<ID3DXMesh> big, tooNarrow;
+    ASSERT_EQ(D3DXCreateMeshFVF(1, 70000, D3DXMESH_32BIT, D3DFVF_XYZ, device.get(), big.Out()), S_OK);
+    EXPECT_EQ(big->CloneMeshFVF(0, D3DFVF_XYZ, device.get(), tooNarrow.Out()), D3DERR_INVALIDCALL);
+    EXPECT_FALSE(tooNarrow);
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -212,6 +213,20 @@ TEST_F(Hierarchy, SkinnedStripFollowsItsBones)
         EXPECT_NEAR(dst[e.vertex * 6 + 1], e.y, 1e-6);
         EXPECT_NEAR(dst[e.vertex * 6 + 5], e.nz, 1e-6);
     }
+
+    // Vertices renumbered (new 0 is old 7, and so on): the weights go with them.
+    const DWORD reversed[8] = {7, 6, 5, 4, 3, 2, 1, 0};
+    const DWORD beyond[1] = {8};
+    EXPECT_EQ(skin->Remap(1, beyond), D3DERR_INVALIDCALL);
+    ASSERT_EQ(skin->Remap(8, reversed), S_OK);
+    std::vector<DWORD> vertices(skin->GetNumBoneInfluences(0));
+    std::vector<float> weights(vertices.size());
+    skin->GetBoneInfluence(0, vertices.data(), weights.data());
+    for (size_t k = 0; k < vertices.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NE(vertices[k], 7u - 4u) << "old vertex 4 is moved by the lower bone only";
+    }
+    EXPECT_EQ(std::count(vertices.begin(), vertices.end(), 7u), 1) << "old vertex 0 is the upper bone's";
     D3DXFrameDestroy(root, &alloc);
     EXPECT_EQ(alloc.liveContainers, 0);
 }
