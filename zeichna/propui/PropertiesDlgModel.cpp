@@ -2,6 +2,8 @@
 
 #include "zeichna/propui/CircleProxies.h"
 #include "zeichna/propui/LineProxies.h"
+#include "zeichna/propui/ShapeProxies.h"
+#include "zeichna/propui/TextProxies.h"
 
 #include "platform/fw/MessageService.h"
 #include "zeichna/document/Block.h"
@@ -89,6 +91,12 @@ unsigned KindString(int32_t code)
     static const unsigned strings[] = {42657, 42658, 42659, 42663, 42674, 42664, 42665, 42667, 42666, 42670,
                                        42662, 42661, 42677, 42678, 42671, 42672, 42673, 42669, 42762, 42675};
     return code >= 0 && code <= PropKindOther ? strings[code] : 42656;
+}
+
+void RemoveItems(PropGridItem& category, std::initializer_list<int> ids)
+{
+    for (size_t i = category.Children().size(); i-- > 0;)
+        if (std::find(ids.begin(), ids.end(), category.Children()[i]->GetID()) != ids.end()) category.RemoveChild(i);
 }
 
 } // namespace
@@ -339,10 +347,16 @@ void PropertiesDlgModel::BuildGrid()
             f == 2 || f == 3 || f == 11)
             AddLineEndCategory();
     }
+    // With nothing selected both hold: the current point and text settings.
+    if (Every(PropKindPoint) || f == PropKindPoint || m_nSelCount == 0) AddPointCategories();
+    if (Every(PropKindText) || f == PropKindText || m_nSelCount == 0) AddTextCategories();
     if (m_nSelCount > 0) {
         if (Every(kLineFamily) || f == PropKindLine || f == PropKindPolyline) AddLineCategories();
         else if (Every(kAllCircles) || f == PropKindCircle || f == PropKindEllipse) AddCircleCategory();
         else if (Every(kAllArcs) || f == PropKindArc || f == PropKindEllipticArc) AddArcCategory();
+        else if (Every(PropKindSolid) || f == PropKindSolid) AddSolidCategories();
+        else if (Every(PropKindTrace) || f == PropKindTrace) AddTraceCategory();
+        else if (Every(PropKindSpline) || f == PropKindSpline) AddSplineCategories();
     }
     RebuildProxies();
 }
@@ -575,8 +589,25 @@ void PropertiesDlgModel::RebuildProxies()
                 else m_proxies.emplace_back(new TempEArc(static_cast<CDxfArc*>(e)));
                 continue;
             }
-            if (kind == PropKindOther && (Every(PropKindOther) || m_nFilter == PropKindOther))
-                m_proxies.emplace_back(new TempObj(e));
+            if (kind == PropKindNone || !(Every(kind) || m_nFilter == kind)) continue;
+            switch (kind) {
+            case PropKindPoint: m_proxies.emplace_back(new TempPoint(static_cast<CDxfPoint*>(e))); break;
+            case PropKindSolid:
+                m_proxies.emplace_back(new TempSolid(static_cast<CDxfSolid*>(e)));
+                m_bWantsMarker = true;
+                break;
+            case PropKindTrace:
+                m_proxies.emplace_back(new TempTrace(static_cast<CDxfTrace*>(e)));
+                m_bWantsMarker = true;
+                break;
+            case PropKindText: m_proxies.emplace_back(new TempText(static_cast<CDxfText*>(e))); break;
+            case PropKindSpline:
+                m_proxies.emplace_back(new TempSpline(static_cast<DxfSpline*>(e)));
+                m_bWantsMarker = true;
+                break;
+            case PropKindOther: m_proxies.emplace_back(new TempObj(e)); break;
+            default: break;
+            }
         }
     }
     for (const auto& category : m_grid.Categories()) FillItem(*category);
@@ -721,10 +752,9 @@ int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
     case kSplineControlPoint:
         // A moved control point discards the fit points, their tangents and
         // the fit tolerance: their items go at once.
-        if (parent && parent->Find(kSplineFitIndex, 0, true)) {
-            for (size_t i = 11; i-- > 6;) parent->RemoveChild(i);
-            if ((extra = m_grid.Find(kCategorySplineOptions)) != nullptr)
-                for (size_t i = 10; i-- > 3;) extra->RemoveChild(i);
+        if (PropGridItem* geometry = m_grid.Find(kCategoryGeometry); geometry && geometry->Find(kSplineFitIndex, 0, true)) {
+            RemoveItems(*geometry, {kSplineFitCount, kSplineFitIndex, 3202});
+            if ((extra = m_grid.Find(kCategorySplineOptions)) != nullptr) RemoveItems(*extra, {3203, 3204, 3205});
         }
         break;
     default: break;

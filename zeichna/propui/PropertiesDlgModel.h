@@ -50,12 +50,22 @@ constexpr int kCategoryGeneral = 100000;
 constexpr int kCategoryGeometry = 100001;
 constexpr int kCategoryLineEnds = 100002;
 constexpr int kCategoryWidths = 100003;
+constexpr int kCategoryPoints = 100004;
+constexpr int kCategoryTexture = 100005;
 constexpr int kCategoryPolylineOptions = 100006;
+constexpr int kCategoryTyreMark = 100007;
+constexpr int kCategoryTrafficLight = 100008;
+constexpr int kCategoryText = 100009;
+constexpr int kCategoryMesh = 100010;
+constexpr int kCategoryMeshDisplay = 100011;
 constexpr int kCategorySplineOptions = 100012;
+constexpr int kCategoryBlockArray = 100013;
 constexpr int kCategoryCount = 14;
 constexpr int kSplineControlPoint = 3200;
 constexpr int kVertexIndexItem = 100014;
 constexpr int kSplineFitIndex = 100015;
+constexpr int kSplineControlCount = 100016;
+constexpr int kSplineFitCount = 100017;
 constexpr int kModelColorsItem = 200000;
 
 // Bits of the restricting mask a host sets around its call.
@@ -109,6 +119,19 @@ public:
     class TempEllipse;
     class TempECircle;
     class TempEArc;
+    class TempPoint;
+    class TempSolid;
+    class TempTrace;
+    class TempText;
+    class TempSpline;
+    class TempPMeshBase;
+    class TempPolygonMesh;
+    class TempPolyfaceMesh;
+    class TempBlockRef;
+    class TempDXMeshObject;
+    class TempOptTireMarkInfo;
+    class TempTrafficLight;
+    class TempPCloud;
 
     explicit PropertiesDlgModel(DrawHandler& handler);
     ~PropertiesDlgModel();
@@ -169,6 +192,22 @@ private:
     void AddCircleCategory();
     void AddArcCategory();
     void AddEllipseItems(PropGridItem& category);
+    void AddPointCategories();
+    void AddSolidCategories();
+    void AddTraceCategory();
+    void AddTextCategories();
+    void AddSplineCategories();
+    void AddPolygonMeshCategories();
+    void AddPolyfaceMeshCategories();
+    void AddMeshVertexCategory();
+    void AddMeshDisplayCategory();
+    void AddBlockRefCategories();
+    void AddModelCategory();
+    void AddTyreMarkCategories();
+    void AddTrafficLightCategories();
+    void AddPointCloudCategory();
+    // Index choices "1" to "n" with data 0 to n - 1.
+    PropGridItem* AddIndexItem(PropGridItem& category, int id, unsigned caption, int count);
     // A caption item over components 0 to count - 1 of one vector.
     PropGridItem* AddVectorItem(PropGridItem& category, int id, unsigned caption, int count, const std::wstring& format);
     void FillFromCopies(PropGridItem& item);
