@@ -4,7 +4,9 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LanguageStrings.h"
 #include "zeichna/document/LibSettings.h"
+#include "zeichna/entities/DxfPolyline.h"
 #include "zeichna/entities/DxfSpline.h"
+#include "zeichna/propui/MeshProxies.h"
 #include "zeichna/propui/StyleItems.h"
 
 namespace Zeichna {
@@ -137,6 +139,120 @@ void PropertiesDlgModel::AddSplineCategories()
         ReadOnly(AddVectorItem(*options, 3205, 42696, 3, LengthFormat()));
         options->AddChild(PropGridKind::Double, 3203, Str(42697))->SetFormat(L"%.5g");
     }
+}
+
+} // namespace Zeichna
+
+namespace Zeichna {
+
+void PropertiesDlgModel::AddMeshVertexCategory()
+{
+    int32_t common = -1;
+    bool first = true;
+    if (CDxfDraw* draw = Draw())
+        for (Entity* e = draw->GetFirstSelected(); e; e = e->GetNextSelected()) {
+            if (e->GetRuntimeClass() != DxfPolyline::GetThisClass()) continue;
+            const int32_t n = MeshVertexCount(*static_cast<const DxfPolyline*>(e));
+            if (first) {
+                common = n;
+                first = false;
+            } else if (n != common) {
+                common = -1;
+                break;
+            }
+        }
+    m_nCommonVertexCount = common;
+    if (common <= 0) return;
+    PropGridItem* geometry = AddCategory(kCategoryGeometry, 42628);
+    AddIndexItem(*geometry, kVertexIndexItem, 42639, common);
+    AddVectorItem(*geometry, CDxfLine::PropVertices, 42639, 3, LengthFormat());
+}
+
+void PropertiesDlgModel::AddMeshDisplayCategory()
+{
+    PropGridItem* display = AddCategory(kCategoryMeshDisplay, 42632);
+    display->AddChild(PropGridKind::Double, 3110, Str(42686))->SetFormat(AngleFormat());
+    display->AddChild(PropGridKind::Bool, 3109, Str(42687));
+    display->AddChild(PropGridKind::Bool, 3111, Str(42688));
+}
+
+void PropertiesDlgModel::AddPolygonMeshCategories()
+{
+    AddMeshVertexCategory();
+    PropGridItem* mesh = AddCategory(kCategoryMesh, 42679);
+    mesh->AddChild(PropGridKind::Bool, 3101, Str(42680));
+    mesh->AddChild(PropGridKind::Bool, 3102, Str(42681));
+    ReadOnly(mesh->AddChild(PropGridKind::Number, 3103, Str(42682)));
+    ReadOnly(mesh->AddChild(PropGridKind::Number, 3104, Str(42683)));
+    AddMeshDisplayCategory();
+}
+
+void PropertiesDlgModel::AddPolyfaceMeshCategories()
+{
+    AddMeshVertexCategory();
+    PropGridItem* mesh = AddCategory(kCategoryMesh, 42679);
+    ReadOnly(mesh->AddChild(PropGridKind::Number, 3105, Str(42684)));
+    ReadOnly(mesh->AddChild(PropGridKind::Number, 3106, Str(42685)));
+    AddMeshDisplayCategory();
+}
+
+void PropertiesDlgModel::AddBlockRefCategories()
+{
+    PropGridItem* geometry = AddCategory(kCategoryGeometry, 42628);
+    AddVectorItem(*geometry, 1201, 45003, 3, LengthFormat());
+    for (auto [id, caption] : {std::pair<int, unsigned>{1202, 42756}, {1203, 42757}, {1204, 42758}})
+        geometry->AddChild(PropGridKind::Double, id, Str(caption))->SetFormat(L"%.5g");
+    geometry->AddChild(PropGridKind::Double, 1205, Str(42750))->SetFormat(AngleFormat());
+    PropGridItem* array = AddCategory(kCategoryBlockArray, 42632);
+    ReadOnly(array->AddChild(PropGridKind::Text, 1200, Str(42759)));
+    array->AddChild(PropGridKind::Number, 1206, Str(5447));
+    array->AddChild(PropGridKind::Number, 1207, Str(5448));
+    array->AddChild(PropGridKind::Double, 1208, Str(5449))->SetFormat(LengthFormat());
+    array->AddChild(PropGridKind::Double, 1209, Str(5450))->SetFormat(LengthFormat());
+    array->AddChild(PropGridKind::Bool, 1210, Str(5482));
+}
+
+void PropertiesDlgModel::AddModelCategory()
+{
+    PropGridItem* geometry = AddCategory(kCategoryGeometry, 42628);
+    AddVectorItem(*geometry, 2801, 45003, 3, LengthFormat());
+    AddVectorItem(*geometry, 2802, 40737, 3, AngleFormat());
+    AddVectorItem(*geometry, 2803, 40739, 3, L"%.5g");
+}
+
+void PropertiesDlgModel::AddTyreMarkCategories()
+{
+    PropGridItem* geometry = AddCategory(kCategoryGeometry, 42628);
+    AddVectorItem(*geometry, 2900, 45003, 2, LengthFormat());
+    geometry->AddChild(PropGridKind::Double, 2901, Str(40193))->SetFormat(AngleFormat());
+    PropGridItem* options = AddCategory(kCategoryTyreMark, 42632);
+    PropGridItem* vehicle = options->AddChild(PropGridKind::Enum, 2905, Str(145));
+    const std::wstring word = Str(145);
+    for (int i = 0; i < 32; ++i) vehicle->Constraints().push_back({word + L" " + std::to_wstring(i + 1), i});
+    PropGridItem* wheel = options->AddChild(PropGridKind::Enum, 2906, Str(41024));
+    for (int i = 0; i < 4; ++i) wheel->Constraints().push_back({Str(190u + unsigned(i)), i});
+    options->AddChild(PropGridKind::Double, 2902, Str(42652))->SetFormat(L"%.1f %%");
+    options->AddChild(PropGridKind::Double, 2903, Str(6275))->SetFormat(L"%.2f %%");
+    options->AddChild(PropGridKind::Double, 2904, Str(345))->SetFormat(L"%.2f %%");
+}
+
+void PropertiesDlgModel::AddTrafficLightCategories()
+{
+    PropGridItem* geometry = AddCategory(kCategoryGeometry, 42628);
+    AddVectorItem(*geometry, 3000, 45003, 3, LengthFormat());
+    geometry->AddChild(PropGridKind::Double, 3001, Str(40193))->SetFormat(AngleFormat());
+    geometry->AddChild(PropGridKind::Double, 3002, Str(40384))->SetFormat(LengthFormat());
+    PropGridItem* options = AddCategory(kCategoryTrafficLight, 373);
+    options->AddChild(PropGridKind::Double, 3003, Str(377))->SetFormat(L"%.2f s");
+    options->AddChild(PropGridKind::Bool, 3004, Str(374));
+    options->AddChild(PropGridKind::Bool, 3005, Str(375));
+    options->AddChild(PropGridKind::Bool, 3006, Str(376));
+}
+
+void PropertiesDlgModel::AddPointCloudCategory()
+{
+    PropGridItem* category = AddCategory(kCategoryPoints, 42631);
+    category->AddChild(PropGridKind::Double, 3300, Str(40712))->SetFormat(L"%.0f");
 }
 
 } // namespace Zeichna

@@ -2,7 +2,9 @@
 
 #include "zeichna/propui/CircleProxies.h"
 #include "zeichna/propui/LineProxies.h"
+#include "zeichna/propui/MeshProxies.h"
 #include "zeichna/propui/ShapeProxies.h"
+#include "zeichna/propui/SurveyProxies.h"
 #include "zeichna/propui/TextProxies.h"
 
 #include "platform/fw/MessageService.h"
@@ -357,6 +359,13 @@ void PropertiesDlgModel::BuildGrid()
         else if (Every(PropKindSolid) || f == PropKindSolid) AddSolidCategories();
         else if (Every(PropKindTrace) || f == PropKindTrace) AddTraceCategory();
         else if (Every(PropKindSpline) || f == PropKindSpline) AddSplineCategories();
+        else if (Every(PropKindPolygonMesh) || f == PropKindPolygonMesh) AddPolygonMeshCategories();
+        else if (Every(PropKindPolyfaceMesh) || f == PropKindPolyfaceMesh) AddPolyfaceMeshCategories();
+        else if (Every(PropKindBlockRef) || f == PropKindBlockRef) AddBlockRefCategories();
+        else if (Every(PropKindModel) || f == PropKindModel) AddModelCategory();
+        else if (Every(PropKindTireMark) || f == PropKindTireMark) AddTyreMarkCategories();
+        else if (Every(PropKindTrafficLight) || f == PropKindTrafficLight) AddTrafficLightCategories();
+        else if (Every(PropKindPointCloud) || f == PropKindPointCloud) AddPointCloudCategory();
     }
     RebuildProxies();
 }
@@ -589,6 +598,16 @@ void PropertiesDlgModel::RebuildProxies()
                 else m_proxies.emplace_back(new TempEArc(static_cast<CDxfArc*>(e)));
                 continue;
             }
+            if (e->GetRuntimeClass() == DxfPolyline::GetThisClass()) {
+                auto* mesh = static_cast<DxfPolyline*>(e);
+                if (Every(PropKindPolygonMesh) || m_nFilter == PropKindPolygonMesh) {
+                    if (mesh->IsPolygonMesh()) m_proxies.emplace_back(new TempPolygonMesh(mesh));
+                } else if (Every(PropKindPolyfaceMesh) || m_nFilter == PropKindPolyfaceMesh) {
+                    if (mesh->IsPolyfaceMesh()) m_proxies.emplace_back(new TempPolyfaceMesh(mesh));
+                }
+                if (!m_proxies.empty() && m_proxies.back()->GetEntity() == e) m_bWantsMarker = true;
+                continue;
+            }
             if (kind == PropKindNone || !(Every(kind) || m_nFilter == kind)) continue;
             switch (kind) {
             case PropKindPoint: m_proxies.emplace_back(new TempPoint(static_cast<CDxfPoint*>(e))); break;
@@ -605,6 +624,13 @@ void PropertiesDlgModel::RebuildProxies()
                 m_proxies.emplace_back(new TempSpline(static_cast<DxfSpline*>(e)));
                 m_bWantsMarker = true;
                 break;
+            case PropKindTrafficLight: m_proxies.emplace_back(new TempTrafficLight(static_cast<CDxfTrafficLight*>(e))); break;
+            case PropKindModel: m_proxies.emplace_back(new TempDXMeshObject(static_cast<CDXMeshObject*>(e))); break;
+            case PropKindTireMark:
+                m_proxies.emplace_back(new TempOptTireMarkInfo(static_cast<COptTireMarkInfo*>(e)));
+                break;
+            case PropKindBlockRef: m_proxies.emplace_back(new TempBlockRef(static_cast<BlockRef*>(e))); break;
+            case PropKindPointCloud: m_proxies.emplace_back(new TempPCloud(static_cast<PointCloud*>(e))); break;
             case PropKindOther: m_proxies.emplace_back(new TempObj(e)); break;
             default: break;
             }
