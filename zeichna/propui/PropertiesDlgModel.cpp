@@ -5,6 +5,7 @@
 #include "zeichna/propui/MeshProxies.h"
 #include "zeichna/propui/ShapeProxies.h"
 #include "zeichna/propui/SurveyProxies.h"
+#include "zeichna/propui/VertexMarker.h"
 #include "zeichna/propui/TextProxies.h"
 
 #include "platform/fw/MessageService.h"
@@ -235,9 +236,17 @@ void PropertiesDlgModel::TempObj::Apply()
 
 // --- the dialog's logic ---
 
-PropertiesDlgModel::PropertiesDlgModel(DrawHandler& handler) : m_handler(handler) {}
+PropertiesDlgModel::PropertiesDlgModel(DrawHandler& handler)
+    : m_handler(handler), m_pMarker(std::make_unique<ShowVertex>(&handler, m_proxies))
+{
+}
 
-PropertiesDlgModel::~PropertiesDlgModel() = default;
+PropertiesDlgModel::~PropertiesDlgModel()
+{
+    // The marker goes before the proxies it reads.
+    m_handler.SetAction(nullptr, 0);
+    m_proxies.clear();
+}
 
 bool& PropertiesDlgModel::Expanded(int category)
 {
@@ -637,6 +646,10 @@ void PropertiesDlgModel::RebuildProxies()
         }
     }
     for (const auto& category : m_grid.Categories()) FillItem(*category);
+    if (m_bWantsMarker) {
+        m_handler.SetAction(m_pMarker.get(), -1);
+        m_pMarker->Show();
+    }
 }
 
 void PropertiesDlgModel::FillFromCopies(PropGridItem& item)
@@ -759,8 +772,14 @@ int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
             FillItem(item);
             return 0;
         }
+        // The inverted marks go before the point moves and come back after.
+        const bool moves = id == CDxfLine::PropVertices || id == CDxfSolid::PropPoints || id == 2600 ||
+                           id == kSplineControlPoint || id == 3202 || id == kVertexIndexItem || id == kSplineFitIndex;
+        const bool hide = moves && m_pMarker->IsVisible() && m_handler.GetAction() == m_pMarker.get();
+        if (hide) m_pMarker->Hide();
         for (const auto& proxy : m_proxies)
             if (TakesProxy(*proxy) && (proxy->OnValueChanged(item) & 0xFF)) refresh = true;
+        if (hide) m_pMarker->Show();
     }
     PropGridItem* extra = nullptr;
     PropGridItem* parent = item.GetParent();

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ public:
     class TempOptTireMarkInfo;
     class TempTrafficLight;
     class TempPCloud;
+    class ShowVertex;
 
     explicit PropertiesDlgModel(DrawHandler& handler);
     ~PropertiesDlgModel();
@@ -164,6 +166,7 @@ public:
     const std::vector<util::ref_ptr<TempObj>>& Proxies() const { return m_proxies; }
     // A proxy asked for the vertex marker.
     bool WantsVertexMarker() const { return m_bWantsMarker; }
+    ShowVertex* GetVertexMarker() const { return m_pMarker.get(); }
 
     // The width and point copies used while nothing is selected.
     float m_fTotalWidth = 0.0f;
@@ -225,6 +228,7 @@ private:
     static constexpr size_t kLineFamily = 20, kAllArcs = 21, kAllCircles = 22;
     std::array<int32_t, 23> m_counts{};
     bool m_bWantsMarker = false;
+    std::unique_ptr<ShowVertex> m_pMarker;
 
 public:
     int32_t m_nCommonVertexCount = -1;
