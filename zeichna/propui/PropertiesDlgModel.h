@@ -4,6 +4,7 @@
 // one proxy per edited entity, shows values, takes changed values and writes
 // them back on Apply. The window shows the kind box and the grid and hands
 // their events here.
+#include "platform/gdi/Gdi.h"
 #include "platform/tensa/TensaFwd.h"
 #include "platform/util/RefBase.h"
 #include "zeichna/propui/PropGridModel.h"
@@ -177,8 +178,30 @@ public:
     float m_fPointSize = 0.0f;
     int32_t m_nPointSizeMode = 0;
 
-    // In-place buttons (texture, font, phase plan) are served by the window.
+    // In-place buttons (texture, font, phase plan) are served by the window,
+    // which runs the dialogs between the steps below.
     std::function<void(PropGridItem&)> m_onInplaceButton;
+
+    // A texture file chosen for item 2503: its folder is remembered, the
+    // colour and fill colour turn white; the texture comes with Apply.
+    void TextureFileChosen(PropGridItem& item, const std::wstring& path);
+    // The texture editor's start: false, and no editor, unless every solid
+    // has a texture of one file name. Corners the solids share, else the
+    // unit square.
+    bool TextureCoordinatesStart(std::wstring& file, float u[4], float v[4]) const;
+    void TextureCoordinatesChosen(PropGridItem& item, const float u[4], const float v[4]);
+    // The font the font dialog opens on, with the fields the texts do not
+    // share (kFontFace, kFontStyle, kFontScript) left unchosen.
+    enum : uint32_t { kFontFace = 0x80000, kFontStyle = 0x100000, kFontScript = 0x800000 };
+    gdi::LOGFONTW FontStart(uint32_t& differing) const;
+    // Copied into every text, or the current font with none.
+    void FontChosen(PropGridItem& item, const gdi::LOGFONTW& font);
+    // The phase-plan editor's start: false, and no editor, when the lights'
+    // offsets differ.
+    bool PhasePlanStart(float& offset, int32_t& plan) const;
+    // The editor has written the plans: every light follows the new cycle at
+    // once, even when the dialog is then cancelled.
+    void PhasePlanChosen(PropGridItem& item, float offset, int32_t plan);
 
     static bool& Expanded(int category);
 
