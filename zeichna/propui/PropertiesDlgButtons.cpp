@@ -11,6 +11,7 @@
 #include "zeichna/propui/TextProxies.h"
 #include "zeichna/tools/DrawHandler.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace Zeichna {
@@ -89,6 +90,13 @@ void PropertiesDlgModel::FontChosen(PropGridItem& item, const gdi::LOGFONTW& fon
         }
     if (!texts) m_handler.SetActFont(font);
     FillItem(item);
+}
+
+void PropertiesDlgModel::PrecisionChosen(int linear, int angular)
+{
+    g_LibSettings.SetLinearPrecision(std::clamp(linear, 0, 4));
+    g_LibSettings.SetAngularPrecision(std::clamp(angular, 0, 4));
+    BuildGrid();
 }
 
 bool PropertiesDlgModel::PhasePlanStart(float& offset, int32_t& plan) const

@@ -196,6 +196,9 @@ public:
     gdi::LOGFONTW FontStart(uint32_t& differing) const;
     // Copied into every text, or the current font with none.
     void FontChosen(PropGridItem& item, const gdi::LOGFONTW& font);
+    // The settings dialog's decimals: the length and angle formats are made
+    // anew and the grid is built again.
+    void PrecisionChosen(int linear, int angular);
     // The phase-plan editor's start: false, and no editor, when the lights'
     // offsets differ.
     bool PhasePlanStart(float& offset, int32_t& plan) const;
