@@ -80,15 +80,26 @@ gdi::LOGFONTW PropertiesDlgModel::FontStart(uint32_t& differing) const
     return font;
 }
 
-void PropertiesDlgModel::FontChosen(PropGridItem& item, const gdi::LOGFONTW& font)
+void PropertiesDlgModel::FontChosen(PropGridItem& item, const gdi::LOGFONTW& font, uint32_t kept)
 {
+    auto merged = [&](const gdi::LOGFONTW& own) {
+        gdi::LOGFONTW out = font;
+        if (kept & kFontFace) std::copy(std::begin(own.lfFaceName), std::end(own.lfFaceName), out.lfFaceName);
+        if (kept & kFontStyle) {
+            out.lfWeight = own.lfWeight;
+            out.lfItalic = own.lfItalic;
+        }
+        if (kept & kFontScript) out.lfCharSet = own.lfCharSet;
+        return out;
+    };
     bool texts = false;
     for (const auto& proxy : m_proxies)
         if (proxy->GetProxyKind() == PropKindText) {
-            static_cast<TempText&>(*proxy).m_font = font;
+            auto& text = static_cast<TempText&>(*proxy);
+            text.m_font = merged(text.m_font);
             texts = true;
         }
-    if (!texts) m_handler.SetActFont(font);
+    if (!texts) m_handler.SetActFont(merged(m_handler.GetActFont()));
     FillItem(item);
 }
 

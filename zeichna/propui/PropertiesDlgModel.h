@@ -194,8 +194,9 @@ public:
     // share (kFontFace, kFontStyle, kFontScript) left unchosen.
     enum : uint32_t { kFontFace = 0x80000, kFontStyle = 0x100000, kFontScript = 0x800000 };
     gdi::LOGFONTW FontStart(uint32_t& differing) const;
-    // Copied into every text, or the current font with none.
-    void FontChosen(PropGridItem& item, const gdi::LOGFONTW& font);
+    // Copied into every text, or the current font with none; the parts in
+    // `kept` (left unchosen) stay each text's own.
+    void FontChosen(PropGridItem& item, const gdi::LOGFONTW& font, uint32_t kept = 0);
     // The settings dialog's decimals: the length and angle formats are made
     // anew and the grid is built again.
     void PrecisionChosen(int linear, int angular);

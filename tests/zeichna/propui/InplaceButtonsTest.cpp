@@ -156,6 +156,19 @@ TEST(InplaceButtons, FontOpensWithTheDifferingPartsUnchosen)
         m.ApplyAll();
         for (CDxfText* t : {a, b}) EXPECT_EQ(std::wstring(t->GetFont().lfFaceName), L"Verdana");
     }
+    {
+        // Faces left unchosen stay each text's own.
+        Scene s;
+        CDxfText* a = s.Text(L"Arial", 400, 0);
+        CDxfText* b = s.Text(L"Courier", 400, 0);
+        PropertiesDlgModel m(s.handler);
+        m.CountSelection();
+        m.FontChosen(*m.Grid().Find(CDxfText::PropFont), Font(L"Verdana"), PropertiesDlgModel::kFontFace);
+        m.ApplyAll();
+        EXPECT_EQ(std::wstring(a->GetFont().lfFaceName), L"Arial");
+        EXPECT_EQ(std::wstring(b->GetFont().lfFaceName), L"Courier");
+        EXPECT_EQ(a->GetFont().lfWeight, 700);
+    }
     // Nothing selected: the current font.
     Scene s;
     PropertiesDlgModel m(s.handler);
