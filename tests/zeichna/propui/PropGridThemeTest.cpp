@@ -56,6 +56,7 @@ TEST(PropGridTheme, PrecisionChosenRebuildsTheFormats)
     propui_test::EnglishStrings language;
     EXPECT_EQ(PrecisionEntries(), (std::vector<std::wstring>{L"0", L"0.0", L"0.00", L"0.000", L"0.0000"}));
     const int linear = g_LibSettings.m_nLinearPrecision, angular = g_LibSettings.m_nAngularPrecision;
+    const std::wstring lengths = g_LibSettings.m_strLinearFormat, angles = g_LibSettings.m_strAngularFormat;
     CDxfDraw draw;
     DrawHandler handler;
     handler.SetDxfPointer(&draw);
@@ -72,6 +73,9 @@ TEST(PropGridTheme, PrecisionChosenRebuildsTheFormats)
         EXPECT_EQ(g_LibSettings.m_nAngularPrecision, 1);
     }
     handler.SetDxfPointer(nullptr);
-    g_LibSettings.SetLinearPrecision(linear);
-    g_LibSettings.SetAngularPrecision(angular);
+    // Back as they were, formats included.
+    g_LibSettings.m_nLinearPrecision = linear;
+    g_LibSettings.m_nAngularPrecision = angular;
+    g_LibSettings.m_strLinearFormat = lengths;
+    g_LibSettings.m_strAngularFormat = angles;
 }

@@ -73,6 +73,7 @@ TEST(PropertiesDlgButtonsGui, SettingsButtonBuildsTheGridWithNewDecimals)
 {
     propui_test::EnglishStrings language;
     const int linear = g_LibSettings.m_nLinearPrecision, angular = g_LibSettings.m_nAngularPrecision;
+    const std::wstring lengths = g_LibSettings.m_strLinearFormat, angles = g_LibSettings.m_strAngularFormat;
     Scene s;
     s.Add(new CDxfCircle(Vector3f(0, 0, 0), 1.5f, Vector3f(0, 0, 1), 0));
     {
@@ -103,8 +104,11 @@ TEST(PropertiesDlgButtonsGui, SettingsButtonBuildsTheGridWithNewDecimals)
         ASSERT_NE(radius, nullptr);
         EXPECT_EQ(radius->GetValueAsString().ToStdWstring(), open.dialog->Model().Grid().Find(2403)->GetValueText());
     }
-    g_LibSettings.SetLinearPrecision(linear);
-    g_LibSettings.SetAngularPrecision(angular);
+    // Back as they were, formats included.
+    g_LibSettings.m_nLinearPrecision = linear;
+    g_LibSettings.m_nAngularPrecision = angular;
+    g_LibSettings.m_strLinearFormat = lengths;
+    g_LibSettings.m_strAngularFormat = angles;
 }
 
 TEST(PropertiesDlgButtonsGui, TextureFileButtonChoosesAFileAndWhitensTheColours)
