@@ -201,7 +201,8 @@ void PropertiesDlgModel::TempSpline::GetValue(PropGridItem& item, const CDxfDraw
         if (size_t(m_nCurrentControl) < m_controlPoints.size())
             item.SetDouble(Component(m_controlPoints[size_t(m_nCurrentControl)], c) * LengthFactor());
         break;
-    case DxfSpline::PropWeights: break;
+    // Nothing shows or takes the weights: the item stays empty.
+    case DxfSpline::PropWeights: item.SetEmpty(); break;
     case DxfSpline::PropFitPoints:
         if (m_nCurrentFit >= 0 && size_t(m_nCurrentFit) < m_fitPoints.size())
             item.SetDouble(double(Component(m_fitPoints[size_t(m_nCurrentFit)], c)) * LengthFactor());

@@ -10,6 +10,8 @@
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/DxfCircle.h"
 #include "zeichna/entities/DxfSolid.h"
+#include "zeichna/entities/DxfText.h"
+#include "zeichna/propui/ui/FontChoiceDlg.h"
 #include "zeichna/propui/ui/PropGridItems.h"
 #include "zeichna/propui/ui/PropGridSettingsDlg.h"
 #include "zeichna/propui/ui/PropertiesDlg.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/listbox.h>
 
 using namespace Zeichna;
 using Tensa::Vector3f;
@@ -158,4 +161,44 @@ TEST(PropertiesDlgButtonsGui, MixedCheckBoxAndQuietIndexItem)
     EXPECT_EQ(open.dialog->Model().Grid().Find(kVertexIndexItem)->GetIndex(), 2);
     index->SetEnum(3);
     EXPECT_EQ(index->GetChanges(), changes + 1);
+}
+
+TEST(PropertiesDlgButtonsGui, FontDialogLeavesDifferingFacesUnchosen)
+{
+    propui_test::EnglishStrings language;
+    Scene s;
+    CDxfText* texts[2];
+    const wchar_t* faces[2] = {L"Arial", L"Courier"};
+    for (int i = 0; i < 2; ++i) {
+        texts[i] = s.Add(new CDxfText(Vector3f(0, float(i), 0), L"A", 1.0f, 0.0f, 0));
+        gdi::LOGFONTW font;
+        std::copy(faces[i], faces[i] + std::wcslen(faces[i]), font.lfFaceName);
+        font.lfWeight = 400;
+        texts[i]->SetFont(font);
+    }
+    Open open(s);
+    wxPGProperty* font = open.dialog->PropertyOf(CDxfText::PropFont);
+    ASSERT_NE(dynamic_cast<CInplaceTextItem*>(font), nullptr);
+    EXPECT_TRUE(font->IsValueUnspecified()) << "the faces differ";
+    ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+        auto* chooser = dynamic_cast<CFontChoiceDlg*>(&d);
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser) return int(wxID_CANCEL);
+        d.Show();
+        Scene::Settle();
+        EXPECT_EQ(chooser->GetList(CFontChoiceDlg::IDC_FACES)->GetSelection(), wxNOT_FOUND);
+        EXPECT_EQ(chooser->GetList(CFontChoiceDlg::IDC_STYLES)->GetSelection(), 0);
+        ui::drive::Select(chooser->GetList(CFontChoiceDlg::IDC_STYLES), 2);
+        ui::drive::Click(ui::FindControl(&d, 1));
+        Scene::Settle();
+        d.Hide();
+        return d.GetReturnCode();
+    });
+    PressButton(font, open.dialog->GetGrid());
+    EXPECT_EQ(answer.Count(), 1);
+    open.dialog->OnApply();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::wstring(texts[i]->GetFont().lfFaceName), faces[i]);
+        EXPECT_EQ(texts[i]->GetFont().lfWeight, 700);
+    }
 }

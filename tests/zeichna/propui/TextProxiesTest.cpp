@@ -144,7 +144,7 @@ TEST(TextProxies, TwoSplinesNeverShareControlPointsOrTolerance)
     EXPECT_TRUE(m.Grid().Find(3203)->IsEmpty());
     EXPECT_FALSE(m.Grid().Find(3202, 0)->IsEmpty()) << "the same fit points";
     EXPECT_FALSE(m.Grid().Find(kSplineControlCount)->IsEmpty());
-    EXPECT_TRUE(m.Grid().Find(3201)->GetValueText().empty() || m.Grid().Find(3201)->IsEmpty());
+
 }
 
 TEST(TextProxies, AMovedControlPointDropsTheFitPointsAndApplyKeepsThemOff)
@@ -161,6 +161,15 @@ TEST(TextProxies, AMovedControlPointDropsTheFitPointsAndApplyKeepsThemOff)
                                                     kSplineFitCount, kSplineFitIndex, 3202}));
     EXPECT_EQ(ChildIds(options), (std::vector<int>{3209, 3206, 3207, 3204, 3205, 3203}));
     EXPECT_FALSE(m.Grid().Find(3206)->IsReadOnly());
+    // The weight item shows nothing and changes nothing.
+    PropGridItem* weight = m.Grid().Find(3201);
+    EXPECT_EQ(weight->GetValueText(), L"");
+    const double w = spline->GetWeight(0);
+    weight->SetDouble(5.0);
+    m.OnGridNotify(3, *weight);
+    m.ApplyAll();
+    EXPECT_DOUBLE_EQ(spline->GetWeight(0), w);
+    EXPECT_EQ(spline->GetNumFitPoints(), 4u);
 
     PropGridItem* index = m.Grid().Find(kVertexIndexItem);
     index->SetIndex(1);

@@ -58,6 +58,9 @@ int CFontChoiceDlg::OnInitDialog()
     KZVLib::CKZVDialog::OnInitDialog();
     // Parts the texts do not share open with no entry chosen.
     const std::wstring face(m_font.lfFaceName, std::find(std::begin(m_font.lfFaceName), std::end(m_font.lfFaceName), L'\0'));
+    for (int id : {IDC_FACES, IDC_STYLES, IDC_SCRIPTS}) GetList(id)->SetSelection(wxNOT_FOUND);
+    // A focused list would choose its first entry by itself.
+    if (wxWindow* ok = FindWindow(1)) ok->SetFocus();
     if (!(m_nUnchosen & PropertiesDlgModel::kFontFace)) GetList(IDC_FACES)->SetStringSelection(face);
     if (!(m_nUnchosen & PropertiesDlgModel::kFontStyle)) GetList(IDC_STYLES)->SetSelection(StyleOf(m_font));
     if (!(m_nUnchosen & PropertiesDlgModel::kFontScript))
