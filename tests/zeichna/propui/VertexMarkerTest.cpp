@@ -4,6 +4,8 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RasterDevice.h"
 #include "tests/zeichna/propui/PropUiTestSupport.h"
+#include "tests/zeichna/tools/DrawShapeScene.h"
+#include "zeichna/document/LibSettings.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfSolid.h"
 #include "zeichna/entities/DxfTrace.h"
@@ -121,4 +123,37 @@ TEST(VertexMarker, DrawingTwiceLeavesTheBufferAsItWas)
     m.GetVertexMarker()->DrawFeedback(dc);
     dc.EndDraw();
     EXPECT_EQ(pixels(), before);
+}
+
+// In a view: the mark moves with the chosen corner and goes with the dialog.
+TEST(VertexMarker, MarkFollowsTheChosenCornerInTheView)
+{
+    propui_test::EnglishStrings language;
+    tool_test::DrawToolScene s;
+    const Vector3f corners[4] = {{-20, -10, 0}, {20, -10, 0}, {20, 10, 0}, {-20, 10, 0}};
+    s.Add(new CDxfSolid(corners, nullptr, false), true);
+    auto marked = [&](float x, float y) {
+        // The square's left and right edges, ten pixels from the point.
+        const POINT c = tool_test::DrawToolScene::Px(x, y);
+        const auto pixels = s.window.Pixels();
+        return pixels[size_t(c.y * 200 + c.x - 10)] != 0xFFFFFF || pixels[size_t(c.y * 200 + c.x + 10)] != 0xFFFFFF;
+    };
+    {
+        PropertiesDlgModel m(s.handler);
+        m.CountSelection();
+        ASSERT_EQ(s.handler.GetAction(), m.GetVertexMarker());
+        EXPECT_TRUE(marked(-20, -10));
+        EXPECT_FALSE(marked(20, 10));
+        PropGridItem* index = m.Grid().Find(kVertexIndexItem);
+        index->SetIndex(2);
+        m.OnGridNotify(3, *index);
+        EXPECT_FALSE(marked(-20, -10));
+        EXPECT_TRUE(marked(20, 10));
+        PropGridItem* x = m.Grid().Find(CDxfSolid::PropPoints, 0);
+        x->SetDouble(0.0);
+        m.OnGridNotify(3, *x);
+        EXPECT_FALSE(marked(20, 10));
+        EXPECT_TRUE(marked(0, 10));
+    }
+    EXPECT_FALSE(marked(0, 10)) << "wiped when the dialog goes";
 }
