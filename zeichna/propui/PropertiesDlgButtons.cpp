@@ -105,8 +105,12 @@ void PropertiesDlgModel::FontChosen(PropGridItem& item, const gdi::LOGFONTW& fon
 
 void PropertiesDlgModel::PrecisionChosen(int linear, int angular)
 {
-    g_LibSettings.SetLinearPrecision(std::clamp(linear, 0, 4));
-    g_LibSettings.SetAngularPrecision(std::clamp(angular, 0, 4));
+    // The formats are made anew even where the decimals stay.
+    g_LibSettings.m_nLinearPrecision = std::clamp(linear, 0, 4);
+    g_LibSettings.UpdateLinearFormat();
+    const int decimals = std::clamp(angular, 0, 4);
+    if (g_LibSettings.m_nAngularPrecision == decimals) g_LibSettings.m_nAngularPrecision = decimals == 0 ? 1 : 0;
+    g_LibSettings.SetAngularPrecision(decimals);
     BuildGrid();
 }
 

@@ -65,6 +65,9 @@ TEST(PropGridTheme, PrecisionChosenRebuildsTheFormats)
         draw.AddEntityImpl(circle.get(), true);
         PropertiesDlgModel m(handler);
         m.CountSelection();
+        // Decimals already at 3 with a format that does not show them: made anew all the same.
+        g_LibSettings.m_nLinearPrecision = 3;
+        g_LibSettings.m_strLinearFormat = L"%g";
         m.PrecisionChosen(3, 1);
         const PropGridItem* radius = m.Grid().Find(2403);
         ASSERT_NE(radius, nullptr);
