@@ -2,6 +2,11 @@
 
 #include "zeichna/propui/CircleProxies.h"
 #include "zeichna/propui/LineProxies.h"
+#include "zeichna/propui/MeshProxies.h"
+#include "zeichna/propui/ShapeProxies.h"
+#include "zeichna/propui/SurveyProxies.h"
+#include "zeichna/propui/VertexMarker.h"
+#include "zeichna/propui/TextProxies.h"
 
 #include "platform/fw/MessageService.h"
 #include "zeichna/document/Block.h"
@@ -89,6 +94,12 @@ unsigned KindString(int32_t code)
     static const unsigned strings[] = {42657, 42658, 42659, 42663, 42674, 42664, 42665, 42667, 42666, 42670,
                                        42662, 42661, 42677, 42678, 42671, 42672, 42673, 42669, 42762, 42675};
     return code >= 0 && code <= PropKindOther ? strings[code] : 42656;
+}
+
+void RemoveItems(PropGridItem& category, std::initializer_list<int> ids)
+{
+    for (size_t i = category.Children().size(); i-- > 0;)
+        if (std::find(ids.begin(), ids.end(), category.Children()[i]->GetID()) != ids.end()) category.RemoveChild(i);
 }
 
 } // namespace
@@ -225,9 +236,17 @@ void PropertiesDlgModel::TempObj::Apply()
 
 // --- the dialog's logic ---
 
-PropertiesDlgModel::PropertiesDlgModel(DrawHandler& handler) : m_handler(handler) {}
+PropertiesDlgModel::PropertiesDlgModel(DrawHandler& handler)
+    : m_handler(handler), m_pMarker(std::make_unique<ShowVertex>(&handler, m_proxies))
+{
+}
 
-PropertiesDlgModel::~PropertiesDlgModel() = default;
+PropertiesDlgModel::~PropertiesDlgModel()
+{
+    // The marker goes before the proxies it reads.
+    m_handler.SetAction(nullptr, 0);
+    m_proxies.clear();
+}
 
 bool& PropertiesDlgModel::Expanded(int category)
 {
@@ -339,10 +358,23 @@ void PropertiesDlgModel::BuildGrid()
             f == 2 || f == 3 || f == 11)
             AddLineEndCategory();
     }
+    // With nothing selected both hold: the current point and text settings.
+    if (Every(PropKindPoint) || f == PropKindPoint || m_nSelCount == 0) AddPointCategories();
+    if (Every(PropKindText) || f == PropKindText || m_nSelCount == 0) AddTextCategories();
     if (m_nSelCount > 0) {
         if (Every(kLineFamily) || f == PropKindLine || f == PropKindPolyline) AddLineCategories();
         else if (Every(kAllCircles) || f == PropKindCircle || f == PropKindEllipse) AddCircleCategory();
         else if (Every(kAllArcs) || f == PropKindArc || f == PropKindEllipticArc) AddArcCategory();
+        else if (Every(PropKindSolid) || f == PropKindSolid) AddSolidCategories();
+        else if (Every(PropKindTrace) || f == PropKindTrace) AddTraceCategory();
+        else if (Every(PropKindSpline) || f == PropKindSpline) AddSplineCategories();
+        else if (Every(PropKindPolygonMesh) || f == PropKindPolygonMesh) AddPolygonMeshCategories();
+        else if (Every(PropKindPolyfaceMesh) || f == PropKindPolyfaceMesh) AddPolyfaceMeshCategories();
+        else if (Every(PropKindBlockRef) || f == PropKindBlockRef) AddBlockRefCategories();
+        else if (Every(PropKindModel) || f == PropKindModel) AddModelCategory();
+        else if (Every(PropKindTireMark) || f == PropKindTireMark) AddTyreMarkCategories();
+        else if (Every(PropKindTrafficLight) || f == PropKindTrafficLight) AddTrafficLightCategories();
+        else if (Every(PropKindPointCloud) || f == PropKindPointCloud) AddPointCloudCategory();
     }
     RebuildProxies();
 }
@@ -575,11 +607,49 @@ void PropertiesDlgModel::RebuildProxies()
                 else m_proxies.emplace_back(new TempEArc(static_cast<CDxfArc*>(e)));
                 continue;
             }
-            if (kind == PropKindOther && (Every(PropKindOther) || m_nFilter == PropKindOther))
-                m_proxies.emplace_back(new TempObj(e));
+            if (e->GetRuntimeClass() == DxfPolyline::GetThisClass()) {
+                auto* mesh = static_cast<DxfPolyline*>(e);
+                if (Every(PropKindPolygonMesh) || m_nFilter == PropKindPolygonMesh) {
+                    if (mesh->IsPolygonMesh()) m_proxies.emplace_back(new TempPolygonMesh(mesh));
+                } else if (Every(PropKindPolyfaceMesh) || m_nFilter == PropKindPolyfaceMesh) {
+                    if (mesh->IsPolyfaceMesh()) m_proxies.emplace_back(new TempPolyfaceMesh(mesh));
+                }
+                if (!m_proxies.empty() && m_proxies.back()->GetEntity() == e) m_bWantsMarker = true;
+                continue;
+            }
+            if (kind == PropKindNone || !(Every(kind) || m_nFilter == kind)) continue;
+            switch (kind) {
+            case PropKindPoint: m_proxies.emplace_back(new TempPoint(static_cast<CDxfPoint*>(e))); break;
+            case PropKindSolid:
+                m_proxies.emplace_back(new TempSolid(static_cast<CDxfSolid*>(e)));
+                m_bWantsMarker = true;
+                break;
+            case PropKindTrace:
+                m_proxies.emplace_back(new TempTrace(static_cast<CDxfTrace*>(e)));
+                m_bWantsMarker = true;
+                break;
+            case PropKindText: m_proxies.emplace_back(new TempText(static_cast<CDxfText*>(e))); break;
+            case PropKindSpline:
+                m_proxies.emplace_back(new TempSpline(static_cast<DxfSpline*>(e)));
+                m_bWantsMarker = true;
+                break;
+            case PropKindTrafficLight: m_proxies.emplace_back(new TempTrafficLight(static_cast<CDxfTrafficLight*>(e))); break;
+            case PropKindModel: m_proxies.emplace_back(new TempDXMeshObject(static_cast<CDXMeshObject*>(e))); break;
+            case PropKindTireMark:
+                m_proxies.emplace_back(new TempOptTireMarkInfo(static_cast<COptTireMarkInfo*>(e)));
+                break;
+            case PropKindBlockRef: m_proxies.emplace_back(new TempBlockRef(static_cast<BlockRef*>(e))); break;
+            case PropKindPointCloud: m_proxies.emplace_back(new TempPCloud(static_cast<PointCloud*>(e))); break;
+            case PropKindOther: m_proxies.emplace_back(new TempObj(e)); break;
+            default: break;
+            }
         }
     }
     for (const auto& category : m_grid.Categories()) FillItem(*category);
+    if (m_bWantsMarker) {
+        m_handler.SetAction(m_pMarker.get(), -1);
+        m_pMarker->Show();
+    }
 }
 
 void PropertiesDlgModel::FillFromCopies(PropGridItem& item)
@@ -702,8 +772,14 @@ int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
             FillItem(item);
             return 0;
         }
+        // The inverted marks go before the point moves and come back after.
+        const bool moves = id == CDxfLine::PropVertices || id == CDxfSolid::PropPoints || id == 2600 ||
+                           id == kSplineControlPoint || id == 3202 || id == kVertexIndexItem || id == kSplineFitIndex;
+        const bool hide = moves && m_pMarker->IsVisible() && m_handler.GetAction() == m_pMarker.get();
+        if (hide) m_pMarker->Hide();
         for (const auto& proxy : m_proxies)
             if (TakesProxy(*proxy) && (proxy->OnValueChanged(item) & 0xFF)) refresh = true;
+        if (hide) m_pMarker->Show();
     }
     PropGridItem* extra = nullptr;
     PropGridItem* parent = item.GetParent();
@@ -721,10 +797,9 @@ int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
     case kSplineControlPoint:
         // A moved control point discards the fit points, their tangents and
         // the fit tolerance: their items go at once.
-        if (parent && parent->Find(kSplineFitIndex, 0, true)) {
-            for (size_t i = 11; i-- > 6;) parent->RemoveChild(i);
-            if ((extra = m_grid.Find(kCategorySplineOptions)) != nullptr)
-                for (size_t i = 10; i-- > 3;) extra->RemoveChild(i);
+        if (PropGridItem* geometry = m_grid.Find(kCategoryGeometry); geometry && geometry->Find(kSplineFitIndex, 0, true)) {
+            RemoveItems(*geometry, {kSplineFitCount, kSplineFitIndex, 3202});
+            if ((extra = m_grid.Find(kCategorySplineOptions)) != nullptr) RemoveItems(*extra, {3203, 3204, 3205});
         }
         break;
     default: break;

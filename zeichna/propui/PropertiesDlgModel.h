@@ -4,6 +4,7 @@
 // one proxy per edited entity, shows values, takes changed values and writes
 // them back on Apply. The window shows the kind box and the grid and hands
 // their events here.
+#include "platform/gdi/Gdi.h"
 #include "platform/tensa/TensaFwd.h"
 #include "platform/util/RefBase.h"
 #include "zeichna/propui/PropGridModel.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,12 +52,22 @@ constexpr int kCategoryGeneral = 100000;
 constexpr int kCategoryGeometry = 100001;
 constexpr int kCategoryLineEnds = 100002;
 constexpr int kCategoryWidths = 100003;
+constexpr int kCategoryPoints = 100004;
+constexpr int kCategoryTexture = 100005;
 constexpr int kCategoryPolylineOptions = 100006;
+constexpr int kCategoryTyreMark = 100007;
+constexpr int kCategoryTrafficLight = 100008;
+constexpr int kCategoryText = 100009;
+constexpr int kCategoryMesh = 100010;
+constexpr int kCategoryMeshDisplay = 100011;
 constexpr int kCategorySplineOptions = 100012;
+constexpr int kCategoryBlockArray = 100013;
 constexpr int kCategoryCount = 14;
 constexpr int kSplineControlPoint = 3200;
 constexpr int kVertexIndexItem = 100014;
 constexpr int kSplineFitIndex = 100015;
+constexpr int kSplineControlCount = 100016;
+constexpr int kSplineFitCount = 100017;
 constexpr int kModelColorsItem = 200000;
 
 // Bits of the restricting mask a host sets around its call.
@@ -109,6 +121,20 @@ public:
     class TempEllipse;
     class TempECircle;
     class TempEArc;
+    class TempPoint;
+    class TempSolid;
+    class TempTrace;
+    class TempText;
+    class TempSpline;
+    class TempPMeshBase;
+    class TempPolygonMesh;
+    class TempPolyfaceMesh;
+    class TempBlockRef;
+    class TempDXMeshObject;
+    class TempOptTireMarkInfo;
+    class TempTrafficLight;
+    class TempPCloud;
+    class ShowVertex;
 
     explicit PropertiesDlgModel(DrawHandler& handler);
     ~PropertiesDlgModel();
@@ -141,6 +167,7 @@ public:
     const std::vector<util::ref_ptr<TempObj>>& Proxies() const { return m_proxies; }
     // A proxy asked for the vertex marker.
     bool WantsVertexMarker() const { return m_bWantsMarker; }
+    ShowVertex* GetVertexMarker() const { return m_pMarker.get(); }
 
     // The width and point copies used while nothing is selected.
     float m_fTotalWidth = 0.0f;
@@ -151,8 +178,34 @@ public:
     float m_fPointSize = 0.0f;
     int32_t m_nPointSizeMode = 0;
 
-    // In-place buttons (texture, font, phase plan) are served by the window.
+    // In-place buttons (texture, font, phase plan) are served by the window,
+    // which runs the dialogs between the steps below.
     std::function<void(PropGridItem&)> m_onInplaceButton;
+
+    // A texture file chosen for item 2503: its folder is remembered, the
+    // colour and fill colour turn white; the texture comes with Apply.
+    void TextureFileChosen(PropGridItem& item, const std::wstring& path);
+    // The texture editor's start: false, and no editor, unless every solid
+    // has a texture of one file name. Corners the solids share, else the
+    // unit square.
+    bool TextureCoordinatesStart(std::wstring& file, float u[4], float v[4]) const;
+    void TextureCoordinatesChosen(PropGridItem& item, const float u[4], const float v[4]);
+    // The font the font dialog opens on, with the fields the texts do not
+    // share (kFontFace, kFontStyle, kFontScript) left unchosen.
+    enum : uint32_t { kFontFace = 0x80000, kFontStyle = 0x100000, kFontScript = 0x800000 };
+    gdi::LOGFONTW FontStart(uint32_t& differing) const;
+    // Copied into every text, or the current font with none; the parts in
+    // `kept` (left unchosen) stay each text's own.
+    void FontChosen(PropGridItem& item, const gdi::LOGFONTW& font, uint32_t kept = 0);
+    // The settings dialog's decimals: the length and angle formats are made
+    // anew and the grid is built again.
+    void PrecisionChosen(int linear, int angular);
+    // The phase-plan editor's start: false, and no editor, when the lights'
+    // offsets differ.
+    bool PhasePlanStart(float& offset, int32_t& plan) const;
+    // The editor has written the plans: every light follows the new cycle at
+    // once, even when the dialog is then cancelled.
+    void PhasePlanChosen(PropGridItem& item, float offset, int32_t plan);
 
     static bool& Expanded(int category);
 
@@ -169,6 +222,22 @@ private:
     void AddCircleCategory();
     void AddArcCategory();
     void AddEllipseItems(PropGridItem& category);
+    void AddPointCategories();
+    void AddSolidCategories();
+    void AddTraceCategory();
+    void AddTextCategories();
+    void AddSplineCategories();
+    void AddPolygonMeshCategories();
+    void AddPolyfaceMeshCategories();
+    void AddMeshVertexCategory();
+    void AddMeshDisplayCategory();
+    void AddBlockRefCategories();
+    void AddModelCategory();
+    void AddTyreMarkCategories();
+    void AddTrafficLightCategories();
+    void AddPointCloudCategory();
+    // Index choices "1" to "n" with data 0 to n - 1.
+    PropGridItem* AddIndexItem(PropGridItem& category, int id, unsigned caption, int count);
     // A caption item over components 0 to count - 1 of one vector.
     PropGridItem* AddVectorItem(PropGridItem& category, int id, unsigned caption, int count, const std::wstring& format);
     void FillFromCopies(PropGridItem& item);
@@ -186,6 +255,7 @@ private:
     static constexpr size_t kLineFamily = 20, kAllArcs = 21, kAllCircles = 22;
     std::array<int32_t, 23> m_counts{};
     bool m_bWantsMarker = false;
+    std::unique_ptr<ShowVertex> m_pMarker;
 
 public:
     int32_t m_nCommonVertexCount = -1;

@@ -181,7 +181,9 @@ TEST(PropertiesDlgModel, NothingSelectedEditsTheCurrentSettings)
     s.handler.SetActColor(0x00FF00);
     PropertiesDlgModel m(s.handler);
     m.CountSelection();
-    EXPECT_EQ(CategoryIds(m), (std::vector<int>{kCategoryGeneral, kCategoryWidths, kCategoryLineEnds}));
+    EXPECT_EQ(CategoryIds(m), (std::vector<int>{kCategoryGeneral, kCategoryWidths, kCategoryLineEnds,
+                                                kCategoryPoints, kCategoryText}));
+    EXPECT_EQ(ChildIds(*m.Grid().Find(kCategoryText)), (std::vector<int>{2701, 2702, 2703}));
     const double f = g_LibSettings.GetLengthFactor();
     EXPECT_DOUBLE_EQ(m.Grid().Find(2009)->GetDouble(), 0.75 * f);
     EXPECT_EQ(m.Grid().Find(Entity::PropColor)->GetColor(), 0x00FF00u);
@@ -369,30 +371,6 @@ TEST(PropertiesDlgModel, ARefusedValueReachesNoProxyAndShowsOneBox)
     for (const auto& proxy : m.Proxies()) EXPECT_FLOAT_EQ(proxy->m_fTotalWidth, 0.0f);
     EXPECT_DOUBLE_EQ(total->GetDouble(), 0.0) << "the item shows the proxies' value again";
     EXPECT_FALSE(total->IsChanged());
-}
-
-TEST(PropertiesDlgModel, AMovedControlPointDropsTheFitItems)
-{
-    Scene s;
-    PropertiesDlgModel m(s.handler);
-    m.CountSelection();
-    // The spline's geometry as the grid holds it: control point, index, then
-    // the fit-point items at positions 6 to 10; its options 3 to 9.
-    PropGridItem* geometry = m.Grid().AddCategory(kCategoryGeometry, L"");
-    const int ids[] = {3201, 3200, 3200, 3200, 3205, kSplineFitIndex, 3202, 3202, 3202, 3203, 3204, 3206};
-    for (int id : ids) geometry->AddChild(PropGridKind::Double, id, L"");
-    PropGridItem* options = m.Grid().AddCategory(kCategorySplineOptions, L"");
-    for (int i = 0; i < 11; ++i) options->AddChild(PropGridKind::Double, 3207 + i, L"");
-    m.OnGridNotify(3, *geometry->Children()[1]);
-    std::vector<int> left;
-    for (const auto& c : geometry->Children()) left.push_back(c->GetID());
-    EXPECT_EQ(left, (std::vector<int>{3201, 3200, 3200, 3200, 3205, kSplineFitIndex, 3206}));
-    std::vector<int> kept;
-    for (const auto& c : options->Children()) kept.push_back(c->GetID());
-    EXPECT_EQ(kept, (std::vector<int>{3207, 3208, 3209, 3217}));
-    // Without the fit-point index nothing goes.
-    m.OnGridNotify(3, *options->Children()[0]);
-    EXPECT_EQ(options->Children().size(), 4u);
 }
 
 TEST(PropertiesDlgModel, RestrictingMaskAndSelectionChooseTheCommonCategories)

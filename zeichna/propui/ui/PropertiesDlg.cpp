@@ -2,11 +2,23 @@
 
 #include "kzvlib/ui/KZVPropertyGrid.h"
 #include "platform/ui/DialogPlacement.h"
+#include "platform/ui/Modal.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/LanguageStrings.h"
+#include "zeichna/document/LibSettings.h"
+#include "zeichna/document/ui/TexEditDlg.h"
 #include "zeichna/propui/ui/ColorGridItem.h"
+#include "zeichna/propui/ui/FontChoiceDlg.h"
+#include "zeichna/propui/ui/PropGridItems.h"
+#include "zeichna/propui/ui/PropGridSettingsDlg.h"
+#include "zeichna/propui/ui/StyleGridItems.h"
+#include "zeichna/propui/ui/TrafficLightPhasePlanDlg.h"
+#include "zeichna/tools/DrawHandler.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/propgrid/advprops.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <functional>
@@ -38,6 +50,9 @@ CPropertiesDlg::CPropertiesDlg(DrawHandler& handler, wxWindow* parent)
         m_model.OnKindChanged(size_t(e.GetSelection()));
         RebuildGrid();
     });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSettings(); }, IDC_SETTINGS);
+    m_theme.m_crReadOnlyBack = uint32_t(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE).GetRGB());
+    m_model.m_onInplaceButton = [this](PropGridItem& item) { OnInplaceButton(item); };
     m_pGrid->Bind(wxEVT_PG_CHANGED, &CPropertiesDlg::OnGridChanged, this);
     m_pGrid->Bind(wxEVT_PG_ITEM_EXPANDED, [this](wxPropertyGridEvent& e) { OnGridExpanded(e, true); });
     m_pGrid->Bind(wxEVT_PG_ITEM_COLLAPSED, [this](wxPropertyGridEvent& e) { OnGridExpanded(e, false); });
@@ -69,12 +84,31 @@ wxPGProperty* CPropertiesDlg::PropertyOf(int id, uint64_t data) const
     return nullptr;
 }
 
-namespace {
-
-wxPGProperty* MakeProperty(const PropGridItem& item)
+wxPGProperty* CPropertiesDlg::MakeProperty(PropGridItem& item)
 {
     const wxString caption = item.GetCaption().empty() ? wxString::Format("%d", item.GetID()) : wxString(item.GetCaption());
     const wxString name = wxString::Format("%d.%llu", item.GetID(), static_cast<unsigned long long>(item.GetItemData()));
+    PropGridItem* bound = &item;
+    const auto button = [this, bound] { m_model.OnGridNotify(5, *bound); };
+    switch (item.GetID()) {
+    case 2502:
+    case 3003: return new CInplaceDoubleItem(caption, item.GetFormat(), button);
+    case 2503:
+    case 2701: return new CInplaceTextItem(caption, name, button);
+    case 2101: {
+        auto* p = new CXTPDrawStylePropertyGridItem(caption, 0);
+        p->SetName(name);
+        p->SetImages(StyleImageSet::Point);
+        return p;
+    }
+    case kVertexIndexItem:
+    case kSplineFitIndex: {
+        wxPGChoices choices;
+        for (const PropGridConstraint& c : item.Constraints()) choices.Add(c.text, c.data);
+        return new CVertexIndexPropertyGridItem(caption, name, choices);
+    }
+    default: break;
+    }
     switch (item.GetKind()) {
     case PropGridKind::Category: return new wxPropertyCategory(caption, name);
     case PropGridKind::Double: {
@@ -82,11 +116,7 @@ wxPGProperty* MakeProperty(const PropGridItem& item)
         p->SetName(name);
         return p;
     }
-    case PropGridKind::Bool: {
-        auto* p = new wxBoolProperty(caption, name);
-        p->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
-        return p;
-    }
+    case PropGridKind::Bool: return new CPropGridCheckItem(caption, name);
     case PropGridKind::Enum: {
         wxPGChoices choices;
         for (const PropGridConstraint& c : item.Constraints()) choices.Add(c.text, c.data);
@@ -102,8 +132,6 @@ wxPGProperty* MakeProperty(const PropGridItem& item)
     default: return new wxIntProperty(caption, name);
     }
 }
-
-} // namespace
 
 void CPropertiesDlg::RebuildGrid()
 {
@@ -126,8 +154,26 @@ void CPropertiesDlg::ShowValues()
 {
     for (const auto& [property, item] : m_items) {
         if (item->IsCategory()) continue;
+        if (auto* check = dynamic_cast<CPropGridCheckItem*>(property)) check->SetState(CPropertiesDlgTheme::CheckBoxState(*item));
         if (item->IsEmpty()) {
             property->SetValueToUnspecified();
+            continue;
+        }
+        // Read-only items in the theme's colours.
+        if (!item->IsCategory()) {
+            const uint32_t base = uint32_t(m_pGrid->GetCellBackgroundColour().GetRGB());
+            const uint32_t text = uint32_t(m_pGrid->GetCellTextColour().GetRGB());
+            const uint32_t grey = uint32_t(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT).GetRGB());
+            wxColour back, fore;
+            back.SetRGB(m_theme.ItemBackColour(item, base, base));
+            fore.SetRGB(m_theme.ItemTextColour(item, grey, text));
+            property->SetBackgroundColour(back);
+            property->SetTextColour(fore);
+        }
+        if (auto* check = dynamic_cast<CPropGridCheckItem*>(property)) check->SetState(CPropertiesDlgTheme::CheckBoxState(*item));
+        if (auto* index = dynamic_cast<CVertexIndexPropertyGridItem*>(property)) {
+            if (!item->IsEmpty()) index->SetEnum(item->GetIndex());
+            property->SetModifiedStatus(item->IsChanged());
             continue;
         }
         switch (item->GetKind()) {
@@ -191,6 +237,74 @@ void CPropertiesDlg::OnApply()
     m_model.ApplyAll();
     ShowValues();
     m_pGrid->SetFocus();
+}
+
+void CPropertiesDlg::OnSettings()
+{
+    CPropGridSettingsDlg dialog(this);
+    dialog.m_nLinearPrecision.m_value = g_LibSettings.m_nLinearPrecision;
+    dialog.m_nAngularPrecision.m_value = g_LibSettings.m_nAngularPrecision;
+    if (ui::RunModal(dialog) != wxID_OK) return;
+    m_model.PrecisionChosen(dialog.m_nLinearPrecision.m_value, dialog.m_nAngularPrecision.m_value);
+    RebuildGrid();
+}
+
+void CPropertiesDlg::OnInplaceButton(PropGridItem& item)
+{
+    switch (item.GetID()) {
+    case 2502: OnTextureCoordinates(item); break;
+    case 2503: OnTextureFile(item); break;
+    case 2701: OnFont(item); break;
+    case 3003: OnPhasePlan(item); break;
+    default: return;
+    }
+    ShowValues();
+}
+
+void CPropertiesDlg::OnTextureFile(PropGridItem& item)
+{
+    std::wstring filter;
+    LoadLanguageString(267, filter);
+    KZVLib::CKZVFileDialog dialog(1, L".bmp", L"", 0x800006, filter, this);
+    if (ui::RunModal(dialog) != wxID_OK) return;
+    std::wstring path = ui::ChosenPath(dialog);
+    if (path.empty()) path = dialog.GetPath().ToStdWstring();
+    if (path.empty()) return;
+    m_model.TextureFileChosen(item, path);
+}
+
+void CPropertiesDlg::OnTextureCoordinates(PropGridItem& item)
+{
+    std::wstring file;
+    float u[4], v[4];
+    if (!m_model.TextureCoordinatesStart(file, u, v)) return;
+    CTexEditDlg dialog(this);
+    dialog.m_strFName = file;
+    std::copy(u, u + 4, dialog.m_fU);
+    std::copy(v, v + 4, dialog.m_fV);
+    if (ui::RunModal(dialog) != wxID_OK) return;
+    m_model.TextureCoordinatesChosen(item, dialog.m_fU, dialog.m_fV);
+}
+
+void CPropertiesDlg::OnFont(PropGridItem& item)
+{
+    uint32_t differing = 0;
+    const gdi::LOGFONTW start = m_model.FontStart(differing);
+    CFontChoiceDlg dialog(this, start, differing);
+    if (ui::RunModal(dialog) != wxID_OK) return;
+    m_model.FontChosen(item, dialog.GetCurrentFont(), dialog.GetUnchosen());
+}
+
+void CPropertiesDlg::OnPhasePlan(PropGridItem& item)
+{
+    float offset = 0;
+    int32_t plan = 0;
+    if (!m_model.PhasePlanStart(offset, plan)) return;
+    CTrafficLightPhasePlanDlg dialog(this);
+    dialog.m_fTimeOffset = offset;
+    dialog.m_nPlanIndex = plan;
+    if (ui::RunModal(dialog) != wxID_OK) return;
+    m_model.PhasePlanChosen(item, dialog.m_fTimeOffset, dialog.m_nPlanIndex);
 }
 
 } // namespace Zeichna

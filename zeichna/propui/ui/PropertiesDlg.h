@@ -3,6 +3,7 @@
 // Apply, OK and Cancel buttons over the dialog's logic, which holds the
 // values; the grid shows the logic's items and hands edits back to it.
 #include "kzvlib/ui/KZVDialog.h"
+#include "zeichna/propui/PropGridTheme.h"
 #include "zeichna/propui/PropertiesDlgModel.h"
 
 #include <map>
@@ -38,6 +39,9 @@ public:
 
     void OnApply();
     void OnOK() override;
+    // The grid's settings dialog; new decimals build the grid anew.
+    void OnSettings();
+    const CPropertiesDlgTheme& GetTheme() const { return m_theme; }
 
 private:
     void FillKindBox();
@@ -46,12 +50,20 @@ private:
     void ShowValues();
     void OnGridChanged(wxPropertyGridEvent& event);
     void OnGridExpanded(wxPropertyGridEvent& event, bool expanded);
+    wxPGProperty* MakeProperty(PropGridItem& item);
+    // The in-place buttons' dialogs.
+    void OnInplaceButton(PropGridItem& item);
+    void OnTextureFile(PropGridItem& item);
+    void OnTextureCoordinates(PropGridItem& item);
+    void OnFont(PropGridItem& item);
+    void OnPhasePlan(PropGridItem& item);
 
     DrawHandler& m_handler;
     PropertiesDlgModel m_model;
     KZVLib::CKZVPropertyGrid* m_pGrid = nullptr;
     wxComboBox* m_pKinds = nullptr;
     std::map<wxPGProperty*, PropGridItem*> m_items;
+    CPropertiesDlgTheme m_theme;
 };
 
 } // namespace Zeichna
