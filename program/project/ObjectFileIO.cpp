@@ -107,6 +107,7 @@ int ObjectFileIO(void* owner, int op, const std::wstring& path, int vehicle, con
                           fw::IDYES;
             const bool read = links.ReadMultibodyDefinition(path, replace, start);
             TheProjectHost().InvalidatePlanView();
+            if (!read) ErrorBoxText(links.MultibodyRefusalMessage(), path);
             return read ? 1 : 0;
         }
         if (op == kObjectSave) return links.WriteMultibodyDefinition(path) ? 1 : 0;
