@@ -6,6 +6,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/project/FileIO.h"
 #include "program/project/ProjectLinks.h"
+#include "program/project/QuietObjectFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <csignal>
@@ -144,6 +145,8 @@ TEST_F(MBDefinitionFile, AWrittenFileReadsBackInReplaceMode)
 {
     BuildSample();
     system.Body(1).Index = 500;
+    // A name the line cannot hold is cut; line breaks in it become spaces.
+    system.Body(2).m_strName = L"ab\r\ncd" + std::wstring(300, L'\u00e9');
     ASSERT_EQ(system.WriteDefinitionFile(Path("s.mbdef")), 1);
     CMBSystem written = system.Snapshot();
     system.Clear();
@@ -159,7 +162,7 @@ TEST_F(MBDefinitionFile, AWrittenFileReadsBackInReplaceMode)
         const CMultiBodyElement& b = system.Body(i);
         EXPECT_EQ(b.Index, int32_t(i)) << "the list position, whatever the file says";
         EXPECT_EQ(b.System, a.System);
-        EXPECT_EQ(b.m_strName, a.m_strName);
+        EXPECT_EQ(b.m_strName, i < 2 ? a.m_strName : (L"ab  cd" + std::wstring(249, L'\u00e9')));
         EXPECT_EQ(b.bFrontAndBackCarContact, a.bFrontAndBackCarContact);
         EXPECT_EQ(b.m_Colour1, a.m_Colour1);
         EXPECT_EQ(b.m_Colour2, a.m_Colour2);
@@ -399,10 +402,15 @@ TEST_F(MBDefinitionFile, ObjectFilesShowWhyAFileWasRefused)
     fw::ScopedRecordingMessages messages;
     auto& shown = static_cast<fw::RecordingMessageService&>(fw::Messages()).shown;
     // The question of the system with bodies: No appends.
-    static_cast<fw::RecordingMessageService&>(fw::Messages()).answers = {fw::IDNO, fw::IDNO, fw::IDYES};
+    static_cast<fw::RecordingMessageService&>(fw::Messages()).answers = {fw::IDNO, fw::IDNO, fw::IDNO, fw::IDYES};
     const std::string before = Fingerprint();
     EXPECT_EQ(ObjectFileIO(nullptr, kObjectLoad, Path("new.mbdef"), 0, nullptr), 0);
     EXPECT_EQ(ObjectFileIO(nullptr, kObjectLoad, Path("cut.mbdef"), 0, nullptr), 0);
+    {
+        // As automation loads it: no box.
+        const QuietObjectFiles quiet;
+        EXPECT_EQ(ObjectFileIO(nullptr, kObjectLoad, Path("cut.mbdef"), 0, nullptr), 0);
+    }
     EXPECT_EQ(Fingerprint(), before);
     EXPECT_EQ(ObjectFileIO(nullptr, kObjectLoad, Path("s.mbdef"), 0, nullptr), 1);
     EXPECT_EQ(ObjectFileIO(nullptr, kObjectSave, Path("saved.mbdef"), 0, nullptr), 1);
