@@ -13,8 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -130,5 +132,24 @@ void BM_OpenProject(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file's bytes read and written again by plain stdio calls.
+void BM_PlainFileCopy(benchmark::State& state)
+{
+    Project& p = TheProject();
+    const std::string from = (p.folder / "large.pro").string();
+    const std::string to = (p.folder / "plain.bin").string();
+    std::string bytes(p.bytes, '\0');
+    for (auto _ : state) {
+        FILE* in = std::fopen(from.c_str(), "rb");
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+        std::fclose(in);
+        FILE* out = std::fopen(to.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, got, out);
+        std::fclose(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
+}
+BENCHMARK(BM_PlainFileCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
