@@ -1,14 +1,20 @@
 // The multibody system's own solver on a hanging chain, the history
-// lookup the drawings make for every body on every redraw, and the diagram
-// curves of a long run.
+// lookup the drawings make for every body on every redraw, the diagram
+// curves of a long run and the definition file.
 #include "program/diagrams/DiaCurve.h"
 #include "program/multibody/MBSystem.h"
+
+#include "platform/fw/CodePage.h"
+#include "platform/fw/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -175,6 +181,104 @@ void DiagramCurvesPlainCopy(benchmark::State& state)
     }
 }
 BENCHMARK(DiagramCurvesPlainCopy)->Unit(benchmark::kMillisecond);
+// A definition file of 1000 bodies in a chain of 999 joints.
+struct DefinitionFile {
+    CMBSystem system;
+    std::filesystem::path folder;
+    std::wstring path;
+    uint64_t bytes = 0;
+
+    DefinitionFile()
+    {
+        folder = *fw::PrivateTempDir() / "mbdefbench";
+        std::filesystem::create_directories(folder);
+        path = fw::FromUtf8((folder / "chain.mbdef").string());
+        system.m_bUseODE = false;
+        for (int k = 0; k < 1000; ++k) {
+            CMultiBodyElement& b = *system.AddBody();
+            b.m_strName = L"Body " + std::to_wstring(k);
+            b.m_dA = b.m_dB = b.m_dC = 0.1;
+            b.CalcInertia();
+            b.SetInitPos({0.2 * k, 0.001 * k, 2});
+        }
+        for (int k = 0; k < 999; ++k) {
+            CMBJoint& j = *system.AddJoint();
+            j.m_strName = L"Joint " + std::to_wstring(k);
+            j.m_nBody1 = k;
+            j.m_nBody2 = k + 1;
+            j.m_pBody1 = &system.Body(size_t(k));
+            j.m_pBody2 = &system.Body(size_t(k + 1));
+            j.JointPos1 = {0.1, 0, 0};
+            j.JointPos2 = {-0.1, 0, 0};
+        }
+        system.WriteDefinitionFile(path);
+        bytes = std::filesystem::file_size(folder / "chain.mbdef");
+    }
+    ~DefinitionFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+DefinitionFile& TheDefinitionFile()
+{
+    static DefinitionFile file;
+    return file;
+}
+
+void WriteDefinition(benchmark::State& state)
+{
+    DefinitionFile& f = TheDefinitionFile();
+    for (auto _ : state)
+        if (f.system.WriteDefinitionFile(f.path) != 1) state.SkipWithError("write failed");
+    state.SetBytesProcessed(int64_t(state.iterations() * f.bytes));
+}
+BENCHMARK(WriteDefinition)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ReadDefinition(benchmark::State& state)
+{
+    DefinitionFile& f = TheDefinitionFile();
+    CMBSystem s;
+    s.m_bUseODE = false;
+    for (auto _ : state)
+        if (s.ReadDefinitionFile(f.path, 0, nullptr) != 1) state.SkipWithError("read failed");
+    state.SetBytesProcessed(int64_t(state.iterations() * f.bytes));
+}
+BENCHMARK(ReadDefinition)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bytes written and read back by plain stdio calls.
+void PlainFileCopy(benchmark::State& state)
+{
+    DefinitionFile& f = TheDefinitionFile();
+    const std::string copy = (f.folder / "plain.txt").string();
+    std::string text(f.bytes, '\0');
+    for (auto _ : state) {
+        FILE* in = std::fopen(fw::ToUtf8(f.path).c_str(), "rb");
+        const size_t got = std::fread(text.data(), 1, text.size(), in);
+        std::fclose(in);
+        FILE* out = std::fopen(copy.c_str(), "wb");
+        std::fwrite(text.data(), 1, got, out);
+        std::fclose(out);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * f.bytes));
+}
+BENCHMARK(PlainFileCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The lines read one by one with getc, as the reader takes them, and nothing more.
+void PlainLineScan(benchmark::State& state)
+{
+    DefinitionFile& f = TheDefinitionFile();
+    for (auto _ : state) {
+        FILE* in = std::fopen(fw::ToUtf8(f.path).c_str(), "rb");
+        long lines = 0;
+        for (int c; (c = std::getc(in)) != EOF;) lines += c == '\n';
+        std::fclose(in);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * f.bytes));
+}
+BENCHMARK(PlainLineScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

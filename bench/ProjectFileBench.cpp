@@ -1,9 +1,11 @@
-// Saving and opening a large project: 100,000 scene entities and ten vehicles
-// with 10,000 stored steps each. Bytes per second are those of the file.
+// Saving and opening a large project: 100,000 scene entities, ten vehicles
+// with 10,000 stored steps each and a 16-body multibody system with 10,000
+// stored states per body. Bytes per second are those of the file.
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
+#include "program/multibody/MBSystem.h"
 #include "program/project/ProjectFile.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
@@ -11,8 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,6 +24,7 @@ namespace {
 constexpr int kCars = 10;
 constexpr int kSteps = 10000;
 constexpr int kEntities = 100000;
+constexpr int kBodies = 16;
 
 struct Project {
     CarList list;
@@ -58,6 +63,29 @@ struct Project {
             car.SetInitialPos(car.GetFirstPos());
             car.SetCurrentPos(car.GetFirstPos());
         }
+        CMBSystem& mb = *g_pMBSystem;
+        mb.m_bUseODE = false;
+        for (int k = 0; k < kBodies; ++k) {
+            CMultiBodyElement& b = *mb.AddBody();
+            b.SetInitPos({0.5 * k, 0, 1});
+            for (int s = 0; s < kSteps; ++s) {
+                CMBBodyState state;
+                state.m_dTime = 0.001 * s;
+                state.m_Pos = {0.5 * k + 0.001 * s, 0, 1};
+                state.m_Vel = {1, 0, 0};
+                state.m_dEnergy = 0.5;
+                b.m_History.push_back(state);
+            }
+        }
+        for (int k = 0; k + 1 < kBodies; ++k) {
+            CMBJoint& j = *mb.AddJoint();
+            j.m_nBody1 = k;
+            j.m_nBody2 = k + 1;
+            j.m_pBody1 = &mb.Body(size_t(k));
+            j.m_pBody2 = &mb.Body(size_t(k + 1));
+            j.JointPos1 = {0.25, 0, 0};
+            j.JointPos2 = {-0.25, 0, 0};
+        }
         for (int k = 0; k < kEntities; ++k) {
             const Tensa::Vector3f points[3] = {{float(k), 0, 0}, {float(k), 1, 0}, {float(k) + 1, 1, 0}};
             g_DxfDraw.AddEntityImpl(new Zeichna::CDxfLine(points, 3, false), false);
@@ -71,6 +99,7 @@ struct Project {
         for (int i = 0; i < kMaxCars; ++i) g_Cars[i].FreeAll();
         g_nCars = 0;
         g_DxfDraw.ClearAll();
+        g_pMBSystem->Clear();
     }
 };
 
@@ -103,5 +132,24 @@ void BM_OpenProject(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file's bytes read and written again by plain stdio calls.
+void BM_PlainFileCopy(benchmark::State& state)
+{
+    Project& p = TheProject();
+    const std::string from = (p.folder / "large.pro").string();
+    const std::string to = (p.folder / "plain.bin").string();
+    std::string bytes(p.bytes, '\0');
+    for (auto _ : state) {
+        FILE* in = std::fopen(from.c_str(), "rb");
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+        std::fclose(in);
+        FILE* out = std::fopen(to.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, got, out);
+        std::fclose(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
+}
+BENCHMARK(BM_PlainFileCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

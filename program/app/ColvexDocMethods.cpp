@@ -14,6 +14,7 @@
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
 #include "program/project/ProjectFileOp.h"
+#include "program/project/QuietObjectFiles.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicledata/RenumberFiles.h"
@@ -239,6 +240,7 @@ void CColvexDoc::CalcCollision()
 
 bool CColvexDoc::LoadCarDefinition(int16_t car, const std::string& path)
 {
+    const QuietObjectFiles quiet;
     return TheFileOpeners().ObjectFileIO(FrameLink().Window(), kObjectLoad, fw::FromUtf8(path), car, nullptr) != 0;
 }
 

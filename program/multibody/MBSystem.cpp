@@ -89,6 +89,7 @@ CMBSystem& CMBSystem::operator=(CMBSystem&& o) noexcept
     m_SpringDamperColour = o.m_SpringDamperColour;
     m_bReinit = o.m_bReinit;
     m_IterScratch = std::move(o.m_IterScratch);
+    m_JointBlockPositions = std::move(o.m_JointBlockPositions);
     return *this;
 }
 
@@ -168,6 +169,7 @@ void CMBSystem::Clear()
     m_Joints.clear();
     m_SpringDampers.clear();
     m_Bodies.clear();
+    m_JointBlockPositions.clear();
     m_nActive = 1;
     m_nFlags = 0;
     m_SolverMatrix = {};

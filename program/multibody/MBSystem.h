@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Zeichna {
@@ -139,6 +140,33 @@ public:
     // The diagram curves of one result type (1 to 9); the number built.
     int GetDiagramCurves(int type, int currentCount, std::vector<CDiaCurve>& x, std::vector<CDiaCurve>& y,
                          std::wstring& title) const;
+    // The definition file and the project's joint records.
+    enum DefinitionRefusal : int32_t { kDefinitionAccepted = 0, kDefinitionDamaged = 1, kDefinitionVersion = 2 };
+    // Written whole beside the old file and renamed over it; 0 without
+    // bodies or when any write failed (the old file then stays).
+    int WriteDefinitionFile(const std::wstring& path) const;
+    // Replaces the system (append 0) or adds to it; start moves the read
+    // bodies by (x, y). 0 for a file refused as a whole, which changes
+    // nothing; refusal then says why.
+    int ReadDefinitionFile(const std::wstring& path, int append, const float* start,
+                           DefinitionRefusal* refusal = nullptr);
+    // Joint count, then each joint's type and limits.
+    int WriteJointLimits(Zeichna::CBinOutputFile& file) const;
+    // What the joint records are read from: the project's settings chunk.
+    class JointRecordSource {
+    public:
+        virtual ~JointRecordSource() = default;
+        virtual uint64_t Remaining() const = 0;
+        virtual int32_t Int() = 0;
+        virtual double Real() = 0;
+    };
+    // Each record goes to the joint that stood at its place in the block;
+    // records of dropped joints are passed over. 0 when the count runs past
+    // the source.
+    int ReadJointLimits(JointRecordSource& source);
+    // Each joint's place in the last project block read, so that the joint
+    // records that follow the block reach the joints they were written for.
+    std::vector<int32_t> m_JointBlockPositions;
 
     // Bodies, elements and a vehicle end's anchor for the forces and the solver.
     CMultiBodyElement& Body(size_t i) { return *m_Bodies[i]; }

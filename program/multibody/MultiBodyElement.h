@@ -10,6 +10,11 @@
 #include <vector>
 
 struct MBInitialState;
+namespace Zeichna {
+class CBinInputFile;
+class CBinOutputFile;
+} // namespace Zeichna
+class MBDefinitionLines;
 
 // One stored time step of a body.
 struct CMBBodyState {
@@ -96,6 +101,15 @@ public:
     // World acceleration of the body-fixed point r (body axes).
     void PointAcceleration(const Tensa::Vector3d& r, const Tensa::Vector3d& acc, const Tensa::Vector3d& angAcc,
                            const Tensa::Vector3d& omega, Tensa::Vector3d& result) const;
+
+    // One body block of a definition file from its System line on; false
+    // when the file ends inside the block.
+    bool ReadDefinition(MBDefinitionLines& lines, int version);
+    // The project file's body and state records.
+    void WriteToProFile(Zeichna::CBinOutputFile& file, int32_t position, int32_t version) const;
+    void ReadFromProFile(Zeichna::CBinInputFile& file, int32_t version);
+    void ReadStateFromProFile(Zeichna::CBinInputFile& file, int32_t version);
+    size_t GetHistoryCount() const { return m_History.size(); }
 
     int32_t Index = 0;
     int32_t System = 0;

@@ -8,6 +8,7 @@
 #include "program/core/ProgramState.h"
 #include "program/project/ProjectHost.h"
 #include "program/project/ProjectLinks.h"
+#include "program/project/QuietObjectFiles.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 
@@ -15,6 +16,8 @@
 #include <cwchar>
 
 namespace {
+
+bool g_quietObjectFiles = false;
 
 // g_nMessageLevel: ask before a vehicle file replaces a vehicle in use.
 constexpr int32_t kAskReplaceVehicle = 0x40;
@@ -92,6 +95,10 @@ int SaveVehicle(void* owner, const std::wstring& path, int vehicle)
 
 } // namespace
 
+QuietObjectFiles::QuietObjectFiles() : m_previous(g_quietObjectFiles) { g_quietObjectFiles = true; }
+
+QuietObjectFiles::~QuietObjectFiles() { g_quietObjectFiles = m_previous; }
+
 void CCar::SetBoxName(const std::wstring& text) { m_strBoxName = text; }
 
 int ObjectFileIO(void* owner, int op, const std::wstring& path, int vehicle, const float* start)
@@ -107,6 +114,7 @@ int ObjectFileIO(void* owner, int op, const std::wstring& path, int vehicle, con
                           fw::IDYES;
             const bool read = links.ReadMultibodyDefinition(path, replace, start);
             TheProjectHost().InvalidatePlanView();
+            if (!read && !g_quietObjectFiles) ErrorBoxText(links.MultibodyRefusalMessage(), path);
             return read ? 1 : 0;
         }
         if (op == kObjectSave) return links.WriteMultibodyDefinition(path) ? 1 : 0;

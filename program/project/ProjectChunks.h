@@ -81,6 +81,9 @@ int WriteSimTablesChunk(Zeichna::CBinOutputFile* file);
 int ReadSimTablesChunk(ChunkBody& body);
 int WriteCarTrackChunk(Zeichna::CBinOutputFile* file);
 int ReadCarTrackChunk(ChunkBody& body);
+// The multibody flags, the belt-point switch and each joint's type and limits.
+int WriteMultibodyChunk(Zeichna::CBinOutputFile* file);
+int ReadMultibodyChunk(ChunkBody& body);
 int WriteRolloverChunk(Zeichna::CBinOutputFile* file);
 int ReadRolloverChunk(ChunkBody& body);
 int WritePathFlagsChunk(Zeichna::CBinOutputFile* file);

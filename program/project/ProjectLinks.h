@@ -5,6 +5,7 @@
 // replay. Each owner installs its part; without one the routine finds
 // nothing there (no models, an empty range) and a reader or
 // writer that is missing fails.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,13 @@ public:
     // Vehicle data files, XML or text by the extension; true when written.
     virtual bool ExportVehicleDataFile(const std::wstring& path, int vehicle);
 
-    // Multibody definition files; start is the position to place the bodies
-    // at (x, y), null for none.
-    virtual bool MultibodyHasBodies() { return false; }
-    virtual bool ReadMultibodyDefinition(const std::wstring& path, bool replace, const float* start)
-    {
-        (void)path; (void)replace; (void)start;
-        return false;
-    }
-    virtual bool WriteMultibodyDefinition(const std::wstring& path) { (void)path; return false; }
+    // Multibody definition files of the program's system; start is the
+    // position to place the bodies at (x, y), null for none.
+    virtual bool MultibodyHasBodies();
+    virtual bool ReadMultibodyDefinition(const std::wstring& path, bool replace, const float* start);
+    virtual bool WriteMultibodyDefinition(const std::wstring& path);
+    // Why the last definition file read was refused: the message to show.
+    virtual uint32_t MultibodyRefusalMessage() { return m_nMultibodyRefusal; }
 
     // Finite-element models.
     virtual bool LoadFEModel(const std::wstring& path) { (void)path; return false; }
@@ -63,6 +62,9 @@ public:
     virtual void Mark3DVehicleBodyLoaded() {}
     // Centres a plain drawing on the origin (the plan view's CenterDxfDrawing).
     virtual void CenterDxfDrawing(Zeichna::CDxfDraw& drawing);
+
+protected:
+    uint32_t m_nMultibodyRefusal = 1117;
 };
 
 // The plan view's writers of its scene as a picture and as DXF; the windows

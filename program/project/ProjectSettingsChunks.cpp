@@ -55,6 +55,7 @@ const OwnedChunk kOwnedChunks[] = {
     {kChunkSimTables, WriteSimTablesChunk, ReadSimTablesChunk},
     {kChunkRasterImages, WriteRasterImagesChunk, ReadRasterImagesChunk},
     {kChunkCustomVehPos, WriteCustomVehPosChunk, ReadCustomVehPosChunk},
+    {kChunkMultibody, WriteMultibodyChunk, ReadMultibodyChunk},
     {kChunkSightLines, WriteSightLinesChunk, ReadSightLinesChunk},
     {kChunkLoadSecuring, WriteLoadSecuringChunk, ReadLoadSecuringChunk},
     {kChunkCarTrack, WriteCarTrackChunk, ReadCarTrackChunk},

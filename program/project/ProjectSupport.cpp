@@ -5,6 +5,8 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/AutomationLinks.h"
 #include "program/core/ProgramState.h"
+#include "program/core/ProjectRead.h"
+#include "program/multibody/MBSystem.h"
 #include "program/project/ProjectHost.h"
 #include "program/project/ProjectLinks.h"
 #include "program/vehicle/Car.h"
@@ -44,6 +46,23 @@ bool ProjectLinks::WriteCarRecordListText(int fd) { return ::WriteCarRecordListT
 bool ProjectLinks::ExportVehicleDataFile(const std::wstring& path, int vehicle)
 {
     return ::ExportVehicleDataFile(path, vehicle) == 1;
+}
+
+bool ProjectLinks::MultibodyHasBodies() { return g_pMBSystem && !g_pMBSystem->m_Bodies.empty(); }
+
+bool ProjectLinks::ReadMultibodyDefinition(const std::wstring& path, bool replace, const float* start)
+{
+    m_nMultibodyRefusal = kStrProReadFailed;
+    if (!g_pMBSystem) return false;
+    CMBSystem::DefinitionRefusal why = CMBSystem::kDefinitionDamaged;
+    if (g_pMBSystem->ReadDefinitionFile(path, replace ? 0 : 1, start, &why) == 1) return true;
+    if (why == CMBSystem::kDefinitionVersion) m_nMultibodyRefusal = kStrProVersionUnsupported;
+    return false;
+}
+
+bool ProjectLinks::WriteMultibodyDefinition(const std::wstring& path)
+{
+    return g_pMBSystem && g_pMBSystem->WriteDefinitionFile(path) == 1;
 }
 
 void SetProjectLinks(ProjectLinks* links) { g_links = links ? links : &g_noLinks; }

@@ -384,6 +384,9 @@ protected:
                 s.m_ContactForce.z = Q();
                 s.m_dEnergy = Q();
             }
+            // A history runs forward in time.
+            if (!(b.m_History[1].m_dTime > b.m_History[0].m_dTime))
+                b.m_History[1].m_dTime = b.m_History[0].m_dTime + 0.25;
         }
         CMBJoint& j = *mb.AddJoint();
         j.m_nBody1 = 0;
@@ -393,7 +396,8 @@ protected:
         j.m_strName = L"hinge";
         j.m_dFriction = Q();
         j.JointPos1.x = Q();
-        j.JointPos2.y = Q();
+        // Closed where the bodies stand, as a joint the user made.
+        j.JointPos2 = j.JointPos1;
         j.m_dStiffness = Q();
         j.m_History = {{1, 2, 3, 4, 5, 6, 7, 0}};
         CMBSpringDamper& s = *mb.AddSpringDamper();
@@ -788,7 +792,8 @@ protected:
         unit.m_Phases.PushBack({0.0f, 12.5f, 2});
         Zeichna::CDxfTrafficLight::GetGlobTrafficLights() = {unit};
         AddLine(g_SlopePolygons, 3, 7.0f);
-        g_KeptSettingsChunks = {{29, 3, std::string("\x01\0\0\0\x01", 5)}, {50, 0, ""}};
+        g_pMBSystem->m_nAdjustBeltPoints = 0;
+        g_KeptSettingsChunks = {{50, 0, ""}};
     }
 
     std::mt19937 m_rng{12345};

@@ -535,15 +535,16 @@ TEST_F(ProjectSectionsB1, OldMultibodyBlock)
     b += LeDouble(0.1) + LeDouble(0.2) + LeDouble(0.3) + LeDouble(0.5);
     b += std::string(12 * 8, '\0');
     b += Le32(2); // two elements, both joints at this version
-    for (int j = 0; j < 2; ++j) b += Le32(0) + Le32(j) + LeDouble(0.4) + std::string(6 * 8, '\0');
+    for (int j = 0; j < 2; ++j) b += Le32(0) + Le32(0) + LeDouble(0.4) + std::string(6 * 8, '\0');
     ASSERT_TRUE(ReadSections(b, 0x13131359));
     ASSERT_EQ(g_pMBSystem->m_Bodies.size(), 1u);
     const CMultiBodyElement& body = g_pMBSystem->Body(0);
-    EXPECT_EQ(body.Index, 5);
+    EXPECT_EQ(body.Index, 0) << "the list position, not the stored 5";
     EXPECT_EQ(body.m_strName, L"head");
     EXPECT_EQ(body.m_Colour1, MBRgb(0xff, 0xff, 0xff));
     EXPECT_EQ(body.m_dFrictionCars, 0.6) << "taken from the ground friction";
     EXPECT_EQ(body.m_dN, 1.0) << "an exponent below 1 is raised";
+    EXPECT_EQ(body.System, 40000) << "numbered afresh: the block holds no numbers yet";
     ASSERT_EQ(g_pMBSystem->m_Joints.size(), 2u);
     EXPECT_EQ(g_pMBSystem->m_Joints[0]->m_strName, L"Joint 01");
     EXPECT_EQ(g_pMBSystem->m_Joints[1]->m_strName, L"Joint 02");

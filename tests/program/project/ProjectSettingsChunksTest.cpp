@@ -2,6 +2,7 @@
 
 #include "program/core/ProgramState.h"
 #include "program/collision/RurovList.h"
+#include "program/multibody/MBSystem.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicledata/CustomVehPositions.h"
 #include "program/vehicledata/LoadSecuring.h"
@@ -190,6 +191,7 @@ TEST_F(ProjectSettingsChunksTest, ChunksRoundTripAtCurrentAndOlderVersions)
         EXPECT_EQ(g_strPrintDate, L"12.10.2026");
         EXPECT_EQ(g_strProjectComments, L"Dry road, dusk");
         EXPECT_EQ(m_list.GetCurrentIndex(), 2);
+        EXPECT_EQ(g_pMBSystem->m_nAdjustBeltPoints, 0);
         const int32_t after[7] = {r.m_nGridMode,           r.m_bDrawSensorPos,    r.m_bDrawTimeLabels,
                                   r.m_bDrawWheelCross,     r.m_bShowRurovDetectShape, r.m_bShowCustomVehPos,
                                   r.m_bShowSightLines};
@@ -354,7 +356,7 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
     const std::string body = BodyOnly();
     const std::string reset = Fingerprint();
     const std::string good = Chunk(2, 1, Str("T") + Str("") + Str("") + Str("") + Str("") + Str("") + Str("C")) +
-                             Chunk(22, 1, std::string(7, '\1')) + Chunk(29, 3, "kept");
+                             Chunk(22, 1, std::string(7, '\1')) + Chunk(34, 3, "kept");
     // Tag 2 without an index before it.
     const std::string entity49 = Byte(2) + Byte(0);
     struct Case {
@@ -387,6 +389,8 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
         {"negative position count", good + Chunk(24, 0, Le32(0xFFFFFFFF))},
         {"position name past the chunk", good + Chunk(24, 0, Le32(1) + LeDouble(1) + Le32(50) + "ab" + Le32(3))},
         {"photo mirror flag missing", good + Chunk(1, 0, "")},
+        {"joint records past the chunk", good + Chunk(29, 3, Le32(0) + Byte(1) + Le32(2) + std::string(20, '\0'))},
+        {"negative joint record count", good + Chunk(29, 3, Le32(0) + Byte(1) + Le32(0xFFFFFFFF))},
         {"load securing shorter than version 3", good + Chunk(30, 3, std::string(282, '\0'))},
         {"load securing shorter than version 1", good + Chunk(30, 1, std::string(270, '\0'))},
         {"positions after a damaged chunk",

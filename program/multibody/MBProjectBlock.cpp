@@ -79,8 +79,11 @@ uint32_t ReadColour(Zeichna::CBinInputFile& f)
     return c;
 }
 
-void WriteBody(Zeichna::CBinOutputFile& f, const CMultiBodyElement& b, int32_t position, int32_t version)
+} // namespace
+
+void CMultiBodyElement::WriteToProFile(Zeichna::CBinOutputFile& f, int32_t position, int32_t version) const
 {
+    const CMultiBodyElement& b = *this;
     f.lWrite(position);
     f.lWrite(b.System);
     f.WriteString(b.m_strName);
@@ -100,9 +103,12 @@ void WriteBody(Zeichna::CBinOutputFile& f, const CMultiBodyElement& b, int32_t p
     WriteVector(f, b.m_InitOmega);
 }
 
-void ReadBody(Zeichna::CBinInputFile& f, CMultiBodyElement& b, int32_t version)
+void CMultiBodyElement::ReadFromProFile(Zeichna::CBinInputFile& f, int32_t version)
 {
-    b.Index = f.lRead();
+    CMultiBodyElement& b = *this;
+    b.ShapeChanged();
+    // The stored Index is passed over: the list position is the body's Index.
+    f.lRead();
     b.System = version >= kVersionSubsystem ? f.lRead() : 0;
     f.ReadString(b.m_strName);
     b.bFrontAndBackCarContact = version >= kVersionFrontBackContact ? f.lRead() : 0;
@@ -132,6 +138,24 @@ void ReadBody(Zeichna::CBinInputFile& f, CMultiBodyElement& b, int32_t version)
     CheckProjectNotShort(f);
 }
 
+void CMultiBodyElement::ReadStateFromProFile(Zeichna::CBinInputFile& f, int32_t version)
+{
+    m_dTime = f.dRead();
+    for (Tensa::Vector3d* v : {&m_Pos, &m_Phi, &m_Vel, &m_Omega, &m_Acc, &m_AngAcc}) ReadVector(f, *v);
+    m_nContact = f.lRead();
+    if (version >= kVersionContactForce)
+        ReadVector(f, m_ContactForceSum);
+    else
+        m_ContactForceSum = Tensa::Vector3d();
+    m_dEnergy = f.dRead();
+    // The state keeps the angles as stored; the orientation is made from them.
+    const Tensa::Vector3d phi = m_Phi;
+    UpdateRotation(false);
+    m_Phi = phi;
+}
+
+namespace {
+
 // time, position, angles, velocity, angular velocity, acceleration, angular
 // acceleration, contact flag, contact force, energy; the orientation is
 // rebuilt from the angles.
@@ -143,18 +167,6 @@ void WriteState(Zeichna::CBinOutputFile& f, const CMBBodyState& s)
     f.lWrite(s.m_nContact);
     WriteVector(f, s.m_ContactForce);
     f.dWrite(s.m_dEnergy);
-}
-
-void ReadState(Zeichna::CBinInputFile& f, CMBBodyState& s, int32_t version)
-{
-    s.m_dTime = f.dRead();
-    for (Tensa::Vector3d* v : {&s.m_Pos, &s.m_Phi, &s.m_Vel, &s.m_Omega, &s.m_Acc, &s.m_AngAcc}) ReadVector(f, *v);
-    s.m_nContact = f.lRead();
-    if (version >= kVersionContactForce) ReadVector(f, s.m_ContactForce);
-    s.m_dEnergy = f.dRead();
-    Tensa::Matrix3d r;
-    r.RotZYX(s.m_Phi.x, s.m_Phi.y, s.m_Phi.z);
-    s.m_Quat.Set(r);
 }
 
 void ReadJoint(Zeichna::CBinInputFile& f, CMBJoint& j, int32_t version, uint32_t number)
@@ -265,7 +277,7 @@ int CMBSystem::WriteToProFile(Zeichna::CBinOutputFile& f, int32_t version) const
     f.lWrite(n);
     f.dWrite(m_dTimeStep);
     f.lWrite((m_nFlags & kFlagOccupant) ? 1 : 0);
-    for (int32_t i = 0; i < n; ++i) WriteBody(f, Body(size_t(i)), i, version);
+    for (int32_t i = 0; i < n; ++i) Body(size_t(i)).WriteToProFile(f, i, version);
 
     f.lWrite(static_cast<int32_t>(m_Joints.size() + m_SpringDampers.size()));
     for (const auto& j : m_Joints) {
@@ -312,21 +324,26 @@ int CMBSystem::WriteToProFile(Zeichna::CBinOutputFile& f, int32_t version) const
 
 int CMBSystem::ReadFromProFile(Zeichna::CBinInputFile& f, int32_t version)
 {
-    // Read into a fresh system that replaces this one only when whole.
+    // Read into a fresh system that replaces this one only when whole; the
+    // settings outside the block stay as they are.
     CMBSystem read;
     std::copy(std::begin(m_SeatOffset), std::end(m_SeatOffset), read.m_SeatOffset);
     read.m_dOccupantEndTime = m_dOccupantEndTime;
     read.m_dOccupantStartTime = m_dOccupantStartTime;
     read.m_p3DResources = m_p3DResources;
+    read.m_nSolverMode = m_nSolverMode;
+    read.m_JointColour = m_JointColour;
+    read.m_SpringDamperColour = m_SpringDamperColour;
+    read.m_nOccupantCar = m_nOccupantCar;
+    read.m_nAdjustBeltPoints = m_nAdjustBeltPoints;
+    // The engine's world is built for this system once the block is taken over.
+    read.m_bUseODE = false;
 
     const uint32_t n = ReadCount(f, 8);
     read.m_dTimeStep = f.dRead();
     if (version >= kVersionOccupant && f.lRead() != 0) read.m_nFlags |= kFlagOccupant;
     RequireProjectBytes(f, uint64_t(n) * MinBodyBytes(version));
-    for (uint32_t i = 0; i < n; ++i) {
-        CMultiBodyElement* b = read.AddBody();
-        ReadBody(f, *b, version);
-    }
+    for (uint32_t i = 0; i < n; ++i) read.AddBody()->ReadFromProFile(f, version);
 
     const uint32_t m = ReadCount(f, kMinElementBytes);
     for (uint32_t k = 1; k <= m; ++k) {
@@ -336,6 +353,16 @@ int CMBSystem::ReadFromProFile(Zeichna::CBinInputFile& f, int32_t version)
         else
             ReadJoint(f, *read.AddJoint(), version, k);
     }
+    auto link = [&](int32_t index) { return ValidBody(index, n) ? &read.Body(size_t(index)) : nullptr; };
+    for (auto& j : read.m_Joints) {
+        j->m_pBody1 = link(j->m_nBody1);
+        j->m_pBody2 = link(j->m_nBody2);
+    }
+    for (auto& s : read.m_SpringDampers) {
+        s->m_pBody1 = link(s->m_nBody1);
+        s->m_pBody2 = link(s->m_nBody2);
+    }
+    read.AssembleJoints(true);
 
     const uint64_t pairs = n < 2 ? 0 : uint64_t(n) * (n - 1) / 2;
     RequireProjectBytes(f, pairs * 4);
@@ -343,40 +370,92 @@ int CMBSystem::ReadFromProFile(Zeichna::CBinInputFile& f, int32_t version)
         for (uint32_t j = i + 1; j < n; ++j)
             if (f.lRead() == 0) read.SetContact(int(i), int(j), false);
     CheckProjectNotShort(f);
+    read.InitSimulation(0);
 
     if (version >= kVersionBodyHistories) {
         const uint64_t stateBytes = StateBytes(version);
+        CMultiBodyElement unused;
         for (uint32_t i = 0; i < n; ++i) {
             RequireProjectBytes(f, 4);
             const int32_t position = f.lRead();
             const uint32_t count = ReadCount(f, stateBytes);
-            CMultiBodyElement* body = ValidBody(position, n) ? &read.Body(size_t(position)) : nullptr;
-            if (body) body->m_History.clear();
+            CMultiBodyElement* body = link(position);
+            if (body) body->ClearHistory();
             for (uint32_t k = 0; k < count; ++k) {
-                CMBBodyState s;
-                ReadState(f, s, version);
-                if (body) body->m_History.push_back(s);
+                CMultiBodyElement& into = body ? *body : unused;
+                into.ReadStateFromProFile(f, version);
+                if (body) read.StoreBodyState(*body);
             }
             CheckProjectNotShort(f);
         }
     }
     if (version >= kVersionElementHistories) {
-        for (auto& j : read.m_Joints) ReadRecords(f, j->m_History, 7);
-        // A joint that lost a body cannot stand.
-        std::erase_if(read.m_Joints, [n](const auto& j) {
-            return !ValidBody(j->m_nBody1, n) || !ValidBody(j->m_nBody2, n);
-        });
+        for (auto& j : read.m_Joints) {
+            j->ClearHistory();
+            const uint32_t count = ReadCount(f, 7 * 8);
+            for (uint32_t k = 0; k < count; ++k) {
+                const double t = f.dRead();
+                ReadVector(f, j->m_ReactionForce);
+                ReadVector(f, j->m_ReactionTorque);
+                if (read.IsActive()) j->StoreHistory(t);
+            }
+        }
         for (auto& s : read.m_SpringDampers) ReadRecords(f, s->m_History, 8);
         CheckProjectNotShort(f);
     }
-    for (auto& j : read.m_Joints) {
-        j->m_pBody1 = ValidBody(j->m_nBody1, n) ? &read.Body(size_t(j->m_nBody1)) : nullptr;
-        j->m_pBody2 = ValidBody(j->m_nBody2, n) ? &read.Body(size_t(j->m_nBody2)) : nullptr;
+    // A joint that lost a body cannot stand, in any version; the others
+    // remember their place for the joint records that follow the block.
+    std::vector<int32_t> positions;
+    for (size_t i = 0, kept = 0; i < read.m_Joints.size(); ++i) {
+        if (!read.m_Joints[i]->HasBodies()) continue;
+        positions.push_back(static_cast<int32_t>(i));
+        read.m_Joints[kept++] = std::move(read.m_Joints[i]);
     }
-    for (auto& s : read.m_SpringDampers) {
-        s->m_pBody1 = ValidBody(s->m_nBody1, n) ? &read.Body(size_t(s->m_nBody1)) : nullptr;
-        s->m_pBody2 = ValidBody(s->m_nBody2, n) ? &read.Body(size_t(s->m_nBody2)) : nullptr;
-    }
+    read.m_Joints.resize(positions.size());
+
+    read.m_bUseODE = m_bUseODE;
     *this = std::move(read);
+    m_JointBlockPositions = std::move(positions);
+    // Older blocks carry no subsystem numbers.
+    if (version < kVersionSubsystem) AssignSystemNumbers();
+    BuildODEWorld();
+    return 1;
+}
+
+int CMBSystem::WriteJointLimits(Zeichna::CBinOutputFile& f) const
+{
+    f.lWrite(static_cast<int32_t>(m_Joints.size()));
+    for (const auto& j : m_Joints) {
+        f.lWrite(static_cast<int32_t>(j->m_nType));
+        f.dWrite(j->m_dLoLimit);
+        f.dWrite(j->m_dHiLimit);
+    }
+    return 1;
+}
+
+int CMBSystem::ReadJointLimits(JointRecordSource& in)
+{
+    constexpr uint64_t kRecordBytes = 4 + 8 + 8;
+    if (in.Remaining() < 4) return 0;
+    const int32_t count = in.Int();
+    if (count < 0 || uint64_t(count) > in.Remaining() / kRecordBytes) return 0;
+    // Without a block just read, records go to the joints in list order.
+    std::vector<CMBJoint*> at(size_t(count), nullptr);
+    const bool mapped = m_JointBlockPositions.size() == m_Joints.size();
+    for (size_t i = 0; i < m_Joints.size(); ++i) {
+        const size_t position = mapped ? size_t(m_JointBlockPositions[i]) : i;
+        if (position < at.size()) at[position] = m_Joints[i].get();
+    }
+    m_JointBlockPositions.clear();
+    for (CMBJoint* j : at) {
+        const int32_t type = in.Int();
+        const double lo = in.Real();
+        const double hi = in.Real();
+        if (!j) continue;
+        if (type >= int32_t(CMBJointType::BALL_SOCKET) && type <= int32_t(CMBJointType::PRJOINT))
+            j->m_nType = static_cast<CMBJointType>(type);
+        j->m_dLoLimit = lo;
+        j->m_dHiLimit = hi;
+    }
     return 1;
 }
