@@ -67,6 +67,7 @@ public:
     HRESULT GetMaxVertexInfluences(DWORD*) override { return S_OK; }
     HRESULT GetMaxFaceInfluences(const void*, bool, DWORD, DWORD*) override { return S_OK; }
     DWORD GetFVF() override { return 0; }
+    HRESULT Remap(DWORD, const DWORD*) override { return S_OK; }
     HRESULT UpdateSkinnedMesh(const D3DXMATRIX* bones, const D3DXMATRIX* normals, const void*, void*) override
     {
         lastBones = bones;
