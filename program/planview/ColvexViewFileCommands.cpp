@@ -237,7 +237,7 @@ void ReadRecorderFile(CColvexView& view)
         if (g_pCarList) g_pCarList->SetCurrentCar(vehicle);
         UdsFileIO(&view, kUdsRead, path, vehicle);
     }
-    if (hooks.showRecorderWindow) hooks.showRecorderWindow();
+    if (CColvexApp* app = AppIfAny()) app->ShowUdsWnd(kShowNormal);
     view.Invalidate(false);
 }
 

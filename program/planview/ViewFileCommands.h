@@ -1,8 +1,8 @@
 #pragma once
 // What the plan view's file, clipboard and drop commands reach outside the
 // view: the project templates dialog and the properties bar of the frame,
-// the recorder file dialog and window. The windowed start installs them;
-// without them a dialog counts as cancelled and a window does not show.
+// the recorder file dialog. The windowed start installs them; without them a
+// dialog counts as cancelled and the bar stays as it is.
 // Also the readers these commands share with the automation links.
 #include "rastex/Dib.h"
 
@@ -23,7 +23,6 @@ struct ViewFileCommandHooks {
     // The recorder file dialog, its vehicle preset: true on OK with the path
     // and the vehicle chosen (an index into the vehicle list).
     std::function<bool(int& vehicle, std::wstring& path)> recorderFileDialog;
-    std::function<void()> showRecorderWindow;
 };
 
 ViewFileCommandHooks& TheViewFileCommandHooks();
