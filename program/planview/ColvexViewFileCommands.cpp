@@ -211,7 +211,8 @@ void NewFromTemplate(CColvexView& view)
     std::wstring name;
     if (!hooks.templatesDialog || !hooks.templatesDialog(name) || name.empty()) return;
     const std::wstring path = ProjectTemplatesFolder() + name + L".pct";
-    NewProject();
+    // Yes (save first) or Cancel to the save question keeps the project as it is.
+    if (!NewProject()) return;
     TheFileOpeners().ProjectFileOp(&view, PROJ_OPEN, path, 0, kProVersionCurrent);
     // A template starts a project that has no file yet.
     g_strDocPath.clear();
