@@ -134,7 +134,7 @@ void ChooseAndOpenProject(CColvexView& view)
     std::wstring path;
     if (!ShowFileDialog(g_hwndView, setup, path)) return;
     RememberFolder(L"PROJPATH", L"AUTOUPDATE_PROJPATH", path);
-    TheFileOpeners().ProjectFileOp(&view, PROJ_OPEN, path, 0, kProVersionCurrent);
+    TheFileOpeners().ProjectFileOp(g_hwndView, PROJ_OPEN, path, 0, kProVersionCurrent);
     if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
     view.Invalidate(false);
     RefreshToolWindow(ToolSlot::View3DWnd);
@@ -213,7 +213,7 @@ void NewFromTemplate(CColvexView& view)
     const std::wstring path = ProjectTemplatesFolder() + name + L".pct";
     // Yes (save first) or Cancel to the save question keeps the project as it is.
     if (!NewProject()) return;
-    TheFileOpeners().ProjectFileOp(&view, PROJ_OPEN, path, 0, kProVersionCurrent);
+    TheFileOpeners().ProjectFileOp(g_hwndView, PROJ_OPEN, path, 0, kProVersionCurrent);
     // A template starts a project that has no file yet.
     g_strDocPath.clear();
     if (hooks.propertiesBarOpen && !hooks.propertiesBarOpen() && hooks.togglePropertiesBar)
@@ -236,7 +236,7 @@ void ReadRecorderFile(CColvexView& view)
     std::wstring path;
     if (hooks.recorderFileDialog && hooks.recorderFileDialog(vehicle, path) && vehicle >= 0 && vehicle < g_nCars) {
         if (g_pCarList) g_pCarList->SetCurrentCar(vehicle);
-        UdsFileIO(&view, kUdsRead, path, vehicle);
+        UdsFileIO(g_hwndView, kUdsRead, path, vehicle);
     }
     if (CColvexApp* app = AppIfAny()) app->ShowUdsWnd(kShowNormal);
     view.Invalidate(false);
