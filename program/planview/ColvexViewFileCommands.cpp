@@ -439,9 +439,11 @@ void CColvexView::ReadSimDataFile(const std::wstring& path)
         dyn.SetPos(base.x + v[1], base.y + v[2], base.z + v[3]);
         if (first) {
             // A restarted history begins at time 0; the line's own time is kept.
+            // Kept results are not restarted, and their record stays as it is.
             car.WriteDataSet(0, true);
             car.m_dLocalTime = v[0];
-            if (CDataSet* set = car.GetCurrentPos()) car.DumpDataSet(*set);
+            const bool restarted = !g_bKeepForwardResults && !g_bKeepBackwardResults;
+            if (CDataSet* set = car.GetCurrentPos(); set && restarted) car.DumpDataSet(*set);
             first = false;
         } else {
             car.WriteDataSet(1, true);

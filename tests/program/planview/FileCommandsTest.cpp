@@ -560,6 +560,17 @@ TEST_F(SimDataFile, VehicleWithoutInitialDataSetIsReported)
     EXPECT_EQ(g_Cars[0].IsUdsCar(), 0);
 }
 
+TEST_F(SimDataFile, KeptResultsAreNotOverwritten)
+{
+    TwoCars();
+    g_Cars[0].WriteDataSet(0, true);   // the start record at (5, 7)
+    g_bKeepForwardResults = 1;
+    view->ReadSimDataFile(File(Header(0) + "0.0 1 2 0 0 0 90 36 0 0\n"));
+    ASSERT_NE(g_Cars[0].GetInitialPos(), nullptr);
+    EXPECT_NEAR(g_Cars[0].GetInitialPos()->pos.x, 5.0, 1e-9);
+    EXPECT_NEAR(g_Cars[0].GetInitialPos()->pos.y, 7.0, 1e-9);
+}
+
 TEST_F(SimDataFile, DamagedLinesNeverStoreNonFiniteValues)
 {
     const std::string good = "0.2 1 1 0 0 0 0 0 0 0\n";
