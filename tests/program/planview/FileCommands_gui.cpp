@@ -1,4 +1,5 @@
 #include "platform/fw/CodePage.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
@@ -107,7 +108,8 @@ TEST_F(FileCommandWindows, FileDroppedOnTheViewOpens)
 TEST_F(FileCommandWindows, CopyLeavesTheSceneAsSvgAndAsBitmap)
 {
     PutBitmap(3, 3);   // emptied first: nothing of it is left
-    ASSERT_TRUE(wnd->View().OnCommand(480));
+    // As the menu, Ctrl+C and the automation's copy send it.
+    ui::CommandRouter::Instance().RouteNow(480);
     wxClipboardLocker lock;
     ASSERT_TRUE(!!lock);
     const wxDataFormat svgFormat{wxString("image/svg+xml")};
