@@ -17,12 +17,17 @@
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/BmpBytes.h"
+#include "tests/kzvlib/ToolRunner.h"
+#include "tests/support/Locale.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/BmpFile.h"
 #include "zeichna/entities/DxfLine.h"
 
-#include <clocale>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <locale.h>
 #include <cstring>
 #include <string>
@@ -615,17 +620,35 @@ TEST_F(SimDataFile, NumbersReadTheSameUnderAnyLocale)
     ASSERT_EQ(a.count, 10);
     EXPECT_DOUBLE_EQ(a.values[0], 0.1);
     EXPECT_DOUBLE_EQ(a.values[7], 36.0);
-    const SimDataLine b = ParseSimDataLine("0,1 1 2");
-    EXPECT_EQ(b.count, 1);
-    EXPECT_DOUBLE_EQ(b.values[0], 0.0);
-    locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", nullptr);
-    if (!german) GTEST_SKIP() << "no German locale here";
-    const locale_t previous = uselocale(german);
-    const SimDataLine c = ParseSimDataLine("0.1 1 2 0 0 0 90 36 0 0");
-    uselocale(previous);
-    freelocale(german);
-    EXPECT_EQ(c.count, 10);
-    EXPECT_DOUBLE_EQ(c.values[0], 0.1);
+    EXPECT_EQ(ParseSimDataLine("0,1 1 2").count, 1);
+
+    const test_support::TempFolder locales;
+    const auto locpath = test_support::GermanLocalePath(locales);
+    if (!locpath) {
+        if (colvex_test::UnderCi()) ADD_FAILURE() << "no German locale and no localedef, and CI runs every check";
+        GTEST_SKIP() << "no German locale and no localedef";
+    }
+    TwoCars();
+    const std::wstring path = File(Header(0) + "0.1 1 2 0 0 0 90 36 0 0\n");
+    // In a child: the locale search path stays out of this process.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!locpath->empty()) ::setenv("LOCPATH", locpath->c_str(), 1);
+        const locale_t german = ::newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+        if (!german) ::_exit(2);
+        ::uselocale(german);
+        if (std::strtod("1,5", nullptr) != 1.5) ::_exit(3);
+        view->ReadSimDataFile(path);
+        const CCar& car = g_Cars[0];
+        const bool right = car.GetLocalTime() == 0.1 && std::abs(car.GetCOGPos().x - 6.0) < 1e-9 &&
+                           std::abs(car.GetCOGPos().y - 9.0) < 1e-9 && std::abs(g_Cars[0].GetVel().x - 10.0) < 1e-12;
+        ::_exit(right ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no German locale, 3: it reads no decimal comma, 1: wrong numbers";
 }
 
 TEST_F(SimDataFile, CtrlShiftRReachesTheReader)
