@@ -275,13 +275,15 @@ bool ReadFiniteNumber(const char*& p, double& out)
 
 ViewFileCommandHooks& TheViewFileCommandHooks() { return s_hooks; }
 
-HDIB ReadClipboardPicture(void* owner, bool* opened)
+HDIB ReadClipboardPicture(void* owner, ClipboardPictureRead* result)
 {
-    if (opened) *opened = false;
+    ClipboardPictureRead ignored;
+    ClipboardPictureRead& how = result ? *result : ignored;
+    how = ClipboardPictureRead::CannotOpen;
     ClipboardPictureService* clipboard = GetClipboardPictureService();
     std::vector<uint8_t> bytes;
     if (!clipboard || clipboard->GetDib(owner, bytes) != ClipboardResult::Done) return nullptr;
-    if (opened) *opened = true;
+    how = bytes.empty() ? ClipboardPictureRead::None : ClipboardPictureRead::Damaged;
     // A header that promises more than the block holds is refused whole.
     const size_t size = CheckedDibSize(bytes.data(), bytes.size());
     if (size == 0) return nullptr;
@@ -293,8 +295,7 @@ HDIB ReadClipboardPicture(void* owner, bool* opened)
     }
     BITMAPINFOHEADER header;
     std::memcpy(&header, bytes.data(), sizeof header);
-    if (header.biBitCount == 24) return dib;
-    HDIB wide = nullptr;
+    HDIB wide = dib;
     switch (header.biBitCount) {
     case 1: wide = DIB1To24(dib); break;
     case 4: wide = DIB4To24(dib); break;
@@ -303,7 +304,8 @@ HDIB ReadClipboardPicture(void* owner, bool* opened)
     case 32: wide = DIB32To24(dib, 0); break;
     default: break;
     }
-    fw::GlobalFree(dib);
+    if (wide != dib) fw::GlobalFree(dib);
+    if (wide) how = ClipboardPictureRead::Taken;
     return wide;
 }
 

@@ -32,10 +32,11 @@ enum class ViewDropEffect { None, Copy, Link };
 // A vehicle within this distance of a drop point [m] receives the files.
 constexpr double kDropVehicleDistance = 1.5;
 
+enum class ClipboardPictureRead { CannotOpen, None, Damaged, Taken };
 // The clipboard's picture as a 24-bit packed bitmap that the caller frees;
-// null when the clipboard cannot be opened (opened false), holds no picture,
-// or holds one whose header does not match its bytes.
-HDIB ReadClipboardPicture(void* owner, bool* opened = nullptr);
+// null when the clipboard cannot be opened, holds no picture, or holds one
+// whose header does not match its bytes. result tells which.
+HDIB ReadClipboardPicture(void* owner, ClipboardPictureRead* result = nullptr);
 
 // One line of the vehicle motion file: up to ten numbers in the C locale,
 // read as far as they are finite numbers. count is how many were read.

@@ -32,7 +32,6 @@
 #include "program/project/FileIO.h"
 #include "program/project/ProjectPreview.h"
 #include "program/project/ui/WindowImages.h"
-#include "rastex/ColorReduction.h"
 #include "rastex/ui/AboutDialog.h"
 #include "zeichna/document/PictureDib.h"
 #include "zeichna/entities/DXMeshObject.h"
@@ -317,24 +316,21 @@ public:
         if (CColvexView* view = ThePlanView()) view->Invalidate(true);
     }
     bool HasBackgroundPicture() override { return g_pRasterImages && g_pRasterImages->GetCount() > 0; }
-    // The paste command's reading: a bitmap whose header does not match its
-    // bytes changes nothing.
+    // The paste command's reading. A clipboard without a picture leaves no
+    // picture; one whose header does not match its bytes changes nothing.
+    // The reading gives 24 bits, so nothing is ever below the 8 asked for.
     bool ReplaceBackgroundFromClipboard(bool toEightBits) override
     {
-        bool opened = false;
-        HDIB dib = ReadClipboardPicture(g_hwndView, &opened);
-        if (!dib || !g_pRasterImages) {
+        (void)toEightBits;
+        ClipboardPictureRead how;
+        HDIB dib = ReadClipboardPicture(g_hwndView, &how);
+        if (how == ClipboardPictureRead::CannotOpen) return false;
+        if (how == ClipboardPictureRead::Damaged || !g_pRasterImages) {
             if (dib) fw::GlobalFree(dib);
-            return opened;
-        }
-        if (toEightBits) {
-            HDIB reduced = DIB24To8(dib, 0);
-            fw::GlobalFree(dib);
-            if (!reduced) return true;
-            dib = reduced;
+            return true;
         }
         g_pRasterImages->RemoveAll();
-        g_pRasterImages->AddFromDib(dib);
+        if (dib) g_pRasterImages->AddFromDib(dib);
         return true;
     }
     void ReloadBackground(const std::wstring& path) override

@@ -144,23 +144,23 @@ TEST_F(FileCommandWindows, PasteTakesTheClipboardBitmap)
 
 TEST_F(FileCommandWindows, AutomationReplacesThePicturesFromTheClipboard)
 {
-    {
-        wxClipboardLocker lock;
-        wxTheClipboard->Clear();
-    }
     const std::string file = test_support::Bmp24(4, 2);
     folder.Write("a.bmp", file);
     ASSERT_NE(g_pRasterImages->AddFromFile(folder.Wide("a.bmp")), nullptr);
     ASSERT_NE(g_pRasterImages->AddFromFile(folder.Wide("a.bmp")), nullptr);
-    EXPECT_TRUE(Dde().ReplaceBackgroundFromClipboard(false)) << "the clipboard opened";
-    EXPECT_EQ(g_pRasterImages->GetCount(), 2) << "no bitmap: the pictures stay";
-
     PutBitmap(30, 10);
     EXPECT_TRUE(Dde().ReplaceBackgroundFromClipboard(true));
     ASSERT_EQ(g_pRasterImages->GetCount(), 1);
     RECT r{};
     g_pRasterImages->GetHead()->GetBitmapRect(&r);
     EXPECT_EQ(r.right - r.left, 30);
+
+    {
+        wxClipboardLocker lock;
+        wxTheClipboard->Clear();
+    }
+    EXPECT_TRUE(Dde().ReplaceBackgroundFromClipboard(false)) << "the clipboard opened";
+    EXPECT_EQ(g_pRasterImages->GetCount(), 0) << "no bitmap: no picture is left";
 }
 
 } // namespace
