@@ -76,8 +76,8 @@ public:
     // Background pictures of the plan view.
     virtual bool HasBackgroundPicture() { return false; }
     // All pictures replaced by the clipboard's bitmap (none without one),
-    // converted to 8 bits per pixel when asked; false when the clipboard
-    // cannot be opened.
+    // one of fewer than 8 bits per pixel widened when asked; false when the
+    // clipboard cannot be opened.
     virtual bool ReplaceBackgroundFromClipboard(bool toEightBits) { (void)toEightBits; return false; }
     virtual void ReloadBackground(const std::wstring& path) { (void)path; }
     virtual void SetBackgroundScale(double percent) { (void)percent; }

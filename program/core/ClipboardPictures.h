@@ -3,6 +3,7 @@
 // the windowed start installs the toolkit's clipboard, tests a recording one.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 enum class ClipboardResult { Done, CannotOpen, CannotSet };
@@ -17,6 +18,27 @@ public:
     virtual ClipboardResult GetDib(void* owner, std::vector<uint8_t>& dib)
     {
         (void)owner, (void)dib;
+        return ClipboardResult::CannotOpen;
+    }
+    // Whether the clipboard holds a picture, without taking it.
+    virtual ClipboardResult HasDib(void* owner, bool& has)
+    {
+        std::vector<uint8_t> dib;
+        const ClipboardResult result = GetDib(owner, dib);
+        has = result == ClipboardResult::Done && !dib.empty();
+        return result;
+    }
+    // Empties the clipboard and puts the vector picture there ("image/svg+xml").
+    virtual ClipboardResult SetSvg(void* owner, const std::string& svg)
+    {
+        (void)owner, (void)svg;
+        return ClipboardResult::CannotOpen;
+    }
+    // Adds a bitmap of the window's client area as the screen shows it,
+    // keeping what the clipboard holds.
+    virtual ClipboardResult AddWindowBitmap(void* window)
+    {
+        (void)window;
         return ClipboardResult::CannotOpen;
     }
 };

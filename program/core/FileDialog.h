@@ -27,6 +27,8 @@ struct FileDialogSetup {
     std::vector<std::pair<std::wstring, std::wstring>> filters;
     std::wstring title;
     uint32_t flags = kFileDialogFlags;
+    // The name the dialog starts with; empty for none.
+    std::wstring fileName;
     // Added to a typed name without one, without its dot; empty for none.
     std::wstring defaultExtension;
     // The program's own dialog by its template (174: pictures with a

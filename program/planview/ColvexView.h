@@ -8,6 +8,7 @@
 #include "program/planview/OutsidePrograms.h"
 #include "program/planview/PlanViewWindow.h"
 #include "program/planview/ViewCommands.h"
+#include "program/planview/ViewFileCommands.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/fRect.h"
@@ -113,6 +114,19 @@ public:
     // 57607 and 57609: the job of the current print mode.
     void OnFilePrint();
     void OnFilePrintPreview();
+
+    // ---- Files, clipboard and drop (ColvexViewFileCommands.cpp) ----
+    // Every dropped file opens by its extension, given the vehicle within
+    // 1.5 m of the point; false without files.
+    bool OnDrop(const std::vector<std::wstring>& files, POINT pt);
+    // Link over a vehicle within 1.5 m, else copy.
+    ViewDropEffect OnDragOver(POINT pt);
+    // A vehicle motion text file into the vehicle its first line names.
+    void ReadSimDataFile(const std::wstring& path);
+    // 8110: the clipboard's bitmap as a new picture in the view's centre.
+    void PastePicture();
+    // 480: the scene as a vector picture, then a bitmap of the window.
+    void CopyAsPicture();
 
     // ---- Scene (ColvexViewScene.cpp) ----
     // Maps the world window onto the client; fixedWidth for prints and exports.

@@ -1,5 +1,5 @@
 // The plan view's commands that bring files into the scene and change what
-// it shows: open a project, add a vehicle, load a drawing or a picture, the
+// it shows: load a drawing or a picture, the
 // zoom and grid commands, the display switches and the selection of the
 // drawing being edited.
 #include "program/planview/ColvexView.h"
@@ -31,8 +31,6 @@
 namespace {
 
 enum : int32_t {
-    kCmdOpenProject = 32853,
-    kCmdAddVehicleFile = 7003,
     kCmdLoadDxf = 328,
     kCmdLoadPicture = 388,
     kCmdZoomIn = 303,
@@ -53,14 +51,10 @@ enum : int32_t {
 
 constexpr uint32_t kStrDxfTitle = 1186;
 constexpr uint32_t kStrDxfFilter = 1188;
-constexpr uint32_t kStrOpenProjectTitle = 1189;
-constexpr uint32_t kStrOpenProjectFilter = 1191;
 constexpr uint32_t kStrPictureTitle = 5117;
 constexpr uint32_t kStrPictureFilter = 5160;
 constexpr uint32_t kStrRemovePictures = 293;
 
-// Hide read-only, path must exist, overwrite prompt, resizable.
-constexpr uint32_t kOpenProjectFlags = 0x800806;
 constexpr uint32_t kOpenSceneFileFlags = 0x800006;
 // The picture file dialog with its preview (its template number).
 constexpr int kPictureDialog = 174;
@@ -116,24 +110,6 @@ Zeichna::CDxfDraw* EditedDrawing()
 {
     CColvexApp* app = AppIfAny();
     return app ? app->GetActiveDxf() : &g_DxfDraw;
-}
-
-void OpenProjectFile(CColvexView& view)
-{
-    const std::wstring path =
-        ChooseFile(L"PROJPATH", L"pro", kStrOpenProjectFilter, kStrOpenProjectTitle, kOpenProjectFlags);
-    if (path.empty()) return;
-    RememberFolder(L"PROJPATH", L"AUTOUPDATE_PROJPATH", path);
-    TheFileOpeners().ProjectFileOp(g_hwndView, PROJ_OPEN, path, 0, kProVersionCurrent);
-    if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
-    view.Invalidate(false);
-}
-
-void AddVehicleFromFile(CColvexView& view)
-{
-    g_UndoRedo.SaveUndoStep(1, 22);
-    VehicleFileDlg(g_hwndView, 1, g_nCars + 1, 1);
-    view.Invalidate(false);
 }
 
 void LoadDxfDrawing(CColvexView& view)
@@ -246,8 +222,6 @@ ViewCommandRow DisplayRow(int32_t id, uint32_t bit)
 ViewCommandRows SceneCommandRows()
 {
     return {
-        Row(kCmdOpenProject, OpenProjectFile),
-        Row(kCmdAddVehicleFile, AddVehicleFromFile),
         Row(kCmdLoadDxf, LoadDxfDrawing, NoCarDrawingEdited),
         Row(kCmdLoadPicture, LoadPicture, NoCarDrawingEdited),
         Row(kCmdZoomIn, [](CColvexView& v) { v.OnZoomIn(); }),

@@ -6,7 +6,8 @@ const ViewCommandRows& ViewCommandTable()
 {
     static const ViewCommandRows table = [] {
         ViewCommandRows rows;
-        for (ViewCommandRows part : {RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(),
+        // The file rows come before the print rows: they give 346 its rule.
+        for (ViewCommandRows part : {FileCommandRows(), RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(),
                                      SceneDialogCommandRows(), PictureCommandRows(), ToolCommandRows(),
                                      DrawToolCommandRows(), PrintCommandRows()})
             rows.insert(rows.end(), part.begin(), part.end());

@@ -16,8 +16,8 @@ public:
     virtual void RunFiniteElementsToEnd() {}
     // Ctrl+Shift+P: the modeless table dialog over the view.
     virtual void OpenTableDialog(CColvexView& view) { (void)view; }
-    // Ctrl+Shift+R: reads a vehicle motion text file.
-    virtual void ReadSimDataFile(const std::wstring& path) { (void)path; }
+    // Ctrl+Shift+R: reads a vehicle motion text file into the plan view's vehicle.
+    virtual void ReadSimDataFile(const std::wstring& path);
     // Ctrl+Shift+V: the view's document reads a traffic-participants file;
     // false without a document.
     virtual bool ReadTrafficParticipants(const std::wstring& path)

@@ -25,6 +25,7 @@
 #include "program/collision/OptimizerHost.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewWindow.h"
+#include "program/planview/ViewFileCommands.h"
 #include "program/planview/ui/BmpFileDlg.h"
 #include "program/planview/ui/DatFileDlg.h"
 #include "program/planview/ui/DxfFileDlg.h"
@@ -112,7 +113,7 @@ public:
     {
         if (setup.dialogTemplate == CBmpFileDlg::IDD) return ShowPictureDialog(owner, setup, chosen);
         if (setup.dialogTemplate == CDxfFileDlg::IDD) return ShowDrawingDialog(owner, setup, chosen);
-        KZVLib::CKZVFileDialog dialog(setup.open ? 1 : 0, std::wstring(), std::wstring(), setup.flags,
+        KZVLib::CKZVFileDialog dialog(setup.open ? 1 : 0, std::wstring(), setup.fileName, setup.flags,
                                       JoinFilters(setup), AsWindow(owner));
         dialog.SetMessage(setup.title);
         // A folder that is not on this system (a stored "C:\") leaves the toolkit's choice.
@@ -216,6 +217,31 @@ public:
         }
         return ClipboardResult::Done;
     }
+
+    ClipboardResult HasDib(void*, bool& has) override
+    {
+        has = false;
+        wxClipboardLocker lock;
+        if (!lock) return ClipboardResult::CannotOpen;
+        has = wxTheClipboard->IsSupported(wxDF_BITMAP);
+        return ClipboardResult::Done;
+    }
+
+    ClipboardResult SetSvg(void*, const std::string& svg) override
+    {
+        wxClipboardLocker lock;
+        if (!lock) return ClipboardResult::CannotOpen;
+        auto* data = new wxCustomDataObject(wxDataFormat(wxString(kSvgClipboardFormat)));
+        data->SetData(svg.size(), svg.data());
+        return wxTheClipboard->SetData(data) ? ClipboardResult::Done : ClipboardResult::CannotSet;
+    }
+
+    ClipboardResult AddWindowBitmap(void* window) override
+    {
+        if (!window) return ClipboardResult::CannotSet;
+        CopyWindowToClipboard(static_cast<wxWindow*>(window));
+        return ClipboardResult::Done;
+    }
 };
 
 // The main frame's screen area, whatever covers it, as the save's preview.
@@ -290,6 +316,23 @@ public:
         if (CColvexView* view = ThePlanView()) view->Invalidate(true);
     }
     bool HasBackgroundPicture() override { return g_pRasterImages && g_pRasterImages->GetCount() > 0; }
+    // The paste command's reading. A clipboard without a picture leaves no
+    // picture; one whose header does not match its bytes changes nothing.
+    // The reading gives 24 bits, so nothing is ever below the 8 asked for.
+    bool ReplaceBackgroundFromClipboard(bool toEightBits) override
+    {
+        (void)toEightBits;
+        ClipboardPictureRead how;
+        HDIB dib = ReadClipboardPicture(g_hwndView, &how);
+        if (how == ClipboardPictureRead::CannotOpen) return false;
+        if (how == ClipboardPictureRead::Damaged || !g_pRasterImages) {
+            if (dib) fw::GlobalFree(dib);
+            return true;
+        }
+        g_pRasterImages->RemoveAll();
+        if (dib) g_pRasterImages->AddFromDib(dib);
+        return true;
+    }
     void ReloadBackground(const std::wstring& path) override
     {
         if (RasterImage* first = g_pRasterImages ? g_pRasterImages->GetHead() : nullptr) first->Load(path, false, false);
@@ -342,7 +385,7 @@ public:
     {
         wxClipboardLocker lock;
         if (!lock) return false;
-        const wxDataFormat svg(wxString("image/svg+xml"));
+        const wxDataFormat svg{wxString(kSvgClipboardFormat)};
         if (!wxTheClipboard->IsSupported(svg)) return false;
         wxCustomDataObject data(svg);
         if (!wxTheClipboard->GetData(data)) return false;

@@ -29,9 +29,12 @@
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
+#include "program/planview/ui/PlanViewDropTarget.h"
 #include "program/planview/ui/PlanViewPrintout.h"
 #include "program/planview/ui/SideViewFrame.h"
 #include "program/frame/ui/PrintCommentDlg.h"
+#include "program/frame/ui/ProjectTemplatesDlg.h"
+#include "program/planview/ViewFileCommands.h"
 #include "program/planview/ui/DlgMaba.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
 #include "program/planview/ui/PlanViewToolDialogs.h"
@@ -134,6 +137,13 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallSideViewWindows(frame);
     InstallPrintCommentWindow(frame);
     InstallPlanViewPrinting(frame);
+    InstallPlanViewDropTarget();
+    TheViewFileCommandHooks().templatesDialog = [frame](std::wstring& name) {
+        CTemplatesDlg dialog(frame);
+        if (ui::RunModal(dialog) != wxID_OK) return false;
+        name = dialog.m_strTemplate;
+        return true;
+    };
 }
 
 void RemovePlanViewHooks()
@@ -155,6 +165,8 @@ void RemovePlanViewHooks()
     RemoveSceneCommandDialogs();
     TheSceneCommandHooks().sightLines = nullptr;
     TheSceneCommandHooks().loadSecuring = nullptr;
+    TheViewFileCommandHooks().templatesDialog = nullptr;
+    hooks.registerDropTarget = nullptr;
     TheSimCommandDialogs().customVehPositions = nullptr;
     TheSimCommandDialogs().kinSteering = nullptr;
     RemoveKineticAvoidanceLink();

@@ -10,9 +10,7 @@
 #include "program/core/AutomationLinks.h"
 #include "program/core/ProgramState.h"
 #include "program/planview/CursorClip.h"
-#include "program/project/ui/WindowImages.h"
 
-#include <wx/clipbrd.h>
 #include <wx/image.h>
 #include <wx/slider.h>
 #include <wx/toplevel.h>
@@ -191,15 +189,6 @@ void CColvexViewWnd::RegisterCommands()
                 },
                 this);
     }
-    // Copy: the view as the screen shows it; a picture of the scene in a
-    // vector form comes with the view's printing.
-    router.Add(kCmdCopyPlanView, [this](int) {
-        if (wxTheClipboard->Open()) {
-            wxTheClipboard->Clear();
-            wxTheClipboard->Close();
-        }
-        CopyWindowToClipboard(this);
-    }, this);
 }
 
 CColvexViewWnd::~CColvexViewWnd()

@@ -83,6 +83,18 @@ ClipboardResult PutBitmapOnClipboard(const wxBitmap& bitmap, bool emptyFirst)
     if (!lock) return ClipboardResult::CannotOpen;
     if (!bitmap.IsOk()) return ClipboardResult::CannotSet;
     if (emptyFirst) wxTheClipboard->Clear();
+    // GTK's clipboard holds one data object: a vector picture already there
+    // goes into one object with the bitmap, so that adding keeps it.
+    const wxDataFormat svgFormat{wxString(kSvgClipboardFormat)};
+    wxCustomDataObject svg(svgFormat);
+    if (!emptyFirst && wxTheClipboard->IsSupported(svgFormat) && wxTheClipboard->GetData(svg) && svg.GetSize() > 0) {
+        auto* both = new wxDataObjectComposite();
+        auto* vector = new wxCustomDataObject(svgFormat);
+        vector->SetData(svg.GetSize(), svg.GetData());
+        both->Add(vector, true);
+        both->Add(new wxBitmapDataObject(bitmap));
+        return wxTheClipboard->SetData(both) ? ClipboardResult::Done : ClipboardResult::CannotSet;
+    }
     return wxTheClipboard->AddData(new wxBitmapDataObject(bitmap)) ? ClipboardResult::Done
                                                                    : ClipboardResult::CannotSet;
 }

@@ -22,6 +22,8 @@ HDIB CaptureScreenRectDIB(const RECT& rect);
 void* CreateScreenPalette();
 // The window's outer area as the window draws it; null when it cannot be had.
 HDIB CaptureWindowDIB(wxWindow* window);
+// The clipboard format of vector pictures.
+inline constexpr const char* kSvgClipboardFormat = "image/svg+xml";
 // The one way pictures reach the clipboard (as a bitmap, CF_DIB to other
 // programs): emptied first when asked, else added beside what is there.
 ClipboardResult PutBitmapOnClipboard(const wxBitmap& bitmap, bool emptyFirst);

@@ -64,7 +64,7 @@ const std::vector<int> kLast = {57616, 7007, 7008};
 // The explorer bar's page of the project folder.
 constexpr int kProjectPage = 6;
 
-const std::vector<int> kLaterCommands = {8110, 312};
+const std::vector<int> kLaterCommands = {312};
 
 // Print jobs and previews are counted, not run: the toolkit's print dialog
 // has a modal loop of its own that nothing here could answer.

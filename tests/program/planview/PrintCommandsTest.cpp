@@ -169,7 +169,8 @@ TEST_F(PrintCommands, ModesPagesAndPostedCommand)
         ViewCmdUI ui;
         ui.enabled = false;
         ASSERT_TRUE(view->OnUpdateCommand(c.id, ui));
-        EXPECT_TRUE(ui.enabled);
+        // The clipboard picture's print needs a picture on the clipboard.
+        EXPECT_EQ(ui.enabled, c.id != 346);
     }
 }
 
