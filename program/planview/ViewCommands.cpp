@@ -8,7 +8,8 @@ const ViewCommandRows& ViewCommandTable()
         ViewCommandRows rows;
         for (ViewCommandRows part : {RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(),
                                      SceneDialogCommandRows(), PictureCommandRows(), ToolCommandRows(),
-                                     DrawToolCommandRows(), PrintCommandRows(), DialogCommandRows()})
+                                     DrawToolCommandRows(), PrintCommandRows(), DialogCommandRows(),
+                                     HelpCommandRows()})
             rows.insert(rows.end(), part.begin(), part.end());
         return rows;
     }();

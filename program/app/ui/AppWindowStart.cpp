@@ -34,6 +34,7 @@
 #include "program/frame/ui/PrintCommentDlg.h"
 #include "program/planview/ui/DlgMaba.h"
 #include "program/planview/ui/DialogCommandOpeners.h"
+#include "program/planview/ui/HelpCommandWindows.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
 #include "program/planview/ui/PlanViewToolDialogs.h"
 #include "program/planview/ui/SceneCommandDialogs.h"
@@ -115,6 +116,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     };
     InstallModelCommandDialogs(frame);
     InstallDialogCommandOpeners(frame);
+    InstallHelpCommandWindows(frame);
     InstallSceneCommandDialogs(frame);
     TheSceneCommandHooks().sightLines = [frame](CSightLineVector& lines) { return EditSightLinesDlg(frame, lines); };
     TheSceneCommandHooks().loadSecuring = [frame](CLoadSecuring& record) { return EditLoadSecuringDlg(frame, record); };
@@ -155,6 +157,7 @@ void RemovePlanViewHooks()
     TheSimCommandDialogs().simulationParameters = nullptr;
     RemoveModelCommandDialogs();
     RemoveDialogCommandOpeners();
+    RemoveHelpCommandWindows();
     RemoveSceneCommandDialogs();
     TheSceneCommandHooks().sightLines = nullptr;
     TheSceneCommandHooks().loadSecuring = nullptr;
