@@ -9,7 +9,7 @@ const ViewCommandRows& ViewCommandTable()
         for (ViewCommandRows part : {RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(),
                                      SceneDialogCommandRows(), PictureCommandRows(), ToolCommandRows(),
                                      DrawToolCommandRows(), PrintCommandRows(), DialogCommandRows(),
-                                     HelpCommandRows()})
+                                     HelpCommandRows(), VideoCommandRows()})
             rows.insert(rows.end(), part.begin(), part.end());
         return rows;
     }();

@@ -35,6 +35,7 @@
 #include "program/planview/ui/DlgMaba.h"
 #include "program/planview/ui/DialogCommandOpeners.h"
 #include "program/planview/ui/HelpCommandWindows.h"
+#include "program/planview/ui/VideoExportWindows.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
 #include "program/planview/ui/PlanViewToolDialogs.h"
 #include "program/planview/ui/SceneCommandDialogs.h"
@@ -117,6 +118,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallModelCommandDialogs(frame);
     InstallDialogCommandOpeners(frame);
     InstallHelpCommandWindows(frame);
+    InstallVideoExportWindows(frame);
     InstallSceneCommandDialogs(frame);
     TheSceneCommandHooks().sightLines = [frame](CSightLineVector& lines) { return EditSightLinesDlg(frame, lines); };
     TheSceneCommandHooks().loadSecuring = [frame](CLoadSecuring& record) { return EditLoadSecuringDlg(frame, record); };
@@ -158,6 +160,7 @@ void RemovePlanViewHooks()
     RemoveModelCommandDialogs();
     RemoveDialogCommandOpeners();
     RemoveHelpCommandWindows();
+    RemoveVideoExportWindows();
     RemoveSceneCommandDialogs();
     TheSceneCommandHooks().sightLines = nullptr;
     TheSceneCommandHooks().loadSecuring = nullptr;
