@@ -12,6 +12,9 @@
 namespace Tavlin {
 class DDXControlList;
 }
+namespace gdi {
+struct LOGFONTW;
+}
 
 // Show codes of the window system that the callers pass on.
 enum : int32_t {
@@ -43,6 +46,8 @@ public:
     virtual void Update() {}
     // Replaces the whole text, for windows that show one.
     virtual void SetText(const std::wstring& text) { (void)text; }
+    // Takes a text font, for windows that show text; refresh redraws at once.
+    virtual void SetTextFont(const gdi::LOGFONTW& font, bool refresh) { (void)font, (void)refresh; }
     // Takes the texts of a newly loaded language (menus, titles).
     virtual void ReloadTexts() {}
     // The idle-time update of the window's own state.

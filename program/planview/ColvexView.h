@@ -202,6 +202,8 @@ public:
     // ---- Models, dialogs and outside programs (ColvexViewModelCommands.cpp) ----
     // 32827: the scanner front-end, one at a time.
     void OnSelectScanner();
+    // The word processor's exchange file of the first two vehicles, then its field update.
+    void WriteWordExchangeFile();
 
     // ---- Saving and scanning pictures (ColvexViewPictures.cpp) ----
     // 7001: the selected picture (or the only one) into a file of its own.

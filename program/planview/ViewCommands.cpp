@@ -9,7 +9,8 @@ const ViewCommandRows& ViewCommandTable()
         // The file rows come before the print rows: they give 346 its rule.
         for (ViewCommandRows part : {FileCommandRows(), RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(),
                                      SceneDialogCommandRows(), PictureCommandRows(), ToolCommandRows(),
-                                     DrawToolCommandRows(), PrintCommandRows()})
+                                     DrawToolCommandRows(), PrintCommandRows(), DialogCommandRows(),
+                                     HelpCommandRows(), VideoCommandRows()})
             rows.insert(rows.end(), part.begin(), part.end());
         return rows;
     }();

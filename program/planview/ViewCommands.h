@@ -35,6 +35,9 @@ ViewCommandRows ToolCommandRows();      // the view's own mouse tools (ColvexVie
 ViewCommandRows DrawToolCommandRows();  // the drawing library's tools and edits (ColvexViewDrawCommands.cpp)
 ViewCommandRows PrintCommandRows();     // print modes, print and preview (PlanViewPrinting.cpp)
 ViewCommandRows FileCommandRows();      // files, templates, clipboard pictures (ColvexViewFileCommands.cpp)
+ViewCommandRows HelpCommandRows();      // help, manual, catalogue (ColvexViewHelpCommands.cpp)
+ViewCommandRows VideoCommandRows();     // animation and cross-fade videos (PlanViewVideo.cpp)
+ViewCommandRows DialogCommandRows();    // vehicle dialogs, tool windows, options (ColvexViewDialogCommands.cpp)
 
 // All rows; the first row of an id with a handler runs it, the first with an
 // update rule decides its state.

@@ -1,8 +1,8 @@
 #pragma once
 // What the plan view's keys reach in subsystems built later: the finite-
 // element run, the table dialog, the vehicle motion and traffic-participant
-// readers and the help. Each installs its part when it comes; until then the
-// keys do nothing there (PlanViewLinkSlot<PlanViewKeyLink>).
+// readers. Each installs its part when it comes; until then the keys do
+// nothing there (PlanViewLinkSlot<PlanViewKeyLink>). The help is the view's own.
 #include "program/planview/PlanViewLinks.h"
 
 #include <string>
@@ -25,7 +25,7 @@ public:
         (void)path;
         return false;
     }
-    // F1: the help of the current language.
-    virtual void OpenHelp() {}
+    // F1: the help of the current language, as the help command shows it.
+    virtual void OpenHelp();
 };
 

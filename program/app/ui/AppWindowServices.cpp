@@ -346,6 +346,10 @@ public:
         if (CColvexView* view = ThePlanView()) view->Invalidate();
     }
     void CalcCrash0(bool deltaV, const std::wstring& value) override { RurovForwardsCalcCrash0(deltaV, value); }
+    void WriteWordExchangeFile() override
+    {
+        if (CColvexView* view = ThePlanView()) view->WriteWordExchangeFile();
+    }
     void FocusMainFrame() override
     {
         if (g_mainFrame) g_mainFrame->SetFocus();

@@ -36,6 +36,9 @@
 #include "program/frame/ui/ProjectTemplatesDlg.h"
 #include "program/planview/ViewFileCommands.h"
 #include "program/planview/ui/DlgMaba.h"
+#include "program/planview/ui/DialogCommandOpeners.h"
+#include "program/planview/ui/HelpCommandWindows.h"
+#include "program/planview/ui/VideoExportWindows.h"
 #include "program/planview/ui/ModelCommandDialogs.h"
 #include "program/planview/ui/PlanViewToolDialogs.h"
 #include "program/planview/ui/SceneCommandDialogs.h"
@@ -116,6 +119,9 @@ void InstallPlanViewHooks(CMainFrame* frame)
         if (wxTheApp) wxTheApp->ExitMainLoop();
     };
     InstallModelCommandDialogs(frame);
+    InstallDialogCommandOpeners(frame);
+    InstallHelpCommandWindows(frame);
+    InstallVideoExportWindows(frame);
     InstallSceneCommandDialogs(frame);
     TheSceneCommandHooks().sightLines = [frame](CSightLineVector& lines) { return EditSightLinesDlg(frame, lines); };
     TheSceneCommandHooks().loadSecuring = [frame](CLoadSecuring& record) { return EditLoadSecuringDlg(frame, record); };
@@ -162,6 +168,9 @@ void RemovePlanViewHooks()
     hooks.quit = nullptr;
     TheSimCommandDialogs().simulationParameters = nullptr;
     RemoveModelCommandDialogs();
+    RemoveDialogCommandOpeners();
+    RemoveHelpCommandWindows();
+    RemoveVideoExportWindows();
     RemoveSceneCommandDialogs();
     TheSceneCommandHooks().sightLines = nullptr;
     TheSceneCommandHooks().loadSecuring = nullptr;

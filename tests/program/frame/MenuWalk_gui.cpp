@@ -11,6 +11,7 @@
 #include "platform/ui/Modal.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/AppDocuments.h"
+#include "program/app/ToolWindows.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
@@ -63,8 +64,6 @@ const std::vector<int> kLast = {57616, 7007, 7008};
 
 // The explorer bar's page of the project folder.
 constexpr int kProjectPage = 6;
-
-const std::vector<int> kLaterCommands = {312};
 
 // Print jobs and previews are counted, not run: the toolkit's print dialog
 // has a modal loop of its own that nothing here could answer.
@@ -171,6 +170,13 @@ std::map<std::string, std::string> Observe(const fs::path& folder, const DialogA
     put("programs", processes.started.size());
     put("about", aboutShown);
     put("print jobs", g_printRunner.jobs);
+    // Tool windows and modeless dialogs: which exist, which show.
+    std::wstring tools;
+    for (int slot = 0; slot < static_cast<int>(ToolSlot::Count); ++slot) {
+        const ToolWindowTable& table = ToolWindows();
+        tools += table.Has(ToolSlot(slot)) ? (table.IsShown(ToolSlot(slot)) ? L'S' : L'h') : L'-';
+    }
+    put("tool windows", tools);
     s["files"] = FilesIn(folder);
     put("clipboard", ClipboardHoldsPicture());
     double first = 0, last = 0;
@@ -291,8 +297,6 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
                 failures.push_back(where + " " + std::to_string(id) + " disabled but changed " + changed);
             if (on && changed.empty()) failures.push_back(where + " " + std::to_string(id) + " enabled and changed nothing");
         };
-
-        for (int id : kLaterCommands) EXPECT_FALSE(enabled(id)) << id;
 
         // A double click on a project in the explorer bar opens it.
         auto* explorer = dynamic_cast<COutlookBar*>(frame->m_wndExplorerBar);

@@ -1,0 +1,92 @@
+#include "program/planview/ui/VideoExportWindows.h"
+
+// The toolkit's weak references need the standard traits declared first.
+#include <type_traits>
+
+#include "kzvlib/ui/KZVProgressDlg.h"
+#include "platform/fw/GlobalMemory.h"
+#include "program/app/ToolWindows.h"
+#include "program/core/AppHelpers.h"
+#include "program/planview/ColvexView.h"
+#include "program/planview/PlanViewVideo.h"
+#include "program/planview/PlanViewWindow.h"
+#include "program/planview/ViewRunLinks.h"
+#include "program/project/ImageFiles.h"
+#include "program/project/ui/WindowImages.h"
+
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include <memory>
+
+namespace {
+
+class ProgressWindow : public VideoProgress {
+public:
+    ProgressWindow(wxWindow* owner, uint32_t title, uint32_t text, bool minimised)
+        : m_dialog(owner, LoadAppString(title), LoadAppString(text))
+    {
+        m_dialog.SetRange32(0, 100);
+        m_dialog.ShowWindow(minimised ? kShowMinimized : kShow);
+    }
+    void SetPos(int32_t position) override { m_dialog.SetPos(static_cast<uint32_t>(position < 0 ? 0 : position)); }
+    bool Cancelled() override { return m_dialog.IsCancelled(); }
+
+private:
+    KZVLib::CKZVIProgressDlg m_dialog;
+};
+
+// A tool window's picture, stretched into the frame where the window lies
+// over the view's client area.
+void DrawWindowOver(CDC& frame, wxWindow* view, ToolWindow* tool)
+{
+    auto* window = tool ? static_cast<wxWindow*>(tool->NativeWindow()) : nullptr;
+    if (!window || !view || !window->IsShown()) return;
+    const fw::HGLOBAL dib = CaptureWindowDIB(window);
+    if (!dib) return;
+    const wxRect screen = window->GetScreenRect();
+    const wxPoint topLeft = view->ScreenToClient(screen.GetTopLeft());
+    const RECT rect{topLeft.x, topLeft.y, topLeft.x + screen.width, topLeft.y + screen.height};
+    StretchDIBToDC(frame.GetSafeHdc(), rect, dib);
+    fw::GlobalFree(dib);
+}
+
+wxWindow* ViewWindow()
+{
+    CColvexView* view = ThePlanView();
+    return view ? dynamic_cast<wxWindow*>(view->Window()) : nullptr;
+}
+
+} // namespace
+
+void InstallVideoExportWindows(wxWindow* frame)
+{
+    VideoExportHooks& hooks = TheVideoExportHooks();
+    // Until the 3D view brings its own chooser: the save dialog for AVI files.
+    hooks.selectFile = [](std::wstring& path) {
+        FileDialogSetup setup;
+        setup.open = false;
+        setup.filters = {{L"AVI (*.avi)", L"*.avi"}};
+        setup.defaultExtension = L"avi";
+        int filter = 1;
+        return RunSaveFileDialog(ViewWindow(), setup, path, filter);
+    };
+    hooks.progress = [frame](uint32_t title, uint32_t text, bool minimised) -> std::unique_ptr<VideoProgress> {
+        return std::make_unique<ProgressWindow>(frame, title, text, minimised);
+    };
+    hooks.wait = [](uint32_t ms) { wxMilliSleep(ms); };
+    hooks.drawOverlays = [](CDC& frame, double) {
+        wxWindow* view = ViewWindow();
+        DrawWindowOver(frame, view, ToolWindows().Get(ToolSlot::ValuesWnd));
+        for (ToolWindow* diagram : ToolWindows().All(ToolSlot::DiagramWnd)) DrawWindowOver(frame, view, diagram);
+    };
+}
+
+void RemoveVideoExportWindows()
+{
+    VideoExportHooks& hooks = TheVideoExportHooks();
+    hooks.selectFile = nullptr;
+    hooks.progress = nullptr;
+    hooks.wait = nullptr;
+    hooks.drawOverlays = nullptr;
+}
