@@ -8,7 +8,7 @@ const ViewCommandRows& ViewCommandTable()
         ViewCommandRows rows;
         for (ViewCommandRows part : {RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(),
                                      SceneDialogCommandRows(), PictureCommandRows(), ToolCommandRows(),
-                                     DrawToolCommandRows(), PrintCommandRows()})
+                                     DrawToolCommandRows(), PrintCommandRows(), DisplayCommandRows()})
             rows.insert(rows.end(), part.begin(), part.end());
         return rows;
     }();

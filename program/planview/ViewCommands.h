@@ -34,6 +34,7 @@ ViewCommandRows PictureCommandRows();   // saving and scanning pictures (ColvexV
 ViewCommandRows ToolCommandRows();      // the view's own mouse tools (ColvexViewToolCommands.cpp)
 ViewCommandRows DrawToolCommandRows();  // the drawing library's tools and edits (ColvexViewDrawCommands.cpp)
 ViewCommandRows PrintCommandRows();     // print modes, print and preview (PlanViewPrinting.cpp)
+ViewCommandRows DisplayCommandRows();   // grid, edit modes, pictures, Direct3D (ColvexViewDisplayCommands.cpp)
 
 // All rows; the first row of an id with a handler runs it, the first with an
 // update rule decides its state.

@@ -85,6 +85,19 @@ public:
     {
         if (g_pMainFrame) g_pMainFrame->UpdateSimButton();
     }
+    bool HasMenu() override { return g_pMainFrame && g_pMainFrame->HasMenu(); }
+    void SetMenuItemText(int menu, int item, const std::wstring& text) override
+    {
+        if (g_pMainFrame) g_pMainFrame->SetMenuItemText(menu, item, text);
+    }
+    void EnableMenu(int menu, bool enable) override
+    {
+        if (g_pMainFrame) g_pMainFrame->EnableMenu(menu, enable);
+    }
+    void DrawMenuBar() override
+    {
+        if (g_pMainFrame) g_pMainFrame->DrawMenuBar();
+    }
 };
 
 } // namespace

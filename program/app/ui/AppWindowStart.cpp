@@ -29,6 +29,7 @@
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
+#include "program/planview/ui/DisplayDialogs.h"
 #include "program/planview/ui/PlanViewPrintout.h"
 #include "program/planview/ui/SideViewFrame.h"
 #include "program/frame/ui/PrintCommentDlg.h"
@@ -114,6 +115,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     };
     InstallModelCommandDialogs(frame);
     InstallSceneCommandDialogs(frame);
+    InstallDisplayDialogs(frame);
     TheSceneCommandHooks().sightLines = [frame](CSightLineVector& lines) { return EditSightLinesDlg(frame, lines); };
     TheSceneCommandHooks().loadSecuring = [frame](CLoadSecuring& record) { return EditLoadSecuringDlg(frame, record); };
     TheSimCommandDialogs().customVehPositions = [frame] { return EditCustomVehPositionsDlg(frame); };
@@ -153,6 +155,7 @@ void RemovePlanViewHooks()
     TheSimCommandDialogs().simulationParameters = nullptr;
     RemoveModelCommandDialogs();
     RemoveSceneCommandDialogs();
+    RemoveDisplayDialogs();
     TheSceneCommandHooks().sightLines = nullptr;
     TheSceneCommandHooks().loadSecuring = nullptr;
     TheSimCommandDialogs().customVehPositions = nullptr;

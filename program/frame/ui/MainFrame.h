@@ -63,6 +63,12 @@ public:
     // Menu 102 of the language file in the current language; nothing without
     // bars or menu.
     void ReloadMenu();
+    // The menu bar's model by places (AppFrameLink): an item's text, a
+    // top-level menu greyed or not; the shown bar follows at once.
+    bool HasMenu() const;
+    void SetMenuItemText(int menu, int item, const std::wstring& text);
+    void EnableMenu(int menu, bool enable);
+    void DrawMenuBar();
     // The layout of the bars under "CommandBars" in the profile.
     void LoadCommandBars();
     void SaveCommandBars();
