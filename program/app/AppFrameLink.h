@@ -35,6 +35,8 @@ public:
     virtual void CommandBarsReloaded() {}
     // Shows or hides a command bar; nothing when the frame has no such bar.
     virtual void ShowToolBar(int barId, bool show) { (void)barId, (void)show; }
+    // The same for the bar made from a toolbar resource.
+    virtual void ShowToolbarResource(int resource, bool show) { (void)resource, (void)show; }
     // The time edit's time [s]; with read false the value it last took.
     virtual double GetTimeEdit(bool read)
     {

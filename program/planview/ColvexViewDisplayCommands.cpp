@@ -109,7 +109,7 @@ void ToggleEditMode(CColvexView& view, const EditMode& mode)
     if (mode.reactivate) ActivateEditedDrawing();
     view.GetViewport().GetDrawHandler().SetCurrDrawAction(mode.drawAction);
     SetDisplayBitOn(mode.displayBit);
-    FrameLink().ShowToolBar(mode.toolBar, true);
+    FrameLink().ShowToolbarResource(mode.toolBar, true);
     view.Invalidate(false);
 }
 

@@ -72,6 +72,11 @@ public:
     {
         if (g_pMainFrame) g_pMainFrame->ShowToolBar(barId, show);
     }
+    void ShowToolbarResource(int resource, bool show) override
+    {
+        if (const int barId = g_pMainFrame ? g_pMainFrame->ToolbarBarId(resource) : 0)
+            g_pMainFrame->ShowToolBar(barId, show);
+    }
     double GetTimeEdit(bool read) override { return g_pMainFrame ? g_pMainFrame->GetTimeEdit(read) : 0.0; }
     void SetTimeSlider(double t) override
     {

@@ -96,6 +96,7 @@ void CMainFrame::AddBarsOfTheTable()
         bar->row = spec.row;
         bar->rowPos = rowPos[static_cast<int>(spec.position)][spec.row]++;
         if (spec.kind == FrameBarKind::Toolbar) {
+            m_toolbarBars[spec.resource] = bar->barId;
             bar->controls = ToolbarControls(spec.resource);
             for (ui::CommandBarControl& c : bar->controls)
                 if (c.type == ui::BarControlType::Button) c.caption = LoadAppString(ToolCaptionText(c.id));
@@ -353,6 +354,12 @@ void CMainFrame::ShowToolBar(int barId, bool show)
     if (!pane.IsOk()) return;
     pane.Show(show);
     m_aui.Update();
+}
+
+int CMainFrame::ToolbarBarId(int resource) const
+{
+    const auto it = m_toolbarBars.find(resource);
+    return it != m_toolbarBars.end() ? it->second : 0;
 }
 
 bool CMainFrame::IsToolBarVisible(int barId) const

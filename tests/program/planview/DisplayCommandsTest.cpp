@@ -34,7 +34,7 @@ class MenuFrame : public AppFrameLink {
 public:
     bool HasMainFrame() override { return mainFrame; }
     int ComboCarIndex() override { return car; }
-    void ShowToolBar(int barId, bool show) override { bars.push_back(show ? barId : -barId); }
+    void ShowToolbarResource(int resource, bool show) override { bars.push_back(show ? resource : -resource); }
     bool HasMenu() override { return menu; }
     void SetMenuItemText(int m, int item, const std::wstring& text) override
     {
