@@ -48,7 +48,8 @@ struct Scene {
     SitePlan plan;
     CarList cars;
 
-    Scene()
+    // only: -1 the mix; 0 lines, 1 polylines, 2 texts, 3 arcs alone.
+    explicit Scene(int only = -1) : plan(only)
     {
         plan.refresh.m_RefreshMode = 0x10 | 0x400 | 0x800 | 0x10000; // drawing, wheel, centre and corner traces
         plan.refresh.m_bShowInactiveCars = 1;
@@ -134,11 +135,12 @@ struct Engine {
     void Draw(Scene& scene, CDC* cdc) { DrawScene2DOn(*scene.plan.view, *dc, cdc, nullptr, 1000.0); }
 };
 
+// Arg: -1 the mix; 0 lines, 1 polylines, 2 texts, 3 arcs alone.
 void BM_DrawContextDXSitePlanRecording(benchmark::State& state)
 {
     fw::ScopedRecordingMessages messages;
     d3d::ScopedRecordingDirect3D recording;
-    Scene scene;
+    Scene scene(static_cast<int>(state.range(0)));
     Engine engine(*scene.plan.view, false);
     if (!engine.ready) {
         state.SkipWithError("no recording device");
@@ -149,15 +151,15 @@ void BM_DrawContextDXSitePlanRecording(benchmark::State& state)
     gdi::OffscreenSurface surface(kW, kH);
     CDC* cdc = surface.AcquireDC();
     engine.Draw(scene, cdc); // fonts and patterns made once
-    const uint64_t before = device->CountOf("IDirect3DDevice9::DrawPrimitive") +
-                            device->CountOf("IDirect3DDevice9::DrawIndexedPrimitive");
+    const uint64_t before = device->CountOf("DrawPrimitive") +
+                            device->CountOf("DrawIndexedPrimitive");
     for (auto _ : state) engine.Draw(scene, cdc);
-    const uint64_t draws = device->CountOf("IDirect3DDevice9::DrawPrimitive") +
-                           device->CountOf("IDirect3DDevice9::DrawIndexedPrimitive") - before;
+    const uint64_t draws = device->CountOf("DrawPrimitive") +
+                           device->CountOf("DrawIndexedPrimitive") - before;
     state.counters["draws/frame"] = static_cast<double>(draws) / static_cast<double>(state.iterations());
     surface.ReleaseDC(cdc);
 }
-BENCHMARK(BM_DrawContextDXSitePlanRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawContextDXSitePlanRecording)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // On EGL the frame ends with the target read back, so the device has drawn it.
 void BM_DrawContextDXSitePlanEGL(benchmark::State& state)
@@ -192,11 +194,11 @@ BENCHMARK(BM_DrawContextDXSitePlanEGL)->Unit(benchmark::kMillisecond)->UseRealTi
 // The plan view's GDI repaint of the same scene.
 void BM_DrawContextDXSitePlanGdi(benchmark::State& state)
 {
-    Scene scene;
+    Scene scene(static_cast<int>(state.range(0)));
     scene.plan.window.Paint(*scene.plan.view);
     for (auto _ : state) scene.plan.window.Paint(*scene.plan.view);
 }
-BENCHMARK(BM_DrawContextDXSitePlanGdi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawContextDXSitePlanGdi)->Arg(-1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The plain loop: every line's and polyline's points mapped to the window
 // and written as vertices of 16 bytes, the least a context must do.
