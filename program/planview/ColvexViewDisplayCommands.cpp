@@ -51,6 +51,7 @@ enum : int32_t {
     kCmdToFront = 7099,
     kCmdToBack = 7100,
     kCmdDefaultSettings = 7149,
+    kItemWithoutCommand = 311,
 };
 
 constexpr uint32_t kShowDrawingBit = 0x10;
@@ -274,5 +275,8 @@ ViewCommandRows DisplayCommandRows()
         PictureRow(kCmdToFront, [](RasterImageList& l) { return l.BringSelectedToFront(); }),
         PictureRow(kCmdToBack, [](RasterImageList& l) { return l.SendSelectedToBack(); }),
         Row(kCmdDefaultSettings, DefaultSettings),
+        // A menu item without a command of its own: only its rule.
+        {kItemWithoutCommand, kItemWithoutCommand, nullptr,
+         [](CColvexView&, int32_t, ViewCmdUI& ui) { ui.enabled = !CarDrawingEdited(); }},
     };
 }

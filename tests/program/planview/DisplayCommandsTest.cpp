@@ -287,9 +287,12 @@ TEST_F(DisplayCommands, EditingTheProjectDrawingMakesItOrTheBodyActive)
     EXPECT_EQ(refresh.m_RefreshMode & 0x10u, 0x10u);
     EXPECT_EQ(g_DrawHandler.GetDxfPointer(), &g_DxfDraw);
     EXPECT_EQ(LastUndoAction(), 27);
+    EXPECT_TRUE(Update(311).enabled);
     edited.drawing = &body;
     Run(1458);
     EXPECT_EQ(g_DrawHandler.GetDxfPointer(), &body);
+    EXPECT_FALSE(Update(311).enabled);
+    EXPECT_FALSE(view->HasCommand(311));
 }
 
 TEST_F(DisplayCommands, MenuFollowsTheVehiclesAndRedrawsOnlyOnAChange)
