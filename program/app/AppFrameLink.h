@@ -35,6 +35,8 @@ public:
     virtual void CommandBarsReloaded() {}
     // Shows or hides a command bar; nothing when the frame has no such bar.
     virtual void ShowToolBar(int barId, bool show) { (void)barId, (void)show; }
+    // The same for the bar made from a toolbar resource.
+    virtual void ShowToolbarResource(int resource, bool show) { (void)resource, (void)show; }
     // The time edit's time [s]; with read false the value it last took.
     virtual double GetTimeEdit(bool read)
     {
@@ -47,6 +49,14 @@ public:
     virtual void GotoTime(int scrollCode, bool redraw) { (void)scrollCode, (void)redraw; }
     // The simulation-parameters button shows the vehicles' activation.
     virtual void UpdateSimButton() {}
+    // The menu bar: the text of the item at a place of a top-level menu (a
+    // pop-up keeps its entries), a top-level menu greyed or not, and the bar
+    // shown as it now stands. Places count from 0; nothing without a menu or
+    // where the place holds no item.
+    virtual bool HasMenu() { return false; }
+    virtual void SetMenuItemText(int menu, int item, const std::wstring& text) { (void)menu, (void)item, (void)text; }
+    virtual void EnableMenu(int menu, bool enable) { (void)menu, (void)enable; }
+    virtual void DrawMenuBar() {}
 };
 
 AppFrameLink& FrameLink();

@@ -165,9 +165,12 @@ void SelectAllOfDrawing(CColvexView& view)
     ResetPickStates();
     ActivateEditedDrawing();
     Zeichna::CDxfDraw* drawing = EditedDrawing();
-    if (drawing && drawing->SelectAll(0, 4)) drawing->Redraw(false);
     view.GetViewport().GetDrawHandler().SetCurrDrawAction(0);
-    view.Invalidate(false);
+    // Nothing newly selected, nothing to draw again.
+    if (drawing && drawing->SelectAll(0, 4)) {
+        drawing->Redraw(false);
+        view.Invalidate(false);
+    }
 }
 
 void DeleteSelection(CColvexView& view)

@@ -10,7 +10,7 @@ const ViewCommandRows& ViewCommandTable()
         for (ViewCommandRows part : {FileCommandRows(), RunCommandRows(), SimCommandRows(), ModelCommandRows(), SceneCommandRows(),
                                      SceneDialogCommandRows(), PictureCommandRows(), ToolCommandRows(),
                                      DrawToolCommandRows(), PrintCommandRows(), DialogCommandRows(),
-                                     HelpCommandRows(), VideoCommandRows()})
+                                     HelpCommandRows(), VideoCommandRows(), DisplayCommandRows()})
             rows.insert(rows.end(), part.begin(), part.end());
         return rows;
     }();

@@ -38,6 +38,7 @@ ViewCommandRows FileCommandRows();      // files, templates, clipboard pictures 
 ViewCommandRows HelpCommandRows();      // help, manual, catalogue (ColvexViewHelpCommands.cpp)
 ViewCommandRows VideoCommandRows();     // animation and cross-fade videos (PlanViewVideo.cpp)
 ViewCommandRows DialogCommandRows();    // vehicle dialogs, tool windows, options (ColvexViewDialogCommands.cpp)
+ViewCommandRows DisplayCommandRows();   // grid, edit modes, pictures, Direct3D (ColvexViewDisplayCommands.cpp)
 
 // All rows; the first row of an id with a handler runs it, the first with an
 // update rule decides its state.

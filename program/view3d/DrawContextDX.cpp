@@ -2178,17 +2178,29 @@ void DrawContextDX::AddGlyphTrianglesWindow(void* context, D3DPRIMITIVETYPE type
     c.SetPassLighting(false);
     c.SetVertexFormat(2);
     c.ApplyPass(*c.m_pDrawingPass, false);
-    uint8_t* w = c.AddVertices(int(type), n);
+    // A glyph comes as many small strips and fans; written as the same
+    // triangles in a list they merge, and a text takes one draw, not hundreds.
+    const bool asList = (type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN) && n >= 3;
+    const uint32_t count = asList ? 3 * (n - 2) : n;
+    uint8_t* w = c.AddVertices(asList ? int(D3DPT_TRIANGLELIST) : int(type), count);
     const float (&m)[3][3] = c.m_TextTransform.matrix.m;
     const Tensa::Vector3f& t = c.m_TextTransform.translation;
     const float* band = c.m_fGuardBand;
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t i = k;
+        if (asList) {
+            const uint32_t tri = k / 3, corner = k % 3;
+            if (type == D3DPT_TRIANGLEFAN)
+                i = corner == 0 ? 0 : tri + corner;
+            else // odd strip triangles keep their winding with the first two swapped
+                i = (tri & 1) && corner < 2 ? tri + 1 - corner : tri + corner;
+        }
         const float gx = pts[3 * i], gy = pts[3 * i + 1];
         const float X = m[0][0] * gx + m[0][1] * gy + t.x, Y = m[1][0] * gx + m[1][1] * gy + t.y;
         if (X < band[0] || X > band[2] || Y < band[1] || Y > band[3]) {
             // Pre-transformed vertices beyond the guard band would be drawn wrongly.
-            c.m_nNextOffset -= n * kFormatSizes[1];
-            c.m_Commands[c.m_nLastCommand + 1] -= int32_t(n);
+            c.m_nNextOffset -= count * kFormatSizes[1];
+            c.m_Commands[c.m_nLastCommand + 1] -= int32_t(count);
             return;
         }
         w = WriteWindowVertex(w, X, Y, c.m_nVertexColor);

@@ -54,7 +54,17 @@ public:
     ~DrawContextDX() override;
 
     void SetCamera(dx::Camera* camera) { m_pCamera = camera; }
+    // The camera that every mapping sets over the world window, with these
+    // depth limits (near, far).
+    void SetCamera(dx::Camera* camera, float nearLimit, float farLimit)
+    {
+        m_pCamera = camera;
+        m_fNear = nearLimit;
+        m_fFar = farLimit;
+    }
     dx::Camera* GetCamera() const { return m_pCamera; }
+    float GetNearLimit() const { return m_fNear; }
+    float GetFarLimit() const { return m_fFar; }
 
     void SetMapping(const Zeichna::fRect& world, const RECT& window, Zeichna::WVT::ScaleMode mode) override;
     void Flush() override;
@@ -168,6 +178,7 @@ public:
     void SetShadeMode(DWORD mode);
     void SetOpaque();
     void SetTwoSidedLighting(bool on) { m_bLighting = on; }
+    bool IsTwoSidedLighting() const { return m_bLighting; }
     void SetLightSource(dx::Light* first);
 
     // Binds the texture's engine texture to the context's own unit; null for none.

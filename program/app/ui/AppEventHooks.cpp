@@ -72,6 +72,11 @@ public:
     {
         if (g_pMainFrame) g_pMainFrame->ShowToolBar(barId, show);
     }
+    void ShowToolbarResource(int resource, bool show) override
+    {
+        if (const int barId = g_pMainFrame ? g_pMainFrame->ToolbarBarId(resource) : 0)
+            g_pMainFrame->ShowToolBar(barId, show);
+    }
     double GetTimeEdit(bool read) override { return g_pMainFrame ? g_pMainFrame->GetTimeEdit(read) : 0.0; }
     void SetTimeSlider(double t) override
     {
@@ -84,6 +89,19 @@ public:
     void UpdateSimButton() override
     {
         if (g_pMainFrame) g_pMainFrame->UpdateSimButton();
+    }
+    bool HasMenu() override { return g_pMainFrame && g_pMainFrame->HasMenu(); }
+    void SetMenuItemText(int menu, int item, const std::wstring& text) override
+    {
+        if (g_pMainFrame) g_pMainFrame->SetMenuItemText(menu, item, text);
+    }
+    void EnableMenu(int menu, bool enable) override
+    {
+        if (g_pMainFrame) g_pMainFrame->EnableMenu(menu, enable);
+    }
+    void DrawMenuBar() override
+    {
+        if (g_pMainFrame) g_pMainFrame->DrawMenuBar();
     }
 };
 

@@ -30,6 +30,7 @@
 #include "program/planview/SimCommands.h"
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/planview/ui/PlanViewDropTarget.h"
+#include "program/planview/ui/DisplayDialogs.h"
 #include "program/planview/ui/PlanViewPrintout.h"
 #include "program/planview/ui/SideViewFrame.h"
 #include "program/frame/ui/PrintCommentDlg.h"
@@ -123,6 +124,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallHelpCommandWindows(frame);
     InstallVideoExportWindows(frame);
     InstallSceneCommandDialogs(frame);
+    InstallDisplayDialogs(frame);
     TheSceneCommandHooks().sightLines = [frame](CSightLineVector& lines) { return EditSightLinesDlg(frame, lines); };
     TheSceneCommandHooks().loadSecuring = [frame](CLoadSecuring& record) { return EditLoadSecuringDlg(frame, record); };
     TheSimCommandDialogs().customVehPositions = [frame] { return EditCustomVehPositionsDlg(frame); };
@@ -172,6 +174,7 @@ void RemovePlanViewHooks()
     RemoveHelpCommandWindows();
     RemoveVideoExportWindows();
     RemoveSceneCommandDialogs();
+    RemoveDisplayDialogs();
     TheSceneCommandHooks().sightLines = nullptr;
     TheSceneCommandHooks().loadSecuring = nullptr;
     TheViewFileCommandHooks().templatesDialog = nullptr;

@@ -60,9 +60,17 @@ public:
     void ShowToolBar(int barId, bool show);
     // True when the bar exists and is visible.
     bool IsToolBarVisible(int barId) const;
+    // The id of the bar made from a toolbar resource; 0 for none.
+    int ToolbarBarId(int resource) const;
     // Menu 102 of the language file in the current language; nothing without
     // bars or menu.
     void ReloadMenu();
+    // The menu bar's model by places (AppFrameLink): an item's text, a
+    // top-level menu greyed or not; the shown bar follows at once.
+    bool HasMenu() const;
+    void SetMenuItemText(int menu, int item, const std::wstring& text);
+    void EnableMenu(int menu, bool enable);
+    void DrawMenuBar();
     // The layout of the bars under "CommandBars" in the profile.
     void LoadCommandBars();
     void SaveCommandBars();
@@ -179,6 +187,7 @@ private:
 
     wxAuiManager m_aui;
     std::unique_ptr<ui::CommandBars> m_pCommandBars;
+    std::map<int, int> m_toolbarBars; // toolbar resource -> bar id
     std::vector<ui::CommandBar> m_creationLayout;
     // The windows of the bars and of the frame's own controls, by id.
     std::map<int, wxWindow*> m_barWindows;

@@ -96,6 +96,7 @@ void CMainFrame::AddBarsOfTheTable()
         bar->row = spec.row;
         bar->rowPos = rowPos[static_cast<int>(spec.position)][spec.row]++;
         if (spec.kind == FrameBarKind::Toolbar) {
+            m_toolbarBars[spec.resource] = bar->barId;
             bar->controls = ToolbarControls(spec.resource);
             for (ui::CommandBarControl& c : bar->controls)
                 if (c.type == ui::BarControlType::Button) c.caption = LoadAppString(ToolCaptionText(c.id));
@@ -151,15 +152,52 @@ void CMainFrame::ShowBars(ui::CommandBars& bars)
 void CMainFrame::ShowMenuBar(const ui::CommandBar& bar)
 {
     auto* menuBar = new wxMenuBar;
+    std::vector<bool> enabled;
     for (const ui::CommandBarControl& c : bar.controls) {
         if (!c.visible || c.type != ui::BarControlType::Popup) continue;
         auto* menu = new wxMenu;
         FillMenu(*menu, c.controls);
         menuBar->Append(menu, c.caption);
+        enabled.push_back(c.enabled);
     }
     wxMenuBar* old = GetMenuBar();
     SetMenuBar(menuBar);
     delete old;
+    for (size_t i = 0; i < enabled.size(); ++i)
+        if (!enabled[i]) menuBar->EnableTop(i, false);
+}
+
+bool CMainFrame::HasMenu() const { return m_pCommandBars && KZVLib::FindMenuBar(*m_pCommandBars); }
+
+void CMainFrame::SetMenuItemText(int menu, int item, const std::wstring& text)
+{
+    ui::CommandBar* bar = m_pCommandBars ? KZVLib::FindMenuBar(*m_pCommandBars) : nullptr;
+    if (!bar || menu < 0 || menu >= static_cast<int>(bar->controls.size())) return;
+    std::vector<ui::CommandBarControl>& items = bar->controls[menu].controls;
+    if (item < 0 || item >= static_cast<int>(items.size()) || items[item].caption == text) return;
+    items[item].caption = text;
+    ShowMenuBar(*bar);
+}
+
+void CMainFrame::EnableMenu(int menu, bool enable)
+{
+    ui::CommandBar* bar = m_pCommandBars ? KZVLib::FindMenuBar(*m_pCommandBars) : nullptr;
+    if (!bar || menu < 0 || menu >= static_cast<int>(bar->controls.size())) return;
+    ui::CommandBarControl& top = bar->controls[menu];
+    if (top.enabled == enable) return;
+    top.enabled = enable;
+    // The shown bar holds only the visible pop-ups.
+    size_t shown = 0;
+    for (int i = 0; i < menu; ++i)
+        if (bar->controls[i].visible && bar->controls[i].type == ui::BarControlType::Popup) ++shown;
+    wxMenuBar* menuBar = GetMenuBar();
+    if (menuBar && top.visible && top.type == ui::BarControlType::Popup && shown < menuBar->GetMenuCount())
+        menuBar->EnableTop(shown, enable);
+}
+
+void CMainFrame::DrawMenuBar()
+{
+    if (wxMenuBar* menuBar = GetMenuBar()) menuBar->Refresh();
 }
 
 wxAuiToolBar* CMainFrame::MakeToolbar(const ui::CommandBar& model)
@@ -316,6 +354,12 @@ void CMainFrame::ShowToolBar(int barId, bool show)
     if (!pane.IsOk()) return;
     pane.Show(show);
     m_aui.Update();
+}
+
+int CMainFrame::ToolbarBarId(int resource) const
+{
+    const auto it = m_toolbarBars.find(resource);
+    return it != m_toolbarBars.end() ? it->second : 0;
 }
 
 bool CMainFrame::IsToolBarVisible(int barId) const

@@ -1346,6 +1346,29 @@ TEST_F(DrawContextDXTextTest, OutlinePrimitivesBeyondTheGuardBandAreGivenBack)
     EXPECT_EQ(v[4][0], 20.0f);
 }
 
+// Strips and fans of the outline glyphs go into one list with the triangles
+// the device would have made of them, in their winding.
+TEST_F(DrawContextDXTextTest, GlyphStripsAndFansMergeIntoOneTriangleList)
+{
+    Font(20);
+    context->DrawTextW(Vector3f(0, 100, 0), L"", 0); // the transform: window pixels as they are
+    const float strip[15] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 2, 0};
+    const float fan[12] = {10, 10, 0, 11, 10, 0, 11, 11, 0, 10, 11, 0};
+    DrawContextDX::AddGlyphTrianglesWindow(context.get(), D3DPT_TRIANGLESTRIP, 5, strip);
+    DrawContextDX::AddGlyphTrianglesWindow(context.get(), D3DPT_TRIANGLEFAN, 4, fan);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, D3DPT_TRIANGLELIST, 15}));
+    const auto v = Drawn(20);
+    ASSERT_EQ(v.size(), 15u);
+    // Strip 0 1 2 3 4: triangles (0 1 2), (2 1 3), (2 3 4); fan: (0 1 2), (0 2 3).
+    const float expected[15][2] = {{0, 0},   {1, 0},   {0, 1},   {0, 1},   {1, 0},
+                                   {1, 1},   {0, 1},   {1, 1},   {0, 2},   {10, 10},
+                                   {11, 10}, {11, 11}, {10, 10}, {11, 11}, {10, 11}};
+    for (size_t i = 0; i < 15; ++i) {
+        EXPECT_EQ(v[i][0], expected[i][0]) << i;
+        EXPECT_EQ(v[i][1], expected[i][1]) << i;
+    }
+}
+
 TEST_F(DrawContextDXTextTest, PerspectiveTextLiesUprightInTheGroundPlane)
 {
     D3DXMATRIX p = D3DXMATRIX();
