@@ -204,6 +204,9 @@ public:
     bool WriteDiaFile(const std::wstring& path, double step) const;
     // False when the file could not be written; a failed write leaves no file.
     bool WriteCedFile(const std::wstring& path) const;
+    // The diagram as lines and texts sampled every step (at least 0.001);
+    // 0 when nothing was written.
+    int ExportDxf(const std::wstring& path, float step) const;
     // The import commands; nothing changes when the dialog is cancelled.
     void ImportTimeHistory();
     void ImportFEResults();

@@ -1,6 +1,9 @@
 #include "platform/fw/Profile.h"
 #include "program/diagrams/DiaWindow.h"
 #include "tests/program/diagrams/DiaTestSupport.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/LibraryEntryPoints.h"
+#include "zeichna/entities/DxfLine.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,34 @@ TEST_F(DiaExport, FailedWritesLeaveNoFile)
     std::string table;
     m_w.FormatDiaTable(table);
     EXPECT_EQ(ReadAll(path), table);
+}
+
+TEST_F(DiaExport, DrawingFileScalesTheLargerHalfToTen)
+{
+    std::vector<double> xs, ys;
+    for (int i = 0; i <= 37; ++i) xs.push_back(i), ys.push_back(i);
+    SetCurve(0, xs, ys);
+    m_w.m_Range = Zeichna::fRect(0, 37, 37, 0);
+    DiaGrid() = 0;
+    const auto path = m_folder.Path() / "d.dxf";
+    EXPECT_EQ(m_w.ExportDxf(path.wstring(), 0.0f), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_EQ(m_w.ExportDxf(path.wstring(), 1.0f), 1);
+    DiaGrid() = 1;
+
+    Zeichna::CDxfDraw back;
+    ASSERT_EQ(ReadDXF(path.wstring(), &back, 0), 1);
+    ASSERT_GT(back.GetNumEntities(), 3u);
+    // y top = 50 for values up to 37, k = 10 / 50: the curve ends at 7.4.
+    auto* curve = dynamic_cast<Zeichna::CDxfLine*>(back.GetEntity(back.GetNumEntities() - 1));
+    ASSERT_NE(curve, nullptr) << "the curve is drawn last, over the frame";
+    ASSERT_EQ(curve->GetPoints().Size(), 38u);
+    EXPECT_NEAR(curve->GetPoint(37).y, 7.4f, 1e-4);
+    EXPECT_NEAR(curve->GetPoint(37).x, 37.0f, 1e-4);
+    auto* axis = dynamic_cast<Zeichna::CDxfLine*>(back.GetEntity(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_NEAR(axis->GetPoint(0).y, 0.0f, 1e-5);
+    EXPECT_NEAR(axis->GetPoint(1).y, 10.0f, 1e-5);
 }
 
 } // namespace
