@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -273,6 +274,40 @@ TEST_F(DiaDraw, CursorDrawnTwiceLeavesTheBuffer)
     m_w.SetCursor(2, 0);
     EXPECT_EQ(view.Pixels(), before);
     m_w.m_pView = nullptr;
+}
+
+TEST_F(DiaDraw, DragFeedbackDrawnTwiceLeavesTheBuffer)
+{
+    CCar& car = AddCar(4);
+    car.m_dDiaMirror[3] = 1;
+    BufferView view;
+    m_w.m_pView = &view;
+    m_w.m_pDraw = &m_w.m_DC;
+    m_w.m_nType = kDiaSpeed;
+    SetCurve(0, {0, 5, 10}, {0, 1, 0});
+    m_w.m_Range = Zeichna::fRect(0, 1, 10, 0);
+    m_w.m_ClientRect = {0, 0, 200, 120};
+    const std::vector<uint32_t> before = view.Pixels();
+    const RECT rect = m_w.GetDiagramRect();
+    m_w.DrawDiagram(&view.dc, rect, nullptr, 1, 0);
+    EXPECT_NE(view.Pixels(), before);
+    m_w.DrawDiagram(&view.dc, rect, nullptr, 1, 0);
+    EXPECT_EQ(view.Pixels(), before);
+
+    // Painting skips hidden windows and printers.
+    EXPECT_GT(std::count(before.begin(), before.end(), 0xFFFFFFu), 0);
+    CDC printer;
+    printer.m_bPrinting = true;
+    m_rec.Clear();
+    m_w.m_pDraw = &m_rec;
+    EXPECT_EQ(m_w.PaintTo(&printer, nullptr), 0);
+    EXPECT_TRUE(m_rec.calls.empty());
+    const POINT away{10, 110};
+    EXPECT_EQ(m_w.PaintTo(&view.dc, &away), -1) << "a shown window paints and tests";
+    EXPECT_EQ(m_rec.Find("BeginDraw").size(), 1u);
+    m_w.m_pView = nullptr;
+    EXPECT_EQ(m_w.PaintTo(&view.dc, &away), 0);
+    EXPECT_EQ(m_rec.Find("BeginDraw").size(), 1u);
 }
 
 TEST_F(DiaDraw, PhaseLinesAndTheTimeMarker)
