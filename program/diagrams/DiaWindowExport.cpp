@@ -12,6 +12,7 @@
 #include "program/vehicle/DataSet.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -159,7 +160,11 @@ bool CDiaWindow::WriteCedFile(const std::wstring& path) const
                 for (int j = 0; j < n; ++j) values.push_back(d.steer[j] * kDeg), values.push_back(d.wheelState[j].travel);
             }
             ar << records;
-            for (const double x : values) ar << x;
+            // The archive stores little-endian; on such a host the block is the same bytes.
+            if constexpr (std::endian::native == std::endian::little)
+                ar.Write(values.data(), static_cast<uint32_t>(values.size() * sizeof(double)));
+            else
+                for (const double x : values) ar << x;
         }
         ar.Close();
     }
