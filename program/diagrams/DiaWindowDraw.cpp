@@ -1,3 +1,5 @@
+#include "kzvlib/AppObject.h"
+#include "kzvlib/KZVWinApp.h"
 #include "platform/gdi/DC.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/RefreshParams.h"
@@ -643,6 +645,11 @@ void CDiaWindow::DrawValueLabels(POINT windowPoint, int mode, double x, int from
     if (!m_bImported && !m_bMultibody) {
         ReplaceVelUnitStringBr(xText);
         ReplaceWayUnitStringBr(xText);
+        if (const KZVLib::CKZVWinApp* app = KZVLib::GetKZVApp()) {
+            app->ReplaceAccelUnitStringBr(xText, 0);
+            app->ReplaceAngVelUnitStringBr(xText);
+            app->ReplaceEnergyUnitStringBrJ(xText, 0);
+        }
     }
     switch (m_nType) {
     case 30:

@@ -269,6 +269,16 @@ TEST_F(DiaDraw, CursorDrawnTwiceLeavesTheBuffer)
     EXPECT_EQ(view.Pixels(), before);
     EXPECT_NE(view.readout.find(L"1: 0.60"), std::wstring::npos) << std::string(view.readout.begin(), view.readout.end());
 
+    // On a distance axis in feet the readout shows x in feet.
+    Units(1);
+    DiaXAxis() = 1;
+    m_w.SetCursor(1, 0);
+    EXPECT_EQ(view.readout.substr(0, 6), L" 3.281") << std::string(view.readout.begin(), view.readout.end());
+    m_w.SetCursor(1, 2);
+    Units(0);
+    DiaXAxis() = 0;
+    EXPECT_EQ(view.Pixels(), before);
+
     // A held button keeps other windows from drawing over the drag.
     m_w.m_bButtonDown = 1;
     m_w.SetCursor(2, 0);
