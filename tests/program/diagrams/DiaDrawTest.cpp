@@ -286,6 +286,24 @@ TEST_F(DiaDraw, CursorDrawnTwiceLeavesTheBuffer)
     m_w.m_pView = nullptr;
 }
 
+TEST_F(DiaDraw, ReadoutTextTakesOnlyOneNumber)
+{
+    // A language text with stray conversions must not read arguments it is not given.
+    m_folder.Write("odd.lng", "1707\tT %s %% %.1f %d\n");
+    ASSERT_EQ(m_app.GetResourceHandler().SetLangFile(L"odd.dll"), 1);
+    ASSERT_EQ(LoadAppString(1707), L"T %s %% %.1f %d");
+    BufferView view;
+    m_w.m_pView = &view;
+    m_w.m_pDraw = &m_w.m_DC;
+    m_w.m_nType = 3;
+    SetCurve(0, {0, 10}, {0, 1});
+    m_w.m_Range = Zeichna::fRect(0, 1, 10, 0);
+    m_w.m_ClientRect = {0, 0, 200, 120};
+    m_w.SetCursor(2.5, 0);
+    EXPECT_EQ(view.readout, L"T %s % 2.5 %d1: 0.25 ");
+    m_w.m_pView = nullptr;
+}
+
 TEST_F(DiaDraw, DragFeedbackDrawnTwiceLeavesTheBuffer)
 {
     CCar& car = AddCar(4);
