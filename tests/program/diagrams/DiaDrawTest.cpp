@@ -99,6 +99,41 @@ TEST_F(DiaDraw, MirroredTimeOffsetAgreesInRangeDrawingAndValues)
     EXPECT_EQ(text, L"15.00");
 }
 
+TEST_F(DiaDraw, OffsetTableRows)
+{
+    // Distinct values show which of the eight offsets each row takes.
+    CCar& car = AddCar(4);
+    const double d[8] = {0.5, 0.25, 0.125, 2, 40, 50, 60, 70};
+    for (int i = 0; i < 4; ++i) car.m_dDiaMirror[i] = d[i];
+    car.m_dWayOffset = d[4], car.m_dTimeOffset = d[5], car.m_dDiaOffset2 = d[6], car.m_dDiaOffset4 = d[7];
+    const struct {
+        int type, xAxis, maba, curve, imported;
+        DiaTransform t;
+    } cases[] = {
+        {0, 0, 0, 0, 0, {50, 0.25, 70, 2}},   {0, 1, 0, 0, 0, {60, 0.125, 70, 2}},
+        {1, 0, 0, 0, 0, {50, 0.25, 40, 0.5}}, {1, 1, 0, 0, 0, {40, 0.5, 50, 0.25}},
+        {1, 1, 1, 0, 0, {40, 0.5, 50, 0.25}}, {1, 0, 1, 0, 0, {}},
+        {2, 0, 0, 0, 0, {50, 0.25, 40, 0.5}}, {2, 0, 0, 1, 0, {50, 0.25, 70, 2}},
+        {2, 1, 0, 0, 0, {40, 0.5, 50, 0.25}}, {2, 1, 0, 1, 0, {60, 0.125, 70, 2}},
+        {2, 0, 1, 1, 0, {}},                  {2, 0, 0, 2, 0, {}}, // vehicle 2 is not there
+        {0, 0, 0, 0, 1, {}},                  {3, 0, 0, 0, 0, {}},
+    };
+    const int32_t maba = g_nMabaMode;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type * 10000 + c.xAxis * 1000 + c.maba * 100 + c.curve * 10 + c.imported);
+        m_w.m_nType = c.type;
+        DiaXAxis() = c.xAxis;
+        g_nMabaMode = c.maba;
+        m_w.m_bImported = c.imported;
+        const DiaTransform t = m_w.GetCurveTransform(c.curve);
+        EXPECT_EQ(t.ox, c.t.ox);
+        EXPECT_EQ(t.sx, c.t.sx);
+        EXPECT_EQ(t.oy, c.t.oy);
+        EXPECT_EQ(t.sy, c.t.sy);
+    }
+    g_nMabaMode = maba;
+}
+
 TEST_F(DiaDraw, DataRangeKeepsZeroAndWidensFlatCurves)
 {
     AddCar(4);
