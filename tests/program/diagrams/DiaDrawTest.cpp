@@ -209,6 +209,23 @@ TEST_F(DiaDraw, LegendColumnsAndCurveNumbers)
     EXPECT_TRUE(at400);
 }
 
+TEST_F(DiaDraw, TitleNamesTheVehicleSlotsOfShownCurves)
+{
+    AddCar(4);
+    AddCar(4).m_strName = L" Van ";
+    m_w.m_nType = 8;
+    for (size_t i = 0; i < 40; ++i) SetCurve(i, {0, 1}, {0, 1});
+    SetCurve(40, {}, {});
+    m_w.m_YCurves[2].m_bVisible = 0;
+    m_w.m_strTitle = L"T";
+    m_w.m_Range = Zeichna::fRect(0, 1, 1, 0);
+    Draw();
+    // Slots 0 and 1 by name, 3 to 31 empty; no slot past the table's 32.
+    std::wstring expected = L"T : Car0, Van, ";
+    for (int j = 3; j < 32; ++j) expected += L", ";
+    EXPECT_EQ(Texts(expected).size(), 1u);
+}
+
 TEST_F(DiaDraw, PrintedFontFollowsTheWindowCount)
 {
     m_w.m_nType = 3;
