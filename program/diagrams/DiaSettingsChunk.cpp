@@ -70,10 +70,8 @@ int ReadDiagramsChunk(ChunkBody& body)
                            k < w->m_YCurves.size();
              ++k)
             w->m_YCurves[k].m_bVisible = static_cast<unsigned char>(flags[k]);
-        if (w->m_pView) {
-            w->m_pView->AutoRange();
-            w->m_pView->Repaint(false);
-        }
+        w->AutoRange();
+        if (w->m_pView) w->m_pView->Repaint(false);
     }
     if (options) {
         DiaXAxis() = xAxis;

@@ -43,6 +43,8 @@ void SetDiaMultibodySource(DiaMultibodySource* source) { g_pDiaMultibody = sourc
 
 void SetDiaMenuTextSource(DiaMenuTextSource source) { g_pDiaMenuText = source; }
 
+std::wstring DiaMenuText(int32_t command) { return g_pDiaMenuText ? g_pDiaMenuText(command) : std::wstring(); }
+
 int32_t& DiaXAxis()
 {
     static int32_t withoutSettings = 0;

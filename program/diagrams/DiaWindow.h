@@ -4,6 +4,8 @@
 // or the optimiser's results. Headless; the window layer draws it.
 #include "program/diagrams/DiaCurve.h"
 #include "program/diagrams/MadymoTimeHistory.h"
+#include "platform/gdi/GdiTypes.h"
+#include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/fRect.h"
 
 #include <cstdint>
@@ -14,6 +16,17 @@
 namespace Zeichna {
 class CDxfDraw;
 }
+
+struct DiaTransform;
+// Where the last sampling of a curve stopped, so rising x need not walk again.
+struct DiaSampleCursor {
+    size_t k = 0;
+    double target = -1e308;
+};
+// Curve value at shown x, as GetValuesAtX finds it; false when x lies outside
+// the curve (modes 1 and 2).
+bool SampleCurve(const std::vector<double>& xv, const std::vector<double>& yv, size_t n, const DiaTransform& t,
+                 double x, int mode, DiaSampleCursor& cursor, double& value);
 
 class CDiaWindowList;
 class CDiaWindow;
@@ -51,15 +64,20 @@ void SetDiaMultibodySource(DiaMultibodySource* source);
 class DiaWindowView {
 public:
     virtual ~DiaWindowView() = default;
-    virtual void AutoRange() {}
-    // All four limits from the data.
-    virtual void FitRange() {}
     virtual void Repaint(bool erase) {}
     // A show command: 0 hides.
     virtual void Show(int command) {}
     virtual bool IsVisible() const { return false; }
     virtual bool IsMinimised() const { return false; }
+    // Told of every cursor the diagram is given; the diagram draws it.
     virtual void SetCursor(double x, int kind) {}
+    // The window's own device for the cursor, and its release.
+    virtual CDC* AcquireDC() { return nullptr; }
+    virtual void ReleaseDC(CDC* dc) {}
+    // Pane 0 of the status bar.
+    virtual void ShowReadout(const std::wstring& text) {}
+    // The user's annotation drawing over the diagram.
+    virtual void DrawAnnotations(Zeichna::DrawContext& dc) {}
     virtual void LoadMenu() {}
     virtual void CascadeOthers() {}
     // The diagram goes: the window goes with it.
@@ -106,6 +124,21 @@ void SetDiaMenuTextSource(DiaMenuTextSource source);
 
 // The diagrams' x axis: 0 time, otherwise travelled way (DIAGRAMS/XAXIS).
 int32_t& DiaXAxis();
+// The menu text of a command through the installed source; empty without one.
+std::wstring DiaMenuText(int32_t command);
+
+// Settings every diagram window draws with.
+int32_t& DiaGrid();
+int32_t& DiaSeqLines();      // DIAGRAMS/DRAWSEQLINES
+int32_t& DiaFontSize();      // DIAGRAMS/FONTSIZE, text height on screen
+// Curve j's colour: entry j mod 200 of the table.
+uint32_t DiaCurveColor(int j);
+
+// How a curve is shown: x' = (x + ox)·sx, y' = (y + oy)·sy. The scales are
+// +1 or -1, so the stored x for a shown X is X·sx - ox.
+struct DiaTransform {
+    double ox = 0, sx = 1, oy = 0, sy = 1;
+};
 
 // The command that selects a diagram type; 0 for types without one.
 int32_t DiaCommandOfType(int32_t type);
@@ -135,10 +168,45 @@ public:
     // options (350). False when the command is none of them.
     bool OnCommand(int32_t command);
     void OnOptions();
-    void SetCursor(double x, int kind)
-    {
-        if (m_pView) m_pView->SetCursor(x, kind);
-    }
+
+    // Drawing (DiaWindowDraw.cpp). Arrays of offsets and scales are indexed by
+    // curve; a null array means offset 0 or scale 1.
+    void CalcDataRange(float& xMin, float& xMax, float& yMin, float& yMax) const;
+    void AutoRange();
+    // All four limits from the data, whatever the automatic flags, and a repaint.
+    void FitRange();
+    RECT GetDiagramRect() const;
+    void SetupMapping();
+    // One pass; the curve under the hit point or -1.
+    int DrawDiagram(CDC* dc, const RECT& rect, const POINT* hit, int dragMode, int dragCurve);
+    void DrawAxes(CDC* dc, int first, int last, int allCurves, const double* xOffsets, const double* yOffsets,
+                  const double* xScales, const double* yScales, const POINT* hit, int dragMode);
+    void DrawCurves(CDC* dc, int first, int last, const double* xOffsets, const double* yOffsets,
+                    const double* xScales, const double* yScales, const POINT* hit, int secondGroup);
+    int PaintTo(CDC* dc, const POINT* hit);
+    // Mode 0 "n: value unit" for all curves, 1 "%lf" tab-separated, 2 one
+    // curve "%.2lf". 0 when a value lies outside its curve (modes 1, 2).
+    int GetValuesAtX(double x, std::wstring& out, int mode, int curve) const;
+    void SetTimeMarker(int show, double x);
+    // Mode 0 shows the cursor line, 1 moves it, 2 removes it.
+    void DrawValueLabels(POINT windowPoint, int mode, double x, int fromOther);
+    void SetCursor(double x, int kind);
+    // Whether the curve's x values are on a distance axis.
+    bool OnDistanceAxis() const;
+    // The vehicle's diagram offsets that apply to the curve; every range,
+    // drawing, value text, drag and export goes through it.
+    DiaTransform GetCurveTransform(int curve) const;
+    // The y curves drawn: the filtered copies while filtering.
+    const CDiaCurveArray& DrawnYCurves() const { return m_nCFCClass ? m_FilteredCurves : m_YCurves; }
+
+    // Exports (DiaWindowExport.cpp).
+    void FormatDiaTable(std::string& out) const;
+    bool WriteDiaFile(const std::wstring& path, double step) const;
+    // False when the file could not be written; a failed write leaves no file.
+    bool WriteCedFile(const std::wstring& path) const;
+    // The diagram as lines and texts sampled every step (at least 0.001);
+    // 0 when nothing was written.
+    int ExportDxf(const std::wstring& path, float step) const;
     // The import commands; nothing changes when the dialog is cancelled.
     void ImportTimeHistory();
     void ImportFEResults();
@@ -164,6 +232,21 @@ public:
     CDiaCurveArray m_FilteredCurves;
     int32_t m_bParamAxis = 0;          // x axis shows an optimiser parameter
     int32_t m_nType = 1;
+
+    RECT m_DevRect{};
+    int32_t m_nHitCurve = -1;
+    int32_t m_bMarker = 0;
+    double m_dMarkerX = 0;
+    Tensa::Vector2f m_CursorPos;       // where the cursor line was last drawn [world]
+    int32_t m_bDragging = 0;
+    int32_t m_bButtonDown = 0;
+    // The window's client area and the bars above and below the diagram [pixels].
+    RECT m_ClientRect{};
+    int32_t m_nTopBars = 0, m_nStatusBar = 0;
+    Zeichna::DrawContextGDI m_DC;
+    // What draws: m_DC unless another context is put in.
+    Zeichna::DrawContext* m_pDraw = &m_DC;
+    std::wstring m_strReadout;
 
     // The command the project file stores for the window.
     int32_t m_nCommand = 341;

@@ -62,7 +62,7 @@ void CDiaWindow::SetType(int32_t command)
 {
     SetCommand(command == 0 ? 341 : command);
     BuildCurves();
-    if (m_pView) m_pView->AutoRange();
+    AutoRange();
 }
 
 bool CDiaWindow::OnCommand(int32_t command)
@@ -87,10 +87,8 @@ bool CDiaWindow::OnCommand(int32_t command)
         PrepareFilteredCurves();
         SetCommand(command);
         m_nType = type;
-        if (m_pView) {
-            m_pView->AutoRange();
-            m_pView->Repaint(true);
-        }
+        AutoRange();
+        if (m_pView) m_pView->Repaint(true);
         return true;
     }
     if (type == kDiaSensorPoint && g_DiaSensorDialog) g_DiaSensorDialog();

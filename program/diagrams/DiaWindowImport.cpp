@@ -52,8 +52,5 @@ void CDiaWindow::ImportFEResults()
     DiaXAxis() = 0;
     PrepareFilteredCurves();
     fw::AppProfile().WriteString(L"FECALC", L"THISTPATH", DxfGetDrivePath(chosen.front()));
-    if (m_pView) {
-        m_pView->FitRange();
-        m_pView->Repaint(true);
-    }
+    FitRange();
 }
