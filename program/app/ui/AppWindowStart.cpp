@@ -9,12 +9,14 @@
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ui/AppEventHooks.h"
+#include "program/app/ui/AppKeyLink.h"
 #include "program/app/ui/AppWindowServices.h"
 #include "program/app/ui/AutomationSocket.h"
 #include "program/app/ui/CarOnOff.h"
 #include "program/app/ui/ValueDialogs.h"
 #include "program/app/FrameGlobals.h"
 #include "program/collision/ui/ImpactWindows.h"
+#include "program/diagrams/ui/TableDialog.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/MainStatusBar.h"
@@ -134,6 +136,8 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallSideViewWindows(frame);
     InstallPrintCommentWindow(frame);
     InstallPlanViewPrinting(frame);
+    InstallTableDialog(frame);
+    InstallAppKeyLink();
 }
 
 void RemovePlanViewHooks()
@@ -169,6 +173,8 @@ void RemovePlanViewHooks()
     RemoveVehicleDatabaseDialog();
     RemoveSideViewWindows();
     RemovePrintCommentWindow();
+    RemoveTableDialog();
+    RemoveAppKeyLink();
 }
 
 bool CreateWindows(CColvexApp& app)
