@@ -1,15 +1,18 @@
 #include "program/diagrams/ui/TableDialog.h"
 
+#include "platform/fw/KeyState.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/ReportView.h"
 #include "program/app/ToolWindows.h"
+#include "program/app/ui/AppKeyLink.h"
 #include "program/app/ui/FzCombo.h"
 #include "program/core/RefreshParams.h"
 #include "program/diagrams/TableTextFile.h"
 #include "program/diagrams/ui/TableChart.h"
 #include "program/manoeuvres/ui/SimTableRecords.h"
+#include "program/planview/ColvexView.h"
 #include "program/planview/ModelCommandHooks.h"
 #include "program/vehicle/SimTableData.h"
 #include "tests/program/app/AppTestSupport.h"
@@ -106,6 +109,23 @@ TEST_F(TableDialogTest, OpensFromTheCommandHookWithTheVehiclesTable)
     EXPECT_EQ(steering->GetKind(), kSteeringTable);
     EXPECT_EQ(steering->GetTitle().ToStdWstring(), Str(40866));
     EXPECT_EQ(ToolWindows().All(ToolSlot::TableDialog).size(), 2u);
+}
+
+TEST_F(TableDialogTest, CtrlShiftPOpensTheSteeringTable)
+{
+    AppKeyLink keys;
+    ScopedPlanViewLink<PlanViewKeyLink> link(&keys);
+    CColvexView view;
+    fw::ScopedKeyState state;
+    state.keys.Press(fw::VK_CONTROL);
+    state.keys.Press(fw::VK_SHIFT);
+    view.OnKeyDown('P', 1, 0);
+    Settle();
+    const std::vector<ToolWindow*> open = ToolWindows().All(ToolSlot::TableDialog);
+    ASSERT_EQ(open.size(), 1u);
+    auto* dlg = dynamic_cast<CTableDialog*>(static_cast<wxWindow*>(open[0]->NativeWindow()));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->GetKind(), kSteeringTable);
 }
 
 TEST_F(TableDialogTest, ApplyStoresAndCancelKeepsTheLastStore)
