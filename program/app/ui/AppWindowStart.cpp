@@ -16,6 +16,7 @@
 #include "program/app/ui/ValueDialogs.h"
 #include "program/app/FrameGlobals.h"
 #include "program/collision/ui/ImpactWindows.h"
+#include "program/diagrams/ui/DiaOptionsDlg.h"
 #include "program/diagrams/ui/TableDialog.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
@@ -137,6 +138,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallPrintCommentWindow(frame);
     InstallPlanViewPrinting(frame);
     InstallTableDialog(frame);
+    InstallDiagramDialogs(frame);
     InstallAppKeyLink();
 }
 
@@ -174,6 +176,7 @@ void RemovePlanViewHooks()
     RemoveSideViewWindows();
     RemovePrintCommentWindow();
     RemoveTableDialog();
+    RemoveDiagramDialogs();
     RemoveAppKeyLink();
 }
 
