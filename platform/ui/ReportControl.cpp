@@ -226,4 +226,10 @@ void ReportControl::ClickItemButton(int record, int item)
     if (r && onItemButton) onItemButton(r, item);
 }
 
+void ReportControl::ItemValueChanged(int record, int item)
+{
+    ReportRecord* r = GetRecord(record);
+    if (r && onValueChanged) onValueChanged(r, item);
+}
+
 } // namespace ui

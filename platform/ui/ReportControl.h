@@ -102,10 +102,13 @@ public:
     void Populate();
     // A push button of a cell was clicked in a view.
     void ClickItemButton(int record, int item);
+    // A view took an edit of a cell into its item.
+    void ItemValueChanged(int record, int item);
 
     // The views' hooks; one view at a time.
     std::function<void()> onPopulate;
     std::function<void(ReportRecord* record, int item)> onItemButton;
+    std::function<void(ReportRecord* record, int item)> onValueChanged;
 
 private:
     std::vector<std::unique_ptr<ReportColumn>> m_columns;

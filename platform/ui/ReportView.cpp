@@ -198,8 +198,10 @@ void ReportView::EndEdit(bool commit)
             cell->OnEditChanged(args, editor->GetValue().ToStdWstring());
             RefreshItem(m_editRow);
         }
+        const int row = m_editRow;
         m_editRow = m_editColumn = -1;
         editor->Destroy();
+        if (commit) m_report.ItemValueChanged(row, model);
         return;
     }
     if (!m_editor) return;
@@ -214,8 +216,11 @@ void ReportView::EndEdit(bool commit)
         }
         RefreshItem(m_editRow);
     }
+    const int row = m_editRow;
     m_editRow = m_editColumn = -1;
     editor->Destroy();
+    // The owner hears of the edit last, when the view is ready for a refill.
+    if (commit && record) m_report.ItemValueChanged(row, model);
 }
 
 void ReportView::OnActivated(wxListEvent& event)

@@ -9,12 +9,15 @@
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ui/AppEventHooks.h"
+#include "program/app/ui/AppKeyLink.h"
 #include "program/app/ui/AppWindowServices.h"
 #include "program/app/ui/AutomationSocket.h"
 #include "program/app/ui/CarOnOff.h"
 #include "program/app/ui/ValueDialogs.h"
 #include "program/app/FrameGlobals.h"
 #include "program/collision/ui/ImpactWindows.h"
+#include "program/diagrams/ui/DiaOptionsDlg.h"
+#include "program/diagrams/ui/TableDialog.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/MainStatusBar.h"
@@ -152,6 +155,9 @@ void InstallPlanViewHooks(CMainFrame* frame)
         name = dialog.m_strTemplate;
         return true;
     };
+    InstallTableDialog(frame);
+    InstallDiagramDialogs(frame);
+    InstallAppKeyLink();
 }
 
 void RemovePlanViewHooks()
@@ -193,6 +199,9 @@ void RemovePlanViewHooks()
     RemoveVehicleDatabaseDialog();
     RemoveSideViewWindows();
     RemovePrintCommentWindow();
+    RemoveTableDialog();
+    RemoveDiagramDialogs();
+    RemoveAppKeyLink();
 }
 
 bool CreateWindows(CColvexApp& app)

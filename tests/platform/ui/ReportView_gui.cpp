@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,9 @@ TEST_F(ReportViewTest, ShowsTheVisibleColumnsOfEveryRecord)
 
 TEST_F(ReportViewTest, ASpinFieldEditsTheCellAndTheHeaderSorts)
 {
+    // The owner hears of each edit taken, not of one given up.
+    std::vector<std::pair<ui::ReportRecord*, int>> changed;
+    report.onValueChanged = [&](ui::ReportRecord* record, int item) { changed.emplace_back(record, item); };
     EXPECT_FALSE(view->BeginEdit(2, 1));  // no spin editing in that column
     ASSERT_TRUE(view->BeginEdit(2, 0));
     wxSpinCtrlDouble* editor = view->GetEditor();
@@ -82,12 +87,15 @@ TEST_F(ReportViewTest, ASpinFieldEditsTheCellAndTheHeaderSorts)
     view->EndEdit(true);
     EXPECT_EQ(report.GetRecord(2)->GetNumberItem(0)->GetValue(), 12.5);
     EXPECT_EQ(view->GetItemText(2, 0), "12.500 s");
+    EXPECT_EQ(changed, (std::vector<std::pair<ui::ReportRecord*, int>>{{report.GetRecord(2), 0}}));
 
     // Escape leaves the value as it was.
     ASSERT_TRUE(view->BeginEdit(3, 0));
     view->GetEditor()->SetValue(1.0);
     view->EndEdit(false);
     EXPECT_EQ(report.GetRecord(3)->GetNumberItem(0)->GetValue(), 997.0);
+    EXPECT_EQ(changed.size(), 1u);
+    report.onValueChanged = nullptr;
 
     wxListEvent click(wxEVT_LIST_COL_CLICK, view->GetId());
     click.m_col = 0;
