@@ -755,7 +755,7 @@ void PropertiesDlgModel::FillLeaves(const std::vector<PropGridItem*>& leaves)
             if (open.empty()) break;
         }
     }
-    for (PropGridItem* item : leaves) item->SetDefaultValue(item->GetValueText());
+    for (PropGridItem* item : leaves) item->MarkUnchanged();
 }
 
 int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
@@ -862,7 +862,7 @@ void PropertiesDlgModel::ApplyItem(PropGridItem& item)
         for (const auto& proxy : m_proxies)
             if (TakesProxy(*proxy)) proxy->SetValue(item, draw);
     }
-    item.SetDefaultValue(item.GetValueText());
+    item.MarkUnchanged();
 }
 
 void PropertiesDlgModel::ApplyAll()
