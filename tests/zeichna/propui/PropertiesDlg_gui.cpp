@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/bmpbuttn.h>
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>
 
@@ -75,6 +76,8 @@ TEST(PropertiesDlgGui, ColourOfTwoLinesAppliedFromTheGridThenOk)
     CDxfLine* b = s.Line(0x00FF00);
     const int runs = s.Properties([&](CPropertiesDlg& d) -> int {
         EXPECT_EQ(ui::FindControl(&d, CPropertiesDlg::IDC_GRID), d.GetGrid());
+        const auto* settings = dynamic_cast<wxBitmapButton*>(ui::FindControl(&d, CPropertiesDlg::IDC_SETTINGS));
+        EXPECT_TRUE(settings && settings->GetBitmapLabel().IsOk()) << "the settings button shows its picture";
         EXPECT_EQ(d.GetKindBox()->GetString(0), "Line (2)");
         wxPGProperty* color = d.PropertyOf(Entity::PropColor);
         if (!color) {
