@@ -13,8 +13,9 @@ diameter calculator (415) and the small tyre of the tyre dialogs' "+" buttons
 damage page (1553: 125 pixels wide, its undamaged front line 81 pixels below
 the top, where the profile drawing expects it) and the photo catalogue's zoom
 in and out (1555, 1556), choose (1218) and add (1554) buttons; the phase-plan
-editor's signal states (1235-1240, in the order of the state codes 0 to 5) and
-the line-style dialog's icon (178). Plain RGBA,
+editor's signal states (1235-1240, in the order of the state codes 0 to 5),
+the line-style dialog's icon (178) and the object-properties dialog's settings
+button (349). Plain RGBA,
 drawn from rectangles and lines. (The v-s-t page's insert and delete buttons,
 2003 and 2004, are the library's own pictures.)
 
@@ -285,3 +286,11 @@ line(style, 4, 14, 27, 14, BLUE, 2)
 for x in range(4, 28, 8):
     line(style, x, 22, x + 4, 22, RED, 3)
 png("178.png", 32, 32, style)
+
+# The object-properties dialog's settings button: three sliders, each with
+# its knob at another place.
+sliders = canvas(16, 16)
+for y, knob in ((3, 10), (8, 4), (13, 8)):
+    line(sliders, 1, y, 14, y, INK)
+    rect(sliders, knob - 1, y - 2, knob + 1, y + 2, BLUE, True)
+png("349.png", 16, 16, sliders)

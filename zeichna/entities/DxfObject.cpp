@@ -15,6 +15,7 @@
 #include "zeichna/render/DrawContext.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace Zeichna {
 
@@ -290,7 +291,20 @@ void CDxfObject::PropertyChanged(int id, uint64_t index)
 
 bool CDxfObject::HasProperty(const Entity* other, int id, uint64_t index) const
 {
-    const auto* o = dynamic_cast<const CDxfObject*>(other);
+    switch (id) {
+    case PropFillStyle:
+    case PropFillColor:
+    case PropShowDimension:
+    case PropDimTextHeight:
+    case PropLineStartStyle:
+    case PropLineEndStyle: break;
+    // The grid asks this for every selected entity and item: the common ids
+    // need no cast.
+    default: return Entity::HasProperty(other, id, index);
+    }
+    // Mostly the same class: that test is far cheaper than the cast.
+    const auto* o = typeid(*other) == typeid(*this) ? static_cast<const CDxfObject*>(other)
+                                                    : dynamic_cast<const CDxfObject*>(other);
     if (!o) return Entity::HasProperty(other, id, index);
     switch (id) {
     case PropFillStyle: return GetFillStyleEx() == o->GetFillStyleEx();

@@ -361,7 +361,7 @@ void PropertiesDlgModel::TempDXMeshObject::GetValue(PropGridItem& item, const CD
             // Freshly shown colours are not changes.
             std::function<void(PropGridItem&)> fill = [&](PropGridItem& node) {
                 GetValue(node, draw);
-                node.SetDefaultValue(node.GetValueText());
+                node.MarkUnchanged();
                 for (const auto& child : node.Children()) fill(*child);
             };
             for (const auto& child : item.Children()) fill(*child);

@@ -53,6 +53,20 @@ void PropGridItem::SetText(const std::wstring& text)
 
 void PropGridItem::SetEmpty() { m_bEmpty = true; }
 
+void PropGridItem::MarkUnchanged()
+{
+    m_strDefault = GetValueText();
+    m_bDefaultNumber = m_kind == PropGridKind::Double && !m_bEmpty;
+    m_fDefaultNumber = GetDouble();
+}
+
+bool PropGridItem::IsChanged() const
+{
+    const std::wstring text = GetValueText();
+    if (text != m_strDefault) return true;
+    return m_bDefaultNumber && !m_bEmpty && GetDouble() != m_fDefaultNumber;
+}
+
 std::wstring PropGridItem::GetValueText() const
 {
     if (m_bEmpty) return {};

@@ -67,9 +67,18 @@ public:
     bool SetValueText(const std::wstring& text);
 
     const std::wstring& GetDefaultValue() const { return m_strDefault; }
-    void SetDefaultValue(std::wstring text) { m_strDefault = std::move(text); }
-    // Shown highlighted: the value differs from the default value.
-    bool IsChanged() const { return GetValueText() != m_strDefault; }
+    void SetDefaultValue(std::wstring text)
+    {
+        m_strDefault = std::move(text);
+        m_bDefaultNumber = false;
+    }
+    // The current value becomes the default value: the item shows as
+    // unchanged until a new value is set.
+    void MarkUnchanged();
+    // Shown highlighted, and written on Apply: the value differs from the
+    // default value. A number typed more finely than its format shows (0.5
+    // over a shown "0") is a change though its text is the same.
+    bool IsChanged() const;
 
     PropGridItem* GetParent() const { return m_pParent; }
     const std::vector<std::unique_ptr<PropGridItem>>& Children() const { return m_children; }
@@ -88,6 +97,8 @@ private:
     bool m_bReadOnly = false;
     bool m_bExpanded = true;
     bool m_bEmpty = false;
+    bool m_bDefaultNumber = false; // m_fDefaultNumber is the default value's number
+    double m_fDefaultNumber = 0;
     std::vector<PropGridConstraint> m_constraints;
     std::vector<std::unique_ptr<PropGridItem>> m_children;
     PropGridItem* m_pParent = nullptr;

@@ -695,37 +695,67 @@ void PropertiesDlgModel::ApplyToCopies(const PropGridItem& item)
 
 void PropertiesDlgModel::FillItem(PropGridItem& item)
 {
+    std::vector<PropGridItem*> leaves;
+    CollectLeaves(item, leaves);
+    FillLeaves(leaves);
+}
+
+void PropertiesDlgModel::CollectLeaves(PropGridItem& item, std::vector<PropGridItem*>& leaves)
+{
     if (item.IsCategory() || !item.Children().empty()) {
-        for (const auto& child : item.Children()) FillItem(*child);
+        for (const auto& child : item.Children()) CollectLeaves(*child, leaves);
         return;
     }
+    leaves.push_back(&item);
+}
+
+void PropertiesDlgModel::FillLeaves(const std::vector<PropGridItem*>& leaves)
+{
+    if (leaves.empty()) return;
+    // One pass over the selection for all items at once: a large selection
+    // does not fit the cache, and walking it once per item was the cost of
+    // a refill. An item turns empty at the first entity that differs.
+    std::vector<PropGridItem*> open;
+    open.reserve(leaves.size());
+    const auto dropDiffering = [&open](auto&& equal) {
+        open.erase(std::remove_if(open.begin(), open.end(),
+                                  [&](PropGridItem* item) {
+                                      if (equal(*item)) return false;
+                                      item->SetEmpty();
+                                      return true;
+                                  }),
+                   open.end());
+    };
     CDxfDraw* draw = Draw();
     if (m_proxies.empty()) {
         if (m_nSelCount > 0 && draw) {
             Entity* first = draw->GetFirstSelected();
-            first->GetProperty(item, draw);
-            for (Entity* e = first->GetNextSelected(); e; e = e->GetNextSelected())
-                if (!first->HasProperty(e, item.GetID(), item.GetItemData())) {
-                    item.SetEmpty();
-                    break;
-                }
+            for (PropGridItem* item : leaves) {
+                first->GetProperty(*item, draw);
+                open.push_back(item);
+            }
+            for (Entity* e = first->GetNextSelected(); e && !open.empty(); e = e->GetNextSelected())
+                dropDiffering([&](const PropGridItem& item) { return first->HasProperty(e, item.GetID(), item.GetItemData()); });
         } else {
-            FillFromCopies(item);
+            for (PropGridItem* item : leaves) FillFromCopies(*item);
         }
     } else {
         const TempObj* first = nullptr;
         for (const auto& proxy : m_proxies) {
-            if (m_nFilter != PropKindAll && proxy->GetProxyKind() != m_nFilter) continue;
+            if (!TakesProxy(*proxy)) continue;
             if (!first) {
                 first = proxy.get();
-                proxy->GetValue(item, draw);
-            } else if (!first->IsEqual(*proxy, item.GetID(), item.GetItemData())) {
-                item.SetEmpty();
-                break;
+                for (PropGridItem* item : leaves) {
+                    proxy->GetValue(*item, draw);
+                    open.push_back(item);
+                }
+                continue;
             }
+            dropDiffering([&](const PropGridItem& item) { return first->IsEqual(*proxy, item.GetID(), item.GetItemData()); });
+            if (open.empty()) break;
         }
     }
-    item.SetDefaultValue(item.GetValueText());
+    for (PropGridItem* item : leaves) item->MarkUnchanged();
 }
 
 int PropertiesDlgModel::OnGridNotify(int code, PropGridItem& item)
@@ -832,7 +862,7 @@ void PropertiesDlgModel::ApplyItem(PropGridItem& item)
         for (const auto& proxy : m_proxies)
             if (TakesProxy(*proxy)) proxy->SetValue(item, draw);
     }
-    item.SetDefaultValue(item.GetValueText());
+    item.MarkUnchanged();
 }
 
 void PropertiesDlgModel::ApplyAll()

@@ -214,6 +214,8 @@ private:
     bool Every(int32_t kind) const { return m_nSelCount > 0 && m_counts[size_t(kind)] == m_nSelCount; }
     bool EveryCurve() const;
     bool TakesProxy(const TempObj& proxy) const;
+    void CollectLeaves(PropGridItem& item, std::vector<PropGridItem*>& leaves);
+    void FillLeaves(const std::vector<PropGridItem*>& leaves);
     PropGridItem* AddCategory(int id, unsigned caption);
     void AddGeneralCategory();
     void AddWidthCategory();

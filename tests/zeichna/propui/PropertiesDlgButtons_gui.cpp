@@ -21,6 +21,7 @@
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 using namespace Zeichna;
 using Tensa::Vector3f;
@@ -180,6 +181,12 @@ TEST(PropertiesDlgButtonsGui, FontDialogLeavesDifferingFacesUnchosen)
     wxPGProperty* font = open.dialog->PropertyOf(CDxfText::PropFont);
     ASSERT_NE(dynamic_cast<CInplaceTextItem*>(font), nullptr);
     EXPECT_TRUE(font->IsValueUnspecified()) << "the faces differ";
+    // Only the button changes the font: its text takes no typing.
+    open.dialog->GetGrid()->SelectProperty(font, true);
+    Scene::Settle();
+    const auto* typed = dynamic_cast<wxTextCtrl*>(open.dialog->GetGrid()->GetEditorControl());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_FALSE(typed->IsEditable());
     ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
         auto* chooser = dynamic_cast<CFontChoiceDlg*>(&d);
         EXPECT_NE(chooser, nullptr);

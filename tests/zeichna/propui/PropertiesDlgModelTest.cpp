@@ -399,3 +399,37 @@ TEST(PropertiesDlgModel, RestrictingMaskAndSelectionChooseTheCommonCategories)
         EXPECT_EQ(CategoryIds(m), c.categories);
     }
 }
+
+TEST(PropertiesDlgModel, AValueFinerThanItsFormatIsStillApplied)
+{
+    propui_test::EnglishStrings language;
+    const int linear = g_LibSettings.m_nLinearPrecision, angular = g_LibSettings.m_nAngularPrecision;
+    const std::wstring lengths = g_LibSettings.m_strLinearFormat, angles = g_LibSettings.m_strAngularFormat;
+    {
+        Scene s;
+        CDxfLine* a = s.Line();
+        CDxfLine* b = s.Line();
+        a->SetDimTextHeight(0.25f);
+        b->SetDimTextHeight(0.25f);
+        PropertiesDlgModel m(s.handler);
+        m.CountSelection();
+        m.PrecisionChosen(0, angular);
+        PropGridItem* height = m.Grid().Find(CDxfObject::PropDimTextHeight);
+        ASSERT_NE(height, nullptr);
+        const std::wstring shown = height->GetValueText();
+        EXPECT_EQ(shown.substr(0, 2), L"0 ");
+        // Clicking through without typing changes nothing.
+        EXPECT_FALSE(height->IsChanged());
+        Type(m, CDxfObject::PropDimTextHeight, 0.5 * g_LibSettings.GetLengthFactor());
+        EXPECT_EQ(height->GetValueText(), shown) << "shown alike, yet typed";
+        EXPECT_TRUE(height->IsChanged());
+        m.ApplyAll();
+        EXPECT_FLOAT_EQ(a->GetDimTextHeight(), 0.5f);
+        EXPECT_FLOAT_EQ(b->GetDimTextHeight(), 0.5f);
+        EXPECT_FALSE(height->IsChanged());
+    }
+    g_LibSettings.m_nLinearPrecision = linear;
+    g_LibSettings.m_nAngularPrecision = angular;
+    g_LibSettings.m_strLinearFormat = lengths;
+    g_LibSettings.m_strAngularFormat = angles;
+}

@@ -3,6 +3,7 @@
 #include "kzvlib/ui/KZVPropertyGrid.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
+#include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Modal.h"
 #include "tests/zeichna/propui/PropUiTestSupport.h"
 #include "zeichna/document/DxfDraw.h"
@@ -10,11 +11,14 @@
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/propui/ui/ColorGridItem.h"
 #include "zeichna/propui/ui/PropertiesDlg.h"
+#include "zeichna/render/fRect.h"
 #include "zeichna/tools/DrawHandler.h"
+#include "zeichna/tools/ui/DrawHostWindow.h"
 #include "zeichna/tools/ui/WxDrawDialogs.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/bmpbuttn.h>
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>
 
@@ -75,6 +79,8 @@ TEST(PropertiesDlgGui, ColourOfTwoLinesAppliedFromTheGridThenOk)
     CDxfLine* b = s.Line(0x00FF00);
     const int runs = s.Properties([&](CPropertiesDlg& d) -> int {
         EXPECT_EQ(ui::FindControl(&d, CPropertiesDlg::IDC_GRID), d.GetGrid());
+        const auto* settings = dynamic_cast<wxBitmapButton*>(ui::FindControl(&d, CPropertiesDlg::IDC_SETTINGS));
+        EXPECT_TRUE(settings && settings->GetBitmapLabel().IsOk()) << "the settings button shows its picture";
         EXPECT_EQ(d.GetKindBox()->GetString(0), "Line (2)");
         wxPGProperty* color = d.PropertyOf(Entity::PropColor);
         if (!color) {
@@ -131,4 +137,50 @@ TEST(PropertiesDlgGui, KindBoxChoosesTheArcs)
         EXPECT_NE(d.PropertyOf(kCategoryGeneral), nullptr);
         return int(wxID_CANCEL);
     });
+}
+
+TEST(PropertiesDlgGui, DoubleClickOpensItAndCancelKeepsWhatApplyWrote)
+{
+    propui_test::EnglishStrings language;
+    Scene s;
+    const Vector3f p[2] = {{45, 50, 0}, {55, 50, 0}};
+    const util::ref_ptr<CDxfLine> line(new CDxfLine(p, 2, false));
+    line->SetColor(0x00FF00);
+    s.draw.AddEntityImpl(line.get(), false);
+    WxDrawDialogs dialogs;
+    ScopedDrawDialogs scope(dialogs);
+    auto* window = new DrawHostWindow(s.handler);
+    window->Show();
+    window->SetWorld(fRect(40, 60, 60, 40));
+    s.handler.SetActiveViewport(&window->GetViewport());
+    Scene::Settle();
+    ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+        auto* dialog = dynamic_cast<CPropertiesDlg*>(&d);
+        if (!dialog) {
+            ADD_FAILURE() << "another dialog";
+            return int(wxID_CANCEL);
+        }
+        d.Show();
+        Scene::Settle();
+        EXPECT_EQ(dialog->GetKindBox()->GetString(0), "Line");
+        PropGridItem* color = dialog->Model().Grid().Find(Entity::PropColor);
+        if (color) {
+            color->SetColor(0xFF0000);
+            dialog->Model().OnGridNotify(3, *color);
+        } else {
+            ADD_FAILURE() << "no colour item";
+        }
+        ui::drive::Click(ui::FindControl(&d, CPropertiesDlg::IDC_APPLY));
+        Scene::Settle();
+        d.Hide();
+        return int(wxID_CANCEL);
+    });
+    POINT at;
+    window->GetDrawContext().MapPoint(Tensa::Vector2f(50.0f, 50.0f), at);
+    ui::drive::DoubleClick(window->GetSurface(), wxPoint(at.x, at.y));
+    EXPECT_EQ(answer.Count(), 1);
+    EXPECT_EQ(line->GetColor(), 0xFF0000u) << "Cancel after Apply";
+    window->Destroy();
+    Scene::Settle();
+    s.handler.EndAction();
 }

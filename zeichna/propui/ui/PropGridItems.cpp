@@ -4,6 +4,8 @@
 
 #include <wx/dc.h>
 #include <wx/propgrid/editors.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/textctrl.h>
 
 namespace Zeichna {
 
@@ -57,10 +59,34 @@ void CVertexIndexPropertyGridItem::SetEnum(int value)
 
 void CVertexIndexPropertyGridItem::SetEnum(const wxPGChoiceEntry& constraint) { SetEnum(constraint.GetValue()); }
 
-CInplaceTextItem::CInplaceTextItem(const wxString& caption, const wxString& name, InplaceButton pressed)
+namespace {
+
+// The text box beside the button takes no typing.
+class ButtonOnlyEditor : public wxPGTextCtrlAndButtonEditor {
+public:
+    wxString GetName() const override { return "ColvexButtonOnly"; }
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
+                                  const wxSize& size) const override
+    {
+        wxPGWindowList windows = wxPGTextCtrlAndButtonEditor::CreateControls(grid, property, pos, size);
+        if (auto* text = wxDynamicCast(windows.GetPrimary(), wxTextCtrl)) text->SetEditable(false);
+        return windows;
+    }
+};
+
+wxPGEditor* ButtonOnly()
+{
+    static wxPGEditor* const editor = wxPropertyGrid::RegisterEditorClass(new ButtonOnlyEditor);
+    return editor;
+}
+
+} // namespace
+
+CInplaceTextItem::CInplaceTextItem(const wxString& caption, const wxString& name, InplaceButton pressed, bool typed)
     : wxStringProperty(caption, name), m_pressed(std::move(pressed))
 {
-    SetEditor(wxPGEditor_TextCtrlAndButton);
+    if (typed) SetEditor(wxPGEditor_TextCtrlAndButton);
+    else SetEditor(ButtonOnly());
 }
 
 bool CInplaceTextItem::OnEvent(wxPropertyGrid* grid, wxWindow* editor, wxEvent& event)

@@ -43,9 +43,11 @@ private:
 // The button beside the value runs `pressed`.
 using InplaceButton = std::function<void()>;
 
+// With `typed` false the text is only shown: the button is the one way to
+// change the value.
 class CInplaceTextItem : public wxStringProperty {
 public:
-    CInplaceTextItem(const wxString& caption, const wxString& name, InplaceButton pressed);
+    CInplaceTextItem(const wxString& caption, const wxString& name, InplaceButton pressed, bool typed = true);
     bool OnEvent(wxPropertyGrid* grid, wxWindow* editor, wxEvent& event) override;
 
 private:

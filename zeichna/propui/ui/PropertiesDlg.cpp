@@ -15,6 +15,7 @@
 #include "zeichna/propui/ui/TrafficLightPhasePlanDlg.h"
 #include "zeichna/tools/DrawHandler.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/propgrid/advprops.h>
@@ -35,7 +36,10 @@ CPropertiesDlg::CPropertiesDlg(DrawHandler& handler, wxWindow* parent)
     m_pKinds = new wxComboBox(this, IDC_KINDS, wxString(), wxDefaultPosition, wxSize(260, -1), 0, nullptr,
                               wxCB_READONLY | wxCB_DROPDOWN);
     top->Add(m_pKinds, 1, wxRIGHT, 4);
-    top->Add(new wxButton(this, IDC_SETTINGS, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT));
+    // The text stands in only where the picture is not beside the program.
+    const wxBitmap sliders = KZVLib::LoadLibraryBitmap(kSettingsBitmap);
+    if (sliders.IsOk()) top->Add(new wxBitmapButton(this, IDC_SETTINGS, sliders));
+    else top->Add(new wxButton(this, IDC_SETTINGS, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT));
     column->Add(top, 0, wxEXPAND | wxALL, 6);
     m_pGrid = new KZVLib::CKZVPropertyGrid(this, IDC_GRID, wxDefaultPosition, wxSize(300, 200),
                                            wxPG_DEFAULT_STYLE | wxPG_BOLD_MODIFIED);
@@ -93,8 +97,8 @@ wxPGProperty* CPropertiesDlg::MakeProperty(PropGridItem& item)
     switch (item.GetID()) {
     case 2502:
     case 3003: return new CInplaceDoubleItem(caption, item.GetFormat(), button);
-    case 2503:
-    case 2701: return new CInplaceTextItem(caption, name, button);
+    case 2503: return new CInplaceTextItem(caption, name, button);
+    case 2701: return new CInplaceTextItem(caption, name, button, false);
     case 2101: {
         auto* p = new CXTPDrawStylePropertyGridItem(caption, 0);
         p->SetName(name);

@@ -23,6 +23,7 @@ public:
     static constexpr int kTemplateId = 129;
     static constexpr int IDC_KINDS = 1178;
     static constexpr int IDC_SETTINGS = 1201;
+    static constexpr int kSettingsBitmap = 349;
     static constexpr int IDC_GRID = 10001;
     static constexpr int IDC_APPLY = 3;
     using TempObj = PropertiesDlgModel::TempObj;
