@@ -467,4 +467,39 @@ TEST_F(Models, ALoadThatFailsAnywhereLeavesTheParentInItsSceneAsItWas)
     parent->Detach();
 }
 
+TEST_F(Models, NormalMatricesOnlyWhereTheProcessorSkinsNormalsAndNewSkinReachesLivingEntities)
+{
+    dx::SceneNode* a = Load("strip.x", test_scene::kStrip);
+    dx::Entity* withNormals = EntityOf(Child(Child(a, "model"), "strip"));
+    ref_ptr<dx::SceneNode> other = new dx::SceneNode;
+    ASSERT_NE(withNormals, nullptr);
+    folder.Write("two.x", kPlainThenStrip);
+    meshes.LoadHierarchy(other.get(), "n", &group, folder.Wide("two.x"), L"", nullptr, 0);
+    dx::Entity* without = EntityOf(Child(other.get(), "strip"));
+    ASSERT_NE(without, nullptr);
+    ASSERT_NE(withNormals->GetSkeleton(), nullptr);
+    ASSERT_NE(without->GetSkeleton(), nullptr);
+    EXPECT_TRUE(withNormals->GetSkeleton()->ComputesNormalMatrices());
+    EXPECT_FALSE(without->GetSkeleton()->ComputesNormalMatrices()) << "no normals to turn";
+    dx::Mesh* mesh = withNormals->GetMesh();
+    mesh->SetSoftwareSkinning(false);
+    withNormals->ResetSkeleton();
+    EXPECT_FALSE(withNormals->GetSkeleton()->ComputesNormalMatrices()) << "the device blends";
+    mesh->SetSoftwareSkinning(true);
+
+    // New skin information: the living entity's skeleton is made from it,
+    // not left on the bones it replaces.
+    ref_ptr<dx::Entity> second = new dx::Entity(mesh);
+    ID3DXSkinInfo* replacement = without->GetMesh()->GetSkinData()->GetSkinInfo();
+    mesh->SetSkinInfo(replacement, nullptr);
+    for (dx::Entity* e : {withNormals, second.get()}) {
+        EXPECT_EQ(e->GetSkeleton()->GetLayout(), mesh->GetSkinData()->GetLayout());
+        EXPECT_EQ(e->GetSkeleton()->GetLayout()->skin.get(), replacement);
+        EXPECT_TRUE(e->GetSkeleton()->ComputesNormalMatrices());
+    }
+    second = nullptr;
+    other->RemoveAllChildren();
+    other->DetachAllObjects();
+}
+
 } // namespace
