@@ -502,4 +502,48 @@ TEST_F(Models, NormalMatricesOnlyWhereTheProcessorSkinsNormalsAndNewSkinReachesL
     other->DetachAllObjects();
 }
 
+// Bone "arm": a quarter turn about z and a move to (1, 2, 3); set "pose"
+// holds the same pose as one key per track (rotation written w, x, y, z).
+const char* const kArmModel = R"(xof 0303txt 0032
+AnimTicksPerSecond { 160; }
+Frame skin {
+  Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+    XSkinMeshHeader { 1; 1; 1; }
+    SkinWeights { "arm"; 3; 0,1,2; 1,1,1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+  }
+}
+Frame arm { FrameTransformMatrix { 0,1,0,0, -1,0,0,0, 0,0,1,0, 1,2,3,1;; } }
+AnimationSet pose {
+  Animation { { arm }
+    AnimationKey { 0; 1; 0; 4; 0.70710678, 0, 0, -0.70710678;;; }
+    AnimationKey { 1; 1; 0; 3; 1, 1, 1;;; }
+    AnimationKey { 2; 1; 0; 3; 1, 2, 3;;; } }
+}
+)";
+
+TEST_F(Models, AnEntityPosedByKeysOfItsFramesPoseKeepsTheFrameMatrix)
+{
+    ref_ptr<dx::AnimationController> animation;
+    Load("arm.x", kArmModel, 0, &animation);
+    ASSERT_NE(animation, nullptr);
+    dx::Entity* entity = EntityOf(Child(parent.get(), "skin"));
+    ASSERT_NE(entity, nullptr);
+    ASSERT_NE(entity->GetSkeleton(), nullptr);
+    dx::Bone* arm = entity->GetSkeleton()->FindBone(dx::NameKey("arm"));
+    ASSERT_NE(arm, nullptr);
+    const D3DXMATRIX frame = arm->GetLocalMatrix();
+    EXPECT_EQ(frame.m[3][1], 2.0f);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    arm->SetLocalMatrix(identity);
+    entity->SetAnimation(animation.get());
+    entity->SetAnimationTime(0.5);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(arm->GetLocalMatrix().m[r][c], frame.m[r][c], 1e-6) << r << c;
+    // The vertex at (1, 0, 0) turns onto y and moves with the bone.
+    entity->UpdateWorldBounds();
+    EXPECT_NEAR(entity->GetWorldBounds().GetMaximum().y, 3.0f, 1e-6);
+    EXPECT_NEAR(entity->GetWorldBounds().GetMinimum().x, 0.0f, 1e-6);
+}
+
 } // namespace
