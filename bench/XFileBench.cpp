@@ -6,7 +6,19 @@
 #include "platform/d3d/D3DX9Mesh.h"
 #include "platform/d3d/RecordingDevice.h"
 #include "platform/d3d/XFile.h"
+#include "platform/fw/MessageService.h"
+#include "program/scene/AdapterList.h"
 #include "program/scene/AnimationController.h"
+#include "program/scene/Direct3DGlobals.h"
+#include "program/scene/Entity.h"
+#include "program/scene/HardwareBuffer.h"
+#include "program/scene/MaterialManager.h"
+#include "program/scene/MeshManager.h"
+#include "program/scene/Pass.h"
+#include "program/scene/RenderSystem.h"
+#include "program/scene/ResourceGroup.h"
+#include "program/scene/SceneManager.h"
+#include "program/scene/SceneNode.h"
 #include "program/scene/Skeleton.h"
 
 #include <benchmark/benchmark.h>
@@ -381,6 +393,79 @@ void BM_AnimatedSkeletonSkin(benchmark::State& state)
     D3DXFrameDestroy(root, &alloc);
 }
 
+// The same animation step through an entity in a scene, as the program runs
+// it: the model loaded by the mesh manager, the entity's own skeleton posed
+// by its controller and its own vertex buffer filled.
+void BM_EntitySkin(benchmark::State& state)
+{
+    const SkinnedModel model;
+    d3d::ScopedRecordingDirect3D scope;
+    fw::ScopedRecordingMessages messages;
+    dx::AdapterList list;
+    if (!dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL)) {
+        state.SkipWithError("no device");
+        return;
+    }
+    {
+        dx::HardwareBufferManager registry;
+        dx::g_pHardwareBuffers = &registry;
+        dx::RenderSystem rs;
+        dx::MaterialManager materials;
+        dx::MeshManager meshes;
+        dx::ResourceGroup group{dx::NameKey("General")};
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/colvex-xfile-bench-XXXXXX";
+        char* path = pattern.data();
+        const int fd = mkstemp(path);
+        const bool written = fd >= 0 && write(fd, model.binary.data(), model.binary.size()) == ssize_t(model.binary.size());
+        if (fd >= 0) close(fd);
+        {
+            dx::SceneManager manager;
+            util::ref_ptr<dx::SceneNode> node(new dx::SceneNode);
+            manager.GetRootNode()->AddChild(node.get());
+            dx::Entity* entity = nullptr;
+            try {
+                if (written)
+                    meshes.LoadHierarchy(node.get(), "skin", &group, std::wstring(path, path + std::strlen(path)), L"",
+                                         nullptr, 0);
+                entity = static_cast<dx::Entity*>(node->GetFirstObject());
+                for (dx::Node* n = node->GetFirstChild(); n && !entity; n = n->GetNextSibling())
+                    entity = static_cast<dx::Entity*>(static_cast<dx::SceneNode*>(n)->GetFirstObject());
+            } catch (...) {
+                entity = nullptr;
+            }
+            if (fd >= 0) unlink(path);
+            if (!entity || !entity->GetSkeleton() || !entity->GetSkinnedVertexBuffer()) {
+                state.SkipWithError("refused");
+            } else {
+                util::ref_ptr<dx::AnimationSet> set(new dx::AnimationSet("bend", 100, 1));
+                for (uint32_t b = 0; b < kBones; ++b) {
+                    dx::AnimationChannel* channel = set->AddChannel("bone" + std::to_string(b));
+                    for (int k = 0; k <= 4; ++k) {
+                        const float half = 0.025f * float(k);
+                        channel->InsertRotationKey({float(k * 25), D3DXQUATERNION(0, 0, std::sin(half), std::cos(half))});
+                        channel->InsertTranslationKey({float(k * 25), D3DXVECTOR3(0.1f * float(b), 0, 0)});
+                    }
+                }
+                util::ref_ptr<dx::AnimationController> controller(new dx::AnimationController);
+                controller->AddTrack(set.get(), true, 1, 1, true);
+                entity->SetAnimation(controller.get());
+                int frame = 0;
+                for (auto _ : state) {
+                    entity->SetAnimationTime(double(++frame) * 0.01);
+                    benchmark::DoNotOptimize(entity);
+                }
+                state.counters["vertices"] = double(entity->GetMesh()->GetVertexCount());
+            }
+            node->Detach();
+        }
+        group.Clear();
+        dx::ProcessPendingPasses();
+        dx::g_pHardwareBuffers = nullptr;
+    }
+    dx::ReleaseDirect3D(list);
+}
+
 void BM_PlainSkinLoop(benchmark::State& state)
 {
     const SkinnedModel model;
@@ -411,6 +496,7 @@ void BM_PlainSkinLoop(benchmark::State& state)
 
 BENCHMARK(BM_SkinOnProcessor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimatedSkeletonSkin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntitySkin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSkinLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainNumberLoopText)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,11 @@
 #include "program/scene/Entity.h"
 
+#include "program/scene/AnimationController.h"
+#include "program/scene/DxError.h"
 #include "program/scene/Mesh.h"
 #include "program/scene/RenderQueue.h"
 #include "program/scene/SceneNode.h"
+#include "program/scene/Skeleton.h"
 #include "program/scene/SkinData.h"
 #include "program/scene/SubEntity.h"
 #include "program/scene/TriangleCollector.h"
@@ -13,8 +16,6 @@
 namespace dx {
 
 namespace {
-
-SkinningFactory g_skinningFactory = nullptr;
 
 // The end of a mesh lock on every way out.
 class ScopedMeshLock {
@@ -42,20 +43,12 @@ private:
 
 } // namespace
 
-SkinningFactory SetSkinningFactory(SkinningFactory factory)
-{
-    const SkinningFactory before = g_skinningFactory;
-    g_skinningFactory = factory;
-    return before;
-}
-
-SkinningFactory GetSkinningFactory() { return g_skinningFactory; }
-
 Entity::Entity(Mesh* mesh) : m_pMesh(mesh)
 {
-    if (m_pMesh->GetSkinData() && g_skinningFactory) m_pSkinning = g_skinningFactory(*this, *m_pMesh->GetSkinData());
     m_pMesh->Load();
     try {
+        // Loading decides whether the processor skins.
+        ResetSkeleton();
         BuildSubEntities();
     } catch (...) {
         m_pMesh->Unload();
@@ -67,10 +60,11 @@ Entity::Entity(Mesh* mesh) : m_pMesh(mesh)
 Entity::Entity(const Entity& other, const util::CopyOp&)
     : MovableObject(other), m_pMesh(other.m_pMesh), m_fBoundsScale(other.m_fBoundsScale)
 {
-    if (other.m_pSkinning) m_pSkinning = other.m_pSkinning->CopyFor(*this);
-    if (other.m_pAnimation) m_pAnimation = other.m_pAnimation->Copy();
+    if (other.m_pSkeleton) m_pSkeleton = std::make_unique<Skeleton>(this, *other.m_pSkeleton);
+    if (other.m_pAnimation) m_pAnimation = new AnimationController(*other.m_pAnimation);
     m_pMesh->Load();
     try {
+        if (m_pSkeleton) m_pSkeleton->SetComputeNormalMatrices(NeedsNormalMatrices());
         BuildSubEntities();
     } catch (...) {
         m_pMesh->Unload();
@@ -92,8 +86,25 @@ Entity::~Entity()
     m_pMesh->Unload();
     m_pAnimation = nullptr;
     m_pSkinnedVertices = nullptr;
-    m_pSkinning.reset();
+    m_pSkeleton.reset();
 }
+
+void Entity::ResetSkeleton()
+{
+    const SkinData* skin = m_pMesh->GetSkinData();
+    if (!skin) {
+        m_pSkeleton.reset();
+        return;
+    }
+    auto skeleton = std::make_unique<Skeleton>(this, skin->GetLayout());
+    skeleton->SetComputeNormalMatrices(NeedsNormalMatrices());
+    m_pSkeleton = std::move(skeleton);
+    if (m_pAnimation) m_pAnimation->Apply(*m_pSkeleton);
+    if (m_pSkinnedVertices) FillSkinnedVertices();
+    NotifyBoundsChanged();
+}
+
+void Entity::SetAnimation(AnimationController* animation) { m_pAnimation = animation; }
 
 void Entity::LinkIntoMesh()
 {
@@ -124,7 +135,10 @@ void Entity::ClearSubEntities()
     m_subEntities.clear();
 }
 
-bool Entity::SkinsInSoftware() const { return m_pSkinning && m_pMesh->IsSoftwareSkinning(); }
+// Normals are turned by the processor only; the device's blending needs none.
+bool Entity::NeedsNormalMatrices() const { return m_pMesh->IsSoftwareSkinning() && (m_pMesh->GetFVF() & D3DFVF_NORMAL); }
+
+bool Entity::SkinsInSoftware() const { return m_pSkeleton && m_pMesh->IsSoftwareSkinning(); }
 
 void Entity::SetSceneManager(SceneManager* manager)
 {
@@ -142,11 +156,11 @@ void Entity::SetSceneManager(SceneManager* manager)
 
 void Entity::FillSkinnedVertices()
 {
-    if (!m_pSkinnedVertices || !m_pSkinning) return;
+    if (!m_pSkinnedVertices || !m_pSkeleton) return;
     const ScopedMeshLock source(*m_pMesh, false);
     void* target = m_pSkinnedVertices->Lock(0, 0, 0);
     try {
-        m_pSkinning->UpdateSkinnedMesh(source.Data(), target);
+        ThrowIfFailed(m_pSkeleton->UpdateSkinnedMesh(source.Data(), target));
     } catch (...) {
         m_pSkinnedVertices->Unlock();
         throw;
@@ -162,14 +176,15 @@ void Entity::OnRestored(HardwareBuffer* buffer)
 void Entity::OnNodeMoved()
 {
     MovableObject::OnNodeMoved();
-    if (m_pSkinning) m_pSkinning->Invalidate();
+    if (m_pSkeleton) m_pSkeleton->Invalidate();
 }
 
 void Entity::SetAnimationTime(double seconds)
 {
-    if (!m_pAnimation || !m_pAnimation->SetTime(seconds)) return;
-    if (!m_pSkinning) return;
-    m_pAnimation->Apply(*m_pSkinning);
+    if (!m_pAnimation || float(seconds) == m_pAnimation->GetTime()) return;
+    m_pAnimation->SetTime(float(seconds));
+    if (!m_pSkeleton) return;
+    m_pAnimation->Apply(*m_pSkeleton);
     FillSkinnedVertices();
     NotifyBoundsChanged();
 }
@@ -200,13 +215,13 @@ void Entity::UpdateLocalBounds()
 
 void Entity::UpdateWorldBounds()
 {
-    if (m_pSkinning) {
+    if (m_pSkeleton) {
         // The skinned vertices are in world space already.
         const uint32_t count = m_pMesh->GetVertexCount(), size = m_pMesh->GetVertexSize();
         std::vector<uint8_t> skinned(size_t(count) * size);
         {
             const ScopedMeshLock source(*m_pMesh, false);
-            m_pSkinning->UpdateSkinnedMesh(source.Data(), skinned.data());
+            ThrowIfFailed(m_pSkeleton->UpdateSkinnedMesh(source.Data(), skinned.data()));
         }
         m_WorldBounds.SetFromPoints(skinned.data(), count, size);
     } else {

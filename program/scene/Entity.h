@@ -3,16 +3,18 @@
 // queue, bounds from the mesh (or from its skinned vertices), and for a
 // skinned mesh its own skeleton, animation and, when the processor skins,
 // its own vertex buffer.
-#include "program/scene/EntitySkinning.h"
 #include "program/scene/HardwareBuffer.h"
 #include "program/scene/MovableObject.h"
+#include "platform/util/RefBase.h"
 
 #include <memory>
 #include <vector>
 
 namespace dx {
 
+class AnimationController;
 class Mesh;
+class Skeleton;
 class SubEntity;
 
 class Entity : public MovableObject, public HardwareBufferListener {
@@ -39,11 +41,13 @@ public:
     // Nothing without an animation; with skinning the skeleton is posed and
     // the skinned vertices and bounds follow.
     void SetAnimationTime(double seconds);
-    void SetAnimation(EntityAnimation* animation) { m_pAnimation = animation; }
-    EntityAnimation* GetAnimation() const { return m_pAnimation.get(); }
+    void SetAnimation(AnimationController* animation);
+    AnimationController* GetAnimation() const { return m_pAnimation.get(); }
+    // The mesh took new skin information: the skeleton is built anew from it.
+    void ResetSkeleton();
 
     Mesh* GetMesh() const { return m_pMesh.get(); }
-    EntitySkinning* GetSkinning() const { return m_pSkinning.get(); }
+    Skeleton* GetSkeleton() const { return m_pSkeleton.get(); }
     // Present while the processor skins this entity and it belongs to a scene manager.
     const VertexBuffer* GetSkinnedVertexBuffer() const { return m_pSkinnedVertices.get(); }
     uint32_t GetSubEntityCount() const { return uint32_t(m_subEntities.size()); }
@@ -54,14 +58,15 @@ public:
 private:
     void LinkIntoMesh();
     bool SkinsInSoftware() const;
+    bool NeedsNormalMatrices() const;
     void FillSkinnedVertices();
 
     util::ref_ptr<Mesh> m_pMesh;
     Entity* m_pNextOfMesh = nullptr;
     Entity* m_pPrevOfMesh = nullptr;
-    std::unique_ptr<EntitySkinning> m_pSkinning;
+    std::unique_ptr<Skeleton> m_pSkeleton;
     util::ref_ptr<VertexBuffer> m_pSkinnedVertices;
-    util::ref_ptr<EntityAnimation> m_pAnimation;
+    util::ref_ptr<AnimationController> m_pAnimation;
     std::vector<SubEntity*> m_subEntities; // sub-mesh order; owned through the renderable chain
     float m_fBoundsScale = 1.0f;
 };

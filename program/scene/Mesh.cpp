@@ -55,7 +55,10 @@ Mesh::~Mesh()
 
 void Mesh::SetSkinInfo(ID3DXSkinInfo* skin, const HierarchyFrame* root)
 {
-    m_pSkinData = std::make_unique<SkinData>(skin, root);
+    auto data = std::make_unique<SkinData>(skin, root);
+    // The old skeletons would go on skinning with the old bones.
+    std::swap(m_pSkinData, data);
+    for (Entity* e = m_pFirstEntity; e; e = e->GetNextOfMesh()) e->ResetSkeleton();
 }
 
 void Mesh::TakeMesh(ID3DXMesh* mesh)

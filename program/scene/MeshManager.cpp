@@ -1,5 +1,6 @@
 #include "program/scene/MeshManager.h"
 
+#include "program/scene/AnimationController.h"
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/DxError.h"
 #include "program/scene/Entity.h"
@@ -64,6 +65,16 @@ void BuildNodes(HierarchyFrame* first, SceneNode* parentNode)
     }
 }
 
+// The meshes and materials a failed load added leave the group again.
+void DropAdded(ResourceGroup* group, const std::unordered_set<const Resource*>& before)
+{
+    if (!group) return;
+    std::vector<util::ref_ptr<Resource>> added;
+    for (Resource* r = group->GetFirst(); r; r = ResourceGroup::GetNext(r))
+        if (!before.count(r)) added.emplace_back(r);
+    for (auto& r : added) group->Remove(r.get());
+}
+
 } // namespace
 
 MeshManager::MeshManager() { g_pMeshManager = this; }
@@ -101,7 +112,7 @@ util::ref_ptr<Mesh> MeshManager::CreateFromBuilder(const std::string& name, Reso
 
 SceneNode* MeshManager::LoadHierarchy(SceneNode* parent, const std::string& modelName, ResourceGroup* group,
                                       const std::wstring& file, const std::wstring& textureFolder,
-                                      d3d::ComPtr<ID3DXAnimationController>* animation, DWORD options)
+                                      util::ref_ptr<AnimationController>* animation, DWORD options)
 {
     if (!parent) DxError::_Raise(D3DERR_INVALIDCALL);
     FrameTree tree;
@@ -109,6 +120,9 @@ SceneNode* MeshManager::LoadHierarchy(SceneNode* parent, const std::string& mode
     ThrowIfFailed(D3DXLoadMeshHierarchyFromXW(file.c_str(), D3DXMESH_SYSTEMMEM, g_pD3DDevice, &tree.m_alloc, nullptr,
                                               &tree.m_pRoot, animation ? controller.Out() : nullptr));
     if (!tree.m_pRoot) DxError::_Raise(D3DXERR_INVALIDDATA);
+    // Read before anything is built: a set that cannot be read fails the load.
+    util::ref_ptr<AnimationController> played;
+    if (controller) played = new AnimationController(controller.get());
     m_strModelFile = file;
     m_strTextureFolder = textureFolder.empty() ? ModelFolder(file) : textureFolder;
 
@@ -127,26 +141,37 @@ SceneNode* MeshManager::LoadHierarchy(SceneNode* parent, const std::string& mode
         BuildEntities(root, root, modelName, group, options, names);
     } catch (...) {
         staging = nullptr;
-        // The meshes and materials this load added leave the group again.
-        if (group) {
-            std::vector<util::ref_ptr<Resource>> added;
-            for (Resource* r = group->GetFirst(); r; r = ResourceGroup::GetNext(r))
-                if (!before.count(r)) added.emplace_back(r);
-            for (auto& r : added) group->Remove(r.get());
-        }
+        DropAdded(group, before);
         throw;
     }
 
-    TakeFrame(*parent, *root);
+    // Handing over tells a parent in a scene its new objects, which may fail:
+    // then the parent gets back its name, matrix, children and objects.
+    const std::string oldName = parent->GetName();
+    const D3DXMATRIX oldLocal = parent->GetLocalMatrix();
     std::vector<util::ref_ptr<MovableObject>> objects;
     for (MovableObject* o = staging->GetFirstObject(); o; o = o->GetNextInNode()) objects.emplace_back(o);
     staging->DetachAllObjects();
     std::vector<util::ref_ptr<Node>> children;
     for (Node* c = staging->GetFirstChild(); c; c = c->GetNextSibling()) children.emplace_back(c);
     staging->RemoveAllChildren();
-    for (auto& c : children) parent->AddChild(c.get());
-    for (auto& o : objects) parent->AttachObject(o.get());
-    if (animation) *animation = controller;
+    size_t childrenAdded = 0, objectsAttached = 0;
+    try {
+        TakeFrame(*parent, *root);
+        for (; childrenAdded < children.size(); ++childrenAdded) parent->AddChild(children[childrenAdded].get());
+        for (; objectsAttached < objects.size(); ++objectsAttached) parent->AttachObject(objects[objectsAttached].get());
+    } catch (...) {
+        while (objectsAttached) parent->DetachObject(objects[--objectsAttached].get());
+        while (childrenAdded) parent->RemoveChild(children[--childrenAdded].get());
+        parent->SetName(oldName);
+        parent->SetLocalMatrix(oldLocal);
+        objects.clear();
+        children.clear();
+        staging = nullptr;
+        DropAdded(group, before);
+        throw;
+    }
+    if (animation) *animation = played;
     return parent;
 }
 

@@ -12,6 +12,7 @@
 
 namespace dx {
 
+class AnimationController;
 class MeshBuilder;
 class SceneNode;
 struct HierarchyFrame;
@@ -36,7 +37,7 @@ public:
     // A bad file raises dx::DxError and builds nothing.
     SceneNode* LoadHierarchy(SceneNode* parent, const std::string& modelName, ResourceGroup* group,
                              const std::wstring& file, const std::wstring& textureFolder,
-                             d3d::ComPtr<ID3DXAnimationController>* animation, DWORD options);
+                             util::ref_ptr<AnimationController>* animation, DWORD options);
 
     bool m_bSoftwareSkinning = false; // given to the meshes of skinned model files
     uint32_t m_nEntityRenderFlags = 0x3C;

@@ -66,6 +66,25 @@ void SceneNode::DetachAllObjects()
     }
 }
 
+void SceneNode::DetachObject(MovableObject* object)
+{
+    if (object->m_pNode != this) return;
+    if (m_pSceneManager) object->SetSceneManager(nullptr);
+    if (object->m_pPrevInNode)
+        object->m_pPrevInNode->m_pNextInNode = object->m_pNextInNode;
+    else
+        m_pFirstObject = object->m_pNextInNode;
+    if (object->m_pNextInNode)
+        object->m_pNextInNode->m_pPrevInNode = object->m_pPrevInNode;
+    else
+        m_pLastObject = object->m_pPrevInNode;
+    --m_nObjects;
+    object->m_pNode = nullptr;
+    object->m_pNextInNode = object->m_pPrevInNode = nullptr;
+    if (m_nFlags & FLAG_WORLD_BOUNDS_VALID) InvalidateBounds();
+    object->Release();
+}
+
 void SceneNode::AttachObject(MovableObject* object)
 {
     object->m_pPrevInNode = m_pLastObject;

@@ -39,6 +39,8 @@ public:
 
     void AttachObject(MovableObject* object);
     void DetachAllObjects();
+    // Told it has no scene manager any more, then let go.
+    void DetachObject(MovableObject* object);
 
     SceneManager* GetSceneManager() const { return m_pSceneManager; }
     MovableObject* GetFirstObject() const { return m_pFirstObject; }

@@ -2,6 +2,7 @@
 
 #include "program/scene/DxError.h"
 #include "program/scene/HierarchyFrame.h"
+#include "program/scene/Skeleton.h"
 
 namespace dx {
 
@@ -47,6 +48,10 @@ SkinData::SkinData(ID3DXSkinInfo* skin, const HierarchyFrame* root) : m_pSkinInf
             }
             m_localMatrices.push_back(local);
         }
+        m_pLayout = new SkeletonLayout;
+        m_pLayout->skin = d3d::ComPtr<ID3DXSkinInfo>(skin);
+        m_pLayout->boneCount = m_nBoneCount;
+        for (uint32_t i = 0; i < m_names.size(); ++i) m_pLayout->AddEntry(m_names[i], m_localMatrices[i], m_parents[i]);
     } catch (...) {
         m_pSkinInfo->Release();
         throw;

@@ -5,6 +5,7 @@
 // its skeleton from this.
 #include "platform/d3d/D3DX9Mesh.h"
 #include "program/scene/NameKey.h"
+#include "platform/util/RefBase.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace dx {
 
 struct HierarchyFrame;
+class SkeletonLayout;
 
 class SkinData {
 public:
@@ -32,6 +34,8 @@ public:
     int32_t FindEntry(const NameKey& name) const;
     const D3DXMATRIX& GetLocalMatrix(uint32_t entry) const { return m_localMatrices[entry]; }
     int32_t GetParent(uint32_t entry) const { return m_parents[entry]; }
+    // The entries as the skeletons of this mesh's entities are built from them.
+    SkeletonLayout* GetLayout() const { return m_pLayout.get(); }
 
 private:
     bool WouldCloseCycle(uint32_t entry, int32_t parent) const;
@@ -42,6 +46,7 @@ private:
     NameMap<uint32_t> m_index;
     std::vector<D3DXMATRIX> m_localMatrices;
     std::vector<int32_t> m_parents;
+    util::ref_ptr<SkeletonLayout> m_pLayout;
 };
 
 } // namespace dx

@@ -6,6 +6,7 @@
 #include "program/scene/Mesh.h"
 #include "program/scene/RenderSystem.h"
 #include "program/scene/SceneNode.h"
+#include "program/scene/Skeleton.h"
 #include "program/scene/SubMesh.h"
 
 namespace dx {
@@ -42,11 +43,14 @@ uint32_t SubEntity::GetNumWorldTransforms() { return m_pSubMesh->m_nBoneCount; }
 D3DXMATRIX SubEntity::GetWorldTransforms(uint32_t index)
 {
     const Mesh* mesh = m_pEntity->GetMesh();
-    if (mesh->GetSkinData() && m_pEntity->GetSkinning()) {
+    if (mesh->GetSkinData() && m_pEntity->GetSkeleton()) {
         // Skinned on the processor, the vertices are already in world space.
         if (mesh->IsSoftwareSkinning()) return Identity();
-        if (index < m_pSubMesh->m_nBoneCount)
-            return m_pEntity->GetSkinning()->GetBoneMatrix(m_pSubMesh->m_boneIds[index]);
+        Skeleton& skeleton = *m_pEntity->GetSkeleton();
+        if (index < m_pSubMesh->m_nBoneCount && m_pSubMesh->m_boneIds[index] < skeleton.GetBoneCount()) {
+            if (skeleton.IsDirty()) skeleton.UpdateBoneMatrices();
+            return skeleton.GetBoneMatrices()[m_pSubMesh->m_boneIds[index]];
+        }
         return Identity();
     }
     if (SceneNode* node = m_pEntity->GetNode()) return node->GetWorldMatrix();

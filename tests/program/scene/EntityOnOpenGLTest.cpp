@@ -1,6 +1,7 @@
 #include "platform/d3d/GLDevice.h"
 #include "platform/fw/MessageService.h"
 #include "program/scene/AdapterList.h"
+#include "program/scene/AnimationController.h"
 #include "program/scene/Camera.h"
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/Entity.h"
@@ -18,7 +19,7 @@
 #include "program/scene/SurfaceLock.h"
 #include "program/scene/TextureManager.h"
 #include "program/scene/Viewport.h"
-#include "tests/program/scene/StripSkinning.h"
+#include "tests/program/scene/StripModel.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,6 @@ TEST(EntityOnOpenGL, ASkinnedStripShowsItsTurnedPartInOtherPixels)
         dx::MaterialManager materials;
         dx::TextureManager textures;
         dx::MeshManager meshes;
-        test_scene::ScopedSkinningFactory factory(&test_scene::MakeStripSkinning);
         test_support::TempFolder folder;
         folder.Write("strip.x", test_scene::kStrip);
         {
@@ -77,15 +77,16 @@ TEST(EntityOnOpenGL, ASkinnedStripShowsItsTurnedPartInOtherPixels)
             dx::SceneManager manager;
             ref_ptr<dx::SceneNode> model = new dx::SceneNode;
             manager.GetRootNode()->AddChild(model.get());
-            meshes.LoadHierarchy(model.get(), "strip", groups.GetDefaultGroup(), folder.Wide("strip.x"), L"", nullptr,
-                                 0);
+            ref_ptr<dx::AnimationController> animation;
+            meshes.LoadHierarchy(model.get(), "strip", groups.GetDefaultGroup(), folder.Wide("strip.x"), L"",
+                                 &animation, 0);
+            ASSERT_NE(animation, nullptr);
             dx::SceneNode* stripNode = static_cast<dx::SceneNode*>(
                 model->FindChild(dx::NameKey("strip"), 1));
             ASSERT_NE(stripNode, nullptr);
             auto* entity = static_cast<dx::Entity*>(stripNode->GetFirstObject());
             ASSERT_NE(entity, nullptr);
             ASSERT_NE(entity->GetSkinnedVertexBuffer(), nullptr);
-            ref_ptr<test_scene::TurnAnimation> animation = new test_scene::TurnAnimation;
             entity->SetAnimation(animation.get());
 
             rs.SetRenderTarget(&target);

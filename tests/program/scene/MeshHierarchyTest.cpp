@@ -1,3 +1,4 @@
+#include "program/scene/AnimationController.h"
 #include "program/scene/DxError.h"
 #include "program/scene/Entity.h"
 #include "program/scene/Material.h"
@@ -9,11 +10,12 @@
 #include "program/scene/ResourceGroup.h"
 #include "program/scene/SceneManager.h"
 #include "program/scene/SceneNode.h"
+#include "program/scene/Skeleton.h"
 #include "program/scene/SkinData.h"
 #include "program/scene/SubEntity.h"
 #include "program/scene/Technique.h"
 #include "tests/program/scene/DeviceFixture.h"
-#include "tests/program/scene/StripSkinning.h"
+#include "tests/program/scene/StripModel.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XFileBytes.h"
 
@@ -27,10 +29,6 @@
 namespace {
 
 using test_scene::kStrip;
-using test_scene::MakeStripSkinning;
-using test_scene::ScopedSkinningFactory;
-using test_scene::StripSkinning;
-using test_scene::TurnAnimation;
 using util::ref_ptr;
 
 struct Models : test_scene::DeviceFixture {
@@ -48,10 +46,11 @@ struct Models : test_scene::DeviceFixture {
         dx::ProcessPendingPasses();
     }
 
-    dx::SceneNode* Load(const std::string& file, const std::string& bytes, DWORD options = 0)
+    dx::SceneNode* Load(const std::string& file, const std::string& bytes, DWORD options = 0,
+                        ref_ptr<dx::AnimationController>* animation = nullptr)
     {
         folder.Write(file, bytes);
-        return meshes.LoadHierarchy(parent.get(), "m", &group, folder.Wide(file), L"", nullptr, options);
+        return meshes.LoadHierarchy(parent.get(), "m", &group, folder.Wide(file), L"", animation, options);
     }
     static dx::SceneNode* Child(dx::Node* node, const std::string& name)
     {
@@ -321,16 +320,18 @@ TEST_F(Models, BoneEntriesEndAtNodesUnnamedFramesAndMissingFrames)
 
 TEST_F(Models, AnEntitySkinnedOnTheProcessorDrawsItsOwnVerticesAndBoundsThatFollowTheAnimation)
 {
-    ScopedSkinningFactory factory(&MakeStripSkinning);
     // Compacting renumbers the vertices: the weights must follow.
     for (const DWORD options : {DWORD(0), DWORD(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT)}) {
         SCOPED_TRACE(options);
         parent = new dx::SceneNode;
-        Load("strip.x", kStrip, options);
+        ref_ptr<dx::AnimationController> animation;
+        Load("strip.x", kStrip, options, &animation);
+        ASSERT_NE(animation, nullptr);
         dx::SceneNode* node = Child(Child(parent.get(), "model"), "strip");
         dx::Entity* entity = EntityOf(node);
         ASSERT_NE(entity, nullptr);
-        ASSERT_NE(entity->GetSkinning(), nullptr);
+        ASSERT_NE(entity->GetSkeleton(), nullptr);
+        EXPECT_TRUE(entity->GetSkeleton()->ComputesNormalMatrices()) << "skinned here, with normals";
         const uint32_t count = entity->GetMesh()->GetVertexCount(), stride = entity->GetMesh()->GetVertexSize();
         ASSERT_EQ(stride, 24u);
         EXPECT_EQ(entity->GetSkinnedVertexBuffer(), nullptr) << "only while in a scene";
@@ -353,7 +354,7 @@ TEST_F(Models, AnEntitySkinnedOnTheProcessorDrawsItsOwnVerticesAndBoundsThatFoll
             if (rest[v] == D3DXVECTOR3(2, 0, 0)) tip = v;
         ASSERT_LT(tip, count);
 
-        node->SetPosition(5, 0, 0);
+        node->SetPosition(0, 0, 0);
         dx::SubEntity* sub = entity->GetSubEntity(0);
         EXPECT_EQ(sub->GetWorldTransforms(0).m[3][0], 0.0f) << "skinned vertices need no world matrix";
         dx::RenderOperation op;
@@ -363,7 +364,6 @@ TEST_F(Models, AnEntitySkinnedOnTheProcessorDrawsItsOwnVerticesAndBoundsThatFoll
 
         entity->UpdateWorldBounds();
         EXPECT_FLOAT_EQ(entity->GetWorldBounds().GetMaximum().x, 2.0f);
-        ref_ptr<TurnAnimation> animation = new TurnAnimation;
         entity->SetAnimation(animation.get());
         entity->SetAnimationTime(1.0);
         // The lower square turns about the joint (1, 0): (x, y) -> (1 - y, x - 1); the
@@ -380,21 +380,24 @@ TEST_F(Models, AnEntitySkinnedOnTheProcessorDrawsItsOwnVerticesAndBoundsThatFoll
         }
         EXPECT_FALSE(entity->AreWorldBoundsValid());
         EXPECT_NEAR(entity->GetWorldBoundingBox().GetMaximum().x, 1.0f, 1e-6);
+        entity->GetWorldBoundingBox();
         entity->SetAnimationTime(1.0);
-        EXPECT_EQ(animation->applied, 1) << "the same time changes nothing";
+        EXPECT_TRUE(entity->AreWorldBoundsValid()) << "the same time changes nothing";
 
         // After a device reset the buffer is filled again, in the current pose.
         registry.ReleaseDeviceObjects();
         registry.RestoreDeviceObjects();
         EXPECT_NEAR(positions()[tip].y, 1.0f, 1e-6);
 
-        const int before = static_cast<StripSkinning*>(entity->GetSkinning())->invalidations;
-        entity->OnNodeMoved();
-        EXPECT_EQ(static_cast<StripSkinning*>(entity->GetSkinning())->invalidations, before + 1);
+        // The bones hang from the entity's node and follow it.
+        node->SetPosition(5, 1, 0);
+        entity->UpdateWorldBounds();
+        EXPECT_NEAR(entity->GetWorldBounds().GetMaximum().x, 6.0f, 1e-6);
+        EXPECT_NEAR(entity->GetWorldBounds().GetMaximum().y, 2.0f, 1e-6);
 
         ref_ptr<dx::Entity> copy(static_cast<dx::Entity*>(entity->Clone(util::CopyOp())));
-        ASSERT_NE(copy->GetSkinning(), nullptr);
-        EXPECT_NE(copy->GetSkinning(), entity->GetSkinning());
+        ASSERT_NE(copy->GetSkeleton(), nullptr);
+        EXPECT_NE(copy->GetSkeleton(), entity->GetSkeleton());
         EXPECT_NE(copy->GetAnimation(), nullptr);
         EXPECT_NE(copy->GetAnimation(), entity->GetAnimation());
 
@@ -404,6 +407,143 @@ TEST_F(Models, AnEntitySkinnedOnTheProcessorDrawsItsOwnVerticesAndBoundsThatFoll
         parent = nullptr;
         group.Clear();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A plain triangle and then the skinned strip, side by side at the top: in
+// a scene the strip's own vertex buffer is made only when it is handed over.
+const char* const kPlainThenStrip = R"(xof 0303txt 0032
+Frame plain { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }
+Frame strip {
+  Mesh { 6; 0;0;0;, 0;1;0;, 1;0;0;, 1;1;0;, 2;0;0;, 2;1;0;; 2; 4;0,2,3,1;, 4;2,4,5,3;;
+    XSkinMeshHeader { 2; 2; 2; }
+    SkinWeights { "upper"; 4; 0,1,2,3; 1,1,1,1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+    SkinWeights { "lower"; 2; 4,5; 1,1; 1,0,0,0, 0,1,0,0, 0,0,1,0, -1,0,0,1;; }
+  }
+}
+Frame upper { Frame lower { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 1,0,0,1;; } } }
+)";
+TEST_F(Models, ALoadThatFailsAnywhereLeavesTheParentInItsSceneAsItWas)
+{
+    dx::SceneManager manager;
+    manager.GetRootNode()->AddChild(parent.get());
+    parent->SetName("keep");
+    parent->SetPosition(0, 0, 7);
+    auto resources = [&] {
+        int n = 0;
+        for (dx::Resource* r = group.GetFirst(); r; r = dx::ResourceGroup::GetNext(r)) ++n;
+        return n;
+    };
+    const int before = resources();
+    bool loaded = false;
+    int failures = 0;
+    for (int nth = 1; nth < 40 && !loaded; ++nth) {
+        SCOPED_TRACE(nth);
+        Device()->FailCall("CreateVertexBuffer", nth, D3DERR_OUTOFVIDEOMEMORY);
+        try {
+            Load("two.x", kPlainThenStrip);
+            loaded = true;
+        } catch (const dx::DxError&) {
+            ++failures;
+            EXPECT_EQ(parent->GetName(), "keep");
+            EXPECT_EQ(parent->GetLocalMatrix().m[3][2], 7.0f);
+            EXPECT_EQ(parent->GetFirstChild(), nullptr);
+            EXPECT_EQ(parent->GetObjectCount(), 0);
+            EXPECT_EQ(resources(), before);
+        }
+    }
+    ASSERT_TRUE(loaded);
+    EXPECT_GE(failures, 1);
+    // The strip's own buffer is the load's last one, made after the plain
+    // mesh was handed over: the last failure was there.
+    dx::Entity* strip = EntityOf(Child(parent.get(), "strip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_NE(strip->GetSkinnedVertexBuffer(), nullptr);
+    EXPECT_NE(Child(parent.get(), "plain"), nullptr);
+    EXPECT_EQ(parent->GetLocalMatrix().m[3][2], 0.0f) << "the unnamed root's matrix";
+    parent->Detach();
+}
+
+TEST_F(Models, NormalMatricesOnlyWhereTheProcessorSkinsNormalsAndNewSkinReachesLivingEntities)
+{
+    dx::SceneNode* a = Load("strip.x", test_scene::kStrip);
+    dx::Entity* withNormals = EntityOf(Child(Child(a, "model"), "strip"));
+    ref_ptr<dx::SceneNode> other = new dx::SceneNode;
+    ASSERT_NE(withNormals, nullptr);
+    folder.Write("two.x", kPlainThenStrip);
+    meshes.LoadHierarchy(other.get(), "n", &group, folder.Wide("two.x"), L"", nullptr, 0);
+    dx::Entity* without = EntityOf(Child(other.get(), "strip"));
+    ASSERT_NE(without, nullptr);
+    ASSERT_NE(withNormals->GetSkeleton(), nullptr);
+    ASSERT_NE(without->GetSkeleton(), nullptr);
+    EXPECT_TRUE(withNormals->GetSkeleton()->ComputesNormalMatrices());
+    EXPECT_FALSE(without->GetSkeleton()->ComputesNormalMatrices()) << "no normals to turn";
+    dx::Mesh* mesh = withNormals->GetMesh();
+    mesh->SetSoftwareSkinning(false);
+    withNormals->ResetSkeleton();
+    EXPECT_FALSE(withNormals->GetSkeleton()->ComputesNormalMatrices()) << "the device blends";
+    mesh->SetSoftwareSkinning(true);
+
+    // New skin information: the living entity's skeleton is made from it,
+    // not left on the bones it replaces.
+    ref_ptr<dx::Entity> second = new dx::Entity(mesh);
+    ID3DXSkinInfo* replacement = without->GetMesh()->GetSkinData()->GetSkinInfo();
+    mesh->SetSkinInfo(replacement, nullptr);
+    for (dx::Entity* e : {withNormals, second.get()}) {
+        EXPECT_EQ(e->GetSkeleton()->GetLayout(), mesh->GetSkinData()->GetLayout());
+        EXPECT_EQ(e->GetSkeleton()->GetLayout()->skin.get(), replacement);
+        EXPECT_TRUE(e->GetSkeleton()->ComputesNormalMatrices());
+    }
+    second = nullptr;
+    other->RemoveAllChildren();
+    other->DetachAllObjects();
+}
+
+// Bone "arm": a quarter turn about z and a move to (1, 2, 3); set "pose"
+// holds the same pose as one key per track (rotation written w, x, y, z).
+const char* const kArmModel = R"(xof 0303txt 0032
+AnimTicksPerSecond { 160; }
+Frame skin {
+  Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+    XSkinMeshHeader { 1; 1; 1; }
+    SkinWeights { "arm"; 3; 0,1,2; 1,1,1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+  }
+}
+Frame arm { FrameTransformMatrix { 0,1,0,0, -1,0,0,0, 0,0,1,0, 1,2,3,1;; } }
+AnimationSet pose {
+  Animation { { arm }
+    AnimationKey { 0; 1; 0; 4; 0.70710678, 0, 0, -0.70710678;;; }
+    AnimationKey { 1; 1; 0; 3; 1, 1, 1;;; }
+    AnimationKey { 2; 1; 0; 3; 1, 2, 3;;; } }
+}
+)";
+
+TEST_F(Models, AnEntityPosedByKeysOfItsFramesPoseKeepsTheFrameMatrix)
+{
+    ref_ptr<dx::AnimationController> animation;
+    Load("arm.x", kArmModel, 0, &animation);
+    ASSERT_NE(animation, nullptr);
+    dx::Entity* entity = EntityOf(Child(parent.get(), "skin"));
+    ASSERT_NE(entity, nullptr);
+    ASSERT_NE(entity->GetSkeleton(), nullptr);
+    dx::Bone* arm = entity->GetSkeleton()->FindBone(dx::NameKey("arm"));
+    ASSERT_NE(arm, nullptr);
+    const D3DXMATRIX frame = arm->GetLocalMatrix();
+    EXPECT_EQ(frame.m[3][1], 2.0f);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    arm->SetLocalMatrix(identity);
+    entity->SetAnimation(animation.get());
+    entity->SetAnimationTime(0.5);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(arm->GetLocalMatrix().m[r][c], frame.m[r][c], 1e-6) << r << c;
+    // The vertex at (1, 0, 0) turns onto y and moves with the bone.
+    entity->UpdateWorldBounds();
+    EXPECT_NEAR(entity->GetWorldBounds().GetMaximum().y, 3.0f, 1e-6);
+    EXPECT_NEAR(entity->GetWorldBounds().GetMinimum().x, 0.0f, 1e-6);
 }
 
 } // namespace
