@@ -232,6 +232,46 @@ void OutlineFont::Tessellate(OutlineGlyph& glyph, int mode, const std::vector<do
     }
     glyph.m_nEnd[mode] = uint64_t(m_Primitives.size()) * 4;
     glyph.m_bBuilt[mode] = true;
+    if (mode == MODE_FILL) ListFill(glyph);
+}
+
+void OutlineFont::ListFill(OutlineGlyph& glyph)
+{
+    const size_t before = m_Lists.size();
+    glyph.m_nListStart = uint32_t(before / 2);
+    glyph.m_nListCount = 0;
+    glyph.m_bListed = false;
+    float box[4] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    for (size_t w = glyph.m_nStart[MODE_FILL] / 4; w < glyph.m_nEnd[MODE_FILL] / 4;) {
+        const uint32_t type = m_Primitives[w], n = m_Primitives[w + 1];
+        const bool unfolded = (type == kTriangleStrip || type == kTriangleFan) && n >= 3;
+        if (type != kTriangleList && !unfolded) {
+            m_Lists.resize(before);
+            return;
+        }
+        const uint32_t count = unfolded ? 3 * (n - 2) : n;
+        for (uint32_t k = 0; k < count; ++k) {
+            uint32_t i = k;
+            if (unfolded) {
+                const uint32_t tri = k / 3, corner = k % 3;
+                if (type == kTriangleFan)
+                    i = corner == 0 ? 0 : tri + corner;
+                else // odd strip triangles keep their winding with the first two swapped
+                    i = (tri & 1) && corner < 2 ? tri + 1 - corner : tri + corner;
+            }
+            const float x = std::bit_cast<float>(m_Primitives[w + 2 + 2 * i]);
+            const float y = std::bit_cast<float>(m_Primitives[w + 3 + 2 * i]);
+            m_Lists.push_back(x);
+            m_Lists.push_back(y);
+            box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+            box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+        }
+        glyph.m_nListCount += count;
+        w += 2 + 2 * size_t(n);
+    }
+    std::copy(box, box + 4, glyph.m_fListBox);
+    glyph.m_bListed = true;
 }
 
 void OutlineFont::PrepareString(const wchar_t* text, size_t length, int mode)

@@ -21,6 +21,13 @@ struct OutlineGlyph {
     uint16_t m_nWidth = 0, m_nHeight = 0;
     int16_t m_nOriginX = 0, m_nOriginY = 0;
     int32_t m_nAdvance = 0;
+    // The fill primitives once more as one triangle list, so that drawing
+    // need not unfold strips and fans every time: vertices (x, y pairs) from
+    // m_nListStart on, and the box round them. Not listed when a primitive
+    // cannot be unfolded.
+    uint32_t m_nListStart = 0, m_nListCount = 0;
+    bool m_bListed = false;
+    float m_fListBox[4] = {0, 0, 0, 0}; // lowest x, y, highest x, y
 };
 
 // The contours of a native outline, each curve segment flattened into
@@ -56,6 +63,8 @@ public:
     const OutlineGlyph& GetDefaultGlyph() const { return m_DefaultGlyph; }
     const OutlineGlyph* FindGlyph(wchar_t ch) const;
     const std::vector<uint32_t>& GetPrimitiveData() const { return m_Primitives; }
+    // The triangle lists of the glyphs' fills, x, y pairs.
+    const float* GetListVertices() const { return m_Lists.data(); }
     // Below the baseline, as the y reaches below the x.
     int32_t GetDescent() const { return m_TextMetrics.tmDescent; }
 
@@ -66,12 +75,14 @@ protected:
 private:
     struct Tess;
     void Tessellate(OutlineGlyph& glyph, int mode, const std::vector<double>& xy, const std::vector<size_t>& contours);
+    void ListFill(OutlineGlyph& glyph);
 
     util::HashMap<uint16_t, OutlineGlyph> m_Glyphs;
     OutlineGlyph m_DefaultGlyph;
     uint32_t m_nCurveSteps = 4;
     uint64_t m_nCurrentPrimitive = ~uint64_t(0); // byte offset of the header being filled
     std::vector<uint32_t> m_Primitives;
+    std::vector<float> m_Lists;
     std::vector<double> m_Coords; // x, y, z of the glyph being tessellated
     std::vector<float> m_Vertices; // scratch of DrawText
     PrimitiveSink m_pSink = nullptr;

@@ -33,6 +33,7 @@
 #include <cwchar>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -2165,8 +2166,10 @@ void DrawContextDX::DrawTextW(const Tensa::Vector3f& p, const wchar_t* text, int
             pen += advance;
         }
     } else if (auto* of = dynamic_cast<dx::OutlineFont*>(font)) {
-        of->SetPrimitiveSink(ortho ? &AddGlyphTrianglesWindow : &AddGlyphTrianglesWorld);
-        of->DrawText(this, text, size_t(length), dx::OutlineFont::MODE_FILL);
+        if (!ortho || !AddGlyphListsWindow(*of, text, uint32_t(length))) {
+            of->SetPrimitiveSink(ortho ? &AddGlyphTrianglesWindow : &AddGlyphTrianglesWorld);
+            of->DrawText(this, text, size_t(length), dx::OutlineFont::MODE_FILL);
+        }
     }
     m_bLineContinues = false;
 }
@@ -2205,6 +2208,65 @@ void DrawContextDX::AddGlyphTrianglesWindow(void* context, D3DPRIMITIVETYPE type
         }
         w = WriteWindowVertex(w, X, Y, c.m_nVertexColor);
     }
+}
+
+bool DrawContextDX::AddGlyphListsWindow(dx::OutlineFont& font, const wchar_t* text, uint32_t n)
+{
+    // The glyphs and the box round the whole text, in glyph space as the
+    // primitive path places them: x moved by the pen, y below the descent.
+    m_TextGlyphs.clear();
+    const float descent = float(font.GetDescent());
+    float box[4] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    uint64_t total = 0;
+    float pen = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const dx::OutlineGlyph* found = font.FindGlyph(text[i]);
+        const dx::OutlineGlyph& g = found ? *found : font.GetDefaultGlyph();
+        if (!g.m_bListed) return false;
+        m_TextGlyphs.push_back(&g);
+        if (g.m_nListCount > 0) {
+            box[0] = std::min(box[0], pen + g.m_fListBox[0]);
+            box[2] = std::max(box[2], pen + g.m_fListBox[2]);
+            box[1] = std::min(box[1], -descent - g.m_fListBox[3]);
+            box[3] = std::max(box[3], -descent - g.m_fListBox[1]);
+            total += g.m_nListCount;
+        }
+        pen += float(g.m_nAdvance);
+    }
+    if (total == 0) return true;
+    if (total * kFormatSizes[1] > m_pVertexBuffer->GetSize()) return false;
+    const float (&m)[3][3] = m_TextTransform.matrix.m;
+    const Tensa::Vector3f& t = m_TextTransform.translation;
+    // A pixel inside the band, so that rounding cannot carry a vertex of the
+    // box beyond it; texts nearer the edge are checked primitive by primitive.
+    const float* band = m_fGuardBand;
+    for (int c = 0; c < 4; ++c) {
+        const float gx = box[c & 1 ? 2 : 0], gy = box[c & 2 ? 3 : 1];
+        const float X = m[0][0] * gx + m[0][1] * gy + t.x, Y = m[1][0] * gx + m[1][1] * gy + t.y;
+        if (!(X >= band[0] + 1 && X <= band[2] - 1 && Y >= band[1] + 1 && Y <= band[3] - 1)) return false;
+    }
+    m_nVertexColor = ToARGB(m_crText);
+    SetPassLighting(false);
+    SetVertexFormat(2);
+    ApplyPass(*m_pDrawingPass, false);
+    uint8_t* w = AddVertices(int(D3DPT_TRIANGLELIST), uint32_t(total));
+    const float* lists = font.GetListVertices();
+    const D3DCOLOR colour = m_nVertexColor;
+    // Held in locals: the writes through w could otherwise reach them.
+    const float m00 = m[0][0], m01 = m[0][1], m10 = m[1][0], m11 = m[1][1], tx = t.x, ty = t.y;
+    pen = 0;
+    for (const dx::OutlineGlyph* g : m_TextGlyphs) {
+        const float* p = lists + 2 * size_t(g->m_nListStart);
+        const float* end = p + 2 * size_t(g->m_nListCount);
+        for (; p != end; p += 2) {
+            const float gx = pen + p[0], gy = -descent - p[1];
+            w = WriteWindowVertex(w, m00 * gx + m01 * gy + tx, m10 * gx + m11 * gy + ty, colour);
+        }
+        pen += float(g->m_nAdvance);
+    }
+    m_bLineContinues = false;
+    return true;
 }
 
 void DrawContextDX::AddGlyphTrianglesWorld(void* context, D3DPRIMITIVETYPE type, uint32_t n, const float* pts)

@@ -20,6 +20,8 @@
 namespace dx {
 class Camera;
 class Font;
+class OutlineFont;
+struct OutlineGlyph;
 class Light;
 class Material;
 class Texture;
@@ -258,6 +260,10 @@ public:
     // Where the outline font hands its glyph primitives: window pixels, each
     // primitive dropped whole beyond the guard band; or the model's x-y plane.
     static void AddGlyphTrianglesWindow(void* context, D3DPRIMITIVETYPE type, uint32_t n, const float* pts);
+    // A whole outline text from the font's triangle lists in one request; false
+    // (nothing done) when it must go primitive by primitive: near the guard
+    // band's edge, larger than the buffer, or a glyph not listed.
+    bool AddGlyphListsWindow(dx::OutlineFont& font, const wchar_t* text, uint32_t n);
     static void AddGlyphTrianglesWorld(void* context, D3DPRIMITIVETYPE type, uint32_t n, const float* pts);
     const float* GetGuardBand() const { return m_fGuardBand; }
 
@@ -386,6 +392,7 @@ private:
     util::ref_ptr<dx::Font> m_pTextureFont;
     util::ref_ptr<dx::Font> m_pOutlineFont;
     Tensa::AffineTransformation3f m_TextTransform;
+    std::vector<const dx::OutlineGlyph*> m_TextGlyphs; // scratch of AddGlyphListsWindow
     float m_fGuardBand[4] = {0, 0, 0, 0}; // left, top, right, bottom [pixels]
 
     dx::LineRenderer<Vertex> m_LineBatch;

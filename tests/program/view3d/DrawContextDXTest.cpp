@@ -26,6 +26,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1221,10 +1222,11 @@ struct DrawContextDXTextTest : DrawContextDXTest {
         style.SetFaceName(L"Arial");
         context->SetFont(style);
     }
-    // Every vertex drawn since the last look, as floats of the given vertex size.
-    std::vector<std::vector<float>> Drawn(size_t vertexBytes)
+    // Every vertex drawn since the last look, as floats of the given vertex
+    // size; drawing since `since` too when the calls were cleared before it.
+    std::vector<std::vector<float>> Drawn(size_t vertexBytes, bool since = false)
     {
-        Device()->ClearCalls();
+        if (!since) Device()->ClearCalls();
         context->Flush();
         std::vector<std::vector<float>> out;
         for (const auto& d : Device()->Draws())
@@ -1366,6 +1368,48 @@ TEST_F(DrawContextDXTextTest, GlyphStripsAndFansMergeIntoOneTriangleList)
     for (size_t i = 0; i < 15; ++i) {
         EXPECT_EQ(v[i][0], expected[i][0]) << i;
         EXPECT_EQ(v[i][1], expected[i][1]) << i;
+    }
+}
+
+// A whole text written from the glyphs' kept triangle lists is, to the bit,
+// what their strips and fans give primitive by primitive: inside the guard
+// band, and over its edge where primitives beyond it are dropped.
+TEST_F(DrawContextDXTextTest, KeptGlyphListsGiveTheTrianglesOfTheirPrimitives)
+{
+    Font(144, 57); // scale 2, turned about 0.1 rad: the outlines
+    const wchar_t* text = L"Mark 1a\u2603a"; // a repeated glyph, a space, one the face may lack
+    const auto n = uint32_t(std::wcslen(text));
+    const float right = context->GetGuardBand()[2];
+    for (const float x : {50.0f, right - 60.0f}) {
+        SCOPED_TRACE(x);
+        const bool inside = x == 50.0f;
+        // Long texts fill several locks: every draw since the text began counts.
+        Device()->ClearCalls();
+        context->DrawTextW(Vector3f(x, 30, 0), text, int(n));
+        const auto drawn = Drawn(20, true);
+        auto* font = dynamic_cast<dx::OutlineFont*>(context->PrepareFont(text, int(n)));
+        ASSERT_NE(font, nullptr);
+        context->DrawTextW(Vector3f(x, 30, 0), L"", 0); // the same transform, nothing drawn
+        Device()->ClearCalls();
+        EXPECT_EQ(context->AddGlyphListsWindow(*font, text, n), inside);
+        const auto listed = Drawn(20, true);
+        Device()->ClearCalls();
+        font->SetPrimitiveSink(&DrawContextDX::AddGlyphTrianglesWindow);
+        font->DrawText(context.get(), text, n, dx::OutlineFont::MODE_FILL);
+        const auto primitives = Drawn(20, true);
+        ASSERT_GE(primitives.size(), 3u * 8);
+        EXPECT_EQ(drawn, primitives);
+        if (inside) {
+            EXPECT_EQ(listed, primitives);
+        } else {
+            EXPECT_TRUE(listed.empty()) << "declined, nothing written";
+            size_t whole = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                const dx::OutlineGlyph* g = font->FindGlyph(text[i]);
+                whole += (g ? *g : font->GetDefaultGlyph()).m_nListCount;
+            }
+            EXPECT_LT(primitives.size(), whole) << "some beyond the band";
+        }
     }
 }
 
