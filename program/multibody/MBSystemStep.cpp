@@ -85,6 +85,8 @@ void CMBSystem::DetectContacts()
         b->m_ForceAcc = Tensa::Vector3d();
         b->m_TorqueAcc = Tensa::Vector3d();
     }
+    for (auto& b : m_Bodies)
+        if (!ContactDrawingFaces(*b)) b->ContactGround();
 }
 
 bool CMBSystem::Step(double dt, bool backward)
