@@ -97,6 +97,8 @@ public:
     void DetectContacts();
     // The body against every slope polygon; true when one was touched.
     bool ContactDrawingFaces(CMultiBodyElement& body);
+    // Two bodies of the system pressed into each other.
+    void ContactBodies(CMultiBodyElement& first, CMultiBodyElement& second);
     void BuildODEWorld();
 
     // Element forces.
