@@ -79,7 +79,9 @@ BENCHMARK(OneSecond)->Arg(CMBSystem::kGaussJordan)->Arg(CMBSystem::kIterative)->
     ->Unit(benchmark::kMillisecond);
 
 // The chain lying on flat ground, each body 1 cm deep, beside 20 slope
-// polygons it does not reach: one contact pass per internal step.
+// polygons it does not reach: one contact pass per internal step. With
+// argument 0 the contact matrix leaves out the joined neighbours, which
+// touch at their joints; with 1 every pair is tested.
 void ChainContactPass(benchmark::State& state)
 {
     TerrainLists terrain;
@@ -99,13 +101,14 @@ void ChainContactPass(benchmark::State& state)
         b.m_dStiffness = 100000;
         b.CalcRadius();
         b.m_Pos = {0.2 * double(k), 0, 0.09};
+        if (state.range(0) == 0 && k < 15) s.m_ContactMatrix.push_back({0});
     }
     for (auto _ : state) {
         s.DetectContacts();
         benchmark::DoNotOptimize(s.Body(15).m_ForceAcc);
     }
 }
-BENCHMARK(ChainContactPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChainContactPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same ground forces from a plain loop over sphere heights.
 void ChainContactPassPlainLoop(benchmark::State& state)
