@@ -3,6 +3,7 @@
 // curves of a long run and the definition file.
 #include "program/diagrams/DiaCurve.h"
 #include "program/multibody/MBSystem.h"
+#include "program/terrain/SlopePolygonList.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
@@ -76,6 +77,54 @@ void OneSecond(benchmark::State& state)
 }
 BENCHMARK(OneSecond)->Arg(CMBSystem::kGaussJordan)->Arg(CMBSystem::kIterative)->Arg(CMBSystem::kOpenCV)
     ->Unit(benchmark::kMillisecond);
+
+// The chain lying on flat ground, each body 1 cm deep, beside 20 slope
+// polygons it does not reach: one contact pass per internal step. With
+// argument 0 the contact matrix leaves out the joined neighbours, which
+// touch at their joints; with 1 every pair is tested.
+void ChainContactPass(benchmark::State& state)
+{
+    TerrainLists terrain;
+    for (int k = 0; k < 20; ++k) {
+        SlopePolygon* p = g_SlopePolygons.AddFlatPolygon(0.8);
+        const double x = 10.0 + 3 * k;
+        p->AddPoint(x, 10);
+        p->AddPoint(x + 2, 10);
+        p->AddPoint(x + 2, 12);
+        p->AddPoint(x, 12);
+    }
+    CMBSystem s;
+    BuildChain(s, CMBSystem::kGaussJordan);
+    for (size_t k = 0; k < 16; ++k) {
+        CMultiBodyElement& b = s.Body(k);
+        b.m_nContactEnabled = 1;
+        b.m_dStiffness = 100000;
+        b.CalcRadius();
+        b.m_Pos = {0.2 * double(k), 0, 0.09};
+        if (state.range(0) == 0 && k < 15) s.m_ContactMatrix.push_back({0});
+    }
+    for (auto _ : state) {
+        s.DetectContacts();
+        benchmark::DoNotOptimize(s.Body(15).m_ForceAcc);
+    }
+}
+BENCHMARK(ChainContactPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same ground forces from a plain loop over sphere heights.
+void ChainContactPassPlainLoop(benchmark::State& state)
+{
+    double z[16], force[16];
+    for (double& h : z) h = 0.09;
+    for (auto _ : state) {
+        for (int k = 0; k < 16; ++k) {
+            benchmark::DoNotOptimize(z[k]);
+            const double depth = z[k] - 0.1;
+            force[k] = depth < 0 ? -100000 * depth : 0;
+        }
+        benchmark::DoNotOptimize(force);
+    }
+}
+BENCHMARK(ChainContactPassPlainLoop)->Unit(benchmark::kMicrosecond);
 
 CMultiBodyElement LongHistory()
 {

@@ -92,8 +92,13 @@ public:
     void SetInitOrientation(const Tensa::Vector3d& angles, bool selectedOnly, bool rotateVelocities);
     void ModelToUser();
     void SetInitVelocity(const Tensa::Vector3d& v, int32_t key);
-    // Step 1 of the contact pass: every body starts the internal step with gravity alone.
+    // The contact pass of one internal step: every body starts with gravity
+    // alone, then meets the terrain.
     void DetectContacts();
+    // The body against every slope polygon; true when one was touched.
+    bool ContactDrawingFaces(CMultiBodyElement& body);
+    // Two bodies of the system pressed into each other.
+    void ContactBodies(CMultiBodyElement& first, CMultiBodyElement& second);
     void BuildODEWorld();
 
     // Element forces.
@@ -205,6 +210,7 @@ private:
     void ZeroTests();
     void AddColumn(int column, int n, int nJ);
     std::vector<double> m_IterScratch; // the iterative solver's vectors
+    std::vector<Tensa::Vector3d> m_FacePoints; // a slope polygon's vertices
 };
 
 // The world anchor of a vehicle end's point (vehicle axes) and the vehicle's

@@ -85,6 +85,16 @@ void CMBSystem::DetectContacts()
         b->m_ForceAcc = Tensa::Vector3d();
         b->m_TorqueAcc = Tensa::Vector3d();
     }
+    for (auto& b : m_Bodies)
+        if (!ContactDrawingFaces(*b)) b->ContactGround();
+    // Only a stored 0 excludes a pair; missing rows and columns are tested.
+    for (size_t i = 0; i + 1 < m_Bodies.size(); ++i) {
+        const std::vector<uint8_t>* row = i < m_ContactMatrix.size() ? &m_ContactMatrix[i] : nullptr;
+        for (size_t j = i + 1; j < m_Bodies.size(); ++j) {
+            if (row && j - i - 1 < row->size() && (*row)[j - i - 1] == 0) continue;
+            ContactBodies(*m_Bodies[i], *m_Bodies[j]);
+        }
+    }
 }
 
 bool CMBSystem::Step(double dt, bool backward)

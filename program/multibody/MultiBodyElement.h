@@ -96,6 +96,10 @@ public:
     size_t FindStateIndex(double t) const;
 
     void CalcEnergy();
+    // A contact force f (world) acting at the offset r (world) from the centre.
+    void AddContactLoad(const Tensa::Vector3d& f, const Tensa::Vector3d& r);
+    // Contact with the plane z = 0.
+    void ContactGround();
     // One explicit step; a backward step only moves along the velocity.
     void Integrate(double h, bool backward);
     // World acceleration of the body-fixed point r (body axes).
