@@ -1,0 +1,260 @@
+#include "program/diagrams/ValuesWnd.h"
+
+#include "kzvlib/KZVWinApp.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/ProgramState.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/DataSet.h"
+#include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring> Lines(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+bool HasLineStarting(const std::wstring& text, const std::wstring& head)
+{
+    for (const std::wstring& line : Lines(text))
+        if (line.rfind(head, 0) == 0) return true;
+    return false;
+}
+
+std::wstring LineStarting(const std::wstring& text, const std::wstring& head)
+{
+    for (const std::wstring& line : Lines(text))
+        if (line.rfind(head, 0) == 0) return line;
+    return L"<none>";
+}
+
+size_t CountContaining(const std::wstring& text, const std::wstring& part)
+{
+    const std::vector<std::wstring> lines = Lines(text);
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                              [&](const std::wstring& l) { return l.find(part) != std::wstring::npos; }));
+}
+
+// Text n reads "Sn"; the start-values heading is lower case to show the capitals.
+class ValueReportTest : public CarTest {
+protected:
+    ValueReportTest()
+    {
+        std::string lng;
+        for (int id = 2000; id <= 2120; ++id)
+            if (id != 2057) lng += std::to_string(id) + "\tS" + std::to_string(id) + "\n";
+        lng += "2057\tstart values\n3231\tS3231\n";
+        m_folder.Write("test.lng", lng);
+        m_app.GetResourceHandler().SetLangDir(m_folder.Wide());
+        m_bLoaded = m_app.GetResourceHandler().SetLangFile(L"test.dll") == 1;
+        m_oldHeight = g_ValuesWnd.GetTextFontHeight();
+        g_ValuesWnd.SetTextFontHeight(-11);
+        g_ValuesWnd.SetSink(&m_sink);
+        g_Mps2Vel = 3.5999999999999996;
+    }
+    ~ValueReportTest() override
+    {
+        g_ValuesWnd.SetSink(nullptr);
+        g_ValuesWnd.SetTextFontHeight(m_oldHeight);
+        g_Mps2Vel = 3.6;
+        g_strPrintDate.clear();
+        g_strPrintTitle.clear();
+        g_strPrintComment2.clear();
+    }
+    void SetUp() override { ASSERT_TRUE(m_bLoaded) << "the test language file did not load"; }
+
+    static CCar& Add(int axles, const wchar_t* name)
+    {
+        CCar& car = g_Cars[g_nCars++];
+        MakeCar(car);
+        car.m_AxleData.axles = axles;
+        car.m_AxleData.axleDist[1] = axles > 2 ? 1.35 : 0.0;
+        car.m_strName = name;
+        return car;
+    }
+
+    std::wstring Text() const { return m_sink.Text(); }
+
+    test_support::TempFolder m_folder;
+    KZVLib::CKZVWinApp m_app;
+    RecordingReportSink m_sink;
+    bool m_bLoaded = false;
+    int m_oldHeight = -11;
+};
+
+TEST_F(ValueReportTest, HeaderWritesTheNonEmptyPrintTextsAtItsOwnStops)
+{
+    g_strPrintDate = L"16.12.2026";
+    g_strPrintTitle = L"Crossing";
+    g_strPrintComment2 = L"second";
+    g_ValuesWnd.WriteHeader();
+    ASSERT_EQ(m_sink.groups.size(), 1u);
+    EXPECT_EQ(m_sink.groups[0].text, L"\r\n\r\n\r\n16.12.2026\r\nCrossing\r\nsecond\r\n\r\n\r\n");
+    EXPECT_EQ(m_sink.groups[0].stops, (std::vector<double>{2.0, 5.0, 8.0}));
+    EXPECT_FALSE(m_sink.groups[0].bold);
+}
+
+TEST_F(ValueReportTest, PairStopsFollowTheFontHeight)
+{
+    Add(2, L"A");
+    g_ValuesWnd.WriteVehicleData(0, -1);
+    ASSERT_GE(m_sink.groups.size(), 3u);
+    EXPECT_TRUE(m_sink.groups[0].bold);
+    EXPECT_EQ(m_sink.groups[0].text, L"\r\nS2059\r\n\r\n");
+    for (const auto& g : m_sink.groups) EXPECT_EQ(g.stops, (std::vector<double>{13.0, 18.0}));
+
+    m_sink.groups.clear();
+    g_ValuesWnd.SetTextFontHeight(-13);
+    g_ValuesWnd.WriteVehicleData(0, -1);
+    ASSERT_FALSE(m_sink.groups.empty());
+    EXPECT_NEAR(m_sink.groups[0].stops[0], 15.363636363636363, 1e-12);
+    EXPECT_NEAR(m_sink.groups[0].stops[1], 21.272727272727273, 1e-12);
+}
+
+TEST_F(ValueReportTest, VehicleDataColumnsAndAxleLines)
+{
+    Add(2, L" Alpha ");
+    Add(3, L"Beta");
+    Add(2, L"Gamma");
+    g_ValuesWnd.WriteVehicleData(0, 1);
+    const std::wstring pair = Text();
+    EXPECT_EQ(LineStarting(pair, L"S2008"), L"S2008 \t0.00 \t1.35");
+    EXPECT_EQ(LineStarting(pair, L"S2013"), L"S2013 \t4.50 \t4.50");
+    EXPECT_EQ(LineStarting(pair, L"S2001"), L"S2001 \t2 \t3");
+    EXPECT_EQ(LineStarting(pair, L"S2055"), L"S2055 \tAlpha \t        Beta");
+    EXPECT_EQ(LineStarting(pair, L"S2037"), L"S2037 \t1.22 \t1.22");   // 45 % of 2.7 m
+    EXPECT_TRUE(HasLineStarting(pair, L"S2022"));                       // wheels 5 and 6 of the third axle
+    EXPECT_FALSE(HasLineStarting(pair, L"S2103"));
+    EXPECT_FALSE(HasLineStarting(pair, L"S2093"));
+
+    m_sink.groups.clear();
+    g_ValuesWnd.WriteVehicleData(2, -1);
+    const std::wstring single = Text();
+    EXPECT_EQ(LineStarting(single, L"S2013"), L"S2013 \t4.50");
+    EXPECT_EQ(LineStarting(single, L"S2036"), L"S2036 \tS3231 \t ");
+    EXPECT_EQ(LineStarting(single, L"S2055"), L"S2055 \tGamma \t ");
+
+    m_sink.groups.clear();
+    g_ValuesWnd.WriteVehicleData(0, 2);
+    EXPECT_FALSE(HasLineStarting(Text(), L"S2008"));
+    EXPECT_FALSE(HasLineStarting(Text(), L"S2022"));
+}
+
+TEST_F(ValueReportTest, LoadedValuesOnlyAboveOneHundredthOfAKilogram)
+{
+    Add(2, L"A");
+    CCar& b = Add(3, L"B");
+    struct Case {
+        double load;
+        size_t lines;
+    };
+    // Total mass, COG position, COG height and the three moments of inertia.
+    for (const Case& c : {Case{0.0, 0u}, Case{0.01, 0u}, Case{0.02, 6u}}) {
+        b.m_dLoadMass = c.load;
+        m_sink.groups.clear();
+        g_ValuesWnd.WriteVehicleData(0, 1);
+        EXPECT_EQ(CountContaining(Text(), L"\t("), c.lines) << c.load;
+        if (c.lines) {
+            EXPECT_EQ(CountContaining(Text(), L") \t("), c.lines) << "both columns";
+        }
+    }
+}
+
+TEST_F(ValueReportTest, CouplingLinesTakeTheTrailersValues)
+{
+    CCar& tractor = Add(2, L"A");
+    CCar& trailer = Add(2, L"B");
+    tractor.m_nTowedTrailer = 1;
+    trailer.m_nTowingVehicle = 0;
+    trailer.m_dDrawbarLength = 1.5;
+    trailer.m_dHitchOverhang = 0.8;
+    trailer.m_dHitchHeight = 0.45;
+    g_ValuesWnd.WriteVehicleData(0, 1);
+    EXPECT_EQ(LineStarting(Text(), L"S2093"), L"S2093 \t \t1.50");
+    EXPECT_EQ(LineStarting(Text(), L"S2094"), L"S2094 \t0.80 \t");
+    EXPECT_EQ(LineStarting(Text(), L"S2095"), L"S2095 \t0.45 \t");
+}
+
+TEST_F(ValueReportTest, StateValuesLinesFollowTheCogHeights)
+{
+    CCar& a = Add(2, L"A");
+    CCar& b = Add(2, L"B");
+    CDataSet sa, sb;
+    sa.vel = {10, 0, 0};
+    sb.vel = {0, 5, 0};
+    a.m_AxleData.cogHeight = b.m_AxleData.cogHeight = 0.0;
+
+    g_ValuesWnd.WriteStateValues(0, 1, &sa, &sb, 56);
+    ASSERT_EQ(m_sink.groups.size(), 4u);
+    EXPECT_EQ(m_sink.groups[0].text, L"\r\nSTART VALUES\r\n");
+    EXPECT_TRUE(m_sink.groups[0].bold);
+    EXPECT_EQ(m_sink.groups[2].text, L"S2049 \t36.00 \t18.00\r\n");
+    // Six value lines: the speed in its bold group, five here, then two empty lines.
+    EXPECT_EQ(Lines(m_sink.groups[3].text).size(), 5u + 2u);
+    EXPECT_EQ(LineStarting(m_sink.groups[3].text, L"S2050"), L"S2050 \t0.00 \t90.00");
+
+    m_sink.groups.clear();
+    b.m_AxleData.cogHeight = 0.5;
+    g_ValuesWnd.WriteStateValues(0, 1, &sa, &sb, 56);
+    ASSERT_EQ(m_sink.groups.size(), 4u);
+    EXPECT_EQ(Lines(m_sink.groups[3].text).size(), 11u + 2u);
+
+    m_sink.groups.clear();
+    g_ValuesWnd.WriteStateValues(0, 1, nullptr, &sb, 56);
+    g_ValuesWnd.WriteStateValues(-1, 1, &sa, &sb, 56);
+    EXPECT_TRUE(m_sink.groups.empty());
+
+    g_ValuesWnd.WriteStateValues(0, 1, &sa, nullptr, 57);
+    ASSERT_EQ(m_sink.groups.size(), 4u);
+    EXPECT_EQ(m_sink.groups[0].text, L"\r\nS2058\r\n");
+    EXPECT_EQ(m_sink.groups[2].text, L"S2049 \t36.00\r\n");
+}
+
+TEST_F(ValueReportTest, ImperialDimensionsAreInches)
+{
+    m_app.m_nUnitWay = 1;
+    SetLengthUnitFactors(true);
+    Add(2, L"A");
+    g_ValuesWnd.WriteVehicleData(0, -1);
+    SetLengthUnitFactors(false);
+    m_app.m_nUnitWay = 0;
+    EXPECT_EQ(LineStarting(Text(), L"S2013"), L"S2013 \t177.17");
+}
+
+TEST(ValueReportFormats, FormatTextsTakeTheirValuesOrKeepTheText)
+{
+    struct Case {
+        std::wstring text;
+        std::vector<double> values;
+        std::wstring result;
+    };
+    const Case cases[] = {
+        {L"S1142 %.2f", {1.5}, L"S1142 1.50"},
+        {L"v %.1f, %5.2lf %%", {1.25, 2}, L"v 1.2,  2.00 %"},
+        {L"two %.2f %.2f", {1.5}, L"two %.2f %.2f \t1.50"},
+        {L"name %s", {3}, L"name %s \t3.00"},
+        {L"none", {7.126}, L"none \t7.13"},
+        {L"100%% sure", {}, L"100% sure"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(value_report::FillFormatText(c.text, c.values), c.result) << c.text;
+}
+
+TEST(ValueReportFormats, CapitalsAndPairLines)
+{
+    EXPECT_EQ(value_report::Capitals(L"end values \xe4"), L"END VALUES \xc4");
+    EXPECT_EQ(value_report::PairLine(L"L", 1.005, -2, true), L"L \t1.00 \t-2.00\r\n");
+    EXPECT_EQ(value_report::PairLine(L"L", 1.5, -2, false), L"L \t1.50\r\n");
+}
+
+} // namespace
