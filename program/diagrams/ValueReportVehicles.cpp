@@ -3,6 +3,8 @@
 
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
+#include "program/core/UnitTexts.h"
+#include "program/collision/Rurov3.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
 #include "zeichna/document/GeometryHelpers.h"
@@ -208,4 +210,117 @@ void CValuesWnd::WriteStateValues(int first, int second, const CDataSet* firstSe
     }
     t += L"\r\n\r\n";
     AppendPair(t, false);
+}
+
+void CValuesWnd::WritePathSummary()
+{
+    std::wstring t = L" \r\n \r\n " + LoadAppString(2911);
+    auto line = [&t](uint32_t number, ReportUnit kind, double value) {
+        t += L"\r\n" + FillFormatText(Label(number, kind), {value});
+    };
+    for (int i = 0; i < g_nCars; ++i) {
+        const CCar& car = g_Cars[i];
+        t += L" \r\n \r\n" + car.GetBoxName() + L" : " + car.m_strDriver;
+        const CDataSet* first = car.GetFirstPos();
+        const CDataSet* last = car.GetLastPos();
+        if (!first || !last) continue;
+        const double v0 = ToUnit(ReportUnit::Speed, first->vel.Length());
+        const double v1 = ToUnit(ReportUnit::Speed, last->vel.Length());
+        if (std::fabs(v0) > 0.3) line(2912, ReportUnit::Speed, v0);
+        if (std::fabs(v1) > 0.3) line(2913, ReportUnit::Speed, v1);
+        line(2914, ReportUnit::Distance, ToUnit(ReportUnit::Distance, std::fabs(last->way - first->way)));
+        const double offset = car.m_dTimeOffset;
+        line(2915, ReportUnit::Raw, std::fabs((last->time + offset) - (first->time + offset)));
+    }
+    t += L"\r\n";
+    AppendPair(t, false);
+}
+
+void CValuesWnd::AppendTen(const std::wstring& text, bool bold)
+{
+    const double u = TabUnit();
+    double stops[10];
+    for (int i = 0; i < 10; ++i) stops[i] = (10 + 3 * i) * u;
+    AppendParagraph(10, stops, text, bold);
+}
+
+void CValuesWnd::WriteRurov3Data(int vehicle)
+{
+    if (vehicle < 0 || vehicle >= g_nCars) return;
+    const CCar& car = g_Cars[vehicle];
+    const CRurov3Data& r = car.m_Rurov3;
+    const CRurov3Test& test = r.test;
+    const ReportUnit dim = ReportUnit::Dimension;
+    auto withUnit = [](ReportUnit kind, std::wstring line) {
+        ReplaceUnitText(kind, line);
+        return line + L"\r\n";
+    };
+    auto keyLine = [](int key) { return KeyText(key) + L"\r\n"; };
+    // Test speeds are kept in km/h.
+    const double vt = test.vt / 3.6 * g_Mps2Vel, b0 = test.b0 / 3.6 * g_Mps2Vel;
+
+    AppendTen(L"\r\n\r\n" + LoadAppString(41011) + L"\r\n", true);
+    AppendTen(Trim(car.m_strName) + L"\r\n\r\n", false);
+    AppendTen(keyLine(1012), true);
+    std::wstring t = Format("Test No.: \t%d\r\n", test.testNo);
+    t += withUnit(ReportUnit::Speed, KeyText(1000) + Format(" \t%.1lf \t[km/h]", vt));
+    t += withUnit(dim, KeyText(1001) + Format(" \t%.1lf \t[m]", ToUnit(dim, test.Lt)));
+    t += withUnit(ReportUnit::Mass, KeyText(1002) + Format(" \t%.1lf \t[kg]", ToUnit(ReportUnit::Mass, test.mt)));
+    AppendTen(t, false);
+
+    AppendTen(keyLine(1003), true);
+    double c[6];
+    for (int i = 0; i < 6; ++i) c[i] = ToUnit(dim, test.C[i]);
+    if (test.pointChoice == 0)
+        t = Format("C1, C2: \t%.2lf \t%.2lf \t[m]", c[0], c[1]);
+    else if (test.pointChoice == 1)
+        t = Format("C1-C4: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \t[m]", c[0], c[1], c[2], c[3]);
+    else
+        t = Format("C1-C6: \t%.2lf \t%.2lf \t%.2lf \t%.2lf \t%.2lf \t%.2lf \t[m]", c[0], c[1], c[2], c[3], c[4], c[5]);
+    t = withUnit(dim, t);
+    t += withUnit(dim, KeyText(1005) + Format(" \t%.2lf \t[m]", ToUnit(dim, test.Cavg)));
+    t += keyLine(1006);
+    t += withUnit(ReportUnit::Speed, Format("b0: \t%.1lf \t[km/h]", b0));
+    AppendTen(t, false);
+
+    AppendTen(keyLine(1007), true);
+    if (AppUnitWay() == 1) {
+        t = Format("b1: \t%.1lf \t[mph / in]\r\n", g_Mps2Vel * test.b1 / g_m2In);
+        t += Format("A: \t%.1lf \t[lb/in]\r\n", g_N2Lbf * test.A / g_m2In);
+        t += Format("B: \t%.1lf \t[lb/in^2]\r\n", g_N2Lbf * test.B / g_m2In / g_m2In);
+    } else {
+        t = Format("b1: \t%.1lf \t[km/h / cm]\r\n", g_Mps2Vel * test.b1 / 100);
+        t += Format("A: \t%.1lf \t[N/m]\r\n", test.A);
+        t += Format("B: \t%.1lf \t[N/m^2]\r\n", test.B);
+    }
+    std::wstring g = Format("G: \t%.1lf \t[N]", g_N2Lbf * test.G);
+    ReplaceMassUnitString2(g);
+    AppendTen(t + g + L"\r\n\r\n", false);
+
+    // Measuring points by six: crush, then positions; a point beyond the count is a bare tab.
+    AppendTen(keyLine(1013), true);
+    const int n = std::clamp(static_cast<int>(r.count), 0, CRurov3Data::kMaxPoints);
+    auto field = [n](const double* values, int i) {
+        return i < n ? Format("\t%.3lf", ToUnit(ReportUnit::Dimension, values[i])) : std::wstring(L"\t");
+    };
+    t.clear();
+    for (int from = 0; from == 0 || (from < 12 && n > from); from += 6) {
+        std::wstring cLine = L"C: ", lLine = L"L: ";
+        for (int i = from; i < from + 6; ++i) cLine += field(r.C, i);
+        for (int i = from; i < from + 6; ++i) {
+            if (i == 0) {
+                lLine += n == 0 ? L"\t-\t" : L"\t-";
+                continue;
+            }
+            lLine += field(r.L, i);
+        }
+        t += withUnit(dim, cLine + L" \t[m]") + withUnit(dim, lLine + L" \t[m]");
+    }
+    AppendTen(t + L"\r\n", false);
+
+    AppendTen(keyLine(1014), true);
+    t = withUnit(ReportUnit::Speed, Format("EBS: \t%.1lf \t[km/h]", ToUnit(ReportUnit::Speed, r.EBS)));
+    t += KeyText(1008) + Format(" \t%.1lf", r.direction) + L" \t[\u00b0]\r\n";
+    t += withUnit(ReportUnit::Energy, KeyText(1009) + Format(" \t%.1lf \t[J]", ToUnit(ReportUnit::Energy, r.Ed)));
+    AppendTen(t, false);
 }

@@ -76,6 +76,8 @@ public:
     void WriteDatabaseRecord(int first, int second);
     void WriteVehicleData(int first, int second);
     void WriteStateValues(int first, int second, const CDataSet* firstSet, const CDataSet* secondSet, int kind);
+    void WritePathSummary();
+    void WriteRurov3Data(int vehicle);
 
     // Scratch registers TEMP0 to TEMP9 of the report variables.
     double m_dTemp[10] = {};
@@ -83,6 +85,8 @@ public:
 private:
     // One group at the pair stops 13u and 18u.
     void AppendPair(const std::wstring& text, bool bold);
+    // One group at the ten stops 10u, 13u, ... 37u.
+    void AppendTen(const std::wstring& text, bool bold);
 
     ReportSink* m_pSink = nullptr;
     int m_nFontHeight = -11;

@@ -3,6 +3,7 @@
 #include "kzvlib/KZVWinApp.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
+#include "program/collision/Rurov3.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
 #include "tests/program/vehicle/CarTestSupport.h"
@@ -54,7 +55,9 @@ protected:
         std::string lng;
         for (int id = 2000; id <= 2120; ++id)
             if (id != 2057) lng += std::to_string(id) + "\tS" + std::to_string(id) + "\n";
-        lng += "2057\tstart values\n3231\tS3231\n";
+        lng += "2057\tstart values\n3231\tS3231\n2911\tS2911\n";
+        for (int id = 2912; id <= 2915; ++id) lng += std::to_string(id) + "\tS" + std::to_string(id) + " %.2f\n";
+        for (int id = 41000; id <= 41014; ++id) lng += std::to_string(id) + "\tS" + std::to_string(id) + "\n";
         m_folder.Write("test.lng", lng);
         m_app.GetResourceHandler().SetLangDir(m_folder.Wide());
         m_bLoaded = m_app.GetResourceHandler().SetLangFile(L"test.dll") == 1;
@@ -230,6 +233,100 @@ TEST_F(ValueReportTest, ImperialDimensionsAreInches)
     SetLengthUnitFactors(false);
     m_app.m_nUnitWay = 0;
     EXPECT_EQ(LineStarting(Text(), L"S2013"), L"S2013 \t177.17");
+}
+
+TEST_F(ValueReportTest, PathSummaryLeavesOutStandingSpeeds)
+{
+    struct Case {
+        double kmh;
+        bool written;
+    };
+    for (const Case& c : {Case{0.2, false}, Case{0.31, true}}) {
+        Reset();
+        m_sink.groups.clear();
+        CCar& car = Add(2, L"A");
+        car.SetBoxName(L"1 A");
+        car.m_strDriver = L"Kim";
+        car.m_dTimeOffset = 0.5;
+        CDataSet* first = car.CreateDataSet();
+        first->vel = {c.kmh / 3.6, 0, 0};
+        first->way = 30.0;
+        first->time = 1.0;
+        car.AddDataSetAtEnd(first);
+        CDataSet* last = car.CreateDataSet();
+        last->way = 12.5;
+        last->time = 3.25;
+        car.AddDataSetAtEnd(last);
+        g_ValuesWnd.WritePathSummary();
+        const std::wstring text = Text();
+        EXPECT_EQ(HasLineStarting(text, L"S2912"), c.written) << c.kmh;
+        EXPECT_FALSE(HasLineStarting(text, L"S2913")) << "a standing end";
+        EXPECT_EQ(LineStarting(text, L"S2914"), L"S2914 17.50");
+        EXPECT_EQ(LineStarting(text, L"S2915"), L"S2915 2.25");
+        EXPECT_TRUE(HasLineStarting(text, L"1 A : Kim"));
+    }
+}
+
+TEST_F(ValueReportTest, Rurov3MeasuringPointsAndProfileKinds)
+{
+    CCar& car = Add(2, L"A");
+    CRurov3Data& r = car.m_Rurov3;
+    r.count = 8;
+    for (int i = 0; i < 12; ++i) {
+        r.C[i] = 0.1 * (i + 1);
+        r.L[i] = 0.25 * i;
+    }
+    g_ValuesWnd.WriteRurov3Data(0);
+    const std::wstring eight = Text();
+    ASSERT_EQ(CountContaining(eight, L"C: "), 2u);
+    std::vector<std::wstring> c, l;
+    for (const std::wstring& line : Lines(eight)) {
+        if (line.rfind(L"C: ", 0) == 0) c.push_back(line);
+        if (line.rfind(L"L: ", 0) == 0) l.push_back(line);
+    }
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(c[0], L"C: \t0.100\t0.200\t0.300\t0.400\t0.500\t0.600 \t[m]");
+    EXPECT_EQ(l[0], L"L: \t-\t0.250\t0.500\t0.750\t1.000\t1.250 \t[m]");
+    EXPECT_EQ(c[1], L"C: \t0.700\t0.800\t\t\t\t \t[m]");
+    EXPECT_EQ(l[1], L"L: \t1.500\t1.750\t\t\t\t \t[m]");
+    EXPECT_EQ(m_sink.groups[0].stops.size(), 10u);
+    EXPECT_DOUBLE_EQ(m_sink.groups[0].stops[9], 37.0);
+
+    m_sink.groups.clear();
+    r.count = 0;
+    g_ValuesWnd.WriteRurov3Data(0);
+    EXPECT_EQ(LineStarting(Text(), L"L: "), L"L: \t-\t\t\t\t\t\t \t[m]");
+    EXPECT_EQ(CountContaining(Text(), L"C: "), 1u);
+
+    struct Kind {
+        int choice;
+        const wchar_t* head;
+    };
+    for (const Kind& k : {Kind{0, L"C1, C2: "}, Kind{1, L"C1-C4: "}, Kind{5, L"C1-C6: "}}) {
+        m_sink.groups.clear();
+        r.test.pointChoice = k.choice;
+        g_ValuesWnd.WriteRurov3Data(0);
+        EXPECT_TRUE(HasLineStarting(Text(), k.head)) << k.choice;
+    }
+}
+
+TEST_F(ValueReportTest, Rurov3SlopeInTheUnitSystem)
+{
+    CCar& car = Add(2, L"A");
+    car.m_Rurov3.test.b1 = 10.0;
+    g_ValuesWnd.WriteRurov3Data(0);
+    EXPECT_EQ(LineStarting(Text(), L"b1: "), L"b1: \t0.4 \t[km/h / cm]");
+
+    m_sink.groups.clear();
+    m_app.m_nUnitWay = 1;
+    SetLengthUnitFactors(true);
+    const double vel = g_Mps2Vel;
+    g_Mps2Vel = 2.2369362920544025;
+    g_ValuesWnd.WriteRurov3Data(0);
+    g_Mps2Vel = vel;
+    SetLengthUnitFactors(false);
+    m_app.m_nUnitWay = 0;
+    EXPECT_EQ(LineStarting(Text(), L"b1: "), L"b1: \t0.6 \t[mph / in]");
 }
 
 TEST(ValueReportFormats, FormatTextsTakeTheirValuesOrKeepTheText)
