@@ -5,6 +5,8 @@
 #include "program/core/ProgramState.h"
 #include "program/core/UnitTexts.h"
 #include "program/collision/Rurov3.h"
+#include "program/multibody/MBHumanModels.h"
+#include "program/multibody/MBSystem.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
 #include "zeichna/document/GeometryHelpers.h"
@@ -323,4 +325,27 @@ void CValuesWnd::WriteRurov3Data(int vehicle)
     t += KeyText(1008) + Format(" \t%.1lf", r.direction) + L" \t[\u00b0]\r\n";
     t += withUnit(ReportUnit::Energy, KeyText(1009) + Format(" \t%.1lf \t[J]", ToUnit(ReportUnit::Energy, r.Ed)));
     AppendTen(t, false);
+}
+
+void CValuesWnd::WriteMBSystemData()
+{
+    if (!g_pMBSystem || g_pMBSystem->BodyCount() == 0) return;
+    CMBSystemProps props;
+    g_pMBSystem->GetSystemProperties(props, -1);
+
+    AppendPair(L"\r\n\r\n" + LoadAppString(550) + L"\r\n \r\n", true);
+    std::wstring t = Label(2002, ReportUnit::Mass) + Format(" \t%.1lf\r\n", ToUnit(ReportUnit::Mass, props.m_dMass));
+    t += Label(2013, ReportUnit::Dimension) + Format(" \t%.2lf\r\n", ToUnit(ReportUnit::Dimension, props.m_dLength));
+    t += Label(2014, ReportUnit::Dimension) + Format(" \t%.2lf\r\n", ToUnit(ReportUnit::Dimension, props.m_dWidth));
+    t += Label(2015, ReportUnit::Dimension) + Format(" \t%.2lf\r\n", ToUnit(ReportUnit::Dimension, props.m_dHeight));
+    AppendPair(t, false);
+
+    // The system's start: its first body's velocity and the reference orientation.
+    Tensa::Vector3d vel, phi;
+    g_pMBSystem->GetRefVelocity(vel, false, -1);
+    g_pMBSystem->GetRefPhi(phi, false, false);
+    AppendPair(Label(2049, ReportUnit::Speed) + Format(" \t%.1lf\r\n", ToUnit(ReportUnit::Speed, vel.Length())), true);
+    t = LoadAppString(2050) + Format(" \t%.1lf\r\n", Degrees180(std::atan2(vel.y, vel.x)));
+    t += LoadAppString(2046) + Format(" \t%.1lf\r\n", Degrees180(phi.z));
+    AppendPair(t, false);
 }

@@ -76,6 +76,7 @@ public:
     void WriteDatabaseRecord(int first, int second);
     void WriteVehicleData(int first, int second);
     void WriteStateValues(int first, int second, const CDataSet* firstSet, const CDataSet* secondSet, int kind);
+    void WriteMBSystemData();
     void WritePathSummary();
     void WriteRurov3Data(int vehicle);
 

@@ -4,6 +4,9 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/collision/Rurov3.h"
+#include "program/multibody/MBSystem.h"
+#include "program/multibody/MultiBodyElement.h"
+#include "platform/fw/MessageService.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
 #include "tests/program/vehicle/CarTestSupport.h"
@@ -327,6 +330,36 @@ TEST_F(ValueReportTest, Rurov3SlopeInTheUnitSystem)
     SetLengthUnitFactors(false);
     m_app.m_nUnitWay = 0;
     EXPECT_EQ(LineStarting(Text(), L"b1: "), L"b1: \t0.6 \t[mph / in]");
+}
+
+TEST_F(ValueReportTest, MultibodySystemOnlyWithBodies)
+{
+    CMBSystem system;
+    CMBSystem* const saved = g_pMBSystem;
+    g_pMBSystem = &system;
+    g_ValuesWnd.WriteMBSystemData();
+    EXPECT_TRUE(m_sink.groups.empty());
+
+    CMultiBodyElement* body = system.AddBody();
+    body->m_dMass = 75.0;
+    body->m_InitVel = {0, 10, 0};
+    g_ValuesWnd.WriteMBSystemData();
+    g_pMBSystem = saved;
+    ASSERT_EQ(m_sink.groups.size(), 4u);
+    EXPECT_EQ(LineStarting(m_sink.groups[1].text, L"S2002"), L"S2002 \t75.0");
+    EXPECT_EQ(m_sink.groups[2].text, L"S2049 \t36.0\r\n");
+    EXPECT_TRUE(m_sink.groups[2].bold);
+    EXPECT_EQ(LineStarting(m_sink.groups[3].text, L"S2050"), L"S2050 \t90.0");
+}
+
+TEST_F(ValueReportTest, MissingKeyTextShowsTheKeyOnce)
+{
+    fw::ScopedRecordingMessages messages;
+    auto& shown = static_cast<fw::RecordingMessageService&>(fw::Messages()).shown;
+    EXPECT_EQ(value_report::KeyText(1012), L"S41012");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(value_report::KeyText(1099), L"ID_1099");
+    ASSERT_EQ(shown.size(), 1u);
 }
 
 TEST(ValueReportFormats, FormatTextsTakeTheirValuesOrKeepTheText)
