@@ -157,6 +157,22 @@ TEST_F(ValueReportTest, VehicleDataColumnsAndAxleLines)
     EXPECT_FALSE(HasLineStarting(Text(), L"S2022"));
 }
 
+TEST_F(ValueReportTest, DatabaseRecordWithKeysAndClampedIndices)
+{
+    CCar& a = Add(2, L"A");
+    a.m_nValuesAfterTexts[0] = 5;
+    a.m_nValuesAfterTexts[1] = 4711;
+    a.m_strDriver = L"  Kim ";
+    g_ValuesWnd.SetDBaseTypeKeyLookup([](int kind) { return kind == 5 ? std::wstring(L"DB_KZV") : L"-"; });
+    g_ValuesWnd.WriteDatabaseRecord(7, -1);   // beyond the vehicles: the last one
+    g_ValuesWnd.SetDBaseTypeKeyLookup(nullptr);
+    ASSERT_EQ(m_sink.groups.size(), 1u);
+    EXPECT_EQ(m_sink.groups[0].text, L"S2055 \tA \t \r\n"
+                                     L"S2056 \t         Kim \t            \r\n"
+                                     L"Database: \t      DB_KZV \t            \r\n"
+                                     L"RecordID: \t        4711 \t            \r\n");
+}
+
 TEST_F(ValueReportTest, LoadedValuesOnlyAboveOneHundredthOfAKilogram)
 {
     Add(2, L"A");
