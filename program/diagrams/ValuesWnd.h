@@ -79,6 +79,7 @@ public:
     void WriteMBSystemData();
     void WritePathSummary();
     void WriteRurov3Data(int vehicle);
+    void WriteTotalEES();
 
     // Scratch registers TEMP0 to TEMP9 of the report variables.
     double m_dTemp[10] = {};

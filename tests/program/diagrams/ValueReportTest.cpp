@@ -3,7 +3,9 @@
 #include "kzvlib/KZVWinApp.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
+#include "program/collision/ImpactState.h"
 #include "program/collision/Rurov3.h"
+#include "program/collision/RurovList.h"
 #include "program/multibody/MBSystem.h"
 #include "program/multibody/MultiBodyElement.h"
 #include "platform/fw/MessageService.h"
@@ -59,6 +61,7 @@ protected:
         for (int id = 2000; id <= 2120; ++id)
             if (id != 2057) lng += std::to_string(id) + "\tS" + std::to_string(id) + "\n";
         lng += "2057\tstart values\n3231\tS3231\n2911\tS2911\n";
+        lng += "5208\t[km/h]\n5209\t[mph]\n5216\t[m/s]\n5215\t[ft/s]\n";
         for (int id = 2912; id <= 2915; ++id) lng += std::to_string(id) + "\tS" + std::to_string(id) + " %.2f\n";
         for (int id = 41000; id <= 41014; ++id) lng += std::to_string(id) + "\tS" + std::to_string(id) + "\n";
         m_folder.Write("test.lng", lng);
@@ -376,6 +379,43 @@ TEST_F(ValueReportTest, MissingKeyTextShowsTheKeyOnce)
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(value_report::KeyText(1099), L"ID_1099");
     ASSERT_EQ(shown.size(), 1u);
+}
+
+TEST_F(ValueReportTest, TotalEesOverTheStoredCollisions)
+{
+    g_ValuesWnd.WriteTotalEES();
+    EXPECT_TRUE(m_sink.groups.empty()) << "no collision stored";
+
+    Add(2, L"Alpha");
+    Add(2, L"Beta");
+    CRurovData r;
+    r.car1 = 0, r.car2 = 1;
+    r.ees1 = 30 / 3.6, r.ees2 = 10 / 3.6;
+    g_RurovList.SetRurov(0, &r, 0);
+    r.ees1 = 40 / 3.6, r.ees2 = 0;
+    g_RurovList.SetRurov(1, &r, 0);
+    const int16_t last = g_LastRurovNo;
+    g_LastRurovNo = 1;
+    g_ValuesWnd.WriteTotalEES();
+    EXPECT_EQ(LineStarting(Text(), L"1 "), L"1  Alpha [km/h]:\t50.0 ");
+    EXPECT_EQ(LineStarting(Text(), L"2 "), L"2  Beta [km/h]:\t10.0 ");
+
+    m_sink.groups.clear();
+    g_LastRurovNo = 0;   // the second record is beyond the last number
+    g_ValuesWnd.WriteTotalEES();
+    EXPECT_EQ(LineStarting(Text(), L"1 "), L"1  Alpha [km/h]:\t30.0 ");
+
+    m_sink.groups.clear();
+    g_LastRurovNo = 1;
+    m_app.m_nUnitV = 1;
+    const double vel = g_Mps2Vel;
+    g_Mps2Vel = 2.2369362920544025;
+    g_ValuesWnd.WriteTotalEES();
+    g_Mps2Vel = vel;
+    m_app.m_nUnitV = 0;
+    g_LastRurovNo = last;
+    g_RurovList.RemoveAll();
+    EXPECT_EQ(LineStarting(Text(), L"1 "), L"1  Alpha [mph]:\t31.1 ");
 }
 
 TEST(ValueReportFormats, FormatTextsTakeTheirValuesOrKeepTheText)
