@@ -19,10 +19,12 @@
 #include "program/core/ProgramState.h"
 #include "program/app/SceneDevice.h"
 #include "program/app/UserFolders.h"
+#include "program/app/VehicleDbBrowser.h"
 #include "program/core/SceneDrawing.h"
 #include "program/core/ServerCardata.h"
 #include "program/collision/OptimizerLink.h"
 #include "program/diagrams/MBDiagramCurves.h"
+#include "program/diagrams/ValuesWnd.h"
 #include "program/project/FileIO.h"
 #include "program/project/RastexImageLibrary.h"
 #include "program/scene/DxError.h"
@@ -190,6 +192,7 @@ int CColvexApp::InitInstance()
 {
     fw::Profile& profile = fw::AppProfile();
     SetProjectHost(this);
+    g_ValuesWnd.SetDBaseTypeKeyLookup(GetDBaseTypeKey);
 
     dInitODE2(0);
     m_bOdeStarted = true;

@@ -11,6 +11,7 @@
 #include "program/core/UnitTexts.h"
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovForwards.h"
+#include "program/diagrams/ValuesWnd.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SimCommands.h"
 #include "program/vehicle/ModelFile.h"
@@ -217,6 +218,7 @@ int CColvexView::OnCreate(PlanViewWindow* window)
     font.lfCharSet = static_cast<uint8_t>(profile.GetInt(L"PARAMETERS", L"WFCSET", 0));
     font.lfWeight = gdi::FW_NORMAL;
     g_ViewTextFont = font;
+    g_ValuesWnd.SetTextFontHeight(font.lfHeight);
 
     m_viewport.SetHWnd(window ? &window->Surface() : nullptr);
     SetActiveRunHost(m_pRunHost.get());

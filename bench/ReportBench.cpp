@@ -1,0 +1,114 @@
+// The value report's vehicle sections over 32 vehicles into a recording sink,
+// beside a plain loop that formats as many pair lines with snprintf.
+#include "kzvlib/KZVWinApp.h"
+#include "program/diagrams/ValuesWnd.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/DataSet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kCars = 32;
+
+// A language file in which text n reads "Text n", as the real one gives every label.
+KZVLib::CKZVWinApp& App()
+{
+    static KZVLib::CKZVWinApp app;
+    static bool loaded = false;
+    if (!loaded) {
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "colvex-report-bench";
+        std::filesystem::create_directories(dir);
+        std::ofstream lng(dir / "bench.lng");
+        for (int id = 2000; id <= 2120; ++id) lng << id << "\tText " << id << "\n";
+        for (int id = 2911; id <= 2915; ++id) lng << id << "\tText " << id << " %.2f\n";
+        for (int id = 41000; id <= 41014; ++id) lng << id << "\tText " << id << "\n";
+        lng << "3231\tText 3231\n";
+        lng.close();
+        app.GetResourceHandler().SetLangDir(dir.wstring());
+        loaded = app.GetResourceHandler().SetLangFile(L"bench.dll") == 1;
+    }
+    return app;
+}
+
+void MakeCars()
+{
+    App();
+    if (g_nCars == kCars) return;
+    for (int i = 0; i < kCars; ++i) {
+        CCar& car = g_Cars[i];
+        car.SetDefaultValues();
+        car.m_strName = L"Vehicle " + std::to_wstring(i);
+        car.m_AxleData.axles = 2 + i % 3;
+        car.m_Rurov3.count = 8;
+        for (double t : {0.0, 2.5}) {
+            CDataSet* set = car.CreateDataSet();
+            set->time = t;
+            set->way = 10 * t;
+            set->vel = {10 - t, 1, 0};
+            car.AddDataSetAtEnd(set);
+        }
+    }
+    g_nCars = kCars;
+}
+
+void WriteSections()
+{
+    g_ValuesWnd.WriteHeader();
+    for (int a = 0; a < kCars; a += 2) {
+        const int b = a + 1 < kCars ? a + 1 : -1;
+        g_ValuesWnd.WriteVehicleData(a, b);
+        const CDataSet* sb = b >= 0 ? g_Cars[b].GetFirstPos() : nullptr;
+        g_ValuesWnd.WriteStateValues(a, b, g_Cars[a].GetFirstPos(), sb, 56);
+        g_ValuesWnd.WriteStateValues(a, b, g_Cars[a].GetLastPos(), b >= 0 ? g_Cars[b].GetLastPos() : nullptr, 57);
+    }
+    g_ValuesWnd.WritePathSummary();
+    for (int i = 0; i < kCars; ++i) g_ValuesWnd.WriteRurov3Data(i);
+}
+
+void BM_VehicleSections(benchmark::State& state)
+{
+    MakeCars();
+    size_t chars = 0;
+    for (auto _ : state) {
+        RecordingReportSink sink;
+        g_ValuesWnd.SetSink(&sink);
+        WriteSections();
+        g_ValuesWnd.SetSink(nullptr);
+        chars = sink.Text().size();
+        benchmark::DoNotOptimize(sink.groups.data());
+    }
+    state.counters["chars"] = static_cast<double>(chars);
+}
+BENCHMARK(BM_VehicleSections)->Unit(benchmark::kMillisecond);
+
+// As many lines as the sections write, each a label and two numbers.
+void BM_PlainPairLines(benchmark::State& state)
+{
+    MakeCars();
+    RecordingReportSink sink;
+    g_ValuesWnd.SetSink(&sink);
+    WriteSections();
+    g_ValuesWnd.SetSink(nullptr);
+    const std::wstring text = sink.Text();
+    size_t lines = 0;
+    for (size_t p = 0; (p = text.find(L"\r\n", p)) != std::wstring::npos; p += 2) ++lines;
+    for (auto _ : state) {
+        std::wstring out;
+        char buffer[64];
+        for (size_t i = 0; i < lines; ++i) {
+            const int n = std::snprintf(buffer, sizeof buffer, "Label %zu \t%.2f \t%.2f\r\n", i, i * 0.5, i * 0.25);
+            out.append(buffer, buffer + n);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_PlainPairLines)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,125 @@
+#pragma once
+// The value report without its window: the sections that read the model and
+// format its values as lines, and the one way their text leaves, a group of
+// lines that share tab stops and boldness. The values window puts its text
+// control behind the sink; tests record the groups.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct CDataSet;
+
+// Where the report's paragraph groups go.
+class ReportSink {
+public:
+    virtual ~ReportSink() = default;
+    // stops are tab positions in tab units; text has "\r\n" line ends.
+    virtual void AppendGroup(const std::vector<double>& stops, const std::wstring& text, bool bold) = 0;
+};
+
+// Keeps every group, for the tests and the benchmark.
+class RecordingReportSink : public ReportSink {
+public:
+    struct Group {
+        std::vector<double> stops;
+        std::wstring text;
+        bool bold = false;
+    };
+    void AppendGroup(const std::vector<double>& stops, const std::wstring& text, bool bold) override
+    {
+        groups.push_back({stops, text, bold});
+    }
+    // All groups' texts one after the other.
+    std::wstring Text() const;
+    std::vector<Group> groups;
+};
+
+// How a report value is converted from SI and which unit names its label gets.
+enum class ReportUnit {
+    Raw,
+    Dimension,   // vehicle dimensions, RUROV3 lengths
+    Distance,    // positions, distances, deformation depths
+    Mass,
+    Speed,
+    Inertia,
+    Stiffness,
+    Damping,
+    Force,
+    Energy,
+    AngularVelocity,
+    Acceleration,
+    Angle,       // radians written as degrees
+};
+
+class CValuesWnd {
+public:
+    CValuesWnd();
+
+    // The report's output; null drops the text. Not owned.
+    void SetSink(ReportSink* sink) { m_pSink = sink; }
+    ReportSink* GetSink() const { return m_pSink; }
+    // lfHeight of the plan view's text font, whose size sets the tab unit.
+    void SetTextFontHeight(int lfHeight) { m_nFontHeight = lfHeight; }
+    int GetTextFontHeight() const { return m_nFontHeight; }
+    // (|lfHeight| / 1.375) / 8: the font's size in points, in eighths.
+    double TabUnit() const;
+
+    // Hands count positions (tab units), the text and its boldness on as one group.
+    void AppendParagraph(int count, const double* positions, const std::wstring& text, bool bold);
+
+    // The key of a vehicle-database type; the application installs its table.
+    void SetDBaseTypeKeyLookup(std::function<std::wstring(int)> lookup) { m_DBaseTypeKey = std::move(lookup); }
+
+    // Sections; vehicle indices, second -1 for none.
+    void WriteHeader();
+    void WriteDatabaseRecord(int first, int second);
+    void WriteVehicleData(int first, int second);
+    void WriteStateValues(int first, int second, const CDataSet* firstSet, const CDataSet* secondSet, int kind);
+    void WriteMBSystemData();
+    void WritePathSummary();
+    void WriteRurov3Data(int vehicle);
+    void WriteTotalEES();
+
+    // Scratch registers TEMP0 to TEMP9 of the report variables.
+    double m_dTemp[10] = {};
+
+private:
+    // One group at the pair stops 13u and 18u.
+    void AppendPair(const std::wstring& text, bool bold);
+    // One group at the ten stops 10u, 13u, ... 37u.
+    void AppendTen(const std::wstring& text, bool bold);
+
+    ReportSink* m_pSink = nullptr;
+    int m_nFontHeight = -11;
+    std::function<std::wstring(int)> m_DBaseTypeKey;
+};
+
+// The report that automation and the values window share; it exists from start-up.
+extern CValuesWnd g_ValuesWnd;
+
+// The shared formats of the sections.
+namespace value_report {
+
+// SI value times the factor of its kind.
+double ToUnit(ReportUnit kind, double value);
+// The label with its unit names swapped for the user's units.
+void ReplaceUnitText(ReportUnit kind, std::wstring& text);
+// Language text n, its unit names swapped by kind.
+std::wstring Label(uint32_t number, ReportUnit kind = ReportUnit::Raw);
+// Language text 40000 + n for key "ID_n"; when missing the key itself, after one message.
+std::wstring KeyText(int n);
+// A format text with its conversions filled in the C locale. One whose
+// conversions do not match the values (kind or number) is the text, " \t"
+// and each value in "%.2f".
+std::wstring FillFormatText(const std::wstring& text, const std::vector<double>& values);
+// printf-style formatting in the C locale into a wide string.
+std::wstring Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Upper case, the way the report writes headings.
+std::wstring Capitals(std::wstring text);
+// "%s \t%.2f \t%.2f\r\n", or "%s \t%.2f\r\n" without a second value.
+std::wstring PairLine(const std::wstring& label, double first, double second, bool two);
+// "%s \t%s \t%s\r\n".
+std::wstring TextLine(const std::wstring& label, const std::wstring& first, const std::wstring& second);
+
+} // namespace value_report
