@@ -33,6 +33,7 @@
 #include "program/planview/ui/DisplayDialogs.h"
 #include "program/planview/ui/PlanViewPrintout.h"
 #include "program/planview/ui/SideViewFrame.h"
+#include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/frame/ui/PrintCommentDlg.h"
 #include "program/frame/ui/ProjectTemplatesDlg.h"
 #include "program/planview/ViewFileCommands.h"
@@ -143,6 +144,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallSteeringDialog();
     InstallBaseValuesDlg();
     InstallSideViewWindows(frame);
+    InstallDiaWindows(frame);
     InstallPrintCommentWindow(frame);
     InstallPlanViewPrinting(frame);
     InstallPlanViewDropTarget();
@@ -192,6 +194,7 @@ void RemovePlanViewHooks()
     RemoveVehicleSheet();
     RemoveVehicleDatabaseDialog();
     RemoveSideViewWindows();
+    RemoveDiaWindows();
     RemovePrintCommentWindow();
 }
 
