@@ -258,6 +258,7 @@ bool DiaWindowFrame::IsCommandEnabled(int id) const
 {
     const CDiaWindow* d = m_pDiagram;
     if (!d) return false;
+    if (id == ID_OFFSET_MODE) return !d->m_bImported && !d->m_bMultibody;
     if (id == ID_CLOSE) return (d->m_pList ? *d->m_pList : g_DiaWindows).GetCount(0) > 1;
     const int type = DiaTypeOfCommand(id);
     if ((type >= kDiaFirstEvaluation && type <= kDiaLastEvaluation) || type == kDiaSensorPoint) return g_nCars > 0;
@@ -267,7 +268,9 @@ bool DiaWindowFrame::IsCommandEnabled(int id) const
 void DiaWindowFrame::UpdateCommands()
 {
     if (!m_pDiagram) return;
-    for (const int id : {static_cast<int>(ID_CLOSE), 7017, 7018, 7026, 7027, 7028, 7045})
+    if (m_pDiagram->m_bImported || m_pDiagram->m_bMultibody) m_pDiagram->m_bOffsetMode = 0;
+    SetMenuCheck(ID_OFFSET_MODE, m_pDiagram->m_bOffsetMode ? 1 : 0);
+    for (const int id : {static_cast<int>(ID_CLOSE), static_cast<int>(ID_OFFSET_MODE), 7017, 7018, 7026, 7027, 7028, 7045})
         MyEnableMenuItem(id, IsCommandEnabled(id) ? 1 : 0);
     for (int type = 0; type < kDiaTypeCount; ++type)
         if (const int command = DiaCommandOfType(type)) SetMenuCheck(command, type == m_pDiagram->m_nType ? 1 : 0);
@@ -287,6 +290,7 @@ bool DiaWindowFrame::OnCommandId(int id)
     Zeichna::fRect& r = d->m_Range;
     switch (id) {
     case ID_GRID: DiaGrid() = DiaGrid() ? 0 : 1; break;
+    case ID_OFFSET_MODE: d->m_bOffsetMode = d->m_bOffsetMode ? 0 : 1; break;
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT:
         r.right = r.left + (id == ID_ZOOM_IN ? 0.8f : 1.2f) * (r.right - r.left);
@@ -392,28 +396,49 @@ void DiaWindowFrame::OnScroll(wxScrollEvent& event)
     ScrollTo(position);
 }
 
-void DiaWindowFrame::OnLeftDown(POINT pt)
+void DiaWindowFrame::OnLeftDown(POINT pt, bool shift)
 {
-    if (!m_pDiagram) return;
-    m_pDiagram->m_bButtonDown = 1;
+    CDiaWindow* d = m_pDiagram;
+    if (!d) return;
+    d->m_bButtonDown = 1;
     m_canvas->Surface().SetCapture();
-    m_pDiagram->DrawValueLabels(pt, 0, 0, 0);
+    if (d->m_bOffsetMode || shift) {
+        d->m_bDragging = d->HitTest(pt) ? 1 : 0;
+        d->m_bFirstDragMove = 1;
+    } else {
+        d->DrawValueLabels(pt, 0, 0, 0);
+    }
 }
 
-void DiaWindowFrame::OnMouseMove(POINT pt)
+void DiaWindowFrame::OnMouseMove(POINT pt, bool shift)
 {
-    if (m_pDiagram && m_pDiagram->m_bButtonDown) m_pDiagram->DrawValueLabels(pt, 1, 0, 0);
+    CDiaWindow* d = m_pDiagram;
+    if (!d) return;
+    if (d->m_bOffsetMode || shift) {
+        if (!d->m_bDragging) return;
+        d->DrawCursorReadout(pt, d->m_bFirstDragMove);
+        d->m_bFirstDragMove = 0;
+    } else if (d->m_bButtonDown) {
+        d->DrawValueLabels(pt, 1, 0, 0);
+    }
 }
 
-void DiaWindowFrame::OnLeftUp(POINT pt)
+void DiaWindowFrame::OnLeftUp(POINT pt, bool shift)
 {
     CDiaWindow* d = m_pDiagram;
     if (!d) return;
     m_canvas->Surface().ReleaseCapture();
-    // The cursor goes here and in the other windows; the readout stays.
-    if (d->m_bButtonDown) d->DrawValueLabels(pt, 2, 0, 0);
+    d->m_bFirstDragMove = 0;
+    if (d->m_bDragging) {
+        d->ApplyOffsetDrag();
+    } else if (!d->m_bOffsetMode && !shift && d->m_bButtonDown) {
+        // The cursor goes here and in the other windows; the readout stays.
+        d->DrawValueLabels(pt, 2, 0, 0);
+    }
+    d->m_bDragging = 0;
     d->m_bButtonDown = 0;
     d->AutoRange();
+    if (d->m_bAutoX || d->m_bAutoY) Redraw();
 }
 
 void DiaWindowFrame::OnMouse(wxMouseEvent& event)
@@ -421,9 +446,9 @@ void DiaWindowFrame::OnMouse(wxMouseEvent& event)
     const POINT pt{event.GetX(), event.GetY()};
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_MOUSEWHEEL) ZoomByWheel(event.GetWheelRotation());
-    else if (type == wxEVT_LEFT_DOWN) OnLeftDown(pt);
-    else if (type == wxEVT_LEFT_UP) OnLeftUp(pt);
-    else OnMouseMove(pt);
+    else if (type == wxEVT_LEFT_DOWN) OnLeftDown(pt, event.ShiftDown());
+    else if (type == wxEVT_LEFT_UP) OnLeftUp(pt, event.ShiftDown());
+    else OnMouseMove(pt, event.ShiftDown());
 }
 
 void DiaWindowFrame::OnShowWindow(bool show)

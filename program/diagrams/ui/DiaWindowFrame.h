@@ -23,7 +23,7 @@ public:
         IDR_MENU = 103, IDR_TOOLBAR = 326, IDC_CANVAS = 1037,
         ID_GRID = 343, ID_ZOOM_IN = 7093, ID_ZOOM_OUT = 7094, ID_FIT = 6901,
         ID_NEW = 7011, ID_CLOSE = 7012, ID_TILE_VERT = 7013, ID_TILE_HORZ = 7014, ID_CASCADE = 7015,
-        ID_HIDE_ALL = 7016, ID_FONT_LARGER = 6894, ID_FONT_SMALLER = 6895,
+        ID_HIDE_ALL = 7016, ID_FONT_LARGER = 6894, ID_FONT_SMALLER = 6895, ID_OFFSET_MODE = 127,
     };
 
     DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaWindowSpec& spec);
@@ -48,9 +48,10 @@ public:
     // Narrows (delta > 0) or widens the x range by 5 % a notch of 120.
     void ZoomByWheel(int delta);
     // The time cursor under the left button, in canvas pixels.
-    void OnLeftDown(POINT pt);
-    void OnMouseMove(POINT pt);
-    void OnLeftUp(POINT pt);
+    // Shift, or the offset mode, drags a curve instead.
+    void OnLeftDown(POINT pt, bool shift);
+    void OnMouseMove(POINT pt, bool shift);
+    void OnLeftUp(POINT pt, bool shift);
 
     ui::DrawingSurface* GetCanvas() const { return m_canvas; }
     wxScrollBar* GetScrollBar() const { return m_hBar; }

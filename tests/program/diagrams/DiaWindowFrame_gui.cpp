@@ -7,6 +7,7 @@
 #include "program/core/ProgramState.h"
 #include "program/diagrams/DiaWindowList.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
+#include "program/vehicle/Car.h"
 #include "tests/program/app/AppTestSupport.h"
 
 #include <wx/frame.h>
@@ -231,6 +232,59 @@ TEST_F(DiaWindows, WindowCommandsAndTheToolSlot)
     EXPECT_EQ(list.GetCount(0), 2);
     EXPECT_EQ(FrameOf(first), nullptr);
     EXPECT_EQ(ToolWindows().All(ToolSlot::DiagramWnd).size(), 2u);
+}
+
+TEST_F(DiaWindows, ShiftDragOfASpeedCurveShiftsTheVehiclesTime)
+{
+    CCar& car = g_Cars[0];
+    g_nCars = 1;
+    for (double& m : car.m_dDiaMirror) m = 1;
+    car.m_dTimeOffset = 0;
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    ASSERT_NE(frame, nullptr);
+    d->m_XCurves.assign(1, CDiaCurve{});
+    d->m_YCurves.assign(1, CDiaCurve{});
+    for (int i = 0; i <= 100; ++i) d->m_XCurves[0].AddValue(i * 0.1), d->m_YCurves[0].AddValue(5);
+    d->m_nCurves = 1;
+    d->m_bAutoX = d->m_bAutoY = 0;
+    d->m_Range = Zeichna::fRect(0, 10, 10, 0);
+    frame->Redraw();
+    frame->GetCanvas()->Update();
+    Settle();
+    d->SetupMapping();
+    const Zeichna::WVT& wvt = d->m_pDraw->GetWVT();
+    auto at = [&wvt](float x, float y) {
+        return wxPoint(static_cast<int>(wvt.LogToDevX(x) + 0.5f), static_cast<int>(wvt.LogToDevY(y) + 0.5f));
+    };
+    wxWindow* canvas = frame->GetCanvas();
+
+    // Nothing under the press: nothing moves.
+    ui::drive::MousePress(canvas, at(2, 9), ui::drive::LeftButton, wxMOD_SHIFT);
+    ui::drive::MouseMove(canvas, at(3.5f, 9), ui::drive::LeftButton, wxMOD_SHIFT);
+    ui::drive::MouseRelease(canvas, at(3.5f, 9), ui::drive::LeftButton, wxMOD_SHIFT);
+    EXPECT_EQ(car.m_dTimeOffset, 0);
+
+    // One pixel in x is this many seconds.
+    const double pixel = 1.0 / std::fabs(wvt.LogToDevDX(1));
+    ui::drive::MousePress(canvas, at(2, 5), ui::drive::LeftButton, wxMOD_SHIFT);
+    ui::drive::MouseMove(canvas, at(3.5f, 5), ui::drive::LeftButton, wxMOD_SHIFT);
+    EXPECT_NE(frame->GetStatusBar()->GetStatusText(0).Find("d/t-off: 1.5"), wxNOT_FOUND)
+        << frame->GetStatusBar()->GetStatusText(0);
+    ui::drive::MouseRelease(canvas, at(3.5f, 5), ui::drive::LeftButton, wxMOD_SHIFT);
+    EXPECT_NEAR(car.m_dTimeOffset, 1.5, 2 * pixel);
+    EXPECT_EQ(d->m_bDragging, 0);
+
+    // Imported curves: the offset mode is off and cannot be had.
+    frame->OnCommandId(DiaWindowFrame::ID_OFFSET_MODE);
+    EXPECT_EQ(d->m_bOffsetMode, 1);
+    d->m_bImported = 1;
+    frame->Redraw();
+    EXPECT_EQ(d->m_bOffsetMode, 0);
+    EXPECT_FALSE(frame->OnCommandId(DiaWindowFrame::ID_OFFSET_MODE));
+    EXPECT_EQ(frame->GetMenuState(DiaWindowFrame::ID_OFFSET_MODE) & KZVLib::MF_DISABLED, KZVLib::MF_DISABLED);
+    g_nCars = 0;
 }
 
 } // namespace
