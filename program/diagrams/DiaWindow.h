@@ -122,6 +122,10 @@ void SetDiaOptionsDialog(DiaOptionsDialog dialog);
 using DiaMenuTextSource = std::wstring (*)(int32_t command);
 void SetDiaMenuTextSource(DiaMenuTextSource source);
 
+// The diagram window that last asked the main frame to print or preview;
+// null when it has gone.
+extern CDiaWindow* g_pDiaPrintWnd;
+
 // The diagrams' x axis: 0 time, otherwise travelled way (DIAGRAMS/XAXIS).
 int32_t& DiaXAxis();
 // The menu text of a command through the installed source; empty without one.

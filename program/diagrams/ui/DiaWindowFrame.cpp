@@ -5,6 +5,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/CommandBars.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ToolWindows.h"
@@ -312,6 +313,14 @@ bool DiaWindowFrame::OnCommandId(int id)
     case ID_CLOSE: {
         // The list destroys this window: nothing of it may be touched after.
         (d->m_pList ? *d->m_pList : g_DiaWindows).Unlink(d);
+        return true;
+    }
+    case ID_PRINT:
+    case ID_PREVIEW: {
+        g_pDiaPrintWnd = d;
+        // Posted: the frame prints after this command has returned.
+        const int command = id == ID_PRINT ? ID_PRINT_DIAGRAM : ID_PREVIEW_DIAGRAM;
+        CallAfter([command] { ui::CommandRouter::Instance().Route(command); });
         return true;
     }
     case ID_CASCADE: CascadeOthers(); return true;

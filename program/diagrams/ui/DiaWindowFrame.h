@@ -24,6 +24,9 @@ public:
         ID_GRID = 343, ID_ZOOM_IN = 7093, ID_ZOOM_OUT = 7094, ID_FIT = 6901,
         ID_NEW = 7011, ID_CLOSE = 7012, ID_TILE_VERT = 7013, ID_TILE_HORZ = 7014, ID_CASCADE = 7015,
         ID_HIDE_ALL = 7016, ID_FONT_LARGER = 6894, ID_FONT_SMALLER = 6895, ID_OFFSET_MODE = 127,
+        ID_PRINT = 32799, ID_PREVIEW = 32800,
+        // What the print buttons post to the main frame.
+        ID_PRINT_DIAGRAM = 32780, ID_PREVIEW_DIAGRAM = 32781,
     };
 
     DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaWindowSpec& spec);

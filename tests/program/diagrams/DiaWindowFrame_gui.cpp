@@ -1,5 +1,6 @@
 #include "platform/gdi/Surface.h"
 #include "platform/ui/CommandBars.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/UiApp.h"
@@ -129,6 +130,27 @@ TEST_F(DiaWindows, OpensPaintsAndHidesOnClose)
     EXPECT_FALSE(frame->IsShown());
     EXPECT_EQ(FrameOf(d), frame);
     EXPECT_NE(profile.GetString(L"PARAMETERS", L"DIAWND", L"0 0 0 0"), L"0 0 0 0");
+}
+
+TEST_F(DiaWindows, PrintButtonsNameTheWindowAndPostTheFramesCommands)
+{
+    std::vector<int> routed;
+    const int owner = 0;
+    for (const int id : {32780, 32781})
+        ui::CommandRouter::Instance().Add(id, [&routed](int command) { routed.push_back(command); }, &owner);
+    CDiaWindow* first = list.NewWindow(kShow);
+    CDiaWindow* second = list.NewWindow(kShow);
+    ASSERT_NE(second, nullptr);
+    FrameOf(first)->OnCommandId(DiaWindowFrame::ID_PRINT);
+    FrameOf(second)->OnCommandId(DiaWindowFrame::ID_PREVIEW);
+    // Nothing is routed before the command has returned.
+    EXPECT_TRUE(routed.empty());
+    Settle();
+    EXPECT_EQ(routed, (std::vector<int>{32780, 32781}));
+    EXPECT_EQ(g_pDiaPrintWnd, second);
+    list.Unlink(second);
+    EXPECT_EQ(g_pDiaPrintWnd, nullptr);
+    ui::CommandRouter::Instance().Remove(&owner);
 }
 
 TEST_F(DiaWindows, FirstPlacementTakesTheLowerPlanView)
