@@ -239,6 +239,12 @@ TEST_F(DiaWindows, WindowCommandsAndTheToolSlot)
     const int planHeight = plan->GetClientSize().y;
     for (const auto& w : list.m_Windows) EXPECT_EQ(FrameOf(w.get())->GetSize().y, planHeight / 3);
 
+    // Cascading from the first gives the others its size.
+    frame->SetSize(wxSize(400, 250));
+    frame->OnCommandId(DiaWindowFrame::ID_CASCADE);
+    Settle();
+    for (const auto& w : list.m_Windows) EXPECT_EQ(FrameOf(w.get())->GetSize(), wxSize(400, 250));
+
     // An update through the slot rebuilds the curves: without vehicles none.
     Fill(*first);
     first->m_bImported = 0;
