@@ -276,6 +276,9 @@ void DiaWindowFrame::UpdateCommands()
     for (int type = 0; type < kDiaTypeCount; ++type)
         if (const int command = DiaCommandOfType(type)) SetMenuCheck(command, type == m_pDiagram->m_nType ? 1 : 0);
     SetMenuCheck(ID_GRID, DiaGrid() ? 1 : 0);
+    // The caption names the type once one has been chosen.
+    const wxString caption(m_pDiagram->m_strCaption);
+    if (!caption.empty() && GetTitle() != caption) SetTitle(caption);
 }
 
 void DiaWindowFrame::Redraw()

@@ -107,6 +107,10 @@ TEST_F(DiaWindows, OpensPaintsAndHidesOnClose)
     EXPECT_EQ(frame->GetMenuCheck(341), 1);
     EXPECT_EQ(frame->GetMenuCheck(340), 0);
     EXPECT_EQ(DiaMenuText(340), L"Way");
+    EXPECT_TRUE(frame->OnCommandId(340));
+    EXPECT_EQ(frame->GetMenuCheck(340), 1);
+    EXPECT_TRUE(frame->GetTitle().EndsWith("Way")) << frame->GetTitle();
+    EXPECT_TRUE(frame->OnCommandId(341));
 
     d->m_pView->Show(kShow);
     Fill(*d);
