@@ -1,5 +1,6 @@
 #include "program/app/ProgramLinks.h"
 
+#include "program/diagrams/DiaWindowList.h"
 #include "program/scene/RenderQueue.h"
 
 void ApplicationResetLinks::ClearRenderQueue()
@@ -10,6 +11,11 @@ void ApplicationResetLinks::ClearRenderQueue()
 void ApplicationResetLinks::ResetSideView(double lengthFactor)
 {
     if (sideViewReset) sideViewReset(lengthFactor);
+}
+
+void ApplicationResetLinks::InvalidateDiagramWindows()
+{
+    g_DiaWindows.InvalidateAll(1);
 }
 
 ApplicationResetLinks& ProgramLinks()

@@ -9,6 +9,7 @@ class ApplicationResetLinks : public ProgramResetLinks {
 public:
     void ClearRenderQueue() override;
     void ResetSideView(double lengthFactor) override;
+    void InvalidateDiagramWindows() override;
 
     // The side-view window while it exists.
     std::function<void(double lengthFactor)> sideViewReset;

@@ -72,7 +72,13 @@ CDiaWindow::CDiaWindow()
 {
 }
 
-CDiaWindow::~CDiaWindow() = default;
+CDiaWindow* g_pDiaPrintWnd = nullptr;
+
+CDiaWindow::~CDiaWindow()
+{
+    // A print asked for by a window that has gone prints nothing of it.
+    if (g_pDiaPrintWnd == this) g_pDiaPrintWnd = nullptr;
+}
 
 void CDiaWindow::SetCommand(int32_t command)
 {

@@ -122,6 +122,10 @@ void SetDiaOptionsDialog(DiaOptionsDialog dialog);
 using DiaMenuTextSource = std::wstring (*)(int32_t command);
 void SetDiaMenuTextSource(DiaMenuTextSource source);
 
+// The diagram window that last asked the main frame to print or preview;
+// null when it has gone.
+extern CDiaWindow* g_pDiaPrintWnd;
+
 // The diagrams' x axis: 0 time, otherwise travelled way (DIAGRAMS/XAXIS).
 int32_t& DiaXAxis();
 // The menu text of a command through the installed source; empty without one.
@@ -199,6 +203,18 @@ public:
     // The y curves drawn: the filtered copies while filtering.
     const CDiaCurveArray& DrawnYCurves() const { return m_nCFCClass ? m_FilteredCurves : m_YCurves; }
 
+    // Dragging a curve shifts its vehicle's diagram offsets (DiaWindowDrag.cpp).
+    // Whether a drag of this window's curves changes anything.
+    bool DragApplies() const;
+    // The curve under the window point, kept as the drag's curve; the point
+    // becomes the drag's start. False without a hit or a device.
+    bool HitTest(POINT windowPoint);
+    // The curve drawn inverted with the three shifts added for the drawing.
+    void DrawDragCurve(CDC* dc, int curve, double waySpeedShift, double wayTimeShift, double timeShift);
+    // The drag feedback and the offsets readout at the window point.
+    void DrawCursorReadout(POINT windowPoint, int firstMove);
+    void ApplyOffsetDrag();
+
     // Exports (DiaWindowExport.cpp).
     void FormatDiaTable(std::string& out) const;
     bool WriteDiaFile(const std::wstring& path, double step) const;
@@ -240,6 +256,12 @@ public:
     Tensa::Vector2f m_CursorPos;       // where the cursor line was last drawn [world]
     int32_t m_bDragging = 0;
     int32_t m_bButtonDown = 0;
+    int32_t m_bOffsetMode = 0;
+    int32_t m_nDragCurve = 0;
+    int32_t m_bFirstDragMove = 0;
+    Tensa::Vector2f m_DragPos, m_DragStart;   // [world]
+    // The shifts of the feedback on show: way (speed diagram), way (way over time), time.
+    double m_dDragShift[3] = {0, 0, 0};
     // The window's client area and the bars above and below the diagram [pixels].
     RECT m_ClientRect{};
     int32_t m_nTopBars = 0, m_nStatusBar = 0;
@@ -254,6 +276,8 @@ public:
     std::wstring m_strCaption;
 
 private:
+    // The drag's three shifts from start to current point.
+    void DragShifts(double shift[3]) const;
     void AddVehicleValues(int v, CCar& car);
     void AddEvaluationCurves(int v, CCar& car);
     void LabelSensorCurves(int v, CCar& car);

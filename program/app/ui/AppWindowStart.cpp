@@ -36,6 +36,7 @@
 #include "program/planview/ui/DisplayDialogs.h"
 #include "program/planview/ui/PlanViewPrintout.h"
 #include "program/planview/ui/SideViewFrame.h"
+#include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/frame/ui/PrintCommentDlg.h"
 #include "program/frame/ui/ProjectTemplatesDlg.h"
 #include "program/planview/ViewFileCommands.h"
@@ -146,6 +147,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallSteeringDialog();
     InstallBaseValuesDlg();
     InstallSideViewWindows(frame);
+    InstallDiaWindows(frame);
     InstallPrintCommentWindow(frame);
     InstallPlanViewPrinting(frame);
     InstallPlanViewDropTarget();
@@ -198,6 +200,7 @@ void RemovePlanViewHooks()
     RemoveVehicleSheet();
     RemoveVehicleDatabaseDialog();
     RemoveSideViewWindows();
+    RemoveDiaWindows();
     RemovePrintCommentWindow();
     RemoveTableDialog();
     RemoveDiagramDialogs();

@@ -1,0 +1,501 @@
+#include "program/diagrams/ui/DiaWindowFrame.h"
+
+#include "kzvlib/KZVResourceHandler.h"
+#include "platform/fw/Profile.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Surface.h"
+#include "platform/ui/CommandBars.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/DrawingSurface.h"
+#include "platform/ui/Notify.h"
+#include "program/app/ToolWindows.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/ProgramState.h"
+#include "program/diagrams/DiaWindowList.h"
+#include "program/vehicle/Car.h"
+
+#include <wx/menu.h>
+#include <wx/scrolbar.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr int kScrollRange = 100;   // the bar runs -100 ... 100
+constexpr int kMenuBarTitle = 187;
+constexpr int kMinFontSize = 8;
+
+wxWindow* s_mainFrame = nullptr;
+
+// Tool bar 326: its commands, 0 for a group line.
+constexpr int kToolbar[] = {32800, 32799, 0, DiaWindowFrame::ID_ZOOM_IN, DiaWindowFrame::ID_ZOOM_OUT,
+                            DiaWindowFrame::ID_FIT, 0, DiaWindowFrame::ID_CLOSE, 0, DiaWindowFrame::ID_CASCADE,
+                            DiaWindowFrame::ID_TILE_HORZ, DiaWindowFrame::ID_TILE_VERT};
+// Tooltip texts of the tool bar's commands.
+constexpr std::pair<int, uint32_t> kTooltips[] = {
+    {32800, 57609}, {32799, 57607}, {7093, 1054}, {7094, 1055}, {6901, 51014}, {7012, 214}, {32806, 625},
+    {7015, 57650},  {7014, 57651},  {7013, 57652},
+};
+
+wxString CaptionText(const wchar_t* caption)
+{
+    std::wstring out;
+    if (KZVLib::KZVResourceHandler::pKZVResourceHandler &&
+        KZVLib::KZVResourceHandler::pKZVResourceHandler->ReplaceLanguage(nullptr, caption, out))
+        return wxString(out);
+    return wxString(caption);
+}
+
+bool Inside(const RECT& r, int32_t x, int32_t y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The visible, not minimised diagram windows in list order.
+std::vector<DiaWindowFrame*> ShownFrames()
+{
+    std::vector<DiaWindowFrame*> out;
+    for (ToolWindow* tool : ToolWindows().All(ToolSlot::DiagramWnd)) {
+        auto* frame = dynamic_cast<DiaWindowFrame*>(static_cast<wxWindow*>(tool->NativeWindow()));
+        if (frame && frame->IsShown() && !frame->IsIconized()) out.push_back(frame);
+    }
+    return out;
+}
+
+RECT PlanViewScreenRect()
+{
+    RECT plan{0, 0, 0, 0};
+    if (auto* view = static_cast<wxWindow*>(g_hwndView)) {
+        const wxPoint origin = view->ClientToScreen(wxPoint(0, 0));
+        const wxSize size = view->GetClientSize();
+        plan = RECT{origin.x, origin.y, origin.x + size.x, origin.y + size.y};
+    }
+    return plan;
+}
+
+// The text of a command in menu 103 without its mnemonic; the diagram's title.
+std::wstring MenuText(int32_t command)
+{
+    wxMenu menu;
+    if (!KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(DiaWindowFrame::IDR_MENU, menu)) return {};
+    wxMenuItem* item = menu.FindItem(command);
+    return item ? item->GetItemLabelText().ToStdWstring() : std::wstring();
+}
+
+} // namespace
+
+RECT DiaFirstPlacement(const std::wstring& stored, const RECT& plan)
+{
+    RECT r{0, 0, 0, 0};
+    int32_t v[4] = {};
+    const std::string narrow(stored.begin(), stored.end());
+    if (std::sscanf(narrow.c_str(), "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]) == 4) r = RECT{v[0], v[1], v[2], v[3]};
+    if (Inside(plan, r.left, r.top) || Inside(plan, r.right, r.bottom)) return r;
+    // Four tenths of the height, taken as it stands for the top.
+    const int32_t top = static_cast<int32_t>(0.4 * std::abs(plan.bottom - plan.top));
+    return RECT{plan.left, top, plan.right, plan.bottom};
+}
+
+// What the diagram asks of its window.
+class DiaWindowFrame::ViewLink : public DiaWindowView {
+public:
+    explicit ViewLink(DiaWindowFrame& owner) : m_owner(owner) {}
+    void Repaint(bool) override { m_owner.Redraw(); }
+    void Show(int command) override
+    {
+        if (command == kShowHide) {
+            m_owner.Hide();
+            return;
+        }
+        m_owner.Show();
+        if (command == kShowMinimized) m_owner.Iconize(true);
+        if (command == kShowMaximized) m_owner.Maximize(true);
+    }
+    bool IsVisible() const override { return m_owner.IsShown(); }
+    bool IsMinimised() const override { return m_owner.IsIconized(); }
+    CDC* AcquireDC() override { return m_owner.m_canvas->Surface().AcquireDC(); }
+    void ReleaseDC(CDC* dc) override { m_owner.m_canvas->Surface().ReleaseDC(dc); }
+    void ShowReadout(const std::wstring& text) override { m_owner.m_status->SetStatusText(wxString(text), 0); }
+    void LoadMenu() override { m_owner.LoadMenu(); }
+    void CascadeOthers() override { m_owner.CascadeOthers(); }
+    void Destroy() override
+    {
+        m_owner.m_pDiagram = nullptr;
+        m_owner.Destroy();
+    }
+
+private:
+    DiaWindowFrame& m_owner;
+};
+
+// The window in the diagram slot: an update rebuilds the curves.
+class DiaWindowFrame::Tool : public ToolWindow {
+public:
+    explicit Tool(DiaWindowFrame& owner) : m_owner(owner), m_registration(ToolSlot::DiagramWnd, this) {}
+    bool IsOpen() const override { return true; }
+    bool IsVisible() const override { return m_owner.IsShown(); }
+    int32_t Show(int32_t showCode) override
+    {
+        const bool was = m_owner.IsShown();
+        m_owner.View().Show(showCode);
+        return was ? 1 : 0;
+    }
+    bool Enable(bool enable) override
+    {
+        const bool was = m_owner.IsEnabled();
+        m_owner.Enable(enable);
+        return was;
+    }
+    void Close() override { m_owner.Hide(); }
+    void Destroy() override
+    {
+        if (CDiaWindow* diagram = m_owner.m_pDiagram) (diagram->m_pList ? *diagram->m_pList : g_DiaWindows).Unlink(diagram);
+    }
+    void Update() override
+    {
+        if (CDiaWindow* diagram = m_owner.m_pDiagram) diagram->BuildCurves();
+        m_owner.Redraw();
+    }
+    void ReloadTexts() override { m_owner.LoadMenu(); }
+    void* NativeWindow() const override { return &m_owner; }
+
+private:
+    DiaWindowFrame& m_owner;
+    ToolWindowRegistration m_registration;
+};
+
+DiaWindowFrame::DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaWindowSpec& spec)
+    : CKZVXTPWindowBase(0, parent), m_pDiagram(&diagram), m_view(std::make_unique<ViewLink>(*this))
+{
+    SetWindowStyleFlag(wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
+    SetTitle(CaptionText(spec.caption));
+    SetMinSize(wxSize(160, 160));
+    m_canvas = new ui::DrawingSurface(this, ui::ToWindowId(IDC_CANVAS), wxSize(200, 120));
+    m_canvas->SetRedraw([this](CDC& dc, const RECT& client) { Paint(dc, client); });
+    m_hBar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
+    m_hBar->SetScrollbar(kScrollRange, 1, 2 * kScrollRange + 1, 10);
+    m_status = new wxStatusBar(this, wxID_ANY, 0);
+    m_status->SetFieldsCount(1);
+    GetContentSizer()->Add(m_canvas, 1, wxEXPAND);
+    GetContentSizer()->Add(m_hBar, 0, wxEXPAND);
+    GetContentSizer()->Add(m_status, 0, wxEXPAND);
+    LoadMenu();
+
+    for (const wxEventTypeTag<wxScrollEvent>& type : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
+                                                     wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+                                                     wxEVT_SCROLL_THUMBRELEASE})
+        m_hBar->Bind(type, &DiaWindowFrame::OnScroll, this);
+    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION, wxEVT_MOUSEWHEEL})
+        m_canvas->Bind(type, &DiaWindowFrame::OnMouse, this);
+    m_canvas->SetCaptureLost([this] {
+        if (m_pDiagram) m_pDiagram->m_bButtonDown = 0;
+    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnCommandId(event.GetId()); });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        OnShowWindow(event.IsShown());
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        Redraw();
+    });
+    SetSize(spec.x, spec.y, spec.cx, spec.cy);
+    m_tool = std::make_unique<Tool>(*this);
+}
+
+DiaWindowFrame::~DiaWindowFrame()
+{
+    m_tool.reset();
+    // A window that goes by itself takes its diagram out of the list.
+    if (m_pDiagram) {
+        m_pDiagram->m_pView = nullptr;
+        CDiaWindow* diagram = std::exchange(m_pDiagram, nullptr);
+        (diagram->m_pList ? *diagram->m_pList : g_DiaWindows).Unlink(diagram);
+    }
+}
+
+DiaWindowView& DiaWindowFrame::View()
+{
+    return *m_view;
+}
+
+ToolWindow* DiaWindowFrame::AsToolWindow()
+{
+    return m_tool.get();
+}
+
+void DiaWindowFrame::LoadMenu()
+{
+    ui::CommandBars* bars = GetCommandBars() ? GetCommandBars() : InitCommandBars();
+    bars->Bars().clear();
+    KZVLib::KZVResourceHandler::GetSingleton().CreateMenuBar(bars, kMenuBarTitle, IDR_MENU);
+    ui::CommandBar& tools = bars->AddBar(LoadAppString(213));
+    bool group = false;
+    for (const int id : kToolbar) {
+        if (id == 0) {
+            group = true;
+            continue;
+        }
+        ui::CommandBarControl c;
+        c.id = id;
+        c.type = ui::BarControlType::Button;
+        c.caption = MenuText(id);
+        c.beginGroup = std::exchange(group, false);
+        tools.controls.push_back(std::move(c));
+    }
+    bars->RecalcLayout();
+    for (const auto& [id, text] : kTooltips) SetTooltipText(id, LoadAppString(text));
+    RepositionBars();
+    UpdateCommands();
+}
+
+bool DiaWindowFrame::IsCommandEnabled(int id) const
+{
+    const CDiaWindow* d = m_pDiagram;
+    if (!d) return false;
+    if (id == ID_OFFSET_MODE) return !d->m_bImported && !d->m_bMultibody;
+    if (id == ID_CLOSE) return (d->m_pList ? *d->m_pList : g_DiaWindows).GetCount(0) > 1;
+    const int type = DiaTypeOfCommand(id);
+    if ((type >= kDiaFirstEvaluation && type <= kDiaLastEvaluation) || type == kDiaSensorPoint) return g_nCars > 0;
+    return true;
+}
+
+void DiaWindowFrame::UpdateCommands()
+{
+    if (!m_pDiagram) return;
+    if (m_pDiagram->m_bImported || m_pDiagram->m_bMultibody) m_pDiagram->m_bOffsetMode = 0;
+    SetMenuCheck(ID_OFFSET_MODE, m_pDiagram->m_bOffsetMode ? 1 : 0);
+    for (const int id : {static_cast<int>(ID_CLOSE), static_cast<int>(ID_OFFSET_MODE), 7017, 7018, 7026, 7027, 7028, 7045})
+        MyEnableMenuItem(id, IsCommandEnabled(id) ? 1 : 0);
+    for (int type = 0; type < kDiaTypeCount; ++type)
+        if (const int command = DiaCommandOfType(type)) SetMenuCheck(command, type == m_pDiagram->m_nType ? 1 : 0);
+    SetMenuCheck(ID_GRID, DiaGrid() ? 1 : 0);
+    // The caption names the type once one has been chosen.
+    const wxString caption(m_pDiagram->m_strCaption);
+    if (!caption.empty() && GetTitle() != caption) SetTitle(caption);
+}
+
+void DiaWindowFrame::Redraw()
+{
+    UpdateCommands();
+    m_canvas->Surface().Invalidate();
+}
+
+bool DiaWindowFrame::OnCommandId(int id)
+{
+    CDiaWindow* d = m_pDiagram;
+    if (!d || !IsCommandEnabled(id)) return false;
+    Zeichna::fRect& r = d->m_Range;
+    switch (id) {
+    case ID_GRID: DiaGrid() = DiaGrid() ? 0 : 1; break;
+    case ID_OFFSET_MODE: d->m_bOffsetMode = d->m_bOffsetMode ? 0 : 1; break;
+    case ID_ZOOM_IN:
+    case ID_ZOOM_OUT:
+        r.right = r.left + (id == ID_ZOOM_IN ? 0.8f : 1.2f) * (r.right - r.left);
+        d->m_bAutoX = 0;
+        break;
+    case ID_FIT: d->FitRange(); break;
+    case ID_FONT_LARGER:
+    case ID_FONT_SMALLER:
+        DiaFontSize() = id == ID_FONT_LARGER ? DiaFontSize() + 1 : std::max(DiaFontSize() - 1, kMinFontSize);
+        fw::AppProfile().WriteInt(L"DIAGRAMS", L"FONTSIZE", DiaFontSize());
+        break;
+    case ID_NEW: {
+        CDiaWindowList& list = d->m_pList ? *d->m_pList : g_DiaWindows;
+        list.ShowAll(kShow);
+        list.NewWindow(kShow);
+        CascadeOthers();
+        return true;
+    }
+    case ID_CLOSE: {
+        // The list destroys this window: nothing of it may be touched after.
+        (d->m_pList ? *d->m_pList : g_DiaWindows).Unlink(d);
+        return true;
+    }
+    case ID_PRINT:
+    case ID_PREVIEW: {
+        g_pDiaPrintWnd = d;
+        // Posted: the frame prints after this command has returned.
+        const int command = id == ID_PRINT ? ID_PRINT_DIAGRAM : ID_PREVIEW_DIAGRAM;
+        CallAfter([command] { ui::CommandRouter::Instance().Route(command); });
+        return true;
+    }
+    case ID_CASCADE: CascadeOthers(); return true;
+    case ID_TILE_HORZ:
+    case ID_TILE_VERT: {
+        const std::vector<DiaWindowFrame*> frames = ShownFrames();
+        if (frames.empty()) return true;
+        const RECT plan = PlanViewScreenRect();
+        const int n = static_cast<int>(frames.size());
+        const int w = plan.right - plan.left, h = plan.bottom - plan.top;
+        for (int i = 0; i < n; ++i) {
+            if (id == ID_TILE_HORZ)
+                frames[i]->SetSize(plan.left, plan.top + i * h / n, w, h / n);
+            else
+                frames[i]->SetSize(plan.left + i * w / n, plan.top, w / n, h);
+        }
+        return true;
+    }
+    case ID_HIDE_ALL: (d->m_pList ? *d->m_pList : g_DiaWindows).ShowAll(kShowHide); return true;
+    default:
+        if (!d->OnCommand(id)) return false;
+        break;
+    }
+    Redraw();
+    return true;
+}
+
+void DiaWindowFrame::CascadeOthers()
+{
+    const int step = std::max(wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, this), 1);
+    const wxRect own = GetScreenRect();
+    int k = 1;
+    for (DiaWindowFrame* frame : ShownFrames()) {
+        if (frame == this) continue;
+        frame->SetSize(own.x + k * step, own.y + k * step, own.width, own.height);
+        ++k;
+    }
+}
+
+void DiaWindowFrame::Paint(CDC& dc, const RECT& client)
+{
+    dc.FillSolidRect(client, 0xFFFFFF);
+    if (!m_pDiagram || IsIconized()) return;
+    // The canvas holds the diagram alone: the bars lie outside it.
+    m_pDiagram->m_ClientRect = client;
+    m_pDiagram->m_nTopBars = 0;
+    m_pDiagram->m_nStatusBar = 0;
+    m_pDiagram->PaintTo(&dc, nullptr);
+}
+
+void DiaWindowFrame::ScrollTo(int position)
+{
+    CDiaWindow* d = m_pDiagram;
+    if (!d) return;
+    d->m_bAutoX = 0;
+    const float shift = static_cast<float>(position - m_nScrollPos) / 100.0f * (d->m_Range.right - d->m_Range.left);
+    d->m_Range.left += shift;
+    d->m_Range.right += shift;
+    m_nScrollPos = std::clamp(position, -kScrollRange, kScrollRange);
+    m_hBar->SetThumbPosition(m_nScrollPos + kScrollRange);
+    Redraw();
+}
+
+void DiaWindowFrame::ZoomByWheel(int delta)
+{
+    CDiaWindow* d = m_pDiagram;
+    if (!d) return;
+    Zeichna::fRect& r = d->m_Range;
+    r.right = r.left + static_cast<float>(1.0 - delta / 120.0 * 0.05) * (r.right - r.left);
+    d->m_bAutoX = 0;
+    Redraw();
+}
+
+void DiaWindowFrame::OnScroll(wxScrollEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    int position = event.GetPosition() - kScrollRange;
+    if (type == wxEVT_SCROLL_LINEUP) position = m_nScrollPos - 1;
+    else if (type == wxEVT_SCROLL_LINEDOWN) position = m_nScrollPos + 1;
+    else if (type == wxEVT_SCROLL_PAGEUP) position = m_nScrollPos - 10;
+    else if (type == wxEVT_SCROLL_PAGEDOWN) position = m_nScrollPos + 10;
+    ScrollTo(position);
+}
+
+void DiaWindowFrame::OnLeftDown(POINT pt, bool shift)
+{
+    CDiaWindow* d = m_pDiagram;
+    if (!d) return;
+    d->m_bButtonDown = 1;
+    m_canvas->Surface().SetCapture();
+    if (d->m_bOffsetMode || shift) {
+        d->m_bDragging = d->HitTest(pt) ? 1 : 0;
+        d->m_bFirstDragMove = 1;
+    } else {
+        d->DrawValueLabels(pt, 0, 0, 0);
+    }
+}
+
+void DiaWindowFrame::OnMouseMove(POINT pt, bool shift)
+{
+    CDiaWindow* d = m_pDiagram;
+    if (!d) return;
+    if (d->m_bOffsetMode || shift) {
+        if (!d->m_bDragging) return;
+        d->DrawCursorReadout(pt, d->m_bFirstDragMove);
+        d->m_bFirstDragMove = 0;
+    } else if (d->m_bButtonDown) {
+        d->DrawValueLabels(pt, 1, 0, 0);
+    }
+}
+
+void DiaWindowFrame::OnLeftUp(POINT pt, bool shift)
+{
+    CDiaWindow* d = m_pDiagram;
+    if (!d) return;
+    m_canvas->Surface().ReleaseCapture();
+    d->m_bFirstDragMove = 0;
+    if (d->m_bDragging) {
+        d->ApplyOffsetDrag();
+    } else if (!d->m_bOffsetMode && !shift && d->m_bButtonDown) {
+        // The cursor goes here and in the other windows; the readout stays.
+        d->DrawValueLabels(pt, 2, 0, 0);
+    }
+    d->m_bDragging = 0;
+    d->m_bButtonDown = 0;
+    d->AutoRange();
+    if (d->m_bAutoX || d->m_bAutoY) Redraw();
+}
+
+void DiaWindowFrame::OnMouse(wxMouseEvent& event)
+{
+    const POINT pt{event.GetX(), event.GetY()};
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MOUSEWHEEL) ZoomByWheel(event.GetWheelRotation());
+    else if (type == wxEVT_LEFT_DOWN) OnLeftDown(pt, event.ShiftDown());
+    else if (type == wxEVT_LEFT_UP) OnLeftUp(pt, event.ShiftDown());
+    else OnMouseMove(pt, event.ShiftDown());
+}
+
+void DiaWindowFrame::OnShowWindow(bool show)
+{
+    fw::Profile& profile = fw::AppProfile();
+    if (show && m_bFirstShow) {
+        m_bFirstShow = false;
+        const RECT r = DiaFirstPlacement(profile.GetString(L"PARAMETERS", L"DIAWND", L"0 0 0 0"), PlanViewScreenRect());
+        SetSize(r.left, r.top, std::abs(r.right - r.left), std::abs(r.bottom - r.top));
+        RepositionBars();
+        CascadeOthers();
+    } else if (!IsIconized()) {
+        const wxRect r = GetScreenRect();
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%d %d %d %d", r.x, r.y, r.x + r.width, r.y + r.height);
+        profile.WriteString(L"PARAMETERS", L"DIAWND", std::wstring(buffer, buffer + std::char_traits<char>::length(buffer)));
+    }
+    if (show) UpdateCommands();
+}
+
+void InstallDiaWindows(wxWindow* mainFrame)
+{
+    s_mainFrame = mainFrame;
+    SetDiaMenuTextSource(&MenuText);
+    SetDiaWindowFactory([](CDiaWindow& diagram, const DiaWindowSpec& spec) -> DiaWindowView* {
+        if (!s_mainFrame) return nullptr;
+        auto* frame = new DiaWindowFrame(diagram, s_mainFrame, spec);
+        frame->Hide();
+        return &frame->View();
+    });
+}
+
+void RemoveDiaWindows()
+{
+    SetDiaWindowFactory(nullptr);
+    SetDiaMenuTextSource(nullptr);
+    s_mainFrame = nullptr;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The window of a diagram: a free-floating tool window with its menu and tool
+// bar, the diagram's canvas above a horizontal scroll bar, and a one-pane
+// status bar. Closing hides it; only the diagram list destroys it.
+#include "kzvlib/ui/KZVXTPWindowBase.h"
+#include "program/diagrams/DiaWindow.h"
+
+#include <memory>
+#include <string>
+
+class wxScrollBar;
+class wxScrollEvent;
+class wxStatusBar;
+class wxMouseEvent;
+class ToolWindow;
+namespace ui {
+class DrawingSurface;
+}
+
+class DiaWindowFrame : public KZVLib::CKZVXTPWindowBase {
+public:
+    enum : int {
+        IDR_MENU = 103, IDR_TOOLBAR = 326, IDC_CANVAS = 1037,
+        ID_GRID = 343, ID_ZOOM_IN = 7093, ID_ZOOM_OUT = 7094, ID_FIT = 6901,
+        ID_NEW = 7011, ID_CLOSE = 7012, ID_TILE_VERT = 7013, ID_TILE_HORZ = 7014, ID_CASCADE = 7015,
+        ID_HIDE_ALL = 7016, ID_FONT_LARGER = 6894, ID_FONT_SMALLER = 6895, ID_OFFSET_MODE = 127,
+        ID_PRINT = 32799, ID_PREVIEW = 32800,
+        // What the print buttons post to the main frame.
+        ID_PRINT_DIAGRAM = 32780, ID_PREVIEW_DIAGRAM = 32781,
+    };
+
+    DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaWindowSpec& spec);
+    ~DiaWindowFrame() override;
+
+    // Null once the diagram has let the window go.
+    CDiaWindow* Diagram() const { return m_pDiagram; }
+    DiaWindowView& View();
+    ToolWindow* AsToolWindow();
+
+    // A command of the menu or tool bar; false when nothing handles it.
+    bool OnCommandId(int id);
+    bool IsCommandEnabled(int id) const;
+    // Menu 103 and tool bar 326 in the language now loaded.
+    void LoadMenu();
+    void Redraw();
+    void CascadeOthers();
+
+    // The scroll bar moved to a position in -100 ... 100: the x range follows
+    // by that many hundredths of its width.
+    void ScrollTo(int position);
+    // Narrows (delta > 0) or widens the x range by 5 % a notch of 120.
+    void ZoomByWheel(int delta);
+    // The time cursor under the left button, in canvas pixels.
+    // Shift, or the offset mode, drags a curve instead.
+    void OnLeftDown(POINT pt, bool shift);
+    void OnMouseMove(POINT pt, bool shift);
+    void OnLeftUp(POINT pt, bool shift);
+
+    ui::DrawingSurface* GetCanvas() const { return m_canvas; }
+    wxScrollBar* GetScrollBar() const { return m_hBar; }
+    wxStatusBar* GetStatusBar() const { return m_status; }
+
+private:
+    class ViewLink;
+    class Tool;
+    void UpdateCommands();
+    void Paint(CDC& dc, const RECT& client);
+    void OnShowWindow(bool show);
+    void OnScroll(wxScrollEvent& event);
+    void OnMouse(wxMouseEvent& event);
+
+    CDiaWindow* m_pDiagram;
+    ui::DrawingSurface* m_canvas = nullptr;
+    wxScrollBar* m_hBar = nullptr;
+    wxStatusBar* m_status = nullptr;
+    bool m_bFirstShow = true;
+    int m_nScrollPos = 0;
+    std::unique_ptr<ViewLink> m_view;
+    std::unique_ptr<Tool> m_tool;
+};
+
+// The place of the first diagram window from the stored "%d %d %d %d" and
+// the plan view's client area in screen coordinates.
+RECT DiaFirstPlacement(const std::wstring& stored, const RECT& plan);
+
+// The diagram windows' factory and menu texts; the windows are children of
+// the main frame.
+void InstallDiaWindows(wxWindow* mainFrame);
+void RemoveDiaWindows();

@@ -1,0 +1,322 @@
+#include "platform/gdi/Surface.h"
+#include "platform/ui/CommandBars.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/DrawingSurface.h"
+#include "platform/ui/UiApp.h"
+#include "program/app/ToolWindows.h"
+#include "program/core/ProgramState.h"
+#include "program/diagrams/DiaWindowList.h"
+#include "program/diagrams/ui/DiaWindowFrame.h"
+#include "program/vehicle/Car.h"
+#include "tests/program/app/AppTestSupport.h"
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/scrolbar.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        ui::RunPendingEvents();
+        wxMilliSleep(20);
+    }
+}
+
+DiaWindowFrame* FrameOf(const CDiaWindow* diagram)
+{
+    for (ToolWindow* tool : ToolWindows().All(ToolSlot::DiagramWnd)) {
+        auto* frame = dynamic_cast<DiaWindowFrame*>(static_cast<wxWindow*>(tool->NativeWindow()));
+        if (frame && frame->Diagram() == diagram) return frame;
+    }
+    return nullptr;
+}
+
+// Pixels of the canvas that are not white.
+int InkedPixels(const DiaWindowFrame& frame)
+{
+    const gdi::Bitmap* pixels = frame.GetCanvas()->Buffer().GetPixels();
+    if (!pixels) return 0;
+    int n = 0;
+    for (int32_t y = 0; y < pixels->Height(); ++y)
+        for (int32_t x = 0; x < pixels->Width(); ++x) n += (pixels->Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return n;
+}
+
+// A main window with a plan-view stand-in, the factory installed and a list
+// of its own.
+class DiaWindows : public AppTest {
+protected:
+    DiaWindows()
+    {
+        main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(800, 600));
+        plan = new wxPanel(main, wxID_ANY);
+        main->Show();
+        m_savedView = g_hwndView;
+        g_hwndView = plan;
+        InstallDiaWindows(main);
+        Settle();
+    }
+    ~DiaWindows() override
+    {
+        RemoveDiaWindows();
+        while (!list.m_Windows.empty()) list.Unlink(list.m_Windows.back().get());
+        g_hwndView = m_savedView;
+        main->Destroy();
+        Settle();
+    }
+
+    // Two imported curves over 0 ... 10 s.
+    static void Fill(CDiaWindow& d)
+    {
+        d.m_bImported = 1;
+        d.m_XCurves.assign(2, CDiaCurve{});
+        d.m_YCurves.assign(2, CDiaCurve{});
+        for (int i = 0; i <= 100; ++i)
+            for (int c = 0; c < 2; ++c) {
+                d.m_XCurves[c].AddValue(i * 0.1);
+                d.m_YCurves[c].AddValue((c + 1) * i * 0.1);
+            }
+        d.m_nCurves = 2;
+        d.FitRange();
+    }
+
+    CDiaWindowList list;
+    wxFrame* main = nullptr;
+    wxPanel* plan = nullptr;
+    void* m_savedView = nullptr;
+};
+
+TEST_F(DiaWindows, OpensPaintsAndHidesOnClose)
+{
+    CDiaWindow* d = list.NewWindow(kShowHide);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->IsShown());
+
+    // The menu bar is menu 103 with the type checked; the title its text.
+    ASSERT_NE(frame->GetCommandBars(), nullptr);
+    ASSERT_NE(frame->GetCommandBars()->FindControl(7010), nullptr);
+    EXPECT_EQ(frame->GetMenuCheck(341), 1);
+    EXPECT_EQ(frame->GetMenuCheck(340), 0);
+    EXPECT_EQ(DiaMenuText(340), L"Way");
+    EXPECT_TRUE(frame->OnCommandId(340));
+    EXPECT_EQ(frame->GetMenuCheck(340), 1);
+    EXPECT_TRUE(frame->GetTitle().EndsWith("Way")) << frame->GetTitle();
+    EXPECT_TRUE(frame->OnCommandId(341));
+
+    d->m_pView->Show(kShow);
+    Fill(*d);
+    frame->GetCanvas()->Refresh();
+    frame->GetCanvas()->Update();
+    Settle();
+    const int inked = InkedPixels(*frame);
+    EXPECT_GT(inked, 100);
+
+    // The cursor drawn and taken away again leaves the picture as it was.
+    const wxSize size = frame->GetCanvas()->GetClientSize();
+    const wxPoint middle(size.x / 2, size.y / 2);
+    ui::drive::MousePress(frame->GetCanvas(), middle);
+    EXPECT_NE(InkedPixels(*frame), inked);
+    EXPECT_FALSE(frame->GetStatusBar()->GetStatusText(0).empty());
+    ui::drive::MouseRelease(frame->GetCanvas(), middle);
+    EXPECT_EQ(InkedPixels(*frame), inked);
+
+    frame->Close();
+    Settle();
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_EQ(FrameOf(d), frame);
+    EXPECT_NE(profile.GetString(L"PARAMETERS", L"DIAWND", L"0 0 0 0"), L"0 0 0 0");
+}
+
+TEST_F(DiaWindows, PrintButtonsNameTheWindowAndPostTheFramesCommands)
+{
+    std::vector<int> routed;
+    const int owner = 0;
+    for (const int id : {32780, 32781})
+        ui::CommandRouter::Instance().Add(id, [&routed](int command) { routed.push_back(command); }, &owner);
+    CDiaWindow* first = list.NewWindow(kShow);
+    CDiaWindow* second = list.NewWindow(kShow);
+    ASSERT_NE(second, nullptr);
+    FrameOf(first)->OnCommandId(DiaWindowFrame::ID_PRINT);
+    FrameOf(second)->OnCommandId(DiaWindowFrame::ID_PREVIEW);
+    // Nothing is routed before the command has returned.
+    EXPECT_TRUE(routed.empty());
+    Settle();
+    EXPECT_EQ(routed, (std::vector<int>{32780, 32781}));
+    EXPECT_EQ(g_pDiaPrintWnd, second);
+    list.Unlink(second);
+    EXPECT_EQ(g_pDiaPrintWnd, nullptr);
+    ui::CommandRouter::Instance().Remove(&owner);
+}
+
+TEST_F(DiaWindows, FirstPlacementTakesTheLowerPlanView)
+{
+    const RECT plan{0, 100, 1000, 900};
+    struct Case {
+        const wchar_t* stored;
+        RECT expected;
+    } cases[] = {
+        {L"0 0 0 0", {0, 320, 1000, 900}},
+        {L"10 200 500 600", {10, 200, 500, 600}},       // top-left inside
+        {L"-50 50 400 500", {-50, 50, 400, 500}},       // bottom-right inside
+        {L"-50 50 2000 1000", {0, 320, 1000, 900}},     // neither corner inside
+        {L"garbage", {0, 320, 1000, 900}},
+    };
+    for (const Case& c : cases) {
+        const RECT r = DiaFirstPlacement(c.stored, plan);
+        EXPECT_EQ(r.left, c.expected.left) << c.stored;
+        EXPECT_EQ(r.top, c.expected.top) << c.stored;
+        EXPECT_EQ(r.right, c.expected.right) << c.stored;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.stored;
+    }
+}
+
+TEST_F(DiaWindows, ZoomScrollAndTextSize)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    auto setRange = [d] {
+        d->m_Range.left = 0;
+        d->m_Range.right = 10;
+        d->m_bAutoX = 1;
+    };
+
+    setRange();
+    ui::drive::Wheel(frame->GetCanvas(), 120);
+    EXPECT_NEAR(d->m_Range.right, 9.5, 1e-5);
+    EXPECT_EQ(d->m_bAutoX, 0);
+    setRange();
+    ui::drive::Wheel(frame->GetCanvas(), -120);
+    EXPECT_NEAR(d->m_Range.right, 10.5, 1e-5);
+
+    setRange();
+    frame->ScrollTo(10);
+    EXPECT_NEAR(d->m_Range.left, 1, 1e-5);
+    EXPECT_NEAR(d->m_Range.right, 11, 1e-5);
+    EXPECT_EQ(frame->GetScrollBar()->GetThumbPosition() - 100, 10);
+    frame->ScrollTo(500);
+    EXPECT_EQ(frame->GetScrollBar()->GetThumbPosition() - 100, 100);
+
+    setRange();
+    EXPECT_TRUE(frame->OnCommandId(DiaWindowFrame::ID_ZOOM_IN));
+    EXPECT_NEAR(d->m_Range.right, 8, 1e-5);
+
+    DiaFontSize() = 8;
+    frame->OnCommandId(DiaWindowFrame::ID_FONT_SMALLER);
+    EXPECT_EQ(DiaFontSize(), 8);
+    frame->OnCommandId(DiaWindowFrame::ID_FONT_LARGER);
+    EXPECT_EQ(DiaFontSize(), 9);
+    EXPECT_EQ(profile.GetInt(L"DIAGRAMS", L"FONTSIZE", 0), 9);
+
+    const int grid = DiaGrid();
+    frame->OnCommandId(DiaWindowFrame::ID_GRID);
+    EXPECT_EQ(frame->GetMenuCheck(DiaWindowFrame::ID_GRID), grid ? 0 : 1);
+    DiaGrid() = grid;
+}
+
+TEST_F(DiaWindows, WindowCommandsAndTheToolSlot)
+{
+    CDiaWindow* first = list.NewWindow(kShow);
+    ASSERT_NE(first, nullptr);
+    DiaWindowFrame* frame = FrameOf(first);
+    ASSERT_NE(frame, nullptr);
+    // One window: it cannot be closed.
+    EXPECT_FALSE(frame->OnCommandId(DiaWindowFrame::ID_CLOSE));
+    EXPECT_TRUE(frame->OnCommandId(DiaWindowFrame::ID_NEW));
+    ASSERT_EQ(list.GetCount(0), 2);
+    list.NewWindow(kShow);
+    Settle();
+
+    frame->OnCommandId(DiaWindowFrame::ID_TILE_HORZ);
+    Settle();
+    const int planHeight = plan->GetClientSize().y;
+    for (const auto& w : list.m_Windows) EXPECT_EQ(FrameOf(w.get())->GetSize().y, planHeight / 3);
+
+    // Cascading from the first gives the others its size.
+    frame->SetSize(wxSize(400, 250));
+    frame->OnCommandId(DiaWindowFrame::ID_CASCADE);
+    Settle();
+    for (const auto& w : list.m_Windows) EXPECT_EQ(FrameOf(w.get())->GetSize(), wxSize(400, 250));
+
+    // An update through the slot rebuilds the curves: without vehicles none.
+    Fill(*first);
+    first->m_bImported = 0;
+    for (ToolWindow* tool : ToolWindows().All(ToolSlot::DiagramWnd))
+        if (tool->NativeWindow() == frame) tool->Update();
+    EXPECT_EQ(first->m_nCurves, 0);
+
+    frame->OnCommandId(DiaWindowFrame::ID_HIDE_ALL);
+    for (const auto& w : list.m_Windows) EXPECT_FALSE(FrameOf(w.get())->IsShown());
+
+    EXPECT_TRUE(frame->OnCommandId(DiaWindowFrame::ID_CLOSE));
+    Settle();
+    EXPECT_EQ(list.GetCount(0), 2);
+    EXPECT_EQ(FrameOf(first), nullptr);
+    EXPECT_EQ(ToolWindows().All(ToolSlot::DiagramWnd).size(), 2u);
+}
+
+TEST_F(DiaWindows, ShiftDragOfASpeedCurveShiftsTheVehiclesTime)
+{
+    CCar& car = g_Cars[0];
+    g_nCars = 1;
+    for (double& m : car.m_dDiaMirror) m = 1;
+    car.m_dTimeOffset = 0;
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    ASSERT_NE(frame, nullptr);
+    d->m_XCurves.assign(1, CDiaCurve{});
+    d->m_YCurves.assign(1, CDiaCurve{});
+    for (int i = 0; i <= 100; ++i) d->m_XCurves[0].AddValue(i * 0.1), d->m_YCurves[0].AddValue(5);
+    d->m_nCurves = 1;
+    d->m_bAutoX = d->m_bAutoY = 0;
+    d->m_Range = Zeichna::fRect(0, 10, 10, 0);
+    frame->Redraw();
+    frame->GetCanvas()->Update();
+    Settle();
+    d->SetupMapping();
+    const Zeichna::WVT& wvt = d->m_pDraw->GetWVT();
+    auto at = [&wvt](float x, float y) {
+        return wxPoint(static_cast<int>(wvt.LogToDevX(x) + 0.5f), static_cast<int>(wvt.LogToDevY(y) + 0.5f));
+    };
+    wxWindow* canvas = frame->GetCanvas();
+
+    // Nothing under the press: nothing moves.
+    ui::drive::MousePress(canvas, at(2, 9), ui::drive::LeftButton, wxMOD_SHIFT);
+    ui::drive::MouseMove(canvas, at(3.5f, 9), ui::drive::LeftButton, wxMOD_SHIFT);
+    ui::drive::MouseRelease(canvas, at(3.5f, 9), ui::drive::LeftButton, wxMOD_SHIFT);
+    EXPECT_EQ(car.m_dTimeOffset, 0);
+
+    // One pixel in x is this many seconds.
+    const double pixel = 1.0 / std::fabs(wvt.LogToDevDX(1));
+    ui::drive::MousePress(canvas, at(2, 5), ui::drive::LeftButton, wxMOD_SHIFT);
+    ui::drive::MouseMove(canvas, at(3.5f, 5), ui::drive::LeftButton, wxMOD_SHIFT);
+    EXPECT_NE(frame->GetStatusBar()->GetStatusText(0).Find("d/t-off: 1.5"), wxNOT_FOUND)
+        << frame->GetStatusBar()->GetStatusText(0);
+    ui::drive::MouseRelease(canvas, at(3.5f, 5), ui::drive::LeftButton, wxMOD_SHIFT);
+    EXPECT_NEAR(car.m_dTimeOffset, 1.5, 2 * pixel);
+    EXPECT_EQ(d->m_bDragging, 0);
+
+    // Imported curves: the offset mode is off and cannot be had.
+    frame->OnCommandId(DiaWindowFrame::ID_OFFSET_MODE);
+    EXPECT_EQ(d->m_bOffsetMode, 1);
+    d->m_bImported = 1;
+    frame->Redraw();
+    EXPECT_EQ(d->m_bOffsetMode, 0);
+    EXPECT_FALSE(frame->OnCommandId(DiaWindowFrame::ID_OFFSET_MODE));
+    EXPECT_EQ(frame->GetMenuState(DiaWindowFrame::ID_OFFSET_MODE) & KZVLib::MF_DISABLED, KZVLib::MF_DISABLED);
+    g_nCars = 0;
+}
+
+} // namespace
