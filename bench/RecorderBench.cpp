@@ -129,13 +129,13 @@ constexpr int kSamples = 1000000;
 CCar& SampledCar()
 {
     static CCar car;
-    if (car.m_Recorder.SampleCount() == 0) {
-        car.m_Recorder.Allocate(kSamples);
+    if (car.m_UdsSamples.Empty()) {
+        for (int i = 0; i < kSamples; ++i) car.m_UdsSamples.PushBack(UdsSample{});
         for (int i = 0; i < kSamples; ++i) {
             const double t = 0.001 * i;
-            car.m_Recorder.SetField(i, kUdsT, t);
-            car.m_Recorder.SetField(i, kUdsVxInt, 10 + t);
-            car.m_Recorder.SetField(i, kUdsSx, 10 * t + t * t / 2);
+            car.m_UdsSamples[i].t = t;
+            car.m_UdsSamples[i].vxint = 10 + t;
+            car.m_UdsSamples[i].sx = 10 * t + t * t / 2;
         }
     }
     return car;
