@@ -195,6 +195,8 @@ TEST_F(RecorderFile, DamagedFilesAreReadSafely)
     std::mt19937 random(7);
     std::string noise(1 << 20, '\0');
     for (char& c : noise) c = static_cast<char>(random());
+    std::string longLine;
+    for (int i = 0; i < 50000; ++i) longLine += "1 ";
     std::string names = "[DATADESCRIPTION]\n";
     for (int i = 0; i < 40; ++i) names += "TIME ";
     const struct {
@@ -204,10 +206,11 @@ TEST_F(RecorderFile, DamagedFilesAreReadSafely)
     } cases[] = {
         {"empty", "", 0},
         {"random bytes", noise, 0},
-        {"a very long line", "[DATA]\n" + std::string(100000, '7') + "\n", 394},
+        // 100,000 characters read in pieces of 254: each piece a row.
+        {"a very long line", "[DATA]\n" + longLine + "\n", 394},
         {"no numbers", "[DATADESCRIPTION]\nTIME AL\n[DATA]\nnan inf 1e400\nnan 1\n1 nan\n", 0},
-        {"forty names", names + "\n[DATA]\n1 2\n", 1},
         {"no description", "[DATA]\n1 2\n3 4\n", 2},
+        {"forty names", names + "\n[DATA]\n1 2\n", 1},
     };
     for (const auto& c : cases) {
         g_Cars[0].m_UdsSamples.Clear();
