@@ -1,6 +1,8 @@
 // The recorder's acceleration text of four vehicles with 250,000 data sets
 // each, beside a plain loop that formats and writes the same lines; and the
-// recorder's interval query on 1,000,000 samples, beside std::lower_bound.
+// recorder's interval query on 1,000,000 samples, beside std::lower_bound; and
+// the reading of a recorder file of 16,000 rows of 12 channels, beside a plain
+// loop that reads the same file and converts its numbers.
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/DataSet.h"
@@ -129,13 +131,13 @@ constexpr int kSamples = 1000000;
 CCar& SampledCar()
 {
     static CCar car;
-    if (car.m_Recorder.SampleCount() == 0) {
-        car.m_Recorder.Allocate(kSamples);
+    if (car.m_UdsSamples.Empty()) {
+        for (int i = 0; i < kSamples; ++i) car.m_UdsSamples.PushBack(UdsSample{});
         for (int i = 0; i < kSamples; ++i) {
             const double t = 0.001 * i;
-            car.m_Recorder.SetField(i, kUdsT, t);
-            car.m_Recorder.SetField(i, kUdsVxInt, 10 + t);
-            car.m_Recorder.SetField(i, kUdsSx, 10 * t + t * t / 2);
+            car.m_UdsSamples[i].t = t;
+            car.m_UdsSamples[i].vxint = 10 + t;
+            car.m_UdsSamples[i].sx = 10 * t + t * t / 2;
         }
     }
     return car;
@@ -183,5 +185,75 @@ void BM_PlainLowerBound(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainLowerBound);
+
+// A recorder file of 16,000 rows of 12 channels with decimal commas.
+const std::string& RecorderFilePath()
+{
+    static std::string path;
+    if (!path.empty()) return path;
+    const char* tmp = std::getenv("TMPDIR");
+    path = std::string(tmp && *tmp ? tmp : "/tmp") + "/recorder-bench.asc";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    std::fputs("[FILEID]\nbench\n[DATADESCRIPTION]\nTIME AL AQ WI VR BFELD1 BFELD2 STATUS x Weg_x Weg_y psi_ROU\n[DATA]\n", f);
+    for (int i = 0; i < 16000; ++i) {
+        const double t = 0.001 * i;
+        std::string row = std::to_string(t);
+        for (int c = 1; c < 12; ++c) row += "\t" + std::to_string(std::sin(t * c) * 10.0);
+        for (char& ch : row)
+            if (ch == '.') ch = ',';
+        std::fputs((row + "\r\n").c_str(), f);
+    }
+    std::fclose(f);
+    return path;
+}
+
+long FileSize(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return size;
+}
+
+void BM_ReadRecorderFile(benchmark::State& state)
+{
+    const std::string& path = RecorderFilePath();
+    const std::wstring wide(path.begin(), path.end());
+    static CCar car;
+    for (auto _ : state) {
+        car.GetUdsValues(wide);
+        benchmark::DoNotOptimize(car.m_UdsSamples.Data());
+    }
+    if (car.m_UdsSamples.Size() != 16000) state.SkipWithError("not every row was read");
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+BENCHMARK(BM_ReadRecorderFile)->Unit(benchmark::kMillisecond);
+
+// The same file line by line with every number converted and summed.
+void BM_PlainReadNumbers(benchmark::State& state)
+{
+    const std::string& path = RecorderFilePath();
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        char line[256];
+        double sum = 0.0;
+        while (std::fgets(line, sizeof line, f)) {
+            for (char* p = line; *p; ++p)
+                if (*p == ',') *p = '.';
+            const char* p = line;
+            char* end = nullptr;
+            for (double v = std::strtod(p, &end); end != p; v = std::strtod(p, &end)) {
+                sum += v;
+                p = end;
+            }
+        }
+        std::fclose(f);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+BENCHMARK(BM_PlainReadNumbers)->Unit(benchmark::kMillisecond);
 
 } // namespace

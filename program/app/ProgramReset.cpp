@@ -276,7 +276,7 @@ void InitProgramState(int16_t first, int32_t op)
     g_ImpactParams.Reset();
 
     links.ResetCamera3D();
-    for (CCar& car : g_Cars) car.m_Recorder.Free();
+    FreeAllUdsData();
     if (g_pMainFrame) g_ViewParams.Reset();
 
     if (g_pRefreshParams) {

@@ -58,7 +58,7 @@ void Line(Zeichna::DxfWriter* writer, const Tensa::AffineTransformation3d& t, co
 // Lamps of a vehicle driven by recorder data, from the step's status word.
 void SetLampFills(const CCar& car, Zeichna::CDxfDraw& drawing, uint16_t status)
 {
-    if (!car.m_Recorder.flag) return;
+    if (!car.m_bUdsCar) return;
     drawing.SetSolidFill(20, (status & 0x1) != 0);
     drawing.SetSolidFill(41, (status & 0x2) != 0);
     drawing.SetSolidFill(40, (status & 0x4) != 0);

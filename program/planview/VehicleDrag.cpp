@@ -263,7 +263,7 @@ void CColvexView::DragCar(POINT pt, uint32_t message)
     if (alignToTowing) AlignTrailer(static_cast<int16_t>(car.m_nTowingVehicle), static_cast<int16_t>(i));
 
     if (mode == kModeStart) {
-        if (!car.m_Recorder.flag) car.WriteDataSet(0, true);
+        if (!car.m_bUdsCar) car.WriteDataSet(0, true);
         if (IsCarIndex(car.m_nTowedTrailer) || IsCarIndex(car.m_nTowingVehicle)) {
             for (int j : trailers) g_Cars[j].WriteDataSet(0, true);
             for (int j : TowingVehicles(i)) g_Cars[j].WriteDataSet(0, true);
@@ -277,7 +277,7 @@ void CColvexView::DragCar(POINT pt, uint32_t message)
         if (!boarded) car.PositionOntoSlopePolygon(1);
         SnapOntoPath(i);
         UpdateCoupledTrain(i);
-        if (!car.m_Recorder.flag) car.WriteDataSet(0, true);
+        if (!car.m_bUdsCar) car.WriteDataSet(0, true);
         g_bModified = 1;
     }
     UpdateBaseValues(mode);

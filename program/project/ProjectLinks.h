@@ -43,12 +43,9 @@ public:
     virtual bool LoadFEModel(const std::wstring& path) { (void)path; return false; }
     virtual bool SaveFEModel(const std::wstring& path) { (void)path; return false; }
 
-    // Recorder data: read into a vehicle; true when read.
-    virtual bool ReadRecorderValues(int vehicle, const std::wstring& path)
-    {
-        (void)vehicle; (void)path;
-        return false;
-    }
+    // Recorder data: read into a listed vehicle; false when the file could
+    // not be opened or there is no such vehicle.
+    virtual bool ReadRecorderValues(int vehicle, const std::wstring& path);
     // The recorder window, when open, makes the vehicle its current one.
     virtual void RecorderCurrentVehicle(int vehicle) { (void)vehicle; }
     // Every vehicle's record list as text; false when nothing could be written.

@@ -534,13 +534,13 @@ void ReadWind(CBinInputFile& f)
 
 void WriteRecorder(CBinOutputFile& f)
 {
-    for (int i = 0; i < Cars(); ++i) f.lWrite(g_Cars[i].m_Recorder.flag ? 1 : 0);
+    for (int i = 0; i < Cars(); ++i) f.lWrite(g_Cars[i].m_bUdsCar ? 1 : 0);
 }
 
 void ReadRecorder(CBinInputFile& f)
 {
     Need(f, 4 * uint64_t(Cars()));
-    for (int i = 0; i < Cars(); ++i) g_Cars[i].m_Recorder.flag = f.lRead() == 1 ? 1 : 0;
+    for (int i = 0; i < Cars(); ++i) g_Cars[i].m_bUdsCar = f.lRead() == 1 ? 1 : 0;
 }
 
 // Intermediate target positions of the version: 1, 2, 5 or 10.

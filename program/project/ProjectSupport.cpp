@@ -48,6 +48,12 @@ bool ProjectLinks::ExportVehicleDataFile(const std::wstring& path, int vehicle)
     return ::ExportVehicleDataFile(path, vehicle) == 1;
 }
 
+bool ProjectLinks::ReadRecorderValues(int vehicle, const std::wstring& path)
+{
+    CCar* car = vehicle >= 0 && vehicle < ListedCarCount() ? ListedCar(vehicle) : nullptr;
+    return car && car->GetUdsValues(path) == 0;
+}
+
 bool ProjectLinks::MultibodyHasBodies() { return g_pMBSystem && !g_pMBSystem->m_Bodies.empty(); }
 
 bool ProjectLinks::ReadMultibodyDefinition(const std::wstring& path, bool replace, const float* start)

@@ -288,12 +288,29 @@ bool CCar::CanSimBk() const
 
 int CCar::IsUdsCar() const
 {
-    return m_Recorder.flag;
+    return m_bUdsCar;
 }
 
 void CCar::SetUdsCar(int uds)
 {
-    m_Recorder.flag = uds;
+    m_bUdsCar = uds;
+}
+
+void CCar::InitUdsData()
+{
+    m_bUdsCar = 0;
+    m_dUdsAlOffset = m_dUdsAqOffset = 0.0;
+    m_dUdsSpeedFactor = 0.0;
+    m_dUdsStartTime = 0.0;
+    std::fill(std::begin(m_nUdsChannel), std::end(m_nUdsChannel), int16_t(-1));
+    m_dUdsPosX = m_dUdsPosY = m_dUdsPosZ = 0.0;
+}
+
+void CCar::FreeUdsData() { m_UdsSamples.Free(); }
+
+void FreeAllUdsData()
+{
+    for (CCar& car : g_Cars) car.FreeUdsData();
 }
 
 double CCar::GetDxStatic(int wheel) const

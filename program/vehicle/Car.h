@@ -20,7 +20,6 @@
 #include "program/vehicle/SimTableData.h"
 #include "program/vehicle/TrackPoints.h"
 #include "program/kinematics/CarKinParams.h"
-#include "program/vehicle/standin/CarRecorderData.h"
 #include "program/vehicle/standin/CarSceneNode.h"
 #include "program/collision/CarStiffnessCurve.h"
 #include "program/collision/CarTargetPos.h"
@@ -146,6 +145,26 @@ struct CrushRecord {
     float a[3] = {};
     float b[3] = {};
 };
+
+// One row of a recorder file with the integrals the reader derives from it.
+struct UdsSample {
+    double t;        // s
+    double al, aq;   // longitudinal and lateral acceleration, m/s²
+    double phi;      // rad
+    double v;        // in the display velocity unit
+    double bfeld1, bfeld2;
+    double status;   // integer part AND 0x3F; 0x20 when closer than 0.01 s to its predecessor
+    double vxint, vyint;   // integrals of al and aq, m/s
+    double sv;             // distance from v, m
+    double sx, sy;         // integrals of vxint and vyint, m
+    double wegx, wegy, psi;
+};
+
+// The recorder's channels: time, al, aq, phi, v, two recorded fields, status,
+// an unused one, path x, path y and heading.
+constexpr int kUdsChannels = 12;
+// A vehicle holds at most this many recorder samples.
+constexpr size_t kMaxUdsSamples = 16000;
 
 // The parts of the vehicle record that assignment copies, in the order of the
 // record. A member added here is copied from one vehicle to another; one added
@@ -354,6 +373,12 @@ public:
     // 0); 0 when a sample found is the last one or there are fewer than two.
     int UdsGetData(double t, double dt, double* out1, double* out2, double* out3, double* out4, double* out5,
                    double* out6, double* out7, double* out8, double* out9) const;
+    // Resets the recorder values and channels; the samples stay.
+    void InitUdsData();
+    void FreeUdsData();
+    // Reads a recorder file into this vehicle: 2 when it cannot be opened,
+    // otherwise 0 (also for a file found damaged on the way).
+    int GetUdsValues(const std::wstring& path);
     // The slope of the wheel's side-force characteristic [1/rad]; exported
     // for libraries loaded into the program.
     double GetCharacteristic(int wheel) const;
@@ -792,7 +817,17 @@ public:
     int32_t m_nDriverModel = 0;
     CPIDCtrl m_PID[2];
     TrackPoints m_Path;
-    CarRecorderData m_Recorder;
+    // Recorder data; in memory only, never copied to another vehicle.
+    int32_t m_bUdsCar = 0;
+    double m_dUdsAlOffset = 0.0;
+    double m_dUdsAqOffset = 0.0;
+    double m_dUdsSpeedFactor = 0.0;
+    double m_dUdsStartTime = 0.0;
+    int16_t m_nUdsChannel[kUdsChannels] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    util::PodVector<UdsSample> m_UdsSamples;
+    double m_dUdsPosX = 0.0;
+    double m_dUdsPosY = 0.0;
+    double m_dUdsPosZ = 0.0;
     double m_dSix[6] = {};
     // Two values the project file keeps and nothing else reads; 0 after a reset.
     double m_dKeptPair[2] = {};
@@ -868,7 +903,17 @@ private:
     void SteerAxlesByCurves(int firstAxle, double x, double s);
     // Marks a change of the run's direction since the last model call.
     void NoteSimDirection();
+
+private:
+    // The sections of a recorder file (program/diagrams/RecorderFile.cpp).
+    void GetUdsLoc();
+    void GetUdsDataDescr();
+    void GetUdsData();
+    void GetUdsRefLoc();
 };
+
+// Frees the recorder data of every vehicle slot.
+void FreeAllUdsData();
 
 // The vehicle table and the number of slots in use from 0.
 extern CCar g_Cars[kCarTableSize];

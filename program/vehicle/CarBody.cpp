@@ -168,7 +168,7 @@ void CCar::MakeNormalCar(uint16_t style, float dx, float dy, Zeichna::CDxfDraw& 
     const BodyFaceWriter fixed(drawing, kFaceNoOutline, 0, 0);
 
     switch (kind) {
-    case BodyKind::FlatOutline: AppendFlatOutline(drawing, b, m_dWheelX[0], m_Recorder.flag != 0, dx, dy); break;
+    case BodyKind::FlatOutline: AppendFlatOutline(drawing, b, m_dWheelX[0], m_bUdsCar != 0, dx, dy); break;
     case BodyKind::Car: AppendCarBody(m_Shape, b, moved); break;
     case BodyKind::Truck: AppendTruckBody(m_Shape, b, m_nWheels >= 5, moved); break;
     case BodyKind::OpenBox: AppendOpenBox(b, moved); break;

@@ -103,7 +103,7 @@ void CCar::InitRurov(int index)
     m_dLastSteer = 0.0;
     InitSequences(1);
     ResetWindParams();
-    m_Recorder.Reset();
+    InitUdsData();
     m_Engine.SetDefaults();
     m_Engine.CalcTorqueCurve();
 

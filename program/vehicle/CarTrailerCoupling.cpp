@@ -186,7 +186,7 @@ void UpdateCoupledTrain(int vehicle)
 
 void CCar::SetNewStart()
 {
-    if (m_Recorder.flag) {
+    if (m_bUdsCar) {
         const CDataSet* set = m_pCurrentSet;
         if (!set) return;
         GetModelServices().TransformRecorderData(*this, GetCOGPos() - set->pos, GetOrient().z - set->phi.z);

@@ -22,12 +22,12 @@ RecorderPositionSource g_positionSource = nullptr;
 
 // The first sample from 1 on whose time is at or after t (n - 1 beyond the
 // last), by the recorder's own bisection with its start value of mid.
-int32_t FindSample(const CarRecorderData& r, double t, int32_t mid)
+int32_t FindSample(const util::PodVector<UdsSample>& r, double t, int32_t mid)
 {
     int32_t lo = 0;
-    int32_t hi = r.SampleCount() - 1;
+    int32_t hi = static_cast<int32_t>(r.Size()) - 1;
     while (hi - lo > 1) {
-        if (t > r.Time(mid)) {
+        if (t > r[mid].t) {
             lo = mid;
             mid = (mid + hi) / 2;
         } else {
@@ -150,8 +150,8 @@ bool WriteAll(int fd, const char* text, size_t size)
 int CCar::UdsGetData(double t, double dt, double* out1, double* out2, double* out3, double* out4, double* out5,
                      double* out6, double* out7, double* out8, double* out9) const
 {
-    const CarRecorderData& r = m_Recorder;
-    const int32_t n = r.SampleCount();
+    const util::PodVector<UdsSample>& r = m_UdsSamples;
+    const auto n = static_cast<int32_t>(r.Size());
     double* const out[9] = {out1, out2, out3, out4, out5, out6, out7, out8, out9};
     if (n < 2) {
         for (double* o : out)
@@ -162,27 +162,27 @@ int CCar::UdsGetData(double t, double dt, double* out1, double* out2, double* ou
     double values[9];
     int32_t m = k;
     if (dt == 0.0) {
-        values[0] = r.Al(k);
-        values[1] = r.Aq(k);
-        values[2] = r.Phi(k);
-        values[3] = r.V(k);
-        values[4] = r.VxInt(k);
-        values[5] = r.VyInt(k);
-        values[6] = r.Sv(k);
-        values[7] = r.Sx(k);
-        values[8] = r.Sy(k);
+        values[0] = r[k].al;
+        values[1] = r[k].aq;
+        values[2] = r[k].phi;
+        values[3] = r[k].v;
+        values[4] = r[k].vxint;
+        values[5] = r[k].vyint;
+        values[6] = r[k].sv;
+        values[7] = r[k].sx;
+        values[8] = r[k].sy;
     } else {
         m = FindSample(r, t + dt, (n - 1) / 2);
-        const double span = r.Time(m) - r.Time(k);
-        values[0] = r.Al(k);
-        values[1] = r.Aq(k);
-        values[2] = r.Phi(k);
-        values[3] = r.V(m);
-        values[4] = r.VxInt(m) - r.VxInt(k);
-        values[5] = r.VyInt(m) - r.VyInt(k);
-        values[6] = r.Sv(m) - r.Sv(k);
-        values[7] = r.Sx(m) - r.Sx(k) - r.VxInt(k) * span;
-        values[8] = r.Sy(m) - r.Sy(k) - r.VyInt(k) * span;
+        const double span = r[m].t - r[k].t;
+        values[0] = r[k].al;
+        values[1] = r[k].aq;
+        values[2] = r[k].phi;
+        values[3] = r[m].v;
+        values[4] = r[m].vxint - r[k].vxint;
+        values[5] = r[m].vyint - r[k].vyint;
+        values[6] = r[m].sv - r[k].sv;
+        values[7] = r[m].sx - r[k].sx - r[k].vxint * span;
+        values[8] = r[m].sy - r[k].sy - r[k].vyint * span;
     }
     for (int i = 0; i < 9; ++i)
         if (out[i]) *out[i] = values[i];

@@ -17,7 +17,7 @@ namespace {
 constexpr double kMin = -100.0;
 constexpr double kMax = 100.0;
 constexpr int kOffsetEdits[3] = {CUdsOffsetDlg::IDC_AL, CUdsOffsetDlg::IDC_AQ, CUdsOffsetDlg::IDC_V};
-constexpr UdsValue kOffsetValues[3] = {kUdsAlCorrection, kUdsAqCorrection, kUdsVCorrection};
+constexpr double CCar::*kOffsetValues[3] = {&CCar::m_dUdsAlOffset, &CCar::m_dUdsAqOffset, &CCar::m_dUdsSpeedFactor};
 
 wxTextCtrl* Edit(wxWindow* parent, int id)
 {
@@ -43,7 +43,7 @@ void ShowUdsCursorTime(wxWindow* dlg)
 {
     const CCar* car = UdsSelectedCar();
     if (!car || !dlg) return;
-    WxValueDialog(dlg).SetItemText(CUdsStartTimeDlg::IDC_START_TIME, Fixed2(car->m_Recorder.values[kUdsStartTime]));
+    WxValueDialog(dlg).SetItemText(CUdsStartTimeDlg::IDC_START_TIME, Fixed2(car->m_dUdsStartTime));
 }
 
 void ShowUdsOffsets(wxWindow* dlg)
@@ -51,7 +51,7 @@ void ShowUdsOffsets(wxWindow* dlg)
     const CCar* car = UdsSelectedCar();
     if (!car || !dlg) return;
     WxValueDialog items(dlg);
-    for (int k = 0; k < 3; ++k) items.SetItemText(kOffsetEdits[k], Fixed2(car->m_Recorder.values[kOffsetValues[k]]));
+    for (int k = 0; k < 3; ++k) items.SetItemText(kOffsetEdits[k], Fixed2(car->*kOffsetValues[k]));
 }
 
 CUdsStartTimeDlg::CUdsStartTimeDlg(wxWindow* owner) : CKZVDialog(owner)
@@ -82,7 +82,7 @@ int CUdsStartTimeDlg::OnInitDialog()
     CKZVDialog::OnInitDialog();
     g_hwndUdsStartTimeDlg = this;
     ShowUdsCursorTime(this);
-    if (const CCar* car = UdsSelectedCar()) m_dValue = car->m_Recorder.values[kUdsStartTime];
+    if (const CCar* car = UdsSelectedCar()) m_dValue = car->m_dUdsStartTime;
     if (GetParent()) CentreOnParent();
     m_items.FocusItem(IDC_START_TIME);
     m_items.SelectItemText(IDC_START_TIME);
@@ -108,7 +108,7 @@ void CUdsStartTimeDlg::OnOK()
     CCar* car = UdsSelectedCar();
     if (!car) return;
     m_dValue = value;
-    car->m_Recorder.values[kUdsStartTime] = value;
+    car->m_dUdsStartTime = value;
     RedrawRecorderWindow();
     if (g_nCars > 0) car->m_dLocalTime = value;
 }
@@ -165,7 +165,7 @@ int CUdsOffsetDlg::OnInitDialog()
     g_hwndUdsOffsetDlg = this;
     ShowUdsOffsets(this);
     if (const CCar* car = UdsSelectedCar())
-        for (int k = 0; k < 3; ++k) m_dValues[k] = car->m_Recorder.values[kOffsetValues[k]];
+        for (int k = 0; k < 3; ++k) m_dValues[k] = car->*kOffsetValues[k];
     m_items.FocusItem(IDC_AL);
     m_items.SelectItemText(IDC_AL);
     return 0;
@@ -177,7 +177,7 @@ bool CUdsOffsetDlg::OnCommand(int code, int id, wxWindow* control)
         if (id != kOffsetEdits[k]) continue;
         const bool accepted = OnEditDoubleNotify(&m_items, code, id, kMin, kMax, &m_dValues[k], nullptr, 1);
         if (accepted && code == ui::EN_KILLFOCUS)
-            if (CCar* car = UdsSelectedCar()) car->m_Recorder.values[kOffsetValues[k]] = m_dValues[k];
+            if (CCar* car = UdsSelectedCar()) car->*kOffsetValues[k] = m_dValues[k];
         return true;
     }
     return CKZVDialog::OnCommand(code, id, control);

@@ -263,7 +263,7 @@ TEST_F(PoseDrawing, LampsOfRecorderVehiclesFollowTheStatusWord)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
-        car.m_Recorder.flag = c.recorder;
+        car.m_bUdsCar = c.recorder;
         m_dc.Clear();
         Draw(0, V3(), V3(), V3(1, 0, 0), 0, 0, c.status, 1.0);
         EXPECT_FALSE(Touched(V3(7, 7, 0)));   // the time-dependent drawing replaces the body
@@ -273,7 +273,7 @@ TEST_F(PoseDrawing, LampsOfRecorderVehiclesFollowTheStatusWord)
         EXPECT_EQ(filled(50), c.g50);
     }
     // Without recorder data the status word changes nothing.
-    car.m_Recorder.flag = 0;
+    car.m_bUdsCar = 0;
     Draw(0, V3(), V3(), V3(1, 0, 0), 0, 0, 0xF, 1.0);
     EXPECT_FALSE(filled(50));
     // Without display bit 3 the body drawing is drawn.

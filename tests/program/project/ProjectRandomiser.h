@@ -196,7 +196,7 @@ protected:
             for (double* v : {&w.cf, &w.cs, &w.cr, &w.cl, &w.kfy, &w.ksx, &w.kry, &w.klx, &w.kfz, &w.ksz, &w.krz})
                 *v = Real(0, 2);
             c.SetWindParams(w);
-            c.m_Recorder.flag = Int(0, 1);
+            c.m_bUdsCar = Int(0, 1);
             for (int k = 0; k <= 10; ++k) {
                 const Tensa::Vector3d pos(Real(-20, 20), Real(-20, 20), Real(-1, 1));
                 const Tensa::Vector3d phi(Real(-1, 1), Real(-1, 1), Real(-3, 3));

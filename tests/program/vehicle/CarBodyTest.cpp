@@ -112,7 +112,7 @@ TEST_F(CarBody, FlatOutlineIsTheRectangleAndTheArrowWithLampsOnlyForRecorderData
     // The 3D drawing is the faceted body whatever the style.
     EXPECT_EQ(car.m_pDxfCar3D->GetNumEntities(), 63u);
 
-    car.m_Recorder.flag = 1;
+    car.m_bUdsCar = 1;
     car.CreateNormalCar();
     ASSERT_EQ(d.GetNumEntities(), 10u);
     const Zeichna::CDxfSolid& brake = Face(d, 1);

@@ -44,7 +44,7 @@ TEST_F(CarExports, RecorderFlagAndBackwardReadiness)
     EXPECT_EQ(isUds(&car), 0);
     setUds(&car, 1);
     EXPECT_EQ(isUds(&car), 1);
-    EXPECT_EQ(car.m_Recorder.flag, 1);   // the flag the project file keeps
+    EXPECT_EQ(car.m_bUdsCar, 1);   // the flag the project file keeps
     setUds(&car, 0);
     EXPECT_EQ(isUds(&car), 0);
 

@@ -284,7 +284,7 @@ TEST_F(TrailerCouplingStart, NewStartOfARecorderVehicleMovesItsRecordedData)
     CCar& car = g_Cars[0];
     car.ReplaceDataSets();
     const uint32_t sets = car.GetDataSetCount();
-    car.m_Recorder.flag = 1;
+    car.m_bUdsCar = 1;
     car.GetDynParams().SetPos(3, 4, 0);
     car.GetDynParams().SetPhi(0, 0, 0.25);
     car.SetNewStart();
@@ -295,7 +295,7 @@ TEST_F(TrailerCouplingStart, NewStartOfARecorderVehicleMovesItsRecordedData)
     EXPECT_EQ(car.GetDataSetCount(), sets);
 
     // Any other vehicle writes its state as the start and marks the project changed.
-    car.m_Recorder.flag = 0;
+    car.m_bUdsCar = 0;
     car.SetNewStart();
     EXPECT_EQ(g_bModified, 1);
     EXPECT_EQ(car.GetCurrentPos()->pos, Vector3d(3, 4, 0));

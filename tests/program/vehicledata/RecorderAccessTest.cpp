@@ -23,15 +23,16 @@ using Recorder = CarTest;
 // Samples at t = 0, 0.1, ... with vxint = 10 + t and sx = 10 t + t²/2.
 void FillSamples(CCar& car, int count)
 {
-    car.m_Recorder.Allocate(count);
+    car.m_UdsSamples.Clear();
+    for (int i = 0; i < count; ++i) car.m_UdsSamples.PushBack(UdsSample{});
     for (int i = 0; i < count; ++i) {
         const double t = 0.1 * i;
-        car.m_Recorder.SetField(i, kUdsT, t);
-        car.m_Recorder.SetField(i, kUdsAl, 1.0);
-        car.m_Recorder.SetField(i, kUdsV, 20.0 + i);
-        car.m_Recorder.SetField(i, kUdsVxInt, 10.0 + t);
-        car.m_Recorder.SetField(i, kUdsSx, 10.0 * t + t * t / 2.0);
-        car.m_Recorder.SetField(i, kUdsSy, 100.0 + i);
+        car.m_UdsSamples[i].t = t;
+        car.m_UdsSamples[i].al = 1.0;
+        car.m_UdsSamples[i].v = 20.0 + i;
+        car.m_UdsSamples[i].vxint = 10.0 + t;
+        car.m_UdsSamples[i].sx = 10.0 * t + t * t / 2.0;
+        car.m_UdsSamples[i].sy = 100.0 + i;
     }
 }
 

@@ -30,12 +30,13 @@ protected:
     {
         g_nCars = 2;
         // Samples at 0, 1, 1.5, 2 and 3 s; the heading at 1.5 s is 0.3 rad.
-        CarRecorderData& r = g_Cars[0].m_Recorder;
+        util::PodVector<UdsSample>& r = g_Cars[0].m_UdsSamples;
         const double times[5] = {0.0, 1.0, 1.5, 2.0, 3.0};
-        r.Allocate(5);
+        r.Clear();
+        for (int i = 0; i < 5; ++i) r.PushBack(UdsSample{});
         for (int i = 0; i < 5; ++i) {
-            r.SetField(i, kUdsT, times[i]);
-            r.SetField(i, kUdsPhi, 0.2 * i - 0.1);
+            r[i].t = times[i];
+            r[i].phi = 0.2 * i - 0.1;
         }
         for (int c = 0; c < 2; ++c) g_Cars[c].m_AxleData.startVel = Tensa::Vector3d(10.0, 0.0, 0.0);
         g_pUDSWnd = &recorder;
@@ -59,7 +60,7 @@ protected:
 
 TEST_F(UdsDialogsTest, TypedStartTimeTurnsTheVehicleAndOkMovesItsTime)
 {
-    g_Cars[0].m_Recorder.values[kUdsStartTime] = 0.25;
+    g_Cars[0].m_dUdsStartTime = 0.25;
     CUdsStartTimeDlg* dlg = OpenUdsStartTimeDlg(owner);
     ASSERT_EQ(dlg, g_hwndUdsStartTimeDlg);
     EXPECT_TRUE(dlg->GetWindowStyleFlag() & wxSTAY_ON_TOP);
@@ -72,7 +73,7 @@ TEST_F(UdsDialogsTest, TypedStartTimeTurnsTheVehicleAndOkMovesItsTime)
     EXPECT_NEAR(std::hypot(start.startVel.x, start.startVel.y), 10.0, 1e-12);
 
     ui::drive::Click(ui::FindControl(dlg, 1));
-    EXPECT_EQ(g_Cars[0].m_Recorder.values[kUdsStartTime], 1.5);
+    EXPECT_EQ(g_Cars[0].m_dUdsStartTime, 1.5);
     EXPECT_EQ(g_Cars[0].GetLocalTime(), 1.5);
     EXPECT_EQ(recorder.redraws, 1);
     EXPECT_EQ(g_hwndUdsStartTimeDlg, dlg) << "OK keeps the dialog open";
@@ -82,7 +83,7 @@ TEST_F(UdsDialogsTest, TypedStartTimeTurnsTheVehicleAndOkMovesItsTime)
     ui::drive::Click(ui::FindControl(dlg, 1));
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(messages.service.shown[0].text, L"Please enter a value between -100.00 and 100.00.");
-    EXPECT_EQ(g_Cars[0].m_Recorder.values[kUdsStartTime], 100.0);
+    EXPECT_EQ(g_Cars[0].m_dUdsStartTime, 100.0);
 
     // A vehicle without samples does not turn.
     recorder.selected = 1;
@@ -102,18 +103,18 @@ TEST_F(UdsDialogsTest, CorrectionsAreStoredWhenTheFocusLeaves)
     EXPECT_EQ(Text(dlg, 3100), L"0.00");
     const struct {
         int id;
-        UdsValue value;
+        double CCar::*value;
         double typed;
-    } fields[] = {{3100, kUdsAlCorrection, 0.5}, {3101, kUdsAqCorrection, -1.25}, {3104, kUdsVCorrection, 1.1}};
+    } fields[] = {{3100, &CCar::m_dUdsAlOffset, 0.5}, {3101, &CCar::m_dUdsAqOffset, -1.25}, {3104, &CCar::m_dUdsSpeedFactor, 1.1}};
     for (const auto& f : fields) {
         ui::drive::TypeOver(Edit(dlg, f.id), wxString::FromCDouble(f.typed));
         // Only while the edit really holds the focus: under a busy X server the
         // focus can move on its own, and then the value is rightly stored already.
         if (wxWindow::FindFocus() == Edit(dlg, f.id)) {
-            EXPECT_EQ(g_Cars[0].m_Recorder.values[f.value], 0.0) << "stored only when the focus leaves";
+            EXPECT_EQ(g_Cars[0].*f.value, 0.0) << "stored only when the focus leaves";
         }
         ui::drive::Leave(Edit(dlg, f.id));
-        EXPECT_EQ(g_Cars[0].m_Recorder.values[f.value], f.typed);
+        EXPECT_EQ(g_Cars[0].*f.value, f.typed);
     }
     ui::drive::Click(ui::FindControl(dlg, 1));
     EXPECT_EQ(recorder.redraws, 1);
@@ -145,8 +146,8 @@ TEST_F(UdsDialogsTest, NothingIsWrittenWithoutTheSelectedVehicle)
     ui::drive::TypeOver(Edit(offsets, 3100), "3");
     ui::drive::Leave(Edit(offsets, 3100));
     for (const CCar& car : g_Cars) {
-        EXPECT_EQ(car.m_Recorder.values[kUdsStartTime], 0.0);
-        EXPECT_EQ(car.m_Recorder.values[kUdsAlCorrection], 0.0);
+        EXPECT_EQ(car.m_dUdsStartTime, 0.0);
+        EXPECT_EQ(car.m_dUdsAlOffset, 0.0);
         EXPECT_EQ(car.GetLocalTime(), 0.0);
     }
     EXPECT_EQ(recorder.redraws, 0);
@@ -156,11 +157,11 @@ TEST_F(UdsDialogsTest, NothingIsWrittenWithoutTheSelectedVehicle)
 // to a heading that is no number.
 TEST_F(UdsDialogsTest, DamagedSamplesLeaveTheHeadingFinite)
 {
-    CarRecorderData& r = g_Cars[0].m_Recorder;
-    for (int i = 0; i < 5; ++i) r.SetField(i, kUdsT, std::numeric_limits<double>::quiet_NaN());
+    util::PodVector<UdsSample>& r = g_Cars[0].m_UdsSamples;
+    for (int i = 0; i < 5; ++i) r[i].t = std::numeric_limits<double>::quiet_NaN();
     CUdsStartTimeDlg* dlg = OpenUdsStartTimeDlg(owner);
     ui::drive::TypeOver(Edit(dlg, 1710), "1.5");
-    for (int i = 0; i < 5; ++i) r.SetField(i, kUdsPhi, std::numeric_limits<double>::infinity());
+    for (int i = 0; i < 5; ++i) r[i].phi = std::numeric_limits<double>::infinity();
     ui::drive::TypeOver(Edit(dlg, 1710), "1.25");
     EXPECT_TRUE(std::isfinite(g_Cars[0].m_AxleData.startPhi.z));
     EXPECT_TRUE(std::isfinite(g_Cars[0].m_AxleData.startVel.x));
