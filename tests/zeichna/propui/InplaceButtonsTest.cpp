@@ -2,6 +2,7 @@
 
 #include "platform/fw/Profile.h"
 #include "tests/zeichna/propui/PropUiTestSupport.h"
+#include "tests/zeichna/propui/ProxyTestSupport.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/TravContext.h"
@@ -21,16 +22,7 @@ using Tensa::Vector3f;
 
 namespace {
 
-struct Scene {
-    Scene() { handler.SetDxfPointer(&draw); }
-    ~Scene() { handler.SetDxfPointer(nullptr); }
-    template <class T>
-    T* Add(T* entity)
-    {
-        const util::ref_ptr<T> held(entity);
-        draw.AddEntityImpl(entity, true);
-        return entity;
-    }
+struct Scene : propui_test::DrawScene {
     CDxfSolid* Solid()
     {
         const Vector3f corners[4] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
@@ -48,8 +40,6 @@ struct Scene {
         text->SetFont(font);
         return text;
     }
-    CDxfDraw draw;
-    DrawHandler handler;
 };
 
 gdi::LOGFONTW Font(const wchar_t* face)

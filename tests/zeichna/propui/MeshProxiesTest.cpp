@@ -5,6 +5,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/zeichna/entities/FakeModelDevice.h"
 #include "tests/zeichna/propui/PropUiTestSupport.h"
+#include "tests/zeichna/propui/ProxyTestSupport.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
@@ -22,49 +23,19 @@ using Tensa::Vector3f;
 
 namespace {
 
-struct Scene {
-    Scene() { handler.SetDxfPointer(&draw); }
-    ~Scene() { handler.SetDxfPointer(nullptr); }
-    template <class T>
-    T* Add(T* entity)
-    {
-        const util::ref_ptr<T> held(entity);
-        draw.AddEntityImpl(entity, true);
-        return entity;
-    }
+using propui_test::Item;
+using propui_test::Type;
+using propui_test::Choose;
+using propui_test::F;
+
+struct Scene : propui_test::DrawScene {
     // Two rows of three vertices, closed in N only.
     DxfPolyline* Grid()
     {
         const Vector3f p[6] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};
         return Add(new DxfPolyline(p, 2, 3, false, true));
     }
-    CDxfDraw draw;
-    DrawHandler handler;
 };
-
-double F() { return g_LibSettings.GetLengthFactor(); }
-
-PropGridItem& Item(PropertiesDlgModel& m, int id, uint64_t data = 0)
-{
-    PropGridItem* item = m.Grid().Find(id, data);
-    EXPECT_NE(item, nullptr) << id;
-    static PropGridItem none(PropGridKind::Double, 0, L"");
-    return item ? *item : none;
-}
-
-void Type(PropertiesDlgModel& m, int id, double value, uint64_t data = 0)
-{
-    PropGridItem& item = Item(m, id, data);
-    item.SetDouble(value);
-    m.OnGridNotify(3, item);
-}
-
-void Choose(PropertiesDlgModel& m, int id, int index)
-{
-    PropGridItem& item = Item(m, id);
-    item.SetIndex(index);
-    m.OnGridNotify(3, item);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "platform/fw/MessageService.h"
 #include "tests/zeichna/propui/PropUiTestSupport.h"
+#include "tests/zeichna/propui/ProxyTestSupport.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/DxfPoint.h"
@@ -18,48 +19,18 @@ using Tensa::Vector3f;
 
 namespace {
 
-struct Scene {
-    Scene() { handler.SetDxfPointer(&draw); }
-    ~Scene() { handler.SetDxfPointer(nullptr); }
-    template <class T>
-    T* Add(T* entity)
-    {
-        const util::ref_ptr<T> held(entity);
-        draw.AddEntityImpl(entity, true);
-        return entity;
-    }
+using propui_test::Item;
+using propui_test::Type;
+using propui_test::Choose;
+using propui_test::F;
+
+struct Scene : propui_test::DrawScene {
     CDxfSolid* Solid()
     {
         const Vector3f corners[4] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
         return Add(new CDxfSolid(corners, nullptr, false));
     }
-    CDxfDraw draw;
-    DrawHandler handler;
 };
-
-double F() { return g_LibSettings.GetLengthFactor(); }
-
-PropGridItem& Item(PropertiesDlgModel& m, int id, uint64_t data = 0)
-{
-    PropGridItem* item = m.Grid().Find(id, data);
-    EXPECT_NE(item, nullptr) << id;
-    static PropGridItem none(PropGridKind::Double, 0, L"");
-    return item ? *item : none;
-}
-
-void Type(PropertiesDlgModel& m, int id, double value, uint64_t data = 0)
-{
-    PropGridItem& item = Item(m, id, data);
-    item.SetDouble(value);
-    m.OnGridNotify(3, item);
-}
-
-void Choose(PropertiesDlgModel& m, int id, int index)
-{
-    PropGridItem& item = Item(m, id);
-    item.SetIndex(index);
-    m.OnGridNotify(3, item);
-}
 
 } // namespace
 

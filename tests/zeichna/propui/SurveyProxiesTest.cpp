@@ -2,6 +2,7 @@
 
 #include "platform/fw/MessageService.h"
 #include "tests/zeichna/propui/PropUiTestSupport.h"
+#include "tests/zeichna/propui/ProxyTestSupport.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/OptTireMarkInfo.h"
@@ -16,40 +17,13 @@ using Tensa::Vector3f;
 
 namespace {
 
-struct Scene {
-    Scene() { handler.SetDxfPointer(&draw); }
-    ~Scene()
-    {
-        handler.SetDxfPointer(nullptr);
-        CDxfTrafficLight::m_fT0 = 0.0f;
-    }
-    template <class T>
-    T* Add(T* entity)
-    {
-        const util::ref_ptr<T> held(entity);
-        draw.AddEntityImpl(entity, true);
-        return entity;
-    }
-    CDxfDraw draw;
-    DrawHandler handler;
+using propui_test::Item;
+using propui_test::Type;
+using propui_test::F;
+
+struct Scene : propui_test::DrawScene {
+    ~Scene() { CDxfTrafficLight::m_fT0 = 0.0f; }
 };
-
-double F() { return g_LibSettings.GetLengthFactor(); }
-
-PropGridItem& Item(PropertiesDlgModel& m, int id, uint64_t data = 0)
-{
-    PropGridItem* item = m.Grid().Find(id, data);
-    EXPECT_NE(item, nullptr) << id;
-    static PropGridItem none(PropGridKind::Double, 0, L"");
-    return item ? *item : none;
-}
-
-void Type(PropertiesDlgModel& m, int id, double value, uint64_t data = 0)
-{
-    PropGridItem& item = Item(m, id, data);
-    item.SetDouble(value);
-    m.OnGridNotify(3, item);
-}
 
 } // namespace
 

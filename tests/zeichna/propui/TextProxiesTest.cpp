@@ -2,6 +2,7 @@
 
 #include "platform/fw/MessageService.h"
 #include "tests/zeichna/propui/PropUiTestSupport.h"
+#include "tests/zeichna/propui/ProxyTestSupport.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/DxfSpline.h"
@@ -19,16 +20,9 @@ using Tensa::Vector3f;
 
 namespace {
 
-struct Scene {
-    Scene() { handler.SetDxfPointer(&draw); }
-    ~Scene() { handler.SetDxfPointer(nullptr); }
-    template <class T>
-    T* Add(T* entity)
-    {
-        const util::ref_ptr<T> held(entity);
-        draw.AddEntityImpl(entity, true);
-        return entity;
-    }
+using propui_test::F;
+
+struct Scene : propui_test::DrawScene {
     CDxfText* Text(const wchar_t* face, int weight = 400)
     {
         CDxfText* text = Add(new CDxfText(Vector3f(1, 1, 0), L"A", 0.5f, 0.0f, 0));
@@ -44,11 +38,7 @@ struct Scene {
         const Vector3f fit[4] = {{0, dy, 0}, {1, 1 + dy, 0}, {2, dy, 0}, {3, 1 + dy, 0}};
         return Add(new DxfSpline(fit, 4, Vector3d(0, 0, 0), Vector3d(0, 0, 0), false));
     }
-    CDxfDraw draw;
-    DrawHandler handler;
 };
-
-double F() { return g_LibSettings.GetLengthFactor(); }
 
 std::vector<int> ChildIds(const PropGridItem* category)
 {
