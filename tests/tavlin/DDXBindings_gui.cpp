@@ -60,6 +60,13 @@ public:
     }
 
     wxTextCtrl* Edit(int id) { return ui::FindControlAs<wxTextCtrl>(this, id); }
+    // The bindings were a test's locals and are gone: a focus change while
+    // the window goes must reach none of them.
+    void Retire()
+    {
+        SetCancelled();
+        onNotify = nullptr;
+    }
     void Open()
     {
         Show();
@@ -79,7 +86,11 @@ protected:
         handler.SetLangDir(KZVLib::CKZVWinApp::GetModulePath());
         handler.SetLangFile(L"eng64.dll");
     }
-    ~Bindings() override { dialog->Destroy(); }
+    ~Bindings() override
+    {
+        dialog->Retire();
+        dialog->Destroy();
+    }
 
     KZVLib::KZVResourceHandler handler;
     fw::ScopedRecordingMessages messages;
