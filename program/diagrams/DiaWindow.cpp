@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cwchar>
+#include <utility>
 
 namespace {
 
@@ -78,6 +79,8 @@ CDiaWindow::~CDiaWindow()
 {
     // A print asked for by a window that has gone prints nothing of it.
     if (g_pDiaPrintWnd == this) g_pDiaPrintWnd = nullptr;
+    // Its window must not outlive it, whoever drops the diagram.
+    if (DiaWindowView* view = std::exchange(m_pView, nullptr)) view->Destroy();
 }
 
 void CDiaWindow::SetCommand(int32_t command)

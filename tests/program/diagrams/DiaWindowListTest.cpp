@@ -25,7 +25,8 @@ struct FakeView : DiaWindowView {
     bool IsMinimised() const override { return minimised; }
     void SetCursor(double x, int kind) override { cursors.emplace_back(x, kind); }
     void Repaint(bool erase) override { ++repaints; }
-    bool visible = false, minimised = false;
+    void Destroy() override { destroyed = true; }
+    bool visible = false, minimised = false, destroyed = false;
     int repaints = 0;
     std::vector<std::pair<double, int>> cursors;
 };
@@ -146,6 +147,18 @@ TEST_F(DiaList, FailedWindowLeavesTheListUnchanged)
     InstallFactory(true);
     EXPECT_EQ(m_list.NewWindow(1), nullptr);
     EXPECT_EQ(m_list.GetCount(0), 0);
+}
+
+// A failed project open puts back copies of the diagrams; the windows of the
+// ones replaced must go with them and not outlive them.
+TEST_F(DiaList, ADiagramThatGoesTakesItsWindowWithIt)
+{
+    InstallFactory();
+    Add(341);
+    Add(340);
+    ASSERT_EQ(m_views.size(), 2u);
+    m_list.m_Windows.clear();
+    for (const auto& view : m_views) EXPECT_TRUE(view->destroyed);
 }
 
 TEST_F(DiaList, ResetLeavesOneFreshSpeedDiagram)
