@@ -6,6 +6,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -44,6 +45,12 @@ struct ProgramEnv {
 
     ProgramEnv()
     {
+        // This process runs no event loop while it waits for the program, so
+        // it must own no clipboard the program's menus ask about.
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->Clear();
+            wxTheClipboard->Close();
+        }
         fw::Profile profile(config / "KZV.ini");
         profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
         profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
