@@ -20,6 +20,7 @@
 #include "program/scene/SceneManager.h"
 #include "program/scene/SceneNode.h"
 #include "program/scene/Skeleton.h"
+#include "tests/platform/d3d/PlainAllocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -190,36 +191,7 @@ void BM_LoadMeshBinary(benchmark::State& state) { LoadMesh(state, TheModel().bin
 // the same four matrices per vertex from flat tables.
 constexpr uint32_t kSkinW = 141, kSkinH = 142, kBones = 30;
 
-class KeepAllocator final : public ID3DXAllocateHierarchy {
-public:
-    HRESULT CreateFrame(const char*, D3DXFRAME** out) override
-    {
-        *out = new D3DXFRAME{};
-        return S_OK;
-    }
-    HRESULT CreateMeshContainer(const char*, const D3DXMESHDATA* data, const D3DXMATERIAL*, const void*, DWORD,
-                                const DWORD*, ID3DXSkinInfo* skin, D3DXMESHCONTAINER** out) override
-    {
-        *out = new D3DXMESHCONTAINER{};
-        (*out)->MeshData = *data;
-        data->pMesh->AddRef();
-        (*out)->pSkinInfo = skin;
-        if (skin) skin->AddRef();
-        return S_OK;
-    }
-    HRESULT DestroyFrame(D3DXFRAME* f) override
-    {
-        delete f;
-        return S_OK;
-    }
-    HRESULT DestroyMeshContainer(D3DXMESHCONTAINER* c) override
-    {
-        c->MeshData.pMesh->Release();
-        if (c->pSkinInfo) c->pSkinInfo->Release();
-        delete c;
-        return S_OK;
-    }
-};
+using KeepAllocator = test_d3d::PlainAllocator;
 
 struct SkinnedModel {
     std::string binary;

@@ -289,30 +289,33 @@ void CMBSystem::SelectSubsystem(int32_t key, bool select)
     for (auto& b : m_Bodies) b->m_nSelected = select && (key == -1 || b->System == key) ? 1 : 0;
 }
 
-void CMBSystem::GetRefPosition(Tensa::Vector3d& result, bool atDisplayTime, bool selectedOnly) const
+namespace {
+
+// The first body's value at the display time, or the reference body's
+// initial one; zero without bodies.
+Tensa::Vector3d ReferenceValue(const CMBSystem& system, bool atDisplayTime, bool selectedOnly,
+                               Tensa::Vector3d CMBBodyState::*stored, Tensa::Vector3d CMultiBodyElement::*initial)
 {
-    result = Tensa::Vector3d();
-    if (m_Bodies.empty()) return;
+    if (system.m_Bodies.empty()) return Tensa::Vector3d();
     if (atDisplayTime) {
         CMBBodyState s;
-        m_Bodies.front()->GetStateAtTime(RunResults().DisplayTime(), s);
-        result = s.m_Pos;
-    } else if (const CMultiBodyElement* b = ReferenceBody(*this, selectedOnly)) {
-        result = b->m_InitPos;
+        system.m_Bodies.front()->GetStateAtTime(RunResults().DisplayTime(), s);
+        return s.*stored;
     }
+    const CMultiBodyElement* b = ReferenceBody(system, selectedOnly);
+    return b ? b->*initial : Tensa::Vector3d();
+}
+
+} // namespace
+
+void CMBSystem::GetRefPosition(Tensa::Vector3d& result, bool atDisplayTime, bool selectedOnly) const
+{
+    result = ReferenceValue(*this, atDisplayTime, selectedOnly, &CMBBodyState::m_Pos, &CMultiBodyElement::m_InitPos);
 }
 
 void CMBSystem::GetRefPhi(Tensa::Vector3d& result, bool atDisplayTime, bool selectedOnly) const
 {
-    result = Tensa::Vector3d();
-    if (m_Bodies.empty()) return;
-    if (atDisplayTime) {
-        CMBBodyState s;
-        m_Bodies.front()->GetStateAtTime(RunResults().DisplayTime(), s);
-        result = s.m_Phi;
-    } else if (const CMultiBodyElement* b = ReferenceBody(*this, selectedOnly)) {
-        result = b->m_InitPhi;
-    }
+    result = ReferenceValue(*this, atDisplayTime, selectedOnly, &CMBBodyState::m_Phi, &CMultiBodyElement::m_InitPhi);
 }
 
 void CMBSystem::GetRefVelocity(Tensa::Vector3d& result, bool atDisplayTime, int32_t key) const

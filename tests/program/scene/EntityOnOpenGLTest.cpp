@@ -20,6 +20,7 @@
 #include "program/scene/TextureManager.h"
 #include "program/scene/Viewport.h"
 #include "tests/program/scene/StripModel.h"
+#include "tests/program/scene/TargetPixels.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,9 @@ using util::ref_ptr;
 // The pixels of a target that differ from the background, row by row.
 std::vector<bool> Covered(dx::RenderBuffer& target, int w, int h, uint32_t background)
 {
-    ref_ptr<dx::PixelBuffer2D> copy = new dx::PixelBuffer2D(w, h, D3DFMT_A8R8G8B8, 0, D3DPOOL_SYSTEMMEM);
-    copy->BlitFrom(target.GetPixelBuffer(), 0);
-    auto lock = copy->Lock(D3DLOCK_READONLY);
-    std::vector<bool> covered(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            covered[size_t(y) * w + x] =
-                static_cast<const uint32_t*>(lock->GetBits())[y * lock->GetPitch() / 4 + x] != background;
+    const std::vector<uint32_t> pixels = test_scene::ReadBack(target, w, h);
+    std::vector<bool> covered(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) covered[i] = pixels[i] != background;
     return covered;
 }
 

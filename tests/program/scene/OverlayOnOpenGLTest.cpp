@@ -11,6 +11,7 @@
 #include "program/scene/Technique.h"
 #include "tests/support/ImageBytes.h"
 #include "tests/support/TempFolder.h"
+#include "tests/program/scene/TargetPixels.h"
 #include "program/scene/HardwareBuffer.h"
 #include "program/scene/Label.h"
 #include "program/scene/MaterialManager.h"
@@ -35,18 +36,7 @@ namespace {
 
 using util::ref_ptr;
 
-// The pixels of a target, row by row.
-std::vector<uint32_t> ReadBack(dx::RenderBuffer& target, int w, int h)
-{
-    ref_ptr<dx::PixelBuffer2D> copy = new dx::PixelBuffer2D(w, h, D3DFMT_A8R8G8B8, 0, D3DPOOL_SYSTEMMEM);
-    copy->BlitFrom(target.GetPixelBuffer(), 0);
-    auto lock = copy->Lock(D3DLOCK_READONLY);
-    std::vector<uint32_t> pixels(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixels[size_t(y) * w + x] = static_cast<const uint32_t*>(lock->GetBits())[y * lock->GetPitch() / 4 + x];
-    return pixels;
-}
+using test_scene::ReadBack;
 
 // EGL: a label of an overlay drawn over an empty scene.
 TEST(OverlayOnOpenGL, ALabelsTextLiesInsideItsRectangle)

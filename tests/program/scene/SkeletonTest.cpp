@@ -4,6 +4,7 @@
 #include "program/scene/SceneNode.h"
 #include "program/scene/Skeleton.h"
 #include "tests/support/TempFolder.h"
+#include "tests/platform/d3d/PlainAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -216,37 +217,7 @@ TEST_F(Placed, ACopyKeepsThePoseAndTheLinks)
     EXPECT_FALSE(original.IsDirty());
 }
 
-// Frees what the loader makes; keeps no names.
-class PlainAllocator final : public ID3DXAllocateHierarchy {
-public:
-    HRESULT CreateFrame(const char*, D3DXFRAME** out) override
-    {
-        *out = new D3DXFRAME{};
-        return S_OK;
-    }
-    HRESULT CreateMeshContainer(const char*, const D3DXMESHDATA* data, const D3DXMATERIAL*, const void*, DWORD,
-                                const DWORD*, ID3DXSkinInfo* skin, D3DXMESHCONTAINER** out) override
-    {
-        *out = new D3DXMESHCONTAINER{};
-        (*out)->MeshData = *data;
-        data->pMesh->AddRef();
-        (*out)->pSkinInfo = skin;
-        if (skin) skin->AddRef();
-        return S_OK;
-    }
-    HRESULT DestroyFrame(D3DXFRAME* f) override
-    {
-        delete f;
-        return S_OK;
-    }
-    HRESULT DestroyMeshContainer(D3DXMESHCONTAINER* c) override
-    {
-        c->MeshData.pMesh->Release();
-        if (c->pSkinInfo) c->pSkinInfo->Release();
-        delete c;
-        return S_OK;
-    }
-};
+using PlainAllocator = test_d3d::PlainAllocator;
 
 // Two squares along x without normals; "upper" holds the first, "lower"
 // (jointed at x = 1) the second.
