@@ -141,6 +141,12 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
     SetOptimizerLink(&ApplicationOptimizerLink());
     if (!g_pOptimizerFrame) g_pOptimizerFrame = &StatusBarOptimizerProgress();
     SetBusyReceiver(&SetDocumentBusy);
+    // Automation names the table lacks are report variables; the report lives
+    // as long as the program, so the lookup is never taken back.
+    SetReportVariableLookup([](const std::string& name) {
+        const unsigned codePage = fw::GetAnsiCodePage();
+        return fw::EncodeCodePage(g_ValuesWnd.GetVariable(fw::DecodeCodePage(name, codePage)), codePage);
+    });
     SetRunResultsLink(&ApplicationRunResults());
     SetRunCouplings(&ApplicationRunCouplings());
     SetImageConversionLibrary(&ApplicationImageLibrary());

@@ -81,6 +81,13 @@ public:
     void WriteRurov3Data(int vehicle);
     void WriteTotalEES();
 
+    // Report variables. A reference as a template or automation writes it
+    // ("<<2NAME>>", "TOTALMASS") gives its value text, "?" for a missing object
+    // and "<<Value not found>>" for a name outside the vocabulary. The
+    // evaluator takes the upper-case name and the index the number chose.
+    std::wstring GetVariable(const std::wstring& reference) const;
+    std::wstring EvalVariable(const std::wstring& name, int32_t index) const;
+
     // Scratch registers TEMP0 to TEMP9 of the report variables.
     double m_dTemp[10] = {};
 
