@@ -1,16 +1,23 @@
 // The value report's vehicle sections over 32 vehicles into a recording sink,
 // beside a plain loop that formats as many pair lines with snprintf.
 #include "kzvlib/KZVWinApp.h"
+#include "program/collision/ImpactState.h"
+#include "program/collision/RurovList.h"
 #include "program/diagrams/ValuesWnd.h"
+#include "program/multibody/MBSystem.h"
+#include "program/multibody/MultiBodyElement.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -110,5 +117,116 @@ void BM_PlainPairLines(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_PlainPairLines)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// ---- report variables ----
+// The same 32 vehicles with 100 stored collisions, a multibody body, and a
+// mix of references over every family, each vehicle and collision in turn.
+
+namespace {
+
+constexpr int kCollisions = 100;
+
+void MakeProject()
+{
+    MakeCars();
+    if (g_RurovList.GetCount() == kCollisions) return;
+    for (int no = 0; no < kCollisions; ++no) {
+        CRurovData r;
+        r.car1 = no % kCars;
+        r.car2 = (no + 1) % kCars;
+        r.coeffRest = 0.1;
+        r.impulse[0] = 1000.0 + no;
+        r.ees1 = 5;
+        CCar& car = g_Cars[r.car1];
+        r.dataSet1 = car.GetLastPos();
+        r.dataSetSerial1 = car.GetLastPos()->serial.Get();
+        g_RurovList.SetRurov(no, &r, 0);
+    }
+    g_LastRurovNo = kCollisions - 1;
+    if (g_pMBSystem && g_pMBSystem->BodyCount() == 0) {
+        CMultiBodyElement& body = *g_pMBSystem->AddBody();
+        CMBBodyState s;
+        body.m_History.push_back(s);
+        s.m_dTime = 2.5;
+        s.m_Vel = {3, 4, 0};
+        body.m_History.push_back(s);
+    }
+}
+
+// Every section main has, over the whole project.
+void BM_SectionReport(benchmark::State& state)
+{
+    MakeProject();
+    size_t chars = 0;
+    for (auto _ : state) {
+        RecordingReportSink sink;
+        g_ValuesWnd.SetSink(&sink);
+        WriteSections();
+        g_ValuesWnd.WriteMBSystemData();
+        g_ValuesWnd.WriteTotalEES();
+        g_ValuesWnd.SetSink(nullptr);
+        chars = sink.Text().size();
+        benchmark::DoNotOptimize(sink.groups.data());
+    }
+    state.counters["chars"] = static_cast<double>(chars);
+}
+BENCHMARK(BM_SectionReport)->Unit(benchmark::kMillisecond);
+
+std::vector<std::wstring> References()
+{
+    static const wchar_t* const kNames[] = {
+            L"NAME", L"TOTALMASS", L"KIN_PED_VR", L"KIN_COLL_V", L"KIN_PREIMPACT_VB", L"KIN_AST_T",
+            L"START_V", L"END_PHI3", L"CUR_V", L"CUR_X", L"CUR_AX", L"MBCUR_V", L"LENGTH", L"COGPOS",
+            L"ELAST_RR2", L"IMP_REST", L"IMP_TIME1", L"IMP_DEFENERGY", L"IMP_IMPFORCE_PHI", L"TEMP3",
+    };
+    std::vector<std::wstring> refs;
+    for (int n = 1; n <= kCars; ++n)
+        for (const wchar_t* name : kNames) refs.push_back(L"<<" + std::to_wstring(n) + name + L">>");
+    return refs;
+}
+
+void BM_GetVariable(benchmark::State& state)
+{
+    MakeProject();
+    const std::vector<std::wstring> refs = References();
+    size_t chars = 0;
+    for (auto _ : state) {
+        for (const std::wstring& ref : refs) {
+            const std::wstring answer = g_ValuesWnd.GetVariable(ref);
+            chars += answer.size();
+            benchmark::DoNotOptimize(answer.data());
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * refs.size()));
+    state.counters["per_reference_us"] = benchmark::Counter(
+            static_cast<double>(refs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    benchmark::DoNotOptimize(chars);
+}
+BENCHMARK(BM_GetVariable)->Unit(benchmark::kMicrosecond);
+
+// The same references answered from a ready map of name to number, formatted
+// with swprintf: what a lookup and one number's text cost at the least.
+void BM_PlainMapLookup(benchmark::State& state)
+{
+    MakeProject();
+    const std::vector<std::wstring> refs = References();
+    std::unordered_map<std::wstring, double> values;
+    for (size_t i = 0; i < refs.size(); ++i) values.emplace(refs[i], i * 0.25);
+    for (auto _ : state) {
+        for (const std::wstring& ref : refs) {
+            wchar_t buffer[64];
+            const auto it = values.find(ref);
+            const int n = std::swprintf(buffer, 64, L"%.2lf", it == values.end() ? 0.0 : it->second);
+            const std::wstring answer(buffer, buffer + (n > 0 ? n : 0));
+            benchmark::DoNotOptimize(answer.data());
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * refs.size()));
+    state.counters["per_reference_us"] = benchmark::Counter(
+            static_cast<double>(refs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlainMapLookup)->Unit(benchmark::kMicrosecond);
 
 } // namespace
