@@ -200,7 +200,7 @@ void BM_GetVariable(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * refs.size()));
-    state.counters["per_reference_us"] = benchmark::Counter(
+    state.counters["per_reference"] = benchmark::Counter(
             static_cast<double>(refs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     benchmark::DoNotOptimize(chars);
 }
@@ -224,7 +224,7 @@ void BM_PlainMapLookup(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * refs.size()));
-    state.counters["per_reference_us"] = benchmark::Counter(
+    state.counters["per_reference"] = benchmark::Counter(
             static_cast<double>(refs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainMapLookup)->Unit(benchmark::kMicrosecond);

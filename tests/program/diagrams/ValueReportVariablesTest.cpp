@@ -328,7 +328,10 @@ TEST_F(ReportVariablesTest, EveryNameAnswersOnAModelHoldingItsObjects)
     r.dataSetSerial2 = Beta->GetLastPos()->serial.Get();
     g_RurovList.SetRurov(0, &r, 0);
     AddBody(0);
+    // At its end, where a search would leave the cursor.
+    Alpha->m_dLocalTime = 1.0;
     const CDataSet* cursor = Alpha->GetAnimCursor();
+    ASSERT_EQ(cursor, Alpha->GetFirstPos());
     const CDataSet* current = Alpha->GetCurrentPos();
 
     for (const wchar_t* name : kVocabulary) {
