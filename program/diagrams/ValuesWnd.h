@@ -81,6 +81,11 @@ public:
     void WriteRurov3Data(int vehicle);
     void WriteTotalEES();
 
+    // Stored collision number (from 0); nothing when it or one of its data sets is gone.
+    void WriteCollision(int number);
+    // The impact being set up between the two vehicles, from the current impact's values.
+    void WriteCurrentImpact(int first, int second);
+
     // Scratch registers TEMP0 to TEMP9 of the report variables.
     double m_dTemp[10] = {};
 
