@@ -157,6 +157,7 @@ TEST_F(ValueReportCollisionsTest, CollisionLinesByRecord)
         const wchar_t* head;
         const wchar_t* line;   // "<none>" when the line is left out
         bool imperial = false;
+        double mass2 = 1500;
     };
     const Case cases[] = {
         {"energy of each vehicle in kJ", [](CRurovData& r) { r.ees1 = 10, r.ees2 = 0; }, L"S40220",
@@ -176,8 +177,9 @@ TEST_F(ValueReportCollisionsTest, CollisionLinesByRecord)
          L"<none>"},
         {"contact plane", [](CRurovData& r) { r.contactPlaneDir[0] = 0, r.contactPlaneDir[1] = -2; }, L"S2067",
          L"S2067 \t-90.00"},
+        // Two equal masses: v1 = v2 = sqrt(2 E / 2000) = 10 m/s.
         {"plastic ratio", [](CRurovData& r) { r.deformationEnergy = 100000, r.deltaV1 = 5, r.deltaV2 = 8; }, L"S2083",
-         L"S2083 \t0.50 \t0.80"},
+         L"S2083 \t0.50 \t0.80", false, 1000},
         {"no plastic ratio without EES", [](CRurovData& r) { r.deformationEnergy = 100000, r.ees2 = 0; }, L"S2083",
          L"<none>"},
         {"no plastic ratio without energy", [](CRurovData& r) { r.deformationEnergy = 0; }, L"S2083", L"<none>"},
@@ -186,8 +188,7 @@ TEST_F(ValueReportCollisionsTest, CollisionLinesByRecord)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CRurovData r = Record();
-        // The plastic-ratio cases weigh two equal masses.
-        g_Cars[1].m_dMass = std::string(c.name).find("plastic") == 0 ? 1000 : 1500;
+        g_Cars[1].m_dMass = c.mass2;
         c.change(r);
         m_app.m_nUnitWay = c.imperial ? 1 : 0;
         SetLengthUnitFactors(c.imperial);
