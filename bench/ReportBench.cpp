@@ -1,5 +1,6 @@
-// The value report's vehicle sections over 32 vehicles into a recording sink,
-// beside a plain loop that formats as many pair lines with snprintf.
+// The value report's sections over 32 vehicles and 100 stored collisions into
+// a recording sink, beside a plain loop that formats as many pair lines with
+// snprintf; and its variables on that project, beside a plain map lookup.
 #include "kzvlib/KZVWinApp.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovList.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kCars = 32;
+constexpr int kCollisions = 100;
 
 // A language file in which text n reads "Text n", as the real one gives every label.
 KZVLib::CKZVWinApp& App()
@@ -33,6 +35,7 @@ KZVLib::CKZVWinApp& App()
         std::filesystem::create_directories(dir);
         std::ofstream lng(dir / "bench.lng");
         for (int id = 2000; id <= 2120; ++id) lng << id << "\tText " << id << "\n";
+        for (int id : {108, 129, 290, 291, 6302, 40220}) lng << id << "\tText " << id << "\n";
         for (int id = 2911; id <= 2915; ++id) lng << id << "\tText " << id << " %.2f\n";
         for (int id = 41000; id <= 41014; ++id) lng << id << "\tText " << id << "\n";
         lng << "3231\tText 3231\n";
@@ -62,6 +65,27 @@ void MakeCars()
         }
     }
     g_nCars = kCars;
+    // Each pair in turn, at the vehicles' first data sets.
+    for (int n = 0; n < kCollisions; ++n) {
+        CRurovData r;
+        r.car1 = n % kCars;
+        r.car2 = (n + 1) % kCars;
+        r.contactPlaneDir[0] = 0.8, r.contactPlaneDir[1] = 0.6;
+        r.impactPoint[0] = n, r.impactPoint[1] = 1, r.impactPoint[2] = 0.5;
+        r.impulse[0] = 5000, r.impulse[1] = 1000 + n, r.impulse[2] = 100;
+        r.preVel1[0] = 15, r.postVel1[0] = 8;
+        r.deltaV1 = 7, r.deltaV2 = 5;
+        r.ees1 = 6, r.ees2 = 5;
+        r.deformation1 = 0.4, r.deformation2 = 0.3;
+        r.deformationEnergy = 40000;
+        r.dataSet1 = g_Cars[r.car1].GetFirstPos();
+        r.dataSet2 = g_Cars[r.car2].GetFirstPos();
+        r.dataSetSerial1 = r.dataSet1->serial.Get();
+        r.dataSetSerial2 = r.dataSet2->serial.Get();
+        g_RurovList.SetRurov(n, &r, 0);
+    }
+    g_LastRurovNo = kCollisions - 1;
+    g_ImpactImpulse[0] = 5000, g_ImpactImpulse[1] = 1000;
 }
 
 void WriteSections()
@@ -76,6 +100,50 @@ void WriteSections()
     }
     g_ValuesWnd.WritePathSummary();
     for (int i = 0; i < kCars; ++i) g_ValuesWnd.WriteRurov3Data(i);
+}
+
+// Every stored collision with the states at and after it, the current
+// impact and the total EES.
+void WriteCollisionSections()
+{
+    for (int n = 0; n < kCollisions; ++n) {
+        CRurovData r;
+        if (!g_RurovList.GetRurov(n, &r)) continue;
+        g_ValuesWnd.WriteCollision(n);
+        g_ValuesWnd.WriteStateValues(r.car1, r.car2, r.dataSet1, r.dataSet2, 60);
+        g_ValuesWnd.WriteStateValues(r.car1, r.car2, r.dataSet1->next, r.dataSet2->next, 61);
+    }
+    g_ValuesWnd.WriteCurrentImpact(0, 1);
+    g_ValuesWnd.WriteTotalEES();
+}
+
+// The text of the sections one writer gives.
+std::wstring WrittenText(void (*write)())
+{
+    RecordingReportSink sink;
+    g_ValuesWnd.SetSink(&sink);
+    write();
+    g_ValuesWnd.SetSink(nullptr);
+    return sink.Text();
+}
+
+size_t LineCount(const std::wstring& text)
+{
+    size_t lines = 0;
+    for (size_t p = 0; (p = text.find(L"\r\n", p)) != std::wstring::npos; p += 2) ++lines;
+    return lines;
+}
+
+// As many lines as the text has, each a label and two numbers.
+std::wstring PlainLines(size_t lines)
+{
+    std::wstring out;
+    char buffer[64];
+    for (size_t i = 0; i < lines; ++i) {
+        const int n = std::snprintf(buffer, sizeof buffer, "Label %zu \t%.2f \t%.2f\r\n", i, i * 0.5, i * 0.25);
+        out.append(buffer, buffer + n);
+    }
+    return out;
 }
 
 void BM_VehicleSections(benchmark::State& state)
@@ -98,53 +166,54 @@ BENCHMARK(BM_VehicleSections)->Unit(benchmark::kMillisecond);
 void BM_PlainPairLines(benchmark::State& state)
 {
     MakeCars();
-    RecordingReportSink sink;
-    g_ValuesWnd.SetSink(&sink);
-    WriteSections();
-    g_ValuesWnd.SetSink(nullptr);
-    const std::wstring text = sink.Text();
-    size_t lines = 0;
-    for (size_t p = 0; (p = text.find(L"\r\n", p)) != std::wstring::npos; p += 2) ++lines;
+    const size_t lines = LineCount(WrittenText(WriteSections));
     for (auto _ : state) {
-        std::wstring out;
-        char buffer[64];
-        for (size_t i = 0; i < lines; ++i) {
-            const int n = std::snprintf(buffer, sizeof buffer, "Label %zu \t%.2f \t%.2f\r\n", i, i * 0.5, i * 0.25);
-            out.append(buffer, buffer + n);
-        }
+        std::wstring out = PlainLines(lines);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_PlainPairLines)->Unit(benchmark::kMillisecond);
 
+void BM_CollisionSections(benchmark::State& state)
+{
+    MakeCars();
+    size_t chars = 0;
+    for (auto _ : state) {
+        RecordingReportSink sink;
+        g_ValuesWnd.SetSink(&sink);
+        WriteCollisionSections();
+        g_ValuesWnd.SetSink(nullptr);
+        chars = sink.Text().size();
+        benchmark::DoNotOptimize(sink.groups.data());
+    }
+    state.counters["chars"] = static_cast<double>(chars);
+}
+BENCHMARK(BM_CollisionSections)->Unit(benchmark::kMillisecond);
+
+void BM_PlainCollisionLines(benchmark::State& state)
+{
+    MakeCars();
+    const size_t lines = LineCount(WrittenText(WriteCollisionSections));
+    for (auto _ : state) {
+        std::wstring out = PlainLines(lines);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_PlainCollisionLines)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 // ---- report variables ----
-// The same 32 vehicles with 100 stored collisions, a multibody body, and a
-// mix of references over every family, each vehicle and collision in turn.
+// The same project with a multibody body, and a mix of references over every
+// family, each vehicle in turn.
 
 namespace {
-
-constexpr int kCollisions = 100;
 
 void MakeProject()
 {
     MakeCars();
-    if (g_RurovList.GetCount() == kCollisions) return;
-    for (int no = 0; no < kCollisions; ++no) {
-        CRurovData r;
-        r.car1 = no % kCars;
-        r.car2 = (no + 1) % kCars;
-        r.coeffRest = 0.1;
-        r.impulse[0] = 1000.0 + no;
-        r.ees1 = 5;
-        CCar& car = g_Cars[r.car1];
-        r.dataSet1 = car.GetLastPos();
-        r.dataSetSerial1 = car.GetLastPos()->serial.Get();
-        g_RurovList.SetRurov(no, &r, 0);
-    }
-    g_LastRurovNo = kCollisions - 1;
     if (g_pMBSystem && g_pMBSystem->BodyCount() == 0) {
         CMultiBodyElement& body = *g_pMBSystem->AddBody();
         CMBBodyState s;
@@ -154,25 +223,6 @@ void MakeProject()
         body.m_History.push_back(s);
     }
 }
-
-// Every section main has, over the whole project.
-void BM_SectionReport(benchmark::State& state)
-{
-    MakeProject();
-    size_t chars = 0;
-    for (auto _ : state) {
-        RecordingReportSink sink;
-        g_ValuesWnd.SetSink(&sink);
-        WriteSections();
-        g_ValuesWnd.WriteMBSystemData();
-        g_ValuesWnd.WriteTotalEES();
-        g_ValuesWnd.SetSink(nullptr);
-        chars = sink.Text().size();
-        benchmark::DoNotOptimize(sink.groups.data());
-    }
-    state.counters["chars"] = static_cast<double>(chars);
-}
-BENCHMARK(BM_SectionReport)->Unit(benchmark::kMillisecond);
 
 std::vector<std::wstring> References()
 {

@@ -81,6 +81,11 @@ public:
     void WriteRurov3Data(int vehicle);
     void WriteTotalEES();
 
+    // Stored collision number (from 0); nothing when it or one of its data sets is gone.
+    void WriteCollision(int number);
+    // The impact being set up between the two vehicles, from the current impact's values.
+    void WriteCurrentImpact(int first, int second);
+
     // Report variables. A reference as a template or automation writes it
     // ("<<2NAME>>", "TOTALMASS") gives its value text, "?" for a missing object
     // and "<<Value not found>>" for a name outside the vocabulary. The

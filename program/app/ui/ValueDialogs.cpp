@@ -194,7 +194,7 @@ CSyncDlg::CSyncDlg(wxWindow* sequenceEditor)
 {
     SetTitle(LoadAppString(40207));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(MakeLabel(this, 0, "ID_220"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
+    row->Add(MakeLabel(this, 0, "ID_960"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     row->Add(MakeEdit(this, IDC_SYNC_EDIT), 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     row->Add(MakeLabel(this, 0, LoadAppString(g_m2Ft == 1.0 ? 5205 : 5206)), 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     SetSizerAndFit(row);
