@@ -264,12 +264,15 @@ TEST_F(MBVehicleContacts, FacesPushOneOrBothWays)
     const struct {
         const char* name;
         int32_t frontAndBack;
-        double force; // along x
+        V vel;
+        V force;
     } cases[] = {
         // 0.05 m on the n_f side: with two-sided faces pushed along n_f by
         // the 0.25 m its far side reaches in, with one-sided faces along -n_f.
-        {"two-sided", 1, -2500},
-        {"one-sided", 0, 3500},
+        {"two-sided", 1, {}, {-2500, 0, 0}},
+        {"one-sided", 0, {}, {3500, 0, 0}},
+        // Friction to cars 0.6 at half its ramp.
+        {"sliding", 0, {0, 0.05, 0}, {3500, -0.5 * 0.6 * 3500, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,13 +282,13 @@ TEST_F(MBVehicleContacts, FacesPushOneOrBothWays)
         CCar& car = PlaceCar(0);
         car.m_pDxfCar3D = std::make_unique<Zeichna::CDxfDraw>();
         AddFace(*car.m_pDxfCar3D, kFrontFace);
-        CMultiBodyElement& b = Ball({0.95, 0, 1});
+        CMultiBodyElement& b = Ball({0.95, 0, 1}, 0.3, c.vel);
         b.m_dHysteresis = 1;
         b.bFrontAndBackCarContact = c.frontAndBack;
         system.DetectContacts();
-        ExpectNear(b.m_ContactForceSum, {c.force, 0, 0}, 1e-6);
+        ExpectNear(b.m_ContactForceSum, c.force, 1e-6);
         ASSERT_EQ(car.m_MBContactForces.Size(), 1u);
-        ExpectNear(car.m_MBContactForces[0].force, {-c.force, 0, 0}, 1e-6);
+        ExpectNear(car.m_MBContactForces[0].force, -c.force, 1e-6);
     }
 }
 
