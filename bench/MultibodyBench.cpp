@@ -4,6 +4,7 @@
 #include "program/diagrams/DiaCurve.h"
 #include "program/multibody/MBSystem.h"
 #include "program/terrain/SlopePolygonList.h"
+#include "program/vehicle/Car.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
@@ -11,11 +12,13 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,6 +128,133 @@ void ChainContactPassPlainLoop(benchmark::State& state)
     }
 }
 BENCHMARK(ChainContactPassPlainLoop)->Unit(benchmark::kMicrosecond);
+
+// Ten cars in a row 8 m beside the chain, each with four wheels and the set
+// the detector makes for a car's body: two lower boxes, two cabin boxes and a
+// disc at each wheel.
+void PlaceCarsBesideTheChain()
+{
+    g_nCars = 10;
+    for (int v = 0; v < 10; ++v) {
+        CCar& car = g_Cars[v];
+        car.m_nType = 0;
+        car.m_nWheels = 4;
+        car.m_dCogHeight = 0.55;
+        car.m_dLength = 4.5;
+        car.m_dWidth = 1.8;
+        car.m_dHeight = 1.5;
+        car.m_dFrontOverhang = 0.9;
+        for (int j = 0; j < 4; ++j) {
+            car.m_dWheelX[j] = j < 2 ? 1.35 : -1.35;
+            car.m_dWheelY[j] = j % 2 ? -0.75 : 0.75;
+            car.m_WheelData[j].tireWidth = 0.2;
+        }
+        car.m_dTireRadius[0] = car.m_dTireRadius[1] = 0.3;
+        car.m_DynParams.SetPos(6.0 * v, 8, 0.55);
+        car.m_Rollover.DeleteEllipsoids();
+        const auto add = [&car](double a, double b, double c, double n, double x, double y, double z, int wheel) {
+            RolloverEllipsoid e;
+            e.axes[0] = a;
+            e.axes[1] = b;
+            e.axes[2] = c;
+            e.exponent = n;
+            e.centre[0] = x;
+            e.centre[1] = y;
+            e.centre[2] = z;
+            e.stiffness = 294300;
+            e.hysteresis = 0.01;
+            e.groundFriction = 0.5;
+            e.wheelIndex = wheel;
+            car.m_Rollover.AddEllipsoid(e);
+        };
+        add(1.125, 0.9, 0.339286, 6, 1.125, 0, 0.075, 1000);
+        add(1.125, 0.9, 0.339286, 6, -1.125, 0, 0.075, 1000);
+        add(0.312044, 0.8, 0.267857, 6, 0.065693, 0, 0.682143, 1000);
+        add(0.312044, 0.8, 0.267857, 6, -0.558394, 0, 0.682143, 1000);
+        for (int j = 0; j < 4; ++j) add(0.3, 0.1, 0.3, 2, car.m_dWheelX[j], car.m_dWheelY[j], -0.25, j);
+    }
+}
+
+void AddSlopePolygonsAwayFromTheChain()
+{
+    for (int k = 0; k < 20; ++k) {
+        SlopePolygon* p = g_SlopePolygons.AddFlatPolygon(0.8);
+        const double x = 10.0 + 3 * k;
+        p->AddPoint(x, 10);
+        p->AddPoint(x + 2, 10);
+        p->AddPoint(x + 2, 12);
+        p->AddPoint(x, 12);
+    }
+}
+
+// The contact pass of the chain on the ground among the cars and slope
+// polygons: every body meets every car's contact set and wheels.
+void ChainAmongVehiclesContactPass(benchmark::State& state)
+{
+    TerrainLists terrain;
+    AddSlopePolygonsAwayFromTheChain();
+    PlaceCarsBesideTheChain();
+    CMBSystem s;
+    BuildChain(s, CMBSystem::kGaussJordan);
+    s.m_nFlags = CMBSystem::kFlagEllipsoidContact;
+    for (size_t k = 0; k < 16; ++k) {
+        CMultiBodyElement& b = s.Body(k);
+        b.m_nContactEnabled = 1;
+        b.m_dStiffness = 100000;
+        b.CalcRadius();
+        b.m_Pos = {0.2 * double(k), 0, 0.09};
+        if (k < 15) s.m_ContactMatrix.push_back({0});
+    }
+    s.DetectContacts(); // the scratch lists are sized once
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load();
+        s.DetectContacts();
+        allocations = g_allocations.load() - before;
+        benchmark::DoNotOptimize(s.Body(15).m_ForceAcc);
+    }
+    size_t records = 0;
+    for (int v = 0; v < 10; ++v) records += g_Cars[v].m_MBContactForces.Size();
+    state.counters["vehicle records"] = double(records);
+    state.counters["allocations per pass"] = double(allocations);
+    g_nCars = 0;
+    for (int v = 0; v < 10; ++v) g_Cars[v].m_Rollover.DeleteEllipsoids();
+}
+BENCHMARK(ChainAmongVehiclesContactPass)->Unit(benchmark::kMicrosecond);
+
+// The same work at its floor: the bounding-sphere test of every body against
+// every placed ellipsoid and wheel, and the ground force, as plain loops.
+void ChainAmongVehiclesPlainLoop(benchmark::State& state)
+{
+    struct Sphere {
+        double x, y, z, r;
+    };
+    std::vector<Sphere> others;
+    for (int v = 0; v < 10; ++v) {
+        for (int e = 0; e < 8; ++e) others.push_back({6.0 * v + 0.1 * e, 8, 0.55, 1.4});
+        for (int j = 0; j < 4; ++j) others.push_back({6.0 * v + (j < 2 ? 1.35 : -1.35), 8 + (j % 2 ? -0.75 : 0.75), 0.3, 0.3});
+    }
+    double x[16], z[16], force[16];
+    for (int k = 0; k < 16; ++k) {
+        x[k] = 0.2 * k;
+        z[k] = 0.09;
+    }
+    for (auto _ : state) {
+        int near = 0;
+        for (int k = 0; k < 16; ++k) {
+            benchmark::DoNotOptimize(z[k]);
+            for (const Sphere& o : others) {
+                const double dx = o.x - x[k], dy = o.y, dz = o.z - z[k];
+                near += std::sqrt(dx * dx + dy * dy + dz * dz) < o.r + 0.17;
+            }
+            const double depth = z[k] - 0.1;
+            force[k] = depth < 0 ? -100000 * depth : 0;
+        }
+        benchmark::DoNotOptimize(near);
+        benchmark::DoNotOptimize(force);
+    }
+}
+BENCHMARK(ChainAmongVehiclesPlainLoop)->Unit(benchmark::kMicrosecond);
 
 CMultiBodyElement LongHistory()
 {

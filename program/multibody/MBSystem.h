@@ -4,6 +4,7 @@
 #include "program/multibody/MBElements.h"
 #include "program/multibody/MBHumanModels.h"
 #include "program/multibody/MultiBodyElement.h"
+#include "program/multibody/standin/VehicleEllipsoids.h"
 
 #include <cstdint>
 #include <memory>
@@ -93,7 +94,7 @@ public:
     void ModelToUser();
     void SetInitVelocity(const Tensa::Vector3d& v, int32_t key);
     // The contact pass of one internal step: every body starts with gravity
-    // alone, then meets the terrain.
+    // alone, then meets the vehicles, the terrain and the other bodies.
     void DetectContacts();
     // The body against every slope polygon; true when one was touched.
     bool ContactDrawingFaces(CMultiBodyElement& body);
@@ -205,7 +206,17 @@ public:
     uint32_t m_SpringDamperColour = MBRgb(0, 0, 255);
     bool m_bReinit = false;
 
+    // Bodies against the vehicles: their contact ellipsoids (flag 8) or body
+    // faces, then their wheels; the reactions go into the vehicles' lists.
+    void DetectVehicleContacts();
+    void ContactVehicleEllipsoid(CMultiBodyElement& body, MBVehicleEllipsoid& ellipsoid, CCar& car);
+    void ContactVehicleShape(CMultiBodyElement& body);
+    // Faces of every vehicle's body, or of the one vehicle m_nOccupantCar names.
+    void ContactVehicleMesh(CMultiBodyElement& body);
+
 private:
+    std::vector<MBVehicleEllipsoid> m_VehicleEllipsoids; // every vehicle's set, placed for this step
+
     void CopyFrom(const CMBSystem& o);
     void ZeroTests();
     void AddColumn(int column, int n, int nJ);

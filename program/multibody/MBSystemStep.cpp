@@ -85,6 +85,7 @@ void CMBSystem::DetectContacts()
         b->m_ForceAcc = Tensa::Vector3d();
         b->m_TorqueAcc = Tensa::Vector3d();
     }
+    DetectVehicleContacts();
     for (auto& b : m_Bodies)
         if (!ContactDrawingFaces(*b)) b->ContactGround();
     // Only a stored 0 excludes a pair; missing rows and columns are tested.

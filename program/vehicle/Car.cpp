@@ -317,7 +317,9 @@ double CCar::GetDxStatic(int wheel) const
 {
     if (wheel < 0 || wheel >= kMaxWheels) return 0.0;
     const double c = m_WheelData[wheel].stiffness;
-    return std::fabs(c) > 0.001 ? m_dStaticLoad[wheel] / c : 0.0;
+    if (!(std::fabs(c) > 0.001)) return 0.0;
+    // A negative or huge quotient (a bad load or spring) must not sink or lift the wheel by metres.
+    return std::clamp(m_dStaticLoad[wheel] / c, 0.0, 0.5);
 }
 
 void CCar::SaveCurrPos(int slot)

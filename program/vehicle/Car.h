@@ -382,6 +382,7 @@ public:
     // The slope of the wheel's side-force characteristic [1/rad]; exported
     // for libraries loaded into the program.
     double GetCharacteristic(int wheel) const;
+    // Static spring deflection of the wheel [m]: static load / stiffness, within 0 .. 0.5.
     double GetDxStatic(int wheel) const;
     void SaveCurrPos(int slot);
     // Reads the slot's data set back; nothing when it has left the history.

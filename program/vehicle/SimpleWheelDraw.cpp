@@ -5,7 +5,6 @@
 #include "zeichna/entities/DxfSolid.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -17,9 +16,14 @@ Zeichna::CDxfDraw& Wheel()
     return drawing;
 }
 
-void AddSolid(Zeichna::CDxfDraw& drawing, const Tensa::Vector3f corners[4])
+// A triangle repeats its third corner. Corners run round the face, as the
+// contacts test points inside them and the outlines join them in turn.
+void AddSolid(Zeichna::CDxfDraw& drawing, const Tensa::Vector3f& a, const Tensa::Vector3f& b, const Tensa::Vector3f& c,
+              const Tensa::Vector3f& d)
 {
+    const Tensa::Vector3f corners[4] = {a, b, c, d};
     const util::ref_ptr<Zeichna::CDxfSolid> solid(new Zeichna::CDxfSolid(corners, nullptr, false));
+    solid->SetGroupNr(1);
     drawing.AddEntityImpl(solid.get(), false);
 }
 
@@ -31,17 +35,14 @@ void BuildSimpleWheelDraw()
 {
     Zeichna::CDxfDraw& drawing = g_SimpleWheelDraw;
     if (!drawing.IsEmpty()) return;
-    const Tensa::Vector3f centre[2] = {{0, -1, 0}, {0, 1, 0}};
+    // Single-precision angles, as the wheel has always been drawn.
+    constexpr float kTwoPi = 6.2831855f;
     for (int k = 0; k < kSegments; ++k) {
-        const double a0 = 2 * std::numbers::pi * k / kSegments, a1 = 2 * std::numbers::pi * (k + 1) / kSegments;
-        const float x0 = float(std::cos(a0)), z0 = float(std::sin(a0));
-        const float x1 = float(std::cos(a1)), z1 = float(std::sin(a1));
-        // The tread, then a slice of each side wall (a solid with its last two corners equal).
-        const Tensa::Vector3f tread[4] = {{x0, -1, z0}, {x1, -1, z1}, {x0, 1, z0}, {x1, 1, z1}};
-        AddSolid(drawing, tread);
-        for (const Tensa::Vector3f& c : centre) {
-            const Tensa::Vector3f wall[4] = {c, {x0, c.y, z0}, {x1, c.y, z1}, {x1, c.y, z1}};
-            AddSolid(drawing, wall);
-        }
+        const float a1 = float(k) * kTwoPi / kSegments, a2 = float(k + 1) * kTwoPi / kSegments;
+        const float c1 = std::cos(a1), s1 = std::sin(a1), c2 = std::cos(a2), s2 = std::sin(a2);
+        const Tensa::Vector3f left(0, 1, 0), right(0, -1, 0);
+        AddSolid(drawing, left, {c2, 1, s2}, {c1, 1, s1}, {c1, 1, s1});
+        AddSolid(drawing, right, {c1, -1, s1}, {c2, -1, s2}, {c2, -1, s2});
+        AddSolid(drawing, {c2, 1, s2}, {c2, -1, s2}, {c1, -1, s1}, {c1, 1, s1});
     }
 }

@@ -264,3 +264,29 @@ TEST_F(WheelLoads, PitchAngleAndGravity)
 }
 
 } // namespace
+
+TEST_F(WheelLoads, StaticDeflectionStaysWithinHalfAMetre)
+{
+    const struct {
+        const char* name;
+        int wheel;
+        double load, stiffness, deflection; // [N], [N/m], [m]
+    } cases[] = {
+        {"load over stiffness", 0, 3000, 30000, 0.1},
+        {"negative stiffness", 1, 3000, -30000, 0},
+        {"stiffness at 0.001", 2, 3000, 0.001, 0},
+        {"stiffness just above 0.001", 3, 1e-5, 0.0011, 1e-5 / 0.0011},
+        {"too soft for the load", 4, 3000, 1000, 0.5},
+        {"wheel beyond the table", kMaxWheels, 3000, 30000, 0},
+        {"negative wheel", -1, 3000, 30000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCar car;
+        if (c.wheel >= 0 && c.wheel < kMaxWheels) {
+            car.m_dStaticLoad[c.wheel] = c.load;
+            car.m_WheelData[c.wheel].stiffness = c.stiffness;
+        }
+        EXPECT_DOUBLE_EQ(car.GetDxStatic(c.wheel), c.deflection);
+    }
+}
