@@ -81,6 +81,16 @@ public:
     void WriteRurov3Data(int vehicle);
     void WriteTotalEES();
 
+    // How the vehicles were driven and where they went. settings is the
+    // report settings word: 0x20 writes the phase rows, 0x40 the avoidance.
+    void WriteManoeuvres();
+    void WritePhaseTable(uint32_t settings);
+    void WriteTrajectories();
+    // The trajectory rows' times [s]: start + k·step below end, then end
+    // itself; a time within 1e-9 s of end is end. A step that is not a
+    // positive finite number leaves start and end; an empty range no rows.
+    static std::vector<double> TrajectoryRowTimes(double start, double end, double step);
+
     // Scratch registers TEMP0 to TEMP9 of the report variables.
     double m_dTemp[10] = {};
 
