@@ -1,7 +1,9 @@
 // The value report's vehicle sections over 32 vehicles into a recording sink,
 // beside a plain loop that formats as many pair lines with snprintf.
 #include "kzvlib/KZVWinApp.h"
+#include "program/core/RefreshParams.h"
 #include "program/diagrams/ValuesWnd.h"
+#include "program/manoeuvres/NewSeq50.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
 
@@ -29,6 +31,13 @@ KZVLib::CKZVWinApp& App()
         for (int id = 2911; id <= 2915; ++id) lng << id << "\tText " << id << " %.2f\n";
         for (int id = 41000; id <= 41014; ++id) lng << id << "\tText " << id << "\n";
         lng << "3231\tText 3231\n";
+        for (int id : {5136, 5137, 5138, 5145, 5146, 1143, 1147, 2645, 40054, 40216}) lng << id << "\tText " << id << "\n";
+        for (int id : {6206, 1141, 1142, 6213, 6214, 6215, 6216, 6217, 6218, 1144, 1155, 6219, 6207, 6208, 600, 601,
+                       602, 603, 604, 605, 606, 607})
+            lng << id << "\tText " << id << " %.2f\n";
+        lng << "40076\tText 40076:\n40077\tText 40077:\n";
+        lng << "menu\t187\n\tpopup\t&Add\n\t\titem\t125\t&Reaction\n\t\titem\t110\t&Braking\n"
+               "\t\titem\t251\t&Wet friction\n\tend\nend\n";
         lng.close();
         app.GetResourceHandler().SetLangDir(dir.wstring());
         loaded = app.GetResourceHandler().SetLangFile(L"bench.dll") == 1;
@@ -110,5 +119,82 @@ void BM_PlainPairLines(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_PlainPairLines)->Unit(benchmark::kMillisecond);
+
+// Each vehicle's programme: reaction, braking before the start, start point,
+// braking after it, wet friction; 0 to 2.5 s of motion in 0.1 s rows.
+void AddPhases()
+{
+    MakeCars();
+    static CRefreshParams refresh;
+    refresh.m_dTIncr = 0.1;
+    for (int i = 0; i < kCars; ++i) {
+        CCar& car = g_Cars[i];
+        if (car.GetNrOfSequences() > 0) continue;
+        car.m_nWheels = static_cast<uint8_t>(2 * car.m_AxleData.axles);
+        for (const int16_t type : {SeqType::Reaction, SeqType::Braking, SeqType::StartPoint, SeqType::Braking,
+                                   SeqType::WetFriction}) {
+            CNewSeq50 p;
+            p.type = type;
+            p.values[0] = p.values[1] = 60;
+            p.values[26] = 0.2;
+            p.values[28] = type == SeqType::Braking ? 10 : 0.5;
+            p.tLast = 1.0;
+            p.wayLast = 5.0;
+            p.velLast = {8, 0, 0};
+            p.isPreStart = car.GetNrOfSequences() < 2;
+            car.AddSequence(car.GetNrOfSequences(), p);
+        }
+    }
+}
+
+void WriteDrivingSections()
+{
+    g_ValuesWnd.WriteManoeuvres();
+    g_ValuesWnd.WritePhaseTable(0x20 | 0x40);
+    g_ValuesWnd.WriteTrajectories();
+}
+
+void BM_ManoeuvreSections(benchmark::State& state)
+{
+    AddPhases();
+    size_t chars = 0;
+    for (auto _ : state) {
+        RecordingReportSink sink;
+        g_ValuesWnd.SetSink(&sink);
+        WriteDrivingSections();
+        g_ValuesWnd.SetSink(nullptr);
+        chars = sink.Text().size();
+        benchmark::DoNotOptimize(sink.groups.data());
+    }
+    state.counters["chars"] = static_cast<double>(chars);
+}
+BENCHMARK(BM_ManoeuvreSections)->Unit(benchmark::kMillisecond);
+
+// As many lines as the driving sections write, each a time and nine numbers.
+void BM_PlainTrajectoryRows(benchmark::State& state)
+{
+    AddPhases();
+    RecordingReportSink sink;
+    g_ValuesWnd.SetSink(&sink);
+    WriteDrivingSections();
+    g_ValuesWnd.SetSink(nullptr);
+    const std::wstring text = sink.Text();
+    size_t lines = 0;
+    for (size_t p = 0; (p = text.find(L"\r\n", p)) != std::wstring::npos; p += 2) ++lines;
+    for (auto _ : state) {
+        std::wstring out;
+        char buffer[160];
+        for (size_t i = 0; i < lines; ++i) {
+            const double v = i * 0.25;
+            const int n = std::snprintf(buffer, sizeof buffer,
+                                        "%.3f  \t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\r\n", i * 0.1,
+                                        v, v, v, v, v, v, v, v, v);
+            out.append(buffer, buffer + n);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_PlainTrajectoryRows)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "zeichna/document/GeometryHelpers.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace value_report;
 

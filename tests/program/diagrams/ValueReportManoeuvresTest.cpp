@@ -1,6 +1,7 @@
 #include "program/diagrams/ValuesWnd.h"
 
 #include "kzvlib/KZVWinApp.h"
+#include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
 #include "program/manoeuvres/NewSeq50.h"
@@ -225,14 +226,18 @@ TEST_F(ManoeuvreReportTest, LaneChangeHeadingAndPhaseNamesComeFromTheEditorMenu)
     p.values[30] = 1;
     AddPhase(car, p);
     AddPhase(car, Phase(SeqType::Synchronisation));
+    CNewSeq50 plain = Phase(SeqType::Acceleration);
+    plain.values[28] = 5;
+    AddPhase(car, plain);
 
     g_ValuesWnd.WriteManoeuvres();
     EXPECT_EQ(CountStarting(Text(), L"BRAKING"), 1u);
     EXPECT_EQ(CountStarting(Text(), L"SYNCHRONISATION"), 1u);
+    EXPECT_EQ(CountStarting(Text(), L"ACCELERATION"), 1u);
     EXPECT_EQ(CountStarting(Text(), L"S40054"), 1u);
     EXPECT_EQ(LineStarting(Text(), L"S5220"), L"S5220 S5224");
-    // Reading the steering mode did not touch the stored phase.
-    EXPECT_EQ(car.GetSeqPointer(0)->values[27], SteerMode::LaneChange);
+    // Reading the steering mode of a phase without one leaves its stored 0 alone.
+    EXPECT_EQ(car.GetSeqPointer(2)->values[27], 0.0);
 
     // Without the menu the names and the lane-change heading are empty.
     ASSERT_EQ(m_app.GetResourceHandler().SetLangFile(L"nomenu.dll"), 1);
