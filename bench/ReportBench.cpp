@@ -170,7 +170,8 @@ void BM_ManoeuvreSections(benchmark::State& state)
 }
 BENCHMARK(BM_ManoeuvreSections)->Unit(benchmark::kMillisecond);
 
-// As many lines as the driving sections write, each a time and nine numbers.
+// The same lines plainly: a time and nine numbers for each trajectory row, a
+// label and two numbers for each other line.
 void BM_PlainTrajectoryRows(benchmark::State& state)
 {
     AddPhases();
@@ -179,21 +180,27 @@ void BM_PlainTrajectoryRows(benchmark::State& state)
     WriteDrivingSections();
     g_ValuesWnd.SetSink(nullptr);
     const std::wstring text = sink.Text();
-    size_t lines = 0;
-    for (size_t p = 0; (p = text.find(L"\r\n", p)) != std::wstring::npos; p += 2) ++lines;
+    size_t rows = 0, others = 0;
+    for (size_t b = 0, e; (e = text.find(L"\r\n", b)) != std::wstring::npos; b = e + 2)
+        ++(e - b > 8 && text.compare(b + 5, 3, L"  \t") == 0 ? rows : others);
     for (auto _ : state) {
         std::wstring out;
         char buffer[160];
-        for (size_t i = 0; i < lines; ++i) {
+        for (size_t i = 0; i < rows; ++i) {
             const double v = i * 0.25;
             const int n = std::snprintf(buffer, sizeof buffer,
                                         "%.3f  \t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\r\n", i * 0.1,
                                         v, v, v, v, v, v, v, v, v);
             out.append(buffer, buffer + n);
         }
+        for (size_t i = 0; i < others; ++i) {
+            const int n = std::snprintf(buffer, sizeof buffer, "Label %zu \t%.2f \t%.2f\r\n", i, i * 0.5, i * 0.25);
+            out.append(buffer, buffer + n);
+        }
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["lines"] = static_cast<double>(rows + others);
 }
 BENCHMARK(BM_PlainTrajectoryRows)->Unit(benchmark::kMillisecond);
 
