@@ -14,6 +14,7 @@
 #include "program/vehicle/DataSet.h"
 #include "zeichna/document/GeometryHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -22,6 +23,8 @@ using namespace value_report;
 namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
+
+int CarCount() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
 
 std::wstring HeadingLine(const CCar& car) { return car.GetBoxName() + L" : " + car.m_strDriver; }
 
@@ -282,7 +285,7 @@ void CValuesWnd::WriteManoeuvres()
     const SeqMenuTexts menu;
     std::wstring t;
     ManoeuvreLines lines(t, menu);
-    for (int i = 0; i < g_nCars; ++i) {
+    for (int i = 0; i < CarCount(); ++i) {
         CCar& car = g_Cars[i];
         t += L"\r\n \r\n \r\n" + HeadingLine(car) + L"\r\n";
         for (const SeqList* n = car.GetSeqs(); n; n = n->next) lines.Phase(car, n->seq);
@@ -298,7 +301,7 @@ void CValuesWnd::WritePhaseTable(uint32_t settings)
     const double stops[3] = {6 * u, 11 * u, 16 * u};
     const double avoidStops[2] = {14 * u, 19 * u};
     const SeqMenuTexts menu;
-    for (int i = 0; i < g_nCars; ++i) {
+    for (int i = 0; i < CarCount(); ++i) {
         const CCar& car = g_Cars[i];
         AppendParagraph(3, stops, L"\r\n\r\n" + HeadingLine(car) + L"\r\n", false);
 
@@ -384,7 +387,7 @@ void CValuesWnd::WriteTrajectories()
     auto degrees = [](double radians) { return dNormalizeArc(radians, 1) * 57.29577951308232; };
 
     std::wstring t;
-    for (int i = 0; i < g_nCars; ++i) {
+    for (int i = 0; i < CarCount(); ++i) {
         const CCar& car = g_Cars[i];
         t += HeadingLine(car) + L"\r\n\r\n" + header + L"\r\n\r\n";
         // Each row searches on from where the one before it stopped.
