@@ -2,11 +2,17 @@
 // a recording sink, beside a plain loop that formats as many pair lines with
 // snprintf; and its variables on that project, beside a plain map lookup.
 #include "kzvlib/KZVWinApp.h"
+<<<<<<< HEAD
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovList.h"
 #include "program/diagrams/ValuesWnd.h"
 #include "program/multibody/MBSystem.h"
 #include "program/multibody/MultiBodyElement.h"
+=======
+#include "program/core/RefreshParams.h"
+#include "program/diagrams/ValuesWnd.h"
+#include "program/manoeuvres/NewSeq50.h"
+>>>>>>> l8c
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
 
@@ -39,6 +45,13 @@ KZVLib::CKZVWinApp& App()
         for (int id = 2911; id <= 2915; ++id) lng << id << "\tText " << id << " %.2f\n";
         for (int id = 41000; id <= 41014; ++id) lng << id << "\tText " << id << "\n";
         lng << "3231\tText 3231\n";
+        for (int id : {5136, 5137, 5138, 5145, 5146, 1143, 1147, 2645, 40054, 40216}) lng << id << "\tText " << id << "\n";
+        for (int id : {6206, 1141, 1142, 6213, 6214, 6215, 6216, 6217, 6218, 1144, 1155, 6219, 6207, 6208, 600, 601,
+                       602, 603, 604, 605, 606, 607})
+            lng << id << "\tText " << id << " %.2f\n";
+        lng << "40076\tText 40076:\n40077\tText 40077:\n";
+        lng << "menu\t187\n\tpopup\t&Add\n\t\titem\t125\t&Reaction\n\t\titem\t110\t&Braking\n"
+               "\t\titem\t251\t&Wet friction\n\tend\nend\n";
         lng.close();
         app.GetResourceHandler().SetLangDir(dir.wstring());
         loaded = app.GetResourceHandler().SetLangFile(L"bench.dll") == 1;
@@ -175,20 +188,65 @@ void BM_PlainPairLines(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPairLines)->Unit(benchmark::kMillisecond);
 
+<<<<<<< HEAD
 void BM_CollisionSections(benchmark::State& state)
 {
     MakeCars();
+=======
+// Each vehicle's programme: reaction, braking before the start, start point,
+// braking after it, wet friction; 0 to 2.5 s of motion in 0.1 s rows.
+void AddPhases()
+{
+    MakeCars();
+    static CRefreshParams refresh;
+    refresh.m_dTIncr = 0.1;
+    for (int i = 0; i < kCars; ++i) {
+        CCar& car = g_Cars[i];
+        if (car.GetNrOfSequences() > 0) continue;
+        car.m_nWheels = static_cast<uint8_t>(2 * car.m_AxleData.axles);
+        for (const int16_t type : {SeqType::Reaction, SeqType::Braking, SeqType::StartPoint, SeqType::Braking,
+                                   SeqType::WetFriction}) {
+            CNewSeq50 p;
+            p.type = type;
+            p.values[0] = p.values[1] = 60;
+            p.values[26] = 0.2;
+            p.values[28] = type == SeqType::Braking ? 10 : 0.5;
+            p.tLast = 1.0;
+            p.wayLast = 5.0;
+            p.velLast = {8, 0, 0};
+            p.isPreStart = car.GetNrOfSequences() < 2;
+            car.AddSequence(car.GetNrOfSequences(), p);
+        }
+    }
+}
+
+void WriteDrivingSections()
+{
+    g_ValuesWnd.WriteManoeuvres();
+    g_ValuesWnd.WritePhaseTable(0x20 | 0x40);
+    g_ValuesWnd.WriteTrajectories();
+}
+
+void BM_ManoeuvreSections(benchmark::State& state)
+{
+    AddPhases();
+>>>>>>> l8c
     size_t chars = 0;
     for (auto _ : state) {
         RecordingReportSink sink;
         g_ValuesWnd.SetSink(&sink);
+<<<<<<< HEAD
         WriteCollisionSections();
+=======
+        WriteDrivingSections();
+>>>>>>> l8c
         g_ValuesWnd.SetSink(nullptr);
         chars = sink.Text().size();
         benchmark::DoNotOptimize(sink.groups.data());
     }
     state.counters["chars"] = static_cast<double>(chars);
 }
+<<<<<<< HEAD
 BENCHMARK(BM_CollisionSections)->Unit(benchmark::kMillisecond);
 
 void BM_PlainCollisionLines(benchmark::State& state)
@@ -278,5 +336,42 @@ void BM_PlainMapLookup(benchmark::State& state)
             static_cast<double>(refs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainMapLookup)->Unit(benchmark::kMicrosecond);
+=======
+BENCHMARK(BM_ManoeuvreSections)->Unit(benchmark::kMillisecond);
+
+// The same lines plainly: a time and nine numbers for each trajectory row, a
+// label and two numbers for each other line.
+void BM_PlainTrajectoryRows(benchmark::State& state)
+{
+    AddPhases();
+    RecordingReportSink sink;
+    g_ValuesWnd.SetSink(&sink);
+    WriteDrivingSections();
+    g_ValuesWnd.SetSink(nullptr);
+    const std::wstring text = sink.Text();
+    size_t rows = 0, others = 0;
+    for (size_t b = 0, e; (e = text.find(L"\r\n", b)) != std::wstring::npos; b = e + 2)
+        ++(e - b > 8 && text.compare(b + 5, 3, L"  \t") == 0 ? rows : others);
+    for (auto _ : state) {
+        std::wstring out;
+        char buffer[160];
+        for (size_t i = 0; i < rows; ++i) {
+            const double v = i * 0.25;
+            const int n = std::snprintf(buffer, sizeof buffer,
+                                        "%.3f  \t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\r\n", i * 0.1,
+                                        v, v, v, v, v, v, v, v, v);
+            out.append(buffer, buffer + n);
+        }
+        for (size_t i = 0; i < others; ++i) {
+            const int n = std::snprintf(buffer, sizeof buffer, "Label %zu \t%.2f \t%.2f\r\n", i, i * 0.5, i * 0.25);
+            out.append(buffer, buffer + n);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["lines"] = static_cast<double>(rows + others);
+}
+BENCHMARK(BM_PlainTrajectoryRows)->Unit(benchmark::kMillisecond);
+>>>>>>> l8c
 
 } // namespace

@@ -92,6 +92,15 @@ public:
     // evaluator takes the upper-case name and the index the number chose.
     std::wstring GetVariable(const std::wstring& reference) const;
     std::wstring EvalVariable(const std::wstring& name, int32_t index) const;
+    // How the vehicles were driven and where they went. settings is the
+    // report settings word: 0x20 writes the phase rows, 0x40 the avoidance.
+    void WriteManoeuvres();
+    void WritePhaseTable(uint32_t settings);
+    void WriteTrajectories();
+    // The trajectory rows' times [s]: start + k·step below end, then end
+    // itself; a time within 1e-9 s of end is end. A step that is not a
+    // positive finite number leaves start and end; an empty range no rows.
+    static std::vector<double> TrajectoryRowTimes(double start, double end, double step);
 
     // Scratch registers TEMP0 to TEMP9 of the report variables.
     double m_dTemp[10] = {};

@@ -71,6 +71,8 @@ struct CNewSeq50 {
     void SetShiftDownRpm(double v) { values[3] = v; }
     // Per-wheel value (level in % or friction) of wheel 0..9; outside, 0 and no write.
     double GetFriction(int i) const;
+    // The same value read as a braking or drive level [%].
+    double GetBrakingLevel(int wheel) const { return GetFriction(wheel); }
     void SetFriction(int i, double v);
     // The steering mode; a stored magnitude below 0.001 becomes -1 first.
     int GetSteeringLaneChange();

@@ -814,7 +814,7 @@ void CSequenzDlg::OnDoubleClick(int column, long item)
     case SeqType::Reaction:
         g_SeqDlgCar[5] = car;
         g_SeqHelper.phase[kSeqDlgReaction] = phase;
-        ShowReactDlg(this, wxMenuItem::GetLabelText(wxString(MyGetMenuString(ID_SEQ_REACTION))).ToStdWstring());
+        ShowReactDlg(this, SeqMenuTexts().Text(ID_SEQ_REACTION));
         break;
     case SeqType::WetFriction:
         g_SeqDlgCar[9] = car;

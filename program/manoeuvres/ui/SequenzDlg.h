@@ -6,6 +6,7 @@
 // editor exists, in g_pSequenzDlg.
 #include "kzvlib/ui/KZVXTPWindowBase.h"
 #include "program/manoeuvres/NewSeq50.h"
+#include "program/manoeuvres/SeqMenuTexts.h"
 
 #include <wx/dragimag.h>
 #include <wx/listctrl.h>
@@ -24,7 +25,7 @@ enum : int {
     IDC_SEQ_COMBO1 = 601, // 601..604
     IDC_SEQ_SPEED1 = 801, // 801..804
     IDC_SEQ_UNIT1 = 901,  // 901..904
-    IDR_SEQ_MENU = 187,
+    IDR_SEQ_MENU = static_cast<int>(kSeqCategoryMenu),
     IDR_SEQ_CONTEXT = 237,
     IDR_SEQ_TOOLBAR = 198,
 
