@@ -2,17 +2,13 @@
 // a recording sink, beside a plain loop that formats as many pair lines with
 // snprintf; and its variables on that project, beside a plain map lookup.
 #include "kzvlib/KZVWinApp.h"
-<<<<<<< HEAD
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovList.h"
-#include "program/diagrams/ValuesWnd.h"
-#include "program/multibody/MBSystem.h"
-#include "program/multibody/MultiBodyElement.h"
-=======
 #include "program/core/RefreshParams.h"
 #include "program/diagrams/ValuesWnd.h"
 #include "program/manoeuvres/NewSeq50.h"
->>>>>>> l8c
+#include "program/multibody/MBSystem.h"
+#include "program/multibody/MultiBodyElement.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
 
@@ -188,65 +184,20 @@ void BM_PlainPairLines(benchmark::State& state)
 }
 BENCHMARK(BM_PlainPairLines)->Unit(benchmark::kMillisecond);
 
-<<<<<<< HEAD
 void BM_CollisionSections(benchmark::State& state)
 {
     MakeCars();
-=======
-// Each vehicle's programme: reaction, braking before the start, start point,
-// braking after it, wet friction; 0 to 2.5 s of motion in 0.1 s rows.
-void AddPhases()
-{
-    MakeCars();
-    static CRefreshParams refresh;
-    refresh.m_dTIncr = 0.1;
-    for (int i = 0; i < kCars; ++i) {
-        CCar& car = g_Cars[i];
-        if (car.GetNrOfSequences() > 0) continue;
-        car.m_nWheels = static_cast<uint8_t>(2 * car.m_AxleData.axles);
-        for (const int16_t type : {SeqType::Reaction, SeqType::Braking, SeqType::StartPoint, SeqType::Braking,
-                                   SeqType::WetFriction}) {
-            CNewSeq50 p;
-            p.type = type;
-            p.values[0] = p.values[1] = 60;
-            p.values[26] = 0.2;
-            p.values[28] = type == SeqType::Braking ? 10 : 0.5;
-            p.tLast = 1.0;
-            p.wayLast = 5.0;
-            p.velLast = {8, 0, 0};
-            p.isPreStart = car.GetNrOfSequences() < 2;
-            car.AddSequence(car.GetNrOfSequences(), p);
-        }
-    }
-}
-
-void WriteDrivingSections()
-{
-    g_ValuesWnd.WriteManoeuvres();
-    g_ValuesWnd.WritePhaseTable(0x20 | 0x40);
-    g_ValuesWnd.WriteTrajectories();
-}
-
-void BM_ManoeuvreSections(benchmark::State& state)
-{
-    AddPhases();
->>>>>>> l8c
     size_t chars = 0;
     for (auto _ : state) {
         RecordingReportSink sink;
         g_ValuesWnd.SetSink(&sink);
-<<<<<<< HEAD
         WriteCollisionSections();
-=======
-        WriteDrivingSections();
->>>>>>> l8c
         g_ValuesWnd.SetSink(nullptr);
         chars = sink.Text().size();
         benchmark::DoNotOptimize(sink.groups.data());
     }
     state.counters["chars"] = static_cast<double>(chars);
 }
-<<<<<<< HEAD
 BENCHMARK(BM_CollisionSections)->Unit(benchmark::kMillisecond);
 
 void BM_PlainCollisionLines(benchmark::State& state)
@@ -336,7 +287,55 @@ void BM_PlainMapLookup(benchmark::State& state)
             static_cast<double>(refs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainMapLookup)->Unit(benchmark::kMicrosecond);
-=======
+
+// Each vehicle's programme: reaction, braking before the start, start point,
+// braking after it, wet friction; 0 to 2.5 s of motion in 0.1 s rows.
+void AddPhases()
+{
+    MakeCars();
+    static CRefreshParams refresh;
+    refresh.m_dTIncr = 0.1;
+    for (int i = 0; i < kCars; ++i) {
+        CCar& car = g_Cars[i];
+        if (car.GetNrOfSequences() > 0) continue;
+        car.m_nWheels = static_cast<uint8_t>(2 * car.m_AxleData.axles);
+        for (const int16_t type : {SeqType::Reaction, SeqType::Braking, SeqType::StartPoint, SeqType::Braking,
+                                   SeqType::WetFriction}) {
+            CNewSeq50 p;
+            p.type = type;
+            p.values[0] = p.values[1] = 60;
+            p.values[26] = 0.2;
+            p.values[28] = type == SeqType::Braking ? 10 : 0.5;
+            p.tLast = 1.0;
+            p.wayLast = 5.0;
+            p.velLast = {8, 0, 0};
+            p.isPreStart = car.GetNrOfSequences() < 2;
+            car.AddSequence(car.GetNrOfSequences(), p);
+        }
+    }
+}
+
+void WriteDrivingSections()
+{
+    g_ValuesWnd.WriteManoeuvres();
+    g_ValuesWnd.WritePhaseTable(0x20 | 0x40);
+    g_ValuesWnd.WriteTrajectories();
+}
+
+void BM_ManoeuvreSections(benchmark::State& state)
+{
+    AddPhases();
+    size_t chars = 0;
+    for (auto _ : state) {
+        RecordingReportSink sink;
+        g_ValuesWnd.SetSink(&sink);
+        WriteDrivingSections();
+        g_ValuesWnd.SetSink(nullptr);
+        chars = sink.Text().size();
+        benchmark::DoNotOptimize(sink.groups.data());
+    }
+    state.counters["chars"] = static_cast<double>(chars);
+}
 BENCHMARK(BM_ManoeuvreSections)->Unit(benchmark::kMillisecond);
 
 // The same lines plainly: a time and nine numbers for each trajectory row, a
@@ -372,6 +371,5 @@ void BM_PlainTrajectoryRows(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(rows + others);
 }
 BENCHMARK(BM_PlainTrajectoryRows)->Unit(benchmark::kMillisecond);
->>>>>>> l8c
 
 } // namespace
