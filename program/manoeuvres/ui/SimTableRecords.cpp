@@ -15,6 +15,15 @@ constexpr uint32_t kStrTimeColumn = 402;
 constexpr uint32_t kStrSteeringWheelColumn = 362;
 constexpr uint32_t kStrAccelerationColumn = 1301;
 constexpr uint32_t kStrFirstWheelColumn = 5128;
+// Texts 5136 on name report headings and diagram curves, so the wheels from
+// the fifth axle on take their names from a range of their own.
+constexpr uint32_t kStrFifthAxleWheelColumn = 40970;
+
+uint32_t WheelColumnText(int wheel)
+{
+    return wheel < 8 ? kStrFirstWheelColumn + static_cast<uint32_t>(wheel)
+                     : kStrFifthAxleWheelColumn + static_cast<uint32_t>(wheel - 8);
+}
 
 double ItemValue(const ui::ReportRecord& record, int item)
 {
@@ -52,7 +61,7 @@ void AddColumns(ui::ReportControl& report, uint32_t drivingCaption, int wheels)
     };
     add(kStrTimeColumn);
     add(drivingCaption);
-    for (int i = 0; i < wheels; ++i) add(kStrFirstWheelColumn + static_cast<uint32_t>(i));
+    for (int i = 0; i < wheels; ++i) add(WheelColumnText(i));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "program/vehicle/SimTableData.h"
 
 #include <numbers>
+#include <set>
 
 namespace {
 
@@ -77,6 +78,19 @@ TEST_F(SimTableRecordsTest, FillingAddsTheColumnsAndOneRecordPerRow)
     ASSERT_NE(dynamic_cast<const CBrakingDataRecord*>(braking.GetRecord(0)), nullptr);
     EXPECT_EQ(braking.GetRecord(0)->GetItem(1)->GetCaption(nullptr), L"-6.0 m/s\u00b2");
     EXPECT_EQ(braking.GetRecord(0)->GetItem(3)->GetCaption(nullptr), L"-50.0 %");
+
+    // From the fifth axle on the wheels have names of their own, apart from
+    // the report headings that share the old numbers.
+    ui::ReportControl twelve;
+    table.FillReport(twelve, 1, 12);
+    ASSERT_EQ(twelve.GetColumnCount(), 14);
+    EXPECT_EQ(twelve.GetColumn(9)->GetCaption(), Str(5135));
+    EXPECT_EQ(twelve.GetColumn(10)->GetCaption(), Str(40970));
+    EXPECT_EQ(twelve.GetColumn(13)->GetCaption(), Str(40973));
+    std::set<std::wstring> names;
+    for (int i = 2; i < 14; ++i) names.insert(twelve.GetColumn(i)->GetCaption());
+    EXPECT_EQ(names.size(), 12u);
+    EXPECT_FALSE(names.contains(Str(5136)));
 
     // Any other kind does nothing.
     ui::ReportControl other;
