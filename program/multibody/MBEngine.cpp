@@ -196,6 +196,24 @@ void DestroyModel()
 
 Tensa::Vector3d ToVector(const dReal* v) { return {v[0], v[1], v[2]}; }
 
+bool Finite(const Tensa::Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The library ends the process on a turn it cannot normalise and on a step
+// over values that are not numbers, so the start state is tested like the mass.
+bool StartUsable(const CMultiBodyElement& b)
+{
+    const Tensa::Quat4d& q = b.m_InitQuat;
+    const double length = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    return MBMassUsable(b.m_dMass, b.m_Inertia) && Finite(b.m_InitPos) && Finite(b.m_InitVel) &&
+           Finite(b.m_InitOmega) && std::isfinite(length) && length > 1e-12;
+}
+
+void NoteBody(uint32_t text, const CMultiBodyElement& b)
+{
+    const std::wstring name = b.m_strName.empty() ? L"#" + std::to_wstring(b.Index + 1) : b.m_strName;
+    ShowAppMessage(LoadAppString(text) + name, false);
+}
+
 } // namespace
 
 bool MBMassUsable(double mass, const Tensa::Matrix3d& inertia)
@@ -236,10 +254,9 @@ void CODEEngine::BuildODEWorld(CMBSystem& system)
     // program's system builds it, never a working copy or a temporary system.
     if (&system != g_pMBSystem || !system.m_bUseODE || system.m_Bodies.empty()) return;
     for (const auto& b : system.m_Bodies) {
-        if (MBMassUsable(b->m_dMass, b->m_Inertia)) continue;
+        if (StartUsable(*b)) continue;
         m_pBuilt = nullptr;
-        const std::wstring name = b->m_strName.empty() ? L"#" + std::to_wstring(b->Index + 1) : b->m_strName;
-        ShowAppMessage(LoadAppString(kStrMBMassNotUsable) + name, false);
+        NoteBody(kStrMBBodyNotUsable, *b);
         return;
     }
 
@@ -300,6 +317,14 @@ bool CODEEngine::CanStep(const CMBSystem& system) const
 void CODEEngine::ApplyForcesToODE(CMBSystem& system)
 {
     if (!CanStep(system)) return;
+    // A load that is not a number would end the process in the world step:
+    // the system stops before it, with its last good state.
+    for (const auto& b : system.m_Bodies) {
+        if (Finite(b->m_ForceAcc) && Finite(b->m_TorqueAcc)) continue;
+        m_pBuilt = nullptr;
+        NoteBody(kStrMBLoadNotUsable, *b);
+        return;
+    }
     for (size_t i = 0; i < g_ODEBodies.size(); ++i) {
         const CMultiBodyElement& b = *system.m_Bodies[i];
         const Tensa::Vector3d f = b.m_R * b.m_ForceAcc;
@@ -311,7 +336,7 @@ void CODEEngine::ApplyForcesToODE(CMBSystem& system)
 
 void CODEEngine::StepWorld(CMBSystem& system, double h)
 {
-    if (CanStep(system)) dWorldStep(g_ODEWorld, h);
+    if (CanStep(system) && std::isfinite(h) && h > 0) dWorldStep(g_ODEWorld, h);
 }
 
 void CODEEngine::ReadBackODEStates(CMBSystem& system)

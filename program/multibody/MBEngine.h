@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+// Status-line notes, each followed by the body's name.
 enum : uint32_t {
-    kStrMBMassNotUsable = 296, // status line: a body whose mass or inertia the engine cannot take
+    kStrMBBodyNotUsable = 296, // mass, inertia or start state the engine cannot take
+    kStrMBLoadNotUsable = 297, // a load that is not a finite number stopped the run
 };
 
 // Null until the first build; every build sets its parameters again.

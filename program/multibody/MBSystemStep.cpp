@@ -134,6 +134,7 @@ bool CMBSystem::Step(double dt, bool backward)
             CalcSpringDamperForces();
             CalcJointStiffnessTorques();
             engine->ApplyForcesToODE(*this);
+            if (!engine->CanStep(*this)) return false;
             engine->StepWorld(*this, h);
             engine->ReadBackODEStates(*this);
             for (auto& b : m_Bodies) {

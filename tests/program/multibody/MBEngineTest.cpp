@@ -3,6 +3,9 @@
 #include "program/multibody/MBEngine.h"
 #include "program/core/AppHelpers.h"
 #include "tests/program/multibody/MBTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+#include "platform/fw/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -307,21 +310,29 @@ TEST_F(MBEngineTest, AFreeBodyFallsByGravityInOneStep)
     EXPECT_TRUE(notes.status.empty());
 }
 
-TEST_F(MBEngineTest, AMassTheLibraryWouldRefuseBuildsNothingAndHoldsTheSystemStill)
+TEST_F(MBEngineTest, ABodyTheLibraryWouldRefuseBuildsNothingAndHoldsTheSystemStill)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Tensa::Vector3d none;
     const struct {
         const char* name;
         double mass;
         Tensa::Matrix3d inertia;
+        Tensa::Vector3d position, velocity, omega;
+        Tensa::Quat4d turn;
     } cases[] = {
-        {"mass 0", 0, Tensa::Matrix3d()},
-        {"negative mass", -1, Tensa::Matrix3d()},
-        {"indefinite inertia", 1, Tensa::Matrix3d(1, 2, 0, 2, 1, 0, 0, 0, 1)},
-        {"zero inertia", 1, Tensa::Matrix3d(0, 0, 0, 0, 0, 0, 0, 0, 0)},
-        {"negative moment", 1, Tensa::Matrix3d(1, 0, 0, 0, -1, 0, 0, 0, 1)},
-        {"mass not a number", nan, Tensa::Matrix3d()},
-        {"inertia not a number", 1, Tensa::Matrix3d(nan, 0, 0, 0, 1, 0, 0, 0, 1)},
+        {"mass 0", 0, Tensa::Matrix3d(), none, none, none, {}},
+        {"negative mass", -1, Tensa::Matrix3d(), none, none, none, {}},
+        {"indefinite inertia", 1, Tensa::Matrix3d(1, 2, 0, 2, 1, 0, 0, 0, 1), none, none, none, {}},
+        {"zero inertia", 1, Tensa::Matrix3d(0, 0, 0, 0, 0, 0, 0, 0, 0), none, none, none, {}},
+        {"negative moment", 1, Tensa::Matrix3d(1, 0, 0, 0, -1, 0, 0, 0, 1), none, none, none, {}},
+        {"mass not a number", nan, Tensa::Matrix3d(), none, none, none, {}},
+        {"inertia not a number", 1, Tensa::Matrix3d(nan, 0, 0, 0, 1, 0, 0, 0, 1), none, none, none, {}},
+        {"position not a number", 1, Tensa::Matrix3d(), {0, nan, 0}, none, none, {}},
+        {"infinite velocity", 1, Tensa::Matrix3d(), none, {inf, 0, 0}, none, {}},
+        {"angular velocity not a number", 1, Tensa::Matrix3d(), none, none, {0, 0, nan}, {}},
+        {"turn of length 0", 1, Tensa::Matrix3d(), none, none, none, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,10 +343,18 @@ TEST_F(MBEngineTest, AMassTheLibraryWouldRefuseBuildsNothingAndHoldsTheSystemSti
         Add({0, 0, 5}).m_strName = L"Head";
         CMultiBodyElement& bad = Add({0, 0, 3});
         bad.m_strName = L"Torso";
-        bad.m_dMass = c.mass;
-        bad.m_Inertia = c.inertia;
         Join(0, 1, {}, {});
         system.InitSimulation(0);
+        // As a file or the automation leaves them, after the last edit.
+        bad.m_dMass = c.mass;
+        bad.m_Inertia = c.inertia;
+        bad.m_InitPos += c.position;
+        bad.m_InitVel = c.velocity;
+        bad.m_InitOmega = c.omega;
+        if (c.turn.w == 0) bad.m_InitQuat = c.turn;
+        CloseLibrary();
+        StartLibrary();
+        system.BuildODEWorld();
         EXPECT_EQ(g_ODEWorld, nullptr) << "no library call before the check";
         EXPECT_TRUE(g_ODEBodies.empty());
         EXPECT_TRUE(g_ODEJoints.empty());
@@ -346,21 +365,39 @@ TEST_F(MBEngineTest, AMassTheLibraryWouldRefuseBuildsNothingAndHoldsTheSystemSti
         EXPECT_FALSE(system.Step(0.005, false));
         EXPECT_FALSE(system.Step(0.005, false));
         EXPECT_EQ(notes.status.size(), 1u) << "one note per build";
-        for (size_t k = 0; k < 2; ++k) {
-            EXPECT_EQ(system.Body(k).m_Pos, system.Body(k).m_InitPos);
-            EXPECT_EQ(system.Body(k).m_dTime, 0.0);
-        }
+        EXPECT_EQ(system.Body(0).m_Pos, system.Body(0).m_InitPos);
+        EXPECT_EQ(system.Body(1).m_Pos, Tensa::Vector3d(0, 0, 3));
+        for (size_t k = 0; k < 2; ++k) EXPECT_EQ(system.Body(k).m_dTime, 0.0);
     }
 
-    // The next build after the mass is mended runs.
-    system.Body(1).m_dMass = 2;
-    system.Body(1).CalcInertia();
+    // The next build after the body is mended runs.
+    CMultiBodyElement& mended = system.Body(1);
+    mended.m_dMass = 2;
+    mended.CalcInertia();
+    mended.m_InitOmega = {};
+    mended.SetInitPhi({0, 0, 0.1});
     system.m_bReinit = true;
     ASSERT_TRUE(system.Step(0.001, false));
     EXPECT_EQ(g_ODEBodies.size(), 2u);
     EXPECT_EQ(notes.status.size(), 1u);
     EXPECT_NEAR(system.Body(1).m_Vel.z, -9.81 * 0.001, 1e-9);
     EXPECT_DOUBLE_EQ(system.Body(1).m_dTime, 0.001);
+}
+
+TEST_F(MBEngineTest, ALoadThatIsNoNumberStopsTheRunBeforeTheWorldStep)
+{
+    CMultiBodyElement& b = Add({0, 0, 0.8});
+    b.m_strName = L"Pelvis";
+    b.m_dStiffness = std::numeric_limits<double>::quiet_NaN();
+    system.InitSimulation(0);
+    ASSERT_EQ(g_ODEBodies.size(), 1u);
+    EXPECT_FALSE(system.Step(0.005, false));
+    EXPECT_FALSE(system.Step(0.005, false));
+    ASSERT_EQ(notes.status.size(), 1u);
+    EXPECT_NE(notes.status[0].find(L"Pelvis"), std::wstring::npos);
+    EXPECT_EQ(b.m_Pos, Tensa::Vector3d(0, 0, 0.8));
+    EXPECT_EQ(b.m_Vel, Tensa::Vector3d());
+    EXPECT_EQ(b.m_dTime, 0.0);
 }
 
 TEST_F(MBEngineTest, TheMassCheckFollowsTheLibrarysRule)
@@ -438,6 +475,13 @@ TEST_F(MBEngineTest, OnlyTheProgramsSystemBuildsTheWorldAndSteps)
     CMBSystem other;
     other.AddBody()->SetInitPos({7, 7, 7});
     other.InitSimulation(0);
+    // A definition read into a temporary system, as the rollover loader does.
+    const test_support::TempFolder folder;
+    const std::wstring path = fw::FromUtf8((folder.Path() / "model.mbdef").string());
+    ASSERT_EQ(other.WriteDefinitionFile(path), 1);
+    CMBSystem temporary;
+    ASSERT_EQ(temporary.ReadDefinitionFile(path, 0, nullptr), 1);
+    ASSERT_EQ(temporary.BodyCount(), 1u);
     EXPECT_EQ(g_ODEBodies, bodies);
     EXPECT_EQ(g_ODEJoints, joints);
     EXPECT_FALSE(other.Step(0.005, false));
