@@ -19,6 +19,8 @@ constexpr double kMassFloor = 1e-6; // [kg]
 // end the process where a joint needs two independent axes.
 constexpr double kParallelSine = 1e-6;
 
+bool Finite(const Tensa::Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 // Body axis k of b in world axes.
 Tensa::Vector3d WorldAxis(const CMultiBodyElement& b, int k) { return b.m_R.GetColumn(k); }
 
@@ -175,11 +177,12 @@ bool OwnMotor(CMBJointType t)
            t == CMBJointType::HINGE_Z;
 }
 
-// Both ends on distinct built bodies; the library ends the process on one
-// body at both ends.
+// Both ends on distinct built bodies and an anchor that is a number; the
+// library ends the process on one body at both ends, and in the world step
+// on an anchor that is not a number.
 bool Attachable(const CMBJoint& joint, dBodyID& first, dBodyID& second)
 {
-    if (!joint.HasBodies()) return false;
+    if (!joint.HasBodies() || !Finite(joint.JointPos1)) return false;
     first = EndBody(joint.m_pBody1);
     second = EndBody(joint.m_pBody2);
     return first && second && first != second;
@@ -195,8 +198,6 @@ void DestroyModel()
 }
 
 Tensa::Vector3d ToVector(const dReal* v) { return {v[0], v[1], v[2]}; }
-
-bool Finite(const Tensa::Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The library ends the process on a turn it cannot normalise and on a step
 // over values that are not numbers, so the start state is tested like the mass.

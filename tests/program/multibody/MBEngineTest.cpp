@@ -427,13 +427,16 @@ TEST_F(MBEngineTest, JointsTheLibraryCannotTakeGetNoJointAndNoMotor)
         const char* name;
         CMBJointType type;
         double secondRoll; // [rad] about x
-        bool sameBody; // else the axes are parallel, and the joint keeps its motor as an unknown type does
+        bool sameBody;
+        double anchorX;
+        bool keepsMotor; // parallel axes leave the joint its motor, as an unknown type has one
     } cases[] = {
-        {"ball from a body to itself", CMBJointType::BALL_SOCKET, 0, true},
-        {"hinge from a body to itself", CMBJointType::HINGE_X, 0, true},
-        {"hinge-2 with parallel axes", CMBJointType::HINGE_2, kPi / 2, false},
-        {"universal with parallel axes", CMBJointType::UNIVERSAL, kPi / 2, false},
-        {"prismatic-universal with parallel axes", CMBJointType::PUJOINT, kPi / 2, false},
+        {"ball from a body to itself", CMBJointType::BALL_SOCKET, 0, true, 0, false},
+        {"hinge from a body to itself", CMBJointType::HINGE_X, 0, true, 0, false},
+        {"ball anchored nowhere", CMBJointType::BALL_SOCKET, 0, false, std::nan(""), false},
+        {"hinge-2 with parallel axes", CMBJointType::HINGE_2, kPi / 2, false, 0, true},
+        {"universal with parallel axes", CMBJointType::UNIVERSAL, kPi / 2, false, 0, true},
+        {"prismatic-universal with parallel axes", CMBJointType::PUJOINT, kPi / 2, false, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -442,15 +445,15 @@ TEST_F(MBEngineTest, JointsTheLibraryCannotTakeGetNoJointAndNoMotor)
         // Turned by 90° about x, the second body's y axis lies along the
         // first body's z, its z axis along the first body's −y.
         Add({0, 0, 4}).SetInitPhi({c.secondRoll, 0, 0});
-        CMBJoint& bad = Join(0, c.sameBody ? 0 : 1, {}, {}, c.type);
+        CMBJoint& bad = Join(0, c.sameBody ? 0 : 1, {c.anchorX, 0, 0}, {}, c.type);
         bad.m_dFriction = 5;
         Join(0, 1, {}, {}).m_dFriction = 1;
         system.InitSimulation(0);
-        ASSERT_EQ(g_ODEJoints.size(), c.sameBody ? 3u : 4u);
+        ASSERT_EQ(g_ODEJoints.size(), c.keepsMotor ? 4u : 3u);
         EXPECT_EQ(dJointGetType(g_ODEJoints[0]), dJointTypeBall) << "the good joint takes slot 0";
         EXPECT_EQ(g_ODEJoints[1], nullptr);
         EXPECT_EQ(dJointGetAMotorParam(g_ODEJoints.back(), dParamFMax), 1.0);
-        if (!c.sameBody) {
+        if (c.keepsMotor) {
             EXPECT_EQ(dJointGetAMotorParam(g_ODEJoints[2], dParamFMax), 5.0);
         }
         ASSERT_TRUE(system.Step(0.002, false));
