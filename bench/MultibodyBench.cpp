@@ -1,7 +1,9 @@
-// The multibody system's own solver on a hanging chain, the history
+// The multibody system's own solver on a hanging chain, the same chain
+// lying on the ground on the dynamics engine, the history
 // lookup the drawings make for every body on every redraw, the diagram
 // curves of a long run and the definition file.
 #include "program/diagrams/DiaCurve.h"
+#include "program/multibody/MBEngine.h"
 #include "program/multibody/MBSystem.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
@@ -80,6 +82,124 @@ void OneSecond(benchmark::State& state)
 }
 BENCHMARK(OneSecond)->Arg(CMBSystem::kGaussJordan)->Arg(CMBSystem::kIterative)->Arg(CMBSystem::kOpenCV)
     ->Unit(benchmark::kMillisecond);
+
+// The dynamics library for the calling thread, and the engine over it.
+struct EngineScope {
+    EngineScope()
+    {
+        dInitODE2(0);
+        dAllocateODEDataForThread(dAllocateFlagBasicData);
+        SetMBEngine(&TheODEEngine());
+    }
+    ~EngineScope()
+    {
+        SetMBEngine(nullptr);
+        TheODEEngine().DestroyWorld();
+        dCloseODE();
+    }
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
+};
+
+constexpr double kGroundStiffness = 100000; // [N/m]
+
+// The chain lying on flat ground, each body 1 cm deep; the joined
+// neighbours, which touch at their joints, are left out of the pair tests.
+void LayChainOnGround(CMBSystem& s)
+{
+    for (size_t k = 0; k < 16; ++k) {
+        CMultiBodyElement& b = s.Body(k);
+        b.m_nContactEnabled = 1;
+        b.m_dStiffness = kGroundStiffness;
+        b.SetInitPos({0.2 * double(k), 0, 0.09});
+        if (k < 15) s.m_ContactMatrix.push_back({0});
+    }
+    s.m_bUseODE = true;
+    s.InitSimulation(0);
+}
+
+// One simulated second on the engine: 1000 internal steps of 1 ms, five
+// per 5 ms call, each with the contact pass and the spring-dampers.
+void OneSecondOnTheEngine(benchmark::State& state)
+{
+    const EngineScope engine;
+    CMBSystem s;
+    CMBSystem* const saved = g_pMBSystem;
+    g_pMBSystem = &s;
+    BuildChain(s, CMBSystem::kGaussJordan);
+    LayChainOnGround(s);
+    long allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.InitSimulation(0);
+        const long before = g_allocations.load();
+        state.ResumeTiming();
+        for (int k = 0; k < 200; ++k)
+            if (!s.Step(0.005, false)) {
+                state.SkipWithError("the engine did not step");
+                break;
+            }
+        state.PauseTiming();
+        allocations = g_allocations.load() - before;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.Body(15).m_Pos);
+    }
+    state.counters["allocations per internal step"] = double(allocations) / 1000.0;
+    state.counters["height of the last body [mm]"] = 1000 * s.Body(15).m_Pos.z;
+    g_pMBSystem = saved;
+}
+BENCHMARK(OneSecondOnTheEngine)->Unit(benchmark::kMillisecond);
+
+// The same chain made with the library's calls alone: 16 spheres, 15 ball
+// joints, a plain loop for damped ground springs and 1000 world steps.
+constexpr double kGroundDamping = 200; // [N s/m], about a third of the critical damping of 1 kg
+void OneSecondOnTheLibraryAlone(benchmark::State& state)
+{
+    const EngineScope engine;
+    dWorldID world = dWorldCreate();
+    dWorldSetGravity(world, 0, 0, -9.81);
+    dWorldSetCFM(world, 1e-6);
+    dWorldSetERP(world, 0.1);
+    dWorldSetAutoDisableFlag(world, 0);
+    dBodyID bodies[16];
+    for (dBodyID& b : bodies) b = dBodyCreate(world);
+    // The joints keep their anchors in body axes: the bodies lie in place first.
+    const auto lay = [&bodies] {
+        for (int k = 0; k < 16; ++k) {
+            dMass m;
+            dMassSetSphereTotal(&m, 1.0, 0.1);
+            dBodySetMass(bodies[k], &m);
+            dBodySetPosition(bodies[k], 0.2 * k, 0, 0.09);
+            const dQuaternion unturned = {1, 0, 0, 0};
+            dBodySetQuaternion(bodies[k], unturned);
+            dBodySetLinearVel(bodies[k], 0, 0, 0);
+            dBodySetAngularVel(bodies[k], 0, 0, 0);
+        }
+    };
+    lay();
+    for (int k = 0; k < 15; ++k) {
+        dJointID j = dJointCreateBall(world, nullptr);
+        dJointAttach(j, bodies[k], bodies[k + 1]);
+        dJointSetBallAnchor(j, 0.2 * k + 0.1, 0, 0.09);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        lay();
+        state.ResumeTiming();
+        for (int step = 0; step < 1000; ++step) {
+            for (dBodyID b : bodies) {
+                const double depth = dBodyGetPosition(b)[2] - 0.1;
+                const double push = -kGroundStiffness * depth - kGroundDamping * dBodyGetLinearVel(b)[2];
+                dBodySetForce(b, 0, 0, depth < 0 && push > 0 ? push : 0);
+            }
+            dWorldStep(world, 0.001);
+        }
+        benchmark::DoNotOptimize(dBodyGetPosition(bodies[15])[2]);
+    }
+    state.counters["height of the last body [mm]"] = 1000 * dBodyGetPosition(bodies[15])[2];
+    dWorldDestroy(world);
+}
+BENCHMARK(OneSecondOnTheLibraryAlone)->Unit(benchmark::kMillisecond);
 
 // The chain lying on flat ground, each body 1 cm deep, beside 20 slope
 // polygons it does not reach: one contact pass per internal step. With

@@ -25,6 +25,7 @@
 #include "program/collision/OptimizerLink.h"
 #include "program/diagrams/MBDiagramCurves.h"
 #include "program/diagrams/ValuesWnd.h"
+#include "program/multibody/MBEngine.h"
 #include "program/project/FileIO.h"
 #include "program/project/RastexImageLibrary.h"
 #include "program/scene/DxError.h"
@@ -203,7 +204,10 @@ int CColvexApp::InitInstance()
     g_ValuesWnd.SetDBaseTypeKeyLookup(GetDBaseTypeKey);
 
     dInitODE2(0);
+    // The library keeps per-thread data; the GUI thread is the one that steps.
+    dAllocateODEDataForThread(dAllocateFlagBasicData);
     m_bOdeStarted = true;
+    SetMBEngine(&TheODEEngine());
 
     // There is one profile store here; the choice is still kept for the
     // settings dialogs and written back.
@@ -293,6 +297,8 @@ int CColvexApp::ExitInstance()
 {
     g_TireContactParams.photo.Clear();
     if (m_bOdeStarted) {
+        if (GetMBEngine() == &TheODEEngine()) SetMBEngine(nullptr);
+        TheODEEngine().DestroyWorld();
         dCloseODE();
         m_bOdeStarted = false;
     }

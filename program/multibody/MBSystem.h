@@ -29,6 +29,8 @@ public:
     virtual void ApplyForcesToODE(CMBSystem& system) = 0;
     virtual void StepWorld(CMBSystem& system, double h) = 0;
     virtual void ReadBackODEStates(CMBSystem& system) = 0;
+    // False holds the system still: it has no model the engine can step.
+    virtual bool CanStep(const CMBSystem&) const { return true; }
 };
 
 // Installs the engine (not owned); null removes it.

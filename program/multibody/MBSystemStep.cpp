@@ -107,6 +107,8 @@ bool CMBSystem::Step(double dt, bool backward)
         BuildODEWorld();
         m_bReinit = false;
     }
+    MBEngine* const engine = m_bUseODE ? GetMBEngine() : nullptr;
+    if (engine && !backward && !engine->CanStep(*this)) return false;
     for (CCar& car : g_Cars) car.m_MBContactForces.Clear();
     AllocSolverArrays();
     m_dLastStep = dt;
@@ -119,7 +121,6 @@ bool CMBSystem::Step(double dt, bool backward)
         h = m_dTimeStep;
         steps = static_cast<int>(std::ceil(dt / h - 1e-9));
     }
-    MBEngine* const engine = m_bUseODE ? GetMBEngine() : nullptr;
     const InternalStepScope scope(m_dTimeStep, h);
     for (int k = 0; k < steps; ++k) {
         for (auto& j : m_Joints) {
@@ -134,6 +135,7 @@ bool CMBSystem::Step(double dt, bool backward)
             CalcSpringDamperForces();
             CalcJointStiffnessTorques();
             engine->ApplyForcesToODE(*this);
+            if (!engine->CanStep(*this)) return false;
             engine->StepWorld(*this, h);
             engine->ReadBackODEStates(*this);
             for (auto& b : m_Bodies) {

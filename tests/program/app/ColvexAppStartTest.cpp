@@ -6,6 +6,7 @@
 #include "platform/fw/Profile.h"
 #include "program/app/ColvexMain.h"
 #include "program/manoeuvres/DriverRuleBase.h"
+#include "program/multibody/MBEngine.h"
 #include "program/app/PrintFrame.h"
 #include "program/core/ProgramState.h"
 #include "program/app/SceneDevice.h"
@@ -136,7 +137,19 @@ TEST_F(AppStartTest, RunsAgainAndAgainWithFreshFolders)
             app.SetProgramFolder(W(program.Path()));
             ASSERT_EQ(app.InitInstance(), 1);
             EXPECT_EQ(g_strModulePath, W(program.Path()) + L"/");
+            // Each start's library carries a multibody run on the engine.
+            ASSERT_EQ(GetMBEngine(), &TheODEEngine());
+            CMBSystem& mb = *g_pMBSystem;
+            mb.Clear();
+            mb.m_bUseODE = true;
+            mb.AddBody()->SetInitPos({0, 0, 5});
+            mb.InitSimulation(0);
+            ASSERT_TRUE(mb.Step(0.002, false));
+            EXPECT_NEAR(mb.Body(0).m_Vel.z, -9.81 * 0.002, 1e-12);
             app.ExitInstance();
+            EXPECT_EQ(GetMBEngine(), nullptr);
+            EXPECT_EQ(g_ODEWorld, nullptr);
+            mb.Clear();
         }
         own.Reload();
         EXPECT_EQ(own.GetString(L"MABA", L"MAXDISP", L""), round == 1 ? L"0.500000" : L"0.250000");
