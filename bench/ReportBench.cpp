@@ -2,8 +2,10 @@
 // a recording sink, beside a plain loop that formats as many pair lines with
 // snprintf; and its variables on that project, beside a plain map lookup.
 #include "kzvlib/KZVWinApp.h"
+#include "platform/fw/CodePage.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovList.h"
+#include "program/diagrams/RichTextRtf.h"
 #include "program/diagrams/ValuesWnd.h"
 #include "program/multibody/MBSystem.h"
 #include "program/multibody/MultiBodyElement.h"
@@ -278,5 +280,78 @@ void BM_PlainMapLookup(benchmark::State& state)
             static_cast<double>(refs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainMapLookup)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// The values text as RTF: 40,000 report lines (about 2 MB) written and read,
+// beside encoding the same text to Windows-1252 and a loop that scans the
+// RTF bytes for the characters the reader acts on.
+namespace {
+
+const RichTextDocument& BigReport()
+{
+    static const RichTextDocument document = [] {
+        RichTextDocument d;
+        const std::vector<int32_t> pair = {3685, 5102};
+        for (int i = 0; i < 40000; ++i) {
+            const std::wstring line = L"Geschwindigkeit vor Sto\u00df [km/h] \t" + std::to_wstring(i) +
+                                      L".25 \t\u20ac 48.00 {x}\r\n";
+            d.AppendGroup(pair, line, i % 10 == 0);
+        }
+        return d;
+    }();
+    return document;
+}
+
+void BM_WriteRtf(benchmark::State& state)
+{
+    const RichTextDocument& d = BigReport();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string rtf = rich_text::WriteRtf(d);
+        bytes += rtf.size();
+        benchmark::DoNotOptimize(rtf.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_WriteRtf)->Unit(benchmark::kMillisecond);
+
+void BM_PlainEncode1252(benchmark::State& state)
+{
+    const std::wstring text = BigReport().PlainText();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string out = fw::EncodeCodePage(text, fw::kCodePage1252);
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_PlainEncode1252)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRtf(benchmark::State& state)
+{
+    const std::string rtf = rich_text::WriteRtf(BigReport());
+    for (auto _ : state) {
+        const RichTextDocument d = rich_text::ReadRtf(rtf);
+        benchmark::DoNotOptimize(d.Paragraphs().data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_ReadRtf)->Unit(benchmark::kMillisecond);
+
+void BM_PlainScanRtf(benchmark::State& state)
+{
+    const std::string rtf = rich_text::WriteRtf(BigReport());
+    for (auto _ : state) {
+        std::wstring text;
+        text.reserve(rtf.size());
+        for (const char c : rtf)
+            if (c != '\\' && c != '{' && c != '}') text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_PlainScanRtf)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -117,6 +117,17 @@ public:
     // Every switch takes its bit: a failed project read puts the old ones back.
     void ResetReportFlags(int32_t flags);
 
+    // Fills a report template: "<<...>>" tokens become report variables,
+    // operator chains, register stores and if-blocks; every inserted value is
+    // escaped for RTF. The registers start from 0.
+    void ProcessTemplate(std::wstring templ, std::wstring& output);
+    // Loads the text from m_strFilePath, or in template mode from the template
+    // processed into "v61values.rtf" in the private temporary folder. False
+    // (text unchanged) when nothing could be read or the output not written whole.
+    bool WriteTemplateReport();
+    std::wstring m_strFilePath;
+    std::wstring m_strTemplatePath;
+
     // Row groups of the vehicle table.
     int m_bTimeRows = 0;
     int m_bWheelRowsA = 0;
