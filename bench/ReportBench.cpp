@@ -355,3 +355,57 @@ void BM_PlainScanRtf(benchmark::State& state)
 BENCHMARK(BM_PlainScanRtf)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A 1 MB template holding 10,000 variable references, filled, beside a loop
+// that finds the same tokens and puts a fixed text in their place.
+namespace {
+
+const std::wstring& BigTemplate()
+{
+    static const std::wstring templ = [] {
+        std::wstring t = L"{\\rtf1\\ansi ";
+        const wchar_t* refs[] = {L"<<2NAME>>", L"<<TOTALMASS>>", L"<<#2#>><<+>><<#3#>>", L"<<TEMP1>>"};
+        for (int i = 0; i < 10000; ++i) {
+            t += refs[i % 4];
+            t += std::wstring(100, L'x') + L"\\par ";
+        }
+        t += L"}";
+        return t;
+    }();
+    return templ;
+}
+
+void BM_ProcessTemplate(benchmark::State& state)
+{
+    MakeCars();
+    const std::wstring& templ = BigTemplate();
+    std::wstring out;
+    for (auto _ : state) {
+        g_ValuesWnd.ProcessTemplate(templ, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * templ.size()));
+}
+BENCHMARK(BM_ProcessTemplate)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTokenReplace(benchmark::State& state)
+{
+    const std::wstring& templ = BigTemplate();
+    for (auto _ : state) {
+        std::wstring out;
+        size_t pos = 0;
+        for (size_t start; (start = templ.find(L"<<", pos)) != std::wstring::npos;) {
+            const size_t end = templ.find(L">>", start);
+            if (end == std::wstring::npos) break;
+            out.append(templ, pos, start - pos);
+            out += L"12.34";
+            pos = end + 2;
+        }
+        out.append(templ, pos, std::wstring::npos);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * templ.size()));
+}
+BENCHMARK(BM_PlainTokenReplace)->Unit(benchmark::kMillisecond);
+
+} // namespace
