@@ -2,9 +2,11 @@
 // a recording sink, beside a plain loop that formats as many pair lines with
 // snprintf; and its variables on that project, beside a plain map lookup.
 #include "kzvlib/KZVWinApp.h"
+#include "platform/fw/CodePage.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovList.h"
 #include "program/core/RefreshParams.h"
+#include "program/diagrams/RichTextRtf.h"
 #include "program/diagrams/ValuesWnd.h"
 #include "program/manoeuvres/NewSeq50.h"
 #include "program/multibody/MBSystem.h"
@@ -371,5 +373,132 @@ void BM_PlainTrajectoryRows(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(rows + others);
 }
 BENCHMARK(BM_PlainTrajectoryRows)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The values text as RTF: 40,000 report lines (about 2 MB) written and read,
+// beside encoding the same text to Windows-1252 and a loop that scans the
+// RTF bytes for the characters the reader acts on.
+namespace {
+
+const RichTextDocument& BigReport()
+{
+    static const RichTextDocument document = [] {
+        RichTextDocument d;
+        const std::vector<int32_t> pair = {3685, 5102};
+        for (int i = 0; i < 40000; ++i) {
+            const std::wstring line = L"Geschwindigkeit vor Sto\u00df [km/h] \t" + std::to_wstring(i) +
+                                      L".25 \t\u20ac 48.00 {x}\r\n";
+            d.AppendGroup(pair, line, i % 10 == 0);
+        }
+        return d;
+    }();
+    return document;
+}
+
+void BM_WriteRtf(benchmark::State& state)
+{
+    const RichTextDocument& d = BigReport();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string rtf = rich_text::WriteRtf(d);
+        bytes += rtf.size();
+        benchmark::DoNotOptimize(rtf.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_WriteRtf)->Unit(benchmark::kMillisecond);
+
+void BM_PlainEncode1252(benchmark::State& state)
+{
+    const std::wstring text = BigReport().PlainText();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string out = fw::EncodeCodePage(text, fw::kCodePage1252);
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_PlainEncode1252)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRtf(benchmark::State& state)
+{
+    const std::string rtf = rich_text::WriteRtf(BigReport());
+    for (auto _ : state) {
+        const RichTextDocument d = rich_text::ReadRtf(rtf);
+        benchmark::DoNotOptimize(d.Paragraphs().data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_ReadRtf)->Unit(benchmark::kMillisecond);
+
+void BM_PlainScanRtf(benchmark::State& state)
+{
+    const std::string rtf = rich_text::WriteRtf(BigReport());
+    for (auto _ : state) {
+        std::wstring text;
+        text.reserve(rtf.size());
+        for (const char c : rtf)
+            if (c != '\\' && c != '{' && c != '}') text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_PlainScanRtf)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// A 1 MB template holding 10,000 variable references, filled, beside a loop
+// that finds the same tokens and puts a fixed text in their place.
+namespace {
+
+const std::wstring& BigTemplate()
+{
+    static const std::wstring templ = [] {
+        std::wstring t = L"{\\rtf1\\ansi ";
+        const wchar_t* refs[] = {L"<<2NAME>>", L"<<TOTALMASS>>", L"<<#2#>><<+>><<#3#>>", L"<<TEMP1>>"};
+        for (int i = 0; i < 10000; ++i) {
+            t += refs[i % 4];
+            t += std::wstring(100, L'x') + L"\\par ";
+        }
+        t += L"}";
+        return t;
+    }();
+    return templ;
+}
+
+void BM_ProcessTemplate(benchmark::State& state)
+{
+    MakeCars();
+    const std::wstring& templ = BigTemplate();
+    std::wstring out;
+    for (auto _ : state) {
+        g_ValuesWnd.ProcessTemplate(templ, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * templ.size()));
+}
+BENCHMARK(BM_ProcessTemplate)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTokenReplace(benchmark::State& state)
+{
+    const std::wstring& templ = BigTemplate();
+    for (auto _ : state) {
+        std::wstring out;
+        size_t pos = 0;
+        for (size_t start; (start = templ.find(L"<<", pos)) != std::wstring::npos;) {
+            const size_t end = templ.find(L">>", start);
+            if (end == std::wstring::npos) break;
+            out.append(templ, pos, start - pos);
+            out += L"12.34";
+            pos = end + 2;
+        }
+        out.append(templ, pos, std::wstring::npos);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * templ.size()));
+}
+BENCHMARK(BM_PlainTokenReplace)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,10 +28,13 @@ double CValuesWnd::TabUnit() const { return std::abs(static_cast<double>(m_nFont
 
 void CValuesWnd::AppendParagraph(int count, const double* positions, const std::wstring& text, bool bold)
 {
-    if (!m_pSink) return;
+    if (!positions) return;
     std::vector<double> stops;
-    if (count > 0 && positions) stops.assign(positions, positions + count);
-    m_pSink->AppendGroup(stops, text, bold);
+    if (count > 0) stops.assign(positions, positions + count);
+    if (m_pSink)
+        m_pSink->AppendGroup(stops, text, bold);
+    else
+        AppendToText(stops, text, bold);
 }
 
 void CValuesWnd::AppendPair(const std::wstring& text, bool bold)

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Gdi.h"
+#include "program/diagrams/RichText.h"
+
 struct CDataSet;
 
 // Where the report's paragraph groups go.
@@ -56,7 +59,7 @@ class CValuesWnd {
 public:
     CValuesWnd();
 
-    // The report's output; null drops the text. Not owned.
+    // The report's output; null gives it back to the window's own text. Not owned.
     void SetSink(ReportSink* sink) { m_pSink = sink; }
     ReportSink* GetSink() const { return m_pSink; }
     // lfHeight of the plan view's text font, whose size sets the tab unit.
@@ -105,12 +108,61 @@ public:
     // Scratch registers TEMP0 to TEMP9 of the report variables.
     double m_dTemp[10] = {};
 
+
+    // The window's text. Report groups land here unless a sink is set.
+    const RichTextDocument& Text() const { return m_Text; }
+    RichTextDocument& Text() { return m_Text; }
+    // Empties the text and shows it as one group at 11u, 14u and 17u, not bold.
+    void SetText(const std::wstring& text);
+    int GetLineCount() const { return m_Text.LineCount(); }
+    // Every run takes the font's face, character set and size; the tab unit
+    // follows its height. An invalid handle changes nothing.
+    void SetTextFont(gdi::HFONT font);
+
+    // Report flags word, one bit per switch; the project file keeps it.
+    int32_t GetReportFlags() const;
+    // Sets the switches whose bits are set; clears none.
+    void SetReportFlags(int32_t flags);
+    // Every switch takes its bit: a failed project read puts the old ones back.
+    void ResetReportFlags(int32_t flags);
+
+    // Fills a report template: "<<...>>" tokens become report variables,
+    // operator chains, register stores and if-blocks; every inserted value is
+    // escaped for RTF. The registers start from 0.
+    void ProcessTemplate(std::wstring templ, std::wstring& output);
+    // Loads the text from m_strFilePath, or in template mode from the template
+    // processed into "v61values.rtf" in the private temporary folder. False
+    // (text unchanged) when nothing could be read or the output not written whole.
+    bool WriteTemplateReport();
+    std::wstring m_strFilePath;
+    std::wstring m_strTemplatePath;
+
+    // Row groups of the vehicle table.
+    int m_bTimeRows = 0;
+    int m_bWheelRowsA = 0;
+    int m_bWheelRowsB = 0;
+    int m_bWheelRowsC = 0;
+    int m_bEnergyRows = 0;
+    int m_bFrictionRows = 0;
+    int m_bAccelerationRows = 0;
+    int m_bSpeedRows = 0;
+    // Report modes; at most one is meant to be set.
+    int m_bManoeuvreReport = 0;
+    int m_bCollisionReport = 0;
+    int m_bPhaseReport = 0;
+    int m_bTrajectoryReport = 0;
+    int m_bSectionReport = 0;
+    int m_bTemplateReport = 0;
+
 private:
     // One group at the pair stops 13u and 18u.
     void AppendPair(const std::wstring& text, bool bold);
     // One group at the ten stops 10u, 13u, ... 37u.
     void AppendTen(const std::wstring& text, bool bold);
 
+    // A group in tab units into the window's own text.
+    void AppendToText(const std::vector<double>& stops, const std::wstring& text, bool bold);
+    RichTextDocument m_Text;
     ReportSink* m_pSink = nullptr;
     int m_nFontHeight = -11;
     std::function<std::wstring(int)> m_DBaseTypeKey;

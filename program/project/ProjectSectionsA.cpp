@@ -6,6 +6,7 @@
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovList.h"
 #include "program/collision/WizardPages.h"
+#include "program/diagrams/ValuesWnd.h"
 #include "program/manoeuvres/PhaseConversion.h"
 #include "program/manoeuvres/LegacyPhaseTable.h"
 #include "program/project/LegacyVehicleRecord.h"
@@ -13,7 +14,6 @@
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectTaggedBlocks.h"
 #include "program/project/standin/CameraModes.h"
-#include "program/project/standin/ValuesWindowFlags.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
@@ -719,14 +719,14 @@ void ReadPolygons(CBinInputFile& f, SlopePolygonList& list)
 
 void WriteValuesWindow(CBinOutputFile& f)
 {
-    f.lWrite(g_nValuesWndSections);
+    f.lWrite(g_ValuesWnd.GetReportFlags());
     f.lWrite(0);
 }
 
 void ReadValuesWindow(CBinInputFile& f)
 {
     Need(f, 8);
-    g_nValuesWndSections = f.lRead();
+    g_ValuesWnd.SetReportFlags(f.lRead());
     f.lRead();
 }
 
@@ -1315,7 +1315,7 @@ struct SectionsAState {
     double windStart = g_dWindTStart, windEnd = g_dWindTEnd;
     Tensa::Vector3d windVel = g_vWindVel;
     int32_t airDrag = g_bAirDrag;
-    int32_t valuesWindow = g_nValuesWndSections;
+    int32_t valuesWindow = g_ValuesWnd.GetReportFlags();
     int32_t wizard = g_nWizardPages;
     int32_t runKind = g_nLastSimRunKind, autoSecondary = g_bAutoSecondaryCollisions, endSim = g_EndSim;
     int32_t detection = g_bCollisionDetection, clip = g_bClipCol, secAsPrimary = g_bSecCollAsPrimary;
@@ -1343,7 +1343,7 @@ struct SectionsAState {
         g_dWindTEnd = windEnd;
         g_vWindVel = windVel;
         g_bAirDrag = airDrag;
-        g_nValuesWndSections = valuesWindow;
+        g_ValuesWnd.ResetReportFlags(valuesWindow);
         g_nWizardPages = wizard;
         g_nLastSimRunKind = runKind;
         g_bAutoSecondaryCollisions = autoSecondary;

@@ -23,7 +23,7 @@
 #include "program/project/ProjectSettingsChunks.h"
 #include "program/project/standin/CameraModes.h"
 #include "program/core/RasterImages.h"
-#include "program/project/standin/ValuesWindowFlags.h"
+#include "program/diagrams/ValuesWnd.h"
 #include "program/project/standin/View3DRecords.h"
 #include "program/terrain/SlopePolygon.h"
 #include "program/terrain/SlopePolygonList.h"
@@ -269,7 +269,7 @@ protected:
         g_dWindTEnd = Real(5, 10);
         g_vWindVel = Tensa::Vector3d(Real(-9, 9), Real(-9, 9), 0);
         g_bAirDrag = 1;
-        g_nValuesWndSections = Int(0, 0xFFFF);
+        g_ValuesWnd.ResetReportFlags(Int(0, 0x3FFF));
         g_nWizardPages = Int(0, 0x7FF);
         g_Optimizer.m_bVarySpeeds = 1;
         g_Optimizer.m_nMethod = Int(0, 3);

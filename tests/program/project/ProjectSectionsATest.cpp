@@ -7,7 +7,6 @@
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectSections.h"
 #include "program/project/standin/CameraModes.h"
-#include "program/project/standin/ValuesWindowFlags.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "tests/support/Bytes.h"
 #include "zeichna/document/BinInputFile.h"
@@ -346,6 +345,21 @@ TEST_F(ProjectSectionsADamage, CountsBeyondTheirLimitsAreRefused)
         SCOPED_TRACE(c.name);
         ExpectRefused(c.bytes, reset);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectSectionsA, ValuesWindowModeComesBackWithoutClearingOthers)
+{
+    g_ValuesWnd.ResetReportFlags(0x0002);
+    const std::string bytes = SectionBytes(kProVersionCurrent);
+    g_ValuesWnd.ResetReportFlags(0x0020);
+    ASSERT_TRUE(ReadSections(bytes, kProVersionCurrent));
+    EXPECT_EQ(g_ValuesWnd.m_bCollisionReport, 1);
+    // The file only sets switches; the time rows set before stay.
+    EXPECT_EQ(g_ValuesWnd.GetReportFlags(), 0x0022);
 }
 
 } // namespace
