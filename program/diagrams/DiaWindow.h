@@ -200,6 +200,11 @@ public:
     // The vehicle's diagram offsets that apply to the curve; every range,
     // drawing, value text, drag and export goes through it.
     DiaTransform GetCurveTransform(int curve) const;
+    // Whether the offset table shifts this window's curves; the curve
+    // building then leaves the vehicle's time and way offsets out.
+    bool OffsetTableShifts() const;
+    // The x shift the curve building gave the vehicle's values.
+    double BuiltShift(const CCar& car) const;
     // The y curves drawn: the filtered copies while filtering.
     const CDiaCurveArray& DrawnYCurves() const { return m_nCFCClass ? m_FilteredCurves : m_YCurves; }
 
