@@ -117,6 +117,20 @@ struct DiaOptions {
 using DiaOptionsDialog = std::function<bool(DiaOptions& options)>;
 void SetDiaOptionsDialog(DiaOptionsDialog dialog);
 
+// What the export dialog shows and gives back.
+struct DiaExportRequest {
+    std::wstring fileName;     // the stored folder and "*.dia"
+    std::wstring filter;       // text table, drawing, motion file
+    std::wstring unit;         // "s", "m" or "ft"
+    int32_t timeStep = 1;      // the step is in seconds, else in metres
+    double step = 0.5;         // [s] or [m]
+    std::wstring path;         // chosen on OK
+    int32_t filterIndex = 1;   // 1 table, 2 drawing, 3 motion file
+};
+// True on OK with the path, the filter entry and the step.
+using DiaExportDialog = std::function<bool(DiaExportRequest& request)>;
+void SetDiaExportDialog(DiaExportDialog dialog);
+
 // The menu text of a diagram command, which becomes the title; the window
 // layer installs it. Without one the title is empty.
 using DiaMenuTextSource = std::wstring (*)(int32_t command);
@@ -228,6 +242,13 @@ public:
     // The diagram as lines and texts sampled every step (at least 0.001);
     // 0 when nothing was written.
     int ExportDxf(const std::wstring& path, float step) const;
+    // Asks for the file, its kind and the step, then writes it.
+    void OnExport();
+    // The picture (SVG) and then the text table, both offered together.
+    void CopyToClipboard();
+    // The window's client area drawn into an SVG picture sized in 0.01 mm of
+    // the screen; empty when it cannot be made.
+    std::string RecordSvgPicture();
     // The import commands; nothing changes when the dialog is cancelled.
     void ImportTimeHistory();
     void ImportFEResults();
