@@ -12,6 +12,8 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/diagrams/DiaWindowList.h"
+#include "program/frame/PrintLayout.h"
+#include "program/frame/PrintPreview.h"
 #include "program/vehicle/Car.h"
 
 #include <wx/menu.h>
@@ -86,6 +88,75 @@ std::wstring MenuText(int32_t command)
     wxMenuItem* item = menu.FindItem(command);
     return item ? item->GetItemLabelText().ToStdWstring() : std::wstring();
 }
+
+DiaWindowFrame* FrameOf(const CDiaWindow* diagram)
+{
+    if (!diagram) return nullptr;
+    for (ToolWindow* tool : ToolWindows().All(ToolSlot::DiagramWnd)) {
+        auto* frame = dynamic_cast<DiaWindowFrame*>(static_cast<wxWindow*>(tool->NativeWindow()));
+        if (frame && frame->Diagram() == diagram) return frame;
+    }
+    return nullptr;
+}
+
+// The diagrams' part of the main frame's printing: every diagram window on
+// the page, and the preview's drag scrolling the window that asked for it.
+// Recorder and 3D pictures stay with the link installed before.
+class DiaPrintLinks : public PrintPictureLink, public PrintDiagramLink {
+public:
+    DiaPrintLinks()
+    {
+        PrintPictureLink* before = &ThePrintPictureLink();
+        SetPrintPictureLink(nullptr);
+        m_previous = before == &ThePrintPictureLink() ? nullptr : before;
+        SetPrintPictureLink(this);
+    }
+    ~DiaPrintLinks() override
+    {
+        if (&ThePrintPictureLink() == this) SetPrintPictureLink(m_previous);
+        if (GetPrintDiagramLink() == this) SetPrintDiagramLink(nullptr);
+    }
+    int DiagramCount() override { return g_DiaWindows.GetCount(0); }
+    void DrawDiagram(int index, CDC* dc, const RECT& area) override
+    {
+        if (index < 0 || static_cast<size_t>(index) >= g_DiaWindows.m_Windows.size()) return;
+        g_DiaWindows.m_Windows[static_cast<size_t>(index)]->DrawDiagram(dc, area, nullptr, 0, 0);
+    }
+    void DrawRecorder(CDC* dc, const RECT& area) override
+    {
+        if (m_previous) m_previous->DrawRecorder(dc, area);
+    }
+    void Render3DView(CDC* dc, const RECT& page) override
+    {
+        if (m_previous) m_previous->Render3DView(dc, page);
+    }
+
+    double DataRangeWidth() override
+    {
+        if (!g_pDiaPrintWnd) return 0;
+        float x0, x1, y0 = 0, y1 = 0;
+        g_pDiaPrintWnd->CalcDataRange(x0, x1, y0, y1);
+        return static_cast<double>(x1) - x0;
+    }
+    double ScrollPosition() override
+    {
+        DiaWindowFrame* frame = FrameOf(g_pDiaPrintWnd);
+        return frame ? frame->GetScrollPos() : 0;
+    }
+    void SetScrollPosition(double position) override
+    {
+        if (DiaWindowFrame* frame = FrameOf(g_pDiaPrintWnd)) frame->ScrollTo(static_cast<int>(position));
+    }
+    void Redraw() override
+    {
+        if (DiaWindowFrame* frame = FrameOf(g_pDiaPrintWnd)) frame->Redraw();
+    }
+
+private:
+    PrintPictureLink* m_previous = nullptr;
+};
+
+std::unique_ptr<DiaPrintLinks> s_printLinks;
 
 } // namespace
 
@@ -321,6 +392,7 @@ bool DiaWindowFrame::OnCommandId(int id)
     case ID_PRINT:
     case ID_PREVIEW: {
         g_pDiaPrintWnd = d;
+        if (s_printLinks) SetPrintDiagramLink(s_printLinks.get());
         // Posted: the frame prints after this command has returned.
         const int command = id == ID_PRINT ? ID_PRINT_DIAGRAM : ID_PREVIEW_DIAGRAM;
         CallAfter([command] { ui::CommandRouter::Instance().Route(command); });
@@ -481,9 +553,24 @@ void DiaWindowFrame::OnShowWindow(bool show)
     if (show) UpdateCommands();
 }
 
+void DiaWindowFrame::ShowTimeMarker(bool show, double x)
+{
+    if (!m_pDiagram) return;
+    m_pDiagram->SetTimeMarker(show ? 1 : 0, x);
+    // Painted into the buffer here rather than at the next paint event, which
+    // may come after the frame has been taken.
+    gdi::WindowSurface& surface = m_canvas->Surface();
+    if (CDC* dc = surface.AcquireDC()) {
+        const wxSize size = m_canvas->GetClientSize();
+        Paint(*dc, RECT{0, 0, size.x, size.y});
+        surface.ReleaseDC(dc);
+    }
+}
+
 void InstallDiaWindows(wxWindow* mainFrame)
 {
     s_mainFrame = mainFrame;
+    s_printLinks = std::make_unique<DiaPrintLinks>();
     SetDiaMenuTextSource(&MenuText);
     SetDiaWindowFactory([](CDiaWindow& diagram, const DiaWindowSpec& spec) -> DiaWindowView* {
         if (!s_mainFrame) return nullptr;
@@ -495,6 +582,7 @@ void InstallDiaWindows(wxWindow* mainFrame)
 
 void RemoveDiaWindows()
 {
+    s_printLinks.reset();
     SetDiaWindowFactory(nullptr);
     SetDiaMenuTextSource(nullptr);
     s_mainFrame = nullptr;

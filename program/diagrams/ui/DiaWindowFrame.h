@@ -48,6 +48,10 @@ public:
     // The scroll bar moved to a position in -100 ... 100: the x range follows
     // by that many hundredths of its width.
     void ScrollTo(int position);
+    int GetScrollPos() const { return m_nScrollPos; }
+    // The time marker at x, painted at once (a video frame takes the window
+    // as it shows), or taken away.
+    void ShowTimeMarker(bool show, double x);
     // Narrows (delta > 0) or widens the x range by 5 % a notch of 120.
     void ZoomByWheel(int delta);
     // The time cursor under the left button, in canvas pixels.

@@ -1,3 +1,5 @@
+#include "platform/gdi/DC.h"
+#include "platform/gdi/RasterDevice.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/CommandRouter.h"
@@ -8,6 +10,8 @@
 #include "program/core/ProgramState.h"
 #include "program/diagrams/DiaWindowList.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
+#include "program/frame/PrintLayout.h"
+#include "program/frame/PrintPreview.h"
 #include "program/vehicle/Car.h"
 #include "tests/program/app/AppTestSupport.h"
 
@@ -317,6 +321,76 @@ TEST_F(DiaWindows, ShiftDragOfASpeedCurveShiftsTheVehiclesTime)
     EXPECT_FALSE(frame->OnCommandId(DiaWindowFrame::ID_OFFSET_MODE));
     EXPECT_EQ(frame->GetMenuState(DiaWindowFrame::ID_OFFSET_MODE) & KZVLib::MF_DISABLED, KZVLib::MF_DISABLED);
     g_nCars = 0;
+}
+
+TEST_F(DiaWindows, PrintedPagesDrawEveryDiagramAndThePreviewScrollsTheAsker)
+{
+    // The printing link before the diagrams keeps the recorder's picture.
+    struct Recorder : PrintPictureLink {
+        void DrawRecorder(CDC*, const RECT&) override { ++drawn; }
+        int drawn = 0;
+    } recorder;
+    RemoveDiaWindows();
+    SetPrintPictureLink(&recorder);
+    InstallDiaWindows(main);
+
+    CDiaWindow* first = g_DiaWindows.NewWindow(kShow);
+    CDiaWindow* second = g_DiaWindows.NewWindow(kShow);
+    ASSERT_NE(second, nullptr);
+    Fill(*first), Fill(*second);
+    PrintPictureLink& link = ThePrintPictureLink();
+    EXPECT_EQ(link.DiagramCount(), 2);
+    gdi::RasterDevice page(300, 200);
+    CDC dc;
+    dc.Attach(&page);
+    dc.FillSolidRect(RECT{0, 0, 300, 200}, 0xFFFFFF);
+    auto inked = [&dc] {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) n += (dc.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return n;
+    };
+    link.DrawDiagram(2, &dc, RECT{0, 50, 300, 200});   // no third window
+    EXPECT_EQ(inked(), 0);
+    link.DrawDiagram(1, &dc, RECT{0, 50, 300, 200});
+    EXPECT_GT(inked(), 100);
+    dc.Detach();
+    link.DrawRecorder(nullptr, RECT{});
+    EXPECT_EQ(recorder.drawn, 1);
+
+    // The preview's drag scrolls the window that asked for the preview.
+    FrameOf(second)->OnCommandId(DiaWindowFrame::ID_PREVIEW);
+    PrintDiagramLink* preview = GetPrintDiagramLink();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_DOUBLE_EQ(preview->DataRangeWidth(), 10);
+    preview->SetScrollPosition(preview->ScrollPosition() - 10);
+    EXPECT_EQ(FrameOf(second)->GetScrollPos(), -10);
+    EXPECT_FLOAT_EQ(second->m_Range.left, -1);
+    EXPECT_FLOAT_EQ(first->m_Range.left, 0);
+    Settle();
+
+    while (!g_DiaWindows.m_Windows.empty()) g_DiaWindows.Unlink(g_DiaWindows.m_Windows.back().get());
+    RemoveDiaWindows();
+    EXPECT_EQ(&ThePrintPictureLink(), &recorder);
+    EXPECT_EQ(GetPrintDiagramLink(), nullptr);
+    SetPrintPictureLink(nullptr);
+    InstallDiaWindows(main);
+}
+
+TEST_F(DiaWindows, TimeMarkerOfAVideoFrameIsPaintedAtOnceAndTakenAway)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    Fill(*d);
+    frame->SetSize(wxSize(500, 400));
+    Settle();
+    const int plain = InkedPixels(*frame);
+    frame->ShowTimeMarker(true, 5);
+    EXPECT_GT(InkedPixels(*frame), plain);
+    EXPECT_EQ(d->m_bMarker, 1);
+    frame->ShowTimeMarker(false, 5);
+    EXPECT_EQ(InkedPixels(*frame), plain);
 }
 
 } // namespace
