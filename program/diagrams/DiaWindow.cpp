@@ -41,6 +41,7 @@ constexpr TypeCommand kTypeCommands[] = {
 } // namespace
 
 void SetDiaMultibodySource(DiaMultibodySource* source) { g_pDiaMultibody = source; }
+int DiaMultibodyBodyCount() { return g_pDiaMultibody ? g_pDiaMultibody->BodyCount() : 0; }
 
 void SetDiaMenuTextSource(DiaMenuTextSource source) { g_pDiaMenuText = source; }
 

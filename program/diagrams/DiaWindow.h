@@ -54,9 +54,12 @@ public:
     virtual ~DiaMultibodySource() = default;
     virtual int GetDiagramCurves(int kind, int currentCount, CDiaCurveArray& x, CDiaCurveArray& y,
                                  std::wstring& title) = 0;
+    // The bodies of the multibody system; its types are offered only with one.
+    virtual int BodyCount() const { return 0; }
 };
 // Not owned; null: no multibody curves.
 void SetDiaMultibodySource(DiaMultibodySource* source);
+int DiaMultibodyBodyCount();
 
 // The window layer's window of a diagram: range, repaint, showing, the time
 // cursor. Made by the factory the window layer installs; without one

@@ -16,6 +16,7 @@
 #include "program/frame/PrintPreview.h"
 #include "program/vehicle/Car.h"
 
+#include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
@@ -266,6 +267,16 @@ DiaWindowFrame::DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaW
     m_canvas->SetCaptureLost([this] {
         if (m_pDiagram) m_pDiagram->m_bButtonDown = 0;
     });
+    m_canvas->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& event) { OnContextMenu(POINT{event.GetX(), event.GetY()}); });
+    m_canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.ControlDown() && event.ShiftDown() && event.GetKeyCode() == 'C')
+            OnCommandId(ID_COPY);
+        else
+            event.Skip();
+    });
+    // The window's keys: print and the copy of the diagram.
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'C', ID_COPY}, {wxACCEL_CTRL, 'P', ID_PRINT}};
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnCommandId(event.GetId()); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
@@ -334,6 +345,7 @@ bool DiaWindowFrame::IsCommandEnabled(int id) const
     if (id == ID_CLOSE) return (d->m_pList ? *d->m_pList : g_DiaWindows).GetCount(0) > 1;
     const int type = DiaTypeOfCommand(id);
     if ((type >= kDiaFirstEvaluation && type <= kDiaLastEvaluation) || type == kDiaSensorPoint) return g_nCars > 0;
+    if (type >= kDiaFirstMultibody && type <= kDiaLastMultibody) return DiaMultibodyBodyCount() > 0;
     return true;
 }
 
@@ -342,7 +354,8 @@ void DiaWindowFrame::UpdateCommands()
     if (!m_pDiagram) return;
     if (m_pDiagram->m_bImported || m_pDiagram->m_bMultibody) m_pDiagram->m_bOffsetMode = 0;
     SetMenuCheck(ID_OFFSET_MODE, m_pDiagram->m_bOffsetMode ? 1 : 0);
-    for (const int id : {static_cast<int>(ID_CLOSE), static_cast<int>(ID_OFFSET_MODE), 7017, 7018, 7026, 7027, 7028, 7045})
+    for (const int id : {static_cast<int>(ID_CLOSE), static_cast<int>(ID_OFFSET_MODE), 7017, 7018, 7026, 7027, 7028, 7045,
+                         7006, 7019, 7020, 7021, 7022, 7023, 7024, 7025, 7056})
         MyEnableMenuItem(id, IsCommandEnabled(id) ? 1 : 0);
     for (int type = 0; type < kDiaTypeCount; ++type)
         if (const int command = DiaCommandOfType(type)) SetMenuCheck(command, type == m_pDiagram->m_nType ? 1 : 0);
@@ -444,6 +457,26 @@ void DiaWindowFrame::Paint(CDC& dc, const RECT& client)
     m_pDiagram->m_nTopBars = 0;
     m_pDiagram->m_nStatusBar = 0;
     m_pDiagram->PaintTo(&dc, nullptr);
+}
+
+void DiaWindowFrame::OnContextMenu(POINT pt)
+{
+    wxMenu menu;
+    if (!m_pDiagram || !KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(IDR_CONTEXT, menu)) return;
+    if (menu.GetMenuItemCount() == 0 || !menu.FindItemByPosition(0)->GetSubMenu()) return;
+    // Chosen here, not routed: in this window 7026 and 7027 also name diagram types.
+    const int chosen = ui::FromWindowId(m_canvas->ChooseFromPopupMenu(*menu.FindItemByPosition(0)->GetSubMenu(), pt));
+    if (chosen == ID_SHOW_ALL_CURVES || chosen == ID_HIDE_ALL_CURVES) ShowAllCurves(chosen == ID_SHOW_ALL_CURVES);
+}
+
+void DiaWindowFrame::ShowAllCurves(bool show)
+{
+    CDiaWindow* d = m_pDiagram;
+    if (!d) return;
+    for (CDiaCurveArray* curves : {&d->m_YCurves, &d->m_FilteredCurves})
+        for (CDiaCurve& c : *curves) c.m_bVisible = show ? 1 : 0;
+    d->AutoRange();
+    Redraw();
 }
 
 void DiaWindowFrame::ScrollTo(int position)

@@ -24,7 +24,8 @@ public:
         ID_GRID = 343, ID_ZOOM_IN = 7093, ID_ZOOM_OUT = 7094, ID_FIT = 6901,
         ID_NEW = 7011, ID_CLOSE = 7012, ID_TILE_VERT = 7013, ID_TILE_HORZ = 7014, ID_CASCADE = 7015,
         ID_HIDE_ALL = 7016, ID_FONT_LARGER = 6894, ID_FONT_SMALLER = 6895, ID_OFFSET_MODE = 127,
-        ID_PRINT = 32799, ID_PREVIEW = 32800,
+        ID_PRINT = 32799, ID_PREVIEW = 32800, ID_EXPORT = 7005, ID_COPY = 32806,
+        IDR_CONTEXT = 263, ID_SHOW_ALL_CURVES = 7026, ID_HIDE_ALL_CURVES = 7027,
         // What the print buttons post to the main frame.
         ID_PRINT_DIAGRAM = 32780, ID_PREVIEW_DIAGRAM = 32781,
     };
@@ -59,6 +60,11 @@ public:
     void OnLeftDown(POINT pt, bool shift);
     void OnMouseMove(POINT pt, bool shift);
     void OnLeftUp(POINT pt, bool shift);
+    // The curves menu at the canvas point; the chosen entry shows or hides
+    // every curve of this window.
+    void OnContextMenu(POINT pt);
+    // Entry 7026 or 7027 of the curves menu.
+    void ShowAllCurves(bool show);
 
     ui::DrawingSurface* GetCanvas() const { return m_canvas; }
     wxScrollBar* GetScrollBar() const { return m_hBar; }

@@ -7,6 +7,8 @@
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ToolWindows.h"
+#include "program/core/ClipboardPictures.h"
+#include "program/core/FileDialog.h"
 #include "program/core/ProgramState.h"
 #include "program/diagrams/DiaWindowList.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
@@ -391,6 +393,45 @@ TEST_F(DiaWindows, TimeMarkerOfAVideoFrameIsPaintedAtOnceAndTakenAway)
     EXPECT_EQ(d->m_bMarker, 1);
     frame->ShowTimeMarker(false, 5);
     EXPECT_EQ(InkedPixels(*frame), plain);
+}
+
+TEST_F(DiaWindows, MultibodyTypesNeedABodyAndCtrlShiftCCopies)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    frame->Redraw();
+    EXPECT_EQ(frame->GetMenuState(7019) & KZVLib::MF_DISABLED, KZVLib::MF_DISABLED);
+    EXPECT_FALSE(frame->OnCommandId(7019));
+    struct OneBody : DiaMultibodySource {
+        int GetDiagramCurves(int, int, CDiaCurveArray&, CDiaCurveArray&, std::wstring&) override { return 0; }
+        int BodyCount() const override { return 1; }
+    } system;
+    SetDiaMultibodySource(&system);
+    frame->Redraw();
+    EXPECT_EQ(frame->GetMenuState(7056) & KZVLib::MF_DISABLED, 0u);
+    EXPECT_TRUE(frame->OnCommandId(7056));
+    EXPECT_EQ(d->m_bMultibody, 1);
+    SetDiaMultibodySource(nullptr);
+
+    struct Pictures : ClipboardPictureService {
+        ClipboardResult SetDib(void*, const void*, size_t) override { return ClipboardResult::Done; }
+        ClipboardResult SetSvg(void*, const std::string&) override
+        {
+            ++svgs;
+            return ClipboardResult::Done;
+        }
+        int svgs = 0;
+    } pictures;
+    SetClipboardPictureService(&pictures);
+    Fill(*d);
+    frame->SetSize(wxSize(400, 300));
+    Settle();
+    ui::drive::PressKey(frame->GetCanvas(), 'C', true, false);
+    EXPECT_EQ(pictures.svgs, 0);
+    ui::drive::PressKey(frame->GetCanvas(), 'C', true, true);
+    EXPECT_EQ(pictures.svgs, 1);
+    SetClipboardPictureService(nullptr);
 }
 
 } // namespace
