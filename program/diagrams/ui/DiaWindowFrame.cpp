@@ -14,6 +14,7 @@
 #include "program/diagrams/DiaWindowList.h"
 #include "program/frame/PrintLayout.h"
 #include "program/frame/PrintPreview.h"
+#include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/vehicle/Car.h"
 
 #include <wx/accel.h>
@@ -412,6 +413,20 @@ bool DiaWindowFrame::OnCommandId(int id)
         return true;
     }
     case ID_CASCADE: CascadeOthers(); return true;
+    case ID_CUSTOMIZE: {
+        CustomizeBarsTarget target;
+        target.bars = GetCommandBars();
+        target.show = [this](int barId, bool show) {
+            if (ui::CommandBar* bar = GetCommandBars() ? GetCommandBars()->FindBar(barId) : nullptr) {
+                bar->visible = show;
+                GetCommandBars()->RecalcLayout();
+                RepositionBars();
+            }
+        };
+        target.restore = [this] { LoadMenu(); };
+        RunCustomizeBars(this, std::move(target));
+        return true;
+    }
     case ID_TILE_HORZ:
     case ID_TILE_VERT: {
         const std::vector<DiaWindowFrame*> frames = ShownFrames();

@@ -5,6 +5,7 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/DrawingSurface.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ToolWindows.h"
 #include "program/core/ClipboardPictures.h"
@@ -14,9 +15,11 @@
 #include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/frame/PrintLayout.h"
 #include "program/frame/PrintPreview.h"
+#include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/vehicle/Car.h"
 #include "tests/program/app/AppTestSupport.h"
 
+#include <wx/checklst.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/scrolbar.h>
@@ -432,6 +435,39 @@ TEST_F(DiaWindows, MultibodyTypesNeedABodyAndCtrlShiftCCopies)
     ui::drive::PressKey(frame->GetCanvas(), 'C', true, true);
     EXPECT_EQ(pictures.svgs, 1);
     SetClipboardPictureService(nullptr);
+}
+
+TEST_F(DiaWindows, CustomisationHidesTheToolBarAndResetBringsItBack)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    auto toolBar = [frame]() -> const ui::CommandBar* {
+        for (const ui::CommandBar& bar : frame->GetCommandBars()->Bars())
+            if (bar.barId != KZVLib::kMenuBarId) return &bar;
+        return nullptr;
+    };
+    ASSERT_NE(toolBar(), nullptr);
+    EXPECT_TRUE(toolBar()->visible);
+    {
+        ui::ScopedModalAnswer answer([](wxDialog& dialog) {
+            wxCheckListBox* bars = dynamic_cast<CCustomizeBarsDlg&>(dialog).GetBarList();
+            EXPECT_EQ(bars->GetCount(), 1u) << "the menu bar is not offered";
+            bars->Check(0, false);
+            return wxID_OK;
+        });
+        EXPECT_TRUE(frame->OnCommandId(DiaWindowFrame::ID_CUSTOMIZE));
+    }
+    EXPECT_FALSE(toolBar()->visible);
+    {
+        ui::ScopedModalAnswer answer([](wxDialog& dialog) {
+            wxCommandEvent reset(wxEVT_BUTTON, CCustomizeBarsDlg::IDC_RESTORE);
+            dialog.FindWindow(CCustomizeBarsDlg::IDC_RESTORE)->GetEventHandler()->ProcessEvent(reset);
+            return wxID_CANCEL;
+        });
+        frame->OnCommandId(DiaWindowFrame::ID_CUSTOMIZE);
+    }
+    EXPECT_TRUE(toolBar()->visible);
 }
 
 } // namespace
