@@ -16,6 +16,7 @@
 #include "program/frame/PrintPreview.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/vehicle/Car.h"
+#include "zeichna/tools/Viewport.h"
 
 #include <wx/accel.h>
 #include <wx/menu.h>
@@ -36,6 +37,10 @@ constexpr int kMinFontSize = 8;
 
 wxWindow* s_mainFrame = nullptr;
 
+// The annotation commands and their drawing tools.
+constexpr std::pair<int, int> kToolCommands[] = {{7241, 36}, {7256, 2}, {7250, 3}, {7251, 4}, {7252, 5},
+                                                 {7253, 51}, {7254, 46}, {7255, 6}, {7207, 9}};
+
 // Tool bar 326: its commands, 0 for a group line.
 constexpr int kToolbar[] = {32800, 32799, 0, DiaWindowFrame::ID_ZOOM_IN, DiaWindowFrame::ID_ZOOM_OUT,
                             DiaWindowFrame::ID_FIT, 0, DiaWindowFrame::ID_CLOSE, 0, DiaWindowFrame::ID_CASCADE,
@@ -43,7 +48,9 @@ constexpr int kToolbar[] = {32800, 32799, 0, DiaWindowFrame::ID_ZOOM_IN, DiaWind
 // Tooltip texts of the tool bar's commands.
 constexpr std::pair<int, uint32_t> kTooltips[] = {
     {32800, 57609}, {32799, 57607}, {7093, 1054}, {7094, 1055}, {6901, 51014}, {7012, 214}, {32806, 625},
-    {7015, 57650},  {7014, 57651},  {7013, 57652},
+    {7015, 57650},  {7014, 57651},  {7013, 57652}, {7240, 720}, {7241, 721}, {7256, 722}, {7250, 723},
+    {7251, 724},    {7252, 725},    {7253, 728},   {7254, 727}, {7255, 726}, {7207, 729}, {7268, 730},
+    {7260, 731},
 };
 
 wxString CaptionText(const wchar_t* caption)
@@ -196,6 +203,10 @@ public:
     void ShowReadout(const std::wstring& text) override { m_owner.m_status->SetStatusText(wxString(text), 0); }
     void LoadMenu() override { m_owner.LoadMenu(); }
     void CascadeOthers() override { m_owner.CascadeOthers(); }
+    void DrawAnnotations(Zeichna::DrawContext& dc) override
+    {
+        if (m_owner.m_pViewport) m_owner.m_pViewport->Draw2D(dc, 0, nullptr);
+    }
     void Destroy() override
     {
         m_owner.m_pDiagram = nullptr;
@@ -245,11 +256,16 @@ private:
 DiaWindowFrame::DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaWindowSpec& spec)
     : CKZVXTPWindowBase(0, parent), m_pDiagram(&diagram), m_view(std::make_unique<ViewLink>(*this))
 {
+    m_pViewport = std::make_unique<Zeichna::Viewport>(diagram.m_DC, m_handler);
     SetWindowStyleFlag(wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
     SetTitle(CaptionText(spec.caption));
     SetMinSize(wxSize(160, 160));
     m_canvas = new ui::DrawingSurface(this, ui::ToWindowId(IDC_CANVAS), wxSize(200, 120));
     m_canvas->SetRedraw([this](CDC& dc, const RECT& client) { Paint(dc, client); });
+    m_pViewport->SetHWnd(&m_canvas->Surface());
+    m_handler.SetActiveViewport(m_pViewport.get());
+    m_handler.SetDxfPointer(CurrentDrawing());
+    m_handler.SetCurrDrawAction(kToolNone);
     m_hBar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
     m_hBar->SetScrollbar(kScrollRange, 1, 2 * kScrollRange + 1, 10);
     m_status = new wxStatusBar(this, wxID_ANY, 0);
@@ -263,15 +279,27 @@ DiaWindowFrame::DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaW
                                                      wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
                                                      wxEVT_SCROLL_THUMBRELEASE})
         m_hBar->Bind(type, &DiaWindowFrame::OnScroll, this);
-    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION, wxEVT_MOUSEWHEEL})
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION, wxEVT_MOUSEWHEEL, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN})
         m_canvas->Bind(type, &DiaWindowFrame::OnMouse, this);
     m_canvas->SetCaptureLost([this] {
         if (m_pDiagram) m_pDiagram->m_bButtonDown = 0;
+        m_pViewport->CaptureLost();
     });
-    m_canvas->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& event) { OnContextMenu(POINT{event.GetX(), event.GetY()}); });
+    m_canvas->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& event) {
+        // A drawing tool takes the release; otherwise the curves menu.
+        if (m_handler.GetAction()) {
+            m_pViewport->RightButtonReleased();
+            UpdateCommands();
+            return;
+        }
+        OnContextMenu(POINT{event.GetX(), event.GetY()});
+    });
     m_canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         if (event.ControlDown() && event.ShiftDown() && event.GetKeyCode() == 'C')
             OnCommandId(ID_COPY);
+        else if (event.GetKeyCode() == WXK_DELETE && m_handler.GetCurrDrawAction() != kToolNone && !m_handler.GetAction())
+            OnCommandId(ID_DELETE);
         else
             event.Skip();
     });
@@ -295,6 +323,9 @@ DiaWindowFrame::DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaW
 DiaWindowFrame::~DiaWindowFrame()
 {
     m_tool.reset();
+    m_handler.EndAction();
+    m_pViewport->SetHWnd(nullptr);
+    m_handler.SetDxfPointer(nullptr);
     // A window that goes by itself takes its diagram out of the list.
     if (m_pDiagram) {
         m_pDiagram->m_pView = nullptr;
@@ -361,6 +392,13 @@ void DiaWindowFrame::UpdateCommands()
     for (int type = 0; type < kDiaTypeCount; ++type)
         if (const int command = DiaCommandOfType(type)) SetMenuCheck(command, type == m_pDiagram->m_nType ? 1 : 0);
     SetMenuCheck(ID_GRID, DiaGrid() ? 1 : 0);
+    if (m_handler.GetDxfPointer() != CurrentDrawing()) {
+        m_pViewport->ClearGrips();
+        m_handler.SetDxfPointer(CurrentDrawing());
+    }
+    const int tool = m_handler.GetCurrDrawAction();
+    SetMenuCheck(ID_TOOL_SELECT, tool == kToolSelect ? 1 : 0);
+    for (const auto& [command, drawingTool] : kToolCommands) SetMenuCheck(command, tool == drawingTool ? 1 : 0);
     // The caption names the type once one has been chosen.
     const wxString caption(m_pDiagram->m_strCaption);
     if (!caption.empty() && GetTitle() != caption) SetTitle(caption);
@@ -413,6 +451,18 @@ bool DiaWindowFrame::OnCommandId(int id)
         return true;
     }
     case ID_CASCADE: CascadeOthers(); return true;
+    case ID_TOOL_SELECT:
+        m_handler.SetCurrDrawAction(m_handler.GetCurrDrawAction() == kToolSelect ? kToolNone : kToolSelect);
+        break;
+    case ID_LINE_STYLE: m_handler.SetLineStyle(this, 1, 1); return true;
+    case ID_TEXT_STYLE: m_handler.SetTextStyle(this); return true;
+    case ID_DELETE:
+        if (Zeichna::CDxfDraw* draw = m_handler.GetDxfPointer()) {
+            m_pViewport->ClearGrips();
+            draw->DeleteSelectedObjects();
+            m_handler.Update();
+        }
+        break;
     case ID_CUSTOMIZE: {
         CustomizeBarsTarget target;
         target.bars = GetCommandBars();
@@ -444,11 +494,31 @@ bool DiaWindowFrame::OnCommandId(int id)
     }
     case ID_HIDE_ALL: (d->m_pList ? *d->m_pList : g_DiaWindows).ShowAll(kShowHide); return true;
     default:
+        if (const int tool = ToolOfCommand(id); tool >= 0) {
+            m_handler.SetCurrDrawAction(tool);
+            break;
+        }
         if (!d->OnCommand(id)) return false;
+        // A new type brings its axis's drawing, with no tool.
+        m_handler.SetCurrDrawAction(kToolNone);
         break;
     }
     Redraw();
     return true;
+}
+
+int DiaWindowFrame::ToolOfCommand(int id)
+{
+    for (const auto& [command, tool] : kToolCommands)
+        if (command == id) return tool;
+    return -1;
+}
+
+Zeichna::CDxfDraw* DiaWindowFrame::CurrentDrawing() const
+{
+    const CDiaWindow* d = m_pDiagram;
+    if (!d) return nullptr;
+    return DiaXAxis() == 0 || d->m_bImported || d->m_bMultibody ? d->m_TimeDrawing.get() : d->m_DistanceDrawing.get();
 }
 
 void DiaWindowFrame::CascadeOthers()
@@ -577,6 +647,21 @@ void DiaWindowFrame::OnMouse(wxMouseEvent& event)
 {
     const POINT pt{event.GetX(), event.GetY()};
     const wxEventType type = event.GetEventType();
+    // While a drawing tool works the mouse is the viewport's.
+    if (m_pDiagram && type != wxEVT_MOUSEWHEEL && m_handler.GetCurrDrawAction() != kToolNone &&
+        m_handler.IsDxfDrawMouseOperation()) {
+        Tensa::Vector2f w;
+        m_pDiagram->m_DC.GetWVT().DevToLog(pt, w);
+        const Tensa::Vector3f p(w.x, w.y, 0);
+        if (type == wxEVT_LEFT_DOWN) m_pViewport->LeftButtonDown(pt, p);
+        else if (type == wxEVT_LEFT_UP) m_pViewport->LeftButtonUp(pt, p);
+        else if (type == wxEVT_LEFT_DCLICK) m_pViewport->LeftButtonDblClick(this);
+        else if (type == wxEVT_RIGHT_DOWN) m_pViewport->RightButtonPressed(pt, p);
+        else if (type == wxEVT_MOTION) m_pViewport->MouseMove(pt, p);
+        UpdateCommands();
+        return;
+    }
+    if (type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DOWN) return;
     if (type == wxEVT_MOUSEWHEEL) ZoomByWheel(event.GetWheelRotation());
     else if (type == wxEVT_LEFT_DOWN) OnLeftDown(pt, event.ShiftDown());
     else if (type == wxEVT_LEFT_UP) OnLeftUp(pt, event.ShiftDown());

@@ -17,6 +17,8 @@
 #include "program/frame/PrintPreview.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/vehicle/Car.h"
+#include "zeichna/entities/DxfLine.h"
+#include "zeichna/tools/Viewport.h"
 #include "tests/program/app/AppTestSupport.h"
 
 #include <wx/checklst.h>
@@ -468,6 +470,53 @@ TEST_F(DiaWindows, CustomisationHidesTheToolBarAndResetBringsItBack)
         frame->OnCommandId(DiaWindowFrame::ID_CUSTOMIZE);
     }
     EXPECT_TRUE(toolBar()->visible);
+}
+
+TEST_F(DiaWindows, AnnotationToolsTakeTheMouseAndDeleteTheSelection)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    Fill(*d);
+    frame->SetSize(wxSize(500, 400));
+    Settle();
+    Zeichna::DrawHandler& handler = frame->GetDrawHandler();
+    EXPECT_EQ(handler.GetCurrDrawAction(), DiaWindowFrame::kToolNone);
+    EXPECT_EQ(handler.GetDxfPointer(), d->m_TimeDrawing.get()) << "imported curves are over time";
+
+    frame->OnCommandId(DiaWindowFrame::ID_TOOL_SELECT);
+    EXPECT_EQ(handler.GetCurrDrawAction(), DiaWindowFrame::kToolSelect);
+    EXPECT_EQ(frame->GetMenuCheck(DiaWindowFrame::ID_TOOL_SELECT), 1);
+    frame->OnCommandId(DiaWindowFrame::ID_TOOL_SELECT);
+    EXPECT_EQ(handler.GetCurrDrawAction(), DiaWindowFrame::kToolNone);
+
+    // 7241 is the rotate tool, and its check mark follows it.
+    frame->OnCommandId(7241);
+    EXPECT_EQ(handler.GetCurrDrawAction(), 36);
+    EXPECT_EQ(frame->GetMenuCheck(7241), 1);
+    frame->OnCommandId(7250);
+    EXPECT_EQ(handler.GetCurrDrawAction(), 3);
+    EXPECT_EQ(frame->GetMenuCheck(7250), 1);
+    EXPECT_EQ(frame->GetMenuCheck(7241), 0);
+
+    // With the select tool the press is the viewport's: no time cursor.
+    frame->OnCommandId(DiaWindowFrame::ID_TOOL_SELECT);
+    frame->GetStatusBar()->SetStatusText("", 0);
+    const wxSize size = frame->GetCanvas()->GetClientSize();
+    ui::drive::MousePress(frame->GetCanvas(), wxPoint(size.x / 2, size.y / 2));
+    ui::drive::MouseRelease(frame->GetCanvas(), wxPoint(size.x / 2, size.y / 2));
+    EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(0).empty());
+    EXPECT_EQ(d->m_bButtonDown, 0);
+
+    auto* line = new Zeichna::CDxfLine(Tensa::Vector3f(1, 1, 0), Tensa::Vector3f(5, 5, 0), Tensa::Vector3f(0, 0, 1), 0);
+    d->m_TimeDrawing->AddEntityImpl(line, true);
+    ASSERT_EQ(d->m_TimeDrawing->GetNumEntities(), 1u);
+    ui::drive::PressKey(frame->GetCanvas(), WXK_DELETE);
+    EXPECT_EQ(d->m_TimeDrawing->GetNumEntities(), 0u);
+
+    // A new type leaves the tools.
+    frame->OnCommandId(341);
+    EXPECT_EQ(handler.GetCurrDrawAction(), DiaWindowFrame::kToolNone);
 }
 
 } // namespace
