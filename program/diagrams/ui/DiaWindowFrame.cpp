@@ -12,6 +12,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/diagrams/DiaWindowList.h"
+#include "program/diagrams/ui/DiaOffsetDlg.h"
 #include "program/frame/PrintLayout.h"
 #include "program/frame/PrintPreview.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
@@ -373,7 +374,7 @@ bool DiaWindowFrame::IsCommandEnabled(int id) const
 {
     const CDiaWindow* d = m_pDiagram;
     if (!d) return false;
-    if (id == ID_OFFSET_MODE) return !d->m_bImported && !d->m_bMultibody;
+    if (id == ID_OFFSET_MODE || id == ID_OFFSETS) return !d->m_bImported && !d->m_bMultibody;
     if (id == ID_CLOSE) return (d->m_pList ? *d->m_pList : g_DiaWindows).GetCount(0) > 1;
     const int type = DiaTypeOfCommand(id);
     if ((type >= kDiaFirstEvaluation && type <= kDiaLastEvaluation) || type == kDiaSensorPoint) return g_nCars > 0;
@@ -386,7 +387,7 @@ void DiaWindowFrame::UpdateCommands()
     if (!m_pDiagram) return;
     if (m_pDiagram->m_bImported || m_pDiagram->m_bMultibody) m_pDiagram->m_bOffsetMode = 0;
     SetMenuCheck(ID_OFFSET_MODE, m_pDiagram->m_bOffsetMode ? 1 : 0);
-    for (const int id : {static_cast<int>(ID_CLOSE), static_cast<int>(ID_OFFSET_MODE), 7017, 7018, 7026, 7027, 7028, 7045,
+    for (const int id : {static_cast<int>(ID_CLOSE), static_cast<int>(ID_OFFSET_MODE), static_cast<int>(ID_OFFSETS), 7017, 7018, 7026, 7027, 7028, 7045,
                          7006, 7019, 7020, 7021, 7022, 7023, 7024, 7025, 7056})
         MyEnableMenuItem(id, IsCommandEnabled(id) ? 1 : 0);
     for (int type = 0; type < kDiaTypeCount; ++type)
@@ -451,6 +452,11 @@ bool DiaWindowFrame::OnCommandId(int id)
         return true;
     }
     case ID_CASCADE: CascadeOthers(); return true;
+    case ID_OFFSETS:
+        d->m_bDragging = d->m_bButtonDown = d->m_bFirstDragMove = 0;
+        // Owned by the main window, so that each change reaches the vehicle.
+        RunDiaOffsetDlg(s_mainFrame ? s_mainFrame : this);
+        break;
     case ID_TOOL_SELECT:
         m_handler.SetCurrDrawAction(m_handler.GetCurrDrawAction() == kToolSelect ? kToolNone : kToolSelect);
         break;

@@ -31,7 +31,7 @@ public:
         ID_PRINT = 32799, ID_PREVIEW = 32800, ID_EXPORT = 7005, ID_COPY = 32806,
         IDR_CONTEXT = 263, ID_CUSTOMIZE = 35001,
         // The annotation tools and their commands.
-        ID_TOOL_SELECT = 7240, ID_LINE_STYLE = 7268, ID_TEXT_STYLE = 7260, ID_DELETE = 7264,
+        ID_OFFSETS = 372, ID_TOOL_SELECT = 7240, ID_LINE_STYLE = 7268, ID_TEXT_STYLE = 7260, ID_DELETE = 7264,
         kToolSelect = 0, kToolNone = 12, ID_SHOW_ALL_CURVES = 7026, ID_HIDE_ALL_CURVES = 7027,
         // What the print buttons post to the main frame.
         ID_PRINT_DIAGRAM = 32780, ID_PREVIEW_DIAGRAM = 32781,

@@ -12,6 +12,7 @@
 #include "program/core/FileDialog.h"
 #include "program/core/ProgramState.h"
 #include "program/diagrams/DiaWindowList.h"
+#include "program/diagrams/ui/DiaOffsetDlg.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/frame/PrintLayout.h"
 #include "program/frame/PrintPreview.h"
@@ -517,6 +518,30 @@ TEST_F(DiaWindows, AnnotationToolsTakeTheMouseAndDeleteTheSelection)
     // A new type leaves the tools.
     frame->OnCommandId(341);
     EXPECT_EQ(handler.GetCurrDrawAction(), DiaWindowFrame::kToolNone);
+}
+
+TEST_F(DiaWindows, OffsetsDialogIsOwnedByTheMainWindowAndNotForImports)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    int shown = 0;
+    {
+        ui::ScopedModalAnswer answer([&](wxDialog& dialog) {
+            ++shown;
+            EXPECT_NE(dynamic_cast<CDiaOffsetDlg*>(&dialog), nullptr);
+            EXPECT_EQ(dialog.GetParent(), main);
+            return wxID_CANCEL;
+        });
+        d->m_bDragging = 1;
+        EXPECT_TRUE(frame->OnCommandId(DiaWindowFrame::ID_OFFSETS));
+        EXPECT_EQ(d->m_bDragging, 0);
+        d->m_bImported = 1;
+        frame->Redraw();
+        EXPECT_FALSE(frame->OnCommandId(DiaWindowFrame::ID_OFFSETS));
+        EXPECT_EQ(frame->GetMenuState(DiaWindowFrame::ID_OFFSETS) & KZVLib::MF_DISABLED, KZVLib::MF_DISABLED);
+    }
+    EXPECT_EQ(shown, 1);
 }
 
 } // namespace
