@@ -81,6 +81,8 @@ public:
     virtual void ShowReadout(const std::wstring& text) {}
     // The user's annotation drawing over the diagram.
     virtual void DrawAnnotations(Zeichna::DrawContext& dc) {}
+    // The annotation drawing of the axis becomes current, with no tool.
+    virtual void ResetAnnotationTool() {}
     virtual void LoadMenu() {}
     virtual void CascadeOthers() {}
     // The diagram goes: the window goes with it.

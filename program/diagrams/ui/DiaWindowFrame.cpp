@@ -204,6 +204,12 @@ public:
     void ShowReadout(const std::wstring& text) override { m_owner.m_status->SetStatusText(wxString(text), 0); }
     void LoadMenu() override { m_owner.LoadMenu(); }
     void CascadeOthers() override { m_owner.CascadeOthers(); }
+    void ResetAnnotationTool() override
+    {
+        m_owner.m_pViewport->ClearGrips();
+        m_owner.m_handler.SetDxfPointer(m_owner.CurrentDrawing());
+        m_owner.m_handler.SetCurrDrawAction(kToolNone);
+    }
     void DrawAnnotations(Zeichna::DrawContext& dc) override
     {
         if (m_owner.m_pViewport) m_owner.m_pViewport->Draw2D(dc, 0, nullptr);
@@ -505,8 +511,6 @@ bool DiaWindowFrame::OnCommandId(int id)
             break;
         }
         if (!d->OnCommand(id)) return false;
-        // A new type brings its axis's drawing, with no tool.
-        m_handler.SetCurrDrawAction(kToolNone);
         break;
     }
     Redraw();

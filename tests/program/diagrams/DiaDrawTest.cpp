@@ -148,6 +148,19 @@ TEST_F(DiaDraw, BuiltCurvesTakeTheVehicleOffsetsOnce)
     g_nMabaMode = 0;
 }
 
+TEST_F(DiaDraw, ANewTypeClearsTheReadoutAndTheAnnotationTool)
+{
+    struct View : DiaWindowView {
+        void ShowReadout(const std::wstring& text) override { calls.push_back(L"readout '" + text + L"'"); }
+        void ResetAnnotationTool() override { calls.push_back(L"tool"); }
+        std::vector<std::wstring> calls;
+    } view;
+    m_w.m_pView = &view;
+    m_w.SetType(340);
+    EXPECT_EQ(view.calls, (std::vector<std::wstring>{L"readout ''", L"tool"}));
+    m_w.m_pView = nullptr;
+}
+
 TEST_F(DiaDraw, OffsetTableRows)
 {
     // Distinct values show which of the eight offsets each row takes.
