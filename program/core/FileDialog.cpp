@@ -106,3 +106,11 @@ void CopyTextToClipboard(void* owner, const char* text)
     bytes.push_back('\0');
     g_clipboard->SetData(owner, kClipboardOemText, bytes);
 }
+
+void AddTextToClipboard(void* owner, const char* text)
+{
+    if (!g_clipboard || !text) return;
+    std::string bytes(text);
+    bytes.push_back('\0');
+    g_clipboard->AddData(owner, kClipboardOemText, bytes);
+}

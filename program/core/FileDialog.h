@@ -79,8 +79,13 @@ public:
     virtual ~ClipboardService() = default;
     // False when the clipboard cannot be opened.
     virtual bool SetData(void* owner, uint32_t format, const std::string& bytes) = 0;
+    // Adds the format beside what the clipboard holds; a service that can
+    // hold only one replaces it.
+    virtual bool AddData(void* owner, uint32_t format, const std::string& bytes) { return SetData(owner, format, bytes); }
 };
 void SetClipboardService(ClipboardService* service);
 
 // Puts the text, with its terminating zero, on the clipboard as OEM text.
 void CopyTextToClipboard(void* owner, const char* text);
+// The same, keeping what the clipboard holds, so that both are offered.
+void AddTextToClipboard(void* owner, const char* text);

@@ -41,6 +41,7 @@ constexpr TypeCommand kTypeCommands[] = {
 } // namespace
 
 void SetDiaMultibodySource(DiaMultibodySource* source) { g_pDiaMultibody = source; }
+int DiaMultibodyBodyCount() { return g_pDiaMultibody ? g_pDiaMultibody->BodyCount() : 0; }
 
 void SetDiaMenuTextSource(DiaMenuTextSource source) { g_pDiaMenuText = source; }
 
@@ -93,6 +94,10 @@ void CDiaWindow::SetCommand(int32_t command)
     m_strTitle = g_pDiaMenuText ? g_pDiaMenuText(command) : std::wstring();
     m_bMultibody = type >= kDiaFirstMultibody && type <= kDiaLastMultibody ? 1 : 0;
     m_bImported = type == kDiaTimeHistory || type == kDiaTrackerFiles ? 1 : 0;
+    if (m_pView) {
+        m_pView->ShowReadout(L"");
+        m_pView->ResetAnnotationTool();
+    }
 }
 
 int32_t CDiaWindow::AskMultibodyCurves(int kind)

@@ -54,9 +54,12 @@ public:
     virtual ~DiaMultibodySource() = default;
     virtual int GetDiagramCurves(int kind, int currentCount, CDiaCurveArray& x, CDiaCurveArray& y,
                                  std::wstring& title) = 0;
+    // The bodies of the multibody system; its types are offered only with one.
+    virtual int BodyCount() const { return 0; }
 };
 // Not owned; null: no multibody curves.
 void SetDiaMultibodySource(DiaMultibodySource* source);
+int DiaMultibodyBodyCount();
 
 // The window layer's window of a diagram: range, repaint, showing, the time
 // cursor. Made by the factory the window layer installs; without one
@@ -78,6 +81,8 @@ public:
     virtual void ShowReadout(const std::wstring& text) {}
     // The user's annotation drawing over the diagram.
     virtual void DrawAnnotations(Zeichna::DrawContext& dc) {}
+    // The annotation drawing of the axis becomes current, with no tool.
+    virtual void ResetAnnotationTool() {}
     virtual void LoadMenu() {}
     virtual void CascadeOthers() {}
     // The diagram goes: the window goes with it.
@@ -116,6 +121,20 @@ struct DiaOptions {
 // True on OK.
 using DiaOptionsDialog = std::function<bool(DiaOptions& options)>;
 void SetDiaOptionsDialog(DiaOptionsDialog dialog);
+
+// What the export dialog shows and gives back.
+struct DiaExportRequest {
+    std::wstring fileName;     // the stored folder and "*.dia"
+    std::wstring filter;       // text table, drawing, motion file
+    std::wstring unit;         // "s", "m" or "ft"
+    int32_t timeStep = 1;      // the step is in seconds, else in metres
+    double step = 0.5;         // [s] or [m]
+    std::wstring path;         // chosen on OK
+    int32_t filterIndex = 1;   // 1 table, 2 drawing, 3 motion file
+};
+// True on OK with the path, the filter entry and the step.
+using DiaExportDialog = std::function<bool(DiaExportRequest& request)>;
+void SetDiaExportDialog(DiaExportDialog dialog);
 
 // The menu text of a diagram command, which becomes the title; the window
 // layer installs it. Without one the title is empty.
@@ -200,6 +219,11 @@ public:
     // The vehicle's diagram offsets that apply to the curve; every range,
     // drawing, value text, drag and export goes through it.
     DiaTransform GetCurveTransform(int curve) const;
+    // Whether the offset table shifts this window's curves; the curve
+    // building then leaves the vehicle's time and way offsets out.
+    bool OffsetTableShifts() const;
+    // The x shift the curve building gave the vehicle's values.
+    double BuiltShift(const CCar& car) const;
     // The y curves drawn: the filtered copies while filtering.
     const CDiaCurveArray& DrawnYCurves() const { return m_nCFCClass ? m_FilteredCurves : m_YCurves; }
 
@@ -223,6 +247,13 @@ public:
     // The diagram as lines and texts sampled every step (at least 0.001);
     // 0 when nothing was written.
     int ExportDxf(const std::wstring& path, float step) const;
+    // Asks for the file, its kind and the step, then writes it.
+    void OnExport();
+    // The picture (SVG) and then the text table, both offered together.
+    void CopyToClipboard();
+    // The window's client area drawn into an SVG picture sized in 0.01 mm of
+    // the screen; empty when it cannot be made.
+    std::string RecordSvgPicture();
     // The import commands; nothing changes when the dialog is cancelled.
     void ImportTimeHistory();
     void ImportFEResults();

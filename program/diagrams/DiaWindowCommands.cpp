@@ -79,6 +79,14 @@ bool CDiaWindow::OnCommand(int32_t command)
         ImportFEResults();
         return true;
     }
+    if (command == 7005) {
+        OnExport();
+        return true;
+    }
+    if (command == 32806) {
+        CopyToClipboard();
+        return true;
+    }
     const int32_t type = DiaTypeOfCommand(command);
     if (type < 0) return false;
     if (type >= kDiaFirstMultibody && type <= kDiaLastMultibody) {

@@ -26,6 +26,11 @@ void CDiaWindow::AddVehicleValues(int v, CCar& car)
     if (!first) return;
     const bool timeAxis = DiaXAxis() == 0;
     const bool maba = MabaOn();
+    // Where the offset table shifts the curves, adding the offsets here too
+    // would count them twice.
+    const bool table = OffsetTableShifts();
+    const double timeShift = table ? 0.0 : car.m_dTimeOffset;
+    const double wayShift = table ? 0.0 : car.m_dWayOffset;
     const size_t count = static_cast<size_t>(m_nCurves);
     const std::wstring& name = car.m_strName;
     const wchar_t* n = name.c_str();
@@ -62,7 +67,7 @@ void CDiaWindow::AddVehicleValues(int v, CCar& car)
     // Way and displacement curves of types 1 and 2, from index base.
     auto wayCurves = [&](const CDataSet& d, size_t base, bool isFirst, bool withNames) {
         if (timeAxis) {
-            put(base, (car.m_dWayOffset + d.way) * kl);
+            put(base, (wayShift + d.way) * kl);
             if (maba) {
                 const Vector3d disp = d.pos - origin;
                 put(base + 1, disp.x * kl);
@@ -70,7 +75,7 @@ void CDiaWindow::AddVehicleValues(int v, CCar& car)
                 put(base + 3, disp.z * kl);
             }
         } else {
-            put(base, car.m_dTimeOffset + d.time);
+            put(base, timeShift + d.time);
         }
         if (!isFirst || !withNames) return;
         label(base, timeAxis ? WayUnit(L" [m]") : L"sec", Format(L"%d %ls", v + 1, n), true);
@@ -88,7 +93,7 @@ void CDiaWindow::AddVehicleValues(int v, CCar& car)
 
     for (const CDataSet* d = first; d; d = d->next) {
         const bool isFirst = d == first;
-        x = timeAxis ? car.m_dTimeOffset + d->time : car.m_dWayOffset + d->way;
+        x = timeAxis ? timeShift + d->time : wayShift + d->way;
         const size_t V = static_cast<size_t>(v);
         switch (m_nType) {
         case 0:

@@ -102,6 +102,23 @@ uint32_t DiaCurveColor(int j)
 
 bool CDiaWindow::OnDistanceAxis() const { return DiaXAxis() != 0 && !m_bImported && !m_bMultibody; }
 
+bool CDiaWindow::OffsetTableShifts() const
+{
+    if (m_bImported || m_bMultibody) return false;
+    switch (m_nType) {
+    case kDiaSpeed: return true;
+    case kDiaWay: return DiaXAxis() != 0 || !MabaOn();
+    case kDiaWayAndSpeed: return !MabaOn();
+    default: return false;
+    }
+}
+
+double CDiaWindow::BuiltShift(const CCar& car) const
+{
+    if (OffsetTableShifts()) return 0;
+    return DiaXAxis() == 0 ? car.m_dTimeOffset : car.m_dWayOffset;
+}
+
 DiaTransform CDiaWindow::GetCurveTransform(int curve) const
 {
     DiaTransform t;
@@ -530,7 +547,8 @@ void CDiaWindow::DrawCurves(CDC* dc, int first, int last, const double* xOffsets
         for (int i = 0; i < car->GetNrOfSeqLines(); ++i) {
             const SeqLine* q = car->GetSeqLine(i);
             const CDataSet* set = q ? q->set : nullptr;
-            const double p = !set ? 0 : timeAxis ? set->time : set->way + car->m_dWayOffset;
+            // The line sits where the curve shows the phase's first data set.
+            const double p = !set ? 0 : (timeAxis ? set->time : set->way) + BuiltShift(*car);
             const float X = static_cast<float>((t.ox + p) * t.sx);
             g.DrawLine(Vector2f(X, static_cast<float>(gy0)), Vector2f(X, static_cast<float>(gy1)), 0.0f);
         }

@@ -141,7 +141,7 @@ int CDiaWindow::ExportDxf(const std::wstring& path, float step) const
             for (int q = 0; q < car->GetNrOfSeqLines(); ++q) {
                 const SeqLine* line = car->GetSeqLine(q);
                 const CDataSet* set = line ? line->set : nullptr;
-                const double p = !set ? 0 : timeAxis ? set->time : set->way + car->m_dWayOffset;
+                const double p = !set ? 0 : (timeAxis ? set->time : set->way) + BuiltShift(*car);
                 const double X = (p + t.ox) * t.sx;
                 out.Line(X, yBottom, X, yTop, DiaCurveColor(i));
                 if (!set) continue;

@@ -1,26 +1,43 @@
+#include "kzvlib/CLocaleText.h"
+#include "kzvlib/KZVHelpers.h"
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/Archive.h"
 #include "platform/fw/CodePage.h"
+#include "platform/fw/DeviceMetrics.h"
 #include "platform/fw/File.h"
+#include "platform/fw/Profile.h"
 #include "platform/fw/TempFolder.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/VectorDevice.h"
 #include "program/core/AppHelpers.h"
+#include "program/core/ClipboardPictures.h"
+#include "program/core/FileDialog.h"
 #include "program/diagrams/DiaWindow.h"
 #include "program/diagrams/DiaWindowTexts.h"
 #include "program/project/ProjectSupport.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/DataSet.h"
+#include "zeichna/document/FileHelpers.h"
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
 constexpr double kDeg = 57.29577951308232;
 constexpr double kCedStep = 0.05; // [s]
+constexpr uint32_t kStrExportFilter = 1199;
+
+DiaExportDialog g_DiaExportDialog;
 
 void Append(std::string& out, const char* format, double value)
 {
@@ -40,7 +57,102 @@ bool WriteReplacing(const std::wstring& path, const std::string& bytes)
 // The table's step as stored: seconds, or the user's length unit on a distance axis.
 double DiaExportStep() { return KZVLib::CKZVWinApp::GetProfileDouble(L"DIAGRAMS", L"DIAEXPORTSTEPWIDTH", 0.5); }
 
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
 } // namespace
+
+void SetDiaExportDialog(DiaExportDialog dialog) { g_DiaExportDialog = std::move(dialog); }
+
+void CDiaWindow::OnExport()
+{
+    if (!g_DiaExportDialog) return;
+    const bool distance = OnDistanceAxis();
+    DiaExportRequest r;
+    r.fileName = fw::AppProfile().GetString(L"DIRECTORIES", L"DIASAVEPATH", L"") + L"*.dia";
+    r.filter = LoadAppString(kStrExportFilter);
+    r.timeStep = distance ? 0 : 1;
+    r.unit = !distance ? L"s" : g_m2Ft != 1.0 ? L"ft" : L"m";
+    r.step = distance ? DiaExportStep() / g_m2Ft : DiaExportStep();
+    if (!g_DiaExportDialog(r) || r.path.empty()) return;
+
+    fw::Profile& profile = fw::AppProfile();
+    profile.WriteString(L"DIAGRAMS", L"DIAEXPORTSTEPWIDTH",
+                        Wide(KZVLib::FormatC("%lf", distance ? r.step * g_m2Ft : r.step)));
+    const std::wstring folder = DxfGetDrivePath(r.path);
+    profile.WriteString(L"DIRECTORIES", L"DIASAVEPATH", folder);
+    static const wchar_t* const kExtensions[] = {L".dia", L".dxf", L".ced"};
+    std::wstring name;
+    const bool known = r.filterIndex >= 1 && r.filterIndex <= 3;
+    GetFNameExt(r.path, name, known ? kExtensions[r.filterIndex - 1] : nullptr);
+    const std::wstring path = folder + name;
+    std::wstring ext = DxfGetExt(path);
+    for (wchar_t& c : ext) c = static_cast<wchar_t>(std::towupper(c));
+    if (ext == L".DXF")
+        ExportDxf(path, static_cast<float>(r.step));
+    else if (ext == L".DIA")
+        WriteDiaFile(path, r.step);
+    else if (ext == L".CED")
+        WriteCedFile(path);
+}
+
+std::string CDiaWindow::RecordSvgPicture()
+{
+    const fw::DeviceCaps screen = fw::DeviceMetrics().Screen();
+    const int64_t w = m_ClientRect.right - m_ClientRect.left, h = m_ClientRect.bottom - m_ClientRect.top;
+    if (w <= 0 || h <= 0 || screen.horzRes <= 0 || screen.vertRes <= 0) return {};
+    // The frame in 0.01 mm by the screen's size and resolution.
+    const int64_t frameW = w * screen.horzSize * 100 / screen.horzRes;
+    const int64_t frameH = h * screen.vertSize * 100 / screen.vertRes;
+    const std::optional<std::filesystem::path> temp = fw::PrivateTempDir();
+    if (!temp || frameW <= 0 || frameH <= 0) return {};
+    static std::atomic<int> counter{0};
+    const std::filesystem::path file =
+        *temp / ("diagram-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".svg");
+    std::string svg;
+    {
+        auto device = gdi::VectorDevice::Create(gdi::VectorDevice::Format::Svg, file, frameW / 100.0,
+                                                frameH / 100.0, screen.logPixelsX);
+        if (!device) return {};
+        {
+            CDC dc;
+            dc.Attach(device.get());
+            PaintTo(&dc, nullptr);
+            dc.Detach();
+        }
+        if (device->Finish()) {
+            std::ifstream in(file, std::ios::binary);
+            svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return svg;
+}
+
+void CDiaWindow::CopyToClipboard()
+{
+    void* owner = m_pView;
+    const std::string svg = RecordSvgPicture();
+    ClipboardPictureService* pictures = GetClipboardPictureService();
+    const bool pictureSet = !svg.empty() && pictures && pictures->SetSvg(owner, svg) == ClipboardResult::Done;
+
+    std::string table;
+    FormatDiaTable(table);
+    const std::string delim = fw::EncodeCodePage(KZVGetDecimalDelim());
+    std::string text;
+    text.reserve(table.size());
+    for (const char c : table) {
+        if (c == '.')
+            text += delim;
+        else
+            text += c;
+    }
+    // Without the picture, adding would keep an older one beside the new table.
+    if (pictureSet)
+        AddTextToClipboard(owner, text.c_str());
+    else
+        CopyTextToClipboard(owner, text.c_str());
+}
 
 void CDiaWindow::FormatDiaTable(std::string& out) const
 {

@@ -32,6 +32,7 @@ public:
     {
         return g_pMBSystem ? g_pMBSystem->GetDiagramCurves(kind, currentCount, x, y, title) : 0;
     }
+    int BodyCount() const override { return g_pMBSystem ? static_cast<int>(g_pMBSystem->BodyCount()) : 0; }
 };
 
 const Tensa::Vector3d& BodyValue(const CMBBodyState& s, int type)

@@ -160,6 +160,27 @@ public:
         if (!lock) return false;
         return wxTheClipboard->SetData(new wxTextDataObject(fw::DecodeCodePage(text)));
     }
+
+    bool AddData(void*, uint32_t format, const std::string& bytes) override
+    {
+        if (format != kClipboardOemText) return false;
+        const std::string text(bytes.c_str(), strnlen(bytes.c_str(), bytes.size()));
+        wxClipboardLocker lock;
+        if (!lock) return false;
+        // GTK's clipboard holds one data object: a vector picture already
+        // there goes into one object with the text.
+        const wxDataFormat svgFormat{wxString(kSvgClipboardFormat)};
+        wxCustomDataObject svg(svgFormat);
+        if (wxTheClipboard->IsSupported(svgFormat) && wxTheClipboard->GetData(svg) && svg.GetSize() > 0) {
+            auto* both = new wxDataObjectComposite();
+            auto* vector = new wxCustomDataObject(svgFormat);
+            vector->SetData(svg.GetSize(), svg.GetData());
+            both->Add(vector, true);
+            both->Add(new wxTextDataObject(fw::DecodeCodePage(text)));
+            return wxTheClipboard->SetData(both);
+        }
+        return wxTheClipboard->AddData(new wxTextDataObject(fw::DecodeCodePage(text)));
+    }
 };
 
 class WxClipboardPictures : public ClipboardPictureService {

@@ -90,3 +90,18 @@ int CDiaExpFileDlg::DoModal()
         if (!edit || TakeStepText(static_cast<wxTextCtrl*>(edit)->GetValue().ToStdWstring())) return ui::IDOK;
     }
 }
+
+bool RunDiaExpFileDlg(wxWindow* parent, DiaExportRequest& request)
+{
+    using namespace KZVLib;
+    CDiaExpFileDlg dlg(0, L"dia", request.fileName, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING,
+                       request.filter, parent);
+    dlg.m_strUnit = request.unit;
+    dlg.m_bTime = request.timeStep;
+    dlg.m_dStepWidth = request.step;
+    if (dlg.DoModal() != ui::IDOK) return false;
+    request.path = dlg.GetPath().ToStdWstring();
+    request.filterIndex = dlg.GetFilterIndex() + 1;
+    request.step = dlg.m_dStepWidth;
+    return true;
+}

@@ -3,6 +3,7 @@
 // the exported table below the chooser: seconds on a time axis, the length
 // unit on a distance axis.
 #include "kzvlib/ui/KZVDialog.h"
+#include "program/diagrams/DiaWindow.h"
 
 #include <string>
 
@@ -29,3 +30,7 @@ public:
 private:
     static wxWindow* CreateStepPanel(wxWindow* parent);
 };
+
+// The export command's dialog: a save dialog with the step, its chosen path
+// and filter entry (1 to 3) given back on OK.
+bool RunDiaExpFileDlg(wxWindow* parent, DiaExportRequest& request);

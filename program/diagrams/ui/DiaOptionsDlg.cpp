@@ -11,6 +11,7 @@
 #include "program/core/RefreshParams.h"
 #include "program/core/UnitTexts.h"
 #include "program/diagrams/DiaWindow.h"
+#include "program/diagrams/ui/DiaExpFileDlg.h"
 #include "program/manoeuvres/ui/PhaseDialogSupport.h"
 
 #include <wx/checkbox.h>
@@ -283,6 +284,11 @@ bool RunDiaOptionsDlg(wxWindow* parent, DiaOptions& o)
 void InstallDiagramDialogs(wxWindow* parent)
 {
     SetDiaOptionsDialog([parent](DiaOptions& options) { return RunDiaOptionsDlg(parent, options); });
+    SetDiaExportDialog([parent](DiaExportRequest& request) { return RunDiaExpFileDlg(parent, request); });
 }
 
-void RemoveDiagramDialogs() { SetDiaOptionsDialog(nullptr); }
+void RemoveDiagramDialogs()
+{
+    SetDiaOptionsDialog(nullptr);
+    SetDiaExportDialog(nullptr);
+}

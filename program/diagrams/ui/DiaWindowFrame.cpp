@@ -12,8 +12,14 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/diagrams/DiaWindowList.h"
+#include "program/diagrams/ui/DiaOffsetDlg.h"
+#include "program/frame/PrintLayout.h"
+#include "program/frame/PrintPreview.h"
+#include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/vehicle/Car.h"
+#include "zeichna/tools/Viewport.h"
 
+#include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
@@ -32,6 +38,10 @@ constexpr int kMinFontSize = 8;
 
 wxWindow* s_mainFrame = nullptr;
 
+// The annotation commands and their drawing tools.
+constexpr std::pair<int, int> kToolCommands[] = {{7241, 36}, {7256, 2}, {7250, 3}, {7251, 4}, {7252, 5},
+                                                 {7253, 51}, {7254, 46}, {7255, 6}, {7207, 9}};
+
 // Tool bar 326: its commands, 0 for a group line.
 constexpr int kToolbar[] = {32800, 32799, 0, DiaWindowFrame::ID_ZOOM_IN, DiaWindowFrame::ID_ZOOM_OUT,
                             DiaWindowFrame::ID_FIT, 0, DiaWindowFrame::ID_CLOSE, 0, DiaWindowFrame::ID_CASCADE,
@@ -39,7 +49,9 @@ constexpr int kToolbar[] = {32800, 32799, 0, DiaWindowFrame::ID_ZOOM_IN, DiaWind
 // Tooltip texts of the tool bar's commands.
 constexpr std::pair<int, uint32_t> kTooltips[] = {
     {32800, 57609}, {32799, 57607}, {7093, 1054}, {7094, 1055}, {6901, 51014}, {7012, 214}, {32806, 625},
-    {7015, 57650},  {7014, 57651},  {7013, 57652},
+    {7015, 57650},  {7014, 57651},  {7013, 57652}, {7240, 720}, {7241, 721}, {7256, 722}, {7250, 723},
+    {7251, 724},    {7252, 725},    {7253, 728},   {7254, 727}, {7255, 726}, {7207, 729}, {7268, 730},
+    {7260, 731},
 };
 
 wxString CaptionText(const wchar_t* caption)
@@ -87,6 +99,75 @@ std::wstring MenuText(int32_t command)
     return item ? item->GetItemLabelText().ToStdWstring() : std::wstring();
 }
 
+DiaWindowFrame* FrameOf(const CDiaWindow* diagram)
+{
+    if (!diagram) return nullptr;
+    for (ToolWindow* tool : ToolWindows().All(ToolSlot::DiagramWnd)) {
+        auto* frame = dynamic_cast<DiaWindowFrame*>(static_cast<wxWindow*>(tool->NativeWindow()));
+        if (frame && frame->Diagram() == diagram) return frame;
+    }
+    return nullptr;
+}
+
+// The diagrams' part of the main frame's printing: every diagram window on
+// the page, and the preview's drag scrolling the window that asked for it.
+// Recorder and 3D pictures stay with the link installed before.
+class DiaPrintLinks : public PrintPictureLink, public PrintDiagramLink {
+public:
+    DiaPrintLinks()
+    {
+        PrintPictureLink* before = &ThePrintPictureLink();
+        SetPrintPictureLink(nullptr);
+        m_previous = before == &ThePrintPictureLink() ? nullptr : before;
+        SetPrintPictureLink(this);
+    }
+    ~DiaPrintLinks() override
+    {
+        if (&ThePrintPictureLink() == this) SetPrintPictureLink(m_previous);
+        if (GetPrintDiagramLink() == this) SetPrintDiagramLink(nullptr);
+    }
+    int DiagramCount() override { return g_DiaWindows.GetCount(0); }
+    void DrawDiagram(int index, CDC* dc, const RECT& area) override
+    {
+        if (index < 0 || static_cast<size_t>(index) >= g_DiaWindows.m_Windows.size()) return;
+        g_DiaWindows.m_Windows[static_cast<size_t>(index)]->DrawDiagram(dc, area, nullptr, 0, 0);
+    }
+    void DrawRecorder(CDC* dc, const RECT& area) override
+    {
+        if (m_previous) m_previous->DrawRecorder(dc, area);
+    }
+    void Render3DView(CDC* dc, const RECT& page) override
+    {
+        if (m_previous) m_previous->Render3DView(dc, page);
+    }
+
+    double DataRangeWidth() override
+    {
+        if (!g_pDiaPrintWnd) return 0;
+        float x0, x1, y0 = 0, y1 = 0;
+        g_pDiaPrintWnd->CalcDataRange(x0, x1, y0, y1);
+        return static_cast<double>(x1) - x0;
+    }
+    double ScrollPosition() override
+    {
+        DiaWindowFrame* frame = FrameOf(g_pDiaPrintWnd);
+        return frame ? frame->GetScrollPos() : 0;
+    }
+    void SetScrollPosition(double position) override
+    {
+        if (DiaWindowFrame* frame = FrameOf(g_pDiaPrintWnd)) frame->ScrollTo(static_cast<int>(position));
+    }
+    void Redraw() override
+    {
+        if (DiaWindowFrame* frame = FrameOf(g_pDiaPrintWnd)) frame->Redraw();
+    }
+
+private:
+    PrintPictureLink* m_previous = nullptr;
+};
+
+std::unique_ptr<DiaPrintLinks> s_printLinks;
+
 } // namespace
 
 RECT DiaFirstPlacement(const std::wstring& stored, const RECT& plan)
@@ -123,6 +204,16 @@ public:
     void ShowReadout(const std::wstring& text) override { m_owner.m_status->SetStatusText(wxString(text), 0); }
     void LoadMenu() override { m_owner.LoadMenu(); }
     void CascadeOthers() override { m_owner.CascadeOthers(); }
+    void ResetAnnotationTool() override
+    {
+        m_owner.m_pViewport->ClearGrips();
+        m_owner.m_handler.SetDxfPointer(m_owner.CurrentDrawing());
+        m_owner.m_handler.SetCurrDrawAction(kToolNone);
+    }
+    void DrawAnnotations(Zeichna::DrawContext& dc) override
+    {
+        if (m_owner.m_pViewport) m_owner.m_pViewport->Draw2D(dc, 0, nullptr);
+    }
     void Destroy() override
     {
         m_owner.m_pDiagram = nullptr;
@@ -172,11 +263,16 @@ private:
 DiaWindowFrame::DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaWindowSpec& spec)
     : CKZVXTPWindowBase(0, parent), m_pDiagram(&diagram), m_view(std::make_unique<ViewLink>(*this))
 {
+    m_pViewport = std::make_unique<Zeichna::Viewport>(diagram.m_DC, m_handler);
     SetWindowStyleFlag(wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
     SetTitle(CaptionText(spec.caption));
     SetMinSize(wxSize(160, 160));
     m_canvas = new ui::DrawingSurface(this, ui::ToWindowId(IDC_CANVAS), wxSize(200, 120));
     m_canvas->SetRedraw([this](CDC& dc, const RECT& client) { Paint(dc, client); });
+    m_pViewport->SetHWnd(&m_canvas->Surface());
+    m_handler.SetActiveViewport(m_pViewport.get());
+    m_handler.SetDxfPointer(CurrentDrawing());
+    m_handler.SetCurrDrawAction(kToolNone);
     m_hBar = new wxScrollBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
     m_hBar->SetScrollbar(kScrollRange, 1, 2 * kScrollRange + 1, 10);
     m_status = new wxStatusBar(this, wxID_ANY, 0);
@@ -190,11 +286,33 @@ DiaWindowFrame::DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaW
                                                      wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
                                                      wxEVT_SCROLL_THUMBRELEASE})
         m_hBar->Bind(type, &DiaWindowFrame::OnScroll, this);
-    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION, wxEVT_MOUSEWHEEL})
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION, wxEVT_MOUSEWHEEL, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN})
         m_canvas->Bind(type, &DiaWindowFrame::OnMouse, this);
     m_canvas->SetCaptureLost([this] {
         if (m_pDiagram) m_pDiagram->m_bButtonDown = 0;
+        m_pViewport->CaptureLost();
     });
+    m_canvas->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& event) {
+        // A drawing tool takes the release; otherwise the curves menu.
+        if (m_handler.GetAction()) {
+            m_pViewport->RightButtonReleased();
+            UpdateCommands();
+            return;
+        }
+        OnContextMenu(POINT{event.GetX(), event.GetY()});
+    });
+    m_canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.ControlDown() && event.ShiftDown() && event.GetKeyCode() == 'C')
+            OnCommandId(ID_COPY);
+        else if (event.GetKeyCode() == WXK_DELETE && m_handler.GetCurrDrawAction() != kToolNone && !m_handler.GetAction())
+            OnCommandId(ID_DELETE);
+        else
+            event.Skip();
+    });
+    // The window's keys: print and the copy of the diagram.
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'C', ID_COPY}, {wxACCEL_CTRL, 'P', ID_PRINT}};
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnCommandId(event.GetId()); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
@@ -212,6 +330,9 @@ DiaWindowFrame::DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaW
 DiaWindowFrame::~DiaWindowFrame()
 {
     m_tool.reset();
+    m_handler.EndAction();
+    m_pViewport->SetHWnd(nullptr);
+    m_handler.SetDxfPointer(nullptr);
     // A window that goes by itself takes its diagram out of the list.
     if (m_pDiagram) {
         m_pDiagram->m_pView = nullptr;
@@ -259,10 +380,11 @@ bool DiaWindowFrame::IsCommandEnabled(int id) const
 {
     const CDiaWindow* d = m_pDiagram;
     if (!d) return false;
-    if (id == ID_OFFSET_MODE) return !d->m_bImported && !d->m_bMultibody;
+    if (id == ID_OFFSET_MODE || id == ID_OFFSETS) return !d->m_bImported && !d->m_bMultibody;
     if (id == ID_CLOSE) return (d->m_pList ? *d->m_pList : g_DiaWindows).GetCount(0) > 1;
     const int type = DiaTypeOfCommand(id);
     if ((type >= kDiaFirstEvaluation && type <= kDiaLastEvaluation) || type == kDiaSensorPoint) return g_nCars > 0;
+    if (type >= kDiaFirstMultibody && type <= kDiaLastMultibody) return DiaMultibodyBodyCount() > 0;
     return true;
 }
 
@@ -271,11 +393,19 @@ void DiaWindowFrame::UpdateCommands()
     if (!m_pDiagram) return;
     if (m_pDiagram->m_bImported || m_pDiagram->m_bMultibody) m_pDiagram->m_bOffsetMode = 0;
     SetMenuCheck(ID_OFFSET_MODE, m_pDiagram->m_bOffsetMode ? 1 : 0);
-    for (const int id : {static_cast<int>(ID_CLOSE), static_cast<int>(ID_OFFSET_MODE), 7017, 7018, 7026, 7027, 7028, 7045})
+    for (const int id : {static_cast<int>(ID_CLOSE), static_cast<int>(ID_OFFSET_MODE), static_cast<int>(ID_OFFSETS), 7017, 7018, 7026, 7027, 7028, 7045,
+                         7006, 7019, 7020, 7021, 7022, 7023, 7024, 7025, 7056})
         MyEnableMenuItem(id, IsCommandEnabled(id) ? 1 : 0);
     for (int type = 0; type < kDiaTypeCount; ++type)
         if (const int command = DiaCommandOfType(type)) SetMenuCheck(command, type == m_pDiagram->m_nType ? 1 : 0);
     SetMenuCheck(ID_GRID, DiaGrid() ? 1 : 0);
+    if (m_handler.GetDxfPointer() != CurrentDrawing()) {
+        m_pViewport->ClearGrips();
+        m_handler.SetDxfPointer(CurrentDrawing());
+    }
+    const int tool = m_handler.GetCurrDrawAction();
+    SetMenuCheck(ID_TOOL_SELECT, tool == kToolSelect ? 1 : 0);
+    for (const auto& [command, drawingTool] : kToolCommands) SetMenuCheck(command, tool == drawingTool ? 1 : 0);
     // The caption names the type once one has been chosen.
     const wxString caption(m_pDiagram->m_strCaption);
     if (!caption.empty() && GetTitle() != caption) SetTitle(caption);
@@ -321,12 +451,44 @@ bool DiaWindowFrame::OnCommandId(int id)
     case ID_PRINT:
     case ID_PREVIEW: {
         g_pDiaPrintWnd = d;
+        if (s_printLinks) SetPrintDiagramLink(s_printLinks.get());
         // Posted: the frame prints after this command has returned.
         const int command = id == ID_PRINT ? ID_PRINT_DIAGRAM : ID_PREVIEW_DIAGRAM;
         CallAfter([command] { ui::CommandRouter::Instance().Route(command); });
         return true;
     }
     case ID_CASCADE: CascadeOthers(); return true;
+    case ID_OFFSETS:
+        d->m_bDragging = d->m_bButtonDown = d->m_bFirstDragMove = 0;
+        // Owned by the main window, so that each change reaches the vehicle.
+        RunDiaOffsetDlg(s_mainFrame ? s_mainFrame : this);
+        break;
+    case ID_TOOL_SELECT:
+        m_handler.SetCurrDrawAction(m_handler.GetCurrDrawAction() == kToolSelect ? kToolNone : kToolSelect);
+        break;
+    case ID_LINE_STYLE: m_handler.SetLineStyle(this, 1, 1); return true;
+    case ID_TEXT_STYLE: m_handler.SetTextStyle(this); return true;
+    case ID_DELETE:
+        if (Zeichna::CDxfDraw* draw = m_handler.GetDxfPointer()) {
+            m_pViewport->ClearGrips();
+            draw->DeleteSelectedObjects();
+            m_handler.Update();
+        }
+        break;
+    case ID_CUSTOMIZE: {
+        CustomizeBarsTarget target;
+        target.bars = GetCommandBars();
+        target.show = [this](int barId, bool show) {
+            if (ui::CommandBar* bar = GetCommandBars() ? GetCommandBars()->FindBar(barId) : nullptr) {
+                bar->visible = show;
+                GetCommandBars()->RecalcLayout();
+                RepositionBars();
+            }
+        };
+        target.restore = [this] { LoadMenu(); };
+        RunCustomizeBars(this, std::move(target));
+        return true;
+    }
     case ID_TILE_HORZ:
     case ID_TILE_VERT: {
         const std::vector<DiaWindowFrame*> frames = ShownFrames();
@@ -344,11 +506,29 @@ bool DiaWindowFrame::OnCommandId(int id)
     }
     case ID_HIDE_ALL: (d->m_pList ? *d->m_pList : g_DiaWindows).ShowAll(kShowHide); return true;
     default:
+        if (const int tool = ToolOfCommand(id); tool >= 0) {
+            m_handler.SetCurrDrawAction(tool);
+            break;
+        }
         if (!d->OnCommand(id)) return false;
         break;
     }
     Redraw();
     return true;
+}
+
+int DiaWindowFrame::ToolOfCommand(int id)
+{
+    for (const auto& [command, tool] : kToolCommands)
+        if (command == id) return tool;
+    return -1;
+}
+
+Zeichna::CDxfDraw* DiaWindowFrame::CurrentDrawing() const
+{
+    const CDiaWindow* d = m_pDiagram;
+    if (!d) return nullptr;
+    return DiaXAxis() == 0 || d->m_bImported || d->m_bMultibody ? d->m_TimeDrawing.get() : d->m_DistanceDrawing.get();
 }
 
 void DiaWindowFrame::CascadeOthers()
@@ -372,6 +552,26 @@ void DiaWindowFrame::Paint(CDC& dc, const RECT& client)
     m_pDiagram->m_nTopBars = 0;
     m_pDiagram->m_nStatusBar = 0;
     m_pDiagram->PaintTo(&dc, nullptr);
+}
+
+void DiaWindowFrame::OnContextMenu(POINT pt)
+{
+    wxMenu menu;
+    if (!m_pDiagram || !KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(IDR_CONTEXT, menu)) return;
+    if (menu.GetMenuItemCount() == 0 || !menu.FindItemByPosition(0)->GetSubMenu()) return;
+    // Chosen here, not routed: in this window 7026 and 7027 also name diagram types.
+    const int chosen = ui::FromWindowId(m_canvas->ChooseFromPopupMenu(*menu.FindItemByPosition(0)->GetSubMenu(), pt));
+    if (chosen == ID_SHOW_ALL_CURVES || chosen == ID_HIDE_ALL_CURVES) ShowAllCurves(chosen == ID_SHOW_ALL_CURVES);
+}
+
+void DiaWindowFrame::ShowAllCurves(bool show)
+{
+    CDiaWindow* d = m_pDiagram;
+    if (!d) return;
+    for (CDiaCurveArray* curves : {&d->m_YCurves, &d->m_FilteredCurves})
+        for (CDiaCurve& c : *curves) c.m_bVisible = show ? 1 : 0;
+    d->AutoRange();
+    Redraw();
 }
 
 void DiaWindowFrame::ScrollTo(int position)
@@ -457,6 +657,21 @@ void DiaWindowFrame::OnMouse(wxMouseEvent& event)
 {
     const POINT pt{event.GetX(), event.GetY()};
     const wxEventType type = event.GetEventType();
+    // While a drawing tool works the mouse is the viewport's.
+    if (m_pDiagram && type != wxEVT_MOUSEWHEEL && m_handler.GetCurrDrawAction() != kToolNone &&
+        m_handler.IsDxfDrawMouseOperation()) {
+        Tensa::Vector2f w;
+        m_pDiagram->m_DC.GetWVT().DevToLog(pt, w);
+        const Tensa::Vector3f p(w.x, w.y, 0);
+        if (type == wxEVT_LEFT_DOWN) m_pViewport->LeftButtonDown(pt, p);
+        else if (type == wxEVT_LEFT_UP) m_pViewport->LeftButtonUp(pt, p);
+        else if (type == wxEVT_LEFT_DCLICK) m_pViewport->LeftButtonDblClick(this);
+        else if (type == wxEVT_RIGHT_DOWN) m_pViewport->RightButtonPressed(pt, p);
+        else if (type == wxEVT_MOTION) m_pViewport->MouseMove(pt, p);
+        UpdateCommands();
+        return;
+    }
+    if (type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DOWN) return;
     if (type == wxEVT_MOUSEWHEEL) ZoomByWheel(event.GetWheelRotation());
     else if (type == wxEVT_LEFT_DOWN) OnLeftDown(pt, event.ShiftDown());
     else if (type == wxEVT_LEFT_UP) OnLeftUp(pt, event.ShiftDown());
@@ -481,9 +696,24 @@ void DiaWindowFrame::OnShowWindow(bool show)
     if (show) UpdateCommands();
 }
 
+void DiaWindowFrame::ShowTimeMarker(bool show, double x)
+{
+    if (!m_pDiagram) return;
+    m_pDiagram->SetTimeMarker(show ? 1 : 0, x);
+    // Painted into the buffer here rather than at the next paint event, which
+    // may come after the frame has been taken.
+    gdi::WindowSurface& surface = m_canvas->Surface();
+    if (CDC* dc = surface.AcquireDC()) {
+        const wxSize size = m_canvas->GetClientSize();
+        Paint(*dc, RECT{0, 0, size.x, size.y});
+        surface.ReleaseDC(dc);
+    }
+}
+
 void InstallDiaWindows(wxWindow* mainFrame)
 {
     s_mainFrame = mainFrame;
+    s_printLinks = std::make_unique<DiaPrintLinks>();
     SetDiaMenuTextSource(&MenuText);
     SetDiaWindowFactory([](CDiaWindow& diagram, const DiaWindowSpec& spec) -> DiaWindowView* {
         if (!s_mainFrame) return nullptr;
@@ -495,6 +725,7 @@ void InstallDiaWindows(wxWindow* mainFrame)
 
 void RemoveDiaWindows()
 {
+    s_printLinks.reset();
     SetDiaWindowFactory(nullptr);
     SetDiaMenuTextSource(nullptr);
     s_mainFrame = nullptr;

@@ -4,6 +4,7 @@
 // status bar. Closing hides it; only the diagram list destroys it.
 #include "kzvlib/ui/KZVXTPWindowBase.h"
 #include "program/diagrams/DiaWindow.h"
+#include "zeichna/tools/DrawHandler.h"
 
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@ class ToolWindow;
 namespace ui {
 class DrawingSurface;
 }
+namespace Zeichna {
+class Viewport;
+}
 
 class DiaWindowFrame : public KZVLib::CKZVXTPWindowBase {
 public:
@@ -24,7 +28,11 @@ public:
         ID_GRID = 343, ID_ZOOM_IN = 7093, ID_ZOOM_OUT = 7094, ID_FIT = 6901,
         ID_NEW = 7011, ID_CLOSE = 7012, ID_TILE_VERT = 7013, ID_TILE_HORZ = 7014, ID_CASCADE = 7015,
         ID_HIDE_ALL = 7016, ID_FONT_LARGER = 6894, ID_FONT_SMALLER = 6895, ID_OFFSET_MODE = 127,
-        ID_PRINT = 32799, ID_PREVIEW = 32800,
+        ID_PRINT = 32799, ID_PREVIEW = 32800, ID_EXPORT = 7005, ID_COPY = 32806,
+        IDR_CONTEXT = 263, ID_CUSTOMIZE = 35001,
+        // The annotation tools and their commands.
+        ID_OFFSETS = 372, ID_TOOL_SELECT = 7240, ID_LINE_STYLE = 7268, ID_TEXT_STYLE = 7260, ID_DELETE = 7264,
+        kToolSelect = 0, kToolNone = 12, ID_SHOW_ALL_CURVES = 7026, ID_HIDE_ALL_CURVES = 7027,
         // What the print buttons post to the main frame.
         ID_PRINT_DIAGRAM = 32780, ID_PREVIEW_DIAGRAM = 32781,
     };
@@ -48,6 +56,10 @@ public:
     // The scroll bar moved to a position in -100 ... 100: the x range follows
     // by that many hundredths of its width.
     void ScrollTo(int position);
+    int GetScrollPos() const { return m_nScrollPos; }
+    // The time marker at x, painted at once (a video frame takes the window
+    // as it shows), or taken away.
+    void ShowTimeMarker(bool show, double x);
     // Narrows (delta > 0) or widens the x range by 5 % a notch of 120.
     void ZoomByWheel(int delta);
     // The time cursor under the left button, in canvas pixels.
@@ -55,6 +67,18 @@ public:
     void OnLeftDown(POINT pt, bool shift);
     void OnMouseMove(POINT pt, bool shift);
     void OnLeftUp(POINT pt, bool shift);
+    // The curves menu at the canvas point; the chosen entry shows or hides
+    // every curve of this window.
+    void OnContextMenu(POINT pt);
+    // Entry 7026 or 7027 of the curves menu.
+    void ShowAllCurves(bool show);
+
+    // The tool of an annotation command (7241 ... 7207), -1 for none.
+    static int ToolOfCommand(int id);
+    Zeichna::DrawHandler& GetDrawHandler() { return m_handler; }
+    Zeichna::Viewport& GetViewport() { return *m_pViewport; }
+    // The annotation drawing that matches the axis.
+    Zeichna::CDxfDraw* CurrentDrawing() const;
 
     ui::DrawingSurface* GetCanvas() const { return m_canvas; }
     wxScrollBar* GetScrollBar() const { return m_hBar; }
@@ -75,6 +99,9 @@ private:
     wxStatusBar* m_status = nullptr;
     bool m_bFirstShow = true;
     int m_nScrollPos = 0;
+    // Made before the view, which draws through the viewport.
+    Zeichna::DrawHandler m_handler;
+    std::unique_ptr<Zeichna::Viewport> m_pViewport;
     std::unique_ptr<ViewLink> m_view;
     std::unique_ptr<Tool> m_tool;
 };

@@ -8,18 +8,35 @@
 #include <wx/checklst.h>
 #include <wx/sizer.h>
 
-CCustomizeBarsDlg::CCustomizeBarsDlg(CMainFrame* frame)
-    : wxDialog(frame, wxID_ANY, L"Customize"), m_frame(frame)
+namespace {
+
+CustomizeBarsTarget FrameTarget(CMainFrame* frame)
+{
+    CustomizeBarsTarget t;
+    t.bars = frame->GetCommandBars();
+    t.show = [frame](int barId, bool show) { frame->ShowToolBar(barId, show); };
+    t.restore = [frame] { frame->RestoreCreationLayout(); };
+    return t;
+}
+
+} // namespace
+
+CCustomizeBarsDlg::CCustomizeBarsDlg(CMainFrame* frame) : CCustomizeBarsDlg(frame, FrameTarget(frame)) {}
+
+CCustomizeBarsDlg::CCustomizeBarsDlg(wxWindow* parent, CustomizeBarsTarget target)
+    : wxDialog(parent, wxID_ANY, L"Customize"), m_target(std::move(target))
 {
     m_list = new wxCheckListBox(this, IDC_BARS, wxDefaultPosition, wxSize(260, 300));
-    auto* restore = new wxButton(this, IDC_RESTORE, L"Reset");
-    restore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        m_frame->RestoreCreationLayout();
-        Fill();
-    });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_list, 1, wxALL | wxEXPAND, 8);
-    sizer->Add(restore, 0, wxLEFT | wxRIGHT, 8);
+    if (m_target.restore) {
+        auto* restore = new wxButton(this, IDC_RESTORE, L"Reset");
+        restore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            m_target.restore();
+            Fill();
+        });
+        sizer->Add(restore, 0, wxLEFT | wxRIGHT, 8);
+    }
     sizer->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
     SetSizerAndFit(sizer);
     Fill();
@@ -29,7 +46,8 @@ void CCustomizeBarsDlg::Fill()
 {
     m_list->Clear();
     m_barIds.clear();
-    for (const ui::CommandBar& bar : m_frame->GetCommandBars()->Bars()) {
+    if (!m_target.bars) return;
+    for (const ui::CommandBar& bar : m_target.bars->Bars()) {
         if (bar.barId == KZVLib::kMenuBarId) continue;
         m_list->Append(bar.title);
         m_list->Check(m_list->GetCount() - 1, bar.visible);
@@ -40,12 +58,19 @@ void CCustomizeBarsDlg::Fill()
 void CCustomizeBarsDlg::Apply()
 {
     for (size_t i = 0; i < m_barIds.size(); ++i)
-        m_frame->ShowToolBar(m_barIds[i], m_list->IsChecked(static_cast<unsigned>(i)));
+        if (m_target.show) m_target.show(m_barIds[i], m_list->IsChecked(static_cast<unsigned>(i)));
 }
 
 void RunCustomizeBars(CMainFrame* frame)
 {
     if (!frame || !frame->GetCommandBars()) return;
     CCustomizeBarsDlg dialog(frame);
+    if (ui::RunModal(dialog) == wxID_OK) dialog.Apply();
+}
+
+void RunCustomizeBars(wxWindow* parent, CustomizeBarsTarget target)
+{
+    if (!target.bars) return;
+    CCustomizeBarsDlg dialog(parent, std::move(target));
     if (ui::RunModal(dialog) == wxID_OK) dialog.Apply();
 }

@@ -6,6 +6,7 @@
 #include "kzvlib/ui/KZVProgressDlg.h"
 #include "platform/fw/GlobalMemory.h"
 #include "program/app/ToolWindows.h"
+#include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/core/AppHelpers.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewVideo.h"
@@ -75,10 +76,16 @@ void InstallVideoExportWindows(wxWindow* frame)
         return std::make_unique<ProgressWindow>(frame, title, text, minimised);
     };
     hooks.wait = [](uint32_t ms) { wxMilliSleep(ms); };
-    hooks.drawOverlays = [](CDC& frame, double) {
+    hooks.drawOverlays = [](CDC& frame, double t) {
         wxWindow* view = ViewWindow();
         DrawWindowOver(frame, view, ToolWindows().Get(ToolSlot::ValuesWnd));
-        for (ToolWindow* diagram : ToolWindows().All(ToolSlot::DiagramWnd)) DrawWindowOver(frame, view, diagram);
+        for (ToolWindow* diagram : ToolWindows().All(ToolSlot::DiagramWnd)) {
+            // Each diagram shows the frame's time as its marker while it is taken.
+            auto* window = dynamic_cast<DiaWindowFrame*>(static_cast<wxWindow*>(diagram->NativeWindow()));
+            if (window) window->ShowTimeMarker(true, t);
+            DrawWindowOver(frame, view, diagram);
+            if (window) window->ShowTimeMarker(false, t);
+        }
     };
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/GuiTestSupport.h"
 #include "platform/ui/Modal.h"
 #include "program/core/AutomationLinks.h"
+#include "program/core/ClipboardPictures.h"
 #include "program/core/FileDialog.h"
 #include "program/core/MessageBoxes.h"
 #include "program/core/PictureFunctions.h"
@@ -163,6 +164,30 @@ TEST_F(AppWindow, ClipboardGetsTheEightBitTextAsText)
     wxTextDataObject data;
     ASSERT_TRUE(wxTheClipboard->GetData(data));
     EXPECT_EQ(data.GetText(), wxString(L"Gr\u00FC\u00DF 12.5 m"));
+}
+
+TEST_F(AppWindow, TextAddedBesideAPictureKeepsBothOnTheClipboard)
+{
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    ASSERT_NE(GetClipboardPictureService(), nullptr);
+    ASSERT_EQ(GetClipboardPictureService()->SetSvg(nullptr, svg), ClipboardResult::Done);
+    AddTextToClipboard(nullptr, "0.5000");
+    {
+        wxClipboardLocker lock;
+        ASSERT_TRUE(!!lock);
+        const wxDataFormat svgFormat(wxString("image/svg+xml"));
+        EXPECT_TRUE(wxTheClipboard->IsSupported(svgFormat));
+        wxCustomDataObject picture(svgFormat);
+        ASSERT_TRUE(wxTheClipboard->GetData(picture));
+        EXPECT_EQ(std::string(static_cast<const char*>(picture.GetData()), picture.GetSize()), svg);
+        wxTextDataObject text;
+        ASSERT_TRUE(wxTheClipboard->GetData(text));
+        EXPECT_EQ(text.GetText(), wxString("0.5000"));
+    }
+    // Setting text replaces the picture.
+    CopyTextToClipboard(nullptr, "alone");
+    wxClipboardLocker lock;
+    EXPECT_FALSE(wxTheClipboard->IsSupported(wxDataFormat(wxString("image/svg+xml"))));
 }
 
 TEST_F(AppWindow, AutomationSavesTheClipboardPicturesAndRoutesCommands)

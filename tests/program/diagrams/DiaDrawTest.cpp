@@ -99,6 +99,68 @@ TEST_F(DiaDraw, MirroredTimeOffsetAgreesInRangeDrawingAndValues)
     EXPECT_EQ(text, L"15.00");
 }
 
+TEST_F(DiaDraw, BuiltCurvesTakeTheVehicleOffsetsOnce)
+{
+    // Samples at 0, 1 and 2 s with the way 5 m per second; time offset 2 s,
+    // way offset 7 m. Whether the table or the building shifts, the sample at
+    // 1 s is drawn at 3 s and a way of 5 m at 12 m.
+    CCar& car = AddCar(4);
+    for (int k = 0; k < 3; ++k) {
+        CDataSet& d = AddSet(car, k);
+        d.way = 5.0 * k;
+        d.vel = {5, 0, 0};
+    }
+    car.GetSeqLines().PushBack(SeqLine{1, car.GetFirstPos()->next});
+    car.m_dTimeOffset = 2;
+    car.m_dWayOffset = 7;
+    const struct {
+        int type, maba;
+    } cases[] = {{kDiaSpeed, 0}, {kDiaWay, 0}, {kDiaWayAndSpeed, 0}, {kDiaWay, 1}, {kDiaWayAndSpeed, 1}, {3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " maba " << c.maba);
+        g_nMabaMode = c.maba;
+        m_w.m_nType = c.type;
+        m_w.BuildCurves();
+        m_w.AutoRange();
+        auto verticalsAt = [&](double x) {
+            int n = 0;
+            for (const auto* l : m_rec.Find("DrawLine"))
+                if (std::fabs(l->model[0].x - x) < 1e-6 && std::fabs(l->model[1].x - x) < 1e-6) ++n;
+            return n;
+        };
+        DiaSeqLines() = 0;
+        Draw();
+        const int without[2] = {verticalsAt(3), verticalsAt(5)};
+        DiaSeqLines() = 1;
+        Draw();
+        const auto lines = m_rec.Find("DrawPolyline");
+        ASSERT_EQ(lines.size(), static_cast<size_t>(m_w.m_nCurves));
+        for (const auto* line : lines) EXPECT_DOUBLE_EQ(line->model.at(1).x, 3);
+        if (c.type == kDiaWay || c.type == kDiaWayAndSpeed) {
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](auto* l) { return l->model.at(1).y == 12; }), 1);
+        }
+        // The phase line stands on its data set, where the curve shows it.
+        if (m_w.m_YCurves[0].m_pCar) {
+            EXPECT_GT(verticalsAt(3), without[0]);
+        }
+        EXPECT_EQ(verticalsAt(5), without[1]);
+    }
+    g_nMabaMode = 0;
+}
+
+TEST_F(DiaDraw, ANewTypeClearsTheReadoutAndTheAnnotationTool)
+{
+    struct View : DiaWindowView {
+        void ShowReadout(const std::wstring& text) override { calls.push_back(L"readout '" + text + L"'"); }
+        void ResetAnnotationTool() override { calls.push_back(L"tool"); }
+        std::vector<std::wstring> calls;
+    } view;
+    m_w.m_pView = &view;
+    m_w.SetType(340);
+    EXPECT_EQ(view.calls, (std::vector<std::wstring>{L"readout ''", L"tool"}));
+    m_w.m_pView = nullptr;
+}
+
 TEST_F(DiaDraw, OffsetTableRows)
 {
     // Distinct values show which of the eight offsets each row takes.

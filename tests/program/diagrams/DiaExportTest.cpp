@@ -1,12 +1,20 @@
+#include "platform/fw/DeviceMetrics.h"
 #include "platform/fw/Profile.h"
+#include "program/core/ClipboardPictures.h"
+#include "program/core/FileDialog.h"
 #include "program/diagrams/DiaWindow.h"
 #include "tests/program/diagrams/DiaTestSupport.h"
+#include "tests/support/Locale.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibraryEntryPoints.h"
 #include "zeichna/entities/DxfLine.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -218,6 +226,165 @@ TEST_F(DiaExport, DrawingFileScalesTheLargerHalfToTen)
     ASSERT_NE(axis, nullptr);
     EXPECT_NEAR(axis->GetPoint(0).y, 0.0f, 1e-5);
     EXPECT_NEAR(axis->GetPoint(1).y, 10.0f, 1e-5);
+}
+
+// Both clipboards in one record, so the order of the formats shows.
+class RecordingClipboards : public ClipboardService, public ClipboardPictureService {
+public:
+    RecordingClipboards()
+    {
+        SetClipboardService(this);
+        SetClipboardPictureService(this);
+    }
+    ~RecordingClipboards() override
+    {
+        SetClipboardService(nullptr);
+        SetClipboardPictureService(nullptr);
+    }
+    bool SetData(void*, uint32_t, const std::string& bytes) override
+    {
+        calls.push_back("set text");
+        text = bytes.c_str();
+        return true;
+    }
+    bool AddData(void*, uint32_t, const std::string& bytes) override
+    {
+        calls.push_back("add text");
+        text = bytes.c_str();
+        return true;
+    }
+    ClipboardResult SetDib(void*, const void*, size_t) override { return ClipboardResult::Done; }
+    ClipboardResult SetSvg(void*, const std::string& picture) override
+    {
+        calls.push_back("svg");
+        svg = picture;
+        return opens ? ClipboardResult::Done : ClipboardResult::CannotOpen;
+    }
+    bool opens = true;
+    std::vector<std::string> calls;
+    std::string text, svg;
+};
+
+struct ShownView : DiaWindowView {
+    bool IsVisible() const override { return true; }
+};
+
+TEST_F(DiaExport, ClipboardOffersThePictureAndThenTheTable)
+{
+    // A 1280 x 1024 screen of 320 x 256 mm: 400 x 300 pixels are 100 x 75 mm,
+    // which the picture gives in points (72 to the inch).
+    fw::ScopedDeviceMetrics screen(fw::DeviceCaps{1280, 1024, 320, 256, 96, 96});
+    ShownView view;
+    m_w.m_pView = &view;
+    m_w.m_ClientRect = RECT{0, 0, 400, 300};
+    Step(L"0.5");
+    SetCurve(0, {0, 1}, {0, 2});
+    m_w.m_Range = Zeichna::fRect(0, 2, 1, 0);
+    RecordingClipboards clipboard;
+    m_w.CopyToClipboard();
+    EXPECT_EQ(clipboard.calls, (std::vector<std::string>{"svg", "add text"}));
+    EXPECT_NE(clipboard.svg.find("width=\"283.46"), std::string::npos) << clipboard.svg.substr(0, 300);
+    EXPECT_NE(clipboard.svg.find("height=\"212.59"), std::string::npos);
+    EXPECT_NE(clipboard.svg.find("<path"), std::string::npos) << "the diagram is drawn";
+    const auto lines = Lines(clipboard.text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(0, 1), "0");
+
+    // A clipboard that cannot take the picture gets the table alone, so no
+    // older picture stays beside it.
+    clipboard.calls.clear();
+    clipboard.opens = false;
+    m_w.CopyToClipboard();
+    EXPECT_EQ(clipboard.calls, (std::vector<std::string>{"svg", "set text"}));
+    m_w.m_pView = nullptr;
+}
+
+TEST_F(DiaExport, ClipboardTableTakesTheUsersDecimalSeparator)
+{
+    const auto locpath = test_support::GermanLocalePath(m_folder);
+    if (!locpath) GTEST_SKIP() << "no German locale and no localedef";
+    Step(L"0.5");
+    SetCurve(0, {0, 1}, {0, 2});
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    // In a child: glibc keeps the locale data it loads from LOCPATH for good.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (!locpath->empty()) ::setenv("LOCPATH", locpath->c_str(), 1);
+        ::unsetenv("LC_ALL");
+        ::setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+        RecordingClipboards clipboard;
+        m_w.CopyToClipboard();
+        [[maybe_unused]] ssize_t n = ::write(fds[1], clipboard.text.data(), clipboard.text.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const auto lines = Lines(text);
+    ASSERT_EQ(lines.size(), 3u) << text;
+    EXPECT_EQ(lines[2], "0,5000\t1,000000");
+}
+
+TEST_F(DiaExport, ExportCommandWritesTheChosenKind)
+{
+    CCar& car = AddCar(4);
+    AddSet(car, 0);
+    AddSet(car, 1);
+    SetCurve(0, {0, 1}, {0, 2});
+    m_profile.WriteString(L"DIRECTORIES", L"DIASAVEPATH", L"/old/");
+    const std::string folder = m_folder.Path().string() + "/";
+    const std::wstring wfolder(folder.begin(), folder.end());
+    struct Case {
+        int filter;
+        const wchar_t* typed;
+        const char* written;
+        const char* begins;
+    } cases[] = {{1, L"a.txt", "a.dia", ""}, {2, L"b", "b.dxf", "  0\r\nSECTION"}, {3, L"c.ced", "c.ced", "VIC2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        Units(1);
+        DiaXAxis() = 1;
+        m_w.m_nType = kDiaSpeed;
+        m_w.m_Range = Zeichna::fRect(0, 2, 1, 0);
+        Step(L"1.64");
+        DiaExportRequest seen;
+        SetDiaExportDialog([&](DiaExportRequest& r) {
+            seen = r;
+            r.path = wfolder + c.typed;
+            r.filterIndex = c.filter;
+            r.step = 1.0;   // [m]
+            return true;
+        });
+        m_w.OnCommand(7005);
+        EXPECT_EQ(seen.fileName, L"/old/*.dia");
+        EXPECT_EQ(seen.unit, L"ft");
+        EXPECT_EQ(seen.timeStep, 0);
+        EXPECT_NEAR(seen.step, 0.5, 0.001);
+        EXPECT_EQ(m_profile.GetString(L"DIAGRAMS", L"DIAEXPORTSTEPWIDTH", L""), L"3.280840");
+        EXPECT_EQ(m_profile.GetString(L"DIRECTORIES", L"DIASAVEPATH", L""), wfolder);
+        const std::string bytes = ReadAll(m_folder.Path() / c.written);
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.substr(0, std::strlen(c.begins)), c.begins);
+        m_profile.WriteString(L"DIRECTORIES", L"DIASAVEPATH", L"/old/");
+    }
+
+    // Cancelled: nothing is written and the stored values stay.
+    Step(L"2");
+    SetDiaExportDialog([&](DiaExportRequest& r) {
+        r.path = wfolder + L"d.dia";
+        return false;
+    });
+    m_w.OnCommand(7005);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "d.dia"));
+    EXPECT_EQ(m_profile.GetString(L"DIAGRAMS", L"DIAEXPORTSTEPWIDTH", L""), L"2");
+    EXPECT_EQ(m_profile.GetString(L"DIRECTORIES", L"DIASAVEPATH", L""), L"/old/");
+    SetDiaExportDialog(nullptr);
 }
 
 } // namespace

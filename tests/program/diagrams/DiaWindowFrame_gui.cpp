@@ -1,16 +1,28 @@
+#include "platform/gdi/DC.h"
+#include "platform/gdi/RasterDevice.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/DrawingSurface.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ToolWindows.h"
+#include "program/core/ClipboardPictures.h"
+#include "program/core/FileDialog.h"
 #include "program/core/ProgramState.h"
 #include "program/diagrams/DiaWindowList.h"
+#include "program/diagrams/ui/DiaOffsetDlg.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
+#include "program/frame/PrintLayout.h"
+#include "program/frame/PrintPreview.h"
+#include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/vehicle/Car.h"
+#include "zeichna/entities/DxfLine.h"
+#include "zeichna/tools/Viewport.h"
 #include "tests/program/app/AppTestSupport.h"
 
+#include <wx/checklst.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/scrolbar.h>
@@ -317,6 +329,219 @@ TEST_F(DiaWindows, ShiftDragOfASpeedCurveShiftsTheVehiclesTime)
     EXPECT_FALSE(frame->OnCommandId(DiaWindowFrame::ID_OFFSET_MODE));
     EXPECT_EQ(frame->GetMenuState(DiaWindowFrame::ID_OFFSET_MODE) & KZVLib::MF_DISABLED, KZVLib::MF_DISABLED);
     g_nCars = 0;
+}
+
+TEST_F(DiaWindows, PrintedPagesDrawEveryDiagramAndThePreviewScrollsTheAsker)
+{
+    // The printing link before the diagrams keeps the recorder's picture.
+    struct Recorder : PrintPictureLink {
+        void DrawRecorder(CDC*, const RECT&) override { ++drawn; }
+        int drawn = 0;
+    } recorder;
+    RemoveDiaWindows();
+    SetPrintPictureLink(&recorder);
+    InstallDiaWindows(main);
+
+    CDiaWindow* first = g_DiaWindows.NewWindow(kShow);
+    CDiaWindow* second = g_DiaWindows.NewWindow(kShow);
+    ASSERT_NE(second, nullptr);
+    Fill(*first), Fill(*second);
+    PrintPictureLink& link = ThePrintPictureLink();
+    EXPECT_EQ(link.DiagramCount(), 2);
+    gdi::RasterDevice page(300, 200);
+    CDC dc;
+    dc.Attach(&page);
+    dc.FillSolidRect(RECT{0, 0, 300, 200}, 0xFFFFFF);
+    auto inked = [&dc] {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) n += (dc.GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return n;
+    };
+    link.DrawDiagram(2, &dc, RECT{0, 50, 300, 200});   // no third window
+    EXPECT_EQ(inked(), 0);
+    link.DrawDiagram(1, &dc, RECT{0, 50, 300, 200});
+    EXPECT_GT(inked(), 100);
+    dc.Detach();
+    link.DrawRecorder(nullptr, RECT{});
+    EXPECT_EQ(recorder.drawn, 1);
+
+    // The preview's drag scrolls the window that asked for the preview.
+    FrameOf(second)->OnCommandId(DiaWindowFrame::ID_PREVIEW);
+    PrintDiagramLink* preview = GetPrintDiagramLink();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_DOUBLE_EQ(preview->DataRangeWidth(), 10);
+    preview->SetScrollPosition(preview->ScrollPosition() - 10);
+    EXPECT_EQ(FrameOf(second)->GetScrollPos(), -10);
+    EXPECT_FLOAT_EQ(second->m_Range.left, -1);
+    EXPECT_FLOAT_EQ(first->m_Range.left, 0);
+    Settle();
+
+    while (!g_DiaWindows.m_Windows.empty()) g_DiaWindows.Unlink(g_DiaWindows.m_Windows.back().get());
+    RemoveDiaWindows();
+    EXPECT_EQ(&ThePrintPictureLink(), &recorder);
+    EXPECT_EQ(GetPrintDiagramLink(), nullptr);
+    SetPrintPictureLink(nullptr);
+    InstallDiaWindows(main);
+}
+
+TEST_F(DiaWindows, TimeMarkerOfAVideoFrameIsPaintedAtOnceAndTakenAway)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    Fill(*d);
+    frame->SetSize(wxSize(500, 400));
+    Settle();
+    const int plain = InkedPixels(*frame);
+    frame->ShowTimeMarker(true, 5);
+    EXPECT_GT(InkedPixels(*frame), plain);
+    EXPECT_EQ(d->m_bMarker, 1);
+    frame->ShowTimeMarker(false, 5);
+    EXPECT_EQ(InkedPixels(*frame), plain);
+}
+
+TEST_F(DiaWindows, MultibodyTypesNeedABodyAndCtrlShiftCCopies)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    frame->Redraw();
+    EXPECT_EQ(frame->GetMenuState(7019) & KZVLib::MF_DISABLED, KZVLib::MF_DISABLED);
+    EXPECT_FALSE(frame->OnCommandId(7019));
+    struct OneBody : DiaMultibodySource {
+        int GetDiagramCurves(int, int, CDiaCurveArray&, CDiaCurveArray&, std::wstring&) override { return 0; }
+        int BodyCount() const override { return 1; }
+    } system;
+    SetDiaMultibodySource(&system);
+    frame->Redraw();
+    EXPECT_EQ(frame->GetMenuState(7056) & KZVLib::MF_DISABLED, 0u);
+    EXPECT_TRUE(frame->OnCommandId(7056));
+    EXPECT_EQ(d->m_bMultibody, 1);
+    SetDiaMultibodySource(nullptr);
+
+    struct Pictures : ClipboardPictureService {
+        ClipboardResult SetDib(void*, const void*, size_t) override { return ClipboardResult::Done; }
+        ClipboardResult SetSvg(void*, const std::string&) override
+        {
+            ++svgs;
+            return ClipboardResult::Done;
+        }
+        int svgs = 0;
+    } pictures;
+    SetClipboardPictureService(&pictures);
+    Fill(*d);
+    frame->SetSize(wxSize(400, 300));
+    Settle();
+    ui::drive::PressKey(frame->GetCanvas(), 'C', true, false);
+    EXPECT_EQ(pictures.svgs, 0);
+    ui::drive::PressKey(frame->GetCanvas(), 'C', true, true);
+    EXPECT_EQ(pictures.svgs, 1);
+    SetClipboardPictureService(nullptr);
+}
+
+TEST_F(DiaWindows, CustomisationHidesTheToolBarAndResetBringsItBack)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    auto toolBar = [frame]() -> const ui::CommandBar* {
+        for (const ui::CommandBar& bar : frame->GetCommandBars()->Bars())
+            if (bar.barId != KZVLib::kMenuBarId) return &bar;
+        return nullptr;
+    };
+    ASSERT_NE(toolBar(), nullptr);
+    EXPECT_TRUE(toolBar()->visible);
+    {
+        ui::ScopedModalAnswer answer([](wxDialog& dialog) {
+            wxCheckListBox* bars = dynamic_cast<CCustomizeBarsDlg&>(dialog).GetBarList();
+            EXPECT_EQ(bars->GetCount(), 1u) << "the menu bar is not offered";
+            bars->Check(0, false);
+            return wxID_OK;
+        });
+        EXPECT_TRUE(frame->OnCommandId(DiaWindowFrame::ID_CUSTOMIZE));
+    }
+    EXPECT_FALSE(toolBar()->visible);
+    {
+        ui::ScopedModalAnswer answer([](wxDialog& dialog) {
+            wxCommandEvent reset(wxEVT_BUTTON, CCustomizeBarsDlg::IDC_RESTORE);
+            dialog.FindWindow(CCustomizeBarsDlg::IDC_RESTORE)->GetEventHandler()->ProcessEvent(reset);
+            return wxID_CANCEL;
+        });
+        frame->OnCommandId(DiaWindowFrame::ID_CUSTOMIZE);
+    }
+    EXPECT_TRUE(toolBar()->visible);
+}
+
+TEST_F(DiaWindows, AnnotationToolsTakeTheMouseAndDeleteTheSelection)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    Fill(*d);
+    frame->SetSize(wxSize(500, 400));
+    Settle();
+    Zeichna::DrawHandler& handler = frame->GetDrawHandler();
+    EXPECT_EQ(handler.GetCurrDrawAction(), DiaWindowFrame::kToolNone);
+    EXPECT_EQ(handler.GetDxfPointer(), d->m_TimeDrawing.get()) << "imported curves are over time";
+
+    frame->OnCommandId(DiaWindowFrame::ID_TOOL_SELECT);
+    EXPECT_EQ(handler.GetCurrDrawAction(), DiaWindowFrame::kToolSelect);
+    EXPECT_EQ(frame->GetMenuCheck(DiaWindowFrame::ID_TOOL_SELECT), 1);
+    frame->OnCommandId(DiaWindowFrame::ID_TOOL_SELECT);
+    EXPECT_EQ(handler.GetCurrDrawAction(), DiaWindowFrame::kToolNone);
+
+    // 7241 is the rotate tool, and its check mark follows it.
+    frame->OnCommandId(7241);
+    EXPECT_EQ(handler.GetCurrDrawAction(), 36);
+    EXPECT_EQ(frame->GetMenuCheck(7241), 1);
+    frame->OnCommandId(7250);
+    EXPECT_EQ(handler.GetCurrDrawAction(), 3);
+    EXPECT_EQ(frame->GetMenuCheck(7250), 1);
+    EXPECT_EQ(frame->GetMenuCheck(7241), 0);
+
+    // With the select tool the press is the viewport's: no time cursor.
+    frame->OnCommandId(DiaWindowFrame::ID_TOOL_SELECT);
+    frame->GetStatusBar()->SetStatusText("", 0);
+    const wxSize size = frame->GetCanvas()->GetClientSize();
+    ui::drive::MousePress(frame->GetCanvas(), wxPoint(size.x / 2, size.y / 2));
+    ui::drive::MouseRelease(frame->GetCanvas(), wxPoint(size.x / 2, size.y / 2));
+    EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(0).empty());
+    EXPECT_EQ(d->m_bButtonDown, 0);
+
+    auto* line = new Zeichna::CDxfLine(Tensa::Vector3f(1, 1, 0), Tensa::Vector3f(5, 5, 0), Tensa::Vector3f(0, 0, 1), 0);
+    d->m_TimeDrawing->AddEntityImpl(line, true);
+    ASSERT_EQ(d->m_TimeDrawing->GetNumEntities(), 1u);
+    ui::drive::PressKey(frame->GetCanvas(), WXK_DELETE);
+    EXPECT_EQ(d->m_TimeDrawing->GetNumEntities(), 0u);
+
+    // A new type leaves the tools.
+    frame->OnCommandId(341);
+    EXPECT_EQ(handler.GetCurrDrawAction(), DiaWindowFrame::kToolNone);
+}
+
+TEST_F(DiaWindows, OffsetsDialogIsOwnedByTheMainWindowAndNotForImports)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    int shown = 0;
+    {
+        ui::ScopedModalAnswer answer([&](wxDialog& dialog) {
+            ++shown;
+            EXPECT_NE(dynamic_cast<CDiaOffsetDlg*>(&dialog), nullptr);
+            EXPECT_EQ(dialog.GetParent(), main);
+            return wxID_CANCEL;
+        });
+        d->m_bDragging = 1;
+        EXPECT_TRUE(frame->OnCommandId(DiaWindowFrame::ID_OFFSETS));
+        EXPECT_EQ(d->m_bDragging, 0);
+        d->m_bImported = 1;
+        frame->Redraw();
+        EXPECT_FALSE(frame->OnCommandId(DiaWindowFrame::ID_OFFSETS));
+        EXPECT_EQ(frame->GetMenuState(DiaWindowFrame::ID_OFFSETS) & KZVLib::MF_DISABLED, KZVLib::MF_DISABLED);
+    }
+    EXPECT_EQ(shown, 1);
 }
 
 } // namespace
