@@ -3,6 +3,7 @@
 // picture, the settings stored with the project and the display state the
 // program reset puts back. The 3D window works on the program's one record,
 // so a project read or written without the window keeps its values here.
+#include "program/core/AutomationLinks.h"
 #include "program/frame/OpenGLOptions.h"
 #include "program/scene/LightSourceParams.h"
 #include "program/view3d/3DCameraParams.h"
@@ -12,9 +13,9 @@
 
 class CView3DRecord {
 public:
-    // The state of an empty project: camera at its defaults, lights reset,
-    // no texture picture, vehicles and texture shown.
-    void Reset();
+    // What the program reset puts back besides the lights and the camera: no
+    // texture picture, its angle 0 and shown, the vehicles shown, no caption.
+    void ResetDisplay();
 
     C3DCameraParams m_Camera;
     LightSourceParams m_Lights[8];
@@ -30,3 +31,9 @@ public:
 };
 
 CView3DRecord& The3DViewRecord();
+
+// The automation's camera calls on the program's record. Setting takes the
+// values as the camera's setters do and the relative mode (below 0 none);
+// true when anything differed, so that the window redraws.
+void GetAutomationCamera(DdeHost::Camera& camera);
+bool SetAutomationCamera(const DdeHost::Camera& camera);
