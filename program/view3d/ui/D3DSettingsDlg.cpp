@@ -197,3 +197,13 @@ bool D3DSettingsDlg::OnCommand(int code, int id, wxWindow* control)
         return false;
     }
 }
+
+bool D3DSettingsDialogLink::Run(void* parent)
+{
+    D3DSettingsDlg dialog(m_settings, m_enumeration, static_cast<wxWindow*>(parent));
+    if (dialog.DoModal() != ui::IDOK) return false;
+    m_settings = dialog.Settings();
+    m_settings.Save();
+    if (m_apply) m_apply();
+    return true;
+}

@@ -4,10 +4,12 @@
 // refills the next list through a posted selection change, so the lists fill
 // one after another.
 #include "platform/ui/Dialog.h"
+#include "program/frame/OGLOptionsLinks.h"
 #include "program/view3d/D3DSettings.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class wxChoice;
@@ -56,4 +58,20 @@ private:
     D3DSettings m_Settings;
     const D3DEnumeration& m_Enumeration;
     std::array<List, 5> m_Lists;
+};
+
+// The 3D options dialog's way to dialog 322: on OK the owner's settings take
+// the working copy, are saved and applied; Cancel leaves them untouched.
+class D3DSettingsDialogLink : public DeviceSettingsDialogLink {
+public:
+    D3DSettingsDialogLink(D3DSettings& settings, const D3DEnumeration& enumeration, std::function<void()> apply)
+        : m_settings(settings), m_enumeration(enumeration), m_apply(std::move(apply))
+    {
+    }
+    bool Run(void* parent) override;
+
+private:
+    D3DSettings& m_settings;
+    const D3DEnumeration& m_enumeration;
+    std::function<void()> m_apply;
 };

@@ -1,3 +1,4 @@
+#include "platform/fw/Profile.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
@@ -125,6 +126,33 @@ TEST(DeviceSettingsDialog, AnAdapterWithoutFormatsEmptiesTheListsAndCancelReturn
         EXPECT_EQ(dialog.DoModal(), 2);
     }
     EXPECT_EQ(Dlg::Current(), nullptr);
+}
+
+TEST(DeviceSettingsDialog, OkSavesAndAppliesTheChoiceCancelLeavesTheOwnersSettings)
+{
+    fw::Profile profile;
+    fw::SetAppProfile(&profile);
+    FakeEnumeration enumeration;
+    D3DSettings owned;
+    owned.m_BackBufferFormat = 22;
+    int applied = 0;
+    D3DSettingsDialogLink link(owned, enumeration, [&] { ++applied; });
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ui::ScopedModalAnswer answer([&](wxDialog& d) {
+            d.InitDialog();
+            Settle();
+            ui::drive::Select(Combo(d, Dlg::IDC_MULTISAMPLE_TYPE), 1);
+            Settle();
+            ui::drive::Click(ui::FindControl(&d, ok ? ui::IDOK : ui::IDCANCEL));
+            return d.GetReturnCode();
+        });
+        EXPECT_EQ(link.Run(nullptr), ok);
+        EXPECT_EQ(owned.m_MultiSampleType, ok ? 2 : 0);
+        EXPECT_EQ(applied, ok ? 1 : 0);
+        EXPECT_EQ(profile.GetInt(L"DIRECTX9", L"MULTISAMPLETYPE", -1), ok ? 2 : -1);
+    }
+    fw::SetAppProfile(nullptr);
 }
 
 } // namespace
