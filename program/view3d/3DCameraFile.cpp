@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
+#include <limits>
 
 namespace {
 
@@ -25,24 +25,36 @@ constexpr int32_t kMinFps = 1, kMaxFps = 1000;
 std::wstring Float(float v) { return fw::DecodeCodePage(KZVLib::FormatC("%e", double(v))); }
 std::wstring Int(int32_t v) { return fw::DecodeCodePage(KZVLib::FormatC("%d", v)); }
 
+// A value the file may hold; left out when missing or refused.
+template <class T>
+struct Found {
+    T value{};
+    bool found = false;
+    T Or(T kept) const { return found ? value : kept; }
+};
+
 // The ordered search: each element is looked for after the one found last.
 class CameraElements {
 public:
     explicit CameraElements(CMarkup& xml) : m_xml(xml) {}
 
-    std::optional<float> Finite(const wchar_t* name)
+    Found<float> Finite(const wchar_t* name)
     {
-        if (!m_xml.FindElem(name)) return std::nullopt;
+        Found<float> f;
+        if (!m_xml.FindElem(name)) return f;
+        // Beyond float range a value would become infinite.
         const double v = KZVLib::LeadingDouble(m_xml.GetData());
-        if (!std::isfinite(float(v))) return std::nullopt;
-        return float(v);
+        f.found = std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
+        if (f.found) f.value = static_cast<float>(v);
+        return f;
     }
-    std::optional<int32_t> Integer(const wchar_t* name, int32_t lowest, int32_t highest)
+    Found<int32_t> Integer(const wchar_t* name, int32_t lowest, int32_t highest)
     {
-        if (!m_xml.FindElem(name)) return std::nullopt;
-        const int32_t v = KZVLib::LeadingInt(m_xml.GetData());
-        if (v < lowest || v > highest) return std::nullopt;
-        return v;
+        Found<int32_t> f;
+        if (!m_xml.FindElem(name)) return f;
+        f.value = KZVLib::LeadingInt(m_xml.GetData());
+        f.found = f.value >= lowest && f.value <= highest;
+        return f;
     }
 
 private:
@@ -100,7 +112,7 @@ bool C3DCameraValues::ReadXml(const std::wstring& path)
     const auto eyeY = e.Finite(L"EYE_Y");
     const auto eyeZ = e.Finite(L"EYE_Z");
     auto focal = e.Finite(L"FOCALLENGTH");
-    if (focal && !(*focal > 0)) focal.reset();
+    focal.found = focal.found && focal.value > 0;
     const auto phiX = e.Finite(L"PHI_X");
     const auto phiY = e.Finite(L"PHI_Y");
     const auto width = e.Integer(L"CX_ANIM", kMinFrameSide, kMaxFrameSide);
@@ -110,22 +122,22 @@ bool C3DCameraValues::ReadXml(const std::wstring& path)
     const auto rel = e.Integer(L"RELMODE", 0, INT32_MAX);
     const auto target = e.Integer(L"TARGETMODE", 0, g_nCars);
 
-    m_EyeX = eyeX.value_or(m_EyeX);
-    m_EyeY = eyeY.value_or(m_EyeY);
-    m_EyeZ = eyeZ.value_or(m_EyeZ);
-    m_FocalLength = focal.value_or(m_FocalLength);
-    m_PhiX = phiX.value_or(m_PhiX);
-    m_PhiY = phiY.value_or(m_PhiY);
-    g_AnimWidth = width.value_or(g_AnimWidth);
-    g_AnimHeight = height.value_or(g_AnimHeight);
-    g_AnimFps = fps.value_or(g_AnimFps);
+    m_EyeX = eyeX.Or(m_EyeX);
+    m_EyeY = eyeY.Or(m_EyeY);
+    m_EyeZ = eyeZ.Or(m_EyeZ);
+    m_FocalLength = focal.Or(m_FocalLength);
+    m_PhiX = phiX.Or(m_PhiX);
+    m_PhiY = phiY.Or(m_PhiY);
+    g_AnimWidth = width.Or(g_AnimWidth);
+    g_AnimHeight = height.Or(g_AnimHeight);
+    g_AnimFps = fps.Or(g_AnimFps);
     C3DCameraParams& camera = ProgramCamera3D();
-    if (rel && *rel != camera.m_nRelMode) {
-        camera.m_nRelMode = *rel;
+    if (rel.found && rel.value != camera.m_nRelMode) {
+        camera.m_nRelMode = rel.value;
         camera.m_bChanged = true;
     }
-    if (target && *target != camera.m_nTargetMode) {
-        camera.m_nTargetMode = *target;
+    if (target.found && target.value != camera.m_nTargetMode) {
+        camera.m_nTargetMode = target.value;
         camera.m_bChanged = true;
     }
     return true;

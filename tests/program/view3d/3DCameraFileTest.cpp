@@ -137,6 +137,7 @@ TEST_F(CameraFile, DamagedFilesLeaveRefusedValuesAlone)
         {"random bytes", noise, false},
         {"eye nan", CameraDoc("<EYE_X>nan</EYE_X>"), true},
         {"eye inf", CameraDoc("<EYE_Y>1e999</EYE_Y>"), true},
+        {"eye beyond float", CameraDoc("<EYE_Z>-1e300</EYE_Z>"), true},
         {"focal length 0", CameraDoc("<FOCALLENGTH>0</FOCALLENGTH>"), true},
         {"focal length -1", CameraDoc("<FOCALLENGTH>-1</FOCALLENGTH>"), true},
         {"focal length no number", CameraDoc("<FOCALLENGTH>abc</FOCALLENGTH>"), true},
