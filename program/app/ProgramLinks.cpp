@@ -13,6 +13,16 @@ void ApplicationResetLinks::ResetSideView(double lengthFactor)
     if (sideViewReset) sideViewReset(lengthFactor);
 }
 
+void ApplicationResetLinks::ResetView3D()
+{
+    if (view3DReset) view3DReset();
+}
+
+void ApplicationResetLinks::ResetCamera3D()
+{
+    if (camera3DReset) camera3DReset();
+}
+
 void ApplicationResetLinks::InvalidateDiagramWindows()
 {
     g_DiaWindows.InvalidateAll(1);

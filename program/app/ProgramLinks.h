@@ -10,9 +10,14 @@ public:
     void ClearRenderQueue() override;
     void ResetSideView(double lengthFactor) override;
     void InvalidateDiagramWindows() override;
+    void ResetView3D() override;
+    void ResetCamera3D() override;
 
     // The side-view window while it exists.
     std::function<void(double lengthFactor)> sideViewReset;
+    // The 3D view's record, which its library installs.
+    std::function<void()> view3DReset;
+    std::function<void()> camera3DReset;
 };
 
 // The one the program installs at start-up.

@@ -28,7 +28,7 @@
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
 #include "program/diagrams/DiaWindowList.h"
-#include "program/project/standin/View3DRecords.h"
+#include "program/project/View3DProjectLink.h"
 #include "program/app/FrameGlobals.h"
 #include "program/multibody/MBSystem.h"
 #include "program/project/ProjectFileOp.h"
@@ -238,7 +238,11 @@ void InitProgramState(int16_t first, int32_t op)
     g_pCustomVehPositions->RemoveAll();
     g_SightLines.RemoveAll();
 
-    ResetLights(g_View3DRecords.lights);
+    {
+        View3DProjectValues view3D = View3DProject().Get();
+        ResetLights(view3D.lights);
+        View3DProject().Set(view3D);
+    }
     links.ResetView3D();
 
     g_strDocPath.clear();

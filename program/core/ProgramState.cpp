@@ -65,4 +65,3 @@ int32_t g_bCarDragPending = 0;
 int32_t g_bImpactDrag = 0;
 int32_t g_bDiagramGrid = 1;
 CViewParams g_ViewParams;
-View3DValues g_View3DValues;

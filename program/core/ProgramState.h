@@ -143,16 +143,3 @@ struct CViewParams {
 };
 extern CViewParams g_ViewParams;
 
-// The values of the 3D view that travel with the project: camera eye [m],
-// its angles, the focal length, the first light's position [m], four further
-// view values and the scene file.
-struct View3DValues {
-    float eye[3] = {};
-    float phiX = 0, phiY = 0;
-    float focalLength = 0;
-    float light[3] = {};
-    float view[4] = {};
-    std::wstring sceneFile;
-    uint8_t cameraFlag = 0;  // a further flag of the camera record
-};
-extern View3DValues g_View3DValues;

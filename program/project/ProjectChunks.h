@@ -77,6 +77,8 @@ int WriteCarDisplayChunk(Zeichna::CBinOutputFile* file);
 int ReadCarDisplayChunk(ChunkBody& body);
 int WriteRefreshChunk(Zeichna::CBinOutputFile* file);
 int ReadRefreshChunk(ChunkBody& body);
+int Write3DViewChunk(Zeichna::CBinOutputFile* file);
+int Read3DViewChunk(ChunkBody& body);
 int WriteSimTablesChunk(Zeichna::CBinOutputFile* file);
 int ReadSimTablesChunk(ChunkBody& body);
 int WriteCarTrackChunk(Zeichna::CBinOutputFile* file);

@@ -15,6 +15,7 @@
 #include "program/project/ProjectSections.h"
 #include "program/project/ProjectSettingsChunks.h"
 #include "program/project/ProjectTaggedBlocks.h"
+#include "program/project/View3DProjectLink.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/ForwardRun.h"
@@ -55,7 +56,7 @@ struct ProjectScalars {
     Tensa::Vector2d planeDir = g_ContactPlaneDir;
     double impulse[3], vel[4][3];
     CViewParams view = g_ViewParams;
-    View3DValues view3D = g_View3DValues;
+    View3DProjectValues view3D = View3DProject().Get();
     std::wstring print[5] = {g_strPrintTitle, g_strPrintComment1, g_strPrintComment2, g_strPrintComment3,
                              g_strPrintComment4};
     std::wstring projectName = g_strProjectFileName;
@@ -112,7 +113,7 @@ struct ProjectScalars {
         double* v[4] = {g_PreImpactVel1, g_PreImpactVel2, g_PostImpactVel1, g_PostImpactVel2};
         for (int k = 0; k < 4; ++k) std::copy(vel[k], vel[k] + 3, v[k]);
         g_ViewParams = view;
-        g_View3DValues = view3D;
+        View3DProject().Set(view3D);
         g_strPrintTitle = print[0];
         g_strPrintComment1 = print[1];
         g_strPrintComment2 = print[2];

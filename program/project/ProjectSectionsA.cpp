@@ -13,7 +13,7 @@
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectTaggedBlocks.h"
-#include "program/project/standin/CameraModes.h"
+#include "program/project/View3DProjectLink.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
@@ -354,7 +354,8 @@ void WriteVideoAndOldPhases(CBinOutputFile& f)
     f.lWrite(g_AnimWidth);
     f.lWrite(g_AnimHeight);
     f.lWrite(g_AnimFps);
-    f.lWrite((g_CameraModes.relMode & 0xFF) | (g_CameraModes.targetMode & 0xFF) << 8);
+    const View3DProjectValues view3D = View3DProject().Get();
+    f.lWrite((view3D.relMode & 0xFF) | (view3D.targetMode & 0xFF) << 8);
     for (int k = kOldPhaseBlockEntries; k < kOldPhaseRecords; ++k) WriteOldPhaseExtendedEntry(f, g_OldPhaseTable[k]);
 }
 
@@ -366,10 +367,10 @@ void ReadVideoAndOldPhases(CBinInputFile& f, int32_t version)
         g_AnimHeight = f.lRead();
         g_AnimFps = f.lRead();
         const int32_t modes = f.lRead();
-        const int32_t rel = modes & 0xFF, target = (modes >> 8) & 0xFF;
-        if (rel != g_CameraModes.relMode || target != g_CameraModes.targetMode) g_CameraModes.changed = true;
-        g_CameraModes.relMode = rel;
-        g_CameraModes.targetMode = target;
+        View3DProjectValues view3D = View3DProject().Get();
+        view3D.relMode = modes & 0xFF;
+        view3D.targetMode = (modes >> 8) & 0xFF;
+        View3DProject().Set(view3D);
         for (int k = kOldPhaseBlockEntries; k < kOldPhaseRecords; ++k) ReadOldPhaseExtendedEntry(f, g_OldPhaseTable[k]);
     } else {
         for (int k = kOldPhaseBlockEntries; k < kOldPhaseRecords; ++k) g_OldPhaseTable[k] = OldPhaseRecord();
@@ -1311,7 +1312,7 @@ struct PolygonListState {
 struct SectionsAState {
     double defMue = g_dDefMue;
     int32_t anim[3] = {g_AnimWidth, g_AnimHeight, g_AnimFps};
-    CameraModes camera = g_CameraModes;
+    int32_t cameraModes[2] = {View3DProject().Get().relMode, View3DProject().Get().targetMode};
     double windStart = g_dWindTStart, windEnd = g_dWindTEnd;
     Tensa::Vector3d windVel = g_vWindVel;
     int32_t airDrag = g_bAirDrag;
@@ -1338,7 +1339,10 @@ struct SectionsAState {
         g_AnimWidth = anim[0];
         g_AnimHeight = anim[1];
         g_AnimFps = anim[2];
-        g_CameraModes = camera;
+        View3DProjectValues view3D = View3DProject().Get();
+        view3D.relMode = cameraModes[0];
+        view3D.targetMode = cameraModes[1];
+        View3DProject().Set(view3D);
         g_dWindTStart = windStart;
         g_dWindTEnd = windEnd;
         g_vWindVel = windVel;

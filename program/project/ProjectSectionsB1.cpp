@@ -13,7 +13,7 @@
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectFile.h"
 #include "program/core/RasterImages.h"
-#include "program/project/standin/View3DRecords.h"
+#include "program/project/View3DProjectLink.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/standin/CarPictures.h"
@@ -449,9 +449,10 @@ void WriteProjectSectionsB1(Zeichna::CBinOutputFile& file, int32_t version)
     for (int i = 0; i < cars; ++i) out.F64(g_Cars[i].m_Rollover.values, 3);
     out.F64(side.further, 2);
     file.lWrite(side.furtherInt);
-    file.WriteString(g_View3DRecords.fileName);
+    const View3DProjectValues view3D = View3DProject().Get();
+    file.WriteString(view3D.photoFile);
     file.WriteString(g_strPrintDate);
-    for (const LightSourceParams& l : g_View3DRecords.lights) WriteLight(file, l, version);
+    for (const LightSourceParams& l : view3D.lights) WriteLight(file, l, version);
 
     file.lWrite(g_pRasterImages ? static_cast<int32_t>(g_pRasterImages->GetCount()) : 0);
     if (g_pRasterImages)
@@ -563,17 +564,19 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
         side.furtherInt = file.lRead();
     }
     SetSideViewValues(side);
+    View3DProjectValues view3D = View3DProject().Get();
     if (version >= kVersion3DFile)
-        file.ReadString(g_View3DRecords.fileName);
+        file.ReadString(view3D.photoFile);
     else
-        g_View3DRecords.fileName.clear();
+        view3D.photoFile.clear();
     if (version >= kVersionPrintDate)
         file.ReadString(g_strPrintDate);
     else
         g_strPrintDate.clear();
     if (version >= kVersionLights)
-        for (LightSourceParams& l : g_View3DRecords.lights) ReadLight(file, l, version);
+        for (LightSourceParams& l : view3D.lights) ReadLight(file, l, version);
     CheckProjectNotShort(file);
+    View3DProject().Set(view3D);
 
     if (version >= kVersionRasterImages) {
         const uint32_t count = ReadCount(file, 4 + 4 * 8);
@@ -641,7 +644,7 @@ std::function<void()> KeepProjectSectionsB1State()
         CMBSystem mb = g_pMBSystem->Snapshot();
         std::vector<std::unique_ptr<CDiaWindow>> windows;
         SideViewValues sideView = GetSideViewValues();
-        View3DRecords view3D = g_View3DRecords;
+        View3DProjectValues view3D = View3DProject().Get();
         std::wstring printDate = g_strPrintDate, projectText = g_strProjectText;
         std::vector<RasterImage> rasterImages;
         KinPedData ped = g_KinPedData;
@@ -682,7 +685,7 @@ std::function<void()> KeepProjectSectionsB1State()
         g_DiaWindows.m_Windows = std::move(kept->windows);
         g_DiaWindows.Relink();
         SetSideViewValues(kept->sideView);
-        g_View3DRecords = kept->view3D;
+        View3DProject().Set(kept->view3D);
         g_strPrintDate = kept->printDate;
         g_strProjectText = kept->projectText;
         if (g_pRasterImages) {

@@ -14,6 +14,7 @@
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectFile.h"
+#include "program/project/View3DProjectLink.h"
 #include "program/terrain/SlopePolygon.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
@@ -532,7 +533,7 @@ void WriteProjectSectionsB2(CBinOutputFile& file, int32_t version)
     if (version >= kCurveColors)
         for (int k = 0; k < 200; ++k) file.WriteColor(refresh ? refresh->m_CurveColors[k] : 0);
     if (version >= kModeBit25) file.BWrite(refresh ? (refresh->m_RefreshMode >> 25) & 1 : 0);
-    if (version >= kCameraFlag) file.BWrite(g_View3DValues.cameraFlag);
+    if (version >= kCameraFlag) file.BWrite(View3DProject().Get().cameraFlag);
     if (version >= kContactMesh)
         ForEachCar([&](const CCar& car) {
             // A mesh the section cannot hold is written empty, with the mesh's own note.
@@ -692,7 +693,9 @@ bool ReadProjectSectionsB2(CBinInputFile& file, int32_t version)
     }
     if (version >= kCameraFlag) {
         RequireProjectBytes(file, 1);
-        g_View3DValues.cameraFlag = file.BRead() == 1 ? 1 : 0;
+        View3DProjectValues view3D = View3DProject().Get();
+        view3D.cameraFlag = file.BRead() == 1 ? 1 : 0;
+        View3DProject().Set(view3D);
     }
     if (version >= kContactMesh)
         ForEachCar([&](CCar& car) {

@@ -8,6 +8,7 @@
 #include "program/project/ProjectChunks.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectSections.h"
+#include "program/project/View3DProjectLink.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicledata/CustomVehPositions.h"
@@ -52,6 +53,7 @@ const OwnedChunk kOwnedChunks[] = {
     {kChunkBuildDate, WriteBuildDateChunk, nullptr},
     {kChunkCarDisplay, WriteCarDisplayChunk, ReadCarDisplayChunk},
     {kChunkRefresh, WriteRefreshChunk, ReadRefreshChunk},
+    {kChunk3DView, Write3DViewChunk, Read3DViewChunk},
     {kChunkSimTables, WriteSimTablesChunk, ReadSimTablesChunk},
     {kChunkRasterImages, WriteRasterImagesChunk, ReadRasterImagesChunk},
     {kChunkCustomVehPos, WriteCustomVehPosChunk, ReadCustomVehPosChunk},
@@ -171,6 +173,7 @@ std::function<void()> KeepSettingsChunksState()
         int32_t diaXAxis = DiaXAxis();
         int32_t diaSeqLines = g_pRefreshParams ? g_pRefreshParams->m_bDrawSeqLines : 0;
         CSightLineVector sightLines = g_SightLines;
+        View3DProjectValues view3D = View3DProject().Get();
         CCustomVehPosList positions = *g_pCustomVehPositions;
         std::shared_ptr<CLoadSecuring> loadSecuring =
             g_pLoadSecuring ? std::make_shared<CLoadSecuring>(*g_pLoadSecuring) : nullptr;
@@ -206,6 +209,7 @@ std::function<void()> KeepSettingsChunksState()
         }
         Zeichna::CDxfTrafficLight::GetGlobTrafficLights() = state->trafficLights;
         g_SightLines = state->sightLines;
+        View3DProject().Set(state->view3D);
         *g_pCustomVehPositions = state->positions;
         g_pLoadSecuring = state->loadSecuring ? std::make_unique<CLoadSecuring>(*state->loadSecuring) : nullptr;
         // Entities the open added to the slope list go again.

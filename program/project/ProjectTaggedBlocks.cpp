@@ -8,6 +8,7 @@
 #include "program/manoeuvres/LegacyPhaseTable.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
+#include "program/project/View3DProjectLink.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
@@ -335,7 +336,7 @@ constexpr size_t kOldWheelBytes = 40 * (80 * 8 + 7 * 8 + 2 + 4 * 8);
 
 void WriteView3D(CBinOutputFile& f, int32_t version)
 {
-    const View3DValues& v = g_View3DValues;
+    const View3DProjectValues v = View3DProject().Get();
     f.BWrite(11);
     f.WWrite(31800);
     f.sWrite(1);
@@ -347,8 +348,8 @@ void WriteView3D(CBinOutputFile& f, int32_t version)
     f.fWrite(v.phiY);
     f.fWrite(v.focalLength);
     f.fWrite(0.0f);
-    for (const float l : v.light) f.fWrite(l * 100.0f);
-    for (const int k : {0, 2, 3, 1}) f.fWrite(v.view[k]);
+    for (const float l : v.lights[0].position) f.fWrite(l * 100.0f);
+    for (const int k : {0, 2, 3, 1}) f.fWrite(v.viewValues[k]);
     if (version < kVersionSceneFileString)
         WriteZeros(f, 128);
     else
@@ -374,17 +375,18 @@ void WriteView3D(CBinOutputFile& f, int32_t version)
 
 bool ReadView3D(CBinInputFile& f, int32_t version)
 {
-    View3DValues v;
+    // PHI_X is stored but not read: chunk 23 carries the camera's angle.
+    View3DProjectValues v = View3DProject().Get();
     Skip(f, 2 + 2 + 2);
     for (float& e : v.eye) e = f.fRead();
     Skip(f, 3 * 4);
-    v.phiX = f.fRead();
+    f.fRead();
     Skip(f, 9 * 4);
     v.phiY = f.fRead();
     v.focalLength = f.fRead();
     f.fRead();
-    for (float& l : v.light) l = f.fRead() / 100.0f;
-    for (const int k : {0, 2, 3, 1}) v.view[k] = f.fRead();
+    for (float& l : v.lights[0].position) l = f.fRead() / 100.0f;
+    for (const int k : {0, 2, 3, 1}) v.viewValues[k] = f.fRead();
     if (version < kVersionSceneFileString) {
         v.sceneFile = ReadRawText(f, 128);
     } else {
@@ -405,7 +407,7 @@ bool ReadView3D(CBinInputFile& f, int32_t version)
         b.z0 = f.dRead();
     }
     Skip(f, 1936);
-    g_View3DValues = std::move(v);
+    View3DProject().Set(v);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The user's settings of the 3D window's status panel: where it stands, its
-// margin, font size, which values it shows and its two colours.
+// margin, font size, which values it shows and its two colours (profile
+// sections 3DSTATUS and 3DCOLORS; the title travels with the project).
+#include "program/core/RegistryIO.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,8 +14,13 @@ struct StatusColour {
     uint8_t flags = 15;
 };
 
-class C3DStatusTextOptions {
+class C3DStatusTextOptions : public CRegistryIO {
 public:
+    void Save() override;
+    // The profile's defaults differ from the constructor's: position 0 and
+    // the colours "0 0 0" and "192 192 192", read with alpha 0.
+    void Load() override;
+
     // Positions: 0 top left, 1 bottom left, 2 top right, 3 bottom right, 4 none.
     bool IsShown() const { return m_nTextPos != 4; }
 

@@ -32,6 +32,7 @@
 #include "program/project/FileIO.h"
 #include "program/project/ProjectPreview.h"
 #include "program/project/ui/WindowImages.h"
+#include "program/view3d/View3DRecord.h"
 #include "rastex/ui/AboutDialog.h"
 #include "zeichna/document/PictureDib.h"
 #include "zeichna/entities/DXMeshObject.h"
@@ -337,6 +338,18 @@ public:
         if (CColvexView* view = ThePlanView()) view->Invalidate(true);
     }
     bool HasBackgroundPicture() override { return g_pRasterImages && g_pRasterImages->GetCount() > 0; }
+    // Without the 3D window the caller's values stay as sent.
+    bool GetCameraParameters(Camera& camera) override
+    {
+        if (!ToolWindows().Has(ToolSlot::View3DWnd)) return false;
+        GetAutomationCamera(camera);
+        return true;
+    }
+    void SetCameraParameters(const Camera& camera) override
+    {
+        ToolWindow* window = ToolWindows().Get(ToolSlot::View3DWnd);
+        if (window && SetAutomationCamera(camera)) window->Update();
+    }
     // The paste command's reading. A clipboard without a picture leaves no
     // picture; one whose header does not match its bytes changes nothing.
     // The reading gives 24 bits, so nothing is ever below the 8 asked for.

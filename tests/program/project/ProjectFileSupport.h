@@ -11,6 +11,7 @@
 #include "program/project/ProjectSettingsChunks.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/ForwardRun.h"
+#include "program/view3d/View3DRecord.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
@@ -40,7 +41,7 @@ protected:
         ClearOldPhaseTable();
         ResetImpactState();
         g_ViewParams = CViewParams();
-        g_View3DValues = View3DValues();
+        The3DViewRecord() = CView3DRecord();
         g_strPrintTitle = g_strPrintComment1 = g_strPrintComment2 = g_strPrintComment3 = g_strPrintComment4 = L"";
         g_strPrintDate.clear();
         g_strProjectComments.clear();

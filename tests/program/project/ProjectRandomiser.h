@@ -21,10 +21,9 @@
 #include "program/project/ProjectDrawing.h"
 #include "program/project/ProjectSections.h"
 #include "program/project/ProjectSettingsChunks.h"
-#include "program/project/standin/CameraModes.h"
+#include "program/view3d/View3DRecord.h"
 #include "program/core/RasterImages.h"
 #include "program/diagrams/ValuesWnd.h"
-#include "program/project/standin/View3DRecords.h"
 #include "program/terrain/SlopePolygon.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/CarContactMesh.h"
@@ -111,7 +110,7 @@ protected:
         *g_pMBSystem = CMBSystem();
         g_DiaWindows.m_Windows.clear();
         SetSideViewValues(SideViewValues());
-        g_View3DRecords = View3DRecords();
+        The3DViewRecord() = CView3DRecord();
         g_pRasterImages->RemoveAll();
         g_strPrintDate.clear();
         g_strProjectText.clear();
@@ -258,8 +257,8 @@ protected:
         g_AnimWidth = Int(100, 4000);
         g_AnimHeight = Int(100, 4000);
         g_AnimFps = Int(1, 60);
-        g_CameraModes.relMode = Int(0, 255);
-        g_CameraModes.targetMode = Int(0, 255);
+        The3DViewRecord().m_Camera.m_nRelMode = Int(0, 255);
+        The3DViewRecord().m_Camera.m_nTargetMode = Int(0, 255);
         for (int k = kOldPhaseBlockEntries; k < kOldPhaseRecords; k += 37) {
             g_OldPhaseTable[k].type = 10;
             g_OldPhaseTable[k].values[4] = Real(0, 9);
@@ -447,8 +446,8 @@ protected:
             side.furtherInt = 9;
             SetSideViewValues(side);
         }
-        g_View3DRecords.fileName = L"scene.x";
-        for (LightSourceParams& l : g_View3DRecords.lights) {
+        The3DViewRecord().m_strPhotoFile = L"scene.x";
+        for (LightSourceParams& l : The3DViewRecord().m_Lights) {
             l.position[0] = static_cast<float>(Q());
             l.spotDirection[2] = static_cast<float>(Q());
             l.enabled = 1;
@@ -647,7 +646,7 @@ protected:
         if (version >= 0x131313bc)
             for (uint32_t& c : m_refresh.m_CurveColors) c = rgb();
         if (version >= 0x131313bd) m_refresh.m_RefreshMode |= 1u << 25;
-        if (version >= 0x131313be) g_View3DValues.cameraFlag = 1;
+        if (version >= 0x131313be) The3DViewRecord().m_Camera.m_nFurtherFlag = 1;
         if (version >= 0x131313cc) g_ImpactParams.fromPathBackwards = n(0, 1);
         if (version >= 0x131313ce) {
             g_ImpactParams.mode = n(0, 2);

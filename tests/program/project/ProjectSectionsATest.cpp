@@ -6,7 +6,7 @@
 #include "program/collision/WizardPages.h"
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectSections.h"
-#include "program/project/standin/CameraModes.h"
+#include "program/view3d/View3DRecord.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "tests/support/Bytes.h"
 #include "zeichna/document/BinInputFile.h"

@@ -15,7 +15,7 @@
 #include "program/core/RasterImages.h"
 #include "platform/fw/GlobalMemory.h"
 #include "program/core/ProgramSettings.h"
-#include "program/project/standin/View3DRecords.h"
+#include "program/view3d/View3DRecord.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/Bytes.h"
 #include "zeichna/document/BinInputFile.h"
@@ -94,7 +94,7 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         const double path = g_Cars[1].m_Path.GetTrackPoint(3).y;
         const double firstBodyVel = g_pMBSystem->Body(0).m_InitVel.y;
         const double imageX = g_pRasterImages->GetAt(1)->m_X;
-        const float lightX = g_View3DRecords.lights[7].position[0];
+        const float lightX = The3DViewRecord().m_Lights[7].position[0];
         const double seat = g_pMBSystem->m_SeatOffset[0];
         const COptResult result = *g_Optimizer.g_OptResults->pNext;
         const std::string sections = WrittenSections(version);
@@ -136,7 +136,7 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         EXPECT_EQ(g_DiaWindows.m_Windows[1]->m_nType, 8);
         EXPECT_EQ(g_DiaWindows.m_Windows[2]->m_bMultibody, 1);
         EXPECT_EQ(g_pRasterImages->GetAt(1)->m_X, imageX);
-        EXPECT_EQ(g_View3DRecords.lights[7].position[0], lightX);
+        EXPECT_EQ(The3DViewRecord().m_Lights[7].position[0], lightX);
         EXPECT_EQ(g_dTimeStep, 0.002);
         EXPECT_EQ(g_nMabaMode, 6);
         EXPECT_EQ(g_bKeepForwardResults, 1);
@@ -156,8 +156,8 @@ TEST_F(ProjectSectionsB1, RandomProjectRoundTripsAtEveryWritableVersion)
         EXPECT_EQ(k.throwValues[13], version >= 0x131313b8 ? kin.throwValues[13] : 0.0);
         EXPECT_EQ(k.throwSpeedTolerances[1], version >= 0x131313b9 ? kin.throwSpeedTolerances[1] : 0.0);
         EXPECT_EQ(k.vstComment, version >= 0x131313bf ? kin.vstComment : L"");
-        EXPECT_EQ(g_View3DRecords.lights[0].intensity, lights ? 0.75f : 1.0f);
-        EXPECT_EQ(g_View3DRecords.lights[0].cameraBound, version >= 0x13131403 ? 0 : 1);
+        EXPECT_EQ(The3DViewRecord().m_Lights[0].intensity, lights ? 0.75f : 1.0f);
+        EXPECT_EQ(The3DViewRecord().m_Lights[0].cameraBound, version >= 0x13131403 ? 0 : 1);
         const C2DBitmap& image = *g_pRasterImages->GetAt(0);
         // Files before the display flag show their pictures.
         EXPECT_EQ(image.m_bDisplay, 1);
@@ -200,18 +200,18 @@ TEST_F(ProjectSectionsB1, LayoutWithoutVehicles)
         side.furtherInt = 5;
         SetSideViewValues(side);
     }
-    g_View3DRecords.fileName = L"v.x";
+    The3DViewRecord().m_strPhotoFile = L"v.x";
     g_strPrintDate = L"d";
-    g_View3DRecords.lights[2].position[1] = 0.5f;
+    The3DViewRecord().m_Lights[2].position[1] = 0.5f;
     {
         // Ten distinct values in the file's order after the position.
-        LightSourceParams& l = g_View3DRecords.lights[2];
+        LightSourceParams& l = The3DViewRecord().m_Lights[2];
         float* fields[10] = {&l.unused[0], &l.unused[1], &l.unused[2], &l.lightParams[0], &l.lightParams[1],
                              &l.coneAngle, &l.further, &l.spotDirection[0], &l.spotDirection[1],
                              &l.spotDirection[2]};
         for (int v = 0; v < 10; ++v) *fields[v] = 11.0f + v;
     }
-    g_View3DRecords.lights[2].enabled = 1;
+    The3DViewRecord().m_Lights[2].enabled = 1;
     auto image = std::make_unique<RasterImage>();
     image->m_strFileName = L"p.png";
     image->m_dScale = 2;
@@ -410,14 +410,14 @@ TEST_F(ProjectSectionsB1, OldFilesGetTheDefaults)
         SetSideViewValues(side);
     }
     g_strPrintDate = L"today";
-    g_View3DRecords.fileName = L"view.x";
+    The3DViewRecord().m_strPhotoFile = L"view.x";
 
     // No shapes below 0x1313135f: they come from length and height.
     ASSERT_TRUE(ReadSections(OldStart(2), 0x1313135e));
     EXPECT_EQ(GetSideViewValues().range[0], -20.0);
     EXPECT_EQ(GetSideViewValues().range[3], -0.2);
     EXPECT_EQ(g_strPrintDate, L"");
-    EXPECT_EQ(g_View3DRecords.fileName, L"");
+    EXPECT_EQ(The3DViewRecord().m_strPhotoFile, L"");
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const double l = g_Cars[i].m_dLength, h = g_Cars[i].m_dHeight;

@@ -113,7 +113,7 @@ protected:
         s["impact parameters"] = Values(ip.fromPathBackwards, ip.postSpeed, ip.postCourse, ip.postYaw, ip.postYawRate,
                                         ip.ees, ip.preCourse, ip.mode, ip.coeffRest);
         s["curve colours"] = Values(m_refresh.m_CurveColors, m_refresh.m_RefreshMode);
-        s["camera flag"] = Values(g_View3DValues.cameraFlag);
+        s["camera flag"] = Values(The3DViewRecord().m_Camera.m_nFurtherFlag);
         const TireContactParams& t = g_TireContactParams;
         s["tyre contact"] = Values(t.speed1, t.speed2, t.wheelDiameter1, t.rimDiameter1, t.rimDiameter2, t.radialOffset,
                                    t.wheelDiameter2, t.initialDistance, t.values, t.gridWidth, t.traceCount,

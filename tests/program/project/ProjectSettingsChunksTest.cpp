@@ -8,6 +8,7 @@
 #include "program/vehicledata/LoadSecuring.h"
 #include "program/vehicledata/SightLines.h"
 #include "tests/program/project/ProjectRandomiser.h"
+#include "program/view3d/View3DRecord.h"
 #include "tests/support/Bytes.h"
 #include "zeichna/survey/DxfTrafficLight.h"
 
@@ -20,6 +21,7 @@ namespace {
 using test_support::Le16;
 using test_support::Le32;
 using test_support::LeDouble;
+using test_support::LeFloat;
 
 // A chunk as the stream stores it: id, version, whole size, body.
 std::string Chunk(int32_t id, int32_t version, const std::string& body)
@@ -545,6 +547,125 @@ TEST_F(ProjectSettingsChunksTest, LoadSecuringTravelsWithTheProject)
     ASSERT_TRUE(g_pLoadSecuring);
     EXPECT_EQ(g_pLoadSecuring->m_dMue, 0.45);
     EXPECT_EQ(g_pLoadSecuring->m_nBodyType, 1);
+}
+
+// Chunk 23: the camera's angle, three colours, the animation limits, the
+// scale, the texture angle and the picture's group, by version.
+class View3DChunkTest : public ProjectSettingsChunksTest {
+protected:
+    static std::string Version5Body()
+    {
+        return LeFloat(-30.0f) + Color(0x102030) + Color(0x405060) + Color(0x708090) + LeDouble(-2.5) +
+               LeDouble(7.5) + LeDouble(0.25) + LeFloat(15.0f) + Byte(0) + Byte(1) + Le32(35);
+    }
+};
+
+TEST_F(View3DChunkTest, SettingsTravelWithTheProjectInTheStoredLayout)
+{
+    BuildProject(1, 0, 0);
+    CView3DRecord& r = The3DViewRecord();
+    r.m_Camera.m_fPhiX = -30.0f;
+    r.m_Options.m_GroundColor = 0x102030;
+    r.m_Options.m_FogColor = 0x405060;
+    r.m_Options.m_BackgroundColor = 0x708090;
+    r.m_Options.m_dAnimTMin = -2.5;
+    r.m_Options.m_dAnimTMax = 7.5;
+    r.m_dScale = 0.25;
+    r.m_fTextureAngle = 15.0f;
+    r.m_Options.m_bGroup388B = 0;
+    r.m_Options.m_bGroup388A = 1;
+    r.m_Options.m_nTransparency = 35;
+    // The camera and lights of the body's tagged block and sections.
+    r.m_Camera.SetValues({4.0f, -6.0f, 2.5f, -30.0f, 8.0f, 0.085f});
+    r.m_Camera.m_nRelMode = 2;
+    r.m_Camera.m_nTargetMode = 1;
+    r.m_Camera.m_nFurtherFlag = 1;
+    r.m_strPhotoFile = L"ground.jpg";
+    r.m_Lights[0].position[1] = 12.5f;
+    r.m_Lights[5].intensity = 0.5f;
+    ASSERT_EQ(SaveProject(Path("view.pro"), kProOpSaveCopy, 0), 0);
+    const std::string bytes = Bytes("view.pro");
+    std::string body = "missing";
+    int32_t version = -1;
+    for (size_t p = FirstChunk(bytes); p + 12 <= bytes.size();) {
+        int32_t head[3];
+        std::memcpy(head, bytes.data() + p, 12);
+        if (head[2] < 12) break;
+        if (head[0] == 23) {
+            version = head[1];
+            body = bytes.substr(p + 12, static_cast<size_t>(head[2]) - 12);
+        }
+        p += static_cast<size_t>(head[2]);
+    }
+    EXPECT_EQ(version, 5);
+    EXPECT_EQ(body, Version5Body());
+
+    // Saved by this program, or kept byte for byte by one that had no owner.
+    for (int kept = 0; kept < 2; ++kept) {
+        SCOPED_TRACE(kept ? "kept bytes" : "saved project");
+        ResetAll();
+        r.m_Camera.UpdateOrientation();
+        if (kept)
+            ASSERT_EQ(OpenBytes(BodyOnly() + Chunk(23, 5, Version5Body())), 0);
+        else
+            ASSERT_EQ(OpenProject(Path("view.pro")), 0);
+        EXPECT_EQ(r.m_Camera.m_fPhiX, -30.0f);
+        EXPECT_TRUE(r.m_Camera.m_bChanged);
+        EXPECT_EQ(r.m_Options.m_GroundColor, 0x102030u);
+        EXPECT_EQ(r.m_Options.m_FogColor, 0x405060u);
+        EXPECT_EQ(r.m_Options.m_BackgroundColor, 0x708090u);
+        EXPECT_EQ(r.m_Options.m_dAnimTMin, -2.5);
+        EXPECT_EQ(r.m_Options.m_dAnimTMax, 7.5);
+        EXPECT_EQ(r.m_dScale, 0.25);
+        EXPECT_EQ(r.m_fTextureAngle, 15.0f);
+        EXPECT_EQ(r.m_Options.m_bGroup388B, 0);
+        EXPECT_EQ(r.m_Options.m_bGroup388A, 1);
+        EXPECT_EQ(r.m_Options.m_nTransparency, 35);
+        EXPECT_TRUE(g_KeptSettingsChunks.empty());
+        if (kept) continue;
+        C3DCameraValues v;
+        r.m_Camera.GetValues(v);
+        EXPECT_EQ(v.m_EyeX, 4.0f);
+        EXPECT_EQ(v.m_EyeY, -6.0f);
+        EXPECT_EQ(v.m_EyeZ, 2.5f);
+        EXPECT_EQ(v.m_PhiY, 8.0f);
+        EXPECT_EQ(v.m_FocalLength, 0.085f);
+        EXPECT_EQ(r.m_Camera.m_nRelMode, 2);
+        EXPECT_EQ(r.m_Camera.m_nTargetMode, 1);
+        EXPECT_EQ(r.m_Camera.m_nFurtherFlag, 1);
+        EXPECT_EQ(r.m_strPhotoFile, L"ground.jpg");
+        EXPECT_EQ(r.m_Lights[0].position[1], 12.5f);
+        EXPECT_EQ(r.m_Lights[5].intensity, 0.5f);
+    }
+}
+
+TEST_F(View3DChunkTest, OlderVersionsKeepWhatTheyDoNotHold)
+{
+    CView3DRecord& r = The3DViewRecord();
+    const std::string v2 = LeFloat(12.0f) + Color(0x010203) + Color(0x040506) + Color(0x070809) + LeDouble(1) +
+                           LeDouble(2) + "tail of a newer writer";
+    ASSERT_EQ(OpenBytes(BodyOnly() + Chunk(23, 2, v2)), 0);
+    EXPECT_EQ(r.m_Camera.m_fPhiX, 12.0f);
+    EXPECT_EQ(r.m_Options.m_BackgroundColor, 0x070809u);
+    EXPECT_EQ(r.m_Options.m_dAnimTMax, 2.0);
+    EXPECT_EQ(r.m_dScale, 1.0);
+    EXPECT_EQ(r.m_fTextureAngle, 0.0f);
+    EXPECT_EQ(r.m_Options.m_bGroup388B, 1);
+    EXPECT_EQ(r.m_Options.m_nTransparency, 0);
+
+    // A chunk cut short fails the open and takes nothing.
+    for (const int32_t version : {0, 2, 5}) {
+        SCOPED_TRACE(version);
+        const std::string body = BodyOnly();
+        r.m_Options.m_GroundColor = 0xABCDEF;
+        r.m_Camera.m_fPhiX = 3.0f;
+        const std::string whole = Version5Body();
+        ASSERT_EQ(OpenBytes(body + Chunk(23, version, whole.substr(0, version == 0 ? 6 : version == 2 ? 20 : 30))), 2);
+        EXPECT_EQ(Shown(), std::vector<std::wstring>{Text(kStrProReadFailed)});
+        m_messages.service.shown.clear();
+        EXPECT_EQ(r.m_Options.m_GroundColor, 0xABCDEFu);
+        EXPECT_EQ(r.m_Camera.m_fPhiX, 3.0f);
+    }
 }
 
 } // namespace
