@@ -23,11 +23,11 @@ layers=(platform/util platform/fw platform/tensa platform/markup platform/elastr
 prog_layers=(
     "core:core"
     "scene:scene"
-    "model:terrain vehicle manoeuvres kinematics multibody collision vehicledata"
+    "model:terrain vehicle manoeuvres kinematics multibody collision vehicledata view3d"
     "project:project diagrams"
     "automation:automation"
     "app:app"
-    "windows:frame planview view3d coupling ui ctl"
+    "windows:frame planview coupling ui ctl"
 )
 failed=0
 fail() { echo "check-layers: $*"; failed=1; }

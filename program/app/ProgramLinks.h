@@ -10,6 +10,12 @@ public:
     void ClearRenderQueue() override;
     void ResetSideView(double lengthFactor) override;
     void InvalidateDiagramWindows() override;
+    // The textures of the pictures, the project drawing and the vehicles'
+    // drawings go back to the device; the 3D window adds its own.
+    void ReleaseDeviceTextures3D() override;
+
+    // The 3D window's own textures while it exists.
+    std::function<void()> view3DTextures;
 
     // The side-view window while it exists.
     std::function<void(double lengthFactor)> sideViewReset;
