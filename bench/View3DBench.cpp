@@ -12,6 +12,7 @@
 #include "program/scene/TextureManager.h"
 #include "program/view3d/Texture.h"
 #include "rastex/Dib.h"
+#include "rastex/Geometry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,6 +80,19 @@ void BM_PictureTextureEGL(benchmark::State& state)
     dx::ReleaseDirect3D(list);
 }
 BENCHMARK(BM_PictureTextureEGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The library's reduction alone, the larger part of the texture's work.
+void BM_PictureResizeOnly(benchmark::State& state)
+{
+    Photo photo;
+    for (auto _ : state) {
+        HDIB resized = ResizeDIB(photo.dib, kSide, kSide, 0);
+        benchmark::DoNotOptimize(resized);
+        fw::GlobalFree(resized);
+    }
+    state.SetBytesProcessed(state.iterations() * kPictureBytes);
+}
+BENCHMARK(BM_PictureResizeOnly)->Unit(benchmark::kMillisecond);
 
 void BM_PictureTexturePlainLoop(benchmark::State& state)
 {
