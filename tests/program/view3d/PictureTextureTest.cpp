@@ -184,6 +184,31 @@ TEST_F(PictureTextures, AlphaFromTheThresholdTheColourMatrixAndThePicture)
     EXPECT_EQ(Texels(*kept)[0], 0x80112233u) << "a 32-bit picture keeps its alpha";
 }
 
+TEST_F(PictureTextures, PalettePicturesAreWidenedFirst)
+{
+    // 2 x 1 at 8 bits: index 1 then index 0, colour table blue-green-red-0.
+    const size_t bytes = sizeof(BITMAPINFOHEADER) + 2 * 4 + 4;
+    Dib dib(fw::GlobalAlloc(fw::GHND, bytes));
+    {
+        fw::GlobalLockScope lock(dib.get());
+        BITMAPINFOHEADER h{};
+        h.biSize = sizeof h;
+        h.biWidth = 2;
+        h.biHeight = 1;
+        h.biPlanes = 1;
+        h.biBitCount = 8;
+        h.biClrUsed = 2;
+        std::memcpy(lock.bytes(), &h, sizeof h);
+        const uint8_t table[8] = {0x00, 0x00, 0xFF, 0, 0x10, 0x20, 0x30, 0};
+        std::memcpy(lock.bytes() + sizeof h, table, sizeof table);
+        lock.bytes()[sizeof h + 8] = 1;
+    }
+    auto texture = Make(dib.get());
+    ASSERT_TRUE(texture);
+    ASSERT_NE(texture->m_hConverted, nullptr);
+    EXPECT_EQ(Texels(*texture), (std::vector<uint32_t>{0xFF302010, 0xFFFF0000, 0xFFFFFFFF, 0xFFFFFFFF}));
+}
+
 TEST_F(PictureTextures, LiveTexturesNeverShareAName)
 {
     Dib dib(Picture24(4, 4, [](int32_t, int32_t) { return 0u; }));
@@ -406,6 +431,29 @@ TEST_F(PictureFiles, RunLengthPicturesAreExpanded)
 
     Dib plain(Picture24(2, 2, [](int32_t, int32_t) { return 0u; }));
     EXPECT_EQ(refact::ExpandRLEBitmap(plain.get()), plain.get()) << "plain rows come back as they are";
+
+    // A colour table longer than the block: the runs cannot be found, and the
+    // picture comes back as it was, after the message.
+    const uint8_t broken[] = {200, 1, 0, 1};
+    HDIB bad = fw::GlobalAlloc(fw::GHND, bytes);
+    {
+        fw::GlobalLockScope lock(bad);
+        BITMAPINFOHEADER h{};
+        h.biSize = sizeof h;
+        h.biWidth = 4;
+        h.biHeight = 1;
+        h.biPlanes = 1;
+        h.biBitCount = 8;
+        h.biCompression = 1;
+        h.biClrUsed = 100000;
+        h.biSizeImage = sizeof broken;
+        std::memcpy(lock.bytes(), &h, sizeof h);
+        std::memcpy(lock.bytes() + sizeof h + 256 * 4, broken, sizeof broken);
+    }
+    Dib kept(refact::ExpandRLEBitmap(bad));
+    EXPECT_EQ(kept.get(), bad);
+    ASSERT_FALSE(messages.service.shown.empty());
+    EXPECT_EQ(messages.service.shown.back().text, L"Error in decompressing of RLE-Bitmap");
 }
 
 } // namespace
