@@ -103,6 +103,31 @@ Axis WindowsOf(uint64_t from, uint64_t to, bool enlarge)
 }
 
 // Area-weighted resampling of 24- and 32-bit bitmaps.
+// One target row; the pixel size is fixed so the loops carry no tests.
+// The source values come from a table of each byte's value (divided by the
+// scale when reducing), which gives the same floats as dividing each time.
+template <unsigned Bytes>
+void ResampleRow(const Rows& s, uint8_t* drow, uint64_t w, const Axis& cols, uint32_t r0, uint32_t rn,
+                 const float* rw, const float* value)
+{
+    for (uint64_t j = 0; j < w; ++j) {
+        const uint32_t c0 = cols.first[j], cn = cols.count[j];
+        const float* cw = &cols.weights[cols.at[j]];
+        float sum[3] = {0, 0, 0};
+        for (uint32_t r = 0; r < rn; ++r) {
+            const uint8_t* p = s.Row(r0 + r) + uint64_t(c0) * Bytes;
+            const float wr = rw[r];
+            for (uint32_t c = 0; c < cn; ++c, p += Bytes) {
+                const float wc = cw[c];
+                for (int k = 0; k < 3; ++k) sum[k] += value[p[k]] * wc * wr;
+            }
+        }
+        uint8_t* q = drow + j * Bytes;
+        for (int k = 0; k < 3; ++k) q[k] = uint8_t(std::clamp(std::trunc(double(sum[k]) + 0.5), 0.0, 255.0));
+        if (Bytes == 4) q[3] = s.Row(r0 + rn - 1)[uint64_t(c0 + cn - 1) * 4 + 3];
+    }
+}
+
 HDIB Resample(HDIB dib, const BITMAPINFOHEADER& h, unsigned w, unsigned ht, bool enlarge, bool showProgress)
 {
     const ResampleProgress progress(showProgress);
@@ -117,27 +142,12 @@ HDIB Resample(HDIB dib, const BITMAPINFOHEADER& h, unsigned w, unsigned ht, bool
     const float scale = enlarge ? 1.0f : float(src.width) / float(w) * (float(src.rows) / float(ht));
     fw::GlobalLockScope from(dib), to(out.get());
     const Rows s = RowsOf(from, h), d = RowsOf(to, n);
+    float value[256];
+    for (int b = 0; b < 256; ++b) value[b] = enlarge ? float(b) : float(b) / scale;
+    const auto row = bytes == 4 ? &ResampleRow<4> : &ResampleRow<3>;
     for (uint64_t i = 0; i < ht; ++i) {
         progress.Row(i, ht);
-        uint8_t* drow = d.Row(i);
-        const uint32_t r0 = rows.first[i], rn = rows.count[i];
-        const float* rw = &rows.weights[rows.at[i]];
-        for (uint64_t j = 0; j < w; ++j) {
-            const uint32_t c0 = cols.first[j], cn = cols.count[j];
-            const float* cw = &cols.weights[cols.at[j]];
-            float sum[3] = {0, 0, 0};
-            for (uint32_t r = 0; r < rn; ++r) {
-                const uint8_t* p = s.Row(r0 + r) + uint64_t(c0) * bytes;
-                for (uint32_t c = 0; c < cn; ++c, p += bytes)
-                    for (int k = 0; k < 3; ++k) {
-                        const float v = enlarge ? float(p[k]) : float(p[k]) / scale;
-                        sum[k] += v * cw[c] * rw[r];
-                    }
-            }
-            uint8_t* q = drow + j * bytes;
-            for (int k = 0; k < 3; ++k) q[k] = uint8_t(std::clamp(std::trunc(double(sum[k]) + 0.5), 0.0, 255.0));
-            if (bytes == 4) q[3] = s.Row(r0 + rn - 1)[uint64_t(c0 + cn - 1) * 4 + 3];
-        }
+        row(s, d.Row(i), w, cols, rows.first[i], rows.count[i], &rows.weights[rows.at[i]], value);
     }
     return out.release();
 }

@@ -23,7 +23,7 @@ layers=(platform/util platform/fw platform/tensa platform/markup platform/elastr
 prog_layers=(
     "core:core"
     "scene:scene"
-    "model:terrain vehicle manoeuvres kinematics multibody collision vehicledata"
+    "model:terrain vehicle manoeuvres kinematics multibody collision vehicledata render3d"
     "project:project diagrams"
     "automation:automation"
     "app:app"

@@ -18,6 +18,7 @@
 #include "program/scene/Root.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/SlopePolygonList.h"
+#include "program/render3d/RenderDevice.h"
 #include "program/vehicle/CarList.h"
 #include "zeichna/document/TextureEntry.h"
 
@@ -177,6 +178,9 @@ public:
     };
     D3DDeviceCreator m_D3DDeviceCreator{*this};
     bool m_bDirect3DStarted = false; // the Direct3D object and device are this application's to release
+    // The drawing library's 3D device from construction on; it outlives the
+    // texture entries below, which give their textures back through it.
+    refact::RenderDevice m_RenderDevice{[this] { return GetProgramDirectory(); }};
     Zeichna::CTextureManager m_TextureManager;
     // The background pictures (g_pRasterImages); they hold entries of the
     // texture manager above, so they go first.

@@ -1,7 +1,11 @@
 #include "program/app/ProgramLinks.h"
 
 #include "program/diagrams/DiaWindowList.h"
+#include "program/core/RasterImages.h"
+#include "program/core/SceneDrawing.h"
 #include "program/scene/RenderQueue.h"
+#include "program/vehicle/Car.h"
+#include "zeichna/document/DxfDraw.h"
 
 void ApplicationResetLinks::ClearRenderQueue()
 {
@@ -26,6 +30,15 @@ void ApplicationResetLinks::ResetCamera3D()
 void ApplicationResetLinks::InvalidateDiagramWindows()
 {
     g_DiaWindows.InvalidateAll(1);
+}
+
+void ApplicationResetLinks::ReleaseDeviceTextures3D()
+{
+    if (view3DTextures) view3DTextures();
+    if (g_pRasterImages)
+        for (int64_t i = 0; i < g_pRasterImages->GetCount(); ++i) g_pRasterImages->GetAt(i)->FreeDXTexture();
+    g_DxfDraw.FreeDXTextures();
+    for (CCar& car : g_Cars) car.m_DxfTime.FreeDXTextures();
 }
 
 ApplicationResetLinks& ProgramLinks()

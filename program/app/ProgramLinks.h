@@ -12,6 +12,12 @@ public:
     void InvalidateDiagramWindows() override;
     void ResetView3D() override;
     void ResetCamera3D() override;
+    // The textures of the pictures, the project drawing and the vehicles'
+    // drawings go back to the device; the 3D window adds its own.
+    void ReleaseDeviceTextures3D() override;
+
+    // The 3D window's own textures while it exists.
+    std::function<void()> view3DTextures;
 
     // The side-view window while it exists.
     std::function<void(double lengthFactor)> sideViewReset;

@@ -35,7 +35,7 @@ HDIB PlainDib(int32_t w, int32_t h)
 
 class PictureDevice : public CDXRenderDevice {
 public:
-    HDIB LoadPicture(const std::wstring& path, bool) override
+    HDIB LoadPicture(std::wstring& path, bool) override
     {
         return path == L"road.png" ? PlainDib(200, 100) : nullptr;
     }

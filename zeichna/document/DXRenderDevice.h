@@ -31,8 +31,8 @@ public:
     // Destroys a mesh of CreateMesh or CDXMesh::Clone; null does nothing.
     virtual void ReleaseMesh(CDXMesh* mesh) = 0;
     // A packed bitmap the caller owns, or null; unless silent the device may
-    // ask the user for a missing file.
-    virtual HDIB LoadPicture(const std::wstring& path, bool silent) = 0;
+    // ask the user for a missing file, and the path becomes the file read.
+    virtual HDIB LoadPicture(std::wstring& path, bool silent) = 0;
     virtual CDXTexture* CreateTextureFromDIB(HDIB dib, bool texture, const gdi::ColorMatrix* matrix,
                                              int32_t whiteThreshold) = 0;
     virtual CDXTexture* CreateTextureFromFile(const std::wstring& path) = 0;

@@ -28,7 +28,8 @@ void TexEditCorners::LoadPicture(const std::wstring& path)
     m_hBitmap = nullptr;
     if (m_hDib) fw::GlobalFree(m_hDib);
     m_hDib = nullptr;
-    if (CDXRenderDevice* device = CDXRenderDevice::Get()) m_hDib = device->LoadPicture(path, false);
+    std::wstring file = path;
+    if (CDXRenderDevice* device = CDXRenderDevice::Get()) m_hDib = device->LoadPicture(file, false);
     m_fWidth = static_cast<float>(GetDibWidth(m_hDib));
     m_fHeight = static_cast<float>(GetDibHeight(m_hDib));
     if (m_hDib) m_hBitmap = DibToBitmap(m_hDib);

@@ -49,8 +49,9 @@ HDIB ReadDrawableBmp(const std::filesystem::path& file)
 
 // Until a 3D device is registered the entries read pictures themselves: BMP
 // files through the image conversion library, PNG and JPEG files here. A
-// missing file is no error.
-HDIB ReadPicture(const std::wstring& path)
+// missing file is no error. The device may replace the path with the file
+// the user picked for a missing one.
+HDIB ReadPicture(std::wstring& path)
 {
     if (CDXRenderDevice* device = CDXRenderDevice::Get()) return device->LoadPicture(path, false);
     if (path.empty()) return nullptr;

@@ -8,6 +8,7 @@
 #include "program/app/ColvexApp.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
+#include "program/core/ProgramState.h"
 #include "program/core/RasterImages.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SideViewBmp.h"
@@ -171,6 +172,13 @@ TEST_F(OpenByExtension, PicturesOnTheGroundAskBeforeReplacingTheOthers)
 
 TEST_F(OpenByExtension, PicturesDroppedOnAVehicleBecomeItsPictures)
 {
+    // The names are of no files: without the image-file messages the 3D
+    // device does not ask for them.
+    struct Restore {
+        int32_t level = g_nMessageLevel;
+        ~Restore() { g_nMessageLevel = level; }
+    } restore;
+    g_nMessageLevel &= ~0x4;
     keys.keys.Press(fw::VK_SHIFT);
     EXPECT_TRUE(Open(L"side.JPEG", 2).empty());
     ASSERT_TRUE(g_Cars[2].m_DxfTime.GetSideViewBmp());

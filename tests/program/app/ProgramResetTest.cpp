@@ -17,6 +17,11 @@
 #include "program/scene/Technique.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarWindParams.h"
+#include "program/core/SceneDrawing.h"
+#include "zeichna/document/DXRenderDevice.h"
+#include "zeichna/document/DXTexture.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/TextureEntry.h"
 #include "zeichna/tools/DrawHandler.h"
 
 #include <cmath>
@@ -499,6 +504,51 @@ TEST_F(ProgramReset, TheProgramsLinksEmptyTheRenderQueue)
     ASSERT_EQ(g_pRenderQueue->GetGroups().size(), 1u);
     EXPECT_EQ(g_pRenderQueue->GetGroups().begin()->first, 0);
     EXPECT_TRUE(g_pRenderQueue->GetGroup(0)->GetPriorityGroups().empty());
+}
+
+// Counts the textures it hands out and gets back.
+class CountingDevice : public Zeichna::CDXRenderDevice {
+public:
+    struct Plain : Zeichna::CDXTexture {
+        IDirect3DBaseTexture9* GetD3DTexture() override { return nullptr; }
+    };
+    Zeichna::CDXMesh* CreateMesh(const std::wstring&, const std::wstring&) override { return nullptr; }
+    void ReleaseMesh(Zeichna::CDXMesh*) override {}
+    HDIB LoadPicture(std::wstring&, bool) override { return nullptr; }
+    Zeichna::CDXTexture* CreateTextureFromDIB(HDIB, bool, const gdi::ColorMatrix*, int32_t) override { return nullptr; }
+    Zeichna::CDXTexture* CreateTextureFromFile(const std::wstring&) override
+    {
+        ++made;
+        return new Plain;
+    }
+    void ReleaseTexture(Zeichna::CDXTexture* texture) override
+    {
+        ++released;
+        delete texture;
+    }
+    int made = 0, released = 0;
+};
+
+TEST_F(ProgramReset, TheProgramsLinksGiveTheDrawingsTexturesBack)
+{
+    CountingDevice device;
+    Zeichna::CTextureManager& textures = g_DxfDraw.GetTextures();
+    const int index = textures.AddBitmap(L"ground.bmp", true);
+    ASSERT_GE(index, 0);
+    // The list does not hold its entries; their users do.
+    const util::ref_ptr<Zeichna::CTextureEntry> entry = textures.GetTextureEntry(uint64_t(index));
+    struct Unlist {
+        Zeichna::CTextureManager& textures;
+        ~Unlist() { textures.FreeAll(); }
+    } unlist{textures};
+    ASSERT_NE(entry->GetDXTexture(), nullptr);
+    int windowTextures = 0;
+    ProgramLinks().view3DTextures = [&] { ++windowTextures; };
+    ProgramLinks().ReleaseDeviceTextures3D();
+    ProgramLinks().view3DTextures = nullptr;
+    EXPECT_EQ(device.made, 1);
+    EXPECT_EQ(device.released, 1);
+    EXPECT_EQ(windowTextures, 1);
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "program/scene/TextureFont.h"
 #include "program/scene/TextureUnitState.h"
 #include "program/view3d/DrawContextDX.h"
-#include "program/view3d/Texture.h"
+#include "program/render3d/Texture.h"
 #include "zeichna/entities/DxfSolid.h"
 #include "zeichna/render/DrawStyles.h"
 

@@ -36,7 +36,7 @@ public:
     int32_t w = 100, h = 50;
     std::wstring path;
     bool silent = true;
-    HDIB LoadPicture(const std::wstring& p, bool s) override
+    HDIB LoadPicture(std::wstring& p, bool s) override
     {
         path = p;
         silent = s;

@@ -44,7 +44,7 @@ HDIB MonoDib(int32_t w, int32_t h)
 // Stands in for the program's 3D device.
 class FakeDevice : public CDXRenderDevice {
 public:
-    HDIB LoadPicture(const std::wstring& path, bool silent) override
+    HDIB LoadPicture(std::wstring& path, bool silent) override
     {
         ++loads;
         lastSilent = silent;

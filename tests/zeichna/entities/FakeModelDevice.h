@@ -124,7 +124,7 @@ public:
         ++releases;
         delete static_cast<FakeMesh*>(mesh);
     }
-    HDIB LoadPicture(const std::wstring&, bool) override { return nullptr; }
+    HDIB LoadPicture(std::wstring&, bool) override { return nullptr; }
     Zeichna::CDXTexture* CreateTextureFromDIB(HDIB, bool, const gdi::ColorMatrix*, int32_t) override
     {
         return nullptr;
