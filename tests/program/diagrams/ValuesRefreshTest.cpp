@@ -281,6 +281,10 @@ TEST_F(ValuesRefreshTest, SectionReportPlanFollowsTheBits)
             {C::MBSystemData},
     };
     EXPECT_EQ(all, expected);
+    // The end positions alone still name each pair.
+    EXPECT_EQ(g_ValuesWnd.PlanReport(0x02),
+              (std::vector<C>{{C::Header}, {C::DatabaseRecord, 0, 1}, {C::StateValues, 0, 1, a1, b0, 57},
+                              {C::DatabaseRecord, 2, -1}, {C::StateValues, 2, -1, c1, nullptr, 57}}));
 
     // Collisions up to the last calculated one, each with both data sets.
     for (int n = 0; n < 3; ++n) {
