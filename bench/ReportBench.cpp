@@ -500,5 +500,70 @@ void BM_PlainTokenReplace(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * templ.size()));
 }
 BENCHMARK(BM_PlainTokenReplace)->Unit(benchmark::kMillisecond);
+// ---- refresh ----
+// The vehicle table with every row group over the 32 vehicles, as a refresh
+// after each stored run step writes it, beside a plain loop that formats as
+// many cells with snprintf.
+
+namespace {
+
+void AllRowGroups(bool on)
+{
+    for (int* group : {&g_ValuesWnd.m_bTimeRows, &g_ValuesWnd.m_bWheelRowsA, &g_ValuesWnd.m_bWheelRowsB,
+                       &g_ValuesWnd.m_bWheelRowsC, &g_ValuesWnd.m_bEnergyRows, &g_ValuesWnd.m_bFrictionRows,
+                       &g_ValuesWnd.m_bSpeedRows, &g_ValuesWnd.m_bAccelRows})
+        *group = on;
+}
+
+void WheeledCars()
+{
+    MakeCars();
+    for (int i = 0; i < kCars; ++i) g_Cars[i].m_nWheels = static_cast<uint8_t>(2 * g_Cars[i].m_AxleData.axles);
+}
+
+void BM_RefreshVehicleTable(benchmark::State& state)
+{
+    WheeledCars();
+    AllRowGroups(true);
+    size_t chars = 0;
+    for (auto _ : state) {
+        RecordingReportSink sink;
+        g_ValuesWnd.SetSink(&sink);
+        g_ValuesWnd.Refresh(0);
+        g_ValuesWnd.SetSink(nullptr);
+        chars = sink.groups.empty() ? 0 : sink.groups.back().text.size();
+        benchmark::DoNotOptimize(sink.groups.data());
+    }
+    AllRowGroups(false);
+    state.counters["chars"] = static_cast<double>(chars);
+}
+BENCHMARK(BM_RefreshVehicleTable)->Unit(benchmark::kMillisecond);
+
+// One "\t%.2f " cell for each vehicle in as many rows as the table has.
+void BM_PlainTableCells(benchmark::State& state)
+{
+    WheeledCars();
+    AllRowGroups(true);
+    RecordingReportSink sink;
+    g_ValuesWnd.SetSink(&sink);
+    g_ValuesWnd.Refresh(0);
+    g_ValuesWnd.SetSink(nullptr);
+    AllRowGroups(false);
+    const size_t rows = LineCount(sink.Text());
+    for (auto _ : state) {
+        std::wstring out;
+        char buffer[32];
+        for (size_t r = 0; r < rows; ++r) {
+            out += L"\r\nLabel";
+            for (int i = 0; i < kCars; ++i) {
+                const int n = std::snprintf(buffer, sizeof buffer, "\t%.2f ", r * 0.5 + i);
+                out.append(buffer, buffer + n);
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_PlainTableCells)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -105,6 +105,80 @@ public:
     // positive finite number leaves start and end; an empty range no rows.
     static std::vector<double> TrajectoryRowTimes(double start, double end, double step);
 
+    // ---- Refresh: which report the window shows and when it is rebuilt ----
+
+    // What the refresh asks of the window around the text; the window gives
+    // itself, the tests record.
+    class RefreshView {
+    public:
+        virtual ~RefreshView() = default;
+        virtual bool IsVisible() const = 0;
+        virtual bool IsMinimised() const = 0;
+        virtual void ShowText(bool show) = 0;
+        virtual void ClearText() = 0;
+        virtual void SetCaption(const std::wstring& caption) = 0;
+        // The shared text font over the whole text, without a refresh.
+        virtual void ApplyTextFont() = 0;
+        // Left, top, right, bottom.
+        virtual void GetRectangle(int rect[4]) const = 0;
+        // The toolkit's placement under "CValuesWnd".
+        virtual void SavePlacement() = 0;
+        virtual void RestorePlacement() = 0;
+    };
+    // Not owned; null runs the refresh as for a visible window.
+    void SetRefreshView(RefreshView* view) { m_pRefreshView = view; }
+    // The backward impact dialog is open; given by the plan view.
+    void SetBackwardDialogOpen(std::function<bool()> open) { m_BackwardDialogOpen = std::move(open); }
+    // Writes the template report; false when nothing could be written.
+    void SetTemplateReportWriter(std::function<bool()> writer) { m_TemplateReport = std::move(writer); }
+
+    // Rebuilds the report; a non-zero argument skips it while the window is
+    // hidden or minimised, and m_bLocked skips it always.
+    void Refresh(int onlyWhenShown);
+    // The section report as the report options choose it.
+    void WriteReport();
+    // Appends the vehicle table with the switched-on row groups.
+    void WriteVehicleTable();
+
+    // One call of the section report, in order.
+    struct ReportCall {
+        enum Kind { Header, DatabaseRecord, StateValues, CurrentImpact, Collision, Manoeuvres, VehicleData,
+                    MBSystemData, PhaseTable, Rurov3Data };
+        Kind kind;
+        int first = -1, second = -1;   // vehicles; for Collision the number, for PhaseTable the bits
+        const CDataSet* firstSet = nullptr;
+        const CDataSet* secondSet = nullptr;
+        int stateKind = 0;
+        bool operator==(const ReportCall&) const = default;
+    };
+    std::vector<ReportCall> PlanReport(uint32_t bits) const;
+
+    // The window's commands and events for modes and row groups.
+    bool OnReportCommand(int id);
+    void OnShown();
+    void OnHidden();
+    void OnResized();
+
+    int m_bRefreshPending = 0;
+    int m_bPlacementPending = 1;
+    int m_bLocked = 0;
+    // Row groups, shown only while no report mode is set.
+    int m_bTimeRows = 0;          // 989
+    int m_bWheelRowsA = 0;        // 990, vertical forces
+    int m_bWheelRowsB = 0;        // 991, lateral forces
+    int m_bWheelRowsC = 0;        // 992, longitudinal forces
+    int m_bEnergyRows = 0;        // 993
+    int m_bFrictionRows = 0;      // 1031
+    int m_bSpeedRows = 0;         // 1032
+    int m_bAccelRows = 0;         // 1033
+    // Report modes; a command sets at most one, a project file may set several.
+    int m_bManoeuvreReport = 0;   // 1034
+    int m_bCollisionReport = 0;   // 1035
+    int m_bPhaseReport = 0;       // 1039
+    int m_bTrajectoryReport = 0;  // 40001
+    int m_bSectionReport = 0;     // 32810
+    int m_bTemplateReport = 0;    // 7063
+
     // Scratch registers TEMP0 to TEMP9 of the report variables.
     double m_dTemp[10] = {};
 
@@ -164,6 +238,9 @@ private:
     void AppendToText(const std::vector<double>& stops, const std::wstring& text, bool bold);
     RichTextDocument m_Text;
     ReportSink* m_pSink = nullptr;
+    RefreshView* m_pRefreshView = nullptr;
+    std::function<bool()> m_BackwardDialogOpen;
+    std::function<bool()> m_TemplateReport;
     int m_nFontHeight = -11;
     std::function<std::wstring(int)> m_DBaseTypeKey;
 };
