@@ -500,7 +500,9 @@ void BM_PlainTokenReplace(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * templ.size()));
 }
 BENCHMARK(BM_PlainTokenReplace)->Unit(benchmark::kMillisecond);
-// ---- refresh ----
+
+} // namespace
+
 // The vehicle table with every row group over the 32 vehicles, as a refresh
 // after each stored run step writes it, beside a plain loop that formats as
 // many cells with snprintf.

@@ -211,22 +211,6 @@ public:
     std::wstring m_strFilePath;
     std::wstring m_strTemplatePath;
 
-    // Row groups of the vehicle table.
-    int m_bTimeRows = 0;
-    int m_bWheelRowsA = 0;
-    int m_bWheelRowsB = 0;
-    int m_bWheelRowsC = 0;
-    int m_bEnergyRows = 0;
-    int m_bFrictionRows = 0;
-    int m_bAccelerationRows = 0;
-    int m_bSpeedRows = 0;
-    // Report modes; at most one is meant to be set.
-    int m_bManoeuvreReport = 0;
-    int m_bCollisionReport = 0;
-    int m_bPhaseReport = 0;
-    int m_bTrajectoryReport = 0;
-    int m_bSectionReport = 0;
-    int m_bTemplateReport = 0;
 
 private:
     // One group at the pair stops 13u and 18u.
