@@ -159,7 +159,8 @@ void CRolloverDetector::ContactEllipsoids(CROEllipsoid& e1, CROEllipsoid& e2, CR
 {
     const Tensa::Vector3d& P1 = e1.m_Pos;
     const Tensa::Vector3d& P2 = e2.m_Pos;
-    if ((P2 - P1).Length() >= e1.m_dRadius + e2.m_dRadius) return;
+    const double reach = e1.m_dRadius + e2.m_dRadius;
+    if ((P2 - P1).SquaredLength() >= reach * reach) return;
 
     Tensa::Vector3d dir = P2 - P1;
     dir.Normalize();
