@@ -1,12 +1,15 @@
 // The multibody system's own solver on a hanging chain, the same chain
 // lying on the ground on the dynamics engine, the history
 // lookup the drawings make for every body on every redraw, the diagram
-// curves of a long run and the definition file.
+// curves of a long run, the definition file and the vehicles' contact
+// ellipsoids.
+#include "program/core/ProgramState.h"
 #include "program/diagrams/DiaCurve.h"
 #include "program/multibody/MBEngine.h"
 #include "program/multibody/MBSystem.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarContactMesh.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
@@ -271,27 +274,10 @@ void PlaceCarsBesideTheChain()
         }
         car.m_dTireRadius[0] = car.m_dTireRadius[1] = 0.3;
         car.m_DynParams.SetPos(6.0 * v, 8, 0.55);
-        car.m_Rollover.DeleteEllipsoids();
-        const auto add = [&car](double a, double b, double c, double n, double x, double y, double z, int wheel) {
-            RolloverEllipsoid e;
-            e.axes[0] = a;
-            e.axes[1] = b;
-            e.axes[2] = c;
-            e.exponent = n;
-            e.centre[0] = x;
-            e.centre[1] = y;
-            e.centre[2] = z;
-            e.stiffness = 294300;
-            e.hysteresis = 0.01;
-            e.groundFriction = 0.5;
-            e.wheelIndex = wheel;
-            car.m_Rollover.AddEllipsoid(e);
-        };
-        add(1.125, 0.9, 0.339286, 6, 1.125, 0, 0.075, 1000);
-        add(1.125, 0.9, 0.339286, 6, -1.125, 0, 0.075, 1000);
-        add(0.312044, 0.8, 0.267857, 6, 0.065693, 0, 0.682143, 1000);
-        add(0.312044, 0.8, 0.267857, 6, -0.558394, 0, 0.682143, 1000);
-        for (int j = 0; j < 4; ++j) add(0.3, 0.1, 0.3, 2, car.m_dWheelX[j], car.m_dWheelY[j], -0.25, j);
+        car.m_dMass = 1500;
+        car.InitVehicleShape_(false);
+        car.m_Rollover.m_bLoaded = 0;
+        car.m_Rollover.CreateEllipsoids();
     }
 }
 
@@ -375,6 +361,96 @@ void ChainAmongVehiclesPlainLoop(benchmark::State& state)
     }
 }
 BENCHMARK(ChainAmongVehiclesPlainLoop)->Unit(benchmark::kMicrosecond);
+
+// 32 cars on their wheels, 20 m apart, 8 ellipsoids each, with the
+// ellipsoid contact model on: the rollover share of one step of every
+// vehicle (place the own set, test the ground, place every set, test the
+// vehicles after it, apply). The counter gives the time per vehicle.
+void SetUpRolloverCars()
+{
+    g_nCars = 32;
+    for (int i = 0; i < 32; ++i) {
+        CCar& car = g_Cars[i];
+        car.m_nType = 0;
+        car.m_dLength = 4.5;
+        car.m_dWidth = 1.8;
+        car.m_dHeight = 1.5;
+        car.m_dFrontOverhang = 0.9;
+        car.m_dMass = 1500;
+        car.m_dCogHeight = 0.55;
+        for (double& inertia : car.m_dInertia) inertia = 2000;
+        car.m_nWheels = 4;
+        for (int w = 0; w < 4; ++w) {
+            car.m_dWheelX[w] = w < 2 ? 1.35 : -1.35;
+            car.m_dWheelY[w] = w % 2 == 0 ? 0.75 : -0.75;
+        }
+        car.m_dTireRadius[0] = car.m_dTireRadius[1] = 0.3;
+        car.InitVehicleShape_(false);
+        car.m_Rollover.m_bLoaded = 0;
+        car.m_Rollover.CreateEllipsoids();
+        car.GetDynParams().SetPos(20.0 * (i % 8), 20.0 * (i / 8), 0.55);
+        car.GetDynParams().SetPhi(0, 0, 0.1 * i);
+    }
+}
+
+void RolloverContacts32(benchmark::State& state)
+{
+    TerrainLists terrain;
+    g_bShowEllipsoids = 1;
+    g_bRolloverContact = 1;
+    g_bMeshContact = 0;
+    SetUpRolloverCars();
+    for (auto _ : state) {
+        for (int i = 0; i < 32; ++i) {
+            CCar& car = g_Cars[i];
+            CRolloverDetector& r = car.m_Rollover;
+            r.ClearContactForces();
+            r.UpdateEllipsoids(&car);
+            r.DetectGroundContact();
+            car.RolloverContacts();
+            Tensa::Vector3d acc, angAcc;
+            r.ApplyContactForces(&acc.x, &acc.y, &acc.z, &angAcc.x, &angAcc.y, &angAcc.z);
+            benchmark::DoNotOptimize(acc);
+        }
+    }
+    state.counters["per_vehicle"] = benchmark::Counter(double(state.iterations()) * 32,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    g_bRolloverContact = 0;
+    g_nCars = 0;
+}
+BENCHMARK(RolloverContacts32)->Unit(benchmark::kMicrosecond);
+
+// The same bounding tests from a plain loop over ready world centres: every
+// ellipsoid against the ground and every pair of vehicles' ellipsoids.
+void RolloverContacts32PlainLoop(benchmark::State& state)
+{
+    TerrainLists terrain;
+    SetUpRolloverCars();
+    std::vector<Tensa::Vector3d> centre;
+    std::vector<double> radius;
+    for (int i = 0; i < 32; ++i) {
+        CRolloverDetector& r = g_Cars[i].m_Rollover;
+        r.UpdateEllipsoids(&g_Cars[i]);
+        for (size_t k = 0; k < r.GetCount(); ++k) {
+            centre.push_back(r.GetAt(k).m_Pos);
+            radius.push_back(r.GetAt(k).m_dRadius);
+        }
+    }
+    const size_t per = centre.size() / 32;
+    for (auto _ : state) {
+        int hits = 0;
+        for (size_t a = 0; a < centre.size(); ++a) {
+            hits += std::fabs(centre[a].z) < radius[a];
+            for (size_t b = (a / per + 1) * per; b < centre.size(); ++b)
+                hits += (centre[b] - centre[a]).Length() < radius[a] + radius[b];
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["per_vehicle"] = benchmark::Counter(double(state.iterations()) * 32,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    g_nCars = 0;
+}
+BENCHMARK(RolloverContacts32PlainLoop)->Unit(benchmark::kMicrosecond);
 
 CMultiBodyElement LongHistory()
 {

@@ -46,7 +46,10 @@ C2DBitmap* FileOpeners::AddBackgroundPicture(const std::wstring& path)
     return g_pRasterImages ? g_pRasterImages->AddFromFile(path) : nullptr;
 }
 
-bool FileOpeners::LoadRolloverDefinition(CCar&, const std::wstring&) { return false; }
+bool FileOpeners::LoadRolloverDefinition(CCar& car, const std::wstring& path)
+{
+    return car.m_Rollover.LoadDefinition(path) != 0;
+}
 
 namespace {
 

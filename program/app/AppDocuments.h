@@ -27,7 +27,7 @@ public:
     // cannot be read (nothing is added then).
     virtual C2DBitmap* AddBackgroundPicture(const std::wstring& path);
     // The vehicle's contact ellipsoids from a multibody definition file; false
-    // when they were not loaded (always, until the rollover detector is built).
+    // when the file was refused (the set stays, no longer marked loaded).
     virtual bool LoadRolloverDefinition(CCar& car, const std::wstring& path);
 };
 

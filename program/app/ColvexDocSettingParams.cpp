@@ -28,9 +28,6 @@ constexpr double kGravity = 9.81;
 // The body-contact stiffness is entered as a deflection; none is thinner than this [m].
 constexpr double kMinDeflection = 1e-8;
 
-// The rollover detector keeps the body contact as stiffness [N/m], squared
-// restitution and friction, in this order.
-enum RolloverValue { kRolloverStiffness = 0, kRolloverRestitutionSq = 1, kRolloverFriction = 2 };
 
 // Sum of the squared energy-equivalent speeds of the vehicle over the
 // collisions of the run, in list order [m/s].
@@ -74,7 +71,7 @@ double LoadedMass(int car)
 // The body-contact values go to both contact models of the vehicle.
 void SetChassisFriction(CCar& car, double value)
 {
-    car.m_Rollover.values[kRolloverFriction] = value;
+    car.m_Rollover.m_dFriction = value;
     car.m_ContactMesh.m_dFriction = value;
 }
 
@@ -247,10 +244,10 @@ bool CColvexDoc::GetSettingParam(int carIndex, int param, double& value)
     case 627: value = car.m_dContFriction; return true;
     case 628: value = car.m_dContSlopeAngle; return true;
     case 629: value = car.m_dPOIHeight; return true;
-    case 630: value = car.m_Rollover.values[kRolloverFriction]; return true;
-    case 631: value = std::sqrt(std::fabs(car.m_Rollover.values[kRolloverRestitutionSq])); return true;
+    case 630: value = car.m_Rollover.m_dFriction; return true;
+    case 631: value = std::sqrt(std::fabs(car.m_Rollover.m_dHysteresis)); return true;
     case 632:
-        value = car.m_dMass * kGravity / std::max(car.m_Rollover.values[kRolloverStiffness], kMinDeflection);
+        value = car.m_dMass * kGravity / std::max(car.m_Rollover.ReferenceStiffness(), kMinDeflection);
         return true;
     case 527: value = g_bRolloverContact ? 1.0 : 0.0; return true;
     case 570: value = g_bCollisionDetection; return true;
@@ -316,11 +313,12 @@ bool CColvexDoc::SetSettingParam(int carIndex, int param, double value)
     case 629: car.m_dPOIHeight = value; return true;
     case 630: SetChassisFriction(car, value); return true;
     case 631:
-        car.m_Rollover.values[kRolloverRestitutionSq] = value * value;
+        car.m_Rollover.m_dHysteresis = value * value;
         car.m_ContactMesh.m_dElasticShare = value * value;
         return true;
     case 632:
-        car.m_Rollover.values[kRolloverStiffness] = car.m_dMass * kGravity / std::max(value, kMinDeflection);
+        // The detector keeps the deflection: its stiffness becomes mass x g / deflection.
+        car.m_Rollover.m_dRefDeflection = std::max(value, kMinDeflection);
         car.m_ContactMesh.m_dAreaStiffness = value;
         return true;
     case 527: SetImpactModel(value); return true;

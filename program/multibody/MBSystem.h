@@ -4,7 +4,6 @@
 #include "program/multibody/MBElements.h"
 #include "program/multibody/MBHumanModels.h"
 #include "program/multibody/MultiBodyElement.h"
-#include "program/multibody/standin/VehicleEllipsoids.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +18,7 @@ class DrawContext;
 
 class CCar;
 class CMBSystem;
+class CROEllipsoid;
 struct CDiaCurve;
 
 // The engine half of an internal step; the engine coupling installs it.
@@ -211,14 +211,12 @@ public:
     // Bodies against the vehicles: their contact ellipsoids (flag 8) or body
     // faces, then their wheels; the reactions go into the vehicles' lists.
     void DetectVehicleContacts();
-    void ContactVehicleEllipsoid(CMultiBodyElement& body, MBVehicleEllipsoid& ellipsoid, CCar& car);
+    void ContactVehicleEllipsoid(CMultiBodyElement& body, CROEllipsoid& ellipsoid, CCar& car);
     void ContactVehicleShape(CMultiBodyElement& body);
     // Faces of every vehicle's body, or of the one vehicle m_nOccupantCar names.
     void ContactVehicleMesh(CMultiBodyElement& body);
 
 private:
-    std::vector<MBVehicleEllipsoid> m_VehicleEllipsoids; // every vehicle's set, placed for this step
-
     void CopyFrom(const CMBSystem& o);
     void ZeroTests();
     void AddColumn(int column, int n, int nJ);

@@ -1,6 +1,7 @@
 #include "program/core/PolyNormal.h"
 #include "program/multibody/MBSystem.h"
 #include "program/multibody/MultiBodyElement.h"
+#include "program/multibody/RolloverDetector.h"
 #include "program/multibody/SuperEllipsoidGeometry.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SimpleWheelDraw.h"
@@ -16,8 +17,6 @@ namespace {
 
 // Solids of this group are drawn but never touched.
 constexpr uint16_t kNoContactGroup = 254;
-// A wheel ellipsoid follows its wheel; this index fixes one to the body.
-constexpr int32_t kBodyEllipsoid = 1000;
 // Vehicle types whose wheels take no part: wall, tree or pole, occupant, pedestrian.
 constexpr uint16_t kNoWheelTypes[] = {2, 3, 8, 11};
 // The trailer whose front axle turns on a turntable.
@@ -108,36 +107,7 @@ Tensa::Vector3d ToDouble(const Tensa::Vector3f& v) { return {v.x, v.y, v.z}; }
 
 } // namespace
 
-void PlaceVehicleEllipsoids(const CCar& car, int index, std::vector<MBVehicleEllipsoid>& out)
-{
-    const DynParams& d = car.m_DynParams;
-    const Tensa::Matrix3d& rv = d.GetLocalToWorldTransform().matrix;
-    for (const RolloverEllipsoid& s : car.m_Rollover.ellipsoids) {
-        MBVehicleEllipsoid& e = out.emplace_back();
-        e.SetShape(s.axes[0], s.axes[1], s.axes[2], s.exponent);
-        e.CalcRadius();
-        e.m_dStiffness = s.stiffness;
-        e.m_dHysteresis = s.hysteresis;
-        e.m_dFrictionGround = s.groundFriction;
-        e.m_nWheelIndex = s.wheelIndex;
-        e.m_nCar = index;
-        e.m_R = rv;
-        if (s.angles[0] != 0 || s.angles[1] != 0 || s.angles[2] != 0) {
-            Tensa::Matrix3d own;
-            own.RotZYX(s.angles[0], s.angles[1], s.angles[2]);
-            e.m_R = rv * own;
-        }
-        e.m_Omega = d.GetAVel();
-        Tensa::Vector3d p(s.centre[0], s.centre[1], s.centre[2]);
-        e.m_Vel = rv * d.GetAVel().Cross(p) + d.GetVel();
-        // A wheel's disc rides on its suspension.
-        if (s.wheelIndex != kBodyEllipsoid && s.wheelIndex >= 0 && s.wheelIndex < kMaxWheels)
-            p += car.m_Sim.wheelOffset[s.wheelIndex] - Tensa::Vector3d(0, 0, car.m_WheelState[s.wheelIndex].travel);
-        e.m_Pos = rv * p + d.GetPos();
-    }
-}
-
-void CMBSystem::ContactVehicleEllipsoid(CMultiBodyElement& x, MBVehicleEllipsoid& y, CCar& car)
+void CMBSystem::ContactVehicleEllipsoid(CMultiBodyElement& x, CROEllipsoid& y, CCar& car)
 {
     if (x.m_nContactEnabled == 0 || y.m_nContactEnabled == 0) return;
     const Tensa::Vector3d centres = y.m_Pos - x.m_Pos;
@@ -311,11 +281,13 @@ void CMBSystem::ContactVehicleMesh(CMultiBodyElement& body)
 void CMBSystem::DetectVehicleContacts()
 {
     if (m_nFlags & kFlagEllipsoidContact) {
-        m_VehicleEllipsoids.clear();
-        for (int v = 0; v < CarsInUse(); ++v) PlaceVehicleEllipsoids(g_Cars[v], v, m_VehicleEllipsoids);
+        for (int v = 0; v < CarsInUse(); ++v) g_Cars[v].m_Rollover.UpdateEllipsoids(&g_Cars[v]);
         for (auto& b : m_Bodies) {
             if (b->m_nContactEnabled == 0) continue;
-            for (MBVehicleEllipsoid& e : m_VehicleEllipsoids) ContactVehicleEllipsoid(*b, e, g_Cars[e.m_nCar]);
+            for (int v = 0; v < CarsInUse(); ++v) {
+                CRolloverDetector& r = g_Cars[v].m_Rollover;
+                for (size_t k = 0; k < r.GetCount(); ++k) ContactVehicleEllipsoid(*b, r.GetAt(k), g_Cars[v]);
+            }
         }
     } else {
         for (auto& b : m_Bodies) ContactVehicleMesh(*b);

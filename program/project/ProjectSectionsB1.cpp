@@ -104,6 +104,15 @@ constexpr double kColorMatrixLimit = 1000;
 
 int Cars() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
 
+// The rollover detector's reference deflection, hysteresis and friction.
+template <class IO>
+void RolloverValues(IO& io, CRolloverDetector& r)
+{
+    io.F64(r.m_dRefDeflection);
+    io.F64(r.m_dHysteresis);
+    io.F64(r.m_dFriction);
+}
+
 // One description of a section's fields serves the writer and the reader.
 struct Out {
     Zeichna::CBinOutputFile& f;
@@ -426,8 +435,8 @@ void WriteProjectSectionsB1(Zeichna::CBinOutputFile& file, int32_t version)
     file.lWrite(g_bKeepBackwardResults);
     file.lWrite(g_bShowEllipsoids);
     file.lWrite((g_pMBSystem->m_nFlags & CMBSystem::kFlagDrawingContact) ? 1 : 0);
-    for (int i = 0; i < cars; ++i) out.F64(g_Cars[i].m_Rollover.values, 3);
-    for (int i = 0; i < cars; ++i) out.F64(g_Cars[i].m_Rollover.further, 3);
+    for (int i = 0; i < cars; ++i) RolloverValues(out, g_Cars[i].m_Rollover);
+    for (int i = 0; i < cars; ++i) out.F64(g_Cars[i].m_Rollover.m_dStoredValues, 3);
 
     uint64_t end = 0;
     const Zeichna::CDxfDraw empty;
@@ -446,7 +455,7 @@ void WriteProjectSectionsB1(Zeichna::CBinOutputFile& file, int32_t version)
         file.dWrite(g_Cars[i].m_dKeptPair[0]);
     }
     for (int i = 0; i < cars; ++i) KinAccStopPart(out, g_Cars[i].m_KinParams, version);
-    for (int i = 0; i < cars; ++i) out.F64(g_Cars[i].m_Rollover.values, 3);
+    for (int i = 0; i < cars; ++i) RolloverValues(out, g_Cars[i].m_Rollover);
     out.F64(side.further, 2);
     file.lWrite(side.furtherInt);
     const View3DProjectValues view3D = View3DProject().Get();
@@ -516,9 +525,9 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
         g_pMBSystem->m_nFlags = contact ? g_pMBSystem->m_nFlags | CMBSystem::kFlagDrawingContact
                                         : g_pMBSystem->m_nFlags & ~uint32_t(CMBSystem::kFlagDrawingContact);
         if (thousands >= 3)
-            for (int i = 0; i < cars; ++i) in.F64(g_Cars[i].m_Rollover.values, 3);
+            for (int i = 0; i < cars; ++i) RolloverValues(in, g_Cars[i].m_Rollover);
         if (thousands >= 1)
-            for (int i = 0; i < cars; ++i) in.F64(g_Cars[i].m_Rollover.further, 3);
+            for (int i = 0; i < cars; ++i) in.F64(g_Cars[i].m_Rollover.m_dStoredValues, 3);
         g_bKeepForwardResults = first & 1;
         CheckProjectNotShort(file);
     } else {
@@ -558,7 +567,7 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
     if (version >= kVersionKinAccStop)
         for (int i = 0; i < cars; ++i) KinAccStopPart(in, g_Cars[i].m_KinParams, version);
     if (version >= kVersionRollover)
-        for (int i = 0; i < cars; ++i) in.F64(g_Cars[i].m_Rollover.values, 3);
+        for (int i = 0; i < cars; ++i) RolloverValues(in, g_Cars[i].m_Rollover);
     if (version >= kVersionSideValues) {
         in.F64(side.further, 2);
         side.furtherInt = file.lRead();

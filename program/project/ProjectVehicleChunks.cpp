@@ -215,63 +215,39 @@ int ReadCarTrackChunk(ChunkBody& body)
     return 1;
 }
 
+namespace {
+
+class ChunkRolloverRecord final : public CRolloverDetector::RecordSource {
+public:
+    explicit ChunkRolloverRecord(ChunkBody& body) : m_body(body) {}
+    uint64_t Remaining() const override { return m_body.Remaining(); }
+    int32_t Version() const override { return m_body.Version(); }
+    uint8_t Byte() override { return m_body.Byte(); }
+    int32_t Int() override { return m_body.I32(); }
+    double Real() override { return m_body.F64(); }
+    uint32_t Color() override { return m_body.Color(); }
+
+private:
+    ChunkBody& m_body;
+};
+
+} // namespace
+
 int WriteRolloverChunk(Zeichna::CBinOutputFile* file)
 {
     ChunkScope chunk(file, kChunkRollover, 1);
     const int n = ActiveCars();
     file->sWrite(static_cast<int16_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const CRolloverDetector& detector = g_Cars[i].m_Rollover;
-        file->BWrite(detector.loaded);
-        // A set the vehicle's body gives is made again after the open.
-        if (!detector.loaded) continue;
-        file->lWrite(static_cast<int32_t>(detector.ellipsoids.size()));
-        for (const RolloverEllipsoid& e : detector.ellipsoids) {
-            for (const double a : e.axes) file->dWrite(a);
-            file->dWrite(e.exponent);
-            for (const double c : e.centre) file->dWrite(c);
-            file->dWrite(e.stiffness);
-            file->dWrite(e.hysteresis);
-            file->dWrite(e.groundFriction);
-            file->lWrite(e.wheelIndex);
-            file->WriteColor(e.colors[0]);
-            file->WriteColor(e.colors[1]);
-            for (const double a : e.angles) file->dWrite(a);
-        }
-    }
+    for (int i = 0; i < n; ++i) g_Cars[i].m_Rollover.Write(*file);
     return 1;
 }
 
 int ReadRolloverChunk(ChunkBody& body)
 {
     const int n = CheckedCount(body.I16());
-    const bool withLooks = body.Version() >= 1;
-    for (int i = 0; i < n; ++i) {
-        CRolloverDetector& detector = g_Cars[i].m_Rollover;
-        detector.loaded = body.Byte() != 0 ? 1 : 0;
-        // Without the flag the present set stays.
-        if (!detector.loaded) continue;
-        const int32_t count = body.I32();
-        if (count < 0) throw ChunkBodyShort{};
-        // Axes, exponent, position and three laws in doubles, the wheel index;
-        // two colours and three angles from version 1.
-        body.Require(static_cast<uint64_t>(count), 10 * 8 + 4 + (withLooks ? 6 + 3 * 8 : 0));
-        std::vector<RolloverEllipsoid> set(static_cast<size_t>(count));
-        for (RolloverEllipsoid& e : set) {
-            for (double& a : e.axes) a = body.F64();
-            e.exponent = body.F64();
-            for (double& c : e.centre) c = body.F64();
-            e.stiffness = body.F64();
-            e.hysteresis = body.F64();
-            e.groundFriction = body.F64();
-            e.wheelIndex = body.I32();
-            if (!withLooks) continue;
-            e.colors[0] = body.Color();
-            e.colors[1] = body.Color();
-            for (double& a : e.angles) a = body.F64();
-        }
-        detector.ellipsoids = std::move(set);
-    }
+    ChunkRolloverRecord record(body);
+    for (int i = 0; i < n; ++i)
+        if (g_Cars[i].m_Rollover.Read(record) == 0) throw ChunkBodyShort{};
     return 1;
 }
 

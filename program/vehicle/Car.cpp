@@ -51,6 +51,7 @@ CCar::CCar()
     std::snprintf(name, sizeof name, "car%08" PRIxPTR, reinterpret_cast<uintptr_t>(this));
     m_strObjectName = name;
     m_nObjectHash = dx::HashName(m_strObjectName);
+    m_Rollover.SetOwner(this);
 }
 
 CCar::~CCar()
@@ -82,10 +83,15 @@ CCar& CCar::operator=(const CCar& src)
     if (this == &src) return *this;
     FreeAll();
     CarCopiedData::operator=(src);
-    std::copy(std::begin(src.m_Rollover.values), std::end(src.m_Rollover.values), m_Rollover.values);
-    if (src.m_bRolloverDetection) {
+    const CRolloverDetector& from = src.m_Rollover;
+    m_Rollover.m_dRefDeflection = from.m_dRefDeflection;
+    m_Rollover.m_dHysteresis = from.m_dHysteresis;
+    m_Rollover.m_dFriction = from.m_dFriction;
+    m_Rollover.m_bLoaded = from.m_bLoaded;
+    // A set the body gives waits for the next CreateEllipsoids.
+    if (from.m_bLoaded) {
         m_Rollover.DeleteEllipsoids();
-        for (const RolloverEllipsoid& e : src.m_Rollover.ellipsoids) m_Rollover.AddEllipsoid(e);
+        for (size_t i = 0; i < from.GetCount(); ++i) m_Rollover.AddEllipsoid(from.GetAt(i));
     }
     return *this;
 }
@@ -133,9 +139,8 @@ void CCar::SetDefaultValues()
     m_bUserModelBox = 0;
     std::fill(std::begin(m_ModelBoxMax), std::end(m_ModelBoxMax), 0.0f);
     std::fill(std::begin(m_ModelBoxMin), std::end(m_ModelBoxMin), 0.0f);
-    m_bRolloverDetection = 0;
+    m_Rollover.m_bLoaded = 0;
     m_Rollover.DeleteEllipsoids();
-    m_Rollover.loaded = 0;
 }
 
 void CCar::SetTyreDefaults(CarWheelData& wheel)

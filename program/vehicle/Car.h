@@ -20,6 +20,7 @@
 #include "program/vehicle/SimTableData.h"
 #include "program/vehicle/TrackPoints.h"
 #include "program/kinematics/CarKinParams.h"
+#include "program/multibody/RolloverDetector.h"
 #include "program/vehicle/standin/CarSceneNode.h"
 #include "program/collision/CarStiffnessCurve.h"
 #include "program/collision/CarTargetPos.h"
@@ -27,7 +28,6 @@
 #include "program/collision/ImpactState.h"
 #include "program/collision/KinPathBackwardsParams.h"
 #include "program/vehicle/standin/OccupantSolverParams.h"
-#include "program/vehicle/standin/RolloverDetector.h"
 #include "program/collision/Rurov3.h"
 #include "platform/util/PodVector.h"
 #include "platform/util/RefBase.h"
@@ -244,8 +244,6 @@ struct CarCopiedData {
     Tensa::Vector3d m_SoilEntry[kMaxWheels];
     CarEngineData m_Engine;
     int32_t m_nValueAfterEngine = 1;
-    // The rollover detector's ellipsoids follow this flag (CCar::operator=).
-    uint8_t m_bRolloverDetection = 0;
     double m_dAfterRollover[3] = {};
     double m_dSteerCurveA[2 * kMaxAxles] = {};
     double m_dSteerCurveB[2 * kMaxAxles] = {};
@@ -299,7 +297,8 @@ public:
     ~CCar();
     CCar(const CCar&) = delete;
     // Frees what the target accumulated, then copies CarCopiedData and the
-    // rollover detector's values (its ellipsoids when detection is on in src).
+    // rollover detector's values and loaded flag (its ellipsoids when the
+    // source's set was loaded).
     CCar& operator=(const CCar& src);
 
     // Record, defaults and table.
@@ -451,6 +450,9 @@ public:
     void DiffParams();
     // The body contact mesh's share of the accelerations, also on the vehicles it touches.
     void MeshContact();
+    // The ellipsoid contact model's share: every set placed, this vehicle's
+    // set against those of the vehicles after it in the table.
+    void RolloverContacts();
     void PlaceOnGround(int toUser);
     int SimStopCriterion(int withTrain);
     double GetCurrentEnergy() const;
@@ -812,8 +814,8 @@ public:
     mutable util::PodVector<Tensa::Vector2f> m_WorldOutline;
     util::PodVector<Tensa::Vector2f> m_DeformedOutline;
     util::PodVector<CrushRecord> m_CrushProfile;
-    // Assignment copies its values, and its ellipsoids when the source's
-    // detection is on.
+    // Assignment copies its values, and its ellipsoids when the source's set
+    // was loaded.
     CRolloverDetector m_Rollover;
     int32_t m_nAfterRollover[3] = {};
     float m_fSensorAngle = 0.7853f;

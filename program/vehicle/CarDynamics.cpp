@@ -1,4 +1,6 @@
+#include "program/collision/CollDetector.h"
 #include "program/core/AxleLoads.h"
+#include "program/core/ProgramState.h"
 #include "program/multibody/MBSystem.h"
 #include "program/terrain/RoadList.h"
 #include "program/vehicle/Car.h"
@@ -131,6 +133,7 @@ void CCar::ResetSimParams()
     m_DynParams.SetAAcc(Tensa::Vector3d());
     m_ContactMesh.ClearContacts();
     m_ContactMesh.ClearShownContacts();
+    m_Rollover.ClearContactForces();
 }
 
 void CCar::InitStartPosNewSim()
@@ -216,7 +219,24 @@ void CCar::DiffParams()
     WindResistance();
     if (LinkedCar(this, m_nTowedTrailer) || LinkedCar(this, m_nTowingVehicle)) CalcHitchMoment();
     if (g_pMBSystem) g_pMBSystem->ApplyContactForcesToCar(*this);
-    if (g_bMeshContact) MeshContact();
+    m_Rollover.UpdateEllipsoids(this);
+    m_Rollover.DetectGroundContact();
+    if (g_bRolloverContact)
+        RolloverContacts();
+    else if (g_bMeshContact)
+        MeshContact();
+    Tensa::Vector3d& acc = m_DynParams.GetAcc();
+    m_Rollover.ApplyContactForces(&acc.x, &acc.y, &acc.z, &aacc.x, &aacc.y, &aacc.z);
+}
+
+void CCar::RolloverContacts()
+{
+    for (int i = 0; i < g_nCars; ++i) g_Cars[i].m_Rollover.UpdateEllipsoids(&g_Cars[i]);
+    // Only a vehicle of the table meets others; each pair once, from its lower index.
+    const int self = CarTableIndex(this);
+    if (self < 0 || self >= g_nCars) return;
+    for (int j = self + 1; j < g_nCars; ++j)
+        if (g_bRurovDetectTrailer || !IsSameVehicleTrain(self, j)) m_Rollover.DetectCarContacts(&g_Cars[j].m_Rollover);
 }
 
 void CCar::MeshContact()

@@ -70,6 +70,7 @@ void CCar::InitRurov(int index)
     m_RestTarget = TargetAt(4.0 * index, 0.0, 0.0);
     for (CarTargetPos& t : m_Targets) t = TargetAt(4.0 * index, 0.0, 0.0);
 
+    m_Rollover.m_nCarIndex = index;
     m_ContactMesh.Reset(index);
     m_Occupant = OccupantSolverParams();
     const double occupantA[12] = {0, 0, 0, 0, 0, 22.0, 60.0, 0, 20.0, 0, 5.0, 75.0};

@@ -7,7 +7,6 @@
 
 namespace {
 
-enum RolloverValue { kDeflection = 0, kRestitutionSq = 1, kFriction = 2 };
 constexpr double kMinDeflection = 1e-8;
 // The smallest double above 0.075, so that 0.075 itself is still medium.
 constexpr double kMediumLimit = 0.07500000000000001;
@@ -34,9 +33,9 @@ void VehicleSheetData::LoadImpact()
                                   car->m_dContSlopeAngle, car->m_dPOIHeight};
         std::copy(fixed, fixed + 5, r.fixed);
         std::copy(values, values + 5, r.values);
-        r.friction = car->m_Rollover.values[kFriction];
-        r.deflection = car->m_Rollover.values[kDeflection];
-        r.restitution = std::sqrt(std::fabs(car->m_Rollover.values[kRestitutionSq]));
+        r.friction = car->m_Rollover.m_dFriction;
+        r.deflection = car->m_Rollover.m_dRefDeflection;
+        r.restitution = std::sqrt(std::fabs(car->m_Rollover.m_dHysteresis));
         const double deflection = r.deflection > kMinDeflection ? r.deflection : kMinDeflection;
         r.stiffness = car->m_dMass * kGravity / deflection;
         r.cls = ClassOfDeflection(r.deflection);
@@ -61,12 +60,12 @@ void VehicleSheetData::StoreImpact()
         }
         const double restitutionSq = r.restitution * r.restitution;
         if (std::isfinite(r.friction)) {
-            car->m_Rollover.values[kFriction] = r.friction;
+            car->m_Rollover.m_dFriction = r.friction;
             car->m_ContactMesh.m_dFriction = r.friction;
         }
-        if (std::isfinite(r.deflection)) car->m_Rollover.values[kDeflection] = r.deflection;
+        if (std::isfinite(r.deflection)) car->m_Rollover.m_dRefDeflection = r.deflection;
         if (std::isfinite(restitutionSq)) {
-            car->m_Rollover.values[kRestitutionSq] = restitutionSq;
+            car->m_Rollover.m_dHysteresis = restitutionSq;
             car->m_ContactMesh.m_dElasticShare = restitutionSq;
         }
         if (std::isfinite(r.stiffness)) car->m_ContactMesh.m_dAreaStiffness = r.stiffness;

@@ -10,6 +10,7 @@
 #include "program/core/SceneDrawing.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RasterImages.h"
+#include "program/multibody/MBSystem.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SideViewBmp.h"
 #include "program/vehicle/standin/CarPictures.h"
@@ -294,3 +295,27 @@ TEST_F(OpenByExtension, DrawingsOnAVehicleReplaceOrAddItsBodies)
 }
 
 } // namespace
+
+// The program's own opener: the bodies of the file become vehicle 1's
+// contact set; a file the reader refuses leaves the set and clears the flag.
+TEST_F(OpenByExtension, DefinitionsDroppedOnAVehicleBecomeItsContactEllipsoids)
+{
+    test_support::TempFolder folder;
+    CMBSystem system;
+    system.AddBody()->SetShape(0.4, 0.3, 0.2, 4);
+    system.AddBody()->SetShape(0.5, 0.5, 0.5, 2);
+    ASSERT_EQ(system.WriteDefinitionFile(folder.Wide("set.mbdef")), 1);
+    folder.Write("bad.mbdef", "not a definition\n");
+    SetFileOpeners(nullptr);
+    CRolloverDetector& r = g_Cars[1].m_Rollover;
+
+    app.OpenFileByExt(folder.Wide("set.mbdef"), 1, nullptr);
+    EXPECT_EQ(r.m_bLoaded, 1);
+    ASSERT_EQ(r.GetCount(), 2u);
+    EXPECT_EQ(r.GetAt(0).m_dA, 0.4);
+    EXPECT_EQ(g_Cars[0].m_Rollover.GetCount(), 0u);
+
+    app.OpenFileByExt(folder.Wide("bad.mbdef"), 1, nullptr);
+    EXPECT_EQ(r.m_bLoaded, 0);
+    EXPECT_EQ(r.GetCount(), 2u);
+}

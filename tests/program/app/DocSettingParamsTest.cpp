@@ -133,14 +133,14 @@ TEST_F(DocSettingParams, ChassisValuesGoToBothContactModels)
     CCar& car = g_Cars[0];
     car.m_dMass = 1500.0;
     m_doc.SetParameterDouble(0, 632, 0.0);
-    EXPECT_DOUBLE_EQ(car.m_Rollover.values[0], 1500.0 * 9.81 / 1e-8);
+    EXPECT_DOUBLE_EQ(car.m_Rollover.ReferenceStiffness(), 1500.0 * 9.81 / 1e-8);
     EXPECT_EQ(car.m_ContactMesh.m_dAreaStiffness, 0.0);
     EXPECT_NEAR(m_doc.GetParameterDouble(0, 632), 1e-8, 1e-20);
     m_doc.SetParameterDouble(0, 632, 0.1);
     EXPECT_NEAR(m_doc.GetParameterDouble(0, 632), 0.1, 1e-12);
 
     m_doc.SetParameterDouble(0, 631, 0.3);
-    EXPECT_NEAR(car.m_Rollover.values[1], 0.09, 1e-15);
+    EXPECT_NEAR(car.m_Rollover.m_dHysteresis, 0.09, 1e-15);
     EXPECT_NEAR(car.m_ContactMesh.m_dElasticShare, 0.09, 1e-15);
     EXPECT_NEAR(m_doc.GetParameterDouble(0, 631), 0.3, 1e-15);
     m_doc.SetParameterDouble(0, 630, 0.7);

@@ -1,4 +1,5 @@
 #include "program/multibody/MBSystem.h"
+#include "program/multibody/RolloverDetector.h"
 #include "program/vehicle/DxfTimeData.h"
 #include "program/vehicle/standin/CarPictures.h"
 #include "tests/program/multibody/MBTestSupport.h"
@@ -67,6 +68,20 @@ protected:
         return car;
     }
 
+    // A sphere fixed to the vehicle body x m ahead of its reference point,
+    // k = 20000 N/m, h = 0.1, friction 0.5.
+    static CROEllipsoid BodySphere(double radius, double x)
+    {
+        CROEllipsoid e;
+        e.SetShape(radius, radius, radius, 2);
+        e.m_InitPos = {x, 0, 0};
+        e.m_dStiffness = 20000;
+        e.m_dHysteresis = 0.1;
+        e.m_dFrictionGround = 0.5;
+        e.m_nWheelIndex = CROEllipsoid::kBodyEllipsoid;
+        return e;
+    }
+
     // Two wheels of radius 0.3 and width 0.2 at x = 1.35, y = ±0.75; their
     // centres 0.3 m above the ground.
     static CCar& WheelCar(int index, uint16_t type, int wheels = 2)
@@ -117,15 +132,7 @@ TEST_F(MBVehicleContacts, BodyAgainstAVehicleEllipsoid)
         system.m_nFlags = CMBSystem::kFlagEllipsoidContact;
         CCar& car = g_Cars[0];
         car.m_DynParams.SetPos(0, 0, 5);
-        RolloverEllipsoid e;
-        e.axes[0] = e.axes[1] = e.axes[2] = c.radiusY;
-        e.exponent = 2;
-        e.centre[0] = c.distance;
-        e.stiffness = 20000;
-        e.hysteresis = 0.1;
-        e.groundFriction = 0.5;
-        e.wheelIndex = 1000;
-        car.m_Rollover.AddEllipsoid(e);
+        car.m_Rollover.AddEllipsoid(BodySphere(c.radiusY, c.distance));
         CMultiBodyElement& x = Ball({0, 0, 5}, c.radiusX, c.velX);
         x.m_dStiffness = 20000;
         system.DetectContacts();
@@ -158,13 +165,7 @@ TEST_F(MBVehicleContacts, EllipsoidsOnlyWithTheirFlagAndForEnabledBodies)
         system.m_nFlags = c.flags;
         CCar& car = PlaceCar(0);
         car.m_DynParams.SetPos(0, 0, 5);
-        RolloverEllipsoid e;
-        e.axes[0] = e.axes[1] = e.axes[2] = 0.5;
-        e.exponent = 2;
-        e.centre[0] = 0.9;
-        e.stiffness = 20000;
-        e.wheelIndex = 1000;
-        car.m_Rollover.AddEllipsoid(e);
+        car.m_Rollover.AddEllipsoid(BodySphere(0.5, 0.9));
         CMultiBodyElement& x = Ball({0, 0, 5}, 0.5);
         x.m_nContactEnabled = c.enabled;
         system.DetectContacts();

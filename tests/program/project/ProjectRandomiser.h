@@ -350,8 +350,10 @@ protected:
             for (double& h : car.m_Shape.height) h = Q();
             for (CarCopiedData::HitchLimit& h : car.m_HitchLimits) h = {Q(), Q(), Q(), Q()};
             car.m_dCouplingStrength = Q();
-            for (double& v : car.m_Rollover.values) v = Q();
-            for (double& v : car.m_Rollover.further) v = Q();
+            for (double* v : {&car.m_Rollover.m_dRefDeflection, &car.m_Rollover.m_dHysteresis,
+                              &car.m_Rollover.m_dFriction})
+                *v = Q();
+            for (double& v : car.m_Rollover.m_dStoredValues) v = Q();
             if (lines) AddLine(car.m_DxfTime.EditOutlineDrawing(), 3 + i, 2.0f);
             car.m_DxfTime.LoadSideViewBitmap(i == 0 ? L"C:\\pics\\side0.bmp" : L"");
             car.m_DxfTime.Load3DModel(car, L"model" + std::to_wstring(i) + L".x");
@@ -770,19 +772,22 @@ protected:
             car.m_Path.SetClosed(bit() != 0);
             car.m_Path.SetSplineMode(static_cast<uint8_t>(rng() % 3));
             // Vehicle 1's set is its body's own and is not stored.
-            car.m_Rollover.loaded = i != 1;
+            car.m_Rollover.m_bLoaded = i != 1;
+            car.m_Rollover.DeleteEllipsoids();
             for (int k = 0; k < 2; ++k) {
-                RolloverEllipsoid e;
-                for (double& v : e.axes) v = real(rng);
-                for (double& v : e.centre) v = real(rng);
-                for (double& v : e.angles) v = real(rng);
-                e.exponent = real(rng);
-                e.stiffness = real(rng);
-                e.hysteresis = real(rng);
-                e.groundFriction = real(rng);
-                e.wheelIndex = k - 1;
-                e.colors[0] = rng() & 0xFFFFFF;
-                e.colors[1] = rng() & 0xFFFFFF;
+                // Shapes within the limits a read raises values to.
+                CROEllipsoid e;
+                const double a = std::fabs(real(rng)) + 0.001, b = std::fabs(real(rng)) + 0.001;
+                const double c = std::fabs(real(rng)) + 0.001;
+                e.SetShape(a, b, c, std::fabs(real(rng)) + 1);
+                e.m_InitPos = Tensa::Vector3d(real(rng), real(rng), real(rng));
+                e.m_InitPhi = Tensa::Vector3d(real(rng), real(rng), real(rng));
+                e.m_dStiffness = real(rng);
+                e.m_dHysteresis = real(rng);
+                e.m_dFrictionGround = real(rng);
+                e.m_nWheelIndex = k - 1;
+                e.m_Colour1 = rng() & 0xFFFFFF;
+                e.m_Colour2 = rng() & 0xFFFFFF;
                 car.m_Rollover.AddEllipsoid(e);
             }
         }

@@ -311,8 +311,10 @@ TEST_F(ProjectSectionsB1, LayoutOfAVehicle)
     for (int a = 0; a < 3; ++a) car.m_HitchLimits[a] = {a + 0.5, a + 0.25, a + 0.125, a + 0.0625};
     car.m_dCouplingStrength = 5e4;
     const double rollover[3] = {0.05, 0.01, 0.5}, further[3] = {7, 8, 9};
-    std::copy(rollover, rollover + 3, car.m_Rollover.values);
-    std::copy(further, further + 3, car.m_Rollover.further);
+    car.m_Rollover.m_dRefDeflection = rollover[0];
+    car.m_Rollover.m_dHysteresis = rollover[1];
+    car.m_Rollover.m_dFriction = rollover[2];
+    std::copy(further, further + 3, car.m_Rollover.m_dStoredValues);
     car.m_DxfTime.LoadSideViewBitmap(L"side.bmp");
     car.m_dKeptPair[0] = 1.5;
     car.m_dKeptPair[1] = 2.5;
@@ -460,7 +462,7 @@ TEST_F(ProjectSectionsB1, OldFilesGetTheDefaults)
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < 9; ++k) b += LeDouble(k + 1);
     b += LeDouble(0.3) + LeDouble(0.07);
-    const int builds = g_Cars[0].m_Rollover.ellipsoidBuilds;
+    g_Cars[0].m_Rollover.DeleteEllipsoids();
     g_pMBSystem->m_nFlags = CMBSystem::kFlagDrawingContact;
     ASSERT_TRUE(ReadSections(b, 0x13131369));
     EXPECT_EQ(g_dTimeStep, 0.01);
@@ -469,7 +471,7 @@ TEST_F(ProjectSectionsB1, OldFilesGetTheDefaults)
     EXPECT_EQ(g_bKeepBackwardResults, 0);
     EXPECT_EQ(g_bShowEllipsoids, 1);
     EXPECT_EQ(g_pMBSystem->m_nFlags & CMBSystem::kFlagDrawingContact, 0u);
-    EXPECT_EQ(g_Cars[0].m_Rollover.ellipsoidBuilds, builds + 1);
+    EXPECT_GE(g_Cars[0].m_Rollover.GetCount(), 4u) << "the body's set is made anew";
     // Yaw, pitch, roll in the file; the damping came later.
     EXPECT_EQ(g_Cars[1].m_HitchLimits[2].neutral, 1.0);
     EXPECT_EQ(g_Cars[1].m_HitchLimits[0].stiffness, 9.0);
@@ -511,14 +513,15 @@ TEST_F(ProjectSectionsB1, KeptResultsWordSelectsTheFields)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         g_Cars[0].m_Rollover = CRolloverDetector();
+        g_Cars[0].m_Rollover.m_dRefDeflection = 0;
         g_pMBSystem->m_nFlags = 0;
         ASSERT_TRUE(ReadSections(head + Le32(uint32_t(c.word)) + Le32(1) + c.rest, 0x1313136a));
         EXPECT_EQ(g_bKeepForwardResults, c.forward);
         EXPECT_EQ(g_bKeepBackwardResults, 1);
         EXPECT_EQ(g_bShowEllipsoids, c.ellipsoids);
         EXPECT_EQ((g_pMBSystem->m_nFlags & CMBSystem::kFlagDrawingContact) != 0, c.contact);
-        EXPECT_EQ(g_Cars[0].m_Rollover.values[0], c.value);
-        EXPECT_EQ(g_Cars[0].m_Rollover.further[0], c.further);
+        EXPECT_EQ(g_Cars[0].m_Rollover.m_dRefDeflection, c.value);
+        EXPECT_EQ(g_Cars[0].m_Rollover.m_dStoredValues[0], c.further);
     }
 }
 

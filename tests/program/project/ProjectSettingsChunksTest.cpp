@@ -84,13 +84,15 @@ struct CarChunkValues {
           point(car.m_TrackParams.point),
           closed(car.m_Path.IsClosed()),
           splineMode(car.m_Path.GetSplineMode()),
-          rolloverLoaded(car.m_Rollover.loaded)
+          rolloverLoaded(car.m_Rollover.m_bLoaded)
     {
-        for (const RolloverEllipsoid& e : car.m_Rollover.ellipsoids) {
-            ellipsoids.insert(ellipsoids.end(), {e.axes[0], e.axes[1], e.axes[2], e.exponent, e.centre[0], e.centre[1],
-                                                 e.centre[2], e.stiffness, e.hysteresis, e.groundFriction,
-                                                 double(e.wheelIndex), double(e.colors[0]), double(e.colors[1]),
-                                                 e.angles[0], e.angles[1], e.angles[2]});
+        // Only a loaded set is stored; the body gives the others anew.
+        for (size_t i = 0; rolloverLoaded && i < car.m_Rollover.GetCount(); ++i) {
+            const CROEllipsoid& e = car.m_Rollover.GetAt(i);
+            ellipsoids.insert(ellipsoids.end(), {e.m_dA, e.m_dB, e.m_dC, e.m_dN, e.m_InitPos.x, e.m_InitPos.y,
+                                                 e.m_InitPos.z, e.m_dStiffness, e.m_dHysteresis, e.m_dFrictionGround,
+                                                 double(e.m_nWheelIndex), double(e.m_Colour1), double(e.m_Colour2),
+                                                 e.m_InitPhi.x, e.m_InitPhi.y, e.m_InitPhi.z});
         }
         for (int w = 0; w < car.m_nWheels; ++w) tireMarks.push_back(car.GetShowTireMarks(w));
         rollStiffness.assign(car.m_dRollStiffness, car.m_dRollStiffness + car.m_nWheels / 2);
@@ -321,17 +323,19 @@ TEST_F(ProjectSettingsChunksTest, OldAndForeignChunksReadWhatTheyHold)
     EXPECT_EQ(g_strProjectComments, L"");
     EXPECT_EQ(m_list.GetCurrentIndex(), 1);
     EXPECT_TRUE(g_KeptSettingsChunks.empty());
-    ASSERT_EQ(g_Cars[0].m_Rollover.ellipsoids.size(), 1u);
-    const RolloverEllipsoid& e = g_Cars[0].m_Rollover.ellipsoids[0];
-    EXPECT_EQ(e.axes[2], 2.5);
-    EXPECT_EQ(e.exponent, 3.5);
-    EXPECT_EQ(e.centre[0], 4.5);
-    EXPECT_EQ(e.groundFriction, 9.5);
-    EXPECT_EQ(e.wheelIndex, 3);
-    EXPECT_EQ(e.colors[1], 0u);
-    EXPECT_EQ(e.angles[2], 0.0);
-    EXPECT_EQ(g_Cars[0].m_Rollover.loaded, 1);
-    EXPECT_EQ(g_Cars[1].m_Rollover.loaded, 0);
+    ASSERT_EQ(g_Cars[0].m_Rollover.GetCount(), 1u);
+    const CROEllipsoid& e = g_Cars[0].m_Rollover.GetAt(0);
+    EXPECT_EQ(e.m_dC, 2.5);
+    EXPECT_EQ(e.m_dN, 3.5);
+    EXPECT_EQ(e.m_InitPos.x, 4.5);
+    EXPECT_EQ(e.m_dFrictionGround, 9.5);
+    EXPECT_EQ(e.m_nWheelIndex, 3);
+    // Version 0 keeps the constructor's colours and no own angles.
+    EXPECT_EQ(e.m_Colour1, MBRgb(100, 149, 237));
+    EXPECT_EQ(e.m_Colour2, MBRgb(220, 220, 220));
+    EXPECT_EQ(e.m_InitPhi.z, 0.0);
+    EXPECT_EQ(g_Cars[0].m_Rollover.m_bLoaded, 1);
+    EXPECT_EQ(g_Cars[1].m_Rollover.m_bLoaded, 0);
 }
 
 // Yaw rates go to the collisions the list holds; a number it lacks makes no record.

@@ -98,8 +98,8 @@ TEST_F(CarRecord, SetDefaultValuesTakesAbsFromProgramSettings)
     car.m_strName = L"old";
     car.m_AxleData.loads.push_back({1.0, 0, 0, 50.0, L"box"});
     car.m_ContactOutline.PushBack({1, 1});
-    car.m_bRolloverDetection = 1;
-    car.m_Rollover.AddEllipsoid({});
+    car.m_Rollover.m_bLoaded = 1;
+    car.m_Rollover.AddEllipsoid(CROEllipsoid());
     car.SetShowTireMarks(3, false);
     car.m_WheelData[10].stiffness = 300.0;
     car.SetDefaultValues();
@@ -108,8 +108,8 @@ TEST_F(CarRecord, SetDefaultValuesTakesAbsFromProgramSettings)
     EXPECT_TRUE(car.m_strName.empty());
     EXPECT_TRUE(car.m_AxleData.loads.empty());
     EXPECT_TRUE(car.m_ContactOutline.Empty());
-    EXPECT_EQ(car.m_bRolloverDetection, 0);
-    EXPECT_TRUE(car.m_Rollover.ellipsoids.empty());
+    EXPECT_EQ(car.m_Rollover.m_bLoaded, 0);
+    EXPECT_EQ(car.m_Rollover.GetCount(), 0u);
     EXPECT_TRUE(car.GetShowTireMarks(3));
     EXPECT_DOUBLE_EQ(car.m_dTireRadius[19], 0.31);
     EXPECT_DOUBLE_EQ(car.m_WheelData[39].fyMax, 1.1);
@@ -129,7 +129,10 @@ TEST_F(CarRecord, AssignmentFreesTargetAndKeepsItsOwnParts)
     src.m_nType = 1;
     src.m_dStopSpeed = 3.0;
     src.m_nTowedTrailer = 2;
-    src.m_Rollover.AddEllipsoid({{1, 2, 3}, {}});
+    CROEllipsoid one;
+    one.SetSemiAxisA(1);
+    src.m_Rollover.DeleteEllipsoids();
+    src.m_Rollover.AddEllipsoid(one);
 
     dst.m_strName = L"target";
     dst.m_strFileName = L"target.dat";
@@ -138,7 +141,10 @@ TEST_F(CarRecord, AssignmentFreesTargetAndKeepsItsOwnParts)
     dst.m_pSeqs = new SeqList;
     dst.m_pActSeq = dst.m_pSeqs;
     dst.AddDataSetAtEnd(dst.CreateDataSet());
-    dst.m_Rollover.AddEllipsoid({{9, 9, 9}, {}});
+    CROEllipsoid nine;
+    nine.SetSemiAxisA(9);
+    dst.m_Rollover.DeleteEllipsoids();
+    dst.m_Rollover.AddEllipsoid(nine);
 
     dst = src;
     EXPECT_EQ(dst.m_strName, L"target");
@@ -156,14 +162,16 @@ TEST_F(CarRecord, AssignmentFreesTargetAndKeepsItsOwnParts)
     EXPECT_EQ(dst.m_nTowedTrailer, 2);
     // The stop speed stays the target's own.
     EXPECT_DOUBLE_EQ(dst.m_dStopSpeed, 0.5 / 3.6);
-    // Rollover detection is off in the source: the target's ellipsoids stay.
-    ASSERT_EQ(dst.m_Rollover.ellipsoids.size(), 1u);
-    EXPECT_EQ(dst.m_Rollover.ellipsoids[0].axes[0], 9);
+    // The source's set was not loaded: the target's ellipsoids stay.
+    ASSERT_EQ(dst.m_Rollover.GetCount(), 1u);
+    EXPECT_EQ(dst.m_Rollover.GetAt(0).m_dA, 9);
 
-    src.m_bRolloverDetection = 1;
+    src.m_Rollover.m_bLoaded = 1;
     dst = src;
-    ASSERT_EQ(dst.m_Rollover.ellipsoids.size(), 1u);
-    EXPECT_EQ(dst.m_Rollover.ellipsoids[0].axes[0], 1);
+    EXPECT_EQ(dst.m_Rollover.m_bLoaded, 1);
+    ASSERT_EQ(dst.m_Rollover.GetCount(), 1u);
+    EXPECT_EQ(dst.m_Rollover.GetAt(0).m_dA, 1);
+    EXPECT_EQ(dst.m_Rollover.GetOwner(), &dst);
     EXPECT_NE(dst.m_strObjectName, src.m_strObjectName);
 }
 
@@ -232,8 +240,11 @@ const MemberCase kMembers[] = {
     {MEMBER(m_SoilEntry[39].y), kCopied},
     {MEMBER(m_dMinSpeed), kKept},
     {MEMBER(m_nValueAfterEngine), kCopied},
-    {MEMBER(m_Rollover.values[2]), kCopied},
-    {MEMBER(m_bRolloverDetection), kCopied},
+    {MEMBER(m_Rollover.m_dRefDeflection), kCopied},
+    {MEMBER(m_Rollover.m_dHysteresis), kCopied},
+    {MEMBER(m_Rollover.m_dFriction), kCopied},
+    {MEMBER(m_Rollover.m_bLoaded), kCopied},
+    {MEMBER(m_Rollover.m_dStoredValues[0]), kKept},
     {MEMBER(m_dAfterRollover[2]), kCopied},
     {MEMBER(m_nAfterRollover[0]), kKept},
     {MEMBER(m_fSensorRange), kKept},

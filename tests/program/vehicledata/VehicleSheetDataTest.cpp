@@ -57,9 +57,10 @@ TEST_F(VehicleSheetTest, ApplyRebuildsEllipsoidsFillsBrakingAndRedraws)
     VehicleSheetData data;
     data.redrawAll = [&] { ++redraws; };
     data.LoadRecords();
+    for (int i = 0; i < 2; ++i) g_Cars[i].m_Rollover.DeleteEllipsoids();
     data.ApplyToVehicles();
-    EXPECT_EQ(g_Cars[0].m_Rollover.ellipsoidBuilds, 1);
-    EXPECT_EQ(g_Cars[1].m_Rollover.ellipsoidBuilds, 1);
+    EXPECT_GT(g_Cars[0].m_Rollover.GetCount(), 0u);
+    EXPECT_GT(g_Cars[1].m_Rollover.GetCount(), 0u);
     EXPECT_TRUE(g_Cars[0].m_BrakeDist.IsValid());
     EXPECT_FALSE(g_Cars[1].m_BrakeDist.IsValid());  // planar: stays empty
     EXPECT_EQ(redraws, 1);
@@ -390,7 +391,7 @@ TEST_F(VehicleSheetTest, ImpactChassisConversionsAndClasses)
         int cls;
     } cases[] = {{0.02, 0}, {0.035, 1}, {0.075, 1}, {0.08, 2}};
     for (const auto& c : cases) {
-        g_Cars[0].m_Rollover.values[0] = c.deflection;
+        g_Cars[0].m_Rollover.m_dRefDeflection = c.deflection;
         data.LoadImpact();
         EXPECT_EQ(data.impact[0].cls, c.cls) << c.deflection;
     }
@@ -399,7 +400,7 @@ TEST_F(VehicleSheetTest, ImpactChassisConversionsAndClasses)
     data.impact[0].fixed[0] = 0;
     data.impact[0].mark = 1;
     data.StoreImpact();
-    EXPECT_DOUBLE_EQ(g_Cars[0].m_Rollover.values[1], 0.09);
+    EXPECT_DOUBLE_EQ(g_Cars[0].m_Rollover.m_dHysteresis, 0.09);
     EXPECT_DOUBLE_EQ(g_Cars[0].m_ContactMesh.m_dElasticShare, 0.09);
     const ControlRules rules = ImpactRules(data, 0);
     EXPECT_FALSE(Enabled(rules, 1625));
@@ -511,7 +512,7 @@ TEST_F(VehicleSheetTest, DamagedVehiclesNeitherCrashNorGetNonFiniteValues)
             int field = 0;
             for (double x : {car.m_AxleData.startPos.x, car.m_AxleData.startPos.y, car.m_AxleData.cogPos,
                              car.m_WheelData[0].stiffness, car.m_WheelData[0].damping, car.m_dRollStiffness[0],
-                             car.m_Rollover.values[0], car.m_ContactMesh.m_dAreaStiffness})
+                             car.m_Rollover.m_dRefDeflection, car.m_ContactMesh.m_dAreaStiffness})
                 EXPECT_TRUE(std::isfinite(x)) << "vehicle " << i << " field " << field++;
             EXPECT_GE(car.m_AxleData.axles, 1);
             EXPECT_LE(car.m_AxleData.axles, kMaxAxles);

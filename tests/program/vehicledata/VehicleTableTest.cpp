@@ -109,6 +109,31 @@ TEST_F(VehicleTable, CopyGivesTheTargetDrawingsOfItsOwn)
     EXPECT_EQ(PhaseTypes(g_Cars[1]), kStartThenBraking);
 }
 
+// The target's contact set is made from the copied data, or copied with the
+// source's when that one was loaded.
+TEST_F(VehicleTable, CopyGivesTheTargetTheContactSetOfItsData)
+{
+    MakeCars(2);
+    g_Cars[0].m_dMass = 2000;
+    g_Cars[1].m_Rollover.DeleteEllipsoids();
+    ASSERT_EQ(CCar::CopyCar(0, 1), 1);
+    CRolloverDetector& r = g_Cars[1].m_Rollover;
+    ASSERT_GE(r.GetCount(), 4u);
+    EXPECT_DOUBLE_EQ(r.GetAt(0).m_dStiffness, 2000 * 9.81 / 0.05);
+    EXPECT_EQ(r.GetOwner(), &g_Cars[1]);
+
+    CROEllipsoid ball;
+    ball.SetShape(0.3, 0.3, 0.3, 2);
+    ball.m_nWheelIndex = CROEllipsoid::kBodyEllipsoid;
+    g_Cars[0].m_Rollover.DeleteEllipsoids();
+    g_Cars[0].m_Rollover.AddEllipsoid(ball);
+    g_Cars[0].m_Rollover.m_bLoaded = 1;
+    ASSERT_EQ(CCar::CopyCar(0, 1), 1);
+    EXPECT_EQ(r.m_bLoaded, 1);
+    ASSERT_EQ(r.GetCount(), 1u);
+    EXPECT_EQ(r.GetAt(0).m_dA, 0.3);
+}
+
 TEST_F(VehicleTable, ExchangeRenumbersEveryTrailerLink)
 {
     struct Case {

@@ -118,6 +118,7 @@ protected:
 TEST_F(VehicleSheetWindowTest, OkWithoutAnEditWritesNothing)
 {
     MakeCars(2);
+    g_Cars[0].m_Rollover.DeleteEllipsoids();
     Open([&](CVehiclePropertySheet& sheet) {
         EXPECT_EQ(sheet.GetPageCount(), kVehiclePageCount);
         EXPECT_EQ(sheet.GetActiveIndex(), kPageGeometry);
@@ -134,7 +135,7 @@ TEST_F(VehicleSheetWindowTest, OkWithoutAnEditWritesNothing)
         EXPECT_EQ(sheet.m_Data.Mask(), 0u);
     });
     EXPECT_EQ(applies, 0);
-    EXPECT_EQ(g_Cars[0].m_Rollover.ellipsoidBuilds, 0);
+    EXPECT_EQ(g_Cars[0].m_Rollover.GetCount(), 0u);
 }
 
 TEST_F(VehicleSheetWindowTest, TwoPagesEditedAreWrittenInOneApply)
