@@ -2,7 +2,14 @@
 // each, beside a plain loop that formats and writes the same lines; and the
 // recorder's interval query on 1,000,000 samples, beside std::lower_bound; and
 // the reading of a recorder file of 16,000 rows of 12 channels, beside a plain
-// loop that reads the same file and converts its numbers.
+// loop that reads the same file and converts its numbers; the copy of 16,000
+// samples into the stored motion, beside a plain loop that computes and
+// stores the same poses; and the painting of the seven diagrams of 16,000
+// samples at 1920 x 1080, beside the same curves as polylines.
+#include "platform/fw/MessageService.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/RasterDevice.h"
+#include "program/diagrams/RecorderWnd.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/DataSet.h"
@@ -17,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -255,5 +263,149 @@ void BM_PlainReadNumbers(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(BM_PlainReadNumbers)->Unit(benchmark::kMillisecond);
+
+// A recording of 16,000 samples along a curve, in a vehicle the other
+// benches leave alone.
+constexpr int kRecordedCar = 5;
+
+CCar& RecordedCar()
+{
+    static bool made = false;
+    CCar& car = g_Cars[kRecordedCar];
+    if (made) return car;
+    made = true;
+    g_nCars = static_cast<int16_t>(std::max<int>(g_nCars, kRecordedCar + 1));
+    car.m_nWheels = 4;
+    car.m_dWheelX[2] = car.m_dWheelX[3] = -1.2;
+    car.m_dTireRadius[0] = car.m_dTireRadius[1] = 0.3;
+    car.m_dUdsPosX = 1.5;
+    for (int i = 0; i < 16000; ++i) {
+        UdsSample s{};
+        s.t = 0.001 * i;
+        s.psi = 0.2 * std::sin(s.t);
+        s.wegx = 10.0 * s.t;
+        s.wegy = std::cos(s.t);
+        s.v = 10.0;
+        s.al = std::sin(7 * s.t);
+        s.aq = std::cos(5 * s.t);
+        s.phi = 0.1 * std::sin(3 * s.t);
+        s.vxint = s.t;
+        s.vyint = 0.5 * s.t;
+        s.sv = 10.0 * s.t;
+        s.sx = 0.5 * s.t * s.t;
+        s.sy = 0.25 * s.t * s.t;
+        s.bfeld1 = i % 100;
+        s.bfeld2 = i % 37;
+        s.status = (i / 1000) % 2 ? 1 : 3;
+        car.m_UdsSamples.PushBack(s);
+    }
+    return car;
+}
+
+class AlwaysYes : public fw::MessageService {
+public:
+    int Show(const fw::MessageRecord&) override { return fw::IDYES; }
+    bool PromptText(const std::wstring&, const std::wstring&, std::wstring&) override { return false; }
+};
+
+void BM_CopyToSimulation(benchmark::State& state)
+{
+    CCar& car = RecordedCar();
+    AlwaysYes yes;
+    fw::SetMessageService(&yes);
+    CUDSWndCore wnd;
+    wnd.m_nCar = kRecordedCar;
+    for (auto _ : state) {
+        wnd.CopyToSimulation();
+        benchmark::DoNotOptimize(car.GetFirstPos());
+    }
+    fw::SetMessageService(nullptr);
+    if (car.GetDataSetCount() != 16000) state.SkipWithError("not every sample was stored");
+    state.SetItemsProcessed(state.iterations() * 16000);
+}
+BENCHMARK(BM_CopyToSimulation)->Unit(benchmark::kMillisecond);
+
+// The same poses, velocities and accelerations into a vector of data sets,
+// then moved and turned in two passes.
+void BM_PlainCopyLoop(benchmark::State& state)
+{
+    const CCar& car = RecordedCar();
+    std::vector<CDataSet> sets;
+    for (auto _ : state) {
+        sets.clear();
+        sets.reserve(16000);
+        for (size_t i = 0; i < car.m_UdsSamples.Size(); ++i) {
+            const UdsSample& s = car.m_UdsSamples[i];
+            const double c = std::cos(s.psi), sn = std::sin(s.psi);
+            CDataSet& d = sets.emplace_back();
+            d.time = s.t;
+            d.pos = Tensa::Vector3d(s.wegx - 0.3 * c, s.wegy - 0.3 * sn, 0.0);
+            d.phi = Tensa::Vector3d(0.0, 0.0, s.psi);
+            d.vel = Tensa::Vector3d(s.v * c, s.v * sn, 0.0);
+            d.acc = Tensa::Vector3d(s.al * c - s.aq * sn, s.al * sn + s.aq * c, 0.0);
+        }
+        for (CDataSet& d : sets) d.pos += Tensa::Vector3d(1.0, 2.0, 0.0);
+        for (CDataSet& d : sets) {
+            const double x = d.pos.x, y = d.pos.y;
+            d.pos.x = x * std::cos(0.1) - y * std::sin(0.1);
+            d.pos.y = x * std::sin(0.1) + y * std::cos(0.1);
+            d.phi.z += 0.1;
+        }
+        benchmark::DoNotOptimize(sets.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 16000);
+}
+BENCHMARK(BM_PlainCopyLoop)->Unit(benchmark::kMillisecond);
+
+constexpr int kScreenW = 1920, kScreenH = 1080;
+
+void BM_PaintRecorderDiagrams(benchmark::State& state)
+{
+    RecordedCar();
+    CUDSWndCore wnd;
+    wnd.m_nCar = kRecordedCar;
+    wnd.CalcRanges();
+    CDC dc(std::make_unique<gdi::RasterDevice>(kScreenW, kScreenH));
+    const RECT rect{0, 0, kScreenW, kScreenH};
+    for (auto _ : state) {
+        dc.PatBlt(0, 0, kScreenW, kScreenH, gdi::WHITENESS);
+        wnd.DrawDiagrams(&dc, rect);
+    }
+    state.SetItemsProcessed(state.iterations() * 16000 * 11);
+}
+BENCHMARK(BM_PaintRecorderDiagrams)->Unit(benchmark::kMillisecond);
+
+// The eleven curves of the same samples as polylines through a drawing
+// context, one strip each seventh of the height, without axes or smoothing.
+void BM_PlainRecorderPolylines(benchmark::State& state)
+{
+    const CCar& car = RecordedCar();
+    const size_t n = car.m_UdsSamples.Size();
+    std::vector<std::vector<Tensa::Vector2d>> curves(11);
+    auto field = [](const UdsSample& s, int k) {
+        const double v[11] = {s.al, s.aq, s.phi, s.vxint, s.vyint, s.v, s.sx, s.sy, s.sv, s.bfeld1, s.bfeld2};
+        return v[k];
+    };
+    for (int k = 0; k < 11; ++k)
+        for (size_t i = 1; i + 1 < n; ++i)
+            curves[k].emplace_back(car.m_UdsSamples[i].t * 500, field(car.m_UdsSamples[i], k));
+    CDC dc(std::make_unique<gdi::RasterDevice>(kScreenW, kScreenH));
+    Zeichna::DrawContextGDI g;
+    const int strip[11] = {0, 0, 1, 2, 2, 2, 3, 3, 3, 4, 5};
+    for (auto _ : state) {
+        dc.PatBlt(0, 0, kScreenW, kScreenH, gdi::WHITENESS);
+        g.BeginDraw(&dc);
+        for (int k = 0; k < 11; ++k) {
+            const int top = strip[k] * kScreenH / 7;
+            g.SetIdentity();
+            g.SetMapping(Zeichna::fRect(0, 100, 8000, -100), RECT{80, top + 10, kScreenW - 10, top + kScreenH / 7 - 20},
+                         0);
+            g.DrawPolyline(curves[k].size(), curves[k].data(), 0.0, false);
+        }
+        g.EndDraw();
+    }
+    state.SetItemsProcessed(state.iterations() * 16000 * 11);
+}
+BENCHMARK(BM_PlainRecorderPolylines)->Unit(benchmark::kMillisecond);
 
 } // namespace

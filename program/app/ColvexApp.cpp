@@ -151,6 +151,7 @@ CColvexApp::CColvexApp() : CKZVWinApp(L"Colvex"), m_pPreviousApp(g_pTheApp)
     SetRunCouplings(&ApplicationRunCouplings());
     SetImageConversionLibrary(&ApplicationImageLibrary());
     SetModelServices(&ApplicationModelServices());
+    SetRecorderFrameLink(&ApplicationRecorderFrame());
     SetDiaMultibodySource(&MultibodyDiagramSource());
     // The file handles of the model-file opener start closed; the contact
     // models start off.
@@ -174,6 +175,7 @@ CColvexApp::~CColvexApp()
     if (&RunResults() == &ApplicationRunResults()) SetRunResultsLink(nullptr);
     if (&GetRunCouplings() == &ApplicationRunCouplings()) SetRunCouplings(nullptr);
     if (&GetModelServices() == &ApplicationModelServices()) SetModelServices(nullptr);
+    if (&RecorderFrame() == &ApplicationRecorderFrame()) SetRecorderFrameLink(nullptr);
     SetDiaMultibodySource(nullptr);
     Zeichna::CLibSettings::SetHostApplication(false);
     // The drawing controller outlives the application: it must not keep

@@ -379,6 +379,13 @@ public:
     // Reads a recorder file into this vehicle: 2 when it cannot be opened,
     // otherwise 0 (also for a file found damaged on the way).
     int GetUdsValues(const std::wstring& path);
+    // Replaces the stored history by the recorder samples (path, heading,
+    // speed and accelerations as read, without the window's corrections) and
+    // marks the vehicle recorder-driven; always 1. In program/diagrams.
+    int CopyUdsData();
+    // Moves every stored data set: by (dx, dy, dz) when |dpsi| < 1e-5,
+    // otherwise turned by dpsi [rad] about centre (heading and velocity too).
+    void TransformCarData(double dx, double dy, double dz, double dpsi, const Tensa::Vector2d& centre);
     // The slope of the wheel's side-force characteristic [1/rad]; exported
     // for libraries loaded into the program.
     double GetCharacteristic(int wheel) const;

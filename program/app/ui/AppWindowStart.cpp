@@ -18,6 +18,7 @@
 #include "program/collision/ui/ImpactWindows.h"
 #include "program/diagrams/ui/DiaOptionsDlg.h"
 #include "program/diagrams/ui/TableDialog.h"
+#include "program/diagrams/ui/UdsFileDlg.h"
 #include "program/frame/ui/AboutDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/MainStatusBar.h"
@@ -157,6 +158,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
         name = dialog.m_strTemplate;
         return true;
     };
+    InstallRecorderFileDialog(frame);
     InstallTableDialog(frame);
     InstallDiagramDialogs(frame);
     InstallAppKeyLink();
@@ -186,6 +188,7 @@ void RemovePlanViewHooks()
     TheSceneCommandHooks().sightLines = nullptr;
     TheSceneCommandHooks().loadSecuring = nullptr;
     TheViewFileCommandHooks().templatesDialog = nullptr;
+    RemoveRecorderFileDialog();
     hooks.registerDropTarget = nullptr;
     TheSimCommandDialogs().customVehPositions = nullptr;
     TheSimCommandDialogs().kinSteering = nullptr;
