@@ -1,6 +1,7 @@
 #include "program/app/ProgramLinks.h"
 
 #include "program/diagrams/DiaWindowList.h"
+#include "program/diagrams/RecorderWnd.h"
 #include "program/scene/RenderQueue.h"
 
 void ApplicationResetLinks::ClearRenderQueue()
@@ -16,6 +17,11 @@ void ApplicationResetLinks::ResetSideView(double lengthFactor)
 void ApplicationResetLinks::InvalidateDiagramWindows()
 {
     g_DiaWindows.InvalidateAll(1);
+}
+
+void ApplicationResetLinks::ResetRecorderWindow(int)
+{
+    if (CUDSWndCore* window = RecorderWindow()) window->Reset();
 }
 
 ApplicationResetLinks& ProgramLinks()

@@ -10,6 +10,7 @@ public:
     void ClearRenderQueue() override;
     void ResetSideView(double lengthFactor) override;
     void InvalidateDiagramWindows() override;
+    void ResetRecorderWindow(int vehicle) override;
 
     // The side-view window while it exists.
     std::function<void(double lengthFactor)> sideViewReset;
