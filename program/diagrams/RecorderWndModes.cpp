@@ -394,7 +394,8 @@ void CUDSWndCore::OnLeftUp(POINT pt)
             }
         }
         InvertVLine(m_ptLast.x, 0, bottom);
-        if (!m_bMeanFirst && pt.x != m_ptDown.x) InvertVLine(m_ptDown.x, 0, bottom);
+        // The start line stays until now once the drag has moved.
+        if (!m_bMeanFirst) InvertVLine(m_ptDown.x, 0, bottom);
         m_bMeanDrag = 0;
     } else if (m_nZoomDrag) {
         OnMouseMove(pt);
