@@ -140,7 +140,7 @@ CUDSWnd::CUDSWnd(wxWindow* parent, const PlanToolWindowSpec& spec) : CKZVXTPWind
     m_canvas = new ui::DrawingSurface(this, ui::ToWindowId(IDC_CANVAS), wxSize(200, 120));
     m_canvas->SetRedraw([this](CDC& dc, const RECT& client) { Paint(dc, client); });
     m_canvas->SetCaptureLost([this] { m_bReadoutDrag = m_bMeanDrag = m_bStartTimeDrag = m_nZoomDrag = 0; });
-    m_status = new wxStatusBar(this, ui::ToWindowId(IDC_STATUS), 0);
+    m_status = new wxStatusBar(this, wxID_ANY, 0);
     m_status->SetFieldsCount(1);
     GetContentSizer()->Add(m_canvas, 1, wxEXPAND);
     GetContentSizer()->Add(m_status, 0, wxEXPAND);

@@ -20,7 +20,7 @@ class DrawingSurface;
 class CUDSWnd : public KZVLib::CKZVXTPWindowBase, public CUDSWndCore, public CarListener {
 public:
     enum : int {
-        IDR_MENU = 108, IDC_CANVAS = 1037, IDC_STATUS = 59393,
+        IDR_MENU = 108, IDC_CANVAS = 1037,
         // What the print items post to the plan view.
         ID_PRINT_LAYOUT = 32784, ID_PREVIEW_LAYOUT = 32785,
     };
