@@ -3,6 +3,7 @@
 #include "program/diagrams/DiaWindowList.h"
 #include "program/core/RasterImages.h"
 #include "program/core/SceneDrawing.h"
+#include "program/diagrams/RecorderWnd.h"
 #include "program/scene/RenderQueue.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
@@ -39,6 +40,11 @@ void ApplicationResetLinks::ReleaseDeviceTextures3D()
         for (int64_t i = 0; i < g_pRasterImages->GetCount(); ++i) g_pRasterImages->GetAt(i)->FreeDXTexture();
     g_DxfDraw.FreeDXTextures();
     for (CCar& car : g_Cars) car.m_DxfTime.FreeDXTextures();
+}
+
+void ApplicationResetLinks::ResetRecorderWindow(int)
+{
+    if (CUDSWndCore* window = RecorderWindow()) window->Reset();
 }
 
 ApplicationResetLinks& ProgramLinks()

@@ -18,6 +18,7 @@ public:
 
     // The 3D window's own textures while it exists.
     std::function<void()> view3DTextures;
+    void ResetRecorderWindow(int vehicle) override;
 
     // The side-view window while it exists.
     std::function<void(double lengthFactor)> sideViewReset;

@@ -275,6 +275,7 @@ void CUDSWndCore::DrawDiagrams(CDC* dc, const RECT& rect)
 
     dc->SetROP2(gdi::R2_COPYPEN);
     for (RECT& r : m_rcStrip) r = RECT{};
+    for (RECT& r : m_rcPlotOf) r = RECT{};
     const int h = (rect.bottom - rect.top) / m_nStrips;
     const Range* ranges[kKinds] = {&m_rngAcc, &m_rngPhi, &m_rngVel, &m_rngDist, &m_rngBfeld1, &m_rngBfeld2,
                                    &m_rngStatus};
@@ -287,6 +288,7 @@ void CUDSWndCore::DrawDiagrams(CDC* dc, const RECT& rect)
         RECT plot = m_rcStrip[kind];
         const Range& y = *ranges[kind];
         const int f = SetupStrip(dc, plot, m_rngTime.min, m_rngTime.max, y.min, y.max);
+        m_rcPlotOf[kind] = plot;
         const KindInfo& info = kKindInfo[kind];
         DrawAxes(dc, f, m_rngTime.min, m_rngTime.max, y.min, y.max, info.divisor, kStrTimeAxis, info.yTitle);
         DrawCurves(dc, f, m_rngTime.min, m_rngTime.max, y.min, y.max, info.code);

@@ -47,7 +47,7 @@ public:
     // not be opened or there is no such vehicle.
     virtual bool ReadRecorderValues(int vehicle, const std::wstring& path);
     // The recorder window, when open, makes the vehicle its current one.
-    virtual void RecorderCurrentVehicle(int vehicle) { (void)vehicle; }
+    virtual void RecorderCurrentVehicle(int vehicle);
     // Every vehicle's record list as text; false when nothing could be written.
     virtual bool WriteCarRecordListText(int fd);
 

@@ -6,6 +6,7 @@
 #include "program/core/AutomationLinks.h"
 #include "program/core/ProgramState.h"
 #include "program/core/ProjectRead.h"
+#include "program/diagrams/RecorderWnd.h"
 #include "program/multibody/MBSystem.h"
 #include "program/project/ProjectHost.h"
 #include "program/project/ProjectLinks.h"
@@ -52,6 +53,11 @@ bool ProjectLinks::ReadRecorderValues(int vehicle, const std::wstring& path)
 {
     CCar* car = vehicle >= 0 && vehicle < ListedCarCount() ? ListedCar(vehicle) : nullptr;
     return car && car->GetUdsValues(path) == 0;
+}
+
+void ProjectLinks::RecorderCurrentVehicle(int vehicle)
+{
+    if (CUDSWndCore* window = RecorderWindow()) window->OnCurrentCarChanged(vehicle);
 }
 
 bool ProjectLinks::MultibodyHasBodies() { return g_pMBSystem && !g_pMBSystem->m_Bodies.empty(); }

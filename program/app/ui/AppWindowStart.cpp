@@ -38,6 +38,7 @@
 #include "program/planview/ui/PlanViewPrintout.h"
 #include "program/planview/ui/SideViewFrame.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
+#include "program/diagrams/ui/UdsWnd.h"
 #include "program/frame/ui/PrintCommentDlg.h"
 #include "program/frame/ui/ProjectTemplatesDlg.h"
 #include "program/planview/ViewFileCommands.h"
@@ -149,6 +150,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallBaseValuesDlg();
     InstallSideViewWindows(frame);
     InstallDiaWindows(frame);
+    InstallUdsWindow(frame);
     InstallPrintCommentWindow(frame);
     InstallPlanViewPrinting(frame);
     InstallPlanViewDropTarget();
@@ -204,6 +206,7 @@ void RemovePlanViewHooks()
     RemoveVehicleDatabaseDialog();
     RemoveSideViewWindows();
     RemoveDiaWindows();
+    RemoveUdsWindow();
     RemovePrintCommentWindow();
     RemoveTableDialog();
     RemoveDiagramDialogs();
