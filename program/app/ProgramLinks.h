@@ -15,10 +15,10 @@ public:
     // The textures of the pictures, the project drawing and the vehicles'
     // drawings go back to the device; the 3D window adds its own.
     void ReleaseDeviceTextures3D() override;
+    void ResetRecorderWindow(int vehicle) override;
 
     // The 3D window's own textures while it exists.
     std::function<void()> view3DTextures;
-    void ResetRecorderWindow(int vehicle) override;
 
     // The side-view window while it exists.
     std::function<void(double lengthFactor)> sideViewReset;
