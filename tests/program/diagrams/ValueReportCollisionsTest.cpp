@@ -10,6 +10,7 @@
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
+#include "tests/program/diagrams/ReportLines.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -21,23 +22,10 @@
 
 namespace {
 
+using reportlines::Lines;
+using reportlines::LineStarting;
+
 constexpr double kRad = 0.017453292519943295;
-
-std::vector<std::wstring> Lines(const std::wstring& text)
-{
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-std::wstring LineStarting(const std::wstring& text, const std::wstring& head)
-{
-    for (const std::wstring& line : Lines(text))
-        if (line.rfind(head, 0) == 0) return line;
-    return L"<none>";
-}
 
 // Text n reads "Sn"; units in brackets where the sections swap them.
 class ValueReportCollisionsTest : public CarTest {

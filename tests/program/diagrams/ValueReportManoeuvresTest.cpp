@@ -7,6 +7,7 @@
 #include "program/manoeuvres/NewSeq50.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
+#include "tests/program/diagrams/ReportLines.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,28 +21,9 @@
 
 namespace {
 
-std::vector<std::wstring> Lines(const std::wstring& text)
-{
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-std::wstring LineStarting(const std::wstring& text, const std::wstring& head)
-{
-    for (const std::wstring& line : Lines(text))
-        if (line.rfind(head, 0) == 0) return line;
-    return L"<none>";
-}
-
-size_t CountStarting(const std::wstring& text, const std::wstring& head)
-{
-    const std::vector<std::wstring> lines = Lines(text);
-    return static_cast<size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::wstring& l) { return l.rfind(head, 0) == 0; }));
-}
+using reportlines::Lines;
+using reportlines::LineStarting;
+using reportlines::CountStarting;
 
 // Text n reads "Sn", format texts "Sn %.2f"; the editor's category menu
 // names braking, acceleration, wet friction, reaction and synchronisation.

@@ -11,6 +11,7 @@
 #include "platform/fw/MessageService.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
+#include "tests/program/diagrams/ReportLines.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -22,35 +23,10 @@
 
 namespace {
 
-std::vector<std::wstring> Lines(const std::wstring& text)
-{
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-bool HasLineStarting(const std::wstring& text, const std::wstring& head)
-{
-    for (const std::wstring& line : Lines(text))
-        if (line.rfind(head, 0) == 0) return true;
-    return false;
-}
-
-std::wstring LineStarting(const std::wstring& text, const std::wstring& head)
-{
-    for (const std::wstring& line : Lines(text))
-        if (line.rfind(head, 0) == 0) return line;
-    return L"<none>";
-}
-
-size_t CountContaining(const std::wstring& text, const std::wstring& part)
-{
-    const std::vector<std::wstring> lines = Lines(text);
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const std::wstring& l) { return l.find(part) != std::wstring::npos; }));
-}
+using reportlines::Lines;
+using reportlines::HasLineStarting;
+using reportlines::LineStarting;
+using reportlines::CountContaining;
 
 // Text n reads "Sn"; the start-values heading is lower case to show the capitals.
 class ValueReportTest : public CarTest {
