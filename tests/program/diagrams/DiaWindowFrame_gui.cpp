@@ -341,6 +341,8 @@ TEST_F(DiaWindows, PrintedPagesDrawEveryDiagramAndThePreviewScrollsTheAsker)
     RemoveDiaWindows();
     SetPrintPictureLink(&recorder);
     InstallDiaWindows(main);
+    // Earlier tests of the program may leave diagrams in the program's list.
+    while (!g_DiaWindows.m_Windows.empty()) g_DiaWindows.Unlink(g_DiaWindows.m_Windows.back().get());
 
     CDiaWindow* first = g_DiaWindows.NewWindow(kShow);
     CDiaWindow* second = g_DiaWindows.NewWindow(kShow);
