@@ -3,7 +3,12 @@
 // object lives; the window owns the object (a member) so both go together.
 #include "program/app/ToolWindows.h"
 
+#include <wx/string.h>
+
 class wxWindow;
+
+// A tool window's caption with its "ID_n" keys put in from the language file.
+wxString ToolWindowCaption(const wchar_t* caption);
 
 class WxToolWindow : public ToolWindow {
 public:

@@ -9,6 +9,7 @@
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ToolWindows.h"
+#include "program/app/ui/WxToolWindow.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/diagrams/DiaWindowList.h"
@@ -53,15 +54,6 @@ constexpr std::pair<int, uint32_t> kTooltips[] = {
     {7251, 724},    {7252, 725},    {7253, 728},   {7254, 727}, {7255, 726}, {7207, 729}, {7268, 730},
     {7260, 731},
 };
-
-wxString CaptionText(const wchar_t* caption)
-{
-    std::wstring out;
-    if (KZVLib::KZVResourceHandler::pKZVResourceHandler &&
-        KZVLib::KZVResourceHandler::pKZVResourceHandler->ReplaceLanguage(nullptr, caption, out))
-        return wxString(out);
-    return wxString(caption);
-}
 
 bool Inside(const RECT& r, int32_t x, int32_t y)
 {
@@ -265,7 +257,7 @@ DiaWindowFrame::DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaW
 {
     m_pViewport = std::make_unique<Zeichna::Viewport>(diagram.m_DC, m_handler);
     SetWindowStyleFlag(wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
-    SetTitle(CaptionText(spec.caption));
+    SetTitle(ToolWindowCaption(spec.caption));
     SetMinSize(wxSize(160, 160));
     m_canvas = new ui::DrawingSurface(this, ui::ToWindowId(IDC_CANVAS), wxSize(200, 120));
     m_canvas->SetRedraw([this](CDC& dc, const RECT& client) { Paint(dc, client); });

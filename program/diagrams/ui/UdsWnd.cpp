@@ -12,6 +12,7 @@
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ToolWindows.h"
+#include "program/app/ui/WxToolWindow.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/planview/CursorClip.h"
@@ -39,15 +40,6 @@ constexpr int kRopNot = 6;
 const wchar_t* const kCopyItemText = L"UDS Daten auf Fahrzeuge kopieren...";
 
 wxWindow* s_mainFrame = nullptr;
-
-wxString CaptionText(const wchar_t* caption)
-{
-    std::wstring out;
-    if (KZVLib::KZVResourceHandler::pKZVResourceHandler &&
-        KZVLib::KZVResourceHandler::pKZVResourceHandler->ReplaceLanguage(nullptr, caption, out))
-        return wxString(out);
-    return wxString(caption);
-}
 
 bool Inside(const RECT& r, int32_t x, int32_t y)
 {
@@ -99,44 +91,22 @@ RECT UdsFirstPlacement(const std::wstring& stored, const RECT& plan, int caption
 }
 
 // The window in its tool-window slot: closing hides it.
-class CUDSWnd::Tool : public ToolWindow {
+class CUDSWnd::Tool : public WxToolWindow {
 public:
-    explicit Tool(CUDSWnd& owner) : m_owner(owner), m_registration(ToolSlot::RecorderWnd, this) {}
-    bool IsOpen() const override { return true; }
-    bool IsVisible() const override { return m_owner.IsShown(); }
-    int32_t Show(int32_t showCode) override
-    {
-        const bool was = m_owner.IsShown();
-        if (showCode == kShowHide)
-            m_owner.Hide();
-        else {
-            m_owner.Show();
-            if (showCode == kShowMinimized) m_owner.Iconize(true);
-            if (showCode == kShowMaximized) m_owner.Maximize(true);
-        }
-        return was ? 1 : 0;
-    }
-    bool Enable(bool enable) override
-    {
-        const bool was = m_owner.IsEnabled();
-        m_owner.Enable(enable);
-        return was;
-    }
+    explicit Tool(CUDSWnd& owner) : WxToolWindow(ToolSlot::RecorderWnd, owner), m_owner(owner) {}
+    // The close box hides the window, and so does closing it from the table.
     void Close() override { m_owner.Hide(); }
-    void Destroy() override { m_owner.Destroy(); }
     void Update() override { m_owner.Repaint(); }
     void ReloadTexts() override { m_owner.ReloadMenu(); }
-    void* NativeWindow() const override { return &m_owner; }
 
 private:
     CUDSWnd& m_owner;
-    ToolWindowRegistration m_registration;
 };
 
 CUDSWnd::CUDSWnd(wxWindow* parent, const PlanToolWindowSpec& spec) : CKZVXTPWindowBase(0, parent)
 {
     SetWindowStyleFlag(wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
-    SetTitle(CaptionText(spec.caption));
+    SetTitle(ToolWindowCaption(spec.caption));
     m_canvas = new ui::DrawingSurface(this, ui::ToWindowId(IDC_CANVAS), wxSize(200, 120));
     m_canvas->SetRedraw([this](CDC& dc, const RECT& client) { Paint(dc, client); });
     m_canvas->SetCaptureLost([this] { m_bReadoutDrag = m_bMeanDrag = m_bStartTimeDrag = m_nZoomDrag = 0; });

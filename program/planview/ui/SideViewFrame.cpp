@@ -9,6 +9,7 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Notify.h"
+#include "program/app/ui/WxToolWindow.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/planview/AxleLoadWnd.h"
@@ -49,57 +50,26 @@ std::wstring Text(uint32_t id, const wchar_t* fallback)
     return text.empty() ? fallback : text;
 }
 
-wxString CaptionText(const wchar_t* caption)
-{
-    std::wstring out;
-    if (KZVLib::KZVResourceHandler::pKZVResourceHandler &&
-        KZVLib::KZVResourceHandler::pKZVResourceHandler->ReplaceLanguage(nullptr, caption, out))
-        return wxString(out);
-    return wxString(caption);
-}
-
 } // namespace
 
 // The window in its tool-window slot: closing hides it, an update repaints it.
-class SideViewFrame::Tool : public ToolWindow {
+class SideViewFrame::Tool : public WxToolWindow {
 public:
-    Tool(SideViewFrame& owner, ToolSlot slot) : m_owner(owner), m_registration(slot, this) {}
-    bool IsOpen() const override { return true; }
-    bool IsVisible() const override { return m_owner.IsShown(); }
-    int32_t Show(int32_t showCode) override
-    {
-        const bool was = m_owner.IsShown();
-        if (showCode == kShowHide)
-            m_owner.Hide();
-        else {
-            m_owner.Show();
-            if (showCode == kShowMinimized) m_owner.Iconize(true);
-            if (showCode == kShowMaximized) m_owner.Maximize(true);
-        }
-        return was ? 1 : 0;
-    }
-    bool Enable(bool enable) override
-    {
-        const bool was = m_owner.IsEnabled();
-        m_owner.Enable(enable);
-        return was;
-    }
+    Tool(SideViewFrame& owner, ToolSlot slot) : WxToolWindow(slot, owner), m_owner(owner) {}
+    // The close box hides the window, and so does closing it from the table.
     void Close() override { m_owner.Hide(); }
-    void Destroy() override { m_owner.Destroy(); }
     void Update() override { m_owner.Redraw(); }
     void ReloadTexts() override { m_owner.ReloadMenu(); }
-    void* NativeWindow() const override { return &m_owner; }
 
 private:
     SideViewFrame& m_owner;
-    ToolWindowRegistration m_registration;
 };
 
 SideViewFrame::SideViewFrame(std::unique_ptr<CSideViewWnd> view, wxWindow* parent, const PlanToolWindowSpec& spec)
     : CKZVXTPWindowBase(0, parent), m_pView(std::move(view))
 {
     SetWindowStyleFlag(wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
-    SetTitle(CaptionText(spec.caption));
+    SetTitle(ToolWindowCaption(spec.caption));
     m_canvas = new ui::DrawingSurface(this, ui::ToWindowId(IDC_CANVAS), wxSize(200, 120));
     m_canvas->SetRedraw([this](CDC& dc, const RECT& client) { Paint(dc, client); });
     m_canvas->SetCaptureLost([this] { m_pView->EndMeasure(); });
