@@ -31,8 +31,24 @@ ui::CommandBars* CKZVXTPWindowBase::InitCommandBars()
 
 void CKZVXTPWindowBase::Changed()
 {
+    if (m_nHeld > 0) {
+        m_bChangedWhileHeld = true;
+        return;
+    }
     m_commandBars->RecalcLayout();
     RepositionBars();
+}
+
+CKZVXTPWindowBase::LayoutBatch::LayoutBatch(CKZVXTPWindowBase& window) : m_window(window)
+{
+    ++m_window.m_nHeld;
+}
+
+CKZVXTPWindowBase::LayoutBatch::~LayoutBatch()
+{
+    if (--m_window.m_nHeld > 0 || !m_window.m_bChangedWhileHeld) return;
+    m_window.m_bChangedWhileHeld = false;
+    if (m_window.m_commandBars) m_window.Changed();
 }
 
 void CKZVXTPWindowBase::HideMenuItem(int id)
@@ -53,7 +69,9 @@ std::wstring CKZVXTPWindowBase::MyGetMenuString(int id)
 void CKZVXTPWindowBase::MyEnableMenuItem(int id, int enable)
 {
     if (!m_commandBars) return;
-    if (ui::CommandBarControl* c = m_commandBars->FindControl(id)) {
+    // Laying the bars out again is dear: only a change does it.
+    ui::CommandBarControl* c = m_commandBars->FindControl(id);
+    if (c && c->enabled != (enable != 0)) {
         c->enabled = enable != 0;
         Changed();
     }
@@ -62,7 +80,8 @@ void CKZVXTPWindowBase::MyEnableMenuItem(int id, int enable)
 void CKZVXTPWindowBase::SetMenuCheck(int id, int check)
 {
     if (!m_commandBars) return;
-    if (ui::CommandBarControl* c = m_commandBars->FindControl(id)) {
+    ui::CommandBarControl* c = m_commandBars->FindControl(id);
+    if (c && c->checked != (check != 0)) {
         c->checked = check != 0;
         Changed();
     }
@@ -84,7 +103,8 @@ int CKZVXTPWindowBase::GetMenuState(int id)
 void CKZVXTPWindowBase::SetTooltipText(int id, const std::wstring& text)
 {
     if (!m_commandBars) return;
-    if (ui::CommandBarControl* c = m_commandBars->FindControl(id)) {
+    ui::CommandBarControl* c = m_commandBars->FindControl(id);
+    if (c && c->tooltip != text) {
         c->tooltip = text;
         Changed();
     }

@@ -48,6 +48,19 @@ public:
     // The bars across the top of the client area, stretched to its width.
     void RepositionBars();
 
+    // While one lives, the changes above lay the bars out once, when the
+    // last one goes, instead of after each change.
+    class LayoutBatch {
+    public:
+        explicit LayoutBatch(CKZVXTPWindowBase& window);
+        ~LayoutBatch();
+        LayoutBatch(const LayoutBatch&) = delete;
+        LayoutBatch& operator=(const LayoutBatch&) = delete;
+
+    private:
+        CKZVXTPWindowBase& m_window;
+    };
+
 private:
     void OnSize(wxSizeEvent& event);
     void OnSetCursor(wxSetCursorEvent& event);
@@ -57,6 +70,8 @@ private:
     std::unique_ptr<ui::CommandBars> m_commandBars;
     wxSizer* m_content;
     wxSizerItem* m_barSpace;
+    int m_nHeld = 0;
+    bool m_bChangedWhileHeld = false;
 };
 
 } // namespace KZVLib

@@ -56,7 +56,9 @@ void CDiaWindow::DragShifts(double shift[3]) const
         else
             shift[0] = dx * o[2], shift[1] = dx * o[0];
     } else if (time) {
-        shift[0] = dy * o[2], shift[1] = dy * o[0], shift[2] = dx * o[1];
+        // dy is way in the user's length unit; the offsets are kept in metres.
+        const double metres = dy / (g_m2Ft != 0 ? g_m2Ft : 1.0);
+        shift[0] = metres * o[2], shift[1] = metres * o[0], shift[2] = dx * o[1];
     } else {
         shift[0] = dx * o[2], shift[1] = dx * o[0], shift[2] = dy * o[1];
     }

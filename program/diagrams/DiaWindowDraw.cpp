@@ -151,6 +151,9 @@ DiaTransform CDiaWindow::GetCurveTransform(int curve) const
     double d[8];
     VehicleOffsets(*car, d);
     t.sx = d[xs], t.ox = d[xo], t.sy = d[ys], t.oy = d[yo];
+    // The vehicle keeps its way offset in metres, but way values over time
+    // are built in the user's length unit.
+    if (yo == 4) t.oy *= g_m2Ft;
     return t;
 }
 

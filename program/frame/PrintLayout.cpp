@@ -8,6 +8,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
+#include "program/diagrams/RecorderWnd.h"
 #include "program/planview/ColvexView.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
@@ -202,9 +203,23 @@ gdi::HFONT CreatePrintFont(int32_t height, int32_t weight)
     return gdi::CreateFontIndirectW(&lf);
 }
 
+namespace {
+
+// What the page shows before any window installs a link: the recorder
+// window's diagrams, when there is one.
+class RecorderPictures : public PrintPictureLink {
+public:
+    void DrawRecorder(CDC* dc, const RECT& area) override
+    {
+        if (CUDSWndCore* recorder = RecorderWindow(); recorder && dc) recorder->DrawDiagrams(dc, area);
+    }
+};
+
+} // namespace
+
 PrintPictureLink& ThePrintPictureLink()
 {
-    static PrintPictureLink none;
+    static RecorderPictures none;
     PrintPictureLink* link = InstalledPictureLink();
     return link ? *link : none;
 }

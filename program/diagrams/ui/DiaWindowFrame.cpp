@@ -8,6 +8,7 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Notify.h"
+#include "platform/ui/Services.h"
 #include "program/app/ToolWindows.h"
 #include "program/app/ui/WxToolWindow.h"
 #include "program/core/AppHelpers.h"
@@ -18,6 +19,7 @@
 #include "program/frame/PrintPreview.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/vehicle/Car.h"
+#include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/Viewport.h"
 
 #include <wx/accel.h>
@@ -106,13 +108,8 @@ DiaWindowFrame* FrameOf(const CDiaWindow* diagram)
 // Recorder and 3D pictures stay with the link installed before.
 class DiaPrintLinks : public PrintPictureLink, public PrintDiagramLink {
 public:
-    DiaPrintLinks()
-    {
-        PrintPictureLink* before = &ThePrintPictureLink();
-        SetPrintPictureLink(nullptr);
-        m_previous = before == &ThePrintPictureLink() ? nullptr : before;
-        SetPrintPictureLink(this);
-    }
+    // The link before, the program's own included, keeps the other pictures.
+    DiaPrintLinks() : m_previous(&ThePrintPictureLink()) { SetPrintPictureLink(this); }
     ~DiaPrintLinks() override
     {
         if (&ThePrintPictureLink() == this) SetPrintPictureLink(m_previous);
@@ -295,16 +292,12 @@ DiaWindowFrame::DiaWindowFrame(CDiaWindow& diagram, wxWindow* parent, const DiaW
         OnContextMenu(POINT{event.GetX(), event.GetY()});
     });
     m_canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-        if (event.ControlDown() && event.ShiftDown() && event.GetKeyCode() == 'C')
-            OnCommandId(ID_COPY);
-        else if (event.GetKeyCode() == WXK_DELETE && m_handler.GetCurrDrawAction() != kToolNone && !m_handler.GetAction())
-            OnCommandId(ID_DELETE);
-        else
-            event.Skip();
+        if (!OnKeyDown(event.GetKeyCode(), event.ControlDown(), event.ShiftDown())) event.Skip();
     });
-    // The window's keys: print and the copy of the diagram.
-    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'C', ID_COPY}, {wxACCEL_CTRL, 'P', ID_PRINT}};
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+    m_canvas->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+        if (!OnKeyUp(event.GetKeyCode())) event.Skip();
+    });
+    UpdateAccelerators();
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) { OnCommandId(event.GetId()); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
@@ -362,6 +355,7 @@ void DiaWindowFrame::LoadMenu()
         c.beginGroup = std::exchange(group, false);
         tools.controls.push_back(std::move(c));
     }
+    const LayoutBatch batch(*this);
     bars->RecalcLayout();
     for (const auto& [id, text] : kTooltips) SetTooltipText(id, LoadAppString(text));
     RepositionBars();
@@ -383,6 +377,7 @@ bool DiaWindowFrame::IsCommandEnabled(int id) const
 void DiaWindowFrame::UpdateCommands()
 {
     if (!m_pDiagram) return;
+    const LayoutBatch batch(*this);
     if (m_pDiagram->m_bImported || m_pDiagram->m_bMultibody) m_pDiagram->m_bOffsetMode = 0;
     SetMenuCheck(ID_OFFSET_MODE, m_pDiagram->m_bOffsetMode ? 1 : 0);
     for (const int id : {static_cast<int>(ID_CLOSE), static_cast<int>(ID_OFFSET_MODE), static_cast<int>(ID_OFFSETS), 7017, 7018, 7026, 7027, 7028, 7045,
@@ -396,6 +391,7 @@ void DiaWindowFrame::UpdateCommands()
         m_handler.SetDxfPointer(CurrentDrawing());
     }
     const int tool = m_handler.GetCurrDrawAction();
+    UpdateAccelerators();
     SetMenuCheck(ID_TOOL_SELECT, tool == kToolSelect ? 1 : 0);
     for (const auto& [command, drawingTool] : kToolCommands) SetMenuCheck(command, tool == drawingTool ? 1 : 0);
     // The caption names the type once one has been chosen.
@@ -509,6 +505,59 @@ bool DiaWindowFrame::OnCommandId(int id)
     return true;
 }
 
+bool DiaWindowFrame::ToolWorks() const
+{
+    return m_handler.GetCurrDrawAction() != kToolNone;
+}
+
+void DiaWindowFrame::UpdateAccelerators()
+{
+    // While a drawing tool works its keys must reach it, Ctrl+P included.
+    const bool wanted = !ToolWorks();
+    if (wanted == m_bAccelerators) return;
+    m_bAccelerators = wanted;
+    if (!wanted) {
+        SetAcceleratorTable(wxNullAcceleratorTable);
+        return;
+    }
+    wxAcceleratorEntry keys[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'C', ID_COPY}, {wxACCEL_CTRL, 'P', ID_PRINT}};
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+}
+
+bool DiaWindowFrame::OnKeyDown(int keyCode, bool ctrl, bool shift)
+{
+    if (Zeichna::DrawAction* tool = m_handler.GetAction()) {
+        const uint32_t modifiers = static_cast<uint32_t>(Zeichna::DrawAction::GetModifiers(0));
+        if (tool->KeyPressed(static_cast<unsigned>(ui::VirtualKeyFromWx(keyCode)), modifiers)) {
+            UpdateCommands();
+            return true;
+        }
+    }
+    if (ctrl && shift && (keyCode == 'C' || keyCode == 'c')) {
+        OnCommandId(ID_COPY);
+        return true;
+    }
+    if (keyCode == WXK_DELETE && ToolWorks()) {
+        const Zeichna::DrawAction* tool = m_handler.GetAction();
+        if (!tool || tool->GetStage() == 0) {
+            OnCommandId(ID_DELETE);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DiaWindowFrame::OnKeyUp(int keyCode)
+{
+    Zeichna::DrawAction* tool = m_handler.GetAction();
+    if (!tool) return false;
+    if (!tool->KeyReleased(static_cast<unsigned>(ui::VirtualKeyFromWx(keyCode)),
+                           static_cast<uint32_t>(Zeichna::DrawAction::GetModifiers(0))))
+        return false;
+    UpdateCommands();
+    return true;
+}
+
 int DiaWindowFrame::ToolOfCommand(int id)
 {
     for (const auto& [command, tool] : kToolCommands)
@@ -551,8 +600,17 @@ void DiaWindowFrame::OnContextMenu(POINT pt)
     wxMenu menu;
     if (!m_pDiagram || !KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(IDR_CONTEXT, menu)) return;
     if (menu.GetMenuItemCount() == 0 || !menu.FindItemByPosition(0)->GetSubMenu()) return;
+    // The toolkit pops up only a menu that no other menu holds: the first
+    // pop-up's entries go into one of our own.
+    wxMenu shown;
+    for (const wxMenuItem* item : menu.FindItemByPosition(0)->GetSubMenu()->GetMenuItems()) {
+        if (item->IsSeparator())
+            shown.AppendSeparator();
+        else if (!item->GetSubMenu())
+            shown.Append(item->GetId(), item->GetItemLabel(), item->GetHelp(), item->GetKind())->Enable(item->IsEnabled());
+    }
     // Chosen here, not routed: in this window 7026 and 7027 also name diagram types.
-    const int chosen = ui::FromWindowId(m_canvas->ChooseFromPopupMenu(*menu.FindItemByPosition(0)->GetSubMenu(), pt));
+    const int chosen = ui::FromWindowId(m_canvas->ChooseFromPopupMenu(shown, pt));
     if (chosen == ID_SHOW_ALL_CURVES || chosen == ID_HIDE_ALL_CURVES) ShowAllCurves(chosen == ID_SHOW_ALL_CURVES);
 }
 

@@ -73,6 +73,13 @@ public:
     // Entry 7026 or 7027 of the curves menu.
     void ShowAllCurves(bool show);
 
+    // A key pressed or let go in the diagram: the current drawing tool takes
+    // it first. True when something used it.
+    bool OnKeyDown(int keyCode, bool ctrl, bool shift);
+    bool OnKeyUp(int keyCode);
+    // A drawing tool is chosen: the keys are its, not the window's shortcuts.
+    bool ToolWorks() const;
+
     // The tool of an annotation command (7241 ... 7207), -1 for none.
     static int ToolOfCommand(int id);
     Zeichna::DrawHandler& GetDrawHandler() { return m_handler; }
@@ -88,6 +95,7 @@ private:
     class ViewLink;
     class Tool;
     void UpdateCommands();
+    void UpdateAccelerators();
     void Paint(CDC& dc, const RECT& client);
     void OnShowWindow(bool show);
     void OnScroll(wxScrollEvent& event);
@@ -98,6 +106,7 @@ private:
     wxScrollBar* m_hBar = nullptr;
     wxStatusBar* m_status = nullptr;
     bool m_bFirstShow = true;
+    bool m_bAccelerators = false;
     int m_nScrollPos = 0;
     // Made before the view, which draws through the viewport.
     Zeichna::DrawHandler m_handler;

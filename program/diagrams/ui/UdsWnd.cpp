@@ -10,6 +10,7 @@
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/DrawingSurface.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ToolWindows.h"
 #include "program/app/ui/WxToolWindow.h"
@@ -199,6 +200,7 @@ void CUDSWnd::OnInitMenu()
 
 void CUDSWnd::UpdateCommands()
 {
+    const LayoutBatch batch(*this);
     OnInitMenu();
     for (int id : kDiagramItems) MyEnableMenuItem(id, IsCommandEnabled(id) ? 1 : 0);
     MyEnableMenuItem(ID_COPY, IsCommandEnabled(ID_COPY) ? 1 : 0);
@@ -237,8 +239,9 @@ void CUDSWnd::ExportWithDialog()
     KZVLib::CKZVFileDialog dlg(0, L".txt", folder + L"*.txt",
                                KZVLib::OFN_HIDEREADONLY | KZVLib::OFN_OVERWRITEPROMPT | KZVLib::OFN_ENABLESIZING,
                                L"Text Files (*.txt) | *.txt ||", this);
-    if (dlg.ShowModal() != wxID_OK) return;
-    const std::wstring path = dlg.GetPath().ToStdWstring();
+    if (ui::RunModal(dlg) != wxID_OK) return;
+    const std::wstring path = ui::ChosenPath(dlg);
+    if (path.empty()) return;
     ExportText(m_nCar, path);
     profile.WriteString(L"DIRECTORIES", L"UDSEXPORT", DxfGetDrivePath(path));
 }

@@ -148,6 +148,37 @@ TEST_F(DiaDraw, BuiltCurvesTakeTheVehicleOffsetsOnce)
     g_nMabaMode = 0;
 }
 
+TEST_F(DiaDraw, WayOffsetInFeetKeepsTheCurveWhereMetresPutIt)
+{
+    // The way 5 m a second, a stored way offset of 1 m: at 1 s the way-over-time
+    // curve shows 6 m, in feet 6 m in feet; a drag up by 1 m in feet adds 1 m.
+    CCar& car = AddCar(4);
+    for (int k = 0; k < 3; ++k) AddSet(car, k).way = 5.0 * k;
+    car.m_dWayOffset = 1;
+    BufferView view;
+    m_w.m_nType = kDiaWay;
+    for (const int units : {0, 1}) {
+        SCOPED_TRACE(units);
+        Units(units);
+        car.m_dWayOffset = 1;
+        m_w.BuildCurves();
+        Draw();
+        const auto lines = m_rec.Find("DrawPolyline");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(lines[0]->model.at(1).y, 6 * g_m2Ft, 1e-4);
+
+        m_w.m_pView = &view;
+        m_w.m_bDragging = 1;
+        m_w.m_nDragCurve = 0;
+        m_w.m_DragStart = Tensa::Vector2f(1, static_cast<float>(6 * g_m2Ft));
+        m_w.m_DragPos = Tensa::Vector2f(1, static_cast<float>(7 * g_m2Ft));
+        m_w.ApplyOffsetDrag();
+        EXPECT_NEAR(car.m_dWayOffset, 2, 1e-5);
+        m_w.m_bDragging = 0;
+        m_w.m_pView = nullptr;
+    }
+}
+
 TEST_F(DiaDraw, ANewTypeClearsTheReadoutAndTheAnnotationTool)
 {
     struct View : DiaWindowView {

@@ -2,9 +2,9 @@
 #include "platform/ui/UiApp.h"
 #include "program/diagrams/ui/DiaStatic.h"
 #include "tests/program/app/AppTestSupport.h"
+#include "tests/support/ui/Polling.h"
 
 #include <wx/frame.h>
-#include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,7 @@
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        ui::RunPendingEvents();
-        wxMilliSleep(20);
-    }
-}
+using test_support::Drain;
 
 class DiaStaticArea : public AppTest {
 protected:
@@ -28,12 +22,12 @@ protected:
         parent = new wxFrame(nullptr, wxID_ANY, "dialog", wxPoint(0, 0), wxSize(300, 200));
         area = new CDiaStatic(parent, kId, wxSize(100, 80));
         parent->Show();
-        Settle();
+        Drain();
     }
     ~DiaStaticArea() override
     {
         parent->Destroy();
-        Settle();
+        Drain();
     }
     static constexpr int kId = 102;
     wxFrame* parent = nullptr;
@@ -55,7 +49,7 @@ TEST_F(DiaStaticArea, ThePaintAsksTheParentWhichDrawsIntoTheArea)
     });
     area->Surface().Invalidate();
     area->Update();
-    Settle();
+    test_support::PollUntil([&asked] { return asked >= 1; });
     EXPECT_GE(asked, 1);
     const gdi::Bitmap* pixels = area->Buffer().GetPixels();
     ASSERT_NE(pixels, nullptr);

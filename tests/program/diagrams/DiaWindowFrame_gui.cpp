@@ -18,28 +18,35 @@
 #include "program/frame/PrintPreview.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/vehicle/Car.h"
+#include "zeichna/document/ui/TextStyleDlg.h"
 #include "zeichna/entities/DxfLine.h"
+#include "zeichna/propui/ui/LineStyleDlg.h"
+#include "zeichna/tools/DrawAction.h"
+#include "zeichna/tools/DrawHandlerDialogs.h"
+#include "zeichna/tools/ui/WxDrawDialogs.h"
 #include "zeichna/tools/Viewport.h"
 #include "tests/program/app/AppTestSupport.h"
+#include "tests/support/ui/Polling.h"
 
+#include <wx/accel.h>
 #include <wx/checklst.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/scrolbar.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        ui::RunPendingEvents();
-        wxMilliSleep(20);
-    }
-}
+using test_support::Drain;
+using test_support::PollUntil;
 
 DiaWindowFrame* FrameOf(const CDiaWindow* diagram)
 {
@@ -61,6 +68,24 @@ int InkedPixels(const DiaWindowFrame& frame)
     return n;
 }
 
+// The canvas painted at its present size.
+bool Painted(const DiaWindowFrame& frame)
+{
+    return PollUntil([&frame] {
+        const wxSize size = frame.GetCanvas()->GetClientSize();
+        const CDiaWindow* d = frame.Diagram();
+        return d && size.x > 0 && d->m_ClientRect.right == size.x && d->m_ClientRect.bottom == size.y &&
+               InkedPixels(frame) > 0;
+    });
+}
+
+// The frame at the size asked for, and painted at it.
+bool SizedAndPainted(DiaWindowFrame& frame, const wxSize& size)
+{
+    frame.SetSize(size);
+    return PollUntil([&frame, size] { return frame.GetSize() == size; }) && Painted(frame);
+}
+
 // A main window with a plan-view stand-in, the factory installed and a list
 // of its own.
 class DiaWindows : public AppTest {
@@ -73,7 +98,7 @@ protected:
         m_savedView = g_hwndView;
         g_hwndView = plan;
         InstallDiaWindows(main);
-        Settle();
+        Drain();
     }
     ~DiaWindows() override
     {
@@ -81,7 +106,7 @@ protected:
         while (!list.m_Windows.empty()) list.Unlink(list.m_Windows.back().get());
         g_hwndView = m_savedView;
         main->Destroy();
-        Settle();
+        Drain();
     }
 
     // Two imported curves over 0 ... 10 s.
@@ -127,8 +152,7 @@ TEST_F(DiaWindows, OpensPaintsAndHidesOnClose)
     d->m_pView->Show(kShow);
     Fill(*d);
     frame->GetCanvas()->Refresh();
-    frame->GetCanvas()->Update();
-    Settle();
+    ASSERT_TRUE(Painted(*frame));
     const int inked = InkedPixels(*frame);
     EXPECT_GT(inked, 100);
 
@@ -142,7 +166,7 @@ TEST_F(DiaWindows, OpensPaintsAndHidesOnClose)
     EXPECT_EQ(InkedPixels(*frame), inked);
 
     frame->Close();
-    Settle();
+    PollUntil([frame] { return !frame->IsShown(); });
     EXPECT_FALSE(frame->IsShown());
     EXPECT_EQ(FrameOf(d), frame);
     EXPECT_NE(profile.GetString(L"PARAMETERS", L"DIAWND", L"0 0 0 0"), L"0 0 0 0");
@@ -161,7 +185,7 @@ TEST_F(DiaWindows, PrintButtonsNameTheWindowAndPostTheFramesCommands)
     FrameOf(second)->OnCommandId(DiaWindowFrame::ID_PREVIEW);
     // Nothing is routed before the command has returned.
     EXPECT_TRUE(routed.empty());
-    Settle();
+    PollUntil([&routed] { return routed.size() >= 2; });
     EXPECT_EQ(routed, (std::vector<int>{32780, 32781}));
     EXPECT_EQ(g_pDiaPrintWnd, second);
     list.Unlink(second);
@@ -197,7 +221,7 @@ TEST_F(DiaWindows, ZoomScrollAndTextSize)
     ASSERT_NE(d, nullptr);
     DiaWindowFrame* frame = FrameOf(d);
     ASSERT_NE(frame, nullptr);
-    Settle();
+    Drain();
     auto setRange = [d] {
         d->m_Range.left = 0;
         d->m_Range.right = 10;
@@ -248,17 +272,25 @@ TEST_F(DiaWindows, WindowCommandsAndTheToolSlot)
     EXPECT_TRUE(frame->OnCommandId(DiaWindowFrame::ID_NEW));
     ASSERT_EQ(list.GetCount(0), 2);
     list.NewWindow(kShow);
-    Settle();
+    Drain();
 
     frame->OnCommandId(DiaWindowFrame::ID_TILE_HORZ);
-    Settle();
     const int planHeight = plan->GetClientSize().y;
+    PollUntil([&] {
+        for (const auto& w : list.m_Windows)
+            if (FrameOf(w.get())->GetSize().y != planHeight / 3) return false;
+        return true;
+    });
     for (const auto& w : list.m_Windows) EXPECT_EQ(FrameOf(w.get())->GetSize().y, planHeight / 3);
 
     // Cascading from the first gives the others its size.
     frame->SetSize(wxSize(400, 250));
     frame->OnCommandId(DiaWindowFrame::ID_CASCADE);
-    Settle();
+    PollUntil([&] {
+        for (const auto& w : list.m_Windows)
+            if (FrameOf(w.get())->GetSize() != wxSize(400, 250)) return false;
+        return true;
+    });
     for (const auto& w : list.m_Windows) EXPECT_EQ(FrameOf(w.get())->GetSize(), wxSize(400, 250));
 
     // An update through the slot rebuilds the curves: without vehicles none.
@@ -272,7 +304,7 @@ TEST_F(DiaWindows, WindowCommandsAndTheToolSlot)
     for (const auto& w : list.m_Windows) EXPECT_FALSE(FrameOf(w.get())->IsShown());
 
     EXPECT_TRUE(frame->OnCommandId(DiaWindowFrame::ID_CLOSE));
-    Settle();
+    PollUntil([first] { return FrameOf(first) == nullptr; });
     EXPECT_EQ(list.GetCount(0), 2);
     EXPECT_EQ(FrameOf(first), nullptr);
     EXPECT_EQ(ToolWindows().All(ToolSlot::DiagramWnd).size(), 2u);
@@ -295,8 +327,7 @@ TEST_F(DiaWindows, ShiftDragOfASpeedCurveShiftsTheVehiclesTime)
     d->m_bAutoX = d->m_bAutoY = 0;
     d->m_Range = Zeichna::fRect(0, 10, 10, 0);
     frame->Redraw();
-    frame->GetCanvas()->Update();
-    Settle();
+    ASSERT_TRUE(Painted(*frame));
     d->SetupMapping();
     const Zeichna::WVT& wvt = d->m_pDraw->GetWVT();
     auto at = [&wvt](float x, float y) {
@@ -377,7 +408,7 @@ TEST_F(DiaWindows, PrintedPagesDrawEveryDiagramAndThePreviewScrollsTheAsker)
     EXPECT_EQ(FrameOf(second)->GetScrollPos(), -10);
     EXPECT_FLOAT_EQ(second->m_Range.left, -1);
     EXPECT_FLOAT_EQ(first->m_Range.left, 0);
-    Settle();
+    Drain();
 
     while (!g_DiaWindows.m_Windows.empty()) g_DiaWindows.Unlink(g_DiaWindows.m_Windows.back().get());
     RemoveDiaWindows();
@@ -393,8 +424,7 @@ TEST_F(DiaWindows, TimeMarkerOfAVideoFrameIsPaintedAtOnceAndTakenAway)
     ASSERT_NE(d, nullptr);
     DiaWindowFrame* frame = FrameOf(d);
     Fill(*d);
-    frame->SetSize(wxSize(500, 400));
-    Settle();
+    ASSERT_TRUE(SizedAndPainted(*frame, wxSize(500, 400)));
     const int plain = InkedPixels(*frame);
     frame->ShowTimeMarker(true, 5);
     EXPECT_GT(InkedPixels(*frame), plain);
@@ -433,8 +463,7 @@ TEST_F(DiaWindows, MultibodyTypesNeedABodyAndCtrlShiftCCopies)
     } pictures;
     SetClipboardPictureService(&pictures);
     Fill(*d);
-    frame->SetSize(wxSize(400, 300));
-    Settle();
+    ASSERT_TRUE(SizedAndPainted(*frame, wxSize(400, 300)));
     ui::drive::PressKey(frame->GetCanvas(), 'C', true, false);
     EXPECT_EQ(pictures.svgs, 0);
     ui::drive::PressKey(frame->GetCanvas(), 'C', true, true);
@@ -481,8 +510,7 @@ TEST_F(DiaWindows, AnnotationToolsTakeTheMouseAndDeleteTheSelection)
     ASSERT_NE(d, nullptr);
     DiaWindowFrame* frame = FrameOf(d);
     Fill(*d);
-    frame->SetSize(wxSize(500, 400));
-    Settle();
+    ASSERT_TRUE(SizedAndPainted(*frame, wxSize(500, 400)));
     Zeichna::DrawHandler& handler = frame->GetDrawHandler();
     EXPECT_EQ(handler.GetCurrDrawAction(), DiaWindowFrame::kToolNone);
     EXPECT_EQ(handler.GetDxfPointer(), d->m_TimeDrawing.get()) << "imported curves are over time";
@@ -520,6 +548,138 @@ TEST_F(DiaWindows, AnnotationToolsTakeTheMouseAndDeleteTheSelection)
     // A new type leaves the tools.
     frame->OnCommandId(341);
     EXPECT_EQ(handler.GetCurrDrawAction(), DiaWindowFrame::kToolNone);
+}
+
+// A drawing tool that writes down the keys it gets and takes only 'X'.
+class KeyTool : public Zeichna::DrawAction {
+public:
+    KeyTool(Zeichna::DrawHandler& handler, std::vector<std::string>& keys) : DrawAction(&handler), m_keys(keys) {}
+    bool KeyPressed(unsigned key, uint32_t) override
+    {
+        m_keys.push_back("down " + std::to_string(key));
+        return key == 'X';
+    }
+    bool KeyReleased(unsigned key, uint32_t) override
+    {
+        m_keys.push_back("up " + std::to_string(key));
+        return key == 'X';
+    }
+
+private:
+    std::vector<std::string>& m_keys;
+};
+
+TEST_F(DiaWindows, ADrawingToolTakesTheKeysFirstAndTheShortcutsStandAside)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    wxKeyEvent ctrlP(wxEVT_KEY_DOWN);
+    ctrlP.m_keyCode = 'P';
+    ctrlP.m_controlDown = true;
+    auto shortcut = [&] {
+        const wxAcceleratorTable* table = frame->GetAcceleratorTable();
+        return table && table->IsOk() ? table->GetCommand(ctrlP) : -1;
+    };
+    EXPECT_EQ(shortcut(), DiaWindowFrame::ID_PRINT);
+
+    struct Pictures : ClipboardPictureService {
+        ClipboardResult SetDib(void*, const void*, size_t) override { return ClipboardResult::Done; }
+        ClipboardResult SetSvg(void*, const std::string&) override
+        {
+            ++svgs;
+            return ClipboardResult::Done;
+        }
+        int svgs = 0;
+    } pictures;
+    SetClipboardPictureService(&pictures);
+    Fill(*d);
+
+    std::vector<std::string> keys;
+    frame->GetDrawHandler().SetAction(new KeyTool(frame->GetDrawHandler(), keys), 3);
+    frame->Redraw();
+    EXPECT_EQ(shortcut(), -1) << "Ctrl+P belongs to the tool now";
+    ui::drive::PressKey(frame->GetCanvas(), 'X');
+    EXPECT_EQ(keys, (std::vector<std::string>{"down 88", "up 88"}));
+    // A key the tool leaves goes on to the window: Ctrl+Shift+C still copies.
+    keys.clear();
+    ui::drive::PressKey(frame->GetCanvas(), 'C', true, true);
+    EXPECT_EQ(keys, (std::vector<std::string>{"down 67", "up 67"}));
+    EXPECT_EQ(pictures.svgs, 1);
+    SetClipboardPictureService(nullptr);
+
+    // Delete with the tool at its first stage deletes the selection.
+    auto* line = new Zeichna::CDxfLine(Tensa::Vector3f(1, 1, 0), Tensa::Vector3f(5, 5, 0), Tensa::Vector3f(0, 0, 1), 0);
+    d->m_TimeDrawing->AddEntityImpl(line, true);
+    ui::drive::PressKey(frame->GetCanvas(), WXK_DELETE);
+    EXPECT_EQ(d->m_TimeDrawing->GetNumEntities(), 0u);
+
+    // A new type ends the tool; with none chosen the shortcuts are back.
+    frame->OnCommandId(341);
+    EXPECT_EQ(frame->GetDrawHandler().GetCurrDrawAction(), DiaWindowFrame::kToolNone);
+    EXPECT_EQ(shortcut(), DiaWindowFrame::ID_PRINT);
+}
+
+TEST_F(DiaWindows, StyleCommandsOpenTheirDialogsOverTheWindowsDrawing)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    Zeichna::WxDrawDialogs dialogs;
+    Zeichna::ScopedDrawDialogs installed(dialogs);
+    std::vector<std::string> shown;
+    ui::ScopedModalAnswer answer([&](wxDialog& dialog) {
+        EXPECT_EQ(dialog.GetParent(), frame);
+        if (auto* line = dynamic_cast<Zeichna::CLineStyleDlg*>(&dialog)) {
+            shown.push_back("line");
+            EXPECT_EQ(line->m_pDraw, frame->CurrentDrawing());
+        } else if (dynamic_cast<Zeichna::CTextStyleDlg*>(&dialog)) {
+            shown.push_back("text");
+        }
+        return wxID_CANCEL;
+    });
+    EXPECT_TRUE(frame->OnCommandId(DiaWindowFrame::ID_LINE_STYLE));
+    EXPECT_TRUE(frame->OnCommandId(DiaWindowFrame::ID_TEXT_STYLE));
+    EXPECT_EQ(shown, (std::vector<std::string>{"line", "text"}));
+}
+
+TEST_F(DiaWindows, TheCurvesMenuPopsUpUnderTheRightButton)
+{
+    CDiaWindow* d = list.NewWindow(kShow);
+    ASSERT_NE(d, nullptr);
+    DiaWindowFrame* frame = FrameOf(d);
+    Fill(*d);
+    for (CDiaCurve& c : d->m_YCurves) c.m_bVisible = 0;
+    ASSERT_TRUE(SizedAndPainted(*frame, wxSize(500, 400)));
+    // The menu waits for the user inside the toolkit: once it is open, its
+    // first entry ("show all curves") is chosen with the keys on the display.
+    int open = 0, closed = 0, ticks = 0, waited = 0;
+    frame->GetCanvas()->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        event.Skip();
+        ++open;
+    });
+    frame->GetCanvas()->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& event) {
+        event.Skip();
+        ++closed;
+    });
+    wxTimer keys;
+    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // Never seen open: Escape all the same, so that nothing hangs.
+        if (closed || (!open && ++waited < 20)) return;
+        if (++ticks > 40) return;
+        if (ticks == 1) wxUIActionSimulator().Char(WXK_DOWN);
+        else if (ticks == 2) wxUIActionSimulator().Char(WXK_RETURN);
+        else wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    keys.Start(50);
+    const wxPoint at(100, 100);
+    ui::drive::MousePress(frame->GetCanvas(), at, ui::drive::RightButton);
+    ui::drive::MouseRelease(frame->GetCanvas(), at, ui::drive::RightButton);
+    keys.Stop();
+    EXPECT_GE(open, 1);
+    EXPECT_GE(closed, 1);
+    EXPECT_EQ(ticks, 2) << "chosen with the second key";
+    for (const CDiaCurve& c : d->m_YCurves) EXPECT_EQ(c.m_bVisible, 1);
 }
 
 TEST_F(DiaWindows, OffsetsDialogIsOwnedByTheMainWindowAndNotForImports)

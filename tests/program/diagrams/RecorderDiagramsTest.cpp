@@ -2,6 +2,7 @@
 #include "platform/gdi/RasterDevice.h"
 #include "program/core/AppHelpers.h"
 #include "program/diagrams/RecorderWnd.h"
+#include "program/frame/PrintLayout.h"
 #include "program/vehicle/Car.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "zeichna/render/RecordingDrawContext.h"
@@ -238,6 +239,27 @@ TEST_F(RecorderDiagrams, StripsAndFontHeights)
     wnd.m_bShowAcc = 0;
     Draw();
     EXPECT_TRUE(rec.calls.empty());
+}
+
+TEST_F(RecorderDiagrams, ThePrintedPageDrawsTheRecorderWindowWhileThereIsOne)
+{
+    Samples(11, [](int i, UdsSample& s) { s.al = i; });
+    wnd.CalcRanges();
+    ShowOnly(&CUDSWndCore::m_bShowAcc);
+    dc.m_bPrinting = true;
+    ThePrintPictureLink().DrawRecorder(&dc, RECT{0, 0, 640, 300});
+    EXPECT_EQ(wnd.m_nStrips, 1);
+    EXPECT_EQ(wnd.m_rcStrip[CUDSWndCore::kAcc].bottom, 300);
+    EXPECT_FALSE(rec.Find("DrawPolyline").empty());
+    rec.Clear();
+    {
+        // The last window made is the one printed.
+        CUDSWndCore later;
+        later.m_pDraw = &rec;
+        ThePrintPictureLink().DrawRecorder(&dc, RECT{0, 0, 640, 300});
+        EXPECT_TRUE(rec.Find("DrawPolyline").empty()) << "the later window has no vehicle";
+    }
+    dc.m_bPrinting = false;
 }
 
 TEST_F(RecorderDiagrams, TimeTicks)
