@@ -126,8 +126,8 @@ protected:
             s.vxint = 0.25 * i;
             car.m_UdsSamples.PushBack(s);
         }
-        const PlanToolWindowSpec spec{ToolSlot::RecorderWnd, L"ID_28 New UDS Window", nullptr, 166, 0, 0, 0, 600, 400};
-        wnd = new CUDSWnd(main, spec);
+        const PlanToolWindowSpec shape{ToolSlot::RecorderWnd, L"ID_28 New UDS Window", nullptr, 166, 0, 0, 0, 600, 400};
+        wnd = new CUDSWnd(main, shape);
         wnd->OnCurrentCarChanged(0);
         wnd->Show();
         wnd->SetSize(0, 0, 700, 500);
