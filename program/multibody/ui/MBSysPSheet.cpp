@@ -40,7 +40,12 @@ CMBSysPSheet::CMBSysPSheet(wxWindow* parent)
     m_workingCopy.Commit();
 }
 
-CMBSysPSheet::~CMBSysPSheet() = default;
+CMBSysPSheet::~CMBSysPSheet()
+{
+    // The pages' windows go after the copy: nothing may reach into it meanwhile.
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (auto* page = dynamic_cast<CMBSheetPage*>(GetPage(i))) page->SetSystem(nullptr);
+}
 
 int CMBSysPSheet::OnInitDialog()
 {
