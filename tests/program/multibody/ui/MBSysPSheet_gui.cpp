@@ -1,5 +1,6 @@
 #include "program/multibody/ui/MBSysPSheet.h"
 
+#include "kzvlib/KZVHelp.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
@@ -397,6 +398,23 @@ TEST_F(MBSheetWindowTest, AChosenColourGoesToTheSelectedBody)
         EXPECT_TRUE(bodies.IsModified());
         Press(&sheet, ui::IDCANCEL);
     });
+}
+
+TEST_F(MBSheetWindowTest, F1OnAFieldPopsUpItsHelp)
+{
+    MakeModel();
+    std::vector<std::pair<uint32_t, uint32_t>> help;
+    KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t command) { help.emplace_back(data, command); });
+    Open([&](CMBSysPSheet& sheet, Bodies& bodies) {
+        wxTextCtrl* mass = Edit(&bodies, Bodies::IDC_MASS);
+        mass->SetFocus();
+        ui::RunPendingEvents();
+        ui::drive::PressKey(mass, WXK_F1);
+        Press(&sheet, ui::IDCANCEL);
+    });
+    KZVLib::SetAppHelpHandler(nullptr);
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0], std::make_pair(uint32_t(Bodies::IDC_MASS), uint32_t(KZVLib::HELP_CONTEXTPOPUP)));
 }
 
 } // namespace
