@@ -400,6 +400,37 @@ TEST_F(MBSheetWindowTest, AChosenColourGoesToTheSelectedBody)
     });
 }
 
+TEST_F(MBSheetWindowTest, WhileCalculatingTheSheetCanBeNeitherAppliedNorClosed)
+{
+    MakeModel();
+    Open([&](CMBSysPSheet& sheet, Bodies& bodies) {
+        wxWindow* ok = ui::FindControl(&sheet, ui::IDOK);
+        wxWindow* cancel = ui::FindControl(&sheet, ui::IDCANCEL);
+        wxWindow* apply = ui::FindControl(&sheet, ui::PropertySheet::kApplyId);
+        sheet.SetCalculating(true);
+        EXPECT_FALSE(ok->IsEnabled());
+        EXPECT_FALSE(cancel->IsEnabled());
+        // Edits go on into the copy; Apply stays off.
+        ui::drive::TypeOver(Edit(&bodies, Bodies::IDC_NAME), "skull");
+        EXPECT_TRUE(bodies.IsModified());
+        EXPECT_FALSE(apply->IsEnabled());
+        EXPECT_FALSE(sheet.Close());
+        ui::drive::PressKey(Edit(&bodies, Bodies::IDC_NAME), WXK_ESCAPE);
+        Press(&sheet, ui::IDOK);
+        Press(&sheet, ui::PropertySheet::kApplyId);
+        EXPECT_TRUE(sheet.IsShown());
+        EXPECT_EQ(sheet.WorkingCopy().CommitCount(), 0);
+        sheet.SetCalculating(false);
+        EXPECT_TRUE(ok->IsEnabled());
+        EXPECT_TRUE(cancel->IsEnabled());
+        EXPECT_TRUE(apply->IsEnabled());
+        EXPECT_TRUE(sheet.ApplySheet());
+        EXPECT_EQ(system.Body(0).m_strName, L"skull");
+        Press(&sheet, ui::IDCANCEL);
+    });
+    EXPECT_EQ(commits, 1);
+}
+
 TEST_F(MBSheetWindowTest, F1OnAFieldPopsUpItsHelp)
 {
     MakeModel();
