@@ -45,14 +45,18 @@ bool WaitFor(const std::function<bool()>& arrived)
     return false;
 }
 
-// Pixels of the preview inside its one-pixel margin that are not white.
-int MarkedPixels(const ui::DrawingSurface& preview)
+// Pixels of the preview inside its one-pixel margin that are not white
+// (or, with black, that are black).
+int MarkedPixels(const ui::DrawingSurface& preview, bool black = false)
 {
     const gdi::Bitmap* pixels = preview.Buffer().GetPixels();
     if (!pixels) return -1;
     int n = 0;
     for (int32_t y = 1; y + 1 < pixels->Height(); ++y)
-        for (int32_t x = 1; x + 1 < pixels->Width(); ++x) n += (pixels->Pixel(x, y) & 0xffffff) != 0xffffff;
+        for (int32_t x = 1; x + 1 < pixels->Width(); ++x) {
+            const uint32_t rgb = pixels->Pixel(x, y) & 0xffffff;
+            n += black ? rgb == 0 : rgb != 0xffffff;
+        }
     return n;
 }
 
@@ -442,6 +446,8 @@ TEST_F(MBSheetWindowTest, ThePreviewDrawsTheSubsystemAndClicksStepThroughOverlap
         ui::DrawingSurface* preview = bodies.Preview();
         ASSERT_TRUE(WaitFor([&] { return preview->GetRedrawCount() > 0; }));
         EXPECT_GT(MarkedPixels(*preview), 0);
+        // The selected body's box in black.
+        EXPECT_GT(MarkedPixels(*preview, true), 0);
         EXPECT_EQ(bodies.GetSelected(), 0);
         const wxSize size = preview->GetClientSize();
         const wxPoint centre(size.x / 2, size.y / 2);
