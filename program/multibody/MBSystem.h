@@ -14,7 +14,9 @@ namespace Zeichna {
 class CBinInputFile;
 class CBinOutputFile;
 class DrawContext;
+class DxfWriter;
 } // namespace Zeichna
+struct D3DXMATRIX;
 
 class CCar;
 class CMBSystem;
@@ -138,6 +140,23 @@ public:
     void GetSystemProperties(CMBSystemProps& props, int32_t system) const;
     void SetSystemProperties(const CMBSystemProps& props, int32_t system);
     void GetSubsystemBodyIndices(int32_t system, std::vector<int>& indices) const;
+
+    // Subsystems for the editing pages: system is a System number, -1 all bodies.
+    // Elements counted by their first body; the whole list for -1.
+    int GetBodyCount(int32_t system) const;
+    int GetJointCount(int32_t system) const;
+    int GetSpringDamperCount(int32_t system) const;
+    // Smallest corner of the box around the bodies' boxes at their current
+    // poses; zero without bodies.
+    Tensa::Vector3d GetSubsystemMinCorner(int32_t system) const;
+    // Of the subsystem's first body in list order; zero without one.
+    Tensa::Vector3d GetSubsystemInitAngles(int32_t system) const;
+    Tensa::Vector3d GetSubsystemInitVelocity(int32_t system) const;
+    // Moves the initial poses so that the smallest corner lies at p.
+    void MoveSubsystemTo(int32_t system, const Tensa::Vector3d& p);
+    // Turns the subsystem about its first body, which ends with the ZYX angles.
+    void RotateSubsystemTo(int32_t system, const Tensa::Vector3d& angles);
+    void SetSubsystemVelocity(int32_t system, const Tensa::Vector3d& v);
     void SaveInitialStates(std::vector<MBInitialState>& states) const;
     void RestoreInitialStates(const std::vector<MBInitialState>& states);
     void TransformBodies(const Tensa::AffineTransformation3d& t);
@@ -145,6 +164,26 @@ public:
     // for none; distance to its reference point [m], 1e30 for none.
     int32_t FindSubsystemAt(float x, float y, double& distance, bool& nearCentre) const;
     void DrawSubsystemBox(Zeichna::DrawContext& dc, int32_t key, bool selectedOnly) const;
+
+    // The picture at time t (-1e10: the current states) of one
+    // subsystem, -1 for all: bodies as surfaces (shape) or boxes, then the
+    // joints and spring-dampers as lines. The context's matrices stay as they were.
+    void Draw(int32_t system, Zeichna::DrawContext& dc, double t, bool shape) const;
+    // The whole system at t as entities of the writer.
+    void DrawToDxf(Zeichna::DxfWriter& writer, double t, bool shape) const;
+    // The path of the first body up to t: into the writer when given, else into dc.
+    void DrawTracks(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, double t) const;
+    // The element under the pick rectangle dc is selecting with, searched
+    // from the one after current round to current, at the initial poses; -1 for none.
+    int PickBody(Zeichna::DrawContext& dc, int32_t system, int current) const;
+    int PickJoint(Zeichna::DrawContext& dc, int32_t system, int current) const;
+    int PickSpringDamper(Zeichna::DrawContext& dc, int32_t system, int current) const;
+    // The subsystem's boxes at the current states seen through view (row
+    // vectors): extents {left, top, right, bottom}, {0, 1, 1, 0} without a
+    // body. Body b gives its eight box corners in world axes and takes point
+    // from its axes to the world; a negative b takes point from vehicle -(b + 1).
+    void GetViewExtents(int32_t system, int b, const D3DXMATRIX& view, float extents[4], Tensa::Vector3d corners[8],
+                        Tensa::Vector3d* point) const;
     // The diagram curves of one result type (1 to 9); the number built.
     int GetDiagramCurves(int type, int currentCount, std::vector<CDiaCurve>& x, std::vector<CDiaCurve>& y,
                          std::wstring& title) const;
