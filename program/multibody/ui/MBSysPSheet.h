@@ -7,6 +7,8 @@
 
 class CMBSystem;
 class CPMBSysBodies;
+class CPMBSysJoints;
+class CPMBSysSDampers;
 
 class CMBSysPSheet : public ui::PropertySheet {
 public:
@@ -31,6 +33,8 @@ public:
     const MBWorkingCopy& WorkingCopy() const { return m_workingCopy; }
 
     CPMBSysBodies* m_pBodies = nullptr;
+    CPMBSysJoints* m_pJoints = nullptr;
+    CPMBSysSDampers* m_pSpringDampers = nullptr;
 
 private:
     MBWorkingCopy m_workingCopy;
