@@ -26,11 +26,21 @@ public:
     ~CMBSysPSheet() override;
 
     int OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    bool OnCommand(int code, int id, wxWindow* control) override;
     void OnPageModified(int index, bool changed) override;
     // Commits the working copy and gives every page a fresh one.
     void CommitWorkingCopy() { m_workingCopy.Commit(); }
     CMBSystem* GetWorkingCopy() const { return m_workingCopy.Get(); }
     const MBWorkingCopy& WorkingCopy() const { return m_workingCopy; }
+
+    // Applies the sheet as its Apply button does; false when a page refused.
+    bool ApplySheet() { return Apply(); }
+    // While the program's system is being stepped the sheet can be neither
+    // applied nor closed; OK, Cancel, Apply and the close box come back after.
+    void SetCalculating(bool calculating);
+    bool IsCalculating() const { return m_bCalculating; }
 
     CPMBSysBodies* m_pBodies = nullptr;
     CPMBSysJoints* m_pJoints = nullptr;
@@ -38,6 +48,7 @@ public:
 
 private:
     MBWorkingCopy m_workingCopy;
+    bool m_bCalculating = false;
 };
 
 // Command 7031 of the plan view opens the sheet without a parent.

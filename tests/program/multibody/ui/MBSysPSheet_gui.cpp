@@ -1,8 +1,10 @@
 #include "program/multibody/ui/MBSysPSheet.h"
 
+#include "kzvlib/KZVHelp.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Driving.h"
@@ -23,6 +25,7 @@
 #include <wx/choice.h>
 #include <wx/colordlg.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <functional>
 #include <string>
@@ -31,6 +34,27 @@
 namespace {
 
 using Bodies = CPMBSysBodies;
+
+bool WaitFor(const std::function<bool()>& arrived)
+{
+    for (int tries = 0; tries < 300; ++tries) {
+        ui::RunPendingEvents();
+        if (arrived()) return true;
+        wxMilliSleep(10);
+    }
+    return false;
+}
+
+// Pixels of the preview inside its one-pixel margin that are not white.
+int MarkedPixels(const ui::DrawingSurface& preview)
+{
+    const gdi::Bitmap* pixels = preview.Buffer().GetPixels();
+    if (!pixels) return -1;
+    int n = 0;
+    for (int32_t y = 1; y + 1 < pixels->Height(); ++y)
+        for (int32_t x = 1; x + 1 < pixels->Width(); ++x) n += (pixels->Pixel(x, y) & 0xffffff) != 0xffffff;
+    return n;
+}
 
 // Answers the inertia question and counts it.
 class ScriptedQuestions : public TaskDialogService {
@@ -237,6 +261,8 @@ TEST_F(MBSheetWindowTest, ASystemWithoutBodiesShowsEmptyLists)
                                                        Bodies::kInertiaIds[1][1]})
             EXPECT_FALSE(ui::FindControl(&bodies, id)->IsEnabled()) << id;
         EXPECT_TRUE(ui::FindControl(&bodies, Bodies::IDC_ADD)->IsEnabled());
+        ASSERT_TRUE(WaitFor([&] { return bodies.Preview()->GetRedrawCount() > 0; }));
+        EXPECT_EQ(MarkedPixels(*bodies.Preview()), 0);
         Press(&sheet, ui::IDOK);
     });
     EXPECT_EQ(commits, 0);
@@ -287,11 +313,11 @@ TEST_F(MBSheetWindowTest, AGeometryChangeAsksAboutTheInertia)
     Open([&](CMBSysPSheet& sheet, Bodies& bodies) {
         CMBSystem& copy = *sheet.GetWorkingCopy();
         const double before = copy.Body(0).m_Inertia(0, 0);
+        ASSERT_TRUE(WaitFor([&] { return bodies.Preview()->GetRedrawCount() > 0; }));
         const int redraws = bodies.Preview()->GetRedrawCount();
         Enter(&bodies, Bodies::IDC_A, "2");
-        ui::RunPendingEvents();
         EXPECT_EQ(copy.Body(0).m_dA, 2.0);
-        EXPECT_GT(bodies.Preview()->GetRedrawCount(), redraws);
+        EXPECT_TRUE(WaitFor([&] { return bodies.Preview()->GetRedrawCount() > redraws; }));
         ASSERT_EQ(questions.questions.size(), 1u);
         EXPECT_EQ(copy.Body(0).m_Inertia(0, 0), before); // answered No
 
@@ -372,6 +398,54 @@ TEST_F(MBSheetWindowTest, AChosenColourGoesToTheSelectedBody)
         EXPECT_TRUE(bodies.IsModified());
         Press(&sheet, ui::IDCANCEL);
     });
+}
+
+TEST_F(MBSheetWindowTest, WhileCalculatingTheSheetCanBeNeitherAppliedNorClosed)
+{
+    MakeModel();
+    Open([&](CMBSysPSheet& sheet, Bodies& bodies) {
+        wxWindow* ok = ui::FindControl(&sheet, ui::IDOK);
+        wxWindow* cancel = ui::FindControl(&sheet, ui::IDCANCEL);
+        wxWindow* apply = ui::FindControl(&sheet, ui::PropertySheet::kApplyId);
+        sheet.SetCalculating(true);
+        EXPECT_FALSE(ok->IsEnabled());
+        EXPECT_FALSE(cancel->IsEnabled());
+        // Edits go on into the copy; Apply stays off.
+        ui::drive::TypeOver(Edit(&bodies, Bodies::IDC_NAME), "skull");
+        EXPECT_TRUE(bodies.IsModified());
+        EXPECT_FALSE(apply->IsEnabled());
+        EXPECT_FALSE(sheet.Close());
+        ui::drive::PressKey(Edit(&bodies, Bodies::IDC_NAME), WXK_ESCAPE);
+        Press(&sheet, ui::IDOK);
+        Press(&sheet, ui::PropertySheet::kApplyId);
+        EXPECT_TRUE(sheet.IsShown());
+        EXPECT_EQ(sheet.WorkingCopy().CommitCount(), 0);
+        sheet.SetCalculating(false);
+        EXPECT_TRUE(ok->IsEnabled());
+        EXPECT_TRUE(cancel->IsEnabled());
+        EXPECT_TRUE(apply->IsEnabled());
+        EXPECT_TRUE(sheet.ApplySheet());
+        EXPECT_EQ(system.Body(0).m_strName, L"skull");
+        Press(&sheet, ui::IDCANCEL);
+    });
+    EXPECT_EQ(commits, 1);
+}
+
+TEST_F(MBSheetWindowTest, F1OnAFieldPopsUpItsHelp)
+{
+    MakeModel();
+    std::vector<std::pair<uint32_t, uint32_t>> help;
+    KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t command) { help.emplace_back(data, command); });
+    Open([&](CMBSysPSheet& sheet, Bodies& bodies) {
+        wxTextCtrl* mass = Edit(&bodies, Bodies::IDC_MASS);
+        mass->SetFocus();
+        ui::RunPendingEvents();
+        ui::drive::PressKey(mass, WXK_F1);
+        Press(&sheet, ui::IDCANCEL);
+    });
+    KZVLib::SetAppHelpHandler(nullptr);
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0], std::make_pair(uint32_t(Bodies::IDC_MASS), uint32_t(KZVLib::HELP_CONTEXTPOPUP)));
 }
 
 } // namespace
