@@ -183,6 +183,33 @@ TEST_F(MBJointPagesTest, AddCopiesTheShownJointButNotItsPoints)
     EXPECT_EQ(system.m_Joints.size(), 1u);
 }
 
+TEST_F(MBJointPagesTest, DeleteShowsTheNeighbourWithTheListClosedUp)
+{
+    MakeBodies();
+    const wchar_t* names[3] = {L"hip", L"neck", L"knee"};
+    const int ends[3][2] = {{0, 1}, {0, 2}, {1, 0}};
+    for (int i = 0; i < 3; ++i) Join(ends[i][0], ends[i][1], {}, {}).m_strName = names[i];
+    Open(CMBSysPSheet::kPageJoints, [&](CMBSysPSheet& sheet, wxWindow& joints) {
+        auto& page = static_cast<CMBPageBase&>(joints);
+        Press(joints, Joints::IDC_DELETE);
+        EXPECT_EQ(Entries(joints, Joints::IDC_ELEMENT), (std::vector<wxString>{"1 - (A - C)", "2 - (B - A)"}));
+        EXPECT_EQ(page.GetSelected(), 0);
+        EXPECT_EQ(Text(joints, Joints::IDC_NAME), "neck");
+        // The last entry goes: the one before it is shown.
+        ui::drive::Select(Combo(joints, Joints::IDC_ELEMENT), 1);
+        Press(joints, Joints::IDC_DELETE);
+        EXPECT_EQ(Combo(joints, Joints::IDC_ELEMENT)->GetStringSelection(), "1 - (A - C)");
+        EXPECT_EQ(page.GetSelected(), 0);
+        Press(joints, Joints::IDC_DELETE);
+        EXPECT_EQ(page.GetSelected(), -1);
+        EXPECT_FALSE(Enabled(joints, Joints::IDC_DELETE));
+        EXPECT_EQ(Text(joints, Joints::IDC_NAME), "");
+        EXPECT_TRUE(sheet.GetWorkingCopy()->m_Joints.empty());
+        Press(sheet, ui::IDCANCEL);
+    });
+    EXPECT_EQ(system.m_Joints.size(), 3u);
+}
+
 TEST_F(MBJointPagesTest, AnotherSecondBodyReachesTheProgramWithOk)
 {
     MakeBodies();
