@@ -251,7 +251,11 @@ TEST_F(MBJointPagesTest, JointStiffnessIsShownPerDegreeAndStoredPerRadian)
     Join(0, 1, {}, {}).m_dStiffness = 180.0 / M_PI;
     Open(CMBSysPSheet::kPageJoints, [&](CMBSysPSheet& sheet, wxWindow& joints) {
         EXPECT_EQ(Text(joints, Joints::IDC_STIFFNESS), "1");
-        // The range holds for the value shown.
+        // The range holds for the value shown, not for the one stored.
+        ui::drive::TypeOver(Edit(joints, Joints::IDC_STIFFNESS), "100000");
+        Press(sheet, ui::PropertySheet::kApplyId);
+        EXPECT_NEAR(system.m_Joints[0]->m_dStiffness, 100000 * 180 / M_PI, 1e-6);
+        EXPECT_TRUE(messages.service.shown.empty());
         ui::drive::TypeOver(Edit(joints, Joints::IDC_STIFFNESS), "2000000");
         Press(sheet, ui::IDOK);
         EXPECT_TRUE(sheet.IsShown());
@@ -260,7 +264,7 @@ TEST_F(MBJointPagesTest, JointStiffnessIsShownPerDegreeAndStoredPerRadian)
         Press(sheet, ui::IDOK);
         EXPECT_FALSE(sheet.IsShown());
     });
-    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(commits, 2);
     EXPECT_NEAR(system.m_Joints[0]->m_dStiffness, 572.957795, 1e-6);
 }
 
