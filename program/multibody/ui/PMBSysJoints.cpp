@@ -323,3 +323,8 @@ void CPMBSysJoints::DrawPreviewMarks(Zeichna::DrawContext& dc)
     dc.DrawLine(m_markPoint, m_markCentre1);
     dc.DrawLine(m_markPoint, m_markCentre2);
 }
+
+int CPMBSysJoints::PickElement(Zeichna::DrawContext& dc, int start)
+{
+    return m_pSystem ? m_pSystem->PickJoint(dc, m_nFilter, start) : -1;
+}

@@ -343,3 +343,8 @@ void CPMBSysSDampers::DrawPreviewMarks(Zeichna::DrawContext& dc)
     }
     dc.DrawLine(m_markPoint1, m_markPoint2);
 }
+
+int CPMBSysSDampers::PickElement(Zeichna::DrawContext& dc, int start)
+{
+    return m_pSystem ? m_pSystem->PickSpringDamper(dc, m_nFilter, start) : -1;
+}

@@ -49,6 +49,7 @@ protected:
     void RefreshFromSystem() override;
     void PreviewExtents(float extents[4]) override;
     void DrawPreviewMarks(Zeichna::DrawContext& dc) override;
+    int PickElement(Zeichna::DrawContext& dc, int start) override;
 
 private:
     const CMBSpringDamper* SelectedSpringDamper() const;

@@ -210,6 +210,35 @@ TEST_F(MBJointPagesTest, DeleteShowsTheNeighbourWithTheListClosedUp)
     EXPECT_EQ(system.m_Joints.size(), 3u);
 }
 
+// Joint and spring-damper 0 lie off the preview's centre, 1 through it; a
+// click there picks 1, and the page shows it.
+TEST_F(MBJointPagesTest, AClickInThePreviewPicksTheElementUnderIt)
+{
+    MakeBodies();
+    Join(0, 2, {0, 1, 0}, {0, 1, 0});
+    Join(1, 2, {1.5, 0, 0}, {});
+    Spring(0, 2, {0, 1, 0}, {0, 1, 0});
+    Spring(0, 2);
+    for (int page : {int(CMBSysPSheet::kPageJoints), int(CMBSysPSheet::kPageSpringDampers)}) {
+        SCOPED_TRACE(page);
+        Open(page, [&](CMBSysPSheet& sheet, wxWindow& shown) {
+            auto& base = static_cast<CMBPageBase&>(shown);
+            ui::DrawingSurface* preview = base.Preview();
+            ASSERT_TRUE(WaitFor([&] { return preview->GetRedrawCount() > 0; }));
+            EXPECT_EQ(base.GetSelected(), 0);
+            const wxSize size = preview->GetClientSize();
+            ui::drive::MousePress(preview, wxPoint(size.x / 2, size.y / 2));
+            ui::drive::MouseRelease(preview, wxPoint(size.x / 2, size.y / 2));
+            EXPECT_EQ(base.GetSelected(), 1);
+            EXPECT_EQ(Combo(shown, Joints::IDC_ELEMENT)->GetSelection(), 1);
+            // A corner holds nothing: the selection stays.
+            ui::drive::MousePress(preview, wxPoint(3, 3));
+            EXPECT_EQ(base.GetSelected(), 1);
+            Press(sheet, ui::IDCANCEL);
+        });
+    }
+}
+
 TEST_F(MBJointPagesTest, AnotherSecondBodyReachesTheProgramWithOk)
 {
     MakeBodies();
