@@ -239,6 +239,28 @@ TEST_F(MBJointPagesTest, AClickInThePreviewPicksTheElementUnderIt)
     }
 }
 
+// The bodies span x -1 to 7 and y -1 to 1, so world (3, 0) is the preview's
+// centre: joint 0 has its point there, joint 1 half a metre above.
+TEST_F(MBJointPagesTest, ThePreviewMarksTheJointPoint)
+{
+    MakeBodies();
+    Join(1, 2, {}, {});
+    Join(0, 2, {0, 1, 0}, {});
+    Open(CMBSysPSheet::kPageJoints, [&](CMBSysPSheet& sheet, wxWindow& joints) {
+        ui::DrawingSurface* preview = static_cast<CMBPageBase&>(joints).Preview();
+        ASSERT_TRUE(WaitFor([&] { return preview->GetRedrawCount() > 0; }));
+        const wxSize size = preview->GetClientSize();
+        auto centre = [&] { return preview->Buffer().GetPixels()->Pixel(size.x / 2, size.y / 2) & 0xffffff; };
+        EXPECT_EQ(centre(), 0u);
+        EXPECT_EQ(preview->Buffer().GetPixels()->Pixel(size.x / 2, 3) & 0xffffff, 0xffffffu);
+        const int painted = preview->GetRedrawCount();
+        ui::drive::Select(Combo(joints, Joints::IDC_ELEMENT), 1);
+        ASSERT_TRUE(WaitFor([&] { return preview->GetRedrawCount() > painted; }));
+        EXPECT_NE(centre(), 0u);
+        Press(sheet, ui::IDCANCEL);
+    });
+}
+
 TEST_F(MBJointPagesTest, AnotherSecondBodyReachesTheProgramWithOk)
 {
     MakeBodies();
