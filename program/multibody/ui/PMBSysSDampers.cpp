@@ -339,7 +339,8 @@ void CPMBSysSDampers::DrawPreviewMarks(Zeichna::DrawContext& dc)
     if (!m_bMarks) return;
     for (const Tensa::Vector3d& p : {m_markPoint1, m_markPoint2}) {
         POINT at{};
-        if (dc.MapPoint(p, at) && dc.GetDC()) dc.GetDC()->FillSolidRect(RECT{at.x - 3, at.y - 3, at.x + 3, at.y + 3}, 0);
+        if (dc.MapPoint(p, at) && dc.GetDC())
+            dc.GetDC()->FillSolidRect(RECT{at.x - 3, at.y - 3, at.x + 3, at.y + 3}, 0);
     }
     dc.DrawLine(m_markPoint1, m_markPoint2);
 }

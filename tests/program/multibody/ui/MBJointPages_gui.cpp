@@ -119,7 +119,8 @@ TEST_F(MBJointPagesTest, WithOneBodyOnlyTheSpringDamperPageAdds)
 {
     MakeBodies(1);
     Open(CMBSysPSheet::kPageJoints, [&](CMBSysPSheet& sheet, wxWindow& joints) {
-        for (int id : std::initializer_list<int>{Joints::IDC_BODY1, Joints::IDC_BODY2, Joints::IDC_TYPE, Joints::IDC_ADD})
+        for (int id :
+             std::initializer_list<int>{Joints::IDC_BODY1, Joints::IDC_BODY2, Joints::IDC_TYPE, Joints::IDC_ADD})
             EXPECT_FALSE(Enabled(joints, id)) << id;
         // No joint: nothing to choose, delete or place.
         for (int id : std::initializer_list<int>{Joints::IDC_ELEMENT, Joints::IDC_DELETE, Joints::kPointIds[0],
