@@ -2,6 +2,7 @@
 
 #include "kzvlib/ui/RSSDialog.h"
 #include "platform/ui/Modal.h"
+#include "program/multibody/ui/MBSysPSheet.h"
 #include "program/planview/ModelCommandHooks.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,24 @@ TEST(ModelCommandDialogs, NewsDialogFetchesOnlyAnHttpsFeedAndOtherwiseTellsWhy)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(pages[0].Find("The news cannot be shown"), wxNOT_FOUND);
     EXPECT_NE(pages[0].Find("PROGRAMS/NEWSHOST"), wxNOT_FOUND);
+}
+
+TEST(ModelCommandDialogs, TheMultibodyCommandRunsItsSheetWithoutAParent)
+{
+    InstallModelCommandDialogs(nullptr);
+    ASSERT_TRUE(TheModelCommandHooks().multibodySheet);
+    std::vector<wxWindow*> parents;
+    {
+        ui::ScopedModalAnswer answer([&](wxDialog& dialog) {
+            EXPECT_NE(dynamic_cast<CMBSysPSheet*>(&dialog), nullptr);
+            parents.push_back(dialog.GetParent());
+            return wxID_CANCEL;
+        });
+        TheModelCommandHooks().multibodySheet();
+    }
+    EXPECT_EQ(parents, std::vector<wxWindow*>{nullptr});
+    RemoveModelCommandDialogs();
+    EXPECT_FALSE(TheModelCommandHooks().multibodySheet);
 }
 
 } // namespace
