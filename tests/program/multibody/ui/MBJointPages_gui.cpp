@@ -160,10 +160,17 @@ TEST_F(MBJointPagesTest, AddCopiesTheShownJointButNotItsPoints)
         EXPECT_EQ(Text(joints, Joints::IDC_NAME), "hip");
         EXPECT_EQ(Combo(joints, Joints::IDC_TYPE)->GetStringSelection(), "Hinge about y");
         EXPECT_EQ(Text(joints, Joints::kPointIds[0]), "1.000");
+        const CMBSystem& copy = *sheet.GetWorkingCopy();
+        // A value out of range is refused and adds nothing.
+        ui::drive::TypeOver(Edit(joints, Joints::IDC_FRICTION), "-5");
+        Press(joints, Joints::IDC_ADD);
+        EXPECT_EQ(messages.service.shown.size(), 1u);
+        EXPECT_EQ(copy.m_Joints.size(), 1u);
+        EXPECT_EQ(static_cast<CMBPageBase&>(joints).GetSelected(), 0);
+        ui::drive::TypeOver(Edit(joints, Joints::IDC_FRICTION), "5");
         // A name typed but not stored goes into the new joint only.
         ui::drive::TypeOver(Edit(joints, Joints::IDC_NAME), "knee");
         Press(joints, Joints::IDC_ADD);
-        const CMBSystem& copy = *sheet.GetWorkingCopy();
         ASSERT_EQ(copy.m_Joints.size(), 2u);
         const CMBJoint& knee = *copy.m_Joints[1];
         EXPECT_EQ(knee.m_strName, L"knee");
