@@ -6,6 +6,8 @@
 #include "program/core/AppHelpers.h"
 #include "program/multibody/ui/MBPage.h"
 #include "program/multibody/ui/PMBSysBodies.h"
+#include "program/multibody/ui/PMBSysJoints.h"
+#include "program/multibody/ui/PMBSysSDampers.h"
 #include "program/planview/ModelCommandHooks.h"
 
 #include <wx/cshelp.h>
@@ -33,7 +35,11 @@ CMBSysPSheet::CMBSysPSheet(wxWindow* parent)
     SetTitle(MBPageText(kStrCaption, L"Multibody system"));
     m_pBodies = new CPMBSysBodies(GetBookCtrl());
     AddPage(m_pBodies);
-    // The joints, spring/dampers, settings, occupant and contacts pages follow here, in that order.
+    m_pJoints = new CPMBSysJoints(GetBookCtrl());
+    AddPage(m_pJoints);
+    m_pSpringDampers = new CPMBSysSDampers(GetBookCtrl());
+    AddPage(m_pSpringDampers);
+    // The settings, occupant and contacts pages follow here, in that order.
     if (wxSizer* sizer = GetSizer()) {
         if (wxSizerItem* buttons = sizer->GetItem(size_t(1)); buttons && buttons->GetSizer())
             buttons->GetSizer()->Insert(0, new wxContextHelpButton(this), 0, wxALL, 4);

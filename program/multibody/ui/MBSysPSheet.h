@@ -7,6 +7,8 @@
 
 class CMBSystem;
 class CPMBSysBodies;
+class CPMBSysJoints;
+class CPMBSysSDampers;
 
 class CMBSysPSheet : public ui::PropertySheet {
 public:
@@ -41,6 +43,8 @@ public:
     bool IsCalculating() const { return m_bCalculating; }
 
     CPMBSysBodies* m_pBodies = nullptr;
+    CPMBSysJoints* m_pJoints = nullptr;
+    CPMBSysSDampers* m_pSpringDampers = nullptr;
 
 private:
     MBWorkingCopy m_workingCopy;
