@@ -1,0 +1,257 @@
+#include "kzvlib/KZVResourceHandler.h"
+#include "platform/ui/CommandBars.h"
+#include "platform/ui/D3DCanvas.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/UiApp.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
+#include "program/frame/ui/MainFrame.h"
+#include "program/planview/ColvexView.h"
+#include "program/planview/ui/ColvexViewWnd.h"
+#include "program/scene/Camera.h"
+#include "program/scene/RenderWindow.h"
+#include "program/view3d/ui/3DWindow.h"
+#include "tests/program/app/AppTestSupport.h"
+#include "tests/program/planview/ColvexViewSupport.h"
+#include "tests/program/planview/ToolTestSupport.h"
+
+#include <wx/choice.h>
+#include <wx/utils.h>
+
+#include <functional>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& arrived, int tries = 100)
+{
+    for (int i = 0; i < tries; ++i) {
+        ui::RunPendingEvents();
+        if (arrived()) return true;
+        wxMilliSleep(10);
+    }
+    return false;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        ui::RunPendingEvents();
+        wxMilliSleep(20);
+    }
+}
+
+C3DWindow* Window()
+{
+    ToolWindow* tool = ToolWindows().Get(ToolSlot::View3DWnd);
+    return tool ? dynamic_cast<C3DWindow*>(static_cast<wxWindow*>(tool->NativeWindow())) : nullptr;
+}
+
+// The main frame and plan view with the 3D window's factory installed.
+class View3DWindow : public AppTest {
+protected:
+    View3DWindow()
+    {
+        KZVLib::KZVResourceHandler::GetSingleton();
+        g_ViewParams = CViewParams();
+        m_saved = g_pRefreshParams;
+        g_pRefreshParams = &m_refresh;
+        The3DViewRecord().m_Options = COpenGLOptions();
+        frame = new CMainFrame;
+        EXPECT_TRUE(frame->Create(false));
+        InstallView3DWindow(frame);
+        wnd = CColvexViewWnd::Create(frame);
+        if (wnd) frame->SetView(wnd, [this] { return wnd->Params().zoom; });
+        frame->Show();
+        Settle();
+    }
+    ~View3DWindow() override
+    {
+        if (frame) frame->Destroy();
+        ui::RunPendingEvents();
+        RemoveView3DWindow();
+        g_pRefreshParams = m_saved;
+        g_ViewParams = CViewParams();
+    }
+
+    // Shown at its first place and rendered once.
+    C3DWindow* ShowWindow()
+    {
+        C3DWindow* window = Window();
+        if (!window) return nullptr;
+        ToolWindows().Get(ToolSlot::View3DWnd)->Show(kShow);
+        WaitFor([&] { return window->IsShownOnScreen() && !window->IsSuspended(); });
+        Settle();
+        return window;
+    }
+
+    ScopedPlanViewHooks hooks;
+    CRefreshParams m_refresh;
+    CRefreshParams* m_saved = nullptr;
+    CMainFrame* frame = nullptr;
+    CColvexViewWnd* wnd = nullptr;
+};
+
+TEST_F(View3DWindow, IsMadeHiddenWithItsBarsAndCloseOnlyHides)
+{
+    ASSERT_NE(wnd, nullptr);
+    C3DWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(g_p3DWindow, window);
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_NE(window->GetSceneManager(), nullptr);
+    EXPECT_NE(window->GetEngineCamera(), nullptr);
+    EXPECT_NE(window->GetGround(), nullptr);
+    EXPECT_NE(window->GetVehicleRoot(), nullptr);
+    EXPECT_EQ(window->GetSceneManager()->m_nAmbient, 0x25252525u);
+
+    ui::CommandBars* bars = window->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_NE(KZVLib::FindMenuBar(*bars), nullptr) << "menu 104 from the language file";
+    EXPECT_NE(bars->FindControl(C3DWindow::ID_OPTIONS), nullptr);
+
+    wxChoice* fe = window->GetFEResultCombo();
+    ASSERT_NE(fe, nullptr);
+    ASSERT_EQ(fe->GetCount(), 19u);
+    EXPECT_EQ(fe->GetSelection(), C3DWindow::kFirstFEEntry);
+    EXPECT_EQ(fe->GetStringSelection(), "Strains (I)");
+    EXPECT_EQ(fe->GetString(18), "Parts");
+    EXPECT_EQ(reinterpret_cast<intptr_t>(fe->GetClientData(18)), 19) << "Parts carries 19, not 18";
+
+    ASSERT_NE(ShowWindow(), nullptr);
+    EXPECT_TRUE(window->IsShown());
+    window->Close();
+    Settle();
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_EQ(g_p3DWindow, window) << "closing only hides";
+    EXPECT_NE(profile.GetString(L"PARAMETERS", L"3DWND", L"0 0 0 0"), L"0 0 0 0");
+}
+
+TEST_F(View3DWindow, FirstShowWithoutAStoredPlaceTakesTheLowerHalfOfTheView)
+{
+    ASSERT_NE(wnd, nullptr);
+    profile.WriteString(L"PARAMETERS", L"3DWND", L"0 0 0 0");
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    const wxPoint origin = wnd->ClientToScreen(wxPoint(0, 0));
+    const wxSize view = wnd->GetClientSize();
+    const wxRect placed = window->GetScreenRect();
+    EXPECT_EQ(placed.width, view.x);
+    // Half the view's height, taken as a screen row, down to the view's bottom.
+    EXPECT_EQ(placed.y, view.y / 2);
+    EXPECT_EQ(placed.y + placed.height, origin.y + view.y);
+}
+
+TEST_F(View3DWindow, CtrlShiftWTogglesWireframeAndWAloneDoesNothing)
+{
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    int32_t& wireframe = The3DViewRecord().m_Options.m_bWireFrame;
+    ASSERT_EQ(wireframe, 0);
+    ui::drive::PressKey(window->GetCanvas(), 'W');
+    ui::drive::PressKey(window->GetCanvas(), 'W', true, false);
+    EXPECT_EQ(wireframe, 0);
+    ui::drive::PressKey(window->GetCanvas(), 'W', true, true);
+    EXPECT_EQ(wireframe, 1);
+    Settle();
+    EXPECT_EQ(window->GetEngineCamera()->GetPolygonMode(), 2) << "the next frame draws wireframe";
+    ui::drive::PressKey(window->GetCanvas(), 'W', true, true);
+    EXPECT_EQ(wireframe, 0);
+    Settle();
+    EXPECT_EQ(window->GetEngineCamera()->GetPolygonMode(), 3);
+}
+
+TEST_F(View3DWindow, RendersOnlyWhenDirtyAndOnceForTwoRedraws)
+{
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > 0; })) << "the first show renders";
+    Settle();
+    const int frames = window->GetFramesRendered();
+    window->GetCanvas()->Refresh();
+    Settle();
+    EXPECT_EQ(window->GetFramesRendered(), frames) << "a paint of an unchanged view renders nothing";
+    window->Redraw();
+    window->Redraw();
+    Settle();
+    EXPECT_EQ(window->GetFramesRendered(), frames + 1);
+    EXPECT_FALSE(window->GetRenderWindow().IsDirty());
+}
+
+TEST_F(View3DWindow, PlaybackAdvancesByTheSpeedAndWraps)
+{
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    dx::RenderWindow& target = window->GetRenderWindow();
+    window->m_tStart = 1.0;
+    window->m_tEnd = 3.0;
+    window->m_tAnim = 2.9;
+    window->m_dSpeed = 1.0 / 10;
+    window->StartAnimation();
+    target.SetDirty(false);
+    dx::FrameEvent event;
+    event.m_dTimeSinceLastFrame = 0.5;
+    EXPECT_TRUE(window->OnFrameStarted(event));
+    EXPECT_DOUBLE_EQ(window->m_tAnim, 2.95);
+    EXPECT_TRUE(target.IsDirty());
+    // A frame still waiting to be drawn takes no time step.
+    EXPECT_TRUE(window->OnFrameStarted(event));
+    EXPECT_DOUBLE_EQ(window->m_tAnim, 2.95);
+    target.SetDirty(false);
+    event.m_dTimeSinceLastFrame = 1.0;
+    window->OnFrameStarted(event);
+    EXPECT_DOUBLE_EQ(window->m_tAnim, 1.0) << "past the end it starts again";
+
+    window->StopAnimation();
+    target.SetDirty(false);
+    window->OnFrameStarted(event);
+    EXPECT_DOUBLE_EQ(window->m_tAnim, 1.0) << "not playing: the time stands";
+    EXPECT_FALSE(target.IsDirty());
+}
+
+TEST_F(View3DWindow, ResizeBurstSuspendsRenderingUntilItEnds)
+{
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    int frames = window->GetFramesRendered();
+    // A burst of size events as a drag of the border gives them.
+    for (int i = 1; i <= 3; ++i) {
+        window->OnSizeEvent(300 + 10 * i, 200 + 5 * i);
+        EXPECT_TRUE(window->IsSuspended());
+        window->Redraw();
+        window->OnTimer();
+        window->OnPaint();
+        ui::RunPendingEvents();
+    }
+    EXPECT_EQ(window->GetFramesRendered(), frames) << "nothing renders during the burst";
+    ASSERT_TRUE(WaitFor([&] { return !window->IsSuspended(); }));
+    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > frames; }));
+    Settle();
+    EXPECT_EQ(window->GetFramesRendered(), frames + 1) << "one frame when the burst ended";
+
+    // The real thing: the last frame has the canvas's final size.
+    const wxSize size = window->GetClientSize() + wxSize(40, 30);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ui::drive::ResizeClient(window, size - wxSize(10 * i, 10 * i)));
+    frames = window->GetFramesRendered();
+    ASSERT_TRUE(WaitFor([&] { return !window->IsSuspended() && !window->GetRenderWindow().IsDirty(); }));
+    const wxSize canvas = window->GetCanvas()->GetClientSize();
+    EXPECT_EQ(window->GetRenderWindow().GetWidth(), canvas.x);
+    EXPECT_EQ(window->GetRenderWindow().GetHeight(), canvas.y);
+}
+
+TEST_F(View3DWindow, StatusBarShowsEachRefreshWhileIdleAndEverySixtiethWhilePlaying)
+{
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    StatusTexts status;
+    window->TakeRefreshDuration(0.02);
+    EXPECT_EQ(status.Last(), L"** 3D Refresh: 20.0 ms, 50.0 fps");
+    window->StartAnimation();
+    status.texts.clear();
+    for (int i = 0; i < 59; ++i) window->TakeRefreshDuration(0.025);
+    EXPECT_TRUE(status.texts.empty());
+    window->TakeRefreshDuration(0.025);
+    EXPECT_EQ(status.Last(), L"** 3D Refresh: 25.0 ms, 40.0 fps");
+    window->StopAnimation();
+}
+
+} // namespace
