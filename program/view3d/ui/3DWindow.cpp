@@ -11,6 +11,7 @@
 #include "program/app/ColvexApp.h"
 #include "program/app/ProgramLinks.h"
 #include "program/app/ui/WxToolWindow.h"
+#include "program/collision/ui/WizardPage.h"
 #include "program/core/SceneDrawing.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/OGLOptionsDlg.h"
@@ -152,6 +153,36 @@ private:
     C3DWindow& m_owner;
 };
 
+// What the collision wizard's 3D page asks of the window.
+class C3DWindow::Wizard : public WizardView3D {
+public:
+    explicit Wizard(C3DWindow& owner) : m_owner(owner) {}
+    void Show(bool show) override { m_owner.Show(show); }
+    int GetRelativeVehicle() override { return m_owner.m_Record.m_Camera.m_nRelMode; }
+    void SetRelativeVehicle(int choice) override
+    {
+        C3DCameraParams& camera = m_owner.m_Record.m_Camera;
+        camera.m_nRelMode = std::max(choice, 0);
+        camera.m_bChanged = true;
+        m_owner.Redraw(false);
+    }
+    // The driver's eye offset comes with the camera commands; the tie itself is the record's.
+    void SetCameraRelativeTo(int choice, bool) override { SetRelativeVehicle(choice); }
+    void SetConstantRotation(bool on) override
+    {
+        C3DCameraParams& camera = m_owner.m_Record.m_Camera;
+        camera.m_bConstRotation = on;
+        camera.m_bChanged = true;
+    }
+    void PostCreateVideo() override
+    {
+        m_owner.CallAfter([window = &m_owner] { window->OnCommand(ID_CREATE_VIDEO); });
+    }
+
+private:
+    C3DWindow& m_owner;
+};
+
 C3DWindow::C3DWindow(wxWindow* parent, const PlanToolWindowSpec& spec)
     : CKZVXTPWindowBase(0, parent), m_Record(The3DViewRecord()), m_timer(this, kTimerId)
 {
@@ -172,6 +203,8 @@ C3DWindow::C3DWindow(wxWindow* parent, const PlanToolWindowSpec& spec)
     Bind3DEvents();
     SetSize(spec.x, spec.y, std::max(spec.cx, 320), std::max(spec.cy, 240));
     m_tool = std::make_unique<Tool>(*this);
+    m_wizard = std::make_unique<Wizard>(*this);
+    SetWizardView3D(m_wizard.get());
     g_p3DWindow = this;
 }
 
@@ -182,6 +215,7 @@ C3DWindow::~C3DWindow()
     if (ui::CommandBars* bars = GetCommandBars()) bars->SaveLayout(fw::AppProfile(), L"C3DWindow");
     if (Zeichna::Block* block = EditedDrawing()->GetMainBlock()) block->RemoveRedrawListener(this);
     g_p3DWindow = nullptr;
+    if (GetWizardView3D() == m_wizard.get()) SetWizardView3D(nullptr);
     if (g_pRoot) g_pRoot->RemoveFrameListener(this);
     m_RenderWindow.RemoveViewport(&m_Viewport);
     m_DrawContext.SetCamera(nullptr);

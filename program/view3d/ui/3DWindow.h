@@ -125,6 +125,7 @@ public:
 
 private:
     class Tool;
+    class Wizard;
 
     bool CreateCommandBars();
     void ShowBars();
@@ -163,6 +164,7 @@ private:
     RefreshRateMeter m_RefreshRate;
     int m_nFramesRendered = 0;
     std::unique_ptr<Tool> m_tool;
+    std::unique_ptr<Wizard> m_wizard;
 };
 
 // The one 3D window, from the end of its constructor until its destructor.
