@@ -34,6 +34,7 @@
 #include "program/scene/SkyDome.h"
 #include "program/scene/SubEntity.h"
 #include "program/scene/Timer.h"
+#include "program/view3d/VideoSettings.h"
 
 #include <wx/choice.h>
 #include <wx/panel.h>
@@ -275,6 +276,8 @@ bool C3DWindow::OnCreate()
 {
     SetupWindowTexts(this);
     m_RenderWindow.SetHWnd(m_canvas->Handle());
+    LoadVideoSettings(m_FilmRect);
+    LoadVideoCompressOptions();
     m_Record.m_Options.Load();
     m_Record.m_StatusOptions.Load();
     // A new window never starts riding with a vehicle.
@@ -573,6 +576,8 @@ void C3DWindow::OnPaint()
     if (IsIconized() || m_bSuspended) return;
     // The canvas keeps the last picture: an unchanged view is shown again
     // without rendering or presenting, since a present repaints the canvas.
+    const wxSize client = m_canvas->GetClientSize();
+    FitWVTToRect(m_FilmRect, client.x, client.y, g_FilmWVT);
     if (!m_RenderWindow.IsDirty()) return;
     RenderFrame();
 }
@@ -685,8 +690,20 @@ void C3DWindow::OnOptions()
     D3DSettings device = m_D3DSettings;
     EngineD3DEnumeration enumeration;
     D3DSettingsDialogLink deviceLink(device, enumeration, [this, &device] { ApplyDeviceSettings(device); });
+    // The film's half height is the camera's; the window's film follows.
+    struct Film : CameraFilmLink {
+        explicit Film(Zeichna::fRect& window) : m_window(window) {}
+        double HalfHeight() const override { return g_FilmRect.top; }
+        void SetHalfHeight(double h) override
+        {
+            g_FilmRect.top = m_window.top = float(h);
+            g_FilmRect.bottom = m_window.bottom = float(-h);
+        }
+        Zeichna::fRect& m_window;
+    } film(m_FilmRect);
     OGLDialogLinks links;
     links.device = &deviceLink;
+    links.film = &film;
     bool skyChanged = false;
     if (RunOGLOptions(this, values, links, &skyChanged) != ui::IDOK) return;
     m_Record.m_Options = values.options;

@@ -16,6 +16,7 @@
 #include "program/view3d/DrawContextDX.h"
 #include "program/view3d/View3DRecord.h"
 #include "zeichna/document/Block.h"
+#include "zeichna/render/fRect.h"
 
 #include <wx/timer.h>
 
@@ -118,6 +119,7 @@ public:
     int GetFramesRendered() const { return m_nFramesRendered; }
 
     std::wstring m_strSkyTexture;
+    Zeichna::fRect m_FilmRect;       // [m], the camera's film
     double m_tStart = 0, m_tEnd = 0; // playback range [s]
     double m_dSpeed = 1.0;           // 1 / the slow-motion ratio
     double m_tAnim = 0;              // the animation time shown [s]
