@@ -556,6 +556,13 @@ void C3DWindow::OnPostTargetUpdate(dx::RenderTarget* target)
     TakeRefreshDuration(dx::GetCycleTime() - m_dRefreshStart);
 }
 
+void C3DWindow::OnPreViewportUpdate(dx::Viewport* viewport)
+{
+    if (viewport != &m_Viewport) return;
+    ++m_nFramesRendered;
+    if (m_pEngineCamera) m_Record.m_Camera.UpdateCamera(*m_pEngineCamera, m_bAnimTime, m_tAnim);
+}
+
 void C3DWindow::TakeRefreshDuration(double seconds)
 {
     if (m_RefreshRate.AddRefresh(seconds, m_bPlaying)) ShowAppMessage(RefreshRateText(m_RefreshRate.Rate()), false);

@@ -136,7 +136,8 @@ private:
     bool LoadSky();
     void CreateGround();
     void CreateCamera();
-    void OnPreViewportUpdate(dx::Viewport*) override { ++m_nFramesRendered; }
+    // Until the scene's drawing exists, a frame only places the camera.
+    void OnPreViewportUpdate(dx::Viewport* viewport) override;
     void RenderFrame();
     void Bind3DEvents();
 

@@ -1,8 +1,10 @@
 #include "kzvlib/KZVResourceHandler.h"
+#include "platform/d3d/GLDevice.h"
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/D3DCanvas.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/UiApp.h"
+#include "program/core/AxleLoads.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
 #include "program/frame/ui/MainFrame.h"
@@ -14,6 +16,8 @@
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/program/planview/ToolTestSupport.h"
+#include "tests/support/ImageBytes.h"
+#include "tests/support/TempFolder.h"
 
 #include <wx/choice.h>
 #include <wx/utils.h>
@@ -252,6 +256,77 @@ TEST_F(View3DWindow, StatusBarShowsEachRefreshWhileIdleAndEverySixtiethWhilePlay
     window->TakeRefreshDuration(0.025);
     EXPECT_EQ(status.Last(), L"** 3D Refresh: 25.0 ms, 40.0 fps");
     window->StopAnimation();
+}
+
+} // namespace
+
+namespace {
+
+// The program's device on OpenGL, and a sky picture, before the window is made.
+struct OpenGLWithSky {
+    OpenGLWithSky(bool withSky)
+    {
+        if (withSky) {
+            folder.Write("sky.png", test_support::Png(4, 4, false, [](uint32_t, uint32_t) { return kSky; }));
+            sky = folder.Wide("sky.png");
+        } else {
+            sky = folder.Wide("missing.png");
+        }
+        saved = g_pSkyTexturePath;
+        g_pSkyTexturePath = &sky;
+    }
+    ~OpenGLWithSky() { g_pSkyTexturePath = saved; }
+
+    static constexpr uint32_t kSky = 0xFF3080C0;
+    d3d::ScopedGLDirect3D gl;
+    test_support::TempFolder folder;
+    std::wstring sky;
+    std::wstring* saved = nullptr;
+};
+
+class View3DOnOpenGL : public OpenGLWithSky, public View3DWindow {
+protected:
+    explicit View3DOnOpenGL(bool withSky = true) : OpenGLWithSky(withSky) {}
+
+    // The colours (0xRRGGBB) of the canvas's top row and of a row near its bottom.
+    bool ReadRows(C3DWindow& window, uint32_t& top, uint32_t& bottom)
+    {
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        if (!WaitFor([&] { return window.GetCanvas()->ReadBack(pixels, w, h) && w > 0 && h > 0; })) return false;
+        top = pixels[size_t(w / 2)] & 0xFFFFFF;
+        bottom = pixels[size_t(h - 3) * w + w / 2] & 0xFFFFFF;
+        return true;
+    }
+};
+
+class View3DWithoutSky : public View3DOnOpenGL {
+protected:
+    View3DWithoutSky() : View3DOnOpenGL(false) {}
+};
+
+constexpr uint32_t kGround = 0x31AA31; // RGB(49, 170, 49)
+
+TEST_F(View3DOnOpenGL, TheFirstFrameShowsTheSkyAboveAndTheGroundBelowTheHorizon)
+{
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > 0; }));
+    uint32_t top = 0, bottom = 0;
+    ASSERT_TRUE(ReadRows(*window, top, bottom));
+    EXPECT_EQ(top, OpenGLWithSky::kSky & 0xFFFFFF);
+    EXPECT_EQ(bottom, kGround);
+}
+
+TEST_F(View3DWithoutSky, TheFirstFrameShowsTheBackgroundAboveTheHorizon)
+{
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > 0; }));
+    uint32_t top = 0, bottom = 0;
+    ASSERT_TRUE(ReadRows(*window, top, bottom));
+    EXPECT_EQ(top, 0xFFFFFFu) << "the background colour, white";
+    EXPECT_EQ(bottom, kGround);
 }
 
 } // namespace
