@@ -211,7 +211,9 @@ C3DWindow::C3DWindow(wxWindow* parent, const PlanToolWindowSpec& spec)
 
 C3DWindow::~C3DWindow()
 {
-    m_timer.Stop();
+    StopAnimation();
+    // The device goes with the engine: nothing may keep a texture made on it.
+    ReleaseDeviceTextures();
     m_Record.m_StatusOptions.Save();
     if (ui::CommandBars* bars = GetCommandBars()) bars->SaveLayout(fw::AppProfile(), L"C3DWindow");
     if (Zeichna::Block* block = EditedDrawing()->GetMainBlock()) block->RemoveRedrawListener(this);

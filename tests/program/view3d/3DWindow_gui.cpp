@@ -3,11 +3,14 @@
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/D3DCanvas.h"
 #include "platform/ui/Driving.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/core/AxleLoads.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
+#include "program/collision/ui/WizardPage.h"
 #include "program/frame/ui/MainFrame.h"
+#include "program/frame/ui/OGLOptionsDlg.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/scene/Camera.h"
@@ -256,6 +259,61 @@ TEST_F(View3DWindow, StatusBarShowsEachRefreshWhileIdleAndEverySixtiethWhilePlay
     window->TakeRefreshDuration(0.025);
     EXPECT_EQ(status.Last(), L"** 3D Refresh: 25.0 ms, 40.0 fps");
     window->StopAnimation();
+}
+
+TEST_F(View3DWindow, OptionsAndLightsWorkOnCopiesTakenBackOnOK)
+{
+    C3DWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    CView3DRecord& record = window->Record();
+    window->m_dSpeed = 1.0 / 10;
+    record.m_Options.m_bSky = 0;
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        ui::ScopedModalAnswer answer([ok](wxDialog& d) {
+            EXPECT_NE(dynamic_cast<COGLOptionsDlg*>(&d), nullptr);
+            return ok ? wxID_OK : wxID_CANCEL;
+        });
+        window->OnCommand(C3DWindow::ID_OPTIONS);
+        EXPECT_DOUBLE_EQ(window->m_dSpeed, 0.1) << "the ratio 10:1 comes back as it went";
+        EXPECT_EQ(record.m_Options.m_bSky, 0);
+    }
+
+    LightSourceParams before[8];
+    std::copy(std::begin(record.m_Lights), std::end(record.m_Lights), before);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        SetLightDialog([ok](wxWindow*, LightSourceParams(&lights)[8]) {
+            lights[7].enabled = lights[7].enabled ? 0 : 1;
+            return ok;
+        });
+        window->OnCommand(C3DWindow::ID_LIGHTS);
+        EXPECT_EQ(record.m_Lights[7].enabled, ok ? 1 - before[7].enabled : before[7].enabled);
+    }
+    SetLightDialog(nullptr);
+    window->OnCommand(C3DWindow::ID_LIGHTS);
+    std::copy(std::begin(before), std::end(before), record.m_Lights);
+}
+
+TEST_F(View3DWindow, TheCollisionWizardReachesTheWindowsCamera)
+{
+    C3DWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    WizardView3D* wizard = GetWizardView3D();
+    ASSERT_NE(wizard, nullptr);
+    C3DCameraParams& camera = window->Record().m_Camera;
+    camera.m_nRelMode = 0;
+    wizard->SetRelativeVehicle(2);
+    EXPECT_EQ(camera.m_nRelMode, 2);
+    EXPECT_TRUE(camera.m_bChanged);
+    EXPECT_EQ(wizard->GetRelativeVehicle(), 2);
+    wizard->SetConstantRotation(true);
+    EXPECT_TRUE(camera.m_bConstRotation);
+    wizard->Show(true);
+    EXPECT_TRUE(WaitFor([&] { return window->IsShown(); }));
+    wizard->Show(false);
+    EXPECT_FALSE(window->IsShown());
+    camera.Reset();
 }
 
 } // namespace
