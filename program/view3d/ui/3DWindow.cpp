@@ -184,11 +184,11 @@ private:
     C3DWindow& m_owner;
 };
 
-C3DWindow::C3DWindow(wxWindow* parent, const PlanToolWindowSpec& spec)
+C3DWindow::C3DWindow(wxWindow* parent, const PlanToolWindowSpec& request)
     : CKZVXTPWindowBase(0, parent), m_Record(The3DViewRecord()), m_timer(this, kTimerId)
 {
     SetWindowStyleFlag(wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
-    SetTitle(ToolWindowCaption(spec.caption));
+    SetTitle(ToolWindowCaption(request.caption));
     m_strSkyTexture = g_pSkyTexturePath && !g_pSkyTexturePath->empty()
                           ? *g_pSkyTexturePath
                           : KZVLib::CKZVWinApp::GetModulePath() + L"sky.jpg";
@@ -202,7 +202,7 @@ C3DWindow::C3DWindow(wxWindow* parent, const PlanToolWindowSpec& spec)
     m_RenderWindow.AddListener(this);
     if (g_pRoot) g_pRoot->AddFrameListener(this);
     Bind3DEvents();
-    SetSize(spec.x, spec.y, std::max(spec.cx, 320), std::max(spec.cy, 240));
+    SetSize(request.x, request.y, std::max(request.cx, 320), std::max(request.cy, 240));
     m_tool = std::make_unique<Tool>(*this);
     m_wizard = std::make_unique<Wizard>(*this);
     SetWizardView3D(m_wizard.get());
@@ -761,11 +761,11 @@ void SetLightDialog(LightDialog dialog)
 void InstallView3DWindow(wxWindow* mainFrame)
 {
     s_mainFrame = mainFrame;
-    SetPlanToolWindowFactory(ToolSlot::View3DWnd, [](const PlanToolWindowSpec& spec) -> ToolWindow* {
+    SetPlanToolWindowFactory(ToolSlot::View3DWnd, [](const PlanToolWindowSpec& request) -> ToolWindow* {
         if (!s_mainFrame || !StartEngine()) return nullptr;
         C3DWindow* window = nullptr;
         try {
-            window = new C3DWindow(s_mainFrame, spec);
+            window = new C3DWindow(s_mainFrame, request);
             window->Hide();
             if (window->OnCreate()) return window->AsToolWindow();
         } catch (const dx::DxError& error) {

@@ -57,7 +57,7 @@ public:
     // The finite-element result the combo starts with ("Strains (I)").
     static constexpr int kFirstFEEntry = 11;
 
-    C3DWindow(wxWindow* parent, const PlanToolWindowSpec& spec);
+    C3DWindow(wxWindow* parent, const PlanToolWindowSpec& request);
     ~C3DWindow() override;
 
     // Creation steps after the window exists; false fails the creation.
