@@ -20,6 +20,7 @@
 #include "program/core/AxleLoads.h"
 #include "program/core/ProgramState.h"
 #include "program/planview/SideViewWnd.h"
+#include "program/render3d/Mesh.h"
 #include "program/scene/AdapterList.h"
 #include "program/scene/Camera.h"
 #include "program/scene/Direct3DGlobals.h"
@@ -226,6 +227,8 @@ C3DWindow::~C3DWindow()
     m_pGround = nullptr;
     m_pVehicleRoot = m_pMBRoot = nullptr;
     m_pEngineCamera = nullptr;
+    if (m_pSceneManager && refact::GetMeshSceneRoot() == m_pSceneManager->GetRootNode())
+        refact::SetMeshSceneRoot(nullptr);
     m_pSceneManager.reset();
     m_tool.reset();
 }
@@ -381,6 +384,8 @@ void C3DWindow::CreateScene()
     if (!g_pRoot) return;
     m_pGround = nullptr;
     m_pVehicleRoot = m_pMBRoot = nullptr;
+    if (m_pSceneManager && refact::GetMeshSceneRoot() == m_pSceneManager->GetRootNode())
+        refact::SetMeshSceneRoot(nullptr);
     m_pSceneManager = std::make_unique<dx::SceneManager>();
     m_pSceneManager->AddRenderQueueListener(this);
     m_pSceneManager->m_nAmbient = 0x25252525;
@@ -396,6 +401,8 @@ void C3DWindow::CreateScene()
         m_pSceneManager->GetRootNode()->AddChild(node.get());
         *holder = node.get();
     }
+    // The drawing library's 3D models hang below this scene.
+    refact::SetMeshSceneRoot(m_pSceneManager->GetRootNode());
 }
 
 bool C3DWindow::LoadSky()

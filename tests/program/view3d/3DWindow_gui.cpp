@@ -13,6 +13,7 @@
 #include "program/frame/ui/OGLOptionsDlg.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/ui/ColvexViewWnd.h"
+#include "program/render3d/Mesh.h"
 #include "program/scene/Camera.h"
 #include "program/scene/RenderWindow.h"
 #include "program/view3d/ui/3DWindow.h"
@@ -110,6 +111,7 @@ TEST_F(View3DWindow, IsMadeHiddenWithItsBarsAndCloseOnlyHides)
     EXPECT_NE(window->GetGround(), nullptr);
     EXPECT_NE(window->GetVehicleRoot(), nullptr);
     EXPECT_EQ(window->GetSceneManager()->m_nAmbient, 0x25252525u);
+    EXPECT_EQ(refact::GetMeshSceneRoot(), window->GetSceneManager()->GetRootNode()) << "models hang below the scene";
 
     ui::CommandBars* bars = window->GetCommandBars();
     ASSERT_NE(bars, nullptr);
