@@ -324,14 +324,13 @@ namespace {
 
 // The program's device on OpenGL, and a sky picture, before the window is made.
 struct OpenGLWithSky {
-    OpenGLWithSky(bool withSky)
+    enum Sky { kPicture, kMissing, kDamaged };
+    explicit OpenGLWithSky(Sky kind)
     {
-        if (withSky) {
+        if (kind == kPicture)
             folder.Write("sky.png", test_support::Png(4, 4, false, [](uint32_t, uint32_t) { return kSky; }));
-            sky = folder.Wide("sky.png");
-        } else {
-            sky = folder.Wide("missing.png");
-        }
+        if (kind == kDamaged) folder.Write("sky.png", "no picture at all");
+        sky = folder.Wide(kind == kMissing ? "missing.png" : "sky.png");
         saved = g_pSkyTexturePath;
         g_pSkyTexturePath = &sky;
     }
@@ -346,7 +345,7 @@ struct OpenGLWithSky {
 
 class View3DOnOpenGL : public OpenGLWithSky, public View3DWindow {
 protected:
-    explicit View3DOnOpenGL(bool withSky = true) : OpenGLWithSky(withSky) {}
+    explicit View3DOnOpenGL(Sky kind = kPicture) : OpenGLWithSky(kind) {}
 
     // The colours (0xRRGGBB) of the canvas's top row and of a row near its bottom.
     bool ReadRows(C3DWindow& window, uint32_t& top, uint32_t& bottom)
@@ -362,7 +361,12 @@ protected:
 
 class View3DWithoutSky : public View3DOnOpenGL {
 protected:
-    View3DWithoutSky() : View3DOnOpenGL(false) {}
+    View3DWithoutSky() : View3DOnOpenGL(kMissing) {}
+};
+
+class View3DWithDamagedSky : public View3DOnOpenGL {
+protected:
+    View3DWithDamagedSky() : View3DOnOpenGL(kDamaged) {}
 };
 
 constexpr uint32_t kGround = 0x31AA31; // RGB(49, 170, 49)
@@ -387,6 +391,24 @@ TEST_F(View3DWithoutSky, TheFirstFrameShowsTheBackgroundAboveTheHorizon)
     ASSERT_TRUE(ReadRows(*window, top, bottom));
     EXPECT_EQ(top, 0xFFFFFFu) << "the background colour, white";
     EXPECT_EQ(bottom, kGround);
+}
+
+TEST_F(View3DWithDamagedSky, SaysSoOnceAndShowsTheBackground)
+{
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > 0; }));
+    uint32_t top = 0, bottom = 0;
+    ASSERT_TRUE(ReadRows(*window, top, bottom));
+    EXPECT_EQ(top, 0xFFFFFFu);
+    EXPECT_EQ(bottom, kGround);
+    int said = 0;
+    for (const fw::MessageRecord& m : messages.service.shown)
+        if (m.text.find(L"sky") != std::wstring::npos) {
+            ++said;
+            EXPECT_EQ(m.text, L"Could not load sky texture:\n" + sky + L".");
+        }
+    EXPECT_EQ(said, 1);
 }
 
 } // namespace
