@@ -7,7 +7,9 @@
 #include "platform/ui/UiApp.h"
 #include "program/core/AxleLoads.h"
 #include "program/core/ProgramState.h"
+#include "program/core/SceneDrawing.h"
 #include "program/core/RefreshParams.h"
+#include "program/app/ProgramLinks.h"
 #include "program/collision/ui/WizardPage.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/OGLOptionsDlg.h"
@@ -261,6 +263,37 @@ TEST_F(View3DWindow, StatusBarShowsEachRefreshWhileIdleAndEverySixtiethWhilePlay
     window->TakeRefreshDuration(0.025);
     EXPECT_EQ(status.Last(), L"** 3D Refresh: 25.0 ms, 40.0 fps");
     window->StopAnimation();
+}
+
+TEST_F(View3DWindow, ChangesOfTheDrawingRepaintItOnlyWhileShown)
+{
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    Zeichna::Block* block = g_DxfDraw.GetMainBlock();
+    ASSERT_NE(block, nullptr);
+    const Tensa::AxisAlignedBox3f box(Tensa::Vector3f(0, 0, 0), Tensa::Vector3f(1, 1, 0));
+    window->GetRenderWindow().SetDirty(false);
+    block->Redraw(box, nullptr, false);
+    EXPECT_TRUE(window->GetRenderWindow().IsDirty());
+    window->Hide();
+    Settle();
+    window->GetRenderWindow().SetDirty(false);
+    block->Redraw(box, nullptr, false);
+    EXPECT_FALSE(window->GetRenderWindow().IsDirty());
+}
+
+TEST_F(View3DWindow, TheProgramResetReleasesItsDeviceObjectsAndTheNextFrameMakesThemAgain)
+{
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > 0; }));
+    ASSERT_NE(window->GetRenderWindow().GetRenderSurface(), nullptr);
+    ProgramLinks().ReleaseDeviceTextures3D();
+    EXPECT_EQ(window->GetRenderWindow().GetRenderSurface(), nullptr);
+    const int frames = window->GetFramesRendered();
+    window->Redraw();
+    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > frames; }));
+    EXPECT_NE(window->GetRenderWindow().GetRenderSurface(), nullptr);
 }
 
 TEST_F(View3DWindow, OptionsAndLightsWorkOnCopiesTakenBackOnOK)
