@@ -12,7 +12,11 @@ public:
     void MultibodyStep(double dt, bool backward) override { g_pMBSystem->Step(dt, backward); }
     bool MultibodyStopCriterion() override { return g_pMBSystem->SimStopCriterion() != 0; }
     void MultibodyStoreTimeStep() override { g_pMBSystem->StoreTimeStep(); }
-    void RefreshDisplays(double) override { RebuildVisibleDiagramWindows(); }
+    void RefreshDisplays(double) override
+    {
+        RebuildVisibleDiagramWindows();
+        RedrawVisible3DWindow();
+    }
     void EndOfPasses(double) override { RebuildVisibleDiagramWindows(); }
 };
 
@@ -24,6 +28,13 @@ void RebuildVisibleDiagramWindows()
     // The optimiser's silent passes and a switched-off redraw leave the curves for later.
     if (g_Optimizer.g_bNoScreenUpdate || (g_pRefreshParams && g_pRefreshParams->m_bNoRedraw)) return;
     for (ToolWindow* diagram : ToolWindows().All(ToolSlot::DiagramWnd)) diagram->Update();
+}
+
+void RedrawVisible3DWindow()
+{
+    if (!ToolWindows().IsShown(ToolSlot::View3DWnd)) return;
+    if (g_Optimizer.g_bNoScreenUpdate || (g_pRefreshParams && g_pRefreshParams->m_bNoRedraw)) return;
+    for (ToolWindow* view : ToolWindows().All(ToolSlot::View3DWnd)) view->Update();
 }
 
 RunCouplings& ApplicationRunCouplings()

@@ -9,3 +9,7 @@ RunCouplings& ApplicationRunCouplings();
 // Every visible diagram window rebuilds its curves and repaints, unless the
 // optimiser or the refresh settings hold screen updates back.
 void RebuildVisibleDiagramWindows();
+
+// The 3D window redraws after each pass when it is shown, held back as the
+// diagram windows are.
+void RedrawVisible3DWindow();

@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace refact {
 
@@ -138,7 +139,19 @@ void ApplyColours(dx::Node* node, const Zeichna::CDXMesh::ColorItem& item, bool&
 
 } // namespace
 
-void SetMeshSceneRoot(dx::SceneNode* root) { g_pMeshSceneRoot = root; }
+void SetMeshSceneRoot(dx::SceneNode* root)
+{
+    if (g_pMeshSceneRoot && g_pMeshSceneRoot != root) {
+        std::vector<util::ref_ptr<MeshNode>> kept;
+        for (dx::Node* child = g_pMeshSceneRoot->GetFirstChild(); child; child = child->GetNextSibling())
+            if (auto* node = dynamic_cast<MeshNode*>(child); node && node->m_pMesh) kept.emplace_back(node);
+        for (const util::ref_ptr<MeshNode>& node : kept) {
+            node->m_pMesh->m_pOwnNode = node.get();
+            g_pMeshSceneRoot->RemoveChild(node.get());
+        }
+    }
+    g_pMeshSceneRoot = root;
+}
 dx::SceneNode* GetMeshSceneRoot() { return g_pMeshSceneRoot; }
 uint32_t LastMeshNumber() { return g_nMeshCounter; }
 

@@ -48,10 +48,13 @@ private:
     // Hangs the node below the scene's root; without a scene the mesh holds it.
     void Adopt(MeshNode* node);
     util::ref_ptr<dx::SceneNode> m_pOwnNode;
+
+    friend void SetMeshSceneRoot(dx::SceneNode* root);
 };
 
 // The root the models hang below: the 3D view's scene root, null while there
-// is no 3D view (the models then keep their own nodes).
+// is no 3D view (the models then keep their own nodes). The models below the
+// root it replaces take their nodes back, so a scene may go before its models.
 void SetMeshSceneRoot(dx::SceneNode* root);
 dx::SceneNode* GetMeshSceneRoot();
 

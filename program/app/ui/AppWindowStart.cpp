@@ -37,6 +37,7 @@
 #include "program/planview/ui/DisplayDialogs.h"
 #include "program/planview/ui/PlanViewPrintout.h"
 #include "program/planview/ui/SideViewFrame.h"
+#include "program/view3d/ui/3DWindow.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/diagrams/ui/UdsWnd.h"
 #include "program/frame/ui/PrintCommentDlg.h"
@@ -149,6 +150,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallSteeringDialog();
     InstallBaseValuesDlg();
     InstallSideViewWindows(frame);
+    InstallView3DWindow(frame);
     InstallDiaWindows(frame);
     InstallUdsWindow(frame);
     InstallPrintCommentWindow(frame);
@@ -205,6 +207,7 @@ void RemovePlanViewHooks()
     RemoveVehicleSheet();
     RemoveVehicleDatabaseDialog();
     RemoveSideViewWindows();
+    RemoveView3DWindow();
     RemoveDiaWindows();
     RemoveUdsWindow();
     RemovePrintCommentWindow();

@@ -67,25 +67,28 @@ public:
 
 } // namespace
 
-TEST_F(MBRunWiring, VisibleDiagramsAreRebuiltAfterThePassAndAtTheEnd)
+TEST_F(MBRunWiring, VisibleDiagramsAreRebuiltAfterThePassAndAtTheEndThe3DWindowAfterThePass)
 {
     RunCar(0, 10.0, {StartPhase(), LevelPhase(0.0, 1000.0)}).Activate();
-    CountingDiagram shown;
+    CountingDiagram shown, view3d;
     ToolWindowRegistration a(ToolSlot::DiagramWnd, &shown);
+    ToolWindowRegistration b(ToolSlot::View3DWnd, &view3d);
     SetRunCouplings(&ApplicationRunCouplings());
     ASSERT_TRUE(SetSimTimeStep(0.001));
     struct Case {
         bool silentOptimiser;
         int rebuilds;
-    } cases[] = {{false, 2}, {true, 0}};
+        int redraws3D;
+    } cases[] = {{false, 2, 1}, {true, 0, 0}};
     for (const Case& c : cases) {
-        shown.updates = 0;
+        shown.updates = view3d.updates = 0;
         g_Optimizer.g_bNoScreenUpdate = c.silentOptimiser;
         StoppedHost host;
         ForwardRun run(host);
         run.SimulateForward();
         g_Optimizer.g_bNoScreenUpdate = false;
         EXPECT_EQ(shown.updates, c.rebuilds) << c.silentOptimiser;
+        EXPECT_EQ(view3d.updates, c.redraws3D) << c.silentOptimiser;
     }
 }
 

@@ -62,6 +62,23 @@ struct ModelMeshes : test_scene::DeviceFixture {
     refact::RenderDevice device{[] { return std::wstring(); }};
 };
 
+TEST_F(ModelMeshes, TheModelsKeepTheirNodesWhenTheSceneGoesFirst)
+{
+    Model model = Load();
+    util::ref_ptr<refact::MeshNode> held(NodeOf(*model));
+    ASSERT_EQ(root->GetChildCount(), 1);
+    refact::SetMeshSceneRoot(nullptr);
+    EXPECT_EQ(root->GetChildCount(), 0);
+    EXPECT_EQ(held->GetParent(), nullptr);
+    EXPECT_EQ(held->GetRefCount(), 2) << "the model holds its node now";
+    held = nullptr;
+    root = nullptr;
+    // The model's node outlived the scene; the model still reaches it.
+    Tensa::AxisAlignedBox3f box;
+    model->GetWorldBounds(box);
+    model.reset();
+}
+
 TEST_F(ModelMeshes, AModelStandsUprightBelowTheScenesRoot)
 {
     Model model = Load();

@@ -1,0 +1,182 @@
+#pragma once
+// The 3D window: the scene of the simulation seen through the camera of the
+// project's 3D record, a render window on its canvas that renders only when
+// marked dirty, and a frame loop on a 10 ms timer while the animation plays.
+// Closing only hides it; it lives as long as the plan view that made it.
+#include "kzvlib/ui/KZVXTPWindowBase.h"
+#include "program/planview/PlanViewHooks.h"
+#include "program/scene/FrameTime.h"
+#include "program/scene/RenderTarget.h"
+#include "program/scene/RenderWindow.h"
+#include "program/scene/SceneManager.h"
+#include "program/scene/Viewport.h"
+#include "platform/util/RefBase.h"
+#include "program/view3d/3DWindowLoop.h"
+#include "program/view3d/D3DSettings.h"
+#include "program/view3d/DrawContextDX.h"
+#include "program/view3d/View3DRecord.h"
+#include "zeichna/document/Block.h"
+#include "zeichna/render/fRect.h"
+
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class wxChoice;
+class wxKeyEvent;
+class wxTextCtrl;
+namespace ui {
+class D3DCanvas;
+}
+namespace dx {
+class Camera;
+class Entity;
+class PlaneMeshBuilder;
+class SceneNode;
+}
+
+class C3DWindow : public KZVLib::CKZVXTPWindowBase,
+                  public dx::RenderQueueListener,
+                  public dx::RenderTargetListener,
+                  public dx::FrameListener,
+                  public Zeichna::RedrawListener {
+public:
+    enum : int {
+        IDR_MENU = 104, IDR_TOOLBAR = 130, IDR_FE_TOOLBAR = 443, IDR_ACCELERATORS = 290,
+        IDC_PHOTO_ANGLE = 4001, IDC_FE_RESULT = 4002, IDC_CANVAS = 1000,
+        ID_PLAY = 8149, ID_CREATE_VIDEO = 102, ID_PLAY_VIDEO = 104, ID_PRINT = 500, ID_PREVIEW = 40002,
+        ID_LOAD_KIN3 = 32836, ID_CAMERA = 200, ID_VIEW_FIRST = 7052, ID_VIEW_LAST = 7056, ID_LIGHTS = 321,
+        ID_OPTIONS = 32823, ID_CUSTOMIZE = 35001, ID_NOTHING = 32831,
+        // The photograph on the film plane.
+        ID_PHOTO_LOAD = 400, ID_PHOTO_PLACE = 401, ID_PHOTO_MOVE = 402, ID_PHOTO_FRONT = 403, ID_PHOTO_SHOW = 404,
+        ID_PHOTO_FIT = 390, ID_PHOTO_CLEAR = 391,
+        kTimerId = 1,
+    };
+    // The finite-element result the combo starts with ("Strains (I)").
+    static constexpr int kFirstFEEntry = 11;
+
+    C3DWindow(wxWindow* parent, const PlanToolWindowSpec& request);
+    ~C3DWindow() override;
+
+    // Creation steps after the window exists; false fails the creation.
+    bool OnCreate();
+    ToolWindow* AsToolWindow();
+
+    // Marks the render window dirty and repaints, at once when now is set.
+    void Redraw(bool now = false);
+    bool RedrawNotify(const Tensa::AxisAlignedBox3f* box, bool dropCaches) override;
+    void ApplyDeviceSettings(const D3DSettings& settings);
+    void ReleaseDeviceTextures();
+    // The render window's device objects, made anew at the next frame.
+    void ReleaseRenderWindowObjects();
+    void ReloadMenu();
+    void StartAnimation();
+    void StopAnimation();
+
+    // The frame loop; the engine calls the listeners from within OnTimer.
+    void OnTimer();
+    bool OnFrameStarted(const dx::FrameEvent& event) override;
+    bool OnFrameEnded(const dx::FrameEvent&) override { return true; }
+    void OnPreTargetUpdate(dx::RenderTarget* target) override;
+    void OnPostTargetUpdate(dx::RenderTarget* target) override;
+    bool OnRenderQueueStarted(const dx::RenderQueueEvent&) override { return true; }
+    bool OnRenderQueueEnded(const dx::RenderQueueEvent&) override { return true; }
+    // The refresh of the own render window took that many seconds.
+    void TakeRefreshDuration(double seconds);
+
+    void OnPaint();
+    void OnSizeEvent(int cx, int cy);
+    void OnMoveEvent();
+    void OnExitSizeMove();
+    // True when the size-or-move loop ended: no size event for a while.
+    bool EndSizeMoveIfQuiet();
+    void OnShowWindow(bool show);
+    void OnKeyDown(int keyCode, bool control, bool shift);
+    void OnCommand(int id);
+    void OnFEResultSelected();
+    void OnOptions();
+    void OnLightDialog();
+    void OnCustomize();
+
+    CView3DRecord& Record() { return m_Record; }
+    ui::D3DCanvas* GetCanvas() const { return m_canvas; }
+    wxChoice* GetFEResultCombo() const { return m_feCombo; }
+    wxTextCtrl* GetPhotoAngleEdit() const { return m_photoAngle; }
+    dx::RenderWindow& GetRenderWindow() { return m_RenderWindow; }
+    dx::Viewport& GetViewport() { return m_Viewport; }
+    dx::SceneManager* GetSceneManager() const { return m_pSceneManager.get(); }
+    dx::Camera* GetEngineCamera() const { return m_pEngineCamera.get(); }
+    dx::Entity* GetGround() const { return m_pGround; }
+    dx::SceneNode* GetVehicleRoot() const { return m_pVehicleRoot; }
+    dx::SceneNode* GetMBRoot() const { return m_pMBRoot; }
+    const D3DSettings& GetD3DSettings() const { return m_D3DSettings; }
+    bool IsSuspended() const { return m_bSuspended; }
+    bool IsPlaying() const { return m_bPlaying; }
+    double GetRefreshRate() const { return m_RefreshRate.Rate(); }
+    // How many frames the render window rendered since the window was made.
+    int GetFramesRendered() const { return m_nFramesRendered; }
+
+    std::wstring m_strSkyTexture;
+    Zeichna::fRect m_FilmRect;       // [m], the camera's film
+    double m_tStart = 0, m_tEnd = 0; // playback range [s]
+    double m_dSpeed = 1.0;           // 1 / the slow-motion ratio
+    double m_tAnim = 0;              // the animation time shown [s]
+    bool m_bAnimTime = false;
+
+private:
+    class Tool;
+    class Wizard;
+
+    bool CreateCommandBars();
+    void ShowBars();
+    void SetToolTips();
+    void CreateScene();
+    bool LoadSky();
+    void CreateGround();
+    void CreateCamera();
+    // Until the scene's drawing exists, a frame only places the camera.
+    void OnPreViewportUpdate(dx::Viewport* viewport) override;
+    void RenderFrame();
+    void Bind3DEvents();
+
+    CView3DRecord& m_Record;
+    ui::D3DCanvas* m_canvas = nullptr;
+    wxChoice* m_feCombo = nullptr;
+    wxTextCtrl* m_photoAngle = nullptr;
+    wxWindow* m_barStrip = nullptr;
+    int m_nToolbarId = 0, m_nFEBarId = 0;
+    wxTimer m_timer;
+    bool m_bFirstShow = true;
+    bool m_bSuspended = false;
+    bool m_bInSizeMove = false;
+    long m_nLastSizeEvent = 0; // [ms], the toolkit's clock
+    bool m_bPlaying = false;
+    D3DSettings m_D3DSettings;
+    dx::RenderWindow m_RenderWindow{1000};
+    dx::Viewport m_Viewport;
+    std::unique_ptr<dx::SceneManager> m_pSceneManager;
+    util::ref_ptr<dx::Camera> m_pEngineCamera;
+    dx::SceneNode* m_pVehicleRoot = nullptr;
+    dx::SceneNode* m_pMBRoot = nullptr;
+    dx::Entity* m_pGround = nullptr;
+    util::ref_ptr<dx::PlaneMeshBuilder> m_pGroundBuilder;
+    DrawContextDX m_DrawContext;
+    double m_dRefreshStart = 0; // [s], the cycle clock
+    RefreshRateMeter m_RefreshRate;
+    int m_nFramesRendered = 0;
+    std::unique_ptr<Tool> m_tool;
+    std::unique_ptr<Wizard> m_wizard;
+};
+
+// The one 3D window, from the end of its constructor until its destructor.
+extern C3DWindow* g_p3DWindow;
+
+// The light dialog over copies of the eight light records; true on OK.
+using LightDialog = std::function<bool(wxWindow* parent, LightSourceParams (&lights)[8])>;
+void SetLightDialog(LightDialog dialog);
+
+// The plan view's slot makes the window through this factory.
+void InstallView3DWindow(wxWindow* mainFrame);
+void RemoveView3DWindow();
