@@ -47,6 +47,9 @@ public:
 
     // Modal through ui::RunModal; IDOK or IDCANCEL.
     int DoModal();
+    // What the Apply button does; false, with the refusing page in front,
+    // when a page refused.
+    bool Apply() { return ApplyPages(); }
 
     int OnInitDialog() override;
     void OnOK() override;

@@ -138,6 +138,23 @@ public:
     void GetSystemProperties(CMBSystemProps& props, int32_t system) const;
     void SetSystemProperties(const CMBSystemProps& props, int32_t system);
     void GetSubsystemBodyIndices(int32_t system, std::vector<int>& indices) const;
+
+    // Subsystems for the editing pages: system is a System number, -1 all bodies.
+    // Elements counted by their first body; the whole list for -1.
+    int GetBodyCount(int32_t system) const;
+    int GetJointCount(int32_t system) const;
+    int GetSpringDamperCount(int32_t system) const;
+    // Smallest corner of the box around the bodies' boxes at their current
+    // poses; zero without bodies.
+    Tensa::Vector3d GetSubsystemMinCorner(int32_t system) const;
+    // Of the subsystem's first body in list order; zero without one.
+    Tensa::Vector3d GetSubsystemInitAngles(int32_t system) const;
+    Tensa::Vector3d GetSubsystemInitVelocity(int32_t system) const;
+    // Moves the initial poses so that the smallest corner lies at p.
+    void MoveSubsystemTo(int32_t system, const Tensa::Vector3d& p);
+    // Turns the subsystem about its first body, which ends with the ZYX angles.
+    void RotateSubsystemTo(int32_t system, const Tensa::Vector3d& angles);
+    void SetSubsystemVelocity(int32_t system, const Tensa::Vector3d& v);
     void SaveInitialStates(std::vector<MBInitialState>& states) const;
     void RestoreInitialStates(const std::vector<MBInitialState>& states);
     void TransformBodies(const Tensa::AffineTransformation3d& t);

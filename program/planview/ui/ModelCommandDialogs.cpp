@@ -2,6 +2,7 @@
 
 #include "kzvlib/ui/RSSDialog.h"
 #include "platform/ui/Modal.h"
+#include "program/multibody/ui/MBSysPSheet.h"
 #include "program/planview/ModelCommandHooks.h"
 
 #include <string>
@@ -42,9 +43,11 @@ void InstallModelCommandDialogs(wxWindow* parent)
         dialog.SetFeedAddress(feed.address);
         ui::RunModal(dialog);
     };
+    InstallMultibodySheet();
 }
 
 void RemoveModelCommandDialogs()
 {
     TheModelCommandHooks().newsDialog = nullptr;
+    RemoveMultibodySheet();
 }
