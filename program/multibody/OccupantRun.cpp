@@ -92,7 +92,7 @@ OccupantRunResult RunOccupantCalculation(CMBSystem& s, int vehicle, bool adjustB
         s.AssembleJoints(true);
         s.InitSimulation(t0);
         const Tensa::Vector3d v = car.GetDynParams().GetVel();
-        for (auto& b : s.m_Bodies) b->SetInitVelocity(v);
+        s.SetSubsystemVelocity(-1, v);
         s.AttachSeatSprings(adjustBeltPoints);
         s.InitSimulation(t0);
         s.BuildODEWorld();

@@ -2,6 +2,7 @@
 // The contacts page of the multibody sheet: which bodies the chosen body may
 // touch, as ticks in a list of all bodies.
 #include "platform/ui/Dialog.h"
+#include "program/multibody/ui/MBPage.h"
 
 #include <cstdint>
 
@@ -10,7 +11,7 @@ class wxCheckListBox;
 class wxChoice;
 class wxContextMenuEvent;
 
-class CPMBSysContacts : public ui::PropertyPage {
+class CPMBSysContacts : public ui::PropertyPage, public CMBSheetPage {
 public:
     static constexpr int kTemplateId = 1013;
     static constexpr uint32_t kTitle = 6337;
@@ -25,7 +26,7 @@ public:
     explicit CPMBSysContacts(wxWindow* parent);
 
     // The sheet's working copy (not owned).
-    void SetSystem(CMBSystem* system) { m_pSystem = system; }
+    void SetSystem(CMBSystem* system) override { m_pSystem = system; }
     CMBSystem* GetSystem() const { return m_pSystem; }
 
     int OnInitDialog() override;

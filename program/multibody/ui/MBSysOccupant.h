@@ -2,6 +2,7 @@
 // The occupant page of the multibody sheet: the seat position and time range
 // of the occupant model, and the calculation that moves the seated model
 // along with a vehicle's stored motion.
+#include "program/multibody/ui/MBPage.h"
 #include "tavlin/DDXButtons.h"
 #include "tavlin/DDXEdit.h"
 #include "tavlin/ui/DDXDialogBase.h"
@@ -26,7 +27,7 @@ protected:
     ~MBSheetLink() = default;
 };
 
-class CPMBSysOccupant : public Tavlin::DDXDialogBase<ui::PropertyPage> {
+class CPMBSysOccupant : public Tavlin::DDXDialogBase<ui::PropertyPage>, public CMBSheetPage {
 public:
     static constexpr int kTemplateId = 286;
     static constexpr uint32_t kTitle = 6335;
@@ -46,7 +47,7 @@ public:
     explicit CPMBSysOccupant(wxWindow* parent);
 
     // The sheet's working copy (not owned).
-    void SetSystem(CMBSystem* system) { m_pSystem = system; }
+    void SetSystem(CMBSystem* system) override { m_pSystem = system; }
     CMBSystem* GetSystem() const { return m_pSystem; }
 
     int OnInitDialog() override;

@@ -1,5 +1,7 @@
 #include "program/multibody/ui/MBSysContacts.h"
 #include "program/multibody/ui/MBSysOccupant.h"
+#include "program/multibody/ui/MBSysPSheet.h"
+#include "program/multibody/ui/MBSysSettings.h"
 
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/fw/EventPump.h"
@@ -17,44 +19,17 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/scrolbar.h>
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
 namespace {
-
-// The pages in a sheet of their own that commits its working copy into the
-// program's system as the multibody sheet does.
-class HostSheet : public ui::PropertySheet, public MBSheetLink {
-public:
-    explicit HostSheet(const CMBSystem& start) : ui::PropertySheet("Multibody", nullptr), working(start)
-    {
-        occupant = new CPMBSysOccupant(GetBookCtrl());
-        contacts = new CPMBSysContacts(GetBookCtrl());
-        occupant->SetSystem(&working);
-        contacts->SetSystem(&working);
-        AddPage(occupant);
-        AddPage(contacts);
-    }
-    bool ApplySheet() override
-    {
-        ++applies;
-        PropertyPage* active = GetActivePage();
-        if (active && !active->OnKillActive()) return false;
-        *g_pMBSystem = working;
-        return true;
-    }
-    void SetCalculating(bool on) override { calculating.push_back(on); }
-
-    CMBSystem working;
-    CPMBSysOccupant* occupant;
-    CPMBSysContacts* contacts;
-    int applies = 0;
-    std::vector<bool> calculating;
-};
 
 class MBSysPages : public AppTest {
 protected:
@@ -104,14 +79,15 @@ protected:
         car.WriteDataSetFw(false);
     }
 
-    // Opens the sheet on the page and lets act work in it.
-    void Run(int page, const std::function<void(HostSheet&)>& act)
+    // Opens the sheet on the page (0 occupant, 1 contacts, 2 settings) and lets act work in it.
+    void Run(int page, const std::function<void(CMBSysPSheet&)>& act)
     {
-        auto* sheet = new HostSheet(program);
+        auto* sheet = new CMBSysPSheet(nullptr);
         ui::ScopedModalAnswer answer([&](wxDialog& d) {
             d.Show();
             ui::RunPendingEvents();
-            sheet->SetActivePage(page);
+            ui::PropertyPage* pages[3] = {sheet->m_pOccupant, sheet->m_pContacts, sheet->m_pSettings};
+            sheet->SetActivePage(sheet->IndexOf(pages[page]));
             ui::RunPendingEvents();
             act(*sheet);
             const int code = d.IsShown() ? wxID_CANCEL : d.GetReturnCode();
@@ -144,13 +120,15 @@ TEST_F(MBSysPages, ContactsListNeedsTwoBodies)
         SCOPED_TRACE(c.bodies);
         program.Clear();
         AddBodies(program, c.bodies);
-        Run(1, [&](HostSheet& sheet) {
-            auto* list = ui::FindControlAs<wxCheckListBox>(sheet.contacts, CPMBSysContacts::IDC_MB_CONTACTLIST);
-            auto* combo = ui::FindControlAs<wxChoice>(sheet.contacts, CPMBSysContacts::IDC_MB_BODY);
+        Run(1, [&](CMBSysPSheet& sheet) {
+            auto* list = ui::FindControlAs<wxCheckListBox>(sheet.m_pContacts, CPMBSysContacts::IDC_MB_CONTACTLIST);
+            auto* combo = ui::FindControlAs<wxChoice>(sheet.m_pContacts, CPMBSysContacts::IDC_MB_BODY);
             EXPECT_EQ(list->IsEnabled(), c.enabled);
             EXPECT_EQ(list->GetCount(), unsigned(c.bodies));
             EXPECT_EQ(combo->GetSelection(), c.comboSelection);
-            if (c.bodies > 0) EXPECT_EQ(combo->GetString(0), "01 - B1");
+            if (c.bodies > 0) {
+                EXPECT_EQ(combo->GetString(0), "01 - B1");
+            }
             // Without a chosen body, OK stores nothing.
             ui::drive::Click(Control(&sheet, wxID_OK));
         });
@@ -160,27 +138,27 @@ TEST_F(MBSysPages, ContactsListNeedsTwoBodies)
 TEST_F(MBSysPages, ContactsAreSymmetricAndCheckAllStoresThemOnOk)
 {
     AddBodies(program, 3);
-    Run(1, [&](HostSheet& sheet) {
-        auto* list = ui::FindControlAs<wxCheckListBox>(sheet.contacts, CPMBSysContacts::IDC_MB_CONTACTLIST);
-        auto* combo = ui::FindControlAs<wxChoice>(sheet.contacts, CPMBSysContacts::IDC_MB_BODY);
+    Run(1, [&](CMBSysPSheet& sheet) {
+        auto* list = ui::FindControlAs<wxCheckListBox>(sheet.m_pContacts, CPMBSysContacts::IDC_MB_CONTACTLIST);
+        auto* combo = ui::FindControlAs<wxChoice>(sheet.m_pContacts, CPMBSysContacts::IDC_MB_BODY);
         ASSERT_EQ(combo->GetSelection(), 0);
         // A body never touches itself; the others start allowed.
         EXPECT_FALSE(list->IsChecked(0));
         EXPECT_TRUE(list->IsChecked(2));
         ui::drive::Tick(list, 2);
-        EXPECT_TRUE(sheet.contacts->IsModified());
+        EXPECT_TRUE(sheet.m_pContacts->IsModified());
         ui::drive::Select(combo, 2);
-        EXPECT_FALSE(sheet.working.IsContactEnabled(0, 2));
+        EXPECT_FALSE(sheet.GetWorkingCopy()->IsContactEnabled(0, 2));
         EXPECT_FALSE(list->IsChecked(0));
         EXPECT_TRUE(list->IsChecked(1));
 
         // The page's menu command checks every item; OK stores them.
         wxCommandEvent command(wxEVT_MENU, ui::ToWindowId(CPMBSysContacts::ID_MB_CHECKALL));
-        sheet.contacts->GetEventHandler()->ProcessEvent(command);
+        sheet.m_pContacts->GetEventHandler()->ProcessEvent(command);
         for (unsigned i = 0; i < list->GetCount(); ++i) EXPECT_TRUE(list->IsChecked(i));
         ui::drive::Click(Control(&sheet, wxID_OK));
-        EXPECT_TRUE(sheet.working.IsContactEnabled(2, 0));
-        EXPECT_TRUE(sheet.working.IsContactEnabled(2, 1));
+        EXPECT_TRUE(sheet.GetWorkingCopy()->IsContactEnabled(2, 0));
+        EXPECT_TRUE(sheet.GetWorkingCopy()->IsContactEnabled(2, 1));
     });
 }
 
@@ -205,8 +183,8 @@ TEST_F(MBSysPages, OccupantPageNeedsAVehicleAttachedSpring)
     for (const bool attached : {false, true}) {
         SCOPED_TRACE(attached);
         if (attached) AddSeatSprings(program);
-        Run(0, [&](HostSheet& sheet) {
-            for (int id : ids) EXPECT_EQ(Control(sheet.occupant, id)->IsEnabled(), attached) << id;
+        Run(0, [&](CMBSysPSheet& sheet) {
+            for (int id : ids) EXPECT_EQ(Control(sheet.m_pOccupant, id)->IsEnabled(), attached) << id;
         });
     }
 }
@@ -215,13 +193,13 @@ TEST_F(MBSysPages, OccupantEndTimeNotAfterTheStartIsStoredJustAfterIt)
 {
     AddBodies(program, 1);
     AddSeatSprings(program);
-    Run(0, [&](HostSheet& sheet) {
-        ui::drive::TypeOver(Control(sheet.occupant, CPMBSysOccupant::IDC_START_TIME), "2");
-        ui::drive::TypeOver(Control(sheet.occupant, CPMBSysOccupant::IDC_END_TIME), "1");
-        EXPECT_TRUE(sheet.occupant->IsModified());
+    Run(0, [&](CMBSysPSheet& sheet) {
+        ui::drive::TypeOver(Control(sheet.m_pOccupant, CPMBSysOccupant::IDC_START_TIME), "2");
+        ui::drive::TypeOver(Control(sheet.m_pOccupant, CPMBSysOccupant::IDC_END_TIME), "1");
+        EXPECT_TRUE(sheet.m_pOccupant->IsModified());
         ui::drive::Click(Control(&sheet, wxID_OK));
-        EXPECT_DOUBLE_EQ(sheet.working.m_dOccupantStartTime, 2.0);
-        EXPECT_DOUBLE_EQ(sheet.working.m_dOccupantEndTime, 2.001);
+        EXPECT_DOUBLE_EQ(sheet.GetWorkingCopy()->m_dOccupantStartTime, 2.0);
+        EXPECT_DOUBLE_EQ(sheet.GetWorkingCopy()->m_dOccupantEndTime, 2.001);
     });
 }
 
@@ -237,22 +215,26 @@ TEST_F(MBSysPages, OccupantCalculationCommitsTheBeltSwitchAndLocksTheSheetWhileI
     std::vector<MBInitialState> before;
     program.SaveInitialStates(before);
     fw::ScopedEventPump events;
-    Run(0, [&](HostSheet& sheet) {
-        auto* belt = ui::FindControlAs<wxCheckBox>(sheet.occupant, CPMBSysOccupant::IDC_BELT_POINTS);
-        auto* calculate = Control(sheet.occupant, CPMBSysOccupant::IDC_CALCULATE);
+    Run(0, [&](CMBSysPSheet& sheet) {
+        auto* belt = ui::FindControlAs<wxCheckBox>(sheet.m_pOccupant, CPMBSysOccupant::IDC_BELT_POINTS);
+        auto* calculate = Control(sheet.m_pOccupant, CPMBSysOccupant::IDC_CALCULATE);
         ui::drive::Click(belt);
-        EXPECT_TRUE(sheet.occupant->IsModified());
-        // An event pumped during the calculation sees the button disabled.
-        bool sawDisabled = false;
+        EXPECT_TRUE(sheet.m_pOccupant->IsModified());
+        // An event pumped during the calculation finds the sheet locked.
+        std::vector<wxWindow*> locked = {calculate, Control(&sheet, ui::IDOK), Control(&sheet, ui::IDCANCEL),
+                                         Control(&sheet, ui::PropertySheet::kApplyId)};
+        int enabledDuring = -1;
         events.pump.queue.push_back({fw::PendingEvent::Other, 0});
         events.pump.onDispatch = [&](const fw::PendingEvent&) {
-            sawDisabled = !calculate->IsEnabled() && sheet.occupant->IsCalculating();
+            EXPECT_TRUE(sheet.IsCalculating());
+            enabledDuring = 0;
+            for (wxWindow* w : locked) enabledDuring += w->IsEnabled();
         };
         ui::drive::Click(calculate);
-        EXPECT_EQ(sheet.applies, 1);
-        EXPECT_TRUE(sawDisabled);
-        EXPECT_EQ(sheet.calculating, (std::vector<bool>{true, false}));
-        EXPECT_TRUE(calculate->IsEnabled());
+        EXPECT_EQ(enabledDuring, 0);
+        EXPECT_EQ(sheet.WorkingCopy().CommitCount(), 1);
+        EXPECT_FALSE(sheet.IsCalculating());
+        for (wxWindow* w : {locked[0], locked[1], locked[2]}) EXPECT_TRUE(w->IsEnabled());
         EXPECT_EQ(program.m_nAdjustBeltPoints, 0);
     });
     // The program's system keeps its bodies and gets its initial states back.
@@ -272,13 +254,119 @@ TEST_F(MBSysPages, OccupantCalculationWithoutAVehicleStopsAfterTheApply)
     AddBodies(program, 1);
     AddSeatSprings(program);
     program.SetActive(false);
-    Run(0, [&](HostSheet& sheet) {
-        ui::drive::Click(Control(sheet.occupant, CPMBSysOccupant::IDC_CALCULATE));
-        EXPECT_EQ(sheet.applies, 1);
+    Run(0, [&](CMBSysPSheet& sheet) {
+        ui::drive::Click(Control(sheet.m_pOccupant, CPMBSysOccupant::IDC_CALCULATE));
+        EXPECT_FALSE(sheet.IsCalculating());
     });
     EXPECT_TRUE(program.Body(0).m_History.empty());
     EXPECT_FALSE(program.IsActive());
     EXPECT_TRUE(messages.service.shown.empty());
+}
+
+// --- Settings ---
+
+using Settings = CPMBSysSettings;
+constexpr double kDeg = 3.14159265358979323846 / 180;
+
+void Enter(wxWindow* page, int id, const char* text)
+{
+    auto* edit = ui::FindControlAs<wxTextCtrl>(page, id);
+    ui::drive::TypeOver(edit, text);
+    ui::drive::Leave(edit);
+}
+
+// Two pedestrians' bodies (System 30000 and 30001), two bodies each, and the
+// first pedestrian's bodies joined.
+void MakePedestrians(CMBSystem& s)
+{
+    for (int i = 0; i < 4; ++i) {
+        CMultiBodyElement& b = *s.AddBody();
+        b.m_strName = L"B" + std::to_wstring(i + 1);
+        b.System = 30000 + i / 2;
+        b.SetInitPos({2.0 * i, 1.0 * i, 1});
+        b.SetInitVelocity({double(i), 0, 0});
+    }
+    CMBJoint& j = *s.AddJoint();
+    j.m_nBody1 = 0;
+    j.m_nBody2 = 1;
+    j.m_pBody1 = &s.Body(0);
+    j.m_pBody2 = &s.Body(1);
+    j.JointPos1 = {1, 0, 0};
+    j.JointPos2 = {-1, 0, 0};
+}
+
+TEST_F(MBSysPages, SettingsMovesAWholeSubsystemByItsBoxAndLeavesTheOthers)
+{
+    MakePedestrians(program);
+    Run(2, [&](CMBSysPSheet& sheet) {
+        Settings& page = *sheet.m_pSettings;
+        CMBSystem& copy = *sheet.GetWorkingCopy();
+        const Tensa::Vector3d otherBefore = copy.Body(2).m_InitPos;
+        ui::drive::Select(Control(&page, Settings::IDC_SUBSYSTEM), 1);
+        ASSERT_EQ(page.GetFilter(), 30000);
+        ui::drive::Click(Control(&page, Settings::IDC_SCOPE_SYSTEM));
+        EXPECT_TRUE(Control(&page, Settings::IDC_X)->IsEnabled());
+        EXPECT_EQ(ui::FindControl(&page, Settings::IDC_LABEL_X)->GetLabel(), "xmin:");
+        Enter(&page, Settings::IDC_X, "5");
+        EXPECT_NEAR(copy.GetSubsystemMinCorner(30000).x, 5.0, 1e-4);
+        EXPECT_EQ(copy.Body(2).m_InitPos, otherBefore);
+        EXPECT_TRUE(page.IsModified());
+        // Leaving the page gives the subsystem its first body's velocity.
+        sheet.SetActivePage(sheet.IndexOf(sheet.m_pOccupant));
+        EXPECT_NEAR(copy.Body(1).m_InitVel.x, 0.0, 1e-9);
+        EXPECT_NEAR(copy.Body(3).m_InitVel.x, 3.0, 1e-9);
+    });
+}
+
+TEST_F(MBSysPages, SettingsRightViewShowsMinusAngleYAndScrollsRound)
+{
+    MakePedestrians(program);
+    program.Body(0).SetInitPhi({0, 20 * kDeg, 0});
+    Run(2, [&](CMBSysPSheet& sheet) {
+        Settings& page = *sheet.m_pSettings;
+        CMBSystem& copy = *sheet.GetWorkingCopy();
+        auto* phi = ui::FindControlAs<wxTextCtrl>(&page, Settings::IDC_PHI);
+        ui::drive::Click(Control(&page, Settings::IDC_VIEW_RIGHT));
+        EXPECT_EQ(phi->GetValue(), "-20.0");
+        EXPECT_EQ(page.GetAngleScrollPosition(), -20);
+        Enter(&page, Settings::IDC_PHI, "10");
+        EXPECT_NEAR(copy.Body(0).m_InitPhi.y, -10 * kDeg, 1e-9);
+        EXPECT_EQ(page.GetAngleScrollPosition(), 10);
+
+        // The bar's left end, then one line step further left.
+        page.OnAngleScroll(6, 0);
+        EXPECT_EQ(page.GetAngleScrollPosition(), -180);
+        EXPECT_EQ(phi->GetValue(), "-180.0");
+        wxScrollEvent lineLeft(wxEVT_SCROLL_LINEUP, ui::ToWindowId(Settings::IDC_ANGLE_SCROLL), 0,
+                               wxHORIZONTAL);
+        lineLeft.SetEventObject(Control(&page, Settings::IDC_ANGLE_SCROLL));
+        Control(&page, Settings::IDC_ANGLE_SCROLL)->GetEventHandler()->ProcessEvent(lineLeft);
+        EXPECT_EQ(page.GetAngleScrollPosition(), 179);
+        EXPECT_NEAR(copy.Body(0).m_InitPhi.y, -179 * kDeg, 1e-9);
+    });
+}
+
+TEST_F(MBSysPages, SettingsOneBodyScopeTurnsTheBodyAndAssemblesTheJoints)
+{
+    MakePedestrians(program);
+    Run(2, [&](CMBSysPSheet& sheet) {
+        Settings& page = *sheet.m_pSettings;
+        CMBSystem& copy = *sheet.GetWorkingCopy();
+        ASSERT_EQ(page.GetScope(), kMBOneBody);
+        for (int id : {Settings::IDC_X, Settings::IDC_Y, Settings::IDC_Z, Settings::IDC_VXY, Settings::IDC_PHIVEL,
+                       Settings::IDC_VZ})
+            EXPECT_FALSE(Control(&page, id)->IsEnabled()) << id;
+        EXPECT_TRUE(Control(&page, Settings::IDC_PHI)->IsEnabled());
+        EXPECT_EQ(ui::FindControl(&page, Settings::IDC_LABEL_X)->GetLabel(), "xpos:");
+        // Body 1 turned by 90 degrees: its joint point (1, 0, 0) goes to (0, 1, 1),
+        // and the assembly brings the second body's point (-1, 0, 0) there.
+        Enter(&page, Settings::IDC_PHI, "90");
+        EXPECT_NEAR(copy.Body(0).m_InitPhi.z, 90 * kDeg, 1e-9);
+        ASSERT_NEAR(copy.Body(1).m_InitPhi.z, 0.0, 1e-9);
+        const Tensa::Vector3d second = copy.Body(1).m_InitPos + Tensa::Vector3d(-1, 0, 0);
+        EXPECT_NEAR(second.x, 0.0, 1e-3);
+        EXPECT_NEAR(second.y, 1.0, 1e-3);
+    });
 }
 
 } // namespace
