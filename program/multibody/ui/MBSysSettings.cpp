@@ -14,6 +14,7 @@
 #include "program/multibody/ui/PMBSysBodies.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
@@ -104,7 +105,7 @@ void CPMBSysSettings::BuildLayout()
 
     // The toolkit's scroll events as the step codes of the angle's rule.
     const struct {
-        wxEventType type;
+        wxEventTypeTag<wxScrollEvent> type;
         int code;
     } scrolls[] = {
         {wxEVT_SCROLL_LINEUP, ui::SB_LINEUP},         {wxEVT_SCROLL_LINEDOWN, ui::SB_LINEDOWN},

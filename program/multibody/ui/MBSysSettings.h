@@ -44,13 +44,13 @@ public:
     int32_t GetScope() const { return m_nScope; }
     int GetAngleScrollPosition() const { return m_nAnglePos; }
 
-    Tavlin::DDXDoubleSpin m_x{IDC_X, IDC_X_SPIN, Tavlin::DDXControl::Immediate};
-    Tavlin::DDXDoubleSpin m_y{IDC_Y, IDC_Y_SPIN, Tavlin::DDXControl::Immediate};
-    Tavlin::DDXDoubleSpin m_z{IDC_Z, IDC_Z_SPIN, Tavlin::DDXControl::Immediate};
-    Tavlin::DDXDoubleSpin m_phi{IDC_PHI, IDC_PHI_SPIN, Tavlin::DDXControl::Immediate};
-    Tavlin::DDXDoubleSpin m_vxy{IDC_VXY, IDC_VXY_SPIN, Tavlin::DDXControl::Immediate};
-    Tavlin::DDXDoubleSpin m_phiVel{IDC_PHIVEL, IDC_PHIVEL_SPIN, Tavlin::DDXControl::Immediate};
-    Tavlin::DDXDoubleSpin m_vz{IDC_VZ, IDC_VZ_SPIN, Tavlin::DDXControl::Immediate};
+    Tavlin::DDXDoubleSpin m_x{IDC_X, IDC_X_SPIN, Tavlin::DDXControl::OnKillFocus};
+    Tavlin::DDXDoubleSpin m_y{IDC_Y, IDC_Y_SPIN, Tavlin::DDXControl::OnKillFocus};
+    Tavlin::DDXDoubleSpin m_z{IDC_Z, IDC_Z_SPIN, Tavlin::DDXControl::OnKillFocus};
+    Tavlin::DDXDoubleSpin m_phi{IDC_PHI, IDC_PHI_SPIN, Tavlin::DDXControl::OnKillFocus};
+    Tavlin::DDXDoubleSpin m_vxy{IDC_VXY, IDC_VXY_SPIN, Tavlin::DDXControl::OnKillFocus};
+    Tavlin::DDXDoubleSpin m_phiVel{IDC_PHIVEL, IDC_PHIVEL_SPIN, Tavlin::DDXControl::OnKillFocus};
+    Tavlin::DDXDoubleSpin m_vz{IDC_VZ, IDC_VZ_SPIN, Tavlin::DDXControl::OnKillFocus};
 
 protected:
     void PreTranslateData(ui::DataExchange* pDX) override;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace {
@@ -73,9 +74,12 @@ protected:
         system.SaveInitialStates(after);
         ASSERT_EQ(after.size(), m_before.size());
         for (size_t i = 0; i < after.size(); ++i) {
-            EXPECT_EQ(after[i].m_Pos, m_before[i].m_Pos);
-            EXPECT_EQ(after[i].m_Phi, m_before[i].m_Phi);
-            EXPECT_EQ(after[i].m_Vel, m_before[i].m_Vel);
+            // The angles come back through the body's rotation: to rounding.
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(after[i].m_Pos[k], m_before[i].m_Pos[k]);
+                EXPECT_NEAR(after[i].m_Phi[k], m_before[i].m_Phi[k], 1e-12);
+                EXPECT_EQ(after[i].m_Vel[k], m_before[i].m_Vel[k]);
+            }
         }
         EXPECT_FALSE(system.IsActive());
         EXPECT_EQ(system.m_nOccupantCar, -1);
@@ -172,7 +176,10 @@ TEST_F(OccupantRun, WithoutAUsableVehicleNothingChanges)
     // Vehicle 0 loses its stored states for the last case.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.result == OccupantRunResult::kNoStartState) g_Cars[0].InitDataSets();
+        if (c.result == OccupantRunResult::kNoStartState) {
+            g_Cars[0].~CCar();
+            new (&g_Cars[0]) CCar();
+        }
         CountingDisplay display;
         EXPECT_EQ(RunOccupantCalculation(system, c.vehicle, true, display), c.result);
         EXPECT_TRUE(display.progress.empty());

@@ -342,7 +342,14 @@ TEST_F(MBSysPages, SettingsRightViewShowsMinusAngleYAndScrollsRound)
         lineLeft.SetEventObject(Control(&page, Settings::IDC_ANGLE_SCROLL));
         Control(&page, Settings::IDC_ANGLE_SCROLL)->GetEventHandler()->ProcessEvent(lineLeft);
         EXPECT_EQ(page.GetAngleScrollPosition(), 179);
-        EXPECT_NEAR(copy.Body(0).m_InitPhi.y, -179 * kDeg, 1e-9);
+        EXPECT_EQ(phi->GetValue(), "179.0");
+        // The body keeps its angles read back from the rotation: compare rotations.
+        const Tensa::Vector3d& a = copy.Body(0).m_InitPhi;
+        Tensa::Matrix3d stored, wanted;
+        stored.RotZYX(a.x, a.y, a.z);
+        wanted.RotZYX(0, -179 * kDeg, 0);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(stored(r, c), wanted(r, c), 1e-9) << r << c;
     });
 }
 
