@@ -3,6 +3,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DrawingSurface.h"
+#include "platform/ui/Modal.h"
 #include "program/app/ui/WxDialogItemTexts.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/MessageBoxes.h"
@@ -313,7 +314,7 @@ void CPMBSysSettings::OnSystemSettings()
     if (!m_pSystem || m_pSystem->BodyCount() == 0) return;
     CMBSysProperties dialog(nullptr);
     m_pSystem->GetSystemProperties(dialog.m_Props, m_nFilter);
-    if (dialog.DoModal() != ui::IDOK) return;
+    if (ui::RunModal(dialog) != wxID_OK) return;
     m_pSystem->SetSystemProperties(dialog.m_Props, m_nFilter);
     m_pSystem->AssembleJoints(true);
     m_pSystem->InitSimulation(0);
@@ -331,7 +332,7 @@ void CPMBSysSettings::OnBodyData()
     dialog.m_age.m_value = props.m_nAge;
     dialog.m_height.m_value = props.m_dHeight;
     dialog.m_weight.m_value = props.m_dMass;
-    if (dialog.DoModal() != ui::IDOK) return;
+    if (ui::RunModal(dialog) != wxID_OK) return;
     MBPedestrianData data;
     data.m_nAge = static_cast<uint32_t>(std::max(dialog.m_age.m_value, 0));
     data.m_dHeight = dialog.m_height.m_value * 1000; // [mm]

@@ -1,5 +1,6 @@
 #include "program/multibody/ui/MBSysContacts.h"
 #include "program/multibody/ui/MBSysOccupant.h"
+#include "program/multibody/ui/MBPedestrianData.h"
 #include "program/multibody/ui/MBSysPSheet.h"
 #include "program/multibody/ui/MBSysSettings.h"
 
@@ -10,6 +11,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/UiApp.h"
+#include "program/core/MessageBoxes.h"
 #include "program/multibody/MBSystem.h"
 #include "program/vehicle/SimHelpers.h"
 #include "tests/program/app/AppTestSupport.h"
@@ -27,6 +29,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -374,6 +377,60 @@ TEST_F(MBSysPages, SettingsOneBodyScopeTurnsTheBodyAndAssemblesTheJoints)
         EXPECT_NEAR(second.x, 0.0, 1e-3);
         EXPECT_NEAR(second.y, 1.0, 1e-3);
     });
+}
+
+// Answers the inertia question with No and keeps the question.
+class NoToQuestions : public TaskDialogService {
+public:
+    int Show(const TaskDialogRequest& request, bool&) override
+    {
+        asked.push_back(request.question);
+        return fw::IDNO;
+    }
+    std::vector<std::wstring> asked;
+};
+
+TEST_F(MBSysPages, SettingsBodyDataResizesTheShownModelAfterTheInertiaQuestion)
+{
+    CMultiBodyElement& head = *program.AddBody();
+    head.m_strName = L"head";
+    head.System = 30000;
+    NoToQuestions questions;
+    SetTaskDialogService(&questions);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        Run(2, [&](CMBSysPSheet& sheet) {
+            Settings& page = *sheet.m_pSettings;
+            ui::drive::Select(Control(&page, Settings::IDC_SUBSYSTEM), 1);
+            ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+                auto* data = dynamic_cast<CPMBPedestrianData*>(&d);
+                EXPECT_NE(data, nullptr);
+                if (!data || !ok) return wxID_CANCEL;
+                d.Show();
+                ui::RunPendingEvents();
+                for (auto [id, text] : {std::pair{int(CPMBPedestrianData::IDC_AGE), "30"},
+                                        std::pair{int(CPMBPedestrianData::IDC_HEIGHT), "1.9"},
+                                        std::pair{int(CPMBPedestrianData::IDC_WEIGHT), "90"}})
+                    ui::drive::TypeOver(ui::FindControl(&d, id), text);
+                ui::drive::Click(ui::FindControl(&d, wxID_OK));
+                const int code = d.GetReturnCode();
+                d.Hide();
+                return code;
+            });
+            ui::drive::Click(Control(&page, Settings::IDC_BODY_DATA));
+            EXPECT_EQ(answer.Count(), 1);
+            const CMultiBodyElement& shown = sheet.GetWorkingCopy()->Body(0);
+            EXPECT_EQ(page.IsModified(), ok);
+            EXPECT_EQ(questions.asked.size(), ok ? 1u : 0u);
+            if (ok) {
+                EXPECT_EQ(shown.m_nAge, 30);
+                EXPECT_NE(shown.m_dA, 1.0);
+            } else {
+                EXPECT_EQ(shown.m_dA, 1.0);
+            }
+        });
+    }
+    SetTaskDialogService(nullptr);
 }
 
 } // namespace
