@@ -2,6 +2,7 @@
 #include "program/multibody/ui/MBSysOccupant.h"
 #include "program/multibody/ui/MBPedestrianData.h"
 #include "program/multibody/ui/MBSysPSheet.h"
+#include "program/multibody/ui/MBSysProperties.h"
 #include "program/multibody/ui/MBSysSettings.h"
 
 #include "kzvlib/KZVResourceHandler.h"
@@ -431,6 +432,36 @@ TEST_F(MBSysPages, SettingsBodyDataResizesTheShownModelAfterTheInertiaQuestion)
         });
     }
     SetTaskDialogService(nullptr);
+}
+
+TEST_F(MBSysPages, SettingsSystemSettingsTakesTheDialogsValuesOnOk)
+{
+    MakePedestrians(program);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        Run(2, [&](CMBSysPSheet& sheet) {
+            Settings& page = *sheet.m_pSettings;
+            ui::drive::Select(Control(&page, Settings::IDC_SUBSYSTEM), 1);
+            ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+                EXPECT_NE(dynamic_cast<CMBSysProperties*>(&d), nullptr);
+                if (!ok) return wxID_CANCEL;
+                d.Show();
+                ui::RunPendingEvents();
+                ui::drive::TypeOver(ui::FindControl(&d, CMBSysProperties::IDC_FRICTION_GROUND), "0.25");
+                ui::drive::Click(ui::FindControl(&d, wxID_OK));
+                const int code = d.GetReturnCode();
+                d.Hide();
+                return code;
+            });
+            ui::drive::Click(Control(&page, Settings::IDC_SYSTEM_SETTINGS));
+            EXPECT_EQ(answer.Count(), 1);
+            const CMBSystem& copy = *sheet.GetWorkingCopy();
+            // The shown pedestrian takes the friction, the other keeps its own.
+            EXPECT_DOUBLE_EQ(copy.Body(1).m_dFrictionGround, ok ? 0.25 : 0.6);
+            EXPECT_DOUBLE_EQ(copy.Body(2).m_dFrictionGround, 0.6);
+            EXPECT_EQ(page.IsModified(), ok);
+        });
+    }
 }
 
 } // namespace
