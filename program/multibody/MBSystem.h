@@ -14,7 +14,9 @@ namespace Zeichna {
 class CBinInputFile;
 class CBinOutputFile;
 class DrawContext;
+class DxfWriter;
 } // namespace Zeichna
+struct D3DXMATRIX;
 
 class CCar;
 class CMBSystem;
@@ -162,6 +164,26 @@ public:
     // for none; distance to its reference point [m], 1e30 for none.
     int32_t FindSubsystemAt(float x, float y, double& distance, bool& nearCentre) const;
     void DrawSubsystemBox(Zeichna::DrawContext& dc, int32_t key, bool selectedOnly) const;
+
+    // The picture at time t (-1e10: the current states) of one
+    // subsystem, -1 for all: bodies as surfaces (shape) or boxes, then the
+    // joints and spring-dampers as lines. The context's matrices stay as they were.
+    void Draw(int32_t system, Zeichna::DrawContext& dc, double t, bool shape) const;
+    // The whole system at t as entities of the writer.
+    void DrawToDxf(Zeichna::DxfWriter& writer, double t, bool shape) const;
+    // The path of the first body up to t: into the writer when given, else into dc.
+    void DrawTracks(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, double t) const;
+    // The element under the pick rectangle dc is selecting with, searched
+    // from the one after current round to current, at the initial poses; -1 for none.
+    int PickBody(Zeichna::DrawContext& dc, int32_t system, int current) const;
+    int PickJoint(Zeichna::DrawContext& dc, int32_t system, int current) const;
+    int PickSpringDamper(Zeichna::DrawContext& dc, int32_t system, int current) const;
+    // The subsystem's boxes at the current states seen through view (row
+    // vectors): extents {left, top, right, bottom}, {0, 1, 1, 0} without a
+    // body. Body b gives its eight box corners in world axes and takes point
+    // from its axes to the world; a negative b takes point from vehicle -(b + 1).
+    void GetViewExtents(int32_t system, int b, const D3DXMATRIX& view, float extents[4], Tensa::Vector3d corners[8],
+                        Tensa::Vector3d* point) const;
     // The diagram curves of one result type (1 to 9); the number built.
     int GetDiagramCurves(int type, int currentCount, std::vector<CDiaCurve>& x, std::vector<CDiaCurve>& y,
                          std::wstring& title) const;

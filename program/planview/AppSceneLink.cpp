@@ -61,6 +61,23 @@ bool AppSceneLink::MultibodyShown() { return g_pMBSystem && !g_pMBSystem->m_Bodi
 
 double AppSceneLink::MultibodyEndTime() { return g_pMBSystem ? g_pMBSystem->m_dLatestTime : 0.0; }
 
+void AppSceneLink::DrawMultibody(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, double t)
+{
+    if (!g_pMBSystem) return;
+    if (writer)
+        g_pMBSystem->DrawToDxf(*writer, t, true);
+    else
+        g_pMBSystem->Draw(-1, dc, t, true);
+}
+
+bool AppSceneLink::MultibodyExtents(Zeichna::fRect& out)
+{
+    float left = 0, top = 0, right = 0, bottom = 0;
+    if (!g_pMBSystem || !g_pMBSystem->GetExtentRect(left, top, right, bottom)) return false;
+    out = Zeichna::fRect(left, top, right, bottom);
+    return true;
+}
+
 void AppSceneLink::DrawMultibodySelection(Zeichna::DrawContext& dc)
 {
     if (!g_pMBSystem) return;

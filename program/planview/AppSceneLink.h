@@ -26,6 +26,10 @@ public:
     // the latest time it stored [s].
     bool MultibodyShown() override;
     double MultibodyEndTime() override;
+    // The system at t with its bodies' surfaces, into the writer when one is given.
+    void DrawMultibody(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, double t) override;
+    // The rectangle of the system's stored motion; false without bodies.
+    bool MultibodyExtents(Zeichna::fRect& out) override;
     // The box of the subsystem the positioning tool picked, or of the whole system.
     void DrawMultibodySelection(Zeichna::DrawContext& dc) override;
 };

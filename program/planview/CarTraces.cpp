@@ -3,7 +3,6 @@
 #include "platform/gdi/DC.h"
 #include "program/core/RefreshParams.h"
 #include "program/multibody/MBSystem.h"
-#include "program/planview/standin/MultibodyTracks.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibraryEntryPoints.h"
@@ -111,7 +110,7 @@ void DrawCarTraces(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, double 
     const uint32_t mode = refresh.m_RefreshMode;
     dc.SetPen(Zeichna::PenStyle{0, 0, kBlack});
     if ((mode & kBitCogTraces) && g_pMBSystem && (g_pMBSystem->IsActive() || refresh.m_bShowInactiveCars))
-        DrawMultibodyTracks(dc, 0.0, tMax);
+        g_pMBSystem->DrawTracks(dc, writer, tMax);
     const int cars = std::clamp<int>(g_nCars, 0, kMaxCars);
     for (int i = 0; i < cars; ++i) {
         const CCar& car = g_Cars[i];

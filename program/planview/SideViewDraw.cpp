@@ -12,8 +12,8 @@
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
 #include "program/manoeuvres/NewSeq50.h"
+#include "program/multibody/MBSystem.h"
 #include "program/planview/SceneLinks.h"
-#include "program/planview/standin/MultibodyTracks.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
@@ -313,7 +313,7 @@ void CSideViewWnd::DrawTraces()
     const CRefreshParams* r = g_pRefreshParams;
     if (!r) return;
     const uint32_t mode = r->m_RefreshMode;
-    if (mode & kBitCogTraces) DrawMultibodyTracks(dc, 0.0, 1000.0);
+    if ((mode & kBitCogTraces) && g_pMBSystem) g_pMBSystem->DrawTracks(dc, nullptr, 1000.0);
     Pen(dc, 0, 0, kBlack);
     const bool marks = (mode & kBitTyreMarks) != 0;
     const bool wheelLines = (mode & (kBitWheelTraces | kBitTyreMarks)) != 0;

@@ -431,6 +431,40 @@ TEST_F(MBSheetWindowTest, WhileCalculatingTheSheetCanBeNeitherAppliedNorClosed)
     EXPECT_EQ(commits, 1);
 }
 
+TEST_F(MBSheetWindowTest, ThePreviewDrawsTheSubsystemAndClicksStepThroughOverlappingBodies)
+{
+    for (const wchar_t* name : {L"lower", L"upper"}) {
+        CMultiBodyElement& b = Add({0, 0, 1});
+        b.m_strName = name;
+        b.System = 30000;
+    }
+    Open([&](CMBSysPSheet& sheet, Bodies& bodies) {
+        ui::DrawingSurface* preview = bodies.Preview();
+        ASSERT_TRUE(WaitFor([&] { return preview->GetRedrawCount() > 0; }));
+        EXPECT_GT(MarkedPixels(*preview), 0);
+        EXPECT_EQ(bodies.GetSelected(), 0);
+        const wxSize size = preview->GetClientSize();
+        const wxPoint centre(size.x / 2, size.y / 2);
+        for (const int expected : {1, 0, 1}) {
+            ui::drive::MousePress(preview, centre);
+            ui::drive::MouseRelease(preview, centre);
+            EXPECT_EQ(bodies.GetSelected(), expected);
+            EXPECT_EQ(Combo(&bodies, Bodies::IDC_BODY)->GetSelection(), expected);
+            EXPECT_EQ(Text(&bodies, Bodies::IDC_NAME), expected == 0 ? "lower" : "upper");
+        }
+        // A click beside the bodies picks nothing.
+        ui::drive::MousePress(preview, wxPoint(3, 3));
+        EXPECT_EQ(bodies.GetSelected(), 1);
+
+        const int redraws = preview->GetRedrawCount();
+        Press(&bodies, Bodies::IDC_VIEW_FRONT);
+        EXPECT_EQ(bodies.GetViewDirection(), Bodies::kViewFront);
+        EXPECT_TRUE(WaitFor([&] { return preview->GetRedrawCount() > redraws; }));
+        EXPECT_GT(MarkedPixels(*preview), 0);
+        Press(&sheet, ui::IDCANCEL);
+    });
+}
+
 TEST_F(MBSheetWindowTest, F1OnAFieldPopsUpItsHelp)
 {
     MakeModel();
