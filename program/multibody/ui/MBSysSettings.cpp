@@ -157,6 +157,25 @@ void CPMBSysSettings::ApplyEnabling()
         settings->Enable(m_pSystem && m_pSystem->BodyCount() > 0);
 }
 
+// The current-system scope shows every body around the subsystem it moves.
+void CPMBSysSettings::PreviewExtents(float extents[4])
+{
+    if (m_nScope == kMBOneBody || !m_pSystem) {
+        CMBPageBase::PreviewExtents(extents);
+        return;
+    }
+    m_pSystem->GetViewExtents(-1, m_nSelected, ViewRotation(), extents, m_markCorners, nullptr);
+}
+
+void CPMBSysSettings::DrawShownBodies(Zeichna::DrawContext& dc) const
+{
+    if (m_nScope == kMBOneBody || !m_pSystem) {
+        CMBPageBase::DrawShownBodies(dc);
+        return;
+    }
+    m_pSystem->Draw(-1, dc, 0.0, true);
+}
+
 void CPMBSysSettings::DrawPreviewMarks(Zeichna::DrawContext& dc)
 {
     if (m_nScope != kMBOneBody) return;

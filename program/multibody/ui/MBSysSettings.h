@@ -58,6 +58,8 @@ protected:
     void ListElements(std::vector<ElementItem>& items) const override;
     void ApplyEnabling() override;
     int PickElement(Zeichna::DrawContext& dc, int start) override { return PickBodyAt(dc, start); }
+    void PreviewExtents(float extents[4]) override;
+    void DrawShownBodies(Zeichna::DrawContext& dc) const override;
     void DrawPreviewMarks(Zeichna::DrawContext& dc) override;
     bool PicksInPreview() const override { return m_nScope == kMBOneBody; }
 
