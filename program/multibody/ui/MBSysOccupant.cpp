@@ -141,7 +141,8 @@ void CPMBSysOccupant::EnableControls()
     const bool enable = m_pSystem && m_pSystem->GetSpringDamperVehicle() != -1;
     for (int id : {int(IDC_VEHICLE), int(IDC_SEAT_X), int(IDC_SEAT_Y), int(IDC_SEAT_Z), int(IDC_START_TIME),
                    int(IDC_END_TIME), int(IDC_BELT_POINTS), int(IDC_CALCULATE)})
-        if (wxWindow* control = ui::FindControl(this, id)) control->Enable(enable && !(id == IDC_CALCULATE && m_bCalculating));
+        if (wxWindow* control = ui::FindControl(this, id))
+            control->Enable(enable && !(id == IDC_CALCULATE && m_bCalculating));
 }
 
 void CPMBSysOccupant::DoDataExchange(ui::DataExchange* pDX)
