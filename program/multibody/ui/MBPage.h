@@ -115,7 +115,7 @@ protected:
     bool SetUpPreviewContext(const RECT& area);
     void DrawPreview(CDC& dc, const RECT& client);
     // The filtered subsystem at time 0, shapes on.
-    void DrawShownBodies(Zeichna::DrawContext& dc) const;
+    virtual void DrawShownBodies(Zeichna::DrawContext& dc) const;
     // The system's pick tests over the filtered subsystem, from the element after start on.
     int PickBodyAt(Zeichna::DrawContext& dc, int start) const;
     void OnPreviewClick(POINT at);

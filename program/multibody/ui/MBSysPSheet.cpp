@@ -5,6 +5,8 @@
 #include "program/app/ColvexApp.h"
 #include "program/core/AppHelpers.h"
 #include "program/multibody/ui/MBPage.h"
+#include "program/multibody/ui/MBSysContacts.h"
+#include "program/multibody/ui/MBSysSettings.h"
 #include "program/multibody/ui/PMBSysBodies.h"
 #include "program/multibody/ui/PMBSysJoints.h"
 #include "program/multibody/ui/PMBSysSDampers.h"
@@ -39,7 +41,12 @@ CMBSysPSheet::CMBSysPSheet(wxWindow* parent)
     AddPage(m_pJoints);
     m_pSpringDampers = new CPMBSysSDampers(GetBookCtrl());
     AddPage(m_pSpringDampers);
-    // The settings, occupant and contacts pages follow here, in that order.
+    m_pSettings = new CPMBSysSettings(GetBookCtrl());
+    AddPage(m_pSettings);
+    m_pOccupant = new CPMBSysOccupant(GetBookCtrl());
+    AddPage(m_pOccupant);
+    m_pContacts = new CPMBSysContacts(GetBookCtrl());
+    AddPage(m_pContacts);
     if (wxSizer* sizer = GetSizer()) {
         if (wxSizerItem* buttons = sizer->GetItem(size_t(1)); buttons && buttons->GetSizer())
             buttons->GetSizer()->Insert(0, new wxContextHelpButton(this), 0, wxALL, 4);

@@ -4,13 +4,16 @@
 // applies (OK or Apply) and only when a page has changes.
 #include "platform/ui/PropertySheet.h"
 #include "program/multibody/MBWorkingCopy.h"
+#include "program/multibody/ui/MBSysOccupant.h"
 
 class CMBSystem;
 class CPMBSysBodies;
 class CPMBSysJoints;
 class CPMBSysSDampers;
+class CPMBSysContacts;
+class CPMBSysSettings;
 
-class CMBSysPSheet : public ui::PropertySheet {
+class CMBSysPSheet : public ui::PropertySheet, public MBSheetLink {
 public:
     // The pages in their order.
     enum PageIndex : int {
@@ -36,15 +39,18 @@ public:
     const MBWorkingCopy& WorkingCopy() const { return m_workingCopy; }
 
     // Applies the sheet as its Apply button does; false when a page refused.
-    bool ApplySheet() { return Apply(); }
+    bool ApplySheet() override { return Apply(); }
     // While the program's system is being stepped the sheet can be neither
     // applied nor closed; OK, Cancel, Apply and the close box come back after.
-    void SetCalculating(bool calculating);
+    void SetCalculating(bool calculating) override;
     bool IsCalculating() const { return m_bCalculating; }
 
     CPMBSysBodies* m_pBodies = nullptr;
     CPMBSysJoints* m_pJoints = nullptr;
     CPMBSysSDampers* m_pSpringDampers = nullptr;
+    CPMBSysSettings* m_pSettings = nullptr;
+    CPMBSysOccupant* m_pOccupant = nullptr;
+    CPMBSysContacts* m_pContacts = nullptr;
 
 private:
     MBWorkingCopy m_workingCopy;
