@@ -63,6 +63,12 @@ struct CDataSet {
 
     void Clear();
     void UpdateQuat() const;
+    // The orientation, made from the Euler angles first when the cache is stale.
+    const Tensa::Quat4d& GetQuat() const
+    {
+        if (!quatValid) UpdateQuat();
+        return quat;
+    }
     Tensa::AffineTransformation3d GetLocalToWorld() const;
     Tensa::AffineTransformation3d GetWorldToLocal() const;
     // out = a at f = 0, blended towards b; see the history search for how

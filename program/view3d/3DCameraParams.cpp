@@ -32,12 +32,6 @@ Tensa::Quat4d Inverse(const Tensa::Quat4d& q)
 
 Tensa::Vector3f ToFloat(const Tensa::Vector3d& v) { return Tensa::Vector3f(v); }
 
-const CDataSet& WithQuat(const CDataSet& set)
-{
-    if (!set.quatValid) set.UpdateQuat();
-    return set;
-}
-
 } // namespace
 
 void RotateByQuat(const Tensa::Quat4d& q, Tensa::Vector3f& v)
@@ -194,7 +188,7 @@ void C3DCameraParams::UpdateCamera(dx::Camera& camera, bool animated, double t, 
         } else if (rel >= 0) {
             CDataSet set;
             if (g_Cars[rel].GetCarDataForTime(t, set)) {
-                const Tensa::Quat4d a = m_bPitchRoll ? WithQuat(set).quat : RotationZ(set.phi.z);
+                const Tensa::Quat4d a = m_bPitchRoll ? set.GetQuat() : RotationZ(set.phi.z);
                 const Tensa::Vector3f vehicle = ToFloat(set.pos);
                 Tensa::Vector3f offset;
                 if (target >= 0) {
@@ -208,7 +202,7 @@ void C3DCameraParams::UpdateCamera(dx::Camera& camera, bool animated, double t, 
                     position = vehicle + RotateByQuatTo(a, m_EyeOffset, offset);
                     orientation = a * m_RelOrientation;
                 } else if (const CDataSet* start = g_Cars[rel].GetInitialPos()) {
-                    position = vehicle + RotateByQuatTo(WithQuat(*start).quat, m_EyeOffset, offset);
+                    position = vehicle + RotateByQuatTo(start->GetQuat(), m_EyeOffset, offset);
                 }
             }
         } else if (RidesWithMultibody() && g_pMBSystem && g_pMBSystem->BodyCount() > 0) {
