@@ -8,6 +8,7 @@
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/D3DCanvas.h"
 #include "platform/ui/Notify.h"
+#include "program/app/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ProgramLinks.h"
 #include "program/app/ui/WxToolWindow.h"
@@ -35,6 +36,7 @@
 #include "program/scene/SkyDome.h"
 #include "program/scene/SubEntity.h"
 #include "program/scene/Timer.h"
+#include "program/vehicle/Car.h"
 #include "program/view3d/VideoSettings.h"
 
 #include <wx/choice.h>
@@ -295,7 +297,7 @@ bool C3DWindow::OnCreate()
     SetToolTips();
     CreateScene();
     CreateCamera();
-    // status overlay: CreateOverlays
+    if (m_pSceneManager) m_StatusOverlay.CreateOverlays(*m_pSceneManager, m_Viewport);
     return true;
 }
 
@@ -542,7 +544,20 @@ bool C3DWindow::OnFrameStarted(const dx::FrameEvent& event)
 void C3DWindow::OnPreTargetUpdate(dx::RenderTarget* target)
 {
     if (target == &m_RenderWindow) m_dRefreshStart = dx::GetCycleTime();
-    // status overlay: UpdateStatusOverlay(target)
+    if (target == &m_RenderWindow) {
+        StatusOverlayInput input;
+        // The canvas starts below the window's bars, so no bar covers the panel.
+        input.bAnimTime = m_bAnimTime;
+        input.tAnim = m_tAnim;
+        input.tEdit = FrameLink().GetTimeEdit(false);
+        input.pCars = g_Cars;
+        input.nCars = g_nCars;
+        if (m_feCombo && m_feCombo->GetSelection() != wxNOT_FOUND) {
+            input.strFEKind = m_feCombo->GetStringSelection().ToStdWstring();
+            input.nFEKind = reinterpret_cast<intptr_t>(m_feCombo->GetClientData(unsigned(m_feCombo->GetSelection())));
+        }
+        m_StatusOverlay.UpdateStatusOverlay(input);
+    }
     const COpenGLOptions& options = m_Record.m_Options;
     if (m_pSceneManager && m_pSceneManager->GetSkyNode()) {
         if (options.m_bSky)
@@ -682,7 +697,10 @@ void C3DWindow::OnKeyDown(int keyCode, bool control, bool shift)
 
 void C3DWindow::OnFEResultSelected()
 {
-    // status overlay: OnFEResultSelected
+    if (!m_feCombo || m_feCombo->GetSelection() == wxNOT_FOUND) return;
+    m_StatusOverlay.OnFEResultSelected(
+        reinterpret_cast<intptr_t>(m_feCombo->GetClientData(unsigned(m_feCombo->GetSelection()))));
+    Redraw(false);
 }
 
 void C3DWindow::OnCommand(int id)
@@ -730,7 +748,7 @@ void C3DWindow::OnOptions()
         if (g_pSkyTexturePath) *g_pSkyTexturePath = values.skyPath;
         LoadSky();
     }
-    // status overlay: ReadKin3Settings
+    m_StatusOverlay.ReadKin3Settings(m_Viewport);
     Redraw(false);
 }
 

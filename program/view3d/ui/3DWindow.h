@@ -14,6 +14,7 @@
 #include "program/view3d/3DWindowLoop.h"
 #include "program/view3d/D3DSettings.h"
 #include "program/view3d/DrawContextDX.h"
+#include "program/view3d/StatusOverlay.h"
 #include "program/view3d/View3DRecord.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/render/fRect.h"
@@ -109,6 +110,7 @@ public:
     dx::SceneManager* GetSceneManager() const { return m_pSceneManager.get(); }
     dx::Camera* GetEngineCamera() const { return m_pEngineCamera.get(); }
     dx::Entity* GetGround() const { return m_pGround; }
+    C3DStatusOverlay& StatusOverlay() { return m_StatusOverlay; }
     dx::SceneNode* GetVehicleRoot() const { return m_pVehicleRoot; }
     dx::SceneNode* GetMBRoot() const { return m_pMBRoot; }
     const D3DSettings& GetD3DSettings() const { return m_D3DSettings; }
@@ -142,6 +144,7 @@ private:
     void Bind3DEvents();
 
     CView3DRecord& m_Record;
+    C3DStatusOverlay m_StatusOverlay{m_Record.m_StatusOptions};
     ui::D3DCanvas* m_canvas = nullptr;
     wxChoice* m_feCombo = nullptr;
     wxTextCtrl* m_photoAngle = nullptr;

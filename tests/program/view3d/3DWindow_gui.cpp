@@ -9,6 +9,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"
 #include "program/core/RefreshParams.h"
+#include "program/app/AppFrameLink.h"
 #include "program/app/ProgramLinks.h"
 #include "program/collision/ui/WizardPage.h"
 #include "program/frame/ui/MainFrame.h"
@@ -17,6 +18,7 @@
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/render3d/Mesh.h"
 #include "program/scene/Camera.h"
+#include "program/scene/Label.h"
 #include "program/scene/RenderWindow.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "tests/program/app/AppTestSupport.h"
@@ -217,6 +219,34 @@ TEST_F(View3DWindow, PlaybackAdvancesByTheSpeedAndWraps)
     window->OnFrameStarted(event);
     EXPECT_DOUBLE_EQ(window->m_tAnim, 1.0) << "not playing: the time stands";
     EXPECT_FALSE(target.IsDirty());
+}
+
+TEST_F(View3DWindow, EachFrameFillsTheStatusPanelAndTheFEComboReachesTheModel)
+{
+    struct Model : StatusFEModel {
+        intptr_t mode = -1;
+        void SetDisplayMode(intptr_t m) override { mode = m; }
+    } model;
+    struct Frame : AppFrameLink {
+        double GetTimeEdit(bool) override { return 1.25; }
+    } timeEdit;
+    SetFrameLink(&timeEdit);
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->StatusOverlay().GetStatusPanel(), nullptr) << "the window makes the panels";
+    window->StatusOverlay().SetFEModel(&model);
+    const int frames = window->GetFramesRendered();
+    window->Redraw();
+    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > frames; }));
+    EXPECT_EQ(window->StatusOverlay().GetStatusLabel(1)->GetText(), L"t=1.250 s");
+
+    wxChoice* combo = window->GetFEResultCombo();
+    ASSERT_NE(combo, nullptr);
+    combo->SetSelection(int(combo->GetCount()) - 1);
+    window->OnFEResultSelected();
+    EXPECT_EQ(model.mode, 19) << "\"Parts\" carries item data 19";
+    window->StatusOverlay().SetFEModel(nullptr);
+    SetFrameLink(nullptr);
 }
 
 TEST_F(View3DWindow, ResizeBurstSuspendsRenderingUntilItEnds)
