@@ -1,6 +1,7 @@
 // The plan view's full repaint at 1920 × 1080 through the software device:
 // 100,000 drawing lines, ten vehicles with 2,000 stored steps each, their
-// traces on.
+// traces on. The multibody chain at one display time and at every display
+// step, and a pick of one of its bodies.
 #include "BenchCars.h"
 #include "SitePlan.h"
 
@@ -8,6 +9,8 @@
 #include "platform/gdi/Surface.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
+#include "program/multibody/MBSystem.h"
+#include "program/planview/AppSceneLink.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewWindow.h"
 #include "program/vehicle/CarList.h"
@@ -17,6 +20,7 @@
 #include "zeichna/entities/DxfText.h"
 #include "zeichna/tools/DrawAction.h"
 #include "zeichna/tools/DrawHandler.h"
+#include "zeichna/document/GeometryHelpers.h"
 #include "zeichna/tools/Viewport.h"
 
 #include <benchmark/benchmark.h>
@@ -192,5 +196,185 @@ void BM_PlanViewSitePlanSnapPlainLoop(benchmark::State& state)
     benchmark::DoNotOptimize(found);
 }
 BENCHMARK(BM_PlanViewSitePlanSnapPlainLoop)->Unit(benchmark::kMicrosecond);
+
+// A 16-body chain of spheres 0.2 m across, 15 ball joints and four
+// spring-dampers, after one second of motion stored every 5 ms, shown with
+// its surfaces over 4 m of the plan.
+struct ChainScene {
+    fw::Profile profile;
+    CRefreshParams refresh;
+    CMBSystem chain;
+    CMBSystem* saved = g_pMBSystem;
+    AppSceneLink link;
+    std::unique_ptr<CColvexView> view;
+    BenchWindow window;
+
+    // everyStep: the refresh setting that draws the chain at every display step (0.01 s).
+    explicit ChainScene(bool everyStep)
+    {
+        fw::SetAppProfile(&profile);
+        profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+        refresh.m_RefreshMode = everyStep ? 0x2 : 0;  // positions at time steps
+        refresh.m_nWhen2Save = 2;
+        refresh.m_dTIncr = 0.01;
+        g_pRefreshParams = &refresh;
+        chain.m_bUseODE = false;
+        for (int k = 0; k < 16; ++k) {
+            CMultiBodyElement& b = *chain.AddBody();
+            b.m_nContactEnabled = 0;
+            b.SetShape(0.1, 0.1, 0.1, 2);
+            b.CalcInertia();
+            b.SetInitPos({0.2 * k, 0, 2});
+        }
+        for (int k = 0; k < 15; ++k) {
+            CMBJoint& j = *chain.AddJoint();
+            j.m_nBody1 = k;
+            j.m_nBody2 = k + 1;
+            j.m_pBody1 = &chain.Body(size_t(k));
+            j.m_pBody2 = &chain.Body(size_t(k + 1));
+            j.JointPos1 = {0.1, 0, 0};
+            j.JointPos2 = {-0.1, 0, 0};
+        }
+        for (int k = 0; k < 4; ++k) {
+            CMBSpringDamper& d = *chain.AddSpringDamper();
+            d.m_nBody1 = k;
+            d.m_nBody2 = k + 2;
+            d.m_pBody1 = &chain.Body(size_t(k));
+            d.m_pBody2 = &chain.Body(size_t(k + 2));
+        }
+        chain.InitSimulation(0);
+        for (int i = 0; i < 200; ++i) {
+            chain.Step(0.005, false);
+            chain.StoreTimeStep();
+        }
+        g_pMBSystem = &chain;
+        SceneLink::Set(&link);
+        view = std::make_unique<CColvexView>();
+        view->OnCreate(&window);
+        view->OnSize(0, kW, kH);
+        view->ZoomToRect(Zeichna::fRect(-0.5f, 1.5f, 3.5f, -1.5f));
+        view->SetupViewMapping();
+    }
+    ~ChainScene()
+    {
+        view.reset();
+        SceneLink::Set(nullptr);
+        g_pMBSystem = saved;
+        g_pRefreshParams = nullptr;
+        fw::SetAppProfile(nullptr);
+    }
+};
+
+// Arg 0: the chain at the display time; 1: at every display step besides (101 positions).
+void BM_PlanViewMultibodyRedraw(benchmark::State& state)
+{
+    ChainScene scene(state.range(0) != 0);
+    for (auto _ : state) scene.window.Paint(*scene.view);
+    state.counters["bodies"] = static_cast<double>(scene.chain.BodyCount());
+}
+BENCHMARK(BM_PlanViewMultibodyRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Arg 0: clicks on the chain's bodies, each from the body picked before, as
+// the property pages make them; 1: clicks beside the chain, which test every facet.
+void BM_PlanViewMultibodyPickBody(benchmark::State& state)
+{
+    const bool beside = state.range(0) != 0;
+    ChainScene scene(false);
+    scene.window.Paint(*scene.view);
+    Zeichna::DrawContext& dc = scene.view->GetViewport().GetDrawContext();
+    int current = -1;
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        const CMultiBodyElement& target = scene.chain.Body(i++ % scene.chain.BodyCount());
+        POINT p{};
+        dc.MapPoint(beside ? target.m_InitPos + Tensa::Vector3d(0, 1, 0) : target.m_InitPos, p);
+        dc.BeginSelect(RECT{p.x - 2, p.y - 2, p.x + 2, p.y + 2});
+        current = scene.chain.PickBody(dc, -1, current);
+        dc.EndSelect();
+        hits += current >= 0;
+    }
+    state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlanViewMultibodyPickBody)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The plain loops beside them: every facet of the 16 bodies made from its
+// corners, mapped to the window by the plan's scale and tested, without a
+// device; the drawing keeps the facets that face up, the pick looks for one
+// whose box holds the pixel.
+struct PlainFacets {
+    std::vector<Tensa::Vector3f> grid;  // 5 × 5 points of the first octant, body axes
+    std::vector<Tensa::Vector3f> centres;
+    float scale = 1080.0f / 3.0f;
+
+    PlainFacets()
+    {
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 4; ++j) {
+                Tensa::Vector3f p;
+                CalcEllPoint(i * M_PI / 8, j * M_PI / 8, 2.0, p);
+                grid.push_back(p * 0.1f);
+            }
+        for (int k = 0; k < 16; ++k) centres.emplace_back(0.2f * k, 0.0f, 2.0f);
+    }
+
+    // fn(window corners) for every facet of every body; true stops.
+    template <class Fn>
+    bool Each(Fn&& fn) const
+    {
+        static constexpr float signs[8][3] = {{1, 1, 1},  {1, -1, 1},  {-1, -1, 1}, {-1, 1, 1},
+                                              {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}};
+        for (const Tensa::Vector3f& c : centres)
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j) {
+                    const Tensa::Vector3f* cell[4] = {&grid[i * 5 + j], &grid[(i + 1) * 5 + j],
+                                                      &grid[(i + 1) * 5 + j + 1], &grid[i * 5 + j + 1]};
+                    for (int m = 0; m < 8; ++m) {
+                        float w[4][2];
+                        for (int k = 0; k < 4; ++k) {
+                            w[k][0] = (c.x + cell[k]->x * signs[m][0]) * scale + 960.0f;
+                            w[k][1] = 540.0f - (c.y + cell[k]->y * signs[m][1]) * scale;
+                        }
+                        if (fn(w, m % 2 ? -1 : 1)) return true;
+                    }
+                }
+        return false;
+    }
+};
+
+void BM_PlanViewMultibodyPlainLoop(benchmark::State& state)
+{
+    PlainFacets facets;
+    for (auto _ : state) {
+        size_t kept = 0;
+        facets.Each([&](const float (*w)[2], int facing) {
+            const float cross = (w[1][0] - w[0][0]) * (w[2][1] - w[0][1]) - (w[2][0] - w[0][0]) * (w[1][1] - w[0][1]);
+            kept += cross * facing >= 0;
+            return false;
+        });
+        benchmark::DoNotOptimize(kept);
+    }
+}
+BENCHMARK(BM_PlanViewMultibodyPlainLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_PlanViewMultibodyPickPlainLoop(benchmark::State& state)
+{
+    const float beside = state.range(0) != 0 ? 1.0f : 0.0f;
+    PlainFacets facets;
+    size_t i = 0;
+    for (auto _ : state) {
+        const Tensa::Vector3f& c = facets.centres[i++ % facets.centres.size()];
+        const float px = c.x * facets.scale + 960.0f, py = 540.0f - (c.y + beside) * facets.scale;
+        const bool hit = facets.Each([&](const float (*w)[2], int) {
+            float x0 = w[0][0], x1 = w[0][0], y0 = w[0][1], y1 = w[0][1];
+            for (int k = 1; k < 4; ++k) {
+                x0 = std::min(x0, w[k][0]), x1 = std::max(x1, w[k][0]);
+                y0 = std::min(y0, w[k][1]), y1 = std::max(y1, w[k][1]);
+            }
+            return px + 2 >= x0 && px - 2 <= x1 && py + 2 >= y0 && py - 2 <= y1;
+        });
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_PlanViewMultibodyPickPlainLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

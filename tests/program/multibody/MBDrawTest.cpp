@@ -1,6 +1,7 @@
 #include "program/multibody/MBSystem.h"
 #include "program/vehicle/DataSet.h"
 #include "tests/program/multibody/MBTestSupport.h"
+#include "zeichna/document/LibSettings.h"
 #include "zeichna/entities/DxfOutFaceObjects.h"
 #include "zeichna/entities/DxfOutLineObjects.h"
 #include "zeichna/interchange/DxfWriter.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -65,6 +68,17 @@ Vector3d Centre(const std::vector<Vector3d>& pts)
     return c / double(pts.size());
 }
 
+// The library's colour table, which the DXF export maps colours through,
+// loaded for the test and put back after it.
+class ColourTable {
+public:
+    ColourTable() : m_saved(std::to_array(Zeichna::g_LibSettings.m_aColors)) { Zeichna::g_LibSettings.LoadColorTable(); }
+    ~ColourTable() { std::copy(m_saved.begin(), m_saved.end(), Zeichna::g_LibSettings.m_aColors); }
+
+private:
+    std::array<uint32_t, 256> m_saved;
+};
+
 class MBDraw : public MBTest {
 protected:
     // The plan view's mapping: 100 pixels a metre, window y downwards.
@@ -78,6 +92,7 @@ protected:
         dc.BeginSelect(RECT{p.x - 2, p.y - 2, p.x + 2, p.y + 2});
     }
 
+    ColourTable m_colours;
     CountingContext dc;
 };
 
@@ -408,6 +423,7 @@ TEST_F(MBDraw, ExportHoldsEveryFacetOrTheBoxAndTheLines)
     system.DrawToDxf(writer, 0.0, true);
     const auto faces = Objects<Zeichna::dxfout::Face3DObject>(writer, Zeichna::dxfout::EntityObject::KindFace3D);
     ASSERT_EQ(faces.size(), 256u); // none culled
+    ASSERT_NE(ColourIndex(kLightGrey), ColourIndex(kCornflower));
     for (size_t k = 0; k < faces.size(); ++k) {
         EXPECT_EQ(faces[k]->m_nColor, ColourIndex(k % 2 ? kLightGrey : kCornflower)) << k;
         // The first body's corners in world axes: within its semi-axes about (1, 2, 3).
