@@ -12,7 +12,12 @@ public:
     void MultibodyStep(double dt, bool backward) override { g_pMBSystem->Step(dt, backward); }
     bool MultibodyStopCriterion() override { return g_pMBSystem->SimStopCriterion() != 0; }
     void MultibodyStoreTimeStep() override { g_pMBSystem->StoreTimeStep(); }
-    void RefreshDisplays(double) override { RebuildVisibleDiagramWindows(); }
+    void RefreshDisplays(double) override
+    {
+        RebuildVisibleDiagramWindows();
+        // The values window rebuilds only while it is shown.
+        if (ToolWindow* values = ToolWindows().Get(ToolSlot::ValuesWnd)) values->Update();
+    }
     void EndOfPasses(double) override { RebuildVisibleDiagramWindows(); }
 };
 

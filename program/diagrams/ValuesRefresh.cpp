@@ -315,6 +315,7 @@ bool CValuesWnd::OnReportCommand(int id)
         toggleMode(&m_bSectionReport);
         Refresh(0);
         return true;
+    case 7063: OnTemplateCommand(); return true;
     default: return false;
     }
     Refresh(1);

@@ -39,6 +39,7 @@
 #include "program/planview/ui/SideViewFrame.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/diagrams/ui/UdsWnd.h"
+#include "program/diagrams/ui/ValuesWindow.h"
 #include "program/frame/ui/PrintCommentDlg.h"
 #include "program/frame/ui/ProjectTemplatesDlg.h"
 #include "program/planview/ViewFileCommands.h"
@@ -151,6 +152,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallSideViewWindows(frame);
     InstallDiaWindows(frame);
     InstallUdsWindow(frame);
+    InstallValuesWindow(frame);
     InstallPrintCommentWindow(frame);
     InstallPlanViewPrinting(frame);
     InstallPlanViewDropTarget();
@@ -207,6 +209,7 @@ void RemovePlanViewHooks()
     RemoveSideViewWindows();
     RemoveDiaWindows();
     RemoveUdsWindow();
+    RemoveValuesWindow();
     RemovePrintCommentWindow();
     RemoveTableDialog();
     RemoveDiagramDialogs();
