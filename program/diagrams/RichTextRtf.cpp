@@ -294,19 +294,21 @@ private:
         else
             p.runs.push_back({m_pending, State().format});
         m_pending.clear();
+        m_textProps = State().paragraph;
     }
 
     void EndParagraph(bool last = false)
     {
         Flush();
         m_pendingCell = false;
-        const ParagraphProps& props = State().paragraph;
+        // The last paragraph has no \par: its format is the one its text
+        // was written in, before the document's group closed.
+        const ParagraphProps props = last && !m_current.runs.empty() ? m_textProps : State().paragraph;
         m_current.tabs = props.tabs;
         m_current.align = props.align;
         m_current.bullet = props.bullet;
         m_paragraphs.push_back(std::move(m_current));
         m_current = RichParagraph{};
-        (void)last;
     }
 
     void CommitFont()
@@ -528,6 +530,7 @@ public:
 
 private:
     bool m_damaged = false;
+    ParagraphProps m_textProps;
     std::array<wchar_t, 256> m_bytes{};
     std::map<int32_t, FontEntry> m_fonts;
     int32_t m_defaultFont = 0;

@@ -135,6 +135,9 @@ public:
         }
         // The user's edits of the shown text back into Text().
         virtual void TakeEdits() {}
+        // Greys or enables the menus another dialog must not reach while it
+        // shows its own text here.
+        virtual void LockMenus(bool locked) { (void)locked; }
     };
     // Not owned; null runs the refresh as for a visible window.
     void SetRefreshView(RefreshView* view) { m_pRefreshView = view; }
@@ -166,6 +169,10 @@ public:
 
     // The window's commands and events for modes and row groups.
     bool OnReportCommand(int id);
+    // The vehicle database dialog shows its records here: while locked no
+    // refresh runs and the file, edit and report menus and the preview are
+    // greyed.
+    void Lock(bool locked);
     // New, open, save and save as; false for other ids.
     bool OnFileCommand(int id);
     // Asks for the file to save or open; the chosen folder is remembered.

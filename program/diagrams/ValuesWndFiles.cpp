@@ -32,6 +32,12 @@ bool IsRtfPath(const std::wstring& path)
 
 } // namespace
 
+void CValuesWnd::Lock(bool locked)
+{
+    m_bLocked = locked ? 1 : 0;
+    if (m_pRefreshView) m_pRefreshView->LockMenus(locked);
+}
+
 bool CValuesWnd::PromptFileName(std::wstring& path, bool save)
 {
     if (!m_pRefreshView) return false;

@@ -126,10 +126,10 @@ namespace {
 ValuesPrintText s_printText;
 }
 
-CValuesWindow::CValuesWindow(wxWindow* parent, const PlanToolWindowSpec& spec) : CKZVXTPWindowBase(0, parent)
+CValuesWindow::CValuesWindow(wxWindow* parent, const PlanToolWindowSpec& place) : CKZVXTPWindowBase(0, parent)
 {
     SetWindowStyleFlag(wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
-    SetTitle(ToolWindowCaption(spec.caption));
+    SetTitle(ToolWindowCaption(place.caption));
     m_edit = new wxRichTextCtrl(this, ui::ToWindowId(IDC_TEXT), wxEmptyString, wxDefaultPosition, wxSize(90, 90),
                                 wxRE_MULTILINE | wxVSCROLL | wxHSCROLL);
     GetContentSizer()->Add(m_edit, 1, wxEXPAND);
@@ -168,7 +168,7 @@ CValuesWindow::CValuesWindow(wxWindow* parent, const PlanToolWindowSpec& spec) :
         UpdateCommands();
     });
 
-    SetSize(spec.x, spec.y, spec.cx, spec.cy);
+    SetSize(place.x, place.y, place.cx, place.cy);
     m_tool = std::make_unique<Tool>(*this);
     g_ValuesWnd.SetRefreshView(this);
     g_hwndValuesWnd = this;
@@ -297,13 +297,13 @@ bool CValuesWindow::OnCommandId(int id)
     case 215: Hide(); return true;
     case 219: return true;
     case 130: OnFontDialog(); return true;
-    case ID_BOLD: m_edit->ApplyBoldToSelection(); break;
-    case ID_ITALIC: m_edit->ApplyItalicToSelection(); break;
-    case ID_UNDERLINE: m_edit->ApplyUnderlineToSelection(); break;
-    case ID_ALIGN_LEFT: m_edit->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_LEFT); break;
-    case ID_CENTRE: m_edit->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_CENTRE); break;
-    case ID_ALIGN_RIGHT: m_edit->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT); break;
-    case ID_BULLETS: ToggleBullets(); break;
+    case ID_BOLD:
+    case ID_ITALIC:
+    case ID_UNDERLINE:
+    case ID_ALIGN_LEFT:
+    case ID_CENTRE:
+    case ID_ALIGN_RIGHT:
+    case ID_BULLETS: ApplyFormat(id); break;
     case kCustomize: {
         CustomizeBarsTarget target;
         target.bars = GetCommandBars();
@@ -329,6 +329,20 @@ bool CValuesWindow::OnCommandId(int id)
     }
     UpdateCommands();
     return true;
+}
+
+void CValuesWindow::ApplyFormat(int id)
+{
+    m_bFormatted = true;
+    switch (id) {
+    case ID_BOLD: m_edit->ApplyBoldToSelection(); break;
+    case ID_ITALIC: m_edit->ApplyItalicToSelection(); break;
+    case ID_UNDERLINE: m_edit->ApplyUnderlineToSelection(); break;
+    case ID_ALIGN_LEFT: m_edit->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_LEFT); break;
+    case ID_CENTRE: m_edit->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_CENTRE); break;
+    case ID_ALIGN_RIGHT: m_edit->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT); break;
+    default: ToggleBullets(); break;
+    }
 }
 
 void CValuesWindow::ToggleBullets()
@@ -446,13 +460,14 @@ void CValuesWindow::LoadText()
     m_edit->SetInsertionPoint(0);
     m_edit->LayoutContent();
     m_edit->DiscardEdits();
+    m_bFormatted = false;
     m_edit->Thaw();
     m_edit->Refresh();
 }
 
 void CValuesWindow::TakeEdits()
 {
-    if (!m_edit->IsModified()) return;
+    if (!m_edit->IsModified() && !m_bFormatted) return;
     // Sizes and character sets the control cannot hold exactly come back
     // from the text as it was shown.
     std::map<std::wstring, uint8_t> charSets;
@@ -500,6 +515,13 @@ void CValuesWindow::TakeEdits()
     }
     g_ValuesWnd.Text().SetParagraphs(std::move(paragraphs));
     m_edit->DiscardEdits();
+    m_bFormatted = false;
+}
+
+void CValuesWindow::LockMenus(bool locked)
+{
+    EnableMenu(!locked);
+    MyEnableMenuItem(40002, locked ? 0 : 1);
 }
 
 bool CValuesWindow::IsVisible() const
@@ -585,9 +607,9 @@ void CValuesWindow::OnShowWindow(bool show)
 void InstallValuesWindow(wxWindow* mainFrame)
 {
     s_mainFrame = mainFrame;
-    SetPlanToolWindowFactory(ToolSlot::ValuesWnd, [](const PlanToolWindowSpec& spec) -> ToolWindow* {
+    SetPlanToolWindowFactory(ToolSlot::ValuesWnd, [](const PlanToolWindowSpec& place) -> ToolWindow* {
         if (!s_mainFrame) return nullptr;
-        auto* wnd = new CValuesWindow(s_mainFrame, spec);
+        auto* wnd = new CValuesWindow(s_mainFrame, place);
         wnd->Hide();
         wnd->TakeTextFont(g_ViewTextFont, false);
         return wnd->AsToolWindow();

@@ -28,7 +28,7 @@ public:
         ID_PRINT_VALUES = 32782, ID_PREVIEW_VALUES = 32783,
     };
 
-    CValuesWindow(wxWindow* parent, const PlanToolWindowSpec& spec);
+    CValuesWindow(wxWindow* parent, const PlanToolWindowSpec& place);
     ~CValuesWindow() override;
 
     ToolWindow* AsToolWindow();
@@ -71,12 +71,14 @@ public:
     bool AskFileName(std::wstring& path, bool save, const std::wstring& filter,
                      const std::wstring& defaultExt) override;
     void TakeEdits() override;
+    void LockMenus(bool locked) override;
 
 private:
     void LoadMenu();
     // The document into the control, as unmodified text.
     void LoadText();
     void OnFontDialog();
+    void ApplyFormat(int id);
     void ToggleBullets();
     void OnShowWindow(bool show);
     void LayOut();
@@ -84,6 +86,8 @@ private:
     wxRichTextCtrl* m_edit = nullptr;
     std::function<int(wxMenu&, const wxPoint&)> m_chooser;
     bool m_bMenuEnabled = true;
+    // Formats applied since the text was loaded (typing marks the control).
+    bool m_bFormatted = false;
     class Tool;
     std::unique_ptr<Tool> m_tool;
 };

@@ -148,7 +148,9 @@ TEST(RichTextRtf, DamagedInputGivesWhatWasRead)
         const std::string copy = c.bytes; // a heap block of exactly the data
         bool damaged = false;
         const RichTextDocument d = ReadRtf(copy, &damaged);
-        if (c.damaged >= 0) EXPECT_EQ(damaged, c.damaged == 1);
+        if (c.damaged >= 0) {
+            EXPECT_EQ(damaged, c.damaged == 1);
+        }
         if (c.checkText) {
             EXPECT_EQ(d.PlainText(), c.text);
         }

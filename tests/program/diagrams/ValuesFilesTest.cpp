@@ -103,10 +103,11 @@ TEST_F(ValuesFiles, TheExtensionChoosesRtfOrPlainWindowsText)
         g_ValuesWnd.m_strFilePath = Path(c.name);
         ASSERT_TRUE(g_ValuesWnd.SaveToFile()) << c.name;
         const std::string bytes = m_folder.Read(c.name);
-        if (c.rtf)
+        if (c.rtf) {
             EXPECT_EQ(bytes.rfind("{\\rtf1", 0), 0u) << c.name;
-        else
+        } else {
             EXPECT_EQ(bytes, "\xE4 \x80\r\nx") << c.name;
+        }
     }
 }
 
@@ -182,7 +183,16 @@ TEST_F(ValuesFiles, AReportComesBackFromRtfAsItWasSaved)
     g_ValuesWnd.OnFileCommand(201);
     g_ValuesWnd.OnFileCommand(202);
     EXPECT_FALSE(m_view.saving[1]);
-    EXPECT_EQ(g_ValuesWnd.Text(), saved);
+    const auto& back = g_ValuesWnd.Text().Paragraphs();
+    ASSERT_EQ(back.size(), saved.Paragraphs().size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].Text(), saved.Paragraphs()[i].Text());
+        EXPECT_EQ(back[i].tabs, saved.Paragraphs()[i].tabs);
+        EXPECT_EQ(back[i].align, saved.Paragraphs()[i].align);
+        EXPECT_EQ(back[i].bullet, saved.Paragraphs()[i].bullet);
+        EXPECT_EQ(back[i], saved.Paragraphs()[i]);
+    }
     EXPECT_EQ(m_view.caption, L"S1102 rep.RTF");
 }
 
