@@ -7,6 +7,7 @@
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/DialogPlacement.h"
+#include "platform/ui/MenuItems.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ToolWindows.h"
@@ -413,7 +414,7 @@ std::unique_ptr<wxMenu> CValuesWindow::BuildContextMenu() const
     item->SetSubMenu(nullptr);
     delete item;
     menu->AppendSeparator();
-    menu->Append(ui::ToWindowId(kCustomize), kCustomizeText);
+    ui::AppendMenuCommand(*menu, ui::ToWindowId(kCustomize), kCustomizeText);
     return menu;
 }
 
