@@ -2,6 +2,7 @@
 
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/ui/CommandBars.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
@@ -11,6 +12,7 @@
 #include "program/core/RefreshParams.h"
 #include "program/diagrams/RichTextRtf.h"
 #include "program/frame/ui/MainFrame.h"
+#include "program/planview/ColvexView.h"
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
@@ -20,6 +22,7 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/utils.h>
 
+#include <cwchar>
 #include <filesystem>
 
 namespace {
@@ -257,6 +260,53 @@ TEST_F(ValuesWindowTest, HidingAndShowingKeepThePlacementAndRunAPendingRefresh)
     ShowWindow();
     EXPECT_TRUE(Poll([] { return g_ValuesWnd.m_bRefreshPending == 0; }));
     EXPECT_NE(text()->GetValue().ToStdWstring().find(Str(5109)), std::wstring::npos);
+}
+
+TEST_F(ValuesWindowTest, TheDatabaseLockGreysTheMenusAndHoldsTheReport)
+{
+    ShowWindow();
+    Menu(201);
+    g_ValuesWnd.Lock(true);
+    const auto menusEnabled = [this] {
+        std::vector<bool> enabled;
+        for (const ui::CommandBar& bar : wnd()->GetCommandBars()->Bars())
+            if (bar.barId == KZVLib::kMenuBarId)
+                for (const ui::CommandBarControl& popup : bar.controls) enabled.push_back(popup.enabled);
+        return enabled;
+    };
+    EXPECT_EQ(menusEnabled(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(wnd()->GetMenuState(40002) & KZVLib::MF_DISABLED, KZVLib::MF_DISABLED);
+    g_ValuesWnd.Refresh(0);
+    EXPECT_TRUE(text()->GetValue().empty());
+    // Print preview stays away while the item is greyed.
+    int previews = 0;
+    ui::CommandRouter::Instance().Add(CValuesWindow::ID_PREVIEW_VALUES, [&](int) { ++previews; }, this);
+    Menu(40002);
+    g_ValuesWnd.Lock(false);
+    EXPECT_EQ(menusEnabled(), (std::vector<bool>{true, true, true}));
+    Menu(40002);
+    EXPECT_TRUE(Poll([&] { return previews == 1; }));
+    ui::CommandRouter::Instance().Remove(this);
+    EXPECT_EQ(previews, 1);
+}
+
+TEST_F(ValuesWindowTest, TheFontIsStoredEvenWhenTheDialogIsCancelled)
+{
+    ShowWindow();
+    g_ViewTextFont.lfHeight = -13;
+    std::wcscpy(g_ViewTextFont.lfFaceName, L"Courier");
+    {
+        ui::ScopedModalAnswer answer([](wxDialog&) { return wxID_CANCEL; });
+        Menu(130);
+        EXPECT_EQ(answer.Count(), 1);
+    }
+    EXPECT_EQ(profile.GetString(L"PARAMETERS", L"WFONT", L""), L"Courier");
+    EXPECT_EQ(profile.GetInt(L"PARAMETERS", L"WFHEIGHT", 0), -13);
+    // The report takes the font: 13 / 1.375 points, in twips.
+    const auto& runs = g_ValuesWnd.Text().Paragraphs()[0].runs;
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs[0].format.face, L"Courier");
+    EXPECT_EQ(runs[0].format.sizeTwips, 189);
 }
 
 } // namespace
