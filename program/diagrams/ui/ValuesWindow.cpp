@@ -113,6 +113,8 @@ private:
     CValuesWindow& m_owner;
 };
 
+namespace {
+
 // What the plan view prints: the text as the user left it.
 class ValuesPrintText : public ValuesTextLink {
 public:
@@ -123,9 +125,9 @@ public:
     }
 };
 
-namespace {
 ValuesPrintText s_printText;
-}
+
+} // namespace
 
 CValuesWindow::CValuesWindow(wxWindow* parent, const PlanToolWindowSpec& place) : CKZVXTPWindowBase(0, parent)
 {
@@ -354,11 +356,9 @@ void CValuesWindow::ToggleBullets()
     const wxRichTextParagraph* para = m_edit->GetBuffer().GetParagraphAtPosition(range.GetStart(), true);
     const bool on = para && para->GetAttributes().HasBulletStyle() &&
                     para->GetAttributes().GetBulletStyle() != wxTEXT_ATTR_BULLET_STYLE_NONE;
-    RichParagraph p;
-    p.bullet = !on;
     wxRichTextAttr a;
-    a.SetBulletStyle(p.bullet ? wxTEXT_ATTR_BULLET_STYLE_STANDARD : wxTEXT_ATTR_BULLET_STYLE_NONE);
-    a.SetLeftIndent(p.bullet ? 60 : 0, p.bullet ? 60 : 0);
+    a.SetBulletStyle(on ? wxTEXT_ATTR_BULLET_STYLE_NONE : wxTEXT_ATTR_BULLET_STYLE_STANDARD);
+    a.SetLeftIndent(on ? 0 : 60, on ? 0 : 60);
     // The paragraphs the selection touches, the caret's one without a selection.
     const wxRichTextParagraph* last = m_edit->GetBuffer().GetParagraphAtPosition(range.GetEnd(), true);
     const long start = para ? para->GetRange().GetStart() : range.GetStart();

@@ -13,6 +13,7 @@
 #include "program/diagrams/RichTextRtf.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/planview/ColvexView.h"
+#include "program/planview/PlanViewPrinting.h"
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
@@ -143,7 +144,8 @@ TEST_F(ValuesWindowTest, TypedTextIsFormattedAndTheButtonsFollow)
     EXPECT_EQ(wnd()->GetMenuCheck(CValuesWindow::ID_CENTRE), 1);
     EXPECT_EQ(wnd()->GetMenuCheck(CValuesWindow::ID_ALIGN_LEFT), 0);
 
-    wnd()->TakeEdits();
+    // What the plan view prints is the text as the user left it.
+    EXPECT_EQ(TheValuesTextLink().Text(), L"plain bold");
     const auto& p = g_ValuesWnd.Text().Paragraphs();
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].align, ParagraphAlign::Centre);
