@@ -16,6 +16,8 @@ public:
     {
         RebuildVisibleDiagramWindows();
         RedrawVisible3DWindow();
+        // The values window rebuilds only while it is shown.
+        if (ToolWindow* values = ToolWindows().Get(ToolSlot::ValuesWnd)) values->Update();
     }
     void EndOfPasses(double) override { RebuildVisibleDiagramWindows(); }
 };

@@ -347,6 +347,7 @@ void CRurovBackwardsDlg::Finish(bool splitEES)
     }
     if (m_nModel == MomentumEnergy) g_ImpactParams.coeffRest = m_dRestitution;
     g_ImpactParams.mode = m_nModel;
+    if (m_ResultStored) m_ResultStored();
 }
 
 void CRurovBackwardsDlg::StoreResult(int collisionNo)

@@ -9,6 +9,7 @@
 #include "platform/tensa/Vector3.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CRurovBackwardsDlg {
@@ -81,6 +82,9 @@ public:
     int32_t m_nGivenCourse = 0;    // model 1: 0 the course of vehicle 1 is given, 1 that of vehicle 2
     // The status: 0, or kNoSolution with its text.
     uint32_t m_nStatus = 0;
+    // Runs once a result is stored as the current impact, so that the value
+    // report shows it; the window links it to the values window.
+    std::function<void()> m_ResultStored;
     std::wstring m_strStatus;
     // The impulse directions in the mirrored convention (the English
     // language file's); from the language at construction.

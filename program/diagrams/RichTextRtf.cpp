@@ -192,6 +192,8 @@ public:
             }
         }
         EndParagraph(true);
+        // Whole when the outer group closed and nothing was cut off.
+        m_damaged = m_damaged || m_stack.size() > 1 || m_overflow != 0;
         RichTextDocument document;
         document.SetParagraphs(std::move(m_paragraphs));
         return document;
@@ -214,6 +216,8 @@ private:
         Flush();
         m_ucSkip = 0;
         if (m_stack.size() >= kMaxDepth || m_overflow) {
+            // Groups this deep lose their own formats: the file is not read whole.
+            m_damaged = true;
             ++m_overflow;
             return;
         }
@@ -290,19 +294,21 @@ private:
         else
             p.runs.push_back({m_pending, State().format});
         m_pending.clear();
+        m_textProps = State().paragraph;
     }
 
     void EndParagraph(bool last = false)
     {
         Flush();
         m_pendingCell = false;
-        const ParagraphProps& props = State().paragraph;
+        // The last paragraph has no \par: its format is the one its text
+        // was written in, before the document's group closed.
+        const ParagraphProps props = last && !m_current.runs.empty() ? m_textProps : State().paragraph;
         m_current.tabs = props.tabs;
         m_current.align = props.align;
         m_current.bullet = props.bullet;
         m_paragraphs.push_back(std::move(m_current));
         m_current = RichParagraph{};
-        (void)last;
     }
 
     void CommitFont()
@@ -387,7 +393,9 @@ private:
         m_starGroup = false;
         if (w == "bin") {
             Flush();
-            m_pos += std::min<size_t>(hasParam && n > 0 ? static_cast<size_t>(n) : 0, m_data.size() - m_pos);
+            const size_t want = hasParam && n > 0 ? static_cast<size_t>(n) : 0;
+            if (want > m_data.size() - m_pos) m_damaged = true;
+            m_pos += std::min<size_t>(want, m_data.size() - m_pos);
             return;
         }
         ReaderState& s = State();
@@ -517,6 +525,12 @@ private:
     bool m_pendingCell = false;
     int32_t m_ucSkip = 0;
     uint32_t m_highSurrogate = 0;
+public:
+    bool Damaged() const { return m_damaged; }
+
+private:
+    bool m_damaged = false;
+    ParagraphProps m_textProps;
     std::array<wchar_t, 256> m_bytes{};
     std::map<int32_t, FontEntry> m_fonts;
     int32_t m_defaultFont = 0;
@@ -530,10 +544,14 @@ private:
 
 } // namespace
 
-RichTextDocument ReadRtf(std::string_view bytes)
+RichTextDocument ReadRtf(std::string_view bytes, bool* damaged)
 {
+    if (damaged) *damaged = false;
     if (bytes.substr(0, 5) != "{\\rtf") return ReadPlainText(bytes, fw::GetAnsiCodePage());
-    return RtfReader(bytes).Read();
+    RtfReader reader(bytes);
+    RichTextDocument document = reader.Read();
+    if (damaged) *damaged = reader.Damaged();
+    return document;
 }
 
 std::string WritePlainText(const RichTextDocument& document, unsigned codePage)

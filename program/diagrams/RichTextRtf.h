@@ -12,8 +12,10 @@ namespace rich_text {
 
 // Braces balanced; characters outside Windows-1252 as \uN?.
 std::string WriteRtf(const RichTextDocument& document);
-// Bytes that do not begin with "{\rtf" are read as plain text.
-RichTextDocument ReadRtf(std::string_view bytes);
+// Bytes that do not begin with "{\rtf" are read as plain text. damaged, when
+// given, tells whether the file was cut short or nested beyond the bound:
+// what could be read is returned all the same.
+RichTextDocument ReadRtf(std::string_view bytes, bool* damaged = nullptr);
 
 std::string WritePlainText(const RichTextDocument& document, unsigned codePage);
 RichTextDocument ReadPlainText(std::string_view bytes, unsigned codePage);

@@ -11,6 +11,7 @@
 #include "program/vehicle/DataSet.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace value_report;
 
@@ -40,17 +41,21 @@ constexpr int32_t kDefaultSections = 31;
 // line end as one, as the text control counts them.
 class CountingSink : public ReportSink {
 public:
-    explicit CountingSink(ReportSink* inner) : m_pInner(inner) {}
+    using Own = std::function<void(const std::vector<double>&, const std::wstring&, bool)>;
+    // Without an inner sink the groups go to the window's own text.
+    CountingSink(ReportSink* inner, Own own) : m_pInner(inner), m_own(std::move(own)) {}
     void AppendGroup(const std::vector<double>& stops, const std::wstring& text, bool bold) override
     {
         for (size_t i = 0; i < text.size(); ++i)
             if (!(text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')) ++m_nChars;
         if (m_pInner) m_pInner->AppendGroup(stops, text, bold);
+        else m_own(stops, text, bold);
     }
     long Characters() const { return m_nChars; }
 
 private:
     ReportSink* m_pInner;
+    Own m_own;
     long m_nChars = 0;
 };
 
@@ -162,8 +167,11 @@ void CValuesWnd::Refresh(int onlyWhenShown)
         view->ClearText();
         view->SetCaption(LoadAppString(kStrCaption));
     }
+    if (!m_pSink) m_Text.Clear();
     // Counted from the cleared text on, for the closing line.
-    CountingSink counter(m_pSink);
+    CountingSink counter(m_pSink, [this](const std::vector<double>& stops, const std::wstring& text, bool bold) {
+        AppendToText(stops, text, bold);
+    });
     ReportSink* const sink = m_pSink;
     m_pSink = &counter;
 
@@ -315,6 +323,7 @@ bool CValuesWnd::OnReportCommand(int id)
         toggleMode(&m_bSectionReport);
         Refresh(0);
         return true;
+    case 7063: OnTemplateCommand(); return true;
     default: return false;
     }
     Refresh(1);

@@ -124,6 +124,20 @@ public:
         // The toolkit's placement under "CValuesWnd".
         virtual void SavePlacement() = 0;
         virtual void RestorePlacement() = 0;
+        // The file dialog: path comes in as the name offered and goes out as
+        // the one chosen; filter is the language text of the file types.
+        // False when the user cancels.
+        virtual bool AskFileName(std::wstring& path, bool save, const std::wstring& filter,
+                                 const std::wstring& defaultExt)
+        {
+            (void)path, (void)save, (void)filter, (void)defaultExt;
+            return false;
+        }
+        // The user's edits of the shown text back into Text().
+        virtual void TakeEdits() {}
+        // Greys or enables the menus another dialog must not reach while it
+        // shows its own text here.
+        virtual void LockMenus(bool locked) { (void)locked; }
     };
     // Not owned; null runs the refresh as for a visible window.
     void SetRefreshView(RefreshView* view) { m_pRefreshView = view; }
@@ -155,6 +169,18 @@ public:
 
     // The window's commands and events for modes and row groups.
     bool OnReportCommand(int id);
+    // The vehicle database dialog shows its records here: while locked no
+    // refresh runs and the file, edit and report menus and the preview are
+    // greyed.
+    void Lock(bool locked);
+    // New, open, save and save as; false for other ids.
+    bool OnFileCommand(int id);
+    // Asks for the file to save or open; the chosen folder is remembered.
+    bool PromptFileName(std::wstring& path, bool save);
+    // Writes the text to m_strFilePath, RTF when its extension is ".rtf" in
+    // any case, otherwise plain text. The file is replaced only once the
+    // whole text is written; false leaves the old file as it was.
+    bool SaveToFile();
     void OnShown();
     void OnHidden();
     void OnResized();
@@ -213,6 +239,8 @@ public:
 
 
 private:
+    // Template mode on or off; switching it on asks for the template.
+    void OnTemplateCommand();
     // One group at the pair stops 13u and 18u.
     void AppendPair(const std::wstring& text, bool bold);
     // One group at the ten stops 10u, 13u, ... 37u.

@@ -195,6 +195,15 @@ bool CValuesWnd::WriteTemplateReport()
 
     std::string bytes;
     if (!ReadWhole(show, bytes)) return false;
-    m_Text = rtf ? rich_text::ReadRtf(bytes) : rich_text::ReadPlainText(bytes, codePage);
+    if (!rtf) {
+        m_Text = rich_text::ReadPlainText(bytes, codePage);
+        return true;
+    }
+    bool damaged = false;
+    RichTextDocument read = rich_text::ReadRtf(bytes, &damaged);
+    // A file of the user's that is cut short is refused whole; the report's
+    // own output shows what its template gave.
+    if (damaged && !m_bTemplateReport) return false;
+    m_Text = std::move(read);
     return true;
 }

@@ -67,11 +67,11 @@ std::wstring AboutMemoryText(const std::wstring& languageText, uint64_t kilobyte
     return Fill(languageText, kMemory, L"u", {std::to_wstring(kilobytes)});
 }
 
-std::wstring AboutFreeSpaceText(const std::wstring& languageText143, const std::wstring& languageText144,
+std::wstring AboutFreeSpaceText(const std::wstring& languageTextFree, const std::wstring& languageText144,
                                 std::optional<uint64_t> kilobytes, const std::wstring& mountPoint)
 {
     if (!kilobytes) return languageText144.empty() ? kUnavailable : languageText144;
-    return Fill(languageText143, kFreeSpace, L"us", {std::to_wstring(*kilobytes), mountPoint});
+    return Fill(languageTextFree, kFreeSpace, L"us", {std::to_wstring(*kilobytes), mountPoint});
 }
 
 std::optional<FreeSpace> FreeSpaceOf(const std::wstring& folder)

@@ -11,10 +11,10 @@ std::wstring AboutVersionLine(const std::wstring& versionText, const std::wstrin
 
 // Text 135: the total memory in KB; an "%lu" (or "%llu") and nothing else.
 std::wstring AboutMemoryText(const std::wstring& languageText, uint64_t kilobytes);
-// Text 143: the free space in KB and the mount point, "%lu" then "%s"; text
+// Text 40961: the free space in KB and the mount point, "%lu" then "%s"; text
 // 144 when the free space is unknown. A language text with other
 // conversions is not used: the English one takes its place.
-std::wstring AboutFreeSpaceText(const std::wstring& languageText143, const std::wstring& languageText144,
+std::wstring AboutFreeSpaceText(const std::wstring& languageTextFree, const std::wstring& languageText144,
                                 std::optional<uint64_t> kilobytes, const std::wstring& mountPoint);
 
 struct FreeSpace {

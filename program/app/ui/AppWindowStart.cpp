@@ -40,6 +40,7 @@
 #include "program/view3d/ui/3DWindow.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/diagrams/ui/UdsWnd.h"
+#include "program/diagrams/ui/ValuesWindow.h"
 #include "program/frame/ui/PrintCommentDlg.h"
 #include "program/frame/ui/ProjectTemplatesDlg.h"
 #include "program/planview/ViewFileCommands.h"
@@ -153,6 +154,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallView3DWindow(frame);
     InstallDiaWindows(frame);
     InstallUdsWindow(frame);
+    InstallValuesWindow(frame);
     InstallPrintCommentWindow(frame);
     InstallPlanViewPrinting(frame);
     InstallPlanViewDropTarget();
@@ -210,6 +212,7 @@ void RemovePlanViewHooks()
     RemoveView3DWindow();
     RemoveDiaWindows();
     RemoveUdsWindow();
+    RemoveValuesWindow();
     RemovePrintCommentWindow();
     RemoveTableDialog();
     RemoveDiagramDialogs();

@@ -79,6 +79,9 @@ void RurovBackwardsToolWindow::Destroy() { m_owner.OnCancel(); }
 
 CRurovBackwardsWnd::CRurovBackwardsWnd(wxWindow* parent) : CKZVDialog(kTemplate, parent)
 {
+    m_ResultStored = [] {
+        if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
+    };
     m_Fields = {
         {1011, &m_dV[0], Unit::Velocity, 1},              {1013, &m_dV[1], Unit::Velocity, 1},
         {1697, &m_dCourse[0], Unit::Angle, 1},            {1698, &m_dCourse[1], Unit::Angle, 1},

@@ -90,7 +90,7 @@ int CAboutDlg::OnInitDialog()
     const std::filesystem::path here = std::filesystem::current_path(ec);
     const auto space = ec ? std::nullopt : FreeSpaceOf(fw::FromUtf8(here.string()));
     SetItemText(this, IDC_DISK,
-                AboutFreeSpaceText(LanguageText(143), LanguageText(144),
+                AboutFreeSpaceText(LanguageText(40961), LanguageText(144),
                                    space ? std::optional<uint64_t>(space->kilobytes) : std::nullopt,
                                    space ? space->mountPoint : std::wstring()));
     Fit();

@@ -12,6 +12,7 @@
 #include "program/core/MessageBoxes.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
+#include "program/diagrams/ValuesWnd.h"
 #include "program/app/ToolWindows.h"
 #include "program/frame/DisplayTime.h"
 #include "program/frame/EditModes.h"
@@ -402,6 +403,13 @@ void CMainFrame::BindCommands()
         s.checked = t.checked;
     }, this);
     router.Add(32777, [](int) {}, this);
+    // The section report's print preview: the report is switched on when it
+    // is off and built anew before the preview takes the text.
+    router.Add(32786, [this](int) {
+        if (!g_ValuesWnd.m_bSectionReport) g_ValuesWnd.OnReportCommand(32810);
+        else g_ValuesWnd.Refresh(0);
+        CallAfter([] { ui::CommandRouter::Instance().Route(32783); });
+    }, this);
     router.Add(kCmdExit, [this](int) { Close(); }, this);
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
         UpdateRecentFileItems();

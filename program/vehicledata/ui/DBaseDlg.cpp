@@ -8,6 +8,7 @@
 #include "program/collision/ui/WizardPage.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
+#include "program/diagrams/ValuesWnd.h"
 #include "program/manoeuvres/SeqHelper.h"
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/ui/BmpPreview.h"
@@ -128,6 +129,8 @@ int CDBaseDlg::OnInitDialog()
     m_list->InsertColumn(0, L"ID_258 Bezeichnung", wxLIST_FORMAT_LEFT, 300);
     m_list->InsertColumn(1, L"ID_468 Leistung", wxLIST_FORMAT_LEFT, 100);
     m_list->InsertColumn(2, L"ID_912 Baujahr", wxLIST_FORMAT_LEFT, 100);
+    // The records show in the values window, which must not rebuild meanwhile.
+    g_ValuesWnd.Lock(true);
     m_browser.Start();
     FillLists();
     KZVLib::CKZVDialog::OnInitDialog();
@@ -328,6 +331,7 @@ void CDBaseDlg::Finish()
 {
     if (m_bFinished) return;
     m_bFinished = true;
+    g_ValuesWnd.Lock(false);
     m_browser.Finish();
 }
 

@@ -351,3 +351,19 @@ TEST_F(BackwardTest, PostImpactMotionFromThePathBackwardCalculation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HeadOnBackwardTest, AStoredResultIsAnnouncedOnceNumbered)
+{
+    int calls = 0, numbered = -2;
+    m_calc.m_ResultStored = [&] {
+        ++calls;
+        numbered = g_LastCalcRurovNo;
+    };
+    m_calc.SolveMomentumBackward();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(numbered, 0);
+}
+
+} // namespace

@@ -77,7 +77,9 @@ TEST(RichTextRtf, WritesEscapesAndCodePage)
 TEST(RichTextRtf, ReportComesBackTheSame)
 {
     const RichTextDocument report = Report();
-    const RichTextDocument back = ReadRtf(WriteRtf(report));
+    bool damaged = true;
+    const RichTextDocument back = ReadRtf(WriteRtf(report), &damaged);
+    EXPECT_FALSE(damaged);
     ASSERT_EQ(back.Paragraphs().size(), report.Paragraphs().size());
     for (size_t i = 0; i < report.Paragraphs().size(); ++i) {
         SCOPED_TRACE(i);
@@ -92,7 +94,9 @@ TEST(RichTextRtf, ReadsWhatWordProcessorsWrite)
     std::ifstream in(test_support::TestDataDir() / "report" / "wordprocessor.rtf", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     ASSERT_FALSE(bytes.empty());
-    const RichTextDocument d = ReadRtf(bytes);
+    bool damaged = true;
+    const RichTextDocument d = ReadRtf(bytes, &damaged);
+    EXPECT_FALSE(damaged);
     EXPECT_EQ(d.PlainText(), L"Price \u20ac5 f\u00e4r\tx\r\nnext\r\n\r\nlink\r\nbold plain under end\r\ncentred\r\n"
                              L"one\ttwo\r\nafter\r\n");
     const auto& p = d.Paragraphs();
@@ -124,24 +128,29 @@ TEST(RichTextRtf, DamagedInputGivesWhatWasRead)
         std::string bytes;
         std::wstring text; // empty: only that it ends
         bool checkText = true;
+        int damaged = 0;   // told as damaged (1) or not (0); -1 unchecked
     };
     const Case cases[] = {
         {"plain text given as RTF", "not {rtf} at all\r\nline", L"not {rtf} at all\r\nline"},
-        {"cut after the first word", "{\\rtf1 abc", L"abc"},
-        {"cut inside a hex escape", "{\\rtf1 ab\\'e", L"ab"},
+        {"cut after the first word", "{\\rtf1 abc", L"abc", true, 1},
+        {"cut inside a hex escape", "{\\rtf1 ab\\'e", L"ab", true, 1},
         {"deep nesting", "{\\rtf1 " + std::string(100000, '{') + "deep" + std::string(100000, '}') + " top}",
-         L"deep top"},
-        {"huge binary count near the end", "{\\rtf1 ok\\bin999999999 xyz}", L"ok"},
+         L"deep top", true, 1},
+        {"huge binary count near the end", "{\\rtf1 ok\\bin999999999 xyz}", L"ok", true, 1},
         {"huge font size", "{\\rtf1 \\fs99999999999 big\\fs-99999999999 small}", L"bigsmall"},
         {"stray closing brace", "{\\rtf1 a}}b}c", L"abc"},
         {"empty", "", L""},
         {"random bytes", noise, L"", false},
-        {"random bytes after the header", noiseRtf, L"", false},
+        {"random bytes after the header", noiseRtf, L"", false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string copy = c.bytes; // a heap block of exactly the data
-        const RichTextDocument d = ReadRtf(copy);
+        bool damaged = false;
+        const RichTextDocument d = ReadRtf(copy, &damaged);
+        if (c.damaged >= 0) {
+            EXPECT_EQ(damaged, c.damaged == 1);
+        }
         if (c.checkText) {
             EXPECT_EQ(d.PlainText(), c.text);
         }

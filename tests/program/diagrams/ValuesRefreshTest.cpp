@@ -150,6 +150,17 @@ TEST_F(ValuesRefreshTest, EmptyTableIsTheHeadingAndItsLength)
     EXPECT_EQ(g_ValuesWnd.m_bRefreshPending, 0);
 }
 
+TEST_F(ValuesRefreshTest, WithoutASinkTheReportReplacesTheWindowsText)
+{
+    g_ValuesWnd.SetSink(nullptr);
+    g_ValuesWnd.Text().Append(L"older text", RichCharFormat{});
+    g_ValuesWnd.Refresh(0);
+    g_ValuesWnd.Refresh(0);
+    EXPECT_EQ(g_ValuesWnd.Text().PlainText(), L"S5109\r\n\r\n\r\nS143 7");
+    EXPECT_EQ(g_ValuesWnd.Text().Paragraphs()[0].tabs, (std::vector<int32_t>{2267}));
+    g_ValuesWnd.Text().Clear();
+}
+
 TEST_F(ValuesRefreshTest, ShortVehicleShowsDashesInEveryWheelGroup)
 {
     Add(2, L"A");

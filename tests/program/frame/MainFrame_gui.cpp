@@ -11,6 +11,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/ServerCardata.h"
 #include "program/core/RefreshParams.h"
+#include "program/diagrams/ValuesWnd.h"
 #include "program/app/ToolWindows.h"
 #include "program/automation/DdeServer.h"
 #include "program/frame/DisplayTime.h"
@@ -741,6 +742,26 @@ TEST_F(MainFrameWindow, LineColourButtonShowsAndChoosesTheToolsColour)
     g_DrawHandler.SetActFillColor(0);
     Close();
     EXPECT_FALSE(TheLineColourChooser()) << "the chooser goes with the frame";
+}
+
+TEST_F(MainFrameWindow, SectionReportPreviewSwitchesTheReportOnAndAsksForThePreview)
+{
+    Make();
+    int previews = 0;
+    int testOwner = 0;
+    ui::CommandRouter::Instance().Add(32783, [&](int) { ++previews; }, &testOwner);
+    g_ValuesWnd.m_bCollisionReport = 1;
+    EXPECT_TRUE(ui::CommandRouter::Instance().Route(32786));
+    EXPECT_EQ(g_ValuesWnd.m_bSectionReport, 1);
+    EXPECT_EQ(g_ValuesWnd.m_bCollisionReport, 0);
+    // Already on, it stays on.
+    ui::CommandRouter::Instance().Route(32786);
+    EXPECT_EQ(g_ValuesWnd.m_bSectionReport, 1);
+    for (int i = 0; i < 100 && previews < 2; ++i) ui::RunPendingEvents();
+    ui::CommandRouter::Instance().Remove(&testOwner);
+    EXPECT_EQ(previews, 2);
+    g_ValuesWnd.ResetReportFlags(0);
+    g_ValuesWnd.Text().Clear();
 }
 
 } // namespace

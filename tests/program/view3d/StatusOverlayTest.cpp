@@ -197,6 +197,14 @@ protected:
         input.tEdit = 2.5;
         options.m_bDispDist = 1;
         options.m_bDispAcc = 1;
+        // The lines below are in km/h and metres, whatever earlier tests chose.
+        g_Mps2Vel = 3.6;
+        g_m2Ft = 1.0;
+    }
+    ~VehicleLines() override
+    {
+        g_Mps2Vel = m_savedMps2Vel;
+        g_m2Ft = m_savedM2Ft;
     }
     static CDataSet* Pose(CCar& car, double t)
     {
@@ -206,6 +214,7 @@ protected:
         return set;
     }
     std::unique_ptr<CCar[]> cars = std::make_unique<CCar[]>(3);
+    const double m_savedMps2Vel = g_Mps2Vel, m_savedM2Ft = g_m2Ft;
 };
 
 TEST_F(VehicleLines, ActiveVehiclesFillTheLabelsInTheirOrder)

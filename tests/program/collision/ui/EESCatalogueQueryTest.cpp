@@ -25,7 +25,8 @@ const char* const kTable =
 class EESCatalogueQueryTest : public AppTest {
 protected:
     EESCatalogueQueryTest() { g_Mps2Vel = 3.6; }
-    ~EESCatalogueQueryTest() override { g_Mps2Vel = 1.0; }
+    ~EESCatalogueQueryTest() override { g_Mps2Vel = m_saved; }
+    const double m_saved = g_Mps2Vel;
 
     std::wstring Make(const std::string& sql, const char* name = "ees.db")
     {
