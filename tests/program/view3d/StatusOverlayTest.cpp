@@ -1,4 +1,5 @@
 #include "platform/fw/Profile.h"
+#include "program/core/AppHelpers.h"
 #include "program/scene/Camera.h"
 #include "program/scene/EngineTextFactory.h"
 #include "program/scene/FontManager.h"
