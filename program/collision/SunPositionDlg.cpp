@@ -2,6 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <numbers>
@@ -90,4 +91,81 @@ std::wstring CSunPositionDlg::MidTime(const std::wstring& t1, const std::wstring
     // A midpoint that rounds up to midnight is written as 00:00.
     const int total = static_cast<int>(std::lround(mid * 60.0)) % (24 * 60);
     return ClockText(total / 60, total % 60);
+}
+
+int CSunPositionDlg::DayOfYear(int year, int month, int day)
+{
+    static constexpr int kCommon[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    static constexpr int kLeap[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+    const int m = std::clamp(month, 1, 12) - 1;
+    // Divisible by 4 only: the dialog's years never reach 2100.
+    return day + (year % 4 == 0 ? kLeap[m] : kCommon[m]);
+}
+
+void CSunPositionDlg::CalcSunPosition(int year, int month, int day, int hour, int minute, double& azimuth,
+                                      double& elevation)
+{
+    const int N = DayOfYear(year, month, day);
+    const double B = (N - 1) * 360.0 / 365.0 * kDeg;
+    m_EqTime = 229.2 * (0.000075 + 0.001868 * std::cos(B) - 0.032077 * std::sin(B) -
+                        0.014615 * std::cos(2 * B) - 0.04089 * std::sin(2 * B));
+    m_Declination = 23.45 * std::sin((N + 284) * 360.0 / 365.0 * kDeg);
+    const double T = hour + minute / 60.0 + m_EqTime / 60.0 - (15.0 * m_UTCOffset - m_Longitude) / 15.0;
+    const double omega = (15.0 * T - 180.0) * kDeg;
+    const double delta = m_Declination * kDeg;
+    const double phi = m_Latitude * kDeg;
+    const double alpha =
+        std::asin(std::clamp(std::cos(delta) * std::cos(phi) * std::cos(omega) + std::sin(delta) * std::sin(phi),
+                             -1.0, 1.0));
+    double A = 0;
+    const double denom = std::cos(alpha) * std::cos(phi);
+    if (std::fabs(denom) >= 1e-6) {
+        const double c = (std::sin(alpha) * std::sin(phi) - std::sin(delta)) / denom;
+        A = std::acos(std::clamp(c, -1.0, 1.0)) / kDeg + 180.0;
+    }
+    if (T < 12.0)
+        A = 360.0 - A;
+    azimuth = A;
+    elevation = alpha / kDeg;
+}
+
+std::wstring CSunPositionDlg::CalcSunEventTime(double h0, int side) const
+{
+    return CalcSunTime(h0, side, m_Latitude, m_Longitude, m_Declination, m_EqTime, m_UTCOffset);
+}
+
+int CSunPositionDlg::CompassIndex(double azimuth)
+{
+    const double v = (azimuth + 11.25) / 22.5 - 1.0;
+    if (!(v >= 0.0))
+        return 15;
+    return std::min(static_cast<int>(v), 15);
+}
+
+std::array<std::wstring, 8> CSunPositionDlg::CalcEventTimes() const
+{
+    std::array<std::wstring, 8> t;
+    t[Sunrise] = CalcSunEventTime(-0.8, -1);
+    t[Sunset] = CalcSunEventTime(-0.8, 1);
+    t[CivilDawn] = CalcSunEventTime(-6, -1);
+    t[CivilDusk] = CalcSunEventTime(-6, 1);
+    t[NauticalDawn] = CalcSunEventTime(-12, -1);
+    t[NauticalDusk] = CalcSunEventTime(-12, 1);
+    t[AstroDawn] = CalcSunEventTime(-18, -1);
+    t[AstroDusk] = CalcSunEventTime(-18, 1);
+    for (int i : {Sunrise, Sunset})
+        if (t[i].empty())
+            t[i] = L"00:00";
+    // A twilight the sun never reaches lies in the middle of the night
+    // left by the shallower one.
+    const int order[3][2] = {{Sunrise, Sunset}, {CivilDawn, CivilDusk}, {NauticalDawn, NauticalDusk}};
+    for (int k = 0; k < 3; ++k) {
+        const int dawn = CivilDawn + 2 * k, dusk = dawn + 1;
+        const std::wstring mid = MidTime(t[order[k][1]], t[order[k][0]]);
+        if (t[dawn].empty())
+            t[dawn] = mid;
+        if (t[dusk].empty())
+            t[dusk] = mid;
+    }
+    return t;
 }

@@ -77,3 +77,94 @@ TEST(SunTime, MidpointOfTwoClockTimes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SunPosition, DayOfYearCountsEveryFourthYearAsLeap)
+{
+    struct Case {
+        int y, m, d, expected;
+    };
+    for (const Case& c : {Case{2023, 3, 1, 60}, Case{2024, 3, 1, 61}, Case{1900, 3, 1, 61}, Case{2023, 1, 1, 1},
+                          Case{2023, 12, 31, 365}, Case{2024, 12, 31, 366}, Case{2023, 13, 1, 335},
+                          Case{2023, 0, 5, 5}}) {
+        SCOPED_TRACE(c.y * 10000 + c.m * 100 + c.d);
+        EXPECT_EQ(CSunPositionDlg::DayOfYear(c.y, c.m, c.d), c.expected);
+    }
+}
+
+TEST(SunPosition, EquationOfTimeAndDeclinationOfTheDay)
+{
+    CSunPositionDlg sun;
+    double A = 0, h = 0;
+    sun.CalcSunPosition(2023, 1, 1, 12, 0, A, h);
+    EXPECT_NEAR(sun.m_EqTime, 229.2 * (0.000075 + 0.001868 - 0.014615), 1e-9);
+    EXPECT_NEAR(sun.m_EqTime, -2.9, 0.05);
+    sun.CalcSunPosition(2023, 6, 21, 12, 0, A, h); // day 172
+    EXPECT_NEAR(sun.m_Declination, 23.45 * std::sin(456 * 360.0 / 365 * std::acos(-1.0) / 180), 1e-9);
+    EXPECT_NEAR(sun.m_Declination, 23.45, 0.01);
+}
+
+TEST(SunPosition, AtSolarNoonTheSunStandsInTheSouth)
+{
+    // A longitude that puts solar noon at 12:00 local time on that day.
+    CSunPositionDlg sun;
+    sun.m_Latitude = 50;
+    sun.m_UTCOffset = 1;
+    double A = 0, h = 0;
+    sun.CalcSunPosition(2023, 6, 21, 12, 0, A, h);
+    sun.m_Longitude = 15.0 * sun.m_UTCOffset - sun.m_EqTime / 4.0;
+    sun.CalcSunPosition(2023, 6, 21, 12, 0, A, h);
+    EXPECT_NEAR(A, 180.0, 1e-4);
+    EXPECT_NEAR(h, 90.0 - 50.0 + sun.m_Declination, 1e-6);
+
+    // Two hours earlier and later: same height, mirrored about the south.
+    double Am = 0, hm = 0, Ae = 0, he = 0;
+    sun.CalcSunPosition(2023, 6, 21, 10, 0, Am, hm);
+    sun.CalcSunPosition(2023, 6, 21, 14, 0, Ae, he);
+    EXPECT_GT(Am, 90.0);
+    EXPECT_LT(Am, 180.0);
+    EXPECT_NEAR(Am + Ae, 360.0, 1e-6);
+    EXPECT_NEAR(hm, he, 1e-6);
+    EXPECT_LT(hm, h);
+
+    // Sunrise and sunset lie symmetric about noon, the twilights outside them.
+    const auto t = sun.CalcEventTimes();
+    EXPECT_EQ(CSunPositionDlg::MidTime(t[CSunPositionDlg::Sunrise], t[CSunPositionDlg::Sunset]), L"12:00");
+    EXPECT_LT(t[CSunPositionDlg::CivilDawn], t[CSunPositionDlg::Sunrise]);
+    EXPECT_GT(t[CSunPositionDlg::CivilDusk], t[CSunPositionDlg::Sunset]);
+    // At 50 N in midsummer the sun never sinks 18 deg: dawn and dusk meet
+    // in the middle of the night left by nautical twilight.
+    EXPECT_EQ(t[CSunPositionDlg::AstroDawn], t[CSunPositionDlg::AstroDusk]);
+    EXPECT_EQ(t[CSunPositionDlg::AstroDawn],
+              CSunPositionDlg::MidTime(t[CSunPositionDlg::NauticalDusk], t[CSunPositionDlg::NauticalDawn]));
+}
+
+TEST(SunPosition, PolarDayFillsEveryEventWithMidnight)
+{
+    CSunPositionDlg sun;
+    sun.m_Latitude = 78;
+    sun.m_Longitude = 15;
+    sun.m_UTCOffset = 1;
+    double A = 0, h = 0;
+    sun.CalcSunPosition(2023, 6, 21, 0, 0, A, h);
+    EXPECT_GT(h, 0.0);
+    for (const std::wstring& t : sun.CalcEventTimes())
+        EXPECT_EQ(t, L"00:00");
+}
+
+TEST(SunPosition, CompassPointOfTheAzimuth)
+{
+    struct Case {
+        double A;
+        int expected;
+    };
+    // 15 is north, 0 the first name at 22.5 deg.
+    for (const Case& c : {Case{5, 15}, Case{0, 15}, Case{11.2, 15}, Case{12, 0}, Case{22.5, 0}, Case{34, 1},
+                          Case{180, 7}, Case{348.75, 15}, Case{359.9, 15}, Case{400, 15}}) {
+        SCOPED_TRACE(c.A);
+        EXPECT_EQ(CSunPositionDlg::CompassIndex(c.A), c.expected);
+    }
+}
+
+} // namespace
