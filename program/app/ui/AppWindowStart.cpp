@@ -38,6 +38,7 @@
 #include "program/planview/ui/PlanViewPrintout.h"
 #include "program/planview/ui/SideViewFrame.h"
 #include "program/view3d/ui/3DWindow.h"
+#include "program/view3d/ui/LightDlg.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/diagrams/ui/UdsWnd.h"
 #include "program/frame/ui/PrintCommentDlg.h"
@@ -151,6 +152,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallBaseValuesDlg();
     InstallSideViewWindows(frame);
     InstallView3DWindow(frame);
+    InstallLightDialog();
     InstallDiaWindows(frame);
     InstallUdsWindow(frame);
     InstallPrintCommentWindow(frame);
