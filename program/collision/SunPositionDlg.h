@@ -49,6 +49,21 @@ public:
     enum EventTime { Sunrise, Sunset, CivilDawn, CivilDusk, NauticalDawn, NauticalDusk, AstroDawn, AstroDusk };
     std::array<std::wstring, 8> CalcEventTimes() const;
 
+    // The dialog's time-zone list, in its order.
+    static const std::array<const wchar_t*, 74>& TimeZoneEntries();
+    // The offset [h] an entry of that list names: "-03:30" gives -3.5, an
+    // entry without a number 0.
+    static double ParseUTCOffset(const std::wstring& entry);
+    // The first entry of the list that names the offset [h]; -1 for none.
+    static int FindTimeZone(double offset);
+
+    // Where a clock time "hh:mm" lies on the 24-hour dial [deg,
+    // counter-clockwise from the right]: midnight at the top, clockwise.
+    static double DialAngle(const std::wstring& time);
+    // A sun at azimuth and elevation [deg] on the sky chart of radius R,
+    // from its centre in pixels (x right, y down); north is up.
+    static void SkyChartOffset(double azimuth, double elevation, double R, double& x, double& y);
+
     double m_Latitude = 0;  // [deg, +N]
     double m_Longitude = 0; // [deg, +E]
     double m_UTCOffset = 0; // [h], daylight saving included

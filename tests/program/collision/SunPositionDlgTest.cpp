@@ -168,3 +168,53 @@ TEST(SunPosition, CompassPointOfTheAzimuth)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SunTimeZones, TheListAndItsOffsets)
+{
+    const auto& zones = CSunPositionDlg::TimeZoneEntries();
+    EXPECT_STREQ(zones[24], L"(GMT) Casblanca, Monrovia");
+    EXPECT_STREQ(zones[51], L"(GMT +06:00) Sri Javawardenepura");
+    EXPECT_STREQ(zones[73], L"(GMT +13:00) Nuku'alofa");
+    struct Case {
+        const wchar_t* entry;
+        double offset;
+    };
+    for (const Case& c : {Case{L"(GMT -03:30) Newfoundland", -3.5}, Case{L"(GMT) Casblanca, Monrovia", 0},
+                          Case{L"(GMT +05:45) Kathmandu", 5.75}, Case{L"(GMT -12:00) Eniwetok, Kwajalein", -12},
+                          Case{L"", 0}, Case{L"(GMT", 0}, Case{L"Local", 0}}) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_DOUBLE_EQ(CSunPositionDlg::ParseUTCOffset(c.entry), c.offset);
+    }
+    // Every entry is found again by its own offset (the first of equals).
+    for (size_t i = 0; i < zones.size(); ++i) {
+        const int found = CSunPositionDlg::FindTimeZone(CSunPositionDlg::ParseUTCOffset(zones[i]));
+        ASSERT_GE(found, 0) << i;
+        EXPECT_EQ(CSunPositionDlg::ParseUTCOffset(zones[static_cast<size_t>(found)]),
+                  CSunPositionDlg::ParseUTCOffset(zones[i]));
+    }
+    EXPECT_EQ(CSunPositionDlg::FindTimeZone(0.05), 24);
+    EXPECT_EQ(CSunPositionDlg::FindTimeZone(-3.5), 17);
+    EXPECT_EQ(CSunPositionDlg::FindTimeZone(7.25), -1);
+}
+
+TEST(SunCharts, DialAndSkyChartGeometry)
+{
+    EXPECT_DOUBLE_EQ(CSunPositionDlg::DialAngle(L"00:00"), 90.0);
+    EXPECT_DOUBLE_EQ(CSunPositionDlg::DialAngle(L"06:00"), 0.0);
+    EXPECT_DOUBLE_EQ(CSunPositionDlg::DialAngle(L"12:00"), -90.0);
+    EXPECT_DOUBLE_EQ(CSunPositionDlg::DialAngle(L"18:30"), 90.0 - 18.5 * 15.0);
+    double x = 0, y = 0;
+    // North up, east right, the horizon on the rim, the zenith at the centre.
+    CSunPositionDlg::SkyChartOffset(0, 0, 100, x, y);
+    EXPECT_NEAR(x, 0, 1e-9);
+    EXPECT_NEAR(y, -100, 1e-9);
+    CSunPositionDlg::SkyChartOffset(90, 45, 100, x, y);
+    EXPECT_NEAR(x, 50, 1e-9);
+    EXPECT_NEAR(y, 0, 1e-9);
+    CSunPositionDlg::SkyChartOffset(180, 90, 100, x, y);
+    EXPECT_NEAR(std::hypot(x, y), 0, 1e-9);
+}
+
+} // namespace
