@@ -39,6 +39,7 @@
 #include "program/planview/ui/SideViewFrame.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "program/view3d/ui/LightDlg.h"
+#include "program/view3d/ui/SunPositionDlg.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/diagrams/ui/UdsWnd.h"
 #include "program/frame/ui/PrintCommentDlg.h"
@@ -153,6 +154,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallSideViewWindows(frame);
     InstallView3DWindow(frame);
     InstallLightDialog();
+    InstallSunPositionDialog(frame);
     InstallDiaWindows(frame);
     InstallUdsWindow(frame);
     InstallPrintCommentWindow(frame);
@@ -193,6 +195,7 @@ void RemovePlanViewHooks()
     RemoveDisplayDialogs();
     TheSceneCommandHooks().sightLines = nullptr;
     TheSceneCommandHooks().loadSecuring = nullptr;
+    RemoveSunPositionDialog();
     TheViewFileCommandHooks().templatesDialog = nullptr;
     RemoveRecorderFileDialog();
     hooks.registerDropTarget = nullptr;

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr uint32_t kStrCaption = 20;
+constexpr uint32_t kStrCaption = 40020;
 
 constexpr int kPosEdits[3] = {CLightDlg::IDC_POS_X, CLightDlg::IDC_POS_Y, CLightDlg::IDC_POS_Z};
 constexpr int kDirEdits[3] = {CLightDlg::IDC_DIR_X, CLightDlg::IDC_DIR_Y, CLightDlg::IDC_DIR_Z};
