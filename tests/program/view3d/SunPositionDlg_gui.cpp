@@ -125,6 +125,29 @@ TEST_F(SunPositionDialog, PolarDayShowsMidnightAndNoTwilight)
     EXPECT_NE(Label(*d, Dlg::IDC_ILLUMINANCE), "0");
 }
 
+// The country chosen comes back with the next opening; both charts paint.
+TEST_F(SunPositionDialog, TheCountryIsKeptOnCloseAndTheChartsPaint)
+{
+    Places();
+    {
+        auto d = Open();
+        ui::drive::Select(ui::FindControl(d.get(), Dlg::IDC_COUNTRY), 1);
+        d->Show();
+        for (const int id : {Dlg::IDC_DIAL, Dlg::IDC_SKY}) {
+            ui::FindControl(d.get(), id)->Refresh();
+            ui::FindControl(d.get(), id)->Update();
+        }
+        ui::RunPendingEvents();
+        d->Close();
+        ui::RunPendingEvents();
+    }
+    EXPECT_EQ(m_profile.GetInt(L"SUNPOSITION", L"COUNTRYSEL", -1), 1);
+    auto d = Open();
+    EXPECT_EQ(ui::FindControlAs<wxChoice>(d.get(), Dlg::IDC_COUNTRY)->GetSelection(), 1);
+    EXPECT_EQ(Locations(*d)->GetValue(), "L'Aquila");
+    EXPECT_EQ(d->m_Latitude, 42.35);
+}
+
 TEST_F(SunPositionDialog, ADamagedDatabaseLeavesTheListsEmpty)
 {
     for (const char* bytes : {"this is not a database\n", ""}) {
