@@ -148,7 +148,8 @@ CSunPositionDlg::CSunPositionDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
         text(r.dusk);
         for (const int id : {r.label, r.dawn, r.dusk}) ui::FindControl(this, id)->SetBackgroundColour(r.colour);
     }
-    for (const int id : {IDC_ILLUMINANCE_LABEL, IDC_ILLUMINANCE}) ui::FindControl(this, id)->SetBackgroundColour(kYellow);
+    for (const int id : {IDC_ILLUMINANCE_LABEL, IDC_ILLUMINANCE})
+        ui::FindControl(this, id)->SetBackgroundColour(kYellow);
 
     m_pDial = new wxPanel(this, ui::ToWindowId(IDC_DIAL), wxDefaultPosition, wxSize(220, 220));
     m_pSky = new wxPanel(this, ui::ToWindowId(IDC_SKY), wxDefaultPosition, wxSize(220, 220));
@@ -261,12 +262,14 @@ void CSunPositionDlg::InitLocationsCombo()
     m_pLocation->Clear();
     const int country = m_pCountry->GetSelection();
     if (country == wxNOT_FOUND) return;
-    const auto id = static_cast<int64_t>(reinterpret_cast<intptr_t>(m_pCountry->GetClientData(static_cast<unsigned>(country))));
+    void* data = m_pCountry->GetClientData(static_cast<unsigned>(country));
+    const auto id = static_cast<int64_t>(reinterpret_cast<intptr_t>(data));
     m_Locations.m_strSort = L"[ORT] ASC";
     m_Locations.m_strFilter = L"[Laender_ID] = ?";
     m_Locations.m_FilterParams = {id};
     if (m_Locations.IsOpen() ? !m_Locations.Requery() : !m_Locations.Open(nullptr)) return;
-    for (; m_Locations.IsRowReady() && !m_Locations.IsEOF(); m_Locations.MoveNext()) m_pLocation->Append(m_Locations.m_ORT);
+    for (; m_Locations.IsRowReady() && !m_Locations.IsEOF(); m_Locations.MoveNext())
+        m_pLocation->Append(m_Locations.m_ORT);
     if (!m_pLocation->IsListEmpty()) m_pLocation->SetSelection(0);
 }
 

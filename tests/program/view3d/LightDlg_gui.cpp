@@ -71,7 +71,8 @@ TEST_F(LightDialog, IntensityInPercentAndRefusedValuesKeepTheDialogOpen)
         const char* typed;
     };
     for (const Case& c : {Case{Dlg::IDC_INTENSITY, "250"}, Case{Dlg::IDC_CONE, "180.5"},
-                          Case{Dlg::IDC_DIR_X, "-101"}, Case{Dlg::IDC_QUADRATIC, "100.5"}, Case{Dlg::IDC_RANGE, "abc"}}) {
+                          Case{Dlg::IDC_DIR_X, "-101"}, Case{Dlg::IDC_QUADRATIC, "100.5"},
+                          Case{Dlg::IDC_RANGE, "abc"}}) {
         SCOPED_TRACE(c.typed);
         messages.service.shown.clear();
         auto d = Open(lights);
