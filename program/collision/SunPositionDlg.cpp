@@ -296,3 +296,18 @@ void CSunPositionDlg::SkyChartOffset(double azimuth, double elevation, double R,
     x = r * std::cos(angle);
     y = -r * std::sin(angle);
 }
+
+std::vector<CSunPositionDlg::DialSegment> CSunPositionDlg::DialSegments(const std::array<std::wstring, 8>& e)
+{
+    std::vector<DialSegment> segments;
+    auto add = [&](int from, int to, DialShade shade) { segments.push_back({e[from], e[to], shade}); };
+    if (e[Sunrise] != e[CivilDawn]) add(CivilDawn, Sunrise, CivilShade);
+    if (e[Sunset] != e[CivilDusk]) add(Sunset, CivilDusk, CivilShade);
+    if (e[CivilDawn] != e[NauticalDawn]) add(NauticalDawn, CivilDawn, NauticalShade);
+    if (e[CivilDusk] != e[NauticalDusk]) add(CivilDusk, NauticalDusk, NauticalShade);
+    if (e[NauticalDawn] != e[AstroDawn] && !e[AstroDawn].empty()) add(AstroDawn, NauticalDawn, AstroShade);
+    if (e[NauticalDusk] != e[AstroDusk] && !e[AstroDusk].empty()) add(NauticalDusk, AstroDusk, AstroShade);
+    if (e[AstroDawn] != e[AstroDusk] && !e[AstroDawn].empty() && !e[AstroDusk].empty())
+        add(AstroDusk, AstroDawn, NightShade);
+    return segments;
+}

@@ -4,6 +4,7 @@
 // twilights. The dialog itself adds its members to this class.
 #include <array>
 #include <string>
+#include <vector>
 
 class CSunPositionDlg {
 public:
@@ -60,6 +61,14 @@ public:
     // Where a clock time "hh:mm" lies on the 24-hour dial [deg,
     // counter-clockwise from the right]: midnight at the top, clockwise.
     static double DialAngle(const std::wstring& time);
+    // The shaded segments of the day dial over the yellow day, each from
+    // the earlier to the later time clockwise, in painting order.
+    enum DialShade { CivilShade, NauticalShade, AstroShade, NightShade };
+    struct DialSegment {
+        std::wstring from, to;
+        DialShade shade;
+    };
+    static std::vector<DialSegment> DialSegments(const std::array<std::wstring, 8>& events);
     // A sun at azimuth and elevation [deg] on the sky chart of radius R,
     // from its centre in pixels (x right, y down); north is up.
     static void SkyChartOffset(double azimuth, double elevation, double R, double& x, double& y);

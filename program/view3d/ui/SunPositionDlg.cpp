@@ -380,21 +380,14 @@ void CSunPositionDlg::PaintDial(wxWindow* frame)
     }
     dc.SetBrush(wxBrush(kYellow));
     dc.DrawCircle(centre, r);
-    // From the earlier to the later time, clockwise.
-    auto segment = [&](const std::wstring& from, const std::wstring& to, const wxColour& colour) {
+    const wxColour shades[] = {kCivil, kNautical, kAstro, *wxBLACK};
+    for (const DialSegment& segment : DialSegments(m_Events)) {
+        const wxColour& colour = shades[segment.shade];
         dc.SetPen(wxPen(colour));
         dc.SetBrush(wxBrush(colour));
-        dc.DrawEllipticArc(centre.x - r, centre.y - r, 2 * r, 2 * r, DialAngle(to), DialAngle(from));
-    };
-    const auto& e = m_Events;
-    if (e[Sunrise] != e[CivilDawn]) segment(e[CivilDawn], e[Sunrise], kCivil);
-    if (e[Sunset] != e[CivilDusk]) segment(e[Sunset], e[CivilDusk], kCivil);
-    if (e[CivilDawn] != e[NauticalDawn]) segment(e[NauticalDawn], e[CivilDawn], kNautical);
-    if (e[CivilDusk] != e[NauticalDusk]) segment(e[CivilDusk], e[NauticalDusk], kNautical);
-    if (e[NauticalDawn] != e[AstroDawn] && !e[AstroDawn].empty()) segment(e[AstroDawn], e[NauticalDawn], kAstro);
-    if (e[NauticalDusk] != e[AstroDusk] && !e[AstroDusk].empty()) segment(e[NauticalDusk], e[AstroDusk], kAstro);
-    if (e[AstroDawn] != e[AstroDusk] && !e[AstroDawn].empty() && !e[AstroDusk].empty())
-        segment(e[AstroDusk], e[AstroDawn], *wxBLACK);
+        // Time runs clockwise, the arc counter-clockwise: from the later time back.
+        dc.DrawEllipticArc(centre.x - r, centre.y - r, 2 * r, 2 * r, DialAngle(segment.to), DialAngle(segment.from));
+    }
     dc.SetPen(*wxRED_PEN);
     const std::wstring now = fw::FromUtf8(KZVLib::FormatC("%02d:%02d", m_Time.GetHour(), m_Time.GetMinute()));
     dc.DrawLine(centre, OnCircle(centre, r, DialAngle(now)));

@@ -218,3 +218,38 @@ TEST(SunCharts, DialAndSkyChartGeometry)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SunCharts, DialSegmentsOfTheDay)
+{
+    using D = CSunPositionDlg;
+    // Polar day: nothing shaded, the dial stays yellow.
+    const std::array<std::wstring, 8> polar = {L"00:00", L"00:00", L"00:00", L"00:00",
+                                               L"00:00", L"00:00", L"00:00", L"00:00"};
+    EXPECT_TRUE(D::DialSegments(polar).empty());
+
+    // A winter day with every twilight: three shades each side and the night.
+    const std::array<std::wstring, 8> winter = {L"07:40", L"16:20", L"07:05", L"16:55",
+                                                L"06:25", L"17:35", L"05:45", L"18:15"};
+    const auto all = D::DialSegments(winter);
+    ASSERT_EQ(all.size(), 7u);
+    EXPECT_EQ(all[0].from, L"07:05");
+    EXPECT_EQ(all[0].to, L"07:40");
+    EXPECT_EQ(all[0].shade, D::CivilShade);
+    EXPECT_EQ(all[6].from, L"18:15");
+    EXPECT_EQ(all[6].to, L"05:45");
+    EXPECT_EQ(all[6].shade, D::NightShade);
+
+    // Midsummer at 50 N: astronomical dawn and dusk meet at midnight, so
+    // the astronomical shade runs up to midnight and there is no night.
+    std::array<std::wstring, 8> summer = winter;
+    summer[D::AstroDawn] = summer[D::AstroDusk] = L"00:00";
+    summer[D::NauticalDawn] = L"02:00";
+    summer[D::NauticalDusk] = L"22:00";
+    const auto light = D::DialSegments(summer);
+    ASSERT_EQ(light.size(), 6u);
+    for (const auto& s : light) EXPECT_NE(s.shade, D::NightShade);
+}
+
+} // namespace
