@@ -38,6 +38,8 @@
 #include "program/planview/ui/PlanViewPrintout.h"
 #include "program/planview/ui/SideViewFrame.h"
 #include "program/view3d/ui/3DWindow.h"
+#include "program/view3d/ui/LightDlg.h"
+#include "program/view3d/ui/SunPositionDlg.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/diagrams/ui/UdsWnd.h"
 #include "program/diagrams/ui/ValuesWindow.h"
@@ -152,6 +154,8 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallBaseValuesDlg();
     InstallSideViewWindows(frame);
     InstallView3DWindow(frame);
+    InstallLightDialog();
+    InstallSunPositionDialog(frame);
     InstallDiaWindows(frame);
     InstallUdsWindow(frame);
     InstallValuesWindow(frame);
@@ -193,6 +197,7 @@ void RemovePlanViewHooks()
     RemoveDisplayDialogs();
     TheSceneCommandHooks().sightLines = nullptr;
     TheSceneCommandHooks().loadSecuring = nullptr;
+    RemoveSunPositionDialog();
     TheViewFileCommandHooks().templatesDialog = nullptr;
     RemoveRecorderFileDialog();
     hooks.registerDropTarget = nullptr;
