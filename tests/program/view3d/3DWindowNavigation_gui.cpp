@@ -1,0 +1,199 @@
+#include "kzvlib/KZVResourceHandler.h"
+#include "platform/ui/D3DCanvas.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/UiApp.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
+#include "program/frame/ui/MainFrame.h"
+#include "program/planview/PlanViewLinks.h"
+#include "program/planview/SceneRendering.h"
+#include "program/planview/ui/ColvexViewWnd.h"
+#include "program/view3d/CameraNavigation.h"
+#include "program/view3d/ui/3DWindow.h"
+#include "tests/program/app/AppTestSupport.h"
+#include "tests/program/planview/ColvexViewSupport.h"
+#include "zeichna/render/fRect.h"
+
+#include <wx/utils.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& arrived, int tries = 100)
+{
+    for (int i = 0; i < tries; ++i) {
+        ui::RunPendingEvents();
+        if (arrived()) return true;
+        wxMilliSleep(10);
+    }
+    return false;
+}
+
+// The main frame and plan view with the 3D window shown and rendered once.
+class View3DNavigation : public AppTest {
+protected:
+    View3DNavigation()
+    {
+        KZVLib::KZVResourceHandler::GetSingleton();
+        g_ViewParams = CViewParams();
+        m_saved = g_pRefreshParams;
+        g_pRefreshParams = &m_refresh;
+        The3DViewRecord().m_Options = COpenGLOptions();
+        The3DViewRecord().m_Camera.Reset();
+        frame = new CMainFrame;
+        EXPECT_TRUE(frame->Create(false));
+        InstallView3DWindow(frame);
+        wnd = CColvexViewWnd::Create(frame);
+        if (wnd) frame->SetView(wnd, [this] { return wnd->Params().zoom; });
+        frame->Show();
+        ToolWindow* tool = ToolWindows().Get(ToolSlot::View3DWnd);
+        if (tool) {
+            window = dynamic_cast<C3DWindow*>(static_cast<wxWindow*>(tool->NativeWindow()));
+            tool->Show(kShow);
+        }
+        if (window) WaitFor([&] { return window->IsShownOnScreen() && !window->IsSuspended(); });
+        Rendered();
+    }
+    ~View3DNavigation() override
+    {
+        if (frame) frame->Destroy();
+        ui::RunPendingEvents();
+        RemoveView3DWindow();
+        g_pRefreshParams = m_saved;
+        g_ViewParams = CViewParams();
+    }
+
+    // The pending frame is rendered: the render window is clean again.
+    bool Rendered() { return WaitFor([&] { return window && !window->GetRenderWindow().IsDirty(); }); }
+    C3DCameraParams& Camera() { return The3DViewRecord().m_Camera; }
+    void Place(float x, float y, float z, float phiX, float phiY, float f = 0.05f)
+    {
+        C3DCameraValues v;
+        v.m_EyeX = x, v.m_EyeY = y, v.m_EyeZ = z, v.m_PhiX = phiX, v.m_PhiY = phiY, v.m_FocalLength = f;
+        window->SetCamera(v);
+    }
+
+    ScopedPlanViewHooks hooks;
+    CRefreshParams m_refresh;
+    CRefreshParams* m_saved = nullptr;
+    CMainFrame* frame = nullptr;
+    CColvexViewWnd* wnd = nullptr;
+    C3DWindow* window = nullptr;
+};
+
+TEST_F(View3DNavigation, DragsPanTurnAndMoveAlongTheViewFromThePress)
+{
+    ASSERT_NE(window, nullptr);
+    wxWindow* canvas = window->GetCanvas();
+    Place(0, 0, 2, 0, 0);
+
+    // Plain drag 50 px right: 1 m to the left, i.e. +y when looking along +x.
+    ui::drive::MousePress(canvas, {100, 100});
+    EXPECT_TRUE(window->IsDragging());
+    ui::drive::MouseMove(canvas, {130, 100}, ui::drive::LeftButton);
+    ui::drive::MouseMove(canvas, {150, 100}, ui::drive::LeftButton);
+    ui::drive::MouseRelease(canvas, {150, 100});
+    EXPECT_FALSE(window->IsDragging());
+    EXPECT_NEAR(Camera().m_Eye.x, 0, 1e-5);
+    EXPECT_NEAR(Camera().m_Eye.y, 1, 1e-5);
+    EXPECT_TRUE(Rendered()) << "the change is drawn";
+
+    // Motion without a press does nothing.
+    ui::drive::MouseMove(canvas, {10, 10});
+    EXPECT_NEAR(Camera().m_Eye.y, 1, 1e-5);
+
+    // Shift with a 50 mm lens: 50 px turn the view by 3 degrees.
+    ui::drive::MousePress(canvas, {100, 100}, ui::drive::LeftButton, wxMOD_SHIFT);
+    ui::drive::MouseMove(canvas, {50, 100}, ui::drive::LeftButton);
+    ui::drive::MouseRelease(canvas, {50, 100});
+    EXPECT_NEAR(Camera().m_fPhiX, 3, 1e-3);
+    EXPECT_NEAR(Camera().m_Eye.y, 1, 1e-5);
+
+    // Ctrl: 0.1 m per pixel along the view.
+    Place(0, 0, 2, 0, 0);
+    ui::drive::MousePress(canvas, {100, 100}, ui::drive::LeftButton, wxMOD_CONTROL);
+    ui::drive::MouseMove(canvas, {100, 120}, ui::drive::LeftButton);
+    ui::drive::MouseRelease(canvas, {100, 120});
+    EXPECT_NEAR(Camera().m_Eye.x, 2, 1e-5);
+}
+
+TEST_F(View3DNavigation, ShiftDragWrapsAndWheelMovesAgainstTheView)
+{
+    ASSERT_NE(window, nullptr);
+    wxWindow* canvas = window->GetCanvas();
+    Place(0, 0, 2, 0, 179);
+    ui::drive::MousePress(canvas, {100, 100}, ui::drive::LeftButton, wxMOD_SHIFT);
+    ui::drive::MouseMove(canvas, {100, 50}, ui::drive::LeftButton);
+    ui::drive::MouseRelease(canvas, {100, 50});
+    EXPECT_NEAR(Camera().m_fPhiY, -178, 1e-3) << "past 180 wraps to -180";
+
+    Place(0, 0, 2, 0, 0);
+    ui::drive::Wheel(canvas, -120);
+    EXPECT_NEAR(Camera().m_Eye.x, -1, 1e-5);
+    EXPECT_TRUE(Rendered());
+}
+
+TEST_F(View3DNavigation, SettersRedrawOnlyOnAChange)
+{
+    ASSERT_NE(window, nullptr);
+    Place(1, 2, 3, 10, 20);
+    ASSERT_TRUE(Rendered());
+    const int frames = window->GetFramesRendered();
+
+    C3DCameraValues same;
+    Camera().GetValues(same);
+    window->SetCamera(same);
+    window->SetEyePosition(1, 2, 3);
+    window->SetPhiX(10);
+    window->SetFocalLength(0.05f);
+    EXPECT_FALSE(window->GetRenderWindow().IsDirty()) << "own values change nothing";
+    // "None" and the multibody system have no driver's place.
+    window->SetCameraRelativeTo(0, true);
+    window->SetCameraRelativeTo(g_nCars + 1, true);
+    EXPECT_FALSE(window->GetRenderWindow().IsDirty());
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(1, 2, 3));
+    window->SetCameraRelativeTo(0, true);
+
+    window->SetEyePosition(1, 2, 7);
+    EXPECT_FLOAT_EQ(Camera().m_Eye.z, 7);
+    EXPECT_TRUE(Rendered());
+    EXPECT_GT(window->GetFramesRendered(), frames);
+
+    C3DCameraValues nan = same;
+    nan.m_PhiY = std::numeric_limits<float>::quiet_NaN();
+    window->SetCamera(nan);
+    EXPECT_TRUE(std::isnan(Camera().m_fPhiY)) << "a NaN counts as a change";
+}
+
+TEST_F(View3DNavigation, ViewCommandsAndThePlanViewsLink)
+{
+    ASSERT_NE(window, nullptr);
+    Place(0, 0, 2, 0, 0, 0.035f);
+    for (int command = 7052; command <= 7056; ++command) {
+        window->OnCommand(command);
+        C3DCameraValues expected, now;
+        ASSERT_TRUE(StandardView(command, SceneExtents(), 0.035f, expected));
+        Camera().GetValues(now);
+        EXPECT_EQ(now.m_EyeX, expected.m_EyeX) << command;
+        EXPECT_EQ(now.m_EyeY, expected.m_EyeY) << command;
+        EXPECT_EQ(now.m_EyeZ, expected.m_EyeZ) << command;
+        EXPECT_EQ(now.m_PhiX, expected.m_PhiX) << command;
+        EXPECT_EQ(now.m_PhiY, expected.m_PhiY) << command;
+        EXPECT_EQ(now.m_FocalLength, 0.035f) << command;
+    }
+
+    PlanViewCameraLink& link = PlanViewLinkSlot<PlanViewCameraLink>::Get();
+    ASSERT_TRUE(link.HasCamera());
+    Place(0, 0, 2, 90, 0);
+    EXPECT_DOUBLE_EQ(link.GetHeading(), -90);
+    link.MoveCameraSideways(2); // looking along -y, right is -x
+    EXPECT_NEAR(Camera().m_Eye.x, -2, 1e-5);
+    link.SetEyePosition(5, 6, 2);
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(5, 6, 2));
+    EXPECT_EQ(link.GetEyePosition().y, 6);
+}
+
+} // namespace
