@@ -113,3 +113,18 @@ C3DCameraValues DriversView(const CDataSet& start, const DriversPlace& place)
     view.m_FocalLength = float(place.focalMm) / 1000.0f;
     return view;
 }
+
+FieldOfViewWedge FieldOfViewSketch(int w, int h, float phiX, float focalLength)
+{
+    // Half the horizontal field of a 36 mm wide picture.
+    const double a = -double(phiX) * 3.14159265358979323846 / 180.0;
+    const double b = std::atan2(0.018, double(focalLength));
+    FieldOfViewWedge wedge;
+    wedge.x[0] = w / 2.0;
+    wedge.y[0] = h / 2.0;
+    wedge.x[1] = (std::cos(a - b) + 1) * w / 2.0;
+    wedge.y[1] = (1 - std::sin(a - b)) * h / 2.0;
+    wedge.x[2] = (std::cos(a + b) + 1) * w / 2.0;
+    wedge.y[2] = (1 - std::sin(a + b)) * h / 2.0;
+    return wedge;
+}

@@ -38,3 +38,10 @@ struct DriversPlace {
     int focalMm = 35;       // [mm]
 };
 C3DCameraValues DriversView(const CDataSet& start, const DriversPlace& place);
+
+// The camera dialog's top-view sketch of the horizontal field of view in a
+// w × h box: the centre and the two corners of the red wedge (+x right, +y up).
+struct FieldOfViewWedge {
+    double x[3], y[3];
+};
+FieldOfViewWedge FieldOfViewSketch(int w, int h, float phiX, float focalLength);

@@ -143,6 +143,8 @@ public:
     void ViewAlongMinusX();
     void ViewAlongMinusY();
     void ViewAlongPlusX();
+    // Opens the camera dialog, or closes the open one.
+    void OnCameraDialog();
     // flags: 4 Shift, 8 Ctrl held at the press.
     void OnLButtonDown(int flags, int x, int y);
     void OnMouseMove(int x, int y);

@@ -5,6 +5,7 @@
 #include "program/vehicle/Car.h"
 #include "program/view3d/CameraNavigation.h"
 #include "program/view3d/ui/3DWindow.h"
+#include "program/view3d/ui/KameraDlg.h"
 #include "platform/ui/D3DCanvas.h"
 
 #include <wx/event.h>
@@ -56,6 +57,7 @@ void C3DWindow::RemoveCameraLink()
 
 void C3DWindow::OnCameraChanged()
 {
+    if (g_pKameraDlg) g_pKameraDlg->UpdateFromCamera(m_Record.m_Camera);
     // While the animation plays the next frame shows the change anyway.
     if (!m_bPlaying) Redraw(false);
     for (ToolSlot slot : {ToolSlot::SideViewWnd, ToolSlot::AxleLoadWnd})
@@ -155,6 +157,16 @@ void C3DWindow::ViewAlongPlusY() { ShowStandardView(*this, 7052); }
 void C3DWindow::ViewAlongMinusX() { ShowStandardView(*this, 7053); }
 void C3DWindow::ViewAlongMinusY() { ShowStandardView(*this, 7055); }
 void C3DWindow::ViewAlongPlusX() { ShowStandardView(*this, 7056); }
+
+void C3DWindow::OnCameraDialog()
+{
+    if (g_pKameraDlg) {
+        g_pKameraDlg->Close();
+        return;
+    }
+    auto* dialog = new CKameraDlg(this, m_Record.m_Camera);
+    if (!dialog->Create()) dialog->Close();
+}
 
 void C3DWindow::OnLButtonDown(int flags, int x, int y)
 {

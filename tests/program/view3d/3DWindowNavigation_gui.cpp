@@ -1,4 +1,5 @@
 #include "kzvlib/KZVResourceHandler.h"
+#include "platform/ui/ControlLookup.h"
 #include "platform/ui/D3DCanvas.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/UiApp.h"
@@ -10,10 +11,14 @@
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/view3d/CameraNavigation.h"
 #include "program/view3d/ui/3DWindow.h"
+#include "program/view3d/ui/KameraDlg.h"
+#include "program/core/AppHelpers.h"
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "zeichna/render/fRect.h"
 
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <cmath>
@@ -194,6 +199,109 @@ TEST_F(View3DNavigation, ViewCommandsAndThePlanViewsLink)
     link.SetEyePosition(5, 6, 2);
     EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(5, 6, 2));
     EXPECT_EQ(link.GetEyePosition().y, 6);
+}
+
+// The camera dialog open over the shown 3D window.
+class CameraDialog : public View3DNavigation {
+protected:
+    CKameraDlg* Open()
+    {
+        if (!window) return nullptr;
+        window->OnCommand(C3DWindow::ID_CAMERA);
+        WaitFor([] { return g_pKameraDlg && g_pKameraDlg->IsShownOnScreen(); });
+        return g_pKameraDlg;
+    }
+    static wxTextCtrl* Edit(int id) { return dynamic_cast<wxTextCtrl*>(ui::FindControl(g_pKameraDlg, id)); }
+    static wxString Shown(int id) { return Edit(id)->GetValue().Strip(wxString::both); }
+    static double Number(int id)
+    {
+        double v = 0;
+        Shown(id).ToCDouble(&v);
+        return v;
+    }
+    static void Enter(int id, const wxString& text)
+    {
+        ui::drive::TypeOver(Edit(id), text);
+        ui::drive::Leave(Edit(id));
+    }
+    ~CameraDialog() override { g_m2Ft = 1.0; }
+};
+
+TEST_F(CameraDialog, CommandOpensAndClosesItAndItFollowsTheCamera)
+{
+    ASSERT_NE(window, nullptr);
+    Place(1, 2, 3, 30, -10);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_NE(ToolWindows().Get(ToolSlot::CameraDlg), nullptr);
+    EXPECT_EQ(Shown(CKameraDlg::IDC_EYE_X), "1.00");
+    EXPECT_EQ(Shown(CKameraDlg::IDC_HORIZONTAL), "-30.0") << "the azimuth is -PHI_X";
+    EXPECT_EQ(Shown(CKameraDlg::IDC_VERTICAL), "10.0");
+    EXPECT_EQ(Shown(CKameraDlg::IDC_FOCAL), "50");
+
+    // A drag in the window shows at once in the dialog.
+    ui::drive::MousePress(window->GetCanvas(), {100, 100});
+    ui::drive::MouseMove(window->GetCanvas(), {150, 100}, ui::drive::LeftButton);
+    ui::drive::MouseRelease(window->GetCanvas(), {150, 100});
+    EXPECT_NEAR(Number(CKameraDlg::IDC_EYE_X), Camera().m_Eye.x, 0.006);
+    EXPECT_NEAR(Number(CKameraDlg::IDC_EYE_Y), Camera().m_Eye.y, 0.006);
+    EXPECT_NE(Number(CKameraDlg::IDC_EYE_X), 1.0);
+
+    window->OnCommand(C3DWindow::ID_CAMERA);
+    EXPECT_EQ(g_pKameraDlg, nullptr);
+    EXPECT_TRUE(WaitFor([] { return ToolWindows().Get(ToolSlot::CameraDlg) == nullptr; }));
+    ASSERT_NE(Open(), nullptr) << "and opens again";
+}
+
+TEST_F(CameraDialog, EntriesWrapClampAndReachTheCamera)
+{
+    ASSERT_NE(window, nullptr);
+    Place(0, 0, 2, 0, 0);
+    ASSERT_NE(Open(), nullptr);
+    Enter(CKameraDlg::IDC_HORIZONTAL, "200");
+    EXPECT_EQ(Shown(CKameraDlg::IDC_HORIZONTAL), "-160.0");
+    EXPECT_FLOAT_EQ(Camera().m_fPhiX, 160);
+    Enter(CKameraDlg::IDC_VERTICAL, "95");
+    EXPECT_EQ(Shown(CKameraDlg::IDC_VERTICAL), "89.0");
+    EXPECT_FLOAT_EQ(Camera().m_fPhiY, -89);
+    Enter(CKameraDlg::IDC_FOCAL, "35");
+    EXPECT_FLOAT_EQ(Camera().m_fFocalLength, 0.035f);
+    Enter(CKameraDlg::IDC_EYE_Z, "4.5");
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(0, 0, 4.5f));
+    EXPECT_TRUE(Rendered());
+
+    // Apply takes all six at once.
+    ui::drive::TypeOver(Edit(CKameraDlg::IDC_EYE_X), "7");
+    ui::drive::Click(ui::FindControl(g_pKameraDlg, CKameraDlg::IDC_APPLY));
+    EXPECT_FLOAT_EQ(Camera().m_Eye.x, 7);
+    EXPECT_FLOAT_EQ(Camera().m_fPhiX, 160);
+}
+
+TEST_F(CameraDialog, SpinStepsAndImperialUnits)
+{
+    ASSERT_NE(window, nullptr);
+    g_m2Ft = 3.2808399;
+    Place(1, 0, 2, 0, 0);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Shown(CKameraDlg::IDC_EYE_X), "3.28");
+    Enter(CKameraDlg::IDC_EYE_Y, "10");
+    EXPECT_NEAR(Camera().m_Eye.y, 3.048, 1e-5) << "the record holds metres";
+
+    struct Case {
+        int edit, spin;
+        double step; // display units
+    } cases[] = {
+        {CKameraDlg::IDC_HORIZONTAL, CKameraDlg::IDC_HORIZONTAL_SPIN, 0.5},
+        {CKameraDlg::IDC_VERTICAL, CKameraDlg::IDC_VERTICAL_SPIN, 0.1},
+        {CKameraDlg::IDC_EYE_X, CKameraDlg::IDC_EYE_X_SPIN, 0.01},
+        {CKameraDlg::IDC_FOCAL, CKameraDlg::IDC_FOCAL_SPIN, 1},
+    };
+    for (const Case& c : cases) {
+        const double before = Number(c.edit);
+        ui::drive::Spin(dynamic_cast<wxSpinButton*>(ui::FindControl(g_pKameraDlg, c.spin)), +1);
+        EXPECT_NEAR(std::abs(Number(c.edit) - before), c.step, 1e-6) << c.edit;
+    }
+    EXPECT_NEAR(Camera().m_fFocalLength, 0.051, 1e-6) << "a spin step reaches the camera";
+    EXPECT_NEAR(Camera().m_Eye.x, 1 + 0.01 / 3.2808399, 1e-5);
 }
 
 } // namespace

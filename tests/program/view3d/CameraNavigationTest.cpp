@@ -137,3 +137,25 @@ TEST(CameraNavigation, DriversViewSitsLeftBehindAndAbove)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CameraNavigation, FieldOfViewSketchOpensAboutTheAzimuth)
+{
+    // PHI_X 0 looks along +x: the wedge opens to the right, symmetric about h/2.
+    const FieldOfViewWedge along = FieldOfViewSketch(100, 80, 0, 0.018f);
+    EXPECT_DOUBLE_EQ(along.x[0], 50);
+    EXPECT_DOUBLE_EQ(along.y[0], 40);
+    const double c = std::cos(std::atan(1.0));
+    EXPECT_NEAR(along.x[1], (c + 1) * 50, 1e-5);
+    EXPECT_NEAR(along.y[1], (1 + c) * 40, 1e-5) << "below the axis on screen";
+    EXPECT_NEAR(along.y[2], (1 - c) * 40, 1e-5);
+
+    // PHI_X -90 looks along +y: up the sketch.
+    const FieldOfViewWedge up = FieldOfViewSketch(100, 80, -90, 0.018f);
+    EXPECT_NEAR(up.x[1] + up.x[2], 100, 1e-9);
+    EXPECT_LT(up.y[1], 40);
+    EXPECT_LT(up.y[2], 40);
+}
+
+} // namespace
