@@ -16,6 +16,7 @@
 #include "program/core/SceneDrawing.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/OGLOptionsDlg.h"
+#include "program/view3d/ui/CamRelDlg.h"
 #include "program/view3d/ui/D3DSettingsDlg.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/AxleLoads.h"
@@ -743,6 +744,8 @@ void C3DWindow::OnOptions()
     } film(m_FilmRect);
     OGLDialogLinks links;
     links.device = &deviceLink;
+    GUI::CamRelDialogLink cameraRelative(values.cameraVehicle);
+    links.cameraRelative = &cameraRelative;
     links.film = &film;
     bool skyChanged = false;
     if (RunOGLOptions(this, values, links, &skyChanged) != ui::IDOK) return;

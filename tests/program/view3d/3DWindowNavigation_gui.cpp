@@ -11,12 +11,17 @@
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/view3d/CameraNavigation.h"
 #include "program/view3d/ui/3DWindow.h"
+#include "program/view3d/ui/CamRelDlg.h"
 #include "program/view3d/ui/KameraDlg.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/DataSet.h"
 #include "program/core/AppHelpers.h"
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "zeichna/render/fRect.h"
 
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -302,6 +307,88 @@ TEST_F(CameraDialog, SpinStepsAndImperialUnits)
     }
     EXPECT_NEAR(Camera().m_fFocalLength, 0.051, 1e-6) << "a spin step reaches the camera";
     EXPECT_NEAR(Camera().m_Eye.x, 1 + 0.01 / 3.2808399, 1e-5);
+}
+
+// One vehicle 1.8 m wide standing at (10, 5, 0), heading 0.
+class CameraRelative : public View3DNavigation {
+protected:
+    CameraRelative()
+    {
+        ResetCars();
+        g_nCars = 1;
+        CCar& car = g_Cars[0];
+        car.m_dWidth = 1.8;
+        car.m_Colors[0] = 0x0000FF; // red
+        CDataSet* set = car.CreateDataSet();
+        set->pos = Tensa::Vector3d(10, 5, 0);
+        car.AddDataSetAtEnd(set);
+    }
+    ~CameraRelative() override { ResetCars(); }
+    static void ResetCars()
+    {
+        for (CCar& car : g_Cars) {
+            car.~CCar();
+            new (&car) CCar();
+        }
+        g_nCars = 0;
+    }
+    // The dialog filled as the user would, then OK.
+    void Choose(int relative, bool driversView, int target = 0)
+    {
+        GUI::CCamRelDlg dialog(window);
+        dialog.InitDialog();
+        ui::drive::Select(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_RELATIVE), relative);
+        ui::drive::Select(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_TARGET), target);
+        if (driversView) ui::drive::Click(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_DRIVERS_VIEW));
+        ui::drive::Click(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_PITCH_ROLL));
+        if (relative == 1) {
+            EXPECT_EQ(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_RELATIVE)->GetForegroundColour(), wxColour(255, 0, 0))
+                << "the list in the vehicle's colour";
+        }
+        dialog.OnOK();
+    }
+};
+
+TEST_F(CameraRelative, DriversViewPlacesTheEyeOnlyForAVehicle)
+{
+    ASSERT_NE(window, nullptr);
+    Place(0, 0, 2, 30, 0);
+    {
+        GUI::CCamRelDlg dialog(window);
+        dialog.InitDialog();
+        auto* relative = dynamic_cast<wxChoice*>(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_RELATIVE));
+        ASSERT_EQ(relative->GetCount(), 3u);
+        EXPECT_EQ(relative->GetString(2), "Multibody");
+        EXPECT_EQ(dynamic_cast<wxChoice*>(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_TARGET))->GetCount(), 2u);
+    }
+
+    // "Multibody" stores n + 1 and does not move the camera; nor does "none".
+    Choose(2, true);
+    EXPECT_EQ(Camera().m_nRelMode, 2);
+    EXPECT_TRUE(Camera().m_bPitchRoll);
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(0, 0, 2));
+    Choose(0, true);
+    EXPECT_EQ(Camera().m_nRelMode, 0);
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(0, 0, 2));
+
+    // Without the driver's view only the tie is stored.
+    Choose(1, false, 1);
+    EXPECT_EQ(Camera().m_nRelMode, 1);
+    EXPECT_EQ(Camera().m_nTargetMode, 1);
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(0, 0, 2));
+
+    profile.WriteInt(L"3DANIMAT", L"INCLREL", 7);
+    Choose(1, true);
+    EXPECT_NEAR(Camera().m_Eye.x, 9.7, 1e-5);
+    EXPECT_NEAR(Camera().m_Eye.y, 5.45, 1e-5);
+    EXPECT_NEAR(Camera().m_Eye.z, 1.2, 1e-5);
+    EXPECT_EQ(Camera().m_fPhiX, 0);
+    EXPECT_EQ(Camera().m_fPhiY, 7);
+    EXPECT_FLOAT_EQ(Camera().m_fFocalLength, 0.035f);
+    EXPECT_TRUE(Rendered());
+
+    window->SetCameraRelativeTo(1, false);
+    EXPECT_EQ(Camera().m_fPhiX, 180) << "looking backwards";
 }
 
 } // namespace
