@@ -1,5 +1,7 @@
 #include "program/view3d/ui/KameraDlg.h"
 
+#include "kzvlib/ui/KZVDialog.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ui/WxDialogItemTexts.h"
 #include "program/app/ui/WxToolWindow.h"
@@ -11,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
@@ -23,6 +26,10 @@ CKameraDlg* g_pKameraDlg = nullptr;
 namespace {
 
 constexpr uint32_t kStrCaption = 10;
+constexpr uint32_t kStrLoadCamera = 460;
+constexpr uint32_t kStrSaveCamera = 461;
+constexpr uint32_t kStrCameraFilter = 346;
+constexpr uint32_t kFileFlags = KZVLib::OFN_HIDEREADONLY | KZVLib::OFN_OVERWRITEPROMPT | KZVLib::OFN_ENABLESIZING;
 
 std::wstring Text(uint32_t id, const wchar_t* fallback)
 {
@@ -116,6 +123,46 @@ void CKameraDlg::BuildLayout()
     outer->Add(buttons);
     SetSizerAndFit(outer);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Close(); });
+    // The toolkit gives no window menu of our own: its two camera-file
+    // entries open from the dialog's context menu.
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+        wxMenu menu;
+        menu.Append(ui::ToWindowId(ID_LOAD_CAMERA), Text(kStrLoadCamera, L"Load camera..."));
+        menu.Append(ui::ToWindowId(ID_SAVE_CAMERA), Text(kStrSaveCamera, L"Save camera..."));
+        const int chosen = GetPopupMenuSelectionFromUser(menu);
+        if (chosen != wxID_NONE) OnSysCommand(ui::FromWindowId(chosen));
+    });
+}
+
+bool CKameraDlg::OnSysCommand(int id)
+{
+    switch (id) {
+    case ID_LOAD_CAMERA: LoadCameraFile(); return true;
+    case ID_SAVE_CAMERA: SaveCameraFile(); return true;
+    default: return false;
+    }
+}
+
+void CKameraDlg::LoadCameraFile()
+{
+    KZVLib::CKZVFileDialog dialog(1, L".xml", std::wstring(), kFileFlags,
+                                  Text(kStrCameraFilter, L"Camera (*.xml)|*.xml|All files (*.*)|*.*||"), this);
+    if (ui::RunModal(dialog) != wxID_OK) return;
+    const std::wstring path = ui::ChosenPath(dialog);
+    // The view follows only through the fields' notifications or apply.
+    if (path.empty() || !m_Values.ReadXml(path)) return;
+    UpdateData(false);
+    if (m_pSketch) m_pSketch->Refresh();
+}
+
+void CKameraDlg::SaveCameraFile()
+{
+    KZVLib::CKZVFileDialog dialog(0, L".xml", std::wstring(), kFileFlags,
+                                  Text(kStrCameraFilter, L"Camera (*.xml)|*.xml|All files (*.*)|*.*||"), this);
+    if (ui::RunModal(dialog) != wxID_OK) return;
+    const std::wstring path = ui::ChosenPath(dialog);
+    if (path.empty() || !UpdateData(true)) return;
+    m_Values.WriteXml(path);
 }
 
 bool CKameraDlg::Create()

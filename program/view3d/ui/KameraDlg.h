@@ -26,6 +26,8 @@ public:
         IDC_HORIZONTAL = 224, IDC_HORIZONTAL_SPIN = 1007,
         IDC_SKETCH = 300,
         IDC_APPLY = 1008,
+        // The window menu's camera files.
+        ID_LOAD_CAMERA = 7255, ID_SAVE_CAMERA = 7252,
     };
 
     CKameraDlg(C3DWindow* window, C3DCameraParams& camera);
@@ -39,6 +41,10 @@ public:
     bool OnCommand(int code, int id, wxWindow* control) override;
     void ControlNotify(Tavlin::ControlEvent& event, bool adjusting) override;
     void OnCancel() override;
+    // The window menu's commands; false for those it leaves to the default.
+    bool OnSysCommand(int id);
+    void LoadCameraFile();
+    void SaveCameraFile();
     // Destroys the window; the object goes with it.
     void Close();
 

@@ -16,7 +16,9 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
 #include "program/core/AppHelpers.h"
+#include "platform/ui/Modal.h"
 #include "tests/program/app/AppTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "zeichna/render/fRect.h"
 
@@ -27,6 +29,7 @@
 #include <wx/utils.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -307,6 +310,39 @@ TEST_F(CameraDialog, SpinStepsAndImperialUnits)
     }
     EXPECT_NEAR(Camera().m_fFocalLength, 0.051, 1e-6) << "a spin step reaches the camera";
     EXPECT_NEAR(Camera().m_Eye.x, 1 + 0.01 / 3.2808399, 1e-5);
+}
+
+TEST_F(CameraDialog, CameraFilesReachTheViewOnlyThroughApply)
+{
+    ASSERT_NE(window, nullptr);
+    test_support::TempFolder folder;
+    Place(1, 2, 3, 40, -5, 0.07f);
+    ASSERT_NE(Open(), nullptr);
+    {
+        ui::ScopedModalAnswer answer([](wxDialog&) { return wxID_OK; });
+        answer.Choose(folder.Wide("view.xml"));
+        EXPECT_TRUE(g_pKameraDlg->OnSysCommand(CKameraDlg::ID_SAVE_CAMERA));
+        EXPECT_EQ(answer.Count(), 1);
+    }
+    ASSERT_TRUE(std::filesystem::exists(folder / "view.xml"));
+
+    Place(0, 0, 2, 0, 0);
+    {
+        ui::ScopedModalAnswer answer([](wxDialog&) { return wxID_OK; });
+        answer.Choose(folder.Wide("missing.xml"));
+        g_pKameraDlg->OnSysCommand(CKameraDlg::ID_LOAD_CAMERA);
+        EXPECT_EQ(Shown(CKameraDlg::IDC_EYE_X), "0.00") << "an unreadable file changes nothing";
+        answer.Choose(folder.Wide("view.xml"));
+        g_pKameraDlg->OnSysCommand(CKameraDlg::ID_LOAD_CAMERA);
+    }
+    EXPECT_EQ(Shown(CKameraDlg::IDC_EYE_X), "1.00");
+    EXPECT_EQ(Shown(CKameraDlg::IDC_HORIZONTAL), "-40.0");
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(0, 0, 2)) << "loading alone leaves the view";
+    ui::drive::Click(ui::FindControl(g_pKameraDlg, CKameraDlg::IDC_APPLY));
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(1, 2, 3));
+    EXPECT_FLOAT_EQ(Camera().m_fPhiX, 40);
+    EXPECT_FLOAT_EQ(Camera().m_fFocalLength, 0.07f);
+    EXPECT_FALSE(g_pKameraDlg->OnSysCommand(0xF060)) << "other window commands go to the default";
 }
 
 // One vehicle 1.8 m wide standing at (10, 5, 0), heading 0.
