@@ -18,7 +18,6 @@ namespace GUI {
 
 namespace {
 
-constexpr uint32_t kStrCaption = 376;
 constexpr uint32_t kStrNone = 6106;
 constexpr uint32_t kStrVehicle = 6105;
 
@@ -26,11 +25,11 @@ constexpr uint32_t kStrVehicle = 6105;
 
 CCamRelDlg::CCamRelDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
 {
-    SetTitle(LoadAppString(kStrCaption));
+    SetTitle("Camera position during the animation");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto add = [&](wxWindow* w, int flags = wxEXPAND) { sizer->Add(w, 0, flags | wxLEFT | wxRIGHT | wxTOP, 6); };
     add(new wxStaticText(this, wxID_ANY,
-                         "ID_377 Position during the animation (relative to the start positions of the vehicles):"));
+                         "Position during the animation (relative to the start positions of the vehicles):"));
     auto* relative = new wxChoice(this, ui::ToWindowId(IDC_RELATIVE));
     relative->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
         CtlColor();
