@@ -145,7 +145,7 @@ bool CKameraDlg::OnSysCommand(int id)
 
 void CKameraDlg::LoadCameraFile()
 {
-    KZVLib::CKZVFileDialog dialog(1, L".xml", std::wstring(), kFileFlags,
+    KZVLib::CKZVFileDialog dialog(1, L"xml", std::wstring(), kFileFlags,
                                   Text(kStrCameraFilter, L"Camera (*.xml)|*.xml|All files (*.*)|*.*||"), this);
     if (ui::RunModal(dialog) != wxID_OK) return;
     const std::wstring path = ui::ChosenPath(dialog);
@@ -157,7 +157,7 @@ void CKameraDlg::LoadCameraFile()
 
 void CKameraDlg::SaveCameraFile()
 {
-    KZVLib::CKZVFileDialog dialog(0, L".xml", std::wstring(), kFileFlags,
+    KZVLib::CKZVFileDialog dialog(0, L"xml", std::wstring(), kFileFlags,
                                   Text(kStrCameraFilter, L"Camera (*.xml)|*.xml|All files (*.*)|*.*||"), this);
     if (ui::RunModal(dialog) != wxID_OK) return;
     const std::wstring path = ui::ChosenPath(dialog);
