@@ -16,6 +16,7 @@
 #include "program/core/SceneDrawing.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/OGLOptionsDlg.h"
+#include "program/view3d/ui/CamRelDlg.h"
 #include "program/view3d/ui/D3DSettingsDlg.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/AxleLoads.h"
@@ -170,8 +171,7 @@ public:
         camera.m_bChanged = true;
         m_owner.Redraw(false);
     }
-    // The driver's eye offset comes with the camera commands; the tie itself is the record's.
-    void SetCameraRelativeTo(int choice, bool) override { SetRelativeVehicle(choice); }
+    void SetCameraRelativeTo(int choice, bool forwards) override { m_owner.SetCameraRelativeTo(choice, forwards); }
     void SetConstantRotation(bool on) override
     {
         C3DCameraParams& camera = m_owner.m_Record.m_Camera;
@@ -268,6 +268,7 @@ void C3DWindow::Bind3DEvents()
         if (m_bInSizeMove) OnExitSizeMove();
         event.Skip();
     });
+    BindNavigationEvents();
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         if (m_bInSizeMove && !EndSizeMoveIfQuiet()) event.RequestMore();
         event.Skip();
@@ -709,6 +710,12 @@ void C3DWindow::OnCommand(int id)
     case ID_LIGHTS: OnLightDialog(); break;
     case ID_OPTIONS: OnOptions(); break;
     case ID_CUSTOMIZE: OnCustomize(); break;
+    case ID_CAMERA: OnCameraDialog(); break;
+    case 7052: ViewAlongPlusY(); break;
+    case 7053: ViewAlongMinusX(); break;
+    case 7054: ViewFromTop(); break;
+    case 7055: ViewAlongMinusY(); break;
+    case 7056: ViewAlongPlusX(); break;
     default: break; // the camera, photograph, playback and video commands have their own handlers
     }
 }
@@ -737,6 +744,8 @@ void C3DWindow::OnOptions()
     } film(m_FilmRect);
     OGLDialogLinks links;
     links.device = &deviceLink;
+    GUI::CamRelDialogLink cameraRelative(values.cameraVehicle);
+    links.cameraRelative = &cameraRelative;
     links.film = &film;
     bool skyChanged = false;
     if (RunOGLOptions(this, values, links, &skyChanged) != ui::IDOK) return;
@@ -800,6 +809,7 @@ void InstallView3DWindow(wxWindow* mainFrame)
         if (window) window->Destroy();
         return nullptr;
     });
+    C3DWindow::InstallCameraLink();
     ProgramLinks().view3DTextures = [] {
         if (g_p3DWindow) g_p3DWindow->ReleaseRenderWindowObjects();
     };
@@ -808,6 +818,7 @@ void InstallView3DWindow(wxWindow* mainFrame)
 void RemoveView3DWindow()
 {
     SetPlanToolWindowFactory(ToolSlot::View3DWnd, nullptr);
+    C3DWindow::RemoveCameraLink();
     ProgramLinks().view3DTextures = nullptr;
     s_mainFrame = nullptr;
     // The engine goes with the last window; a window still open keeps it.

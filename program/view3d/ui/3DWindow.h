@@ -127,6 +127,40 @@ public:
     double m_tAnim = 0;              // the animation time shown [s]
     bool m_bAnimTime = false;
 
+    // Camera navigation: the setters every camera change goes through, the
+    // mouse and wheel, the standard views and the driver's view.
+    void OnCameraChanged();
+    void ResetCamera();
+    void SetCamera(const C3DCameraValues& values);
+    void SetEyePosition(float x, float y, float z);
+    void SetFocalLength(float metres);
+    void SetPhiX(float degrees);
+    void SetPhiY(float degrees);
+    // n is 1-based (vehicles, then the multibody system).
+    void SetCameraRelativeTo(int n, bool forwards);
+    void ViewFromTop();
+    void ViewAlongPlusY();
+    void ViewAlongMinusX();
+    void ViewAlongMinusY();
+    void ViewAlongPlusX();
+    // Opens the camera dialog, or closes the open one.
+    void OnCameraDialog();
+    // flags: 4 Shift, 8 Ctrl held at the press.
+    void OnLButtonDown(int flags, int x, int y);
+    void OnMouseMove(int x, int y);
+    void OnLButtonUp();
+    void OnMouseWheel(int delta);
+    bool IsDragging() const { return m_bDrag; }
+    void BindNavigationEvents();
+    // The plan view reaches the camera through this link while the factory is installed.
+    static void InstallCameraLink();
+    static void RemoveCameraLink();
+
+    static constexpr int MK_SHIFT = 4, MK_CONTROL = 8;
+    bool m_bDrag = false, m_bRotate = false, m_bAlongView = false;
+    int m_DragStartX = 0, m_DragStartY = 0, m_DragX = 0, m_DragY = 0;
+    C3DCameraValues m_DragCamera;
+
 private:
     class Tool;
     class Wizard;

@@ -1,0 +1,430 @@
+#include "kzvlib/KZVResourceHandler.h"
+#include "platform/ui/ControlLookup.h"
+#include "platform/ui/D3DCanvas.h"
+#include "platform/ui/Driving.h"
+#include "platform/ui/UiApp.h"
+#include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
+#include "program/frame/ui/MainFrame.h"
+#include "program/planview/PlanViewLinks.h"
+#include "program/planview/SceneRendering.h"
+#include "program/planview/ui/ColvexViewWnd.h"
+#include "program/view3d/CameraNavigation.h"
+#include "program/view3d/ui/3DWindow.h"
+#include "program/view3d/ui/CamRelDlg.h"
+#include "program/view3d/ui/KameraDlg.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/DataSet.h"
+#include "program/core/AppHelpers.h"
+#include "platform/ui/Modal.h"
+#include "tests/program/app/AppTestSupport.h"
+#include "tests/support/TempFolder.h"
+#include "tests/program/planview/ColvexViewSupport.h"
+#include "zeichna/render/fRect.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& arrived, int tries = 100)
+{
+    for (int i = 0; i < tries; ++i) {
+        ui::RunPendingEvents();
+        if (arrived()) return true;
+        wxMilliSleep(10);
+    }
+    return false;
+}
+
+// The main frame and plan view with the 3D window shown and rendered once.
+class View3DNavigation : public AppTest {
+protected:
+    View3DNavigation()
+    {
+        KZVLib::KZVResourceHandler::GetSingleton();
+        g_ViewParams = CViewParams();
+        m_saved = g_pRefreshParams;
+        g_pRefreshParams = &m_refresh;
+        The3DViewRecord().m_Options = COpenGLOptions();
+        The3DViewRecord().m_Camera.Reset();
+        frame = new CMainFrame;
+        EXPECT_TRUE(frame->Create(false));
+        InstallView3DWindow(frame);
+        wnd = CColvexViewWnd::Create(frame);
+        if (wnd) frame->SetView(wnd, [this] { return wnd->Params().zoom; });
+        frame->Show();
+        ToolWindow* tool = ToolWindows().Get(ToolSlot::View3DWnd);
+        if (tool) {
+            window = dynamic_cast<C3DWindow*>(static_cast<wxWindow*>(tool->NativeWindow()));
+            tool->Show(kShow);
+        }
+        if (window) WaitFor([&] { return window->IsShownOnScreen() && !window->IsSuspended(); });
+        Rendered();
+    }
+    ~View3DNavigation() override
+    {
+        if (frame) frame->Destroy();
+        ui::RunPendingEvents();
+        RemoveView3DWindow();
+        g_pRefreshParams = m_saved;
+        g_ViewParams = CViewParams();
+    }
+
+    // The pending frame is rendered: the render window is clean again.
+    bool Rendered() { return WaitFor([&] { return window && !window->GetRenderWindow().IsDirty(); }); }
+    C3DCameraParams& Camera() { return The3DViewRecord().m_Camera; }
+    void Place(float x, float y, float z, float phiX, float phiY, float f = 0.05f)
+    {
+        C3DCameraValues v;
+        v.m_EyeX = x, v.m_EyeY = y, v.m_EyeZ = z, v.m_PhiX = phiX, v.m_PhiY = phiY, v.m_FocalLength = f;
+        window->SetCamera(v);
+    }
+
+    ScopedPlanViewHooks hooks;
+    CRefreshParams m_refresh;
+    CRefreshParams* m_saved = nullptr;
+    CMainFrame* frame = nullptr;
+    CColvexViewWnd* wnd = nullptr;
+    C3DWindow* window = nullptr;
+};
+
+TEST_F(View3DNavigation, DragsPanTurnAndMoveAlongTheViewFromThePress)
+{
+    ASSERT_NE(window, nullptr);
+    wxWindow* canvas = window->GetCanvas();
+    Place(0, 0, 2, 0, 0);
+
+    // Plain drag 50 px right: 1 m to the left, i.e. +y when looking along +x.
+    ui::drive::MousePress(canvas, {100, 100});
+    EXPECT_TRUE(window->IsDragging());
+    ui::drive::MouseMove(canvas, {130, 100}, ui::drive::LeftButton);
+    ui::drive::MouseMove(canvas, {150, 100}, ui::drive::LeftButton);
+    ui::drive::MouseRelease(canvas, {150, 100});
+    EXPECT_FALSE(window->IsDragging());
+    EXPECT_NEAR(Camera().m_Eye.x, 0, 1e-5);
+    EXPECT_NEAR(Camera().m_Eye.y, 1, 1e-5);
+    EXPECT_TRUE(Rendered()) << "the change is drawn";
+
+    // Motion without a press does nothing.
+    ui::drive::MouseMove(canvas, {10, 10});
+    EXPECT_NEAR(Camera().m_Eye.y, 1, 1e-5);
+
+    // Shift with a 50 mm lens: 50 px turn the view by 3 degrees.
+    ui::drive::MousePress(canvas, {100, 100}, ui::drive::LeftButton, wxMOD_SHIFT);
+    ui::drive::MouseMove(canvas, {50, 100}, ui::drive::LeftButton);
+    ui::drive::MouseRelease(canvas, {50, 100});
+    EXPECT_NEAR(Camera().m_fPhiX, 3, 1e-3);
+    EXPECT_NEAR(Camera().m_Eye.y, 1, 1e-5);
+
+    // Ctrl: 0.1 m per pixel along the view.
+    Place(0, 0, 2, 0, 0);
+    ui::drive::MousePress(canvas, {100, 100}, ui::drive::LeftButton, wxMOD_CONTROL);
+    ui::drive::MouseMove(canvas, {100, 120}, ui::drive::LeftButton);
+    ui::drive::MouseRelease(canvas, {100, 120});
+    EXPECT_NEAR(Camera().m_Eye.x, 2, 1e-5);
+}
+
+TEST_F(View3DNavigation, ShiftDragWrapsAndWheelMovesAgainstTheView)
+{
+    ASSERT_NE(window, nullptr);
+    wxWindow* canvas = window->GetCanvas();
+    Place(0, 0, 2, 0, 179);
+    ui::drive::MousePress(canvas, {100, 100}, ui::drive::LeftButton, wxMOD_SHIFT);
+    ui::drive::MouseMove(canvas, {100, 50}, ui::drive::LeftButton);
+    ui::drive::MouseRelease(canvas, {100, 50});
+    EXPECT_NEAR(Camera().m_fPhiY, -178, 1e-3) << "past 180 wraps to -180";
+
+    Place(0, 0, 2, 0, 0);
+    ui::drive::Wheel(canvas, -120);
+    EXPECT_NEAR(Camera().m_Eye.x, -1, 1e-5);
+    EXPECT_TRUE(Rendered());
+}
+
+TEST_F(View3DNavigation, SettersRedrawOnlyOnAChange)
+{
+    ASSERT_NE(window, nullptr);
+    Place(1, 2, 3, 10, 20);
+    ASSERT_TRUE(Rendered());
+    const int frames = window->GetFramesRendered();
+
+    C3DCameraValues same;
+    Camera().GetValues(same);
+    window->SetCamera(same);
+    window->SetEyePosition(1, 2, 3);
+    window->SetPhiX(10);
+    window->SetFocalLength(0.05f);
+    EXPECT_FALSE(window->GetRenderWindow().IsDirty()) << "own values change nothing";
+    // "None" and the multibody system have no driver's place.
+    window->SetCameraRelativeTo(0, true);
+    window->SetCameraRelativeTo(g_nCars + 1, true);
+    EXPECT_FALSE(window->GetRenderWindow().IsDirty());
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(1, 2, 3));
+    window->SetCameraRelativeTo(0, true);
+
+    window->SetEyePosition(1, 2, 7);
+    EXPECT_FLOAT_EQ(Camera().m_Eye.z, 7);
+    EXPECT_TRUE(Rendered());
+    EXPECT_GT(window->GetFramesRendered(), frames);
+
+    C3DCameraValues nan = same;
+    nan.m_PhiY = std::numeric_limits<float>::quiet_NaN();
+    window->SetCamera(nan);
+    EXPECT_TRUE(std::isnan(Camera().m_fPhiY)) << "a NaN counts as a change";
+}
+
+TEST_F(View3DNavigation, ViewCommandsAndThePlanViewsLink)
+{
+    ASSERT_NE(window, nullptr);
+    Place(0, 0, 2, 0, 0, 0.035f);
+    for (int command = 7052; command <= 7056; ++command) {
+        window->OnCommand(command);
+        C3DCameraValues expected, now;
+        ASSERT_TRUE(StandardView(command, SceneExtents(), 0.035f, expected));
+        Camera().GetValues(now);
+        EXPECT_EQ(now.m_EyeX, expected.m_EyeX) << command;
+        EXPECT_EQ(now.m_EyeY, expected.m_EyeY) << command;
+        EXPECT_EQ(now.m_EyeZ, expected.m_EyeZ) << command;
+        EXPECT_EQ(now.m_PhiX, expected.m_PhiX) << command;
+        EXPECT_EQ(now.m_PhiY, expected.m_PhiY) << command;
+        EXPECT_EQ(now.m_FocalLength, 0.035f) << command;
+    }
+
+    PlanViewCameraLink& link = PlanViewLinkSlot<PlanViewCameraLink>::Get();
+    ASSERT_TRUE(link.HasCamera());
+    Place(0, 0, 2, 90, 0);
+    EXPECT_DOUBLE_EQ(link.GetHeading(), -90);
+    link.MoveCameraSideways(2); // looking along -y, right is -x
+    EXPECT_NEAR(Camera().m_Eye.x, -2, 1e-5);
+    link.SetEyePosition(5, 6, 2);
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(5, 6, 2));
+    EXPECT_EQ(link.GetEyePosition().y, 6);
+}
+
+// The camera dialog open over the shown 3D window.
+class CameraDialog : public View3DNavigation {
+protected:
+    CKameraDlg* Open()
+    {
+        if (!window) return nullptr;
+        window->OnCommand(C3DWindow::ID_CAMERA);
+        WaitFor([] { return g_pKameraDlg && g_pKameraDlg->IsShownOnScreen(); });
+        return g_pKameraDlg;
+    }
+    static wxTextCtrl* Edit(int id) { return dynamic_cast<wxTextCtrl*>(ui::FindControl(g_pKameraDlg, id)); }
+    static wxString Shown(int id) { return Edit(id)->GetValue().Strip(wxString::both); }
+    static double Number(int id)
+    {
+        double v = 0;
+        Shown(id).ToCDouble(&v);
+        return v;
+    }
+    static void Enter(int id, const wxString& text)
+    {
+        ui::drive::TypeOver(Edit(id), text);
+        ui::drive::Leave(Edit(id));
+    }
+    ~CameraDialog() override { g_m2Ft = 1.0; }
+};
+
+TEST_F(CameraDialog, CommandOpensAndClosesItAndItFollowsTheCamera)
+{
+    ASSERT_NE(window, nullptr);
+    Place(1, 2, 3, 30, -10);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_NE(ToolWindows().Get(ToolSlot::CameraDlg), nullptr);
+    EXPECT_EQ(Shown(CKameraDlg::IDC_EYE_X), "1.00");
+    EXPECT_EQ(Shown(CKameraDlg::IDC_HORIZONTAL), "-30.0") << "the azimuth is -PHI_X";
+    EXPECT_EQ(Shown(CKameraDlg::IDC_VERTICAL), "10.0");
+    EXPECT_EQ(Shown(CKameraDlg::IDC_FOCAL), "50");
+
+    // A drag in the window shows at once in the dialog.
+    ui::drive::MousePress(window->GetCanvas(), {100, 100});
+    ui::drive::MouseMove(window->GetCanvas(), {150, 100}, ui::drive::LeftButton);
+    ui::drive::MouseRelease(window->GetCanvas(), {150, 100});
+    EXPECT_NEAR(Number(CKameraDlg::IDC_EYE_X), Camera().m_Eye.x, 0.006);
+    EXPECT_NEAR(Number(CKameraDlg::IDC_EYE_Y), Camera().m_Eye.y, 0.006);
+    EXPECT_NE(Number(CKameraDlg::IDC_EYE_X), 1.0);
+
+    window->OnCommand(C3DWindow::ID_CAMERA);
+    EXPECT_EQ(g_pKameraDlg, nullptr);
+    EXPECT_TRUE(WaitFor([] { return ToolWindows().Get(ToolSlot::CameraDlg) == nullptr; }));
+    ASSERT_NE(Open(), nullptr) << "and opens again";
+}
+
+TEST_F(CameraDialog, EntriesWrapClampAndReachTheCamera)
+{
+    ASSERT_NE(window, nullptr);
+    Place(0, 0, 2, 0, 0);
+    ASSERT_NE(Open(), nullptr);
+    Enter(CKameraDlg::IDC_HORIZONTAL, "200");
+    EXPECT_EQ(Shown(CKameraDlg::IDC_HORIZONTAL), "-160.0");
+    EXPECT_FLOAT_EQ(Camera().m_fPhiX, 160);
+    Enter(CKameraDlg::IDC_VERTICAL, "95");
+    EXPECT_EQ(Shown(CKameraDlg::IDC_VERTICAL), "89.0");
+    EXPECT_FLOAT_EQ(Camera().m_fPhiY, -89);
+    Enter(CKameraDlg::IDC_FOCAL, "35");
+    EXPECT_FLOAT_EQ(Camera().m_fFocalLength, 0.035f);
+    Enter(CKameraDlg::IDC_EYE_Z, "4.5");
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(0, 0, 4.5f));
+    EXPECT_TRUE(Rendered());
+
+    // Apply takes all six at once.
+    ui::drive::TypeOver(Edit(CKameraDlg::IDC_EYE_X), "7");
+    ui::drive::Click(ui::FindControl(g_pKameraDlg, CKameraDlg::IDC_APPLY));
+    EXPECT_FLOAT_EQ(Camera().m_Eye.x, 7);
+    EXPECT_FLOAT_EQ(Camera().m_fPhiX, 160);
+}
+
+TEST_F(CameraDialog, SpinStepsAndImperialUnits)
+{
+    ASSERT_NE(window, nullptr);
+    g_m2Ft = 3.2808399;
+    Place(1, 0, 2, 0, 0);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Shown(CKameraDlg::IDC_EYE_X), "3.28");
+    Enter(CKameraDlg::IDC_EYE_Y, "10");
+    EXPECT_NEAR(Camera().m_Eye.y, 3.048, 1e-5) << "the record holds metres";
+
+    struct Case {
+        int edit, spin;
+        double step; // display units
+    } cases[] = {
+        {CKameraDlg::IDC_HORIZONTAL, CKameraDlg::IDC_HORIZONTAL_SPIN, 0.5},
+        {CKameraDlg::IDC_VERTICAL, CKameraDlg::IDC_VERTICAL_SPIN, 0.1},
+        {CKameraDlg::IDC_EYE_X, CKameraDlg::IDC_EYE_X_SPIN, 0.01},
+        {CKameraDlg::IDC_FOCAL, CKameraDlg::IDC_FOCAL_SPIN, 1},
+    };
+    for (const Case& c : cases) {
+        const double before = Number(c.edit);
+        ui::drive::Spin(dynamic_cast<wxSpinButton*>(ui::FindControl(g_pKameraDlg, c.spin)), +1);
+        EXPECT_NEAR(std::abs(Number(c.edit) - before), c.step, 1e-6) << c.edit;
+    }
+    EXPECT_NEAR(Camera().m_fFocalLength, 0.051, 1e-6) << "a spin step reaches the camera";
+    EXPECT_NEAR(Camera().m_Eye.x, 1 + 0.01 / 3.2808399, 1e-5);
+}
+
+TEST_F(CameraDialog, CameraFilesReachTheViewOnlyThroughApply)
+{
+    ASSERT_NE(window, nullptr);
+    test_support::TempFolder folder;
+    Place(1, 2, 3, 40, -5, 0.07f);
+    ASSERT_NE(Open(), nullptr);
+    {
+        ui::ScopedModalAnswer answer([](wxDialog&) { return wxID_OK; });
+        answer.Choose(folder.Wide("view.xml"));
+        EXPECT_TRUE(g_pKameraDlg->OnSysCommand(CKameraDlg::ID_SAVE_CAMERA));
+        EXPECT_EQ(answer.Count(), 1);
+    }
+    ASSERT_TRUE(std::filesystem::exists(folder / "view.xml"));
+
+    Place(0, 0, 2, 0, 0);
+    {
+        ui::ScopedModalAnswer answer([](wxDialog&) { return wxID_OK; });
+        answer.Choose(folder.Wide("missing.xml"));
+        g_pKameraDlg->OnSysCommand(CKameraDlg::ID_LOAD_CAMERA);
+        EXPECT_EQ(Shown(CKameraDlg::IDC_EYE_X), "0.00") << "an unreadable file changes nothing";
+        answer.Choose(folder.Wide("view.xml"));
+        g_pKameraDlg->OnSysCommand(CKameraDlg::ID_LOAD_CAMERA);
+    }
+    EXPECT_EQ(Shown(CKameraDlg::IDC_EYE_X), "1.00");
+    EXPECT_EQ(Shown(CKameraDlg::IDC_HORIZONTAL), "-40.0");
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(0, 0, 2)) << "loading alone leaves the view";
+    ui::drive::Click(ui::FindControl(g_pKameraDlg, CKameraDlg::IDC_APPLY));
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(1, 2, 3));
+    EXPECT_FLOAT_EQ(Camera().m_fPhiX, 40);
+    EXPECT_FLOAT_EQ(Camera().m_fFocalLength, 0.07f);
+    EXPECT_FALSE(g_pKameraDlg->OnSysCommand(0xF060)) << "other window commands go to the default";
+}
+
+// One vehicle 1.8 m wide standing at (10, 5, 0), heading 0.
+class CameraRelative : public View3DNavigation {
+protected:
+    CameraRelative()
+    {
+        ResetCars();
+        g_nCars = 1;
+        CCar& car = g_Cars[0];
+        car.m_dWidth = 1.8;
+        car.m_Colors[0] = 0x0000FF; // red
+        CDataSet* set = car.CreateDataSet();
+        set->pos = Tensa::Vector3d(10, 5, 0);
+        car.AddDataSetAtEnd(set);
+    }
+    ~CameraRelative() override { ResetCars(); }
+    static void ResetCars()
+    {
+        for (CCar& car : g_Cars) {
+            car.~CCar();
+            new (&car) CCar();
+        }
+        g_nCars = 0;
+    }
+    // The dialog filled as the user would, then OK.
+    void Choose(int relative, bool driversView, int target = 0)
+    {
+        GUI::CCamRelDlg dialog(window);
+        dialog.InitDialog();
+        ui::drive::Select(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_RELATIVE), relative);
+        ui::drive::Select(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_TARGET), target);
+        if (driversView) ui::drive::Click(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_DRIVERS_VIEW));
+        ui::drive::Click(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_PITCH_ROLL));
+        if (relative == 1) {
+            EXPECT_EQ(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_RELATIVE)->GetForegroundColour(), wxColour(255, 0, 0))
+                << "the list in the vehicle's colour";
+        }
+        dialog.OnOK();
+    }
+};
+
+TEST_F(CameraRelative, DriversViewPlacesTheEyeOnlyForAVehicle)
+{
+    ASSERT_NE(window, nullptr);
+    Place(0, 0, 2, 30, 0);
+    {
+        GUI::CCamRelDlg dialog(window);
+        dialog.InitDialog();
+        auto* relative = dynamic_cast<wxChoice*>(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_RELATIVE));
+        ASSERT_EQ(relative->GetCount(), 3u);
+        EXPECT_EQ(relative->GetString(2), "Multibody");
+        EXPECT_EQ(dynamic_cast<wxChoice*>(dialog.GetDlgItem(GUI::CCamRelDlg::IDC_TARGET))->GetCount(), 2u);
+    }
+
+    // "Multibody" stores n + 1 and does not move the camera; nor does "none".
+    Choose(2, true);
+    EXPECT_EQ(Camera().m_nRelMode, 2);
+    EXPECT_TRUE(Camera().m_bPitchRoll);
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(0, 0, 2));
+    Choose(0, true);
+    EXPECT_EQ(Camera().m_nRelMode, 0);
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(0, 0, 2));
+
+    // Without the driver's view only the tie is stored.
+    Choose(1, false, 1);
+    EXPECT_EQ(Camera().m_nRelMode, 1);
+    EXPECT_EQ(Camera().m_nTargetMode, 1);
+    EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(0, 0, 2));
+
+    profile.WriteInt(L"3DANIMAT", L"INCLREL", 7);
+    Choose(1, true);
+    EXPECT_NEAR(Camera().m_Eye.x, 9.7, 1e-5);
+    EXPECT_NEAR(Camera().m_Eye.y, 5.45, 1e-5);
+    EXPECT_NEAR(Camera().m_Eye.z, 1.2, 1e-5);
+    EXPECT_EQ(Camera().m_fPhiX, 0);
+    EXPECT_EQ(Camera().m_fPhiY, 7);
+    EXPECT_FLOAT_EQ(Camera().m_fFocalLength, 0.035f);
+    EXPECT_TRUE(Rendered());
+
+    window->SetCameraRelativeTo(1, false);
+    EXPECT_EQ(Camera().m_fPhiX, 180) << "looking backwards";
+}
+
+} // namespace
