@@ -1,6 +1,8 @@
 #include "program/vehicle/Car3DModelFiles.h"
 
 #include "platform/fw/MessageService.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/standin/CarPictures.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -374,3 +376,47 @@ TEST(ModelFilesPicture, TgaThenJpgThenBmpWhateverTheCase)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the vehicle's model
+
+TEST(ModelFilesVehicle, LoadingReadsTrianglesByExtension)
+{
+    test_support::TempFolder dir;
+    fw::ScopedRecordingMessages messages;
+    CCar car;
+    car.m_dLength = 4;
+    dir.Write("car.W61", W61());
+    dir.Write("truck.fce", SmallCar().Bytes());
+    dir.Write("broken.w61", W61("V62CAR", "4 9 0"));
+    dir.Write("bus.x", "xof ");
+    dir.Write("bus.xfrm", "0.5\n0\n0\n");
+
+    const auto wide = [&](const char* name) { return dir.Wide(name); };
+    C3DCarModel model;
+    ASSERT_TRUE(model.Load(car, wide("car.W61")));
+    EXPECT_EQ(model.m_nKind, C3DCarModel::kW61);
+    C3DTriangleList list = model.GetTriangleList();
+    ASSERT_EQ(list.count, 2);
+    EXPECT_FLOAT_EQ(list.vertices[0], -2.0f); // x of the first corner, stretched to 4 m
+    EXPECT_FLOAT_EQ(list.vertices[8 + 6], 0.2f); // u of the second corner
+
+    ASSERT_TRUE(model.Load(car, wide("truck.fce")));
+    EXPECT_EQ(model.m_nKind, C3DCarModel::kFCE);
+    EXPECT_EQ(model.GetTriangleList().count, 3);
+    EXPECT_TRUE(model.m_Model.wheelFace == 1);
+
+    // A damaged file: the name is kept, the triangles are gone.
+    EXPECT_TRUE(model.Load(car, wide("broken.w61")));
+    EXPECT_EQ(model.GetFileName(), wide("broken.w61"));
+    EXPECT_EQ(model.GetTriangleList().count, 0);
+    EXPECT_EQ(model.GetTriangleList().vertices, nullptr);
+    EXPECT_EQ(messages.service.shown.size(), 1u);
+
+    ASSERT_TRUE(model.Load(car, wide("bus.x")));
+    EXPECT_EQ(model.m_nKind, C3DCarModel::kX);
+    EXPECT_FLOAT_EQ(model.m_XfrmAngles[0], 0.5f);
+    EXPECT_EQ(model.m_strXFile, wide("bus.x"));
+    model.Clear();
+    EXPECT_EQ(model.m_XfrmAngles[0], 0.0f);
+    EXPECT_TRUE(model.m_strXFile.empty());
+}
