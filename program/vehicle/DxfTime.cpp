@@ -320,9 +320,9 @@ void CDxfTime::ClearCarBitmap()
     Own().m_CarBitmap.Clear();
 }
 
-bool CDxfTime::Load3DModel(const CCar&, const std::wstring& path)
+bool CDxfTime::Load3DModel(const CCar& car, const std::wstring& path)
 {
-    return Own().m_3DModel.Load(path);
+    return Own().m_3DModel.Load(car, path);
 }
 
 void CDxfTime::Clear3DModel()
