@@ -96,6 +96,20 @@ void CMBTwoEndPage::ClearEnds()
         if (auto* box = ui::FindControlAs<wxChoice>(this, id); box && box->GetCount() > 0) box->SetSelection(0);
 }
 
+void CMBTwoEndPage::ShowEnds(const std::wstring& name, int32_t body1, int32_t body2)
+{
+    m_Name.m_value = name;
+    MBSelectComboData(ui::FindControl(this, IDC_BODY1), body1);
+    MBSelectComboData(ui::FindControl(this, IDC_BODY2), body2);
+}
+
+void CMBTwoEndPage::TakeEnds(std::wstring& name, int32_t& body1, int32_t& body2)
+{
+    name = m_Name.m_value;
+    body1 = MBSelectedComboData(ui::FindControl(this, IDC_BODY1));
+    body2 = MBSelectedComboData(ui::FindControl(this, IDC_BODY2));
+}
+
 void CMBTwoEndPage::LoadPoints(const Tensa::Vector3d& point1, const Tensa::Vector3d& point2)
 {
     for (int k = 0; k < 3; ++k) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class wxFlexGridSizer;
 class wxStaticText;
@@ -57,6 +58,9 @@ protected:
     void FillBodyCombos();
     // Without an element: no name, the first body in each combo.
     void ClearEnds();
+    // The name and the bodies of an element shown, and taken from the page.
+    void ShowEnds(const std::wstring& name, int32_t body1, int32_t body2);
+    void TakeEnds(std::wstring& name, int32_t& body1, int32_t& body2);
     void LoadPoints(const Tensa::Vector3d& point1, const Tensa::Vector3d& point2);
     // A new element keeps its own points (m_bCopy).
     void StorePoints(Tensa::Vector3d& point1, Tensa::Vector3d& point2) const;

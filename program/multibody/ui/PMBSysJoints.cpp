@@ -114,15 +114,14 @@ void CPMBSysJoints::PreTranslateData(ui::DataExchange*)
         return;
     }
     LoadPoints(joint->JointPos1, joint->JointPos2);
-    m_Friction.m_value = joint->m_dFriction;
-    m_Stiffness.m_value = joint->m_dStiffness;
-    m_LoLimit.m_value = joint->m_dLoLimit;
-    m_HiLimit.m_value = joint->m_dHiLimit;
+    const MBJointValues v = MBGetJointValues(*joint);
+    m_Friction.m_value = v.friction;
+    m_Stiffness.m_value = v.stiffness;
+    m_LoLimit.m_value = v.loLimit;
+    m_HiLimit.m_value = v.hiLimit;
     if (m_bCopy) return;
-    m_Name.m_value = joint->m_strName;
-    MBSelectComboData(ui::FindControl(this, IDC_BODY1), joint->m_nBody1);
-    MBSelectComboData(ui::FindControl(this, IDC_BODY2), joint->m_nBody2);
-    m_Type.m_value = int32_t(joint->m_nType) - 1;
+    ShowEnds(v.name, v.body1, v.body2);
+    m_Type.m_value = v.type - 1;
 }
 
 void CPMBSysJoints::PostTranslateData(ui::DataExchange*)
@@ -131,13 +130,11 @@ void CPMBSysJoints::PostTranslateData(ui::DataExchange*)
     CMBJoint& joint = *m_pSystem->m_Joints[size_t(m_nSelected)];
     StorePoints(joint.JointPos1, joint.JointPos2);
     MBJointValues v;
-    v.name = m_Name.m_value;
+    TakeEnds(v.name, v.body1, v.body2);
     v.friction = m_Friction.m_value;
     v.stiffness = m_Stiffness.m_value;
     v.loLimit = m_LoLimit.m_value;
     v.hiLimit = m_HiLimit.m_value;
-    v.body1 = MBSelectedComboData(ui::FindControl(this, IDC_BODY1));
-    v.body2 = MBSelectedComboData(ui::FindControl(this, IDC_BODY2));
     v.type = MBSelectedComboData(ui::FindControl(this, IDC_TYPE), 0);
     MBStoreJointValues(*m_pSystem, joint, v);
 }

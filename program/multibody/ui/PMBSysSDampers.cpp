@@ -121,7 +121,7 @@ void CPMBSysSDampers::PreTranslateData(ui::DataExchange*)
     LoadPoints(s->JointPos1, s->JointPos2);
     if (m_bCopy) return;
     const MBSpringDamperValues v = MBGetSpringDamperValues(*s);
-    m_Name.m_value = v.name;
+    ShowEnds(v.name, v.body1, v.body2);
     for (int k = 0; k < 3; ++k) {
         m_RotDamping[size_t(k)].m_value = v.rotDamping[k];
         m_RotStiffness[size_t(k)].m_value = v.rotStiffness[k];
@@ -131,8 +131,6 @@ void CPMBSysSDampers::PreTranslateData(ui::DataExchange*)
     m_TensionOnly.m_value = v.tensionOnly;
     m_MaxForce.m_value = v.maxForce;
     m_Preload.m_value = v.preload;
-    MBSelectComboData(ui::FindControl(this, IDC_BODY1), v.body1);
-    MBSelectComboData(ui::FindControl(this, IDC_BODY2), v.body2);
 }
 
 void CPMBSysSDampers::PostTranslateData(ui::DataExchange*)
@@ -141,7 +139,7 @@ void CPMBSysSDampers::PostTranslateData(ui::DataExchange*)
     CMBSpringDamper& s = *m_pSystem->m_SpringDampers[size_t(m_nSelected)];
     StorePoints(s.JointPos1, s.JointPos2);
     MBSpringDamperValues v;
-    v.name = m_Name.m_value;
+    TakeEnds(v.name, v.body1, v.body2);
     for (int k = 0; k < 3; ++k) {
         v.rotDamping[k] = m_RotDamping[size_t(k)].m_value;
         v.rotStiffness[k] = m_RotStiffness[size_t(k)].m_value;
@@ -151,8 +149,6 @@ void CPMBSysSDampers::PostTranslateData(ui::DataExchange*)
     v.tensionOnly = m_TensionOnly.m_value;
     v.maxForce = m_MaxForce.m_value;
     v.preload = m_Preload.m_value;
-    v.body1 = MBSelectedComboData(ui::FindControl(this, IDC_BODY1));
-    v.body2 = MBSelectedComboData(ui::FindControl(this, IDC_BODY2));
     MBStoreSpringDamperValues(*m_pSystem, s, v);
 }
 
