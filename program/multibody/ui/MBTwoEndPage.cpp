@@ -37,12 +37,7 @@ int CMBTwoEndPage::OnInitDialog()
     WxDialogItemTexts texts(this);
     ReplaceWayUnitDlgItemBr(texts, m_nPoint1LabelId);
     ReplaceWayUnitDlgItemBr(texts, m_nPoint2LabelId);
-    m_nSelected = -1;
-    m_nFilter = -1;
-    FillSubsystemCombo();
-    FillBodyCombos();
-    FillElementCombo();
-    ApplyEnabling();
+    CMBTwoEndPage::RefreshFromSystem();
     SetViewDirection(kViewTop);
     FillFixedCombos();
     return CMBPageBase::OnInitDialog();
