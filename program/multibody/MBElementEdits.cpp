@@ -3,6 +3,7 @@
 #include "program/multibody/MBSystem.h"
 
 #include <cwchar>
+#include <memory>
 
 namespace {
 
@@ -25,6 +26,36 @@ const std::wstring& BodyName(const CMBSystem& system, const CMultiBodyElement* l
     if (linked) return linked->m_strName;
     const CMultiBodyElement* body = BodyAt(system, index);
     return body ? body->m_strName : none;
+}
+
+// The name and the two ends every two-ended element carries.
+template <class Element, class Values>
+void GetEnds(const Element& element, Values& values)
+{
+    values.name = element.m_strName;
+    values.body1 = element.m_nBody1;
+    values.body2 = element.m_nBody2;
+}
+
+template <class Element, class Values>
+void StoreEnds(const CMBSystem& system, Element& element, const Values& values)
+{
+    element.m_strName = values.name;
+    element.m_nBody1 = values.body1;
+    element.m_pBody1 = BodyAt(system, values.body1);
+    element.m_nBody2 = values.body2;
+    element.m_pBody2 = BodyAt(system, values.body2);
+}
+
+// One point coordinate of element index of the list; false for an index or
+// axis outside.
+template <class Element>
+bool SetPoint(std::vector<std::unique_ptr<Element>>& list, int index, int which, int axis, double value)
+{
+    if (index < 0 || size_t(index) >= list.size() || axis < 0 || axis > 2) return false;
+    Element& e = *list[size_t(index)];
+    (which == 0 ? e.JointPos1 : e.JointPos2)[axis] = value;
+    return true;
 }
 
 bool InSubsystem(const CMultiBodyElement* first, int32_t filter)
@@ -82,21 +113,19 @@ std::vector<MBListEntry> MBSpringDamperEntries(const CMBSystem& system, int32_t 
 MBJointValues MBGetJointValues(const CMBJoint& joint)
 {
     MBJointValues v;
-    v.name = joint.m_strName;
+    GetEnds(joint, v);
     v.friction = joint.m_dFriction;
     v.stiffness = joint.m_dStiffness;
     v.loLimit = joint.m_dLoLimit;
     v.hiLimit = joint.m_dHiLimit;
     v.type = int32_t(joint.m_nType);
-    v.body1 = joint.m_nBody1;
-    v.body2 = joint.m_nBody2;
     return v;
 }
 
 MBSpringDamperValues MBGetSpringDamperValues(const CMBSpringDamper& element)
 {
     MBSpringDamperValues v;
-    v.name = element.m_strName;
+    GetEnds(element, v);
     v.stiffness = element.m_dC1;
     v.damping = element.m_dD1;
     v.maxForce = element.m_dMaxForce;
@@ -104,29 +133,23 @@ MBSpringDamperValues MBGetSpringDamperValues(const CMBSpringDamper& element)
     v.tensionOnly = element.m_nStrainOnly;
     v.rotStiffness = element.m_RotC1;
     v.rotDamping = element.m_RotD1;
-    v.body1 = element.m_nBody1;
-    v.body2 = element.m_nBody2;
     return v;
 }
 
 void MBStoreJointValues(const CMBSystem& system, CMBJoint& joint, const MBJointValues& values)
 {
-    joint.m_strName = values.name;
+    StoreEnds(system, joint, values);
     joint.m_dFriction = values.friction;
     joint.m_dStiffness = values.stiffness;
     joint.m_dLoLimit = values.loLimit;
     joint.m_dHiLimit = values.hiLimit;
-    joint.m_nBody1 = values.body1;
-    joint.m_pBody1 = BodyAt(system, values.body1);
-    joint.m_nBody2 = values.body2;
-    joint.m_pBody2 = BodyAt(system, values.body2);
     if (values.type >= int32_t(CMBJointType::BALL_SOCKET) && values.type <= int32_t(CMBJointType::PRJOINT))
         joint.m_nType = CMBJointType(values.type);
 }
 
 void MBStoreSpringDamperValues(const CMBSystem& system, CMBSpringDamper& element, const MBSpringDamperValues& values)
 {
-    element.m_strName = values.name;
+    StoreEnds(system, element, values);
     element.m_RotD1 = element.m_RotD2 = values.rotDamping;
     element.m_RotC1 = element.m_RotC2 = values.rotStiffness;
     element.m_dD1 = element.m_dD2 = values.damping;
@@ -134,26 +157,16 @@ void MBStoreSpringDamperValues(const CMBSystem& system, CMBSpringDamper& element
     element.m_nStrainOnly = values.tensionOnly;
     element.m_dMaxForce = values.maxForce;
     element.m_dInitForce = values.preload;
-    element.m_nBody1 = values.body1;
-    element.m_pBody1 = BodyAt(system, values.body1);
-    element.m_nBody2 = values.body2;
-    element.m_pBody2 = BodyAt(system, values.body2);
 }
 
 void MBSetJointPoint(CMBSystem& system, int index, int which, int axis, double value)
 {
-    if (index < 0 || size_t(index) >= system.m_Joints.size() || axis < 0 || axis > 2) return;
-    CMBJoint& j = *system.m_Joints[size_t(index)];
-    (which == 0 ? j.JointPos1 : j.JointPos2)[axis] = value;
-    system.AssembleJoints(true);
+    if (SetPoint(system.m_Joints, index, which, axis, value)) system.AssembleJoints(true);
 }
 
 void MBSetSpringDamperPoint(CMBSystem& system, int index, int which, int axis, double value)
 {
-    if (index < 0 || size_t(index) >= system.m_SpringDampers.size() || axis < 0 || axis > 2) return;
-    CMBSpringDamper& s = *system.m_SpringDampers[size_t(index)];
-    (which == 0 ? s.JointPos1 : s.JointPos2)[axis] = value;
-    system.InitSpringDampers();
+    if (SetPoint(system.m_SpringDampers, index, which, axis, value)) system.InitSpringDampers();
 }
 
 MBListPick MBPickAfterDelete(const std::vector<MBListEntry>& entries, int position)

@@ -149,6 +149,26 @@ void CMBPageBase::RefreshFromSystem()
     ApplyEnabling();
 }
 
+void CMBPageBase::AddFromPage()
+{
+    if (!m_pSystem) return;
+    const int32_t previous = m_nSelected;
+    m_nSelected = AddElement();
+    m_bCopy = 1;
+    if (UpdateData(true)) {
+        OnElementAdded();
+        FillElementCombo();
+        UpdateData(false);
+        SetModified(true);
+        RepaintPage();
+        ApplyEnabling();
+    } else {
+        RemoveElement(m_nSelected);
+        m_nSelected = previous;
+    }
+    m_bCopy = 0;
+}
+
 bool CMBPageBase::OnCommand(int code, int id, wxWindow* control)
 {
     if (code == ui::CBN_SELCHANGE && id == m_nSubsystemComboId) {

@@ -80,6 +80,16 @@ protected:
     virtual void DrawPreviewMarks(Zeichna::DrawContext& dc) {}
     // Clicks in the preview pick only where this allows (settings page: one-body scope).
     virtual bool PicksInPreview() const { return true; }
+    // Pages that add elements: appends a new one and gives its list index,
+    // and takes it away again.
+    virtual int32_t AddElement() { return -1; }
+    virtual void RemoveElement(int32_t index) {}
+    // The new element has taken the page's values; the lists refill next.
+    virtual void OnElementAdded() {}
+
+    // A new element takes the page's values (bar what m_bCopy leaves out)
+    // and becomes the selected one; values the page refuses take it away.
+    void AddFromPage();
 
     // The controls the shape needs, made with the page as parent.
     wxChoice* MakeSubsystemCombo();
@@ -136,6 +146,8 @@ protected:
     wxChoice* m_pSubsystemCombo = nullptr;
     wxChoice* m_pElementCombo = nullptr;
     ui::DrawingSurface* m_pPreview = nullptr;
+
+    int SubsystemComboId() const { return m_nSubsystemComboId; }
 
 private:
     int m_nSubsystemComboId;

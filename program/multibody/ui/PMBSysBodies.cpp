@@ -311,27 +311,28 @@ bool CPMBSysBodies::OnCommand(int code, int id, wxWindow* control)
 
 void CPMBSysBodies::OnAdd()
 {
-    if (!m_pSystem) return;
-    const int previous = m_nSelected;
+    AddFromPage();
+}
+
+int32_t CPMBSysBodies::AddElement()
+{
     m_pSystem->AddBody();
-    m_nSelected = static_cast<int>(m_pSystem->BodyCount()) - 1;
-    m_bCopy = 1;
-    if (UpdateData(true)) {
-        const int32_t system = m_pSystem->Body(size_t(m_nSelected)).System;
-        if (system != m_nFilter) {
-            m_nFilter = system;
-            FillSubsystemCombo();
-        }
-        FillElementCombo();
-        UpdateData(false);
-        SetModified(true);
-        RepaintPage();
-        ApplyEnabling();
-    } else {
-        m_pSystem->RemoveBody(m_nSelected);
-        m_nSelected = previous;
+    return int32_t(m_pSystem->BodyCount()) - 1;
+}
+
+void CPMBSysBodies::RemoveElement(int32_t index)
+{
+    m_pSystem->RemoveBody(index);
+}
+
+// A body of another subsystem switches the filter to it.
+void CPMBSysBodies::OnElementAdded()
+{
+    const int32_t system = m_pSystem->Body(size_t(m_nSelected)).System;
+    if (system != m_nFilter) {
+        m_nFilter = system;
+        FillSubsystemCombo();
     }
-    m_bCopy = 0;
 }
 
 void CPMBSysBodies::OnDelete()

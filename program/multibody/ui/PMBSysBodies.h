@@ -68,6 +68,9 @@ protected:
     void RepaintPage() override;
     void PreTranslateData(ui::DataExchange* pDX) override;
     void PostTranslateData(ui::DataExchange* pDX) override;
+    int32_t AddElement() override;
+    void RemoveElement(int32_t index) override;
+    void OnElementAdded() override;
 
 private:
     CMultiBodyElement* SelectedBody() const;

@@ -1,10 +1,8 @@
 #include "program/multibody/ui/PMBSysSDampers.h"
 
-#include "platform/fw/NotifyCodes.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/DrawingSurface.h"
-#include "program/app/ui/WxDialogItemTexts.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/UnitTexts.h"
 #include "program/multibody/MBElementEdits.h"
@@ -12,7 +10,6 @@
 #include "program/multibody/ui/MBElementCombos.h"
 #include "program/vehicle/Car.h"
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -26,30 +23,12 @@ namespace {
 constexpr uint32_t kTitle = 6333;
 constexpr double kPerDegree = M_PI / 180.0;
 
-wxStaticText* Label(wxWindow* parent, const wxString& text, int id = -1)
-{
-    return new wxStaticText(parent, id < 0 ? wxID_ANY : ui::ToWindowId(id), text);
-}
-
-wxTextCtrl* Edit(wxWindow* parent, int id, int width)
-{
-    return new wxTextCtrl(parent, ui::ToWindowId(id), wxString(), wxDefaultPosition, wxSize(width, -1),
-                          wxTE_PROCESS_ENTER);
-}
-
 } // namespace
 
 CPMBSysSDampers::CPMBSysSDampers(wxWindow* parent)
-    : CMBPageBase(parent, kTitle, "Spring/dampers", IDC_SUBSYSTEM, IDC_ELEMENT, IDC_PREVIEW)
+    : CMBTwoEndPage(parent, kTitle, "Spring/dampers", IDC_SUBSYSTEM, IDC_PREVIEW, 8, IDC_POINT1_LABEL,
+                    IDC_POINT2_LABEL)
 {
-    for (auto& p : m_Points) {
-        p.SetRange(-100, 100);
-        p.SetConvFactor(g_m2Ft);
-        p.SetFFormat(3, 8);
-        AddControl(&p);
-    }
-    m_Name.SetMaxLength(256);
-    AddControl(&m_Name);
     struct Range {
         Tavlin::DDXDouble* field;
         double maximum;
@@ -75,98 +54,37 @@ CPMBSysSDampers::CPMBSysSDampers(wxWindow* parent)
     m_MaxForce.m_value = 1e9;
 
     const int unit = ConvertDialogToPixels(wxSize(44, 0)).x;
-    auto* left = new wxFlexGridSizer(2, 3, 4);
-    left->AddGrowableCol(1);
-    auto row = [&](const wxString& label, wxWindow* control) {
-        left->Add(Label(this, label), 0, wxALIGN_CENTER_VERTICAL);
-        left->Add(control, 0, wxEXPAND);
-    };
-    row("System", MakeSubsystemCombo());
-    row("Spring/damper", MakeElementCombo());
-    row("Body 1", new wxChoice(this, ui::ToWindowId(IDC_BODY1)));
-    row("Body 2", new wxChoice(this, ui::ToWindowId(IDC_BODY2)));
-    for (int point = 0; point < 2; ++point) {
-        left->Add(Label(this, point == 0 ? "Point 1 [m]" : "Point 2 [m]",
-                        point == 0 ? IDC_POINT1_LABEL : IDC_POINT2_LABEL),
-                  0, wxALIGN_CENTER_VERTICAL);
-        auto* xyz = new wxBoxSizer(wxHORIZONTAL);
-        for (int k = 0; k < 3; ++k) xyz->Add(Edit(this, kPointIds[3 * point + k], unit), 1, wxRIGHT, 2);
-        left->Add(xyz, 0, wxEXPAND);
-    }
-    row("Stiffness [N/m]", Edit(this, IDC_STIFFNESS, 2 * unit));
-    row("Damping [Ns/m]", Edit(this, IDC_DAMPING, 2 * unit));
-    row("Maximum force [N]", Edit(this, IDC_MAX_FORCE, 2 * unit));
-    row("Preload [N]", Edit(this, IDC_PRELOAD, 2 * unit));
+    wxFlexGridSizer* left = MakeEndsGrid("Spring/damper");
+    AddPointRows(left, unit);
+    AddRow(left, "Stiffness [N/m]", MakeEdit(IDC_STIFFNESS, 2 * unit));
+    AddRow(left, "Damping [Ns/m]", MakeEdit(IDC_DAMPING, 2 * unit));
+    AddRow(left, "Maximum force [N]", MakeEdit(IDC_MAX_FORCE, 2 * unit));
+    AddRow(left, "Preload [N]", MakeEdit(IDC_PRELOAD, 2 * unit));
     left->AddSpacer(0);
     left->Add(new wxCheckBox(this, ui::ToWindowId(IDC_TENSION_ONLY), "Tension only"));
     // One row per axis: stiffness on the left, damping on the right.
     left->AddSpacer(0);
-    left->Add(Label(this, wxString::FromUTF8("Rotation: Nm/\u00B0, Nms/\u00B0")));
+    left->Add(MakeLabel(wxString::FromUTF8("Rotation: Nm/\u00B0, Nms/\u00B0")));
     const char* const axes[3] = {"x", "y", "z"};
     for (int k = 0; k < 3; ++k) {
-        left->Add(Label(this, axes[k]), 0, wxALIGN_CENTER_VERTICAL);
+        left->Add(MakeLabel(axes[k]), 0, wxALIGN_CENTER_VERTICAL);
         auto* pair = new wxBoxSizer(wxHORIZONTAL);
-        pair->Add(Edit(this, kRotStiffnessIds[k], unit), 1, wxRIGHT, 2);
-        pair->Add(Edit(this, kRotDampingIds[k], unit), 1);
+        pair->Add(MakeEdit(kRotStiffnessIds[k], unit), 1, wxRIGHT, 2);
+        pair->Add(MakeEdit(kRotDampingIds[k], unit), 1);
         left->Add(pair, 0, wxEXPAND);
     }
-
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, ui::ToWindowId(IDC_ADD), "Add"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, ui::ToWindowId(IDC_DELETE), "Delete"));
-    right->Add(buttons, 0, wxBOTTOM, 6);
-    right->Add(Label(this, "Name"));
-    right->Add(Edit(this, IDC_NAME, ConvertDialogToPixels(wxSize(172, 0)).x), 0, wxEXPAND | wxBOTTOM, 4);
-    right->Add(MakePreview(ConvertDialogToPixels(wxSize(172, 156))), 1, wxEXPAND | wxBOTTOM, 3);
-    right->Add(MakeViewRadios());
-
-    auto* page = new wxBoxSizer(wxHORIZONTAL);
-    page->Add(left, 0, wxALL, 7);
-    page->Add(right, 1, wxEXPAND | wxALL, 7);
-    SetSizerAndFit(page);
+    FinishLayout(left);
 }
 
-int CPMBSysSDampers::OnInitDialog()
+void CPMBSysSDampers::AfterEdits()
 {
-    WxDialogItemTexts texts(this);
-    ReplaceWayUnitDlgItemBr(texts, IDC_POINT1_LABEL);
-    ReplaceWayUnitDlgItemBr(texts, IDC_POINT2_LABEL);
-    m_nSelected = -1;
-    m_nFilter = -1;
-    FillSubsystemCombo();
-    FillBodyCombos();
-    FillElementCombo();
-    ApplyEnabling();
-    SetViewDirection(kViewTop);
-    return CMBPageBase::OnInitDialog();
+    m_pSystem->InitSpringDampers();
 }
 
-void CPMBSysSDampers::RefreshFromSystem()
+// The second end may also be on a vehicle of the project.
+int32_t CPMBSysSDampers::SecondEndVehicles() const
 {
-    m_nSelected = -1;
-    m_nFilter = -1;
-    FillSubsystemCombo();
-    FillBodyCombos();
-    FillElementCombo();
-    ApplyEnabling();
-}
-
-bool CPMBSysSDampers::OnKillActive()
-{
-    if (!CMBPageBase::OnKillActive()) return false;
-    if (m_pSystem && m_nSelected >= 0) m_pSystem->InitSpringDampers();
-    return true;
-}
-
-void CPMBSysSDampers::FillBodyCombos()
-{
-    const bool any = m_pSystem != nullptr;
-    MBFillCombo(ui::FindControl(this, IDC_BODY1), any ? MBBodyEntries(*m_pSystem, m_nFilter, 0)
-                                                      : std::vector<MBListEntry>{});
-    // The second end may also be on a vehicle of the project.
-    MBFillCombo(ui::FindControl(this, IDC_BODY2), any ? MBBodyEntries(*m_pSystem, m_nFilter, g_nCars)
-                                                      : std::vector<MBListEntry>{});
+    return g_nCars;
 }
 
 void CPMBSysSDampers::ListElements(std::vector<ElementItem>& items) const
@@ -175,42 +93,35 @@ void CPMBSysSDampers::ListElements(std::vector<ElementItem>& items) const
         items.emplace_back(std::move(e.text), e.data);
 }
 
-void CPMBSysSDampers::ApplyEnabling()
+size_t CPMBSysSDampers::ElementCount() const
 {
-    const bool listed = m_pSystem && m_pSystem->GetSpringDamperCount(m_nFilter) > 0;
-    for (int id : kPointIds) EnableDlgItem(id, listed);
-    EnableDlgItem(IDC_ELEMENT, listed);
-    EnableDlgItem(IDC_DELETE, listed);
-    // A body and a vehicle suffice.
-    const bool anyBody = m_pSystem && m_pSystem->BodyCount() >= 1;
-    for (int id : {int(IDC_BODY1), int(IDC_BODY2), int(IDC_ADD)}) EnableDlgItem(id, anyBody);
+    return m_pSystem->m_SpringDampers.size();
+}
+
+int CPMBSysSDampers::ListedCount() const
+{
+    return m_pSystem->GetSpringDamperCount(m_nFilter);
 }
 
 const CMBSpringDamper* CPMBSysSDampers::SelectedSpringDamper() const
 {
-    if (!m_pSystem || m_nSelected < 0 || size_t(m_nSelected) >= m_pSystem->m_SpringDampers.size()) return nullptr;
-    return m_pSystem->m_SpringDampers[size_t(m_nSelected)].get();
+    return HasSelection() ? m_pSystem->m_SpringDampers[size_t(m_nSelected)].get() : nullptr;
 }
 
 void CPMBSysSDampers::PreTranslateData(ui::DataExchange*)
 {
     const CMBSpringDamper* s = SelectedSpringDamper();
     if (!s) {
-        m_Name.m_value.clear();
-        for (int id : {IDC_BODY1, IDC_BODY2})
-            if (auto* box = ui::FindControlAs<wxChoice>(this, id); box && box->GetCount() > 0) box->SetSelection(0);
+        ClearEnds();
         m_Damping.m_value = 100;
         m_Stiffness.m_value = 1000;
         m_MaxForce.m_value = 1e9;
         return;
     }
-    for (int k = 0; k < 3; ++k) {
-        m_Points[size_t(k)].m_value = s->JointPos1[k];
-        m_Points[size_t(k + 3)].m_value = s->JointPos2[k];
-    }
+    LoadPoints(s->JointPos1, s->JointPos2);
     if (m_bCopy) return;
     const MBSpringDamperValues v = MBGetSpringDamperValues(*s);
-    m_Name.m_value = v.name;
+    ShowEnds(v.name, v.body1, v.body2);
     for (int k = 0; k < 3; ++k) {
         m_RotDamping[size_t(k)].m_value = v.rotDamping[k];
         m_RotStiffness[size_t(k)].m_value = v.rotStiffness[k];
@@ -220,21 +131,15 @@ void CPMBSysSDampers::PreTranslateData(ui::DataExchange*)
     m_TensionOnly.m_value = v.tensionOnly;
     m_MaxForce.m_value = v.maxForce;
     m_Preload.m_value = v.preload;
-    MBSelectComboData(ui::FindControl(this, IDC_BODY1), v.body1);
-    MBSelectComboData(ui::FindControl(this, IDC_BODY2), v.body2);
 }
 
 void CPMBSysSDampers::PostTranslateData(ui::DataExchange*)
 {
     if (!SelectedSpringDamper()) return;
     CMBSpringDamper& s = *m_pSystem->m_SpringDampers[size_t(m_nSelected)];
-    if (!m_bCopy)
-        for (int k = 0; k < 3; ++k) {
-            s.JointPos1[k] = m_Points[size_t(k)].m_value;
-            s.JointPos2[k] = m_Points[size_t(k + 3)].m_value;
-        }
+    StorePoints(s.JointPos1, s.JointPos2);
     MBSpringDamperValues v;
-    v.name = m_Name.m_value;
+    TakeEnds(v.name, v.body1, v.body2);
     for (int k = 0; k < 3; ++k) {
         v.rotDamping[k] = m_RotDamping[size_t(k)].m_value;
         v.rotStiffness[k] = m_RotStiffness[size_t(k)].m_value;
@@ -244,78 +149,23 @@ void CPMBSysSDampers::PostTranslateData(ui::DataExchange*)
     v.tensionOnly = m_TensionOnly.m_value;
     v.maxForce = m_MaxForce.m_value;
     v.preload = m_Preload.m_value;
-    v.body1 = MBSelectedComboData(ui::FindControl(this, IDC_BODY1));
-    v.body2 = MBSelectedComboData(ui::FindControl(this, IDC_BODY2));
     MBStoreSpringDamperValues(*m_pSystem, s, v);
 }
 
-void CPMBSysSDampers::ControlNotify(Tavlin::ControlEvent& event, bool)
+void CPMBSysSDampers::SetPoint(int end, int axis, double value)
 {
-    if (event.GetType() == ui::EN_KILLFOCUS && SelectedSpringDamper())
-        for (int k = 0; k < 6; ++k)
-            if (event.GetId() == kPointIds[k]) {
-                MBSetSpringDamperPoint(*m_pSystem, m_nSelected, k / 3, k % 3, m_Points[size_t(k)].m_value);
-                RepaintPage();
-                break;
-            }
-    SetModified(true);
+    MBSetSpringDamperPoint(*m_pSystem, m_nSelected, end, axis, value);
 }
 
-bool CPMBSysSDampers::OnCommand(int code, int id, wxWindow* control)
+int32_t CPMBSysSDampers::AddElement()
 {
-    if (code == ui::BN_CLICKED && id == IDC_ADD) {
-        OnAdd();
-        return true;
-    }
-    if (code == ui::BN_CLICKED && id == IDC_DELETE) {
-        OnDelete();
-        return true;
-    }
-    if (code == ui::CBN_SELCHANGE && (id == IDC_BODY1 || id == IDC_BODY2)) {
-        SetModified(true);
-        return true;
-    }
-    const int32_t filter = m_nFilter;
-    const bool handled = CMBPageBase::OnCommand(code, id, control);
-    // Another subsystem lists other bodies.
-    if (code == ui::CBN_SELCHANGE && id == IDC_SUBSYSTEM && m_nFilter != filter) {
-        FillBodyCombos();
-        UpdateData(false);
-    }
-    return handled;
-}
-
-void CPMBSysSDampers::OnAdd()
-{
-    if (!m_pSystem) return;
-    const int32_t previous = m_nSelected;
     m_pSystem->AddSpringDamper();
-    m_nSelected = int32_t(m_pSystem->m_SpringDampers.size()) - 1;
-    m_bCopy = 1;
-    if (UpdateData(true)) {
-        FillElementCombo();
-        UpdateData(false);
-        SetModified(true);
-        RepaintPage();
-        ApplyEnabling();
-    } else {
-        m_pSystem->RemoveSpringDamper(m_nSelected);
-        m_nSelected = previous;
-    }
-    m_bCopy = 0;
+    return int32_t(m_pSystem->m_SpringDampers.size()) - 1;
 }
 
-void CPMBSysSDampers::OnDelete()
+void CPMBSysSDampers::RemoveElement(int32_t index)
 {
-    if (!SelectedSpringDamper()) return;
-    const MBListPick pick = MBPickAfterDelete(MBComboEntries(m_pElementCombo), m_nElementIndex);
-    m_pSystem->RemoveSpringDamper(m_nSelected);
-    m_nSelected = pick.element;
-    FillElementCombo();
-    UpdateData(false);
-    SetModified(true);
-    RepaintPage();
-    ApplyEnabling();
+    m_pSystem->RemoveSpringDamper(index);
 }
 
 void CPMBSysSDampers::PreviewExtents(float extents[4])

@@ -2,7 +2,7 @@
 // The spring/damper page of the multibody sheet (template 283): the linear
 // spring-dampers of the filtered subsystem, between two bodies or a body and
 // a vehicle.
-#include "program/multibody/ui/MBPage.h"
+#include "program/multibody/ui/MBTwoEndPage.h"
 #include "tavlin/DDXButtons.h"
 #include "tavlin/DDXEdit.h"
 
@@ -11,14 +11,10 @@
 
 class CMBSpringDamper;
 
-class CPMBSysSDampers : public CMBPageBase {
+class CPMBSysSDampers : public CMBTwoEndPage {
 public:
     enum : int {
         IDC_SUBSYSTEM = 1535,
-        IDC_ELEMENT = 1338,
-        IDC_BODY1 = 1408,
-        IDC_BODY2 = 1337,
-        IDC_NAME = 1509,
         IDC_STIFFNESS = 1430,
         IDC_DAMPING = 1431,
         IDC_MAX_FORCE = 1436,
@@ -28,45 +24,35 @@ public:
         IDC_POINT1_LABEL = 3001,
         IDC_POINT2_LABEL = 3002,
     };
-    // Point 1 x, y, z, then point 2.
-    static constexpr int kPointIds[6] = {1344, 1345, 200, 1083, 1084, 1085};
     // Rotational stiffness and damping about x, y, z.
     static constexpr int kRotStiffnessIds[3] = {1432, 1433, 1095};
     static constexpr int kRotDampingIds[3] = {1434, 1435, 1096};
 
     explicit CPMBSysSDampers(wxWindow* parent);
 
-    int OnInitDialog() override;
-    bool OnKillActive() override;
-    bool OnCommand(int code, int id, wxWindow* control) override;
-    void ControlNotify(Tavlin::ControlEvent& event, bool adjusting) override;
-
 protected:
     void PreTranslateData(ui::DataExchange* pDX) override;
     void PostTranslateData(ui::DataExchange* pDX) override;
     void ListElements(std::vector<ElementItem>& items) const override;
-    void ApplyEnabling() override;
-    void RefreshFromSystem() override;
     void PreviewExtents(float extents[4]) override;
     void DrawPreviewMarks(Zeichna::DrawContext& dc) override;
     int PickElement(Zeichna::DrawContext& dc, int start) override;
+    int32_t AddElement() override;
+    void RemoveElement(int32_t index) override;
+    size_t ElementCount() const override;
+    int ListedCount() const override;
+    // A body and a vehicle suffice.
+    size_t BodiesNeeded() const override { return 1; }
+    int32_t SecondEndVehicles() const override;
+    void SetPoint(int end, int axis, double value) override;
+    void AfterEdits() override;
 
 private:
     const CMBSpringDamper* SelectedSpringDamper() const;
-    void FillBodyCombos();
-    void OnAdd();
-    void OnDelete();
 
     // The preview's marks in world coordinates: the two end points.
     Tensa::Vector3d m_markPoint1, m_markPoint2;
     bool m_bMarks = false;
-    std::array<Tavlin::DDXDouble, 6> m_Points{{{kPointIds[0], Tavlin::DDXControl::OnKillFocus},
-                                              {kPointIds[1], Tavlin::DDXControl::OnKillFocus},
-                                              {kPointIds[2], Tavlin::DDXControl::OnKillFocus},
-                                              {kPointIds[3], Tavlin::DDXControl::OnKillFocus},
-                                              {kPointIds[4], Tavlin::DDXControl::OnKillFocus},
-                                              {kPointIds[5], Tavlin::DDXControl::OnKillFocus}}};
-    Tavlin::DDXString m_Name{IDC_NAME, Tavlin::DDXControl::Manual};
     Tavlin::DDXDouble m_Stiffness{IDC_STIFFNESS, Tavlin::DDXControl::Manual};
     Tavlin::DDXDouble m_Damping{IDC_DAMPING, Tavlin::DDXControl::Manual};
     Tavlin::DDXDouble m_MaxForce{IDC_MAX_FORCE, Tavlin::DDXControl::Manual};
