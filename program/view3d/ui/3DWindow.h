@@ -127,6 +127,10 @@ public:
     double m_tAnim = 0;              // the animation time shown [s]
     bool m_bAnimTime = false;
 
+    // Multibody bodies in the scene
+    // The bodies' nodes made afresh below the multibody holder at the shown time.
+    void UpdateMultibodyNodes();
+
 private:
     class Tool;
     class Wizard;
