@@ -6,6 +6,7 @@
 #include "zeichna/document/GeometryHelpers.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/interchange/DxfWriter.h"
+#include "program/scene/LitDrawing.h"
 #include "zeichna/render/DrawContext.h"
 
 #include <algorithm>
@@ -361,4 +362,38 @@ void CMBSystem::GetViewExtents(int32_t system, int b, const D3DXMATRIX& view, fl
         maxY = k == 0 ? vy : std::max(maxY, vy);
     }
     extents[0] = minX, extents[1] = maxY, extents[2] = maxX, extents[3] = minY;
+}
+
+void CMBSystem::DXDraw(Zeichna::DrawContext& dc, double t) const
+{
+    if (m_Bodies.empty()) return;
+    auto* lit = dynamic_cast<dx::LitDrawing*>(&dc);
+    dc.SetPen(SolidPen(m_JointColour));
+    if (lit) lit->SetSpecularPower(20);
+    for (const auto& joint : m_Joints) {
+        if (!joint->HasBodies()) continue;
+        const BodyPose first(*joint->m_pBody1, t), second(*joint->m_pBody2, t);
+        dc.DrawLine(first.state.m_Pos, first.Anchor(joint->JointPos1));
+        dc.DrawLine(second.state.m_Pos, second.Anchor(joint->JointPos2));
+    }
+    dc.SetPen(SolidPen(m_SpringDamperColour));
+    if (lit) lit->SetSpecularPower(20);
+    for (const auto& s : m_SpringDampers) {
+        Vector3d a, b;
+        if (SpringDamperEnds(*s, t, a, b)) dc.DrawLine(a, b);
+    }
+}
+
+void CMBSystem::DXDrawTracks(Zeichna::DrawContext& dc, double t) const
+{
+    dc.SetPen(SolidPen(MBRgb(32, 32, 32)));
+    std::vector<int32_t> seen;
+    for (const auto& body : m_Bodies) {
+        if (std::find(seen.begin(), seen.end(), body->System) != seen.end()) continue;
+        seen.push_back(body->System);
+        const std::vector<CMBBodyState>& h = body->m_History;
+        if (h.empty()) continue;
+        dc.MoveTo(h.front().m_Pos);
+        for (size_t k = 1; k < h.size() && h[k].m_dTime < t; ++k) dc.LineTo(h[k].m_Pos);
+    }
 }

@@ -46,6 +46,15 @@ public:
     virtual void Clear() = 0;
 };
 
+// The group every system shares for its bodies' meshes in the 3D scene.
+MBResourceGroup* GetMBSceneResources();
+// The main frame's current time, for a 3D drawing given none; null gives 0.
+void SetMBFrameTimeSource(double (*source)());
+
+namespace dx {
+class SceneNode;
+}
+
 class CMBSystem {
 public:
     enum : uint32_t { kFlagDrawingContact = 1, kFlagOccupant = 4, kFlagEllipsoidContact = 8 };
@@ -173,6 +182,12 @@ public:
     void DrawToDxf(Zeichna::DxfWriter& writer, double t, bool shape) const;
     // The path of the first body up to t: into the writer when given, else into dc.
     void DrawTracks(Zeichna::DrawContext& dc, Zeichna::DxfWriter* writer, double t) const;
+    // One scene node per body under parent at time *t (null: the main frame's time).
+    void CreateDXEntities(dx::SceneNode* parent, const double* t);
+    // Joints and spring-dampers in 3D at t (-1e10: the current states).
+    void DXDraw(Zeichna::DrawContext& dc, double t) const;
+    // The path of the first body of every subsystem up to t.
+    void DXDrawTracks(Zeichna::DrawContext& dc, double t) const;
     // The element under the pick rectangle dc is selecting with, searched
     // from the one after current round to current, at the initial poses; -1 for none.
     int PickBody(Zeichna::DrawContext& dc, int32_t system, int current) const;
@@ -232,7 +247,7 @@ public:
     double m_dTimeStep = 0.001;
     // Row r holds the pairs (r, j > r) at j - r - 1; 0 switches a contact off.
     std::vector<std::vector<uint8_t>> m_ContactMatrix;
-    MBResourceGroup* m_p3DResources = nullptr;
+    MBResourceGroup* m_p3DResources = GetMBSceneResources();
     double m_dOccupantEndTime = 0;   // [s]
     double m_dOccupantStartTime = 0; // [s]
     double m_SeatOffset[3] = {2.0, 0.375, 0.5}; // occupant seat offset x, y, z [m]

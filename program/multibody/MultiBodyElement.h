@@ -35,21 +35,33 @@ struct CMBBodyState {
     void Interpolate(const CMBBodyState& a, const CMBBodyState& b, double x, Tensa::Matrix3d* matrix = nullptr);
 };
 
-// Surface data the drawings build and read; a shape change empties it.
+// The body's surface in body axes for the 3D mesh: list A the octants with an
+// even number of negative signs, list B the others; a shape change empties it.
 struct CMBTessellation {
-    std::vector<Tensa::Vector3f> points;
-    std::vector<Tensa::Vector3f> normals;
-    std::vector<uint32_t> indices;
-    std::vector<float> params;
+    std::vector<Tensa::Vector3f> pointsA, normalsA, pointsB, normalsB;
     void Clear()
     {
-        points.clear();
-        normals.clear();
-        indices.clear();
-        params.clear();
+        pointsA.clear();
+        normalsA.clear();
+        pointsB.clear();
+        normalsB.clear();
     }
-    bool Empty() const { return points.empty() && normals.empty() && indices.empty() && params.empty(); }
+    bool Empty() const { return pointsA.empty() && normalsA.empty() && pointsB.empty() && normalsB.empty(); }
 };
+
+// The first octant on a 5 x 5 grid of steps pi/10, six vertices a cell
+// (P0 P1 P2, P3 P0 P2), each cell mirrored into the octants of its list:
+// 25 cells of 24 vertices in each list.
+void TessellateEllipsoid(const CEllipsoidBase& body, CMBTessellation& out);
+
+namespace dx {
+class Mesh;
+class SceneNode;
+} // namespace dx
+namespace util {
+template <class T>
+class ref_ptr;
+} // namespace util
 
 class CMultiBodyElement final : public CEllipsoidBase {
 public:
@@ -114,6 +126,12 @@ public:
     void ReadFromProFile(Zeichna::CBinInputFile& file, int32_t version);
     void ReadStateFromProFile(Zeichna::CBinInputFile& file, int32_t version);
     size_t GetHistoryCount() const { return m_History.size(); }
+
+    // Rebuilds the surface cache from the shape.
+    void Tessellate();
+    // The body's mesh in the 3D scene, built at the first call; later calls
+    // only give material 0 the contact colour or colour 1. Null without a scene.
+    void CreateMesh(util::ref_ptr<dx::Mesh>& out);
 
     int32_t Index = 0;
     int32_t System = 0;

@@ -15,7 +15,8 @@ class CCar;
 struct CDataSet;
 namespace Zeichna {
 class CBinOutputFile;
-}
+class DrawContext;
+} // namespace Zeichna
 
 // One contact force of the current step.
 struct ContactForceRecord {
@@ -51,6 +52,9 @@ public:
     // Places every ellipsoid from the vehicle's state; null does nothing.
     void UpdateEllipsoids(const CCar* car);
     void UpdateEllipsoidsFromState(const CDataSet& set);
+    // The placed set into a 3D drawing context, colour 2 turning to the
+    // contact colour while an ellipsoid touches something.
+    void Draw(Zeichna::DrawContext& dc) const;
 
     // This vehicle's record of the project's rollover chunk; 1.
     int Write(Zeichna::CBinOutputFile& file) const;

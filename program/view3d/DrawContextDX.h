@@ -5,6 +5,7 @@
 // that long runs in one state reach the device as few draw calls.
 #include "program/scene/BatchRenderer.h"
 #include "program/scene/HardwareBuffer.h"
+#include "program/scene/LitDrawing.h"
 #include "program/scene/RenderSystem.h"
 #include "program/scene/Resource.h"
 #include "program/scene/VertexDeclaration.h"
@@ -33,7 +34,7 @@ class ResourceGroup;
 // Every field of the record but the hash code, the face up to its end.
 bool EqualFontStyles(const Zeichna::FontStyle& a, const Zeichna::FontStyle& b);
 
-class DrawContextDX : public Zeichna::DrawContext, public dx::ResourceLoader {
+class DrawContextDX : public Zeichna::DrawContext, public dx::ResourceLoader, public dx::LitDrawing {
 public:
     struct Vertex {
         float x, y, z;
@@ -169,17 +170,17 @@ public:
     void SetAmbientColor(D3DCOLOR argb);
     void SetDiffuseColor(D3DCOLOR argb);
     void SetSpecularColor(D3DCOLOR argb);
-    void SetSpecularPower(float power);
+    void SetSpecularPower(float power) override;
     void SetDiffuseMaterialSource(DWORD source);
     void SetAmbientMaterialSource(DWORD source);
     void SetSpecularMaterialSource(DWORD source);
-    void SetSpecularEnable(bool enable);
+    void SetSpecularEnable(bool enable) override;
     void SetDepthCheck(bool check);
     void SetDepthBias(float bias, float slopeScaledBias);
     void SetFillMode(DWORD mode);
     void SetShadeMode(DWORD mode);
     void SetOpaque();
-    void SetTwoSidedLighting(bool on) { m_bLighting = on; }
+    void SetTwoSidedLighting(bool on) override { m_bLighting = on; }
     bool IsTwoSidedLighting() const { return m_bLighting; }
     void SetLightSource(dx::Light* first);
 

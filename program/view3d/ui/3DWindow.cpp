@@ -558,6 +558,7 @@ void C3DWindow::OnPreTargetUpdate(dx::RenderTarget* target)
             input.nFEKind = reinterpret_cast<intptr_t>(m_feCombo->GetClientData(unsigned(m_feCombo->GetSelection())));
         }
         m_StatusOverlay.UpdateStatusOverlay(input);
+        UpdateMultibodyNodes();
     }
     const COpenGLOptions& options = m_Record.m_Options;
     if (m_pSceneManager && m_pSceneManager->GetSkyNode()) {

@@ -160,6 +160,9 @@ public:
     bool m_bDrag = false, m_bRotate = false, m_bAlongView = false;
     int m_DragStartX = 0, m_DragStartY = 0, m_DragX = 0, m_DragY = 0;
     C3DCameraValues m_DragCamera;
+    // Multibody bodies in the scene
+    // The bodies' nodes made afresh below the multibody holder at the shown time.
+    void UpdateMultibodyNodes();
 
 private:
     class Tool;

@@ -23,7 +23,7 @@ CMultiBodyElement BodyWithStates(std::initializer_list<double> times)
 TEST(MultiBodyElement, ShapeSettersClampAndTellOnlyRealChanges)
 {
     CMultiBodyElement b;
-    b.m_Tessellation.points.resize(3);
+    b.m_Tessellation.pointsA.resize(3);
     b.SetSemiAxisA(0);
     EXPECT_EQ(b.m_dA, 0.001);
     EXPECT_DOUBLE_EQ(b.m_dRadius, std::sqrt(2 + 0.001 * 0.001));
@@ -31,7 +31,7 @@ TEST(MultiBodyElement, ShapeSettersClampAndTellOnlyRealChanges)
 
     b.SetExponent(0.5);
     EXPECT_EQ(b.m_dN, 1.0);
-    b.m_Tessellation.normals.resize(2);
+    b.m_Tessellation.normalsB.resize(2);
     b.SetExponent(1);
     EXPECT_FALSE(b.m_Tessellation.Empty()) << "an unchanged exponent keeps the cache";
     b.SetShape(0.001, 1, 1, std::nan(""));
@@ -196,7 +196,7 @@ TEST(MultiBodyElement, CopyKeepsTheUsersDataAndStartsTheRunDataEmpty)
     b.m_dMass = 4;
     b.m_nContact = 1;
     b.m_Acc = {1, 1, 1};
-    b.m_Tessellation.points.resize(1);
+    b.m_Tessellation.pointsA.resize(1);
     const CMultiBodyElement c(b);
     EXPECT_EQ(c.m_strName, L"head");
     EXPECT_EQ(c.m_dMass, 4);

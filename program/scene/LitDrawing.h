@@ -1,0 +1,17 @@
+#pragma once
+// The lighting states a 3D drawing context offers to the models that draw
+// lit surfaces into it; the 3D view's context gives them.
+
+namespace dx {
+
+class LitDrawing {
+public:
+    virtual void SetSpecularPower(float power) = 0;
+    virtual void SetSpecularEnable(bool enable) = 0;
+    virtual void SetTwoSidedLighting(bool on) = 0;
+
+protected:
+    ~LitDrawing() = default;
+};
+
+} // namespace dx
