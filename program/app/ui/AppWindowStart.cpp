@@ -38,6 +38,7 @@
 #include "program/planview/ui/PlanViewPrintout.h"
 #include "program/planview/ui/SideViewFrame.h"
 #include "program/view3d/ui/3DWindow.h"
+#include "program/view3d/ui/3DWindowPhoto.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/diagrams/ui/UdsWnd.h"
 #include "program/frame/ui/PrintCommentDlg.h"
@@ -242,6 +243,7 @@ bool CreateWindows(CColvexApp& app)
     app.m_WindowLinks.postCommand = [](int32_t id) { ui::Post([id] { ui::CommandRouter::Instance().Route(id); }); };
     app.m_WindowLinks.sendCommand = [](int32_t id) { ui::CommandRouter::Instance().RouteNow(id); };
     app.m_WindowLinks.askLoadCount = [frame](int max, int& count) { return AskMabaLoadCount(frame, max, count); };
+    app.m_WindowLinks.loadTexture3D = LoadProjectPhoto;
     app.m_WindowLinks.invalidatePlanView = [] {
         if (CColvexView* v = ThePlanView()) v->Invalidate();
     };

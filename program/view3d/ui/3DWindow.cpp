@@ -205,6 +205,7 @@ C3DWindow::C3DWindow(wxWindow* parent, const PlanToolWindowSpec& request)
     m_RenderWindow.AddListener(this);
     if (g_pRoot) g_pRoot->AddFrameListener(this);
     Bind3DEvents();
+    BindPhotoEvents();
     SetSize(request.x, request.y, std::max(request.cx, 320), std::max(request.cy, 240));
     m_tool = std::make_unique<Tool>(*this);
     m_wizard = std::make_unique<Wizard>(*this);
@@ -352,6 +353,7 @@ void C3DWindow::ShowBars()
         m_feCombo->SetSelection(kFirstFEEntry);
         m_feCombo->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnFEResultSelected(); });
         sizer->Add(m_photoAngle, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
+        BindPhotoAngleEdit();
         sizer->Add(m_feCombo, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
         m_barStrip->SetSizer(sizer);
         GetContentSizer()->Insert(0, m_barStrip, 0, wxEXPAND);
@@ -709,7 +711,10 @@ void C3DWindow::OnCommand(int id)
     case ID_LIGHTS: OnLightDialog(); break;
     case ID_OPTIONS: OnOptions(); break;
     case ID_CUSTOMIZE: OnCustomize(); break;
-    default: break; // the camera, photograph, playback and video commands have their own handlers
+    default:
+        // The camera, playback and video commands have their own handlers.
+        OnPhotoCommand(id);
+        break;
     }
 }
 
@@ -802,6 +807,7 @@ void InstallView3DWindow(wxWindow* mainFrame)
     });
     ProgramLinks().view3DTextures = [] {
         if (g_p3DWindow) g_p3DWindow->ReleaseRenderWindowObjects();
+        if (g_p3DWindow) g_p3DWindow->ReleasePhoto();
     };
 }
 

@@ -17,6 +17,7 @@
 #include "program/view3d/StatusOverlay.h"
 #include "program/view3d/View3DRecord.h"
 #include "zeichna/document/Block.h"
+#include "zeichna/document/TextureEntry.h"
 #include "zeichna/render/fRect.h"
 
 #include <wx/timer.h>
@@ -126,6 +127,43 @@ public:
     double m_dSpeed = 1.0;           // 1 / the slow-motion ratio
     double m_tAnim = 0;              // the animation time shown [s]
     bool m_bAnimTime = false;
+
+    // The photograph on the film plane.
+    enum : int { ID_PHOTO_ZOOM = 403, ID_PHOTO_REMOVE = 404, ID_PHOTO_COLORS = 390, ID_PHOTO_CONTRAST = 391 };
+    // Lets the user pick a picture and lays it on the film, fitted and centred.
+    void OnLoadPhoto();
+    // Loads m_strPhotoFile as the photograph; a picture that cannot be read
+    // leaves none and throws to the caller.
+    void LoadTexture();
+    void OnRemovePhoto();
+    // Drops the photograph (window closed, program reset); the name stays.
+    void ReleasePhoto();
+    void UpdatePhotoControls();
+    // With read, takes the angle from the edit (the given one or the bar's).
+    void UpdateTextureAngle(bool read, wxTextCtrl* edit = nullptr);
+    void OnPhotoAngleEdited();
+    void OnPhotoAngleSpin(int step);
+    // True for the photograph's commands, which are handled here.
+    bool OnPhotoCommand(int id);
+    bool IsPhotoCommandEnabled(int id) const;
+    void OnPlacePhoto();
+    void OnMovePhoto();
+    bool IsPhotoMode() const { return m_nPlacePhoto != 0 || m_nMovePhoto != 0; }
+    // The drag of the placing and moving modes, client pixels; false when no
+    // mode is on and the event belongs to the camera.
+    bool OnPhotoMouseDown(int x, int y);
+    bool OnPhotoMouseMove(int x, int y);
+    bool OnPhotoMouseUp();
+    // The canvas's mouse for the drags and the angle edit's focus loss.
+    void BindPhotoEvents();
+    void BindPhotoAngleEdit();
+    Zeichna::CTextureEntry* GetPhoto() const { return m_pPhoto.get(); }
+    util::ref_ptr<Zeichna::CTextureEntry> m_pPhoto;
+    Zeichna::fRect m_PhotoRect{-0.018f, 0.012f, 0.018f, -0.012f}; // [m] on the film, y up
+    float m_fPhotoAngle = 0;                                        // [rad]
+    int m_nPlacePhoto = 0, m_nMovePhoto = 0;
+    bool m_bPhotoDrag = false;
+    float m_PhotoPoint[2] = {}, m_PhotoPrevPoint[2] = {}, m_PhotoStartPoint[2] = {};
 
 private:
     class Tool;
