@@ -104,9 +104,9 @@ std::optional<std::wstring> BackgroundVideoFileName(const std::wstring& pattern,
             while (j < pattern.size() && IsDigit(pattern[j]) && digits < 3) ++j, ++digits;
         }
         if (j >= pattern.size() || !IsOneOf(pattern[j], L"diuxXo")) return std::nullopt;
-        const std::wstring spec = pattern.substr(i, j - i + 1);
+        const std::wstring conversion = pattern.substr(i, j - i + 1);
         wchar_t buffer[1100];
-        if (std::swprintf(buffer, 1100, spec.c_str(), frame) < 0) return std::nullopt;
+        if (std::swprintf(buffer, 1100, conversion.c_str(), frame) < 0) return std::nullopt;
         out += buffer;
         converted = true;
         i = j;

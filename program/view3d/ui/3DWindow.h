@@ -158,6 +158,12 @@ public:
     void BindPhotoEvents();
     void BindPhotoAngleEdit();
     Zeichna::CTextureEntry* GetPhoto() const { return m_pPhoto.get(); }
+    // Draws the photograph over the film through the window's drawing
+    // context; while an animation time is shown the background video's frame
+    // of that time replaces it first.
+    void DrawPhoto();
+    // The background video's frame for the time shown; false keeps the photo.
+    bool LoadBackgroundFrame();
     util::ref_ptr<Zeichna::CTextureEntry> m_pPhoto;
     Zeichna::fRect m_PhotoRect{-0.018f, 0.012f, 0.018f, -0.012f}; // [m] on the film, y up
     float m_fPhotoAngle = 0;                                        // [rad]

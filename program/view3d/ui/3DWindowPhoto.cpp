@@ -13,12 +13,14 @@
 #include "program/view3d/VideoSettings.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "tavlin/Throwable.h"
+#include "zeichna/document/DXRenderDevice.h"
 #include "zeichna/document/FileHelpers.h"
 
 #include <wx/cursor.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <optional>
 
 bool SelectPhotoFile(wxWindow* parent)
 {
@@ -231,4 +233,38 @@ void LoadProjectPhoto(const std::wstring& file)
         fw::ShowMessage(file + L"\n" + error.GetMessage(), fw::MB_ICONEXCLAMATION);
     }
     window->Redraw(false);
+}
+
+bool C3DWindow::LoadBackgroundFrame()
+{
+    fw::Profile& profile = fw::AppProfile();
+    m_PhotoRect = m_FilmRect;
+    const std::optional<std::wstring> name =
+        BackgroundVideoFileName(profile.GetString(L"3DANIMAT", L"VIDEOFILE", L""), BackgroundVideoFrame(m_tAnim));
+    Zeichna::CDXRenderDevice* device = Zeichna::CDXRenderDevice::Get();
+    if (!name || !device) return false;
+    std::wstring path = *name;
+    HDIB picture = device->LoadPicture(path, false);
+    if (!picture) return false;
+    m_pPhoto = new Zeichna::CTextureEntry(picture);
+    UpdatePhotoControls();
+    return true;
+}
+
+void C3DWindow::DrawPhoto()
+{
+    if (m_bAnimTime && fw::AppProfile().GetInt(L"3DANIMAT", L"LOADVIDEO", 0) != 0) LoadBackgroundFrame();
+    if (!m_pPhoto) return;
+    Zeichna::CDXTexture* texture = m_pPhoto->GetDXTexture();
+    if (!texture) return;
+    const PhotoCorners corners = PhotoCornersOnWindow(m_PhotoRect, g_FilmWVT, m_fPhotoAngle);
+    POINT pts[4];
+    for (int i = 0; i < 4; ++i) pts[i] = {int32_t(corners.x[i]), int32_t(corners.y[i])};
+    const Tensa::Vector2f uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Zeichna::BrushStyle brush;
+    brush.color = PhotoBrushColour(m_Record.m_Options.m_nTransparency);
+    m_DrawContext.BeginDraw(nullptr);
+    m_DrawContext.SetBrush(brush);
+    m_DrawContext.DrawTexturedPrimitiveT(6, 4, pts, uv, texture);
+    m_DrawContext.EndDraw();
 }

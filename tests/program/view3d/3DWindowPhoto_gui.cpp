@@ -8,6 +8,7 @@
 #include "program/core/SceneDrawing.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/planview/ui/ColvexViewWnd.h"
+#include "program/render3d/RenderDevice.h"
 #include "program/view3d/VideoSettings.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "program/view3d/ui/3DWindowPhoto.h"
@@ -228,6 +229,44 @@ TEST_F(View3DPhoto, PlacingDragsEitherWayGiveOneRectangleAndMovingShiftsIt)
     EXPECT_NEAR(window->m_PhotoRect.left - placed[0].left, g_FilmWVT.DevToLogDX(10), 1e-6);
     EXPECT_NEAR(window->m_PhotoRect.bottom - placed[0].bottom, g_FilmWVT.DevToLogDY(20), 1e-6);
     EXPECT_LT(window->m_PhotoRect.bottom, placed[0].bottom) << "y points up on the film";
+}
+
+TEST_F(View3DPhoto, TheBackgroundVideoFollowsTheAnimationTime)
+{
+    C3DWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    refact::RenderDevice device([] { return std::wstring(); });
+    dir.Write("frames/f0051.png", test_support::Png(40, 30, false, [](uint32_t, uint32_t) { return 0xFF0000FFu; }));
+    profile.WriteInt(L"3DANIMAT", L"LOADVIDEO", 1);
+    window->Record().m_strPhotoFile = dir.Wide("wide.png");
+    window->LoadTexture();
+    window->m_bAnimTime = true;
+
+    struct Case {
+        const char* pattern;
+        double t;
+        bool replaced;
+    } cases[] = {
+        {"frames/f%04d.png", 2.03, true},  // frame 51
+        {"frames/f%04d.png", 2.0, false},  // frame 50 is missing
+        {"frames/%s%04d.png", 2.03, false}, // not one integer conversion
+        {"frames/f%04d%n.png", 2.03, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        profile.WriteString(L"3DANIMAT", L"VIDEOFILE", dir.Wide(c.pattern));
+        const util::ref_ptr<Zeichna::CTextureEntry> before = window->m_pPhoto;
+        window->m_PhotoRect = {-0.001f, 0.001f, 0.001f, -0.001f};
+        window->m_tAnim = c.t;
+        window->DrawPhoto();
+        EXPECT_EQ(window->GetPhoto() != before.get(), c.replaced);
+        ASSERT_NE(window->GetPhoto(), nullptr) << "a frame that cannot be read keeps the photo";
+        EXPECT_FLOAT_EQ(window->m_PhotoRect.left, window->m_FilmRect.left) << "every frame resets to the film";
+        EXPECT_FLOAT_EQ(window->m_PhotoRect.top, window->m_FilmRect.top);
+        EXPECT_EQ(window->GetPhoto()->GetDibWidth(), 40) << "frame 51, read first, stays";
+    }
+    window->m_bAnimTime = false;
+    window->OnCommand(C3DWindow::ID_PHOTO_REMOVE);
 }
 
 } // namespace
