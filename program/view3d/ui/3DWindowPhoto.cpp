@@ -6,13 +6,17 @@
 #include "platform/fw/Profile.h"
 #include "platform/tensa/Angle.h"
 #include "platform/ui/D3DCanvas.h"
+#include "program/app/ColvexApp.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/FileDialog.h"
 #include "program/core/RefreshParams.h"
+#include "program/planview/CameraMarker.h"
+#include "program/planview/ColvexView.h"
 #include "program/view3d/PhotoPlacement.h"
 #include "program/view3d/VideoSettings.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "tavlin/Throwable.h"
+#include "zeichna/tools/DrawHandler.h"
 #include "zeichna/document/DXRenderDevice.h"
 #include "zeichna/document/FileHelpers.h"
 
@@ -267,4 +271,20 @@ void C3DWindow::DrawPhoto()
     m_DrawContext.SetBrush(brush);
     m_DrawContext.DrawTexturedPrimitiveT(6, 4, pts, uv, texture);
     m_DrawContext.EndDraw();
+}
+
+void UpdateCameraMarker()
+{
+    constexpr int kCameraTool = 26;
+    if (g_DrawHandler.GetCurrDrawAction() != kCameraTool) return;
+    CColvexView* view = ThePlanView();
+    if (!view) return;
+    const C3DCameraParams& camera = The3DViewRecord().m_Camera;
+    CameraMarkerPose pose;
+    pose.eyeX = camera.m_Eye.x;
+    pose.eyeY = camera.m_Eye.y;
+    pose.phiX = camera.m_fPhiX;
+    pose.focalLength = camera.m_fFocalLength;
+    pose.halfFilmWidth = g_FilmRect.right;
+    view->DrawCameraMarker(pose);
 }
