@@ -72,11 +72,11 @@ void CColvexApp::InvalidatePlanView()
     if (m_WindowLinks.invalidatePlanView) m_WindowLinks.invalidatePlanView();
 }
 
-// The 3D window that takes the texture comes with the scene engine; until
-// then there is no window to give it to.
+// Without a 3D window the name stays in the view's record for the window
+// made later.
 void CColvexApp::LoadTexture3D(const std::wstring& file)
 {
-    (void)file;
+    if (m_WindowLinks.loadTexture3D) m_WindowLinks.loadTexture3D(file);
 }
 
 void CColvexApp::FillCarCombo()

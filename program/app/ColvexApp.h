@@ -52,6 +52,8 @@ struct AppWindowLinks {
     std::function<void()> invalidatePlanView;
     std::function<void()> fillCarCombo;
     std::function<bool(int max, int& count)> askLoadCount;
+    // The 3D window while it exists: loads the project's photograph.
+    std::function<void(const std::wstring& file)> loadTexture3D;
 };
 
 // The application is the project host from its start to its end.

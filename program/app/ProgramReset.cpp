@@ -35,7 +35,6 @@
 #include "program/project/ProjectHost.h"
 #include "program/project/ProjectSupport.h"
 #include "program/project/UndoRedo.h"
-#include "program/project/standin/ProjectPictures.h"
 #include "program/core/RasterImages.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
@@ -217,8 +216,6 @@ void InitProgramState(int16_t first, int32_t op)
     g_bRurovFwdDlgOpen = 0;
     g_dSyncOffset = g_dSyncTimeShift = 0.0;
     if (g_pRefreshParams) g_pRefreshParams->m_dImpFactor = KZVLib::CKZVWinApp::GetProfileDouble(L"REFRESH", L"IMPFACTOR", 10.0);
-
-    g_ProjectPictures.texture3D.clear();
 
     if (g_pRasterImages) g_pRasterImages->RemoveAll();
     Zeichna::CDxfTrafficLight::ResetGlobTrafficLightDefinition();

@@ -29,6 +29,8 @@ class DxfWriter;
 class DrawHandler;
 }
 
+struct CameraMarkerPose;
+
 class CColvexView {
 public:
     // The drawing library's viewport of this window.
@@ -165,6 +167,8 @@ public:
     int32_t ToolRButtonDown(POINT pt);
     int32_t ToolRButtonUp();
     void Place3DCamera(const Tensa::Vector2d& world);
+    // Draws, or drawn a second time erases, the 3D camera's marker.
+    void DrawCameraMarker(const CameraMarkerPose& pose);
 
     // ---- Drawing options (ui/DrawOptionsSheet.cpp) ----
     // Commands 7328 and 7402 (the latter opens on the object-snap page).

@@ -11,8 +11,8 @@
 #include "program/collision/RurovForwards.h"
 #include "program/project/ProjectHost.h"
 #include "program/project/UndoRedo.h"
+#include "program/project/View3DProjectLink.h"
 #include "program/core/RasterImages.h"
-#include "program/project/standin/ProjectPictures.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/ForwardRun.h"
@@ -109,14 +109,16 @@ void ClearChangeFlags()
 
 void ReloadPictures(int16_t op, const std::wstring& path, ProjectHost& host)
 {
+    std::wstring photo = View3DProject().GetPhotoFile();
     if (g_pRasterImages && g_pRasterImages->GetCount() > 0) {
         if (op == PROJ_OPENRECOVER) {
             RebaseMissingPicture(g_pRasterImages->GetAt(0)->m_strFileName, path);
-            RebaseMissingPicture(g_ProjectPictures.texture3D, path);
+            RebaseMissingPicture(photo, path);
+            View3DProject().SetPhotoFile(photo);
         }
         g_pRasterImages->ReloadMissing();
     }
-    if (!g_ProjectPictures.texture3D.empty()) host.LoadTexture3D(g_ProjectPictures.texture3D);
+    if (!photo.empty()) host.LoadTexture3D(photo);
 }
 
 void PrepareOpenedVehicles()

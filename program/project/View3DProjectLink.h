@@ -36,6 +36,9 @@ public:
     virtual View3DProjectValues Get() const { return {}; }
     // Takes the values; the camera marks itself changed only where they differ.
     virtual void Set(const View3DProjectValues& values) { (void)values; }
+    // The texture picture alone, which the open re-bases and reloads.
+    virtual std::wstring GetPhotoFile() const { return {}; }
+    virtual void SetPhotoFile(const std::wstring& file) { (void)file; }
 };
 
 // Installs the link (not owned); null restores the one that keeps nothing.

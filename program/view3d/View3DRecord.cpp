@@ -68,6 +68,9 @@ public:
         o.m_bGroup388A = v.photoInFront;
         o.m_nTransparency = v.textureTransparency;
     }
+
+    std::wstring GetPhotoFile() const override { return The3DViewRecord().m_strPhotoFile; }
+    void SetPhotoFile(const std::wstring& file) override { The3DViewRecord().m_strPhotoFile = file; }
 };
 
 RecordProjectLink g_projectLink;

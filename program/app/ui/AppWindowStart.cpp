@@ -40,6 +40,7 @@
 #include "program/view3d/ui/3DWindow.h"
 #include "program/view3d/ui/LightDlg.h"
 #include "program/view3d/ui/SunPositionDlg.h"
+#include "program/view3d/ui/3DWindowPhoto.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/diagrams/ui/UdsWnd.h"
 #include "program/diagrams/ui/ValuesWindow.h"
@@ -250,6 +251,7 @@ bool CreateWindows(CColvexApp& app)
     app.m_WindowLinks.postCommand = [](int32_t id) { ui::Post([id] { ui::CommandRouter::Instance().Route(id); }); };
     app.m_WindowLinks.sendCommand = [](int32_t id) { ui::CommandRouter::Instance().RouteNow(id); };
     app.m_WindowLinks.askLoadCount = [frame](int max, int& count) { return AskMabaLoadCount(frame, max, count); };
+    app.m_WindowLinks.loadTexture3D = LoadProjectPhoto;
     app.m_WindowLinks.invalidatePlanView = [] {
         if (CColvexView* v = ThePlanView()) v->Invalidate();
     };

@@ -205,6 +205,7 @@ C3DWindow::C3DWindow(wxWindow* parent, const PlanToolWindowSpec& request)
     m_RenderWindow.AddListener(this);
     if (g_pRoot) g_pRoot->AddFrameListener(this);
     Bind3DEvents();
+    BindPhotoEvents();
     SetSize(request.x, request.y, std::max(request.cx, 320), std::max(request.cy, 240));
     m_tool = std::make_unique<Tool>(*this);
     m_wizard = std::make_unique<Wizard>(*this);
@@ -353,6 +354,7 @@ void C3DWindow::ShowBars()
         m_feCombo->SetSelection(kFirstFEEntry);
         m_feCombo->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnFEResultSelected(); });
         sizer->Add(m_photoAngle, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
+        BindPhotoAngleEdit();
         sizer->Add(m_feCombo, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
         m_barStrip->SetSizer(sizer);
         GetContentSizer()->Insert(0, m_barStrip, 0, wxEXPAND);
@@ -717,7 +719,10 @@ void C3DWindow::OnCommand(int id)
     case 7054: ViewFromTop(); break;
     case 7055: ViewAlongMinusY(); break;
     case 7056: ViewAlongPlusX(); break;
-    default: break; // the camera, photograph, playback and video commands have their own handlers
+    default:
+        // The playback and video commands have their own handlers.
+        OnPhotoCommand(id);
+        break;
     }
 }
 
@@ -813,6 +818,7 @@ void InstallView3DWindow(wxWindow* mainFrame)
     C3DWindow::InstallCameraLink();
     ProgramLinks().view3DTextures = [] {
         if (g_p3DWindow) g_p3DWindow->ReleaseRenderWindowObjects();
+        if (g_p3DWindow) g_p3DWindow->ReleasePhoto();
     };
 }
 

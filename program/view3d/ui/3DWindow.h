@@ -17,6 +17,7 @@
 #include "program/view3d/StatusOverlay.h"
 #include "program/view3d/View3DRecord.h"
 #include "zeichna/document/Block.h"
+#include "zeichna/document/TextureEntry.h"
 #include "zeichna/render/fRect.h"
 
 #include <wx/timer.h>
@@ -163,6 +164,48 @@ public:
     // Multibody bodies in the scene
     // The bodies' nodes made afresh below the multibody holder at the shown time.
     void UpdateMultibodyNodes();
+    // The photograph on the film plane.
+    enum : int { ID_PHOTO_ZOOM = 403, ID_PHOTO_REMOVE = 404, ID_PHOTO_COLORS = 390, ID_PHOTO_CONTRAST = 391 };
+    // Lets the user pick a picture and lays it on the film, fitted and centred.
+    void OnLoadPhoto();
+    // Loads m_strPhotoFile as the photograph; a picture that cannot be read
+    // leaves none and throws to the caller.
+    void LoadTexture();
+    void OnRemovePhoto();
+    // Drops the photograph (window closed, program reset); the name stays.
+    void ReleasePhoto();
+    void UpdatePhotoControls();
+    // With read, takes the angle from the edit (the given one or the bar's).
+    void UpdateTextureAngle(bool read, wxTextCtrl* edit = nullptr);
+    void OnPhotoAngleEdited();
+    void OnPhotoAngleSpin(int step);
+    // True for the photograph's commands, which are handled here.
+    bool OnPhotoCommand(int id);
+    bool IsPhotoCommandEnabled(int id) const;
+    void OnPlacePhoto();
+    void OnMovePhoto();
+    bool IsPhotoMode() const { return m_nPlacePhoto != 0 || m_nMovePhoto != 0; }
+    // The drag of the placing and moving modes, client pixels; false when no
+    // mode is on and the event belongs to the camera.
+    bool OnPhotoMouseDown(int x, int y);
+    bool OnPhotoMouseMove(int x, int y);
+    bool OnPhotoMouseUp();
+    // The canvas's mouse for the drags and the angle edit's focus loss.
+    void BindPhotoEvents();
+    void BindPhotoAngleEdit();
+    Zeichna::CTextureEntry* GetPhoto() const { return m_pPhoto.get(); }
+    // Draws the photograph over the film through the window's drawing
+    // context; while an animation time is shown the background video's frame
+    // of that time replaces it first.
+    void DrawPhoto();
+    // The background video's frame for the time shown; false keeps the photo.
+    bool LoadBackgroundFrame();
+    util::ref_ptr<Zeichna::CTextureEntry> m_pPhoto;
+    Zeichna::fRect m_PhotoRect{-0.018f, 0.012f, 0.018f, -0.012f}; // [m] on the film, y up
+    float m_fPhotoAngle = 0;                                        // [rad]
+    int m_nPlacePhoto = 0, m_nMovePhoto = 0;
+    bool m_bPhotoDrag = false;
+    float m_PhotoPoint[2] = {}, m_PhotoPrevPoint[2] = {}, m_PhotoStartPoint[2] = {};
 
 private:
     class Tool;

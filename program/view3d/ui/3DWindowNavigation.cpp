@@ -204,12 +204,16 @@ void C3DWindow::OnMouseWheel(int delta)
 
 void C3DWindow::BindNavigationEvents()
 {
+    // Bound after the photograph's handlers, so these run first: while a photo
+    // mode is on the drag is the photograph's.
     m_canvas->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+        if (IsPhotoMode()) return event.Skip();
         OnLButtonDown((event.ShiftDown() ? MK_SHIFT : 0) | (event.ControlDown() ? MK_CONTROL : 0), event.GetX(),
                       event.GetY());
         event.Skip();
     });
     m_canvas->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+        if (IsPhotoMode() && !m_bDrag) return event.Skip();
         OnMouseMove(event.GetX(), event.GetY());
         event.Skip();
     });
@@ -217,7 +221,10 @@ void C3DWindow::BindNavigationEvents()
         if (m_bDrag) OnLButtonUp();
         event.Skip();
     });
-    m_canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_bDrag = false; });
+    m_canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent& event) {
+        m_bDrag = false;
+        event.Skip();
+    });
     m_canvas->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
         OnMouseWheel(event.GetWheelRotation());
         event.Skip();

@@ -3,7 +3,7 @@
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovForwards.h"
 #include "program/core/RasterImages.h"
-#include "program/project/standin/ProjectPictures.h"
+#include "program/view3d/View3DRecord.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/Bytes.h"
 
@@ -307,19 +307,25 @@ TEST_F(ProjectFileOpTest, RecoveryOpenFindsMissingPicturesOnItsOwnDrive)
         image->m_strFileName = f;
         g_pRasterImages->Append(std::move(image));
     }
-    g_ProjectPictures.texture3D = L"";
+    // The 3D view's photograph travels in the same way.
+    m_dir.Write("pics/Site.png", "");
+    const std::wstring photo = L"E:" + fw::FromUtf8(folder) + L"/Site.png";
+    The3DViewRecord().m_strPhotoFile = photo;
     const std::wstring path = Saved("pictures.pro");
     g_pRasterImages->RemoveAll();
+    The3DViewRecord().m_strPhotoFile.clear();
     ASSERT_EQ(ProjectFileOp(nullptr, PROJ_OPENRECOVER, path), 1);
     EXPECT_EQ(pictures(), std::vector<std::wstring>{m_dir.Wide("pics") + L"/Scene.BMP"});
-    EXPECT_EQ(m_host.Count(L"texture " + g_ProjectPictures.texture3D), 0u);
+    const std::wstring rebased = m_dir.Wide("pics") + L"/Site.png";
+    EXPECT_EQ(The3DViewRecord().m_strPhotoFile, rebased);
+    EXPECT_EQ(m_host.Count(L"texture " + rebased), 1u);
 
     // Opened by the user, the stored path is taken as it stands.
     g_pRasterImages->RemoveAll();
-    g_ProjectPictures.texture3D = L"tex.png";
+    m_host.calls.clear();
     ASSERT_EQ(ProjectFileOp(nullptr, PROJ_OPEN, path), 1);
     EXPECT_EQ(g_pRasterImages->GetCount(), 0);
-    EXPECT_EQ(m_host.Count(L"texture tex.png"), 1u);
-    g_ProjectPictures = ProjectPicturesStandin();
+    EXPECT_EQ(m_host.Count(L"texture " + photo), 1u);
+    The3DViewRecord() = CView3DRecord();
     g_pRasterImages->RemoveAll();
 }
