@@ -10,6 +10,7 @@
 #include "program/scene/Technique.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarDrawingUtils.h"
+#include "program/vehicle/CarMeshes.h"
 #include "program/vehicle/SimpleWheelDraw.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfSolid.h"
@@ -209,6 +210,12 @@ void CCar::CreateDetailedWheelNode()
 {
     m_pNodes[kDetailedWheelNode] = nullptr;
     MakePrototype(m_pNodes[kDetailedWheelNode], CreateDetailedWheelMesh(), true);
+}
+
+void ReleaseAllCarMeshes()
+{
+    for (CCar& car : g_Cars)
+        for (auto& node : car.m_pNodes) node = nullptr;
 }
 
 void CCar::CreateNormalMesh()

@@ -6,6 +6,7 @@
 #include "program/scene/SubEntity.h"
 #include "program/scene/Technique.h"
 #include "program/vehicle/CarDrawingUtils.h"
+#include "program/vehicle/CarMeshes.h"
 #include "program/vehicle/SimpleWheelDraw.h"
 #include "tests/program/scene/DeviceFixture.h"
 #include "tests/program/vehicle/CarTestSupport.h"
@@ -249,6 +250,20 @@ TEST_F(CarMeshes, FrontColourRecoloursBodyAndTimeDrawingsOnlyWhenItChanges)
 
     car.SetFrontColor(0x00FF00);
     EXPECT_TRUE(Opaque(body));
+}
+
+TEST_F(CarMeshes, ReleasingAllPrototypesFreesTheirMeshesAndMaterials)
+{
+    Example(0x123456);
+    g_Cars[3] = g_Cars[0];
+    g_Cars[3].m_strObjectName = "car0003";
+    g_Cars[3].CreateNormalCar();
+    EXPECT_EQ(engine.meshes.GetCount(), 6u);
+    ReleaseAllCarMeshes();
+    for (const CCar& car : g_Cars)
+        for (const auto& node : car.m_pNodes) EXPECT_FALSE(node);
+    EXPECT_EQ(engine.meshes.GetCount(), 0u);
+    EXPECT_EQ(engine.materials.GetCount(), 0u);
 }
 
 } // namespace
