@@ -31,6 +31,7 @@
 #include "program/scene/DxError.h"
 #include "program/terrain/RoadParams.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarMeshes.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/ForwardRun.h"
@@ -168,6 +169,8 @@ CColvexApp::~CColvexApp()
 {
     // The engine's root goes before the device and the Direct3D object.
     if (&ProgramResetLink() == &ProgramLinks()) SetProgramResetLinks(nullptr);
+    // The vehicle table outlives the application: its meshes go with the engine.
+    ReleaseAllCarMeshes();
     m_Root.reset();
     if (m_bDirect3DStarted) dx::ReleaseDirect3D(m_D3DAdapters);
     if (g_pDriverRuleBase == &m_DriverRules) g_pDriverRuleBase = nullptr;

@@ -222,6 +222,7 @@ void Mesh::BuildRenderData(DWORD optimisation, bool freeAdjacency)
 void Mesh::FillRenderOperation(RenderOperation& op) const
 {
     op.m_nPrimitiveType = D3DPT_TRIANGLELIST;
+    op.m_nCullMode = m_nCullMode;
     op.m_pVertexDeclaration = m_pDeclaration.get();
     op.m_nLastStream = 0;
     op.m_pVertexBuffers[0] = m_pVertexBuffer;

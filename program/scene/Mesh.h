@@ -88,6 +88,8 @@ public:
     const std::wstring& GetFileName() const { return m_strFileName; }
     const std::wstring& GetTextureFolder() const { return m_strTextureFolder; }
 
+    DWORD m_nCullMode = 1; // D3DCULL, every draw of the mesh; none by default
+
 protected:
     void LoadImpl() override;
     void UnloadImpl() override;

@@ -67,7 +67,7 @@ void CCar::FreeAll()
     // The vehicle table outlives any engine root: without one there is no group.
     if (dx::g_pResourceGroupManager)
         dx::g_pResourceGroupManager->GetGroup(dx::NameKey(m_strObjectName, m_nObjectHash))->Clear();
-    for (auto& node : m_pNodes) node.reset();
+    for (auto& node : m_pNodes) node = nullptr;
     m_pDxfCar->ClearAll();
     m_pDxfCar3D->ClearAll();
     m_DxfTime.Release();
@@ -174,12 +174,6 @@ void CCar::MakeBoxName(int listPosition)
     std::swprintf(number, 16, L"%-2d ", listPosition + 1);
     m_strBoxName = number + m_strFileName.substr(0, m_strFileName.find(L'.'));
     if (m_strName.size() < 2) m_strName = m_strBoxName;
-}
-
-void CCar::SetFrontColor(uint32_t color)
-{
-    // Recolouring the 3D node and the time-dependent drawings comes with the 3D view.
-    m_Colors[0] = color;
 }
 
 bool CCar::GetShowTireMarks(int wheel) const

@@ -21,7 +21,8 @@
 #include "program/vehicle/TrackPoints.h"
 #include "program/kinematics/CarKinParams.h"
 #include "program/multibody/RolloverDetector.h"
-#include "program/vehicle/standin/CarSceneNode.h"
+#include "program/scene/Mesh.h"
+#include "program/scene/SceneNode.h"
 #include "program/collision/CarStiffnessCurve.h"
 #include "program/collision/CarTargetPos.h"
 #include "program/vehicle/DxfTime.h"
@@ -314,7 +315,6 @@ public:
     // fresh is set; 0 when the table is full.
     static int DuplicateCar(int src, int fresh);
     void SetBoxName(const std::wstring& text);
-    void SetFrontColor(uint32_t color);
     bool GetShowTireMarks(int wheel) const;
     void SetShowTireMarks(int wheel, bool show);
     void UpdateRollStiffness();
@@ -616,6 +616,19 @@ public:
     // Both generated body drawings: the plan-view one in the body style
     // setting, the 3D one as a faceted body, each coloured by part.
     void CreateNormalCar();
+
+    // ---- Meshes of the 3D view (program/vehicle/CarMeshes.cpp).
+    // A mesh of the drawing's solids, one material per part group (byGroup)
+    // or per fill colour; null when the drawing holds no solid.
+    util::ref_ptr<dx::Mesh> CreateMeshFromDxfDraw(const Zeichna::CDxfDraw& drawing, bool byGroup) const;
+    // Stores a new body colour and recolours the 3D body and the drawings
+    // that change with time; the same colour changes nothing.
+    void SetFrontColor(uint32_t color);
+    // The passes of the node's first entity get their part's colour; a null node does nothing.
+    void UpdateCarNodeColor(dx::SceneNode* node) const;
+    // The colour, RGB with the transparency byte on top, of a part group
+    // (the body colour for every group without a part colour of its own).
+    uint32_t GetPartColor(uintptr_t group) const;
     // In the vehicle frame: the impact-detection outline with its crush
     // chords, and the sensor mark with its velocity direction.
     void DrawRurovDetectShape(Zeichna::DrawContext& dc) const;
@@ -626,6 +639,13 @@ private:
     // outline, style 0 the body of the type code; dx, dy move the kinds
     // that take them. Untouched while length, width or height is below 1e-5.
     void MakeNormalCar(uint16_t style, float dx, float dy, Zeichna::CDxfDraw& drawing) const;
+    util::ref_ptr<dx::Mesh> CreateSimpleCarMesh() const;
+    util::ref_ptr<dx::Mesh> CreateSimpleWheelMesh() const;
+    util::ref_ptr<dx::Mesh> CreateDetailedWheelMesh() const;
+    void CreateSimpleCarNode();
+    void CreateSimpleWheelNode();
+    void CreateDetailedWheelNode();
+    void CreateNormalMesh();
 
 public:
     // ---- Plan view: the follow path with its start and end labels; its
@@ -797,7 +817,8 @@ public:
     // Also the name of the vehicle's resource group, which lives as long as an
     // engine root does; the record never holds the group itself.
     uint32_t m_nObjectHash = 0;
-    std::unique_ptr<CarSceneNode> m_pNodes[3];
+    // The prototypes the 3D view clones each frame: body, simple wheel, detailed wheel.
+    util::ref_ptr<dx::SceneNode> m_pNodes[3];
     double m_dMinSpeed = 0;
     double m_dMaxSpeed = 500.0;
     // The lane-change controller of the phase in force: its state (0 steer

@@ -206,4 +206,5 @@ void CCar::CreateNormalCar()
     SetCarDrawingColors(*m_pDxfCar, m_Colors[0], 1);
     MakeNormalCar(0, 0.0f, 0.0f, *m_pDxfCar3D);
     SetCarDrawingColors(*m_pDxfCar3D, m_Colors[0], 1);
+    CreateNormalMesh();
 }

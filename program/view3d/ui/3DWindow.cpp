@@ -38,6 +38,7 @@
 #include "program/scene/SubEntity.h"
 #include "program/scene/Timer.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/SimpleWheelDraw.h"
 #include "program/view3d/VideoSettings.h"
 
 #include <wx/choice.h>
@@ -289,6 +290,7 @@ bool C3DWindow::OnCreate()
     LoadVideoCompressOptions();
     m_Record.m_Options.Load();
     m_Record.m_StatusOptions.Load();
+    CreateWheelDrawings();
     // A new window never starts riding with a vehicle.
     C3DCameraParams& camera = m_Record.m_Camera;
     if (camera.m_nRelMode != 0) {
