@@ -201,7 +201,7 @@ TEST_F(View3DPhoto, PlacingDragsEitherWayGiveOneRectangleAndMovingShiftsIt)
     FitWVTToRect(window->m_FilmRect, size.x, size.y, g_FilmWVT);
     const wxPoint a(size.x / 4, size.y / 4), b(size.x / 2, size.y / 2);
     const C3DCameraParams& camera = window->Record().m_Camera;
-    const float eye[3] = {camera.m_EyeX, camera.m_EyeY, camera.m_EyeZ};
+    const auto eye = camera.m_Eye;
 
     Zeichna::fRect placed[2];
     for (int k = 0; k < 2; ++k) {
@@ -231,9 +231,9 @@ TEST_F(View3DPhoto, PlacingDragsEitherWayGiveOneRectangleAndMovingShiftsIt)
     EXPECT_NEAR(window->m_PhotoRect.left - placed[0].left, g_FilmWVT.DevToLogDX(10), 1e-6);
     EXPECT_NEAR(window->m_PhotoRect.bottom - placed[0].bottom, g_FilmWVT.DevToLogDY(20), 1e-6);
     EXPECT_LT(window->m_PhotoRect.bottom, placed[0].bottom) << "y points up on the film";
-    EXPECT_EQ(camera.m_EyeX, eye[0]) << "the photograph's drags leave the camera alone";
-    EXPECT_EQ(camera.m_EyeY, eye[1]);
-    EXPECT_EQ(camera.m_EyeZ, eye[2]);
+    EXPECT_EQ(camera.m_Eye.x, eye.x) << "the photograph's drags leave the camera alone";
+    EXPECT_EQ(camera.m_Eye.y, eye.y);
+    EXPECT_EQ(camera.m_Eye.z, eye.z);
 }
 
 TEST_F(View3DPhoto, TheBackgroundVideoFollowsTheAnimationTime)
