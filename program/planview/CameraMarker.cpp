@@ -49,11 +49,13 @@ void CColvexView::DrawCameraMarker(const CameraMarkerPose& pose)
     if (HDIB dib = Zeichna::LoadPictureDib(file)) {
         const int32_t w = Zeichna::GetDibWidth(dib), h = Zeichna::GetDibHeight(dib);
         if (gdi::HBITMAP bitmap = Zeichna::DibToBitmap(dib)) {
-            CDC memory;
-            if (memory.CreateCompatibleDC(dc)) {
-                const gdi::HGDIOBJ old = memory.SelectObject(bitmap);
-                dc->BitBlt(P.x - 17, P.y - 16, w, h, &memory, 0, 0, gdi::SRCINVERT);
-                memory.SelectObject(old);
+            {
+                // The bitmap can only be deleted once no device holds it.
+                CDC memory;
+                if (memory.CreateCompatibleDC(dc)) {
+                    memory.SelectObject(bitmap);
+                    dc->BitBlt(P.x - 17, P.y - 16, w, h, &memory, 0, 0, gdi::SRCINVERT);
+                }
             }
             gdi::DeleteObject(bitmap);
         }

@@ -1,6 +1,7 @@
 // The vehicle's meshes for the 3D view: a drawing of solids turned into a mesh
 // with one material per part or per colour, the three prototype nodes the
 // view clones each frame, and their recolouring.
+#include "program/scene/Direct3DGlobals.h"
 #include "program/scene/Entity.h"
 #include "program/scene/Material.h"
 #include "program/scene/MaterialManager.h"
@@ -109,7 +110,8 @@ util::ref_ptr<dx::Mesh> CCar::CreateMeshFromDxfDraw(const Zeichna::CDxfDraw& dra
         }
         vertexCount += 4;
     }
-    if (vertexCount == 0 || !g_pMeshManager || !g_pMaterialManager) return nullptr;
+    // Meshes need the engine's device; without one (no 3D window yet) there is nothing to build.
+    if (vertexCount == 0 || !g_pMeshManager || !g_pMaterialManager || !g_pD3DDevice) return nullptr;
     // The index buffer holds corner numbers; 32-bit numbers only when 16 bits cannot reach.
     if (vertexCount > 0xFFFFFFFFu / 2) return nullptr;
     const bool wide = vertexCount > 65535;
