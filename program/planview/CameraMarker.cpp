@@ -49,11 +49,14 @@ void CColvexView::DrawCameraMarker(const CameraMarkerPose& pose)
     if (HDIB dib = Zeichna::LoadPictureDib(file)) {
         const int32_t w = Zeichna::GetDibWidth(dib), h = Zeichna::GetDibHeight(dib);
         if (gdi::HBITMAP bitmap = Zeichna::DibToBitmap(dib)) {
-            CDC memory;
-            if (memory.CreateCompatibleDC(dc)) {
-                const gdi::HGDIOBJ old = memory.SelectObject(bitmap);
-                dc->BitBlt(P.x - 17, P.y - 16, w, h, &memory, 0, 0, gdi::SRCINVERT);
-                memory.SelectObject(old);
+            {
+                // The memory device lets go of the bitmap only when it goes.
+                CDC memory;
+                if (memory.CreateCompatibleDC(dc)) {
+                    const gdi::HGDIOBJ old = memory.SelectObject(bitmap);
+                    dc->BitBlt(P.x - 17, P.y - 16, w, h, &memory, 0, 0, gdi::SRCINVERT);
+                    memory.SelectObject(old);
+                }
             }
             gdi::DeleteObject(bitmap);
         }
