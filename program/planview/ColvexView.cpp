@@ -271,7 +271,8 @@ void CColvexView::OnDraw(CDC* dc, bool printing)
     }
     ++m_nFullPaints;
     // The paint covered the camera marker; while the camera is placed it is drawn again.
-    if (g_DrawHandler.GetCurrDrawAction() == kCodeCamera) PlanViewLinkSlot<PlanViewCameraLink>::Get().DrawCameraMarker();
+    if (g_DrawHandler.GetCurrDrawAction() == kCodeCamera)
+        PlanViewLinkSlot<PlanViewCameraLink>::Get().DrawCameraMarker();
     if (Zeichna::DrawAction* tool = g_DrawHandler.GetAction()) tool->OnDraw();
     m_viewport.ShowObjectSnap(true);
 }
