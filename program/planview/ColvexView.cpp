@@ -13,6 +13,7 @@
 #include "program/collision/RurovForwards.h"
 #include "program/diagrams/ValuesWnd.h"
 #include "program/planview/PlanViewHooks.h"
+#include "program/planview/PlanViewLinks.h"
 #include "program/planview/SimCommands.h"
 #include "program/vehicle/ModelFile.h"
 #include "program/core/RasterImages.h"
@@ -269,7 +270,9 @@ void CColvexView::OnDraw(CDC* dc, bool printing)
         DrawScene2D(*this, &mem, nullptr, 1000.0);
     }
     ++m_nFullPaints;
-    // The camera marker of code 26 comes with the camera tools.
+    // The paint covered the camera marker; while the camera is placed it is drawn again.
+    if (g_DrawHandler.GetCurrDrawAction() == kCodeCamera)
+        PlanViewLinkSlot<PlanViewCameraLink>::Get().DrawCameraMarker();
     if (Zeichna::DrawAction* tool = g_DrawHandler.GetAction()) tool->OnDraw();
     m_viewport.ShowObjectSnap(true);
 }

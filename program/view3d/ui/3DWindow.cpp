@@ -334,6 +334,7 @@ bool C3DWindow::CreateCommandBars()
     result.type = ui::BarControlType::Custom;
     fe.controls.push_back(std::move(result));
     bars->LoadLayout(fw::AppProfile(), L"C3DWindow");
+    UpdatePhotoCommands();
     ShowBars();
     return true;
 }
@@ -711,6 +712,8 @@ void C3DWindow::OnFEResultSelected()
 
 void C3DWindow::OnCommand(int id)
 {
+    // A disabled command does nothing, also when it comes from an accelerator.
+    if (!IsPhotoCommandEnabled(id)) return;
     switch (id) {
     case ID_LIGHTS: OnLightDialog(); break;
     case ID_OPTIONS: OnOptions(); break;

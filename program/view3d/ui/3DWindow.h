@@ -182,6 +182,8 @@ public:
     // True for the photograph's commands, which are handled here.
     bool OnPhotoCommand(int id);
     bool IsPhotoCommandEnabled(int id) const;
+    // The photo commands' menu items and buttons follow IsPhotoCommandEnabled.
+    void UpdatePhotoCommands();
     void OnPlacePhoto();
     void OnMovePhoto();
     bool IsPhotoMode() const { return m_nPlacePhoto != 0 || m_nMovePhoto != 0; }

@@ -6,6 +6,7 @@
 #include "program/view3d/CameraNavigation.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "program/view3d/ui/KameraDlg.h"
+#include "program/view3d/ui/3DWindowPhoto.h"
 #include "platform/ui/D3DCanvas.h"
 
 #include <wx/event.h>
@@ -32,6 +33,7 @@ public:
     }
     // The view's azimuth is -PHI_X.
     double GetHeading() override { return g_p3DWindow ? -double(g_p3DWindow->Record().m_Camera.m_fPhiX) : 0.0; }
+    void DrawCameraMarker() override { UpdateCameraMarker(); }
     void MoveCameraSideways(double distance) override
     {
         if (!g_p3DWindow) return;
@@ -57,6 +59,7 @@ void C3DWindow::RemoveCameraLink()
 
 void C3DWindow::OnCameraChanged()
 {
+    UpdateCameraMarker();
     if (g_pKameraDlg) g_pKameraDlg->UpdateFromCamera(m_Record.m_Camera);
     // While the animation plays the next frame shows the change anyway.
     if (!m_bPlaying) Redraw(false);
@@ -66,6 +69,7 @@ void C3DWindow::OnCameraChanged()
 
 void C3DWindow::ResetCamera()
 {
+    UpdateCameraMarker();
     m_Record.m_Camera.Reset();
     OnCameraChanged();
 }
@@ -78,6 +82,7 @@ void C3DWindow::SetCamera(const C3DCameraValues& values)
                          values.m_EyeZ != camera.m_Eye.z || values.m_PhiX != camera.m_fPhiX ||
                          values.m_PhiY != camera.m_fPhiY || values.m_FocalLength != camera.m_fFocalLength;
     if (!differs) return;
+    UpdateCameraMarker();
     m_Record.m_Camera.SetValues(values);
     OnCameraChanged();
 }
@@ -87,6 +92,7 @@ void C3DWindow::SetEyePosition(float x, float y, float z)
     C3DCameraParams& camera = m_Record.m_Camera;
     const Tensa::Vector3f eye(x, y, z);
     if (!(eye != camera.m_Eye)) return;
+    UpdateCameraMarker();
     camera.m_Eye = eye;
     camera.m_bChanged = true;
     OnCameraChanged();
@@ -97,6 +103,8 @@ namespace {
 bool StoreIfDifferent(C3DCameraParams& camera, float& field, float value)
 {
     if (!(value != field)) return false;
+    // The marker is erased at the old camera before the change.
+    UpdateCameraMarker();
     field = value;
     camera.m_bChanged = true;
     return true;
@@ -137,6 +145,7 @@ void C3DWindow::SetCameraRelativeTo(int n, bool forwards)
     place.forwards = forwards;
     place.inclination = profile.GetInt(L"3DANIMAT", L"INCLREL", 5);
     place.focalMm = profile.GetInt(L"3DANIMAT", L"CAMRELMM", 35);
+    UpdateCameraMarker();
     camera.SetValues(DriversView(*start, place));
     OnCameraChanged();
 }
@@ -186,6 +195,7 @@ void C3DWindow::OnMouseMove(int x, int y)
     m_DragY = y;
     const CameraDragMode mode =
         m_bRotate ? CameraDragMode::Rotate : m_bAlongView ? CameraDragMode::AlongView : CameraDragMode::Pan;
+    UpdateCameraMarker();
     DragCamera(m_Record.m_Camera, m_DragCamera, m_DragStartX, m_DragStartY, x, y, mode);
     OnCameraChanged();
 }
@@ -198,6 +208,7 @@ void C3DWindow::OnLButtonUp()
 
 void C3DWindow::OnMouseWheel(int delta)
 {
+    UpdateCameraMarker();
     WheelCamera(m_Record.m_Camera, delta);
     OnCameraChanged();
 }

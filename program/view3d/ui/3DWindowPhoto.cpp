@@ -5,6 +5,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "platform/tensa/Angle.h"
+#include "platform/ui/CommandBars.h"
 #include "platform/ui/D3DCanvas.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/AppHelpers.h"
@@ -23,8 +24,11 @@
 #include <wx/cursor.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 bool SelectPhotoFile(wxWindow* parent)
 {
@@ -61,18 +65,18 @@ void C3DWindow::LoadTexture()
     if (!m_pPhoto->GetHDib()) {
         const std::wstring file = m_pPhoto->GetFName();
         m_pPhoto = nullptr;
-        UpdatePhotoControls();
+        UpdatePhotoCommands();
         std::error_code error;
         Tavlin::SystemError::_Raise(std::filesystem::exists(std::filesystem::path(file), error) ? 13u : 2u);
     }
-    UpdatePhotoControls();
+    UpdatePhotoCommands();
     m_Record.m_strPhotoFile = m_pPhoto->GetFName();
 }
 
 void C3DWindow::OnRemovePhoto()
 {
     m_pPhoto = nullptr;
-    UpdatePhotoControls();
+    UpdatePhotoCommands();
     m_Record.m_strPhotoFile.clear();
     Redraw(false);
 }
@@ -80,7 +84,7 @@ void C3DWindow::OnRemovePhoto()
 void C3DWindow::ReleasePhoto()
 {
     m_pPhoto = nullptr;
-    if (!IsBeingDeleted()) UpdatePhotoControls();
+    if (!IsBeingDeleted()) UpdatePhotoCommands();
 }
 
 void C3DWindow::UpdatePhotoControls()
@@ -128,6 +132,39 @@ bool C3DWindow::IsPhotoCommandEnabled(int id) const
     case ID_PHOTO_REMOVE: return m_pPhoto != nullptr;
     default: return true;
     }
+}
+
+namespace {
+
+// The photograph's commands that need a photograph.
+constexpr int kPhotoCommands[] = {C3DWindow::ID_PHOTO_COLORS, C3DWindow::ID_PHOTO_CONTRAST, C3DWindow::ID_PHOTO_PLACE,
+                                  C3DWindow::ID_PHOTO_MOVE,   C3DWindow::ID_PHOTO_ZOOM,     C3DWindow::ID_PHOTO_REMOVE};
+
+bool IsPhotoCommand(int id)
+{
+    return std::find(std::begin(kPhotoCommands), std::end(kPhotoCommands), id) != std::end(kPhotoCommands);
+}
+
+void EnablePhotoCommands(std::vector<ui::CommandBarControl>& controls, bool enable)
+{
+    for (ui::CommandBarControl& c : controls) {
+        if (IsPhotoCommand(c.id)) c.enabled = enable;
+        EnablePhotoCommands(c.controls, enable);
+    }
+}
+
+} // namespace
+
+void C3DWindow::UpdatePhotoCommands()
+{
+    // Every photo command is enabled by the same rule: a photograph is there.
+    const bool enable = IsPhotoCommandEnabled(ID_PHOTO_REMOVE);
+    if (ui::CommandBars* bars = GetCommandBars()) {
+        for (ui::CommandBar& bar : bars->Bars()) EnablePhotoCommands(bar.controls, enable);
+        for (const int id : kPhotoCommands)
+            if (wxWindow* control = bars->GetControlWindow(id)) control->Enable(enable);
+    }
+    UpdatePhotoControls();
 }
 
 bool C3DWindow::OnPhotoCommand(int id)
@@ -221,7 +258,7 @@ void C3DWindow::BindPhotoAngleEdit()
         if (m_pPhoto && event.GetKeyCode() == WXK_DOWN) return OnPhotoAngleSpin(-1);
         event.Skip();
     });
-    UpdatePhotoControls();
+    UpdatePhotoCommands();
 }
 
 void LoadProjectPhoto(const std::wstring& file)
@@ -251,7 +288,7 @@ bool C3DWindow::LoadBackgroundFrame()
     HDIB picture = device->LoadPicture(path, false);
     if (!picture) return false;
     m_pPhoto = new Zeichna::CTextureEntry(picture);
-    UpdatePhotoControls();
+    UpdatePhotoCommands();
     return true;
 }
 

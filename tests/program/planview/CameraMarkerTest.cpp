@@ -1,9 +1,13 @@
 #include "program/planview/CameraMarker.h"
+#include "program/app/ColvexApp.h"
+#include "program/planview/PlanViewLinks.h"
 #include "tests/program/planview/ColvexViewSupport.h"
+#include "zeichna/tools/DrawHandler.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +62,25 @@ TEST_F(CameraMarkerView, DrawnTwiceItLeavesThePixelsAsTheyWere)
     EXPECT_NE(marked, before);
     view->DrawCameraMarker(pose);
     EXPECT_EQ(Pixels(window), before);
+}
+
+// A paint covers the marker: while the camera is placed the paint draws it
+// again, once; otherwise not at all.
+TEST_F(CameraMarkerView, APaintDrawsItOnlyWhileTheCameraIsPlaced)
+{
+    struct Counting : PlanViewCameraLink {
+        int drawn = 0;
+        void DrawCameraMarker() override { ++drawn; }
+    } camera;
+    const ScopedPlanViewLink<PlanViewCameraLink> link(&camera);
+    Create();
+    for (const auto& [action, drawn] : {std::pair{26, 1}, std::pair{0, 0}, std::pair{24, 0}}) {
+        SCOPED_TRACE(action);
+        camera.drawn = 0;
+        g_DrawHandler.SetCurrDrawAction(action);
+        window.Paint();
+        EXPECT_EQ(camera.drawn, drawn);
+    }
 }
 
 } // namespace

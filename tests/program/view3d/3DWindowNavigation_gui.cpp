@@ -13,6 +13,9 @@
 #include "program/view3d/ui/3DWindow.h"
 #include "program/view3d/ui/CamRelDlg.h"
 #include "program/view3d/ui/KameraDlg.h"
+#include "program/view3d/ui/3DWindowPhoto.h"
+#include "program/app/ColvexApp.h"
+#include "zeichna/tools/DrawHandler.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
 #include "program/core/AppHelpers.h"
@@ -32,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -207,6 +211,63 @@ TEST_F(View3DNavigation, ViewCommandsAndThePlanViewsLink)
     link.SetEyePosition(5, 6, 2);
     EXPECT_EQ(Camera().m_Eye, Tensa::Vector3f(5, 6, 2));
     EXPECT_EQ(link.GetEyePosition().y, 6);
+}
+
+std::vector<uint32_t> PlanViewPixels(CColvexViewWnd& wnd)
+{
+    std::vector<uint32_t> out;
+    if (const gdi::Bitmap* b = wnd.Buffer().GetPixels())
+        for (int32_t y = 0; y < b->Height(); ++y)
+            for (int32_t x = 0; x < b->Width(); ++x) out.push_back(b->Pixel(x, y));
+    return out;
+}
+
+// While the camera is placed in the plan view every camera change erases the
+// marker at the old camera and draws it at the new one: drawing it once more
+// at the new camera must give back the unmarked plan view.
+TEST_F(View3DNavigation, CameraChangesMoveThePlanViewsMarker)
+{
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(wnd, nullptr);
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"eye", [&] { window->SetEyePosition(3, -2, 2); }},
+        {"heading", [&] { window->SetPhiX(75); }},
+        {"focal length", [&] { window->SetFocalLength(0.02f); }},
+        {"camera", [&] { Place(-4, 1, 3, -30, 10, 0.05f); }},
+        {"reset", [&] { window->ResetCamera(); }},
+        {"wheel", [&] { ui::drive::Wheel(window->GetCanvas(), 240); }},
+        {"drag", [&] {
+             ui::drive::MousePress(window->GetCanvas(), {100, 100});
+             ui::drive::MouseMove(window->GetCanvas(), {160, 120}, ui::drive::LeftButton);
+             ui::drive::MouseRelease(window->GetCanvas(), {160, 120});
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        g_DrawHandler.SetCurrDrawAction(0);
+        Place(0, 0, 2, 0, 0);
+        ui::RunPendingEvents();
+        const std::vector<uint32_t> plain = PlanViewPixels(*wnd);
+        ASSERT_FALSE(plain.empty());
+
+        g_DrawHandler.SetCurrDrawAction(26);
+        PlanViewLinkSlot<PlanViewCameraLink>::Get().DrawCameraMarker();
+        EXPECT_NE(PlanViewPixels(*wnd), plain) << "the marker is shown";
+        change.apply();
+        EXPECT_NE(PlanViewPixels(*wnd), plain) << "the marker stays shown";
+        UpdateCameraMarker();
+        EXPECT_EQ(PlanViewPixels(*wnd), plain) << "the marker is at the new camera";
+    }
+    g_DrawHandler.SetCurrDrawAction(0);
+
+    // Without the camera tool the plan view is left alone.
+    const std::vector<uint32_t> plain = PlanViewPixels(*wnd);
+    window->SetEyePosition(7, 7, 2);
+    EXPECT_EQ(PlanViewPixels(*wnd), plain);
 }
 
 // The camera dialog open over the shown 3D window.

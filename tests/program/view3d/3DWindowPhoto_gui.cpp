@@ -1,4 +1,5 @@
 #include "kzvlib/KZVResourceHandler.h"
+#include "platform/ui/CommandBars.h"
 #include "platform/ui/D3DCanvas.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/UiApp.h"
@@ -135,6 +136,47 @@ TEST_F(View3DPhoto, LoadFitsThePictureOnTheFilmAndRemoveEmptiesEverything)
     EXPECT_EQ(window->Record().m_strPhotoFile, L"");
     EXPECT_FALSE(edit->IsEnabled());
     EXPECT_EQ(edit->GetValue(), "");
+}
+
+// Without a photograph its commands are disabled in the bars and do nothing,
+// also when they come from an accelerator; loading one enables them.
+TEST_F(View3DPhoto, ThePhotoCommandsNeedAPhotograph)
+{
+    C3DWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    ui::CommandBars* bars = window->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    const auto expectEnabled = [&](bool enabled) {
+        const int ids[] = {C3DWindow::ID_PHOTO_PLACE,  C3DWindow::ID_PHOTO_MOVE,   C3DWindow::ID_PHOTO_ZOOM,
+                           C3DWindow::ID_PHOTO_REMOVE, C3DWindow::ID_PHOTO_COLORS, C3DWindow::ID_PHOTO_CONTRAST};
+        for (const int id : ids) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(window->IsPhotoCommandEnabled(id), enabled);
+            if (const ui::CommandBarControl* c = bars->FindControl(id)) {
+                EXPECT_EQ(c->enabled, enabled);
+            }
+            if (const wxWindow* button = bars->GetControlWindow(id)) {
+                EXPECT_EQ(button->IsEnabled(), enabled);
+            }
+        }
+        const ui::CommandBarControl* place = bars->FindControl(C3DWindow::ID_PHOTO_PLACE);
+        ASSERT_NE(place, nullptr) << "the tool bar's place button";
+        EXPECT_TRUE(window->IsPhotoCommandEnabled(C3DWindow::ID_PHOTO_LOAD));
+    };
+    expectEnabled(false);
+    window->OnCommand(C3DWindow::ID_PHOTO_PLACE);
+    EXPECT_FALSE(window->IsPhotoMode()) << "a disabled command does nothing";
+
+    window->Record().m_strPhotoFile = dir.Wide("wide.png");
+    window->LoadTexture();
+    ASSERT_NE(window->GetPhoto(), nullptr);
+    expectEnabled(true);
+    window->OnCommand(C3DWindow::ID_PHOTO_PLACE);
+    EXPECT_TRUE(window->IsPhotoMode());
+    window->OnCommand(C3DWindow::ID_PHOTO_PLACE);
+
+    window->OnCommand(C3DWindow::ID_PHOTO_REMOVE);
+    expectEnabled(false);
 }
 
 TEST_F(View3DPhoto, TheAngleEditTakesADecimalCommaOnFocusLoss)
