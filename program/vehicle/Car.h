@@ -54,6 +54,7 @@ class CBinInputFile;
 class CBinOutputFile;
 }
 class SlopePolygon;
+struct DXCarParams;
 struct TyreInput;
 struct TMEasyParams;
 
@@ -338,6 +339,10 @@ public:
     int IsTrailer() const;
     int IsTramWay() const;
     bool GetDrawWheels() const;
+    // The 3D view's per-frame nodes of one pose; the caller owns the car node.
+    util::ref_ptr<dx::SceneNode> CreateCarNode(const DXCarParams& pose) const;
+    // One clone of the detailed (non-zero) or simple wheel prototype per tyre.
+    void CreateWheelNodes(dx::SceneNode& carNode, const DXCarParams& pose, int detailed) const;
     double GetCOGHeight(int = 0) const { return m_AxleData.cogHeight; }
     void SetCOGHeight(double h, int = 0) { m_AxleData.cogHeight = h; }
     double GetCOGPosition(int empty) const;
