@@ -536,6 +536,11 @@ public:
     CDataSet* GetCurrentPos() const { return m_pCurrentSet; }
     CDataSet* GetAnimCursor() const { return m_pAnimCursor; }
     uint32_t GetDataSetCount() const { return static_cast<uint32_t>(m_nSets); }
+    // For libraries loaded into the program.
+    uint32_t GetNumDataSets() const { return GetDataSetCount(); }
+    // Tyre marks of the stored history up to t and the centre-of-gravity path,
+    // as the refresh mode asks; style 0 draws lines, any other bands.
+    void DXDrawTracks(Zeichna::DrawContext& dc, double t, int style) const;
     void DumpDataSet(CDataSet& set) const;
     void ReadDataSet(const CDataSet& set);
     void ReadDataSet(const CDataSet* set);

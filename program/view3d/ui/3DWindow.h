@@ -209,6 +209,10 @@ public:
     bool m_bPhotoDrag = false;
     float m_PhotoPoint[2] = {}, m_PhotoPrevPoint[2] = {}, m_PhotoStartPoint[2] = {};
 
+    // Tyre marks and paths: the multibody bodies' paths, then every vehicle's
+    // marks and path up to t (10000 for the whole history).
+    void DrawTracks(double t);
+
 private:
     class Tool;
     class Wizard;
