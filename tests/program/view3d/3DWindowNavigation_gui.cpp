@@ -23,6 +23,7 @@
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/program/planview/ColvexViewSupport.h"
+#include "tests/program/view3d/View3DWindowSupport.h"
 #include "zeichna/render/fRect.h"
 
 #include <wx/checkbox.h>
@@ -39,33 +40,17 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& arrived, int tries = 100)
-{
-    for (int i = 0; i < tries; ++i) {
-        ui::RunPendingEvents();
-        if (arrived()) return true;
-        wxMilliSleep(10);
-    }
-    return false;
-}
+using namespace view3d_test;
 
 // The main frame and plan view with the 3D window shown and rendered once.
-class View3DNavigation : public AppTest {
+class View3DNavigation : public View3DWindowTest {
 protected:
     View3DNavigation()
+        : View3DWindowTest([] {
+              The3DViewRecord().m_Options = COpenGLOptions();
+              The3DViewRecord().m_Camera.Reset();
+          })
     {
-        KZVLib::KZVResourceHandler::GetSingleton();
-        g_ViewParams = CViewParams();
-        m_saved = g_pRefreshParams;
-        g_pRefreshParams = &m_refresh;
-        The3DViewRecord().m_Options = COpenGLOptions();
-        The3DViewRecord().m_Camera.Reset();
-        frame = new CMainFrame;
-        EXPECT_TRUE(frame->Create(false));
-        InstallView3DWindow(frame);
-        wnd = CColvexViewWnd::Create(frame);
-        if (wnd) frame->SetView(wnd, [this] { return wnd->Params().zoom; });
-        frame->Show();
         ToolWindow* tool = ToolWindows().Get(ToolSlot::View3DWnd);
         if (tool) {
             window = dynamic_cast<C3DWindow*>(static_cast<wxWindow*>(tool->NativeWindow()));
@@ -73,14 +58,6 @@ protected:
         }
         if (window) WaitFor([&] { return window->IsShownOnScreen() && !window->IsSuspended(); });
         Rendered();
-    }
-    ~View3DNavigation() override
-    {
-        if (frame) frame->Destroy();
-        ui::RunPendingEvents();
-        RemoveView3DWindow();
-        g_pRefreshParams = m_saved;
-        g_ViewParams = CViewParams();
     }
 
     // The pending frame is rendered: the render window is clean again.
@@ -93,11 +70,6 @@ protected:
         window->SetCamera(v);
     }
 
-    ScopedPlanViewHooks hooks;
-    CRefreshParams m_refresh;
-    CRefreshParams* m_saved = nullptr;
-    CMainFrame* frame = nullptr;
-    CColvexViewWnd* wnd = nullptr;
     C3DWindow* window = nullptr;
 };
 

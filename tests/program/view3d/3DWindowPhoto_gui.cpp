@@ -14,6 +14,7 @@
 #include "program/view3d/ui/3DWindow.h"
 #include "program/view3d/ui/3DWindowPhoto.h"
 #include "tests/program/app/AppTestSupport.h"
+#include "tests/program/view3d/View3DWindowSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/program/planview/ToolTestSupport.h"
 #include "tests/support/ImageBytes.h"
@@ -29,19 +30,7 @@
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        ui::RunPendingEvents();
-        wxMilliSleep(10);
-    }
-}
-
-C3DWindow* Window()
-{
-    ToolWindow* tool = ToolWindows().Get(ToolSlot::View3DWnd);
-    return tool ? dynamic_cast<C3DWindow*>(static_cast<wxWindow*>(tool->NativeWindow())) : nullptr;
-}
+using namespace view3d_test;
 
 // Answers the open dialog with one path, or cancels with an empty one.
 struct OneFileDialog : FileDialogService {
@@ -55,21 +44,10 @@ struct OneFileDialog : FileDialogService {
     FileDialogSetup seen;
 };
 
-class View3DPhoto : public AppTest {
+class View3DPhoto : public View3DWindowTest {
 protected:
-    View3DPhoto()
+    View3DPhoto() : View3DWindowTest([] { The3DViewRecord() = CView3DRecord(); })
     {
-        KZVLib::KZVResourceHandler::GetSingleton();
-        g_ViewParams = CViewParams();
-        m_saved = g_pRefreshParams;
-        g_pRefreshParams = &m_refresh;
-        The3DViewRecord() = CView3DRecord();
-        frame = new CMainFrame;
-        EXPECT_TRUE(frame->Create(false));
-        InstallView3DWindow(frame);
-        wnd = CColvexViewWnd::Create(frame);
-        if (wnd) frame->SetView(wnd, [this] { return wnd->Params().zoom; });
-        frame->Show();
         SetFileDialogService(&dialog);
         Settle();
         dir.Write("wide.png", test_support::Png(32, 18, false, [](uint32_t, uint32_t) { return 0xFF808080u; }));
@@ -80,18 +58,11 @@ protected:
     {
         SetFileDialogService(nullptr);
         if (frame) frame->Destroy();
+        frame = nullptr;
         ui::RunPendingEvents();
-        RemoveView3DWindow();
-        g_pRefreshParams = m_saved;
-        g_ViewParams = CViewParams();
         The3DViewRecord() = CView3DRecord();
     }
 
-    ScopedPlanViewHooks hooks;
-    CRefreshParams m_refresh;
-    CRefreshParams* m_saved = nullptr;
-    CMainFrame* frame = nullptr;
-    CColvexViewWnd* wnd = nullptr;
     OneFileDialog dialog;
     test_support::TempFolder dir;
 };

@@ -22,6 +22,7 @@
 #include "program/scene/RenderWindow.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "tests/program/app/AppTestSupport.h"
+#include "tests/program/view3d/View3DWindowSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/program/planview/ToolTestSupport.h"
 #include "tests/support/ImageBytes.h"
@@ -34,73 +35,11 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& arrived, int tries = 100)
-{
-    for (int i = 0; i < tries; ++i) {
-        ui::RunPendingEvents();
-        if (arrived()) return true;
-        wxMilliSleep(10);
-    }
-    return false;
-}
+using namespace view3d_test;
 
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        ui::RunPendingEvents();
-        wxMilliSleep(20);
-    }
-}
-
-C3DWindow* Window()
-{
-    ToolWindow* tool = ToolWindows().Get(ToolSlot::View3DWnd);
-    return tool ? dynamic_cast<C3DWindow*>(static_cast<wxWindow*>(tool->NativeWindow())) : nullptr;
-}
-
-// The main frame and plan view with the 3D window's factory installed.
-class View3DWindow : public AppTest {
+class View3DWindow : public View3DWindowTest {
 protected:
-    View3DWindow()
-    {
-        KZVLib::KZVResourceHandler::GetSingleton();
-        g_ViewParams = CViewParams();
-        m_saved = g_pRefreshParams;
-        g_pRefreshParams = &m_refresh;
-        The3DViewRecord().m_Options = COpenGLOptions();
-        frame = new CMainFrame;
-        EXPECT_TRUE(frame->Create(false));
-        InstallView3DWindow(frame);
-        wnd = CColvexViewWnd::Create(frame);
-        if (wnd) frame->SetView(wnd, [this] { return wnd->Params().zoom; });
-        frame->Show();
-        Settle();
-    }
-    ~View3DWindow() override
-    {
-        if (frame) frame->Destroy();
-        ui::RunPendingEvents();
-        RemoveView3DWindow();
-        g_pRefreshParams = m_saved;
-        g_ViewParams = CViewParams();
-    }
-
-    // Shown at its first place and rendered once.
-    C3DWindow* ShowWindow()
-    {
-        C3DWindow* window = Window();
-        if (!window) return nullptr;
-        ToolWindows().Get(ToolSlot::View3DWnd)->Show(kShow);
-        WaitFor([&] { return window->IsShownOnScreen() && !window->IsSuspended(); });
-        Settle();
-        return window;
-    }
-
-    ScopedPlanViewHooks hooks;
-    CRefreshParams m_refresh;
-    CRefreshParams* m_saved = nullptr;
-    CMainFrame* frame = nullptr;
-    CColvexViewWnd* wnd = nullptr;
+    View3DWindow() { Settle(); }
 };
 
 TEST_F(View3DWindow, IsMadeHiddenWithItsBarsAndCloseOnlyHides)
