@@ -464,17 +464,7 @@ bool DiaWindowFrame::OnCommandId(int id)
         }
         break;
     case ID_CUSTOMIZE: {
-        CustomizeBarsTarget target;
-        target.bars = GetCommandBars();
-        target.show = [this](int barId, bool show) {
-            if (ui::CommandBar* bar = GetCommandBars() ? GetCommandBars()->FindBar(barId) : nullptr) {
-                bar->visible = show;
-                GetCommandBars()->RecalcLayout();
-                RepositionBars();
-            }
-        };
-        target.restore = [this] { LoadMenu(); };
-        RunCustomizeBars(this, std::move(target));
+        RunCustomizeBars(this, ToolWindowBarsTarget(*this, [this] { LoadMenu(); }));
         return true;
     }
     case ID_TILE_HORZ:

@@ -308,17 +308,7 @@ bool CValuesWindow::OnCommandId(int id)
     case ID_ALIGN_RIGHT:
     case ID_BULLETS: ApplyFormat(id); break;
     case kCustomize: {
-        CustomizeBarsTarget target;
-        target.bars = GetCommandBars();
-        target.show = [this](int barId, bool show) {
-            if (ui::CommandBar* bar = GetCommandBars() ? GetCommandBars()->FindBar(barId) : nullptr) {
-                bar->visible = show;
-                GetCommandBars()->RecalcLayout();
-                RepositionBars();
-            }
-        };
-        target.restore = [this] { LoadMenu(); };
-        RunCustomizeBars(this, std::move(target));
+        RunCustomizeBars(this, ToolWindowBarsTarget(*this, [this] { LoadMenu(); }));
         return true;
     }
     case 7048: {

@@ -1,5 +1,7 @@
 #include "program/frame/ui/CustomizeBarsDlg.h"
 
+#include "kzvlib/ui/KZVXTPWindowBase.h"
+
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/ui/Modal.h"
 #include "program/frame/ui/MainFrame.h"
@@ -73,4 +75,20 @@ void RunCustomizeBars(wxWindow* parent, CustomizeBarsTarget target)
     if (!target.bars) return;
     CCustomizeBarsDlg dialog(parent, std::move(target));
     if (ui::RunModal(dialog) == wxID_OK) dialog.Apply();
+}
+
+CustomizeBarsTarget ToolWindowBarsTarget(KZVLib::CKZVXTPWindowBase& window, std::function<void()> restore)
+{
+    CustomizeBarsTarget target;
+    target.bars = window.GetCommandBars();
+    target.show = [&window](int barId, bool show) {
+        ui::CommandBars* bars = window.GetCommandBars();
+        if (ui::CommandBar* bar = bars ? bars->FindBar(barId) : nullptr) {
+            bar->visible = show;
+            bars->RecalcLayout();
+            window.RepositionBars();
+        }
+    };
+    target.restore = std::move(restore);
+    return target;
 }

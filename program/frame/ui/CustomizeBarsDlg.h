@@ -42,3 +42,9 @@ private:
 void RunCustomizeBars(CMainFrame* frame);
 // The same over another window's bars.
 void RunCustomizeBars(wxWindow* parent, CustomizeBarsTarget target);
+
+namespace KZVLib {
+class CKZVXTPWindowBase;
+}
+// A tool window's bars: a bar shown or hidden in place, then the bars laid out again.
+CustomizeBarsTarget ToolWindowBarsTarget(KZVLib::CKZVXTPWindowBase& window, std::function<void()> restore);
