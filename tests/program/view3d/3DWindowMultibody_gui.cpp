@@ -24,7 +24,7 @@
 #include "program/multibody/MBSystem.h"
 #include "program/scene/SceneNode.h"
 #include "tests/program/app/AppTestSupport.h"
-#include "tests/program/view3d/View3DWindowSupport.h"
+#include "tests/program/view3d/ui/View3DWindowSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/program/planview/ToolTestSupport.h"
 #include "tests/support/ImageBytes.h"

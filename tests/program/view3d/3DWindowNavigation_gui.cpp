@@ -23,7 +23,7 @@
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/program/planview/ColvexViewSupport.h"
-#include "tests/program/view3d/View3DWindowSupport.h"
+#include "tests/program/view3d/ui/View3DWindowSupport.h"
 #include "zeichna/render/fRect.h"
 
 #include <wx/checkbox.h>

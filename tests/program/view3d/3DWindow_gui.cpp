@@ -22,7 +22,7 @@
 #include "program/scene/RenderWindow.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "tests/program/app/AppTestSupport.h"
-#include "tests/program/view3d/View3DWindowSupport.h"
+#include "tests/program/view3d/ui/View3DWindowSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/program/planview/ToolTestSupport.h"
 #include "tests/support/ImageBytes.h"
