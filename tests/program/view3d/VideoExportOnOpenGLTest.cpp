@@ -327,6 +327,18 @@ TEST_F(VideoExportOnOpenGL, AbortEndsAfterTheCurrentFrameAndLeavesAReadableFile)
     EXPECT_EQ(avi.keyFrames, 2u);
 }
 
+TEST_F(VideoExportOnOpenGL, AFileThatCannotBeMadeIsReportedAndForgotten)
+{
+    ASSERT_TRUE(ok) << "no EGL device";
+    g_VideoFileName = L"last.avi";
+    Export(nullptr, folder.Wide("no/such/folder/clip.avi"), 320, 200, 0, 1, 5);
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_EQ(messages.service.shown[0].caption, L"WriteAVI Error");
+    EXPECT_TRUE(g_VideoFileName.empty());
+    EXPECT_EQ(scene->times.size(), 1u) << "no frame after the failed start";
+    EXPECT_EQ(scene->ended, 1);
+}
+
 TEST_F(VideoExportOnOpenGL, SlowMotionDividesTheStep)
 {
     ASSERT_TRUE(ok) << "no EGL device";

@@ -188,3 +188,40 @@ TEST_F(VideoCompressor, TheAnimationDialogTakesTheChoiceAndMayKeepItsFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VideoExport3D, SurfaceRowsBecomeBottomUpBlueGreenRed)
+{
+    // Two rows of one pixel each, top row first, with pitch padding.
+    struct Case {
+        D3DFORMAT format;
+        std::vector<uint8_t> top, bottom; // the pixel's bytes, little-endian
+        uint8_t topBgr[3], bottomBgr[3];
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, {0x10, 0x20, 0x30, 0xFF}, {1, 2, 3, 0}, {0x10, 0x20, 0x30}, {1, 2, 3}},
+        {D3DFMT_X8R8G8B8, {0x11, 0x22, 0x33, 0x00}, {4, 5, 6, 7}, {0x11, 0x22, 0x33}, {4, 5, 6}},
+        // R5G6B5 0xF81F: red 31, green 0, blue 31; 0x07E0: green 63.
+        {D3DFMT_R5G6B5, {0x1F, 0xF8}, {0xE0, 0x07}, {0xF8, 0x00, 0xF8}, {0x00, 0xFC, 0x00}},
+        // X1R5G5B5 0x7C00: red 31; 0x03E1: green 31, blue 1.
+        {D3DFMT_X1R5G5B5, {0x00, 0x7C}, {0xE1, 0x03}, {0x00, 0x00, 0xF8}, {0x08, 0xF8, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        const size_t pitch = 8;
+        std::vector<uint8_t> surface(2 * pitch, 0xEE);
+        std::copy(c.top.begin(), c.top.end(), surface.begin());
+        std::copy(c.bottom.begin(), c.bottom.end(), surface.begin() + pitch);
+        std::vector<uint8_t> dib(8, 0x55);
+        ASSERT_TRUE(CopyRowsToDIB(surface.data(), pitch, c.format, 1, 2, dib.data()));
+        EXPECT_EQ(std::vector<uint8_t>(dib.begin(), dib.begin() + 3),
+                  std::vector<uint8_t>(c.bottomBgr, c.bottomBgr + 3)) << "the bottom row first";
+        EXPECT_EQ(std::vector<uint8_t>(dib.begin() + 4, dib.begin() + 7), std::vector<uint8_t>(c.topBgr, c.topBgr + 3));
+        EXPECT_EQ(dib[3], 0x55) << "the padding is not written";
+    }
+    std::vector<uint8_t> dib(4, 0x55), surface(4, 0);
+    EXPECT_FALSE(CopyRowsToDIB(surface.data(), 4, D3DFMT_A16B16G16R16, 1, 1, dib.data()));
+    EXPECT_EQ(dib, std::vector<uint8_t>(4, 0x55));
+}
+
+} // namespace
