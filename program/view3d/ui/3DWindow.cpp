@@ -550,8 +550,10 @@ bool C3DWindow::OnFrameStarted(const dx::FrameEvent& event)
 void C3DWindow::OnPreTargetUpdate(dx::RenderTarget* target)
 {
     if (target == &m_RenderWindow) m_dRefreshStart = dx::GetCycleTime();
-    if (target == &m_RenderWindow) {
+    {
+        // Every target shows the status, a video frame without the window's bars.
         StatusOverlayInput input;
+        input.bOwnTarget = target == &m_RenderWindow;
         // The canvas starts below the window's bars, so no bar covers the panel.
         input.bAnimTime = m_bAnimTime;
         input.tAnim = m_tAnim;
