@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+class CDC;
 class wxChoice;
 class wxKeyEvent;
 class wxTextCtrl;
@@ -212,6 +213,23 @@ public:
     // Tyre marks and paths: the multibody bodies' paths, then every vehicle's
     // marks and path up to t (10000 for the whole history).
     void DrawTracks(double t);
+
+    // Playback, printing, the video player and the occupant kinematics file.
+    // True for the commands handled here.
+    bool OnPlaybackCommand(int id);
+    void OnPlay();
+    // The play button shows as pressed while playing.
+    void OnUpdatePlay();
+    // The fixed-time drawing of the video export: every vehicle's cursor at its first data set.
+    void BeginAnimTime();
+    void EndAnimTime();
+    void OnPlayVideo();
+    void OnPrint3D();
+    void OnPrintPreview3D();
+    void OnLoadKin3();
+    // The links the plan view, its printing and the file openers reach the window and the player through.
+    static void InstallPlaybackLinks();
+    static void RemovePlaybackLinks();
 
 private:
     class Tool;
