@@ -224,6 +224,8 @@ public:
     void BeginAnimTime();
     void EndAnimTime();
     void OnPlayVideo();
+    // The view rendered off-screen and stretched onto (0, 0, w, h) of dc.
+    void Render3DViewToBitmap(CDC* dc, int w, int h);
     void OnPrint3D();
     void OnPrintPreview3D();
     void OnLoadKin3();
