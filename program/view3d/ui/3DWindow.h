@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class CDC;
 class wxChoice;
 class wxKeyEvent;
 class wxTextCtrl;
@@ -237,6 +238,24 @@ public:
     VehiclePoseSet m_VehiclePoses;
     std::vector<dx::Light*> m_SceneLights;
     dx::Grid m_Grid;
+    // Playback, printing, the video player and the occupant kinematics file.
+    // True for the commands handled here.
+    bool OnPlaybackCommand(int id);
+    void OnPlay();
+    // The play button shows as pressed while playing.
+    void OnUpdatePlay();
+    // The fixed-time drawing of the video export: every vehicle's cursor at its first data set.
+    void BeginAnimTime();
+    void EndAnimTime();
+    void OnPlayVideo();
+    // The view rendered off-screen and stretched onto (0, 0, w, h) of dc.
+    void Render3DViewToBitmap(CDC* dc, int w, int h);
+    void OnPrint3D();
+    void OnPrintPreview3D();
+    void OnLoadKin3();
+    // The links the plan view, its printing and the file openers reach the window and the player through.
+    static void InstallPlaybackLinks();
+    static void RemovePlaybackLinks();
 
 private:
     class Tool;
