@@ -213,6 +213,11 @@ public:
     // marks and path up to t (10000 for the whole history).
     void DrawTracks(double t);
 
+    // Video recording: the export dialog over the stored results. With given
+    // and a path (automation) the video goes there unasked and is not played.
+    void CreateVideo(bool given, const std::wstring& path);
+    void OnCreateVideo();
+
 private:
     class Tool;
     class Wizard;
