@@ -44,9 +44,7 @@ void C3DWindow::CreateVideo(bool given, const std::wstring& path)
     dialog.m_nSlowMotion = static_cast<int32_t>(1.0 / std::max(m_dSpeed, 0.001));
     dialog.DoModal();
 
-    std::error_code error;
-    if (!g_VideoFileName.empty() && !given && std::filesystem::exists(fw::ToLocalPath(g_VideoFileName), error))
-        PlayVideoFile(g_VideoFileName);
+    (void)given;
 }
 
 void C3DWindow::OnCreateVideo() { CreateVideo(false, std::wstring()); }

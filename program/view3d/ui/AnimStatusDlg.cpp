@@ -1,6 +1,8 @@
 #include "program/view3d/ui/AnimStatusDlg.h"
 
 #include "kzvlib/ui/KZVNumEdit.h"
+#include "platform/fw/BitmapInfo.h"
+#include "platform/fw/GlobalMemory.h"
 #include "platform/fw/Profile.h"
 #include "platform/fw/StoredPath.h"
 #include "platform/ui/DataExchange.h"
@@ -10,6 +12,8 @@
 #include "program/project/ProjectSupport.h"
 #include "program/view3d/FrameListFile.h"
 #include "program/view3d/VideoSettings.h"
+#include "program/view3d/ui/3DWindow.h"
+#include "program/view3d/ui/3DWindowExport.h"
 #include "program/view3d/ui/CamRelDlg.h"
 #include "program/view3d/ui/RoAnimDlg.h"
 #include "program/view3d/ui/VideoDialogFields.h"
@@ -17,14 +21,17 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/choice.h>
 #include <wx/gauge.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -46,6 +53,37 @@ bool IsRawFramePattern(const std::wstring& pattern)
     std::wstring upper = pattern;
     for (wchar_t& c : upper) c = c < 128 ? static_cast<wchar_t>(std::toupper(c)) : c;
     return upper.find(L".BAY") != std::wstring::npos;
+}
+
+// A packed 24-bit picture as the toolkit's image; invalid for other depths
+// or a block that does not hold what its header says.
+wxImage PreviewImage(HDIB dib)
+{
+    fw::GlobalLockScope lock(dib);
+    const size_t size = dib ? fw::GlobalSize(dib) : 0;
+    if (!lock.get() || size < sizeof(BITMAPINFOHEADER)) return wxImage();
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(lock.get());
+    if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biBitCount != 24 || header->biWidth <= 0 ||
+        header->biHeight == 0 || header->biCompression != 0)
+        return wxImage();
+    const int width = header->biWidth;
+    const int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+    const size_t offset = header->biSize + size_t(GetColorsInPalette(header)) * sizeof(RGBQUAD);
+    if (offset > size || stride * size_t(height) > size - offset) return wxImage();
+    const uint8_t* bits = lock.bytes() + offset;
+    wxImage image(width, height, false);
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < height; ++y) {
+        // Rows run bottom-up unless the height is negative.
+        const uint8_t* row = bits + stride * size_t(header->biHeight < 0 ? y : height - 1 - y);
+        for (int x = 0; x < width; ++x, out += 3) {
+            out[0] = row[3 * x + 2];
+            out[1] = row[3 * x + 1];
+            out[2] = row[3 * x];
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -178,7 +216,7 @@ void CAnimStatusDlg::OnCancel()
     CKZVDialog::OnCancel();
 }
 
-void CAnimStatusDlg::OnCompression() { ChooseVideoCompressor(this); }
+void CAnimStatusDlg::OnCompression() {}
 
 void CAnimStatusDlg::OnCamera()
 {
@@ -208,6 +246,37 @@ void CAnimStatusDlg::PostCancel()
     CallAfter([this] { OnCancel(); });
 }
 
+void CAnimStatusDlg::SetStatusText(const std::wstring& text)
+{
+    if (auto* status = dynamic_cast<wxStaticText*>(GetDlgItem(IDC_STATUS))) status->SetLabel(text);
+}
+
+void CAnimStatusDlg::SetProgress(int percent)
+{
+    if (auto* bar = dynamic_cast<wxGauge*>(GetDlgItem(IDC_PROGRESS))) bar->SetValue(std::clamp(percent, 0, 100));
+}
+
+bool CAnimStatusDlg::IsPreviewOn()
+{
+    auto* check = dynamic_cast<wxCheckBox*>(GetDlgItem(IDC_PREVIEW));
+    return check && check->GetValue();
+}
+
+void CAnimStatusDlg::ShowPreview(HDIB frame)
+{
+    wxWindow* area = GetDlgItem(IDC_PREVIEW_AREA);
+    if (!area || !area->IsShownOnScreen()) return;
+    const wxImage image = PreviewImage(frame);
+    const wxSize client = area->GetClientSize();
+    // The area less one pixel on each side.
+    const int w = client.x - 2, h = client.y - 2;
+    if (!image.IsOk() || w <= 0 || h <= 0) return;
+    const double scale = std::min(double(w) / image.GetWidth(), double(h) / image.GetHeight());
+    const int sw = std::max(1, int(image.GetWidth() * scale)), sh = std::max(1, int(image.GetHeight() * scale));
+    wxClientDC dc(area);
+    dc.DrawBitmap(wxBitmap(image.Scale(sw, sh)), 1 + (w - sw) / 2, 1 + (h - sh) / 2);
+}
+
 void CAnimStatusDlg::OnStart()
 {
     g_bVideoAbort = 0;
@@ -219,7 +288,9 @@ void CAnimStatusDlg::OnStart()
     const int n = combo && combo->GetSelection() >= 0
                       ? int(reinterpret_cast<intptr_t>(combo->GetClientData(unsigned(combo->GetSelection())))) - 1
                       : 0;
-    WriteVideo(this, g_VideoFileName, g_AnimFps, g_AnimWidth, g_AnimHeight, m_tStart, m_tEnd, n, nullptr, true);
+    if (!g_p3DWindow) return;
+    C3DWindowExportScene scene(*g_p3DWindow);
+    WriteVideo(scene, this, g_VideoFileName, g_AnimFps, g_AnimWidth, g_AnimHeight, m_tStart, m_tEnd, n, nullptr, true);
 }
 
 void CAnimStatusDlg::OnSequenceVideo()
@@ -231,18 +302,23 @@ void CAnimStatusDlg::OnSequenceVideo()
     if (ui::FromWindowId(ui::RunModal(settings)) != ui::IDOK) return;
 
     FrameSequence sequence;
-    sequence.comment1 = settings.m_strComment1;
-    sequence.comment2 = settings.m_strComment2;
-    sequence.firstFrame = settings.m_nStartFrame;
-    sequence.lastFrame = settings.m_nEndFrame;
-    sequence.textPosition = settings.m_nTextPos;
-    sequence.cameraFps = settings.m_nFps;
-    sequence.gamma = settings.m_fGamma;
-    sequence.number = 0;
-    sequence.folder = DxfGetDrivePath(g_VideoFileName);
-    sequence.pattern = ReadFrameNamePattern();
+    sequence.m_strComment1 = settings.m_strComment1;
+    sequence.m_strComment2 = settings.m_strComment2;
+    sequence.m_nFirstFrame = settings.m_nStartFrame;
+    sequence.m_nLastFrame = settings.m_nEndFrame;
+    sequence.m_nCommentPos = settings.m_nTextPos;
+    sequence.m_nFrameRate = settings.m_nFps;
+    sequence.m_fGamma = settings.m_fGamma;
+    sequence.m_dValue = 0;
+    sequence.m_strFolder = DxfGetDrivePath(g_VideoFileName);
+    // The stored pattern is checked before it names a file, and written back.
+    fw::Profile& profile = fw::AppProfile();
+    sequence.m_strPattern = CheckedFramePattern(profile.GetString(L"ROANIM", L"FILEFORMAT", kDefaultFramePattern));
+    profile.WriteString(L"ROANIM", L"FILEFORMAT", sequence.m_strPattern);
     DisableControls();
     g_bVideoAbort = 0;
+    if (!g_p3DWindow) return;
+    C3DWindowExportScene scene(*g_p3DWindow);
 
     const std::filesystem::path list = fw::ToLocalPath(settings.m_strBatchFile);
     std::error_code error;
@@ -250,24 +326,24 @@ void CAnimStatusDlg::OnSequenceVideo()
         // A list that cannot be opened has no entries.
         const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(list.c_str(), "rb"), std::fclose);
         FrameListEntry entry;
-        while (file && ReadFrameListEntry(file.get(), entry)) {
-            if (g_bVideoAbort) break;
-            sequence.folder = entry.folder;
+        // Cancel ends the whole list, not only the video being made.
+        while (file && !g_bVideoAbort && ReadFrameListEntry(file.get(), entry)) {
+            sequence.m_strFolder = entry.folder;
             g_VideoFileName = entry.videoFile;
-            sequence.comment1 = entry.comment1;
-            sequence.comment2 = entry.comment2;
-            sequence.firstFrame = entry.firstFrame;
-            sequence.lastFrame = entry.lastFrame;
-            sequence.pattern = entry.pattern;
-            sequence.number = entry.number;
-            // A pattern the export cannot take safely is skipped like an empty one.
-            if (entry.pattern.empty() || !IsFrameNamePattern(entry.pattern)) continue;
+            sequence.m_strComment1 = entry.comment1;
+            sequence.m_strComment2 = entry.comment2;
+            sequence.m_nFirstFrame = entry.firstFrame;
+            sequence.m_nLastFrame = entry.lastFrame;
+            sequence.m_strPattern = entry.pattern;
+            sequence.m_dValue = entry.number;
+            // A pattern that cannot name frames safely is skipped like an empty one.
+            if (entry.pattern.empty() || !IsFramePatternValid(entry.pattern)) continue;
             const bool raw = IsRawFramePattern(entry.pattern);
-            WriteVideo(this, g_VideoFileName, g_AnimFps, raw ? kRawFrameWidth : g_AnimWidth,
+            WriteVideo(scene, this, g_VideoFileName, g_AnimFps, raw ? kRawFrameWidth : g_AnimWidth,
                        raw ? kRawFrameHeight : g_AnimHeight, 0, 0, 0, &sequence, false);
         }
     } else {
-        WriteVideo(this, g_VideoFileName, g_AnimFps, kRawFrameWidth, kRawFrameHeight, 0, 0, 0, &sequence, true);
+        WriteVideo(scene, this, g_VideoFileName, g_AnimFps, kRawFrameWidth, kRawFrameHeight, 0, 0, 0, &sequence, true);
     }
     PostCancel();
 }

@@ -4,6 +4,7 @@
 // progress, time and preview shown, and Cancel stops it after the current
 // frame. Its context menu makes a video from numbered camera frames instead.
 #include "kzvlib/ui/KZVDialog.h"
+#include "program/view3d/VideoExport.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,7 @@ class wxChoice;
 
 namespace GUI {
 
-class CAnimStatusDlg : public KZVLib::CKZVDialog {
+class CAnimStatusDlg : public KZVLib::CKZVDialog, public VideoExportProgress {
 public:
     enum : int {
         IDD = 386,
@@ -48,6 +49,14 @@ public:
     void OnSequenceVideo();
     // Runs the dialog modally.
     int DoModal();
+
+    // What the export shows while it runs.
+    void SetStatusText(const std::wstring& text) override;
+    void SetProgress(int percent) override;
+    bool IsPreviewOn() override;
+    // Fitted into the preview area, its aspect kept.
+    void ShowPreview(HDIB frame) override;
+    void Close() override { PostCancel(); }
 
     double m_tStart = 0, m_tEnd = 0; // [s]
     int32_t m_nWidth = 0, m_nHeight = 0; // [pixels]
