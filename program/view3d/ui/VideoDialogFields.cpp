@@ -39,7 +39,8 @@ std::wstring WithRange(uint32_t id, const std::string& min, const std::string& m
 std::string Typed(wxTextEntry* edit)
 {
     std::string text;
-    for (const wchar_t c : edit->GetValue().ToStdWstring()) {
+    const std::wstring typed = edit->GetValue().ToStdWstring();
+    for (const wchar_t c : typed) {
         if (c >= 128) return std::string();
         text += c == L',' ? '.' : static_cast<char>(c);
     }
