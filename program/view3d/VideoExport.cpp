@@ -150,6 +150,12 @@ bool ViewDib(const fw::GlobalLockScope& lock, HDIB dib, DibView& view)
     return true;
 }
 
+bool IsCopiedFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5
+           || format == D3DFMT_X1R5G5B5;
+}
+
 void ShowWriteError()
 {
     g_VideoFileName.clear();
@@ -244,9 +250,7 @@ void VideoFrameRenderer::CopyToDIB()
 {
     if (!m_pPixelBuffer || !m_pPixelBuffer->GetSurface()) return;
     const D3DFORMAT format = m_pPixelBuffer->GetFormat();
-    if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8 && format != D3DFMT_R5G6B5
-        && format != D3DFMT_X1R5G5B5)
-        return;
+    if (!IsCopiedFormat(format)) return;
     // A picture of a sequence may have left another size: the frame gets its own again.
     if (GetDIBWidth(m_hDIB) != m_nWidth || GetDIBHeight(m_hDIB) != m_nHeight || GetDIBBitPerPixel(m_hDIB) != 24) {
         if (HDIB fresh = CreateEmptyDIB_RGB(unsigned(m_nWidth), unsigned(m_nHeight))) {
@@ -260,12 +264,19 @@ void VideoFrameRenderer::CopyToDIB()
     DibView dib;
     if (!ViewDib(dibLock, m_hDIB, dib)) return;
     const std::unique_ptr<dx::SurfaceLock> lock = m_pPixelBuffer->Lock(D3DLOCK_READONLY);
-    const auto* source = static_cast<const uint8_t*>(lock->GetBits());
-    const size_t pitch = size_t(lock->GetPitch());
-    for (int32_t i = 0; i < m_nHeight; ++i) {
-        const uint8_t* in = source + size_t(m_nHeight - 1 - i) * pitch;
-        uint8_t* out = dib.bits + size_t(i) * dib.stride;
-        for (int32_t x = 0; x < m_nWidth; ++x, out += 3) {
+    CopyRowsToDIB(static_cast<const uint8_t*>(lock->GetBits()), size_t(lock->GetPitch()), format, m_nWidth,
+                  m_nHeight, dib.bits);
+}
+
+bool CopyRowsToDIB(const uint8_t* source, size_t pitch, D3DFORMAT format, int32_t width, int32_t height,
+                   uint8_t* dib)
+{
+    if (!IsCopiedFormat(format)) return false;
+    const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+    for (int32_t i = 0; i < height; ++i) {
+        const uint8_t* in = source + size_t(height - 1 - i) * pitch;
+        uint8_t* out = dib + size_t(i) * stride;
+        for (int32_t x = 0; x < width; ++x, out += 3) {
             if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
                 out[0] = in[4 * x];
                 out[1] = in[4 * x + 1];
@@ -283,6 +294,7 @@ void VideoFrameRenderer::CopyToDIB()
             }
         }
     }
+    return true;
 }
 
 std::wstring VideoFrameFileName(const std::wstring& baseName, int counter)

@@ -114,6 +114,12 @@ private:
     util::ref_ptr<dx::PixelBuffer2D> m_pPixelBuffer; // in system memory
 };
 
+// The rows of a locked surface of the format (A8R8G8B8, X8R8G8B8, R5G6B5,
+// X1R5G5B5) into 24-bit rows from the bottom, blue, green, red, each padded
+// to 4 bytes; false, writing nothing, for any other format.
+bool CopyRowsToDIB(const uint8_t* source, size_t pitch, D3DFORMAT format, int32_t width, int32_t height,
+                   uint8_t* dib);
+
 // Writes the picture as "<folder><name> <counter, 4 digits><extension>".
 void WriteVideoFrameFile(const std::wstring& baseName, HDIB dib, int counter);
 // The frame file's name WriteVideoFrameFile writes.
