@@ -1,4 +1,5 @@
 #include "platform/fw/CodePage.h"
+#include "platform/fw/EventPump.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "platform/fw/StoredPath.h"
@@ -188,6 +189,32 @@ TEST_F(VideoExportDialog, TimesAndRatioSetTheFramesMade)
     Export("back.bmp", "1", "0.5", "5", 0);
     EXPECT_EQ(FramesWritten(folder, "back"), 0) << "an end before the start is refused";
     EXPECT_EQ(messages.service.shown.size(), 1u);
+}
+
+TEST_F(VideoExportDialog, CancelStopsTheExportAfterTheCurrentFrame)
+{
+    ASSERT_NE(view3d_test::Window(), nullptr);
+    g_VideoFileName = folder.Wide("stop.bmp");
+    Status dialog(view3d_test::Window());
+    // The export dispatches one pending event per frame: the first is the click on Cancel.
+    fw::ScopedEventPump events;
+    events.pump.queue.push_back({fw::PendingEvent::Other, 0});
+    events.pump.onDispatch = [&](const fw::PendingEvent&) { Click(dialog, ui::IDCANCEL); };
+    ui::ScopedModalAnswer answer([&](wxDialog& d) {
+        d.InitDialog();
+        Type(d, Status::IDC_TSTART, "0");
+        Type(d, Status::IDC_TEND, "1");
+        Type(d, Status::IDC_FPS, "5");
+        Click(d, Status::IDC_START);
+        EXPECT_FALSE(ui::FindControl(&d, Status::IDC_START)->IsEnabled());
+        EXPECT_TRUE(ui::FindControl(&d, ui::IDCANCEL)->IsEnabled());
+        test_support::Drain();
+        return d.GetReturnCode();
+    });
+    EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+    EXPECT_EQ(events.pump.dispatched, 1);
+    EXPECT_EQ(FramesWritten(folder, "stop"), 2) << "the first frame and the one in hand";
+    EXPECT_NE(g_bVideoAbort, 0);
 }
 
 TEST_F(VideoExportDialog, FrameListMakesOneVideoPerUsableEntry)
