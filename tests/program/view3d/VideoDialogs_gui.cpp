@@ -1,3 +1,4 @@
+#include "kzvlib/ui/KZVDialog.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/EventPump.h"
 #include "platform/fw/MessageService.h"
@@ -10,6 +11,7 @@
 #include "program/app/RecoverFile.h"
 #include "program/app/ui/AppWindowServices.h"
 #include "program/core/AutomationLinks.h"
+#include "program/core/ProgramState.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/view3d/VideoSettings.h"
 #include "program/view3d/ui/AnimStatusDlg.h"
@@ -144,8 +146,14 @@ protected:
     {
         view3d_test::Settle();
         saved = g_VideoFileName;
+        // The file dialogs and the automation host.
+        services = InstallAppWindowServices();
     }
-    ~VideoExportDialog() override { g_VideoFileName = saved; }
+    ~VideoExportDialog() override
+    {
+        RemoveAppWindowServices();
+        g_VideoFileName = saved;
+    }
 
     // Runs the status dialog: the fields typed, then Start; the export closes it.
     void Export(const std::string& base, const char* start, const char* end, const char* fps, int ratioIndex,
@@ -170,6 +178,7 @@ protected:
 
     TempFolder folder;
     std::wstring saved;
+    bool services = false;
 };
 
 TEST_F(VideoExportDialog, TimesAndRatioSetTheFramesMade)
@@ -264,11 +273,78 @@ TEST_F(VideoExportDialog, FrameListMakesOneVideoPerUsableEntry)
     EXPECT_FALSE(dialog.IsShown());
 }
 
+TEST_F(VideoExportDialog, WithoutAListTheProfilePatternIsCheckedAndWrittenBack)
+{
+    ASSERT_NE(view3d_test::Window(), nullptr);
+    profile.WriteString(L"ROANIM", L"FILEFORMAT", L"%s%n");
+    g_VideoFileName = folder.Wide("single.bmp");
+    Status dialog(view3d_test::Window());
+    ui::ScopedModalAnswer answer([&](wxDialog& d) {
+        d.InitDialog();
+        if (dynamic_cast<Sequence*>(&d)) {
+            Type(d, Sequence::IDC_FIRST_FRAME, "3");
+            Type(d, Sequence::IDC_LAST_FRAME, "5");
+            Type(d, Sequence::IDC_LIST_FILE, folder.Path("no such list.txt").string().c_str());
+            Click(d, ui::IDOK);
+            return d.GetReturnCode();
+        }
+        dialog.OnSysCommand(Status::ID_SEQUENCE_VIDEO);
+        test_support::Drain();
+        return d.GetReturnCode();
+    });
+    dialog.DoModal();
+    EXPECT_EQ(profile.GetString(L"ROANIM", L"FILEFORMAT", L""), L"F%05d.bay");
+    EXPECT_EQ(FramesWritten(folder, "single"), 3) << "frames 3 to 5";
+    EXPECT_EQ(BmpSize(Frame(folder, "single", 0)), std::make_pair(512, 384));
+    EXPECT_FALSE(dialog.IsShown());
+}
+
+TEST_F(VideoExportDialog, TheVideoCommandAsksForTheFileFirst)
+{
+    C3DWindow* window = view3d_test::Window();
+    ASSERT_NE(window, nullptr);
+    const std::wstring savedDoc = g_strDocPath;
+    g_strDocPath = folder.Wide("crash.pro");
+    g_VideoFileName = L"before.avi";
+    const std::filesystem::path recovery = fw::ToLocalPath(RecoveryFilePath());
+    std::filesystem::remove(recovery);
+    int fileDialogs = 0, statusDialogs = 0;
+    int fileAnswer = wxID_CANCEL;
+    ui::ScopedModalAnswer answer([&](wxDialog& d) {
+        if (auto* file = dynamic_cast<KZVLib::CKZVFileDialog*>(&d)) {
+            ++fileDialogs;
+            EXPECT_EQ(file->GetInitialPath(), L"crash.avi") << "the project's name is proposed";
+            return fileAnswer;
+        }
+        ++statusDialogs;
+        EXPECT_TRUE(std::filesystem::exists(recovery));
+        d.InitDialog();
+        Type(d, Status::IDC_TEND, "0");
+        Type(d, Status::IDC_WIDTH, "100");
+        Type(d, Status::IDC_HEIGHT, "100");
+        Click(d, Status::IDC_START);
+        test_support::Drain();
+        return d.GetReturnCode();
+    });
+    window->OnCommand(C3DWindow::ID_CREATE_VIDEO);
+    EXPECT_EQ(fileDialogs, 1);
+    EXPECT_EQ(statusDialogs, 0) << "a cancelled choice ends the command";
+    EXPECT_EQ(g_VideoFileName, L"before.avi");
+    EXPECT_FALSE(std::filesystem::exists(recovery));
+
+    fileAnswer = wxID_OK;
+    answer.Choose(folder.Wide("chosen.bmp"));
+    window->OnCommand(C3DWindow::ID_CREATE_VIDEO);
+    EXPECT_EQ(statusDialogs, 1);
+    EXPECT_EQ(FramesWritten(folder, "chosen"), 1);
+    g_strDocPath = savedDoc;
+}
+
 TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
 {
     C3DWindow* window = view3d_test::Window();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(InstallAppWindowServices());
+    ASSERT_TRUE(services);
     const std::filesystem::path recovery = fw::ToLocalPath(RecoveryFilePath());
     std::filesystem::remove(recovery);
 
@@ -300,7 +376,6 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
     EXPECT_EQ(FramesWritten(folder, "auto"), 2);
     EXPECT_EQ(g_VideoFileName, folder.Wide("auto.bmp"));
     EXPECT_FALSE(std::filesystem::exists(recovery)) << "written once, before the dialog";
-    RemoveAppWindowServices();
 }
 
 } // namespace
