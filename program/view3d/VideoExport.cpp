@@ -452,6 +452,8 @@ VideoCompressorChoice CompressorChoiceFromOptions(const VideoCompressOptions& op
     } else {
         choice.fccType = KZVLib::CAviFile::MakeFourCC('v', 'i', 'd', 'c');
         choice.fccHandler = kDefaultHandler;
+        // The quality the chooser shows until one is chosen: the stored default.
+        choice.quality = 10000;
     }
     return choice;
 }
