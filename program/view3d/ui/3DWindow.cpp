@@ -517,21 +517,6 @@ void C3DWindow::ReloadMenu()
     SetToolTips();
 }
 
-void C3DWindow::StartAnimation()
-{
-    if (m_bPlaying) return;
-    m_bPlaying = true;
-    m_RenderWindow.m_bAutoUpdate = true;
-    m_timer.Start(10);
-}
-
-void C3DWindow::StopAnimation()
-{
-    m_bPlaying = false;
-    m_RenderWindow.m_bAutoUpdate = false;
-    m_timer.Stop();
-}
-
 void C3DWindow::OnTimer()
 {
     if (m_bSuspended || !g_pRoot) return;
@@ -726,8 +711,7 @@ void C3DWindow::OnCommand(int id)
     case 7055: ViewAlongMinusY(); break;
     case 7056: ViewAlongPlusX(); break;
     default:
-        // The playback and video commands have their own handlers.
-        OnPhotoCommand(id);
+        if (!OnPlaybackCommand(id)) OnPhotoCommand(id);
         break;
     }
 }
@@ -822,6 +806,7 @@ void InstallView3DWindow(wxWindow* mainFrame)
         return nullptr;
     });
     C3DWindow::InstallCameraLink();
+    C3DWindow::InstallPlaybackLinks();
     ProgramLinks().view3DTextures = [] {
         if (g_p3DWindow) g_p3DWindow->ReleaseRenderWindowObjects();
         if (g_p3DWindow) g_p3DWindow->ReleasePhoto();
@@ -832,6 +817,7 @@ void RemoveView3DWindow()
 {
     SetPlanToolWindowFactory(ToolSlot::View3DWnd, nullptr);
     C3DWindow::RemoveCameraLink();
+    C3DWindow::RemovePlaybackLinks();
     ProgramLinks().view3DTextures = nullptr;
     s_mainFrame = nullptr;
     // The engine goes with the last window; a window still open keeps it.

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+class CDC;
 class wxChoice;
 class wxKeyEvent;
 class wxTextCtrl;
@@ -217,6 +218,22 @@ public:
     // and a path (automation) the video goes there unasked and is not played.
     void CreateVideo(bool given, const std::wstring& path);
     void OnCreateVideo();
+    // Playback, printing, the video player and the occupant kinematics file.
+    // True for the commands handled here.
+    bool OnPlaybackCommand(int id);
+    void OnPlay();
+    // The play button shows as pressed while playing.
+    void OnUpdatePlay();
+    // The fixed-time drawing of the video export: every vehicle's cursor at its first data set.
+    void BeginAnimTime();
+    void EndAnimTime();
+    void OnPlayVideo();
+    void OnPrint3D();
+    void OnPrintPreview3D();
+    void OnLoadKin3();
+    // The links the plan view, its printing and the file openers reach the window and the player through.
+    static void InstallPlaybackLinks();
+    static void RemovePlaybackLinks();
 
 private:
     class Tool;
