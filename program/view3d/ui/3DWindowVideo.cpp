@@ -7,6 +7,7 @@
 #include "program/view3d/VideoSettings.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "program/view3d/ui/AnimStatusDlg.h"
+#include "program/view3d/ui/VideoPlayerWnd.h"
 #include "zeichna/document/FileHelpers.h"
 
 #include <algorithm>
@@ -44,7 +45,10 @@ void C3DWindow::CreateVideo(bool given, const std::wstring& path)
     dialog.m_nSlowMotion = static_cast<int32_t>(1.0 / std::max(m_dSpeed, 0.001));
     dialog.DoModal();
 
-    (void)given;
+    // A video asked for by automation is left for the caller.
+    std::error_code error;
+    if (!g_VideoFileName.empty() && !given && std::filesystem::exists(fw::ToLocalPath(g_VideoFileName), error))
+        PlayVideoFile(g_VideoFileName);
 }
 
 void C3DWindow::OnCreateVideo() { CreateVideo(false, std::wstring()); }

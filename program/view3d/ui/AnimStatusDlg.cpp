@@ -16,6 +16,7 @@
 #include "program/view3d/ui/3DWindowExport.h"
 #include "program/view3d/ui/CamRelDlg.h"
 #include "program/view3d/ui/RoAnimDlg.h"
+#include "program/view3d/ui/VideoCompressorDlg.h"
 #include "program/view3d/ui/VideoDialogFields.h"
 #include "zeichna/document/FileHelpers.h"
 
@@ -216,7 +217,7 @@ void CAnimStatusDlg::OnCancel()
     CKZVDialog::OnCancel();
 }
 
-void CAnimStatusDlg::OnCompression() {}
+void CAnimStatusDlg::OnCompression() { ChooseVideoCompressor(this); }
 
 void CAnimStatusDlg::OnCamera()
 {

@@ -15,7 +15,10 @@
 #include "program/project/ProjectFileOp.h"
 #include "program/view3d/VideoSettings.h"
 #include "program/view3d/ui/AnimStatusDlg.h"
+#include "program/view3d/ui/CamRelDlg.h"
 #include "program/view3d/ui/RoAnimDlg.h"
+#include "program/view3d/ui/VideoCompressorDlg.h"
+#include "program/view3d/ui/VideoPlayerWnd.h"
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/program/view3d/ui/View3DWindowSupport.h"
 #include "tests/support/Files.h"
@@ -104,6 +107,38 @@ TEST_F(VideoDialogs, SlowMotionListOffersItsRatiosAndIgnoresOthers)
         dialog.DoModal();
         EXPECT_EQ(answer.Count(), 1);
     }
+}
+
+TEST_F(VideoDialogs, InvalidCompressionBecomesTheDefaultAndTheButtonsOpenTheirDialogs)
+{
+    const VideoCompressOptions kept = g_VideoCompressOptions;
+    g_VideoCompressOptions = VideoCompressOptions();
+    g_VideoCompressOptions.fccHandler = 0x47504A4D;
+    g_VideoCompressOptions.dwQuality = 5;
+    Status dialog(parent);
+    std::vector<std::string> opened;
+    ui::ScopedModalAnswer answer([&](wxDialog& d) {
+        if (dynamic_cast<Status*>(&d)) {
+            d.InitDialog();
+            Click(d, Status::IDC_COMPRESSION);
+            Click(d, Status::IDC_CAMERA);
+            return wxID_CANCEL;
+        }
+        opened.push_back(dynamic_cast<GUI::CVideoCompressorDlg*>(&d) ? "compressor"
+                         : dynamic_cast<GUI::CCamRelDlg*>(&d)        ? "camera"
+                                                                     : "other");
+        return wxID_CANCEL;
+    });
+    dialog.DoModal();
+    EXPECT_EQ(opened, (std::vector<std::string>{"compressor", "camera"}));
+    const VideoCompressOptions& o = g_VideoCompressOptions;
+    EXPECT_EQ(o.fccType, 0x73646976u);
+    EXPECT_EQ(o.fccHandler, 0x4356534Du);
+    EXPECT_EQ(o.dwQuality, 10000u);
+    EXPECT_EQ(o.dwKeyFrameEvery, 7u);
+    EXPECT_EQ(o.dwBytesPerSecond, 614400u);
+    EXPECT_EQ(o.dwFlags, 8u);
+    g_VideoCompressOptions = kept;
 }
 
 TEST_F(VideoDialogs, FrameSequenceRangesAreCheckedBeforeTheyAreStored)
@@ -333,10 +368,13 @@ TEST_F(VideoExportDialog, TheVideoCommandAsksForTheFileFirst)
     EXPECT_FALSE(std::filesystem::exists(recovery));
 
     fileAnswer = wxID_OK;
-    answer.Choose(folder.Wide("chosen.bmp"));
+    answer.Choose(folder.Wide("chosen.avi"));
     window->OnCommand(C3DWindow::ID_CREATE_VIDEO);
     EXPECT_EQ(statusDialogs, 1);
-    EXPECT_EQ(FramesWritten(folder, "chosen"), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "chosen.avi"));
+    ASSERT_NE(g_pVideoPlayerWnd, nullptr) << "a video the user chose is played";
+    EXPECT_EQ(g_pVideoPlayerWnd->GetPath(), folder.Wide("chosen.avi"));
+    CloseVideoPlayer();
     g_strDocPath = savedDoc;
 }
 
@@ -364,7 +402,7 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
         test_support::Drain();
         return d.GetReturnCode();
     });
-    const std::string path = (folder / "auto.bmp").string();
+    const std::string path = (folder / "auto.avi").string();
     Dde().CreateVideo(path, 0, 0);
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(messages.service.shown[0].text, LoadAppString(268));
@@ -373,8 +411,9 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
 
     Dde().CreateVideo(path, 0, 0);
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(FramesWritten(folder, "auto"), 2);
-    EXPECT_EQ(g_VideoFileName, folder.Wide("auto.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "auto.avi"));
+    EXPECT_EQ(g_VideoFileName, folder.Wide("auto.avi"));
+    EXPECT_EQ(g_pVideoPlayerWnd, nullptr) << "automation's video is not played";
     EXPECT_FALSE(std::filesystem::exists(recovery)) << "written once, before the dialog";
 }
 
