@@ -700,6 +700,7 @@ void C3DWindow::OnCommand(int id)
     case ID_OPTIONS: OnOptions(); break;
     case ID_CUSTOMIZE: OnCustomize(); break;
     case ID_CAMERA: OnCameraDialog(); break;
+    case ID_CREATE_VIDEO: OnCreateVideo(); break;
     case 7052: ViewAlongPlusY(); break;
     case 7053: ViewAlongMinusX(); break;
     case 7054: ViewFromTop(); break;

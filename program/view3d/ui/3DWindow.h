@@ -238,6 +238,10 @@ public:
     VehiclePoseSet m_VehiclePoses;
     std::vector<dx::Light*> m_SceneLights;
     dx::Grid m_Grid;
+    // Video recording: the export dialog over the stored results. With given
+    // and a path (automation) the video goes there unasked and is not played.
+    void CreateVideo(bool given, const std::wstring& path);
+    void OnCreateVideo();
     // Playback, printing, the video player and the occupant kinematics file.
     // True for the commands handled here.
     bool OnPlaybackCommand(int id);
