@@ -20,6 +20,7 @@
 #include "program/view3d/VideoExport.h"
 #include "program/view3d/VideoSettings.h"
 #include "rastex/BmpFile.h"
+#include "tests/support/ImageBytes.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -378,6 +379,34 @@ TEST_F(VideoExportOnOpenGL, ASequenceRepeatsFramesItCannotReadAndSurvivesShortOn
     bool frameText = false;
     for (const Dialog::Text& t : dialog.texts) frameText |= t.text == L"frame 2    ";
     EXPECT_TRUE(frameText);
+}
+
+TEST_F(VideoExportOnOpenGL, JpegFramesTakeTheStoredWhiteReference)
+{
+    ASSERT_TRUE(ok) << "no EGL device";
+    const std::string grey = test_support::Jpeg(64, 48, [](uint32_t, uint32_t) { return 0xFF646464u; });
+    folder.Write("jpg/img000.jpg", grey);
+    folder.Write("jpg/img001.jpg", grey);
+    FrameSequence sequence;
+    sequence.m_nLastFrame = 1;
+    sequence.m_strFolder = folder.Wide("jpg") + L"/";
+    sequence.m_strPattern = L"img%03d.jpg";
+    struct Case {
+        int reference;    // each of red, green and blue
+        int level;        // what grey 100 becomes
+    } cases[] = {{255, 100}, {200, 100 * 255 / 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        for (const wchar_t* key : {L"R_VALUE", L"G_VALUE", L"B_VALUE"})
+            profile.WriteInt(L"JPGVIDEO", key, c.reference);
+        const std::wstring name = folder.Wide("jpg" + std::to_string(c.reference) + ".avi");
+        Export(nullptr, name, 64, 48, 0, 0, 25, 0, &sequence);
+        const AviFacts avi = ReadAvi(std::filesystem::path(name));
+        ASSERT_EQ(avi.frames.size(), 2u);
+        ASSERT_EQ(avi.width, 64);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(uint8_t(avi.frames[1][size_t(24 * 64 + 32) * 3 + channel]), c.level, 3);
+    }
 }
 
 TEST_F(VideoExportOnOpenGL, TheRendererFollowsTheWindowsOptions)
