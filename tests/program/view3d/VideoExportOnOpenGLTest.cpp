@@ -239,6 +239,10 @@ TEST_F(VideoExportOnOpenGL, AnAviHoldsEveryFrameOfTheRangeAsAKeyFrameOfTheRounde
     EXPECT_EQ(scene->options.m_bDrawAnimDim, 1) << "and back on afterwards";
     EXPECT_EQ(scene->begun, 1);
     EXPECT_EQ(scene->ended, 1);
+    Zeichna::WVT fitted;
+    FitWVTToRect(g_FilmRect, 320, 200, fitted);
+    EXPECT_EQ(g_FilmWVT.sx, fitted.sx) << "the film fitted to the frame, not the asked size";
+    EXPECT_EQ(g_FilmWVT.ox, fitted.ox);
 
     // The status after the frame at 0.2 s shows the time already advanced.
     bool found = false;
