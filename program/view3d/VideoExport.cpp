@@ -175,31 +175,51 @@ VideoFrameRenderer::VideoFrameRenderer(VideoExportScene& scene, int32_t width, i
                                        D3DFORMAT depth)
     : m_Scene(scene), m_nWidth(width), m_nHeight(height)
 {
-    m_hDIB = CreateEmptyDIB_RGB(unsigned(width), unsigned(height));
-    const COpenGLOptions& options = scene.GetOptions();
-    m_pCamera = new dx::Camera();
-    m_pCamera->SetFixedYaw(true, D3DXVECTOR3(0, 0, 1));
-    m_pCamera->SetPolygonMode(options.m_bWireFrame ? 2 : 3);
-    m_pCamera->SetShadingMode(options.m_bGouraud ? 2 : 1);
-    if (dx::SceneManager* manager = scene.GetSceneManager()) manager->GetRootNode()->AttachObject(m_pCamera.get());
-    m_pViewport = new dx::Viewport(m_pCamera.get());
-    m_pViewport->m_nBackground = 0xFFFFFF;
-    m_pViewport->m_bShowOverlays = scene.IsStatusTextShown();
-    m_pRenderBuffer = std::make_unique<dx::RenderBuffer>(width, height, colour, depth, 0);
-    m_pRenderBuffer->SetMultisample(scene.GetMultisampleType(), scene.GetMultisampleQuality());
-    m_pRenderBuffer->AddViewport(m_pViewport);
-    if (dx::RenderTargetListener* listener = scene.GetRenderTargetListener()) m_pRenderBuffer->AddListener(listener);
-    m_pPixelBuffer = new dx::PixelBuffer2D(width, height, m_pRenderBuffer->GetColorFormat(), 0, D3DPOOL_SYSTEMMEM);
+    // A device that refuses a surface throws; what was made so far goes again.
+    try {
+        m_hDIB = CreateEmptyDIB_RGB(unsigned(width), unsigned(height));
+        const COpenGLOptions& options = scene.GetOptions();
+        m_pCamera = new dx::Camera();
+        m_pCamera->SetFixedYaw(true, D3DXVECTOR3(0, 0, 1));
+        m_pCamera->SetPolygonMode(options.m_bWireFrame ? 2 : 3);
+        m_pCamera->SetShadingMode(options.m_bGouraud ? 2 : 1);
+        if (dx::SceneManager* manager = scene.GetSceneManager()) {
+            manager->GetRootNode()->AttachObject(m_pCamera.get());
+            m_bCameraAttached = true;
+        }
+        m_pViewport = new dx::Viewport(m_pCamera.get());
+        m_pViewport->m_nBackground = 0xFFFFFF;
+        m_pViewport->m_bShowOverlays = scene.IsStatusTextShown();
+        m_pRenderBuffer = std::make_unique<dx::RenderBuffer>(width, height, colour, depth, 0);
+        m_pRenderBuffer->SetMultisample(scene.GetMultisampleType(), scene.GetMultisampleQuality());
+        m_pRenderBuffer->AddViewport(m_pViewport);
+        if (dx::RenderTargetListener* listener = scene.GetRenderTargetListener())
+            m_pRenderBuffer->AddListener(listener);
+        m_pPixelBuffer =
+            new dx::PixelBuffer2D(width, height, m_pRenderBuffer->GetColorFormat(), 0, D3DPOOL_SYSTEMMEM);
+    } catch (...) {
+        Release();
+        throw;
+    }
 }
 
 VideoFrameRenderer::~VideoFrameRenderer()
 {
-    m_pRenderBuffer->RemoveViewport(m_pViewport);
-    fw::GlobalFree(m_hDIB);
+    Release();
+}
+
+void VideoFrameRenderer::Release()
+{
+    if (m_pRenderBuffer) m_pRenderBuffer->RemoveViewport(m_pViewport);
+    m_hDIB = fw::GlobalFree(m_hDIB);
     m_pPixelBuffer = nullptr;
     m_pRenderBuffer.reset();
     delete m_pViewport;
-    if (dx::SceneManager* manager = m_Scene.GetSceneManager()) manager->GetRootNode()->DetachObject(m_pCamera.get());
+    m_pViewport = nullptr;
+    if (m_bCameraAttached) {
+        if (dx::SceneManager* manager = m_Scene.GetSceneManager()) manager->GetRootNode()->DetachObject(m_pCamera.get());
+        m_bCameraAttached = false;
+    }
     m_pCamera = nullptr;
 }
 

@@ -103,12 +103,15 @@ public:
 
 private:
     void RenderScene();
+    // Destroys in the order the parts depend on each other; each part may be missing.
+    void Release();
     void ReadSequenceFrame(double t, const FrameSequence& sequence);
 
     VideoExportScene& m_Scene;
     int32_t m_nWidth, m_nHeight;
     HDIB m_hDIB = nullptr;
     util::ref_ptr<dx::Camera> m_pCamera;
+    bool m_bCameraAttached = false;
     dx::Viewport* m_pViewport = nullptr; // owned by the render buffer
     std::unique_ptr<dx::RenderBuffer> m_pRenderBuffer;
     util::ref_ptr<dx::PixelBuffer2D> m_pPixelBuffer; // in system memory
