@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -339,6 +340,7 @@ TEST_F(VideoExportDialog, TheVideoCommandAsksForTheFileFirst)
     C3DWindow* window = view3d_test::Window();
     ASSERT_NE(window, nullptr);
     const std::wstring savedDoc = g_strDocPath;
+    const int16_t autosave = std::exchange(g_nAutoSaveInter, int16_t(0));
     g_strDocPath = folder.Wide("crash.pro");
     g_VideoFileName = L"before.avi";
     const std::filesystem::path recovery = fw::ToLocalPath(RecoveryFilePath());
@@ -376,6 +378,7 @@ TEST_F(VideoExportDialog, TheVideoCommandAsksForTheFileFirst)
     EXPECT_EQ(g_pVideoPlayerWnd->GetPath(), folder.Wide("chosen.avi"));
     CloseVideoPlayer();
     g_strDocPath = savedDoc;
+    g_nAutoSaveInter = autosave;
 }
 
 TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
@@ -383,6 +386,8 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
     C3DWindow* window = view3d_test::Window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(services);
+    // The plan view's timed autosave writes the same file; it stays out of the count.
+    const int16_t autosave = std::exchange(g_nAutoSaveInter, int16_t(0));
     const std::filesystem::path recovery = fw::ToLocalPath(RecoveryFilePath());
     std::filesystem::remove(recovery);
 
@@ -403,7 +408,10 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
         return d.GetReturnCode();
     });
     const std::string path = (folder / "auto.avi").string();
-    Dde().CreateVideo(path, 0, 0);
+    // Driver's view of vehicle 2 ties the camera to it first.
+    Dde().CreateVideo(path, 2, 1);
+    EXPECT_EQ(window->Record().m_Camera.m_nRelMode, 2);
+    window->Record().m_Camera.m_nRelMode = 0;
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(messages.service.shown[0].text, LoadAppString(268));
     EXPECT_EQ(dialogs, 0);
@@ -415,6 +423,7 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
     EXPECT_EQ(g_VideoFileName, folder.Wide("auto.avi"));
     EXPECT_EQ(g_pVideoPlayerWnd, nullptr) << "automation's video is not played";
     EXPECT_FALSE(std::filesystem::exists(recovery)) << "written once, before the dialog";
+    g_nAutoSaveInter = autosave;
 }
 
 } // namespace
