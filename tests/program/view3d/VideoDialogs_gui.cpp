@@ -142,6 +142,39 @@ TEST_F(VideoDialogs, InvalidCompressionBecomesTheDefaultAndTheButtonsOpenTheirDi
     g_VideoCompressOptions = kept;
 }
 
+TEST_F(VideoDialogs, FrameSequenceSettingsComeFromAndGoToTheProfile)
+{
+    profile.WriteString(L"RODLG", L"COMMENT1", L"Run 7");
+    profile.WriteInt(L"RODLG", L"FPS", 2000);
+    profile.WriteInt(L"RODLG", L"TEXTPOS", 3);
+    profile.WriteString(L"RODLG", L"GAMMA", L"2.5");
+    profile.WriteString(L"RODLG", L"BATCHFILE", L"runs.txt");
+    Sequence dialog(parent);
+    ui::ScopedModalAnswer answer([&](wxDialog& d) {
+        d.InitDialog();
+        EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&d, Sequence::IDC_COMMENT1)->GetValue(), "Run 7");
+        EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&d, Sequence::IDC_FIRST_FRAME)->GetValue(), "0");
+        EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&d, Sequence::IDC_LAST_FRAME)->GetValue(), "511");
+        EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&d, Sequence::IDC_GAMMA)->GetValue(), "2.50");
+        auto* position = ui::FindControlAs<wxChoice>(&d, Sequence::IDC_TEXT_POSITION);
+        EXPECT_EQ(position->GetStringSelection(), "rechts unten");
+        Type(d, Sequence::IDC_FPS, "500");
+        ui::drive::Select(position, 1);
+        Click(d, ui::IDOK);
+        return d.GetReturnCode();
+    });
+    EXPECT_EQ(ui::RunModal(dialog), wxID_OK);
+    EXPECT_EQ(dialog.GetTitle(), "RO Video erstellen");
+    for (const auto& [key, value] : {std::pair{L"COMMENT1", L"Run 7"}, std::pair{L"FPS", L"500"},
+                                     std::pair{L"STARTFRAME", L"0"}, std::pair{L"ENDFRAME", L"511"},
+                                     std::pair{L"TEXTPOS", L"1"}, std::pair{L"BATCHFILE", L"runs.txt"},
+                                     std::pair{L"GAMMA", L"2.500000"}}) {
+        SCOPED_TRACE(fw::ToUtf8(key));
+        EXPECT_EQ(profile.GetString(L"RODLG", key, L"none"), value);
+    }
+    EXPECT_NE(profile.GetString(L"RODLG", L"COMMENT2", L"none"), L"none");
+}
+
 TEST_F(VideoDialogs, FrameSequenceRangesAreCheckedBeforeTheyAreStored)
 {
     struct Case {
