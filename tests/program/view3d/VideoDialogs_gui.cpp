@@ -424,6 +424,8 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
     const std::filesystem::path recovery = fw::ToLocalPath(RecoveryFilePath());
     std::filesystem::remove(recovery);
 
+    window->Record().m_Options.m_bUse3DWndDimensions = 1;
+    window->m_dSpeed = 0.25;
     // No stored results: the empty range is asked about, and No ends there.
     messages.service.answers = {fw::IDNO};
     int dialogs = 0;
@@ -432,6 +434,10 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
         EXPECT_TRUE(std::filesystem::exists(recovery)) << "the copy is written before the export";
         std::filesystem::remove(recovery);
         d.InitDialog();
+        // The window's size and its playback speed preset the dialog.
+        EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&d, Status::IDC_WIDTH)->GetValue(),
+                  std::to_string(window->GetRenderWindow().GetWidth()));
+        EXPECT_EQ(ui::FindControlAs<wxChoice>(&d, Status::IDC_SLOWMOTION)->GetStringSelection(), "4:1");
         Type(d, Status::IDC_TEND, "0.2");
         Type(d, Status::IDC_WIDTH, "100");
         Type(d, Status::IDC_HEIGHT, "100");
