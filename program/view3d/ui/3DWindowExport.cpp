@@ -30,12 +30,12 @@ void C3DWindowExportScene::SetAnimTime(double t)
 
 void C3DWindowExportScene::BeginAnimTime()
 {
-    m_window.m_bAnimTime = true;
+    m_window.BeginAnimTime();
 }
 
 void C3DWindowExportScene::EndAnimTime()
 {
-    m_window.m_bAnimTime = false;
+    m_window.EndAnimTime();
     m_window.Redraw();
 }
 

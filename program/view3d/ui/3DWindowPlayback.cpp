@@ -6,14 +6,21 @@
 #include "platform/ui/Notify.h"
 #include "program/app/AppDocuments.h"
 #include "program/app/RecoverFile.h"
+#include "platform/gdi/DC.h"
 #include "program/core/FileDialog.h"
+#include "program/frame/PrintLayout.h"
 #include "program/planview/PlanViewVideo.h"
+#include "program/project/ImageFiles.h"
 #include "program/project/ProjectSupport.h"
+#include "program/scene/AdapterList.h"
+#include "program/scene/DxError.h"
 #include "program/scene/Root.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "program/view3d/Kin3Link.h"
+#include "program/view3d/VideoExport.h"
 #include "program/view3d/VideoSettings.h"
+#include "program/view3d/ui/3DWindowExport.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "program/view3d/ui/VideoPlayerWnd.h"
 #include "zeichna/document/FileHelpers.h"
@@ -33,20 +40,38 @@ void ForEachCar(F f)
         if (CCar* car = ListedCar(i)) f(*car);
 }
 
-// The video file a user picks to play, preset with the last one.
-bool ChooseVideoToPlay(wxWindow* owner, std::wstring& path)
-{
-    FileDialogSetup setup;
-    setup.open = true;
-    setup.fileName = path;
-    setup.defaultExtension = L"avi";
-    setup.flags = 0x800006;
-    setup.filters = {{L"Videos (*.avi, *.mpg, *.avs)", L"*.avi;*.mpg;*.avs"}};
-    std::wstring chosen;
-    if (!ShowFileDialog(owner, setup, chosen) || chosen.empty()) return false;
-    path = chosen;
-    return true;
-}
+// Hands the plan view's print of the 3D view to the window; the diagrams'
+// and the recorder's pictures stay with the link installed before.
+class View3DPrintPicture : public PrintPictureLink {
+public:
+    void Install()
+    {
+        if (&ThePrintPictureLink() == this) return;
+        m_previous = &ThePrintPictureLink();
+        SetPrintPictureLink(this);
+    }
+    void Remove()
+    {
+        if (&ThePrintPictureLink() == this) SetPrintPictureLink(m_previous == this ? nullptr : m_previous);
+    }
+    int DiagramCount() override { return m_previous ? m_previous->DiagramCount() : 0; }
+    void DrawDiagram(int index, CDC* dc, const RECT& area) override
+    {
+        if (m_previous) m_previous->DrawDiagram(index, dc, area);
+    }
+    void DrawRecorder(CDC* dc, const RECT& area) override
+    {
+        if (m_previous) m_previous->DrawRecorder(dc, area);
+    }
+    void Render3DView(CDC* dc, const RECT& page) override
+    {
+        if (g_p3DWindow) g_p3DWindow->Render3DViewToBitmap(dc, page.right - page.left, page.bottom - page.top);
+    }
+
+private:
+    PrintPictureLink* m_previous = nullptr;
+};
+View3DPrintPicture s_printPicture;
 
 } // namespace
 
@@ -132,7 +157,7 @@ void C3DWindow::EndAnimTime()
 void C3DWindow::OnPlayVideo()
 {
     WriteRecoverFile();
-    if (!ChooseVideoToPlay(this, g_VideoFileName)) return;
+    if (!SelectAnimationFile(g_VideoFileName, false, this, false)) return;
     PlayVideoFile(g_VideoFileName);
 }
 
@@ -163,6 +188,29 @@ void C3DWindow::OnPrintPreview3D()
     PostPrintToFrame(this, 32779);
 }
 
+void C3DWindow::Render3DViewToBitmap(CDC* dc, int w, int h)
+{
+    if (!dc || w < 1 || h < 1 || !m_pSceneManager) return;
+    // Without a device record the largest side the picture may have holds.
+    const uint32_t maxWidth = g_pDeviceInfo ? uint32_t(g_pDeviceInfo->m_Caps.MaxTextureWidth) : 2048;
+    const uint32_t maxHeight = g_pDeviceInfo ? uint32_t(g_pDeviceInfo->m_Caps.MaxTextureHeight) : 2048;
+    int pw = 0, ph = 0;
+    PrintPictureSize(w, h, maxWidth, maxHeight, pw, ph);
+    if (pw < 1 || ph < 1) return;
+    FitWVTToRect(g_FilmRect, pw, ph, g_FilmWVT);
+    try {
+        C3DWindowExportScene scene(*this);
+        VideoFrameRenderer renderer(scene, pw, ph, scene.GetDisplayFormat(), scene.GetDepthStencilFormat());
+        renderer.Capture();
+        if (HDIB picture = renderer.GetDIB()) StretchDIBToDC(dc->GetSafeHdc(), RECT{0, 0, w, h}, picture);
+    } catch (const dx::DxError& error) {
+        // The device refused a picture of that size: the page stays empty.
+        fw::ShowMessage(error.GetMessage(), fw::MB_ICONEXCLAMATION);
+    }
+    // The window's own picture is fitted again at its next paint.
+    Redraw(false);
+}
+
 void C3DWindow::OnLoadKin3()
 {
     fw::Profile& profile = fw::AppProfile();
@@ -182,6 +230,7 @@ void C3DWindow::OnLoadKin3()
 void C3DWindow::InstallPlaybackLinks()
 {
     SetVideoPlayer([](const std::wstring& path) { PlayVideoFile(path); });
+    s_printPicture.Install();
     TheVideoExportHooks().play = [](const std::wstring& path) { PlayVideoFile(path); };
 }
 
@@ -190,4 +239,5 @@ void C3DWindow::RemovePlaybackLinks()
     CloseVideoPlayer();
     SetVideoPlayer(nullptr);
     TheVideoExportHooks().play = nullptr;
+    s_printPicture.Remove();
 }

@@ -1,4 +1,8 @@
 #include "kzvlib/AviFile.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/RecordingDevice.h"
+#include "program/frame/PrintLayout.h"
+#include "program/scene/AdapterList.h"
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/Driving.h"
 #include "program/app/AppDocuments.h"
@@ -14,6 +18,7 @@
 
 #include <wx/tglbtn.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -256,6 +261,55 @@ TEST_F(View3DPlayback, PrintCommandsEmptyTheClipboardAndGoToTheFrame)
     EXPECT_TRUE(posted.empty()) << "posted, not sent";
     ui::RunPendingEvents();
     EXPECT_EQ(posted, (std::vector<int>{32778, 32779}));
+}
+
+TEST_F(View3DPlayback, PrintRendersAtMostTheTextureSizeAndStretchesItToThePage)
+{
+    // Keeps the size of each picture stretched onto the page.
+    struct Page : gdi::RecordingDevice {
+        Page() : RecordingDevice(fw::DeviceMetrics().Screen(), true) {}
+        bool Blit(int32_t x, int32_t y, int32_t w, int32_t h, const gdi::Bitmap* source, int32_t sx, int32_t sy,
+                  int32_t sw, int32_t sh, uint32_t rop) override
+        {
+            pictures.push_back({sw, sh, w, h});
+            return RecordingDevice::Blit(x, y, w, h, source, sx, sy, sw, sh, rop);
+        }
+        std::vector<std::array<int32_t, 4>> pictures; // source w, h; page w, h
+    };
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(g_pDeviceInfo, nullptr);
+    D3DCAPS9& caps = g_pDeviceInfo->m_Caps;
+    const DWORD savedWidth = caps.MaxTextureWidth, savedHeight = caps.MaxTextureHeight;
+    const struct {
+        DWORD limit;
+        int32_t pw, ph;
+        size_t blits; // a picture above 1 MiB goes onto the page row by row
+    } cases[] = {
+        {4096, 2048, 1536, 3000}, // s = 4000 / 2048
+        {256, 256, 192, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        caps.MaxTextureWidth = caps.MaxTextureHeight = c.limit;
+        auto* page = new Page;
+        CDC dc{std::unique_ptr<gdi::Device>(page)};
+        // Through the plan view's print layout, as its page of the 3D view asks.
+        ThePrintPictureLink().Render3DView(&dc, RECT{0, 0, 4000, 3000});
+        ASSERT_EQ(page->pictures.size(), c.blits);
+        int32_t rows = 0;
+        for (const auto& p : page->pictures) {
+            EXPECT_EQ(p[0], c.pw);
+            EXPECT_EQ(p[2], 4000);
+            rows += p[3];
+        }
+        EXPECT_EQ(rows, 3000) << "the whole page";
+        if (c.blits == 1) {
+            EXPECT_EQ(page->pictures[0][1], c.ph);
+        }
+    }
+    caps.MaxTextureWidth = savedWidth;
+    caps.MaxTextureHeight = savedHeight;
 }
 
 TEST_F(View3DPlayback, KinematicsFileGoesToTheReaderAndItsFolderIsKept)
