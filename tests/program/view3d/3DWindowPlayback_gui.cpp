@@ -208,6 +208,14 @@ TEST_F(View3DPlayback, AVideoOpenedByItsExtensionPlaysInOnePlayerAndANonVideoInN
     ASSERT_TRUE(WaitFor([&] { return !player->IsPlaying(); }));
     EXPECT_EQ(player->GetFrameIndex(), 2) << "played to the last frame";
     EXPECT_NE(player->StatusText().find(L"Stopped"), std::wstring::npos);
+    // Its play button starts it again from the first frame.
+    auto* play = wxWindow::FindWindowById(CVideoPlayerWnd::IDC_PLAY, player);
+    ASSERT_NE(play, nullptr);
+    Press(play);
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_LT(player->GetFrameIndex(), 2);
+    ASSERT_TRUE(WaitFor([&] { return !player->IsPlaying(); }));
+    EXPECT_EQ(player->GetFrameIndex(), 2);
 
     // A second file closes the first player.
     wxWindowID firstId = player->GetId();
