@@ -175,6 +175,22 @@ TEST_F(VideoDialogs, FrameSequenceSettingsComeFromAndGoToTheProfile)
     EXPECT_NE(profile.GetString(L"RODLG", L"COMMENT2", L"none"), L"none");
 }
 
+TEST_F(VideoDialogs, AutomationWithoutThe3DWindowMakesNothing)
+{
+    ASSERT_TRUE(InstallAppWindowServices());
+    ASSERT_EQ(g_p3DWindow, nullptr);
+    TempFolder folder;
+    const std::wstring saved = std::exchange(g_VideoFileName, L"kept.avi");
+    ui::ScopedModalAnswer answer([](wxDialog&) { return wxID_CANCEL; });
+    Dde().CreateVideo((folder / "none.avi").string(), 1, 1);
+    EXPECT_EQ(answer.Count(), 0);
+    EXPECT_TRUE(messages.service.shown.empty());
+    EXPECT_EQ(g_VideoFileName, L"kept.avi");
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.avi"));
+    RemoveAppWindowServices();
+    g_VideoFileName = saved;
+}
+
 TEST_F(VideoDialogs, FrameSequenceRangesAreCheckedBeforeTheyAreStored)
 {
     struct Case {
