@@ -336,6 +336,7 @@ bool C3DWindow::CreateCommandBars()
     fe.controls.push_back(std::move(result));
     bars->LoadLayout(fw::AppProfile(), L"C3DWindow");
     UpdatePhotoCommands();
+    OnUpdatePlay();
     ShowBars();
     return true;
 }

@@ -33,6 +33,14 @@ namespace {
 // The frame time is averaged over this many frames while playing.
 constexpr uint32_t kPlaybackAveraging = 50;
 
+void CheckControls(std::vector<ui::CommandBarControl>& controls, int id, bool checked)
+{
+    for (ui::CommandBarControl& c : controls) {
+        if (c.id == id) c.checked = checked;
+        CheckControls(c.controls, id, checked);
+    }
+}
+
 template <class F>
 void ForEachCar(F f)
 {
@@ -138,7 +146,8 @@ void C3DWindow::OnUpdatePlay()
 {
     ui::CommandBars* bars = GetCommandBars();
     if (!bars) return;
-    if (ui::CommandBarControl* control = bars->FindControl(ID_PLAY)) control->checked = m_bPlaying;
+    // The menu's item and the tool bar's button alike.
+    for (ui::CommandBar& bar : bars->Bars()) CheckControls(bar.controls, ID_PLAY, m_bPlaying);
     if (auto* button = dynamic_cast<wxToggleButton*>(bars->GetControlWindow(ID_PLAY))) button->SetValue(m_bPlaying);
 }
 

@@ -130,8 +130,6 @@ CAnimStatusDlg::CAnimStatusDlg(wxWindow* parent) : CKZVDialog(IDD, parent)
     column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 2);
     SetSizerAndFit(column);
 
-    // The preview is drawn by the export alone.
-    Bind(wxEVT_PAINT, [this](wxPaintEvent& e) { e.Skip(); });
     // The toolkit gives no window menu of our own: the frame-sequence video
     // opens from the dialog's context menu.
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
@@ -199,7 +197,6 @@ bool CAnimStatusDlg::OnCommand(int code, int id, wxWindow* control)
     case IDC_COMPRESSION: OnCompression(); return true;
     case IDC_START: OnStart(); return true;
     case IDC_CAMERA: OnCamera(); return true;
-    case ID_SEQUENCE_VIDEO: OnSequenceVideo(); return true;
     default: return CKZVDialog::OnCommand(code, id, control);
     }
 }
@@ -280,6 +277,8 @@ void CAnimStatusDlg::ShowPreview(HDIB frame)
 
 void CAnimStatusDlg::OnStart()
 {
+    // The export renders the 3D window's scene.
+    if (!g_p3DWindow) return;
     g_bVideoAbort = 0;
     if (!UpdateData(true)) return;
     StoreFrameSettings();
@@ -289,13 +288,13 @@ void CAnimStatusDlg::OnStart()
     const int n = combo && combo->GetSelection() >= 0
                       ? int(reinterpret_cast<intptr_t>(combo->GetClientData(unsigned(combo->GetSelection())))) - 1
                       : 0;
-    if (!g_p3DWindow) return;
     C3DWindowExportScene scene(*g_p3DWindow);
     WriteVideo(scene, this, g_VideoFileName, g_AnimFps, g_AnimWidth, g_AnimHeight, m_tStart, m_tEnd, n, nullptr, true);
 }
 
 void CAnimStatusDlg::OnSequenceVideo()
 {
+    if (!g_p3DWindow) return;
     CRoAnimDlg settings(this);
     g_bVideoAbort = 0;
     if (!UpdateData(true)) return;
@@ -318,7 +317,6 @@ void CAnimStatusDlg::OnSequenceVideo()
     profile.WriteString(L"ROANIM", L"FILEFORMAT", sequence.m_strPattern);
     DisableControls();
     g_bVideoAbort = 0;
-    if (!g_p3DWindow) return;
     C3DWindowExportScene scene(*g_p3DWindow);
 
     const std::filesystem::path list = fw::ToLocalPath(settings.m_strBatchFile);

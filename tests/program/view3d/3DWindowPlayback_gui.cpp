@@ -93,10 +93,22 @@ protected:
         ui::RunPendingEvents();
     }
 
+    // The tool bar's button and the menu's item.
     bool PlayButtonPressed(C3DWindow& window)
     {
-        auto* button = dynamic_cast<wxToggleButton*>(window.GetCommandBars()->GetControlWindow(C3DWindow::ID_PLAY));
-        return button && button->GetValue() && window.GetCommandBars()->FindControl(C3DWindow::ID_PLAY)->checked;
+        ui::CommandBars& bars = *window.GetCommandBars();
+        auto* button = dynamic_cast<wxToggleButton*>(bars.GetControlWindow(C3DWindow::ID_PLAY));
+        int checked = 0, controls = 0;
+        std::function<void(const std::vector<ui::CommandBarControl>&)> count = [&](const auto& list) {
+            for (const ui::CommandBarControl& c : list) {
+                if (c.id == C3DWindow::ID_PLAY) ++controls, checked += c.checked;
+                count(c.controls);
+            }
+        };
+        for (const ui::CommandBar& bar : bars.Bars()) count(bar.controls);
+        EXPECT_GE(controls, 1);
+        if (checked != 0 && checked != controls) ADD_FAILURE() << "the button and the menu differ";
+        return button && button->GetValue() && checked == controls;
     }
 
     test_support::TempFolder dir;
@@ -152,6 +164,10 @@ TEST_F(View3DPlayback, PlaysTheStoredResultsWithinTheOptionsWindowAndStopsOnTheS
     Press(button);
     EXPECT_TRUE(window->IsPlaying());
     EXPECT_TRUE(PlayButtonPressed(*window));
+    // Bars made anew (a new language) keep the button pressed.
+    window->ReloadMenu();
+    EXPECT_TRUE(PlayButtonPressed(*window));
+    button = window->GetCommandBars()->GetControlWindow(C3DWindow::ID_PLAY);
     Press(button);
     EXPECT_FALSE(window->IsPlaying());
     EXPECT_FALSE(PlayButtonPressed(*window));
@@ -192,6 +208,14 @@ TEST_F(View3DPlayback, AVideoOpenedByItsExtensionPlaysInOnePlayerAndANonVideoInN
     ASSERT_TRUE(WaitFor([&] { return !player->IsPlaying(); }));
     EXPECT_EQ(player->GetFrameIndex(), 2) << "played to the last frame";
     EXPECT_NE(player->StatusText().find(L"Stopped"), std::wstring::npos);
+    // Its play button starts it again from the first frame.
+    auto* play = wxWindow::FindWindowById(CVideoPlayerWnd::IDC_PLAY, player);
+    ASSERT_NE(play, nullptr);
+    Press(play);
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_LT(player->GetFrameIndex(), 2);
+    ASSERT_TRUE(WaitFor([&] { return !player->IsPlaying(); }));
+    EXPECT_EQ(player->GetFrameIndex(), 2);
 
     // A second file closes the first player.
     wxWindowID firstId = player->GetId();

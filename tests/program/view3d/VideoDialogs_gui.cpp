@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -139,6 +140,55 @@ TEST_F(VideoDialogs, InvalidCompressionBecomesTheDefaultAndTheButtonsOpenTheirDi
     EXPECT_EQ(o.dwBytesPerSecond, 614400u);
     EXPECT_EQ(o.dwFlags, 8u);
     g_VideoCompressOptions = kept;
+}
+
+TEST_F(VideoDialogs, FrameSequenceSettingsComeFromAndGoToTheProfile)
+{
+    profile.WriteString(L"RODLG", L"COMMENT1", L"Run 7");
+    profile.WriteInt(L"RODLG", L"FPS", 2000);
+    profile.WriteInt(L"RODLG", L"TEXTPOS", 3);
+    profile.WriteString(L"RODLG", L"GAMMA", L"2.5");
+    profile.WriteString(L"RODLG", L"BATCHFILE", L"runs.txt");
+    Sequence dialog(parent);
+    ui::ScopedModalAnswer answer([&](wxDialog& d) {
+        d.InitDialog();
+        EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&d, Sequence::IDC_COMMENT1)->GetValue(), "Run 7");
+        EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&d, Sequence::IDC_FIRST_FRAME)->GetValue(), "0");
+        EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&d, Sequence::IDC_LAST_FRAME)->GetValue(), "511");
+        EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&d, Sequence::IDC_GAMMA)->GetValue(), "2.50");
+        auto* position = ui::FindControlAs<wxChoice>(&d, Sequence::IDC_TEXT_POSITION);
+        EXPECT_EQ(position->GetStringSelection(), "rechts unten");
+        Type(d, Sequence::IDC_FPS, "500");
+        ui::drive::Select(position, 1);
+        Click(d, ui::IDOK);
+        return d.GetReturnCode();
+    });
+    EXPECT_EQ(ui::RunModal(dialog), wxID_OK);
+    EXPECT_EQ(dialog.GetTitle(), "RO Video erstellen");
+    for (const auto& [key, value] : {std::pair{L"COMMENT1", L"Run 7"}, std::pair{L"FPS", L"500"},
+                                     std::pair{L"STARTFRAME", L"0"}, std::pair{L"ENDFRAME", L"511"},
+                                     std::pair{L"TEXTPOS", L"1"}, std::pair{L"BATCHFILE", L"runs.txt"},
+                                     std::pair{L"GAMMA", L"2.500000"}}) {
+        SCOPED_TRACE(fw::ToUtf8(key));
+        EXPECT_EQ(profile.GetString(L"RODLG", key, L"none"), value);
+    }
+    EXPECT_NE(profile.GetString(L"RODLG", L"COMMENT2", L"none"), L"none");
+}
+
+TEST_F(VideoDialogs, AutomationWithoutThe3DWindowMakesNothing)
+{
+    ASSERT_TRUE(InstallAppWindowServices());
+    ASSERT_EQ(g_p3DWindow, nullptr);
+    TempFolder folder;
+    const std::wstring saved = std::exchange(g_VideoFileName, L"kept.avi");
+    ui::ScopedModalAnswer answer([](wxDialog&) { return wxID_CANCEL; });
+    Dde().CreateVideo((folder / "none.avi").string(), 1, 1);
+    EXPECT_EQ(answer.Count(), 0);
+    EXPECT_TRUE(messages.service.shown.empty());
+    EXPECT_EQ(g_VideoFileName, L"kept.avi");
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.avi"));
+    RemoveAppWindowServices();
+    g_VideoFileName = saved;
 }
 
 TEST_F(VideoDialogs, FrameSequenceRangesAreCheckedBeforeTheyAreStored)
@@ -339,6 +389,7 @@ TEST_F(VideoExportDialog, TheVideoCommandAsksForTheFileFirst)
     C3DWindow* window = view3d_test::Window();
     ASSERT_NE(window, nullptr);
     const std::wstring savedDoc = g_strDocPath;
+    const int16_t autosave = std::exchange(g_nAutoSaveInter, int16_t(0));
     g_strDocPath = folder.Wide("crash.pro");
     g_VideoFileName = L"before.avi";
     const std::filesystem::path recovery = fw::ToLocalPath(RecoveryFilePath());
@@ -376,6 +427,7 @@ TEST_F(VideoExportDialog, TheVideoCommandAsksForTheFileFirst)
     EXPECT_EQ(g_pVideoPlayerWnd->GetPath(), folder.Wide("chosen.avi"));
     CloseVideoPlayer();
     g_strDocPath = savedDoc;
+    g_nAutoSaveInter = autosave;
 }
 
 TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
@@ -383,9 +435,13 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
     C3DWindow* window = view3d_test::Window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(services);
+    // The plan view's timed autosave writes the same file; it stays out of the count.
+    const int16_t autosave = std::exchange(g_nAutoSaveInter, int16_t(0));
     const std::filesystem::path recovery = fw::ToLocalPath(RecoveryFilePath());
     std::filesystem::remove(recovery);
 
+    window->Record().m_Options.m_bUse3DWndDimensions = 1;
+    window->m_dSpeed = 0.25;
     // No stored results: the empty range is asked about, and No ends there.
     messages.service.answers = {fw::IDNO};
     int dialogs = 0;
@@ -394,6 +450,10 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
         EXPECT_TRUE(std::filesystem::exists(recovery)) << "the copy is written before the export";
         std::filesystem::remove(recovery);
         d.InitDialog();
+        // The window's size and its playback speed preset the dialog.
+        EXPECT_EQ(ui::FindControlAs<wxTextCtrl>(&d, Status::IDC_WIDTH)->GetValue(),
+                  std::to_string(window->GetRenderWindow().GetWidth()));
+        EXPECT_EQ(ui::FindControlAs<wxChoice>(&d, Status::IDC_SLOWMOTION)->GetStringSelection(), "4:1");
         Type(d, Status::IDC_TEND, "0.2");
         Type(d, Status::IDC_WIDTH, "100");
         Type(d, Status::IDC_HEIGHT, "100");
@@ -403,7 +463,10 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
         return d.GetReturnCode();
     });
     const std::string path = (folder / "auto.avi").string();
-    Dde().CreateVideo(path, 0, 0);
+    // Driver's view of vehicle 2 ties the camera to it first.
+    Dde().CreateVideo(path, 2, 1);
+    EXPECT_EQ(window->Record().m_Camera.m_nRelMode, 2);
+    window->Record().m_Camera.m_nRelMode = 0;
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(messages.service.shown[0].text, LoadAppString(268));
     EXPECT_EQ(dialogs, 0);
@@ -415,6 +478,7 @@ TEST_F(VideoExportDialog, AutomationWritesTheNamedFileAfterTheRecoveryCopy)
     EXPECT_EQ(g_VideoFileName, folder.Wide("auto.avi"));
     EXPECT_EQ(g_pVideoPlayerWnd, nullptr) << "automation's video is not played";
     EXPECT_FALSE(std::filesystem::exists(recovery)) << "written once, before the dialog";
+    g_nAutoSaveInter = autosave;
 }
 
 } // namespace
