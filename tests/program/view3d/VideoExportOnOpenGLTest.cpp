@@ -15,6 +15,7 @@
 #include "program/scene/RenderSystem.h"
 #include "program/scene/ResourceGroup.h"
 #include "program/scene/SceneManager.h"
+#include "program/scene/SceneNode.h"
 #include "program/scene/TextureManager.h"
 #include "program/scene/Viewport.h"
 #include "program/view3d/VideoExport.h"
@@ -429,6 +430,14 @@ TEST_F(VideoExportOnOpenGL, TheRendererFollowsTheWindowsOptions)
     EXPECT_EQ(scene->times[0], 0.5) << "the time the window shows";
     EXPECT_EQ(GetDIBWidth(renderer.GetDIB()), 64);
     EXPECT_EQ(GetDIBHeight(renderer.GetDIB()), 48);
+}
+
+TEST_F(VideoExportOnOpenGL, ASurfaceTheDeviceRefusesLeavesTheSceneAsItWas)
+{
+    ASSERT_TRUE(ok) << "no EGL device";
+    dx::SceneNode* root = scene->manager.GetRootNode();
+    EXPECT_ANY_THROW(VideoFrameRenderer(*scene, 1 << 20, 8, D3DFMT_X8R8G8B8, D3DFMT_D24S8));
+    EXPECT_EQ(root->GetFirstObject(), nullptr) << "the renderer's camera left the scene";
 }
 
 } // namespace
