@@ -131,6 +131,8 @@ public:
 private:
     void TakeTriangles(ModelTriangles&& model);
     void AcquireGroup();
+    // The fit matrix and scale for the vehicle's box, from the copy's own matrix.
+    void FitInto(const CCar& car, const D3DXMATRIX& own, bool rightHand) const;
     void ReleaseGroup();
 };
 
