@@ -67,8 +67,9 @@ size_t AfterModelFolder(const std::wstring& path)
     return std::wstring::npos;
 }
 
-std::optional<std::wstring> FindBelow(const std::wstring& folder, const std::wstring& relative)
+std::optional<std::wstring> FindBelow(const std::wstring& folder, std::wstring relative)
 {
+    relative.erase(0, relative.find_first_not_of(L"\\/"));
     if (folder.empty() || relative.empty()) return std::nullopt;
     const auto found = fw::ResolveInFolder(fw::ToLocalPath(folder), relative);
     std::error_code ignored;
@@ -141,6 +142,7 @@ int C3DCarModel::Load(const CCar& car, const std::wstring& requested)
         if (auto found = SearchModelFolders(path)) path = *found;
     if (!StoredFileExists(path)) {
         std::wstring question = LoadAppString(kStrModelNotFound);
+        if (question.empty()) question = L"The picture %1 was not found. Do you want to look for it?";
         if (const size_t at = question.find(L"%1"); at != std::wstring::npos) question.replace(at, 2, path);
         if (!g_ModelFileQuestions.askYesNo || !g_ModelFileQuestions.askYesNo(question)) return 0;
         if (!g_ModelFileQuestions.chooseFile || !g_ModelFileQuestions.chooseFile(path)) return 0;
