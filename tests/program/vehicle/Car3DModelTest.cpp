@@ -13,6 +13,7 @@
 #include "program/scene/TextureManager.h"
 #include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/DXCarParams.h"
+#include "program/vehicledata/VehicleSheetData.h"
 #include "tests/program/scene/DeviceFixture.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -212,7 +213,7 @@ TEST_F(VehicleModel, MissingFileAsksAndThenOffersTheFileDialog)
 TEST_F(VehicleModel, BoxFromCarAndFromSize)
 {
     CCar& car = g_Cars[0];
-    C3DCarModel::SetBoxFromCar(car);
+    FitModelBox(car); // what the vehicle sheet calls after a change of dimensions
     // Front 0.9 + 2.1 = 3 m ahead, 4 m long.
     EXPECT_FLOAT_EQ(car.m_ModelBoxMax[0], 3.0f);
     EXPECT_FLOAT_EQ(car.m_ModelBoxMin[0], -1.0f);
