@@ -6,6 +6,15 @@
 #include "platform/fw/Profile.h"
 #include "platform/fw/StoredPath.h"
 #include "kzvlib/KZVHelpers.h"
+#include "platform/fw/GlobalMemory.h"
+#include "rastex/BmpFile.h"
+#include "rastex/DepthConversion.h"
+#include "rastex/Dib.h"
+#include "rastex/Gif.h"
+#include "rastex/Jpeg.h"
+#include "rastex/Pcx.h"
+#include "rastex/PhotoCd.h"
+#include "rastex/TifFile.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
@@ -832,7 +841,56 @@ int C3DCarModel::Export(const std::wstring& path) const
     return 1;
 }
 
-// ---- still to come
 void C3DCarModel::LoadTexture(const std::wstring&) {}
 void C3DCarModel::LoadTexturePair(const std::wstring&) {}
-std::vector<uint8_t> LoadImageDIB(const std::wstring&) { return {}; }
+std::vector<uint8_t> LoadImageDIB(const std::wstring& requested)
+{
+    std::wstring path = requested;
+    if (!StoredFileExists(path)) {
+        const std::wstring name = fw::StoredFileName(path);
+        const std::wstring folder = GetProjectDirectory();
+        if (!folder.empty() && !name.empty() && StoredFileExists(folder + name)) {
+            path = folder + name;
+        } else {
+            if (g_nMessageLevel & 0x4) fw::ShowMessage(LoadAppString(1115) + L" " + requested);
+            return {};
+        }
+    }
+    const std::wstring extension = Extension(path);
+    if (extension.size() < 2) return {};
+    const std::wstring local = fw::FromUtf8(fw::ToLocalPath(path).string());
+    HDIB dib = nullptr;
+    if (fw::SameNameNoCase(extension, L".gif"))
+        dib = ConvertGIFtoDIB(local.c_str());
+    else if (fw::SameNameNoCase(extension, L".tif"))
+        dib = ConvertTIFtoDIB(local.c_str());
+    else if (fw::SameNameNoCase(extension, L".pcx"))
+        dib = ConvertPCXtoDIB(local.c_str());
+    else if (fw::SameNameNoCase(extension, L".jpg") || fw::SameNameNoCase(extension, L".jpeg"))
+        dib = ConvertJPGtoDIB(local.c_str(), 0, nullptr);
+    else if (fw::SameNameNoCase(extension, L".pcd"))
+        dib = ConvertPCDtoDIB(local.c_str());
+    else
+        dib = ReadDIB(local.c_str());
+    if (!dib) return {};
+    const auto replace = [&dib](HDIB next) {
+        if (next && next != dib) fw::GlobalFree(dib);
+        if (next) dib = next;
+    };
+    if (GetDIBBitPerPixel(dib) == 1) replace(DIB1To8(dib));
+    if (GetDIBBitPerPixel(dib) == 4) replace(DIB4To8(dib));
+    if (GetDIBBitPerPixel(dib) != 24) replace(DIB8To24(dib, 0));
+    std::vector<uint8_t> bytes;
+    if (GetDIBBitPerPixel(dib) == 24) {
+        const size_t size = fw::GlobalSize(dib);
+        if (const auto* p = static_cast<const uint8_t*>(fw::GlobalLock(dib))) {
+            bytes.assign(p, p + size);
+            fw::GlobalUnlock(dib);
+        }
+    }
+    fw::GlobalFree(dib);
+    return bytes;
+}
+
+// Pictures on W61 and FCE models are not put into textures yet: the
+// materials bind none and show the body colour.

@@ -16,6 +16,7 @@
 #include "program/vehicledata/VehicleSheetData.h"
 #include "tests/program/scene/DeviceFixture.h"
 #include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/support/BmpBytes.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibraryEntryPoints.h"
@@ -357,6 +358,28 @@ TEST(VehicleModelExport, OneTriangleVrmlLineForLine)
     EXPECT_EQ(empty.Export(dir.Wide("e.wrl")), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("x.wrl")));
     EXPECT_FALSE(std::filesystem::exists(dir.Path("e.wrl")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(VehicleModelPictures, PicturesReadAs24BitAndDamagedOnesGiveNothing)
+{
+    test_support::TempFolder dir;
+    fw::ScopedRecordingMessages messages;
+    const std::string bmp = test_support::Bmp24(4, 2);
+    dir.Write("car.bmp", bmp);
+    dir.Write("cut.bmp", bmp.substr(0, bmp.size() / 2));
+    const std::vector<uint8_t> dib = LoadImageDIB(dir.Wide("car.bmp"));
+    ASSERT_GE(dib.size(), 40u + 2 * 12);
+    EXPECT_EQ(dib[14], 24); // bits per pixel in the information header
+    EXPECT_TRUE(LoadImageDIB(dir.Wide("cut.bmp")).empty());
+    EXPECT_TRUE(LoadImageDIB(dir.Wide("none.bmp")).empty());
+
+    EXPECT_EQ(GetAlphaImageName(dir.Wide("car.bmp")), dir.Wide("car_a.bmp"));
+    dir.Write("car_a.gif", "GIF89a");
+    EXPECT_EQ(GetAlphaImageName(dir.Wide("car.bmp")), dir.Wide("car_a.gif"));
 }
 
 } // namespace
