@@ -627,6 +627,8 @@ void C3DCarModel::SetColor(uint32_t color)
                     copy->Load();
                     dx::Pass* own = copy->GetFirstTechnique() ? copy->GetFirstTechnique()->GetFirstPass() : nullptr;
                     if (!own) continue;
+                    // The copy keeps the mark of a part recoloured before.
+                    if (recoloured) own->SetUserData(1);
                     if (own->GetUserData() == 1 || placeholder(*own)) {
                         if (recoloured) material->RemoveFromGroup();
                         own->SetUserData(1);

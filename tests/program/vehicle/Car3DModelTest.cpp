@@ -304,6 +304,97 @@ TEST_F(VehicleModel, XModelsMirrorUnlessRightHandDriveButMotorcyclesAlways)
     EXPECT_NEAR(std::fabs(b.z - a.z), 2, 1e-4);
 }
 
+// An X model: a body with a placeholder-coloured part and a grey one, and
+// the left front wheel as a node 0.5 high, moved to (1.2, 0.3, 0.7).
+const char* const kXCar = R"(xof 0303txt 0032
+Frame body {
+  Mesh {
+    4; 0;0;0;, 4;0;0;, 4;1.5;0;, 0;1.5;0;;
+    2; 3;0,1,2;, 3;0,2,3;;
+    MeshMaterialList {
+      2; 2; 0,1;
+      Material { 1.0; 0.006; 0.006; 1.0;; 20.0; 1;1;1;; 0;0;0;; }
+      Material { 0.5; 0.5; 0.5; 1.0;; 20.0; 1;1;1;; 0;0;0;; }
+    }
+  }
+}
+Frame wheel_lf {
+  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 1.2,0.3,0.7,1;; }
+  Mesh { 3; 0;0;0;, 0.6;0;0;, 0;0;0.5;; 1; 3;0,1,2;; }
+}
+)";
+
+TEST_F(VehicleModel, XModelFindsItsWheelNodesAndRecoloursPlaceholders)
+{
+    CCar& car = g_Cars[0];
+    dir.Write("x/car.x", kXCar);
+    ASSERT_EQ(model.Load(car, dir.Wide("x/car.x")), 1);
+    ASSERT_EQ(model.GetKind(), C3DCarModel::kX);
+    EXPECT_TRUE(model.IsLoaded());
+    EXPECT_EQ(model.m_pAnimatedEntity, nullptr);
+    ASSERT_EQ(model.m_nXWheels, 4);
+    const D3DXMATRIX& lf = model.m_XWheelMatrices[0];
+    EXPECT_FLOAT_EQ(lf._41, 1.2f);
+    EXPECT_FLOAT_EQ(lf._33, 2.0f); // the third row over the node's height 0.5
+    for (int i = 1; i < 4; ++i) {
+        const D3DXMATRIX& m = model.m_XWheelMatrices[size_t(i)];
+        EXPECT_TRUE(m._11 == 1 && m._22 == 1 && m._33 == 1 && m._44 == 1 && m._41 == 0) << i;
+    }
+
+    // The placed copy's wheel gets the tyre's width, in model units.
+    C3DCarModel::SetBoxFromCar(car);
+    DXCarParams pose;
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    util::ref_ptr<dx::SceneNode> parent(new dx::SceneNode);
+    model.AddToScene(car, &pose, world, parent.get());
+    ASSERT_EQ(parent->GetChildCount(), 1);
+    const dx::Node* wheel = parent->GetFirstChild()->FindChild(dx::NameKey("wheel_lf"), 0);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_NEAR(wheel->GetLocalMatrix()._33, 2.0f * 0.2f * model.m_fInvScale, 1e-5f);
+    EXPECT_FLOAT_EQ(model.m_XWheelMatrices[0]._33, 2.0f) << "the stored matrix stays";
+
+    // 0xFFFF00: every part 40 % transparent, the placeholder cyan.
+    model.SetColor(0xFFFF00);
+    std::vector<const dx::Pass*> passes;
+    std::vector<dx::Node*> todo{model.m_pBodyNode.get()};
+    while (!todo.empty()) {
+        auto* node = static_cast<dx::SceneNode*>(todo.back());
+        todo.pop_back();
+        for (dx::Node* c = node->GetFirstChild(); c; c = c->GetNextSibling()) todo.push_back(c);
+        for (dx::MovableObject* o = node->GetFirstObject(); o; o = o->GetNextInNode()) {
+            if (!o->IsEntity()) continue;
+            auto* e = static_cast<dx::Entity*>(o);
+            EXPECT_EQ(e->GetRenderQueueGroup(), 200);
+            for (uint32_t k = 0; k < e->GetSubEntityCount(); ++k)
+                passes.push_back(e->GetSubEntity(k)->GetMaterial()->GetFirstTechnique()->GetFirstPass());
+        }
+    }
+    ASSERT_EQ(passes.size(), 3u);
+    int cyan = 0;
+    for (const dx::Pass* p : passes) {
+        const D3DCOLORVALUE& d = p->m_Material.m_Material.Diffuse;
+        EXPECT_NEAR(d.a, 0.4f, 1e-6f);
+        EXPECT_FALSE(p->m_bDepthWrite);
+        if (p->GetUserData() == 1) {
+            ++cyan;
+            EXPECT_TRUE(d.r == 0 && d.g == 1 && d.b == 1);
+        }
+    }
+    EXPECT_EQ(cyan, 1);
+    // A later opaque colour recolours the placeholder again.
+    model.SetColor(0x0000FF);
+    int red = 0;
+    for (dx::Node* n = model.m_pBodyNode->GetFirstChild(); n; n = n->GetNextSibling())
+        for (dx::MovableObject* o = static_cast<dx::SceneNode*>(n)->GetFirstObject(); o; o = o->GetNextInNode())
+            for (uint32_t k = 0; o->IsEntity() && k < static_cast<dx::Entity*>(o)->GetSubEntityCount(); ++k) {
+                const dx::Pass* p =
+                    static_cast<dx::Entity*>(o)->GetSubEntity(k)->GetMaterial()->GetFirstTechnique()->GetFirstPass();
+                if (p->GetUserData() == 1 && p->m_Material.m_Material.Diffuse.r == 1) ++red;
+            }
+    EXPECT_EQ(red, 1);
+}
+
 std::string ReadAll(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
