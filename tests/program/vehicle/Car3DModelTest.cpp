@@ -7,6 +7,8 @@
 #include "program/scene/MaterialManager.h"
 #include "program/scene/MeshManager.h"
 #include "program/scene/Pass.h"
+#include "program/scene/PixelBuffer.h"
+#include "program/scene/SurfaceLock.h"
 #include "program/scene/ResourceGroup.h"
 #include "program/scene/SubEntity.h"
 #include "program/scene/Technique.h"
@@ -393,6 +395,49 @@ TEST_F(VehicleModel, XModelFindsItsWheelNodesAndRecoloursPlaceholders)
                 if (p->GetUserData() == 1 && p->m_Material.m_Material.Diffuse.r == 1) ++red;
             }
     EXPECT_EQ(red, 1);
+}
+
+// The alpha bytes of a texture, row by row.
+std::vector<int> AlphaOf(dx::Texture2D* texture)
+{
+    std::vector<int> out;
+    if (!texture) return out;
+    util::ref_ptr<dx::PixelBuffer2D> buffer = texture->GetBuffer(0);
+    std::unique_ptr<dx::SurfaceLock> lock = buffer->Lock(D3DLOCK_READONLY);
+    const auto* bits = static_cast<const uint8_t*>(lock->GetBits());
+    for (int32_t i = 0; i < buffer->GetHeight(); ++i)
+        for (int32_t j = 0; j < buffer->GetWidth(); ++j) out.push_back(bits[size_t(i) * size_t(lock->GetPitch()) + size_t(j) * 4 + 3]);
+    return out;
+}
+
+TEST_F(VehicleModel, PicturesBecomeTexturesWithTheirAlphaPictures)
+{
+    ASSERT_EQ(model.Load(g_Cars[0], ModelPath()), 1); // for the model's group
+    // Left column white, the rest dark.
+    const auto leftWhite = [](int32_t x, int32_t) { return x == 0 ? 0xFFFFFFu : 0x202020u; };
+    dir.Write("p/plain.bmp", test_support::Bmp24(3, 2));
+    dir.Write("p/masked.bmp", test_support::Bmp24(3, 2));
+    dir.Write("p/masked_a.bmp", test_support::Bmp24(3, 2, leftWhite));
+    dir.Write("p/w61.bmp", test_support::Bmp24(3, 2));
+    dir.Write("p/w61_a.bmp", test_support::Bmp24(3, 2, leftWhite));
+
+    // No alpha picture: the picture opaque, its complement clear.
+    model.LoadTexturePair(dir.Wide("p/plain.bmp"));
+    EXPECT_EQ(AlphaOf(model.m_pTexture.get()), std::vector<int>(6, 255));
+    EXPECT_EQ(AlphaOf(model.m_pComplement.get()), std::vector<int>(6, 0));
+    // Dark alpha texels show the body colour through the complement.
+    model.LoadTexturePair(dir.Wide("p/masked.bmp"));
+    EXPECT_EQ(AlphaOf(model.m_pTexture.get()), (std::vector<int>{255, 0, 0, 255, 0, 0}));
+    EXPECT_EQ(AlphaOf(model.m_pComplement.get()), (std::vector<int>{0, 255, 255, 0, 255, 255}));
+    // A W61 picture shows only where its alpha picture is white.
+    model.LoadTexture(dir.Wide("p/w61.bmp"));
+    EXPECT_EQ(AlphaOf(model.m_pTexture.get()), (std::vector<int>{255, 0, 0, 255, 0, 0}));
+    // A picture cut short makes no texture.
+    const std::string bmp = test_support::Bmp24(3, 2);
+    dir.Write("p/cut.bmp", bmp.substr(0, bmp.size() / 2));
+    model.ReleaseTextures();
+    model.LoadTexture(dir.Wide("p/cut.bmp"));
+    EXPECT_FALSE(model.m_pTexture);
 }
 
 std::string ReadAll(const std::filesystem::path& p)
