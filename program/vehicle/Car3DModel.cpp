@@ -239,18 +239,24 @@ C3DCarModel::~C3DCarModel()
     Clear();
 }
 
-void C3DCarModel::Clear()
+void C3DCarModel::ReleaseEngineObjects()
 {
     // The nodes go before the group whose meshes they show.
     m_pBodyNode = nullptr;
     m_pWheelNode = nullptr;
     m_pAnimatedEntity = nullptr;
+    m_pAnimation = nullptr;
+    ReleaseTextures();
     ReleaseGroup();
-    m_Key = dx::NameKey();
     m_BodyBounds.SetNull();
     m_WheelBounds.SetNull();
-    ReleaseTextures();
-    m_pAnimation = nullptr;
+    m_fScale = 0;
+}
+
+void C3DCarModel::Clear()
+{
+    ReleaseEngineObjects();
+    m_Key = dx::NameKey();
     m_pAnimatedEntity = nullptr;
     m_BodyVertices.clear();
     m_WheelVertices.clear();

@@ -14,6 +14,7 @@
 #include "program/scene/Technique.h"
 #include "program/scene/TextureManager.h"
 #include "program/vehicle/Car3DModel.h"
+#include "program/vehicle/CarMeshes.h"
 #include "program/vehicle/DXCarParams.h"
 #include "program/vehicledata/VehicleSheetData.h"
 #include "tests/program/scene/DeviceFixture.h"
@@ -92,6 +93,7 @@ protected:
     ~VehicleModel() override
     {
         for (C3DCarModel* m : {&model, &other}) m->Clear();
+        ReleaseAllCarMeshes(); // what the vehicles built goes while the engine stands
         fw::SetAppProfile(nullptr);
         SetModelFileQuestions({});
         g_strDocPath.clear();
@@ -162,6 +164,20 @@ TEST_F(VehicleModel, SharedGroupStaysWhileAnotherModelUsesIt)
     EXPECT_TRUE(other.IsLoaded());
     other.Clear();
     EXPECT_EQ(dx::g_pResourceGroupManager->FindGroup(key), nullptr);
+}
+
+TEST_F(VehicleModel, EngineObjectsGoBeforeTheEngineAndTheTrianglesStay)
+{
+    CCar& car = g_Cars[0];
+    car.m_DxfTime.Create();
+    ASSERT_TRUE(car.m_DxfTime.Load3DModel(car, ModelPath()));
+    ASSERT_TRUE(car.m_DxfTime.Get3DModel()->m_pBodyNode);
+    ReleaseAllCarMeshes();
+    const C3DCarModel& loaded = *car.m_DxfTime.Get3DModel();
+    EXPECT_FALSE(loaded.m_pBodyNode);
+    EXPECT_EQ(dx::g_pResourceGroupManager->FindGroup(dx::NameKey("models\\a\\car")), nullptr);
+    EXPECT_TRUE(loaded.IsLoaded());
+    EXPECT_EQ(loaded.GetTriangleList().count, 2);
 }
 
 TEST_F(VehicleModel, StalePathIsFoundInTheModelFoldersInOrder)
