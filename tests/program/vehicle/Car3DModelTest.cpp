@@ -413,6 +413,44 @@ TEST_F(VehicleModel, XModelFindsItsWheelNodesAndRecoloursPlaceholders)
     EXPECT_EQ(red, 1);
 }
 
+// An animated X model: a skinned triangle 1 m high moved by its bone's keys.
+const char* const kAnimated = R"(xof 0303txt 0032
+AnimTicksPerSecond { 160; }
+Frame skin {
+  Mesh { 3; 0;0;0;, 1;0;0;, 0;1;1;; 1; 3;0,1,2;;
+    XSkinMeshHeader { 1; 1; 1; }
+    SkinWeights { "arm"; 3; 0,1,2; 1,1,1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+  }
+}
+Frame arm { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } }
+AnimationSet pose {
+  Animation { { arm }
+    AnimationKey { 2; 2; 0; 3; 0, 0, 0;;, 1000; 3; 0, 0, 0;;; } }
+}
+)";
+
+TEST_F(VehicleModel, AnimatedXModelPlaysAtThePoseTimeAndFitsItsHeight)
+{
+    CCar& car = g_Cars[0];
+    dir.Write("x/walker.x", kAnimated);
+    ASSERT_EQ(model.Load(car, dir.Wide("x/walker.x")), 1);
+    ASSERT_TRUE(model.m_pAnimation);
+    ASSERT_NE(model.m_pAnimatedEntity, nullptr);
+    EXPECT_EQ(model.m_pAnimatedEntity->GetRenderQueueGroup(), 200);
+    C3DCarModel::SetBoxFromCar(car);
+    DXCarParams pose;
+    pose.m_dTime = 2.5;
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    util::ref_ptr<dx::SceneNode> parent(new dx::SceneNode);
+    model.AddToScene(car, &pose, world, parent.get());
+    ASSERT_EQ(parent->GetChildCount(), 1);
+    EXPECT_FLOAT_EQ(model.m_pAnimation->GetTime(), 102.5f);
+    const float height = model.m_BodyBounds.GetMaximum().z - model.m_BodyBounds.GetMinimum().z;
+    ASSERT_GT(height, 0.1f);
+    EXPECT_NEAR(model.m_fScale, 1.5f / height, 1e-4f);
+}
+
 // The alpha bytes of a texture, row by row.
 std::vector<int> AlphaOf(dx::Texture2D* texture)
 {
