@@ -2,6 +2,7 @@
 #include "platform/fw/Profile.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
+#include "program/scene/DxError.h"
 #include "program/scene/Entity.h"
 #include "program/scene/Material.h"
 #include "program/scene/MaterialManager.h"
@@ -178,6 +179,17 @@ TEST_F(VehicleModel, EngineObjectsGoBeforeTheEngineAndTheTrianglesStay)
     EXPECT_EQ(dx::g_pResourceGroupManager->FindGroup(dx::NameKey("models\\a\\car")), nullptr);
     EXPECT_TRUE(loaded.IsLoaded());
     EXPECT_EQ(loaded.GetTriangleList().count, 2);
+}
+
+TEST_F(VehicleModel, BodyBeyondSixteenBitIndicesRaisesTheEnginesError)
+{
+    std::string text = "V62CAR\n3 21846 0\n0.5 0.5 0.25\n--\n0 0 0\n0 0 1\n0 1 0\n--\n";
+    text += "0 0 1\n0 0 1\n0 0 1\n--\n";
+    for (int t = 0; t < 21846; ++t) text += "0 1 2 0 0 0 0 0 0\n";
+    dir.Write("big.w61", text);
+    EXPECT_THROW(model.Load(g_Cars[0], dir.Wide("big.w61")), dx::DxError);
+    model.Clear();
+    EXPECT_FALSE(model.IsLoaded());
 }
 
 TEST_F(VehicleModel, StalePathIsFoundInTheModelFoldersInOrder)
@@ -371,6 +383,21 @@ TEST_F(VehicleModel, XModelFindsItsWheelNodesAndRecoloursPlaceholders)
     ASSERT_NE(wheel, nullptr);
     EXPECT_NEAR(wheel->GetLocalMatrix()._33, 2.0f * 0.2f * model.m_fInvScale, 1e-5f);
     EXPECT_FLOAT_EQ(model.m_XWheelMatrices[0]._33, 2.0f) << "the stored matrix stays";
+
+    // Steering turns the wheel about the model's up axis; right-hand drive the other way.
+    CRefreshParams params;
+    CRefreshParams* saved = std::exchange(g_pRefreshParams, &params);
+    float turned[2] = {};
+    for (int rightHand : {0, 1}) {
+        params.m_bRightHandDrivenCars = rightHand;
+        pose.m_fSteer[0] = 0.3f;
+        util::ref_ptr<dx::SceneNode> steered(new dx::SceneNode);
+        model.AddToScene(car, &pose, world, steered.get());
+        turned[rightHand] = steered->GetFirstChild()->FindChild(dx::NameKey("wheel_lf"), 0)->GetLocalMatrix()._13;
+    }
+    g_pRefreshParams = saved;
+    EXPECT_NE(turned[0], 0.0f);
+    EXPECT_FLOAT_EQ(turned[1], -turned[0]);
 
     // 0xFFFF00: every part 40 % transparent, the placeholder cyan.
     model.SetColor(0xFFFF00);
