@@ -14,12 +14,14 @@
 #include "program/scene/SubEntity.h"
 #include "program/scene/Technique.h"
 #include "program/scene/TextureManager.h"
+#include "program/scene/TextureUnitState.h"
 #include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/CarMeshes.h"
 #include "program/vehicle/DXCarParams.h"
 #include "program/vehicledata/VehicleSheetData.h"
 #include "tests/program/scene/DeviceFixture.h"
 #include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/program/vehicle/FceWriter.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
@@ -136,6 +138,38 @@ TEST_F(VehicleModel, W61ModelBuildsBodyAndWheelWithGlassAsSecondMaterial)
     EXPECT_EQ(wheel->GetMesh()->GetVertexCount(), 240u);
     EXPECT_EQ(model.m_nWheelFace, 40);
     EXPECT_NE(model.m_BodyBounds.GetExtent(), dx::AxisAlignedBox::EXTENT_NULL);
+}
+
+TEST_F(VehicleModel, FceModelShowsPictureAndBodyColourWithGlassLast)
+{
+    dir.Write("f/car.fce", test_vehicle::SmallCar().Bytes());
+    dir.Write("f/car.bmp", test_support::Bmp24(4, 4));
+    ASSERT_EQ(model.Load(g_Cars[0], dir.Wide("f/car.fce")), 1);
+    ASSERT_EQ(model.GetKind(), C3DCarModel::kFCE);
+    EXPECT_TRUE(model.HasWheel());
+    ASSERT_TRUE(model.m_pTexture);
+    ASSERT_TRUE(model.m_pComplement);
+    const auto* body = static_cast<dx::Entity*>(model.m_pBodyNode->GetFirstObject());
+    ASSERT_NE(body, nullptr);
+    const dx::Mesh& mesh = *body->GetMesh();
+    ASSERT_EQ(mesh.GetMaterialCount(), 2u);
+    const dx::Technique& technique = *mesh.GetMaterial(0)->GetFirstTechnique();
+    ASSERT_EQ(technique.GetPassCount(), 2u);
+    const dx::Pass& picture = *technique.GetPass(0);
+    const dx::Pass& colour = *technique.GetPass(1);
+    EXPECT_EQ(picture.m_nSourceBlend, 5);
+    EXPECT_EQ(picture.m_Material.m_Material.Diffuse.g, 1.0f);
+    ASSERT_NE(picture.GetFirstTextureUnit(), nullptr);
+    ASSERT_NE(colour.GetFirstTextureUnit(), nullptr);
+    EXPECT_EQ(picture.GetFirstTextureUnit()->GetFrames().at(0).m_pTexture.get(), model.m_pTexture.get());
+    EXPECT_EQ(colour.GetFirstTextureUnit()->GetFrames().at(0).m_pTexture.get(), model.m_pComplement.get());
+    EXPECT_NEAR(colour.m_Material.m_Material.Diffuse.r, 0x56 / 255.0f, 1e-6f);
+    // The glass triangle comes last and takes the glass material 0x66906060.
+    const dx::Pass& glass = *mesh.GetMaterial(1)->GetFirstTechnique()->GetFirstPass();
+    EXPECT_NEAR(glass.m_Material.m_Material.Diffuse.r, 0x60 / 255.0f, 1e-6f);
+    EXPECT_NEAR(glass.m_Material.m_Material.Diffuse.b, 0x90 / 255.0f, 1e-6f);
+    EXPECT_NEAR(glass.m_Material.m_Material.Diffuse.a, 0.4f, 1e-6f);
+    EXPECT_EQ(model.m_nBodyOpaque + 1, model.m_nBodyTriangles);
 }
 
 TEST_F(VehicleModel, BrokenFileLeavesNoMeshAndCountsAsNotLoaded)
