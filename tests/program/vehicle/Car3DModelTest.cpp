@@ -555,6 +555,26 @@ TEST_F(VehicleModel, PicturesBecomeTexturesWithTheirAlphaPictures)
     EXPECT_FALSE(model.m_pTexture);
 }
 
+TEST(VehicleModelFolders, ProjectFolderAndItsDataFolder)
+{
+    const struct {
+        const wchar_t* project;
+        const wchar_t* folder;
+        const wchar_t* data;
+    } cases[] = {
+        {L"C:\\a\\b.pro", L"C:\\a\\", L"C:\\a\\b\\"},
+        {L"/cases/2026/crash.pro", L"/cases/2026/", L"/cases/2026/crash/"},
+        {L"", L"", L""},
+    };
+    const std::wstring saved = g_strDocPath;
+    for (const auto& c : cases) {
+        g_strDocPath = c.project;
+        EXPECT_EQ(GetProjectDirectory(), c.folder);
+        EXPECT_EQ(GetProjectDataDirectory(), c.data);
+    }
+    g_strDocPath = saved;
+}
+
 std::string ReadAll(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
