@@ -433,7 +433,7 @@ TEST_F(VehicleModel, XModelFindsItsWheelNodesAndRecoloursPlaceholders)
     EXPECT_NE(turned[0], 0.0f);
     EXPECT_FLOAT_EQ(turned[1], -turned[0]);
 
-    // 0xFFFF00: every part 40 % transparent, the placeholder cyan.
+    // 0xFFFF00: every material 40 % transparent, the placeholder cyan.
     model.SetColor(0xFFFF00);
     std::vector<const dx::Pass*> passes;
     std::vector<dx::Node*> todo{model.m_pBodyNode.get()};
