@@ -560,8 +560,16 @@ void C3DCarModel::LoadXModel(const CCar& car)
     std::wstring folder = m_strFileName;
     folder.resize(folder.find_last_of(L"\\/") == std::wstring::npos ? 0 : folder.find_last_of(L"\\/") + 1);
     util::ref_ptr<dx::SceneNode> root(new dx::SceneNode);
-    g_pMeshManager->LoadHierarchy(root.get(), m_Key.GetName(), m_pGroup, fw::FromUtf8(fw::ToLocalPath(m_strXFile).string()),
-                                  folder, &animation, kModelMeshOptions);
+    try {
+        g_pMeshManager->LoadHierarchy(root.get(), m_Key.GetName(), m_pGroup,
+                                      fw::FromUtf8(fw::ToLocalPath(m_strXFile).string()), folder, &animation,
+                                      kModelMeshOptions);
+    } catch (const dx::DxError& error) {
+        // A damaged model file: said so, and the vehicle keeps its own body.
+        fw::ShowMessage(m_strXFile + L"\n" + error.GetMessage(), fw::MB_OK | fw::MB_ICONEXCLAMATION);
+        m_nKind = kW61;
+        return;
+    }
     m_pBodyNode = root;
     m_pBodyNode->UpdateWorldBounds();
     m_BodyBounds = m_pBodyNode->GetWorldBounds();

@@ -388,6 +388,17 @@ Frame wheel_lf {
 }
 )";
 
+TEST_F(VehicleModel, DamagedXFileIsReportedAndLeavesTheDefaultBody)
+{
+    dir.Write("x/broken.x", std::string(kXCar).substr(0, 200));
+    const size_t before = engine.messages.service.shown.size();
+    ASSERT_EQ(model.Load(g_Cars[0], dir.Wide("x/broken.x")), 1);
+    EXPECT_FALSE(model.IsLoaded());
+    EXPECT_FALSE(model.m_pBodyNode);
+    ASSERT_EQ(engine.messages.service.shown.size(), before + 1);
+    EXPECT_NE(engine.messages.service.shown.back().text.find(L"broken.x"), std::wstring::npos);
+}
+
 TEST_F(VehicleModel, XModelFindsItsWheelNodesAndRecoloursPlaceholders)
 {
     CCar& car = g_Cars[0];
