@@ -1,34 +1,23 @@
+// Finding, reading and building a vehicle's 3D model: the search for a
+// stale path, the model's name and shared group, its materials, meshes and
+// prototypes, X models with their wheel nodes, and their recolouring.
 #include "program/vehicle/Car3DModel.h"
 
+#include "kzvlib/KZVHelpers.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "platform/fw/StoredPath.h"
-#include "kzvlib/KZVHelpers.h"
-#include "platform/fw/GlobalMemory.h"
-#include "rastex/BmpFile.h"
-#include "rastex/DepthConversion.h"
-#include "rastex/Dib.h"
-#include "rastex/Gif.h"
-#include "rastex/Jpeg.h"
-#include "rastex/Pcx.h"
-#include "rastex/PhotoCd.h"
-#include "rastex/TifFile.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
-#include "program/core/RefreshParams.h"
 #include "program/scene/AnimationController.h"
 #include "program/scene/Direct3DGlobals.h"
-#include "program/scene/EngineMath.h"
+#include "program/scene/DxError.h"
 #include "program/scene/Entity.h"
 #include "program/scene/Material.h"
 #include "program/scene/MaterialManager.h"
 #include "program/scene/MeshManager.h"
-#include "program/scene/PixelBuffer.h"
-#include "program/scene/SurfaceLock.h"
-#include "program/scene/TextureManager.h"
-#include "program/scene/DxError.h"
 #include "program/scene/Pass.h"
 #include "program/scene/ResourceGroup.h"
 #include "program/scene/SceneNode.h"
@@ -36,23 +25,14 @@
 #include "program/scene/Technique.h"
 #include "program/scene/Texture.h"
 #include "program/scene/TextureUnitState.h"
-#include "platform/fw/TempFolder.h"
-#include "zeichna/document/DxfDraw.h"
-#include "zeichna/document/GeometryHelpers.h"
-#include "zeichna/document/LibraryEntryPoints.h"
 #include "program/vehicle/Car.h"
-#include "program/vehicle/DXCarParams.h"
+#include "program/vehicle/Car3DModelPaths.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <filesystem>
+#include <functional>
 #include <optional>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -62,11 +42,6 @@ constexpr uint32_t kStrModelNotFound = 266;
 
 ModelFileQuestions g_ModelFileQuestions;
 
-bool StoredFileExists(const std::wstring& path)
-{
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(fw::ToLocalPath(path), ignored);
-}
 
 // Where the text after the models' folder starts ("\3DDxf\", either
 // separator, any case); npos when the path has no such folder.
@@ -132,13 +107,6 @@ std::string ModelName(const std::wstring& path)
     return fw::ToUtf8(name);
 }
 
-std::wstring Extension(const std::wstring& path)
-{
-    const size_t dot = path.find_last_of(L'.');
-    const size_t lastSep = path.find_last_of(L"\\/");
-    if (dot == std::wstring::npos || (lastSep != std::wstring::npos && dot < lastSep)) return {};
-    return path.substr(dot);
-}
 
 } // namespace
 
@@ -153,9 +121,9 @@ int C3DCarModel::Load(const CCar& car, const std::wstring& requested)
     if (requested.empty()) return 0;
     fw::ScopedWaitCursor wait;
     std::wstring path = requested;
-    if (!StoredFileExists(path))
+    if (!ModelFileExists(path))
         if (auto found = SearchModelFolders(path)) path = *found;
-    if (!StoredFileExists(path)) {
+    if (!ModelFileExists(path)) {
         std::wstring question = LoadAppString(kStrModelNotFound);
         if (question.empty()) question = L"The picture %1 was not found. Do you want to look for it?";
         if (const size_t at = question.find(L"%1"); at != std::wstring::npos) question.replace(at, 2, path);
@@ -165,7 +133,7 @@ int C3DCarModel::Load(const CCar& car, const std::wstring& requested)
     m_strFileName = path;
     m_Key = dx::NameKey(ModelName(path));
     AcquireGroup();
-    const std::wstring extension = Extension(path);
+    const std::wstring extension = ModelFileExtension(path);
     if (fw::SameNameNoCase(extension, L".w61")) {
         m_nKind = kW61;
         ReadW61(car);
@@ -275,12 +243,16 @@ void C3DCarModel::ReleaseTextures()
     m_pComplement = nullptr;
 }
 
+namespace {
+
 // Models of one file share the group named after it; it goes with the last of them.
 std::unordered_map<std::string, int>& GroupUsers()
 {
     static std::unordered_map<std::string, int> users;
     return users;
 }
+
+} // namespace
 
 void C3DCarModel::AcquireGroup()
 {
@@ -330,15 +302,6 @@ void C3DCarModel::SetBoxFromSize(CCar& car, float length, float width, float hei
     m_fScale = 0;
 }
 
-std::wstring GetAlphaImageName(const std::wstring& path)
-{
-    std::wstring base = path;
-    const std::wstring extension = Extension(path);
-    base.resize(base.size() - extension.size());
-    if (StoredFileExists(base + L"_a.gif")) return base + L"_a.gif";
-    return base + L"_a.bmp";
-}
-
 std::wstring GetProjectDirectory()
 {
     const std::wstring& project = g_strDocPath;
@@ -357,8 +320,6 @@ std::wstring GetProjectDataDirectory()
     const wchar_t sep = folder.empty() ? L'\\' : folder.back();
     return folder + name + sep;
 }
-
-// ---- Building
 
 namespace {
 
@@ -672,402 +633,5 @@ void C3DCarModel::SetColor(uint32_t color)
                 pass->NotifyChanged();
             }
         }
-    }
-}
-
-// ---- Placement
-
-void C3DCarModel::AddToScene(const CCar& car, const DXCarParams* pose, const D3DXMATRIX& world,
-                             dx::SceneNode* parent) const
-{
-    if (!m_pBodyNode || m_BodyBounds.GetExtent() == dx::AxisAlignedBox::EXTENT_NULL || !parent || !pose) return;
-    util::CopyOp op;
-    util::ref_ptr<dx::SceneNode> copy(static_cast<dx::SceneNode*>(m_pBodyNode->CloneTree(op)));
-    if (!copy) return;
-    const bool rightHand = g_pRefreshParams && g_pRefreshParams->m_bRightHandDrivenCars;
-    const bool motorcycle = car.m_nType == 4;
-    if (m_fScale == 0) FitInto(car, copy->GetLocalMatrix(), rightHand);
-
-    D3DXMATRIX placed;
-    D3DXMatrixMultiply(&placed, &m_FitMatrix, &world);
-    copy->SetLocalMatrix(placed);
-
-    for (int i = 0; i < m_nXWheels; ++i) {
-        dx::Node* wheel = copy->FindChild(dx::g_WheelNodeNames[i], 0);
-        if (!wheel) continue;
-        D3DXMATRIX m = m_XWheelMatrices[size_t(i)];
-        const float width = float(GetTyreWidth(car.m_WheelData[i])) * m_fInvScale;
-        m._31 *= width;
-        m._32 *= width;
-        m._33 *= width;
-        m._34 *= width;
-        const float* offset = pose->m_vWheelOffset[i];
-        dx::MatrixPreTranslate(m, offset[0] * m_fInvScale, (offset[2] - pose->m_fTravel[i]) * m_fInvScale,
-                               offset[1] * m_fInvScale);
-        const float steer = rightHand && !motorcycle ? pose->m_fSteer[i] : -pose->m_fSteer[i];
-        dx::MatrixPreRotateY(m, steer);
-        dx::MatrixPreRotateZ(m, float(dNormalizeArc(-pose->m_fSpin[i], 0)));
-        wheel->SetLocalMatrix(m);
-    }
-    if (m_pAnimatedEntity) m_pAnimatedEntity->SetAnimationTime(float(pose->m_dTime + 100));
-    parent->AddChild(copy.get());
-}
-
-void C3DCarModel::FitInto(const CCar& car, const D3DXMATRIX& own, bool rightHand) const
-{
-    const D3DXVECTOR3 bmin = m_BodyBounds.GetMinimum(), bmax = m_BodyBounds.GetMaximum();
-    const float x0 = car.m_ModelBoxMin[0], y0 = car.m_ModelBoxMin[1], z0 = car.m_ModelBoxMin[2];
-    const float x1 = car.m_ModelBoxMax[0], y1 = car.m_ModelBoxMax[1], z1 = car.m_ModelBoxMax[2];
-    const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    const int type = car.m_nType;
-    D3DXMATRIX f;
-    D3DXMatrixIdentity(&f);
-    float s = 1;
-    if (m_pAnimation) {
-        Tensa::Matrix3f r;
-        r.RotZYX(m_XfrmAngles[0], m_XfrmAngles[1], m_XfrmAngles[2]);
-        const Tensa::Vector3f t = r * Tensa::Vector3f(cy - (bmin.x + bmax.x) / 2, cx - (bmin.y + bmax.y) / 2, z0 - bmin.z);
-        Zeichna::Convert::ToD3D(Tensa::AffineTransformation3f(r, t), f);
-        D3DXVECTOR3 a, b;
-        D3DXVec3TransformCoord(&a, &bmin, &f);
-        D3DXVec3TransformCoord(&b, &bmax, &f);
-        s = std::fabs(z1 - z0) / std::max(std::fabs(b.z - a.z), 0.001f);
-        dx::MatrixScale(f, s, -s, s);
-        f._41 += cx - s * (a.x + b.x) / 2;
-        f._43 -= s * std::min(a.z, b.z);
-    } else {
-        if (type == 3 || type == 11) {
-            s = std::fabs(z1 - z0) / std::max(std::fabs(bmax.y - bmin.y), 0.001f);
-        } else {
-            const float e = bmax.x - bmin.x > 0.001f ? bmax.x - bmin.x : 0.001f;
-            s = std::max(x1 - x0, 0.001f) / e;
-        }
-        if (m_nKind == kX) {
-            float sx = s, sy = s, sz = s;
-            if (car.m_bUserModelBox) {
-                sx = std::max(x1 - x0, 0.001f) / std::max(bmax.x - bmin.x, 0.001f);
-                sy = std::max(y1 - y0, 0.001f) / std::max(bmax.z - bmin.z, 0.001f);
-                sz = std::max(z1 - z0, 0.001f) / std::max(bmax.y - bmin.y, 0.001f);
-            }
-            const float mz = (bmin.z + bmax.z) / 2;
-            if (type == 3 || type == 11)
-                D3DXMatrixTranslation(&f, cx - sx * (bmin.x + bmax.x) / 2, cy - sy * mz, z0 - sz * bmin.y);
-            else
-                D3DXMatrixTranslation(&f, x1 - sx * bmax.x, rightHand ? -(cy - sy * mz) : cy - sy * mz,
-                                      z0 - sz * bmin.y);
-            if (rightHand && type != 4)
-                dx::MatrixPreScale(f, sx, sy, sz);
-            else
-                dx::MatrixPreScale(f, sx, -sy, sz);
-            dx::MatrixPreRotateX(f, 0.0f, 1.0f);
-        } else {
-            D3DXMatrixTranslation(&f, x1 - s * bmax.x, 0, z1 - s * bmax.z);
-            dx::MatrixPreScale(f, s, s, s);
-        }
-        D3DXMATRIX g;
-        D3DXMatrixMultiply(&g, &own, &f);
-        f = g;
-    }
-    m_fScale = s;
-    m_fInvScale = 1 / s;
-    m_FitMatrix = f;
-}
-
-void C3DCarModel::AddWheelToScene(int wheel, const D3DXMATRIX& matrix, dx::SceneNode* parent) const
-{
-    (void)wheel;
-    if (m_nKind == kX || m_nBodyTriangles == 0 || !m_pWheelNode || !parent ||
-        m_WheelBounds.GetExtent() == dx::AxisAlignedBox::EXTENT_NULL)
-        return;
-    util::CopyOp op;
-    util::ref_ptr<dx::Node> copy = m_pWheelNode->CloneTree(op);
-    if (!copy) return;
-    copy->SetLocalMatrix(matrix);
-    parent->AddChild(copy.get());
-}
-
-// ---- Export
-
-namespace {
-
-// "%f" with a point, whatever the locale.
-void AppendFloats(std::string& out, const char* indent, const float* v, int n)
-{
-    out += indent;
-    for (int k = 0; k < n; ++k) {
-        char buffer[64];
-        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, double(v[k]), std::chars_format::fixed, 6);
-        if (k > 0) out += ' ';
-        out.append(buffer, ec == std::errc() ? end : buffer);
-    }
-}
-
-// A list of one line per vertex, the lines joined by ",".
-template <class Line>
-void AppendList(std::string& out, size_t count, Line line)
-{
-    for (size_t i = 0; i < count; ++i) {
-        line(i);
-        out += i + 1 < count ? ",\r\n" : "\r\n";
-    }
-}
-
-std::string VrmlText(const std::vector<ModelVertex>& vertices, int32_t triangles)
-{
-    const size_t n = size_t(triangles) * 3;
-    std::string out;
-    out.reserve(n * 120 + 1024);
-    const auto lines = [&](std::initializer_list<const char*> texts) {
-        for (const char* t : texts) {
-            out += t;
-            out += "\r\n";
-        }
-    };
-    lines({"#VRML V2.0 utf8", "Shape", "  {", "  geometry IndexedFaceSet", "    {", "    coordIndex", "      ["});
-    AppendList(out, size_t(triangles), [&](size_t i) {
-        char buffer[96];
-        std::snprintf(buffer, sizeof buffer, "      %zu, %zu, %zu, -1", 3 * i + 2, 3 * i + 1, 3 * i);
-        out += buffer;
-    });
-    lines({"      ]", "    coord Coordinate", "      {", "      point", "        ["});
-    AppendList(out, n, [&](size_t i) { AppendFloats(out, "        ", &vertices[i].x, 3); });
-    lines({"        ]", "      }", "    normal Normal", "      {", "      vector", "        ["});
-    AppendList(out, n, [&](size_t i) { AppendFloats(out, "        ", &vertices[i].nx, 3); });
-    lines({"        ]", "      }", "    texCoord TextureCoordinate", "      {", "      point", "        ["});
-    AppendList(out, n, [&](size_t i) { AppendFloats(out, "        ", &vertices[i].u, 2); });
-    lines({"        ]", "      }"});
-    out += "    }";
-    lines({"  appearance Appearance { material Material { transparency 0 } }", "  }"});
-    return out;
-}
-
-} // namespace
-
-int C3DCarModel::Export(const std::wstring& path) const
-{
-    if (m_nKind == kX || m_nBodyTriangles == 0 || m_BodyVertices.size() < size_t(m_nBodyTriangles) * 3) return 0;
-    const std::wstring extension = Extension(path);
-    if (fw::SameNameNoCase(extension, L".wrl")) {
-        fw::ReplaceFileContents(fw::ToLocalPath(path), VrmlText(m_BodyVertices, m_nBodyTriangles));
-    } else if (fw::SameNameNoCase(extension, L".dxf")) {
-        Zeichna::CDxfDraw drawing;
-        for (int32_t t = 0; t < m_nBodyTriangles; ++t) {
-            const ModelVertex* v = &m_BodyVertices[size_t(t) * 3];
-            const Tensa::Vector3f corners[4] = {{v[0].x, v[0].y, v[0].z}, {v[1].x, v[1].y, v[1].z},
-                                                {v[2].x, v[2].y, v[2].z}, {v[0].x, v[0].y, v[0].z}};
-            drawing.AppendToSolidP3D(corners, 0, 0, 0, nullptr, nullptr);
-        }
-        drawing.SelectAll(0, 0);
-        SaveSelected(&drawing, path);
-    }
-    return 1;
-}
-
-std::vector<uint8_t> LoadImageDIB(const std::wstring& requested)
-{
-    std::wstring path = requested;
-    if (!StoredFileExists(path)) {
-        const std::wstring name = fw::StoredFileName(path);
-        const std::wstring folder = GetProjectDirectory();
-        if (!folder.empty() && !name.empty() && StoredFileExists(folder + name)) {
-            path = folder + name;
-        } else {
-            if (g_nMessageLevel & 0x4) fw::ShowMessage(LoadAppString(1115) + L" " + requested);
-            return {};
-        }
-    }
-    const std::wstring extension = Extension(path);
-    if (extension.size() < 2) return {};
-    const std::wstring local = fw::FromUtf8(fw::ToLocalPath(path).string());
-    HDIB dib = nullptr;
-    if (fw::SameNameNoCase(extension, L".gif"))
-        dib = ConvertGIFtoDIB(local.c_str());
-    else if (fw::SameNameNoCase(extension, L".tif"))
-        dib = ConvertTIFtoDIB(local.c_str());
-    else if (fw::SameNameNoCase(extension, L".pcx"))
-        dib = ConvertPCXtoDIB(local.c_str());
-    else if (fw::SameNameNoCase(extension, L".jpg") || fw::SameNameNoCase(extension, L".jpeg"))
-        dib = ConvertJPGtoDIB(local.c_str(), 0, nullptr);
-    else if (fw::SameNameNoCase(extension, L".pcd"))
-        dib = ConvertPCDtoDIB(local.c_str());
-    else
-        dib = ReadDIB(local.c_str());
-    if (!dib) return {};
-    const auto replace = [&dib](HDIB next) {
-        if (next && next != dib) fw::GlobalFree(dib);
-        if (next) dib = next;
-    };
-    if (GetDIBBitPerPixel(dib) == 1) replace(DIB1To8(dib));
-    if (GetDIBBitPerPixel(dib) == 4) replace(DIB4To8(dib));
-    if (GetDIBBitPerPixel(dib) != 24) replace(DIB8To24(dib, 0));
-    std::vector<uint8_t> bytes;
-    if (GetDIBBitPerPixel(dib) == 24) {
-        const size_t size = fw::GlobalSize(dib);
-        if (const auto* p = static_cast<const uint8_t*>(fw::GlobalLock(dib))) {
-            bytes.assign(p, p + size);
-            fw::GlobalUnlock(dib);
-        }
-    }
-    fw::GlobalFree(dib);
-    return bytes;
-}
-
-// ---- Textures
-
-namespace {
-
-// The rows of a packed 24-bit bitmap, as stored (bottom row first).
-struct Rows24 {
-    int32_t width = 0, height = 0;
-    size_t stride = 0;
-    const uint8_t* pixels = nullptr;
-
-    const uint8_t* At(int32_t row, int32_t column) const { return pixels + size_t(row) * stride + size_t(column) * 3; }
-};
-
-// False for anything but a whole 24-bit bitmap.
-bool ReadRows24(const std::vector<uint8_t>& dib, Rows24& rows)
-{
-    if (dib.size() < sizeof(BITMAPINFOHEADER)) return false;
-    BITMAPINFOHEADER h{};
-    std::memcpy(&h, dib.data(), sizeof h);
-    if (h.biBitCount != 24 || h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 65536) return false;
-    const int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
-    if (height > 65536) return false;
-    rows.width = h.biWidth;
-    rows.height = int32_t(height);
-    rows.stride = (size_t(h.biWidth) * 3 + 3) & ~size_t(3);
-    const size_t offset = 40 + size_t(GetColorsInPalette(&h)) * 4;
-    if (offset > dib.size() || (dib.size() - offset) / rows.stride < size_t(rows.height)) return false;
-    rows.pixels = dib.data() + offset;
-    return true;
-}
-
-std::string NarrowName(const std::wstring& path)
-{
-    return fw::ToUtf8(path);
-}
-
-// An empty A8R8G8B8 texture of the model's group, made on the device; null
-// when a texture of that name already has its texels.
-util::ref_ptr<dx::Texture2D> EmptyTexture(const std::string& name, dx::ResourceGroup* group, int32_t width,
-                                          int32_t height, bool& fresh)
-{
-    fresh = !g_pTextureManager->Find(name);
-    util::ref_ptr<dx::Texture2D> texture = g_pTextureManager->CreateManual(
-        name, group, UINT(width), UINT(height), 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED, nullptr);
-    if (fresh) texture->EnsureCreated();
-    return texture;
-}
-
-// Hands each texel (row, column, its four bytes B, G, R, A) to fill.
-template <class Fill>
-void FillTexels(dx::Texture2D& texture, int32_t width, int32_t height, Fill fill)
-{
-    util::ref_ptr<dx::PixelBuffer2D> buffer = texture.GetBuffer(0);
-    if (!buffer) return;
-    std::unique_ptr<dx::SurfaceLock> lock = buffer->Lock(D3DLOCK_DISCARD);
-    auto* bits = static_cast<uint8_t*>(lock ? lock->GetBits() : nullptr);
-    if (!bits) return;
-    const int32_t w = std::min(width, buffer->GetWidth()), h = std::min(height, buffer->GetHeight());
-    for (int32_t i = 0; i < h; ++i)
-        for (int32_t j = 0; j < w; ++j) fill(i, j, bits + size_t(i) * size_t(lock->GetPitch()) + size_t(j) * 4);
-}
-
-bool IsFileTexture(const std::wstring& extension)
-{
-    return fw::SameNameNoCase(extension, L".tga") || fw::SameNameNoCase(extension, L".png");
-}
-
-} // namespace
-
-void C3DCarModel::LoadTexture(const std::wstring& picture)
-{
-    if (!g_pTextureManager || !g_pD3DDevice) return;
-    Rows24 rows;
-    const std::vector<uint8_t> dib = LoadImageDIB(picture);
-    if (!ReadRows24(dib, rows)) return;
-    bool fresh = false;
-    m_pTexture = EmptyTexture(NarrowName(picture), m_pGroup, rows.width, rows.height, fresh);
-    if (!fresh) return;
-    FillTexels(*m_pTexture, rows.width, rows.height, [&](int32_t i, int32_t j, uint8_t* t) {
-        const uint8_t* p = rows.At(i, j);
-        t[0] = p[0];
-        t[1] = p[1];
-        t[2] = p[2];
-        t[3] = 255;
-    });
-    Rows24 alpha;
-    const std::vector<uint8_t> alphaDib = LoadImageDIB(GetAlphaImageName(picture));
-    if (ReadRows24(alphaDib, alpha))
-        FillTexels(*m_pTexture, std::min(rows.width, alpha.width), std::min(rows.height, alpha.height),
-                   [&](int32_t i, int32_t j, uint8_t* t) { t[3] = alpha.At(i, j)[0] > 239 ? 255 : 0; });
-    m_pTexture->Load();
-}
-
-void C3DCarModel::LoadTexturePair(const std::wstring& picture)
-{
-    if (!g_pTextureManager || !g_pD3DDevice) return;
-    const std::string name = NarrowName(picture);
-    if (IsFileTexture(Extension(picture))) {
-        dx::TextureRequest request;
-        request.m_strName = picture;
-        request.m_strFileName = fw::FromUtf8(fw::ToLocalPath(picture).string());
-        request.m_pGroup = m_pGroup;
-        util::ref_ptr<dx::Texture> loaded;
-        try {
-            loaded = g_pTextureManager->Load(request);
-        } catch (const dx::DxError&) {
-            return; // a picture that cannot be read leaves the model untextured
-        }
-        auto* texture = dynamic_cast<dx::Texture2D*>(loaded.get());
-        if (!texture) return;
-        m_pTexture = texture;
-        const int32_t width = int32_t(texture->GetWidth()), height = int32_t(texture->GetHeight());
-        bool fresh = false;
-        m_pComplement = EmptyTexture(name + "~", m_pGroup, width, height, fresh);
-        if (!fresh) return;
-        // The complement shows where the picture is see-through.
-        std::vector<uint8_t> alpha(size_t(width) * size_t(height), 255);
-        if (texture->GetFormat() == D3DFMT_A8R8G8B8 || texture->GetWorkingFormat() == D3DFMT_A8R8G8B8)
-            FillTexels(*texture, width, height,
-                       [&](int32_t i, int32_t j, uint8_t* t) { alpha[size_t(i) * size_t(width) + size_t(j)] = t[3]; });
-        FillTexels(*m_pComplement, width, height, [&](int32_t i, int32_t j, uint8_t* t) {
-            const int a = alpha[size_t(i) * size_t(width) + size_t(j)];
-            t[0] = t[1] = t[2] = 255;
-            t[3] = std::abs(a - 255) > 16 ? 255 : 0;
-        });
-        m_pComplement->Load();
-        return;
-    }
-    Rows24 rows;
-    const std::vector<uint8_t> dib = LoadImageDIB(picture);
-    if (!ReadRows24(dib, rows)) return;
-    bool fresh = false, freshComplement = false;
-    m_pTexture = EmptyTexture(name, m_pGroup, rows.width, rows.height, fresh);
-    m_pComplement = EmptyTexture(name + "~", m_pGroup, rows.width, rows.height, freshComplement);
-    Rows24 alpha;
-    const std::vector<uint8_t> alphaDib = LoadImageDIB(GetAlphaImageName(picture));
-    const bool hasAlpha = ReadRows24(alphaDib, alpha);
-    // Where the alpha picture is not white the body colour shows instead of the picture.
-    const auto clear = [&](int32_t i, int32_t j) {
-        return hasAlpha && i < alpha.height && j < alpha.width && std::abs(int(alpha.At(i, j)[0]) - 255) > 16;
-    };
-    const auto fill = [&](bool complement) {
-        return [&, complement](int32_t i, int32_t j, uint8_t* t) {
-            const uint8_t* p = rows.At(i, j);
-            t[0] = p[0];
-            t[1] = p[1];
-            t[2] = p[2];
-            t[3] = (clear(i, j) == complement) ? 255 : 0;
-        };
-    };
-    if (fresh) {
-        FillTexels(*m_pTexture, rows.width, rows.height, fill(false));
-        m_pTexture->Load();
-    }
-    if (freshComplement) {
-        FillTexels(*m_pComplement, rows.width, rows.height, fill(true));
-        m_pComplement->Load();
     }
 }
