@@ -19,6 +19,7 @@
 #include "program/terrain/RoadList.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/render3d/RenderDevice.h"
+#include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/CarList.h"
 #include "zeichna/document/TextureEntry.h"
 
@@ -141,6 +142,9 @@ public:
     // The document's title becomes the application title and the project's file name.
     void SetTitle() override;
     std::wstring GetProgramDirectory() override;
+    // The folder of the project file, and that folder with the project's name (vehicle models and pictures).
+    std::wstring GetProjectDirectory() const { return ::GetProjectDirectory(); }
+    std::wstring GetProjectDataDirectory() const { return ::GetProjectDataDirectory(); }
     ProjectOwnerKind OwnerKind(void* owner) override;
     void EndDialog(void* owner, int result) override;
     void PostCommand(int32_t id) override;

@@ -13,7 +13,7 @@
 #include "program/multibody/MBSystem.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SideViewBmp.h"
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/vehicle/Car3DModel.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
@@ -200,9 +200,11 @@ TEST_F(OpenByExtension, PicturesDroppedOnAVehicleBecomeItsPictures)
 
 TEST_F(OpenByExtension, ModelsDroppedOnAVehicleBecomeIts3DModel)
 {
-    Open(L"truck.X", 1);
+    test_support::TempFolder dir;
+    dir.Write("truck.X", "xof ");
+    Open(dir.Wide("truck.X"), 1);
     ASSERT_TRUE(g_Cars[1].m_DxfTime.Get3DModel());
-    EXPECT_EQ(g_Cars[1].m_DxfTime.Get3DModel()->GetFileName(), L"truck.X");
+    EXPECT_EQ(g_Cars[1].m_DxfTime.Get3DModel()->GetFileName(), dir.Wide("truck.X"));
     EXPECT_EQ(g_DxfDraw.GetNumEntities(), 0u);
 }
 
