@@ -5,8 +5,9 @@
 #include "platform/util/RefBase.h"
 #include "program/vehicle/DxfTime.h"
 #include "program/vehicle/SideViewBmp.h"
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/core/RasterImages.h"
 #include "program/scene/SceneNode.h"
+#include "program/vehicle/Car3DModel.h"
 #include "tavlin/Event.h"
 #include "zeichna/document/DxfDraw.h"
 

@@ -28,7 +28,7 @@
 #include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/DxfTimeData.h"
 #include "program/vehicle/SideViewBmp.h"
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/vehicle/Car3DModel.h"
 #include "program/view3d/DxfDeformation.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
@@ -115,6 +115,27 @@ std::wstring FolderSetting(const wchar_t* key)
 void RasterImagesOn()
 {
     if (g_pRefreshParams) g_pRefreshParams->SetRefreshMode(g_pRefreshParams->m_RefreshMode | kRasterImages);
+}
+
+// The size the model shows at: the box the user gave, else the box's length
+// with the model's own width and height scaled as its length is.
+Tensa::Vector3f FittedModelSize(const C3DCarModel& model, const CCar& car)
+{
+    const float box[3] = {car.m_ModelBoxMax[0] - car.m_ModelBoxMin[0], car.m_ModelBoxMax[1] - car.m_ModelBoxMin[1],
+                          car.m_ModelBoxMax[2] - car.m_ModelBoxMin[2]};
+    if (car.m_bUserModelBox) return Tensa::Vector3f(box[0], box[1], box[2]);
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool first = true;
+    for (const ModelVertex& v : model.m_BodyVertices) {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = first ? p[k] : std::min(lo[k], p[k]);
+            hi[k] = first ? p[k] : std::max(hi[k], p[k]);
+        }
+        first = false;
+    }
+    const float scale = box[0] / std::max(hi[0] - lo[0], 0.001f);
+    return Tensa::Vector3f(box[0], (hi[1] - lo[1]) * scale, (hi[2] - lo[2]) * scale);
 }
 
 class CarDxfToolWindow final : public WxToolWindow {
@@ -545,6 +566,24 @@ void CCarDxfDlg::OnMenuCommand(int id)
         break;
     }
     case ID_CARDXF_CLEAR_MODEL: dxf.Clear3DModel(); break;
+    case ID_CARDXF_SAVE_MODEL: {
+        FileDialogSetup setup;
+        setup.open = false;
+        setup.defaultExtension = L"wic";
+        setup.filters = SplitFileFilter(L"Dxf Datei (*.dxf)|*.dxf|VRML 97 Datei (*.wrl)|*.wrl||");
+        setup.title = L"3D Fahrzeug speichern";
+        setup.initialFolder = FolderSetting(L"3DCARPATH");
+        // Hide read-only, prompt before overwriting, the path must exist, resizable.
+        setup.flags = 0x4 | 0x2 | 0x800 | 0x800000;
+        if (ChooseFile(this, setup, path)) dxf.Get3DModel()->Export(path);
+        break;
+    }
+    case ID_CARDXF_MODEL_SIZE: {
+        C3DCarModel& model = dxf.GetData()->m_3DModel;
+        Tensa::Vector3f size = FittedModelSize(model, *car);
+        if (g_DrawHandler.MoveSel3DDlgDimWODxf(this, size)) model.SetBoxFromSize(*car, size.x, size.y, size.z);
+        break;
+    }
     case ID_CARDXF_EXPORT: OnExport(); break;
     case ID_CARDXF_IMPORT: OnImport(); break;
     case ID_CARDXF_CONTACT: OnContactOutline(); break;
@@ -628,7 +667,14 @@ void CCarDxfDlg::OnOK()
     if (!UpdateData(true)) return;
     for (int i = 0; i < int(m_records.size()) && i < ListedCarCount(); ++i) {
         CCar* car = ListedCar(i);
-        car->m_DxfTime = m_records[size_t(i)].dxf;
+        // A copy that got data of its own knows its model's file but has not
+        // loaded it: the model the vehicle shows stays shown.
+        const C3DCarModel* shown = car->m_DxfTime.Get3DModel();
+        const std::wstring file = shown && shown->IsLoaded() ? shown->GetFileName() : std::wstring();
+        CDxfTime& copy = m_records[size_t(i)].dxf;
+        const C3DCarModel* model = copy.Get3DModel();
+        if (!file.empty() && model && !model->IsLoaded() && model->GetFileName() == file) copy.Load3DModel(*car, file);
+        car->m_DxfTime = copy;
         car->m_bMeshFrom3DModel = m_records[size_t(i)].meshFrom3DModel;
     }
     if (CColvexApp* app = AppIfAny()) app->RedrawAll();

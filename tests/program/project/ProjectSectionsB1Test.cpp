@@ -1,5 +1,5 @@
 #include "tests/program/project/ProjectRandomiser.h"
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/SideViewBmp.h"
 #include "program/vehicledata/SideViewValues.h"
 
@@ -318,7 +318,9 @@ TEST_F(ProjectSectionsB1, LayoutOfAVehicle)
     car.m_DxfTime.LoadSideViewBitmap(L"side.bmp");
     car.m_dKeptPair[0] = 1.5;
     car.m_dKeptPair[1] = 2.5;
-    car.m_DxfTime.Load3DModel(car, L"m.x");
+    test_support::WriteFile(m_dir.Path() / "m.x", "xof ");
+    const std::string model = (m_dir.Path() / "m.x").string();
+    car.m_DxfTime.Load3DModel(car, fw::FromUtf8(model));
     car.m_DxfTime.LoadCarBitmap(L"c.bmp");
     car.m_Path.InsertTrackPoint(0, {0.25, -0.5});
 
@@ -374,7 +376,7 @@ TEST_F(ProjectSectionsB1, LayoutOfAVehicle)
 
     // Behind the side view, lights, pictures and project settings: the
     // vehicle's model and picture, and at the end its path in cm.
-    const std::string files = Le32(0) + Str("m.x") + Str("c.bmp") + Str("");
+    const std::string files = Le32(0) + Str(model) + Str("c.bmp") + Str("");
     EXPECT_NE(sections.find(files, e.size()), std::string::npos);
     EXPECT_EQ(sections.substr(sections.size() - 20), Le32(1) + d(25) + d(-50));
 }
