@@ -9,6 +9,7 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DialogPlacement.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ToolWindows.h"
@@ -18,6 +19,7 @@
 #include "program/core/FileDialog.h"
 #include "program/core/MessageBoxes.h"
 #include "program/core/RasterImages.h"
+#include "program/frame/ui/ModelFileDlg.h"
 #include "program/core/RefreshParams.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/FileDialogRules.h"
@@ -556,11 +558,14 @@ void CCarDxfDlg::OnMenuCommand(int id)
     case ID_CARDXF_CLEAR_OUTLINE: dxf.ClearOutlineDrawing(); break;
     case ID_CARDXF_OUTLINE_OTHER: break;   // left without an effect
     case ID_CARDXF_LOAD_MODEL: {
-        FileDialogSetup setup;
-        setup.defaultExtension = L"fce";
-        setup.filters = SplitFileFilter(LoadAppString(kStrModelFilter));
-        setup.initialFolder = FolderSetting(L"3DCARPATH");
-        if (!ChooseFile(this, setup, path)) break;
+        // The folder is handed over as the start name's folder.
+        std::wstring folder = FolderSetting(L"3DCARPATH");
+        if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
+        CW61FileDialog dialog(1, L"fce", folder, kFileDialogFlags, LoadAppString(kStrModelFilter), this);
+        if (ui::RunModal(dialog) != wxID_OK) break;
+        path = ui::ChosenPath(dialog);
+        if (path.empty()) path = dialog.GetPathName();
+        if (path.empty()) break;
         RasterImagesOn();
         dxf.Load3DModel(*car, path);
         break;

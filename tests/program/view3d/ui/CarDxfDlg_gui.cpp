@@ -3,9 +3,11 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/UiApp.h"
+#include "program/core/FileDialog.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "tests/program/app/AppTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
 
@@ -13,10 +15,23 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 namespace {
+
+class ChosenFile : public FileDialogService {
+public:
+    bool Show(void*, const FileDialogSetup& setup, std::wstring& chosen) override
+    {
+        last = setup;
+        chosen = path;
+        return !path.empty();
+    }
+    std::wstring path;
+    FileDialogSetup last;
+};
 
 // Two vehicles 4 m long and 1.8 m wide, the front 3 m ahead of the reference point.
 class CarDxfDialog : public AppTest {
@@ -200,6 +215,41 @@ TEST_F(CarDxfDialog, ContactOutlineGoesToTheWorkingCopyOnly)
     EXPECT_GT(g_pCarDxfDlg->WorkingCopy(0)->FindDrawing(0)->GetNumEntities(), 1u);
     CloseBox();
     EXPECT_EQ(g_Cars[0].m_DxfTime.FindDrawing(0)->GetNumEntities(), 1u);
+}
+
+TEST_F(CarDxfDialog, DrawingsGoOutAndComeInThroughFilesAndCancelledDialogsChangeNothing)
+{
+    GiveDrawing(0, L"Body");
+    ChosenFile files;
+    SetFileDialogService(&files);
+    ASSERT_NE(Open(), nullptr);
+    for (int id : {ID_CARDXF_LOAD_BMP, ID_CARDXF_LOAD_SIDEBMP, ID_CARDXF_LOAD_OUTLINE, ID_CARDXF_EXPORT,
+                   ID_CARDXF_IMPORT}) {
+        g_pCarDxfDlg->OnMenuCommand(id);
+        const CDxfTime& copy = *g_pCarDxfDlg->WorkingCopy(0);
+        EXPECT_EQ(copy.GetData(), g_Cars[0].m_DxfTime.GetData()) << id;   // still shared, so untouched
+        EXPECT_EQ(copy.GetDrawingName(0), L"Body") << id;
+    }
+
+    const test_support::TempFolder folder;
+    files.path = folder.Wide("Body.dxf");
+    g_pCarDxfDlg->OnMenuCommand(ID_CARDXF_EXPORT);
+    EXPECT_EQ(files.last.fileName, L"Body.dxf");
+    EXPECT_FALSE(files.last.open);
+    ASSERT_TRUE(std::filesystem::exists(folder.Path("Body.dxf")));
+
+    // Into the second vehicle, not coloured.
+    messages.service.answers = {fw::IDNO};
+    ui::drive::Select(ui::FindControl(g_pCarDxfDlg, IDC_CARDXF_CARS), 1);
+    ASSERT_EQ(g_pCarDxfDlg->CurrentCar(), 1);
+    g_pCarDxfDlg->OnMenuCommand(ID_CARDXF_IMPORT);
+    const CDxfTime& second = *g_pCarDxfDlg->WorkingCopy(1);
+    ASSERT_EQ(second.DrawingCount(), 1);
+    EXPECT_EQ(second.GetDrawingName(0), L"Body");
+    EXPECT_GE(second.FindDrawing(0)->GetNumEntities(), 1u);
+    EXPECT_EQ(g_pCarDxfDlg->SelectedDrawing(), 0);
+    EXPECT_EQ(g_Cars[1].m_DxfTime.DrawingCount(), 0);
+    SetFileDialogService(nullptr);
 }
 
 } // namespace
