@@ -206,6 +206,34 @@ TEST_F(CarDxfDialog, WorkingCopiesFollowExchangedVehicles)
     EXPECT_EQ(g_Cars[1].m_DxfTime.GetDrawingName(0), L"First edited");
 }
 
+TEST_F(CarDxfDialog, WorkingCopiesFollowAddedAndRemovedVehicles)
+{
+    GiveDrawing(0, L"First");
+    GiveDrawing(1, L"Second");
+    ASSERT_NE(Open(), nullptr);
+    DeleteCar(0);
+    ASSERT_EQ(g_nCars, 1);
+    EXPECT_EQ(g_pCarDxfDlg->WorkingCopy(0)->GetDrawingName(0), L"Second");
+    EXPECT_EQ(g_pCarDxfDlg->WorkingCopy(1), nullptr);
+
+    ASSERT_NE(list->AddCar(false), nullptr);
+    ASSERT_NE(g_pCarDxfDlg->WorkingCopy(1), nullptr);
+    EXPECT_EQ(g_pCarDxfDlg->WorkingCopy(1)->DrawingCount(), g_Cars[1].m_DxfTime.DrawingCount());
+    ui::drive::Select(ui::FindControl(g_pCarDxfDlg, IDC_CARDXF_CARS), 0);
+    ASSERT_EQ(g_pCarDxfDlg->CurrentCar(), 0);
+    Enter(IDC_CARDXF_NAME, "Second edited");
+    Click(ui::IDOK);
+    ui::RunPendingEvents();
+    EXPECT_EQ(g_Cars[0].m_DxfTime.GetDrawingName(0), L"Second edited");
+
+    // Without vehicles the window closes.
+    ASSERT_NE(Open(), nullptr);
+    DeleteCar(1);
+    DeleteCar(0);
+    ui::RunPendingEvents();
+    EXPECT_EQ(g_pCarDxfDlg, nullptr);
+}
+
 TEST_F(CarDxfDialog, ContactOutlineGoesToTheWorkingCopyOnly)
 {
     GiveDrawing(0, L"Body");
