@@ -4,6 +4,8 @@
 #include "platform/ui/Driving.h"
 #include "platform/ui/UiApp.h"
 #include "program/core/FileDialog.h"
+#include "program/core/ProgramState.h"
+#include "program/planview/FileDialogRules.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 #include "tests/program/app/AppTestSupport.h"
@@ -124,6 +126,9 @@ TEST_F(CarDxfDialog, NewDrawingIsTheVehiclesRectangleAndOnlyOkHandsItOver)
         EXPECT_EQ(first.z, 0.0f);
     }
 
+    // The drawing file dialog counts the window's drawings.
+    EXPECT_EQ(CarDrawingCount(0), 1);
+
     // The close box drops the copies; OK hands them over.
     EXPECT_EQ(g_Cars[0].m_DxfTime.DrawingCount(), 0);
     CloseBox();
@@ -155,6 +160,58 @@ TEST_F(CarDxfDialog, ClosingLeavesPicturesOutlinesAndNamesAsTheyWere)
     CloseBox();
     EXPECT_EQ(g_Cars[0].m_DxfTime.GetDrawingName(0), L"Body");
     EXPECT_TRUE(g_Cars[0].m_DxfTime.GetOutlineDrawing()->HasElements());
+}
+
+TEST_F(CarDxfDialog, CopyAndDeleteKeepTheListAndItsSelection)
+{
+    GiveDrawing(0, L"Body");
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(g_pCarDxfDlg->SelectedDrawing(), 0);
+    Click(IDC_CARDXF_COPY);
+    const CDxfTime& copy = *g_pCarDxfDlg->WorkingCopy(0);
+    ASSERT_EQ(copy.DrawingCount(), 2);
+    EXPECT_EQ(g_pCarDxfDlg->SelectedDrawing(), 1);
+    EXPECT_EQ(copy.GetDrawingName(1), L"Body");
+    EXPECT_EQ(copy.FindDrawing(1)->m_nState, 2);
+    EXPECT_EQ(copy.FindDrawing(1)->GetNumEntities(), 1u);
+    EXPECT_NE(copy.FindDrawing(1)->GetEntities()[0].get(), copy.FindDrawing(0)->GetEntities()[0].get());
+    EXPECT_EQ(g_Cars[0].m_DxfTime.DrawingCount(), 1);
+
+    // The last line goes: the selection moves up; the only one goes: none is left.
+    Click(IDC_CARDXF_DELETE);
+    EXPECT_EQ(copy.DrawingCount(), 1);
+    EXPECT_EQ(g_pCarDxfDlg->SelectedDrawing(), 0);
+    Click(IDC_CARDXF_DELETE);
+    EXPECT_EQ(copy.DrawingCount(), 0);
+    EXPECT_EQ(g_pCarDxfDlg->SelectedDrawing(), -1);
+    EXPECT_FALSE(ui::FindControl(g_pCarDxfDlg, IDC_CARDXF_DELETE)->IsEnabled());
+    EXPECT_FALSE(ui::FindControl(g_pCarDxfDlg, IDC_CARDXF_EDIT)->IsEnabled());
+    EXPECT_EQ(g_Cars[0].m_DxfTime.DrawingCount(), 1);
+}
+
+TEST_F(CarDxfDialog, EditingPutsThePlanViewBackWhenItEnds)
+{
+    GiveDrawing(0, L"Body");
+    g_ViewParams.zoom = 5.0;
+    g_ViewParams.centre = Tensa::Vector2f(1, 2);
+    ASSERT_NE(Open(), nullptr);
+    wxWindow* edit = ui::FindControl(g_pCarDxfDlg, IDC_CARDXF_EDIT);
+    ASSERT_TRUE(edit->IsEnabled());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ui::drive::Click(edit);
+        // The plan view zooms onto the drawing.
+        g_ViewParams.zoom = 9.0;
+        g_ViewParams.centre = Tensa::Vector2f(3, 4);
+        if (round == 0)
+            ui::drive::Click(edit);
+        else
+            CloseBox();
+        EXPECT_EQ(g_ViewParams.zoom, 5.0);
+        EXPECT_EQ(g_ViewParams.centre.x, 1.0f);
+        EXPECT_EQ(g_ViewParams.centre.y, 2.0f);
+    }
+    g_ViewParams.Reset();
 }
 
 TEST_F(CarDxfDialog, MenuGreysWhatTheVehicleLacks)
