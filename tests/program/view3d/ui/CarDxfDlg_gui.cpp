@@ -7,8 +7,10 @@
 #include "program/core/ProgramState.h"
 #include "program/planview/FileDialogRules.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/CarList.h"
 #include "tests/program/app/AppTestSupport.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
@@ -162,6 +164,26 @@ TEST_F(CarDxfDialog, ClosingLeavesPicturesOutlinesAndNamesAsTheyWere)
     EXPECT_TRUE(g_Cars[0].m_DxfTime.GetOutlineDrawing()->HasElements());
 }
 
+TEST_F(CarDxfDialog, AVehiclesModelStaysLoadedWhenItsCopyGotDataOfItsOwn)
+{
+    // Two triangles of a model 2 m long.
+    const test_support::TempFolder folder;
+    test_support::WriteFile(folder.Path("car.w61"), "V62CAR\n4 2 2\n0.5 0.5 0.25\n--\n"
+                                                     "0.5 0 -1\n-0.5 0 -1\n0.5 1 1\n-0.5 1 1\n--\n"
+                                                     "0 0 1\n0 0 1\n0 1 0\n0 1 0\n--\n"
+                                                     "0 1 2 0.1 0.2 0.3 0.25 0.5 0.75\n1 3 2 0 0 0 0 0 0\n");
+    GiveDrawing(0, L"Body");
+    g_Cars[0].m_DxfTime.Load3DModel(g_Cars[0], folder.Wide("car.w61"));
+    ASSERT_TRUE(g_Cars[0].m_DxfTime.Get3DModel()->IsLoaded());
+    ASSERT_NE(Open(), nullptr);
+    Enter(IDC_CARDXF_NAME, "Renamed");
+    ASSERT_FALSE(g_pCarDxfDlg->WorkingCopy(0)->Get3DModel()->IsLoaded());
+    Click(ui::IDOK);
+    ui::RunPendingEvents();
+    EXPECT_EQ(g_Cars[0].m_DxfTime.GetDrawingName(0), L"Renamed");
+    EXPECT_TRUE(g_Cars[0].m_DxfTime.Get3DModel()->IsLoaded());
+}
+
 TEST_F(CarDxfDialog, CopyAndDeleteKeepTheListAndItsSelection)
 {
     GiveDrawing(0, L"Body");
@@ -200,6 +222,8 @@ TEST_F(CarDxfDialog, EditingPutsThePlanViewBackWhenItEnds)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ui::drive::Click(edit);
+        // The plan view edits the window's own copy, never the vehicle's drawing.
+        EXPECT_NE(g_pCarDxfDlg->WorkingCopy(0)->GetData(), g_Cars[0].m_DxfTime.GetData());
         // The plan view zooms onto the drawing.
         g_ViewParams.zoom = 9.0;
         g_ViewParams.centre = Tensa::Vector2f(3, 4);
