@@ -12,6 +12,7 @@
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
+#include "tests/zeichna/tools/RecordingDialogs.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
 
@@ -164,14 +165,52 @@ TEST_F(CarDxfDialog, ClosingLeavesPicturesOutlinesAndNamesAsTheyWere)
     EXPECT_TRUE(g_Cars[0].m_DxfTime.GetOutlineDrawing()->HasElements());
 }
 
+// Two triangles of a model 2 m long, 1 m wide and 1 m high, which the vehicle's length stretches to 4 m by 2 m.
+void WriteModel(const std::filesystem::path& file)
+{
+    test_support::WriteFile(file, "V62CAR\n4 2 2\n0.5 0.5 0.25\n--\n"
+                                  "0.5 0 -1\n-0.5 0 -1\n0.5 1 1\n-0.5 1 1\n--\n"
+                                  "0 0 1\n0 0 1\n0 1 0\n0 1 0\n--\n"
+                                  "0 1 2 0.1 0.2 0.3 0.25 0.5 0.75\n1 3 2 0 0 0 0 0 0\n");
+}
+
+TEST_F(CarDxfDialog, ModelSizeStartsFromTheFittedModelAndSetsTheBox)
+{
+    const test_support::TempFolder folder;
+    WriteModel(folder.Path("car.w61"));
+    CCar& car = g_Cars[0];
+    car.m_dHeight = 1.5;
+    car.m_DxfTime.Load3DModel(car, folder.Wide("car.w61"));
+    C3DCarModel::SetBoxFromCar(car);
+    tool_test::RecordingDialogs dialogs;
+    const Zeichna::ScopedDrawDialogs scope(dialogs);
+    dialogs.moveAnswer = Tensa::Vector3f(5.0f, 2.2f, 1.6f);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(g_pCarDxfDlg->IsMenuCommandEnabled(ID_CARDXF_MODEL_SIZE));
+    g_pCarDxfDlg->OnMenuCommand(ID_CARDXF_MODEL_SIZE);
+    // The box's length; the model's own width and height scaled as its length is (4 / 4).
+    ASSERT_TRUE(dialogs.moveProposed.has_value());
+    EXPECT_NEAR(dialogs.moveProposed->x, 4.0, 1e-5);
+    EXPECT_NEAR(dialogs.moveProposed->y, 2.0, 1e-5);
+    EXPECT_NEAR(dialogs.moveProposed->z, 1.0, 1e-5);
+    // Front and bottom kept, centred across.
+    EXPECT_EQ(car.m_bUserModelBox, 1);
+    EXPECT_NEAR(car.m_ModelBoxMax[0], 3.0, 1e-5);
+    EXPECT_NEAR(car.m_ModelBoxMin[0], -2.0, 1e-5);
+    EXPECT_NEAR(car.m_ModelBoxMax[1], 1.1, 1e-5);
+    EXPECT_NEAR(car.m_ModelBoxMax[2], 1.6, 1e-5);
+    // A box the user gave is shown as it is.
+    dialogs.ok = false;
+    g_pCarDxfDlg->OnMenuCommand(ID_CARDXF_MODEL_SIZE);
+    EXPECT_NEAR(dialogs.moveProposed->x, 5.0, 1e-5);
+    EXPECT_NEAR(dialogs.moveProposed->y, 2.2, 1e-5);
+    EXPECT_NEAR(car.m_ModelBoxMin[0], -2.0, 1e-5);
+}
+
 TEST_F(CarDxfDialog, AVehiclesModelStaysLoadedWhenItsCopyGotDataOfItsOwn)
 {
-    // Two triangles of a model 2 m long.
     const test_support::TempFolder folder;
-    test_support::WriteFile(folder.Path("car.w61"), "V62CAR\n4 2 2\n0.5 0.5 0.25\n--\n"
-                                                     "0.5 0 -1\n-0.5 0 -1\n0.5 1 1\n-0.5 1 1\n--\n"
-                                                     "0 0 1\n0 0 1\n0 1 0\n0 1 0\n--\n"
-                                                     "0 1 2 0.1 0.2 0.3 0.25 0.5 0.75\n1 3 2 0 0 0 0 0 0\n");
+    WriteModel(folder.Path("car.w61"));
     GiveDrawing(0, L"Body");
     g_Cars[0].m_DxfTime.Load3DModel(g_Cars[0], folder.Wide("car.w61"));
     ASSERT_TRUE(g_Cars[0].m_DxfTime.Get3DModel()->IsLoaded());
