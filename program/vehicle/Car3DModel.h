@@ -59,6 +59,9 @@ public:
     int Load(const CCar& car, const std::wstring& path);
     void Clear();
     void ReleaseTextures();
+    // Before the engine goes: nodes, textures, animation and the group; the
+    // triangles and the file stay.
+    void ReleaseEngineObjects();
     bool IsLoaded() const { return m_nBodyTriangles != 0 || m_nKind == kX; }
     bool HasWheel() const { return m_nWheelTriangles != 0 || m_nKind == kX; }
 

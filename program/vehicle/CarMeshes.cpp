@@ -12,6 +12,7 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/CarMeshes.h"
+#include "program/vehicle/DxfTimeData.h"
 #include "program/vehicle/SimpleWheelDraw.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfSolid.h"
@@ -219,6 +220,7 @@ void ReleaseAllCarMeshes()
     for (CCar& car : g_Cars) {
         for (auto& node : car.m_pNodes) node = nullptr;
         car.m_DxfTime.DropSceneNodes();
+        if (CDxfTime::Data* data = car.m_DxfTime.GetData()) data->m_3DModel.ReleaseEngineObjects();
     }
 }
 

@@ -341,6 +341,7 @@ void CDxfTime::SetColor(const CCar& car)
     const uint32_t color = car.m_Colors[0];
     for (const auto& d : m_pData->m_Drawings) SetCarDrawingColors(d->m_Drawing, color, d->m_Drawing.IsDxfCar3D());
     SetCarDrawingColors(m_pData->m_OutlineDrawing, color, m_pData->m_OutlineDrawing.IsDxfCar3D());
+    m_pData->m_3DModel.SetColor(color);
 }
 
 void CDxfTime::FreeDXTextures()

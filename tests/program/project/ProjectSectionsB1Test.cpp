@@ -1,4 +1,5 @@
 #include "tests/program/project/ProjectRandomiser.h"
+#include "program/project/ProjectLinks.h"
 #include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/SideViewBmp.h"
 #include "program/vehicledata/SideViewValues.h"
@@ -647,6 +648,11 @@ TEST_F(ProjectSectionsB1, PicturesAndModelsAcceptEitherSeparator)
     ASSERT_EQ(OpenProject(Path("pics.pro")), 0);
     EXPECT_TRUE(g_Cars[0].m_DxfTime.GetCarBitmap()->IsLoaded());
     EXPECT_TRUE(g_Cars[0].m_DxfTime.Get3DModel()->IsLoaded());
+    // The loaded model is among the project's referenced files.
+    ProjectLinks links;
+    const std::vector<std::wstring> models = links.LoadedVehicleModels();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0], g_Cars[0].m_DxfTime.Get3DModel()->GetFileName());
 }
 
 TEST_F(ProjectSectionsB1, BackgroundPicturesKeepTheirFlagsAndEmbeddedPixels)

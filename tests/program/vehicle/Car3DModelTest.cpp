@@ -2,19 +2,27 @@
 #include "platform/fw/Profile.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
+#include "program/scene/DxError.h"
 #include "program/scene/Entity.h"
 #include "program/scene/Material.h"
 #include "program/scene/MaterialManager.h"
 #include "program/scene/MeshManager.h"
 #include "program/scene/Pass.h"
+#include "program/scene/PixelBuffer.h"
+#include "program/scene/SurfaceLock.h"
 #include "program/scene/ResourceGroup.h"
 #include "program/scene/SubEntity.h"
 #include "program/scene/Technique.h"
 #include "program/scene/TextureManager.h"
+#include "program/scene/TextureUnitState.h"
 #include "program/vehicle/Car3DModel.h"
+#include "program/vehicle/CarMeshes.h"
 #include "program/vehicle/DXCarParams.h"
+#include "program/vehicledata/VehicleSheetData.h"
 #include "tests/program/scene/DeviceFixture.h"
 #include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/program/vehicle/FceWriter.h"
+#include "tests/support/BmpBytes.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibraryEntryPoints.h"
@@ -88,6 +96,7 @@ protected:
     ~VehicleModel() override
     {
         for (C3DCarModel* m : {&model, &other}) m->Clear();
+        ReleaseAllCarMeshes(); // what the vehicles built goes while the engine stands
         fw::SetAppProfile(nullptr);
         SetModelFileQuestions({});
         g_strDocPath.clear();
@@ -131,6 +140,38 @@ TEST_F(VehicleModel, W61ModelBuildsBodyAndWheelWithGlassAsSecondMaterial)
     EXPECT_NE(model.m_BodyBounds.GetExtent(), dx::AxisAlignedBox::EXTENT_NULL);
 }
 
+TEST_F(VehicleModel, FceModelShowsPictureAndBodyColourWithGlassLast)
+{
+    dir.Write("f/car.fce", test_vehicle::SmallCar().Bytes());
+    dir.Write("f/car.bmp", test_support::Bmp24(4, 4));
+    ASSERT_EQ(model.Load(g_Cars[0], dir.Wide("f/car.fce")), 1);
+    ASSERT_EQ(model.GetKind(), C3DCarModel::kFCE);
+    EXPECT_TRUE(model.HasWheel());
+    ASSERT_TRUE(model.m_pTexture);
+    ASSERT_TRUE(model.m_pComplement);
+    const auto* body = static_cast<dx::Entity*>(model.m_pBodyNode->GetFirstObject());
+    ASSERT_NE(body, nullptr);
+    const dx::Mesh& mesh = *body->GetMesh();
+    ASSERT_EQ(mesh.GetMaterialCount(), 2u);
+    const dx::Technique& technique = *mesh.GetMaterial(0)->GetFirstTechnique();
+    ASSERT_EQ(technique.GetPassCount(), 2u);
+    const dx::Pass& picture = *technique.GetPass(0);
+    const dx::Pass& colour = *technique.GetPass(1);
+    EXPECT_EQ(picture.m_nSourceBlend, 5);
+    EXPECT_EQ(picture.m_Material.m_Material.Diffuse.g, 1.0f);
+    ASSERT_NE(picture.GetFirstTextureUnit(), nullptr);
+    ASSERT_NE(colour.GetFirstTextureUnit(), nullptr);
+    EXPECT_EQ(picture.GetFirstTextureUnit()->GetFrames().at(0).m_pTexture.get(), model.m_pTexture.get());
+    EXPECT_EQ(colour.GetFirstTextureUnit()->GetFrames().at(0).m_pTexture.get(), model.m_pComplement.get());
+    EXPECT_NEAR(colour.m_Material.m_Material.Diffuse.r, 0x56 / 255.0f, 1e-6f);
+    // The glass triangle comes last and takes the glass material 0x66906060.
+    const dx::Pass& glass = *mesh.GetMaterial(1)->GetFirstTechnique()->GetFirstPass();
+    EXPECT_NEAR(glass.m_Material.m_Material.Diffuse.r, 0x60 / 255.0f, 1e-6f);
+    EXPECT_NEAR(glass.m_Material.m_Material.Diffuse.b, 0x90 / 255.0f, 1e-6f);
+    EXPECT_NEAR(glass.m_Material.m_Material.Diffuse.a, 0.4f, 1e-6f);
+    EXPECT_EQ(model.m_nBodyOpaque + 1, model.m_nBodyTriangles);
+}
+
 TEST_F(VehicleModel, BrokenFileLeavesNoMeshAndCountsAsNotLoaded)
 {
     dir.Write("bad.w61", "XXXXXXX\n4 2 0\n");
@@ -158,6 +199,31 @@ TEST_F(VehicleModel, SharedGroupStaysWhileAnotherModelUsesIt)
     EXPECT_TRUE(other.IsLoaded());
     other.Clear();
     EXPECT_EQ(dx::g_pResourceGroupManager->FindGroup(key), nullptr);
+}
+
+TEST_F(VehicleModel, EngineObjectsGoBeforeTheEngineAndTheTrianglesStay)
+{
+    CCar& car = g_Cars[0];
+    car.m_DxfTime.Create();
+    ASSERT_TRUE(car.m_DxfTime.Load3DModel(car, ModelPath()));
+    ASSERT_TRUE(car.m_DxfTime.Get3DModel()->m_pBodyNode);
+    ReleaseAllCarMeshes();
+    const C3DCarModel& loaded = *car.m_DxfTime.Get3DModel();
+    EXPECT_FALSE(loaded.m_pBodyNode);
+    EXPECT_EQ(dx::g_pResourceGroupManager->FindGroup(dx::NameKey("models\\a\\car")), nullptr);
+    EXPECT_TRUE(loaded.IsLoaded());
+    EXPECT_EQ(loaded.GetTriangleList().count, 2);
+}
+
+TEST_F(VehicleModel, BodyBeyondSixteenBitIndicesRaisesTheEnginesError)
+{
+    std::string text = "V62CAR\n3 21846 0\n0.5 0.5 0.25\n--\n0 0 0\n0 0 1\n0 1 0\n--\n";
+    text += "0 0 1\n0 0 1\n0 0 1\n--\n";
+    for (int t = 0; t < 21846; ++t) text += "0 1 2 0 0 0 0 0 0\n";
+    dir.Write("big.w61", text);
+    EXPECT_THROW(model.Load(g_Cars[0], dir.Wide("big.w61")), dx::DxError);
+    model.Clear();
+    EXPECT_FALSE(model.IsLoaded());
 }
 
 TEST_F(VehicleModel, StalePathIsFoundInTheModelFoldersInOrder)
@@ -212,7 +278,7 @@ TEST_F(VehicleModel, MissingFileAsksAndThenOffersTheFileDialog)
 TEST_F(VehicleModel, BoxFromCarAndFromSize)
 {
     CCar& car = g_Cars[0];
-    C3DCarModel::SetBoxFromCar(car);
+    FitModelBox(car); // what the vehicle sheet calls after a change of dimensions
     // Front 0.9 + 2.1 = 3 m ahead, 4 m long.
     EXPECT_FLOAT_EQ(car.m_ModelBoxMax[0], 3.0f);
     EXPECT_FLOAT_EQ(car.m_ModelBoxMin[0], -1.0f);
@@ -302,6 +368,193 @@ TEST_F(VehicleModel, XModelsMirrorUnlessRightHandDriveButMotorcyclesAlways)
     EXPECT_NEAR(std::fabs(b.z - a.z), 2, 1e-4);
 }
 
+// An X model: a body with a placeholder-coloured part and a grey one, and
+// the left front wheel as a node 0.5 high, moved to (1.2, 0.3, 0.7).
+const char* const kXCar = R"(xof 0303txt 0032
+Frame body {
+  Mesh {
+    4; 0;0;0;, 4;0;0;, 4;1.5;0;, 0;1.5;0;;
+    2; 3;0,1,2;, 3;0,2,3;;
+    MeshMaterialList {
+      2; 2; 0,1;
+      Material { 1.0; 0.006; 0.006; 1.0;; 20.0; 1;1;1;; 0;0;0;; }
+      Material { 0.5; 0.5; 0.5; 1.0;; 20.0; 1;1;1;; 0;0;0;; }
+    }
+  }
+}
+Frame wheel_lf {
+  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 1.2,0.3,0.7,1;; }
+  Mesh { 3; 0;0;0;, 0.6;0;0;, 0;0;0.5;; 1; 3;0,1,2;; }
+}
+)";
+
+TEST_F(VehicleModel, XModelFindsItsWheelNodesAndRecoloursPlaceholders)
+{
+    CCar& car = g_Cars[0];
+    dir.Write("x/car.x", kXCar);
+    ASSERT_EQ(model.Load(car, dir.Wide("x/car.x")), 1);
+    ASSERT_EQ(model.GetKind(), C3DCarModel::kX);
+    EXPECT_TRUE(model.IsLoaded());
+    EXPECT_EQ(model.m_pAnimatedEntity, nullptr);
+    ASSERT_EQ(model.m_nXWheels, 4);
+    const D3DXMATRIX& lf = model.m_XWheelMatrices[0];
+    EXPECT_FLOAT_EQ(lf._41, 1.2f);
+    EXPECT_FLOAT_EQ(lf._33, 2.0f); // the third row over the node's height 0.5
+    for (int i = 1; i < 4; ++i) {
+        const D3DXMATRIX& m = model.m_XWheelMatrices[size_t(i)];
+        EXPECT_TRUE(m._11 == 1 && m._22 == 1 && m._33 == 1 && m._44 == 1 && m._41 == 0) << i;
+    }
+
+    // The placed copy's wheel gets the tyre's width, in model units.
+    C3DCarModel::SetBoxFromCar(car);
+    DXCarParams pose;
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    util::ref_ptr<dx::SceneNode> parent(new dx::SceneNode);
+    model.AddToScene(car, &pose, world, parent.get());
+    ASSERT_EQ(parent->GetChildCount(), 1);
+    const dx::Node* wheel = parent->GetFirstChild()->FindChild(dx::NameKey("wheel_lf"), 0);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_NEAR(wheel->GetLocalMatrix()._33, 2.0f * 0.2f * model.m_fInvScale, 1e-5f);
+    EXPECT_FLOAT_EQ(model.m_XWheelMatrices[0]._33, 2.0f) << "the stored matrix stays";
+
+    // Steering turns the wheel about the model's up axis; right-hand drive the other way.
+    CRefreshParams params;
+    CRefreshParams* saved = std::exchange(g_pRefreshParams, &params);
+    float turned[2] = {};
+    for (int rightHand : {0, 1}) {
+        params.m_bRightHandDrivenCars = rightHand;
+        pose.m_fSteer[0] = 0.3f;
+        util::ref_ptr<dx::SceneNode> steered(new dx::SceneNode);
+        model.AddToScene(car, &pose, world, steered.get());
+        turned[rightHand] = steered->GetFirstChild()->FindChild(dx::NameKey("wheel_lf"), 0)->GetLocalMatrix()._13;
+    }
+    g_pRefreshParams = saved;
+    EXPECT_NE(turned[0], 0.0f);
+    EXPECT_FLOAT_EQ(turned[1], -turned[0]);
+
+    // 0xFFFF00: every part 40 % transparent, the placeholder cyan.
+    model.SetColor(0xFFFF00);
+    std::vector<const dx::Pass*> passes;
+    std::vector<dx::Node*> todo{model.m_pBodyNode.get()};
+    while (!todo.empty()) {
+        auto* node = static_cast<dx::SceneNode*>(todo.back());
+        todo.pop_back();
+        for (dx::Node* c = node->GetFirstChild(); c; c = c->GetNextSibling()) todo.push_back(c);
+        for (dx::MovableObject* o = node->GetFirstObject(); o; o = o->GetNextInNode()) {
+            if (!o->IsEntity()) continue;
+            auto* e = static_cast<dx::Entity*>(o);
+            EXPECT_EQ(e->GetRenderQueueGroup(), 200);
+            for (uint32_t k = 0; k < e->GetSubEntityCount(); ++k)
+                passes.push_back(e->GetSubEntity(k)->GetMaterial()->GetFirstTechnique()->GetFirstPass());
+        }
+    }
+    ASSERT_EQ(passes.size(), 3u);
+    int cyan = 0;
+    for (const dx::Pass* p : passes) {
+        const D3DCOLORVALUE& d = p->m_Material.m_Material.Diffuse;
+        EXPECT_NEAR(d.a, 0.4f, 1e-6f);
+        EXPECT_FALSE(p->m_bDepthWrite);
+        if (p->GetUserData() == 1) {
+            ++cyan;
+            EXPECT_TRUE(d.r == 0 && d.g == 1 && d.b == 1);
+        }
+    }
+    EXPECT_EQ(cyan, 1);
+    // A later opaque colour recolours the placeholder again.
+    model.SetColor(0x0000FF);
+    int red = 0;
+    for (dx::Node* n = model.m_pBodyNode->GetFirstChild(); n; n = n->GetNextSibling())
+        for (dx::MovableObject* o = static_cast<dx::SceneNode*>(n)->GetFirstObject(); o; o = o->GetNextInNode())
+            for (uint32_t k = 0; o->IsEntity() && k < static_cast<dx::Entity*>(o)->GetSubEntityCount(); ++k) {
+                const dx::Pass* p =
+                    static_cast<dx::Entity*>(o)->GetSubEntity(k)->GetMaterial()->GetFirstTechnique()->GetFirstPass();
+                if (p->GetUserData() == 1 && p->m_Material.m_Material.Diffuse.r == 1) ++red;
+            }
+    EXPECT_EQ(red, 1);
+}
+
+// An animated X model: a skinned triangle 1 m high moved by its bone's keys.
+const char* const kAnimated = R"(xof 0303txt 0032
+AnimTicksPerSecond { 160; }
+Frame skin {
+  Mesh { 3; 0;0;0;, 1;0;0;, 0;1;1;; 1; 3;0,1,2;;
+    XSkinMeshHeader { 1; 1; 1; }
+    SkinWeights { "arm"; 3; 0,1,2; 1,1,1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+  }
+}
+Frame arm { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } }
+AnimationSet pose {
+  Animation { { arm }
+    AnimationKey { 2; 2; 0; 3; 0, 0, 0;;, 1000; 3; 0, 0, 0;;; } }
+}
+)";
+
+TEST_F(VehicleModel, AnimatedXModelPlaysAtThePoseTimeAndFitsItsHeight)
+{
+    CCar& car = g_Cars[0];
+    dir.Write("x/walker.x", kAnimated);
+    ASSERT_EQ(model.Load(car, dir.Wide("x/walker.x")), 1);
+    ASSERT_TRUE(model.m_pAnimation);
+    ASSERT_NE(model.m_pAnimatedEntity, nullptr);
+    EXPECT_EQ(model.m_pAnimatedEntity->GetRenderQueueGroup(), 200);
+    C3DCarModel::SetBoxFromCar(car);
+    DXCarParams pose;
+    pose.m_dTime = 2.5;
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    util::ref_ptr<dx::SceneNode> parent(new dx::SceneNode);
+    model.AddToScene(car, &pose, world, parent.get());
+    ASSERT_EQ(parent->GetChildCount(), 1);
+    EXPECT_FLOAT_EQ(model.m_pAnimation->GetTime(), 102.5f);
+    const float height = model.m_BodyBounds.GetMaximum().z - model.m_BodyBounds.GetMinimum().z;
+    ASSERT_GT(height, 0.1f);
+    EXPECT_NEAR(model.m_fScale, 1.5f / height, 1e-4f);
+}
+
+// The alpha bytes of a texture, row by row.
+std::vector<int> AlphaOf(dx::Texture2D* texture)
+{
+    std::vector<int> out;
+    if (!texture) return out;
+    util::ref_ptr<dx::PixelBuffer2D> buffer = texture->GetBuffer(0);
+    std::unique_ptr<dx::SurfaceLock> lock = buffer->Lock(D3DLOCK_READONLY);
+    const auto* bits = static_cast<const uint8_t*>(lock->GetBits());
+    for (int32_t i = 0; i < buffer->GetHeight(); ++i)
+        for (int32_t j = 0; j < buffer->GetWidth(); ++j) out.push_back(bits[size_t(i) * size_t(lock->GetPitch()) + size_t(j) * 4 + 3]);
+    return out;
+}
+
+TEST_F(VehicleModel, PicturesBecomeTexturesWithTheirAlphaPictures)
+{
+    ASSERT_EQ(model.Load(g_Cars[0], ModelPath()), 1); // for the model's group
+    // Left column white, the rest dark.
+    const auto leftWhite = [](int32_t x, int32_t) { return x == 0 ? 0xFFFFFFu : 0x202020u; };
+    dir.Write("p/plain.bmp", test_support::Bmp24(3, 2));
+    dir.Write("p/masked.bmp", test_support::Bmp24(3, 2));
+    dir.Write("p/masked_a.bmp", test_support::Bmp24(3, 2, leftWhite));
+    dir.Write("p/w61.bmp", test_support::Bmp24(3, 2));
+    dir.Write("p/w61_a.bmp", test_support::Bmp24(3, 2, leftWhite));
+
+    // No alpha picture: the picture opaque, its complement clear.
+    model.LoadTexturePair(dir.Wide("p/plain.bmp"));
+    EXPECT_EQ(AlphaOf(model.m_pTexture.get()), std::vector<int>(6, 255));
+    EXPECT_EQ(AlphaOf(model.m_pComplement.get()), std::vector<int>(6, 0));
+    // Dark alpha texels show the body colour through the complement.
+    model.LoadTexturePair(dir.Wide("p/masked.bmp"));
+    EXPECT_EQ(AlphaOf(model.m_pTexture.get()), (std::vector<int>{255, 0, 0, 255, 0, 0}));
+    EXPECT_EQ(AlphaOf(model.m_pComplement.get()), (std::vector<int>{0, 255, 255, 0, 255, 255}));
+    // A W61 picture shows only where its alpha picture is white.
+    model.LoadTexture(dir.Wide("p/w61.bmp"));
+    EXPECT_EQ(AlphaOf(model.m_pTexture.get()), (std::vector<int>{255, 0, 0, 255, 0, 0}));
+    // A picture cut short makes no texture.
+    const std::string bmp = test_support::Bmp24(3, 2);
+    dir.Write("p/cut.bmp", bmp.substr(0, bmp.size() / 2));
+    model.ReleaseTextures();
+    model.LoadTexture(dir.Wide("p/cut.bmp"));
+    EXPECT_FALSE(model.m_pTexture);
+}
+
 std::string ReadAll(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -356,6 +609,28 @@ TEST(VehicleModelExport, OneTriangleVrmlLineForLine)
     EXPECT_EQ(empty.Export(dir.Wide("e.wrl")), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("x.wrl")));
     EXPECT_FALSE(std::filesystem::exists(dir.Path("e.wrl")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(VehicleModelPictures, PicturesReadAs24BitAndDamagedOnesGiveNothing)
+{
+    test_support::TempFolder dir;
+    fw::ScopedRecordingMessages messages;
+    const std::string bmp = test_support::Bmp24(4, 2);
+    dir.Write("car.bmp", bmp);
+    dir.Write("cut.bmp", bmp.substr(0, bmp.size() / 2));
+    const std::vector<uint8_t> dib = LoadImageDIB(dir.Wide("car.bmp"));
+    ASSERT_GE(dib.size(), 40u + 2 * 12);
+    EXPECT_EQ(dib[14], 24); // bits per pixel in the information header
+    EXPECT_TRUE(LoadImageDIB(dir.Wide("cut.bmp")).empty());
+    EXPECT_TRUE(LoadImageDIB(dir.Wide("none.bmp")).empty());
+
+    EXPECT_EQ(GetAlphaImageName(dir.Wide("car.bmp")), dir.Wide("car_a.bmp"));
+    dir.Write("car_a.gif", "GIF89a");
+    EXPECT_EQ(GetAlphaImageName(dir.Wide("car.bmp")), dir.Wide("car_a.gif"));
 }
 
 } // namespace
