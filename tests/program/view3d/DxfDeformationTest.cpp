@@ -175,13 +175,24 @@ TEST_F(DeformByCollisionsTest, EachCollisionOfTheVehicleAddsADrawingDentedOnTopO
     EXPECT_EQ(front(2).y, 0.5f);
 }
 
-TEST_F(DeformByCollisionsTest, CollisionsWithoutCrossingsOrDrawingsLeaveTheSetAsItIs)
+TEST_F(DeformByCollisionsTest, CollisionsWithoutCrossingsStatesOrDrawingsLeaveTheSetAsItIs)
 {
     // Vehicle 1 4 m away: no overlap.
     Store(0, 0, 1, 1.0, 6.0, 2.0);
     CDxfTime set;
     DxfDeformation::AddLine(*set.AddDrawing(), {{2, 0.5f, 0}, {-2, 0.5f, 0}});
     set.SetDrawingName(0, L"Body");
+    ASSERT_TRUE(DeformByCollisions(set, 0));
+    ASSERT_EQ(set.DrawingCount(), 2);
+    EXPECT_EQ(static_cast<const Zeichna::CDxfLine*>(set.FindDrawing(1)->GetEntities()[0].get())
+                  ->GetWorldPoint(0).x, 2.0f);
+
+    // A state the history has given away since is never read.
+    Store(0, 0, 1, 1.0, 2.8, 1.8);
+    CRurovData r;
+    ASSERT_TRUE(g_RurovList.GetRurov(0, &r));
+    r.dataSetSerial2 += 1;
+    g_RurovList.SetRurov(0, &r, 1);
     ASSERT_TRUE(DeformByCollisions(set, 0));
     ASSERT_EQ(set.DrawingCount(), 2);
     EXPECT_EQ(static_cast<const Zeichna::CDxfLine*>(set.FindDrawing(1)->GetEntities()[0].get())
