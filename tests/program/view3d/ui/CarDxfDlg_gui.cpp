@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/core/FileDialog.h"
 #include "program/core/ProgramState.h"
@@ -205,6 +206,29 @@ TEST_F(CarDxfDialog, ModelSizeStartsFromTheFittedModelAndSetsTheBox)
     EXPECT_NEAR(dialogs.moveProposed->x, 5.0, 1e-5);
     EXPECT_NEAR(dialogs.moveProposed->y, 2.2, 1e-5);
     EXPECT_NEAR(car.m_ModelBoxMin[0], -2.0, 1e-5);
+}
+
+TEST_F(CarDxfDialog, AModelLoadsIntoTheCopyAndUnloadsFromIt)
+{
+    const test_support::TempFolder folder;
+    WriteModel(folder.Path("car.w61"));
+    ASSERT_NE(Open(), nullptr);
+    int answer = wxID_CANCEL;
+    ui::ScopedModalAnswer modal([&](wxDialog&) { return answer; });
+    g_pCarDxfDlg->OnMenuCommand(ID_CARDXF_LOAD_MODEL);
+    EXPECT_EQ(modal.Count(), 1);
+    EXPECT_FALSE(g_pCarDxfDlg->IsMenuCommandEnabled(ID_CARDXF_CLEAR_MODEL));
+
+    answer = wxID_OK;
+    modal.Choose(folder.Wide("car.w61"));
+    g_pCarDxfDlg->OnMenuCommand(ID_CARDXF_LOAD_MODEL);
+    EXPECT_TRUE(g_pCarDxfDlg->IsMenuCommandEnabled(ID_CARDXF_CLEAR_MODEL));
+    EXPECT_TRUE(g_pCarDxfDlg->IsMenuCommandEnabled(ID_CARDXF_SAVE_MODEL));
+    const C3DCarModel* vehicles = g_Cars[0].m_DxfTime.Get3DModel();
+    EXPECT_FALSE(vehicles && vehicles->IsLoaded());
+
+    g_pCarDxfDlg->OnMenuCommand(ID_CARDXF_CLEAR_MODEL);
+    EXPECT_FALSE(g_pCarDxfDlg->IsMenuCommandEnabled(ID_CARDXF_CLEAR_MODEL));
 }
 
 TEST_F(CarDxfDialog, AVehiclesModelStaysLoadedWhenItsCopyGotDataOfItsOwn)
