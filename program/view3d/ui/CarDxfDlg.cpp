@@ -13,6 +13,7 @@
 #include "platform/ui/Notify.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ToolWindows.h"
+#include "program/app/ui/AppWindowStart.h"
 #include "program/app/ui/FzCombo.h"
 #include "program/app/ui/WxToolWindow.h"
 #include "program/core/AppHelpers.h"
@@ -212,6 +213,7 @@ CCarDxfDlg::~CCarDxfDlg()
 
 int CCarDxfDlg::OnInitDialog()
 {
+    SetDialogIcon(this);
     if (wxWindow* progress = GetDlgItem(IDC_CARDXF_PROGRESS)) progress->SetLabel(wxString());
     m_rotate.m_value = fw::AppProfile().GetInt(L"SIDEVIEW", L"ROTATEDXF", 0);
     m_saved = PlanViewState::Current();
