@@ -301,6 +301,26 @@ TEST_F(CarDxfDialog, EditingPutsThePlanViewBackWhenItEnds)
     g_ViewParams.Reset();
 }
 
+TEST_F(CarDxfDialog, TheVehiclesSwitchAndMeshChecksGoOverOnOk)
+{
+    GiveDrawing(0, L"Body");
+    ASSERT_EQ(g_Cars[0].m_DxfTime.GetDrawMode(), 1);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        ASSERT_NE(Open(), nullptr);
+        Click(IDC_CARDXF_SWITCH);
+        Click(IDC_CARDXF_USE3D);
+        EXPECT_EQ(g_pCarDxfDlg->WorkingCopy(0)->GetDrawMode(), 0);
+        if (ok)
+            Click(ui::IDOK);
+        else
+            CloseBox();
+        ui::RunPendingEvents();
+        EXPECT_EQ(g_Cars[0].m_DxfTime.GetDrawMode(), ok ? 0 : 1);
+        EXPECT_EQ(g_Cars[0].m_bMeshFrom3DModel, ok ? 1 : 0);
+    }
+}
+
 TEST_F(CarDxfDialog, MenuGreysWhatTheVehicleLacks)
 {
     ASSERT_NE(Open(), nullptr);
