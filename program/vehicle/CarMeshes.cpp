@@ -219,6 +219,7 @@ void ReleaseAllCarMeshes()
 {
     for (CCar& car : g_Cars) {
         for (auto& node : car.m_pNodes) node = nullptr;
+        car.m_DxfTime.DropSceneNodes();
         if (CDxfTime::Data* data = car.m_DxfTime.GetData()) data->m_3DModel.ReleaseEngineObjects();
     }
 }
