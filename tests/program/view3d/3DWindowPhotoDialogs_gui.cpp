@@ -2,7 +2,9 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
+#include "platform/fw/GlobalMemory.h"
 #include "program/app/ui/ValueDialogs.h"
+#include "program/core/PictureFunctions.h"
 #include "program/view3d/ui/PhotoZoomDlg.h"
 #include "tests/program/view3d/ui/View3DWindowSupport.h"
 #include "tests/support/ImageBytes.h"
@@ -13,11 +15,35 @@
 #include <wx/scrolbar.h>
 #include <wx/textctrl.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 
 namespace {
 
 using namespace view3d_test;
+
+// Picture functions that copy and record what they were given.
+struct RecordingPictures : PictureFunctions {
+    HDIB CopyDIB(HDIB picture) override
+    {
+        const size_t size = fw::GlobalSize(picture);
+        HDIB copy = fw::GlobalAlloc(fw::GMEM_MOVEABLE, size);
+        fw::GlobalLockScope from(picture), to(copy);
+        std::memcpy(to.get(), from.get(), size);
+        return copy;
+    }
+    void SetHLSValues(HDIB picture, double h, double l, double s) override
+    {
+        changed = picture;
+        hls = {h, l, s};
+    }
+    void SetContrastAndBrithness(HDIB picture, double, double) override { changed = picture; }
+    void SetAdaptivBrithness(HDIB picture, double, uint8_t, uint8_t, uint8_t) override { changed = picture; }
+
+    HDIB changed = nullptr;
+    std::array<double, 3> hls{};
+};
 
 class View3DPhotoDialogs : public View3DWindowTest {
 protected:
@@ -30,8 +56,11 @@ protected:
         window->Record().m_strPhotoFile = dir.Wide("grey.png");
         window->LoadTexture();
         window->m_PhotoRect = Zeichna::fRect(-0.01f, 0.008f, 0.014f, -0.004f);
+        SetPictureFunctions(&pictures);
     }
+    ~View3DPhotoDialogs() override { SetPictureFunctions(nullptr); }
 
+    RecordingPictures pictures;
     C3DWindow* window = nullptr;
     test_support::TempFolder dir;
 };
@@ -130,6 +159,8 @@ TEST_F(View3DPhotoDialogs, TheColourDialogsChangeThePhoto)
     EXPECT_EQ(answer.Count(), 1);
     EXPECT_TRUE(static_cast<wxWindow*>(wnd)->IsEnabled());
     EXPECT_NE(photo->GetHDib(), before) << "the lighter picture replaced the photo's";
+    EXPECT_EQ(pictures.changed, photo->GetHDib());
+    EXPECT_EQ(pictures.hls[1], 150.0);
 
     // The contrast dialog is modeless and opens once.
     window->OnCommand(C3DWindow::ID_PHOTO_CONTRAST);
@@ -137,6 +168,9 @@ TEST_F(View3DPhotoDialogs, TheColourDialogsChangeThePhoto)
     ASSERT_NE(contrast, nullptr);
     window->OnCommand(C3DWindow::ID_PHOTO_CONTRAST);
     EXPECT_EQ(g_hwndConBriColorDlg, contrast);
+    pictures.changed = nullptr;
+    contrast->Preview();
+    EXPECT_EQ(pictures.changed, photo->GetHDib());
     contrast->OnCancel();
     ui::RunPendingEvents();
 }
