@@ -4,8 +4,10 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "program/core/SceneDrawing.h"
+#include "program/planview/CameraMarker.h"
 #include "program/planview/DisplayLinks.h"
 #include "program/planview/PlanViewDirect3D.h"
+#include "program/planview/SceneLinks.h"
 #include "program/project/ProjectLinks.h"
 #include "program/scene/Viewport.h"
 #include "tests/program/view3d/ui/View3DWindowSupport.h"
@@ -141,6 +143,26 @@ TEST_F(PlanViewDirect3DTest, ARubberBandDrawnTwiceLeavesTheBackBufferAsItWas)
     EXPECT_EQ(Shown(), shown);
 }
 
+TEST_F(PlanViewDirect3DTest, TheCameraMarkerDrawnTwiceLeavesThePixels)
+{
+    ASSERT_NE(View().Direct3D(), nullptr);
+    Paint();
+    const std::vector<uint32_t> buffer = BackBuffer();
+    CameraMarkerPose pose;
+    pose.eyeX = View().Params().centre.x;
+    pose.eyeY = View().Params().centre.y;
+    pose.phiX = 30;
+    View().DrawCameraMarker(pose);
+    ui::RunPendingEvents();
+    const std::vector<uint32_t> once = BackBuffer();
+    EXPECT_NE(once, buffer);
+    EXPECT_EQ(Shown(), once);
+    View().DrawCameraMarker(pose);
+    ui::RunPendingEvents();
+    EXPECT_EQ(BackBuffer(), buffer);
+    EXPECT_EQ(Shown(), buffer);
+}
+
 TEST_F(PlanViewDirect3DTest, PrintingAndTheDxfExportDrawThroughGdi)
 {
     PlanViewDirect3D* d3d = View().Direct3D();
@@ -150,8 +172,19 @@ TEST_F(PlanViewDirect3DTest, PrintingAndTheDxfExportDrawThroughGdi)
     ASSERT_TRUE(printer.IsPrinting());
     EXPECT_EQ(&View().GetDrawContext(&printer), &View().GdiContext());
 
+    // The pictures are the first layer drawn: they tell the context the scene took.
+    struct ContextSpy : PlanViewSceneLink {
+        void DrawRasterImages(Zeichna::DrawContext& dc, const Tensa::AffineTransformation3d*) override
+        {
+            used = &dc;
+        }
+        Zeichna::DrawContext* used = nullptr;
+    } spy;
+    ScopedPlanViewLink<PlanViewSceneLink> scene(&spy);
+    m_refresh.m_RefreshMode = 0x10 | 0x20;
     test_support::TempFolder dir;
     ASSERT_TRUE(ProjectLink().ExportPlanViewDxf(dir.Wide("plan.dxf")));
+    EXPECT_EQ(spy.used, &View().GdiContext());
     std::ifstream in(dir.Path() / "plan.dxf");
     std::stringstream text;
     text << in.rdbuf();
