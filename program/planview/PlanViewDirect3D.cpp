@@ -1,7 +1,7 @@
 #include "program/planview/PlanViewDirect3D.h"
 
 #include "platform/gdi/DC.h"
-#include "platform/gdi/RasterDevice.h"
+#include "platform/gdi/Gdi.h"
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/DxError.h"
 #include "program/scene/MaterialManager.h"
@@ -34,7 +34,6 @@ PlanViewDirect3D::PlanViewDirect3D(dx::RenderQueueListener* listener, const D3DS
 
 PlanViewDirect3D::~PlanViewDirect3D()
 {
-    if (m_pBackDC) ReleaseBackBufferDC(m_pBackDC.get());
     // The viewport leaves the window first, then the scene and its camera go.
     m_RenderWindow.RemoveViewport(m_pViewport);
     m_pEngine.reset();
@@ -43,7 +42,8 @@ PlanViewDirect3D::~PlanViewDirect3D()
 
 void PlanViewDirect3D::DetachWindow()
 {
-    if (m_pBackDC) ReleaseBackBufferDC(m_pBackDC.get());
+    m_bLent = false;
+    m_bCopyValid = false;
     m_RenderWindow.DetachWindow();
 }
 
@@ -53,6 +53,8 @@ bool PlanViewDirect3D::Paint()
     try {
         if (!m_RenderWindow.GetSwapChain()) m_RenderWindow.CreateDeviceObjects();
         if (!m_RenderWindow.GetSwapChain()) return false;
+        // A rendered frame is read again by the next feedback step.
+        if (m_RenderWindow.IsDirty()) m_bCopyValid = false;
         // The plan is drawn after group 0, which an empty scene does not make.
         if (g_pRenderQueue) g_pRenderQueue->GetGroup(0);
         m_RenderWindow.Update(false);
@@ -64,48 +66,69 @@ bool PlanViewDirect3D::Paint()
 
 CDC* PlanViewDirect3D::AcquireBackBufferDC()
 {
-    if (m_pBackDC) return nullptr;   // one at a time
+    if (m_bLent) return nullptr;   // one at a time
     try {
-        if (!m_RenderWindow.GetSwapChain()) m_RenderWindow.CreateDeviceObjects();
+        if (!m_RenderWindow.GetSwapChain()) {
+            // New surfaces hold nothing of the copy.
+            m_bCopyValid = false;
+            m_RenderWindow.CreateDeviceObjects();
+        }
         IDirect3DSurface9* surface = m_RenderWindow.GetColorSurface();
         if (!surface) return nullptr;
         D3DSURFACE_DESC desc{};
         if (FAILED(surface->GetDesc(&desc))) return nullptr;
-        const RECT whole{0, 0, LONG(desc.Width), LONG(desc.Height)};
-        m_pLock = std::make_unique<dx::SurfaceLock>(surface, desc.Format, whole, 0, true);
+        const int32_t w = int32_t(desc.Width), h = int32_t(desc.Height);
+        if (!m_bCopyValid || surface != m_pCopied || w != m_Copy.Width() || h != m_Copy.Height()) {
+            m_Copy.Resize(w, h);
+            const dx::SurfaceLock lock(surface, desc.Format, RECT{0, 0, w, h}, D3DLOCK_READONLY, true);
+            const gdi::Bitmap* pixels = m_Copy.GetPixels();
+            const auto* bits = static_cast<const uint8_t*>(lock.GetBits());
+            // The buffer has no alpha; the raster device's pixels are opaque.
+            for (int32_t y = 0; y < h; ++y) {
+                const auto* in = reinterpret_cast<const uint32_t*>(bits + ptrdiff_t(y) * lock.GetPitch());
+                uint32_t* out = pixels->Row(y);
+                for (int32_t x = 0; x < w; ++x) out[x] = in[x] | 0xFF000000u;
+            }
+            pixels->MarkDirty();
+            m_Copy.MarkShown();
+            m_pCopied = surface;
+            m_bCopyValid = true;
+        }
     } catch (const dx::DxError&) {
-        m_pLock.reset();
+        m_bCopyValid = false;
         return nullptr;
     }
-    const int32_t w = m_pLock->GetRect().right - m_pLock->GetRect().left;
-    const int32_t h = m_pLock->GetRect().bottom - m_pLock->GetRect().top;
-    auto device = std::make_unique<gdi::RasterDevice>(w, h);
-    gdi::Bitmap* target = device->Target();
-    const auto* bits = static_cast<const uint8_t*>(m_pLock->GetBits());
-    // The buffer has no alpha; the raster device's pixels are opaque.
-    for (int32_t y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const uint32_t*>(bits + ptrdiff_t(y) * m_pLock->GetPitch());
-        uint32_t* out = target->Row(y);
-        for (int32_t x = 0; x < w; ++x) out[x] = in[x] | 0xFF000000u;
-    }
-    target->MarkDirty();
-    m_pRaster = device.get();
-    m_pBackDC = std::make_unique<CDC>(std::move(device));
-    return m_pBackDC.get();
+    m_bLent = true;
+    return m_Copy.Acquire();
 }
 
 bool PlanViewDirect3D::ReleaseBackBufferDC(CDC* dc)
 {
     if (!OwnsDC(dc)) return false;
-    gdi::Bitmap* target = m_pRaster->Target();
-    target->Flush();
-    auto* bits = static_cast<uint8_t*>(m_pLock->GetBits());
-    const int32_t w = target->Width(), h = target->Height();
-    for (int32_t y = 0; y < h; ++y)
-        std::memcpy(bits + ptrdiff_t(y) * m_pLock->GetPitch(), target->Row(y), size_t(w) * 4);
-    m_pBackDC.reset();
-    m_pRaster = nullptr;
-    m_pLock.reset();
+    m_bLent = false;
+    IDirect3DSurface9* surface = m_RenderWindow.GetColorSurface();
+    // The device objects went meanwhile: nothing to write back into.
+    if (!surface || surface != m_pCopied) {
+        m_bCopyValid = false;
+        return true;
+    }
+    const RECT area = m_Copy.TakeChangedArea();
+    if (area.right > area.left && area.bottom > area.top) {
+        try {
+            D3DSURFACE_DESC desc{};
+            surface->GetDesc(&desc);
+            // Every pixel of the area is written: nothing needs reading first.
+            const dx::SurfaceLock lock(surface, desc.Format, area, D3DLOCK_DISCARD, false);
+            const gdi::Bitmap* pixels = m_Copy.GetPixels();
+            auto* bits = static_cast<uint8_t*>(lock.GetBits());
+            const size_t bytes = size_t(area.right - area.left) * 4;
+            for (int32_t y = area.top; y < area.bottom; ++y)
+                std::memcpy(bits + ptrdiff_t(y - area.top) * lock.GetPitch(), pixels->Row(y) + area.left, bytes);
+        } catch (const dx::DxError&) {
+            m_bCopyValid = false;
+            return true;
+        }
+    }
     m_RenderWindow.Present();
     return true;
 }

@@ -5,6 +5,7 @@
 // drawing library's feedback (rubber bands, grips, the camera marker) is
 // inverted there exactly as in the GDI buffer and shown at once.
 #include "platform/d3d/D3D9.h"
+#include "platform/gdi/Surface.h"
 #include "program/planview/PlanViewEngine.h"
 #include "program/scene/RenderWindow.h"
 #include "program/view3d/DrawContextDX.h"
@@ -15,11 +16,7 @@
 class CDC;
 struct D3DSettings;
 namespace dx {
-class SurfaceLock;
 class Viewport;
-}
-namespace gdi {
-class RasterDevice;
 }
 
 class PlanViewDirect3D {
@@ -56,17 +53,20 @@ public:
     // A device context over the back buffer's pixels, made with the device
     // objects when there are none yet; null when the buffer cannot be had.
     CDC* AcquireBackBufferDC();
-    // Writes the pixels back and presents them at once; false for a dc this
-    // object did not hand out.
+    // Writes the changed pixels back and presents them at once; false for a
+    // dc this object did not hand out.
     bool ReleaseBackBufferDC(CDC* dc);
-    bool OwnsDC(const CDC* dc) const { return dc && dc == m_pBackDC.get(); }
+    bool OwnsDC(const CDC* dc) const { return dc && m_bLent && dc == m_Copy.GetDC(); }
 
 private:
     DrawContextDX m_dc;
     dx::RenderWindow m_RenderWindow{kPriority};
     dx::Viewport* m_pViewport = nullptr;   // added to the render window, owned here
     std::unique_ptr<PlanViewEngine> m_pEngine;
-    std::unique_ptr<dx::SurfaceLock> m_pLock;
-    std::unique_ptr<CDC> m_pBackDC;
-    gdi::RasterDevice* m_pRaster = nullptr;   // the device of m_pBackDC
+    // The back buffer's pixels, read once after each frame: a feedback step
+    // then moves only the pixels it changed into the buffer.
+    gdi::BackBuffer m_Copy;
+    IDirect3DSurface9* m_pCopied = nullptr;   // the surface m_Copy holds; not referenced
+    bool m_bCopyValid = false;
+    bool m_bLent = false;
 };

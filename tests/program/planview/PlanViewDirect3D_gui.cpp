@@ -141,6 +141,12 @@ TEST_F(PlanViewDirect3DTest, ARubberBandDrawnTwiceLeavesTheBackBufferAsItWas)
     band();
     EXPECT_EQ(BackBuffer(), buffer);
     EXPECT_EQ(Shown(), shown);
+
+    // A new frame covers a band left standing; the feedback then starts from that frame.
+    band();
+    Paint();
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_EQ(BackBuffer(), buffer);
 }
 
 TEST_F(PlanViewDirect3DTest, TheCameraMarkerDrawnTwiceLeavesThePixels)
