@@ -30,7 +30,7 @@ CPhotoZoomDlg::CPhotoZoomDlg(wxWindow* parent, Zeichna::fRect& rect, std::functi
 {
     SetTitle("Zoom");
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, "Zoom"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
+    row->Add(new wxStaticText(this, wxID_ANY, "ID_23 Zoomfaktor:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     row->Add(new KZVLib::CKZVNumEdit(this, ui::ToWindowId(IDC_ZOOM_EDIT), wxString(), wxDefaultPosition,
                                      wxSize(80, -1)),
              0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
