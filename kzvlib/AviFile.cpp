@@ -25,7 +25,6 @@ constexpr long kMoviFourCCAt = 242;
 constexpr uint32_t kHeaderBytes = 246;
 constexpr uint32_t kKeyFrame = 0x10;
 constexpr uint32_t kHasIndex = 0x10;
-constexpr int kJpegQuality = 100;
 
 uint32_t UpperFourCC(uint32_t code)
 {
@@ -84,8 +83,19 @@ const CAviFile::AppendBitmapFunction CAviFile::s_appendBitmapByState[3] = {
     &CAviFile::AppendDummy, &CAviFile::AppendFrameFirstTime, &CAviFile::AppendFrameUsual};
 
 CAviFile::CAviFile(const std::wstring& fileName, uint32_t codec, uint32_t frameRate)
-    : m_fileName(fileName.substr(0, 260)), m_codec(codec), m_frameRate(frameRate)
+    : m_fileName(fileName.substr(0, 260)), m_codec(codec), m_frameRate(frameRate), m_rate(frameRate)
 {
+}
+
+void CAviFile::SetStreamRate(uint32_t scale, uint32_t rate)
+{
+    m_scale = scale;
+    m_rate = rate;
+}
+
+void CAviFile::SetJpegQuality(int quality)
+{
+    m_jpegQuality = std::clamp(quality, 0, 100);
 }
 
 CAviFile::~CAviFile()
@@ -187,7 +197,8 @@ CAviFile::HRESULT CAviFile::InitMovieCreation(int width, int height, int bitsPer
     const uint32_t codec = UpperFourCC(m_codec);
     if (codec == 0 || codec == MakeFourCC('D', 'I', 'B', ' ')) {
         m_mjpeg = false;
-    } else if (codec == MakeFourCC('M', 'P', 'G', '4') || codec == MakeFourCC('M', 'S', 'V', 'C')) {
+    } else if (codec == MakeFourCC('M', 'J', 'P', 'G') || codec == MakeFourCC('M', 'P', 'G', '4')
+               || codec == MakeFourCC('M', 'S', 'V', 'C')) {
         m_mjpeg = true;
     } else {
         // Refused before the file is made, so a wrong choice leaves nothing behind.
@@ -196,7 +207,7 @@ CAviFile::HRESULT CAviFile::InitMovieCreation(int width, int height, int bitsPer
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF
         || (bitsPerPixel != 24 && bitsPerPixel != 32))
         return Fail(L"Unable to Set Video Stream Format");
-    if (m_frameRate == 0) return Fail(L"Unable to Create Video Stream in the Movie File");
+    if (m_scale == 0 || m_rate == 0) return Fail(L"Unable to Create Video Stream in the Movie File");
 
     m_width = width;
     m_height = height;
@@ -232,7 +243,7 @@ bool CAviFile::WriteHeaders()
     o.Tag("hdrl");
     o.Tag("avih");
     o.U32(56);
-    o.U32(1000000 / m_frameRate);
+    o.U32(static_cast<uint32_t>(uint64_t(1000000) * m_scale / m_rate));
     o.U32(0);
     o.U32(0);
     o.U32(kHasIndex);
@@ -254,8 +265,8 @@ bool CAviFile::WriteHeaders()
     o.U16(0);
     o.U16(0);
     o.U32(0);
-    o.U32(1);
-    o.U32(m_frameRate);
+    o.U32(m_scale);
+    o.U32(m_rate);
     o.U32(0);
     o.U32(0);
     o.U32(suggested);
@@ -307,7 +318,7 @@ bool CAviFile::EncodeJpeg(const uint8_t* bits, std::vector<uint8_t>& jpeg)
     c.input_components = 3;
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, kJpegQuality, TRUE);
+    jpeg_set_quality(&c, m_jpegQuality, TRUE);
     jpeg_start_compress(&c, TRUE);
     const size_t stride = m_frameBytes / static_cast<size_t>(m_height);
     const int bytesPerPixel = m_bitsPerPixel / 8;
@@ -396,7 +407,7 @@ bool CAviFile::FinishFile()
         return false;
     const uint64_t total = moviEnd + idx.bytes.size();
     const uint32_t bytesPerSecond = static_cast<uint32_t>(
-        std::min<uint64_t>(static_cast<uint64_t>(m_largestChunk) * m_frameRate, 0xFFFFFFFFu));
+        std::min<uint64_t>(static_cast<uint64_t>(m_largestChunk) * m_rate / m_scale, 0xFFFFFFFFu));
     return PatchU32(f, kRiffSizeAt, static_cast<uint32_t>(total - 8))
            && PatchU32(f, kAvihAt + 4, bytesPerSecond)
            && PatchU32(f, kAvihAt + 16, m_nextFrame)

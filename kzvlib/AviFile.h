@@ -24,7 +24,7 @@ public:
                | static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
     }
 
-    // "MPG4" and "MSVC" write MJPEG frames, 0 and "DIB " uncompressed ones.
+    // "MJPG", "MPG4" and "MSVC" write MJPEG frames, 0 and "DIB " uncompressed ones.
     explicit CAviFile(const std::wstring& fileName = L"Output.avi",
                       uint32_t codec = MakeFourCC('M', 'P', 'G', '4'), uint32_t frameRate = 1);
     ~CAviFile();
@@ -39,6 +39,11 @@ public:
     // bitmap has the size of the first frame.
     HRESULT AppendNewFrame(gdi::HBITMAP bitmap);
     void Close();
+    // The stream's time base before the first frame: rate / scale frames
+    // per second (by default the frame rate over 1).
+    void SetStreamRate(uint32_t scale, uint32_t rate);
+    // The MJPEG quality, 0..100 (by default 100).
+    void SetJpegQuality(int quality);
 
     const std::wstring& GetLastErrorMessage() const { return m_lastError; }
     uint32_t GetFrameRate() const { return m_frameRate; }
@@ -77,6 +82,8 @@ private:
     std::wstring m_fileName;
     uint32_t m_codec;
     uint32_t m_frameRate;
+    uint32_t m_scale = 1, m_rate;
+    int m_jpegQuality = 100;
     std::wstring m_lastError = L"Method Succeeded";
     int m_appendState = 1;
 

@@ -39,7 +39,16 @@ bool FileOpeners::DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wst
     return ::DxfFileIO(mode, drawing, path, kind, vehicle, fit);
 }
 
-void FileOpeners::PlayVideoFile(const std::wstring&) {}
+namespace {
+std::function<void(const std::wstring&)> s_videoPlayer;
+} // namespace
+
+void SetVideoPlayer(std::function<void(const std::wstring& path)> player) { s_videoPlayer = std::move(player); }
+
+void FileOpeners::PlayVideoFile(const std::wstring& path)
+{
+    if (s_videoPlayer) s_videoPlayer(path);
+}
 
 C2DBitmap* FileOpeners::AddBackgroundPicture(const std::wstring& path)
 {

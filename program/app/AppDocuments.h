@@ -3,6 +3,7 @@
 // to, picked by its extension. The application calls them through this one
 // interface, so that tests see which reader got the file and with what.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class C2DBitmap;
@@ -21,7 +22,7 @@ public:
     virtual int ObjectFileIO(void* owner, int op, const std::wstring& path, int vehicle, const float* start);
     virtual bool DxfFileIO(int mode, Zeichna::CDxfDraw* drawing, const std::wstring& path, int kind, int vehicle,
                            bool fit);
-    // Plays a video file; nothing until the video player is built.
+    // Plays a video file in the player the windows install (SetVideoPlayer).
     virtual void PlayVideoFile(const std::wstring& path);
     // A new background picture at the end of the list; null when the file
     // cannot be read (nothing is added then).
@@ -34,3 +35,6 @@ public:
 FileOpeners& TheFileOpeners();
 // Installs openers (not owned); null restores the program's own.
 void SetFileOpeners(FileOpeners* openers);
+
+// The windows' video player behind FileOpeners::PlayVideoFile; null: none.
+void SetVideoPlayer(std::function<void(const std::wstring& path)> player);

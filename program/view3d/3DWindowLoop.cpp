@@ -1,11 +1,29 @@
 #include "program/view3d/3DWindowLoop.h"
 
+#include <algorithm>
 #include <cstdio>
 
 double AdvanceAnimTime(double tAnim, double speed, double dt, double tStart, double tEnd)
 {
     tAnim += speed * dt;
     return tAnim > tEnd ? tStart : tAnim;
+}
+
+void PlaybackRange(double t0, double t1, double tMin, double tMax, double& tStart, double& tEnd)
+{
+    tStart = std::max(tMin, t0);
+    tEnd = std::min(t1, tMax);
+}
+
+void PrintPictureSize(int w, int h, uint32_t maxTextureWidth, uint32_t maxTextureHeight, int& pw, int& ph)
+{
+    pw = ph = 0;
+    if (w < 1 || h < 1) return;
+    const double mw = std::clamp<uint32_t>(maxTextureWidth, 1, 2048);
+    const double mh = std::clamp<uint32_t>(maxTextureHeight, 1, 2048);
+    const double s = std::max({w / mw, h / mh, 1.0});
+    pw = int(w / s);
+    ph = int(h / s);
 }
 
 bool RefreshRateMeter::AddRefresh(double duration, bool playing)

@@ -455,3 +455,36 @@ TEST(AviFile, RiffSizeLimit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AviFile, StreamRateAndQualityAreTheCallersWhenGiven)
+{
+    TempFolder dir;
+    const auto bits = Frame(64, 48, 24, 1);
+    auto write = [&](const char* name, uint32_t scale, uint32_t rate, int quality) {
+        CAviFile avi((dir / name).wstring(), CAviFile::MakeFourCC('M', 'J', 'P', 'G'), 25);
+        avi.SetStreamRate(scale, rate);
+        avi.SetJpegQuality(quality);
+        return avi.AppendNewFrame(64, 48, bits.data(), 24);
+    };
+    ASSERT_EQ(write("ntsc.avi", 1000, 29970, 100), CAviFile::S_OK);
+    ASSERT_EQ(write("low.avi", 1000, 29970, 10), CAviFile::S_OK);
+    const std::string s = ReadFile(dir / "ntsc.avi");
+    const AviLayout high = Parse(s), low = Parse(ReadFile(dir / "low.avi"));
+    ASSERT_TRUE(high.riffOk);
+    const size_t strh = s.find("strh");
+    ASSERT_NE(strh, std::string::npos);
+    EXPECT_EQ(U32(s, strh + 8 + 20), 1000u) << "scale";
+    EXPECT_EQ(U32(s, strh + 8 + 24), 29970u) << "rate";
+    EXPECT_EQ(U32(s, s.find("avih") + 8), 1000000u * 1000u / 29970u) << "microseconds per frame";
+    EXPECT_EQ(high.handler, CAviFile::MakeFourCC('M', 'J', 'P', 'G'));
+    ASSERT_EQ(high.index.size(), 1u);
+    ASSERT_EQ(low.index.size(), 1u);
+    EXPECT_LT(low.index[0].size, high.index[0].size) << "a lower quality makes smaller pictures";
+
+    EXPECT_EQ(write("none.avi", 0, 25, 100), CAviFile::E_FAIL) << "a scale of 0 makes no stream";
+    EXPECT_FALSE(fs::exists(dir / "none.avi"));
+}
+
+} // namespace

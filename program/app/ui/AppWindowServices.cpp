@@ -33,6 +33,7 @@
 #include "program/project/ProjectPreview.h"
 #include "program/project/ui/WindowImages.h"
 #include "program/view3d/View3DRecord.h"
+#include "program/view3d/ui/3DWindow.h"
 #include "rastex/ui/AboutDialog.h"
 #include "zeichna/document/PictureDib.h"
 #include "zeichna/entities/DXMeshObject.h"
@@ -338,6 +339,14 @@ public:
         if (CColvexView* view = ThePlanView()) view->Invalidate(true);
     }
     bool HasBackgroundPicture() override { return g_pRasterImages && g_pRasterImages->GetCount() > 0; }
+    // The video goes into the named file, seen from the driver's seat of the
+    // given vehicle when one is given; without the 3D window nothing is made.
+    void CreateVideo(const std::string& file, int driversView, int front) override
+    {
+        if (!g_p3DWindow) return;
+        if (driversView != 0) g_p3DWindow->SetCameraRelativeTo(driversView, front != 0);
+        g_p3DWindow->CreateVideo(true, fw::DecodeCodePage(file, fw::GetAnsiCodePage()));
+    }
     // Without the 3D window the caller's values stay as sent.
     bool GetCameraParameters(Camera& camera) override
     {

@@ -14,6 +14,9 @@
 #include "program/planview/ViewRunLinks.h"
 #include "program/project/ImageFiles.h"
 #include "program/project/ui/WindowImages.h"
+#include "program/view3d/VideoExport.h"
+#include "program/view3d/VideoSettings.h"
+#include "program/view3d/ui/VideoCompressorDlg.h"
 
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -63,14 +66,10 @@ wxWindow* ViewWindow()
 void InstallVideoExportWindows(wxWindow* frame)
 {
     VideoExportHooks& hooks = TheVideoExportHooks();
-    // Until the 3D view brings its own chooser: the save dialog for AVI files.
-    hooks.selectFile = [](std::wstring& path) {
-        FileDialogSetup setup;
-        setup.open = false;
-        setup.filters = {{L"AVI (*.avi)", L"*.avi"}};
-        setup.defaultExtension = L"avi";
-        int filter = 1;
-        return RunSaveFileDialog(ViewWindow(), setup, path, filter);
+    // The 3D view's file dialog, for AVI files only, and its compressor chooser.
+    hooks.selectFile = [](std::wstring& path) { return SelectAnimationFile(path, true, ViewWindow(), true); };
+    hooks.chooseCompressor = [] {
+        if (ChooseVideoCompressor(ViewWindow())) VideoCompressor() = WriterChoiceFor(g_VideoCompressOptions).codec;
     };
     hooks.progress = [frame](uint32_t title, uint32_t text, bool minimised) -> std::unique_ptr<VideoProgress> {
         return std::make_unique<ProgressWindow>(frame, title, text, minimised);
@@ -93,6 +92,7 @@ void RemoveVideoExportWindows()
 {
     VideoExportHooks& hooks = TheVideoExportHooks();
     hooks.selectFile = nullptr;
+    hooks.chooseCompressor = nullptr;
     hooks.progress = nullptr;
     hooks.wait = nullptr;
     hooks.drawOverlays = nullptr;

@@ -233,6 +233,7 @@ C3DWindow::~C3DWindow()
     m_pEngineCamera = nullptr;
     if (m_pSceneManager && refact::GetMeshSceneRoot() == m_pSceneManager->GetRootNode())
         refact::SetMeshSceneRoot(nullptr);
+    ReleaseSceneLights();
     m_pSceneManager.reset();
     m_tool.reset();
 }
@@ -335,6 +336,7 @@ bool C3DWindow::CreateCommandBars()
     fe.controls.push_back(std::move(result));
     bars->LoadLayout(fw::AppProfile(), L"C3DWindow");
     UpdatePhotoCommands();
+    OnUpdatePlay();
     ShowBars();
     return true;
 }
@@ -394,6 +396,7 @@ void C3DWindow::CreateScene()
     m_pVehicleRoot = m_pMBRoot = nullptr;
     if (m_pSceneManager && refact::GetMeshSceneRoot() == m_pSceneManager->GetRootNode())
         refact::SetMeshSceneRoot(nullptr);
+    ReleaseSceneLights();
     m_pSceneManager = std::make_unique<dx::SceneManager>();
     m_pSceneManager->AddRenderQueueListener(this);
     m_pSceneManager->m_nAmbient = 0x25252525;
@@ -517,21 +520,6 @@ void C3DWindow::ReloadMenu()
     SetToolTips();
 }
 
-void C3DWindow::StartAnimation()
-{
-    if (m_bPlaying) return;
-    m_bPlaying = true;
-    m_RenderWindow.m_bAutoUpdate = true;
-    m_timer.Start(10);
-}
-
-void C3DWindow::StopAnimation()
-{
-    m_bPlaying = false;
-    m_RenderWindow.m_bAutoUpdate = false;
-    m_timer.Stop();
-}
-
 void C3DWindow::OnTimer()
 {
     if (m_bSuspended || !g_pRoot) return;
@@ -550,8 +538,10 @@ bool C3DWindow::OnFrameStarted(const dx::FrameEvent& event)
 void C3DWindow::OnPreTargetUpdate(dx::RenderTarget* target)
 {
     if (target == &m_RenderWindow) m_dRefreshStart = dx::GetCycleTime();
-    if (target == &m_RenderWindow) {
+    {
+        // Every target shows the status, a video frame without the window's bars.
         StatusOverlayInput input;
+        input.bOwnTarget = target == &m_RenderWindow;
         // The canvas starts below the window's bars, so no bar covers the panel.
         input.bAnimTime = m_bAnimTime;
         input.tAnim = m_tAnim;
@@ -563,7 +553,6 @@ void C3DWindow::OnPreTargetUpdate(dx::RenderTarget* target)
             input.nFEKind = reinterpret_cast<intptr_t>(m_feCombo->GetClientData(unsigned(m_feCombo->GetSelection())));
         }
         m_StatusOverlay.UpdateStatusOverlay(input);
-        UpdateMultibodyNodes();
     }
     const COpenGLOptions& options = m_Record.m_Options;
     if (m_pSceneManager && m_pSceneManager->GetSkyNode()) {
@@ -585,13 +574,6 @@ void C3DWindow::OnPostTargetUpdate(dx::RenderTarget* target)
 {
     if (target != &m_RenderWindow) return;
     TakeRefreshDuration(dx::GetCycleTime() - m_dRefreshStart);
-}
-
-void C3DWindow::OnPreViewportUpdate(dx::Viewport* viewport)
-{
-    if (viewport != &m_Viewport) return;
-    ++m_nFramesRendered;
-    if (m_pEngineCamera) m_Record.m_Camera.UpdateCamera(*m_pEngineCamera, m_bAnimTime, m_tAnim);
 }
 
 void C3DWindow::TakeRefreshDuration(double seconds)
@@ -719,14 +701,14 @@ void C3DWindow::OnCommand(int id)
     case ID_OPTIONS: OnOptions(); break;
     case ID_CUSTOMIZE: OnCustomize(); break;
     case ID_CAMERA: OnCameraDialog(); break;
+    case ID_CREATE_VIDEO: OnCreateVideo(); break;
     case 7052: ViewAlongPlusY(); break;
     case 7053: ViewAlongMinusX(); break;
     case 7054: ViewFromTop(); break;
     case 7055: ViewAlongMinusY(); break;
     case 7056: ViewAlongPlusX(); break;
     default:
-        // The playback and video commands have their own handlers.
-        OnPhotoCommand(id);
+        if (!OnPlaybackCommand(id)) OnPhotoCommand(id);
         break;
     }
 }
@@ -821,6 +803,7 @@ void InstallView3DWindow(wxWindow* mainFrame)
         return nullptr;
     });
     C3DWindow::InstallCameraLink();
+    C3DWindow::InstallPlaybackLinks();
     ProgramLinks().view3DTextures = [] {
         if (g_p3DWindow) g_p3DWindow->ReleaseRenderWindowObjects();
         if (g_p3DWindow) g_p3DWindow->ReleasePhoto();
@@ -831,6 +814,7 @@ void RemoveView3DWindow()
 {
     SetPlanToolWindowFactory(ToolSlot::View3DWnd, nullptr);
     C3DWindow::RemoveCameraLink();
+    C3DWindow::RemovePlaybackLinks();
     ProgramLinks().view3DTextures = nullptr;
     s_mainFrame = nullptr;
     // The engine goes with the last window; a window still open keeps it.

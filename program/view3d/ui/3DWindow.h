@@ -6,6 +6,7 @@
 #include "kzvlib/ui/KZVXTPWindowBase.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/scene/FrameTime.h"
+#include "program/scene/Grid.h"
 #include "program/scene/RenderTarget.h"
 #include "program/scene/RenderWindow.h"
 #include "program/scene/SceneManager.h"
@@ -16,6 +17,7 @@
 #include "program/view3d/DrawContextDX.h"
 #include "program/view3d/StatusOverlay.h"
 #include "program/view3d/View3DRecord.h"
+#include "program/vehicle/DXCarParams.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/TextureEntry.h"
 #include "zeichna/render/fRect.h"
@@ -25,7 +27,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+class CDC;
 class wxChoice;
 class wxKeyEvent;
 class wxTextCtrl;
@@ -35,9 +39,13 @@ class D3DCanvas;
 namespace dx {
 class Camera;
 class Entity;
+class Light;
 class PlaneMeshBuilder;
 class SceneNode;
 }
+
+class CCar;
+struct CDataSet;
 
 class C3DWindow : public KZVLib::CKZVXTPWindowBase,
                   public dx::RenderQueueListener,
@@ -83,8 +91,8 @@ public:
     bool OnFrameEnded(const dx::FrameEvent&) override { return true; }
     void OnPreTargetUpdate(dx::RenderTarget* target) override;
     void OnPostTargetUpdate(dx::RenderTarget* target) override;
-    bool OnRenderQueueStarted(const dx::RenderQueueEvent&) override { return true; }
-    bool OnRenderQueueEnded(const dx::RenderQueueEvent&) override { return true; }
+    bool OnRenderQueueStarted(const dx::RenderQueueEvent& event) override;
+    bool OnRenderQueueEnded(const dx::RenderQueueEvent& event) override;
     // The refresh of the own render window took that many seconds.
     void TakeRefreshDuration(double seconds);
 
@@ -161,9 +169,6 @@ public:
     bool m_bDrag = false, m_bRotate = false, m_bAlongView = false;
     int m_DragStartX = 0, m_DragStartY = 0, m_DragX = 0, m_DragY = 0;
     C3DCameraValues m_DragCamera;
-    // Multibody bodies in the scene
-    // The bodies' nodes made afresh below the multibody holder at the shown time.
-    void UpdateMultibodyNodes();
     // The photograph on the film plane.
     // Lets the user pick a picture and lays it on the film, fitted and centred.
     void OnLoadPhoto();
@@ -221,6 +226,49 @@ public:
     // Photo colour dialogs: a refresh they ask of the window renders the photo anew.
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
+    // Frame composition: camera, lights, fog, vehicles, grid and the immediate-mode content.
+    class SceneContent;
+    // The time shown: the animation time, on the occupant frames when they are loaded.
+    double GetShownTime() const;
+    void ApplySceneSettings(dx::Camera* camera);
+    void UpdateVehicleNodes(const double* t, dx::Camera* camera);
+    void DrawScene3D(const double* t, dx::Camera* camera);
+    void AddVehiclePose(int car, const CCar& vehicle, dx::Camera& camera);
+    void AddVehiclePose(int car, const CDataSet& set, dx::Camera& camera);
+    // With a parent the poses become nodes below it, without one their marks are drawn.
+    void PlaceVehicles(dx::SceneNode* parent);
+    void PlaceVehicle(const DXCarParams& pose, dx::SceneNode* parent);
+    void OnPostViewportUpdate(dx::Viewport* viewport) override;
+    // The scene lights leave the scene manager before it goes.
+    void ReleaseSceneLights();
+    const VehiclePoseSet& GetVehiclePoses() const { return m_VehiclePoses; }
+    const dx::Grid& GetGrid() const { return m_Grid; }
+    VehiclePoseSet m_VehiclePoses;
+    std::vector<dx::Light*> m_SceneLights;
+    dx::Grid m_Grid;
+    // Video recording: the export dialog over the stored results. With given
+    // and a path (automation) the video goes there unasked and is not played.
+    void CreateVideo(bool given, const std::wstring& path);
+    void OnCreateVideo();
+    // Playback, printing, the video player and the occupant kinematics file.
+    // True for the commands handled here.
+    bool OnPlaybackCommand(int id);
+    void OnPlay();
+    // The play button shows as pressed while playing.
+    void OnUpdatePlay();
+    // The fixed-time drawing of the video export: every vehicle's cursor at its first data set.
+    void BeginAnimTime();
+    void EndAnimTime();
+    void OnPlayVideo();
+    // The view rendered off-screen and stretched onto (0, 0, w, h) of dc.
+    void Render3DViewToBitmap(CDC* dc, int w, int h);
+    void OnPrint3D();
+    void OnPrintPreview3D();
+    void OnLoadKin3();
+    // The links the plan view, its printing and the file openers reach the window and the player through.
+    static void InstallPlaybackLinks();
+    static void RemovePlaybackLinks();
+
 private:
     class Tool;
     class Wizard;
@@ -232,7 +280,7 @@ private:
     bool LoadSky();
     void CreateGround();
     void CreateCamera();
-    // Until the scene's drawing exists, a frame only places the camera.
+    // Places the camera for the time shown and builds the frame's lights, fog and nodes.
     void OnPreViewportUpdate(dx::Viewport* viewport) override;
     void RenderFrame();
     void Bind3DEvents();

@@ -27,6 +27,25 @@ TEST(Profile, WritesAndReadsBackThroughTheFile)
     EXPECT_EQ(q.GetString(L"NONE", L"X", L"def"), L"def");
 }
 
+TEST(Profile, AValueWrittenBackUnchangedLeavesTheFileAlone)
+{
+    const test_support::TempFolder dir;
+    const auto file = dir / "a.ini";
+    fw::Profile p(file);
+    ASSERT_TRUE(p.WriteInt(L"JPGVIDEO", L"R_VALUE", 255));
+    // Another writer's line since: only a rewrite would drop it.
+    std::ofstream(file, std::ios::app) << "[OTHER]\nKEY=1\n";
+    auto read = [&] {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(p.WriteInt(L"jpgvideo", L"r_value", 255));
+    EXPECT_NE(read().find("[OTHER]"), std::string::npos);
+    EXPECT_TRUE(p.WriteInt(L"JPGVIDEO", L"R_VALUE", 254));
+    EXPECT_EQ(read().find("[OTHER]"), std::string::npos);
+    EXPECT_EQ(fw::Profile(file).GetInt(L"JPGVIDEO", L"R_VALUE", 0), 254);
+}
+
 TEST(Profile, IntegersParseLikeTheProfileApi)
 {
     fw::Profile p;

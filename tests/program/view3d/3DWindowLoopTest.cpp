@@ -24,6 +24,42 @@ TEST(AnimTime, AdvancesByTheSpeedAndWrapsPastTheEnd)
     }
 }
 
+TEST(Playback, RangeIsTheResultsNarrowedToTheOptionsWindow)
+{
+    double start = 0, end = 0;
+    PlaybackRange(0.0, 4.0, 1.0, 3.0, start, end);
+    EXPECT_EQ(start, 1.0);
+    EXPECT_EQ(end, 3.0);
+    PlaybackRange(0.5, 2.0, -1000, 1000, start, end);
+    EXPECT_EQ(start, 0.5);
+    EXPECT_EQ(end, 2.0);
+}
+
+TEST(Playback, PrintPictureStaysWithinTheTextureSizeAnd2048)
+{
+    struct Case {
+        const char* name;
+        int w, h;
+        uint32_t maxW, maxH;
+        int pw, ph;
+    };
+    const Case cases[] = {
+        // s = 4000 / 2048, so the page's 4:3 stays.
+        {"large device limit: 2048 a side", 4000, 3000, 4096, 4096, 2048, 1536},
+        {"small page is not enlarged", 800, 600, 4096, 4096, 800, 600},
+        {"the device's texture height limits", 1000, 1000, 2048, 500, 500, 500},
+        {"a wide page: its height follows, cut down", 3000, 1000, 4096, 4096, 2048, 682},
+        {"empty page", 0, 600, 4096, 4096, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pw = -1, ph = -1;
+        PrintPictureSize(c.w, c.h, c.maxW, c.maxH, pw, ph);
+        EXPECT_EQ(pw, c.pw);
+        EXPECT_EQ(ph, c.ph);
+    }
+}
+
 TEST(RefreshRate, EachRefreshWhileIdleEverySixtiethWhilePlaying)
 {
     RefreshRateMeter meter;

@@ -134,11 +134,11 @@ TEST_F(View3DWindow, PlaybackAdvancesByTheSpeedAndWraps)
     C3DWindow* window = ShowWindow();
     ASSERT_NE(window, nullptr);
     dx::RenderWindow& target = window->GetRenderWindow();
+    window->StartAnimation();
     window->m_tStart = 1.0;
     window->m_tEnd = 3.0;
     window->m_tAnim = 2.9;
     window->m_dSpeed = 1.0 / 10;
-    window->StartAnimation();
     target.SetDirty(false);
     dx::FrameEvent event;
     event.m_dTimeSinceLastFrame = 0.5;
