@@ -330,8 +330,10 @@ HRESULT Device::PresentChain(SwapChain* chain, HWND window)
     glNamedFramebufferReadBuffer(m_readFbo.name, GL_COLOR_ATTACHMENT0);
     // A plain 32-bit buffer is read as it is; others through a plain copy,
     // which resolves multisampling and converts the format.
-    const bool plain = back->spec.multiSample == D3DMULTISAMPLE_NONE &&
-                       (back->spec.format == D3DFMT_A8R8G8B8 || back->spec.format == D3DFMT_X8R8G8B8);
+    D3DSURFACE_DESC made{};
+    back->GetDesc(&made);
+    const bool plain = made.MultiSampleType == D3DMULTISAMPLE_NONE &&
+                       (made.Format == D3DFMT_A8R8G8B8 || made.Format == D3DFMT_X8R8G8B8);
     GLuint source = m_readFbo.name;
     if (!plain) {
         if (!m_presentCopy.name || w != m_presentWidth || h != m_presentHeight) {
