@@ -326,18 +326,33 @@ HRESULT Device::PresentChain(SwapChain* chain, HWND window)
     MakeCurrent();
     Surface* back = chain->BackBuffer();
     const GLsizei w = GLsizei(back->spec.width), h = GLsizei(back->spec.height);
-    // Through a plain 32-bit copy: resolves multisampling and converts the format.
-    GLName plain = GLName::Make(GLName::Renderbuffer);
-    glNamedRenderbufferStorage(plain.name, GL_RGBA8, w, h);
     back->AttachTo(m_readFbo.name, GL_COLOR_ATTACHMENT0);
-    glNamedFramebufferRenderbuffer(m_copyFbo.name, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, plain.name);
     glNamedFramebufferReadBuffer(m_readFbo.name, GL_COLOR_ATTACHMENT0);
-    glNamedFramebufferDrawBuffer(m_copyFbo.name, GL_COLOR_ATTACHMENT0);
-    ScissorOff();
-    glBlitNamedFramebuffer(m_readFbo.name, m_copyFbo.name, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    std::vector<uint8_t> pixels(size_t(w) * h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_copyFbo.name);
-    glNamedFramebufferReadBuffer(m_copyFbo.name, GL_COLOR_ATTACHMENT0);
+    // A plain 32-bit buffer is read as it is; others through a plain copy,
+    // which resolves multisampling and converts the format.
+    D3DSURFACE_DESC made{};
+    back->GetDesc(&made);
+    const bool plain = made.MultiSampleType == D3DMULTISAMPLE_NONE &&
+                       (made.Format == D3DFMT_A8R8G8B8 || made.Format == D3DFMT_X8R8G8B8);
+    GLuint source = m_readFbo.name;
+    if (!plain) {
+        if (!m_presentCopy.name || w != m_presentWidth || h != m_presentHeight) {
+            m_presentCopy = GLName::Make(GLName::Renderbuffer);
+            glNamedRenderbufferStorage(m_presentCopy.name, GL_RGBA8, w, h);
+            m_presentWidth = w;
+            m_presentHeight = h;
+        }
+        glNamedFramebufferRenderbuffer(m_copyFbo.name, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_presentCopy.name);
+        glNamedFramebufferDrawBuffer(m_copyFbo.name, GL_COLOR_ATTACHMENT0);
+        ScissorOff();
+        glBlitNamedFramebuffer(m_readFbo.name, m_copyFbo.name, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
+        source = m_copyFbo.name;
+        glNamedFramebufferReadBuffer(m_copyFbo.name, GL_COLOR_ATTACHMENT0);
+    }
+    std::vector<uint8_t>& pixels = m_presentPixels;
+    pixels.resize(size_t(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadnPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, GLsizei(pixels.size()), pixels.data());

@@ -214,6 +214,10 @@ private:
 
     GLName m_readFbo, m_copyFbo, m_drawFbo, m_userVertices, m_userIndices;
     ProgramCache m_programs;
+    // Kept from present to present: a frame's plain copy and its pixels.
+    GLName m_presentCopy;
+    GLsizei m_presentWidth = 0, m_presentHeight = 0;
+    std::vector<uint8_t> m_presentPixels;
 
     // State as the interface holds it.
     std::array<DWORD, D3DRS_COUNT> m_rs{};

@@ -12,7 +12,10 @@
 #include "program/collision/Optimizer.h"
 #include "program/collision/RurovForwards.h"
 #include "program/diagrams/ValuesWnd.h"
+#include "program/planview/DisplayLinks.h"
+#include "program/planview/PlanViewDirect3D.h"
 #include "program/planview/PlanViewHooks.h"
+#include "program/scene/SceneManager.h"
 #include "program/planview/PlanViewLinks.h"
 #include "program/planview/SimCommands.h"
 #include "program/vehicle/ModelFile.h"
@@ -106,20 +109,53 @@ private:
     CColvexView& m_view;
 };
 
+// The plan is drawn into the Direct3D frame once the engine's group 0 is done.
+class CColvexView::PlanQueueListener : public dx::RenderQueueListener {
+public:
+    explicit PlanQueueListener(CColvexView& view) : m_view(view) {}
+    bool OnRenderQueueStarted(const dx::RenderQueueEvent&) override { return true; }
+    bool OnRenderQueueEnded(const dx::RenderQueueEvent& event) override
+    {
+        if (event.m_nGroupId == 0) m_view.DrawDirect3DFrame();
+        return true;
+    }
+
+private:
+    CColvexView& m_view;
+};
+
+// The default settings reset the render rectangle through this.
+class CColvexView::RenderLink : public PlanViewRenderLink {
+public:
+    explicit RenderLink(CColvexView& view) : m_view(view) {}
+    void SetRenderRect(const RECT& rect) override
+    {
+        if (PlanViewDirect3D* d3d = m_view.Direct3D()) d3d->Window().SetRect(rect);
+    }
+
+private:
+    CColvexView& m_view;
+};
+
 CColvexView::MyViewport::MyViewport(CColvexView& view, Zeichna::DrawContext& dc, Zeichna::DrawHandler& handler)
     : Zeichna::Viewport(dc, handler), m_view(view)
 {
 }
 
-// The Direct3D back buffer comes with the scene engine; until then every
-// path draws its feedback straight into the window's buffer.
+// In Direct3D mode the feedback goes into the back buffer, exactly inverted
+// there, and is presented when the dc is given back.
 CDC* CColvexView::MyViewport::GetDC()
 {
+    if (PlanViewDirect3D* d3d = m_view.Direct3D()) return d3d->AcquireBackBufferDC();
     return Zeichna::Viewport::GetDC();
 }
 
 void CColvexView::MyViewport::ReleaseDC(CDC* dc)
 {
+    if (m_view.m_pDirect3D && m_view.m_pDirect3D->OwnsDC(dc)) {
+        m_view.m_pDirect3D->ReleaseBackBufferDC(dc);
+        return;
+    }
     Zeichna::Viewport::ReleaseDC(dc);
 }
 
@@ -129,6 +165,8 @@ CColvexView::CColvexView() : m_viewport(*this, m_dcGDI, g_DrawHandler)
     m_nSaveVersion = 0x13131442;
     g_DrawHandler.SetCurrDrawAction(kCodeSelectCars);
     m_bDirectX = fw::AppProfile().GetInt(L"REFRESH", L"USEDIRECTX", 0);
+    m_pQueueListener = std::make_unique<PlanQueueListener>(*this);
+    m_pRenderLink = std::make_unique<RenderLink>(*this);
     for (float& v : m_ClientSize) v = 0.0f;
     for (float& v : m_WorldWindow) v = 0.0f;
     SetDXFDefaultSetting(3, 0);
@@ -140,6 +178,10 @@ CColvexView::CColvexView() : m_viewport(*this, m_dcGDI, g_DrawHandler)
 
 CColvexView::~CColvexView()
 {
+    // The engine may go with the 3D window.
+    m_pDirect3D.reset();
+    if (PlanViewLinkSlot<PlanViewRenderLink>::Installed() == m_pRenderLink.get())
+        PlanViewLinkSlot<PlanViewRenderLink>::Set(nullptr);
     RemoveToolWindows();
     SetActiveRunHost(nullptr);
     if (s_pPlanView == this) {
@@ -157,13 +199,35 @@ CViewParams& CColvexView::Params()
 
 void CColvexView::Invalidate(bool now)
 {
+    if (m_pDirect3D) m_pDirect3D->SetUpdateNeeded();
     if (m_pWindow) m_pWindow->Redraw(now);
 }
 
-// Printers always draw through GDI; the Direct3D context comes with the scene engine.
-Zeichna::DrawContext& CColvexView::GetDrawContext(CDC*)
+// Printers (and the exports, which switch the mode off meanwhile) draw through GDI.
+Zeichna::DrawContext& CColvexView::GetDrawContext(CDC* dc)
 {
+    if ((!dc || !dc->IsPrinting()) && UsesDirect3D()) return m_pDirect3D->Context();
     return m_dcGDI;
+}
+
+PlanViewDirect3D* CColvexView::Direct3D()
+{
+    if (!m_bDirectX) return nullptr;
+    if (!m_pDirect3D) {
+        if (!PlanViewDirect3D::EngineReady()) return nullptr;
+        m_pDirect3D = std::make_unique<PlanViewDirect3D>(m_pQueueListener.get(), m_D3DSettings);
+        if (m_pWindow) {
+            m_pDirect3D->SetWindow(m_pWindow->PresentHandle());
+            const POINT size = m_pWindow->ClientSize();
+            m_pDirect3D->Window().SetRect(RECT{0, 0, size.x, size.y});
+        }
+    }
+    return m_pDirect3D.get();
+}
+
+void CColvexView::DrawDirect3DFrame()
+{
+    DrawScene2D(*this, m_pPaintDC, nullptr, 1000.0);
 }
 
 int CColvexView::OnCreate(PlanViewWindow* window)
@@ -222,6 +286,10 @@ int CColvexView::OnCreate(PlanViewWindow* window)
     g_ValuesWnd.SetTextFontHeight(font.lfHeight);
 
     m_viewport.SetHWnd(window ? &window->Surface() : nullptr);
+    if (!PlanViewLinkSlot<PlanViewRenderLink>::Installed())
+        PlanViewLinkSlot<PlanViewRenderLink>::Set(m_pRenderLink.get());
+    // The render window, its scene manager and camera, when Direct3D is chosen.
+    Direct3D();
     SetActiveRunHost(m_pRunHost.get());
     return 0;
 }
@@ -247,6 +315,9 @@ void CColvexView::RemoveToolWindows()
 void CColvexView::OnDestroy()
 {
     m_viewport.SetHWnd(nullptr);
+    // Before the tool windows: the engine may go with the 3D window.
+    if (m_pDirect3D) m_pDirect3D->DetachWindow();
+    m_pDirect3D.reset();
     SetActiveRunHost(nullptr);
     MarkCleanEnd();
     if (g_pRasterImages) g_pRasterImages->RemoveAll();
@@ -265,7 +336,15 @@ void CColvexView::OnDraw(CDC* dc, bool printing)
     if (noRedraw && !printing) return;
 
     SetupViewMapping(false);
-    {
+    PlanViewDirect3D* d3d = printing ? nullptr : Direct3D();
+    if (d3d) {
+        m_pPaintDC = dc;
+        const bool shown = d3d->Paint();
+        m_pPaintDC = nullptr;
+        // A device that cannot make the window's objects leaves the paint to GDI.
+        if (!shown) d3d = nullptr;
+    }
+    if (!d3d) {
         Zeichna::CMemDC mem(dc);
         DrawScene2D(*this, &mem, nullptr, 1000.0);
     }
@@ -299,6 +378,7 @@ void CColvexView::OnMove()
 {
     // A moved window paints again during the move.
     if (m_bSizing) m_bSizing = 0;
+    else if (m_pDirect3D && m_D3DSettings.m_MultiSampleType != 0) m_pDirect3D->SetUpdateNeeded();
 }
 
 void CColvexView::OnSize(int32_t type, int32_t cx, int32_t cy)
@@ -310,7 +390,11 @@ void CColvexView::OnSize(int32_t type, int32_t cx, int32_t cy)
     m_ClientSize[1] = static_cast<float>(cy);
     if (cx > cy) m_Aspect[0] = static_cast<float>(cx) / static_cast<float>(cy);
     else m_Aspect[1] = static_cast<float>(cy) / static_cast<float>(cx);
-    if (type == kSizeRestored || type == kSizeMaximized) m_viewport.ClearGrips();
+    if (type == kSizeRestored || type == kSizeMaximized) {
+        // A new size drops the device objects; the next frame makes them again.
+        if (PlanViewDirect3D* d3d = Direct3D()) d3d->Window().SetRect(RECT{0, 0, cx, cy});
+        m_viewport.ClearGrips();
+    }
     if (m_pWindow) {
         m_pWindow->SetScrollBar(PlanViewBar::Horizontal, -5000, cx + 5000, cx, 0);
         m_pWindow->SetScrollBar(PlanViewBar::Vertical, -5000, cy + 5000, cy, 0);

@@ -10,6 +10,7 @@
 #include "program/planview/ViewCommands.h"
 #include "program/planview/ViewFileCommands.h"
 #include "program/vehicle/ForwardRun.h"
+#include "program/view3d/D3DSettings.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/fRect.h"
 #include "zeichna/tools/Viewport.h"
@@ -30,6 +31,7 @@ class DrawHandler;
 }
 
 struct CameraMarkerPose;
+class PlanViewDirect3D;
 
 class CColvexView {
 public:
@@ -77,6 +79,12 @@ public:
     // Full repaint of the plan view.
     void Invalidate(bool now = false);
     Zeichna::DrawContext& GetDrawContext(CDC* dc);
+    // The Direct3D painting while it is chosen and the engine is there
+    // (made at the first call then); null otherwise.
+    PlanViewDirect3D* Direct3D();
+    bool UsesDirect3D() { return Direct3D() != nullptr; }
+    // The plan drawn after the render queue's group 0 of a Direct3D frame.
+    void DrawDirect3DFrame();
     // One tick of timer 1.
     void OnTimer();
     // The forward run on this view: its stop flag, its repaints, the pump.
@@ -252,6 +260,7 @@ public:
     uint8_t m_bSizing = 0;
     uint8_t m_bInSizeMove = 0;
     uint8_t m_bScrolling = 0;
+    D3DSettings m_D3DSettings;
 
 private:
     Zeichna::DrawContextGDI m_dcGDI;
@@ -259,6 +268,13 @@ private:
     PlanViewWindow* m_pWindow = nullptr;
 
     // ---- Window (ColvexView.cpp), private ----
+    class PlanQueueListener;
+    class RenderLink;
+    std::unique_ptr<PlanQueueListener> m_pQueueListener;
+    std::unique_ptr<RenderLink> m_pRenderLink;
+    std::unique_ptr<PlanViewDirect3D> m_pDirect3D;
+    // The paint's dc while a Direct3D frame runs.
+    CDC* m_pPaintDC = nullptr;
     class ViewRunHost;
     void OnScroll(PlanViewBar bar, int32_t code, int32_t thumbPos);
     // Zoom bounded below, then the viewport's repaint.

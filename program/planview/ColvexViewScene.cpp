@@ -1,5 +1,6 @@
 // The plan view's world window and the painting of the whole scene.
 #include "program/planview/ColvexView.h"
+#include "program/planview/PlanViewDirect3D.h"
 #include "program/planview/DrawActionCodes.h"
 
 #include "platform/gdi/DC.h"
@@ -156,6 +157,11 @@ void CColvexView::SetupViewMapping(bool fixedWidth)
                                m_WorldWindow[0] + m_WorldWindow[1], m_WorldWindow[2]);
     m_dcGDI.SetIdentity();
     m_dcGDI.SetMapping(world, client, 1);
+    if (m_pDirect3D) {
+        DrawContextDX& dx = m_pDirect3D->Context();
+        dx.SetIdentity();
+        dx.SetMapping(world, client, Zeichna::WVT::ScaleMode(1));
+    }
 }
 
 Tensa::Vector2d CColvexView::DevToWorld(POINT pt)

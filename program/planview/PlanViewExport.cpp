@@ -24,7 +24,11 @@ bool ExportPlanViewDxf(const std::wstring& path)
     gdi::WindowSurface& surface = view->Window()->Surface();
     CDC* dc = surface.AcquireDC();
     if (!dc) return false;
+    // The Direct3D context draws only inside a frame: the export goes through GDI.
+    const int32_t direct3D = view->m_bDirectX;
+    view->m_bDirectX = 0;
     DrawScene2D(*view, dc, &writer, 1000.0);
+    view->m_bDirectX = direct3D;
     surface.ReleaseDC(dc);
     return writer.WriteDXF(path);
 }

@@ -38,4 +38,7 @@ public:
 
     // The colour of a client pixel as last painted (COLORREF layout).
     virtual uint32_t PixelAt(POINT pt) const = 0;
+
+    // What the Direct3D painting presents into; null for none.
+    virtual void* PresentHandle() { return nullptr; }
 };

@@ -1,5 +1,7 @@
 #include "program/app/ui/ValueDialogs.h"
 
+#include "platform/ui/Modal.h"
+
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/GlobalMemory.h"
 #include "platform/ui/ControlLookup.h"
@@ -433,7 +435,7 @@ void CHlsColorDlg::OnCancel()
 int HlsColorDlg(wxWindow* parent, Zeichna::CTextureEntry* entry)
 {
     CHlsColorDlg dialog(parent, entry);
-    return dialog.DoModal();
+    return ui::FromWindowId(ui::RunModal(dialog));
 }
 
 ConBriColorDlgProc::ConBriColorDlgProc(wxWindow* parent, Zeichna::CTextureEntry* entry)

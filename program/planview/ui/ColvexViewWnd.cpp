@@ -1,5 +1,7 @@
 #include "program/planview/ui/ColvexViewWnd.h"
 
+#include "platform/d3d/GLDevice.h"
+
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/CodePage.h"
@@ -115,6 +117,47 @@ ToolWindow* MakeEmptyToolWindow(const PlanToolWindowSpec& spec)
     return (new EmptyToolWindow(parent, spec))->AsToolWindow();
 }
 
+// A presented frame becomes the window's buffer and is shown at once (by the
+// paint itself when it presents from within one).
+class CColvexViewWnd::PresentTarget : public d3d::PresentWindow {
+public:
+    explicit PresentTarget(CColvexViewWnd& owner) : m_owner(owner) { d3d::RegisterPresentWindow(this); }
+    ~PresentTarget() { d3d::UnregisterPresentWindow(this); }
+    PresentTarget(const PresentTarget&) = delete;
+    PresentTarget& operator=(const PresentTarget&) = delete;
+
+    void ClientSize(uint32_t& width, uint32_t& height) const override
+    {
+        const POINT size = m_owner.ClientSize();
+        width = uint32_t(std::max<int32_t>(size.x, 1));
+        height = uint32_t(std::max<int32_t>(size.y, 1));
+    }
+    void ShowPicture(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch) override
+    {
+        CDC* dc = m_owner.Surface().AcquireDC();
+        if (!dc) return;
+        if (const gdi::Bitmap* buffer = m_owner.Buffer().GetPixels()) {
+            const int32_t w = std::min<int32_t>(int32_t(width), buffer->Width());
+            const int32_t h = std::min<int32_t>(int32_t(height), buffer->Height());
+            for (int32_t y = 0; y < h; ++y) {
+                const auto* in = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * pitch);
+                uint32_t* out = buffer->Row(y);
+                for (int32_t x = 0; x < w; ++x) out[x] = in[x] | 0xFF000000u;
+            }
+            buffer->MarkDirty();
+        }
+        m_owner.Surface().ReleaseDC(dc);
+    }
+
+private:
+    CColvexViewWnd& m_owner;
+};
+
+void* CColvexViewWnd::PresentHandle()
+{
+    return m_pPresent ? d3d::WindowHandleOf(m_pPresent.get()) : nullptr;
+}
+
 CColvexViewWnd* CColvexViewWnd::Create(wxWindow* parent)
 {
     auto* window = new CColvexViewWnd(parent);
@@ -130,6 +173,7 @@ CColvexViewWnd::CColvexViewWnd(wxWindow* parent)
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_pView->OnTimer(); }, kTimerId);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_pView->OnExitSizeMove(); }, kResizeTimerId);
     m_timer.Start(kTimerMs);
+    m_pPresent = std::make_unique<PresentTarget>(*this);
     if (m_pView->OnCreate(this) != 0) {
         m_timer.Stop();
         return;
@@ -202,6 +246,7 @@ CColvexViewWnd::~CColvexViewWnd()
     if (m_bCreated) m_pView->OnDestroy();
     if (g_hwndView == static_cast<wxWindow*>(this)) g_hwndView = nullptr;
     m_pView.reset();
+    m_pPresent.reset();
 }
 
 // The slider's notification codes: 0 and 2 smaller, 1 and 3 larger, 5 the

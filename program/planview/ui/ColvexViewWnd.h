@@ -49,6 +49,7 @@ public:
     void PostLButtonDown(uint32_t flags, POINT pt) override;
     void SendLButtonUp(uint32_t flags, POINT pt) override;
     uint32_t PixelAt(POINT pt) const override;
+    void* PresentHandle() override;
 
 private:
     explicit CColvexViewWnd(wxWindow* parent);
@@ -63,6 +64,9 @@ private:
     int32_t SizeType() const;
     void RegisterCommands();
 
+    // The Direct3D painting presents into the window's buffer through this.
+    class PresentTarget;
+    std::unique_ptr<PresentTarget> m_pPresent;
     std::unique_ptr<CColvexView> m_pView;
     wxTimer m_timer;
     wxTimer m_resizeSettle;

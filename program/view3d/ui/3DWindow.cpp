@@ -94,9 +94,9 @@ struct ToolButton {
     bool group;
 };
 constexpr ToolButton kToolbar[] = {
-    {C3DWindow::ID_PHOTO_LOAD, L"Picture", false}, {C3DWindow::ID_PHOTO_SHOW, L"Show picture", false},
+    {C3DWindow::ID_PHOTO_LOAD, L"Picture", false}, {C3DWindow::ID_PHOTO_REMOVE, L"Remove picture", false},
     {C3DWindow::ID_PHOTO_PLACE, L"Place picture", false}, {C3DWindow::ID_PHOTO_MOVE, L"Move picture", false},
-    {C3DWindow::ID_PHOTO_FRONT, L"Picture in front", false}, {C3DWindow::ID_CAMERA, L"Camera", true},
+    {C3DWindow::ID_PHOTO_ZOOM, L"Zoom picture", false}, {C3DWindow::ID_CAMERA, L"Camera", true},
     {C3DWindow::ID_LIGHTS, L"Lights", false}, {C3DWindow::ID_PLAY, L"Play", true},
     {C3DWindow::ID_CREATE_VIDEO, L"Video", false}, {C3DWindow::ID_PRINT, L"Print", true},
     {7052, L"Top", true}, {7053, L"Front", false}, {7054, L"Side", false}, {7055, L"Behind", false},

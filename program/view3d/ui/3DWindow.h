@@ -60,8 +60,8 @@ public:
         ID_LOAD_KIN3 = 32836, ID_CAMERA = 200, ID_VIEW_FIRST = 7052, ID_VIEW_LAST = 7056, ID_LIGHTS = 321,
         ID_OPTIONS = 32823, ID_CUSTOMIZE = 35001, ID_NOTHING = 32831,
         // The photograph on the film plane.
-        ID_PHOTO_LOAD = 400, ID_PHOTO_PLACE = 401, ID_PHOTO_MOVE = 402, ID_PHOTO_FRONT = 403, ID_PHOTO_SHOW = 404,
-        ID_PHOTO_FIT = 390, ID_PHOTO_CLEAR = 391,
+        ID_PHOTO_LOAD = 400, ID_PHOTO_PLACE = 401, ID_PHOTO_MOVE = 402, ID_PHOTO_ZOOM = 403, ID_PHOTO_REMOVE = 404,
+        ID_PHOTO_COLORS = 390, ID_PHOTO_CONTRAST = 391,
         kTimerId = 1,
     };
     // The finite-element result the combo starts with ("Strains (I)").
@@ -170,7 +170,6 @@ public:
     int m_DragStartX = 0, m_DragStartY = 0, m_DragX = 0, m_DragY = 0;
     C3DCameraValues m_DragCamera;
     // The photograph on the film plane.
-    enum : int { ID_PHOTO_ZOOM = 403, ID_PHOTO_REMOVE = 404, ID_PHOTO_COLORS = 390, ID_PHOTO_CONTRAST = 391 };
     // Lets the user pick a picture and lays it on the film, fitted and centred.
     void OnLoadPhoto();
     // Loads m_strPhotoFile as the photograph; a picture that cannot be read
@@ -191,6 +190,12 @@ public:
     void UpdatePhotoCommands();
     void OnPlacePhoto();
     void OnMovePhoto();
+    // The zoom dialog over the window; the photo is scaled about its top-left corner.
+    void OnZoomPhoto();
+    // The pictures' hue dialog (modal, the plan view disabled meanwhile) and
+    // their contrast dialog (modeless, one at a time) on the photograph.
+    void OnPhotoColors();
+    void OnPhotoContrast();
     bool IsPhotoMode() const { return m_nPlacePhoto != 0 || m_nMovePhoto != 0; }
     // The drag of the placing and moving modes, client pixels; false when no
     // mode is on and the event belongs to the camera.
@@ -217,6 +222,9 @@ public:
     // Tyre marks and paths: the multibody bodies' paths, then every vehicle's
     // marks and path up to t (10000 for the whole history).
     void DrawTracks(double t);
+
+    // Photo colour dialogs: a refresh they ask of the window renders the photo anew.
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
     // Frame composition: camera, lights, fog, vehicles, grid and the immediate-mode content.
     class SceneContent;

@@ -16,6 +16,8 @@
 #include "program/view3d/PhotoPlacement.h"
 #include "program/view3d/VideoSettings.h"
 #include "program/view3d/ui/3DWindow.h"
+#include "program/view3d/ui/PhotoZoomDlg.h"
+#include "program/app/ui/ValueDialogs.h"
 #include "tavlin/Throwable.h"
 #include "zeichna/tools/DrawHandler.h"
 #include "zeichna/document/DXRenderDevice.h"
@@ -174,6 +176,9 @@ bool C3DWindow::OnPhotoCommand(int id)
     case ID_PHOTO_REMOVE: OnRemovePhoto(); return true;
     case ID_PHOTO_PLACE: OnPlacePhoto(); return true;
     case ID_PHOTO_MOVE: OnMovePhoto(); return true;
+    case ID_PHOTO_ZOOM: OnZoomPhoto(); return true;
+    case ID_PHOTO_COLORS: OnPhotoColors(); return true;
+    case ID_PHOTO_CONTRAST: OnPhotoContrast(); return true;
     default: return false;
     }
 }
@@ -188,6 +193,34 @@ void C3DWindow::OnMovePhoto()
 {
     m_nMovePhoto = !m_nMovePhoto;
     m_canvas->SetCursor(IsPhotoMode() ? wxCursor(wxCURSOR_CROSS) : wxNullCursor);
+}
+
+void C3DWindow::OnZoomPhoto()
+{
+    RunPhotoZoomDialog(this, m_PhotoRect, [this] { Redraw(false); });
+}
+
+void C3DWindow::OnPhotoColors()
+{
+    if (!m_pPhoto) return;
+    CColvexView* view = ThePlanView();
+    wxWindow* main = view ? dynamic_cast<wxWindow*>(view->Window()) : nullptr;
+    if (main) main->Disable();
+    HlsColorDlg(this, m_pPhoto.get());
+    if (main) main->Enable();
+    Redraw(false);
+}
+
+void C3DWindow::Refresh(bool eraseBackground, const wxRect* rect)
+{
+    KZVLib::CKZVXTPWindowBase::Refresh(eraseBackground, rect);
+    if (m_canvas) Redraw(false);
+}
+
+void C3DWindow::OnPhotoContrast()
+{
+    if (!m_pPhoto || g_hwndConBriColorDlg) return;
+    ShowConBriColorDlg(this, m_pPhoto.get());
 }
 
 bool C3DWindow::OnPhotoMouseDown(int x, int y)

@@ -787,4 +787,45 @@ TEST_F(GLDeviceTest, AnAdditionalSwapChainPresentsIntoItsOwnWindow)
     d3d::UnregisterPresentWindow(&window);
 }
 
+// Plain 32-bit buffers are read as they are, others through a converting
+// copy: each kind shows the same picture twice in a row, opaque unless the
+// buffer keeps alpha.
+TEST_F(GLDeviceTest, EveryKindOfBackBufferPresentsTheSamePicture)
+{
+    PictureWindow window;
+    d3d::RegisterPresentWindow(&window);
+    struct Kind {
+        D3DFORMAT format;
+        D3DMULTISAMPLE_TYPE samples;
+        uint32_t expected;
+    };
+    for (const Kind k : {Kind{D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0xFF804020u},
+                         Kind{D3DFMT_A8R8G8B8, D3DMULTISAMPLE_TYPE(4), 0x00804020u},
+                         Kind{D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, 0xFF844121u}}) {
+        SCOPED_TRACE(k.format);
+        D3DPRESENT_PARAMETERS pp = Parameters(0, 0);
+        pp.EnableAutoDepthStencil = FALSE;
+        pp.BackBufferFormat = k.format;
+        pp.MultiSampleType = k.samples;
+        pp.hDeviceWindow = d3d::WindowHandleOf(&window);
+        ComPtr<IDirect3DSwapChain9> chain;
+        ASSERT_EQ(gl->CreateAdditionalSwapChain(&pp, chain.Out()), D3D_OK);
+        ComPtr<IDirect3DSurface9> back;
+        ASSERT_EQ(chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, back.Out()), D3D_OK);
+        ASSERT_EQ(gl->SetRenderTarget(0, back.get()), D3D_OK);
+        ASSERT_EQ(gl->SetDepthStencilSurface(nullptr), D3D_OK);
+        ASSERT_EQ(gl->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00804020, 1.0f, 0), D3D_OK);
+        for (int i = 0; i < 2; ++i) {
+            window.pixels.clear();
+            ASSERT_EQ(chain->Present(nullptr, nullptr, nullptr, 0), D3D_OK);
+            ASSERT_EQ(window.pixels.size(), 40u * 30u);
+            const uint32_t p = window.pixels[15 * 40 + 20];
+            // 5 and 6 bits widen to a neighbour of the colour.
+            for (int shift : {0, 8, 16}) EXPECT_NEAR(int(p >> shift & 0xFF), int(k.expected >> shift & 0xFF), 4);
+            EXPECT_EQ(p >> 24, k.expected >> 24);
+        }
+    }
+    d3d::UnregisterPresentWindow(&window);
+}
+
 } // namespace
