@@ -74,9 +74,10 @@ void ModelSmp::CheckModel() const
     for (const Tracker& t : m_Trackers)
         if (!index.count(t.m_nNode)) throw FEError("Tracker \"" + t.m_strName + "\" names no node.");
     const Controlset& c = m_Controlset;
-    if (!(c.m_dEndTime >= 0) || !(c.m_dEndTime <= 1e9) || !(c.m_dTimeStep >= 0) || !std::isfinite(c.m_dTimeStep) ||
-        !(c.m_dOutputInterval > 0) || !std::isfinite(c.m_dOutputInterval) || !(c.m_dStepFactor > 0) ||
-        !(c.m_dStepFactor <= 1))
+    // Steps and intervals below these would make a run that never ends.
+    if (!(c.m_dEndTime >= 0) || !(c.m_dEndTime <= 1e9) || !(c.m_dTimeStep == 0 || c.m_dTimeStep >= 1e-9) ||
+        !std::isfinite(c.m_dTimeStep) || !(c.m_dOutputInterval >= 1e-6) || !std::isfinite(c.m_dOutputInterval) ||
+        !(c.m_dStepFactor > 0) || !(c.m_dStepFactor <= 1))
         throw FEError("The control set has invalid values.");
 }
 
@@ -95,7 +96,7 @@ void ModelSmp::PrepareModel()
     run->fixed.assign(n, 0);
     run->external.assign(n, Vec3{});
     std::vector<double> springSum(n, 0.0);
-    double shortest = std::numeric_limits<double>::max(), fastest = 0;
+    double shortest = std::numeric_limits<double>::max();
     for (size_t i = 0; i < n; ++i) {
         const Node& node = m_Nodes[i];
         run->mass[i] = node.m_dMass;
@@ -113,14 +114,14 @@ void ModelSmp::PrepareModel()
         const double share = ElementArea(p, el.m_nNodeCount) * el.m_dThickness * mat.m_dDensity / el.m_nNodeCount;
         // Half the membrane stiffness per edge: an inner edge gets it from both sides.
         run->edgeStiffness[e] = 0.5 * mat.m_dYoung * el.m_dThickness;
-        fastest = std::max(fastest, std::sqrt(mat.m_dYoung / mat.m_dDensity));
+        const double waveSpeed = std::sqrt(mat.m_dYoung / mat.m_dDensity);  // [mm/ms]
         for (int k = 0; k < el.m_nNodeCount; ++k) {
             const int a = run->elementNodes[e][k];
             run->mass[a] += share;
             springSum[a] += 2 * run->edgeStiffness[e];
             const double length = Length(p[(k + 1) % el.m_nNodeCount] - p[k]);
             run->restLength[e][k] = length;
-            shortest = std::min(shortest, length / std::sqrt(mat.m_dYoung / mat.m_dDensity));
+            shortest = std::min(shortest, length / waveSpeed);
         }
     }
     // The step from the shortest edge and the wave speed, held below the
@@ -137,7 +138,6 @@ void ModelSmp::PrepareModel()
     const double step = m_Controlset.m_dTimeStep > 0 ? m_Controlset.m_dTimeStep : run->autoStep;
     if (!(step > 0) || !std::isfinite(step))
         throw FEError("The model gives no time step: set one in the control set.");
-    (void)fastest;
     CloseFileWriters();
     m_Run = std::move(run);
     m_dTime = 0;
