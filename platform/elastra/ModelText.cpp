@@ -2,9 +2,10 @@
 #include "platform/elastra/FEError.h"
 #include "platform/elastra/ModelSmp.h"
 #include "platform/elastra/TextLines.h"
+#include "platform/fw/TempFolder.h"
 
 #include <charconv>
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -220,10 +221,10 @@ void ModelSmp::SaveModel(const std::string& path) const
         out += std::to_string(t.m_nNode) + " " + std::to_string(static_cast<int>(t.m_Quantity)) + " " +
                std::to_string(t.m_nComponent) + " " + OneLine(t.m_strName) + "\n";
     out += "*END\n";
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    file.close();
-    if (!file) throw FEError("The file \"" + path + "\" cannot be written.");
+    // A new file renamed over the old: a failed save leaves the old model file whole.
+    fw::FileReplacer file{std::filesystem::path(path)};
+    if (!file.IsOpen() || !file.Write(out) || !file.Commit())
+        throw FEError("The file \"" + path + "\" cannot be written.");
 }
 
 void ModelText::ReadGmsh(ModelSmp& into, const std::string& path)

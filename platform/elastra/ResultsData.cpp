@@ -4,9 +4,11 @@
 #include "platform/elastra/FEError.h"
 #include "platform/elastra/ModelSmp.h"
 #include "platform/elastra/SubChunk.h"
+#include "platform/fw/TempFolder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -182,10 +184,9 @@ void CResultsData::WriteFile(const std::string& path) const
 {
     std::vector<uint8_t> bytes;
     WriteData(bytes);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw FEError("The results file \"" + path + "\" cannot be written.");
+    fw::FileReplacer out{std::filesystem::path(path)};
+    if (!out.IsOpen() || !out.Write({reinterpret_cast<const char*>(bytes.data()), bytes.size()}) || !out.Commit())
+        throw FEError("The results file \"" + path + "\" cannot be written.");
 }
 
 void CResultsData::ReadFile(const std::string& path, const ModelSmp& model)

@@ -357,3 +357,14 @@ TEST(ElastraFiles, ResultsFileRoundTripsAndRefusesDamage)
     EXPECT_EQ(a, -7);
     EXPECT_EQ(b, 7);
 }
+
+TEST(ElastraFiles, SaveThatCannotWriteThrows)
+{
+    test_support::TempFolder dir;
+    const auto model = elastra_test::FullModel();
+    EXPECT_THROW(model->SaveModel(dir.Path("missing/x.in").string()), run::FEError);
+    // A folder in the file's place stays a folder.
+    std::filesystem::create_directory(dir.Path("taken.in"));
+    EXPECT_THROW(model->SaveModel(dir.Path("taken.in").string()), run::FEError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("taken.in")));
+}
