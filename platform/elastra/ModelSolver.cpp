@@ -107,6 +107,7 @@ void ModelSmp::PrepareModel()
         const Element& el = m_Elements[e];
         const Material& mat = *m_Materials[el.m_nMaterial];
         Vec3 p[4];
+        run->elementNodes[e][3] = -1;  // a triangle
         for (int k = 0; k < el.m_nNodeCount; ++k) {
             run->elementNodes[e][k] = index[el.m_Nodes[k]];
             p[k] = m_Nodes[run->elementNodes[e][k]].m_Pos;
@@ -123,6 +124,19 @@ void ModelSmp::PrepareModel()
             run->restLength[e][k] = length;
             shortest = std::min(shortest, length / waveSpeed);
         }
+    }
+    run->rest.resize(n);
+    for (size_t i = 0; i < n; ++i) run->rest[i] = m_Nodes[i].m_Pos;
+    run->cornerStart.assign(n + 1, 0);
+    for (size_t e = 0; e < m; ++e)
+        for (int k = 0; k < m_Elements[e].m_nNodeCount; ++k) ++run->cornerStart[run->elementNodes[e][k] + 1];
+    for (size_t i = 0; i < n; ++i) run->cornerStart[i + 1] += run->cornerStart[i];
+    run->corners.resize(static_cast<size_t>(run->cornerStart[n]));
+    {
+        std::vector<int> fill(run->cornerStart.begin(), run->cornerStart.end() - 1);
+        for (size_t e = 0; e < m; ++e)
+            for (int k = 0; k < m_Elements[e].m_nNodeCount; ++k)
+                run->corners[static_cast<size_t>(fill[run->elementNodes[e][k]]++)] = static_cast<int>(4 * e) + k;
     }
     // The step from the shortest edge and the wave speed, held below the
     // springs' own stable step so that coarse and fine meshes both stay stable.
@@ -163,12 +177,12 @@ void ModelSmp::InitSimulation()
     CloseFileWriters();
     Run& r = *m_Run;
     const size_t n = m_Nodes.size();
+    r.pos = r.rest;
     r.disp.assign(n, Vec3{});
     r.halfVel.assign(n, Vec3{});
     r.acc.assign(n, Vec3{});
     r.force.assign(n, Vec3{});
     r.elementForce.assign(m_Elements.size(), {});
-    r.strain.assign(m_Elements.size(), {});
     m_dTime = 0;
     m_dPrevStep = 0;
     m_dStep = m_Controlset.m_dTimeStep > 0 ? m_Controlset.m_dTimeStep : r.autoStep;
@@ -181,49 +195,45 @@ void ModelSmp::ComputeAccelerations()
 {
     Run& r = *m_Run;
     const long m = static_cast<long>(m_Elements.size());
-#pragma omp parallel for num_threads(m_nThreads) schedule(static) if (m > 2048)
-    for (long e = 0; e < m; ++e) {
-        const Element& el = m_Elements[static_cast<size_t>(e)];
-        const int count = el.m_nNodeCount;
-        const auto& ids = r.elementNodes[static_cast<size_t>(e)];
-        std::array<Vec3, 4>& f = r.elementForce[static_cast<size_t>(e)];
-        std::array<double, 6>& s = r.strain[static_cast<size_t>(e)];
-        f = {};
-        s = {};
-        for (int k = 0; k < count; ++k) {
-            const int a = ids[k], b = ids[(k + 1) % count];
-            const Vec3 d = (m_Nodes[b].m_Pos + r.disp[b]) - (m_Nodes[a].m_Pos + r.disp[a]);
-            const double length = Length(d);
-            if (!(length > 0)) continue;
-            const Vec3 u = d * (1 / length);
-            const double rest = r.restLength[static_cast<size_t>(e)][k];
-            const double stretch = (length - rest) / rest;
-            const Vec3 pull = u * (r.edgeStiffness[static_cast<size_t>(e)] * (length - rest));
-            f[k] = f[k] + pull;
-            f[(k + 1) % count] = f[(k + 1) % count] - pull;
-            // Edge strains projected on the axes; over a shell's edges uu^T averages to half the unit tensor.
-            const double w = 2.0 / count * stretch;
-            s[0] += w * u.x * u.x;
-            s[1] += w * u.y * u.y;
-            s[2] += w * u.z * u.z;
-            s[3] += w * u.x * u.y;
-            s[4] += w * u.y * u.z;
-            s[5] += w * u.x * u.z;
+    const long n = static_cast<long>(m_Nodes.size());
+#pragma omp parallel num_threads(m_nThreads) if (m > 2048)
+    {
+#pragma omp for schedule(static)
+        for (long e = 0; e < m; ++e) {
+            const size_t el = static_cast<size_t>(e);
+            const auto& ids = r.elementNodes[el];
+            const int count = ids[3] < 0 ? 3 : 4;
+            const double k0 = r.edgeStiffness[el];
+            Vec3 p[4], f[4];
+            for (int k = 0; k < count; ++k) p[k] = r.pos[static_cast<size_t>(ids[k])];
+            for (int k = 0; k < count; ++k) {
+                const int next = k + 1 == count ? 0 : k + 1;
+                const Vec3 d = p[next] - p[k];
+                const double length = Length(d);
+                const double scale = length > 0 ? k0 * (length - r.restLength[el][k]) / length : 0.0;
+                const Vec3 pull = d * scale;
+                f[k] = f[k] + pull;
+                f[next] = f[next] - pull;
+            }
+            auto& out = r.elementForce[el];
+            for (int k = 0; k < 4; ++k) out[k] = k < count ? f[k] : Vec3{};
         }
-    }
-    const size_t n = m_Nodes.size();
-    for (size_t i = 0; i < n; ++i) r.force[i] = r.external[i];
-    for (size_t e = 0; e < m_Elements.size(); ++e)
-        for (int k = 0; k < m_Elements[e].m_nNodeCount; ++k) {
-            const int a = r.elementNodes[e][k];
-            r.force[a] = r.force[a] + r.elementForce[e][k];
+        // Gathered node by node, so that no two threads add to one node.
+#pragma omp for schedule(static)
+        for (long i = 0; i < n; ++i) {
+            const size_t node = static_cast<size_t>(i);
+            Vec3 sum = r.external[node];
+            for (int c = r.cornerStart[node]; c < r.cornerStart[node + 1]; ++c) {
+                const int corner = r.corners[static_cast<size_t>(c)];
+                sum = sum + r.elementForce[static_cast<size_t>(corner / 4)][corner % 4];
+            }
+            r.force[node] = sum;
+            Vec3 a = r.mass[node] > 0 ? sum * (1 / r.mass[node]) : Vec3{};
+            if (r.fixed[node] & Constraint::FixX) a.x = 0;
+            if (r.fixed[node] & Constraint::FixY) a.y = 0;
+            if (r.fixed[node] & Constraint::FixZ) a.z = 0;
+            r.acc[node] = a;
         }
-    for (size_t i = 0; i < n; ++i) {
-        Vec3 a = r.mass[i] > 0 ? r.force[i] * (1 / r.mass[i]) : Vec3{};
-        if (r.fixed[i] & Constraint::FixX) a.x = 0;
-        if (r.fixed[i] & Constraint::FixY) a.y = 0;
-        if (r.fixed[i] & Constraint::FixZ) a.z = 0;
-        r.acc[i] = a;
     }
 }
 
@@ -233,9 +243,13 @@ void ModelSmp::StepOnce(double dt)
     // Central differences with a step that may change: the half-step velocity
     // takes the mean of the two steps, which is exact for a constant acceleration.
     const double mean = 0.5 * (m_dPrevStep + dt);
-    for (size_t i = 0; i < m_Nodes.size(); ++i) {
-        r.halfVel[i] = r.halfVel[i] + r.acc[i] * mean;
-        r.disp[i] = r.disp[i] + r.halfVel[i] * dt;
+    const long n = static_cast<long>(m_Nodes.size());
+#pragma omp parallel for num_threads(m_nThreads) schedule(static) if (n > 4096)
+    for (long i = 0; i < n; ++i) {
+        const size_t node = static_cast<size_t>(i);
+        r.halfVel[node] = r.halfVel[node] + r.acc[node] * mean;
+        r.disp[node] = r.disp[node] + r.halfVel[node] * dt;
+        r.pos[node] = r.rest[node] + r.disp[node];
     }
     m_dTime += dt;
     m_dPrevStep = dt;
@@ -306,7 +320,26 @@ double ModelSmp::NodeMass(size_t node) const
 
 std::array<double, 6> ModelSmp::ElementStrain(size_t element) const
 {
-    return m_Run && element < m_Run->strain.size() ? m_Run->strain[element] : std::array<double, 6>{};
+    std::array<double, 6> s{};
+    if (!m_Run || element >= m_Run->elementNodes.size() || m_Run->pos.size() != m_Nodes.size()) return s;
+    const Run& r = *m_Run;
+    const int count = m_Elements[element].m_nNodeCount;
+    for (int k = 0; k < count; ++k) {
+        const Vec3 d = r.pos[r.elementNodes[element][(k + 1) % count]] - r.pos[r.elementNodes[element][k]];
+        const double length = Length(d);
+        if (!(length > 0)) continue;
+        const Vec3 u = d * (1 / length);
+        const double rest = r.restLength[element][k];
+        // Edge strains projected on the axes; over a shell's edges uu^T averages to half the unit tensor.
+        const double w = 2.0 / count * (length - rest) / rest;
+        s[0] += w * u.x * u.x;
+        s[1] += w * u.y * u.y;
+        s[2] += w * u.z * u.z;
+        s[3] += w * u.x * u.y;
+        s[4] += w * u.y * u.z;
+        s[5] += w * u.x * u.z;
+    }
+    return s;
 }
 
 std::array<double, 6> ModelSmp::ElementStress(size_t element) const

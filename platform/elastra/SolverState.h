@@ -25,9 +25,11 @@ struct ModelSmp::Run {
     std::vector<double> mass;           // lumped node mass [kg]
     std::vector<int> fixed;             // fixed directions per node
     std::vector<Vec3> external;         // node loads [kN]
-    std::vector<Vec3> disp, halfVel, acc, force;
+    std::vector<Vec3> rest;                         // node positions at the start [mm]
+    std::vector<Vec3> pos, disp, halfVel, acc, force;
     std::vector<std::array<Vec3, 4>> elementForce;
-    std::vector<std::array<double, 6>> strain;
+    // The element corners at each node (element * 4 + corner), node by node.
+    std::vector<int> cornerStart, corners;
     double autoStep = 0;
 };
 
