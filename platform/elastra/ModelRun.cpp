@@ -117,6 +117,7 @@ void ModelSmp::RunBatch()
     InitFileWriters();
     const auto start = std::chrono::steady_clock::now();
     bool goOn = true;
+    RefreshCallback previous = std::move(m_Refresh);
     m_Refresh = [&] {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double end = m_Controlset.m_dEndTime;
@@ -128,8 +129,13 @@ void ModelSmp::RunBatch()
         goOn = !m_Status || m_Status(line);
         return goOn;
     };
+    // The status line stands in for the refresh only while the batch runs, also when it throws.
+    struct Restore {
+        ModelSmp& model;
+        RefreshCallback saved;
+        ~Restore() { model.m_Refresh = std::move(saved); }
+    } restore{*this, std::move(previous)};
     while (goOn && m_dTime < m_Controlset.m_dEndTime) Simulate(m_Controlset.m_dEndTime - m_dTime);
-    m_Refresh = nullptr;
 }
 
 } // namespace run

@@ -156,6 +156,9 @@ TEST(ElastraSolver, RunBatchSendsOneStatusLinePerOutputInterval)
     stopped.RunBatch();
     EXPECT_EQ(calls, 2);
     EXPECT_DOUBLE_EQ(stopped.getCurSimTime(), 2);
+
+    run::ModelSmp missing(1, dir.Path("none.in").string());
+    EXPECT_THROW(missing.RunBatch(), run::FEError);
 }
 
 TEST(ElastraSolver, ModelsThatCannotRunRefuseToPrepare)
@@ -174,13 +177,15 @@ TEST(ElastraSolver, ModelsThatCannotRunRefuseToPrepare)
         {"NaN position", "1 nan 0 0 1 -1 -1\n", "", "1 0.1 1 0.9"},
         {"huge position", "1 1e308 0 0 1 -1 -1\n", "", "1 0.1 1 0.9"},
         {"no step at all", "1 0 0 0 1 -1 -1\n", "", "1 0 1 0.9"},
+        {"massless loaded node", "1 0 0 0 0 -1 0\n", "", "1 0.1 1 0.9"},
+        {"tiny fixed step", "1 0 0 0 1 -1 -1\n", "", "1 1e-300 1 0.9"},
         {"zero output interval", "1 0 0 0 1 -1 -1\n", "", "1 0.1 0 0.9"},
     };
     test_support::TempFolder dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto count = [](const char* s) { return std::to_string(std::count(s, s + strlen(s), '\n')); };
-        dir.Write("bad.in", std::string("*CONTROL\n") + c.control + "\n*MATERIALS 1\n210 0.3 7.85e-06 Steel\n*PARTS 1\n0 P\n*NODES " +
+        dir.Write("bad.in", std::string("*CONTROL\n") + c.control + "\n*MATERIALS 1\n210 0.3 7.85e-06 Steel\n*LOADS 1\n1 0 0 f\n*PARTS 1\n0 P\n*NODES " +
                                 count(c.nodes) + "\n" + c.nodes + "*ELEMENTS " + count(c.elements) + "\n" + c.elements + "*END\n");
         run::ModelSmp model(1, "");
         try {
