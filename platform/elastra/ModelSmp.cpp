@@ -179,6 +179,8 @@ void ModelSmp::AddLoad(std::unique_ptr<Load> load)
 void ModelSmp::AppendModel(const ModelSmp& other)
 {
     if (&other == this) throw FEError("A model cannot be appended to itself.");
+    // Its indices are shifted below: they must name its own objects.
+    other.CheckModel();
     // Everything is built aside first so that a failure leaves this model whole.
     int maxId = 0;
     for (const Node& n : m_Nodes) maxId = std::max(maxId, n.m_nId);

@@ -368,3 +368,18 @@ TEST(ElastraFiles, SaveThatCannotWriteThrows)
     EXPECT_THROW(model->SaveModel(dir.Path("taken.in").string()), run::FEError);
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path("taken.in")));
 }
+
+TEST(ElastraFiles, AppendingAModelThatDoesNotHoldTogetherChangesNothing)
+{
+    test_support::TempFolder dir;
+    dir.Write("plate.in", elastra_test::kPlate);
+    run::ModelSmp model(1, ""), broken(1, "");
+    model.ReadModel(dir.Path("plate.in").string());
+    broken.ReadModel(dir.Path("plate.in").string());
+    broken.GetElementList()[0].m_nMaterial = INT32_MAX;
+    EXPECT_THROW(model.AppendModel(broken), run::FEError);
+    EXPECT_EQ(model.GetNodeList().size(), 4u);
+    EXPECT_EQ(model.GetElementList().size(), 2u);
+    EXPECT_EQ(model.GetMaterialList().size(), 2u);
+    EXPECT_EQ(model.GetPartList().size(), 2u);
+}
