@@ -313,7 +313,7 @@ void ModelText::ReadGmsh(ModelSmp& into, const std::string& path)
     static const uint32_t palette[] = {0x4080FF, 0xFF8040, 0x40C040, 0xC040C0, 0xC0C040, 0x40C0C0};
     m.m_Parts.resize(partOfTag.size());
     for (const auto& [tag, index] : partOfTag) {
-        m.m_Parts[index].m_strName = "Part " + std::to_string(tag);
+        m.m_Parts[index].m_strName = "Group " + std::to_string(tag);
         m.m_Parts[index].m_nColor = palette[index % 6];
     }
     auto steel = std::make_unique<Material>();

@@ -187,7 +187,7 @@ TEST(ElastraFiles, GmshMeshOfTwoTrianglesImports)
     ASSERT_EQ(model.GetElementList().size(), 2u);  // the point and the line are left out
     EXPECT_EQ(model.GetElementList()[1].m_Nodes[2], 4);
     ASSERT_EQ(model.GetPartList().size(), 1u);
-    EXPECT_EQ(model.GetPartList()[0].m_strName, "Part 5");
+    EXPECT_EQ(model.GetPartList()[0].m_strName, "Group 5");
     EXPECT_NO_THROW(model.PrepareModel());
 }
 
