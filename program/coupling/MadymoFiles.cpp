@@ -71,9 +71,10 @@ bool CanWrite(const fs::path& path)
 std::string ProjectLine()
 {
     if (g_strProjectFileName.empty()) return "* \n";
-    fs::path name = fs::path(g_strProjectFileName).filename();
+    // Through UTF-8: a path made from wide text needs a locale we do not set.
+    fs::path name = fs::path(fw::ToUtf8(g_strProjectFileName)).filename();
     name.replace_extension(".pro");
-    return "* " + fw::EncodeCodePage(name.wstring()) + "\n";
+    return "* " + fw::EncodeCodePage(fw::FromUtf8(name.string())) + "\n";
 }
 
 void Header(Text& f, const char* title)
@@ -94,7 +95,7 @@ void MotionHeader(Text& f, const MadymoRunValues& v)
     f("%s", kDash);
     const CCar& car = g_Cars[v.car];
     f("* impact simulation for car no: %d (%s)\n", v.car + 1, fw::EncodeCodePage(car.GetBoxName()).c_str());
-    f("* impact no                   : %d\n", v.params.collisionIndex + 1);
+    f("* impact no                   : %lld\n", static_cast<long long>(v.params.collisionIndex) + 1);
     f("* tStart                      : %lf sec\n", v.params.tStart);
     f("%s", kDash);
 }
@@ -151,6 +152,8 @@ std::vector<MotionSample> SampleMotion(const MadymoRunValues& v)
     double lastAngle[3] = {};
     const CDataSet* hint = car.GetInitialPos();
     double t = tFirst;
+    constexpr size_t kMaxPasses = 100000;
+    size_t passes = 0;
     do {
         t = Nearest4(t);
         if (window && wStart <= t && t < wEnd) {
@@ -192,7 +195,9 @@ std::vector<MotionSample> SampleMotion(const MadymoRunValues& v)
             out.push_back(s);
         }
         t += step;
-    } while (t < tLast);
+        // Times from a damaged project can be so large that a step no
+        // longer moves them; a proper range needs well under this many passes.
+    } while (t < tLast && ++passes < kMaxPasses);
     return out;
 }
 
@@ -281,6 +286,7 @@ bool WriteGeneralVariables(const fs::path& path, const MadymoRunValues& values)
     const bool timed = std::fabs(tMax) > 0.001;
     const double never = tMax + 5 + tStart;
     const double tMin = tMax < 0.01 ? tStart : tStart - 0.1;
+    if (!CanWrite(path)) return false;
     Text f;
     Header(f, "General variables");
     f("* Dummysize\n* var 1 %s\n", "m50");

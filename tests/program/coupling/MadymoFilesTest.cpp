@@ -1,5 +1,6 @@
 #include "tests/program/coupling/MadymoTestSupport.h"
 
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -118,6 +119,7 @@ TEST_F(MadymoTest, MotionSamplesWithAndWithoutTheSmoothingWindow)
     ASSERT_TRUE(WriteMotionFunctions(Inc("mot_func.inc"), Inc("var_info.inc"), m_values));
     auto lines = Lines(Inc("mot_func.inc"));
     EXPECT_EQ(lines[0], "FUNCTIONS");
+    EXPECT_EQ(lines[1], "* Prescribed Car Motion of COG");
     for (int f = 1; f <= 6; ++f) {
         const auto samples = Function(lines, f);
         ASSERT_EQ(samples.size(), 92u) << f;
@@ -160,6 +162,59 @@ TEST_F(MadymoTest, VehicleWithoutMotionWritesZeros)
     EXPECT_EQ(cog[7], "* tStart                      : 0.500000 sec");
     EXPECT_NE(std::find(cog.begin(), cog.end(), "    0.350000  0.000000 0.000000 0.000000"), cog.end());
     EXPECT_EQ(cog.back(), "END");
+}
+
+TEST_F(MadymoTest, DamagedSettingsStillGiveBoundedFiles)
+{
+    MoveAlongX();
+    const struct {
+        const char* what;
+        double tStart;
+        int pulse, maxTime;
+    } cases[] = {
+        {"huge collision time", 1e20, 15, 4},     {"not a number", std::nan(""), 15, 4},
+        {"infinite", INFINITY, 0, 19},            {"negative pulse", 0.5, -5, 4},
+        {"huge pulse", 0.5, 100000, 19},          {"unknown time index", 0.5, 15, 12345},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_values.params.tStart = c.tStart;
+        m_values.params.pulseDurationIndex = c.pulse;
+        m_values.params.maxSimTimeIndex = c.maxTime;
+        ASSERT_TRUE(WriteMotionFunctions(Inc("mot_func.inc"), Inc("var_info.inc"), m_values));
+        ASSERT_TRUE(WriteCogMotion(Inc("car_cog.inc"), m_values));
+        EXPECT_LT(std::filesystem::file_size(Inc("mot_func.inc")), 50u << 20);
+    }
+}
+
+TEST_F(MadymoTest, FileThatCannotBeOpenedIsSkipped)
+{
+    // A folder in the place of each file.
+    for (const char* name : {"seat_var.inc", "var_info.inc", "mass_prop.inc", "mot_func.inc", "car_cog.inc",
+                             "int_var.inc"})
+        std::filesystem::create_directories(m_folder.Path("blocked") / name);
+    const auto at = [&](const char* name) { return m_folder.Path("blocked") / name; };
+    EXPECT_FALSE(WriteSeatFile(at("seat_var.inc"), m_values));
+    EXPECT_FALSE(WriteGeneralVariables(at("var_info.inc"), m_values));
+    EXPECT_EQ(m_profile.GetString(L"MADYMO", L"TMIN", L"unset"), L"unset");
+    EXPECT_FALSE(WriteMassProperties(at("mass_prop.inc"), m_values));
+    EXPECT_FALSE(WriteMotionFunctions(at("mot_func.inc"), Inc("var_info.inc"), m_values));
+    EXPECT_FALSE(std::filesystem::exists(Inc("var_info.inc")));
+    EXPECT_FALSE(WriteCogMotion(at("car_cog.inc"), m_values));
+    EXPECT_FALSE(WriteInteriorFile(at("int_var.inc"), m_values));
+}
+
+TEST_F(MadymoTest, NamesAreWrittenInTheWindowsCodePage)
+{
+    g_strProjectFileName = L"/cases/Unfall M\u00fcller.pro";
+    g_Cars[0].m_strBoxName = L"Kombi \u00c4";
+    ASSERT_TRUE(WriteInteriorFile(Inc("int_var.inc"), m_values));
+    ASSERT_TRUE(WriteCogMotion(Inc("car_cog.inc"), m_values));
+    EXPECT_EQ(Lines(Inc("int_var.inc"))[3], "* Unfall M\xfcller.pro");
+    const auto cog = Lines(Inc("car_cog.inc"));
+    EXPECT_EQ(cog[3], "* Unfall M\xfcller.pro");
+    EXPECT_EQ(cog[5], "* impact simulation for car no: 1 (Kombi \xc4)");
+    g_strProjectFileName.clear();
 }
 
 TEST_F(MadymoTest, DeletingTheIncludeFolderKeepsFoldersAndLinkTargets)

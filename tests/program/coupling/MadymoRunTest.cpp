@@ -2,6 +2,7 @@
 
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
+#include "program/diagrams/MadymoTimeHistory.h"
 #include "tests/program/coupling/MadymoTestSupport.h"
 
 #include <chrono>
@@ -123,7 +124,14 @@ TEST_F(MadymoRun, BatchRunStartsTheLauncherInTheSolverFolderAndReplaysItsResult)
     EXPECT_EQ(m_replay.loaded, (std::vector<std::wstring>{base + L".kn3"}));
     EXPECT_EQ(m_replay.videos, (std::vector<std::wstring>{base + L".avi"}));
     EXPECT_EQ(m_folder.Read("results/OccupantL_woAirbag_woSeatBelt.kn3").rfind("KIN3 R5.3\n", 0), 0u);
-    EXPECT_TRUE(fs::exists(m_folder.Path("results/OccupantL_woAirbag_woSeatBelt.LAC")));
+    // Its time history reads as the diagram window reads it.
+    CDiaCurveArray x, y;
+    std::wstring kind;
+    EXPECT_EQ(CMadymoTimeHistory().ReadMadymoTimeHistoryFile(base + L".LAC", x, y, kind), 1);
+    EXPECT_EQ(kind, L"linear acceleration");
+    ASSERT_EQ(y.size(), 1u);
+    EXPECT_EQ(y[0].m_strUnit, L"m/s**2");
+    EXPECT_EQ(y[0].m_Values, (std::vector<double>{1.5}));
     EXPECT_GT(m_status.pumps, 0);
     // The run stored the sheet's values into the vehicle.
     EXPECT_EQ(g_Cars[0].m_Occupant.mass, 80);
