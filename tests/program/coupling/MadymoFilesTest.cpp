@@ -146,6 +146,30 @@ TEST_F(MadymoTest, MotionSamplesWithAndWithoutTheSmoothingWindow)
     EXPECT_EQ(Var(appendix, 105), "0.000000");
 }
 
+TEST_F(MadymoTest, AnglesHaveNoJumpsOfAFullTurn)
+{
+    // Turning at 1 rad/s through pi at 0.5 s; the history gives angles in (-pi, pi].
+    CCar& car = g_Cars[0];
+    for (int k = 0; k < 2; ++k) {
+        CDataSet* s = car.CreateDataSet();
+        s->time = k;
+        s->phi = Tensa::Vector3d(0, 0, M_PI - 0.5 + k);
+        s->avel = Tensa::Vector3d(0, 0, 1);
+        car.AddDataSetAtEnd(s);
+    }
+    m_values.params.tStart = 0.5;
+    ASSERT_TRUE(WriteMotionFunctions(Inc("mot_func.inc"), Inc("var_info.inc"), m_values));
+    ASSERT_TRUE(WriteCogMotion(Inc("car_cog.inc"), m_values));
+    const auto yaw = Function(Lines(Inc("mot_func.inc")), 3);
+    ASSERT_EQ(yaw.size(), 92u);
+    for (size_t k = 1; k < yaw.size(); ++k)
+        EXPECT_NEAR(std::stod(yaw[k].second), std::stod(yaw[k - 1].second), 0.01) << yaw[k].first;
+    // Written negated, continued past pi.
+    EXPECT_EQ(yaw.back().second, "-3.446593");
+    const auto cog = Lines(Inc("car_cog.inc"));
+    EXPECT_EQ(cog[cog.size() - 2], "  0.805000 0 1 3 3.446593 2 0.000000 1 0.000000");
+}
+
 TEST_F(MadymoTest, VehicleWithoutMotionWritesZeros)
 {
     m_values.params.tStart = 0.5;
