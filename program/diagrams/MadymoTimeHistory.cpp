@@ -184,6 +184,22 @@ std::wstring Lower(std::wstring s)
     return s;
 }
 
+// One value per component, each from the text after the previous blank:
+// text that is no number keeps the number read before it, and once the line
+// has no further blank the remaining components repeat the last one.
+void ReadComponents(std::string_view line, std::vector<double>& values, double& last)
+{
+    std::string_view rest = line;
+    for (double& v : values) {
+        double read = 0;
+        if (ParseLeadingNumbers(rest, &read, 1) == 1) last = read;
+        v = last;
+        const size_t start = rest.find_first_not_of(" \t");
+        const size_t blank = start == std::string_view::npos ? start : rest.find(' ', start);
+        if (blank != std::string_view::npos) rest.remove_prefix(blank + 1);
+    }
+}
+
 } // namespace
 
 FileFilters TimeHistoryFileFilters()
@@ -238,12 +254,13 @@ int CMadymoTimeHistory::ReadMadymoTimeHistoryFile(const std::wstring& path, CDia
 {
     x.clear();
     y.clear();
-    const FilePtr file = OpenForRead(path);
-    if (!file) return 0;
-
+    // The kind follows the name, whether or not the file can be read.
     const std::wstring ext = Upper(Extension(path));
     for (const OccupantKind& k : kOccupantKinds)
         if (ext == k.ext) title = k.title;
+
+    const FilePtr file = OpenForRead(path);
+    if (!file) return 0;
 
     OccupantLines lines(file.get());
     std::string line;
@@ -303,9 +320,7 @@ int CMadymoTimeHistory::ReadMadymoTimeHistoryFile(const std::wstring& path, CDia
                 complete = false;
                 break;
             }
-            const size_t n = ParseLeadingNumbers(line, values.data(), values.size());
-            if (n > 0) last = values[n - 1];
-            for (size_t c = n; c < values.size(); ++c) values[c] = last;
+            ReadComponents(line, values, last);
             std::copy(values.begin(), values.end(), block.begin() + g * components);
         }
         if (!complete) break;

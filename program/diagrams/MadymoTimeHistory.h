@@ -16,10 +16,12 @@ FileFilters TrackerFileFilters();
 
 class CMadymoTimeHistory {
 public:
-    // Empties both arrays, then reads the file's G·C signals; the number of
-    // curves, 0 when the file cannot be opened or holds no signal. A time
-    // block the file ends inside is dropped; the blocks before it stay. The
-    // title follows the file's extension when it is a known one.
+    virtual ~CMadymoTimeHistory() = default;
+
+    // Empties both arrays and names the kind by the extension (the title
+    // stays for an unknown one), then reads the file's G·C signals; the number
+    // of curves, 0 when the file cannot be opened or holds no signal. A time
+    // block the file ends inside is dropped; the blocks before it stay.
     int ReadMadymoTimeHistoryFile(const std::wstring& path, CDiaCurveArray& x, CDiaCurveArray& y,
                                   std::wstring& title);
 };

@@ -96,9 +96,12 @@ enum : int32_t {
 // Message asking whether to look for a missing photo; %1 the stored name.
 constexpr uint32_t kStrPictureMissing = 266;
 
-// The occupant coupling's settings as stored: 's' a 16-bit switch, 'd' a value.
-constexpr std::string_view kOccupantLayout = "sdsdddddddsdddsdddddddssddsssssss";
-static_assert(kOccupantLayout.size() == OccupantSolverParams::kPageSwitches + OccupantSolverParams::kPageValues);
+// The occupant settings as stored: each whole number as 16 bits, each value as a double.
+struct OccupantWriter {
+    CBinOutputFile& file;
+    void operator()(const int32_t& n) const { file.sWrite(static_cast<int16_t>(n)); }
+    void operator()(const double& d) const { file.dWrite(d); }
+};
 
 int Cars() { return std::clamp<int>(g_nCars, 0, kMaxCars); }
 
@@ -543,14 +546,7 @@ void WriteProjectSectionsB2(CBinOutputFile& file, int32_t version)
         });
     if (version >= kOccupant)
         ForEachCar([&](const CCar& car) {
-            const OccupantSolverParams& o = car.m_Occupant;
-            int s = 0, d = 0;
-            for (const char kind : kOccupantLayout) {
-                if (kind == 's')
-                    file.sWrite(static_cast<int16_t>(o.pageSwitches[s++]));
-                else
-                    file.dWrite(o.pageValues[d++]);
-            }
+            CarMadymoParams::ForEachField(car.m_Occupant, OccupantWriter{file});
         });
     if (version >= kKeptValues)
         ForEachCar([&](const CCar& car) {
@@ -703,14 +699,12 @@ bool ReadProjectSectionsB2(CBinInputFile& file, int32_t version)
         });
     if (version >= kOccupant)
         ForEachCar([&](CCar& car) {
-            OccupantSolverParams& o = car.m_Occupant;
-            int s = 0, d = 0;
-            for (const char kind : kOccupantLayout) {
-                if (kind == 's')
-                    o.pageSwitches[s++] = ReadShort(file);
-                else
-                    o.pageValues[d++] = file.dRead();
-            }
+            struct Reader {
+                CBinInputFile& file;
+                void operator()(int32_t& n) const { n = ReadShort(file); }
+                void operator()(double& d) const { d = file.dRead(); }
+            };
+            CarMadymoParams::ForEachField(car.m_Occupant, Reader{file});
         });
     if (version >= kKeptValues)
         ForEachCar([&](CCar& car) {

@@ -28,7 +28,7 @@
 #include "program/vehicle/DxfTime.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/KinPathBackwardsParams.h"
-#include "program/vehicle/standin/OccupantSolverParams.h"
+#include "program/vehicle/CarMadymoParams.h"
 #include "program/collision/Rurov3.h"
 #include "platform/util/PodVector.h"
 #include "platform/util/RefBase.h"
@@ -876,7 +876,7 @@ public:
     double m_dKeptPair[2] = {};
     double m_RefFramePos[3] = {};
     double m_RefFrameAngles[3] = {};
-    OccupantSolverParams m_Occupant;
+    CarMadymoParams m_Occupant;
     CarKinParams m_KinParams;
     CRurov3Data m_Rurov3;
     int32_t m_nValueAfterRurov = 0;

@@ -72,17 +72,7 @@ void CCar::InitRurov(int index)
 
     m_Rollover.m_nCarIndex = index;
     m_ContactMesh.Reset(index);
-    m_Occupant = OccupantSolverParams();
-    const double occupantA[12] = {0, 0, 0, 0, 0, 22.0, 60.0, 0, 20.0, 0, 5.0, 75.0};
-    const double occupantC[11] = {2.0, 0.375, 0.5, 0, 7.0, 1091.0, 15.0, 20.0, 1818.0, 1846.0, 171.44285714285715};
-    std::copy(std::begin(occupantA), std::end(occupantA), m_Occupant.a);
-    m_Occupant.b = 1;
-    std::copy(std::begin(occupantC), std::end(occupantC), m_Occupant.c);
-    m_Occupant.d[0] = 0;
-    m_Occupant.d[1] = 4;
-    m_Occupant.e[0] = -0.025;
-    m_Occupant.e[1] = -0.035;
-    std::fill(std::begin(m_Occupant.f), std::end(m_Occupant.f), 0);
+    m_Occupant = CarMadymoParams();
     std::fill(std::begin(m_dAfterRollover), std::end(m_dAfterRollover), 0.0);
     std::fill(std::begin(m_dKeptPair), std::end(m_dKeptPair), 0.0);
 

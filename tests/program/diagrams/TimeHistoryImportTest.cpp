@@ -125,6 +125,33 @@ TEST_F(TimeHistoryImport, OccupantTitleAndTheEndOfTheFile)
     }
 }
 
+TEST_F(TimeHistoryImport, OccupantUnitsKindAndUnreadableValues)
+{
+    m_folder.Write("units.lds", "a\nb\n1 3\ng\nforce (N)\nload (kN) (N)\nplain\n0\n1.5 abc 3\n2\n4\n");
+    CMadymoTimeHistory reader;
+    CDiaCurveArray x(2), y(5);
+    std::wstring kind = L"before";
+    ASSERT_EQ(reader.ReadMadymoTimeHistoryFile(m_folder.Wide("units.lds"), x, y, kind), 3);
+    EXPECT_EQ(kind, L"linear displacement");
+    EXPECT_EQ(y[0].m_strUnit, L"N");
+    EXPECT_EQ(y[1].m_strUnit, L"N");
+    EXPECT_EQ(y[2].m_strUnit, L"");
+    // Text that is no number keeps the number before it; a short line repeats its last.
+    EXPECT_EQ((std::vector<double>{y[0].m_Values[0], y[1].m_Values[0], y[2].m_Values[0]}),
+              (std::vector<double>{1.5, 1.5, 3}));
+    EXPECT_EQ((std::vector<double>{y[0].m_Values[1], y[1].m_Values[1], y[2].m_Values[1]}),
+              (std::vector<double>{4, 4, 4}));
+
+    // A file that cannot be opened still names its kind and empties what was held.
+    kind = L"before";
+    EXPECT_EQ(reader.ReadMadymoTimeHistoryFile(m_folder.Wide("missing.Frc"), x, y, kind), 0);
+    EXPECT_TRUE(x.empty());
+    EXPECT_TRUE(y.empty());
+    EXPECT_EQ(kind, L"resultant force");
+    EXPECT_EQ(reader.ReadMadymoTimeHistoryFile(m_folder.Wide("missing.txt"), x, y, kind), 0);
+    EXPECT_EQ(kind, L"resultant force");
+}
+
 TEST_F(TimeHistoryImport, CancelledDialogChangesNothing)
 {
     ChosenFiles dialog({});

@@ -551,8 +551,13 @@ protected:
                 car.m_ContactMesh.m_dElasticShare = d();
             }
             if (version >= 0x131313c1) {
-                for (int32_t& v : car.m_Occupant.pageSwitches) v = n(-32768, 32767);
-                for (double& v : car.m_Occupant.pageValues) v = d();
+                struct Randomise {
+                    decltype(n)& whole;
+                    decltype(d)& value;
+                    void operator()(int32_t& v) const { v = whole(-32768, 32767); }
+                    void operator()(double& v) const { v = value(); }
+                };
+                CarMadymoParams::ForEachField(car.m_Occupant, Randomise{n, d});
             }
             if (version >= 0x131313c3) {
                 car.m_bESP = n(0, 1);

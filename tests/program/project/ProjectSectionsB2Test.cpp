@@ -27,6 +27,7 @@
 
 namespace {
 
+using test_support::Le16;
 using test_support::Le32;
 using test_support::LeDouble;
 
@@ -82,7 +83,8 @@ protected:
                                              c.m_dRestitution, c.m_bFixedFriction, c.m_dContFriction);
             s[p + "contact mesh"] = Values(c.m_ContactMesh.m_dFriction, c.m_ContactMesh.m_dAreaStiffness,
                                            c.m_ContactMesh.m_dElasticShare);
-            s[p + "occupant"] = Values(c.m_Occupant.pageSwitches, c.m_Occupant.pageValues);
+            Field& occupant = s[p + "occupant"];
+            CarMadymoParams::ForEachField(c.m_Occupant, [&](const auto& v) { Put(occupant, v); });
             s[p + "kept values"] = Values(c.m_bESP, c.m_dKeptValues);
             const CKinPathBackwardsParams& kb = c.m_KinBackwards;
             Field& path = s[p + "backward path"];
@@ -416,6 +418,41 @@ TEST_F(ProjectSectionsB2, Rurov3BlockReadsIntoItsNamedFields)
     EXPECT_EQ(d.EBS, 15.5);
     EXPECT_EQ(d.direction, -20.0);
     EXPECT_EQ(t.testNo, 4711);
+}
+
+TEST_F(ProjectSectionsB2, OccupantSettingsKeepTheirStoredLayout)
+{
+    BuildProject(1, 2, 0);
+    constexpr int32_t kVersion = 0x131313c1;
+    // Every field distinct; whole numbers take 16 bits, values a double, in
+    // the order "sdsdddddddsdddsdddddddssddsssssss".
+    CarMadymoParams& o = g_Cars[0].m_Occupant;
+    std::string expected;
+    int k = 0;
+    for (const char kind : std::string_view("sdsdddddddsdddsdddddddssddsssssss")) {
+        ++k;
+        expected += kind == 's' ? Le16(static_cast<uint16_t>(k - 2)) : LeDouble(k + 0.25);
+    }
+    k = 0;
+    CarMadymoParams::ForEachField(o, [&](auto& v) {
+        ++k;
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int32_t>)
+            v = k - 2;
+        else
+            v = k + 0.25;
+    });
+    const CarMadymoParams written = o;
+    const std::string bytes = WriteSections(kVersion);
+    const size_t at = bytes.find(expected);
+    ASSERT_NE(at, std::string::npos);
+
+    g_Cars[0].m_Occupant = CarMadymoParams();
+    ASSERT_TRUE(ReadSections(bytes, kVersion).has_value());
+    EXPECT_EQ(g_Cars[0].m_Occupant.collisionIndex, -1);
+    EXPECT_EQ(g_Cars[0].m_Occupant.tStart, 2.25);
+    EXPECT_EQ(g_Cars[0].m_Occupant.seatSide, written.seatSide);
+    EXPECT_EQ(g_Cars[0].m_Occupant.hysteresis, 22.25);
+    EXPECT_EQ(g_Cars[0].m_Occupant.sideContact, 31);
 }
 
 TEST_F(ProjectSectionsB2, OldRurov3BlockSpreadsItsCrushOverTheWidth)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,8 @@ TEST_F(CarInitialValues, EmptiedSlotWaitsForItsType)
     car.m_nTowedTrailer = 5;
     car.m_dRestitution = 0.9;
     car.m_AxleData.startPos = Tensa::Vector3d(7, 8, 9);
+    car.m_Occupant.hysteresis = 1;
+    car.m_Occupant.sideContact = 1;
     g_bCarChanged[3] = 1;
     car.InitRurov(3);
     EXPECT_DOUBLE_EQ(car.m_RestTarget.Pos.x, 12.0);
@@ -63,8 +66,13 @@ TEST_F(CarInitialValues, EmptiedSlotWaitsForItsType)
     EXPECT_EQ(car.m_ContactMesh.m_nVehicle, 3);
     EXPECT_DOUBLE_EQ(car.m_KinParams.accStopValues[11], 300.0);
     EXPECT_EQ(car.m_KinParams.preImpactMode, 2);
-    EXPECT_DOUBLE_EQ(car.m_Occupant.c[10], 171.44285714285715);
-    EXPECT_EQ(car.m_Occupant.d[1], 4);
+    // The occupant settings, field by field in their stored order.
+    std::vector<double> occupant;
+    CarMadymoParams::ForEachField(car.m_Occupant, [&](const auto& v) { occupant.push_back(v); });
+    EXPECT_EQ(occupant, (std::vector<double>{0,    0,     0,   22.0,   60.0,   0,      20.0,   0,     5.0,
+                                             75.0, 1,     2.0, 0.375,  0.5,    0,      7.0,    1091.0, 15.0,
+                                             20.0, 1818.0, 1846.0, 171.44285714285715, 0, 4, -0.025, -0.035,
+                                             0,    0,     0,   0,      0,      0,      0}));
     EXPECT_EQ(car.m_nTenPoints, 10);
     EXPECT_FLOAT_EQ(car.m_fTenPoints[9][0], 450000.0f);
     EXPECT_FLOAT_EQ(car.m_fTenPoints[9][1], 0.9f);
