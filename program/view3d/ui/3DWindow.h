@@ -29,6 +29,10 @@
 class wxChoice;
 class wxKeyEvent;
 class wxTextCtrl;
+struct CRurovData;
+namespace Zeichna {
+class CDxfDraw;
+}
 namespace ui {
 class D3DCanvas;
 }
@@ -212,6 +216,17 @@ public:
     // Tyre marks and paths: the multibody bodies' paths, then every vehicle's
     // marks and path up to t (10000 for the whole history).
     void DrawTracks(double t);
+
+    // Simulation scene: drawings, terrain, roads, pictures on the ground,
+    // collision and light markers, drawn in world metres into the context.
+    static void DrawDrawing3D(C3DWindow* window, const Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world,
+                              bool twoSided);
+    void DrawFrictionPolygons();
+    void DrawRoads();
+    void DrawRasterImages();
+    void DrawContactPlane(const CRurovData& data);
+    void DrawImpulse(const CRurovData& data);
+    void DrawLightMarkers();
 
 private:
     class Tool;
