@@ -21,6 +21,7 @@
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DataSet.h"
+#include "program/vehicle/StepPositions.h"
 #include "program/vehicledata/SightLines.h"
 #include "zeichna/document/LibSettings.h"
 #include "zeichna/document/LibraryEntryPoints.h"
@@ -284,64 +285,20 @@ Zeichna::fRect SceneExtents()
 
 void QueuePositionsAtSteps(CarDrawList& list, const CRefreshParams& refresh)
 {
-    const int mask = refresh.m_nWhen2Save;
-    const double tIncr = refresh.m_dTIncr, sIncr = refresh.m_dSIncr;
-    const double tAlign = tIncr > 0.001 ? tIncr : 0.001, sAlign = sIncr > 0.001 ? sIncr : 0.001;
-    struct Walk {
-        const CDataSet* step = nullptr;
-        double baseTime = 0, baseWay = 0, lastTime = 0, lastWay = 0;
-    };
     const int cars = CarCount();
-    for (const bool backward : {true, false}) {
-        std::vector<Walk> walks(static_cast<size_t>(cars));
-        for (int i = 0; i < cars; ++i) {
+    const int mask = refresh.m_nWhen2Save;
+    WalkStepPositions(
+        refresh, cars, [](int i) -> const CCar* { return &g_Cars[i]; },
+        [&](int i, const CDataSet& step) {
+            QueueStep(list, i, step);
             const CCar& car = g_Cars[i];
-            Walk& w = walks[static_cast<size_t>(i)];
-            const CDataSet* current = car.GetCurrentPos();
-            if (!current) continue;
-            w.step = backward ? current->prev : current->next;
-            w.baseTime = car.GetLocalTime();
-            w.baseWay = car.GetLocalWay();
-            if (refresh.m_bAlignPosMarks) {
-                const auto align = [backward](double v, double s) { return backward ? std::ceil(v / s) : std::floor(v / s); };
-                w.baseTime = align(w.baseTime, tAlign) * tIncr;
-                w.baseWay = align(w.baseWay, sAlign) * sIncr;
+            const int trailer = car.m_nTowedTrailer;
+            if ((mask & 4) && trailer >= 0 && trailer < cars && trailer != i) {
+                CDataSet at;
+                if (g_Cars[trailer].GetCarDataForTime(step.time + car.m_dTimeOffset, nullptr, at))
+                    QueueStep(list, trailer, at);
             }
-        }
-        for (int iteration = 0; iteration < 10000; ++iteration) {
-            bool advanced = false;
-            for (int i = 0; i < cars; ++i) {
-                Walk& w = walks[static_cast<size_t>(i)];
-                if (!w.step) continue;
-                advanced = true;
-                const CDataSet& step = *w.step;
-                const CDataSet* next = backward ? step.prev : step.next;
-                bool draw = !next;
-                // A step of zero or less would mark every step with a mark that is not a number.
-                if ((mask & 2) && tIncr > 0 && std::fabs(step.time - w.baseTime - w.lastTime) >= tIncr) {
-                    draw = true;
-                    w.lastTime = std::trunc((step.time - w.baseTime) / tIncr) * tIncr;
-                }
-                if ((mask & 4) && sIncr > 0 && std::fabs(step.way - w.baseWay - w.lastWay) >= sIncr) {
-                    draw = true;
-                    w.lastWay = std::trunc((step.way - w.baseWay) / sIncr) * sIncr;
-                }
-                if ((mask & 1) && step.carFlag) draw = true;
-                if (draw) {
-                    QueueStep(list, i, step);
-                    const CCar& car = g_Cars[i];
-                    const int trailer = car.m_nTowedTrailer;
-                    if ((mask & 4) && trailer >= 0 && trailer < cars && trailer != i) {
-                        CDataSet at;
-                        if (g_Cars[trailer].GetCarDataForTime(step.time + car.m_dTimeOffset, nullptr, at))
-                            QueueStep(list, trailer, at);
-                    }
-                }
-                w.step = next;
-            }
-            if (!advanced) break;
-        }
-    }
+        });
 }
 
 namespace {
@@ -483,18 +440,6 @@ void DrawVehicleNumbers(Zeichna::DrawContext& dc, const CRefreshParams& r)
     for (int i = 0; i < CarCount(); ++i) {
         const CCar& car = g_Cars[i];
         if (car.IsActive() || r.m_bShowInactiveCars) DrawLabel(dc, car.GetCOGPos(), std::to_wstring(i + 1), car.m_Colors[0]);
-    }
-}
-
-void DrawSightLines(Zeichna::DrawContext& dc)
-{
-    for (const CSightLine& line : g_SightLines) {
-        if (line.car1 < 0 || line.car2 < 0 || line.car1 >= CarCount() || line.car2 >= CarCount()) continue;
-        Tensa::AffineTransformation3d t1, t2;
-        g_Cars[line.car1].GetCarToWorldTransform(t1);
-        g_Cars[line.car2].GetCarToWorldTransform(t2);
-        SetSolidPen(dc, g_Cars[line.car1].m_Colors[0]);
-        dc.DrawLine(t1 * line.point1, t2 * line.point2);
     }
 }
 
@@ -689,4 +634,16 @@ void DrawScene2D(CColvexView& view, CDC* dc, Zeichna::DxfWriter* writer, double 
 {
     if (!dc) return;
     DrawScene2DOn(view, view.GetDrawContext(dc), dc, writer, tMax);
+}
+
+void DrawSightLines(Zeichna::DrawContext& dc)
+{
+    for (const CSightLine& line : g_SightLines) {
+        if (line.car1 < 0 || line.car2 < 0 || line.car1 >= CarCount() || line.car2 >= CarCount()) continue;
+        Tensa::AffineTransformation3d t1, t2;
+        g_Cars[line.car1].GetCarToWorldTransform(t1);
+        g_Cars[line.car2].GetCarToWorldTransform(t2);
+        SetSolidPen(dc, g_Cars[line.car1].m_Colors[0]);
+        dc.DrawLine(t1 * line.point1, t2 * line.point2);
+    }
 }

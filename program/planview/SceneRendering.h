@@ -16,6 +16,8 @@ class fRect;
 // Colours of the grid (RGB, red in the low byte).
 constexpr uint32_t g_GridDotColor = 0x000000;
 
+// The sight lines between the vehicles' current states.
+void DrawSightLines(Zeichna::DrawContext& dc);
 // GetSceneExtents, which needs nothing of the application.
 Zeichna::fRect SceneExtents();
 // DrawScene2D on a chosen drawing context; cdc is the device it draws on.

@@ -233,6 +233,7 @@ C3DWindow::~C3DWindow()
     m_pEngineCamera = nullptr;
     if (m_pSceneManager && refact::GetMeshSceneRoot() == m_pSceneManager->GetRootNode())
         refact::SetMeshSceneRoot(nullptr);
+    ReleaseSceneLights();
     m_pSceneManager.reset();
     m_tool.reset();
 }
@@ -394,6 +395,7 @@ void C3DWindow::CreateScene()
     m_pVehicleRoot = m_pMBRoot = nullptr;
     if (m_pSceneManager && refact::GetMeshSceneRoot() == m_pSceneManager->GetRootNode())
         refact::SetMeshSceneRoot(nullptr);
+    ReleaseSceneLights();
     m_pSceneManager = std::make_unique<dx::SceneManager>();
     m_pSceneManager->AddRenderQueueListener(this);
     m_pSceneManager->m_nAmbient = 0x25252525;
@@ -563,7 +565,6 @@ void C3DWindow::OnPreTargetUpdate(dx::RenderTarget* target)
             input.nFEKind = reinterpret_cast<intptr_t>(m_feCombo->GetClientData(unsigned(m_feCombo->GetSelection())));
         }
         m_StatusOverlay.UpdateStatusOverlay(input);
-        UpdateMultibodyNodes();
     }
     const COpenGLOptions& options = m_Record.m_Options;
     if (m_pSceneManager && m_pSceneManager->GetSkyNode()) {
@@ -585,13 +586,6 @@ void C3DWindow::OnPostTargetUpdate(dx::RenderTarget* target)
 {
     if (target != &m_RenderWindow) return;
     TakeRefreshDuration(dx::GetCycleTime() - m_dRefreshStart);
-}
-
-void C3DWindow::OnPreViewportUpdate(dx::Viewport* viewport)
-{
-    if (viewport != &m_Viewport) return;
-    ++m_nFramesRendered;
-    if (m_pEngineCamera) m_Record.m_Camera.UpdateCamera(*m_pEngineCamera, m_bAnimTime, m_tAnim);
 }
 
 void C3DWindow::TakeRefreshDuration(double seconds)

@@ -6,6 +6,7 @@
 #include "kzvlib/ui/KZVXTPWindowBase.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/scene/FrameTime.h"
+#include "program/scene/Grid.h"
 #include "program/scene/RenderTarget.h"
 #include "program/scene/RenderWindow.h"
 #include "program/scene/SceneManager.h"
@@ -16,6 +17,7 @@
 #include "program/view3d/DrawContextDX.h"
 #include "program/view3d/StatusOverlay.h"
 #include "program/view3d/View3DRecord.h"
+#include "program/vehicle/DXCarParams.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/TextureEntry.h"
 #include "zeichna/render/fRect.h"
@@ -25,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxChoice;
 class wxKeyEvent;
@@ -39,9 +42,13 @@ class D3DCanvas;
 namespace dx {
 class Camera;
 class Entity;
+class Light;
 class PlaneMeshBuilder;
 class SceneNode;
 }
+
+class CCar;
+struct CDataSet;
 
 class C3DWindow : public KZVLib::CKZVXTPWindowBase,
                   public dx::RenderQueueListener,
@@ -87,8 +94,8 @@ public:
     bool OnFrameEnded(const dx::FrameEvent&) override { return true; }
     void OnPreTargetUpdate(dx::RenderTarget* target) override;
     void OnPostTargetUpdate(dx::RenderTarget* target) override;
-    bool OnRenderQueueStarted(const dx::RenderQueueEvent&) override { return true; }
-    bool OnRenderQueueEnded(const dx::RenderQueueEvent&) override { return true; }
+    bool OnRenderQueueStarted(const dx::RenderQueueEvent& event) override;
+    bool OnRenderQueueEnded(const dx::RenderQueueEvent& event) override;
     // The refresh of the own render window took that many seconds.
     void TakeRefreshDuration(double seconds);
 
@@ -165,9 +172,6 @@ public:
     bool m_bDrag = false, m_bRotate = false, m_bAlongView = false;
     int m_DragStartX = 0, m_DragStartY = 0, m_DragX = 0, m_DragY = 0;
     C3DCameraValues m_DragCamera;
-    // Multibody bodies in the scene
-    // The bodies' nodes made afresh below the multibody holder at the shown time.
-    void UpdateMultibodyNodes();
     // The photograph on the film plane.
     enum : int { ID_PHOTO_ZOOM = 403, ID_PHOTO_REMOVE = 404, ID_PHOTO_COLORS = 390, ID_PHOTO_CONTRAST = 391 };
     // Lets the user pick a picture and lays it on the film, fitted and centred.
@@ -219,14 +223,34 @@ public:
 
     // Simulation scene: drawings, terrain, roads, pictures on the ground,
     // collision and light markers, drawn in world metres into the context.
-    static void DrawDrawing3D(C3DWindow* window, const Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world,
-                              bool twoSided);
+    static void DrawDrawing3D(C3DWindow* window, Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world, bool twoSided);
     void DrawFrictionPolygons();
     void DrawRoads();
     void DrawRasterImages();
     void DrawContactPlane(const CRurovData& data);
     void DrawImpulse(const CRurovData& data);
     void DrawLightMarkers();
+
+    // Frame composition: camera, lights, fog, vehicles, grid and the immediate-mode content.
+    class SceneContent;
+    // The time shown: the animation time, on the occupant frames when they are loaded.
+    double GetShownTime() const;
+    void ApplySceneSettings(dx::Camera* camera);
+    void UpdateVehicleNodes(const double* t, dx::Camera* camera);
+    void DrawScene3D(const double* t, dx::Camera* camera);
+    void AddVehiclePose(int car, const CCar& vehicle, dx::Camera& camera);
+    void AddVehiclePose(int car, const CDataSet& set, dx::Camera& camera);
+    // With a parent the poses become nodes below it, without one their marks are drawn.
+    void PlaceVehicles(dx::SceneNode* parent);
+    void PlaceVehicle(const DXCarParams& pose, dx::SceneNode* parent);
+    void OnPostViewportUpdate(dx::Viewport* viewport) override;
+    // The scene lights leave the scene manager before it goes.
+    void ReleaseSceneLights();
+    const VehiclePoseSet& GetVehiclePoses() const { return m_VehiclePoses; }
+    const dx::Grid& GetGrid() const { return m_Grid; }
+    VehiclePoseSet m_VehiclePoses;
+    std::vector<dx::Light*> m_SceneLights;
+    dx::Grid m_Grid;
 
 private:
     class Tool;
@@ -239,7 +263,7 @@ private:
     bool LoadSky();
     void CreateGround();
     void CreateCamera();
-    // Until the scene's drawing exists, a frame only places the camera.
+    // Places the camera for the time shown and builds the frame's lights, fog and nodes.
     void OnPreViewportUpdate(dx::Viewport* viewport) override;
     void RenderFrame();
     void Bind3DEvents();

@@ -1,7 +1,7 @@
 #include "program/collision/RurovList.h"
 #include "program/view3d/ui/3DWindow.h"
 
-void C3DWindow::DrawDrawing3D(C3DWindow*, const Zeichna::CDxfDraw&, const D3DXMATRIX&, bool) {}
+void C3DWindow::DrawDrawing3D(C3DWindow*, Zeichna::CDxfDraw&, const D3DXMATRIX&, bool) {}
 void C3DWindow::DrawFrictionPolygons() {}
 void C3DWindow::DrawRoads() {}
 void C3DWindow::DrawRasterImages() {}

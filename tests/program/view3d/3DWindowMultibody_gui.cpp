@@ -44,6 +44,22 @@ protected:
     View3DMultibody() { Settle(); }
 };
 
+// What the multibody holder carries while the default group renders: the
+// frame's nodes live only between the viewport's two updates.
+struct HolderProbe : dx::RenderQueueListener {
+    dx::SceneNode* root = nullptr;
+    int children = -1;
+    float firstY = 0;
+    bool OnRenderQueueStarted(const dx::RenderQueueEvent& event) override
+    {
+        if (event.m_nGroupId != 0) return true;
+        children = root->GetChildCount();
+        if (children > 0) firstY = static_cast<dx::Node*>(root->GetFirstChild())->GetLocalMatrix().m[3][1];
+        return true;
+    }
+    bool OnRenderQueueEnded(const dx::RenderQueueEvent&) override { return true; }
+};
+
 TEST_F(View3DMultibody, EachFrameMakesTheBodiesNodesAfreshAtTheShownTime)
 {
     g_pMBSystem->Clear();
@@ -61,23 +77,36 @@ TEST_F(View3DMultibody, EachFrameMakesTheBodiesNodesAfreshAtTheShownTime)
     }
     C3DWindow* window = ShowWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > 0; }));
     dx::SceneNode* root = window->GetMBRoot();
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->GetChildCount(), 2);
+    HolderProbe probe;
+    probe.root = root;
+    window->GetSceneManager()->AddRenderQueueListener(&probe);
+    struct Remove {
+        C3DWindow* window;
+        HolderProbe* probe;
+        ~Remove() { window->GetSceneManager()->RemoveRenderQueueListener(probe); }
+    } remove{window, &probe};
+
+    int frames = window->GetFramesRendered();
+    window->Redraw();
+    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > frames; }));
+    EXPECT_EQ(probe.children, 2);
+    EXPECT_EQ(root->GetChildCount(), 0) << "the frame's nodes go after the viewport";
 
     window->m_bAnimTime = true;
     window->m_tAnim = 0.5;
-    const int frames = window->GetFramesRendered();
+    frames = window->GetFramesRendered();
     window->Redraw();
     ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > frames; }));
-    ASSERT_EQ(root->GetChildCount(), 2) << "last frame's nodes are gone";
-    EXPECT_FLOAT_EQ(static_cast<dx::Node*>(root->GetFirstChild())->GetLocalMatrix().m[3][1], 2.0f);
+    ASSERT_EQ(probe.children, 2) << "last frame's nodes are gone";
+    EXPECT_FLOAT_EQ(probe.firstY, 2.0f);
 
     g_pMBSystem->Clear();
+    frames = window->GetFramesRendered();
     window->Redraw();
-    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > frames + 1; }));
-    EXPECT_EQ(root->GetChildCount(), 0);
+    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > frames; }));
+    EXPECT_EQ(probe.children, 0);
 }
 
 } // namespace
