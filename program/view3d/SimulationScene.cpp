@@ -301,9 +301,9 @@ void LightSphereVertices(std::vector<Vector3f>& points, std::vector<Vector3f>& n
     points.clear();
     normals.clear();
     auto corner = [](int i, int j, Vector3f& p, Vector3f& n) {
-        Zeichna::CalcEllPoint(i * kStep, j * kStep, 2, p);
+        CalcEllPoint(i * kStep, j * kStep, 2, p);
         p = p * 0.5f;
-        Zeichna::CalcEllNormal(i * kStep, j * kStep, 2, n);
+        CalcEllNormal(i * kStep, j * kStep, 2, n);
         n = -n;
     };
     for (int octant = 0; octant < 8; ++octant) {
