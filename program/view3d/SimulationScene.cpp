@@ -26,7 +26,7 @@ namespace simscene {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr float kMinTileSize = 0.1f;
+constexpr double kMinTileSize = 0.1;
 constexpr float kHeightStep = 0.015f; // [m] between pictures lying on each other
 constexpr DWORD kLinear = 2, kBorder = 4;
 
@@ -95,13 +95,13 @@ void DrawDrawing3D(DrawContextDX& dc, Zeichna::CDxfDraw& drawing, const D3DXMATR
     drawing.Draw3D(dc, 0x400 | noTexts);
 }
 
-float PictureTileSize(const std::wstring& text)
+double PictureTileSize(const std::wstring& text)
 {
     const double v = std::wcstod(text.c_str(), nullptr);
-    return std::isfinite(v) ? std::max(static_cast<float>(v), kMinTileSize) : kMinTileSize;
+    return std::isfinite(v) ? std::max(v, kMinTileSize) : kMinTileSize;
 }
 
-void CountPictureTiles(const Vector2f c[4], float tileSize, bool haveSlopes, int& nu, int& nv)
+void CountPictureTiles(const Vector2f c[4], double tileSize, bool haveSlopes, int& nu, int& nv)
 {
     nu = nv = 1;
     if (!haveSlopes) return;
@@ -303,8 +303,8 @@ void LightSphereVertices(std::vector<Vector3f>& points, std::vector<Vector3f>& n
     auto corner = [](int i, int j, Vector3f& p, Vector3f& n) {
         CalcEllPoint(i * kStep, j * kStep, 2, p);
         p = p * 0.5f;
+        // The unit sphere's normal is its point: outward already.
         CalcEllNormal(i * kStep, j * kStep, 2, n);
-        n = -n;
     };
     for (int octant = 0; octant < 8; ++octant) {
         const Vector3f sign(octant & 1 ? -1.0f : 1.0f, octant & 2 ? -1.0f : 1.0f, octant & 4 ? -1.0f : 1.0f);

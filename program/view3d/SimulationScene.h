@@ -34,11 +34,11 @@ void DrawDrawing3D(DrawContextDX& dc, Zeichna::CDxfDraw& drawing, const D3DXMATR
                    bool texts);
 
 // The largest tile edge [m] from the profile's text; never below 0.1.
-float PictureTileSize(const std::wstring& text);
+double PictureTileSize(const std::wstring& text);
 
 // Tiles along the sides c0-c1 and c1-c2: fewer than two become one, and a
 // scene without slope polygons lays every picture as one tile.
-void CountPictureTiles(const Tensa::Vector2f corners[4], float tileSize, bool haveSlopes, int& nu, int& nv);
+void CountPictureTiles(const Tensa::Vector2f corners[4], double tileSize, bool haveSlopes, int& nu, int& nv);
 
 // Picture coordinates of the points in the frame c0 + u a + v b; true when
 // all lie within the picture.
@@ -57,7 +57,7 @@ struct GroundPicture {
 struct PictureOptions {
     bool onGround = false; // flat tiles
     bool onSlopes = false; // draped on the slope polygons
-    float tileSize = 5.0f; // [m]
+    double tileSize = 5.0; // [m]
 };
 
 // Each picture in turn, one height step above the one before; the polygons

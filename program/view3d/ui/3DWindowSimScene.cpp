@@ -41,12 +41,12 @@ D3DXMATRIX Identity()
 }
 
 // The profile's tile size, written back as the value in force.
-float ReadTileSize()
+double ReadTileSize()
 {
     fw::Profile& p = fw::AppProfile();
-    const float size = simscene::PictureTileSize(p.GetString(L"DIRECTX", L"MAXTEXTUREDIM", L"5.0"));
+    const double size = simscene::PictureTileSize(p.GetString(L"DIRECTX", L"MAXTEXTUREDIM", L"5.0"));
     wchar_t text[64];
-    std::swprintf(text, 64, L"%f", double(size));
+    std::swprintf(text, 64, L"%f", size);
     p.WriteString(L"DIRECTX", L"MAXTEXTUREDIM", text);
     return size;
 }
