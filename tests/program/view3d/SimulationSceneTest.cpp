@@ -59,6 +59,24 @@ struct WatchedContext : DrawContextDX {
     {
         draped.push_back({std::vector<Vector3d>(pts, pts + n), std::vector<Vector2f>(uv, uv + n)});
     }
+    using DrawContextDX::DrawLine;
+    void DrawLine(const Vector3d& a, const Vector3d& b) override
+    {
+        lines.push_back({a, b, GetPenColor()});
+        DrawContextDX::DrawLine(a, b);
+    }
+    using DrawContextDX::DrawPolygon;
+    void DrawPolygon(size_t n, const Vector3d* pts, int cull) override
+    {
+        polygons.push_back(n);
+        DrawContextDX::DrawPolygon(n, pts, cull);
+    }
+    using DrawContextDX::DrawPolyline;
+    void DrawPolyline(size_t n, const Vector3d* pts, bool closed, int cull) override
+    {
+        polylines.push_back(n);
+        DrawContextDX::DrawPolyline(n, pts, closed, cull);
+    }
     // Texts are only counted: no font is made for them.
     void SetFont(const Zeichna::FontStyle&) override {}
     using DrawContextDX::DrawTextW;
@@ -76,6 +94,12 @@ struct WatchedContext : DrawContextDX {
         specular.push_back(on);
         DrawContextDX::SetSpecularEnable(on);
     }
+    struct Line {
+        Vector3d a, b;
+        uint32_t colour;
+    };
+    std::vector<Line> lines;
+    std::vector<size_t> polygons, polylines;
     std::vector<Tile> tiles;
     std::vector<Draped> draped;
     std::vector<std::wstring> texts;
@@ -322,6 +346,35 @@ TEST(SimulationScene, ImpactPointStandsOnTheGroundAndThePlaneIsUpright)
     EXPECT_NEAR(quad[0].z, 2, 1e-9);
     EXPECT_NEAR(quad[2].z, -2, 1e-9);
     for (const Vector3d& q : quad) EXPECT_NEAR(q.y, 0, 1e-9);
+}
+
+TEST_F(SimulationSceneTest, ImpulseAndContactPlaneMarkers)
+{
+    CRurovData d;
+    d.contactPlaneDir[0] = 1;
+    d.impulse[0] = 2000, d.impulse[2] = -1000; // [N s]
+    const Vector3d p(1, 2, 0.5);
+    // The lighter vehicle of 1000 kg: 0.4 x (2, 0, -1) m/s each way.
+    simscene::DrawImpulse(*dc, d, p, 1000);
+    ASSERT_EQ(dc->lines.size(), 1u);
+    EXPECT_NEAR(dc->lines[0].b.x - p.x, 0.8, 1e-12);
+    EXPECT_NEAR(dc->lines[0].a.z - p.z, 0.4, 1e-12);
+    EXPECT_EQ(dc->lines[0].colour, 0xFF0000u);
+    simscene::DrawImpulse(*dc, d, p, 0);
+    EXPECT_EQ(dc->lines.size(), 1u) << "no vehicle mass: no vector";
+
+    dc->lines.clear();
+    simscene::DrawContactPlane(*dc, d, p, false);
+    // The trace of 5 m each way, then the cone's four lines.
+    ASSERT_EQ(dc->lines.size(), 5u);
+    EXPECT_NEAR(dc->lines[0].b.x - p.x, 5, 1e-12);
+    EXPECT_EQ(dc->lines[0].colour, 0u);
+    EXPECT_EQ(dc->lines[1].colour, 0xFF0080u);
+    EXPECT_EQ(dc->polygons, std::vector<size_t>{4});
+    EXPECT_TRUE(dc->polylines.empty());
+    simscene::DrawContactPlane(*dc, d, p, true);
+    EXPECT_EQ(dc->polygons.size(), 1u) << "wire frame: the outline only";
+    EXPECT_EQ(dc->polylines, std::vector<size_t>{4});
 }
 
 TEST(SimulationScene, LightMarkerIsAClosedSphereOfHalfAMetre)
