@@ -9,6 +9,9 @@
 #include "program/scene/ResourceGroup.h"
 #include "program/scene/SceneManager.h"
 #include "program/scene/Tessellator.h"
+#include "platform/fw/Profile.h"
+#include "program/terrain/RoadParams.h"
+#include "program/terrain/SlopeCurve.h"
 #include "program/terrain/SlopePolygon.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/view3d/DrawContextDX.h"
@@ -16,6 +19,7 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfText.h"
+#include "zeichna/entities/NurbRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +81,18 @@ struct WatchedContext : DrawContextDX {
         polylines.push_back(n);
         DrawContextDX::DrawPolyline(n, pts, closed, cull);
     }
+    void DrawPolyline(size_t n, const Vector3f* pts, bool closed, int cull) override
+    {
+        wires.push_back(GetPenColor());
+        DrawContextDX::DrawPolyline(n, pts, closed, cull);
+    }
+    using DrawContextDX::DrawTriangleStrip;
+    void DrawTriangleStrip(size_t n, const Vector3f* pts, size_t stride, const Vector3f* normals, size_t ns,
+                           int cull) override
+    {
+        strips.push_back(GetBrushColor());
+        DrawContextDX::DrawTriangleStrip(n, pts, stride, normals, ns, cull);
+    }
     // Texts are only counted: no font is made for them.
     void SetFont(const Zeichna::FontStyle&) override {}
     using DrawContextDX::DrawTextW;
@@ -100,6 +116,7 @@ struct WatchedContext : DrawContextDX {
     };
     std::vector<Line> lines;
     std::vector<size_t> polygons, polylines;
+    std::vector<uint32_t> wires, strips; // the pen or brush colour of each
     std::vector<Tile> tiles;
     std::vector<Draped> draped;
     std::vector<std::wstring> texts;
@@ -375,6 +392,44 @@ TEST_F(SimulationSceneTest, ImpulseAndContactPlaneMarkers)
     simscene::DrawContactPlane(*dc, d, p, true);
     EXPECT_EQ(dc->polygons.size(), 1u) << "wire frame: the outline only";
     EXPECT_EQ(dc->polylines, std::vector<size_t>{4});
+}
+
+TEST_F(SimulationSceneTest, RoadSurfacesInTheirColoursShadedOrAsWires)
+{
+    fw::Profile profile;
+    fw::SetAppProfile(&profile);
+    util::ref_ptr<CRoadParams> road(new CRoadParams);
+    road->InitDefaultProfiles();
+    road->m_nRoadId = 32000;
+    road->m_bUseBSplineSurface = 1;
+    road->m_bBSLeft = road->m_bUseSProfile = 1;
+    util::PodVector<Vector3f> section;
+    for (float x : {0.0f, 2.0f, 4.0f}) section.PushBack(Vector3f(x, -0.5f * x, 0));
+    road->GetSlopeProfileCurve(0)->SetPoints(section, SlopeCurve::ConvertNone);
+    road->GetSlopeProfileCurve(0)->SetSplineMode(1);
+    road->BuildInDrawing(&slopes);
+    fw::SetAppProfile(nullptr);
+    ASSERT_TRUE(road->GetSurface(CRoadParams::SurfaceRoad));
+    ASSERT_TRUE(road->GetSurface(CRoadParams::SurfaceLeftSlope));
+    road->m_crRoadColour = 0x111111;
+    road->m_crSlopeColour = 0x222222;
+
+    Zeichna::NurbRenderer renderer;
+    simscene::DrawRoadSurfaces(*dc, renderer, *road, false);
+    ASSERT_FALSE(dc->strips.empty());
+    EXPECT_TRUE(dc->wires.empty());
+    EXPECT_EQ(dc->strips.front(), 0x111111u);
+    EXPECT_EQ(dc->strips.back(), 0x222222u);
+    EXPECT_EQ(renderer.GetVStep(), 50) << "the slope last";
+
+    // Wire frame, or a road that is not filled, draws the meshes' lines.
+    dc->strips.clear();
+    simscene::DrawRoadSurfaces(*dc, renderer, *road, true);
+    road->m_bFillAreas = 0;
+    simscene::DrawRoadSurfaces(*dc, renderer, *road, false);
+    EXPECT_TRUE(dc->strips.empty());
+    ASSERT_FALSE(dc->wires.empty());
+    EXPECT_EQ(dc->wires.front(), 0x111111u);
 }
 
 TEST(SimulationScene, LightMarkerIsAClosedSphereOfHalfAMetre)
