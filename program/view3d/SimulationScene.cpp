@@ -154,8 +154,9 @@ void DrawGroundPictures(DrawContextDX& dc, const std::vector<GroundPicture>& pic
     }
     const bool haveSlopes = !polygons.empty();
 
-    std::vector<Vector3d> outline;
-    std::vector<Vector2f> uv;
+    // Kept between frames: the outlines are drawn every frame.
+    static std::vector<Vector3d> outline;
+    static std::vector<Vector2f> uv;
     float height = -kHeightStep;
     for (const GroundPicture& pic : pictures) {
         if (!pic.texture) continue;
