@@ -1,6 +1,7 @@
 #include "program/view3d/SimulationScene.h"
 
 #include "program/collision/RurovList.h"
+#include "program/scene/RenderSystem.h"
 #include "program/terrain/RoadParams.h"
 #include "program/terrain/SlopePolygon.h"
 #include "program/terrain/SlopePolygonList.h"
@@ -331,6 +332,28 @@ void DrawLightSphere(DrawContextDX& dc)
     if (points.empty()) LightSphereVertices(points, normals);
     dc.DrawPrimitiveN3f(4, static_cast<uint32_t>(points.size()), &points[0].x, sizeof(Vector3f), &normals[0].x,
                         sizeof(Vector3f));
+}
+
+void DrawLightMarkers(DrawContextDX& dc, const std::vector<LightMarker>& markers,
+                      const std::vector<dx::Light*>& sceneLights)
+{
+    if (sceneLights.empty() || !g_pRenderSystem) return;
+    dc.Flush();
+    dc.PushMatrix();
+    Brush(dc, 0xFFFFFF);
+    dc.SetSpecularPower(20.0f);
+    for (const LightMarker& m : markers) {
+        if (!m.light) continue;
+        dc.SetIdentity();
+        dc.Translate(m.position);
+        dx::Light* const own[1] = {m.light};
+        g_pRenderSystem->SetLights(own, 1, 1);
+        DrawLightSphere(dc);
+        dc.Flush();
+    }
+    dc.PopMatrix();
+    const auto n = static_cast<uint32_t>(sceneLights.size());
+    g_pRenderSystem->SetLights(sceneLights.data(), n, n);
 }
 
 } // namespace simscene

@@ -13,6 +13,9 @@
 #include <vector>
 
 class CRoadParams;
+namespace dx {
+class Light;
+}
 class DrawContextDX;
 class SlopePolygonList;
 struct CRurovData;
@@ -84,5 +87,15 @@ void DrawImpulse(DrawContextDX& dc, const CRurovData& data, const Tensa::Vector3
 // octant, mirrored into all eight, six vertices a patch.
 void LightSphereVertices(std::vector<Tensa::Vector3f>& points, std::vector<Tensa::Vector3f>& normals);
 void DrawLightSphere(DrawContextDX& dc);
+
+// A marker at a light that is on and stands in the scene.
+struct LightMarker {
+    Tensa::Vector3f position;
+    dx::Light* light = nullptr;
+};
+// Each marker lit by its own light alone; the render system gets the scene's
+// full list back afterwards.
+void DrawLightMarkers(DrawContextDX& dc, const std::vector<LightMarker>& markers,
+                      const std::vector<dx::Light*>& sceneLights);
 
 } // namespace simscene

@@ -9,7 +9,6 @@
 #include "program/core/RasterImages.h"
 #include "program/core/RefreshParams.h"
 #include "program/scene/Light.h"
-#include "program/scene/RenderSystem.h"
 #include "program/terrain/RoadList.h"
 #include "program/terrain/RoadParams.h"
 #include "program/terrain/SlopePolygonList.h"
@@ -131,26 +130,11 @@ void C3DWindow::DrawImpulse(const CRurovData& data)
 
 void C3DWindow::DrawLightMarkers()
 {
-    if (m_SceneLights.empty() || !g_pRenderSystem) return;
-    DrawContextDX& dc = m_DrawContext;
-    dc.Flush();
-    dc.PushMatrix();
-    Zeichna::BrushStyle white;
-    white.color = 0xFFFFFF;
-    dc.SetBrush(white);
-    dc.SetSpecularPower(20.0f);
+    std::vector<simscene::LightMarker> markers;
     for (const LightSourceParams& source : m_Record.m_Lights) {
         auto* light = dynamic_cast<dx::Light*>(source.scene.light.get());
         if (!source.enabled || source.cameraBound || !light) continue;
-        dc.SetIdentity();
-        dc.Translate(source.position[0], source.position[1], source.position[2]);
-        // Each marker shows in its own light alone.
-        dx::Light* const own[1] = {light};
-        g_pRenderSystem->SetLights(own, 1, 1);
-        simscene::DrawLightSphere(dc);
-        dc.Flush();
+        markers.push_back({Tensa::Vector3f(source.position[0], source.position[1], source.position[2]), light});
     }
-    dc.PopMatrix();
-    const auto n = static_cast<uint32_t>(m_SceneLights.size());
-    g_pRenderSystem->SetLights(m_SceneLights.data(), n, n);
+    simscene::DrawLightMarkers(m_DrawContext, markers, m_SceneLights);
 }

@@ -4,6 +4,7 @@
 #include "program/scene/Camera.h"
 #include "program/scene/EngineTextFactory.h"
 #include "program/scene/FontManager.h"
+#include "program/scene/Light.h"
 #include "program/scene/MaterialManager.h"
 #include "program/scene/Pass.h"
 #include "program/scene/ResourceGroup.h"
@@ -24,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -430,6 +433,42 @@ TEST_F(SimulationSceneTest, RoadSurfacesInTheirColoursShadedOrAsWires)
     EXPECT_TRUE(dc->strips.empty());
     ASSERT_FALSE(dc->wires.empty());
     EXPECT_EQ(dc->wires.front(), 0x111111u);
+}
+
+TEST_F(SimulationSceneTest, EachLightMarkerShowsInItsOwnLight)
+{
+    util::ref_ptr<dx::Light> a = new dx::Light, b = new dx::Light, c = new dx::Light;
+    a->SetPosition(1, 2, 3);
+    b->SetPosition(-4, 5, 6);
+    const std::vector<dx::Light*> scene = {a.get(), b.get(), c.get()};
+    // c is bound to the camera: no marker.
+    const std::vector<simscene::LightMarker> markers = {{Vector3f(1, 2, 3), a.get()}, {Vector3f(-4, 5, 6), b.get()}};
+    dc->Flush();
+    const D3DXMATRIX world = dc->GetWorldMatrix();
+    Device()->ClearCalls();
+    simscene::DrawLightMarkers(*dc, markers, scene);
+
+    const auto& draws = Device()->Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(draws[i].primitive, D3DPT_TRIANGLELIST);
+        EXPECT_EQ(draws[i].primitiveCount, 400u); // 1200 vertices
+        EXPECT_EQ(draws[i].enabledLights, std::set<DWORD>{0});
+        EXPECT_EQ(draws[i].lights.at(0).Position.x, markers[i].position.x);
+        EXPECT_EQ(draws[i].transforms.at(D3DTS_WORLD).m[3][1], markers[i].position.y);
+    }
+    // Afterwards the scene's lights are all on again and the matrix is back.
+    std::vector<std::pair<double, double>> enables;
+    for (const auto& call : Device()->Calls())
+        if (call.method.find("LightEnable") != std::string::npos) enables.emplace_back(call.args[0], call.args[1]);
+    ASSERT_GE(enables.size(), 3u);
+    EXPECT_EQ(std::vector(enables.end() - 3, enables.end()),
+              (std::vector<std::pair<double, double>>{{0, 1}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(std::memcmp(&dc->GetWorldMatrix(), &world, sizeof world), 0);
+
+    Device()->ClearCalls();
+    simscene::DrawLightMarkers(*dc, markers, {});
+    EXPECT_TRUE(Device()->Draws().empty()) << "a scene without lights shows no markers";
 }
 
 TEST(SimulationScene, LightMarkerIsAClosedSphereOfHalfAMetre)
