@@ -108,7 +108,7 @@ void CountPictureTiles(const Vector2f c[4], double tileSize, bool haveSlopes, in
     if (!haveSlopes) return;
     const Vector2f a = c[1] - c[0], b = c[2] - c[1];
     const double size = std::max(tileSize, kMinTileSize);
-    // Held to the buffer's reach: a picture kilometres wide is no reason to stop.
+    // Held to 4096 a side: a picture kilometres wide must not stall the frame.
     auto count = [&](const Vector2f& side) {
         const double n = std::floor(std::hypot(side.x, side.y) / size);
         return n < 2 || !std::isfinite(n) ? 1 : static_cast<int>(std::min(n, 4096.0));

@@ -181,6 +181,7 @@ TEST(SimulationScene, TilesFollowTheLargestTileEdge)
         {30.0f, 5.0f, true, 6},
         {12.0f, 5.0f, false, 1}, // no slope polygons: one tile
         {1.0f, 0.1, true, 10},
+        {1e6f, 5.0, true, 4096}, // held, so a huge picture cannot stall the frame
     };
     for (const Case& c : cases) {
         const Vector2f corners[4] = {{0, 0}, {c.length, 0}, {c.length, 1}, {0, 1}};
