@@ -103,7 +103,8 @@ void C3DWindow::DrawRasterImages()
         simscene::GroundPicture g;
         p->GetCorners(g.corners);
         g.mirrored = p->m_bMirror != 0;
-        g.filter = p->m_bColorProcessing != 0;
+        // The picture's drawing option, the second flag the project stores for it.
+        g.filter = p->m_bWhiteTransparency != 0;
         g.transparency = p->m_dTransparency;
         g.entry = entry;
         g.texture = texture;
