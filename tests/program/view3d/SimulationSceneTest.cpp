@@ -49,6 +49,7 @@ struct WatchedContext : DrawContextDX {
         Vector3f corners[4];
         Vector2f uv[4];
         bool transparent;
+        Sampling sampling;
     };
     struct Draped {
         std::vector<Vector3d> points;
@@ -60,6 +61,7 @@ struct WatchedContext : DrawContextDX {
         Tile t{};
         for (int i = 0; i < 4; ++i) t.corners[i] = c[i], t.uv[i] = uv[i];
         t.transparent = transparent;
+        t.sampling = GetSampling();
         tiles.push_back(t);
     }
     void DrawTexturedPolygon(size_t n, const Vector3d* pts, const Vector2f* uv, Zeichna::CDXTexture*) override
@@ -205,8 +207,13 @@ TEST_F(SimulationSceneTest, PictureIsTiledOverTheGroundAndRestoresTheSampling)
     options.tileSize = 5.0;
     auto pic = Picture(0, 0, 12, 9.5f);
     pic.filter = true;
-    simscene::DrawGroundPictures(*dc, {pic}, slopes, options);
-    ASSERT_EQ(dc->tiles.size(), 2u); // 2 along, 1 across
+    simscene::DrawGroundPictures(*dc, {pic, Picture(0, 0, 1, 1)}, slopes, options);
+    ASSERT_EQ(dc->tiles.size(), 3u); // 2 along, 1 across; then the small one
+    // Linear filtering by the picture's option, border addressing for all.
+    EXPECT_EQ(dc->tiles[0].sampling.minFilter, 2u);
+    EXPECT_EQ(dc->tiles[0].sampling.magFilter, 2u);
+    EXPECT_EQ(dc->tiles[2].sampling.minFilter, 0u);
+    EXPECT_EQ(dc->tiles[2].sampling.addressV, 4u);
     EXPECT_FLOAT_EQ(dc->tiles[0].corners[1].x, 6.0f);
     EXPECT_FLOAT_EQ(dc->tiles[1].corners[2].y, 9.5f);
     EXPECT_FLOAT_EQ(dc->tiles[1].uv[1].x, 1.0f);
