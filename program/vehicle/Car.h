@@ -643,6 +643,10 @@ public:
     // chords, and the sensor mark with its velocity direction.
     void DrawRurovDetectShape(Zeichna::DrawContext& dc) const;
     void DrawSensorPos(Zeichna::DrawContext& dc) const;
+    // The sensor mark and its detection cone in the 3D view; the caller has
+    // set the vehicle's world matrix. Lit contexts get the cone's highlight.
+    void DXDrawSensorPos(Zeichna::DrawContext& dc) const;
+    void DXDrawSensorCone(Zeichna::DrawContext& dc) const;
 
 private:
     // Rebuilds drawing from the vehicle's dimensions: style 1 the flat

@@ -32,6 +32,10 @@
 class wxChoice;
 class wxKeyEvent;
 class wxTextCtrl;
+struct CRurovData;
+namespace Zeichna {
+class CDxfDraw;
+}
 namespace ui {
 class D3DCanvas;
 }
@@ -237,6 +241,17 @@ public:
     VehiclePoseSet m_VehiclePoses;
     std::vector<dx::Light*> m_SceneLights;
     dx::Grid m_Grid;
+
+    // Simulation scene: drawings, terrain, roads, pictures on the ground,
+    // collision and light markers, drawn in world metres into the context.
+    static void DrawDrawing3D(C3DWindow* window, const Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world,
+                              bool twoSided);
+    void DrawFrictionPolygons();
+    void DrawRoads();
+    void DrawRasterImages();
+    void DrawContactPlane(const CRurovData& data);
+    void DrawImpulse(const CRurovData& data);
+    void DrawLightMarkers();
 
 private:
     class Tool;

@@ -1,0 +1,4 @@
+#include "program/vehicle/Car.h"
+
+void CCar::DXDrawSensorPos(Zeichna::DrawContext&) const {}
+void CCar::DXDrawSensorCone(Zeichna::DrawContext&) const {}
