@@ -98,7 +98,7 @@ void CDxfTime::Data::CopyFrom(const Data& source, int n)
     m_OutlineDrawing = source.m_OutlineDrawing;
     m_SideViewBmp = source.m_SideViewBmp;
     m_CarBitmap = source.m_CarBitmap;
-    m_3DModel = C3DCarModel();
+    m_3DModel.Clear();
     const size_t count = n < 0 ? source.m_Drawings.size() : std::min(source.m_Drawings.size(), size_t(n));
     for (size_t k = 0; k < count; ++k) {
         const DxfCar& from = *source.m_Drawings[k];
@@ -336,13 +336,14 @@ void CDxfTime::SetColor(const CCar& car)
     const uint32_t color = car.m_Colors[0];
     for (const auto& d : m_pData->m_Drawings) SetCarDrawingColors(d->m_Drawing, color, d->m_Drawing.IsDxfCar3D());
     SetCarDrawingColors(m_pData->m_OutlineDrawing, color, m_pData->m_OutlineDrawing.IsDxfCar3D());
+    m_pData->m_3DModel.SetColor(color);
 }
 
 void CDxfTime::FreeDXTextures()
 {
     if (!m_pData) return;
     for (const auto& d : m_pData->m_Drawings) d->m_Drawing.FreeDXTextures();
-    m_pData->m_3DModel.FreeDXTextures();
+    m_pData->m_3DModel.ReleaseTextures();
 }
 
 void CDxfTime::ShiftX(double dx)
