@@ -17,6 +17,7 @@
 #include "program/scene/SceneNode.h"
 #include "program/scene/Technique.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/DataSet.h"
 #include "program/view3d/OccupantLinks3D.h"
 #include "program/view3d/SceneComposition.h"
@@ -24,6 +25,7 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -270,6 +272,22 @@ void C3DWindow::PlaceVehicle(const DXCarParams& pose, dx::SceneNode* parent)
     const COpenGLOptions& options = m_Record.m_Options;
     const D3DXMATRIX world = VehicleWorldMatrix(pose, car.m_dCogHeight);
     if (parent) {
+        const C3DCarModel* model = car.m_DxfTime.Get3DModel();
+        if ((RefreshMode() & kBitModels) && model && model->IsLoaded()) {
+            model->AddToScene(car, &pose, world, parent);
+            if (!car.GetDrawWheels() || !model->HasWheel()) return;
+            const int wheels = std::min(car.WheelCount(), kPoseWheels);
+            for (int i = 0; i < wheels; ++i) {
+                D3DXMATRIX tyres[2];
+                const int n = WheelTyreMatrices(car, pose, i, tyres);
+                for (int k = 0; k < n; ++k) {
+                    D3DXMATRIX carried;
+                    D3DXMatrixMultiply(&carried, &tyres[k], &world);
+                    model->AddWheelToScene(i, carried, parent);
+                }
+            }
+            return;
+        }
         // The prototype body and wheels; a throw while adding the wheels drops the node.
         util::ref_ptr<dx::SceneNode> node = car.CreateCarNode(pose);
         node->SetLocalMatrix(world);
