@@ -5,7 +5,7 @@
 #include "program/multibody/SuperEllipsoidGeometry.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SimpleWheelDraw.h"
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/vehicle/Car3DModel.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfSolid.h"
 

@@ -18,7 +18,7 @@ public:
     virtual ~ProjectLinks() = default;
 
     // Model files of the vehicles whose 3D model is loaded.
-    virtual std::vector<std::wstring> LoadedVehicleModels() { return {}; }
+    virtual std::vector<std::wstring> LoadedVehicleModels();
     // The time range of the occupant-kinematics replay [s]; it always contains 0.
     virtual void GetReplayTimeRange(double& first, double& last) { first = last = 0.0; }
     // The time range of the finite-element results [ms]; false without results.

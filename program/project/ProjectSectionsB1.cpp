@@ -16,7 +16,7 @@
 #include "program/project/View3DProjectLink.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/SideViewBmp.h"
 #include "program/vehicledata/SideViewValues.h"
 #include "zeichna/document/BinInputFile.h"
@@ -32,7 +32,7 @@
 namespace {
 
 // A vehicle without drawing data stores no picture or model.
-std::wstring PictureFileName(const CarPictureRecord* picture)
+std::wstring PictureFileName(const C3DCarModel* picture)
 {
     return picture ? picture->m_strFileName : std::wstring();
 }

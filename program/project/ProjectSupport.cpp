@@ -11,6 +11,7 @@
 #include "program/project/ProjectHost.h"
 #include "program/project/ProjectLinks.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/DataSet.h"
@@ -41,6 +42,15 @@ void SetPlanViewSceneWriters(SceneFileWriter picture, SceneFileWriter dxf)
 bool ProjectLinks::DrawScene2DToFile(const std::wstring& path) { return g_scenePicture && g_scenePicture(path); }
 
 bool ProjectLinks::ExportPlanViewDxf(const std::wstring& path) { return g_sceneDxf && g_sceneDxf(path); }
+
+std::vector<std::wstring> ProjectLinks::LoadedVehicleModels()
+{
+    std::vector<std::wstring> files;
+    for (int i = 0; i < g_nCars; ++i)
+        if (const C3DCarModel* model = g_Cars[i].m_DxfTime.Get3DModel(); model && model->IsLoaded())
+            files.push_back(model->GetFileName());
+    return files;
+}
 
 bool ProjectLinks::WriteCarRecordListText(int fd) { return ::WriteCarRecordListText(fd); }
 

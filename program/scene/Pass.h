@@ -63,6 +63,7 @@ public:
     bool IsMadeForIllumination() const { return m_bMadeForIllumination; }
     int32_t GetIlluminationStage() const { return m_nIlluminationStage; }
     uintptr_t GetUserData() const { return m_nUserData; }
+    void SetUserData(uintptr_t data) { m_nUserData = data; }
     // The group of the owning material; textures made by name go there.
     ResourceGroup* GetResourceGroup() const;
 

@@ -811,6 +811,8 @@ public:
     uint8_t m_bUserModelBox = 0;
     float m_ModelBoxMax[3] = {};
     float m_ModelBoxMin[3] = {};
+    // The 3D model, not the body drawing, gives the vehicle's mesh (drawings dialog).
+    int32_t m_bMeshFrom3DModel = 0;
 
     // 3 Geometry and masses.
     double m_dInitSteer = 0;

@@ -216,8 +216,10 @@ void CCar::CreateDetailedWheelNode()
 
 void ReleaseAllCarMeshes()
 {
-    for (CCar& car : g_Cars)
+    for (CCar& car : g_Cars) {
         for (auto& node : car.m_pNodes) node = nullptr;
+        car.m_DxfTime.DropSceneNodes();
+    }
 }
 
 void CCar::CreateNormalMesh()

@@ -2,6 +2,8 @@
 
 #include "program/vehicle/DxfTimeData.h"
 
+#include "program/scene/Entity.h"
+#include "program/scene/Mesh.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "zeichna/document/Block.h"
@@ -14,6 +16,7 @@ namespace {
 
 constexpr double kFirstStart = -999.0;  // [s] the first drawing is shown from the start
 constexpr double kNextStartStep = 0.1;  // [s]
+constexpr int32_t kVehicleRenderGroup = 200;
 
 OutlineDrawingReader g_outlineReader = nullptr;
 
@@ -28,20 +31,19 @@ CDxfTime::DxfCar::~DxfCar()
     m_Drawing.GetMainBlock()->Disconnect(this);
 }
 
-DxfSceneNode* CDxfTime::DxfCar::BuildSceneNode(const CCar& car)
+dx::SceneNode* CDxfTime::DxfCar::BuildSceneNode(const CCar& car)
 {
     if (m_pNode) return m_pNode.get();
-    m_pNode = std::make_unique<DxfSceneNode>();
+    m_pNode = new dx::SceneNode;
     m_pMeshDrawing = nullptr;
-    DxfMeshBuilder* builder = GetDxfMeshBuilder();
-    const std::unique_ptr<DxfCarMesh> mesh = builder ? builder->CreateMeshFromDxfDraw(car, m_Drawing, false) : nullptr;
-    if (mesh) {
-        m_pNode->hasEntity = true;
-        m_pNode->renderGroup |= 0x20;
-        m_pNode->renderField = 200;
-        m_pNode->meshElements = mesh->elementCount;
-        if (!m_pNode->upToDate) m_pNode->upToDate = true;
-        if (mesh->elementCount < 2 * m_Drawing.GetNumEntities()) m_pMeshDrawing = &m_Drawing;
+    if (const util::ref_ptr<dx::Mesh> mesh = car.CreateMeshFromDxfDraw(m_Drawing, false)) {
+        util::ref_ptr<dx::Entity> entity(new dx::Entity(mesh.get()));
+        entity->SetRenderFlags(entity->GetRenderFlags() | dx::MovableObject::RENDER_NORMALISE_NORMALS);
+        entity->SetRenderQueueGroup(kVehicleRenderGroup);
+        m_pNode->AttachObject(entity.get());
+        m_pNode->UpdateWorldBounds();
+        // Two triangles a solid: a mesh with fewer left other entities out, which are drawn directly.
+        if (mesh->GetFaceCount() < 2 * m_Drawing.GetNumEntities()) m_pMeshDrawing = &m_Drawing;
     }
     // The block reports a change only while its bounds are valid.
     m_Drawing.GetMainBlock()->GetBounds();
@@ -51,7 +53,7 @@ DxfSceneNode* CDxfTime::DxfCar::BuildSceneNode(const CCar& car)
 
 void CDxfTime::DxfCar::PropertyChange(const Tavlin::PropertyChangeEvent&)
 {
-    m_pNode.reset();
+    m_pNode = nullptr;
     m_pMeshDrawing = nullptr;
 }
 
@@ -98,7 +100,7 @@ void CDxfTime::Data::CopyFrom(const Data& source, int n)
     m_OutlineDrawing = source.m_OutlineDrawing;
     m_SideViewBmp = source.m_SideViewBmp;
     m_CarBitmap = source.m_CarBitmap;
-    m_3DModel = C3DCarModel();
+    m_3DModel.Clear();
     const size_t count = n < 0 ? source.m_Drawings.size() : std::min(source.m_Drawings.size(), size_t(n));
     for (size_t k = 0; k < count; ++k) {
         const DxfCar& from = *source.m_Drawings[k];
@@ -211,13 +213,14 @@ Zeichna::CDxfDraw* CDxfTime::GetMeshDrawingAt(double t) const
     return i < 0 ? nullptr : m_pData->m_Drawings[size_t(i)]->m_pMeshDrawing;
 }
 
-std::unique_ptr<DxfSceneNode> CDxfTime::GetSceneNodeAt(double t, const CCar& car) const
+util::ref_ptr<dx::SceneNode> CDxfTime::GetSceneNodeAt(double t, const CCar& car) const
 {
     const int i = m_pData ? m_pData->IndexAt(t) : -1;
     if (i < 0) return nullptr;
     DxfCar& drawing = *m_pData->m_Drawings[size_t(i)];
     if (!drawing.m_pNode && (drawing.m_Drawing.IsEmpty() || !drawing.m_Drawing.IsDxfCar3D())) return nullptr;
-    return drawing.BuildSceneNode(car)->CloneTree();
+    util::CopyOp op;
+    return static_cast<dx::SceneNode*>(drawing.BuildSceneNode(car)->CloneTree(op));
 }
 
 void CDxfTime::SetDrawingTime(int i, double t)
@@ -272,8 +275,10 @@ void CDxfTime::LoadOutlineDrawing(int vehicle, const std::wstring& path)
 void CDxfTime::ClearOutlineDrawing()
 {
     if (!m_pData) return;
-    m_pData->m_OutlineDrawing.ClearAll();
-    m_pData->m_OutlineDrawing.m_nState = 0;
+    // A shared outline is copied first, so that the other holders keep theirs.
+    Zeichna::CDxfDraw& outline = Own().m_OutlineDrawing;
+    outline.ClearAll();
+    outline.m_nState = 0;
 }
 
 void CDxfTime::FitSideViewDrawing(const CCar& car, bool side)
@@ -336,13 +341,23 @@ void CDxfTime::SetColor(const CCar& car)
     const uint32_t color = car.m_Colors[0];
     for (const auto& d : m_pData->m_Drawings) SetCarDrawingColors(d->m_Drawing, color, d->m_Drawing.IsDxfCar3D());
     SetCarDrawingColors(m_pData->m_OutlineDrawing, color, m_pData->m_OutlineDrawing.IsDxfCar3D());
+    m_pData->m_3DModel.SetColor(color);
 }
 
 void CDxfTime::FreeDXTextures()
 {
     if (!m_pData) return;
     for (const auto& d : m_pData->m_Drawings) d->m_Drawing.FreeDXTextures();
-    m_pData->m_3DModel.FreeDXTextures();
+    m_pData->m_3DModel.ReleaseTextures();
+}
+
+void CDxfTime::DropSceneNodes()
+{
+    if (!m_pData) return;
+    for (const auto& d : m_pData->m_Drawings) {
+        d->m_pNode = nullptr;
+        d->m_pMeshDrawing = nullptr;
+    }
 }
 
 void CDxfTime::ShiftX(double dx)

@@ -5,6 +5,8 @@
 // and copies it before any change (copy on write), so that the vehicle
 // drawings dialog can take cheap snapshots and commit or drop them whole.
 // The data itself is in DxfTimeData.h.
+#include "platform/util/RefBase.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,7 +18,9 @@ class CCar;
 class C2DCarBitmap;
 class C3DCarModel;
 class CSideViewBmp;
-class DxfSceneNode;
+namespace dx {
+class SceneNode;
+}
 
 class CDxfTime {
 public:
@@ -44,7 +48,7 @@ public:
     Zeichna::CDxfDraw* GetMeshDrawingAt(double t) const;
     // A copy of the node of the drawing valid at t, which the caller owns;
     // null when that drawing has no node and nothing raised above the ground.
-    std::unique_ptr<DxfSceneNode> GetSceneNodeAt(double t, const CCar& car) const;
+    util::ref_ptr<dx::SceneNode> GetSceneNodeAt(double t, const CCar& car) const;
     void SetDrawingTime(int i, double t);
     void SetDrawingName(int i, const std::wstring& name);
     void SetDrawMode(int32_t flag);
@@ -66,6 +70,8 @@ public:
     void Clear3DModel();
     void SetColor(const CCar& car);
     void FreeDXTextures();
+    // The engine is going: the cached nodes and their meshes go first.
+    void DropSceneNodes();
     void ShiftX(double dx);
 
     // Reading; an index outside the drawings gives 0, an empty name, null.

@@ -5,8 +5,9 @@
 #include "platform/util/RefBase.h"
 #include "program/vehicle/DxfTime.h"
 #include "program/vehicle/SideViewBmp.h"
-#include "program/vehicle/standin/CarPictures.h"
-#include "program/vehicle/standin/DxfSceneNode.h"
+#include "program/core/RasterImages.h"
+#include "program/scene/SceneNode.h"
+#include "program/vehicle/Car3DModel.h"
 #include "tavlin/Event.h"
 #include "zeichna/document/DxfDraw.h"
 
@@ -21,14 +22,14 @@ public:
     DxfCar& operator=(const DxfCar&) = delete;
 
     // The cached node, built first when there is none; never null.
-    DxfSceneNode* BuildSceneNode(const CCar& car);
+    dx::SceneNode* BuildSceneNode(const CCar& car);
     // The drawing's entities changed: the node and the direct-draw drawing go.
     void PropertyChange(const Tavlin::PropertyChangeEvent& event) override;
 
     double m_dStartTime = 0;        // [s] simulation time
     std::wstring m_strName;
     Zeichna::CDxfDraw m_Drawing;
-    std::unique_ptr<DxfSceneNode> m_pNode;
+    util::ref_ptr<dx::SceneNode> m_pNode;
     // Set when the mesh does not carry every entity, so that the drawing is drawn in 3D as well.
     Zeichna::CDxfDraw* m_pMeshDrawing = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "program/vehicledata/VehicleSheetData.h"
 
+#include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/CarList.h"
 
 #include <algorithm>
@@ -7,7 +8,8 @@
 
 namespace {
 
-ModelBoxFitter g_ModelBoxFitter = nullptr;
+// The vehicle's dimensions give its 3D model's box.
+ModelBoxFitter g_ModelBoxFitter = &C3DCarModel::SetBoxFromCar;
 
 constexpr int kMaxWalk = 32;
 

@@ -6,7 +6,7 @@
 #include "program/vehicledata/SightLines.h"
 #include "program/vehicledata/VehicleTable.h"
 
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/vehicle/Car3DModel.h"
 
 namespace {
 

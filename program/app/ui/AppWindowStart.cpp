@@ -41,6 +41,8 @@
 #include "program/view3d/ui/LightDlg.h"
 #include "program/view3d/ui/SunPositionDlg.h"
 #include "program/view3d/ui/3DWindowPhoto.h"
+#include "program/vehicle/Car3DModel.h"
+#include "kzvlib/ui/KZVDialog.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
 #include "program/diagrams/ui/UdsWnd.h"
 #include "program/diagrams/ui/ValuesWindow.h"
@@ -130,6 +132,19 @@ void InstallPlanViewHooks(CMainFrame* frame)
     hooks.quit = [] {
         if (wxTheApp) wxTheApp->ExitMainLoop();
     };
+    // A vehicle model that is nowhere to be found: ask, then let the user look for it.
+    SetModelFileQuestions({[](const std::wstring& question) {
+                               return fw::ShowMessage(question, fw::MB_YESNO | fw::MB_ICONQUESTION, L"Colvex",
+                                                      g_pMainFrame) == fw::IDYES;
+                           },
+                           [frame](std::wstring& path) {
+                               KZVLib::CKZVFileDialog dialog(1, std::wstring(), path, KZVLib::OFN_HIDEREADONLY,
+                                                             std::wstring(), frame);
+                               if (ui::RunModal(dialog) != wxID_OK) return false;
+                               const std::wstring chosen = ui::ChosenPath(dialog);
+                               path = chosen.empty() ? dialog.GetPath().ToStdWstring() : chosen;
+                               return true;
+                           }});
     InstallModelCommandDialogs(frame);
     InstallDialogCommandOpeners(frame);
     InstallHelpCommandWindows(frame);

@@ -6,6 +6,7 @@
 #include "program/planview/DialogCommandHooks.h"
 #include "program/planview/PlanViewWindow.h"
 #include "program/vehicledata/ui/BaseValuesDlg.h"
+#include "program/view3d/ui/CarDxfDlg.h"
 #include "program/vehicledata/ui/TyremodelSheet.h"
 #include "program/vehicledata/ui/VehicleAdminDlg.h"
 
@@ -25,6 +26,7 @@ wxWindow* Over(PlanViewWindow* view, wxWindow* frame)
 void InstallDialogCommandOpeners(wxWindow* frame)
 {
     DialogCommandHooks& hooks = TheDialogCommandHooks();
+    hooks.carShapeDialog = [frame](PlanViewWindow* view) { ToggleCarDxfDlg(Over(view, frame)); };
     hooks.baseValuesDialog = [frame](PlanViewWindow* view) { ToggleBaseValuesDlg(Over(view, frame)); };
     hooks.sequenceEditor = [frame](PlanViewWindow* view) { ToggleSequenzDlg(Over(view, frame)); };
     hooks.traceSelection = [frame](PlanViewWindow* view) { RunSpurAuswahl(Over(view, frame)); };
@@ -38,7 +40,7 @@ void InstallDialogCommandOpeners(wxWindow* frame)
 void RemoveDialogCommandOpeners()
 {
     DialogCommandHooks& hooks = TheDialogCommandHooks();
-    hooks.baseValuesDialog = hooks.sequenceEditor = hooks.traceSelection = nullptr;
+    hooks.carShapeDialog = hooks.baseValuesDialog = hooks.sequenceEditor = hooks.traceSelection = nullptr;
     hooks.vehicleAdmin = hooks.tyreModels = nullptr;
     hooks.optionsSheet = nullptr;
 }

@@ -221,16 +221,6 @@ public:
     // marks and path up to t (10000 for the whole history).
     void DrawTracks(double t);
 
-    // Simulation scene: drawings, terrain, roads, pictures on the ground,
-    // collision and light markers, drawn in world metres into the context.
-    static void DrawDrawing3D(C3DWindow* window, Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world, bool twoSided);
-    void DrawFrictionPolygons();
-    void DrawRoads();
-    void DrawRasterImages();
-    void DrawContactPlane(const CRurovData& data);
-    void DrawImpulse(const CRurovData& data);
-    void DrawLightMarkers();
-
     // Frame composition: camera, lights, fog, vehicles, grid and the immediate-mode content.
     class SceneContent;
     // The time shown: the animation time, on the occupant frames when they are loaded.
@@ -251,6 +241,16 @@ public:
     VehiclePoseSet m_VehiclePoses;
     std::vector<dx::Light*> m_SceneLights;
     dx::Grid m_Grid;
+
+    // Simulation scene: drawings, terrain, roads, pictures on the ground,
+    // collision and light markers, drawn in world metres into the context.
+    static void DrawDrawing3D(C3DWindow* window, Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world, bool twoSided);
+    void DrawFrictionPolygons();
+    void DrawRoads();
+    void DrawRasterImages();
+    void DrawContactPlane(const CRurovData& data);
+    void DrawImpulse(const CRurovData& data);
+    void DrawLightMarkers();
 
 private:
     class Tool;

@@ -13,7 +13,7 @@
 #include "program/multibody/MBSystem.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SideViewBmp.h"
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/vehicle/Car3DModel.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"

@@ -1,7 +1,7 @@
 #include "program/multibody/MBSystem.h"
 #include "program/multibody/RolloverDetector.h"
 #include "program/vehicle/DxfTimeData.h"
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/vehicle/Car3DModel.h"
 #include "tests/program/multibody/MBTestSupport.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfSolid.h"
@@ -356,8 +356,8 @@ TEST_F(MBVehicleContacts, DrawingFacesFlagTakesTheModelOrTheTimedDrawing)
             C3DCarModel& model = car.m_DxfTime.GetData()->m_3DModel;
             // Eight floats a vertex; only the positions matter here.
             for (const Tensa::Vector3f& p : kRearTriangle)
-                model.m_Vertices.insert(model.m_Vertices.end(), {p.x, p.y, p.z, 0, 0, 1, 0, 0});
-            model.m_nTriangles = 1;
+                model.m_BodyVertices.push_back({p.x, p.y, p.z, 0, 0, 1, 0, 0});
+            model.m_nBodyTriangles = 1;
             model.m_nWinding = c.winding;
         }
         if (c.timed) {

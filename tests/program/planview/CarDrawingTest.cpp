@@ -1,6 +1,7 @@
 #include "program/planview/CarDrawing.h"
 #include "program/planview/CarDrawList.h"
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/core/RasterImages.h"
+#include "program/vehicle/Car3DModel.h"
 #include "tests/program/planview/PlanViewTestSupport.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/Files.h"

@@ -1,5 +1,6 @@
 #include "tests/program/project/ProjectRandomiser.h"
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/project/ProjectLinks.h"
+#include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/SideViewBmp.h"
 #include "program/vehicledata/SideViewValues.h"
 
@@ -318,7 +319,9 @@ TEST_F(ProjectSectionsB1, LayoutOfAVehicle)
     car.m_DxfTime.LoadSideViewBitmap(L"side.bmp");
     car.m_dKeptPair[0] = 1.5;
     car.m_dKeptPair[1] = 2.5;
-    car.m_DxfTime.Load3DModel(car, L"m.x");
+    test_support::WriteFile(m_dir.Path() / "m.x", "xof ");
+    const std::string model = (m_dir.Path() / "m.x").string();
+    car.m_DxfTime.Load3DModel(car, fw::FromUtf8(model));
     car.m_DxfTime.LoadCarBitmap(L"c.bmp");
     car.m_Path.InsertTrackPoint(0, {0.25, -0.5});
 
@@ -374,7 +377,7 @@ TEST_F(ProjectSectionsB1, LayoutOfAVehicle)
 
     // Behind the side view, lights, pictures and project settings: the
     // vehicle's model and picture, and at the end its path in cm.
-    const std::string files = Le32(0) + Str("m.x") + Str("c.bmp") + Str("");
+    const std::string files = Le32(0) + Str(model) + Str("c.bmp") + Str("");
     EXPECT_NE(sections.find(files, e.size()), std::string::npos);
     EXPECT_EQ(sections.substr(sections.size() - 20), Le32(1) + d(25) + d(-50));
 }
@@ -645,6 +648,11 @@ TEST_F(ProjectSectionsB1, PicturesAndModelsAcceptEitherSeparator)
     ASSERT_EQ(OpenProject(Path("pics.pro")), 0);
     EXPECT_TRUE(g_Cars[0].m_DxfTime.GetCarBitmap()->IsLoaded());
     EXPECT_TRUE(g_Cars[0].m_DxfTime.Get3DModel()->IsLoaded());
+    // The loaded model is among the project's referenced files.
+    ProjectLinks links;
+    const std::vector<std::wstring> models = links.LoadedVehicleModels();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0], g_Cars[0].m_DxfTime.Get3DModel()->GetFileName());
 }
 
 TEST_F(ProjectSectionsB1, BackgroundPicturesKeepTheirFlagsAndEmbeddedPixels)

@@ -2,7 +2,7 @@
 
 #include "platform/fw/MessageService.h"
 #include "program/vehicle/Car.h"
-#include "program/vehicle/standin/CarPictures.h"
+#include "program/vehicle/Car3DModel.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -403,7 +403,7 @@ TEST(ModelFilesVehicle, LoadingReadsTrianglesByExtension)
     ASSERT_TRUE(model.Load(car, wide("truck.fce")));
     EXPECT_EQ(model.m_nKind, C3DCarModel::kFCE);
     EXPECT_EQ(model.GetTriangleList().count, 3);
-    EXPECT_TRUE(model.m_Model.wheelFace == 1);
+    EXPECT_EQ(model.m_nWheelFace, 1);
 
     // A damaged file: the name is kept, the triangles are gone.
     EXPECT_TRUE(model.Load(car, wide("broken.w61")));

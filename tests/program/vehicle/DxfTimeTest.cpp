@@ -1,4 +1,6 @@
 #include "program/vehicle/DxfTimeData.h"
+#include "program/scene/Entity.h"
+#include "tests/program/vehicle/VehicleEngine.h"
 #include "platform/fw/CodePage.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/support/BmpBytes.h"
@@ -24,25 +26,13 @@ void AddRaisedFace(Zeichna::CDxfDraw& drawing)
     drawing.AppendToSolid(0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, nullptr, nullptr);
 }
 
-// Counts the meshes it builds; each carries the given number of elements.
-class CountingMeshBuilder : public DxfMeshBuilder {
-public:
-    std::unique_ptr<DxfCarMesh> CreateMeshFromDxfDraw(const CCar&, const Zeichna::CDxfDraw&, bool) override
-    {
-        ++builds;
-        auto mesh = std::make_unique<DxfCarMesh>();
-        mesh->elementCount = elements;
-        return mesh;
-    }
-    int builds = 0;
-    size_t elements = 100;
-};
-
-struct ScopedMeshBuilder {
-    explicit ScopedMeshBuilder(DxfMeshBuilder* b) : saved(GetDxfMeshBuilder()) { SetDxfMeshBuilder(b); }
-    ~ScopedMeshBuilder() { SetDxfMeshBuilder(saved); }
-    DxfMeshBuilder* saved;
-};
+// The mesh behind a node's entity; null for a node without one.
+const dx::Mesh* MeshOf(const dx::SceneNode* node)
+{
+    for (dx::MovableObject* o = node ? node->GetFirstObject() : nullptr; o; o = o->GetNextInNode())
+        if (o->IsEntity()) return static_cast<dx::Entity*>(o)->GetMesh();
+    return nullptr;
+}
 
 TEST_F(DxfTimeTest, AppendedDrawingsStartAfterEachOtherAndAreFoundByTime)
 {
@@ -234,44 +224,50 @@ TEST_F(DxfTimeTest, SideOutlineStandsUprightOnTheVehicle)
 
 TEST_F(DxfTimeTest, SceneNodesAreBuiltOnceAndRebuiltAfterAChange)
 {
-    CountingMeshBuilder builder;
-    const ScopedMeshBuilder scope(&builder);
+    // The cache must let go of its meshes before the engine goes.
     CDxfTime set;
-    AddLine(*set.AddDrawing(), {{0, 0, 0}, {1, 0, 0}});   // flat
-    Zeichna::CDxfDraw& raised = *set.AddDrawing();
-    set.SetDrawingTime(1, 1.0);
-    AddRaisedFace(raised);
+    {
+        const VehicleEngine engine;
+        g_Cars[0].m_strObjectName = "car0000";
+        AddLine(*set.AddDrawing(), {{0, 0, 0}, {1, 0, 0}});   // flat
+        Zeichna::CDxfDraw& raised = *set.AddDrawing();
+        set.SetDrawingTime(1, 1.0);
+        AddRaisedFace(raised);
 
-    EXPECT_EQ(set.GetSceneNodeAt(0.0, g_Cars[0]), nullptr);
-    EXPECT_EQ(builder.builds, 0);
+        EXPECT_EQ(set.GetSceneNodeAt(0.0, g_Cars[0]), nullptr);
 
-    const std::unique_ptr<DxfSceneNode> first = set.GetSceneNodeAt(1.0, g_Cars[0]);
-    ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->hasEntity);
-    EXPECT_EQ(first->renderGroup & 0x20u, 0x20u);
-    EXPECT_EQ(first->renderField, 200);
+        const util::ref_ptr<dx::SceneNode> first = set.GetSceneNodeAt(1.0, g_Cars[0]);
+        ASSERT_NE(first, nullptr);
+        const dx::Mesh* built = MeshOf(first.get());
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(first->GetFirstObject()->GetRenderQueueGroup(), 200);
+        EXPECT_EQ(first->GetFirstObject()->GetRenderFlags() & 0x20u, 0x20u);
+        EXPECT_EQ(set.GetMeshDrawingAt(1.0), nullptr);
+        const util::ref_ptr<dx::SceneNode> again = set.GetSceneNodeAt(2.0, g_Cars[0]);
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again.get(), first.get());   // each caller owns its copy
+        EXPECT_EQ(MeshOf(again.get()), built);   // of the one node built
+
+        // A change of the drawing drops the node; a mesh that leaves entities
+        // out marks the drawing for drawing directly.
+        AddLine(raised, {{0, 0, 0}, {0, 1, 0}});
+        const util::ref_ptr<dx::SceneNode> rebuilt = set.GetSceneNodeAt(1.0, g_Cars[0]);
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_NE(MeshOf(rebuilt.get()), built);
+        EXPECT_EQ(set.GetMeshDrawingAt(1.0), &raised);
+        EXPECT_EQ(MeshOf(set.GetSceneNodeAt(1.0, g_Cars[0]).get()), MeshOf(rebuilt.get()));
+
+        // A copy of the set carries no node.
+        CDxfTime copy;
+        copy.Detach(set);
+        EXPECT_EQ(copy.GetMeshDrawingAt(1.0), nullptr);
+        const util::ref_ptr<dx::SceneNode> copied = copy.GetSceneNodeAt(1.0, g_Cars[0]);
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(MeshOf(copied.get()), MeshOf(rebuilt.get()));
+        set.DropSceneNodes();
+        copy.DropSceneNodes();
+    }
     EXPECT_EQ(set.GetMeshDrawingAt(1.0), nullptr);
-    const std::unique_ptr<DxfSceneNode> again = set.GetSceneNodeAt(2.0, g_Cars[0]);
-    ASSERT_NE(again, nullptr);
-    EXPECT_NE(again.get(), first.get());   // each caller owns its copy
-    EXPECT_EQ(builder.builds, 1);
-
-    // A change of the drawing drops the node; a mesh that leaves entities out
-    // marks the drawing for drawing directly.
-    builder.elements = 1;
-    AddRaisedFace(raised);
-    EXPECT_NE(set.GetSceneNodeAt(1.0, g_Cars[0]), nullptr);
-    EXPECT_EQ(builder.builds, 2);
-    EXPECT_EQ(set.GetMeshDrawingAt(1.0), &raised);
-    EXPECT_NE(set.GetSceneNodeAt(1.0, g_Cars[0]), nullptr);
-    EXPECT_EQ(builder.builds, 2);
-
-    // A copy of the set carries no node.
-    CDxfTime copy;
-    copy.Detach(set);
-    EXPECT_EQ(copy.GetMeshDrawingAt(1.0), nullptr);
-    EXPECT_NE(copy.GetSceneNodeAt(1.0, g_Cars[0]), nullptr);
-    EXPECT_EQ(builder.builds, 3);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "program/scene/SceneManager.h"
 #include "program/scene/SceneNode.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/DataSet.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "tests/program/view3d/ui/View3DWindowSupport.h"
@@ -17,6 +18,7 @@
 
 #include <new>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,6 +162,53 @@ TEST_F(View3DScene, GridExtentAndHiddenOverlayLeaveTheSceneDrawn)
     // The viewport queues no overlay, while the default group and the content after it still run.
     EXPECT_FALSE(window->GetViewport().m_bShowOverlays);
     EXPECT_EQ(probe.ended.count(0), 1u);
+}
+
+// A W61 model 2 m long, 1 m high, two triangles.
+std::string W61Model()
+{
+    std::string s = "V62CAR\n4 2 2\n0.5 0.5 0.25\n--\n";
+    s += "0.5 0 -1\n-0.5 0 -1\n0.5 1 1\n-0.5 1 1\n--\n";
+    s += "0 0 1\n0 0 1\n0 1 0\n0 1 0\n--\n";
+    s += "0 1 2 0.1 0.2 0.3 0.25 0.5 0.75\n";
+    s += "1 3 2 0 0 0 0 0 0\n";
+    return s;
+}
+
+TEST_F(View3DScene, WithModelsShownALoadedModelIsPlacedWithItsOwnWheels)
+{
+    CCar& car = MovingCar();
+    car.m_nWheels = 4;
+    car.m_dLength = 4;
+    car.m_dWidth = 1.8;
+    car.m_dHeight = 1.5;
+    for (int i = 0; i < 4; ++i) {
+        car.m_dWheelX[i] = i < 2 ? 2.5 : 0;
+        car.m_dWheelY[i] = (i & 1) ? -0.8 : 0.8;
+        car.m_WheelData[i].tireWidth = 0.2;
+    }
+    car.m_dTireRadius[0] = car.m_dTireRadius[1] = 0.3;
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    test_support::TempFolder dir;
+    dir.Write("car.w61", W61Model());
+    ASSERT_TRUE(car.m_DxfTime.Load3DModel(car, dir.Wide("car.w61")));
+    const C3DCarModel* model = car.m_DxfTime.Get3DModel();
+    ASSERT_TRUE(model && model->IsLoaded());
+    ASSERT_TRUE(model->HasWheel());
+
+    window->m_VehiclePoses.clear();
+    window->AddVehiclePose(0, *car.GetFirstPos(), *window->GetEngineCamera());
+    for (const uint32_t mode : {0u, 0x8u}) {
+        SCOPED_TRACE(mode);
+        m_refresh.m_RefreshMode = mode;
+        util::ref_ptr<dx::SceneNode> parent = new dx::SceneNode;
+        window->PlaceVehicles(parent.get());
+        // Without models the prototype body, which brings no wheels here; with
+        // them the model's body and one copy of its wheel per tyre beside it.
+        EXPECT_EQ(parent->GetChildCount(), mode ? 5 : 1);
+    }
+    car.m_DxfTime.Clear3DModel();
 }
 
 // The program's device on OpenGL, with no sky picture, before the window is made.

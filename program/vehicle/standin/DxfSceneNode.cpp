@@ -1,8 +1,0 @@
-#include "program/vehicle/standin/DxfSceneNode.h"
-
-namespace {
-DxfMeshBuilder* g_meshBuilder = nullptr;
-}
-
-DxfMeshBuilder* GetDxfMeshBuilder() { return g_meshBuilder; }
-void SetDxfMeshBuilder(DxfMeshBuilder* builder) { g_meshBuilder = builder; }
