@@ -643,6 +643,10 @@ public:
     // chords, and the sensor mark with its velocity direction.
     void DrawRurovDetectShape(Zeichna::DrawContext& dc) const;
     void DrawSensorPos(Zeichna::DrawContext& dc) const;
+    // The sensor mark and its detection cone in the 3D view; the caller has
+    // set the vehicle's world matrix. Lit contexts get the cone's highlight.
+    void DXDrawSensorPos(Zeichna::DrawContext& dc) const;
+    void DXDrawSensorCone(Zeichna::DrawContext& dc) const;
 
 private:
     // Rebuilds drawing from the vehicle's dimensions: style 1 the flat
@@ -850,7 +854,7 @@ public:
     // Assignment copies its values, and its ellipsoids when the source's set
     // was loaded.
     CRolloverDetector m_Rollover;
-    int32_t m_nAfterRollover[3] = {};
+    float m_fSensorApex[3] = {}; // [m], z from the centre-of-gravity height
     float m_fSensorAngle = 0.7853f;
     float m_fSensorRange = 20.0f;
     uint32_t m_SensorColor = 0x7f00ff00;

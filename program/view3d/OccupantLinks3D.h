@@ -1,7 +1,8 @@
 #pragma once
 // What the 3D view draws of the occupant kinematics and of the finite-element
 // model, which come with a later subsystem: each owner installs its link;
-// without one the view shows neither and keeps its own time.
+// without one the view shows neither. Whether kinematics frames are loaded
+// the status overlay's occupant replay tells.
 #include "program/planview/PlanViewLinks.h"
 
 namespace Zeichna {
@@ -11,8 +12,6 @@ class DrawContext;
 class View3DKinematicsLink {
 public:
     virtual ~View3DKinematicsLink() = default;
-    // Loaded kinematics with frames put the time shown on their 1/200 s frames.
-    virtual bool HasFrames() { return false; }
     virtual void Draw3D(Zeichna::DrawContext& dc, double t) { (void)dc, (void)t; }
 };
 

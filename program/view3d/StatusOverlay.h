@@ -79,6 +79,7 @@ public:
     // Not owned; null puts back the program without a model or replay.
     void SetFEModel(StatusFEModel* model);
     void SetOccupantReplay(StatusOccupantReplay* replay);
+    const StatusOccupantReplay& GetOccupantReplay() const { return *m_pReplay; }
 
     // The viewport shows overlays only while the panel has a position; then the
     // occupant-replay settings of the profile.

@@ -33,6 +33,10 @@ class CDC;
 class wxChoice;
 class wxKeyEvent;
 class wxTextCtrl;
+struct CRurovData;
+namespace Zeichna {
+class CDxfDraw;
+}
 namespace ui {
 class D3DCanvas;
 }
@@ -268,6 +272,16 @@ public:
     // The links the plan view, its printing and the file openers reach the window and the player through.
     static void InstallPlaybackLinks();
     static void RemovePlaybackLinks();
+
+    // Simulation scene: drawings, terrain, roads, pictures on the ground,
+    // collision and light markers, drawn in world metres into the context.
+    static void DrawDrawing3D(C3DWindow* window, Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world, bool twoSided);
+    void DrawFrictionPolygons();
+    void DrawRoads();
+    void DrawRasterImages();
+    void DrawContactPlane(const CRurovData& data);
+    void DrawImpulse(const CRurovData& data);
+    void DrawLightMarkers();
 
 private:
     class Tool;

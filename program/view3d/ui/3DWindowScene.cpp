@@ -17,6 +17,7 @@
 #include "program/scene/SceneNode.h"
 #include "program/scene/Technique.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/DataSet.h"
 #include "program/view3d/OccupantLinks3D.h"
 #include "program/view3d/SceneComposition.h"
@@ -24,6 +25,7 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -64,19 +66,21 @@ public:
         dc.SetTwoSidedLighting(true);
         dc.SetLightSource(w.m_SceneLights.empty() ? nullptr : w.m_SceneLights.front());
     }
-    // The simulation scene's pictures, light markers, drawing, polygons, roads
-    // and collision marks are drawn by their own members once they exist.
-    void DrawRasterImages() override {}
-    void DrawLightMarkers() override {}
+    void DrawRasterImages() override { w.DrawRasterImages(); }
+    void DrawLightMarkers() override { w.DrawLightMarkers(); }
     void SetDrawingTime(double t) override { DxfSetActTime(static_cast<float>(t)); }
     void DrawKinematics(double t) override { KinematicsLink3D::Get().Draw3D(w.m_DrawContext, t); }
     void DrawMultibody(double t) override
     {
         if (g_pMBSystem) g_pMBSystem->DXDraw(w.m_DrawContext, t);
     }
-    void DrawDrawing3D() override {}
-    void DrawFrictionPolygons() override {}
-    void DrawRoads(const double*) override {}
+    void DrawDrawing3D() override { C3DWindow::DrawDrawing3D(&w, g_DxfDraw, Identity(), true); }
+    void DrawFrictionPolygons() override { w.DrawFrictionPolygons(); }
+    // The roads as they lie; moved by a ground motion they need its time.
+    void DrawRoads(const double* t) override
+    {
+        if (!t) w.DrawRoads();
+    }
     void DrawSightLines(const double*) override
     {
         if (g_pRefreshParams && g_pRefreshParams->m_bShowSightLines) ::DrawSightLines(w.m_DrawContext);
@@ -100,7 +104,11 @@ public:
         if (m_pCamera) w.AddVehiclePose(car, set, *m_pCamera);
     }
     void PlaceVehicles() override { w.PlaceVehicles(nullptr); }
-    void DrawCollision(const CRurovData&) override {}
+    void DrawCollision(const CRurovData& collision) override
+    {
+        w.DrawContactPlane(collision);
+        w.DrawImpulse(collision);
+    }
     void SetDepthBias(float bias, float slopeScaledBias) override { w.m_DrawContext.SetDepthBias(bias, slopeScaledBias); }
     void DrawFiniteElements(double t) override { FiniteElementLink3D::Get().Draw(w.m_DrawContext, t); }
     void EndDraw() override { w.m_DrawContext.EndDraw(); }
@@ -112,7 +120,7 @@ private:
 
 double C3DWindow::GetShownTime() const
 {
-    return FrameTime(m_tAnim, KinematicsLink3D::Get().HasFrames());
+    return FrameTime(m_tAnim, m_StatusOverlay.GetOccupantReplay().HasFrames());
 }
 
 void C3DWindow::OnPreViewportUpdate(dx::Viewport* viewport)
@@ -264,6 +272,22 @@ void C3DWindow::PlaceVehicle(const DXCarParams& pose, dx::SceneNode* parent)
     const COpenGLOptions& options = m_Record.m_Options;
     const D3DXMATRIX world = VehicleWorldMatrix(pose, car.m_dCogHeight);
     if (parent) {
+        const C3DCarModel* model = car.m_DxfTime.Get3DModel();
+        if ((RefreshMode() & kBitModels) && model && model->IsLoaded()) {
+            model->AddToScene(car, &pose, world, parent);
+            if (!car.GetDrawWheels() || !model->HasWheel()) return;
+            const int wheels = std::min(car.WheelCount(), kPoseWheels);
+            for (int i = 0; i < wheels; ++i) {
+                D3DXMATRIX tyres[2];
+                const int n = WheelTyreMatrices(car, pose, i, tyres);
+                for (int k = 0; k < n; ++k) {
+                    D3DXMATRIX carried;
+                    D3DXMatrixMultiply(&carried, &tyres[k], &world);
+                    model->AddWheelToScene(i, carried, parent);
+                }
+            }
+            return;
+        }
         // The prototype body and wheels; a throw while adding the wheels drops the node.
         util::ref_ptr<dx::SceneNode> node = car.CreateCarNode(pose);
         node->SetLocalMatrix(world);
@@ -291,6 +315,8 @@ void C3DWindow::PlaceVehicle(const DXCarParams& pose, dx::SceneNode* parent)
     if (RefreshMode() & kBitModels)
         if (Zeichna::CDxfDraw* drawing = car.m_DxfTime.GetMeshDrawingAt(pose.m_dTime))
             drawing->Draw3D(m_DrawContext, 0x1000);
+    if (g_pRefreshParams && g_pRefreshParams->m_bDrawSensorPos) car.DXDrawSensorPos(m_DrawContext);
+    car.DXDrawSensorCone(m_DrawContext);
     m_DrawContext.SetPen(Zeichna::PenStyle{});
 
     DrawbarMark drawbar;
