@@ -211,6 +211,11 @@ bool Profile::WriteString(std::wstring_view section, std::wstring_view key, std:
     const std::wstring s = Trim(section);
     const std::wstring k = Trim(key);
     if (!IsStorableSection(s) || !IsStorableKey(k)) return false;
+    // Some values are written back every frame: an unchanged one leaves the file alone.
+    if (const auto sec = m_sections.find(s); sec != m_sections.end()) {
+        const auto old = sec->second.find(k);
+        if (old != sec->second.end() && old->second == value) return true;
+    }
     // A failed save leaves the store as the file still has it.
     const Profile before = *this;
     m_sections[s][k] = std::wstring(value);

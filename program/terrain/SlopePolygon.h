@@ -55,6 +55,14 @@ public:
     SlopePolygonList* GetOwner() const { return m_pOwner; }
     // Writes the group number without releasing the road.
     void SetGroupNrDirect(uint16_t group) { m_nGroupNr = group; }
+    // Set while a raster picture of the 3D view lies draped on the polygon,
+    // so that its tiles leave the polygon out.
+    static constexpr uint32_t FlagPictureDraped = 0x8000000;
+    bool IsPictureDraped() const { return (m_nFlags & FlagPictureDraped) != 0; }
+    void SetPictureDraped(bool on) const
+    {
+        m_nFlags = on ? (m_nFlags | FlagPictureDraped) : (m_nFlags & ~FlagPictureDraped);
+    }
 
     // --- Entity operations ---
     void Draw2D(Zeichna::DrawContext& dc, const Zeichna::TravContext& ctx, const Zeichna::TravState& state) override;

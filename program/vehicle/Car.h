@@ -854,7 +854,7 @@ public:
     // Assignment copies its values, and its ellipsoids when the source's set
     // was loaded.
     CRolloverDetector m_Rollover;
-    int32_t m_nAfterRollover[3] = {};
+    float m_fSensorApex[3] = {}; // [m], z from the centre-of-gravity height
     float m_fSensorAngle = 0.7853f;
     float m_fSensorRange = 20.0f;
     uint32_t m_SensorColor = 0x7f00ff00;

@@ -500,6 +500,24 @@ void DrawContextDX::SetTexture(Zeichna::CDXTexture* texture)
     m_pTexture = texture;
 }
 
+DrawContextDX::Sampling DrawContextDX::GetSampling() const
+{
+    const dx::TextureUnitState& u = *m_pOwnUnit;
+    return {u.m_nMinFilter, u.m_nMagFilter, u.m_nAddressU, u.m_nAddressV};
+}
+
+void DrawContextDX::SetSampling(const Sampling& s)
+{
+    const Sampling now = GetSampling();
+    if (now.minFilter == s.minFilter && now.magFilter == s.magFilter && now.addressU == s.addressU &&
+        now.addressV == s.addressV)
+        return;
+    PassChanging();
+    dx::TextureUnitState& u = *m_pOwnUnit;
+    u.m_nMinFilter = s.minFilter, u.m_nMagFilter = s.magFilter;
+    u.m_nAddressU = s.addressU, u.m_nAddressV = s.addressV;
+}
+
 void DrawContextDX::SetPatternTexture(dx::Texture* texture)
 {
     if (texture == m_pPatternTexture) return;

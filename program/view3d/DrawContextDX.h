@@ -127,8 +127,8 @@ public:
                    Zeichna::CTextureEntry* texture, float tileWidth, float tileHeight, bool transparent,
                    unsigned char alpha) override;
     // A polygon filled with a picture, modulated by the brush; no outline.
-    void DrawTexturedPolygon(size_t count, const Tensa::Vector3d* pts, const Tensa::Vector2f* uv,
-                             Zeichna::CDXTexture* texture);
+    virtual void DrawTexturedPolygon(size_t count, const Tensa::Vector3d* pts, const Tensa::Vector2f* uv,
+                                     Zeichna::CDXTexture* texture);
     // Window points with a picture in the pattern pass.
     void DrawTexturedPrimitiveT(int type, size_t count, const POINT* pts, const Tensa::Vector2f* uv,
                                 Zeichna::CDXTexture* texture);
@@ -169,7 +169,7 @@ public:
     // Drawing-pass settings: each compares first and flushes only on a change.
     void SetAmbientColor(D3DCOLOR argb);
     void SetDiffuseColor(D3DCOLOR argb);
-    void SetSpecularColor(D3DCOLOR argb);
+    void SetSpecularColor(D3DCOLOR argb) override;
     void SetSpecularPower(float power) override;
     void SetDiffuseMaterialSource(DWORD source);
     void SetAmbientMaterialSource(DWORD source);
@@ -183,6 +183,13 @@ public:
     void SetTwoSidedLighting(bool on) override { m_bLighting = on; }
     bool IsTwoSidedLighting() const { return m_bLighting; }
     void SetLightSource(dx::Light* first);
+
+    // How the context's own unit samples its texture; a change draws what is pending first.
+    struct Sampling {
+        DWORD minFilter, magFilter, addressU, addressV;
+    };
+    Sampling GetSampling() const;
+    void SetSampling(const Sampling& sampling);
 
     // Binds the texture's engine texture to the context's own unit; null for none.
     void SetTexture(Zeichna::CDXTexture* texture);

@@ -244,8 +244,7 @@ public:
 
     // Simulation scene: drawings, terrain, roads, pictures on the ground,
     // collision and light markers, drawn in world metres into the context.
-    static void DrawDrawing3D(C3DWindow* window, const Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world,
-                              bool twoSided);
+    static void DrawDrawing3D(C3DWindow* window, Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world, bool twoSided);
     void DrawFrictionPolygons();
     void DrawRoads();
     void DrawRasterImages();

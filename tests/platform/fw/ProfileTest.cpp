@@ -96,4 +96,23 @@ TEST(Profile, NamesAreTrimmedAlikeOnWriteAndLookup)
     EXPECT_FALSE(q.HasKey(L"S", L"Key"));
 }
 
+TEST(Profile, AnUnchangedValueLeavesTheFileAlone)
+{
+    const test_support::TempFolder dir;
+    const auto file = dir / "a.ini";
+    fw::Profile p(file);
+    ASSERT_TRUE(p.WriteString(L"DIRECTX", L"MAXTEXTUREDIM", L"5.000000"));
+    // A mark the store does not know of shows whether the file was written again.
+    { std::ofstream(file, std::ios::app) << "[MARK]\nX=1\n"; }
+    auto marked = [&] {
+        fw::Profile q(file);
+        return q.HasKey(L"MARK", L"X");
+    };
+    EXPECT_TRUE(p.WriteString(L"directx", L"MaxTextureDim", L"5.000000"));
+    EXPECT_TRUE(marked());
+    EXPECT_TRUE(p.WriteString(L"DIRECTX", L"MAXTEXTUREDIM", L"2.000000"));
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(fw::Profile(file).GetString(L"DIRECTX", L"MAXTEXTUREDIM", L""), L"2.000000");
+}
+
 } // namespace

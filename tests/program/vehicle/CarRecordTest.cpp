@@ -246,7 +246,7 @@ const MemberCase kMembers[] = {
     {MEMBER(m_Rollover.m_bLoaded), kCopied},
     {MEMBER(m_Rollover.m_dStoredValues[0]), kKept},
     {MEMBER(m_dAfterRollover[2]), kCopied},
-    {MEMBER(m_nAfterRollover[0]), kKept},
+    {MEMBER(m_fSensorApex[0]), kKept},
     {MEMBER(m_fSensorRange), kKept},
     {MEMBER(m_bSteeredAxles), kCopied},
     {MEMBER(m_bDriveForwards), kKept},
