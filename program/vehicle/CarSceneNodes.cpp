@@ -1,5 +1,6 @@
 // The per-frame nodes of one vehicle pose: a clone of the body prototype with
 // one clone of a wheel prototype per tyre.
+#include "program/core/RefreshParams.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/DXCarParams.h"
 #include "zeichna/document/GeometryHelpers.h"
@@ -67,10 +68,12 @@ int WheelTyreMatrices(const CCar& car, const DXCarParams& pose, int i, D3DXMATRI
     return tyres;
 }
 
-util::ref_ptr<dx::SceneNode> CCar::CreateCarNode(const DXCarParams& /*pose*/) const
+util::ref_ptr<dx::SceneNode> CCar::CreateCarNode(const DXCarParams& pose) const
 {
     util::ref_ptr<dx::SceneNode> node;
-    if (m_pNodes[kBodyNode]) {
+    // With models shown, the body drawing valid at the pose's time stands in for the prototype.
+    if (g_pRefreshParams && (g_pRefreshParams->m_RefreshMode & 0x8)) node = m_DxfTime.GetSceneNodeAt(pose.m_dTime, *this);
+    if (!node && m_pNodes[kBodyNode]) {
         util::CopyOp op;
         node = static_cast<dx::SceneNode*>(m_pNodes[kBodyNode]->CloneTree(op));
     }

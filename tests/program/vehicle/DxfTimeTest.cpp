@@ -1,4 +1,7 @@
 #include "program/vehicle/DxfTimeData.h"
+#include "program/core/RefreshParams.h"
+#include "program/scene/SceneNode.h"
+#include "program/vehicle/DXCarParams.h"
 #include "program/scene/Entity.h"
 #include "tests/program/vehicle/VehicleEngine.h"
 #include "platform/fw/CodePage.h"
@@ -268,6 +271,41 @@ TEST_F(DxfTimeTest, SceneNodesAreBuiltOnceAndRebuiltAfterAChange)
         copy.DropSceneNodes();
     }
     EXPECT_EQ(set.GetMeshDrawingAt(1.0), nullptr);
+}
+
+
+TEST_F(DxfTimeTest, WithModelsShownThePosesBodyIsTheDrawingValidAtItsTime)
+{
+    CCar& car = g_Cars[0];
+    CRefreshParams refresh;
+    CRefreshParams* saved = g_pRefreshParams;
+    g_pRefreshParams = &refresh;
+    {
+        const VehicleEngine engine;
+        car.m_strObjectName = "car0000";
+        car.m_pNodes[0] = new dx::SceneNode; // the prototype body, without an entity
+        car.m_DxfTime.RemoveDrawingsFrom(0);
+        AddLine(*car.m_DxfTime.AddDrawing(), {{0, 0, 0}, {1, 0, 0}}); // flat: no node
+        Zeichna::CDxfDraw& raised = *car.m_DxfTime.AddDrawing();
+        car.m_DxfTime.SetDrawingTime(1, 1.0);
+        AddRaisedFace(raised);
+        DXCarParams pose;
+        for (const uint32_t mode : {0x8u, 0u}) {
+            SCOPED_TRACE(mode);
+            refresh.m_RefreshMode = mode;
+            pose.m_dTime = 0.5;
+            EXPECT_EQ(MeshOf(car.CreateCarNode(pose).get()), nullptr) << "the prototype";
+            pose.m_dTime = 1.5;
+            const util::ref_ptr<dx::SceneNode> body = car.CreateCarNode(pose);
+            if (mode)
+                EXPECT_NE(MeshOf(body.get()), nullptr) << "the drawing's node";
+            else
+                EXPECT_EQ(MeshOf(body.get()), nullptr);
+        }
+        car.m_DxfTime.DropSceneNodes();
+        car.m_pNodes[0] = nullptr;
+    }
+    g_pRefreshParams = saved;
 }
 
 } // namespace

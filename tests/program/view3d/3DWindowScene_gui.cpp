@@ -3,6 +3,7 @@
 #include "program/core/AxleLoads.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
+#include "program/multibody/MBSystem.h"
 #include "program/scene/Camera.h"
 #include "program/scene/RenderSystem.h"
 #include "program/scene/SceneManager.h"
@@ -243,6 +244,30 @@ TEST_F(View3DSceneOnOpenGL, WithFogTheBackgroundClearsToTheFogColour)
     int w = 0, h = 0;
     ASSERT_TRUE(WaitFor([&] { return window->GetCanvas()->ReadBack(pixels, w, h) && w > 0 && h > 0; }));
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x403020u) << "the top left corner";
+}
+
+
+TEST_F(View3DSceneOnOpenGL, AMultibodyBodyShowsItsColourInTheFrame)
+{
+    g_pMBSystem->Clear();
+    CMultiBodyElement& body = *g_pMBSystem->AddBody();
+    body.Index = 0;
+    body.SetShape(1, 1, 1, 2);
+    body.m_Colour1 = body.m_Colour2 = MBRgb(255, 0, 0);
+    body.SetInitPos({10, 0, 1.8}); // straight ahead of the eye
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    const int frames = window->GetFramesRendered();
+    window->Redraw();
+    ASSERT_TRUE(WaitFor([&] { return window->GetFramesRendered() > frames; }));
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(WaitFor([&] { return window->GetCanvas()->ReadBack(pixels, w, h) && w > 0 && h > 0; }));
+    const uint32_t c = pixels[size_t(h / 2) * size_t(w) + size_t(w / 2)];
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    EXPECT_GT(r, g + 16) << std::hex << c;
+    EXPECT_GT(r, b + 16) << std::hex << c;
+    g_pMBSystem->Clear();
 }
 
 } // namespace
