@@ -144,18 +144,18 @@ std::wstring FormatDouble(double value) { return fw::FromUtf8(KZVLib::FormatC("%
 // ---- pulse page ----
 
 CMadymoInterPagePuls::CMadymoInterPagePuls(wxWindow* parent, CMadymoInterSheet* sheet)
-    : ui::PropertyPage(parent, L"ID_803"), m_pSheet(sheet)
+    : ui::PropertyPage(parent, LoadAppString(40803)), m_pSheet(sheet)
 {
     auto* grid = new wxFlexGridSizer(3, 2, 4);
-    AddLabel(this, grid, L"ID_805");
+    AddLabel(this, grid, L"ID_9700");
     m_pCombo = new CFzCombo(this, ui::ToWindowId(IDC_MAD_CAR));
     grid->Add(m_pCombo, 0, wxALL, 2);
     grid->AddSpacer(0);
-    AddLabel(this, grid, L"ID_806");
+    AddLabel(this, grid, L"ID_9701");
     AddChoice(this, grid, IDC_MAD_COLLISION);
     grid->AddSpacer(0);
-    AddRow(this, grid, L"ID_807", IDC_MAD_TSTART, L"s");
-    AddLabel(this, grid, L"ID_808");
+    AddRow(this, grid, L"ID_9702", IDC_MAD_TSTART, L"s");
+    AddLabel(this, grid, L"ID_9703");
     AddChoice(this, grid, IDC_MAD_PULSE);
     grid->AddSpacer(0);
     KZVLib::SetupWindowTexts(this);
@@ -232,7 +232,7 @@ int CMadymoInterPagePuls::GetSelCar() const { return m_pCombo->GetSelCar(); }
 // ---- seat page ----
 
 CMadymoInterPageSeat::CMadymoInterPageSeat(wxWindow* parent, CMadymoInterSheet* sheet)
-    : ui::PropertyPage(parent, L"ID_794"), m_pSheet(sheet)
+    : ui::PropertyPage(parent, LoadAppString(40794)), m_pSheet(sheet)
 {
     auto* grid = new wxFlexGridSizer(3, 2, 4);
     AddRow(this, grid, L"Phi 1", IDC_MAD_PHI1, L"\u00B0");
@@ -274,7 +274,7 @@ bool CMadymoInterPageSeat::OnKillActive() { return StoreSelected(m_pSheet, this)
 // ---- seat-stiffness page ----
 
 CMadymoInterPageSeatStiffness::CMadymoInterPageSeatStiffness(wxWindow* parent, CMadymoInterSheet* sheet)
-    : ui::PropertyPage(parent, L"ID_818"), m_pSheet(sheet)
+    : ui::PropertyPage(parent, LoadAppString(40818)), m_pSheet(sheet)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new wxChoice(this, ui::ToWindowId(IDC_MAD_PRESET)), 0, wxALL, 4);
@@ -285,7 +285,7 @@ CMadymoInterPageSeatStiffness::CMadymoInterPageSeatStiffness(wxWindow* parent, C
     AddRow(this, grid, L"PhiEl", IDC_MAD_PHIEL, L"\u00B0");
     AddRow(this, grid, L"PhiPl1", IDC_MAD_PHIPL1, L"\u00B0");
     AddRow(this, grid, L"PhiPl2", IDC_MAD_PHIPL2, L"\u00B0");
-    AddRow(this, grid, L"ID_819", IDC_MAD_HYST, L"Nm/\u00B0");
+    AddRow(this, grid, L"ID_9718", IDC_MAD_HYST, L"Nm/\u00B0");
     column->Add(grid, 0, wxALL, 4);
     KZVLib::SetupWindowTexts(this);
     SetSizerAndFit(column);
@@ -358,14 +358,14 @@ CMadymoInterPageOccupant::CMadymoInterPageOccupant(wxWindow* parent, CMadymoInte
 {
     if (g_nCars > 0) m_x = g_Cars[0].m_dFrontOverhang + g_Cars[0].m_dWheelX[0];
     auto* grid = new wxFlexGridSizer(3, 2, 4);
-    AddRow(this, grid, L"ID_809", IDC_MAD_MASS, L"", IDC_MAD_MASS_UNIT);
-    AddLabel(this, grid, L"ID_810");
+    AddRow(this, grid, L"ID_9704", IDC_MAD_MASS, L"", IDC_MAD_MASS_UNIT);
+    AddLabel(this, grid, L"ID_9705");
     AddChoice(this, grid, IDC_MAD_SEATSIDE);
     grid->AddSpacer(0);
     AddRow(this, grid, L"x", IDC_MAD_X, L"", 1000);
     AddRow(this, grid, L"y", IDC_MAD_Y, L"", 1001);
     AddRow(this, grid, L"z", IDC_MAD_Z, L"", 1002);
-    AddCheck(this, grid, IDC_MAD_LHD, L"ID_811");
+    AddCheck(this, grid, IDC_MAD_LHD, L"ID_9706");
     KZVLib::SetupWindowTexts(this);
     SetSizerAndFit(grid);
 }
@@ -417,37 +417,37 @@ CMadymoInterPageOptions::CMadymoInterPageOptions(wxWindow* parent, CMadymoInterS
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* files = new wxFlexGridSizer(3, 2, 4);
-    AddLabel(this, files, L"ID_812");
+    AddLabel(this, files, L"ID_9707");
     files->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_MAD_SOLVER), wxString(), wxDefaultPosition, wxSize(260, -1)),
                0, wxALL, 2);
     files->Add(new wxButton(this, ui::ToWindowId(IDC_MAD_SOLVER_BROWSE), L"..."), 0, wxALL, 2);
-    AddLabel(this, files, L"ID_813");
+    AddLabel(this, files, L"ID_9708");
     files->Add(new wxTextCtrl(this, ui::ToWindowId(IDC_MAD_RESULTS), wxString(), wxDefaultPosition, wxSize(260, -1)),
                0, wxALL, 2);
     files->Add(new wxButton(this, ui::ToWindowId(IDC_MAD_RESULTS_BROWSE), L"..."), 0, wxALL, 2);
     column->Add(files, 0, wxALL, 4);
 
     auto* grid = new wxFlexGridSizer(3, 2, 4);
-    AddLabel(this, grid, L"ID_814");
+    AddLabel(this, grid, L"ID_9709");
     AddChoice(this, grid, IDC_MAD_MAXTIME);
     AddLabel(this, grid, L"", IDC_MAD_TIMERANGE);
-    AddCheck(this, grid, IDC_MAD_AIRBAG, L"ID_815");
+    AddCheck(this, grid, IDC_MAD_AIRBAG, L"ID_9710");
     AddEdit(this, grid, IDC_MAD_AIRBAG_TIME);
     AddLabel(this, grid, L"s");
-    AddCheck(this, grid, IDC_MAD_SEATBELT, L"ID_816");
+    AddCheck(this, grid, IDC_MAD_SEATBELT, L"ID_9711");
     grid->AddSpacer(0);
     grid->AddSpacer(0);
-    AddCheck(this, grid, IDC_MAD_PRETENSIONER, L"ID_817");
+    AddCheck(this, grid, IDC_MAD_PRETENSIONER, L"ID_9712");
     AddEdit(this, grid, IDC_MAD_PRET_TIME);
     AddLabel(this, grid, L"s");
     column->Add(grid, 0, wxALL, 4);
-    AddCheck(this, column, IDC_MAD_SHOULDER_ONLY, L"ID_820");
-    AddCheck(this, column, IDC_MAD_LAP_ONLY, L"ID_821");
-    AddCheck(this, column, IDC_MAD_SIDE_IMPACT, L"ID_822");
-    AddCheck(this, column, IDC_MAD_SIDE_CONTACT, L"ID_823");
+    AddCheck(this, column, IDC_MAD_SHOULDER_ONLY, L"ID_9713");
+    AddCheck(this, column, IDC_MAD_LAP_ONLY, L"ID_9714");
+    AddCheck(this, column, IDC_MAD_SIDE_IMPACT, L"ID_9715");
+    AddCheck(this, column, IDC_MAD_SIDE_CONTACT, L"ID_9716");
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, ui::ToWindowId(IDC_MAD_CALCULATE), L"ID_824"), 0, wxALL, 2);
-    buttons->Add(new wxButton(this, ui::ToWindowId(IDC_MAD_CALCULATE_ALL), L"ID_825"), 0, wxALL, 2);
+    buttons->Add(new wxButton(this, ui::ToWindowId(IDC_MAD_CALCULATE), L"ID_9719"), 0, wxALL, 2);
+    buttons->Add(new wxButton(this, ui::ToWindowId(IDC_MAD_CALCULATE_ALL), L"ID_9717"), 0, wxALL, 2);
     column->Add(buttons, 0, wxALL, 4);
     KZVLib::SetupWindowTexts(this);
     SetSizerAndFit(column);
@@ -634,13 +634,12 @@ bool CMadymoInterPageOptions::OnKillActive() { return StoreSelected(m_pSheet, th
 // ---- sheet ----
 
 CMadymoInterSheet::CMadymoInterSheet(wxWindow* parent)
-    : ui::PropertySheet(L"ID_804", parent), m_pPuls(new CMadymoInterPagePuls(GetBookCtrl(), this)),
+    : ui::PropertySheet(LoadAppString(40804), parent), m_pPuls(new CMadymoInterPagePuls(GetBookCtrl(), this)),
       m_pSeat(new CMadymoInterPageSeat(GetBookCtrl(), this)),
       m_pStiffness(new CMadymoInterPageSeatStiffness(GetBookCtrl(), this)),
       m_pOccupant(new CMadymoInterPageOccupant(GetBookCtrl(), this)),
       m_pOptions(new CMadymoInterPageOptions(GetBookCtrl(), this))
 {
-    KZVLib::SetupWindowTexts(this);
     AddPage(m_pPuls);
     AddPage(m_pSeat);
     AddPage(m_pStiffness);

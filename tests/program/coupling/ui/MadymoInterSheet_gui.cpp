@@ -87,6 +87,7 @@ TEST_F(MadymoInterSheetTest, RecordsFollowTheSelectedVehicleAndCancelKeepsPageCh
     g_Cars[1].m_Occupant.l1 = 70;
     Open([&](CMadymoInterSheet& sheet) {
         wxWindow* puls = sheet.m_pPuls;
+        EXPECT_EQ(sheet.GetTitle(), Str(40804));
         EXPECT_EQ(Shown(puls, IDC_MAD_TSTART), "0");
         Enter(puls, IDC_MAD_TSTART, "1.5");
         // Switching stores into the vehicle left and shows the other's values.
