@@ -1,5 +1,6 @@
 #include "program/coupling/ui/MadymoInterSheet.h"
 
+#include "kzvlib/KZVHelp.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
@@ -12,6 +13,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/cshelp.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
@@ -144,6 +146,15 @@ TEST_F(MadymoInterSheetTest, BeltChoicesExcludeEachOtherAndSideImpactClearsThePr
         EXPECT_FALSE(Checked(page, IDC_MAD_PRETENSIONER));
         EXPECT_FALSE(Enabled(page, IDC_MAD_PRETENSIONER));
         EXPECT_FALSE(Enabled(page, IDC_MAD_PRET_TIME));
+        // F1 on a control asks for its context pop-up.
+        std::vector<std::pair<uint32_t, uint32_t>> asked;
+        KZVLib::SetAppHelpHandler([&](uint32_t data, uint32_t command) { asked.push_back({data, command}); });
+        wxWindow* airbag = ui::FindControl(page, IDC_MAD_AIRBAG);
+        wxHelpEvent help(wxEVT_HELP, airbag->GetId(), wxDefaultPosition, wxHelpEvent::Origin_Keyboard);
+        help.SetEventObject(airbag);
+        airbag->GetEventHandler()->ProcessEvent(help);
+        KZVLib::SetAppHelpHandler(nullptr);
+        EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>>{{IDC_MAD_AIRBAG, KZVLib::HELP_CONTEXTPOPUP}}));
         Click(&sheet, ui::IDOK);
     });
     const CarMadymoParams& r = g_Cars[0].m_Occupant;
