@@ -1,6 +1,7 @@
 #include "program/coupling/ui/MadymoInterSheet.h"
 
 #include "kzvlib/KZVHelp.h"
+#include "platform/fw/Process.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
@@ -11,7 +12,11 @@
 #include "program/vehicle/Car.h"
 #include "tests/program/app/AppTestSupport.h"
 
+#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/stattext.h>
 #include <wx/choice.h>
 #include <wx/cshelp.h>
 #include <wx/frame.h>
@@ -284,6 +289,53 @@ TEST_F(MadymoInterSheetTest, CalculateNeedsTheSolverAndNoLock)
     // The options go back to the profile when the sheet closes.
     EXPECT_EQ(profile.GetString(L"MADYMO", L"MADYMOSOLVER", L""), solver.wstring());
     EXPECT_EQ(profile.GetInt(L"MADYMO", L"CALCALLCASES", -1), 0);
+    fs::remove_all(dir);
+}
+
+TEST_F(MadymoInterSheetTest, CalculateRunsTheSolverAndTheSeriesStopsAtTheStatusWindowsCancel)
+{
+    const fs::path dir = fs::temp_directory_path() / ("madymo_calc_" + std::to_string(getpid()));
+    fs::create_directories(dir / "solver/inc");
+    fs::create_directories(dir / "results");
+    std::ofstream(dir / "solver/solver3d") << "x";
+    profile.WriteString(L"MADYMO", L"MADYMOSOLVER", (dir / "solver/solver3d").wstring());
+    profile.WriteString(L"MADYMO", L"DESTDIR", (dir / "results").wstring());
+    profile.WriteInt(L"MADYMO", L"CALCALLCASES", 1);
+    fw::ScopedRecordingProcesses processes;
+    std::vector<std::wstring> texts;
+    bool shownWhileRunning = false;
+    Open([&](CMadymoInterSheet& sheet) {
+        ASSERT_TRUE(sheet.SetActivePage(4));
+        wxWindow* page = sheet.m_pOptions;
+        Click(page, IDC_MAD_AIRBAG);
+        Click(page, IDC_MAD_CALCULATE);
+        ASSERT_EQ(processes.launcher.started.size(), 1u);
+        const fw::StartRequest& r = processes.launcher.started[0];
+        EXPECT_EQ(r.program, dir / "solver/run_Madymo.bat");
+        EXPECT_EQ(r.arguments, (std::vector<std::wstring>{L"DriverR_woSeatBelt", (dir / "results").wstring()}));
+        EXPECT_EQ(r.options.workingDir, dir / "solver");
+        EXPECT_TRUE(fs::exists(dir / "solver/inc/seat_var.inc"));
+        EXPECT_EQ(g_Cars[0].m_Occupant.airbag, 1);
+
+        // The batch solver keeps running until the status window's Cancel.
+        ASSERT_TRUE(ui::FindControl(page, IDC_MAD_CALCULATE_ALL)->IsShown());
+        wxTheApp->CallAfter([&] {
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* status = dynamic_cast<wxDialog*>(w);
+                if (!status || status->GetTitle() != "Madymo" || !status->IsShown()) continue;
+                shownWhileRunning = true;
+                for (wxWindow* c : status->GetChildren())
+                    if (auto* label = dynamic_cast<wxStaticText*>(c)) texts.push_back(label->GetLabel().ToStdWstring());
+                ui::drive::Click(status->FindWindow(wxID_CANCEL));
+            }
+        });
+        Click(page, IDC_MAD_CALCULATE_ALL);
+        Click(&sheet, ui::IDOK);
+    });
+    EXPECT_TRUE(shownWhileRunning);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"1/40", L"OccupantL_woAirbag_woSeatBelt"}));
+    EXPECT_EQ(processes.launcher.started.size(), 2u);
+    EXPECT_EQ(processes.launcher.terminated.size(), 1u);
     fs::remove_all(dir);
 }
 
