@@ -7,6 +7,8 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/collision/ImpactState.h"
+#include "program/core/AppHelpers.h"
+#include "program/core/FileDialog.h"
 #include "program/collision/RurovList.h"
 #include "program/planview/ModelCommandHooks.h"
 #include "program/vehicle/Car.h"
@@ -30,6 +32,21 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Answers the file dialog with a path, or cancels it when empty.
+class ChosenFile : public FileDialogService {
+public:
+    ChosenFile() { SetFileDialogService(this); }
+    ~ChosenFile() override { SetFileDialogService(nullptr); }
+    bool Show(void*, const FileDialogSetup& s, std::wstring& chosen) override
+    {
+        setups.push_back(s);
+        chosen = answer;
+        return !answer.empty();
+    }
+    std::wstring answer;
+    std::vector<FileDialogSetup> setups;
+};
 
 class MadymoInterSheetTest : public AppTest {
 protected:
@@ -212,7 +229,13 @@ TEST_F(MadymoInterSheetTest, StiffnessPresetsStartFromTheProfileEachTime)
 TEST_F(MadymoInterSheetTest, ImperialSeatLengthsShowInInches)
 {
     app.m_nUnitWay = 1;
+    g_kg2Lb = 2.2046226218487757;
+    g_Lb2kg = 1 / g_kg2Lb;
     Open([&](CMadymoInterSheet& sheet) {
+        ASSERT_TRUE(sheet.SetActivePage(3));
+        EXPECT_EQ(Shown(sheet.m_pOccupant, IDC_MAD_MASS), "165.35");
+        EXPECT_EQ(ui::FindControl(sheet.m_pOccupant, IDC_MAD_MASS_UNIT)->GetLabel(), Str(5302));
+        EXPECT_EQ(Shown(sheet.m_pOccupant, IDC_MAD_Y), "14.76");
         ASSERT_TRUE(sheet.SetActivePage(1));
         wxWindow* page = sheet.m_pSeat;
         EXPECT_EQ(Shown(page, IDC_MAD_L1), "23.62");
@@ -226,6 +249,7 @@ TEST_F(MadymoInterSheetTest, ImperialSeatLengthsShowInInches)
         Click(&sheet, ui::IDOK);
     });
     app.m_nUnitWay = 0;
+    g_kg2Lb = g_Lb2kg = 1.0;
     EXPECT_NEAR(g_Cars[0].m_Occupant.l1, 15.75 * 2.54, 1e-9);
     // Untouched lengths keep their centimetres.
     EXPECT_EQ(g_Cars[0].m_Occupant.l2, 20.0);
@@ -284,11 +308,22 @@ TEST_F(MadymoInterSheetTest, CalculateNeedsTheSolverAndNoLock)
         EXPECT_FALSE(Enabled(page, IDC_MAD_CALCULATE));
         Enter(page, IDC_MAD_SOLVER, solver.string().c_str());
         EXPECT_FALSE(ui::FindControl(page, IDC_MAD_CALCULATE_ALL)->IsShown());
+
+        ChosenFile dialog;
+        // A cancelled choice keeps the program; the results folder is the chosen file's folder.
+        Click(page, IDC_MAD_SOLVER_BROWSE);
+        EXPECT_EQ(Shown(page, IDC_MAD_SOLVER), solver.string());
+        dialog.answer = L"/data/runs/Madymo.Madymo";
+        Click(page, IDC_MAD_RESULTS_BROWSE);
+        EXPECT_EQ(Shown(page, IDC_MAD_RESULTS), "/data/runs/");
+        ASSERT_EQ(dialog.setups.size(), 2u);
+        EXPECT_EQ(dialog.setups[1].defaultExtension, L"Madymo");
         Click(&sheet, ui::IDOK);
     });
     // The options go back to the profile when the sheet closes.
     EXPECT_EQ(profile.GetString(L"MADYMO", L"MADYMOSOLVER", L""), solver.wstring());
     EXPECT_EQ(profile.GetInt(L"MADYMO", L"CALCALLCASES", -1), 0);
+    EXPECT_EQ(profile.GetString(L"MADYMO", L"DESTDIR", L""), L"/data/runs/");
     fs::remove_all(dir);
 }
 
