@@ -297,6 +297,7 @@ TEST_F(MadymoInterSheetTest, CalculateNeedsTheSolverAndNoLock)
         ASSERT_TRUE(sheet.SetActivePage(4));
         wxWindow* page = sheet.m_pOptions;
         EXPECT_EQ(sheet.m_pOptions->m_strTimeRange, L"(0.400 s - 0.500 s)");
+        EXPECT_EQ(ui::FindControl(page, IDC_MAD_CALCULATE)->GetLabel(), Str(49719));
         EXPECT_FALSE(Enabled(page, IDC_MAD_CALCULATE));
         Enter(page, IDC_MAD_SOLVER, solver.string().c_str());
         EXPECT_TRUE(Enabled(page, IDC_MAD_CALCULATE));
