@@ -189,6 +189,7 @@ int CMadymoInterPagePuls::OnInitDialog()
     for (int i = 1; i < 16; ++i) pulses->Append(std::to_wstring(i * 10) + L" ms");
     m_pCombo->FillCarList(0);
     m_nCar = m_pCombo->GetSelCar();
+    UpdateData(false);
     OnCollisionChanged();
     return 1;
 }
@@ -409,6 +410,16 @@ void CMadymoInterPageOccupant::DoDataExchange(ui::DataExchange* pDX)
     DDX_Shown(pDX, IDC_MAD_Y, m_y, f, 2, -10000, 10000);
     DDX_Shown(pDX, IDC_MAD_Z, m_z, f, 2, -10000, 10000);
     ui::DDX_Check(pDX, IDC_MAD_LHD, m_bLeftHandDrive);
+}
+
+bool CMadymoInterPageOccupant::OnCommand(int code, int id, wxWindow* control)
+{
+    // An entry out of range is reported as soon as the edit is left.
+    if (code == ui::EN_KILLFOCUS && (id == IDC_MAD_X || id == IDC_MAD_Y || id == IDC_MAD_Z)) {
+        UpdateData(true);
+        return true;
+    }
+    return ui::PropertyPage::OnCommand(code, id, control);
 }
 
 void CMadymoInterPageOccupant::OnSetActive() { LoadSelected(m_pSheet, this); }

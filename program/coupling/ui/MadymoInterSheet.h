@@ -128,6 +128,7 @@ public:
 
     int OnInitDialog() override;
     void DoDataExchange(ui::DataExchange* pDX) override;
+    bool OnCommand(int code, int id, wxWindow* control) override;
     void OnSetActive() override;
     bool OnKillActive() override;
 

@@ -112,6 +112,8 @@ TEST_F(MadymoInterSheetTest, RecordsFollowTheSelectedVehicleAndCancelKeepsPageCh
     Open([&](CMadymoInterSheet& sheet) {
         wxWindow* puls = sheet.m_pPuls;
         EXPECT_EQ(sheet.GetTitle(), Str(40804));
+        // Opening reads no empty edit.
+        EXPECT_TRUE(messages.service.shown.empty());
         EXPECT_EQ(Shown(puls, IDC_MAD_TSTART), "0");
         Enter(puls, IDC_MAD_TSTART, "1.5");
         // Switching stores into the vehicle left and shows the other's values.
@@ -236,6 +238,10 @@ TEST_F(MadymoInterSheetTest, ImperialSeatLengthsShowInInches)
         EXPECT_EQ(Shown(sheet.m_pOccupant, IDC_MAD_MASS), "165.35");
         EXPECT_EQ(ui::FindControl(sheet.m_pOccupant, IDC_MAD_MASS_UNIT)->GetLabel(), Str(5302));
         EXPECT_EQ(Shown(sheet.m_pOccupant, IDC_MAD_Y), "14.76");
+        // Out of range is reported as soon as the edit is left.
+        Enter(sheet.m_pOccupant, IDC_MAD_X, "10001");
+        EXPECT_EQ(messages.service.shown.size(), 1u);
+        Enter(sheet.m_pOccupant, IDC_MAD_X, "80");
         ASSERT_TRUE(sheet.SetActivePage(1));
         wxWindow* page = sheet.m_pSeat;
         EXPECT_EQ(Shown(page, IDC_MAD_L1), "23.62");
