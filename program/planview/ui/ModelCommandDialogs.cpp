@@ -2,6 +2,7 @@
 
 #include "kzvlib/ui/RSSDialog.h"
 #include "platform/ui/Modal.h"
+#include "program/coupling/ui/MadymoInterSheet.h"
 #include "program/multibody/ui/MBSysPSheet.h"
 #include "program/planview/ModelCommandHooks.h"
 
@@ -44,10 +45,12 @@ void InstallModelCommandDialogs(wxWindow* parent)
         ui::RunModal(dialog);
     };
     InstallMultibodySheet();
+    InstallOccupantCouplingSheet(parent);
 }
 
 void RemoveModelCommandDialogs()
 {
     TheModelCommandHooks().newsDialog = nullptr;
     RemoveMultibodySheet();
+    RemoveOccupantCouplingSheet();
 }
