@@ -29,6 +29,7 @@
 #include "program/manoeuvres/ui/ManoeuvreWindows.h"
 #include "program/planview/AppPictureLink.h"
 #include "program/planview/AppSceneLink.h"
+#include "program/coupling/MadymoReplay.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SimCommands.h"
@@ -115,6 +116,10 @@ void InstallPlanViewHooks(CMainFrame* frame)
     if (!SceneLink::Installed()) SceneLink::Set(&g_sceneLink);
     if (!PlanViewLinkSlot<PlanViewPictureLink>::Installed()) PlanViewLinkSlot<PlanViewPictureLink>::Set(&g_pictureLink);
     if (!Zeichna::GetDefaultStatusProgress()) Zeichna::SetDefaultStatusProgress(&g_statusDlg);
+    InstallMadymoReplay();
+    TheMadymoReplay().recordVideo = [](const std::wstring& path) {
+        if (g_p3DWindow) g_p3DWindow->CreateVideo(true, path);
+    };
     PlanViewHooks& hooks = ThePlanViewHooks();
     hooks.selectLanguage = [frame](std::wstring& library) {
         KZVLib::CLanguageSelDlg dialog(frame);
