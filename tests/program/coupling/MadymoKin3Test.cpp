@@ -2,16 +2,19 @@
 // drawing them.
 #include "program/coupling/MadymoKin3.h"
 
+#include "kzvlib/KZVResourceHandler.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include "tests/support/Files.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -264,3 +267,21 @@ TEST_F(MadymoKin3Test, DamagedFilesNeitherCrashNorOverread)
 }
 
 }  // namespace
+
+TEST(MadymoColorTable, ShippedStringsHoldTheNamedColours)
+{
+    KZVLib::KZVResourceHandler strings;
+    strings.SetLangDir(fw::FromUtf8(test_support::LangDirUtf8()));
+    for (const wchar_t* file : {L"eng64.dll", L"ger64.dll"}) {
+        ASSERT_EQ(strings.SetLangFile(file), 1);
+        const auto table = BuildMadymoColorTable([&](uint32_t n) { return strings.LoadStringW(n); });
+        ASSERT_EQ(table.size(), 756u);
+        EXPECT_EQ(table.front().name, "snow");
+        EXPECT_EQ(table.front().r, 255);
+        EXPECT_EQ(table.front().g, 250);
+        EXPECT_EQ(table.back().name, "Crimson");
+        const auto red = std::find_if(table.begin(), table.end(), [](const auto& e) { return e.name == "red"; });
+        ASSERT_NE(red, table.end());
+        EXPECT_EQ(red->r + 256 * red->g + 65536 * red->b, 255);
+    }
+}
