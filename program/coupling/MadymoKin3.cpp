@@ -4,6 +4,8 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "program/core/PolyNormal.h"
+#include "program/scene/LitDrawing.h"
 #include "zeichna/document/GeometryHelpers.h"
 #include "zeichna/render/DrawContext.h"
 
@@ -557,4 +559,110 @@ void CMadymoKin3::Draw2D(Zeichna::DrawContext& dc, double t) const
         dc.DrawLine(c, a);
     }
     dc.Flush();
+}
+
+namespace {
+
+// Where the camera stands: the inverse of the view matrix's translation.
+Tensa::Vector3d EyePoint(const Zeichna::DrawContext& dc)
+{
+    const D3DXMATRIX& v = dc.GetViewMatrix();
+    return {-(double(v._41) * v._11 + double(v._42) * v._12 + double(v._43) * v._13),
+            -(double(v._41) * v._21 + double(v._42) * v._22 + double(v._43) * v._23),
+            -(double(v._41) * v._31 + double(v._42) * v._32 + double(v._43) * v._33)};
+}
+
+Tensa::Vector3f F(const Tensa::Vector3d& v) { return {float(v.x), float(v.y), float(v.z)}; }
+
+}  // namespace
+
+void CMadymoKin3::Draw3D(Zeichna::DrawContext& dc, double t) const
+{
+    const int index = FrameFor3D(t);
+    if (index < 0) return;
+    const Frame& frame = m_frames[size_t(index)];
+    if (auto* lit = dynamic_cast<dx::LitDrawing*>(&dc)) lit->SetSpecularEnable(true);
+    auto brush = [&](const Color& c) { dc.SetBrush(Zeichna::BrushStyle{0, 0, c.Rgb()}); };
+    std::vector<Tensa::Vector3f> v, n;
+    auto flush = [&] {
+        if (!v.empty()) dc.DrawTriangles(v.size() / 3, v.data(), sizeof(Tensa::Vector3f), n.data(),
+                                         sizeof(Tensa::Vector3f), 0);
+        v.clear();
+        n.clear();
+    };
+    auto tri = [&](const Tensa::Vector3d& a, const Tensa::Vector3d& b, const Tensa::Vector3d& c,
+                   const Tensa::Vector3d& na, const Tensa::Vector3d& nb, const Tensa::Vector3d& nc) {
+        v.insert(v.end(), {F(a), F(b), F(c)});
+        n.insert(n.end(), {F(na), F(nb), F(nc)});
+    };
+
+    const Color planeDefault = DefaultColor(L"QUADR", L"QUADG", L"QUADB", {0, 0, 255});
+    for (size_t i = 0; i < frame.planes.size(); ++i) {
+        const Color c = i < m_planeColors.size() ? m_planeColors[i] : planeDefault;
+        if (!c.Visible()) continue;
+        brush(c);
+        const auto& q = frame.planes[i];
+        const Tensa::Vector3d normal = CalcPolyNormal(q.data(), 4);
+        tri(q[0], q[1], q[2], normal, normal, normal);
+        tri(q[3], q[0], q[2], normal, normal, normal);
+        flush();
+    }
+
+    dc.SetPen(Zeichna::PenStyle{0, 0, DefaultColor(L"LINER", L"LINEG", L"LINEB", {0, 255, 0}).Rgb()});
+    for (const auto& l : frame.lines) dc.DrawLine(l[0], l[1]);
+
+    auto setPose = [&](const Pose& pose) {
+        dc.PushMatrix();
+        dc.SetMatrix(Tensa::Matrix3d(pose.rot[0][0], pose.rot[0][1], pose.rot[0][2], pose.rot[1][0], pose.rot[1][1],
+                                     pose.rot[1][2], pose.rot[2][0], pose.rot[2][1], pose.rot[2][2]),
+                     pose.pos);
+    };
+    for (size_t e = 0; e < frame.ellipsoids.size() && e < m_ellipsoids.size(); ++e) {
+        const Body& body = m_ellipsoids[e];
+        brush(body.color);
+        if (!body.color.Visible() || body.points.size() != size_t(kEllPoints)) continue;
+        setPose(frame.ellipsoids[e]);
+        const auto& P = body.points;
+        const auto& N = body.normals;
+        for (int r = 0; r <= 15; ++r)
+            for (int j = 0; j <= 15; ++j) {
+                const size_t a = size_t(17 * r + j), b = a + 1, c = a + 18, d = a + 17;
+                tri(P[a], P[b], P[c], N[a], N[b], N[c]);
+                tri(P[d], P[a], P[c], N[d], N[a], N[c]);
+            }
+        flush();
+        dc.PopMatrix();
+    }
+
+    for (size_t e = 0; e < frame.cylinders.size() && e < m_cylinders.size(); ++e) {
+        const Body& body = m_cylinders[e];
+        brush(body.color);
+        if (!body.color.Visible() || body.points.size() != size_t(kCylPoints)) continue;
+        setPose(frame.cylinders[e]);
+        const auto& P = body.points;
+        const auto& N = body.normals;
+        const Tensa::Vector3d plusX(1, 0, 0), minusX(-1, 0, 0), capPlus(body.a, 0, 0), capMinus(-body.a, 0, 0);
+        for (size_t i = 0; i <= 15; ++i) {
+            const size_t i1 = i == 15 ? 0 : i + 1;
+            const Tensa::Vector3d v0(body.a + P[i].x, P[i].y, P[i].z), v1(P[i].x - body.a, P[i].y, P[i].z),
+                v2(P[i1].x - body.a, P[i1].y, P[i1].z), v3(body.a + P[i1].x, P[i1].y, P[i1].z);
+            tri(v0, v1, v2, N[i], N[i], N[i1]);
+            tri(v3, v0, v2, N[i1], N[i], N[i1]);
+            tri(v0, v3, capPlus, plusX, plusX, plusX);
+            tri(v2, v1, capMinus, minusX, minusX, minusX);
+        }
+        flush();
+        dc.PopMatrix();
+    }
+
+    brush(DefaultColor(L"FER", L"FEG", L"FEB", {192, 192, 192}));
+    const Tensa::Vector3d eye = EyePoint(dc);
+    for (const auto& t3 : m_triangles) {
+        if (size_t(std::max({t3[0], t3[1], t3[2]})) > frame.nodes.size()) continue;
+        const Tensa::Vector3d p[3] = {frame.nodes[size_t(t3[0] - 1)], frame.nodes[size_t(t3[1] - 1)],
+                                      frame.nodes[size_t(t3[2] - 1)]};
+        const Tensa::Vector3d normal = CalcPolyNormal(p, 3, &eye);
+        tri(p[0], p[1], p[2], normal, normal, normal);
+    }
+    flush();
 }

@@ -59,6 +59,9 @@ public:
     // Both ends start from 0.
     void GetTimeRange(double& tMin, double& tMax) const;
     void Draw2D(Zeichna::DrawContext& dc, double t) const;
+    // Lit triangles; the eye point for the turned normals comes from the
+    // context's view matrix.
+    void Draw3D(Zeichna::DrawContext& dc, double t) const;
 
     // Where the colour table's strings come from; the language files unless set.
     void SetStringSource(std::function<std::wstring(uint32_t)> loadString) { m_loadString = std::move(loadString); }

@@ -12,4 +12,5 @@ void InstallMadymoReplay()
     SetKin3Reader(&replay);
     SetOccupantReplayLink(&replay);
     SetOccupantReplay(&replay);
+    KinematicsLink3D::Set(&replay);
 }

@@ -5,10 +5,14 @@
 #include "program/coupling/MadymoKin3.h"
 #include "program/coupling/MadymoRun.h"
 #include "program/view3d/Kin3Link.h"
+#include "program/view3d/OccupantLinks3D.h"
 
 #include <functional>
 
-class MadymoReplay : public OccupantReplayAccess, public Kin3Reader, public OccupantReplayLink {
+class MadymoReplay : public OccupantReplayAccess,
+                     public Kin3Reader,
+                     public OccupantReplayLink,
+                     public View3DKinematicsLink {
 public:
     // Kin3Reader
     bool Load(const std::wstring& path) override { return m_Kin3.Load(path) == 1; }
@@ -23,6 +27,9 @@ public:
     void Draw2D(Zeichna::DrawContext& dc, double t) override { m_Kin3.Draw2D(dc, t); }
     void GetTimeRange(double& first, double& last) override { m_Kin3.GetTimeRange(first, last); }
     void Clear() override { m_Kin3.Clear(); }
+    // View3DKinematicsLink
+    bool HasFrames() override { return !m_Kin3.Frames().empty(); }
+    void Draw3D(Zeichna::DrawContext& dc, double t) override { m_Kin3.Draw3D(dc, t); }
 
     CMadymoKin3& Kin3() { return m_Kin3; }
     // The 3D window's video of the replay; none without the window.
@@ -33,6 +40,6 @@ private:
 };
 
 MadymoReplay& TheMadymoReplay();
-// Puts the replay behind the 3D window's reader, the batch run's link and
-// the lower layers' access.
+// Puts the replay behind the 3D window's reader and drawing, the batch run's
+// link and the lower layers' access.
 void InstallMadymoReplay();

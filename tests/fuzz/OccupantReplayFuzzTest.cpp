@@ -36,6 +36,7 @@ std::string Check(CMadymoKin3& kin3, const std::wstring& path)
             if (node < 1 || node > kin3.NodeCount()) return "node " + std::to_string(node);
     Zeichna::RecordingDrawContext dc;
     kin3.Draw2D(dc, 0.015);
+    kin3.Draw3D(dc, 0.015);
     double lo = 0, hi = 0;
     kin3.GetTimeRange(lo, hi);
     if (lo > 0 || hi < 0) return "time range";

@@ -151,6 +151,16 @@ TEST_F(MadymoKin3Test, EachViewChoosesItsOwnFrame)
         for (const auto& p : call->model) sawSecondFrameNode |= p.x == 2 && p.y == 0 && p.z == 0;
     EXPECT_TRUE(sawSecondFrameNode);
 
+    // The 3D drawing still shows the first frame 0.05 ms past its time.
+    Zeichna::RecordingDrawContext dc3;
+    m_kin3.Draw3D(dc3, 0.01005);
+    const auto triangles = dc3.Find("DrawTriangles");
+    ASSERT_FALSE(triangles.empty());
+    const auto& mesh = triangles.back()->model;  // the finite-element triangle comes last
+    ASSERT_EQ(mesh.size(), 3u);
+    EXPECT_EQ(mesh[1].x, 1);
+    EXPECT_EQ(dc3.GetMatrixStackDepth(), 0u);
+
     CMadymoKin3 empty;
     Zeichna::RecordingDrawContext none;
     empty.Draw2D(none, 0);
@@ -262,6 +272,7 @@ TEST_F(MadymoKin3Test, DamagedFilesNeitherCrashNorOverread)
         EXPECT_TRUE(result == 0 || result == 1);
         Zeichna::RecordingDrawContext dc;
         m_kin3.Draw2D(dc, 0.015);
+        m_kin3.Draw3D(dc, 0.015);
         EXPECT_EQ(m_kin3.IsLoaded(), result == 1);
     }
 }

@@ -33,6 +33,7 @@ protected:
         SetKin3Reader(nullptr);
         SetOccupantReplayLink(nullptr);
         SetOccupantReplay(nullptr);
+        KinematicsLink3D::Set(nullptr);
         fw::SetAppProfile(nullptr);
     }
 
@@ -71,6 +72,11 @@ TEST_F(MadymoReplayTest, EveryLayerReachesTheSameReplay)
     for (const auto* call : dc.Find("DrawLine"))
         for (const auto& p : call->model) atThirdFrame |= std::abs(p.x - 3) < 1e-9;  // centre 2 plus a = 1
     EXPECT_TRUE(atThirdFrame);
+
+    EXPECT_TRUE(KinematicsLink3D::Get().HasFrames());
+    Zeichna::RecordingDrawContext dc3;
+    KinematicsLink3D::Get().Draw3D(dc3, 0.25);
+    EXPECT_FALSE(dc3.Find("DrawTriangles").empty());
 
     ProgramResetLinks().ClearOccupantReplay();
     EXPECT_FALSE(PlanViewSimLink().HasOccupantReplay());
