@@ -5,6 +5,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "program/core/PolyNormal.h"
+#include "program/coupling/MadymoRun.h"
 #include "program/scene/LitDrawing.h"
 #include "zeichna/document/GeometryHelpers.h"
 #include "zeichna/render/DrawContext.h"
@@ -309,7 +310,7 @@ bool CMadymoKin3::ReadHeader(Reader& in)
     return true;
 }
 
-bool CMadymoKin3::ReadFrame(Reader& in, double timeFactor)
+bool CMadymoKin3::ReadFrame(Reader& in, double timeFactor, MadymoStatus* status)
 {
     if (!in.ReadLine()) return false;
     if (Trim(in.Line()) == "BEGINOFFRAMEMARKER" && !in.ReadLine()) return false;
@@ -322,6 +323,12 @@ bool CMadymoKin3::ReadFrame(Reader& in, double timeFactor)
     Frame& frame = m_frames.emplace_back();
     frame.time = fileTime * timeFactor / 1000;
     if (!std::isfinite(frame.time)) return fail();
+    if (status) {
+        char text[64];
+        std::snprintf(text, sizeof text, "t = %.2lf ms", fileTime);
+        status->SetTexts(L"Reading Time Info...", fw::FromUtf8(text));
+        status->SetProgress(int(100.0 * double(in.Position()) / double(in.Size())));
+    }
 
     double v[12];
     auto line = [&](int count) { return in.ReadLine() && ReadNumbers(in.Line(), v, count) == count; };
@@ -369,17 +376,29 @@ int CMadymoKin3::Load(const std::wstring& path)
     Reader in(std::string(std::istreambuf_iterator<char>(file), {}));
     file.close();
     Clear();
+    MadymoStatus* status = m_status && in.Size() > m_progressFrom ? m_status : nullptr;
+    if (status) {
+        status->Show();
+        status->SetTexts(L"Reading Header...", L"");
+        status->SetProgress(0);
+    }
     if (!ReadHeader(in)) {
+        if (status) status->Close();
         Clear();
         return 0;
     }
     fw::Profile& profile = fw::AppProfile();
     double timeFactor = profile.GetInt(L"MADYMO", L"TIMEFACT", 1);
     if (!(timeFactor > 0)) timeFactor = 1;
-    while (ReadFrame(in, timeFactor)) {
+    if (status) {
+        status->SetTexts(L"Reading Time Info...", L"t = 0.");
+        status->SetProgress(0);
+    }
+    while (ReadFrame(in, timeFactor, status)) {
     }
     profile.WriteInt(L"MADYMO", L"TIMEFACT", int(timeFactor));
     ReadColorFile(path);
+    if (status) status->Close();
     m_loaded = true;
     return 1;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class MadymoStatus;
+
 namespace Zeichna {
 class DrawContext;
 }
@@ -63,6 +65,12 @@ public:
     // context's view matrix.
     void Draw3D(Zeichna::DrawContext& dc, double t) const;
 
+    // Shows the reading of files larger than `progressFrom` bytes; not owned.
+    void SetStatus(MadymoStatus* status, size_t progressFrom = size_t(10) << 20)
+    {
+        m_status = status;
+        m_progressFrom = progressFrom;
+    }
     // Where the colour table's strings come from; the language files unless set.
     void SetStringSource(std::function<std::wstring(uint32_t)> loadString) { m_loadString = std::move(loadString); }
 
@@ -84,7 +92,7 @@ public:
 private:
     class Reader;
     bool ReadHeader(Reader& in);
-    bool ReadFrame(Reader& in, double timeFactor);
+    bool ReadFrame(Reader& in, double timeFactor, MadymoStatus* status);
     void ReadColorFile(const std::wstring& kn3Path);
     Color DefaultColor(const wchar_t* r, const wchar_t* g, const wchar_t* b, Color def) const;
 
@@ -99,4 +107,6 @@ private:
     std::vector<std::array<int, 3>> m_triangles;
     std::vector<Frame> m_frames;
     std::function<std::wstring(uint32_t)> m_loadString;
+    MadymoStatus* m_status = nullptr;
+    size_t m_progressFrom = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "program/coupling/MadymoRun.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include "tests/support/Files.h"
@@ -253,6 +254,41 @@ TEST_F(MadymoKin3Test, FailuresTellTheUserAndKeepOrEmptyTheReplay)
     EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Unable to open Madymo Kin3 file " + missing});
     EXPECT_TRUE(m_kin3.IsLoaded());
     EXPECT_EQ(m_kin3.Frames().size(), 2u);
+}
+
+class RecordingStatus : public MadymoStatus {
+public:
+    void Show() override { calls.push_back(L"show"); }
+    void SetTexts(const std::wstring& first, const std::wstring& second) override
+    {
+        calls.push_back(first + L"|" + second);
+    }
+    void SetProgress(int percent) override { progress.push_back(percent); }
+    void Close() override { calls.push_back(L"close"); }
+    std::vector<std::wstring> calls;
+    std::vector<int> progress;
+};
+
+TEST_F(MadymoKin3Test, LargeFilesShowTheirProgress)
+{
+    RecordingStatus status;
+    const std::string file = Extended();
+    m_kin3.SetStatus(&status, file.size());  // at the limit: no progress
+    ASSERT_EQ(Load(file), 1);
+    EXPECT_TRUE(status.calls.empty());
+
+    m_kin3.SetStatus(&status, file.size() - 1);
+    ASSERT_EQ(Load(file), 1);
+    EXPECT_EQ(status.calls, (std::vector<std::wstring>{L"show", L"Reading Header...|", L"Reading Time Info...|t = 0.",
+                                                       L"Reading Time Info...|t = 10.00 ms",
+                                                       L"Reading Time Info...|t = 20.00 ms", L"close"}));
+    ASSERT_EQ(status.progress.size(), 4u);
+    EXPECT_GT(status.progress[3], status.progress[2]);
+    EXPECT_LE(status.progress[3], 100);
+
+    status.calls.clear();
+    EXPECT_EQ(Load("KIN3\nt\nc\n1 0 0\n" + std::string(file.size(), ' ')), 0);
+    EXPECT_EQ(status.calls.back(), L"close");
 }
 
 TEST_F(MadymoKin3Test, DamagedFilesNeitherCrashNorOverread)
