@@ -500,7 +500,16 @@ void CMadymoKin3::Draw2D(Zeichna::DrawContext& dc, double t) const
     if (index < 0) return;
     const Frame& frame = m_frames[size_t(index)];
     auto pen = [&](const Color& c) { dc.SetPen(Zeichna::PenStyle{0, 0, c.Rgb()}); };
-    auto flat = [](const Tensa::Vector3d& p) { return Tensa::Vector2d(p.x, p.y); };
+    // One batch of line pairs per pen: a frame holds tens of thousands of edges.
+    std::vector<Tensa::Vector2d> flat;
+    std::vector<Tensa::Vector3d> lines;
+    auto line = [&](const Tensa::Vector3d& a, const Tensa::Vector3d& b) { lines.insert(lines.end(), {a, b}); };
+    auto emit = [&] {
+        if (!flat.empty()) dc.DrawLines(flat.size() / 2, flat.data(), 0.0);
+        if (!lines.empty()) dc.DrawLines(lines.size() / 2, lines.data());
+        flat.clear();
+        lines.clear();
+    };
 
     const Color planeDefault = DefaultColor(L"QUADR", L"QUADG", L"QUADB", {0, 0, 255});
     for (size_t i = 0; i < frame.planes.size(); ++i) {
@@ -508,31 +517,35 @@ void CMadymoKin3::Draw2D(Zeichna::DrawContext& dc, double t) const
         if (!c.Visible()) continue;
         pen(c);
         const auto& q = frame.planes[i];
-        for (size_t k = 0; k < 4; ++k) dc.DrawLine(flat(q[k]), flat(q[(k + 1) % 4]), 0.0);
+        for (size_t k = 0; k < 4; ++k)
+            flat.insert(flat.end(), {Tensa::Vector2d(q[k].x, q[k].y), Tensa::Vector2d(q[(k + 1) % 4].x, q[(k + 1) % 4].y)});
+        emit();
     }
     dc.Flush();
 
     pen(DefaultColor(L"LINER", L"LINEG", L"LINEB", {0, 255, 0}));
-    for (const auto& l : frame.lines) dc.DrawLine(flat(l[0]), flat(l[1]), 0.0);
+    for (const auto& l : frame.lines) flat.insert(flat.end(), {Tensa::Vector2d(l[0].x, l[0].y), Tensa::Vector2d(l[1].x, l[1].y)});
+    emit();
     dc.Flush();
 
+    std::vector<Tensa::Vector3d> p(kEllPoints);
     for (size_t e = 0; e < frame.ellipsoids.size() && e < m_ellipsoids.size(); ++e) {
         const Body& body = m_ellipsoids[e];
         if (!body.color.Visible() || body.points.size() != size_t(kEllPoints)) continue;
         pen(body.color);
-        std::vector<Tensa::Vector3d> p;
-        for (const auto& point : body.points) p.push_back(frame.ellipsoids[e].Apply(point));
+        for (size_t k = 0; k < body.points.size(); ++k) p[k] = frame.ellipsoids[e].Apply(body.points[k]);
         for (int r = 0; r <= 15; ++r)
             for (int j = 1; j <= 16; ++j) {
                 const auto& a = p[size_t(17 * r + j - 1)];
                 const auto& b = p[size_t(17 * r + j)];
                 const auto& c = p[size_t(17 * (r + 1) + j)];
                 const auto& d = p[size_t(17 * (r + 1) + j - 1)];
-                dc.DrawLine(a, b);
-                dc.DrawLine(b, c);
-                dc.DrawLine(c, d);
-                dc.DrawLine(d, a);
+                line(a, b);
+                line(b, c);
+                line(c, d);
+                line(d, a);
             }
+        emit();
     }
     dc.Flush();
 
@@ -552,17 +565,18 @@ void CMadymoKin3::Draw2D(Zeichna::DrawContext& dc, double t) const
         const auto cPlus = pose.Apply({body.a, 0, 0}), cMinus = pose.Apply({-body.a, 0, 0});
         for (int k = 0; k <= 15; ++k) {
             const int k1 = k == 15 ? 0 : k + 1;
-            dc.DrawLine(A(k), B(k));
-            dc.DrawLine(B(k1), B(k));
-            dc.DrawLine(B(k1), A(k1));
-            dc.DrawLine(A(k), A(k1));
-            dc.DrawLine(A(k), A(k1));
-            dc.DrawLine(cPlus, A(k1));
-            dc.DrawLine(A(k), cPlus);
-            dc.DrawLine(B(k), B(k1));
-            dc.DrawLine(cMinus, B(k1));
-            dc.DrawLine(B(k), cMinus);
+            line(A(k), B(k));
+            line(B(k1), B(k));
+            line(B(k1), A(k1));
+            line(A(k), A(k1));
+            line(A(k), A(k1));
+            line(cPlus, A(k1));
+            line(A(k), cPlus);
+            line(B(k), B(k1));
+            line(cMinus, B(k1));
+            line(B(k), cMinus);
         }
+        emit();
     }
     dc.Flush();
 
@@ -573,10 +587,11 @@ void CMadymoKin3::Draw2D(Zeichna::DrawContext& dc, double t) const
         const auto& a = frame.nodes[size_t(tri[0] - 1)];
         const auto& b = frame.nodes[size_t(tri[1] - 1)];
         const auto& c = frame.nodes[size_t(tri[2] - 1)];
-        dc.DrawLine(a, b);
-        dc.DrawLine(b, c);
-        dc.DrawLine(c, a);
+        line(a, b);
+        line(b, c);
+        line(c, a);
     }
+    emit();
     dc.Flush();
 }
 

@@ -148,7 +148,7 @@ TEST_F(MadymoKin3Test, EachViewChoosesItsOwnFrame)
     Zeichna::RecordingDrawContext dc;
     m_kin3.Draw2D(dc, 0.01005);
     bool sawSecondFrameNode = false;
-    for (const auto* call : dc.Find("DrawLine"))
+    for (const auto* call : dc.Find("DrawLines"))
         for (const auto& p : call->model) sawSecondFrameNode |= p.x == 2 && p.y == 0 && p.z == 0;
     EXPECT_TRUE(sawSecondFrameNode);
 
@@ -165,7 +165,7 @@ TEST_F(MadymoKin3Test, EachViewChoosesItsOwnFrame)
     CMadymoKin3 empty;
     Zeichna::RecordingDrawContext none;
     empty.Draw2D(none, 0);
-    EXPECT_TRUE(none.Find("DrawLine").empty());
+    EXPECT_TRUE(none.Find("DrawLines").empty());
     EXPECT_EQ(empty.FrameFor3D(0), -1);
 }
 
@@ -197,7 +197,7 @@ TEST_F(MadymoKin3Test, ColourFileColoursAndHidesElements)
 
     Zeichna::RecordingDrawContext dc;
     m_kin3.Draw2D(dc, 0);
-    for (const auto* call : dc.Find("DrawLine")) EXPECT_NE(call->pen.color, 255u * 65536u) << "plane drawn";
+    for (const auto* call : dc.Find("DrawLines")) EXPECT_NE(call->pen.color, 255u * 65536u) << "plane drawn";
     bool cylinderDefault = false;
     for (const auto& call : dc.calls) cylinderDefault |= call.op == "SetPen" && call.pen.color == 16755280u;
     EXPECT_TRUE(cylinderDefault);

@@ -69,7 +69,7 @@ TEST_F(MadymoReplayTest, EveryLayerReachesTheSameReplay)
     Zeichna::RecordingDrawContext dc;
     PlanViewSceneLink().DrawOccupantResults(dc, 0.25);
     bool atThirdFrame = false;
-    for (const auto* call : dc.Find("DrawLine"))
+    for (const auto* call : dc.Find("DrawLines"))
         for (const auto& p : call->model) atThirdFrame |= std::abs(p.x - 3) < 1e-9;  // centre 2 plus a = 1
     EXPECT_TRUE(atThirdFrame);
 
