@@ -11,6 +11,7 @@
 #include "program/project/ProjectSupport.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
+#include "tests/program/app/ProgramResetSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
@@ -94,6 +95,33 @@ TEST_F(MadymoReplayTest, BatchRunLoadsTheKinematicsAndAsksForTheVideo)
     EXPECT_TRUE(TheMadymoReplay().Kin3().IsLoaded());
     EXPECT_EQ(TheMadymoReplay().Kin3().Frames().size(), 3u);
     EXPECT_EQ(video, L"Driver.avi");
+}
+
+// A new project empties the replay; taking back a step (an undo snapshot)
+// keeps it.
+class MadymoReplayResetTest : public ProgramResetTest {
+protected:
+    MadymoReplayResetTest() { InstallMadymoReplay(); }
+    ~MadymoReplayResetTest() override
+    {
+        TheMadymoReplay().Clear();
+        SetKin3Reader(nullptr);
+        SetOccupantReplayLink(nullptr);
+        SetOccupantReplay(nullptr);
+        KinematicsLink3D::Set(nullptr);
+    }
+};
+
+TEST_F(MadymoReplayResetTest, NewProjectClearsAndUndoSnapshotKeeps)
+{
+    test_support::WriteFile(m_dir.Path("a.kn3"), kThreeFrames);
+    ASSERT_TRUE(TheKin3Reader().Load(m_dir.Wide("a.kn3")));
+    InitProgramState(0, PROJ_OPENSNAPSHOT);
+    EXPECT_TRUE(TheMadymoReplay().Kin3().IsLoaded());
+    EXPECT_EQ(TheMadymoReplay().Kin3().Frames().size(), 3u);
+    InitProgramState(0, 0);
+    EXPECT_FALSE(TheMadymoReplay().Kin3().IsLoaded());
+    EXPECT_TRUE(TheMadymoReplay().Kin3().Frames().empty());
 }
 
 }  // namespace
