@@ -1,6 +1,7 @@
 #pragma once
 // Brings the whole program back to the state of an empty project: at
 // start-up, for a new project and before a project file is read.
+#include "program/core/OccupantReplay.h"
 #include <cstdint>
 
 // first: 1 only for the reset of the start-up sequence. op: the project
@@ -23,7 +24,7 @@ public:
     virtual void ResetView3D() {}
     virtual void ResetCamera3D() {}
     // The occupant-solver result replay of the 3D window.
-    virtual void ClearOccupantReplay() {}
+    virtual void ClearOccupantReplay() { TheOccupantReplay().Clear(); }
     // The finite-element model and its results.
     virtual void ClearFEModel() {}
     // The side-view window's display values: length factor, scale 100, setting 0.

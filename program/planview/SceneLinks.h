@@ -4,6 +4,7 @@
 // results, the finite-element model, user-defined positions and the impact
 // windows. Each owner installs its link; without one that layer
 // draws nothing and adds nothing to the extents.
+#include "program/core/OccupantReplay.h"
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
@@ -58,7 +59,7 @@ public:
     virtual bool MultibodyExtents(Zeichna::fRect& out) { (void)out; return false; }
 
     // Occupant-solver results and the finite-element model at time t.
-    virtual void DrawOccupantResults(Zeichna::DrawContext& dc, double t) { (void)dc, (void)t; }
+    virtual void DrawOccupantResults(Zeichna::DrawContext& dc, double t) { TheOccupantReplay().Draw2D(dc, t); }
     virtual void DrawFiniteElements(Zeichna::DrawContext& dc, double t) { (void)dc, (void)t; }
 
     // The project's user-defined positions.

@@ -3,6 +3,7 @@
 // subsystems built elsewhere. The modal dialogs are hooks the window layer
 // installs (without one a dialog counts as cancelled); the later subsystems
 // answer through one link (without it nothing is there).
+#include "program/core/OccupantReplay.h"
 #include "program/planview/PlanViewLinks.h"
 #include "program/collision/CarStiffnessCurve.h"
 #include "program/vehicledata/CustomVehPositions.h"
@@ -56,7 +57,7 @@ public:
     // Every multibody body of the program's system to its first or last stored step.
     virtual void RestoreMultibodyState(bool last);
     // The 3D window holds an occupant-solver replay.
-    virtual bool HasOccupantReplay() { return false; }
+    virtual bool HasOccupantReplay() { return TheOccupantReplay().IsLoaded(); }
 };
 using SimLink = PlanViewLinkSlot<PlanViewSimLink>;
 

@@ -5,6 +5,8 @@
 // replay. Each owner installs its part; without one the routine finds
 // nothing there (no models, an empty range) and a reader or
 // writer that is missing fails.
+#include "program/core/OccupantReplay.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@ public:
     // Model files of the vehicles whose 3D model is loaded.
     virtual std::vector<std::wstring> LoadedVehicleModels();
     // The time range of the occupant-kinematics replay [s]; it always contains 0.
-    virtual void GetReplayTimeRange(double& first, double& last) { first = last = 0.0; }
+    virtual void GetReplayTimeRange(double& first, double& last) { TheOccupantReplay().GetTimeRange(first, last); }
     // The time range of the finite-element results [ms]; false without results.
     virtual bool GetFEResultTimeRange(double& firstMs, double& lastMs)
     {

@@ -29,6 +29,8 @@
 #include "program/manoeuvres/ui/ManoeuvreWindows.h"
 #include "program/planview/AppPictureLink.h"
 #include "program/planview/AppSceneLink.h"
+#include "program/coupling/MadymoReplay.h"
+#include "program/coupling/ui/MadymoStatusDlg.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SimCommands.h"
@@ -104,6 +106,8 @@ public:
 };
 
 AppSceneLink g_sceneLink;
+// Shows the reading of a large occupant kinematics file.
+CMadymoStatus g_kin3Status;
 WxPictureLink g_pictureLink;
 // The progress dialog of the drawing library's long imports.
 Zeichna::CStatusDlg g_statusDlg;
@@ -115,6 +119,11 @@ void InstallPlanViewHooks(CMainFrame* frame)
     if (!SceneLink::Installed()) SceneLink::Set(&g_sceneLink);
     if (!PlanViewLinkSlot<PlanViewPictureLink>::Installed()) PlanViewLinkSlot<PlanViewPictureLink>::Set(&g_pictureLink);
     if (!Zeichna::GetDefaultStatusProgress()) Zeichna::SetDefaultStatusProgress(&g_statusDlg);
+    InstallMadymoReplay();
+    TheMadymoReplay().Kin3().SetStatus(&g_kin3Status);
+    TheMadymoReplay().recordVideo = [](const std::wstring& path) {
+        if (g_p3DWindow) g_p3DWindow->CreateVideo(true, path);
+    };
     PlanViewHooks& hooks = ThePlanViewHooks();
     hooks.selectLanguage = [frame](std::wstring& library) {
         KZVLib::CLanguageSelDlg dialog(frame);

@@ -24,7 +24,11 @@ public:
     RecordingResetLinks(const RecordingResetLinks&) = delete;
     RecordingResetLinks& operator=(const RecordingResetLinks&) = delete;
 
-    void ClearOccupantReplay() override { calls.push_back(L"occupant replay"); }
+    void ClearOccupantReplay() override
+    {
+        calls.push_back(L"occupant replay");
+        ProgramResetLinks::ClearOccupantReplay();
+    }
     void ResetSideView(double lengthFactor) override
     {
         calls.push_back(L"side view");
