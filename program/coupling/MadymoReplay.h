@@ -28,7 +28,7 @@ public:
     void GetTimeRange(double& first, double& last) override { m_Kin3.GetTimeRange(first, last); }
     void Clear() override { m_Kin3.Clear(); }
     // View3DKinematicsLink
-    bool HasFrames() override { return !m_Kin3.Frames().empty(); }
+    bool HasFrames() const override { return !m_Kin3.Frames().empty(); }
     void Draw3D(Zeichna::DrawContext& dc, double t) override { m_Kin3.Draw3D(dc, t); }
 
     CMadymoKin3& Kin3() { return m_Kin3; }

@@ -1,17 +1,17 @@
 #pragma once
 // What the 3D view draws of the occupant kinematics and of the finite-element
 // model, which come with a later subsystem: each owner installs its link;
-// without one the view shows neither. Whether kinematics frames are loaded
-// the status overlay's occupant replay tells.
+// without one the view shows neither. The kinematics link also tells the
+// status overlay whether frames are loaded.
 #include "program/planview/PlanViewLinks.h"
+#include "program/view3d/StatusOverlay.h"
 
 namespace Zeichna {
 class DrawContext;
 }
 
-class View3DKinematicsLink {
+class View3DKinematicsLink : public StatusOccupantReplay {
 public:
-    virtual ~View3DKinematicsLink() = default;
     virtual void Draw3D(Zeichna::DrawContext& dc, double t) { (void)dc, (void)t; }
 };
 

@@ -30,7 +30,7 @@
 #include "program/planview/AppPictureLink.h"
 #include "program/planview/AppSceneLink.h"
 #include "program/coupling/MadymoReplay.h"
-#include "program/coupling/ui/MadymoStatusDlg.h"
+#include "program/coupling/ui/MadymoStatusWnd.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SimCommands.h"

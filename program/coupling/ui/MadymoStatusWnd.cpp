@@ -10,9 +10,11 @@
 
 #include <algorithm>
 
-CMadymoStatus::CMadymoStatus(wxWindow* parent)
-    : m_pDialog(new wxDialog(parent, wxID_ANY, L"Madymo", wxDefaultPosition, wxDefaultSize, wxCAPTION))
+void CMadymoStatus::Show()
 {
+    Close();
+    m_bCancelled = false;
+    m_pDialog = new wxDialog(m_pParent, wxID_ANY, L"Madymo", wxDefaultPosition, wxDefaultSize, wxCAPTION);
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_pFirst = new wxStaticText(m_pDialog, wxID_ANY, wxString(), wxDefaultPosition, wxSize(260, -1));
     m_pSecond = new wxStaticText(m_pDialog, wxID_ANY, wxString(), wxDefaultPosition, wxSize(260, -1));
@@ -26,20 +28,35 @@ CMadymoStatus::CMadymoStatus(wxWindow* parent)
     column->Add(cancel, 0, wxALIGN_CENTER | wxALL, 4);
     m_pDialog->SetSizerAndFit(column);
     m_pDialog->SetEscapeId(wxID_NONE);
+    m_pDialog->Centre();
+    m_pDialog->Show(true);
+    m_pDialog->Update();
 }
-
-CMadymoStatus::~CMadymoStatus() { m_pDialog->Destroy(); }
-
-void CMadymoStatus::Show() { m_pDialog->Show(true); }
 
 void CMadymoStatus::SetTexts(const std::wstring& first, const std::wstring& second)
 {
+    if (!m_pDialog) return;
     m_pFirst->SetLabel(first);
     m_pSecond->SetLabel(second);
+    m_pDialog->Update();
 }
 
-void CMadymoStatus::SetProgress(int percent) { m_pProgress->SetValue(std::clamp(percent, 0, 100)); }
+void CMadymoStatus::SetProgress(int percent)
+{
+    if (!m_pDialog) return;
+    m_pProgress->SetValue(std::clamp(percent, 0, 100));
+    m_pDialog->Update();
+}
 
-void CMadymoStatus::Close() { m_pDialog->Show(false); }
+int CMadymoStatus::GetProgress() const { return m_pProgress ? m_pProgress->GetValue() : 0; }
+
+void CMadymoStatus::Close()
+{
+    if (!m_pDialog) return;
+    m_pDialog->Destroy();
+    m_pDialog = nullptr;
+    m_pFirst = m_pSecond = nullptr;
+    m_pProgress = nullptr;
+}
 
 void CMadymoStatus::Pump() { ui::RunPendingEvents(); }

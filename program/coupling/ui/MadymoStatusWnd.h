@@ -1,6 +1,8 @@
 #pragma once
-// The small modeless window that shows a solver run: which case, the model,
-// the progress of a long read, and a Cancel that stops the run.
+// The small modeless window that shows a solver run or the reading of a large
+// kinematics file: which case or step, the model or time, the progress, and a
+// Cancel that stops the run. The window is made when shown, so the program can
+// keep one for its whole life.
 #include "program/coupling/MadymoRun.h"
 
 class wxDialog;
@@ -10,8 +12,8 @@ class wxWindow;
 
 class CMadymoStatus : public MadymoStatus {
 public:
-    explicit CMadymoStatus(wxWindow* parent);
-    ~CMadymoStatus() override;
+    explicit CMadymoStatus(wxWindow* parent = nullptr) : m_pParent(parent) {}
+    ~CMadymoStatus() override { Close(); }
     CMadymoStatus(const CMadymoStatus&) = delete;
     CMadymoStatus& operator=(const CMadymoStatus&) = delete;
 
@@ -22,12 +24,15 @@ public:
     void Pump() override;
     bool Cancelled() override { return m_bCancelled; }
 
+    // Null while not shown.
     wxDialog* GetWindow() const { return m_pDialog; }
+    int GetProgress() const;
 
 private:
-    wxDialog* m_pDialog;
-    wxStaticText* m_pFirst;
-    wxStaticText* m_pSecond;
-    wxGauge* m_pProgress;
+    wxWindow* m_pParent;
+    wxDialog* m_pDialog = nullptr;
+    wxStaticText* m_pFirst = nullptr;
+    wxStaticText* m_pSecond = nullptr;
+    wxGauge* m_pProgress = nullptr;
     bool m_bCancelled = false;
 };

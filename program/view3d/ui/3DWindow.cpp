@@ -39,6 +39,7 @@
 #include "program/scene/Timer.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SimpleWheelDraw.h"
+#include "program/view3d/OccupantLinks3D.h"
 #include "program/view3d/VideoSettings.h"
 
 #include <wx/choice.h>
@@ -552,6 +553,7 @@ void C3DWindow::OnPreTargetUpdate(dx::RenderTarget* target)
             input.strFEKind = m_feCombo->GetStringSelection().ToStdWstring();
             input.nFEKind = reinterpret_cast<intptr_t>(m_feCombo->GetClientData(unsigned(m_feCombo->GetSelection())));
         }
+        m_StatusOverlay.SetOccupantReplay(&KinematicsLink3D::Get());
         m_StatusOverlay.UpdateStatusOverlay(input);
     }
     const COpenGLOptions& options = m_Record.m_Options;

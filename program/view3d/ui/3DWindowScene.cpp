@@ -120,7 +120,7 @@ private:
 
 double C3DWindow::GetShownTime() const
 {
-    return FrameTime(m_tAnim, m_StatusOverlay.GetOccupantReplay().HasFrames());
+    return FrameTime(m_tAnim, KinematicsLink3D::Get().HasFrames());
 }
 
 void C3DWindow::OnPreViewportUpdate(dx::Viewport* viewport)

@@ -1,6 +1,6 @@
 // The occupant solver's status window as a large kinematics file is read.
 #include "program/coupling/MadymoKin3.h"
-#include "program/coupling/ui/MadymoStatusDlg.h"
+#include "program/coupling/ui/MadymoStatusWnd.h"
 
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
@@ -18,7 +18,7 @@ public:
     void SetProgress(int percent) override
     {
         CMadymoStatus::SetProgress(percent);
-        positions.push_back(GetDialog()->GetBarPosition());
+        positions.push_back(GetProgress());
     }
     std::vector<int> positions;
 };
@@ -43,12 +43,12 @@ TEST(MadymoStatusGui, ShowsTheBarAndClosesAfterReading)
     ASSERT_EQ(status.positions.size(), 22u);
     EXPECT_EQ(status.positions.front(), 0);
     EXPECT_GT(status.positions.back(), 90);
-    EXPECT_EQ(status.GetDialog(), nullptr);
+    EXPECT_EQ(status.GetWindow(), nullptr);
 
     status.Show();
-    ASSERT_NE(status.GetDialog(), nullptr);
+    ASSERT_NE(status.GetWindow(), nullptr);
     EXPECT_FALSE(status.Cancelled());
-    ui::drive::Click(ui::FindControl(status.GetDialog()->GetWindow(), 2));
+    ui::drive::Click(status.GetWindow()->FindWindow(wxID_CANCEL));
     EXPECT_TRUE(status.Cancelled());
     status.Close();
     fw::SetAppProfile(nullptr);
