@@ -5,6 +5,8 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "program/app/AppRunCouplings.h"
+#include "program/app/ProgramLinks.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 
@@ -478,4 +480,17 @@ void CFEData::AddLoad(std::unique_ptr<run::Load> load)
     load->m_strName = UniqueName(m_pModel->GetLoadList(), load->m_strName);
     m_pModel->AddLoad(std::move(load));
     NotifyListeners();
+}
+
+void InstallFEDataLinks(CFEData& doc)
+{
+    ProgramLinks().feModelClear = [&doc] { doc.Clear(); };
+    SetFiniteElementsStep([&doc](double dt) { doc.SimulateTo(dt); });
+}
+
+void RemoveFEDataLinks(CFEData& doc)
+{
+    (void)doc;
+    ProgramLinks().feModelClear = nullptr;
+    SetFiniteElementsStep(nullptr);
 }

@@ -132,3 +132,7 @@ private:
 
 // The document while it exists, else null.
 extern CFEData* g_pFEData;
+
+// The program's reset and the forward run reach the document while it is installed.
+void InstallFEDataLinks(CFEData& doc);
+void RemoveFEDataLinks(CFEData& doc);

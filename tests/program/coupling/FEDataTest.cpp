@@ -3,6 +3,8 @@
 #include "platform/elastra/SubChunk.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "program/app/AppRunCouplings.h"
+#include "program/app/ProgramLinks.h"
 #include "program/frame/FEItemKey.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -244,6 +246,21 @@ TEST_F(FEDataFixture, AddedObjectsGetAFreeNameIgnoringCase)
     doc.AddConstraint(nullptr);
     EXPECT_EQ(listener.calls, 2);
     EXPECT_EQ(list.size(), 4u);
+}
+
+TEST_F(FEDataFixture, TheProgramsResetAndTheForwardRunReachTheDocument)
+{
+    doc.LoadModel(Write("free.in", elastra_test::kFreeNode));
+    InstallFEDataLinks(doc);
+    ApplicationRunCouplings().FiniteElementsSimulateTo(0.002);
+    EXPECT_NEAR(doc.Model()->getCurSimTime(), 2.0, 1e-9);
+    ProgramLinks().ClearFEModel();
+    EXPECT_EQ(doc.Model(), nullptr);
+    RemoveFEDataLinks(doc);
+    doc.LoadModel(Write("free.in", elastra_test::kFreeNode));
+    ApplicationRunCouplings().FiniteElementsSimulateTo(0.002);
+    ProgramLinks().ClearFEModel();
+    EXPECT_EQ(doc.Model()->getCurSimTime(), 0.0);
 }
 
 TEST(FETags, PartTagsAreSignExtendedInItemValues)
