@@ -9,6 +9,7 @@
 #include "program/app/ProgramLinks.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
+#include "program/project/FEModelChunkLink.h"
 
 #include <omp.h>
 
@@ -60,6 +61,23 @@ int32_t ReadInt32(const uint8_t* p)
     std::memcpy(&v, p, 4);
     return v;
 }
+
+class DocumentChunkLink : public FEModelChunkLink {
+public:
+    bool Write(std::vector<uint8_t>& body, int op) override
+    {
+        if (!doc || !doc->Model()) return false;
+        doc->WriteToProFile(body, op);
+        return true;
+    }
+    void Read(const std::string& body) override
+    {
+        if (doc) doc->ReadFromProFile(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    }
+    CFEData* doc = nullptr;
+};
+
+DocumentChunkLink g_chunkLink;
 
 std::unique_ptr<run::ModelSmp> DefaultModel(int threads, const std::string& path)
 {
@@ -486,11 +504,15 @@ void InstallFEDataLinks(CFEData& doc)
 {
     ProgramLinks().feModelClear = [&doc] { doc.Clear(); };
     SetFiniteElementsStep([&doc](double dt) { doc.SimulateTo(dt); });
+    g_chunkLink.doc = &doc;
+    SetFEModelChunkLink(&g_chunkLink);
 }
 
 void RemoveFEDataLinks(CFEData& doc)
 {
-    (void)doc;
+    if (g_chunkLink.doc != &doc) return;
     ProgramLinks().feModelClear = nullptr;
     SetFiniteElementsStep(nullptr);
+    SetFEModelChunkLink(nullptr);
+    g_chunkLink.doc = nullptr;
 }
