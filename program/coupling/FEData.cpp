@@ -5,10 +5,14 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "platform/fw/EventPump.h"
+#include "platform/fw/KeyState.h"
+#include "program/app/AppFrameLink.h"
 #include "program/app/AppRunCouplings.h"
 #include "program/app/ProgramLinks.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
 #include "program/project/FEModelChunkLink.h"
 
 #include <omp.h>
@@ -356,7 +360,12 @@ void CFEData::NotifyListeners()
 bool CFEData::FERefreshCallback()
 {
     StoreStep();
-    return true;
+    if (m_pModel) FrameLink().SetTimeEdit(m_pModel->getCurSimTime() / 1000.0, true);
+    FrameLink().InvalidateActiveView(false);
+    if (g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & 8)) RedrawVisible3DWindow();
+    // Esc waiting in the queue stops a long run at this output.
+    const fw::PendingEvent next = fw::PeekEvent();
+    return !(next.kind == fw::PendingEvent::KeyDown && next.key == fw::VK_ESCAPE);
 }
 
 void CFEData::FillTree(std::vector<FETreeItem>& roots) const

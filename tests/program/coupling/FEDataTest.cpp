@@ -3,6 +3,9 @@
 #include "platform/elastra/SubChunk.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "platform/fw/EventPump.h"
+#include "platform/fw/KeyState.h"
+#include "program/app/AppFrameLink.h"
 #include "program/app/AppRunCouplings.h"
 #include "program/app/ProgramLinks.h"
 #include "program/frame/FEItemKey.h"
@@ -261,6 +264,31 @@ TEST_F(FEDataFixture, TheProgramsResetAndTheForwardRunReachTheDocument)
     ApplicationRunCouplings().FiniteElementsSimulateTo(0.002);
     ProgramLinks().ClearFEModel();
     EXPECT_EQ(doc.Model()->getCurSimTime(), 0.0);
+}
+
+class TimeEditFrame : public AppFrameLink {
+public:
+    void SetTimeEdit(double t, bool repaint) override { shown.push_back(repaint ? t : -1); }
+    std::vector<double> shown;
+};
+
+TEST_F(FEDataFixture, RefreshShowsTheModelTimeAndEscStopsTheRunAtTheNextOutput)
+{
+    TimeEditFrame frame;
+    SetFrameLink(&frame);
+    fw::ScriptedEventPump pump;
+    fw::SetEventPump(&pump);
+    doc.LoadModel(Write("free.in", elastra_test::kFreeNode));
+    doc.SimulateTo(0.002);
+    ASSERT_FALSE(frame.shown.empty());
+    EXPECT_NEAR(frame.shown.back(), 0.002, 1e-12);
+
+    pump.queue.push_back({fw::PendingEvent::KeyDown, fw::VK_ESCAPE});
+    doc.RunToEnd();
+    EXPECT_NEAR(doc.Model()->getCurSimTime(), 3.0, 1e-9);
+    EXPECT_NEAR(frame.shown.back(), 0.003, 1e-12);
+    fw::SetEventPump(nullptr);
+    SetFrameLink(nullptr);
 }
 
 TEST(FETags, PartTagsAreSignExtendedInItemValues)
