@@ -14,6 +14,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
 #include "program/project/FEModelChunkLink.h"
+#include "program/project/ProjectLinks.h"
 
 #include <omp.h>
 
@@ -21,6 +22,7 @@
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <typeinfo>
 
 CFEData* g_pFEData = nullptr;
 
@@ -82,6 +84,37 @@ public:
 };
 
 DocumentChunkLink g_chunkLink;
+
+// The object files and the project's result time range reach the document here.
+class DocumentProjectLinks : public ProjectLinks {
+public:
+    bool LoadFEModel(const std::wstring& path) override
+    {
+        if (!doc) return false;
+        doc->LoadModel(path);
+        return doc->Model() != nullptr;
+    }
+    bool SaveFEModel(const std::wstring& path) override
+    {
+        if (!doc || !doc->Model()) return false;
+        try {
+            doc->SaveModel(path);
+        } catch (const std::exception& e) {
+            ShowFailure(e);
+            return false;
+        }
+        return true;
+    }
+    bool GetFEResultTimeRange(double& firstMs, double& lastMs) override
+    {
+        if (!doc || !doc->Model() || !doc->Results() || doc->Results()->StepCount() == 0) return false;
+        doc->GetMinMaxTime(firstMs, lastMs);
+        return true;
+    }
+    CFEData* doc = nullptr;
+};
+
+DocumentProjectLinks g_projectLinks;
 
 std::unique_ptr<run::ModelSmp> DefaultModel(int threads, const std::string& path)
 {
@@ -515,6 +548,9 @@ void InstallFEDataLinks(CFEData& doc)
     SetFiniteElementsStep([&doc](double dt) { doc.SimulateTo(dt); });
     g_chunkLink.doc = &doc;
     SetFEModelChunkLink(&g_chunkLink);
+    // Links a test put in place stay.
+    g_projectLinks.doc = &doc;
+    if (typeid(ProjectLink()) == typeid(ProjectLinks)) SetProjectLinks(&g_projectLinks);
 }
 
 void RemoveFEDataLinks(CFEData& doc)
@@ -524,4 +560,6 @@ void RemoveFEDataLinks(CFEData& doc)
     SetFiniteElementsStep(nullptr);
     SetFEModelChunkLink(nullptr);
     g_chunkLink.doc = nullptr;
+    if (&ProjectLink() == &g_projectLinks) SetProjectLinks(nullptr);
+    g_projectLinks.doc = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "program/app/AppRunCouplings.h"
 #include "program/app/ProgramLinks.h"
 #include "program/frame/FEItemKey.h"
+#include "program/project/ProjectLinks.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -257,9 +258,19 @@ TEST_F(FEDataFixture, TheProgramsResetAndTheForwardRunReachTheDocument)
     InstallFEDataLinks(doc);
     ApplicationRunCouplings().FiniteElementsSimulateTo(0.002);
     EXPECT_NEAR(doc.Model()->getCurSimTime(), 2.0, 1e-9);
+    double first = -7, last = 7;
+    EXPECT_TRUE(ProjectLink().GetFEResultTimeRange(first, last));
+    EXPECT_NEAR(last, 2.0, 1e-9);
+    EXPECT_TRUE(ProjectLink().SaveFEModel(folder.Wide("saved.in")));
     ProgramLinks().ClearFEModel();
     EXPECT_EQ(doc.Model(), nullptr);
+    EXPECT_FALSE(ProjectLink().GetFEResultTimeRange(first, last));
+    EXPECT_FALSE(ProjectLink().SaveFEModel(folder.Wide("none.in")));
+    EXPECT_TRUE(ProjectLink().LoadFEModel(folder.Wide("saved.in")));
+    EXPECT_EQ(Nodes(), 1u);
+    ProgramLinks().ClearFEModel();
     RemoveFEDataLinks(doc);
+    EXPECT_FALSE(ProjectLink().LoadFEModel(folder.Wide("saved.in")));
     doc.LoadModel(Write("free.in", elastra_test::kFreeNode));
     ApplicationRunCouplings().FiniteElementsSimulateTo(0.002);
     ProgramLinks().ClearFEModel();
