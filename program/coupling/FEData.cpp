@@ -15,6 +15,10 @@
 #include "program/core/RefreshParams.h"
 #include "program/project/FEModelChunkLink.h"
 #include "program/project/ProjectLinks.h"
+#include "rastex/PixelEdits.h"
+#include "rastex/WholeBitmap.h"
+#include "zeichna/document/ColorHelpers.h"
+#include "zeichna/document/TextureEntry.h"
 
 #include <omp.h>
 
@@ -136,11 +140,30 @@ CFEDataListener::~CFEDataListener()
     if (it != list.end()) list.erase(it);
 }
 
-CFEData::CFEData() : m_Factory(DefaultModel) { g_pFEData = this; }
+CFEData::CFEData() : m_Factory(DefaultModel)
+{
+    HDIB dib = CreateEmptyDIB_RGB(1, 256);
+    // Rows are stored bottom-up: value 0 at the bottom.
+    for (int i = 0; i < 256; ++i) {
+        const COLORREF c = GetFalseColor(i / 255.0);
+        SetPixelVal(dib, 0, 255 - i, gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c));
+    }
+    m_pTexture = new Zeichna::CTextureEntry(dib);
+    m_pTexture->AddRef();
+    g_pFEData = this;
+}
 
 CFEData::~CFEData()
 {
     if (g_pFEData == this) g_pFEData = nullptr;
+    if (m_pTexture) m_pTexture->Release();
+}
+
+Zeichna::CTextureEntry* CFEData::TakeTexture()
+{
+    Zeichna::CTextureEntry* t = m_pTexture;
+    m_pTexture = nullptr;
+    return t;
 }
 
 void CFEData::Save() { fw::AppProfile().WriteInt(L"SETTINGS", L"FEUSEMULTITHREAD", m_bMultiThread ? 1 : 0); }

@@ -14,6 +14,9 @@
 #include <vector>
 
 class CFEData;
+namespace Zeichna {
+class CTextureEntry;
+}
 
 // Windows that show the model; registered while they live, in order.
 class CFEDataListener {
@@ -110,6 +113,11 @@ public:
     run::CResultsData* Results() { return m_pResults.get(); }
     int m_nDisplayMode = 11;
 
+    // The results' colour scale, 1 x 256; null once the plan view took it.
+    Zeichna::CTextureEntry* Texture() const { return m_pTexture; }
+    // The caller holds the one reference from then on.
+    Zeichna::CTextureEntry* TakeTexture();
+
     // Called by the model while it runs; false stops the run.
     bool FERefreshCallback();
 
@@ -127,6 +135,7 @@ private:
     std::unique_ptr<run::ModelSmp> m_pModel;
     std::unique_ptr<run::CResultsData> m_pResults;
     bool m_bMultiThread = false;
+    Zeichna::CTextureEntry* m_pTexture = nullptr;
     FEModelFactory m_Factory = nullptr;
 };
 

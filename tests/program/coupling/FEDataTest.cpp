@@ -8,7 +8,10 @@
 #include "program/app/AppFrameLink.h"
 #include "program/app/AppRunCouplings.h"
 #include "program/app/ProgramLinks.h"
+#include "platform/fw/GlobalMemory.h"
 #include "program/frame/FEItemKey.h"
+#include "zeichna/document/ColorHelpers.h"
+#include "zeichna/document/TextureEntry.h"
 #include "program/project/ProjectLinks.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -300,6 +303,30 @@ TEST_F(FEDataFixture, RefreshShowsTheModelTimeAndEscStopsTheRunAtTheNextOutput)
     EXPECT_NEAR(frame.shown.back(), 0.003, 1e-12);
     fw::SetEventPump(nullptr);
     SetFrameLink(nullptr);
+}
+
+TEST(FEDataTexture, IsAFalseColourScaleOf256RowsFromTheBottom)
+{
+    CFEData doc;
+    Zeichna::CTextureEntry* texture = doc.Texture();
+    ASSERT_NE(texture, nullptr);
+    HDIB dib = texture->GetHDib();
+    ASSERT_EQ(texture->GetDibWidth(), 1);
+    ASSERT_EQ(texture->GetDibHeight(), 256);
+    {
+        fw::GlobalLockScope lock(dib);
+        // 40-byte header, rows of 3 bytes padded to 4, blue first.
+        auto stored = [&](int row) {
+            const uint8_t* p = lock.bytes() + 40 + 4 * row;
+            return static_cast<COLORREF>(p[2] | p[1] << 8 | p[0] << 16);
+        };
+        EXPECT_EQ(stored(255), GetFalseColor(0.0));
+        EXPECT_EQ(stored(0), GetFalseColor(1.0));
+        EXPECT_NE(GetFalseColor(0.0), GetFalseColor(1.0));
+    }
+    Zeichna::CTextureEntry* taken = doc.TakeTexture();
+    EXPECT_EQ(doc.Texture(), nullptr);
+    taken->Release();
 }
 
 TEST(FETags, PartTagsAreSignExtendedInItemValues)
