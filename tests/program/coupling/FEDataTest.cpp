@@ -9,6 +9,7 @@
 #include "program/app/AppRunCouplings.h"
 #include "program/app/ProgramLinks.h"
 #include "platform/fw/GlobalMemory.h"
+#include "platform/fw/Profile.h"
 #include "program/frame/FEItemKey.h"
 #include "zeichna/document/ColorHelpers.h"
 #include "zeichna/document/TextureEntry.h"
@@ -327,6 +328,22 @@ TEST(FEDataTexture, IsAFalseColourScaleOf256RowsFromTheBottom)
     Zeichna::CTextureEntry* taken = doc.TakeTexture();
     EXPECT_EQ(doc.Texture(), nullptr);
     taken->Release();
+}
+
+TEST_F(FEDataFixture, TheMultiThreadSwitchIsKeptInTheProfile)
+{
+    fw::AppProfile().WriteInt(L"SETTINGS", L"FEUSEMULTITHREAD", 0);
+    doc.Load();
+    EXPECT_FALSE(doc.GetMultiThread());
+    EXPECT_EQ(doc.ThreadCount(), 1);
+    fw::AppProfile().DeleteKey(L"SETTINGS", L"FEUSEMULTITHREAD");
+    doc.Load();
+    EXPECT_TRUE(doc.GetMultiThread());
+    EXPECT_GE(doc.ThreadCount(), 1);
+    doc.SetMultiThread(false);
+    doc.Save();
+    EXPECT_EQ(fw::AppProfile().GetInt(L"SETTINGS", L"FEUSEMULTITHREAD", 7), 0);
+    fw::AppProfile().DeleteKey(L"SETTINGS", L"FEUSEMULTITHREAD");
 }
 
 TEST(FETags, PartTagsAreSignExtendedInItemValues)
