@@ -19,6 +19,9 @@
 #include "rastex/WholeBitmap.h"
 #include "zeichna/document/ColorHelpers.h"
 #include "zeichna/document/TextureEntry.h"
+#include "zeichna/render/DrawContext.h"
+#include "platform/d3d/D3DXMath.h"
+#include "platform/elastra/FEDrawTarget.h"
 
 #include <omp.h>
 
@@ -119,6 +122,66 @@ public:
 };
 
 DocumentProjectLinks g_projectLinks;
+
+// The library's 0xRRGGBB as the context's colour word.
+uint32_t ContextColor(uint32_t rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16; }
+
+// The library draws through the view's context. The context fills a polygon
+// with one colour: the mean of its vertices' colours or scale places.
+class ContextDrawTarget : public run::FEDrawTarget {
+public:
+    explicit ContextDrawTarget(Zeichna::DrawContext& dc) : m_dc(dc) {}
+    void Line(const run::Vec3& a, const run::Vec3& b, uint32_t rgb) override
+    {
+        m_dc.SetPen(Zeichna::PenStyle{0, 0, ContextColor(rgb)});
+        m_dc.DrawLine(Point(a), Point(b));
+    }
+    void Polygon(const run::Vec3* points, const uint32_t* rgb, int count) override
+    {
+        if (count <= 0) return;
+        unsigned r = 0, g = 0, b = 0;
+        for (int i = 0; i < count; ++i) {
+            r += rgb[i] >> 16 & 0xFF;
+            g += rgb[i] >> 8 & 0xFF;
+            b += rgb[i] & 0xFF;
+        }
+        const unsigned n = static_cast<unsigned>(count);
+        Fill(points, count, ContextColor((r / n) << 16 | (g / n) << 8 | b / n));
+    }
+    void FalseColorPolygon(const run::Vec3* points, const float* coords, int count, const void* texture) override
+    {
+        if (count <= 0) return;
+        double sum = 0;
+        for (int i = 0; i < count; ++i) sum += coords[i];
+        const double place = std::clamp(sum / count, 0.0, 1.0);
+        Fill(points, count, texture ? static_cast<uint32_t>(GetFalseColor(place)) : 0xFFFFFFu);
+    }
+    void Marker(const run::Vec3& p, uint32_t rgb) override
+    {
+        m_dc.SetPen(Zeichna::PenStyle{0, 0, ContextColor(rgb)});
+        const Tensa::Vector3d at = Point(p);
+        m_dc.DrawMarkers(1, &at, sizeof at, 3, Zeichna::DrawContext::MarkerSquare);
+    }
+    void Text(const run::Vec3& p, const std::string& text, uint32_t rgb) override
+    {
+        m_dc.SetTextColor(ContextColor(rgb));
+        const std::wstring w = fw::FromUtf8(text);
+        m_dc.DrawTextW(Tensa::Vector3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)),
+                       w.c_str(), static_cast<int>(w.size()));
+    }
+
+private:
+    static Tensa::Vector3d Point(const run::Vec3& p) { return Tensa::Vector3d(p.x, p.y, p.z); }
+    void Fill(const run::Vec3* points, int count, uint32_t color)
+    {
+        Tensa::Vector3d pts[8];
+        const int n = std::min(count, 8);
+        for (int i = 0; i < n; ++i) pts[i] = Point(points[i]);
+        m_dc.SetBrush(Zeichna::BrushStyle{0, 0, color});
+        m_dc.DrawPolygon(static_cast<size_t>(n), pts, 0);
+    }
+    Zeichna::DrawContext& m_dc;
+};
 
 std::unique_ptr<run::ModelSmp> DefaultModel(int threads, const std::string& path)
 {
@@ -422,6 +485,42 @@ bool CFEData::FERefreshCallback()
     // Esc waiting in the queue stops a long run at this output.
     const fw::PendingEvent next = fw::PeekEvent();
     return !(next.kind == fw::PendingEvent::KeyDown && next.key == fw::VK_ESCAPE);
+}
+
+void CFEData::Draw(Zeichna::DrawContext& dc, const double* tSeconds)
+{
+    if (!m_pModel) return;
+    dc.PushMatrix();
+    // Model millimetres to metres.
+    D3DXMATRIX scale;
+    D3DXMatrixScaling(&scale, 0.001f, 0.001f, 0.001f);
+    dc.SetWorldMatrix(scale);
+    dc.SetPen(Zeichna::PenStyle{0, 0, 0});
+    dc.SetBrush(Zeichna::BrushStyle{0, 0, 0xFFFFFF});
+    run::ElDisplayMode mode;
+    mode.m_nMode = m_nDisplayMode;
+    mode.m_dMin = 0.0;
+    mode.m_dMax = 1.0;
+    const bool results = m_pResults && m_pResults->StepCount() > 0;
+    if (results) m_pResults->UpdateMinMax(mode);
+    dc.BeginBatchLines();
+    ContextDrawTarget target(dc);
+    if (results && tSeconds) {
+        m_pResults->DrawAtTime(target, *tSeconds * 1000.0, m_pTexture, mode, *m_pModel);
+    } else {
+        const auto index = m_pModel->NodeIndexMap();
+        const auto& elements = m_pModel->GetElementList();
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const run::Element& e = elements[i];
+            if (e.m_bHidden) continue;
+            run::Vec3 p[4];
+            if (m_pModel->ElementPoints(i, p, false, index) == 0) continue;
+            const uint32_t rgb = m_nDisplayMode == run::kDisplayParts ? m_pModel->GetPartColor(e.m_nPart) : 0xFFFFFFu;
+            e.Draw(target, p, rgb);
+        }
+    }
+    dc.EndBatchLines();
+    dc.PopMatrix();
 }
 
 void CFEData::FillTree(std::vector<FETreeItem>& roots) const

@@ -16,6 +16,7 @@
 class CFEData;
 namespace Zeichna {
 class CTextureEntry;
+class DrawContext;
 }
 
 // Windows that show the model; registered while they live, in order.
@@ -92,6 +93,10 @@ public:
 
     void Clear();
     void NotifyListeners();
+
+    // Into the plan view or the 3D view in metres; the results at time
+    // *tSeconds when given and stored, else the elements.
+    void Draw(Zeichna::DrawContext& dc, const double* tSeconds);
 
     void FillTree(std::vector<FETreeItem>& roots) const;
     FEBounds GetBounds(const FERotation& rotation) const;

@@ -13,6 +13,7 @@
 #include "program/frame/FEItemKey.h"
 #include "zeichna/document/ColorHelpers.h"
 #include "zeichna/document/TextureEntry.h"
+#include "zeichna/render/RecordingDrawContext.h"
 #include "program/project/ProjectLinks.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -344,6 +345,36 @@ TEST_F(FEDataFixture, TheMultiThreadSwitchIsKeptInTheProfile)
     doc.Save();
     EXPECT_EQ(fw::AppProfile().GetInt(L"SETTINGS", L"FEUSEMULTITHREAD", 7), 0);
     fw::AppProfile().DeleteKey(L"SETTINGS", L"FEUSEMULTITHREAD");
+}
+
+TEST_F(FEDataFixture, DrawingScalesToMetresAndColoursByPartOrResults)
+{
+    Zeichna::RecordingDrawContext dc;
+    const double t = 0.002;
+    doc.Draw(dc, &t);
+    EXPECT_TRUE(dc.calls.empty());
+
+    doc.LoadModel(Write("plate.in", elastra_test::kPlate));
+    const D3DXMATRIX before = dc.GetWorldMatrix();
+    doc.m_nDisplayMode = run::kDisplayParts;
+    doc.Draw(dc, nullptr);
+    // The hidden element is left out; the other carries its part's red.
+    auto polygons = dc.Find("DrawPolygon");
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(dc.Find("SetBrush").back()->brush.color & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(polygons[0]->model[1].x, 100.0);
+    EXPECT_EQ(std::memcmp(&before, &dc.GetWorldMatrix(), sizeof before), 0);
+
+    // With results and a time the results are drawn, without a time the elements.
+    doc.StoreStep();
+    doc.m_nDisplayMode = 0;
+    dc.Clear();
+    doc.Draw(dc, nullptr);
+    ASSERT_EQ(dc.Find("DrawPolygon").size(), 1u);
+    EXPECT_EQ(dc.Find("SetBrush").back()->brush.color & 0xFFFFFF, 0xFFFFFFu);
+    dc.Clear();
+    doc.Draw(dc, &t);
+    EXPECT_FALSE(dc.Find("DrawPolygon").empty());
 }
 
 TEST(FETags, PartTagsAreSignExtendedInItemValues)
