@@ -3,6 +3,7 @@
 #include "platform/elastra/FEError.h"
 #include "platform/elastra/SubChunk.h"
 #include "platform/fw/CodePage.h"
+#include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "platform/fw/EventPump.h"
@@ -29,6 +30,8 @@
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <typeinfo>
 
 CFEData* g_pFEData = nullptr;
@@ -46,6 +49,14 @@ void ShowFailure(const std::exception& e)
 }
 
 std::string Narrow(const std::wstring& path) { return fw::ToUtf8(path); }
+
+// Large model files take a while to read.
+bool IsLargeFile(const std::wstring& path)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::path(path), ec);
+    return !ec && size > 10u * 1024 * 1024;
+}
 
 bool SameNameNoCase(const std::string& a, const std::string& b)
 {
@@ -263,6 +274,8 @@ void CFEData::LoadModel(const std::wstring& path)
 {
     const std::string file = Narrow(path);
     const bool append = AskAppend();
+    std::optional<fw::ScopedWaitCursor> wait;
+    if (IsLargeFile(path)) wait.emplace();
     try {
         if (append) {
             // A second model that fails leaves the user's model as it was.
@@ -294,7 +307,10 @@ void CFEData::ImportGmshModel(const std::wstring& path)
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
     name += ".in";
 
-    if (AskAppend()) {
+    const bool append = AskAppend();
+    std::optional<fw::ScopedWaitCursor> wait;
+    if (IsLargeFile(path)) wait.emplace();
+    if (append) {
         try {
             std::unique_ptr<run::ModelSmp> other = NewModel(name);
             other->ImportGmsh(mesh);

@@ -2,6 +2,7 @@
 
 #include "platform/elastra/SubChunk.h"
 #include "platform/fw/CodePage.h"
+#include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/EventPump.h"
 #include "platform/fw/KeyState.h"
@@ -375,6 +376,24 @@ TEST_F(FEDataFixture, DrawingScalesToMetresAndColoursByPartOrResults)
     dc.Clear();
     doc.Draw(dc, &t);
     EXPECT_FALSE(dc.Find("DrawPolygon").empty());
+}
+
+TEST_F(FEDataFixture, OnlyALargeModelFileShowsTheWaitCursor)
+{
+    fw::ScopedRecordingCursors cursors;
+    doc.LoadModel(Write("plate.in", elastra_test::kPlate));
+    EXPECT_TRUE(cursors.service.shown.empty());
+    std::string large(11 * 1024 * 1024, ' ');
+    for (size_t i = 79; i < large.size(); i += 80) large[i] = '\n';
+    large[0] = '#';
+    for (size_t i = 80; i < large.size(); i += 80) large[i] = '#';
+    large += "\n";
+    large += elastra_test::kPlate;
+    messages.service.answers = {fw::IDYES};
+    doc.LoadModel(Write("large.in", large.c_str()));
+    EXPECT_EQ(Nodes(), 4u);
+    ASSERT_FALSE(cursors.service.shown.empty());
+    EXPECT_EQ(cursors.service.shown.front(), fw::CursorShape::Wait);
 }
 
 TEST(FETags, PartTagsAreSignExtendedInItemValues)
