@@ -45,6 +45,8 @@ public:
     }
     // The slider and the edit show t, limited to the stored results.
     virtual void SetTimeSlider(double t) { (void)t; }
+    // The time edit alone shows t [s], repainted at once when asked.
+    virtual void SetTimeEdit(double t, bool repaint) { (void)t, (void)repaint; }
     // Every vehicle to the time of the edit, and the windows that follow it.
     virtual void GotoTime(int scrollCode, bool redraw) { (void)scrollCode, (void)redraw; }
     // The simulation-parameters button shows the vehicles' activation.

@@ -20,6 +20,11 @@ public:
         if (ToolWindow* values = ToolWindows().Get(ToolSlot::ValuesWnd)) values->Update();
     }
     void EndOfPasses(double) override { RebuildVisibleDiagramWindows(); }
+    void FiniteElementsSimulateTo(double dt) override
+    {
+        if (feStep) feStep(dt);
+    }
+    std::function<void(double)> feStep;
 };
 
 } // namespace
@@ -39,8 +44,12 @@ void RedrawVisible3DWindow()
     for (ToolWindow* view : ToolWindows().All(ToolSlot::View3DWnd)) view->Update();
 }
 
-RunCouplings& ApplicationRunCouplings()
+static ProgramRunCouplings& Couplings()
 {
     static ProgramRunCouplings couplings;
     return couplings;
 }
+
+RunCouplings& ApplicationRunCouplings() { return Couplings(); }
+
+void SetFiniteElementsStep(std::function<void(double dt)> step) { Couplings().feStep = std::move(step); }

@@ -16,6 +16,10 @@ public:
     // drawings go back to the device; the 3D window adds its own.
     void ReleaseDeviceTextures3D() override;
     void ResetRecorderWindow(int vehicle) override;
+    void ClearFEModel() override
+    {
+        if (feModelClear) feModelClear();
+    }
 
     // The 3D window's own textures while it exists.
     std::function<void()> view3DTextures;
@@ -25,6 +29,8 @@ public:
     // The 3D view's record, which its library installs.
     std::function<void()> view3DReset;
     std::function<void()> camera3DReset;
+    // The finite-element model document, which the windows' layer owns.
+    std::function<void()> feModelClear;
 };
 
 // The one the program installs at start-up.

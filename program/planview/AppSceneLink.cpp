@@ -1,6 +1,7 @@
 #include "program/planview/AppSceneLink.h"
 #include "program/app/AppFrameLink.h"
 #include "program/collision/ImpactState.h"
+#include "program/coupling/FEData.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
 #include "program/multibody/MBSystem.h"
@@ -83,4 +84,9 @@ void AppSceneLink::DrawMultibodySelection(Zeichna::DrawContext& dc)
     if (!g_pMBSystem) return;
     dc.SetPen(Zeichna::PenStyle{0, 0, 0});
     g_pMBSystem->DrawSubsystemBox(dc, g_nDragMBSubsystem, g_nDragMBSubsystem >= 0);
+}
+
+void AppSceneLink::DrawFiniteElements(Zeichna::DrawContext& dc, double t)
+{
+    if (g_pFEData) g_pFEData->Draw(dc, &t);
 }

@@ -13,6 +13,7 @@ public:
 
     // The forward impact window is visible.
     bool IsForwardDlgVisible() override;
+    void DrawFiniteElements(Zeichna::DrawContext& dc, double t) override;
     // The current impact's contact plane, impulse and velocity triangles
     // while both vehicles are set; withMomentum adds the momentum diagram of
     // the current collision (the forward window's view).

@@ -5,6 +5,8 @@
 #include "platform/fw/Profile.h"
 #include "platform/gdi/MemDC.h"
 #include "program/app/ColvexApp.h"
+#include "program/coupling/FEData.h"
+#include "zeichna/document/TextureEntry.h"
 #include "program/core/ProgramState.h"
 #include "program/app/RecoverFile.h"
 #include "program/core/SceneDrawing.h"
@@ -184,6 +186,9 @@ CColvexView::~CColvexView()
         PlanViewLinkSlot<PlanViewRenderLink>::Set(nullptr);
     RemoveToolWindows();
     SetActiveRunHost(nullptr);
+    // The model's colour scale goes with the last view that draws it.
+    if (g_pFEData)
+        if (Zeichna::CTextureEntry* scale = g_pFEData->TakeTexture()) scale->Release();
     if (s_pPlanView == this) {
         SetThePlanView(nullptr);
         SetRurovForwardsOpener(nullptr);

@@ -3,6 +3,7 @@
 
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "program/coupling/FEData.h"
 #include "program/app/AppDocuments.h"
 #include "program/app/AppRunCouplings.h"
 #include "program/core/AppHelpers.h"
@@ -224,7 +225,7 @@ void CColvexView::ResetSimulation()
     CheckStaticDeflection();
     UpdateToolWindow(ToolSlot::View3DWnd);
     SetBusyZero();
-    // The finite-element model's reset comes with the finite-element coupling.
+    if (g_pFEData) g_pFEData->ResetSimulation();
 }
 
 void CColvexView::ResetToStart()

@@ -5,6 +5,7 @@
 #include "program/collision/RurovList.h"
 #include "program/diagrams/DiaSettingsChunk.h"
 #include "program/diagrams/DiaWindow.h"
+#include "program/project/FEModelChunkLink.h"
 #include "program/project/ProjectChunks.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectSections.h"
@@ -19,6 +20,7 @@
 #include "zeichna/survey/DxfTrafficLight.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 
 std::vector<KeptSettingsChunk> g_KeptSettingsChunks;
@@ -78,7 +80,23 @@ const OwnedChunk* FindOwned(int32_t id)
 
 [[noreturn]] void Damaged() { FailProjectOpen(kStrProReadFailed); }
 
+FEModelChunkLink* g_feChunkLink = nullptr;
+
+// Written only while a model is loaded; copies and undo snapshots leave its results out.
+void WriteFEModelChunk(Zeichna::CBinOutputFile* file, int op)
+{
+    std::vector<uint8_t> body;
+    if (!g_feChunkLink->Write(body, op)) return;
+    Zeichna::CKZVChunk chunk;
+    chunk.InitChunk(kChunkFE, 0, file);
+    if (!body.empty()) file->Write(body.data(), static_cast<uint32_t>(body.size()));
+    chunk.CloseChunk(file);
+}
+
 } // namespace
+
+void SetFEModelChunkLink(FEModelChunkLink* link) { g_feChunkLink = link; }
+FEModelChunkLink* TheFEModelChunkLink() { return g_feChunkLink; }
 
 bool IsSettingsChunkId(int32_t id)
 {
@@ -100,7 +118,9 @@ int WriteKeptSettingsChunks(fw::CFile* file, const std::vector<KeptSettingsChunk
 int WriteSettingsChunks(Zeichna::CBinOutputFile* file, int op)
 {
     for (const int32_t id : kSettingsChunkIds) {
-        if (const OwnedChunk* owned = FindOwned(id)) {
+        if (id == kChunkFE && g_feChunkLink) {
+            WriteFEModelChunk(file, op);
+        } else if (const OwnedChunk* owned = FindOwned(id)) {
             owned->write(file);
         } else {
             std::vector<KeptSettingsChunk> kept;
@@ -133,7 +153,13 @@ int ReadSettingsChunks(Zeichna::CBinInputFile* file)
             const auto want = static_cast<uint32_t>(body.size());
             if (want != 0 && file->Read(body.data(), want) != want) Damaged();
             const OwnedChunk* owned = FindOwned(id);
-            if (!owned) {
+            if (id == kChunkFE && g_feChunkLink) {
+                try {
+                    g_feChunkLink->Read(body);
+                } catch (const std::exception&) {
+                    Damaged();
+                }
+            } else if (!owned) {
                 kept.push_back({id, chunk.GetVersion(), std::move(body)});
             } else if (owned->read) {
                 ChunkBody fields(body, chunk.GetVersion());

@@ -82,6 +82,10 @@ public:
     {
         if (g_pMainFrame) g_pMainFrame->SetTimeSlider(t);
     }
+    void SetTimeEdit(double t, bool repaint) override
+    {
+        if (g_pMainFrame) g_pMainFrame->SetTimeEdit(t, repaint);
+    }
     void GotoTime(int scrollCode, bool redraw) override
     {
         if (g_pMainFrame) g_pMainFrame->GotoTime(scrollCode, redraw);

@@ -1,5 +1,6 @@
 #include "program/app/ui/AppKeyLink.h"
 
+#include "program/coupling/FEData.h"
 #include "program/planview/ModelCommandHooks.h"
 
 namespace {
@@ -12,6 +13,11 @@ void AppKeyLink::OpenTableDialog(CColvexView& view)
 {
     (void)view;
     if (const auto& open = TheModelCommandHooks().openTableWindow) open(0);
+}
+
+void AppKeyLink::RunFiniteElementsToEnd()
+{
+    if (g_pFEData) g_pFEData->RunToEnd();
 }
 
 void InstallAppKeyLink()

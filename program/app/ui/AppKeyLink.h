@@ -7,6 +7,7 @@ class AppKeyLink : public PlanViewKeyLink {
 public:
     // The steering table, as command 7111 opens it.
     void OpenTableDialog(CColvexView& view) override;
+    void RunFiniteElementsToEnd() override;
 };
 
 // Installs the link unless a test put its own in place; removes only ours.

@@ -8,6 +8,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
+#include "program/coupling/FEData.h"
 #include "program/app/ui/AppEventHooks.h"
 #include "program/app/ui/AppKeyLink.h"
 #include "program/app/ui/AppWindowServices.h"
@@ -79,8 +80,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <memory>
 
 namespace {
+
+// The finite-element model document, from the first window to the last.
+std::unique_ptr<CFEData> g_feData;
 
 bool StartToolkit(int argc, char** argv)
 {
@@ -197,6 +202,11 @@ void InstallPlanViewHooks(CMainFrame* frame)
     InstallTableDialog(frame);
     InstallDiagramDialogs(frame);
     InstallAppKeyLink();
+    if (!g_feData) {
+        g_feData = std::make_unique<CFEData>();
+        g_feData->Load();
+        InstallFEDataLinks(*g_feData);
+    }
 }
 
 void RemovePlanViewHooks()
@@ -247,6 +257,10 @@ void RemovePlanViewHooks()
     RemoveTableDialog();
     RemoveDiagramDialogs();
     RemoveAppKeyLink();
+    if (g_feData) {
+        RemoveFEDataLinks(*g_feData);
+        g_feData.reset();
+    }
 }
 
 bool CreateWindows(CColvexApp& app)

@@ -11,6 +11,9 @@
 #include "program/project/FileIO.h"
 #include "program/core/RasterImages.h"
 #include "program/app/ProgramLinks.h"
+#include "program/coupling/FEData.h"
+#include "tests/platform/elastra/ElastraFixtures.h"
+#include "tests/support/TempFolder.h"
 #include "program/scene/Material.h"
 #include "program/scene/RenderQueue.h"
 #include "program/scene/Renderable.h"
@@ -552,3 +555,19 @@ TEST_F(ProgramReset, TheProgramsLinksGiveTheDrawingsTexturesBack)
 }
 
 } // namespace
+
+// A new or opened project starts without the finite-element model of the one before.
+TEST_F(ProgramResetTest, ANewProjectLeavesNoFiniteElementModel)
+{
+    test_support::TempFolder folder;
+    folder.Write("plate.in", elastra_test::kPlate);
+    CFEData doc;
+    InstallFEDataLinks(doc);
+    SetProgramResetLinks(&ProgramLinks());
+    doc.LoadModel(folder.Wide("plate.in"));
+    ASSERT_NE(doc.Model(), nullptr);
+    InitProgramState(0, 0);
+    EXPECT_EQ(doc.Model(), nullptr);
+    SetProgramResetLinks(&m_links);
+    RemoveFEDataLinks(doc);
+}

@@ -1,12 +1,14 @@
 #include "program/project/ProjectSettingsChunks.h"
 
 #include "program/core/ProgramState.h"
+#include "program/coupling/FEData.h"
 #include "program/collision/RurovList.h"
 #include "program/multibody/MBSystem.h"
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicledata/CustomVehPositions.h"
 #include "program/vehicledata/LoadSecuring.h"
 #include "program/vehicledata/SightLines.h"
+#include "tests/platform/elastra/ElastraFixtures.h"
 #include "tests/program/project/ProjectRandomiser.h"
 #include "program/view3d/View3DRecord.h"
 #include "tests/support/Bytes.h"
@@ -424,6 +426,51 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
     EXPECT_EQ(g_strProjectComments, L"C");
     ASSERT_EQ(g_KeptSettingsChunks.size(), 1u);
     EXPECT_EQ(g_KeptSettingsChunks[0].body, "kept");
+}
+
+// The finite-element model travels in chunk 34 while its document is installed.
+TEST_F(ProjectSettingsChunksTest, FiniteElementModelTravelsAndADamagedOneFailsTheOpen)
+{
+    const std::string body = BodyOnly();
+    CFEData doc;
+    InstallFEDataLinks(doc);
+    struct Uninstall {
+        CFEData& d;
+        ~Uninstall() { RemoveFEDataLinks(d); }
+    } uninstall{doc};
+    Write("plate.in", elastra_test::kPlate);
+    doc.LoadModel(Path("plate.in"));
+    ASSERT_NE(doc.Model(), nullptr);
+    doc.StoreStep();
+    std::vector<uint8_t> model;
+    doc.WriteToProFile(model, kProOpSave);
+
+    ASSERT_EQ(SaveProject(Path("fe.pro"), kProOpSave, 0), 0);
+    doc.Clear();
+    ASSERT_EQ(OpenProject(Path("fe.pro")), 0);
+    ASSERT_NE(doc.Model(), nullptr);
+    EXPECT_EQ(doc.Model()->GetNodeList().size(), 4u);
+    ASSERT_NE(doc.Results(), nullptr);
+    EXPECT_EQ(doc.Results()->StepCount(), 1u);
+
+    const std::string whole(model.begin(), model.end());
+    // The model's part ends with its chunk: the chunk after it opens.
+    ResetAll();
+    doc.Clear();
+    ASSERT_EQ(OpenBytes(body + Chunk(34, 0, whole) + Chunk(44, 0, Le32(0))), 0);
+    EXPECT_NE(doc.Model(), nullptr);
+
+    std::string sizeZero = Le32(0) + Le32(36) + Le32(0) + Le32(0);
+    std::string beyond = Le32(0) + Le32(36) + Le32(0) + Le32(10000);
+    beyond.resize(200, '\0');
+    for (const std::string& bad : {sizeZero, beyond}) {
+        ResetAll();
+        doc.LoadModel(Path("plate.in"));
+        m_messages.service.shown.clear();
+        ASSERT_EQ(OpenBytes(body + Chunk(34, 0, bad)), 2);
+        EXPECT_EQ(Shown(), std::vector<std::wstring>{Text(kStrProReadFailed)});
+        EXPECT_EQ(doc.Model(), nullptr);
+    }
 }
 
 // Chunk 1 holds the mirror flag of the tyre-contact photo; a longer chunk is

@@ -1,0 +1,152 @@
+#pragma once
+// The one finite-element model document: the library's model and its stored
+// results, the project file's part of them, the run beside the vehicles.
+// The model works in mm and ms, the rest of the program in m and s: times
+// are converted here, at the border.
+#include "platform/elastra/ModelSmp.h"
+#include "platform/elastra/ResultsData.h"
+#include "program/core/RegistryIO.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CFEData;
+namespace Zeichna {
+class CTextureEntry;
+class DrawContext;
+}
+
+// Windows that show the model; registered while they live, in order.
+class CFEDataListener {
+public:
+    CFEDataListener();
+    CFEDataListener(const CFEDataListener&) = delete;
+    CFEDataListener& operator=(const CFEDataListener&) = delete;
+    virtual ~CFEDataListener();
+    virtual void OnModelChanged() {}
+};
+
+// A model object named by kind and list index, as the tree and the
+// properties bar name it.
+enum FETagKind : uint32_t {
+    kFENone = 0, kFENode = 1, kFEElement = 2, kFEMaterial = 3, kFETracker = 4,
+    kFEConstraint = 5, kFELoad = 6, kFEControlset = 7, kFEPart = 8,
+};
+constexpr uint32_t FETag(uint32_t kind, uint32_t index) { return (kind << 28) | (index & 0x0FFFFFFFu); }
+constexpr uint32_t FETagKindOf(uint32_t tag) { return tag >> 28; }
+constexpr uint32_t FETagIndexOf(uint32_t tag) { return tag & 0x0FFFFFFFu; }
+// Item values are 64 bits wide; the tag goes in sign-extended.
+constexpr int64_t FETagItemValue(uint32_t tag) { return static_cast<int64_t>(static_cast<int32_t>(tag)); }
+
+// The nodes' extent in a rotated view; inverted while empty.
+struct FEBounds {
+    float left = 1e30f, bottom = 1e30f, right = -1e30f, top = -1e30f;
+};
+using FERotation = std::array<std::array<double, 3>, 3>;
+
+// A tree without a window: the model window turns it into its tree.
+struct FETreeItem {
+    std::wstring text;
+    uint32_t tag = 0;
+    std::vector<FETreeItem> children;
+};
+
+// Builds the models the document uses; tests give one that records.
+using FEModelFactory = std::unique_ptr<run::ModelSmp> (*)(int threads, const std::string& path);
+
+class CFEData : public CRegistryIO {
+public:
+    CFEData();
+    CFEData(const CFEData&) = delete;
+    CFEData& operator=(const CFEData&) = delete;
+    ~CFEData() override;
+
+    void Save() override;
+    void Load() override;
+    void SetMultiThread(bool on) { m_bMultiThread = on; }
+    bool GetMultiThread() const { return m_bMultiThread; }
+    int ThreadCount() const;
+
+    void LoadModel(const std::wstring& path);
+    void ImportGmshModel(const std::wstring& path);
+    void SaveModel(const std::wstring& path);
+    std::wstring GetModelFileName() const;
+    void SetModelFileName(const std::string& path);
+
+    // The body of the project file's model chunk; the copy and undo snapshot
+    // codes leave the results out.
+    int WriteToProFile(std::vector<uint8_t>& out, int op) const;
+    // Throws run::FEError on a damaged body and then leaves no model.
+    int ReadFromProFile(const uint8_t* body, size_t size);
+
+    void SimulateTo(double dtSeconds);
+    void RunToEnd();
+    void ResetSimulation();
+    void StoreStep();
+    // Keeps the results it reads only when the file fits the model; shows the text otherwise.
+    void ReadResultsFile(const std::wstring& path);
+    // Milliseconds; both untouched without a model or results.
+    void GetMinMaxTime(double& minMs, double& maxMs) const;
+
+    void Clear();
+    void NotifyListeners();
+
+    // Into the plan view or the 3D view in metres; the results at time
+    // *tSeconds when given and stored, else the elements.
+    void Draw(Zeichna::DrawContext& dc, const double* tSeconds);
+
+    void FillTree(std::vector<FETreeItem>& roots) const;
+    FEBounds GetBounds(const FERotation& rotation) const;
+    void SelectAll(bool select);
+    void SelectNode(int i);
+    void SelectElement(int i);
+    void SelectConstraint(int i);
+    void SelectPart(int i);
+    void DeleteSelectedNodes();
+    void DeleteSelectedElements();
+    void DeleteElement(int i);
+
+    void AddMaterial(std::unique_ptr<run::Material> material);
+    void AddConstraint(std::unique_ptr<run::Constraint> constraint);
+    void AddLoad(std::unique_ptr<run::Load> load);
+
+    run::ModelSmp* Model() { return m_pModel.get(); }
+    const run::ModelSmp* Model() const { return m_pModel.get(); }
+    run::CResultsData* Results() { return m_pResults.get(); }
+    int m_nDisplayMode = 11;
+
+    // The results' colour scale, 1 x 256; null once the plan view took it.
+    Zeichna::CTextureEntry* Texture() const { return m_pTexture; }
+    // The caller holds the one reference from then on.
+    Zeichna::CTextureEntry* TakeTexture();
+
+    // Called by the model while it runs; false stops the run.
+    bool FERefreshCallback();
+
+    void SetModelFactory(FEModelFactory factory) { m_Factory = factory; }
+
+private:
+    friend class CFEDataListener;
+    std::unique_ptr<run::ModelSmp> NewModel(const std::string& path) const;
+    void PrepareModel(run::ModelSmp& model) const;
+    void AttachRefresh();
+    // No: append; Yes or no model: replace. True when appending.
+    bool AskAppend() const;
+
+    std::vector<CFEDataListener*> m_Listeners;
+    std::unique_ptr<run::ModelSmp> m_pModel;
+    std::unique_ptr<run::CResultsData> m_pResults;
+    bool m_bMultiThread = false;
+    Zeichna::CTextureEntry* m_pTexture = nullptr;
+    FEModelFactory m_Factory = nullptr;
+};
+
+// The document while it exists, else null.
+extern CFEData* g_pFEData;
+
+// The program's reset and the forward run reach the document while it is installed.
+void InstallFEDataLinks(CFEData& doc);
+void RemoveFEDataLinks(CFEData& doc);
