@@ -16,6 +16,7 @@
 #include "program/core/RefreshParams.h"
 #include "program/project/FEModelChunkLink.h"
 #include "program/project/ProjectLinks.h"
+#include "program/view3d/OccupantLinks3D.h"
 #include "rastex/PixelEdits.h"
 #include "rastex/WholeBitmap.h"
 #include "zeichna/document/ColorHelpers.h"
@@ -102,6 +103,18 @@ public:
 };
 
 DocumentChunkLink g_chunkLink;
+
+// The 3D window draws the model at its time shown.
+class DocumentDrawLink3D : public View3DFiniteElementLink {
+public:
+    void Draw(Zeichna::DrawContext& dc, double t) override
+    {
+        if (doc) doc->Draw(dc, &t);
+    }
+    CFEData* doc = nullptr;
+};
+
+DocumentDrawLink3D g_drawLink3D;
 
 // The object files and the project's result time range reach the document here.
 class DocumentProjectLinks : public ProjectLinks {
@@ -686,6 +699,8 @@ void InstallFEDataLinks(CFEData& doc)
     SetFiniteElementsStep([&doc](double dt) { doc.SimulateTo(dt); });
     g_chunkLink.doc = &doc;
     SetFEModelChunkLink(&g_chunkLink);
+    g_drawLink3D.doc = &doc;
+    if (!FiniteElementLink3D::Installed()) FiniteElementLink3D::Set(&g_drawLink3D);
     // Links a test put in place stay.
     g_projectLinks.doc = &doc;
     if (typeid(ProjectLink()) == typeid(ProjectLinks)) SetProjectLinks(&g_projectLinks);
@@ -698,6 +713,8 @@ void RemoveFEDataLinks(CFEData& doc)
     SetFiniteElementsStep(nullptr);
     SetFEModelChunkLink(nullptr);
     g_chunkLink.doc = nullptr;
+    if (FiniteElementLink3D::Installed() == &g_drawLink3D) FiniteElementLink3D::Set(nullptr);
+    g_drawLink3D.doc = nullptr;
     if (&ProjectLink() == &g_projectLinks) SetProjectLinks(nullptr);
     g_projectLinks.doc = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "zeichna/document/TextureEntry.h"
 #include "zeichna/render/RecordingDrawContext.h"
 #include "program/project/ProjectLinks.h"
+#include "program/view3d/OccupantLinks3D.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -274,8 +275,13 @@ TEST_F(FEDataFixture, TheProgramsResetAndTheForwardRunReachTheDocument)
     EXPECT_FALSE(ProjectLink().SaveFEModel(folder.Wide("none.in")));
     EXPECT_TRUE(ProjectLink().LoadFEModel(folder.Wide("saved.in")));
     EXPECT_EQ(Nodes(), 1u);
+    // The 3D window draws the same model through its link.
+    Zeichna::RecordingDrawContext dc;
+    FiniteElementLink3D::Get().Draw(dc, 0.002);
+    EXPECT_FALSE(dc.calls.empty());
     ProgramLinks().ClearFEModel();
     RemoveFEDataLinks(doc);
+    EXPECT_EQ(FiniteElementLink3D::Installed(), nullptr);
     EXPECT_FALSE(ProjectLink().LoadFEModel(folder.Wide("saved.in")));
     doc.LoadModel(Write("free.in", elastra_test::kFreeNode));
     ApplicationRunCouplings().FiniteElementsSimulateTo(0.002);
