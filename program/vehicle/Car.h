@@ -634,6 +634,8 @@ public:
     // Stores a new body colour and recolours the 3D body and the drawings
     // that change with time; the same colour changes nothing.
     void SetFrontColor(uint32_t color);
+    // The 3D body and the drawings that change with time take the record's colours again.
+    void Recolour3D();
     // The passes of the node's first entity get their part's colour; a null node does nothing.
     void UpdateCarNodeColor(dx::SceneNode* node) const;
     // The colour, RGB with the transparency byte on top, of a part group

@@ -1,5 +1,6 @@
 #include "program/vehicle/CarDrawingUtils.h"
 
+#include "program/core/AppHelpers.h"
 #include "program/core/SceneDrawing.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
@@ -85,6 +86,13 @@ void ClearAllDrawings()
 void UpdateAllNormalCars()
 {
     for (int i = 0; i < g_nCars && i < kMaxCars; ++i) g_Cars[i].CreateNormalCar();
+}
+
+void RecolourVehicles3D()
+{
+    ReadColors3D(g_CarPartColors);
+    UpdateAllNormalCars();
+    for (int i = 0; i < g_nCars && i < kMaxCars; ++i) g_Cars[i].Recolour3D();
 }
 
 void CCar::DrawRurovDetectShape(Zeichna::DrawContext& dc) const

@@ -39,3 +39,8 @@ void ClearAllDrawings();
 
 // Rebuilds the generated body drawings of every vehicle in use.
 void UpdateAllNormalCars();
+
+// Automation's colour command: the 3D part colours read again from the
+// profile, the generated bodies rebuilt and every vehicle's 3D body, its
+// drawings that change with time and its model recoloured.
+void RecolourVehicles3D();

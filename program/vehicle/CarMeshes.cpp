@@ -250,6 +250,11 @@ void CCar::SetFrontColor(uint32_t color)
 {
     if (color == m_Colors[0]) return;
     m_Colors[0] = color;
+    Recolour3D();
+}
+
+void CCar::Recolour3D()
+{
     UpdateCarNodeColor(m_pNodes[kBodyNode].get());
     m_DxfTime.SetColor(*this);
 }

@@ -32,6 +32,7 @@
 #include "program/project/FileIO.h"
 #include "program/project/ProjectPreview.h"
 #include "program/project/ui/WindowImages.h"
+#include "program/vehicle/CarDrawingUtils.h"
 #include "program/view3d/View3DRecord.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "rastex/ui/AboutDialog.h"
@@ -337,6 +338,11 @@ public:
     void RedrawPlanView() override
     {
         if (CColvexView* view = ThePlanView()) view->Invalidate(true);
+    }
+    void RecolourVehicles() override
+    {
+        RecolourVehicles3D();
+        if (CColvexApp* app = AppIfAny()) app->RedrawAll();
     }
     bool HasBackgroundPicture() override { return g_pRasterImages && g_pRasterImages->GetCount() > 0; }
     // The video goes into the named file, seen from the driver's seat of the

@@ -237,6 +237,8 @@ public:
     void ApplySceneSettings(dx::Camera* camera);
     void UpdateVehicleNodes(const double* t, dx::Camera* camera);
     void DrawScene3D(const double* t, dx::Camera* camera);
+    // Whether the photograph is drawn behind the scene (front false) or in front of it.
+    bool PhotoDrawnAt(bool front) const;
     void AddVehiclePose(int car, const CCar& vehicle, dx::Camera& camera);
     void AddVehiclePose(int car, const CDataSet& set, dx::Camera& camera);
     // With a parent the poses become nodes below it, without one their marks are drawn.

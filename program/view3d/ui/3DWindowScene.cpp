@@ -215,7 +215,7 @@ bool C3DWindow::OnRenderQueueStarted(const dx::RenderQueueEvent& event)
         m_DrawContext.SetProjectionMatrix(camera->GetProjectionMatrix());
         m_DrawContext.SetViewMatrix(camera->GetViewMatrix());
     }
-    if (RefreshMode() & kBitRasterImages) DrawPhoto();
+    if (PhotoDrawnAt(false)) DrawPhoto();
     if (!g_pRefreshParams || !g_pRefreshParams->m_bShowGrid || !camera || !viewport || !g_pRenderSystem) return true;
     const GridSetup grid = ChooseGrid(*g_pRefreshParams, camera->GetWorldPosition().z, m_Record.m_Camera.m_fPhiY);
     m_Grid.SetMode(grid.mode);
@@ -238,7 +238,15 @@ bool C3DWindow::OnRenderQueueEnded(const dx::RenderQueueEvent& event)
     dx::Camera* camera = event.m_pSceneManager ? event.m_pSceneManager->GetCurrentCamera() : nullptr;
     const double t = GetShownTime();
     DrawScene3D(m_bAnimTime ? &t : nullptr, camera);
+    if (PhotoDrawnAt(true)) DrawPhoto();
     return true;
+}
+
+bool C3DWindow::PhotoDrawnAt(bool front) const
+{
+    const COpenGLOptions& options = m_Record.m_Options;
+    // The options keep the photograph's two flags: shown, and in front of the scene.
+    return (RefreshMode() & kBitRasterImages) && options.m_bGroup388B != 0 && (options.m_bGroup388A != 0) == front;
 }
 
 void C3DWindow::DrawScene3D(const double* t, dx::Camera* camera)

@@ -1,3 +1,4 @@
+#include "platform/fw/Profile.h"
 #include "program/scene/Entity.h"
 #include "program/scene/Material.h"
 #include "program/scene/MaterialManager.h"
@@ -250,6 +251,27 @@ TEST_F(CarMeshes, FrontColourRecoloursBodyAndTimeDrawingsOnlyWhenItChanges)
 
     car.SetFrontColor(0x00FF00);
     EXPECT_TRUE(Opaque(body));
+}
+
+TEST_F(CarMeshes, AutomationsColourCommandReadsThePartColoursAndRecoloursEveryVehicle)
+{
+    fw::Profile profile;
+    fw::SetAppProfile(&profile);
+    CCar& car = Example(0x123456);
+    g_nCars = 1;
+    Zeichna::CDxfDraw* timed = car.m_DxfTime.AddDrawing();
+    ASSERT_NE(timed, nullptr);
+    timed->AppendToSolid(0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0x654321, 0, 0, nullptr, nullptr);
+    profile.WriteInt(L"3DCOLORS", L"BRAKER", 0);
+    profile.WriteInt(L"3DCOLORS", L"BRAKEG", 255);
+    profile.WriteInt(L"3DCOLORS", L"BRAKEB", 0);
+    RecolourVehicles3D();
+    EXPECT_EQ(g_CarPartColors.brake, 0x00FF00u);
+    const dx::Pass& brake = *Passes(*EntityOf(car.m_pNodes[0].get())->GetMesh()).at(20);
+    EXPECT_NEAR(brake.m_Material.m_Material.Diffuse.g, 1.0f, 1e-6f);
+    EXPECT_NEAR(brake.m_Material.m_Material.Diffuse.r, 0.0f, 1e-6f);
+    EXPECT_EQ(timed->GetEntity(0)->GetColor(), 0x123456u);
+    fw::SetAppProfile(nullptr);
 }
 
 TEST_F(CarMeshes, ReleasingAllPrototypesFreesTheirMeshesAndMaterials)

@@ -165,6 +165,26 @@ TEST_F(View3DScene, GridExtentAndHiddenOverlayLeaveTheSceneDrawn)
     EXPECT_EQ(probe.ended.count(0), 1u);
 }
 
+TEST_F(View3DScene, ThePhotographIsDrawnBehindOrInFrontAsTheOptionsSay)
+{
+    C3DWindow* window = ShownWithProbe();
+    ASSERT_NE(window, nullptr);
+    COpenGLOptions& options = window->Record().m_Options;
+    struct Case {
+        uint32_t mode;
+        int32_t shown, inFront;
+        bool behind, front;
+    };
+    for (const Case& c : {Case{0x20, 1, 0, true, false}, Case{0x20, 1, 1, false, true}, Case{0x20, 0, 1, false, false},
+                          Case{0x00, 1, 0, false, false}}) {
+        m_refresh.m_RefreshMode = c.mode;
+        options.m_bGroup388B = c.shown;
+        options.m_bGroup388A = c.inFront;
+        EXPECT_EQ(window->PhotoDrawnAt(false), c.behind) << c.mode << c.shown << c.inFront;
+        EXPECT_EQ(window->PhotoDrawnAt(true), c.front) << c.mode << c.shown << c.inFront;
+    }
+}
+
 // A W61 model 2 m long, 1 m high, two triangles.
 std::string W61Model()
 {
