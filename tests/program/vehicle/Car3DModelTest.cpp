@@ -21,6 +21,7 @@
 #include "program/vehicledata/VehicleSheetData.h"
 #include "tests/program/scene/DeviceFixture.h"
 #include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/program/vehicle/VehicleEngine.h"
 #include "tests/program/vehicle/FceWriter.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/TempFolder.h"
@@ -52,30 +53,6 @@ D3DXVECTOR3 Apply(const D3DXMATRIX& m, float x, float y, float z)
             x * m._13 + y * m._23 + z * m._33 + m._43};
 }
 
-// The engine in the order the root makes it, on the recording device.
-struct Engine {
-    Engine()
-    {
-        if (!dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL)) ADD_FAILURE() << "no device";
-        dx::g_pHardwareBuffers = &registry;
-        renderSystem = std::make_unique<dx::RenderSystem>();
-    }
-    ~Engine()
-    {
-        renderSystem.reset();
-        dx::g_pHardwareBuffers = nullptr;
-        dx::ReleaseDirect3D(list);
-    }
-    d3d::ScopedRecordingDirect3D scope;
-    fw::ScopedRecordingMessages messages;
-    dx::AdapterList list;
-    dx::HardwareBufferManager registry;
-    std::unique_ptr<dx::RenderSystem> renderSystem;
-    dx::ResourceGroupManager groups;
-    dx::MaterialManager materials;
-    dx::TextureManager textures;
-    dx::MeshManager meshes;
-};
 
 class VehicleModel : public CarTest {
 protected:
@@ -105,7 +82,7 @@ protected:
 
     test_support::TempFolder dir;
     fw::Profile profile;
-    Engine engine;
+    VehicleEngine engine;
     C3DCarModel model;
     C3DCarModel other;
 };

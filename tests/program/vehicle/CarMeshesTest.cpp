@@ -11,6 +11,7 @@
 #include "program/vehicle/SimpleWheelDraw.h"
 #include "tests/program/scene/DeviceFixture.h"
 #include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/program/vehicle/VehicleEngine.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfSolid.h"
 
@@ -22,28 +23,6 @@
 
 namespace {
 
-// The engine as the 3D window makes it, on the recording device.
-struct Engine {
-    Engine()
-    {
-        if (!dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL)) ADD_FAILURE() << "no device";
-        dx::g_pHardwareBuffers = &registry;
-        renderSystem = std::make_unique<dx::RenderSystem>();
-    }
-    ~Engine()
-    {
-        renderSystem.reset();
-        dx::g_pHardwareBuffers = nullptr;
-        dx::ReleaseDirect3D(list);
-    }
-    d3d::ScopedRecordingDirect3D scope;
-    fw::ScopedRecordingMessages messages;
-    dx::AdapterList list;
-    dx::HardwareBufferManager registry;
-    std::unique_ptr<dx::RenderSystem> renderSystem;
-    dx::MaterialManager materials;
-    dx::MeshManager meshes;
-};
 
 class CarMeshes : public CarTest {
 protected:
@@ -97,7 +76,7 @@ protected:
     static bool Blends(const dx::Pass& p) { return p.m_nSourceBlend == 5 && p.m_nDestBlend == 6 && !p.m_bDepthWrite; }
     static bool Opaque(const dx::Pass& p) { return p.m_nSourceBlend == 2 && p.m_nDestBlend == 1 && p.m_bDepthWrite; }
 
-    Engine engine;
+    VehicleEngine engine;
 };
 
 TEST_F(CarMeshes, BodyPrototypeHasOneMaterialPerPartWithWindowsAlwaysTransparent)

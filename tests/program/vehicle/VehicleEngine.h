@@ -1,8 +1,11 @@
 #pragma once
-// The engine as the 3D window makes it, on the recording device, with the
-// mesh and material managers that vehicle meshes are made in.
+// The engine as the 3D window makes it, in the order the root makes it, on
+// the recording device, with the managers that vehicle meshes and models are
+// made in.
 #include "program/scene/MaterialManager.h"
 #include "program/scene/MeshManager.h"
+#include "program/scene/ResourceGroup.h"
+#include "program/scene/TextureManager.h"
 #include "tests/program/scene/DeviceFixture.h"
 
 struct VehicleEngine {
@@ -23,6 +26,8 @@ struct VehicleEngine {
     dx::AdapterList list;
     dx::HardwareBufferManager registry;
     std::unique_ptr<dx::RenderSystem> renderSystem;
+    dx::ResourceGroupManager groups;
     dx::MaterialManager materials;
+    dx::TextureManager textures;
     dx::MeshManager meshes;
 };
