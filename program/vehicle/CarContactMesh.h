@@ -16,6 +16,7 @@
 class CCar;
 class CDataSet;
 namespace Zeichna {
+class DrawContext;
 class CBinInputFile;
 class CBinOutputFile;
 class CDxfDraw;
@@ -95,6 +96,10 @@ public:
 
     void SetPoseFromCar(const CCar& car);
     void SetPoseFromDataSet(const CDataSet& set);
+    // In the 3D view, at the pose set last: the triangles at the nodes stored
+    // for t (the mesh's own without a time or a stored step) and a line of
+    // 1 m per kN for each contact shown.
+    void Draw(Zeichna::DrawContext& dc, const double* t) const;
     void UpdateRotation();
 
     // From the solids of the drawing, or without one of the vehicle's 3D body

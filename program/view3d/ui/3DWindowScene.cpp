@@ -95,8 +95,15 @@ public:
         w.m_DrawContext.SetShadeMode(w.m_Record.m_Options.m_bGouraud ? D3DSHADE_GOURAUD : D3DSHADE_FLAT);
         detector.Draw(w.m_DrawContext);
     }
-    // The contact mesh has no 3D drawing yet.
-    void DrawContactMesh(int, const CDataSet*, double) override {}
+    void DrawContactMesh(int car, const CDataSet* set, double t) override
+    {
+        CarContactMesh& mesh = g_Cars[car].m_ContactMesh;
+        if (set)
+            mesh.SetPoseFromDataSet(*set);
+        else
+            mesh.SetPoseFromCar(g_Cars[car]);
+        mesh.Draw(w.m_DrawContext, &t);
+    }
     void DrawFollowPath(int car) override { g_Cars[car].DrawFollowPath(w.m_DrawContext, nullptr); }
     void DrawTracks(double t) override { w.DrawTracks(t); }
     void AddVehiclePose(int car, const CDataSet& set) override

@@ -6,8 +6,10 @@
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfSolid.h"
+#include "zeichna/render/RecordingDrawContext.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace {
@@ -227,6 +229,42 @@ TEST_F(ContactMesh, TimeDataFoundByTime)
     EXPECT_EQ((*mesh.m_TimeData.FindAt(-1.0))[0].deformed.z, 0.1);
     EXPECT_EQ((*mesh.m_TimeData.FindAt(0.15))[0].deformed.z, 0.2);
     EXPECT_EQ((*mesh.m_TimeData.FindAt(9.0))[0].deformed.z, 0.3);
+}
+
+TEST_F(ContactMesh, DrawnAtTheStoredStepWithItsContactsAsLines)
+{
+    CarContactMesh& mesh = Mesh(0);
+    FlatTriangle(mesh, 0, false);
+    mesh.m_Nodes[0].deformed.z = 0.1;
+    ASSERT_EQ(mesh.StoreTimeData(0.1), 1);
+    mesh.m_Nodes[0].deformed.z = 0.5;
+    mesh.m_Pos = V3(10, 0, 0);
+    mesh.UpdateRotation();
+    ContactList::Add(mesh.m_Shown, V3(1, 0, 0), V3(0, 0, 2000));
+
+    auto heights = [](const Zeichna::RecordingDrawContext& dc) {
+        std::set<double> z;
+        for (const auto* call : dc.Find("DrawTriangles"))
+            for (const V3& p : call->model) z.insert(std::round(p.z * 100) / 100);
+        return z;
+    };
+    for (const bool stored : {true, false}) {
+        Zeichna::RecordingDrawContext dc;
+        const double t = 0.1;
+        mesh.Draw(dc, stored ? &t : nullptr);
+        const auto triangles = dc.Find("DrawTriangles");
+        ASSERT_EQ(triangles.size(), 1u);
+        EXPECT_EQ(triangles[0]->count, mesh.m_Triangles.Size());
+        EXPECT_EQ(dc.Find("SetBrush").front()->brush.color, 0x99ff0000u);
+        EXPECT_EQ(heights(dc).count(stored ? 0.1 : 0.5), 1u);
+        EXPECT_EQ(heights(dc).count(stored ? 0.5 : 0.1), 0u);
+        // 2 kN upwards at 1 m ahead of the mesh's origin: a line of 2 m.
+        const auto lines = dc.Find("DrawLine");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(dc.Find("SetPen").back()->pen.color, 0x0000ff00u);
+        EXPECT_NEAR(lines[0]->model[0].x, 11.0, 1e-12);
+        EXPECT_NEAR(lines[0]->model[1].z, 2.0, 1e-12);
+    }
 }
 
 TEST_F(ContactMesh, SectionRoundTripsAndRejectsDamage)
