@@ -4,6 +4,7 @@
 // loop over the same data.
 #include "BenchCars.h"
 
+#include "BenchEngine.h"
 #include "platform/d3d/RecordingDevice.h"
 #include "platform/fw/MessageService.h"
 #include "program/multibody/MBSystem.h"
@@ -47,38 +48,11 @@ public:
     float sum = 0;
 };
 
-struct Engine {
-    d3d::ScopedRecordingDirect3D scope;
-    fw::ScopedRecordingMessages messages;
-    dx::AdapterList list;
-    std::optional<dx::HardwareBufferManager> registry;
-    std::optional<dx::RenderSystem> rs;
-    std::optional<dx::ResourceGroupManager> groups;
-    std::optional<dx::MaterialManager> materials;
-    std::optional<dx::MeshManager> meshes;
-    bool ready = false;
-
-    Engine()
-    {
-        ready = dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL);
-        if (!ready) return;
-        registry.emplace();
-        dx::g_pHardwareBuffers = &*registry;
-        rs.emplace();
-        groups.emplace();
-        materials.emplace();
-        meshes.emplace();
-    }
+// The multibody meshes go before the engine that holds them.
+struct Engine : BenchEngine {
     ~Engine()
     {
         if (dx::ResourceGroup* g = groups ? groups->FindGroup(dx::NameKey("$MBDef")) : nullptr) g->Clear();
-        meshes.reset();
-        materials.reset();
-        groups.reset();
-        dx::ProcessPendingPasses();
-        rs.reset();
-        dx::g_pHardwareBuffers = nullptr;
-        if (ready) dx::ReleaseDirect3D(list);
     }
 };
 

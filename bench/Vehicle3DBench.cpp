@@ -2,6 +2,7 @@
 // placement of 32 vehicles with models on the recording device, and the VRML
 // export of a model of 100,000 triangles, each beside a plain loop over the
 // same data. The files live in the temporary folder.
+#include "BenchEngine.h"
 #include "platform/d3d/RecordingDevice.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
@@ -102,43 +103,9 @@ void BM_PlainLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
-// The engine as the 3D window has it, on the recording device.
-struct Engine {
-    d3d::ScopedRecordingDirect3D scope;
-    fw::ScopedRecordingMessages messages;
-    dx::AdapterList list;
-    std::optional<dx::HardwareBufferManager> registry;
-    std::optional<dx::RenderSystem> rs;
-    std::optional<dx::ResourceGroupManager> groups;
-    std::optional<dx::MaterialManager> materials;
-    std::optional<dx::TextureManager> textures;
-    std::optional<dx::MeshManager> meshes;
-    bool ready = false;
-    Engine()
-    {
-        ready = dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL);
-        if (!ready) return;
-        registry.emplace();
-        dx::g_pHardwareBuffers = &*registry;
-        rs.emplace();
-        groups.emplace();
-        materials.emplace();
-        textures.emplace();
-        meshes.emplace();
-    }
-    ~Engine()
-    {
-        ReleaseAllCarMeshes();
-        meshes.reset();
-        textures.reset();
-        materials.reset();
-        groups.reset();
-        dx::ProcessPendingPasses();
-        rs.reset();
-        registry.reset();
-        dx::g_pHardwareBuffers = nullptr;
-        if (ready) dx::ReleaseDirect3D(list);
-    }
+// The vehicles' meshes go before the engine that holds them.
+struct Engine : BenchEngine {
+    ~Engine() { ReleaseAllCarMeshes(); }
 };
 
 // 16,400 solids in a grid, each a quad of its own.
