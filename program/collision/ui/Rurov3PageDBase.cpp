@@ -2,6 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "kzvlib/WindowTexts.h"
+#include "kzvlib/ui/ContextHelp.h"
 #include "kzvlib/ui/KZVListCtrl.h"
 #include "platform/fw/Process.h"
 #include "platform/ui/ControlLookup.h"
@@ -120,7 +121,7 @@ CRurov3PageDBase::CRurov3PageDBase(wxWindow* parent) : ui::PropertyPage(parent, 
     }
     column->Add(links);
     KZVLib::SetupWindowTexts(this);
-    BindRurov3Help(this);
+    KZVLib::BindContextHelp(this);
     SetSizerAndFit(column);
 }
 

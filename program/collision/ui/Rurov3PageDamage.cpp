@@ -1,6 +1,7 @@
 #include "program/collision/ui/Rurov3PageDamage.h"
 
 #include "kzvlib/WindowTexts.h"
+#include "kzvlib/ui/ContextHelp.h"
 #include "kzvlib/ui/KZVDialog.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/ControlLookup.h"
@@ -109,7 +110,7 @@ CRurov3PageDamage::CRurov3PageDamage(wxWindow* parent) : ui::PropertyPage(parent
     });
     row->Add(m_pDrawing, 0, wxALL, 4);
     KZVLib::SetupWindowTexts(this);
-    BindRurov3Help(this);
+    KZVLib::BindContextHelp(this);
     SetSizerAndFit(row);
 }
 

@@ -1,6 +1,7 @@
 #include "program/collision/ui/Rurov3PageEBS.h"
 
 #include "kzvlib/WindowTexts.h"
+#include "kzvlib/ui/ContextHelp.h"
 #include "platform/ui/ControlLookup.h"
 #include "program/app/ui/FzCombo.h"
 #include "program/app/ui/WxDialogItemTexts.h"
@@ -63,7 +64,7 @@ CRurov3PageEBS::CRurov3PageEBS(wxWindow* parent) : ui::PropertyPage(parent, Load
     // EES = EBS · sqrt(1 - k²): what the page works out, in one line.
     column->Add(new wxStaticText(this, wxID_ANY, L"EES = EBS \u00B7 \u221A(1 \u2212 k\u00B2)"), 0, wxALL, 4);
     KZVLib::SetupWindowTexts(this);
-    BindRurov3Help(this);
+    KZVLib::BindContextHelp(this);
     SetSizerAndFit(column);
 }
 

@@ -50,14 +50,3 @@ CRurov3Sheet* Rurov3SheetOf(wxWindow* page)
     return nullptr;
 }
 
-void BindRurov3Help(wxWindow* page)
-{
-    page->Bind(wxEVT_HELP, [page](wxHelpEvent& e) {
-        auto* control = dynamic_cast<wxWindow*>(e.GetEventObject());
-        if (!control || control == page) {
-            e.Skip();
-            return;
-        }
-        KZVLib::AppWinHelp(static_cast<uint32_t>(ui::ControlId(control)), KZVLib::HELP_CONTEXTPOPUP);
-    });
-}

@@ -25,8 +25,5 @@ wxWindow* AddRurov3Edit(wxWindow* page, wxSizer* sizer, int id, bool readOnly = 
 // A label; an id makes it findable (unit labels).
 void AddRurov3Label(wxWindow* page, wxSizer* sizer, const wxString& text, int id = -1);
 
-// F1 over a control of the page shows the control's context pop-up.
-void BindRurov3Help(wxWindow* page);
-
 // The sheet a page lives in; null before it is added to one.
 CRurov3Sheet* Rurov3SheetOf(wxWindow* page);

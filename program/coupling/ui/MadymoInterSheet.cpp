@@ -6,6 +6,7 @@
 #include "kzvlib/KZVHelpers.h"
 #include "kzvlib/KZVWinApp.h"
 #include "kzvlib/WindowTexts.h"
+#include "kzvlib/ui/ContextHelp.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "platform/ui/ControlLookup.h"
@@ -108,19 +109,6 @@ void DDX_Shown(ui::DataExchange* pDX, int id, double& value, double factor, int 
     if (!untouched) value = shown / factor;
 }
 
-// F1 on a control shows its context pop-up.
-void BindControlHelp(wxWindow* page)
-{
-    page->Bind(wxEVT_HELP, [page](wxHelpEvent& e) {
-        auto* control = dynamic_cast<wxWindow*>(e.GetEventObject());
-        if (!control || control == page) {
-            e.Skip();
-            return;
-        }
-        KZVLib::AppWinHelp(static_cast<uint32_t>(ui::ControlId(control)), KZVLib::HELP_CONTEXTPOPUP);
-    });
-}
-
 int SelectedCar(const CMadymoInterSheet* sheet) { return sheet ? sheet->GetSelCar() : -1; }
 
 // Loads the record of the vehicle selected in the pulse page.
@@ -161,7 +149,7 @@ std::wstring FormatDouble(double value) { return fw::FromUtf8(KZVLib::FormatC("%
 CMadymoInterPagePuls::CMadymoInterPagePuls(wxWindow* parent, CMadymoInterSheet* sheet)
     : ui::PropertyPage(parent, LoadAppString(40803)), m_pSheet(sheet)
 {
-    BindControlHelp(this);
+    KZVLib::BindContextHelp(this);
     auto* grid = new wxFlexGridSizer(3, 2, 4);
     AddLabel(this, grid, L"ID_9700");
     m_pCombo = new CFzCombo(this, ui::ToWindowId(IDC_MAD_CAR));
@@ -293,7 +281,7 @@ bool CMadymoInterPageSeat::OnKillActive() { return StoreSelected(m_pSheet, this)
 CMadymoInterPageSeatStiffness::CMadymoInterPageSeatStiffness(wxWindow* parent, CMadymoInterSheet* sheet)
     : ui::PropertyPage(parent, LoadAppString(40818)), m_pSheet(sheet)
 {
-    BindControlHelp(this);
+    KZVLib::BindContextHelp(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new wxChoice(this, ui::ToWindowId(IDC_MAD_PRESET)), 0, wxALL, 4);
     auto* grid = new wxFlexGridSizer(3, 2, 4);
@@ -374,7 +362,7 @@ bool CMadymoInterPageSeatStiffness::OnKillActive() { return StoreSelected(m_pShe
 CMadymoInterPageOccupant::CMadymoInterPageOccupant(wxWindow* parent, CMadymoInterSheet* sheet)
     : ui::PropertyPage(parent, LoadAppString(5012)), m_pSheet(sheet)
 {
-    BindControlHelp(this);
+    KZVLib::BindContextHelp(this);
     if (g_nCars > 0) m_x = g_Cars[0].m_dFrontOverhang + g_Cars[0].m_dWheelX[0];
     auto* grid = new wxFlexGridSizer(3, 2, 4);
     AddRow(this, grid, L"ID_9704", IDC_MAD_MASS, L"", IDC_MAD_MASS_UNIT);
@@ -431,7 +419,7 @@ bool CMadymoInterPageOccupant::OnKillActive() { return StoreSelected(m_pSheet, t
 CMadymoInterPageOptions::CMadymoInterPageOptions(wxWindow* parent, CMadymoInterSheet* sheet)
     : ui::PropertyPage(parent, LoadAppString(50129)), m_pSheet(sheet)
 {
-    BindControlHelp(this);
+    KZVLib::BindContextHelp(this);
     const fw::Profile& profile = fw::AppProfile();
     m_strSolver = profile.GetString(kSection, L"MADYMOSOLVER", L"solver3d.exe");
     m_bAirbag = profile.GetInt(kSection, L"AIRBAG", 0);

@@ -3,6 +3,7 @@
 #include "kzvlib/KZVHelp.h"
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/WindowTexts.h"
+#include "kzvlib/ui/ContextHelp.h"
 #include "kzvlib/ui/KZVNumEdit.h"
 #include "platform/fw/NotifyCodes.h"
 #include "platform/ui/ControlLookup.h"
@@ -45,14 +46,7 @@ std::wstring FormatCountText(uint32_t n, int number)
 COptionPage::COptionPage(wxWindow* parent, const wchar_t* caption)
     : ui::PropertyPage(parent, PlaceholderText(caption))
 {
-    Bind(wxEVT_HELP, [this](wxHelpEvent& e) {
-        auto* control = dynamic_cast<wxWindow*>(e.GetEventObject());
-        if (!control || control == this) {
-            e.Skip();
-            return;
-        }
-        KZVLib::AppWinHelp(static_cast<uint32_t>(ui::ControlId(control)), KZVLib::HELP_CONTEXTPOPUP);
-    });
+    KZVLib::BindContextHelp(this);
 }
 
 int COptionPage::OnInitDialog()

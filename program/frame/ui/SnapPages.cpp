@@ -1,6 +1,7 @@
 #include "program/frame/ui/SnapPages.h"
 
 #include "kzvlib/KZVHelp.h"
+#include "kzvlib/ui/ContextHelp.h"
 #include "platform/fw/NotifyCodes.h"
 #include "platform/ui/ControlLookup.h"
 #include "program/core/AppHelpers.h"
@@ -21,19 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Help on a control pops up its context.
-void BindContextHelp(wxWindow* page)
-{
-    page->Bind(wxEVT_HELP, [page](wxHelpEvent& e) {
-        auto* control = dynamic_cast<wxWindow*>(e.GetEventObject());
-        if (!control || control == page) {
-            e.Skip();
-            return;
-        }
-        KZVLib::AppWinHelp(static_cast<uint32_t>(ui::ControlId(control)), KZVLib::HELP_CONTEXTPOPUP);
-    });
-}
 
 const wchar_t* LengthUnit() { return AppUnitWay() == 1 ? L"ft" : L"m"; }
 
@@ -193,7 +181,7 @@ CSnapGridPage::CSnapGridPage(wxWindow* parent, Zeichna::DrawHandler& handler)
     column->Add(snap, 0, wxEXPAND | wxALL, 6);
     column->Add(grid, 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(column);
-    BindContextHelp(this);
+    KZVLib::BindContextHelp(this);
 }
 
 int CSnapGridPage::OnInitDialog()
@@ -261,7 +249,7 @@ CObjectSnapPage::CObjectSnapPage(wxWindow* parent, Zeichna::DrawHandler& handler
     column->Add(new wxCheckBox(this, IDC_OSNAP_ON, "ID_2771 OSnapOn"), 0, wxALL, 8);
     column->Add(box, 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(column);
-    BindContextHelp(this);
+    KZVLib::BindContextHelp(this);
 }
 
 // The click has already put the check's new state into its binding: marking

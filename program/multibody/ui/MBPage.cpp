@@ -1,6 +1,7 @@
 #include "program/multibody/ui/MBPage.h"
 
 #include "kzvlib/KZVHelp.h"
+#include "kzvlib/ui/ContextHelp.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DrawingSurface.h"
@@ -74,15 +75,7 @@ CMBPageBase::CMBPageBase(wxWindow* parent, uint32_t titleString, const wxString&
     : DDXDialogBase<ui::PropertyPage>(parent, MBPageText(titleString, fallbackTitle.wc_str())),
       m_nSubsystemComboId(subsystemComboId), m_nElementComboId(elementComboId), m_nPreviewId(previewId)
 {
-    // Help on a control pops up its context.
-    Bind(wxEVT_HELP, [this](wxHelpEvent& e) {
-        auto* control = dynamic_cast<wxWindow*>(e.GetEventObject());
-        if (!control || control == this) {
-            e.Skip();
-            return;
-        }
-        KZVLib::AppWinHelp(static_cast<uint32_t>(ui::ControlId(control)), KZVLib::HELP_CONTEXTPOPUP);
-    });
+    KZVLib::BindContextHelp(this);
 }
 
 CMBPageBase::~CMBPageBase() = default;

@@ -1,6 +1,7 @@
 #include "program/terrain/ui/RoadPageGeneral.h"
 
 #include "kzvlib/WindowTexts.h"
+#include "kzvlib/ui/ContextHelp.h"
 #include "kzvlib/ui/KZVDialog.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
@@ -108,7 +109,7 @@ CRoadPageGeneral::CRoadPageGeneral(wxWindow* parent)
              &m_heightRight, &m_ratioWidthRight, &m_useSProfile, &m_sWidthLeft, &m_sResolutionLeft, &m_sWidthRight,
              &m_sResolutionRight})
         AddControl(c);
-    BindRoadPageHelp(this);
+    KZVLib::BindContextHelp(this);
 }
 
 CRoadPageGeneral::~CRoadPageGeneral() = default;

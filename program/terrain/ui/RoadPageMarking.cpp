@@ -1,6 +1,7 @@
 #include "program/terrain/ui/RoadPageMarking.h"
 
 #include "kzvlib/WindowTexts.h"
+#include "kzvlib/ui/ContextHelp.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ui/WxDialogItemTexts.h"
@@ -62,7 +63,7 @@ CRoadPageMarking::CRoadPageMarking(wxWindow* parent)
         m_colours[i] = FromColour(e.GetColour());
         SetModified(true);
     });
-    BindRoadPageHelp(this);
+    KZVLib::BindContextHelp(this);
 }
 
 CRoadPageMarking::~CRoadPageMarking() = default;

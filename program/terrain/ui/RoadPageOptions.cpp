@@ -1,6 +1,7 @@
 #include "program/terrain/ui/RoadPageOptions.h"
 
 #include "kzvlib/WindowTexts.h"
+#include "kzvlib/ui/ContextHelp.h"
 #include "platform/ui/ControlLookup.h"
 #include "program/app/ui/WxDialogItemTexts.h"
 #include "program/core/AppHelpers.h"
@@ -46,7 +47,7 @@ CRoadPageOptions::CRoadPageOptions(wxWindow* parent)
     for (Tavlin::DDXControl* c :
          std::initializer_list<Tavlin::DDXControl*>{&m_dashLength, &m_dashGap, &m_fillAreas, &m_bsplineSurface})
         AddControl(c);
-    BindRoadPageHelp(this);
+    KZVLib::BindContextHelp(this);
 }
 
 CRoadPageOptions::~CRoadPageOptions() = default;

@@ -9,18 +9,6 @@
 #include <wx/cshelp.h>
 #include <wx/window.h>
 
-void BindRoadPageHelp(wxWindow* page)
-{
-    page->Bind(wxEVT_HELP, [page](wxHelpEvent& e) {
-        auto* control = dynamic_cast<wxWindow*>(e.GetEventObject());
-        if (!control || control == page) {
-            e.Skip();
-            return;
-        }
-        KZVLib::AppWinHelp(static_cast<uint32_t>(ui::ControlId(control)), KZVLib::HELP_CONTEXTPOPUP);
-    });
-}
-
 void WriteMarkingDefault(const wchar_t* key, float metres)
 {
     fw::AppProfile().WriteString(L"MARKING", key, fw::FromUtf8(KZVLib::FormatC("%f", static_cast<double>(metres))));

@@ -2,8 +2,6 @@
 // What the road sheet's pages share.
 class wxWindow;
 
-// Help on a page's control pops up the control's context.
-void BindRoadPageHelp(wxWindow* page);
 // The profile's MARKING/key: the value in metres, "%f" in the C locale (the
 // unit in which a new road reads it).
 void WriteMarkingDefault(const wchar_t* key, float metres);
