@@ -13,6 +13,7 @@
 #include "platform/ui/Notify.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ToolWindows.h"
+#include "program/app/ui/NumberFields.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/MessageBoxes.h"
 #include "program/core/ProgramState.h"
@@ -39,7 +40,7 @@ constexpr uint32_t kBitOutlinesOnly = 0x20000000;
 constexpr int kDefaultTool = 12;
 constexpr int kZoomExtents = 6901;
 constexpr uint32_t kStrFilter = 417, kStrComment = 15837, kStrUnreadable = 1117;
-constexpr uint32_t kStrNotInteger = 61712, kStrIntRange = 61714, kStrTooLong = 61716;
+constexpr uint32_t kStrTooLong = 61716;
 
 wxWindow* s_owner = nullptr;
 
@@ -66,26 +67,6 @@ void DDX_TextMax(ui::DataExchange* pDX, int id, std::wstring& value, size_t max)
         pDX->Fail();
     }
     value = typed;
-}
-
-void DDX_IntRange(ui::DataExchange* pDX, int id, int32_t& value, int32_t min, int32_t max)
-{
-    std::wstring text = std::to_wstring(value);
-    ui::DDX_Text(pDX, id, text);
-    if (!pDX->m_bSaveAndValidate) return;
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long read = std::wcstol(text.c_str(), &end, 10);
-    while (end && (*end == L' ' || *end == L'\t')) ++end;
-    if (text.empty() || !end || *end != L'\0' || errno != 0) {
-        fw::ShowMessage(LoadAppString(kStrNotInteger), fw::MB_OK | fw::MB_ICONEXCLAMATION);
-        pDX->Fail();
-    }
-    if (read < min || read > max) {
-        fw::ShowMessage(WithNumbers(kStrIntRange, min, max), fw::MB_OK | fw::MB_ICONEXCLAMATION);
-        pDX->Fail();
-    }
-    value = static_cast<int32_t>(read);
 }
 
 wxTextCtrl* Edit(wxWindow* parent, int id, int width = 300)

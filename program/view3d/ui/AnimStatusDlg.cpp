@@ -17,7 +17,7 @@
 #include "program/view3d/ui/CamRelDlg.h"
 #include "program/view3d/ui/RoAnimDlg.h"
 #include "program/view3d/ui/VideoCompressorDlg.h"
-#include "program/view3d/ui/VideoDialogFields.h"
+#include "program/app/ui/NumberFields.h"
 #include "zeichna/document/FileHelpers.h"
 
 #include <wx/button.h>

@@ -4,7 +4,7 @@
 #include "platform/fw/Profile.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Notify.h"
-#include "program/view3d/ui/VideoDialogFields.h"
+#include "program/app/ui/NumberFields.h"
 
 #include <wx/choice.h>
 #include <wx/sizer.h>

@@ -1,5 +1,5 @@
 #pragma once
-// Number fields of the video dialogs, exchanged with the framework's
+// Whole and decimal number fields of dialogs, exchanged with the framework's
 // messages: a text that is no number, or a value out of range, is refused
 // and the exchange stops at that field.
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "program/view3d/ui/VideoDialogFields.h"
+#include "program/app/ui/NumberFields.h"
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/MessageService.h"
