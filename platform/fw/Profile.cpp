@@ -217,13 +217,6 @@ bool Profile::WriteString(std::wstring_view section, std::wstring_view key, std:
         if (old != sec->second.end() && old->second == value) return true;
     }
     // A failed save leaves the store as the file still has it.
-    // Values written back as read come every frame of an export: an
-    // unchanged value leaves the file alone.
-    const auto section_ = m_sections.find(s);
-    if (section_ != m_sections.end()) {
-        const auto entry = section_->second.find(k);
-        if (entry != section_->second.end() && entry->second == value) return true;
-    }
     const Profile before = *this;
     m_sections[s][k] = std::wstring(value);
     if (Save()) return true;
