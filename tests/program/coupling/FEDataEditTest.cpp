@@ -180,6 +180,13 @@ TEST_F(FEDataEditFixture, TheSelectionIsDrawnInRedOverTheRest)
     StateContext dc;
     DrawAll(dc, 31);
 
+    // Each element's id follows its outline, each node's id its marker.
+    std::vector<std::string> ops;
+    for (const auto& m : dc.marks) ops.push_back(m.op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"Polygon", "Text", "Polygon", "Text", "Text", "Text", "Text", "Text",
+                                             "Marker", "Text", "Marker", "Text", "Marker", "Text", "Flush", "Marker",
+                                             "Marker", "Text"}));
+
     const auto polygons = dc.Of("Polygon");
     ASSERT_EQ(polygons.size(), 2u);
     EXPECT_EQ(polygons[0]->pen, Rgb(0, 0, 0));
