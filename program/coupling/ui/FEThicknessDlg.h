@@ -1,0 +1,57 @@
+#pragma once
+// New thickness, friction, factor, material, constraint and load for the
+// selected elements and nodes, in a property grid. Only what the user changed
+// is applied.
+#include "kzvlib/ui/KZVDialog.h"
+
+class CFEData;
+namespace KZVLib {
+class CKZVPropertyGrid;
+}
+
+// The dialog's values and which of them the user changed.
+struct FEThicknessValues {
+    // Chosen for a constraint or a load, it removes them from the selection.
+    static constexpr int kRemoveAll = 1000;
+
+    double m_dThickness = 5.0;  // [mm]
+    double m_dFriction = 0.3;
+    double m_dFactor = 100.0;
+    int m_nMaterial = -1;    // index into the model's materials
+    int m_nConstraint = -1;  // index into the constraints, or kRemoveAll
+    int m_nLoad = -1;        // index into the loads, or kRemoveAll
+
+    // In the order they are applied.
+    bool m_bThicknessChanged = false;
+    bool m_bFactorChanged = false;
+    bool m_bFrictionChanged = false;
+    bool m_bMaterialChanged = false;
+    bool m_bConstraintChanged = false;
+    bool m_bLoadChanged = false;
+};
+
+// Hands the changed values to the document's selection in the order
+// thickness, factor, friction, material, constraint, load.
+void ApplyFEThickness(const FEThicknessValues& values, CFEData& doc);
+
+class CFEThicknessDlg : public KZVLib::CKZVDialog, public FEThicknessValues {
+public:
+    enum : int {
+        IDD = 7331, IDC_PLACEHOLDER = 1781, IDC_GRID = 10001,
+        ID_THICKNESS = 1000, ID_FRICTION = 1001, ID_FACTOR = 1002,
+        ID_MATERIAL = 1003, ID_CONSTRAINT = 1004, ID_LOAD = 1005,
+    };
+
+    // The choices come from doc (none without one).
+    explicit CFEThicknessDlg(const CFEData* doc, wxWindow* parent = nullptr);
+
+    int OnInitDialog() override;
+    // Sets the changed flags of the items the user edited.
+    void OnOK() override;
+
+    KZVLib::CKZVPropertyGrid* GetGrid() const { return m_pGrid; }
+
+private:
+    const CFEData* m_pDoc;
+    KZVLib::CKZVPropertyGrid* m_pGrid = nullptr;
+};
