@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CFEData;
 namespace KZVLib {
@@ -24,6 +25,8 @@ public:
     CFEAddConstrMatDlg();
     ~CFEAddConstrMatDlg() override;
 
+    // Modal through ui::RunModal, so window tests can answer it; IDOK or IDCANCEL.
+    int DoModal();
     // Reads the library and lists the objects of m_nKind.
     int OnInitDialog() override;
     // Copies the object of the selected row, if any.
@@ -47,6 +50,7 @@ private:
     void FillList();
 
     KZVLib::CKZVListCtrl* m_pList = nullptr;
+    std::vector<int> m_RowIndex;  // each row's index in the library's list
     std::unique_ptr<run::ModelSmp> m_pLibrary;
     std::wstring m_strLibrary;
 };

@@ -27,6 +27,8 @@ public:
     // Stops a run that is still going and waits for it.
     ~CFEBatchCtrlDlg() override;
 
+    // Modal through ui::RunModal, so window tests can answer it; IDOK or IDCANCEL.
+    int DoModal();
     int OnInitDialog() override;
     void DoDataExchange(ui::DataExchange* pDX) override;
     bool OnCommand(int code, int id, wxWindow* control) override;
@@ -80,6 +82,7 @@ private:
     wxButton* m_pCancel = nullptr;
     std::thread m_Worker;
     std::atomic<bool> m_bStop{false};
+    bool m_bRefused = false;  // the worker's: the running model was told to stop
     bool m_bRunning = false;
     FEModelFactory m_Factory = nullptr;
 };

@@ -13,6 +13,8 @@ public:
 
     explicit CFESettingsDlg(wxWindow* parent = nullptr);
 
+    // Modal through ui::RunModal, so window tests can answer it; IDOK or IDCANCEL.
+    int DoModal();
     int OnInitDialog() override;
 
     // Bits 1, 2, 4, ... 64, one per check box.

@@ -4,10 +4,19 @@
 // is applied.
 #include "kzvlib/ui/KZVDialog.h"
 
+#include <cstdint>
+#include <set>
+
 class CFEData;
 namespace KZVLib {
 class CKZVPropertyGrid;
 }
+class wxPGProperty;
+
+// The grid of the selection and display dialogs: id 10001 filling the dialog,
+// changed items in bold, OK and Cancel in the middle under it; *root gets
+// its one category, language text `category`, expanded.
+KZVLib::CKZVPropertyGrid* MakeFEDialogGrid(KZVLib::CKZVDialog* dialog, uint32_t category, wxPGProperty** root);
 
 // The dialog's values and which of them the user changed.
 struct FEThicknessValues {
@@ -45,6 +54,8 @@ public:
     // The choices come from doc (none without one).
     explicit CFEThicknessDlg(const CFEData* doc, wxWindow* parent = nullptr);
 
+    // Modal through ui::RunModal, so window tests can answer it; IDOK or IDCANCEL.
+    int DoModal();
     int OnInitDialog() override;
     // Sets the changed flags of the items the user edited.
     void OnOK() override;
@@ -52,6 +63,9 @@ public:
     KZVLib::CKZVPropertyGrid* GetGrid() const { return m_pGrid; }
 
 private:
+    void Fill();
+
     const CFEData* m_pDoc;
     KZVLib::CKZVPropertyGrid* m_pGrid = nullptr;
+    std::set<int> m_Edited;  // item ids the user changed
 };
