@@ -5,6 +5,7 @@
 // are converted here, at the border.
 #include "platform/elastra/ModelSmp.h"
 #include "platform/elastra/ResultsData.h"
+#include "platform/tensa/TensaFwd.h"
 #include "program/core/RegistryIO.h"
 
 #include <array>
@@ -17,6 +18,7 @@ class CFEData;
 namespace Zeichna {
 class CTextureEntry;
 class DrawContext;
+class fRect;
 }
 
 // Windows that show the model; registered while they live, in order.
@@ -52,6 +54,19 @@ struct FETreeItem {
     std::wstring text;
     uint32_t tag = 0;
     std::vector<FETreeItem> children;
+};
+
+// What the model window shows, as display flags.
+enum FEDisplayFlags : unsigned {
+    kFEShowNodes = 1, kFENodeIds = 2, kFEElementIds = 4, kFEConstraintNames = 8, kFELoadNames = 16,
+};
+
+// The choices of one grid item without a window: the properties pane turns
+// them into its own.
+class FEChoiceSink {
+public:
+    virtual ~FEChoiceSink() = default;
+    virtual void AddChoice(const std::wstring& name, int64_t value) = 0;
 };
 
 // Builds the models the document uses; tests give one that records.
@@ -112,6 +127,30 @@ public:
     void AddMaterial(std::unique_ptr<run::Material> material);
     void AddConstraint(std::unique_ptr<run::Constraint> constraint);
     void AddLoad(std::unique_ptr<run::Load> load);
+
+    // The model window's drawing and edits
+    // Drawing in model millimetres; the window sets the view. flags: FEDisplayFlags.
+    void DrawElements(Zeichna::DrawContext& dc, unsigned flags) const;
+    void DrawConstraintNames(Zeichna::DrawContext& dc, unsigned flags) const;
+    void DrawLoadNames(Zeichna::DrawContext& dc, unsigned flags) const;
+    void DrawNodes(Zeichna::DrawContext& dc, unsigned flags) const;
+    // Adds the nodes the view rotation turns into the rectangle; deselects none.
+    void SelectNodesInRect(const Zeichna::fRect& rect, const FERotation& rotation);
+    // Millimetres; factors; degrees about x, y, z. The selection's nodes only.
+    void MoveSelectedNodes(const Tensa::Vector3d& by);
+    void ScaleSelectedNodes(const Tensa::Vector3d& factors);
+    void RotateSelectedNodes(const Tensa::Vector3d& degrees);
+    void ChangeSelThickness(double mm);
+    void ChangeSelFriction(double friction);
+    void ChangeSelFactor(double factor);
+    // A list index; 1000 removes the constraint or the load.
+    void ChangeSelMaterial(int index);
+    void ChangeSelConstraint(int index);
+    void ChangeSelLoad(int index);
+    // One choice per object: its name, its list index as the value.
+    void FillMaterialChoices(FEChoiceSink& sink) const;
+    void FillConstraintChoices(FEChoiceSink& sink) const;
+    void FillLoadChoices(FEChoiceSink& sink) const;
 
     run::ModelSmp* Model() { return m_pModel.get(); }
     const run::ModelSmp* Model() const { return m_pModel.get(); }
