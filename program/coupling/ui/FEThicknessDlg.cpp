@@ -30,6 +30,19 @@ public:
     }
 };
 
+// The document's choices as grid choices.
+class FEChoiceList : public FEChoiceSink {
+public:
+    explicit FEChoiceList(wxPGChoices& list) : m_list(list) {}
+    void AddChoice(const std::wstring& name, int64_t value) override
+    {
+        m_list.Add(name, static_cast<int>(value));
+    }
+
+private:
+    wxPGChoices& m_list;
+};
+
 } // namespace
 
 KZVLib::CKZVPropertyGrid* MakeFEDialogGrid(KZVLib::CKZVDialog* dialog, uint32_t category, wxPGProperty** root)
