@@ -58,16 +58,6 @@ KZVLib::CKZVPropertyGrid* MakeFEDialogGrid(KZVLib::CKZVDialog* dialog, uint32_t 
     return grid;
 }
 
-void ApplyFEThickness(const FEThicknessValues& v, CFEData& doc)
-{
-    if (v.m_bThicknessChanged) doc.ChangeSelThickness(v.m_dThickness);
-    if (v.m_bFactorChanged) doc.ChangeSelFactor(v.m_dFactor);
-    if (v.m_bFrictionChanged) doc.ChangeSelFriction(v.m_dFriction);
-    if (v.m_bMaterialChanged) doc.ChangeSelMaterial(v.m_nMaterial);
-    if (v.m_bConstraintChanged) doc.ChangeSelConstraint(v.m_nConstraint);
-    if (v.m_bLoadChanged) doc.ChangeSelLoad(v.m_nLoad);
-}
-
 CFEThicknessDlg::CFEThicknessDlg(const CFEData* doc, wxWindow* parent)
     : KZVLib::CKZVDialog(IDD, parent), m_pDoc(doc)
 {

@@ -39,9 +39,18 @@ struct FEThicknessValues {
     bool m_bLoadChanged = false;
 };
 
-// Hands the changed values to the document's selection in the order
-// thickness, factor, friction, material, constraint, load.
-void ApplyFEThickness(const FEThicknessValues& values, CFEData& doc);
+// Hands the changed values to the document's selection (CFEData) in the
+// order thickness, factor, friction, material, constraint, load.
+template <class Document>
+void ApplyFEThickness(const FEThicknessValues& v, Document& doc)
+{
+    if (v.m_bThicknessChanged) doc.ChangeSelThickness(v.m_dThickness);
+    if (v.m_bFactorChanged) doc.ChangeSelFactor(v.m_dFactor);
+    if (v.m_bFrictionChanged) doc.ChangeSelFriction(v.m_dFriction);
+    if (v.m_bMaterialChanged) doc.ChangeSelMaterial(v.m_nMaterial);
+    if (v.m_bConstraintChanged) doc.ChangeSelConstraint(v.m_nConstraint);
+    if (v.m_bLoadChanged) doc.ChangeSelLoad(v.m_nLoad);
+}
 
 class CFEThicknessDlg : public KZVLib::CKZVDialog, public FEThicknessValues {
 public:
