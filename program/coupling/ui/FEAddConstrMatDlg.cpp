@@ -46,6 +46,9 @@ int CFEAddConstrMatDlg::DoModal() { return ui::FromWindowId(ui::RunModal(*this))
 int CFEAddConstrMatDlg::OnInitDialog()
 {
     KZVLib::CKZVDialog::OnInitDialog();
+    m_pChosenMaterial.reset();
+    m_pChosenConstraint.reset();
+    m_pChosenLoad.reset();
     m_pLibrary.reset();
     try {
         const std::string path = wxString(m_strLibrary).utf8_string();

@@ -431,6 +431,33 @@ TEST_F(FEBatch, StatusLinesBecomeProgressRowsOnlyWhileADialogExists)
     EXPECT_TRUE(FEBatchStatusCallback("1\t2"));
 }
 
+TEST_F(FEBatch, AddTakesTheChosenFileAndRemoveTheSelectedRow)
+{
+    dlg.InitDialog();
+    const std::wstring path = Model("a.in", elastra_test::kFreeNode);
+    {
+        ui::ScopedModalAnswer chooser([](wxDialog& d) {
+            auto* file = dynamic_cast<KZVLib::CKZVFileDialog*>(&d);
+            EXPECT_EQ(file ? file->GetDefaultExt() : L"", L"in");
+            return int(wxID_OK);
+        });
+        chooser.Choose(path);
+        ui::drive::Click(ui::FindControl(&dlg, CFEBatchCtrlDlg::IDC_ADD));
+        ui::drive::Click(ui::FindControl(&dlg, CFEBatchCtrlDlg::IDC_ADD));
+    }
+    {
+        ui::ScopedModalAnswer cancel([](wxDialog&) { return int(wxID_CANCEL); });
+        ui::drive::Click(ui::FindControl(&dlg, CFEBatchCtrlDlg::IDC_ADD));
+    }
+    EXPECT_EQ(Column(dlg.GetFileList(), 0), std::vector<std::wstring>(2, path));
+    EXPECT_EQ(Column(dlg.GetFileList(), 1), std::vector<std::wstring>(2, L"-"));
+    ui::drive::Click(ui::FindControl(&dlg, CFEBatchCtrlDlg::IDC_REMOVE));
+    EXPECT_EQ(dlg.GetFileList()->GetRowCount(), 2);
+    dlg.GetFileList()->SetCurSel(1);
+    ui::drive::Click(ui::FindControl(&dlg, CFEBatchCtrlDlg::IDC_REMOVE));
+    EXPECT_EQ(dlg.GetFileList()->GetRowCount(), 1);
+}
+
 TEST_F(FEBatch, StopCancelsTheRunningFileLeavesTheRestAndRefusesToCloseBefore)
 {
     dlg.SetModelFactory(RecordingFactory);
