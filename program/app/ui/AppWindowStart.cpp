@@ -198,6 +198,9 @@ void InstallPlanViewHooks(CMainFrame* frame)
         name = dialog.m_strTemplate;
         return true;
     };
+    // The properties bar of 7004 is the frame's wizard pages.
+    TheViewFileCommandHooks().propertiesBarOpen = [frame] { return frame->m_pWizardFrame != nullptr; };
+    TheViewFileCommandHooks().togglePropertiesBar = [frame] { frame->ToggleWizardFrame(); };
     InstallRecorderFileDialog(frame);
     InstallTableDialog(frame);
     InstallDiagramDialogs(frame);
@@ -234,6 +237,8 @@ void RemovePlanViewHooks()
     TheSceneCommandHooks().loadSecuring = nullptr;
     RemoveSunPositionDialog();
     TheViewFileCommandHooks().templatesDialog = nullptr;
+    TheViewFileCommandHooks().propertiesBarOpen = nullptr;
+    TheViewFileCommandHooks().togglePropertiesBar = nullptr;
     RemoveRecorderFileDialog();
     hooks.registerDropTarget = nullptr;
     TheSimCommandDialogs().customVehPositions = nullptr;
