@@ -475,6 +475,7 @@ void CFEData::StoreStep()
 void CFEData::ReadResultsFile(const std::wstring& path)
 {
     if (!m_pModel) return;
+    const fw::ScopedWaitCursor wait;
     m_pResults.reset();
     auto results = std::make_unique<run::CResultsData>();
     try {

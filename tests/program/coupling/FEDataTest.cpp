@@ -18,6 +18,7 @@
 #include "program/project/ProjectLinks.h"
 #include "program/view3d/OccupantLinks3D.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -434,6 +435,63 @@ TEST_F(FEDataFixture, TreeListsEveryObjectUnderItsHeadingWithItsTag)
     doc.SelectPart(1);
     EXPECT_FALSE(doc.Model()->GetElementList()[0].m_bSelected);
     EXPECT_TRUE(doc.Model()->GetElementList()[1].m_bSelected);
+}
+
+// A run of the library alone leaves its results file beside the model file.
+std::string RunToResultsFile(const test_support::TempFolder& folder, const char* name, const char* text)
+{
+    folder.Write(name, text);
+    const std::string path = folder.Path(name).string();
+    run::ModelSmp model(1, path);
+    model.ReadModel(path);
+    model.PrepareModel();
+    model.InitSimulation();
+    model.InitFileWriters();
+    model.Simulate(1e6);
+    return path.substr(0, path.size() - 3) + ".res";
+}
+
+TEST_F(FEDataFixture, AResultsFileIsKeptOnlyWhenItFitsTheModel)
+{
+    const std::string plate = RunToResultsFile(folder, "plate.in", elastra_test::kPlate);
+    const std::string other = RunToResultsFile(folder, "free.in", elastra_test::kFreeNode);
+    doc.LoadModel(folder.Wide("plate.in"));
+    ASSERT_NE(doc.Model(), nullptr);
+    {
+        fw::ScopedRecordingCursors cursors;
+        doc.ReadResultsFile(fw::FromUtf8(plate));
+        ASSERT_FALSE(cursors.service.shown.empty());
+        EXPECT_EQ(cursors.service.shown.front(), fw::CursorShape::Wait);
+    }
+    ASSERT_NE(doc.Results(), nullptr);
+    EXPECT_TRUE(messages.service.shown.empty());
+    double first = -7, last = 7;
+    doc.GetMinMaxTime(first, last);
+    EXPECT_EQ(first, 0.0);
+    EXPECT_NEAR(last, 5.0, 1e-9);
+
+    std::string cut = test_support::ReadFile(plate);
+    cut.resize(cut.size() / 2);
+    folder.Write("cut.res", cut);
+    const struct {
+        std::string path;
+        const wchar_t* text;
+    } refused[] = {
+        {other, L"belongs to another model"},
+        {folder.Path("cut.res").string(), L""},
+        {folder.Path("none.res").string(), L"cannot be opened"},
+    };
+    for (const auto& c : refused) {
+        doc.ReadResultsFile(fw::FromUtf8(plate));
+        ASSERT_NE(doc.Results(), nullptr);
+        messages.service.shown.clear();
+        doc.ReadResultsFile(fw::FromUtf8(c.path));
+        EXPECT_EQ(doc.Results(), nullptr) << c.path;
+        ASSERT_EQ(messages.service.shown.size(), 1u) << c.path;
+        EXPECT_NE(messages.service.shown[0].text.find(c.text), std::wstring::npos) << c.path;
+        EXPECT_FALSE(messages.service.shown[0].text.empty());
+        EXPECT_EQ(doc.Model()->GetNodeList().size(), 4u);
+    }
 }
 
 } // namespace
