@@ -433,10 +433,11 @@ int CFEData::ReadFromProFile(const uint8_t* body, size_t size)
     }
     if (size - pos > 0 && size - pos < run::kSubChunkHeader) run::ChunkReader::Damaged();
     PrepareModel(*model);
+    // Tracker files that cannot be written fail the open before the model is taken.
+    model->InitFileWriters();
     m_pModel = std::move(model);
     if (results) m_pResults = std::move(results);
     AttachRefresh();
-    m_pModel->InitFileWriters();
     return 1;
 }
 

@@ -178,6 +178,8 @@ TEST_F(FEDataFixture, DamagedModelChunkFailsAndLeavesNoModel)
     const int32_t huge = 0x7FFFFFFF;
     std::memcpy(longName.data(), &huge, 4);
     std::vector<uint8_t> cut(good.begin(), good.end() - 5);
+    doc.SetModelFileName(folder.Path("gone/plate.in").string());
+    const std::vector<uint8_t> noFolder = Chunk(0);
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -187,6 +189,7 @@ TEST_F(FEDataFixture, DamagedModelChunkFailsAndLeavesNoModel)
         {"beyond the chunk", beyond},
         {"name beyond the chunk", longName},
         {"cut", cut},
+        {"tracker files in a missing folder", noFolder},
     };
     for (const auto& c : cases) {
         doc.LoadModel(Write("plate.in", elastra_test::kPlate));
