@@ -9,6 +9,8 @@
 #include "program/app/AppFrameLink.h"
 #include "program/app/AppRunCouplings.h"
 #include "program/app/ProgramLinks.h"
+#include "program/app/ToolWindows.h"
+#include "program/core/RefreshParams.h"
 #include "platform/fw/GlobalMemory.h"
 #include "platform/fw/Profile.h"
 #include "program/frame/FEItemKey.h"
@@ -495,6 +497,52 @@ TEST_F(FEDataFixture, AResultsFileIsKeptOnlyWhenItFitsTheModel)
         EXPECT_FALSE(messages.service.shown[0].text.empty());
         EXPECT_EQ(doc.Model()->GetNodeList().size(), 4u);
     }
+}
+
+// The 3D window as the tool-window table holds it: it counts its redraws.
+class Recording3DWindow : public ToolWindow {
+public:
+    bool IsOpen() const override { return true; }
+    bool IsVisible() const override { return visible; }
+    int32_t Show(int32_t) override { return 0; }
+    bool Enable(bool) override { return true; }
+    void Close() override {}
+    void Destroy() override {}
+    void Update() override { ++redraws; }
+    bool visible = true;
+    int redraws = 0;
+};
+
+TEST_F(FEDataFixture, RefreshRedrawsTheVisible3DWindowOnlyWhenAskedTo)
+{
+    CRefreshParams params;
+    CRefreshParams* saved = g_pRefreshParams;
+    g_pRefreshParams = &params;
+    Recording3DWindow window;
+    ToolWindows().Add(ToolSlot::View3DWnd, &window);
+    doc.LoadModel(Write("free.in", elastra_test::kFreeNode));
+
+    const struct {
+        int16_t when2Save;
+        bool visible;
+        bool redrawn;
+    } cases[] = {{8, true, true}, {0, true, false}, {~8, true, false}, {8, false, false}};
+    for (const auto& c : cases) {
+        params.m_nWhen2Save = c.when2Save;
+        window.visible = c.visible;
+        window.redraws = 0;
+        EXPECT_TRUE(doc.FERefreshCallback());
+        EXPECT_EQ(window.redraws, c.redrawn ? 1 : 0) << c.when2Save << " " << c.visible;
+    }
+    // A run redraws it once per output interval and at the end.
+    params.m_nWhen2Save = 8;
+    window.visible = true;
+    window.redraws = 0;
+    doc.SimulateTo(0.003);
+    EXPECT_EQ(window.redraws, 3);
+
+    ToolWindows().Remove(ToolSlot::View3DWnd, &window);
+    g_pRefreshParams = saved;
 }
 
 } // namespace
