@@ -399,6 +399,10 @@ int CFEData::ReadFromProFile(const uint8_t* body, size_t size)
     m_pModel.reset();
     run::ChunkReader head(body, size);
     const std::string name = head.Text();
+    // The run writes its files beside the model file: a name that is no full
+    // path would put them in whatever folder the program runs in.
+    if (!name.empty() && !std::filesystem::path(name).is_absolute())
+        throw run::FEError("The finite-element model's file name \"" + name + "\" is not a full path.");
     std::unique_ptr<run::ModelSmp> model = NewModel(name);
     std::unique_ptr<run::CResultsData> results;
     size_t pos = 4 + name.size();

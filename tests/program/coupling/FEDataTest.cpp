@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -182,6 +183,10 @@ TEST_F(FEDataFixture, DamagedModelChunkFailsAndLeavesNoModel)
     std::vector<uint8_t> cut(good.begin(), good.end() - 5);
     doc.SetModelFileName(folder.Path("gone/plate.in").string());
     const std::vector<uint8_t> noFolder = Chunk(0);
+    doc.SetModelFileName("fe-relative.in");
+    const std::vector<uint8_t> relative = Chunk(0);
+    doc.SetModelFileName(folder.Path("x").string() + std::string(1, '\0') + "y.in");
+    const std::vector<uint8_t> zeroByte = Chunk(0);
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -192,12 +197,18 @@ TEST_F(FEDataFixture, DamagedModelChunkFailsAndLeavesNoModel)
         {"name beyond the chunk", longName},
         {"cut", cut},
         {"tracker files in a missing folder", noFolder},
+        {"a name that is no full path", relative},
+        {"a name with a zero byte", zeroByte},
     };
     for (const auto& c : cases) {
         doc.LoadModel(Write("plate.in", elastra_test::kPlate));
         EXPECT_THROW(doc.ReadFromProFile(c.bytes.data(), c.bytes.size()), run::FEError) << c.what;
         EXPECT_EQ(doc.Model(), nullptr) << c.what;
     }
+    // No tracker file was written outside the model's folder.
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        EXPECT_NE(entry.path().filename().string().rfind("fe-relative", 0), 0u) << entry.path();
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("x")));
     // An unknown id ends the model's part of the chunk.
     std::vector<uint8_t> unknown = good;
     const std::vector<uint8_t> tail = header(99, 5000);
