@@ -148,6 +148,7 @@ struct Controlset {
     double m_dTimeStep = 0;        // [ms], 0 takes the automatic step
     double m_dOutputInterval = 1;  // [ms]
     double m_dStepFactor = 0.9;    // share of the stable step the automatic step takes
+    bool m_bStoreResults = true;   // the program keeps a result step at every output
     // Shown with the settings, never stored or read back: the model's automatic step [ms] and mass [kg].
     double m_dAutoTimeStep = 0;
     double m_dTotalMass = 0;

@@ -472,7 +472,7 @@ void CFEData::ResetSimulation()
 
 void CFEData::StoreStep()
 {
-    if (!m_pModel) return;
+    if (!m_pModel || !m_pModel->GetControlset().m_bStoreResults) return;
     if (!m_pResults) m_pResults = std::make_unique<run::CResultsData>();
     m_pResults->SaveCurSimData(m_pModel->getCurSimTime(), *m_pModel);
 }

@@ -253,6 +253,12 @@ TEST_F(FEDataFixture, SimulationAdvancesInMillisecondsStoresStepsAndResets)
     doc.ResetSimulation();
     EXPECT_EQ(doc.Model()->getCurSimTime(), 0.0);
     EXPECT_EQ(doc.Results(), nullptr);
+
+    // With the control set's result switch off the run stores nothing.
+    doc.Model()->GetControlset().m_bStoreResults = false;
+    doc.SimulateTo(0.005);
+    EXPECT_NEAR(doc.Model()->getCurSimTime(), 5.0, 1e-9);
+    EXPECT_EQ(doc.Results(), nullptr);
 }
 
 TEST_F(FEDataFixture, AddedObjectsGetAFreeNameIgnoringCase)

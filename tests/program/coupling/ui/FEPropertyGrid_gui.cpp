@@ -93,7 +93,7 @@ TEST_F(GridFixture, ShowsANodeAndAMaterialAndAppliesAnEditToTheModel)
     EXPECT_EQ(Model().GetPartColor(1), 0x00FF00u);
 }
 
-TEST_F(GridFixture, ControlSetShowsTheAutomaticStepAndMassWithoutTakingThemBack)
+TEST_F(GridFixture, ControlSetShowsTheAutomaticStepAndMassWithoutTakingThemBackAndTheResultSwitch)
 {
     Show(kFEControlset, 0);
     EXPECT_GT(Model().GetAutoTimeStep(), 0);
@@ -102,9 +102,12 @@ TEST_F(GridFixture, ControlSetShowsTheAutomaticStepAndMassWithoutTakingThemBack)
     EXPECT_TRUE(grid->FindItem(5)->HasFlag(wxPG_PROP_READONLY));
     EXPECT_TRUE(grid->FindItem(6)->HasFlag(wxPG_PROP_READONLY));
     EXPECT_FALSE(grid->FindItem(1)->HasFlag(wxPG_PROP_READONLY));
+    EXPECT_TRUE(Value(7).GetBool());
     Edit(1, 7.5);
+    Edit(7, false);
     ui::drive::Click(apply);
     EXPECT_DOUBLE_EQ(Model().GetControlset().m_dEndTime, 7.5);
+    EXPECT_FALSE(Model().GetControlset().m_bStoreResults);
 }
 
 TEST_F(GridFixture, AStaleTagShowsNothingAndAppliesNothing)
