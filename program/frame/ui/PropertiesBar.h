@@ -49,6 +49,8 @@ public:
 
     // Called when the model tree's selection changes, with the item's number.
     void SetItem(uint64_t key);
+    // The same for a model object's 32-bit tag, which the item value holds sign-extended.
+    void ShowFEItem(uint32_t tag) { SetItem(static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(tag)))); }
     uint64_t GetItem() const { return m_key; }
     // The model changed: the item shown may be gone, so the grid empties and Apply writes nothing.
     void ClearItem();

@@ -32,7 +32,7 @@ struct GridFixture : ::testing::Test {
         frame->Destroy();
         wxYield();
     }
-    void Show(uint32_t kind, uint32_t index) { bar->SetItem(static_cast<uint64_t>(FETagItemValue(FETag(kind, index)))); }
+    void Show(uint32_t kind, uint32_t index) { bar->ShowFEItem(FETag(kind, index)); }
     size_t Items() const { return grid->GetRoot()->GetChildCount(); }
     wxVariant Value(int id) const
     {
@@ -87,6 +87,7 @@ TEST_F(GridFixture, ShowsANodeAndAMaterialAndAppliesAnEditToTheModel)
     ui::drive::Click(apply);
     EXPECT_FALSE(Model().GetElementList()[1].m_bHidden);
     Show(kFEPart, 1);
+    EXPECT_EQ(bar->GetItem(), static_cast<uint64_t>(FETagItemValue(FETag(kFEPart, 1))));
     EXPECT_EQ(Value(1).GetString(), "Right");
     Edit(2, 0x00FF00L);
     ui::drive::Click(apply);
