@@ -5,9 +5,11 @@
 #include "platform/fw/MessageService.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
+#include "program/app/FrameGlobals.h"
 #include "program/coupling/FEData.h"
 #include "program/frame/ui/PropertiesBar.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
+#include "tests/program/app/ui/WindowedProgram.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +147,30 @@ TEST_F(GridFixture, AStaleTagShowsNothingAndAppliesNothing)
     ui::drive::Click(apply);
     EXPECT_TRUE(Model().GetPartList().empty());
     EXPECT_EQ(Items(), 0u);
+}
+
+// The program installs the transfers at start-up: a bar it makes shows the document's objects.
+TEST(FEPropertyGridStart, ABarOfTheRunningProgramShowsTheModel)
+{
+    test_support::TempFolder config;
+    fw::Profile profile(config / "KZV.ini");
+    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
+    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    config.Write("plate.in", elastra_test::kPlate);
+    size_t shown = 0, afterClear = 1;
+    ASSERT_EQ(RunWindowedProgram(profile, [&] {
+                  ASSERT_NE(g_pFEData, nullptr);
+                  g_pFEData->LoadModel(config.Wide("plate.in"));
+                  auto* bar = new CPropertiesBar(g_pMainFrame, wxID_ANY);
+                  bar->ShowFEItem(FETag(kFEMaterial, 0));
+                  shown = bar->GetGrid()->GetRoot()->GetChildCount();
+                  g_pFEData->Clear();
+                  afterClear = bar->GetGrid()->GetRoot()->GetChildCount();
+                  bar->Destroy();
+              }),
+              0);
+    EXPECT_EQ(shown, 4u);
+    EXPECT_EQ(afterClear, 0u);
 }
 
 } // namespace
