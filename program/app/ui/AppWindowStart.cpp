@@ -9,6 +9,7 @@
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
 #include "program/coupling/FEData.h"
+#include "program/coupling/ui/FEPropertyGrid.h"
 #include "program/app/ui/AppEventHooks.h"
 #include "program/app/ui/AppKeyLink.h"
 #include "program/app/ui/AppWindowServices.h"
@@ -209,6 +210,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
         g_feData = std::make_unique<CFEData>();
         g_feData->Load();
         InstallFEDataLinks(*g_feData);
+        InstallFEGridTransfer();
     }
 }
 
@@ -263,6 +265,7 @@ void RemovePlanViewHooks()
     RemoveDiagramDialogs();
     RemoveAppKeyLink();
     if (g_feData) {
+        RemoveFEGridTransfer();
         RemoveFEDataLinks(*g_feData);
         g_feData.reset();
     }
