@@ -3,7 +3,9 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -18,11 +20,11 @@ namespace {
 // Longer texts are rare beside a node and lay out whole.
 constexpr size_t kMaxChars = 32;
 // Bounds of what one thread keeps; past them a table starts anew.
-constexpr size_t kMaxFonts = 64;
+constexpr size_t kMaxFonts = 32;
 // Characters are kept by their code, all eligible ones lie below this.
 constexpr size_t kCharCodes = 0x483;
-constexpr size_t kMaxPairs = size_t{1} << 15;
-constexpr size_t kMaxCovers = 2048;
+constexpr size_t kMaxPairs = size_t{1} << 16;
+constexpr size_t kMaxCoverBytes = size_t{8} << 20;
 
 struct GlyphGeometry {
     uint32_t glyph = 0;
@@ -117,6 +119,9 @@ struct RenderingStore {
     // Texts come in runs of one font.
     std::string lastKey;
     FontGlyphs* last = nullptr;
+    // What the fonts keep of pairs and covers, all together.
+    size_t pairs = 0;
+    size_t coverBytes = 0;
     std::vector<GlyphGeometry> scratch;
 
     explicit RenderingStore(GlyphRendering rendering)
@@ -218,12 +223,13 @@ bool PairFits(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t a, w
     }
     fits = fits && run.Metrics().width == PixelWidth(width);
     f.pairs.emplace(key, fits);
+    ++s.pairs;
     return fits;
 }
 
 // The glyph's cover drawn by cairo in the font pango draws it in; null when
 // it cannot be told apart from its surroundings.
-const GlyphCover* CoverOf(FontGlyphs& f, uint32_t glyph)
+const GlyphCover* CoverOf(RenderingStore& s, FontGlyphs& f, uint32_t glyph)
 {
     const auto it = f.covers.find(glyph);
     if (it != f.covers.end()) return &it->second;
@@ -275,6 +281,7 @@ const GlyphCover* CoverOf(FontGlyphs& f, uint32_t glyph)
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     if (!ok || cut) return nullptr;
+    s.coverBytes += sizeof(GlyphCover) + c.cover.size();
     return &f.covers.emplace(glyph, std::move(c)).first->second;
 }
 
@@ -292,15 +299,24 @@ bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_v
     if (!s.last || key != s.lastKey) {
         auto found = s.fonts.find(key);
         if (found == s.fonts.end()) {
-            if (s.fonts.size() >= kMaxFonts) s.fonts.clear();
+            if (s.fonts.size() >= kMaxFonts) {
+                s.fonts.clear();
+                s.pairs = s.coverBytes = 0;
+            }
             found = s.fonts.emplace(key, std::make_unique<FontGlyphs>()).first;
         }
         s.last = found->second.get();
         s.lastKey = key;
     }
     FontGlyphs& f = *s.last;
-    if (f.pairs.size() >= kMaxPairs) f.pairs.clear();
-    if (f.covers.size() >= kMaxCovers) f.covers.clear();
+    if (s.pairs >= kMaxPairs || s.coverBytes >= kMaxCoverBytes) {
+        for (auto& [k, font] : s.fonts) {
+            if (s.pairs >= kMaxPairs) font->pairs.clear();
+            if (s.coverBytes >= kMaxCoverBytes) font->covers.clear();
+        }
+        if (s.pairs >= kMaxPairs) s.pairs = 0;
+        if (s.coverBytes >= kMaxCoverBytes) s.coverBytes = 0;
+    }
 
     // One script at most beside the common characters.
     GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
@@ -324,7 +340,7 @@ bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_v
     for (wchar_t c : text) {
         const GlyphGeometry& g = f.chars[static_cast<size_t>(c)].geometry;
         if (glyphs) {
-            const GlyphCover* cover = CoverOf(f, g.glyph);
+            const GlyphCover* cover = CoverOf(s, f, g.glyph);
             if (!cover) return false;
             glyphs->push_back({cover, static_cast<double>(pen + g.xOffset) / PANGO_SCALE,
                                static_cast<double>(f.baseline + g.yOffset) / PANGO_SCALE});

@@ -152,4 +152,22 @@ TEST(ShortText, OnlyTextsThatLayOutAsTheirCharactersAreTakenApart)
     EXPECT_FALSE(ShapeShortText(underlined, GlyphRendering::Smooth, L"12", &m, nullptr));
 }
 
+TEST(ShortText, FontsBeyondWhatIsKeptComeOutTheSame)
+{
+    // More fonts than a thread keeps: the first is made again, to the same covers.
+    auto covers = [](int32_t height) {
+        TextMetrics m;
+        std::vector<PlacedGlyph> glyphs;
+        EXPECT_TRUE(ShapeShortText(Font(L"Arial", height), GlyphRendering::Smooth, L"408", &m, &glyphs));
+        std::vector<std::vector<uint8_t>> out;
+        for (const PlacedGlyph& g : glyphs) out.push_back(g.cover->cover);
+        return out;
+    };
+    const auto first = covers(-10);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_FALSE(first[0].empty());
+    for (int32_t h = -11; h > -90; --h) covers(h);
+    EXPECT_EQ(covers(-10), first);
+}
+
 } // namespace
