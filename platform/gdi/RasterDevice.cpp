@@ -2,8 +2,8 @@
 
 #include "platform/gdi/Clipping.h"
 #include "platform/gdi/GdiPatterns.h"
-#include "platform/gdi/ImageSurface.h"
 #include "platform/gdi/GlyphRuns.h"
+#include "platform/gdi/ImageSurface.h"
 #include "platform/gdi/TextLayout.h"
 
 #include <cairo.h>
