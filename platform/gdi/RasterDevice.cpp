@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Clipping.h"
 #include "platform/gdi/GdiPatterns.h"
+#include "platform/gdi/GlyphRuns.h"
 #include "platform/gdi/ImageSurface.h"
 #include "platform/gdi/TextLayout.h"
 
@@ -250,6 +251,17 @@ public:
         return m_large.data();
     }
     size_t Bytes() const { return sizeof(TextImage) + m_large.size(); }
+    // As made anew, its memory kept.
+    void Reset()
+    {
+        measured = drawn = TextMetrics{};
+        cosine = 1.0;
+        sine = 0.0;
+        unturned = false;
+        std::fill_n(reach, 4, int64_t{0});
+        box = RECT{};
+        m_large.clear();
+    }
 
 private:
     uint8_t m_small[48] = {};
@@ -984,6 +996,9 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text, Ke
     }
     const LOGFONTW lf = m_font ? m_font->logFont : LOGFONTW{};
     const double angle = lf.lfEscapement * M_PI / 1800.0;
+    // Put together again at each call, short texts cost less than a search
+    // among all the texts kept; a caller holding a ref finds its image kept.
+    if (!ref && angle == 0 && DrawShortText(x, y, lf, text, smooth)) return true;
     auto image = std::static_pointer_cast<const TextImage>(FindKeptRendering(lf, text, variant, ref));
     if (!image) {
         auto made = std::make_shared<TextImage>();
@@ -1001,46 +1016,123 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text, Ke
         reach = {reach.left - 2, reach.top - 2, reach.right + 2, reach.bottom + 2};
         const int64_t area = int64_t{reach.right - reach.left} * (reach.bottom - reach.top);
         if (area > kMaxImageArea) return false;
-        Mask mask(reach);
-        if (!mask.Ok()) return false;
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-        cairo_set_font_options(mask.cr, options);
-        cairo_font_options_destroy(options);
-        TextRun run(mask.cr, lf, text);
-        made->drawn = run.Metrics();
-        const uint32_t h = m_textAlign & 6, v = m_textAlign & 24;
-        const TextMetrics& m = made->drawn;
-        const double ox = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0;
-        const double oy = v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0;
-        cairo_translate(mask.cr, mask.X(0), mask.Y(0));
-        cairo_rotate(mask.cr, -angle);
-        cairo_move_to(mask.cr, ox, oy);
-        run.Show(mask.cr);
-        mask.Finish();
-        // Pixels without cover change nothing: only the box around the others is kept.
-        RECT covered{reach.right, reach.bottom, reach.left, reach.top};
-        for (int32_t py = reach.top; py < reach.bottom; ++py) {
-            const uint8_t* row = mask.CoverRow(py);
-            for (int32_t px = reach.left; px < reach.right; ++px) {
-                if (!row[px - reach.left]) continue;
-                covered = {std::min(covered.left, px), std::min(covered.top, py), std::max(covered.right, px + 1),
-                           std::max(covered.bottom, py + 1)};
-            }
-        }
-        if (!IsEmpty(covered)) {
-            made->box = covered;
-            const int32_t w = covered.right - covered.left;
-            uint8_t* cover = made->MakeCover(static_cast<size_t>(w) * static_cast<size_t>(covered.bottom - covered.top));
-            for (int32_t py = covered.top; py < covered.bottom; ++py)
-                std::copy_n(mask.CoverRow(py) + (covered.left - reach.left), w,
-                            cover + static_cast<size_t>(py - covered.top) * w);
-        }
+        if (!(made->unturned && ComposeTextImage(lf, text, smooth, reach, *made)) &&
+            !RasteriseTextImage(lf, text, smooth, angle, reach, *made))
+            return false;
         image = made;
         const size_t bytes = made->Bytes();
         KeepRendering(lf, text, variant, std::move(made), bytes, ref);
     }
     DrawTextImage(x, y, *image);
+    return true;
+}
+
+bool RasterDevice::DrawShortText(int32_t x, int32_t y, const LOGFONTW& lf, std::wstring_view text, bool smooth)
+{
+    TextMetrics measured;
+    if (!ShapeShortText(lf, GlyphRendering::Measured, text, &measured, nullptr)) return false;
+    thread_local TextImage image;
+    image.Reset();
+    image.measured = measured;
+    image.unturned = true;
+    double box[4];
+    LayoutBox(measured, m_textAlign, box);
+    for (int i = 0; i < 4; ++i) image.reach[i] = static_cast<int64_t>(std::floor(box[i]));
+    RECT reach = TextReach(POINT{0, 0}, measured, m_textAlign, 1.0, 0.0);
+    reach = {reach.left - 2, reach.top - 2, reach.right + 2, reach.bottom + 2};
+    if (int64_t{reach.right - reach.left} * (reach.bottom - reach.top) > kMaxImageArea) return false;
+    if (!ComposeTextImage(lf, text, smooth, reach, image)) return false;
+    DrawTextImage(x, y, image);
+    return true;
+}
+
+bool RasterDevice::RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, double angle,
+                                      const RECT& reach, TextImage& image) const
+{
+    Mask mask(reach);
+    if (!mask.Ok()) return false;
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    cairo_set_font_options(mask.cr, options);
+    cairo_font_options_destroy(options);
+    TextRun run(mask.cr, lf, text);
+    image.drawn = run.Metrics();
+    const uint32_t h = m_textAlign & 6, v = m_textAlign & 24;
+    const TextMetrics& m = image.drawn;
+    const double ox = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0;
+    const double oy = v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0;
+    cairo_translate(mask.cr, mask.X(0), mask.Y(0));
+    cairo_rotate(mask.cr, -angle);
+    cairo_move_to(mask.cr, ox, oy);
+    run.Show(mask.cr);
+    mask.Finish();
+    // Pixels without cover change nothing: only the box around the others is kept.
+    RECT covered{reach.right, reach.bottom, reach.left, reach.top};
+    for (int32_t py = reach.top; py < reach.bottom; ++py) {
+        const uint8_t* row = mask.CoverRow(py);
+        for (int32_t px = reach.left; px < reach.right; ++px) {
+            if (!row[px - reach.left]) continue;
+            covered = {std::min(covered.left, px), std::min(covered.top, py), std::max(covered.right, px + 1),
+                       std::max(covered.bottom, py + 1)};
+        }
+    }
+    if (!IsEmpty(covered)) {
+        image.box = covered;
+        const int32_t w = covered.right - covered.left;
+        uint8_t* cover = image.MakeCover(static_cast<size_t>(w) * static_cast<size_t>(covered.bottom - covered.top));
+        for (int32_t py = covered.top; py < covered.bottom; ++py)
+            std::copy_n(mask.CoverRow(py) + (covered.left - reach.left), w,
+                        cover + static_cast<size_t>(py - covered.top) * w);
+    }
+    return true;
+}
+
+bool RasterDevice::ComposeTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, const RECT& reach,
+                                    TextImage& image) const
+{
+    thread_local std::vector<PlacedGlyph> glyphs;
+    thread_local std::vector<RECT> boxes;
+    TextMetrics m;
+    if (!ShapeShortText(lf, smooth ? GlyphRendering::Smooth : GlyphRendering::Sharp, text, &m, &glyphs)) return false;
+    const uint32_t h = m_textAlign & 6, v = m_textAlign & 24;
+    const double ox = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0;
+    const double oy = v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0;
+    boxes.clear();
+    RECT covered{reach.right, reach.bottom, reach.left, reach.top};
+    for (const PlacedGlyph& g : glyphs) {
+        const GlyphCover& c = *g.cover;
+        if (c.cover.empty()) {
+            boxes.push_back(RECT{});
+            continue;
+        }
+        // Cairo puts a glyph on the nearest pixel, halves up.
+        const int32_t px = static_cast<int32_t>(std::floor(ox + g.x + 0.5));
+        const int32_t py = static_cast<int32_t>(std::floor(oy + g.y + 0.5));
+        const RECT b{px + c.left, py + c.top, px + c.left + c.width, py + c.top + c.height};
+        // The layout is drawn within the reach alone, and overlapping glyphs
+        // blend: both are left to it.
+        if (b.left < reach.left || b.top < reach.top || b.right > reach.right || b.bottom > reach.bottom) return false;
+        for (const RECT& o : boxes)
+            if (!IsEmpty(o) && !IsEmpty(Intersect(o, b))) return false;
+        boxes.push_back(b);
+        covered = {std::min(covered.left, b.left), std::min(covered.top, b.top), std::max(covered.right, b.right),
+                   std::max(covered.bottom, b.bottom)};
+    }
+    image.drawn = m;
+    if (IsEmpty(covered)) return true;
+    image.box = covered;
+    const int32_t w = covered.right - covered.left;
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(covered.bottom - covered.top);
+    uint8_t* cover = image.MakeCover(bytes);
+    std::fill_n(cover, bytes, uint8_t{0});
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const RECT& b = boxes[i];
+        if (IsEmpty(b)) continue;
+        const GlyphCover& c = *glyphs[i].cover;
+        for (int32_t row = 0; row < c.height; ++row)
+            std::copy_n(c.cover.data() + static_cast<size_t>(row) * c.width, c.width,
+                        cover + static_cast<size_t>(b.top - covered.top + row) * w + (b.left - covered.left));
+    }
     return true;
 }
 

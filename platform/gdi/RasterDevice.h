@@ -104,6 +104,16 @@ private:
     // The same text from a coverage image laid out once; false when no image
     // can stand for it.
     bool DrawKeptText(int32_t x, int32_t y, std::wstring_view text, KeptTextRef* ref);
+    // An unturned short text from its glyphs, nothing kept; false when it
+    // must be laid out.
+    bool DrawShortText(int32_t x, int32_t y, const LOGFONTW& lf, std::wstring_view text, bool smooth);
+    // The image of an unturned short text put together from its glyphs;
+    // false when only the whole layout can make it.
+    bool ComposeTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, const RECT& reach,
+                          TextImage& image) const;
+    // The image through the whole layout, rasterised over the reach.
+    bool RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, double angle, const RECT& reach,
+                            TextImage& image) const;
     void DrawTextImage(int32_t x, int32_t y, const TextImage& image);
     // The coverage in text colour over the area, with the raster operation.
     // The text colour over the area, weighted by an 8-bit cover: coverRow(y)

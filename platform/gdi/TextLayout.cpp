@@ -1,5 +1,7 @@
 #include "platform/gdi/TextLayout.h"
 
+#include "platform/gdi/GlyphRuns.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -171,6 +173,17 @@ FontMetrics MetricsOf(PangoLayout* layout)
 TextRun::TextRun(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth, int alignment)
 {
     m_layout = pango_cairo_create_layout(cr);
+    LayOut(lf, text, wrapWidth, alignment);
+}
+
+TextRun::TextRun(PangoContext* context, const LOGFONTW& lf, std::wstring_view text)
+{
+    m_layout = pango_layout_new(context);
+    LayOut(lf, text, -1, 0);
+}
+
+void TextRun::LayOut(const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth, int alignment)
+{
     PangoFontDescription* d = Describe(lf, EmPixels(lf));
     pango_layout_set_font_description(m_layout, d);
     pango_font_description_free(d);
@@ -303,7 +316,8 @@ TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
         const std::lock_guard<std::mutex> guard(kept.lock);
         if (const KeptText* k = kept.Find(key); k && k->measured) return k->metrics;
     }
-    const TextMetrics m = LayOutAndMeasure(lf, text);
+    TextMetrics m;
+    if (!ShapeShortText(lf, GlyphRendering::Measured, text, &m, nullptr)) m = LayOutAndMeasure(lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
     KeptText* k = kept.Find(key);
     if (!k) k = &kept.Make(key, 0);

@@ -11,6 +11,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoContext PangoContext;
 
 namespace gdi {
 
@@ -98,6 +99,8 @@ void AppendTextPath(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text);
 class TextRun {
 public:
     TextRun(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth = -1, int alignment = 0);
+    // On a pango context of the caller's, one line.
+    TextRun(PangoContext* context, const LOGFONTW& lf, std::wstring_view text);
     ~TextRun();
     TextRun(const TextRun&) = delete;
     TextRun& operator=(const TextRun&) = delete;
@@ -108,8 +111,11 @@ public:
     void Show(cairo_t* cr) const;
     // Its outline appended to the context's path instead.
     void AppendPath(cairo_t* cr) const;
+    PangoLayout* Layout() const { return m_layout; }
 
 private:
+    void LayOut(const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth, int alignment);
+
     PangoLayout* m_layout = nullptr;
     TextMetrics m_metrics;
     int32_t m_layoutHeight = 0;

@@ -1,0 +1,355 @@
+#include "platform/gdi/GlyphRuns.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace gdi {
+
+namespace {
+
+// Longer texts are rare beside a node and lay out whole.
+constexpr size_t kMaxChars = 32;
+// Bounds of what one thread keeps; past them a table starts anew.
+constexpr size_t kMaxFonts = 32;
+// Characters are kept by their code, all eligible ones lie below this.
+constexpr size_t kCharCodes = 0x483;
+constexpr size_t kMaxPairs = size_t{1} << 16;
+constexpr size_t kMaxCoverBytes = size_t{8} << 20;
+
+struct GlyphGeometry {
+    uint32_t glyph = 0;
+    int32_t xOffset = 0;
+    int32_t yOffset = 0;
+    int32_t width = 0;
+    bool operator==(const GlyphGeometry& o) const
+    {
+        return glyph == o.glyph && xOffset == o.xOffset && yOffset == o.yOffset && width == o.width;
+    }
+};
+
+struct CharGlyph {
+    bool known = false;
+    bool usable = false;
+    GlyphGeometry geometry;
+    GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
+};
+
+// Left to right, one script, no marks and no spaces: what a single glyph
+// per character can stand for.
+bool Eligible(wchar_t c)
+{
+    const uint32_t u = static_cast<uint32_t>(c);
+    return (u >= 0x21 && u <= 0x7E) || (u >= 0xA1 && u <= 0x2FF && u != 0xAD) || (u >= 0x370 && u <= 0x482);
+}
+
+bool Common(GUnicodeScript s) { return s == G_UNICODE_SCRIPT_COMMON || s == G_UNICODE_SCRIPT_INHERITED; }
+
+int32_t PixelWidth(int64_t units) { return static_cast<int32_t>(PANGO_PIXELS_CEIL(units)); }
+
+// The glyphs of a laid-out text that came out as one run of one font on one
+// line, with nothing moved; false otherwise.
+bool ReadRun(PangoLayout* layout, std::vector<GlyphGeometry>& out, PangoFont** font)
+{
+    out.clear();
+    if (pango_layout_get_line_count(layout) != 1) return false;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (!line || !line->runs || line->runs->next) return false;
+    const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+    if (!run || !run->item || !run->glyphs || run->y_offset || run->start_x_offset || run->end_x_offset) return false;
+    if (run->item->analysis.level % 2 != 0) return false;
+    const PangoGlyphString* gs = run->glyphs;
+    for (int i = 0; i < gs->num_glyphs; ++i) {
+        const PangoGlyphInfo& g = gs->glyphs[i];
+        if (g.glyph == PANGO_GLYPH_EMPTY || (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) return false;
+        out.push_back({g.glyph, g.geometry.x_offset, g.geometry.y_offset, g.geometry.width});
+    }
+    *font = run->item->analysis.font;
+    return *font != nullptr;
+}
+
+struct FontGlyphs {
+    bool known = false;
+    bool usable = false;
+    // A one-character text's metrics, its width left out: the same for every
+    // text of the font that lays out as one run.
+    TextMetrics line;
+    int32_t layoutHeight = 0;
+    int32_t baseline = 0;
+    PangoFont* font = nullptr;
+    std::vector<CharGlyph> chars = std::vector<CharGlyph>(kCharCodes);
+    // Key: the two characters and the script of the text around them.
+    std::unordered_map<uint64_t, bool> pairs;
+    std::unordered_map<uint32_t, GlyphCover> covers;
+
+    FontGlyphs() = default;
+    FontGlyphs(const FontGlyphs&) = delete;
+    FontGlyphs& operator=(const FontGlyphs&) = delete;
+    ~FontGlyphs()
+    {
+        if (font) g_object_unref(font);
+    }
+
+    // Whether a text laid out on the context came out as the font's texts do.
+    bool Fits(const TextRun& run, PangoFont* f) const
+    {
+        const TextMetrics& m = run.Metrics();
+        return f == font && m.ascent == line.ascent && m.height == line.height &&
+               m.externalLeading == line.externalLeading && run.LayoutHeight() == layoutHeight &&
+               pango_layout_get_baseline(run.Layout()) == baseline;
+    }
+};
+
+// One context per thread and rendering, set up as the device's mask or the
+// measuring context is, so that pango lays out the same.
+struct RenderingStore {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    PangoContext* context = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<FontGlyphs>> fonts;
+    // Texts come in runs of one font.
+    std::string lastKey;
+    FontGlyphs* last = nullptr;
+    // What the fonts keep of pairs and covers, all together.
+    size_t pairs = 0;
+    size_t coverBytes = 0;
+    std::vector<GlyphGeometry> scratch;
+
+    explicit RenderingStore(GlyphRendering rendering)
+    {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cr = cairo_create(surface);
+        if (rendering != GlyphRendering::Measured) {
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            cairo_set_source_rgba(cr, 0, 0, 0, 1);
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_antialias(
+                options, rendering == GlyphRendering::Smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+            cairo_set_font_options(cr, options);
+            cairo_font_options_destroy(options);
+        }
+        context = pango_cairo_create_context(cr);
+    }
+    ~RenderingStore()
+    {
+        fonts.clear();
+        if (context) g_object_unref(context);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    RenderingStore(const RenderingStore&) = delete;
+    RenderingStore& operator=(const RenderingStore&) = delete;
+};
+
+RenderingStore& Store(GlyphRendering rendering)
+{
+    thread_local std::array<std::unique_ptr<RenderingStore>, 3> stores;
+    auto& s = stores[static_cast<size_t>(rendering)];
+    if (!s) s = std::make_unique<RenderingStore>(rendering);
+    return *s;
+}
+
+// The font's numbers and its face name up to its end.
+void FontKey(std::string& key, const LOGFONTW& lf)
+{
+    constexpr size_t kNumbers = offsetof(LOGFONTW, lfFaceName);
+    size_t face = 0;
+    while (face < 32 && lf.lfFaceName[face]) ++face;
+    key.resize(kNumbers + face * sizeof(wchar_t));
+    std::memcpy(key.data(), &lf, kNumbers);
+    if (face) std::memcpy(key.data() + kNumbers, lf.lfFaceName, face * sizeof(wchar_t));
+}
+
+const CharGlyph& CharOf(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t c)
+{
+    CharGlyph& g = f.chars[static_cast<size_t>(c)];
+    if (g.known) return g;
+    g.known = true;
+    g.script = g_unichar_get_script(static_cast<gunichar>(c));
+    const wchar_t text[1] = {c};
+    TextRun run(s.context, lf, std::wstring_view(text, 1));
+    PangoFont* font = nullptr;
+    if (ReadRun(run.Layout(), s.scratch, &font) && s.scratch.size() == 1) {
+        if (!f.known) {
+            f.known = true;
+            f.usable = true;
+            f.line = run.Metrics();
+            f.line.width = 0;
+            f.layoutHeight = run.LayoutHeight();
+            f.baseline = pango_layout_get_baseline(run.Layout());
+            f.font = static_cast<PangoFont*>(g_object_ref(font));
+        }
+        g.geometry = s.scratch[0];
+        g.usable = f.Fits(run, font) && run.Metrics().width == PixelWidth(g.geometry.width);
+    }
+    return g;
+}
+
+// Whether a and b side by side in a text of the script lay out as each alone;
+// letter: a character of that script, put before two common characters so
+// that they are shaped as in the text.
+bool PairFits(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t a, wchar_t b, GUnicodeScript script,
+              wchar_t letter)
+{
+    const CharGlyph& ga = f.chars[static_cast<size_t>(a)];
+    const CharGlyph& gb = f.chars[static_cast<size_t>(b)];
+    const bool lead = !Common(script) && Common(ga.script) && Common(gb.script);
+    const uint64_t key = static_cast<uint64_t>(static_cast<uint16_t>(a)) |
+                         static_cast<uint64_t>(static_cast<uint16_t>(b)) << 16 |
+                         static_cast<uint64_t>(static_cast<uint32_t>(script)) << 32;
+    const auto it = f.pairs.find(key);
+    if (it != f.pairs.end()) return it->second;
+    std::wstring text;
+    if (lead) text += letter;
+    text += a;
+    text += b;
+    TextRun run(s.context, lf, text);
+    PangoFont* font = nullptr;
+    bool fits = ReadRun(run.Layout(), s.scratch, &font) && s.scratch.size() == text.size() && f.Fits(run, font);
+    int64_t width = 0;
+    for (size_t i = 0; fits && i < text.size(); ++i) {
+        const CharGlyph& g = f.chars[static_cast<size_t>(text[i])];
+        fits = g.usable && s.scratch[i] == g.geometry;
+        width += g.geometry.width;
+    }
+    fits = fits && run.Metrics().width == PixelWidth(width);
+    f.pairs.emplace(key, fits);
+    ++s.pairs;
+    return fits;
+}
+
+// The glyph's cover drawn by cairo in the font pango draws it in; null when
+// it cannot be told apart from its surroundings.
+const GlyphCover* CoverOf(RenderingStore& s, FontGlyphs& f, uint32_t glyph)
+{
+    const auto it = f.covers.find(glyph);
+    if (it != f.covers.end()) return &it->second;
+    cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f.font));
+    if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_glyph_t g{glyph, 0, 0};
+    cairo_text_extents_t e{};
+    cairo_scaled_font_glyph_extents(font, &g, 1, &e);
+    // A margin for hinting that reaches beyond the outline's box.
+    constexpr int kMargin = 4;
+    const double left = std::floor(e.x_bearing) - kMargin, top = std::floor(e.y_bearing) - kMargin;
+    const double w = std::ceil(e.width) + 2 * kMargin + 2, h = std::ceil(e.height) + 2 * kMargin + 2;
+    if (!(w > 0 && h > 0 && w <= 2048 && h <= 2048 && std::abs(left) < 2048 && std::abs(top) < 2048)) return nullptr;
+    const int width = static_cast<int>(w), height = static_cast<int>(h);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_scaled_font(cr, font);
+    g.x = -left;
+    g.y = -top;
+    cairo_show_glyphs(cr, &g, 1);
+    cairo_surface_flush(surface);
+    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (int y = 0; ok && y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!data[y * stride + x]) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x + 1);
+            y1 = std::max(y1, y + 1);
+        }
+    GlyphCover c;
+    // A cover touching the edge may have been cut.
+    const bool cut = x1 > x0 && (x0 == 0 || y0 == 0 || x1 == width || y1 == height);
+    if (ok && !cut && x1 > x0) {
+        c.left = x0 + static_cast<int32_t>(left);
+        c.top = y0 + static_cast<int32_t>(top);
+        c.width = x1 - x0;
+        c.height = y1 - y0;
+        c.cover.resize(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(c.cover.data() + static_cast<size_t>(y - y0) * c.width, data + y * stride + x0,
+                        static_cast<size_t>(c.width));
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    if (!ok || cut) return nullptr;
+    s.coverBytes += sizeof(GlyphCover) + c.cover.size();
+    return &f.covers.emplace(glyph, std::move(c)).first->second;
+}
+
+} // namespace
+
+bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text, TextMetrics* metrics,
+                    std::vector<PlacedGlyph>* glyphs)
+{
+    if (text.empty() || text.size() > kMaxChars || lf.lfUnderline || lf.lfStrikeOut) return false;
+    for (wchar_t c : text)
+        if (!Eligible(c)) return false;
+    RenderingStore& s = Store(rendering);
+    thread_local std::string key;
+    FontKey(key, lf);
+    if (!s.last || key != s.lastKey) {
+        auto found = s.fonts.find(key);
+        if (found == s.fonts.end()) {
+            if (s.fonts.size() >= kMaxFonts) {
+                s.fonts.clear();
+                s.pairs = s.coverBytes = 0;
+            }
+            found = s.fonts.emplace(key, std::make_unique<FontGlyphs>()).first;
+        }
+        s.last = found->second.get();
+        s.lastKey = key;
+    }
+    FontGlyphs& f = *s.last;
+    if (s.pairs >= kMaxPairs || s.coverBytes >= kMaxCoverBytes) {
+        for (auto& [k, font] : s.fonts) {
+            if (s.pairs >= kMaxPairs) font->pairs.clear();
+            if (s.coverBytes >= kMaxCoverBytes) font->covers.clear();
+        }
+        if (s.pairs >= kMaxPairs) s.pairs = 0;
+        if (s.coverBytes >= kMaxCoverBytes) s.coverBytes = 0;
+    }
+
+    // One script at most beside the common characters.
+    GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
+    wchar_t letter = 0;
+    for (wchar_t c : text) {
+        const CharGlyph& g = CharOf(s, f, lf, c);
+        if (!g.usable || !f.usable) return false;
+        if (Common(g.script)) continue;
+        if (Common(script)) {
+            script = g.script;
+            letter = c;
+        } else if (g.script != script) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (!PairFits(s, f, lf, text[i], text[i + 1], script, letter)) return false;
+
+    int64_t pen = 0;
+    if (glyphs) glyphs->clear();
+    for (wchar_t c : text) {
+        const GlyphGeometry& g = f.chars[static_cast<size_t>(c)].geometry;
+        if (glyphs) {
+            const GlyphCover* cover = CoverOf(s, f, g.glyph);
+            if (!cover) return false;
+            glyphs->push_back({cover, static_cast<double>(pen + g.xOffset) / PANGO_SCALE,
+                               static_cast<double>(f.baseline + g.yOffset) / PANGO_SCALE});
+        }
+        pen += g.width;
+    }
+    *metrics = f.line;
+    metrics->width = PixelWidth(pen);
+    return true;
+}
+
+} // namespace gdi

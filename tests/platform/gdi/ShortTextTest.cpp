@@ -1,0 +1,173 @@
+#include "platform/gdi/GlyphRuns.h"
+
+#include "platform/gdi/RasterDevice.h"
+#include "platform/gdi/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace gdi;
+
+namespace {
+
+LOGFONTW Font(const wchar_t* face, int32_t height, int32_t weight = 400, uint8_t italic = 0)
+{
+    LOGFONTW lf;
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic;
+    std::copy(face, face + std::wcslen(face) + 1, lf.lfFaceName);
+    return lf;
+}
+
+const LOGFONTW kFonts[] = {Font(L"Arial", -12), Font(L"Times New Roman", 20, 700), Font(L"Courier New", -15, 400, 1),
+                           Font(L"Arial", -9), Font(L"", 0), Font(L"Arial", -31, 400, 1)};
+
+// Numbers, pairs that kern or join, marks, other scripts, spaces and
+// characters the fonts lack beside plain ones.
+const wchar_t* const kTexts[] = {L"12345", L"7",     L"-0.25", L"100489",  L"x1y2",   L"AV",   L"Tf",
+                                 L"fi",    L"Wo",    L"P12",   L"(3)",     L"\u00c4\u00d6\u00fc", L"a b",
+                                 L"\u03a9\u03bc\u03ad\u03b3\u03b1", L"e\u0301", L"\u4e2d1", L"11.",
+                                 L"Fy7",   L"//",    L"WWW"};
+
+struct Style {
+    uint32_t align;
+    COLORREF colour;
+    int32_t bkMode;
+    int32_t rop2;
+};
+
+const Style kStyles[] = {
+    {TA_TOP | TA_LEFT, RGB(0, 0, 0), TRANSPARENT, R2_COPYPEN},
+    {TA_BASELINE | TA_CENTER, RGB(200, 0, 150), TRANSPARENT, R2_COPYPEN},
+    {TA_BOTTOM | TA_RIGHT, RGB(0, 90, 255), OPAQUE, R2_COPYPEN},
+    {TA_BASELINE | TA_LEFT, RGB(255, 0, 0), TRANSPARENT, R2_XORPEN},
+    {TA_TOP | TA_CENTER, RGB(0, 128, 0), TRANSPARENT, R2_NOT},
+    {TA_BOTTOM | TA_CENTER, RGB(30, 30, 30), TRANSPARENT, R2_COPYPEN},
+};
+
+constexpr int32_t kWidth = 900, kHeight = 1300;
+
+// Every text in every font and style over stripes of colour, some across the
+// edges; with refs, through the memo form a plan view uses.
+std::vector<uint32_t> DrawAll(bool withRefs)
+{
+    RasterDevice dev(kWidth, kHeight);
+    for (int32_t i = 0; i < 8; ++i) {
+        HBRUSH b = CreateSolidBrush(RGB(40 * i, 255 - 30 * i, (97 * i) & 255));
+        dev.FillRect(RECT{0, i * kHeight / 8, kWidth, (i + 1) * kHeight / 8 - 20}, b);
+        DeleteObject(b);
+    }
+    static std::vector<KeptTextRef> refs;
+    refs.resize(std::size(kFonts) * std::size(kStyles) * std::size(kTexts));
+    size_t n = 0;
+    int32_t y = 3;
+    for (const LOGFONTW& lf : kFonts) {
+        HFONT font = CreateFontIndirectW(&lf);
+        dev.SelectObject(font);
+        for (const Style& st : kStyles) {
+            dev.SetTextAlign(st.align);
+            dev.SetTextColor(st.colour);
+            dev.SetBkColor(RGB(250, 250, 200));
+            dev.SetBkMode(st.bkMode);
+            dev.SetROP2(st.rop2);
+            int32_t x = -7;
+            for (const wchar_t* text : kTexts) {
+                const int32_t length = static_cast<int32_t>(std::wcslen(text));
+                if (withRefs) dev.TextOutKept(x, y + 18, text, length, refs[n]);
+                else dev.TextOutW(x, y + 18, text, length);
+                ++n;
+                x += 47;
+            }
+            y += 31;
+        }
+        dev.SelectObject(GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+    }
+    const Bitmap* b = dev.Target();
+    b->Flush();
+    std::vector<uint32_t> out;
+    for (int32_t row = 0; row < b->Height(); ++row) out.insert(out.end(), b->Row(row), b->Row(row) + b->Width());
+    return out;
+}
+
+size_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    size_t d = 0;
+    for (size_t i = 0; i < a.size(); ++i) d += a[i] != b[i];
+    return d;
+}
+
+TEST(ShortText, PutTogetherFromGlyphsToThePixelsOfTheWholeLayout)
+{
+    // Without kept texts every text is laid out and rasterised whole.
+    const bool was = SetTextCaching(false);
+    const std::vector<uint32_t> reference = DrawAll(false);
+    SetTextCaching(true);
+    // First and second paint; then with refs, made and then found.
+    for (int pass = 0; pass < 4; ++pass) EXPECT_EQ(Differences(DrawAll(pass >= 2), reference), 0u) << pass;
+    SetTextCaching(was);
+}
+
+TEST(ShortText, OnlyTextsThatLayOutAsTheirCharactersAreTakenApart)
+{
+    const LOGFONTW arial = Font(L"Arial", -12);
+    struct Case {
+        const wchar_t* text;
+        bool apart;
+    };
+    const Case cases[] = {
+        {L"12345", true},    {L"-0.25", true}, {L"P12", true},   {L"\u03a9\u03bc\u03ad", true},
+        {L"AV", false},                     // kerned
+        {L"a b", false},                    // a space
+        {L"e\u0301", false},                // a mark
+        {L"\u4e2d1", false},                // a script beside the font
+        {L"", false},
+        {L"123456789012345678901234567890123", false}, // long
+    };
+    for (const auto& c : cases)
+        for (GlyphRendering r : {GlyphRendering::Measured, GlyphRendering::Sharp, GlyphRendering::Smooth}) {
+            TextMetrics m;
+            std::vector<PlacedGlyph> glyphs;
+            const bool apart = ShapeShortText(arial, r, c.text, &m, r == GlyphRendering::Measured ? nullptr : &glyphs);
+            EXPECT_EQ(apart, c.apart) << static_cast<int>(r) << " " << std::wstring(c.text).size();
+            if (!apart) continue;
+            // The same measure as the whole layout.
+            const TextMetrics whole = MeasureText(arial, c.text);
+            if (r == GlyphRendering::Measured) {
+                EXPECT_EQ(m.width, whole.width);
+                EXPECT_EQ(m.height, whole.height);
+                EXPECT_EQ(m.ascent, whole.ascent);
+            } else {
+                EXPECT_EQ(glyphs.size(), std::wstring(c.text).size());
+            }
+        }
+    // Underlined text is drawn with its line.
+    LOGFONTW underlined = arial;
+    underlined.lfUnderline = 1;
+    TextMetrics m;
+    EXPECT_FALSE(ShapeShortText(underlined, GlyphRendering::Smooth, L"12", &m, nullptr));
+}
+
+TEST(ShortText, FontsBeyondWhatIsKeptComeOutTheSame)
+{
+    // More fonts than a thread keeps: the first is made again, to the same covers.
+    auto covers = [](int32_t height) {
+        TextMetrics m;
+        std::vector<PlacedGlyph> glyphs;
+        EXPECT_TRUE(ShapeShortText(Font(L"Arial", height), GlyphRendering::Smooth, L"408", &m, &glyphs));
+        std::vector<std::vector<uint8_t>> out;
+        for (const PlacedGlyph& g : glyphs) out.push_back(g.cover->cover);
+        return out;
+    };
+    const auto first = covers(-10);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_FALSE(first[0].empty());
+    for (int32_t h = -11; h > -90; --h) covers(h);
+    EXPECT_EQ(covers(-10), first);
+}
+
+} // namespace
