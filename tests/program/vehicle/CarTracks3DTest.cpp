@@ -281,13 +281,17 @@ TEST_F(Tracks3D, KeptMarksFollowTheHistory)
     Draw(0x400 | 0x800, 0);
     EXPECT_NEAR(MarksOf(0)[0]->model.back().x, 21.2, 1e-6);
 
-    // A wheel moved, and a new project: no history at all.
+    // A wheel moved; a project closed (no history at all) and the next one's.
     m_car.m_dWheelY[0] = 0.5;
     Draw(0x400 | 0x800, 0);
     EXPECT_NEAR(MarksOf(0)[0]->model.back().y, 0.5, 1e-6);
-    m_car.FreeAllDataSets();
+    m_car.FreeAll();
     Draw(0x400 | 0x800, 0);
     EXPECT_TRUE(m_dc.calls.empty());
+    Steps({{0, -10}, {0.1, -9}, {0.2, -8}, {0.3, -7}, {0.4, -6}, {0.5, -5}, {0.6, -4}});
+    Draw(0x400 | 0x800, 0);
+    ASSERT_EQ(MarksOf(0).size(), 1u);
+    EXPECT_NEAR(MarksOf(0)[0]->model.front().x, -8.8, 1e-6);
 }
 
 } // namespace
