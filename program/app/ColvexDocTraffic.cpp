@@ -90,6 +90,7 @@ void StartHistory(CCar& car, double t)
     if (g_bKeepForwardResults || g_bKeepBackwardResults) return;
     car.m_dLocalTime = t;
     if (CDataSet* first = car.GetInitialPos()) first->time = t;
+    car.HistoryChanged();
 }
 
 // Headings and velocities from the recorded positions: each record takes the
@@ -97,6 +98,7 @@ void StartHistory(CCar& car, double t)
 void DeriveMotionFromTrack(CCar& car)
 {
     double heading = 0.0;
+    car.HistoryChanged();
     for (CDataSet* set = car.GetFirstPos(); set && set->next; set = set->next) {
         const CDataSet& next = *set->next;
         const Tensa::Vector3d step(next.pos.x - set->pos.x, next.pos.y - set->pos.y, next.pos.z - set->pos.z);

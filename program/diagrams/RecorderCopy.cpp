@@ -78,6 +78,7 @@ int CCar::CopyUdsData()
 void CCar::TransformCarData(double dx, double dy, double dz, double dpsi, const Tensa::Vector2d& centre)
 {
     const bool shift = std::fabs(dpsi) < kNoTurn;
+    HistoryChanged();
     for (CDataSet* set = m_pFirstSet; set; set = set->next) {
         if (shift) {
             set->pos += Tensa::Vector3d(dx, dy, dz);

@@ -55,6 +55,7 @@ class CBinOutputFile;
 }
 class SlopePolygon;
 struct DXCarParams;
+struct CarTracks3D;
 struct TyreInput;
 struct TMEasyParams;
 
@@ -541,6 +542,11 @@ public:
     // Tyre marks of the stored history up to t and the centre-of-gravity path,
     // as the refresh mode asks; style 0 draws lines, any other bands.
     void DXDrawTracks(Zeichna::DrawContext& dc, double t, int style) const;
+    // Counts every change of the stored history; code that writes into stored
+    // data sets by itself calls HistoryChanged, so that what is kept from
+    // them (the tracks of the 3D view) is made anew.
+    uint64_t GetHistoryRevision() const { return m_nHistoryRevision; }
+    void HistoryChanged() const { ++m_nHistoryRevision; }
     void DumpDataSet(CDataSet& set) const;
     void ReadDataSet(const CDataSet& set);
     void ReadDataSet(const CDataSet* set);
@@ -662,6 +668,8 @@ private:
     void CreateSimpleWheelNode();
     void CreateDetailedWheelNode();
     void CreateNormalMesh();
+    // The tyre marks and path of the whole history, by step (CarTracks3D.cpp).
+    void BuildTracks3D(CarTracks3D& out, uint32_t mode, double limit, int style, int wheels) const;
 
 public:
     // ---- Plan view: the follow path with its start and end labels; its
@@ -909,6 +917,9 @@ public:
     // Numbers are handed out on the first request, also by const writers.
     mutable std::map<const CDataSet*, int32_t> m_IndexBySet;
     CDataSet* m_pAnimCursor = nullptr;
+    mutable uint64_t m_nHistoryRevision = 0;
+    // The tracks of the 3D view, kept while history and options stay the same.
+    mutable std::shared_ptr<CarTracks3D> m_pTracks3D;
     int32_t m_nStoredInitialIndex = -1;
     int32_t m_nStoredCurrentIndex = -1;
     int32_t m_nStoredOldStart = -1;

@@ -121,6 +121,7 @@ void CCar::DataSetAdded(CDataSet* set)
     }
     m_pCurrentSet = set;
     ++m_nSets;
+    HistoryChanged();
     if (!m_pInitialSet) m_pInitialSet = m_pAnimCursor = set;
 }
 
@@ -129,6 +130,7 @@ void CCar::RemoveDataSet(CDataSet* set)
     if (!set) return;
     ForgetSeqLinesAt(set);
     --m_nSets;
+    HistoryChanged();
     if (set->prev)
         set->prev->next = set->next;
     else
@@ -144,6 +146,7 @@ void CCar::RemoveDataSet(CDataSet* set)
 void CCar::RemoveAllDataSets()
 {
     FreeSeqLines(true);
+    HistoryChanged();
     if (m_nSets != 0) {
         m_DataSetPool.GiveChain(m_pFirstSet, m_pLastSet);
         m_pFirstSet = m_pLastSet = nullptr;
@@ -182,6 +185,8 @@ void CCar::SetCurrentPos(CDataSet* set)
 
 void CCar::DumpDataSet(CDataSet& set) const
 {
+    // Also rewrites a stored set in place.
+    HistoryChanged();
     set.phaseBoundary = g_bPhaseBoundary ? 1 : 0;
     set.carFlag = m_bDataSetFlag;
     set.wheels = WheelCount();

@@ -73,6 +73,19 @@ protected:
         return InColour(m_car.m_WheelColors[i], op);
     }
 
+    // What a draw gave, as text to compare draws by.
+    std::string Picture() const
+    {
+        std::string out;
+        for (const auto& c : m_dc.calls) {
+            out += c.op + " " + std::to_string(c.pen.color) + " " + std::to_string(c.brush.color) + ":";
+            for (const auto& p : c.model)
+                out += " " + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+            out += "\n";
+        }
+        return out;
+    }
+
     CRefreshParams m_refresh;
     CCar& m_car = g_Cars[0];
     Zeichna::RecordingDrawContext m_dc;
@@ -217,6 +230,68 @@ TEST_F(Tracks3D, TurntableAxleTurnsWithTheDrawbar)
         EXPECT_NEAR(line[0]->model[k].x, double(k) + 1.2 - 0.75, 1e-6);
         EXPECT_NEAR(line[0]->model[k].y, 0.0, 1e-6);
     }
+}
+
+// The marks are kept between draws: a history changed in any way the
+// program changes it draws anew, an unchanged one as before, at any time.
+TEST_F(Tracks3D, KeptMarksFollowTheHistory)
+{
+    Steps({{0, 0}, {0.1, 1}, {0.2, 2, 0}, {0.3, 3}, {0.4, 4}, {0.5, 5}});
+    std::string at[2];
+    for (const int style : {0, 1}) {
+        Draw(0x1000 | 0x800, style, 0.3);
+        at[style] = Picture();
+        Draw(0x1000 | 0x800, style);
+        const std::string whole = Picture();
+        EXPECT_NE(whole, at[style]);
+        Draw(0x1000 | 0x800, style, 0.3);
+        EXPECT_EQ(Picture(), at[style]) << "style " << style << ": the same time draws the same";
+        Draw(0x1000 | 0x800, style);
+        EXPECT_EQ(Picture(), whole);
+    }
+    const auto pathLength = [this] {
+        const auto paths = InColour(0x333333, "DrawPolyline");
+        return paths.size() == 1 ? paths[0]->model.size() : 0u;
+    };
+
+    // A step added at the end.
+    CDataSet* set = m_car.CreateDataSet();
+    *set = *m_car.GetLastPos();
+    set->time = 0.6;
+    set->pos.x = 6;
+    m_car.AddDataSetAtEnd(set);
+    Draw(0x400 | 0x800, 0);
+    EXPECT_EQ(pathLength(), 7u);
+    ASSERT_EQ(MarksOf(0).size(), 1u);
+    EXPECT_NEAR(MarksOf(0)[0]->model.back().x, 7.2, 1e-6);
+
+    // A reset and a new run of as many steps, in the very records of the old one.
+    const CDataSet* first = m_car.GetFirstPos();
+    Steps({{0, 10}, {0.1, 11}, {0.2, 12}, {0.3, 13}, {0.4, 14}, {0.5, 15}, {0.6, 16}});
+    ASSERT_EQ(m_car.GetFirstPos(), first);
+    Draw(0x400 | 0x800, 0);
+    ASSERT_EQ(MarksOf(0).size(), 1u);
+    EXPECT_NEAR(MarksOf(0)[0]->model.front().x, 11.2, 1e-6);
+
+    // The last step rewritten in place, as a run that reaches its time again does.
+    m_car.m_dLocalTime = 0.6;
+    m_car.GetDynParams().SetPos(20, 0, 0.5);
+    m_car.WriteDataSet(1, true);
+    ASSERT_EQ(m_car.GetDataSetCount(), 7u);
+    Draw(0x400 | 0x800, 0);
+    EXPECT_NEAR(MarksOf(0)[0]->model.back().x, 21.2, 1e-6);
+
+    // A wheel moved; a project closed (no history at all) and the next one's.
+    m_car.m_dWheelY[0] = 0.5;
+    Draw(0x400 | 0x800, 0);
+    EXPECT_NEAR(MarksOf(0)[0]->model.back().y, 0.5, 1e-6);
+    m_car.FreeAll();
+    Draw(0x400 | 0x800, 0);
+    EXPECT_TRUE(m_dc.calls.empty());
+    Steps({{0, -10}, {0.1, -9}, {0.2, -8}, {0.3, -7}, {0.4, -6}, {0.5, -5}, {0.6, -4}});
+    Draw(0x400 | 0x800, 0);
+    ASSERT_EQ(MarksOf(0).size(), 1u);
+    EXPECT_NEAR(MarksOf(0)[0]->model.front().x, -8.8, 1e-6);
 }
 
 } // namespace
