@@ -32,6 +32,7 @@
 #include "program/planview/AppSceneLink.h"
 #include "program/coupling/MadymoReplay.h"
 #include "program/coupling/ui/MadymoStatusWnd.h"
+#include "program/coupling/ui/FEConfigFrame.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SimCommands.h"
@@ -207,6 +208,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
         g_feData->Load();
         InstallFEDataLinks(*g_feData);
     }
+    InstallFEConfigWindow(frame);
 }
 
 void RemovePlanViewHooks()
@@ -257,6 +259,7 @@ void RemovePlanViewHooks()
     RemoveTableDialog();
     RemoveDiagramDialogs();
     RemoveAppKeyLink();
+    RemoveFEConfigWindow();
     if (g_feData) {
         RemoveFEDataLinks(*g_feData);
         g_feData.reset();
