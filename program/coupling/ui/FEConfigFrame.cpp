@@ -123,7 +123,7 @@ FEConfigFrame::~FEConfigFrame()
 
 bool FEConfigFrame::OnCreate()
 {
-    m_status = new wxStatusBar(this, ui::ToWindowId(IDC_STATUS), 0);
+    m_status = new wxStatusBar(this, wxID_ANY, 0);
     m_status->SetFieldsCount(1);
 
     InitCommandBars();

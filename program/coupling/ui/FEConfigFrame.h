@@ -33,7 +33,7 @@ public:
     enum : int {
         IDC_OBJECTS_PANE = 1001, IDC_PROPERTIES_PANE = 1002, IDC_TREE = 1004, IDC_CANVAS = 1005,
         IDR_MENU = 15134, IDR_CONTEXT_MENU = 15135, IDR_TOOLBAR = 444, IDR_ACCELERATORS = 291,
-        IDC_STATUS = 59393, ID_MENU_BAR = 187,
+        ID_MENU_BAR = 187,
         // What the print buttons post to the main frame.
         ID_PRINT_PLAN = 7215, ID_PREVIEW_PLAN = 7216,
     };

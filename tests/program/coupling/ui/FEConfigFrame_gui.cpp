@@ -135,6 +135,7 @@ TEST_F(FEConfigWindow, PlanViewCommandShowsAndHidesItAndANewProjectHidesIt)
 
     // Closing hides and keeps the docking layout.
     w->Show();
+    EXPECT_TRUE(SettleUntil([w] { return w->IsShown(); }));
     w->Close();
     EXPECT_TRUE(SettleUntil([w] { return !w->IsShown(); }));
     EXPECT_NE(profile.GetString(L"CFEConfigWndLayout", L"Layout", L""), L"");
