@@ -2,7 +2,9 @@
 
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
+#include "platform/gdi/DC.h"
 #include "platform/tensa/Matrix3.h"
+#include "zeichna/render/RecordingDrawContext.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -246,6 +248,40 @@ TEST_F(FEConfigFixture, MoveTakesMetresAndTheOtherEditsGoAsTheyAre)
     EXPECT_DOUBLE_EQ(e.m_dThickness, 2.5);
     EXPECT_EQ(e.m_nMaterial, 1);
     EXPECT_DOUBLE_EQ(e.m_dFriction, 0.3);   // not changed by the user: not applied
+}
+
+TEST_F(FEConfigFixture, PaintingDrawsTheTurnedModelWithTheDisplayFlags)
+{
+    Zeichna::RecordingDrawContext rec;
+    wnd->SetDrawContext(&rec);
+    CDC cdc;
+    wnd->Paint(cdc, client);
+    EXPECT_TRUE(rec.calls.empty());
+
+    Load(elastra_test::kPlate);
+    // Seen from below the view spans (-5, 5) to (105, -105): a pixel is a millimetre.
+    wnd->SetStandardView(7150);
+    const RECT area{0, 0, 110, 110};
+    wnd->Paint(cdc, area);
+    std::vector<Tensa::Vector2f> at;
+    for (const auto* call : rec.Find("DrawMarkers")) at.insert(at.end(), call->window.begin(), call->window.end());
+    auto drawnAt = [&](float x, float y) {
+        for (const Tensa::Vector2f& p : at)
+            if (std::abs(p.x - x) < 0.01f && std::abs(p.y - y) < 0.01f) return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnAt(5, 5));      // node (0, 0)
+    EXPECT_TRUE(drawnAt(105, 105));  // node (100, 100) turned to (100, -100)
+    EXPECT_FALSE(rec.Find("DrawTextW").empty());
+
+    // Without the flags only the elements' outlines remain.
+    rec.Clear();
+    wnd->SetDisplayFlags(0);
+    wnd->Paint(cdc, area);
+    EXPECT_TRUE(rec.Find("DrawMarkers").empty());
+    EXPECT_TRUE(rec.Find("DrawTextW").empty());
+    EXPECT_FALSE(rec.calls.empty());
+    wnd->SetDrawContext(nullptr);
 }
 
 TEST_F(FEConfigFixture, MeasuringShowsMillimetresAndDegrees)
