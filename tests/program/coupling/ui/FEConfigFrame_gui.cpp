@@ -1,4 +1,5 @@
 #include "kzvlib/KZVResourceHandler.h"
+#include "platform/ui/CommandBars.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/DrawingSurface.h"
@@ -229,6 +230,21 @@ TEST_F(FEConfigWindow, WheelZoomsAboutThePointer)
     EXPECT_NEAR(after.x, before.x, 1e-3);
     EXPECT_NEAR(after.y, before.y, 1e-3);
     EXPECT_GT(w->GetCanvas()->GetRedrawCount(), 0);
+}
+
+TEST_F(FEConfigWindow, ALanguageSwitchReloadsTheMenu)
+{
+    FEConfigFrame* w = Window();
+    ASSERT_NE(w, nullptr);
+    auto firstMenu = [w] {
+        ui::CommandBar* bar = KZVLib::FindMenuBar(*w->GetCommandBars());
+        return bar && !bar->controls.empty() ? bar->controls.front().caption : std::wstring();
+    };
+    EXPECT_EQ(firstMenu(), L"&File");
+    ASSERT_EQ(KZVLib::KZVResourceHandler::GetSingleton().SetLangFile(L"ger64.dll"), 1);
+    w->AsToolWindow()->ReloadTexts();
+    EXPECT_EQ(firstMenu(), L"&Datei");
+    KZVLib::KZVResourceHandler::GetSingleton().SetLangFile(L"eng64.dll");
 }
 
 } // namespace
