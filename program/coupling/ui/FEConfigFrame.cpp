@@ -583,12 +583,13 @@ void FEConfigFrame::MoveScaleRotate(int id)
 {
     // The plan view's handler asks; no entity of its drawing changes.
     Zeichna::DrawHandler& handler = g_DrawHandler;
+    void* parent = static_cast<wxWindow*>(this);
     Tensa::Vector3d v(0, 0, 0);
     if (id == CFEConfigWnd::ID_MOVE) {
-        if (handler.MoveSel3DDlgWODxf(this, v)) m_pWnd->MoveSelectedNodes(v);
+        if (handler.MoveSel3DDlgWODxf(parent, v)) m_pWnd->MoveSelectedNodes(v);
     } else if (id == CFEConfigWnd::ID_SCALE) {
-        if (handler.ScaleSel3DDlgWODxf(this, v)) m_pWnd->ScaleSelectedNodes(v);
-    } else if (handler.RotSel3DDlgWODxf(this, v)) {
+        if (handler.ScaleSel3DDlgWODxf(parent, v)) m_pWnd->ScaleSelectedNodes(v);
+    } else if (handler.RotSel3DDlgWODxf(parent, v)) {
         m_pWnd->RotateSelectedNodes(v);
     }
 }
@@ -625,7 +626,7 @@ void FEConfigFrame::SaveModel(bool newName)
 {
     if (!m_pWnd->HasModel()) return;
     if (!newName) {
-        ObjectFileIO(this, 101, g_pFEData->GetModelFileName(), 0);
+        ObjectFileIO(static_cast<wxWindow*>(this), 101, g_pFEData->GetModelFileName(), 0);
         return;
     }
     KZVLib::CKZVFileDialog dialog(0, L".in", g_pFEData->GetModelFileName(),
@@ -634,7 +635,7 @@ void FEConfigFrame::SaveModel(bool newName)
     if (ui::RunModal(dialog) != wxID_OK) return;
     const std::wstring chosen = ui::ChosenPath(dialog);
     const std::wstring path = chosen.empty() ? dialog.GetPath().ToStdWstring() : chosen;
-    ObjectFileIO(this, 101, path, 0);
+    ObjectFileIO(static_cast<wxWindow*>(this), 101, path, 0);
     g_pFEData->SetModelFileName(fw::ToUtf8(path));
 }
 

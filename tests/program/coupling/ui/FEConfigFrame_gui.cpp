@@ -16,6 +16,7 @@
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/zeichna/tools/RecordingDialogs.h"
 
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
@@ -230,6 +231,24 @@ TEST_F(FEConfigWindow, WheelZoomsAboutThePointer)
     EXPECT_NEAR(after.x, before.x, 1e-3);
     EXPECT_NEAR(after.y, before.y, 1e-3);
     EXPECT_GT(w->GetCanvas()->GetRedrawCount(), 0);
+}
+
+TEST_F(FEConfigWindow, MoveAsksForMetresAndMovesTheSelectedNodes)
+{
+    FEConfigFrame* w = ShowWithPlate();
+    ASSERT_NE(w, nullptr);
+    tool_test::RecordingDialogs dialogs;
+    dialogs.moveAnswer = Tensa::Vector3f(0.1f, 0, 0);
+    doc.SelectNode(1);
+    w->OnCommandId(CFEConfigWnd::ID_MOVE);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_NEAR(doc.Model()->GetNodeList()[1].m_Pos.x, 200, 1e-4);
+    EXPECT_DOUBLE_EQ(doc.Model()->GetNodeList()[0].m_Pos.x, 0);
+
+    // Cancel moves nothing.
+    dialogs.ok = false;
+    w->OnCommandId(CFEConfigWnd::ID_MOVE);
+    EXPECT_NEAR(doc.Model()->GetNodeList()[1].m_Pos.x, 200, 1e-4);
 }
 
 TEST_F(FEConfigWindow, ALanguageSwitchReloadsTheMenu)
