@@ -1,19 +1,32 @@
 // The finite-element library: reading a model file of 1,000,000 nodes and
 // 1,000,000 elements, beside a plain loop that only converts its numbers; and
 // one output interval (ten automatic steps) of a 100,000-element model on 1
-// and 4 threads, beside a plain loop over the same edge springs.
+// and 4 threads, beside a plain loop over the same edge springs. The model
+// window's work on the document: painting 100,000 elements, a rubber band over
+// 1,000,000 nodes and the tree of 100,000 nodes and elements, each beside a
+// plain loop over the same data.
 #include "platform/elastra/ModelSmp.h"
+#include "platform/fw/CodePage.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/RasterDevice.h"
+#include "program/coupling/FEData.h"
+#include "zeichna/render/DrawContextGDI.h"
+#include "zeichna/render/fRect.h"
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -172,6 +185,186 @@ void PlainSpringLoop(benchmark::State& state)
         }
 }
 BENCHMARK(PlainSpringLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every quad of the grid: each node belongs to an element, as a loadable model needs.
+constexpr size_t AllQuads(int side) { return static_cast<size_t>(side - 1) * static_cast<size_t>(side - 1); }
+
+// A document holding the sheet, loaded through its model file as the window finds it.
+struct SheetDocument {
+    std::filesystem::path file;
+    CFEData doc;
+    SheetDocument(int side, size_t elements, bool quads)
+    {
+        file = std::filesystem::temp_directory_path() / ("febench-doc-" + std::to_string(getpid()) + ".in");
+        Sheet(side, elements, quads)->SaveModel(file.string());
+        doc.LoadModel(file.wstring());
+        if (!doc.Model()) std::abort();
+    }
+    ~SheetDocument()
+    {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+    run::ModelSmp& Model() { return *doc.Model(); }
+};
+
+constexpr int kW = 1280, kH = 1024;
+// The sheet of 318 x 318 nodes 10 mm apart (100,489 quads) fitted into the window.
+const Zeichna::fRect kSheetView(-20, 3200, 3200, -20);
+
+// Every tenth node and element selected, the bottom row clamped, the top loaded.
+void SelectSome(run::ModelSmp& m)
+{
+    for (size_t i = 0; i < m.GetNodeList().size(); i += 10) m.GetNodeList()[i].m_bSelected = true;
+    for (size_t i = 0; i < m.GetElementList().size(); i += 10) m.GetElementList()[i].m_bSelected = true;
+}
+
+// One paint of the model window, the flags as argument (1 nodes, 31 everything).
+void PaintWindow(benchmark::State& state)
+{
+    SheetDocument sheet(318, AllQuads(318), true);
+    SelectSome(sheet.Model());
+    const unsigned flags = static_cast<unsigned>(state.range(0));
+    CDC cdc(std::make_unique<gdi::RasterDevice>(kW, kH));
+    Zeichna::DrawContextGDI dc;
+    dc.SetMapping(kSheetView, RECT{0, 0, kW, kH}, 0);
+    const RECT all{0, 0, kW, kH};
+    for (auto _ : state) {
+        cdc.FillSolidRect(all, gdi::RGB(255, 255, 255));
+        dc.BeginDraw(&cdc);
+        sheet.doc.DrawElements(dc, flags);
+        sheet.doc.DrawConstraintNames(dc, flags);
+        sheet.doc.DrawLoadNames(dc, flags);
+        sheet.doc.DrawNodes(dc, flags);
+        dc.EndDraw();
+    }
+    state.counters["elements"] = static_cast<double>(sheet.Model().GetElementList().size());
+}
+BENCHMARK(PaintWindow)->Arg(1)->Arg(31)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same outlines and markers straight onto the device: pixel points once
+// per paint, outlines as polylines, markers as small rectangles, ids as text.
+void PlainPaintLoop(benchmark::State& state)
+{
+    SheetDocument sheet(318, AllQuads(318), true);
+    SelectSome(sheet.Model());
+    const bool texts = state.range(0) == 31;
+    const auto& nodes = sheet.Model().GetNodeList();
+    const auto& elements = sheet.Model().GetElementList();
+    gdi::RasterDevice dev(kW, kH);
+    const double sx = kW / (kSheetView.right - kSheetView.left), sy = kH / (kSheetView.top - kSheetView.bottom);
+    std::vector<POINT> at(nodes.size());
+    for (auto _ : state) {
+        dev.PatBlt(0, 0, kW, kH, gdi::WHITENESS);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            at[i] = POINT{static_cast<int32_t>((nodes[i].m_Pos.x - kSheetView.left) * sx),
+                          static_cast<int32_t>((kSheetView.top - nodes[i].m_Pos.y) * sy)};
+        dev.SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+        for (const run::Element& e : elements) {
+            POINT p[5];
+            // Node ids are their index plus one in the sheet.
+            for (int k = 0; k < e.m_nNodeCount; ++k) p[k] = at[static_cast<size_t>(e.m_Nodes[k] - 1)];
+            p[e.m_nNodeCount] = p[0];
+            dev.Polyline(p, e.m_nNodeCount + 1);
+        }
+        wchar_t text[16];
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            dev.Rectangle(at[i].x - 1, at[i].y - 1, at[i].x + 2, at[i].y + 2);
+            if (texts) dev.TextOutW(at[i].x, at[i].y, text, std::swprintf(text, 16, L"%d", nodes[i].m_nId));
+        }
+        benchmark::DoNotOptimize(dev.Target());
+    }
+}
+BENCHMARK(PlainPaintLoop)->Arg(1)->Arg(31)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A view turned about all three axes.
+FERotation TurnedView()
+{
+    const double a = 0.3, b = -0.4, c = 0.5;
+    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
+                 sc = std::sin(c);
+    return {{{cb * cc, sa * sb * cc - ca * sc, ca * sb * cc + sa * sc},
+             {cb * sc, sa * sb * sc + ca * cc, ca * sb * sc - sa * cc},
+             {-sb, sa * cb, ca * cb}}};
+}
+
+// A rubber band over a sheet of 1,000,000 nodes.
+void RubberBand(benchmark::State& state)
+{
+    SheetDocument sheet(1000, AllQuads(1000), true);
+    const FERotation r = TurnedView();
+    const Zeichna::fRect band(0, 5000, 5000, 0);
+    for (auto _ : state) {
+        sheet.doc.SelectNodesInRect(band, r);
+        benchmark::DoNotOptimize(sheet.Model().GetNodeList().data());
+    }
+    state.counters["nodes"] = static_cast<double>(sheet.Model().GetNodeList().size());
+}
+BENCHMARK(RubberBand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same turn and test over plain arrays of positions and flags.
+void PlainRubberBandLoop(benchmark::State& state)
+{
+    const auto m = Sheet(1000, AllQuads(1000), true);
+    const auto& nodes = m->GetNodeList();
+    std::vector<double> x(3 * nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        x[3 * i] = nodes[i].m_Pos.x;
+        x[3 * i + 1] = nodes[i].m_Pos.y;
+        x[3 * i + 2] = nodes[i].m_Pos.z;
+    }
+    std::vector<uint8_t> selected(nodes.size());
+    const FERotation r = TurnedView();
+    for (auto _ : state) {
+        for (size_t i = 0; i < selected.size(); ++i) {
+            const double* p = &x[3 * i];
+            const double u = r[0][0] * p[0] + r[0][1] * p[1] + r[0][2] * p[2];
+            const double v = r[1][0] * p[0] + r[1][1] * p[1] + r[1][2] * p[2];
+            if (u >= 0 && u <= 5000 && v >= 0 && v <= 5000) selected[i] = 1;
+        }
+        benchmark::DoNotOptimize(selected.data());
+    }
+}
+BENCHMARK(PlainRubberBandLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The object tree of 101,124 nodes and 100,489 elements, without a window.
+void FillObjectTree(benchmark::State& state)
+{
+    SheetDocument sheet(318, AllQuads(318), true);
+    for (auto _ : state) {
+        std::vector<FETreeItem> roots;
+        sheet.doc.FillTree(roots);
+        benchmark::DoNotOptimize(roots.data());
+    }
+    state.counters["nodes"] = static_cast<double>(sheet.Model().GetNodeList().size());
+    state.counters["elements"] = static_cast<double>(sheet.Model().GetElementList().size());
+}
+BENCHMARK(FillObjectTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same texts and tags into two plain vectors.
+void PlainTreeLoop(benchmark::State& state)
+{
+    const auto m = Sheet(318, AllQuads(318), true);
+    for (auto _ : state) {
+        std::vector<std::pair<std::wstring, uint32_t>> nodes, elements;
+        nodes.reserve(m->GetNodeList().size());
+        elements.reserve(m->GetElementList().size());
+        wchar_t text[32];
+        uint32_t i = 0;
+        for (const run::Node& n : m->GetNodeList()) {
+            std::swprintf(text, 32, L"Node ID=%d", n.m_nId);
+            nodes.emplace_back(text, FETag(kFENode, i++));
+        }
+        i = 0;
+        for (const run::Element& e : m->GetElementList()) {
+            std::swprintf(text, 32, L"%s ID=%d", e.m_nNodeCount == 4 ? L"Quad" : L"Tria", e.m_nId);
+            elements.emplace_back(text, FETag(kFEElement, i++));
+        }
+        benchmark::DoNotOptimize(nodes.data());
+        benchmark::DoNotOptimize(elements.data());
+    }
+}
+BENCHMARK(PlainTreeLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct RemoveBigFile {
     ~RemoveBigFile()

@@ -106,8 +106,10 @@ void CFEData::DrawElements(Zeichna::DrawContext& dc, unsigned flags) const
     const run::ModelSmp& m = *m_pModel;
     const auto index = m.NodeIndexMap();
     const auto& elements = m.GetElementList();
+    const bool ids = flags & kFEElementIds;
     OutlineTarget target(dc);
     dc.SetPen(Zeichna::PenStyle{0, 0, kBlack});
+    if (ids) dc.SetVariableFont();
     // The pen and brush change only where the selection does.
     int state = -1;
     for (size_t i = 0; i < elements.size(); ++i) {
@@ -126,14 +128,8 @@ void CFEData::DrawElements(Zeichna::DrawContext& dc, unsigned flags) const
             }
         }
         e.Draw(target, p, 0);
-    }
-    if (!(flags & kFEElementIds)) return;
-    dc.SetVariableFont();
-    for (size_t i = 0; i < elements.size(); ++i) {
-        const run::Element& e = elements[i];
-        run::Vec3 p[4];
-        if (m.ElementPoints(i, p, false, index) == 0) continue;
-        dc.SetTextColor(e.m_bSelected ? kRed : kMagenta);
+        if (!ids) continue;
+        dc.SetTextColor(selected ? kRed : kMagenta);
         DrawNumber(dc, run::Element::Centre(p, e.m_nNodeCount), e.m_nId);
     }
 }
@@ -155,29 +151,39 @@ void CFEData::DrawNodes(Zeichna::DrawContext& dc, unsigned flags) const
 {
     if (!m_pModel) return;
     const auto& nodes = m_pModel->GetNodeList();
-    if (flags & kFENodeIds) dc.SetVariableFont();
-    // Unselected first, so that the selection lies on top.
+    const bool markers = flags & kFEShowNodes, ids = flags & kFENodeIds;
+    if (ids) dc.SetVariableFont();
+    // Without ids the markers of one colour go out in one call.
     std::vector<Tensa::Vector3d> at;
-    at.reserve(nodes.size());
+    // Unselected first, so that the selection lies on top.
     for (int pass = 0; pass < 2; ++pass) {
         const bool selected = pass == 1;
         const uint32_t color = selected ? kRed : kBlue;
         dc.SetPen(Zeichna::PenStyle{0, 0, color});
         dc.SetTextColor(color);
-        at.clear();
-        for (const run::Node& n : nodes)
-            if (n.m_bSelected == selected) at.push_back(Point(n.m_Pos));
-        if (flags & kFEShowNodes && !at.empty()) {
+        auto mark = [&](size_t count, const Tensa::Vector3d* p) {
             if (selected) {
-                dc.DrawMarkers(at.size(), at.data(), sizeof at[0], 6, Zeichna::DrawContext::MarkerSquare);
-                dc.DrawMarkers(at.size(), at.data(), sizeof at[0], 5, Zeichna::DrawContext::MarkerSquare);
+                dc.DrawMarkers(count, p, sizeof *p, 6, Zeichna::DrawContext::MarkerSquare);
+                dc.DrawMarkers(count, p, sizeof *p, 5, Zeichna::DrawContext::MarkerSquare);
             } else {
-                dc.DrawMarkers(at.size(), at.data(), sizeof at[0], 3, Zeichna::DrawContext::MarkerSquare);
+                dc.DrawMarkers(count, p, sizeof *p, 3, Zeichna::DrawContext::MarkerSquare);
+            }
+        };
+        if (markers && !ids) {
+            at.clear();
+            for (const run::Node& n : nodes)
+                if (n.m_bSelected == selected) at.push_back(Point(n.m_Pos));
+            if (!at.empty()) mark(at.size(), at.data());
+        } else if (ids) {
+            for (const run::Node& n : nodes) {
+                if (n.m_bSelected != selected) continue;
+                if (markers) {
+                    const Tensa::Vector3d p = Point(n.m_Pos);
+                    mark(1, &p);
+                }
+                DrawNumber(dc, n.m_Pos, n.m_nId);
             }
         }
-        if (flags & kFENodeIds)
-            for (const run::Node& n : nodes)
-                if (n.m_bSelected == selected) DrawNumber(dc, n.m_Pos, n.m_nId);
         if (!selected) dc.Flush();
     }
 }
