@@ -102,12 +102,12 @@ private:
     FEConfigFrame& m_owner;
 };
 
-FEConfigFrame::FEConfigFrame(wxWindow* parent, const PlanToolWindowSpec& spec)
+FEConfigFrame::FEConfigFrame(wxWindow* parent, const PlanToolWindowSpec& request)
     : CKZVXTPWindowBase(0, parent), m_pWnd(std::make_unique<CFEConfigWnd>())
 {
     SetWindowStyleFlag(wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
-    SetTitle(ToolWindowCaption(spec.caption));
-    SetSize(spec.x, spec.y, spec.cx, spec.cy);
+    SetTitle(ToolWindowCaption(request.caption));
+    SetSize(request.x, request.y, request.cx, request.cy);
     m_pWnd->m_onModelChanged = [this] {
         FillTree();
         Redraw();
@@ -688,9 +688,9 @@ wxWindow* s_mainFrame = nullptr;
 void InstallFEConfigWindow(wxWindow* mainFrame)
 {
     s_mainFrame = mainFrame;
-    SetPlanToolWindowFactory(ToolSlot::FiniteElementWnd, [](const PlanToolWindowSpec& spec) -> ToolWindow* {
+    SetPlanToolWindowFactory(ToolSlot::FiniteElementWnd, [](const PlanToolWindowSpec& request) -> ToolWindow* {
         if (!s_mainFrame) return nullptr;
-        auto* frame = new FEConfigFrame(s_mainFrame, spec);
+        auto* frame = new FEConfigFrame(s_mainFrame, request);
         frame->Hide();
         if (!frame->OnCreate()) {
             frame->Destroy();

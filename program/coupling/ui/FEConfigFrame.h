@@ -39,7 +39,7 @@ public:
     };
     static constexpr uint32_t kCursorZoomWindow = 399, kCursorPan = 377;
 
-    FEConfigFrame(wxWindow* parent, const PlanToolWindowSpec& spec);
+    FEConfigFrame(wxWindow* parent, const PlanToolWindowSpec& request);
     ~FEConfigFrame() override;
 
     // False when a bar or the tree could not be made: the window is no window then.
