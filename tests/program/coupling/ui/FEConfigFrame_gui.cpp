@@ -3,11 +3,13 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/DrawingSurface.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ToolWindows.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
 #include "program/coupling/ui/FEConfigFrame.h"
+#include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/PropertiesBar.h"
 #include "program/planview/ColvexView.h"
@@ -18,9 +20,12 @@
 #include "tests/support/TempFolder.h"
 #include "tests/zeichna/tools/RecordingDialogs.h"
 
+#include <wx/checklst.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -56,6 +61,7 @@ protected:
         g_ViewParams = CViewParams();
         m_saved = g_pRefreshParams;
         g_pRefreshParams = &m_refresh;
+        InstallFEDataLinks(doc);
         frame = new CMainFrame;
         EXPECT_TRUE(frame->Create(false));
         InstallFEConfigWindow(frame);
@@ -69,6 +75,7 @@ protected:
         RemoveFEConfigWindow();
         if (frame) frame->Destroy();
         ui::RunPendingEvents();
+        RemoveFEDataLinks(doc);
         g_pRefreshParams = m_saved;
         g_ViewParams = CViewParams();
     }
@@ -249,6 +256,59 @@ TEST_F(FEConfigWindow, MoveAsksForMetresAndMovesTheSelectedNodes)
     dialogs.ok = false;
     w->OnCommandId(CFEConfigWnd::ID_MOVE);
     EXPECT_NEAR(doc.Model()->GetNodeList()[1].m_Pos.x, 200, 1e-4);
+}
+
+TEST_F(FEConfigWindow, CustomiseHidesTheToolBarAndRestoresIt)
+{
+    FEConfigFrame* w = Window();
+    ASSERT_NE(w, nullptr);
+    ui::CommandBars& bars = *w->GetCommandBars();
+    ASSERT_EQ(bars.Bars().size(), 2u);
+    const std::wstring title = bars.Bars()[1].title;
+    {
+        ui::ScopedModalAnswer answer([&](wxDialog& dialog) {
+            auto* list = dynamic_cast<CCustomizeBarsDlg&>(dialog).GetBarList();
+            for (unsigned i = 0; i < list->GetCount(); ++i)
+                if (list->GetString(i) == title) list->Check(i, false);
+            return wxID_OK;
+        });
+        w->OnCommandId(CFEConfigWnd::ID_CUSTOMIZE);
+        EXPECT_EQ(answer.Count(), 1);
+    }
+    EXPECT_FALSE(bars.Bars()[1].visible);
+    {
+        ui::ScopedModalAnswer answer([&](wxDialog& dialog) {
+            wxCommandEvent reset(wxEVT_BUTTON, CCustomizeBarsDlg::IDC_RESTORE);
+            dialog.FindWindow(CCustomizeBarsDlg::IDC_RESTORE)->GetEventHandler()->ProcessEvent(reset);
+            return wxID_OK;
+        });
+        w->OnCommandId(CFEConfigWnd::ID_CUSTOMIZE);
+    }
+    ASSERT_EQ(bars.Bars().size(), 2u);
+    EXPECT_TRUE(bars.Bars()[1].visible);
+}
+
+TEST_F(FEConfigWindow, SaveAsWritesTheModelUnderItsNewName)
+{
+    FEConfigFrame* w = Window();
+    ASSERT_NE(w, nullptr);
+    // No model: the results file is off and saving asks nothing.
+    EXPECT_FALSE(w->IsCommandEnabled(CFEConfigWnd::ID_RESULTS));
+    {
+        ui::ScopedModalAnswer answer([](wxDialog&) { return wxID_OK; });
+        w->OnCommandId(CFEConfigWnd::ID_SAVE_AS);
+        EXPECT_EQ(answer.Count(), 0);
+    }
+    ASSERT_NE(ShowWithPlate(), nullptr);
+    EXPECT_TRUE(w->IsCommandEnabled(CFEConfigWnd::ID_RESULTS));
+    const std::wstring target = folder.Wide("copy.in");
+    {
+        ui::ScopedModalAnswer answer([](wxDialog&) { return wxID_OK; });
+        answer.Choose(target);
+        w->OnCommandId(CFEConfigWnd::ID_SAVE_AS);
+    }
+    EXPECT_EQ(doc.GetModelFileName(), target);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "copy.in"));
 }
 
 TEST_F(FEConfigWindow, ALanguageSwitchReloadsTheMenu)
