@@ -1,4 +1,5 @@
 #include "kzvlib/KZVResourceHandler.h"
+#include "platform/fw/CodePage.h"
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Driving.h"
@@ -49,7 +50,10 @@ bool SettleUntil(Condition condition)
 
 void Settle()
 {
-    SettleUntil([] { return false; });
+    for (int i = 0; i < 10; ++i) {
+        ui::RunPendingEvents();
+        wxMilliSleep(20);
+    }
 }
 
 // The main frame and the plan view with the model window's factory and a document.
@@ -309,6 +313,26 @@ TEST_F(FEConfigWindow, SaveAsWritesTheModelUnderItsNewName)
     }
     EXPECT_EQ(doc.GetModelFileName(), target);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "copy.in"));
+}
+
+TEST_F(FEConfigWindow, GmshImportKeepsItsFolderAndSelectsNothing)
+{
+    FEConfigFrame* w = Window();
+    ASSERT_NE(w, nullptr);
+    folder.Write("mesh.msh", "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n4\n1 0 0 0\n2 1 0 0\n3 1 1 0\n"
+                             "4 0 1 0\n$EndNodes\n$Elements\n2\n1 2 2 0 1 1 2 3\n2 2 2 0 1 1 3 4\n$EndElements\n");
+    {
+        ui::ScopedModalAnswer answer([](wxDialog&) { return wxID_OK; });
+        answer.Choose(folder.Wide("mesh.msh"));
+        w->OnCommandId(CFEConfigWnd::ID_GMSH);
+    }
+    ASSERT_NE(doc.Model(), nullptr);
+    EXPECT_EQ(doc.Model()->GetElementList().size(), 2u);
+    EXPECT_EQ(SelectedNodes(), (std::vector<bool>(4, false)));
+    const std::wstring kept = profile.GetString(L"DIRECTORIES", L"GMSHPATH", L"");
+    EXPECT_EQ(std::filesystem::path(fw::ToUtf8(kept)), folder.Path() / "");
+    // The tree follows the imported model.
+    EXPECT_GT(w->GetTree()->GetCount(), 0u);
 }
 
 TEST_F(FEConfigWindow, ALanguageSwitchReloadsTheMenu)
