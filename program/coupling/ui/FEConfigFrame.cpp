@@ -187,6 +187,7 @@ bool FEConfigFrame::OnCreate()
 
     GetContentSizer()->Add(m_dockHost, 1, wxEXPAND);
     GetContentSizer()->Add(m_status, 0, wxEXPAND);
+    KZVLib::SetupWindowTexts(this);
     FillTree();
     SetToolTips();
 
