@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 
 CFEConfigWnd* g_pFEConfigWnd = nullptr;
 
@@ -287,18 +288,6 @@ void CFEConfigWnd::DeleteTreeElements(const std::vector<uint32_t>& selected)
     // From the last collected: the earlier indices still name their elements.
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) g_pFEData->DeleteElement(*it);
     g_pFEData->NotifyListeners();
-}
-
-void CFEConfigWnd::ApplySelectionChanges(const FESelectionChanges& c)
-{
-    if (!g_pFEData) return;
-    CFEData& doc = *g_pFEData;
-    if (c.thickness) doc.ChangeSelThickness(*c.thickness);
-    if (c.factor) doc.ChangeSelFactor(*c.factor);
-    if (c.friction) doc.ChangeSelFriction(*c.friction);
-    if (c.material) doc.ChangeSelMaterial(*c.material);
-    if (c.constraint) doc.ChangeSelConstraint(*c.constraint);
-    if (c.load) doc.ChangeSelLoad(*c.load);
 }
 
 void CFEConfigWnd::MoveSelectedNodes(const Tensa::Vector3d& metres)

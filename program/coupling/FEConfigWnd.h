@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,12 +30,6 @@ enum class FEMouseMode : int { None = 0, ZoomWindow = 1, Pan = 2 };
 
 // The scroll bars' request codes.
 enum class FEScroll : int { LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, Thumb = 4 };
-
-// The values the user changed in the selection's properties dialog.
-struct FESelectionChanges {
-    std::optional<double> thickness, factor, friction;   // [mm], -, -
-    std::optional<int> material, constraint, load;       // list index, 1000 removes
-};
 
 // The measured line in model millimetres.
 struct FEMeasure {
@@ -110,7 +103,6 @@ public:
     void SelectFromTree(const std::vector<uint32_t>& selected);
     void DeleteTreeElements(const std::vector<uint32_t>& selected);
 
-    void ApplySelectionChanges(const FESelectionChanges& changes);
     // The vector in metres; the model moves in millimetres.
     void MoveSelectedNodes(const Tensa::Vector3d& metres);
     void ScaleSelectedNodes(const Tensa::Vector3d& factors);

@@ -14,10 +14,15 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DrawingSurface.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/Notify.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/ui/WxToolWindow.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
+#include "program/coupling/ui/FEAddConstrMatDlg.h"
+#include "program/coupling/ui/FEBatchCtrlDlg.h"
+#include "program/coupling/ui/FESettingsDlg.h"
+#include "program/coupling/ui/FEThicknessDlg.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/PropertiesBar.h"
 #include "program/project/FileIO.h"
@@ -552,6 +557,17 @@ void FEConfigFrame::OnCommandId(int id)
     case W::ID_FIT:
         if (!m_pWnd->Fit()) return;
         break;
+    case W::ID_SEL_PROPERTIES: EditSelection(); break;
+    case W::ID_ADD_MATERIAL:
+    case W::ID_ADD_MATERIAL2: AddFromLibrary(CFEAddConstrMatDlg::kMaterials); return;
+    case W::ID_ADD_CONSTRAINT:
+    case W::ID_ADD_CONSTRAINT2: AddFromLibrary(CFEAddConstrMatDlg::kConstraints); return;
+    case W::ID_ADD_LOAD:
+    case W::ID_ADD_LOAD2: AddFromLibrary(CFEAddConstrMatDlg::kLoads); return;
+    case W::ID_SETTINGS:
+        if (!EditDisplayFlags()) return;
+        break;
+    case W::ID_BATCH: RunFEBatchDialog(this); return;
     case W::ID_DELETE_NODES:
         if (g_pFEData) g_pFEData->DeleteSelectedNodes();
         break;
@@ -578,6 +594,30 @@ void FEConfigFrame::OnCommandId(int id)
     default: return;
     }
     Redraw();
+}
+
+void FEConfigFrame::EditSelection()
+{
+    CFEThicknessDlg dialog(g_pFEData, this);
+    if (dialog.DoModal() != ui::IDOK || !g_pFEData) return;
+    ApplyFEThickness(dialog, *g_pFEData);
+}
+
+void FEConfigFrame::AddFromLibrary(int kind)
+{
+    CFEAddConstrMatDlg dialog;
+    dialog.m_nKind = kind;
+    // The document is told, and with it the tree.
+    if (dialog.DoModal() == ui::IDOK && g_pFEData) AddChosenLibraryObject(dialog, *g_pFEData);
+}
+
+bool FEConfigFrame::EditDisplayFlags()
+{
+    CFESettingsDlg dialog(this);
+    dialog.SetFlags(m_pWnd->GetDisplayFlags());
+    if (dialog.DoModal() != ui::IDOK) return false;
+    m_pWnd->SetDisplayFlags(dialog.GetFlags());
+    return true;
 }
 
 void FEConfigFrame::MoveScaleRotate(int id)

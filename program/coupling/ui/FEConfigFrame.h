@@ -93,6 +93,10 @@ private:
     void OpenResultsFile();
     void ImportGmsh();
     void SaveModel(bool newName);
+    void EditSelection();
+    void AddFromLibrary(int kind);
+    // True when the user changed the flags.
+    bool EditDisplayFlags();
     void MoveScaleRotate(int id);
     void Customize();
 

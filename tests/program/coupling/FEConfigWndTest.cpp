@@ -225,7 +225,7 @@ TEST_F(FEConfigFixture, DeletingTreeElementsGoesFromTheLastCollected)
     EXPECT_EQ(listener.calls, 1);
 }
 
-TEST_F(FEConfigFixture, MoveTakesMetresAndTheOtherEditsGoAsTheyAre)
+TEST_F(FEConfigFixture, MoveTakesMetresAndScaleGoesAsItIs)
 {
     Load(elastra_test::kPlate);
     doc.SelectNode(1);
@@ -239,15 +239,6 @@ TEST_F(FEConfigFixture, MoveTakesMetresAndTheOtherEditsGoAsTheyAre)
     EXPECT_DOUBLE_EQ(doc.Model()->GetNodeList()[0].m_Pos.x, 50);
     EXPECT_DOUBLE_EQ(doc.Model()->GetNodeList()[1].m_Pos.x, 150);
 
-    doc.SelectElement(0);
-    FESelectionChanges changes;
-    changes.thickness = 2.5;
-    changes.material = 1;
-    wnd->ApplySelectionChanges(changes);
-    const run::Element& e = doc.Model()->GetElementList()[0];
-    EXPECT_DOUBLE_EQ(e.m_dThickness, 2.5);
-    EXPECT_EQ(e.m_nMaterial, 1);
-    EXPECT_DOUBLE_EQ(e.m_dFriction, 0.3);   // not changed by the user: not applied
 }
 
 TEST_F(FEConfigFixture, PaintingDrawsTheTurnedModelWithTheDisplayFlags)

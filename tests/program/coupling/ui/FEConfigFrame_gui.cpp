@@ -9,7 +9,15 @@
 #include "program/app/ToolWindows.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
+#include "program/coupling/ui/FEAddConstrMatDlg.h"
+#include "program/coupling/ui/FEBatchCtrlDlg.h"
 #include "program/coupling/ui/FEConfigFrame.h"
+#include "program/coupling/ui/FESettingsDlg.h"
+#include "program/coupling/ui/FEThicknessDlg.h"
+#include "kzvlib/ui/KZVListCtrl.h"
+#include "platform/ui/ControlLookup.h"
+#include "platform/ui/Notify.h"
+#include "tests/support/SourcePaths.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/frame/ui/PropertiesBar.h"
@@ -333,6 +341,72 @@ TEST_F(FEConfigWindow, GmshImportKeepsItsFolderAndSelectsNothing)
     EXPECT_EQ(std::filesystem::path(fw::ToUtf8(kept)), folder.Path() / "");
     // The tree follows the imported model.
     EXPECT_GT(w->GetTree()->GetCount(), 0u);
+}
+
+TEST_F(FEConfigWindow, TheDialogsCommandsReachTheDocumentAndTheTree)
+{
+    FEConfigFrame* w = ShowWithPlate();
+    ASSERT_NE(w, nullptr);
+    const size_t materials = doc.Model()->GetMaterialList().size();
+    const unsigned items = w->GetTree()->GetCount();
+    {
+        ui::ScopedModalAnswer answer([](wxDialog& d) -> int {
+            auto& dlg = dynamic_cast<CFEAddConstrMatDlg&>(d);
+            EXPECT_EQ(dlg.m_nKind, CFEAddConstrMatDlg::kMaterials);
+            dlg.SetLibraryPath((test_support::SourceDir() / "resources/data/FELibrary.in").wstring());
+            d.InitDialog();
+            dlg.GetList()->SetCurSel(0);
+            ui::drive::Click(ui::FindControl(&d, ui::IDOK));
+            return d.GetReturnCode();
+        });
+        w->OnCommandId(7198);
+        EXPECT_EQ(answer.Count(), 1);
+    }
+    EXPECT_EQ(doc.Model()->GetMaterialList().size(), materials + 1);
+    EXPECT_EQ(w->GetTree()->GetCount(), items);   // the roots alone, their children come when opened
+
+    // Only the thickness the user changed goes to the selected element.
+    doc.SelectElement(0);
+    {
+        ui::ScopedModalAnswer answer([](wxDialog& d) -> int {
+            auto& dlg = dynamic_cast<CFEThicknessDlg&>(d);
+            dlg.m_dThickness = 2.5;
+            dlg.m_bThicknessChanged = true;
+            dlg.m_dFriction = 0.9;
+            return wxID_OK;
+        });
+        w->OnCommandId(CFEConfigWnd::ID_SEL_PROPERTIES);
+    }
+    EXPECT_DOUBLE_EQ(doc.Model()->GetElementList()[0].m_dThickness, 2.5);
+    EXPECT_DOUBLE_EQ(doc.Model()->GetElementList()[0].m_dFriction, 0.3);
+
+    // The display flags go to the profile; Cancel keeps them.
+    {
+        ui::ScopedModalAnswer answer([](wxDialog& d) -> int {
+            auto& dlg = dynamic_cast<CFESettingsDlg&>(d);
+            EXPECT_EQ(dlg.GetFlags(), 127);
+            dlg.SetFlags(3);
+            return wxID_OK;
+        });
+        w->OnCommandId(CFEConfigWnd::ID_SETTINGS);
+    }
+    EXPECT_EQ(w->View().GetDisplayFlags(), 3);
+    EXPECT_EQ(profile.GetInt(L"SETTINGS", L"FECONFIGWND_DISPMODE", 0), 3);
+    {
+        ui::ScopedModalAnswer answer([](wxDialog& d) -> int {
+            dynamic_cast<CFESettingsDlg&>(d).SetFlags(1);
+            return wxID_CANCEL;
+        });
+        w->OnCommandId(CFEConfigWnd::ID_SETTINGS);
+    }
+    EXPECT_EQ(w->View().GetDisplayFlags(), 3);
+
+    ui::ScopedModalAnswer batch([](wxDialog& d) -> int {
+        EXPECT_NE(dynamic_cast<CFEBatchCtrlDlg*>(&d), nullptr);
+        return wxID_CANCEL;
+    });
+    w->OnCommandId(CFEConfigWnd::ID_BATCH);
+    EXPECT_EQ(batch.Count(), 1);
 }
 
 TEST_F(FEConfigWindow, ALanguageSwitchReloadsTheMenu)
