@@ -234,6 +234,9 @@ void Controlset::FillGrid(FEPropertySink& sink) const
     sink.AddNumber(2, "Time step [ms] (0 automatic)", m_dTimeStep);
     sink.AddNumber(3, "Output interval [ms]", m_dOutputInterval);
     sink.AddNumber(4, "Step factor", m_dStepFactor);
+    sink.AddFlag(7, "Store results", m_bStoreResults);
+    sink.AddShownNumber(5, "Automatic time step [ms]", m_dAutoTimeStep);
+    sink.AddShownNumber(6, "Total mass [kg]", m_dTotalMass);
 }
 
 void Controlset::ReadGrid(const FEPropertySink& sink)
@@ -242,6 +245,13 @@ void Controlset::ReadGrid(const FEPropertySink& sink)
     sink.GetNumber(2, m_dTimeStep);
     sink.GetNumber(3, m_dOutputInterval);
     sink.GetNumber(4, m_dStepFactor);
+    sink.GetFlag(7, m_bStoreResults);
+}
+
+bool Controlset::operator==(const Controlset& o) const
+{
+    return m_dEndTime == o.m_dEndTime && m_dTimeStep == o.m_dTimeStep && m_dOutputInterval == o.m_dOutputInterval &&
+           m_dStepFactor == o.m_dStepFactor && m_bStoreResults == o.m_bStoreResults;
 }
 
 } // namespace run

@@ -26,6 +26,8 @@ public:
     virtual void AddInteger(int id, const std::string& caption, int value) = 0;
     virtual void AddText(int id, const std::string& caption, const std::string& value) = 0;
     virtual void AddFlag(int id, const std::string& caption, bool value) = 0;
+    // A value shown for information; nothing reads it back.
+    virtual void AddShownNumber(int id, const std::string& caption, double value) { AddNumber(id, caption, value); }
     // False when the grid has no such item; the value is then left alone.
     virtual bool GetNumber(int id, double& value) const = 0;
     virtual bool GetInteger(int id, int& value) const = 0;
@@ -146,13 +148,17 @@ struct Controlset {
     double m_dTimeStep = 0;        // [ms], 0 takes the automatic step
     double m_dOutputInterval = 1;  // [ms]
     double m_dStepFactor = 0.9;    // share of the stable step the automatic step takes
+    bool m_bStoreResults = true;   // the program keeps a result step at every output
+    // Shown with the settings, never stored or read back: the model's automatic step [ms] and mass [kg].
+    double m_dAutoTimeStep = 0;
+    double m_dTotalMass = 0;
 
     void SetTimeStep(double ms) { m_dTimeStep = ms; }
     void SetEndTime(double ms) { m_dEndTime = ms; }
     void SetOutputInterval(double ms) { m_dOutputInterval = ms; }
     void FillGrid(FEPropertySink& sink) const;
     void ReadGrid(const FEPropertySink& sink);
-    bool operator==(const Controlset& o) const = default;
+    bool operator==(const Controlset& o) const;
 };
 
 } // namespace run

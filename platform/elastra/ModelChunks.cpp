@@ -236,24 +236,33 @@ void ModelSmp::ReadTracker(int version, const uint8_t* body, size_t size)
     m_Trackers.insert(m_Trackers.end(), read.begin(), read.end());
 }
 
+// Version 2 adds the result switch; version 1 stored results always.
+constexpr int32_t kControlsetVersion = 2;
+
 void ModelSmp::WriteControlsets(std::vector<uint8_t>& out) const
 {
-    ChunkWriter w(out, kChunkControlset, kVersion);
+    ChunkWriter w(out, kChunkControlset, kControlsetVersion);
     w.Double(m_Controlset.m_dEndTime);
     w.Double(m_Controlset.m_dTimeStep);
     w.Double(m_Controlset.m_dOutputInterval);
     w.Double(m_Controlset.m_dStepFactor);
+    w.Int(m_Controlset.m_bStoreResults ? 1 : 0);
 }
 
 void ModelSmp::ReadControlset(int version, const uint8_t* body, size_t size)
 {
-    CheckVersion(version);
+    if (version != kControlsetVersion) CheckVersion(version);
     ChunkReader r(body, size);
     Controlset c;
     c.m_dEndTime = r.Double();
     c.m_dTimeStep = r.Double();
     c.m_dOutputInterval = r.Double();
     c.m_dStepFactor = r.Double();
+    if (version == kControlsetVersion) {
+        const int32_t store = r.Int();
+        if (store != 0 && store != 1) ChunkReader::Damaged();
+        c.m_bStoreResults = store == 1;
+    }
     End(r);
     m_Controlset = c;
 }

@@ -46,6 +46,8 @@ void ModelSmp::InitFileWriters()
 {
     if (!m_Run || m_Run->disp.size() != m_Nodes.size()) throw FEError("The model is not prepared.");
     if (m_strPath.empty()) throw FEError("The model has no file name.");
+    // The files would be named by the part before the zero byte, somewhere else.
+    if (m_strPath.find('\0') != std::string::npos) throw FEError("The model's file name is damaged.");
     CloseFileWriters();
     for (size_t t = 0; t < m_Trackers.size(); ++t) {
         const std::string path = TrackerPath(t);

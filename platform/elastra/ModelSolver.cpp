@@ -27,15 +27,61 @@ bool Finite(const Vec3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Node id to list index. Ids that lie close together, as meshes number them,
+// are looked up in a table; scattered ids in a hash map.
+class NodeLookup {
+public:
+    // Throws on an id given twice.
+    explicit NodeLookup(const std::vector<Node>& nodes)
+    {
+        if (nodes.empty()) return;
+        auto [lo, hi] = std::minmax_element(nodes.begin(), nodes.end(),
+                                            [](const Node& a, const Node& b) { return a.m_nId < b.m_nId; });
+        m_first = lo->m_nId;
+        const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi->m_nId) - m_first) + 1;
+        m_table = span <= 4 * static_cast<uint64_t>(nodes.size()) + 64;
+        if (m_table) m_slots.assign(static_cast<size_t>(span), -1);
+        else m_map.reserve(nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const int id = nodes[i].m_nId;
+            bool added;
+            if (m_table) {
+                int& slot = m_slots[Slot(id)];
+                added = slot < 0;
+                if (added) slot = static_cast<int>(i);
+            } else {
+                added = m_map.emplace(id, static_cast<int>(i)).second;
+            }
+            if (!added) throw FEError("Node " + Number(id) + " is defined twice.");
+        }
+    }
+    // -1 when no node has the id.
+    int Find(int id) const
+    {
+        if (!m_table) {
+            const auto it = m_map.find(id);
+            return it == m_map.end() ? -1 : it->second;
+        }
+        if (m_slots.empty() || id < m_first) return -1;
+        const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(id) - m_first);
+        return at < m_slots.size() ? m_slots[static_cast<size_t>(at)] : -1;
+    }
+
+private:
+    size_t Slot(int id) const { return static_cast<size_t>(static_cast<int64_t>(id) - m_first); }
+    bool m_table = true;
+    int m_first = 0;
+    std::vector<int> m_slots;
+    std::unordered_map<int, int> m_map;
+};
+
 } // namespace
 
 void ModelSmp::CheckModel() const
 {
-    std::unordered_map<int, size_t> index;
-    index.reserve(m_Nodes.size());
+    const NodeLookup index(m_Nodes);
     for (size_t i = 0; i < m_Nodes.size(); ++i) {
         const Node& n = m_Nodes[i];
-        if (!index.emplace(n.m_nId, i).second) throw FEError("Node " + Number(n.m_nId) + " is defined twice.");
         if (!Finite(n.m_Pos) || std::fabs(n.m_Pos.x) > 1e12 || std::fabs(n.m_Pos.y) > 1e12 || std::fabs(n.m_Pos.z) > 1e12)
             throw FEError("Node " + Number(n.m_nId) + " has an invalid position.");
         if (!(n.m_dMass >= 0) || !std::isfinite(n.m_dMass)) throw FEError("Node " + Number(n.m_nId) + " has an invalid mass.");
@@ -51,28 +97,29 @@ void ModelSmp::CheckModel() const
     for (const auto& l : m_Loads)
         if (!Finite(l->m_Force)) throw FEError("Load \"" + l->m_strName + "\" has an invalid force.");
     for (const Element& e : m_Elements) {
-        const std::string name = "Element " + Number(e.m_nId);
-        if (e.m_nNodeCount != 3 && e.m_nNodeCount != 4) throw FEError(name + " has an invalid node count.");
+        // Made only for a message: a million elements would make a million texts.
+        const auto name = [&e] { return "Element " + Number(e.m_nId); };
+        if (e.m_nNodeCount != 3 && e.m_nNodeCount != 4) throw FEError(name() + " has an invalid node count.");
         if (e.m_nMaterial < 0 || e.m_nMaterial >= static_cast<int>(m_Materials.size()))
-            throw FEError(name + " names no material.");
-        if (e.m_nPart < 0 || e.m_nPart >= static_cast<int>(m_Parts.size())) throw FEError(name + " names no part.");
-        if (!(e.m_dThickness > 0) || !std::isfinite(e.m_dThickness)) throw FEError(name + " has an invalid thickness.");
-        if (!std::isfinite(e.m_dFriction) || !std::isfinite(e.m_dFactor)) throw FEError(name + " has invalid values.");
+            throw FEError(name() + " names no material.");
+        if (e.m_nPart < 0 || e.m_nPart >= static_cast<int>(m_Parts.size())) throw FEError(name() + " names no part.");
+        if (!(e.m_dThickness > 0) || !std::isfinite(e.m_dThickness)) throw FEError(name() + " has an invalid thickness.");
+        if (!std::isfinite(e.m_dFriction) || !std::isfinite(e.m_dFactor)) throw FEError(name() + " has invalid values.");
         Vec3 p[4];
         for (int k = 0; k < e.m_nNodeCount; ++k) {
-            const auto it = index.find(e.m_Nodes[k]);
-            if (it == index.end()) throw FEError(name + " names node " + Number(e.m_Nodes[k]) + ", which does not exist.");
+            const int at = index.Find(e.m_Nodes[k]);
+            if (at < 0) throw FEError(name() + " names node " + Number(e.m_Nodes[k]) + ", which does not exist.");
             for (int j = 0; j < k; ++j)
-                if (e.m_Nodes[j] == e.m_Nodes[k]) throw FEError(name + " uses a node twice.");
-            p[k] = m_Nodes[it->second].m_Pos;
+                if (e.m_Nodes[j] == e.m_Nodes[k]) throw FEError(name() + " uses a node twice.");
+            p[k] = m_Nodes[static_cast<size_t>(at)].m_Pos;
         }
         double shortest = std::numeric_limits<double>::max();
         for (int k = 0; k < e.m_nNodeCount; ++k) shortest = std::min(shortest, Length(p[(k + 1) % e.m_nNodeCount] - p[k]));
         if (!(ElementArea(p, e.m_nNodeCount) > 1e-9 * shortest * shortest) || !(shortest > 0))
-            throw FEError(name + " has no area.");
+            throw FEError(name() + " has no area.");
     }
     for (const Tracker& t : m_Trackers)
-        if (!index.count(t.m_nNode)) throw FEError("Tracker \"" + t.m_strName + "\" names no node.");
+        if (index.Find(t.m_nNode) < 0) throw FEError("Tracker \"" + t.m_strName + "\" names no node.");
     const Controlset& c = m_Controlset;
     // Steps and intervals below these would make a run that never ends.
     if (!(c.m_dEndTime >= 0) || !(c.m_dEndTime <= 1e9) || !(c.m_dTimeStep == 0 || c.m_dTimeStep >= 1e-9) ||
@@ -86,9 +133,7 @@ void ModelSmp::PrepareModel()
     CheckModel();
     auto run = std::make_unique<Run>();
     const size_t n = m_Nodes.size(), m = m_Elements.size();
-    std::unordered_map<int, int> index;
-    index.reserve(n);
-    for (size_t i = 0; i < n; ++i) index.emplace(m_Nodes[i].m_nId, static_cast<int>(i));
+    const NodeLookup index(m_Nodes);
     run->elementNodes.resize(m);
     run->restLength.resize(m);
     run->edgeStiffness.resize(m);
@@ -109,7 +154,7 @@ void ModelSmp::PrepareModel()
         Vec3 p[4];
         run->elementNodes[e][3] = -1;  // a triangle
         for (int k = 0; k < el.m_nNodeCount; ++k) {
-            run->elementNodes[e][k] = index[el.m_Nodes[k]];
+            run->elementNodes[e][k] = index.Find(el.m_Nodes[k]);
             p[k] = m_Nodes[run->elementNodes[e][k]].m_Pos;
         }
         const double share = ElementArea(p, el.m_nNodeCount) * el.m_dThickness * mat.m_dDensity / el.m_nNodeCount;

@@ -78,6 +78,12 @@ void ModelText::Read(ModelSmp& into, const std::string& path)
             m.m_Controlset.m_dTimeStep = f.Number();
             m.m_Controlset.m_dOutputInterval = f.Number();
             m.m_Controlset.m_dStepFactor = f.Number();
+            // Files written before the switch end the line here: results are stored.
+            if (f.More()) {
+                const int store = f.Int();
+                if (store != 0 && store != 1) lines.Fail("the result switch is neither 0 nor 1");
+                m.m_Controlset.m_bStoreResults = store == 1;
+            }
             f.End();
             continue;
         }
@@ -193,7 +199,7 @@ void ModelSmp::SaveModel(const std::string& path) const
     std::string out = "# Colvex finite-element model: mm, ms, kg, kN\n*CONTROL\n";
     const Controlset& c = m_Controlset;
     out += Num(c.m_dEndTime) + " " + Num(c.m_dTimeStep) + " " + Num(c.m_dOutputInterval) + " " +
-           Num(c.m_dStepFactor) + "\n";
+           Num(c.m_dStepFactor) + " " + (c.m_bStoreResults ? "1" : "0") + "\n";
     out += "*MATERIALS " + std::to_string(m_Materials.size()) + "\n";
     for (const auto& m : m_Materials)
         out += Num(m->m_dYoung) + " " + Num(m->m_dPoisson) + " " + Num(m->m_dDensity) + " " + OneLine(m->m_strName) + "\n";

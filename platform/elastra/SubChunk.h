@@ -74,6 +74,8 @@ public:
     void Raw(void* p, size_t n)
     {
         if (n > Remaining()) Damaged();
+        // An empty list has no storage to copy into.
+        if (n == 0) return;
         std::memcpy(p, m_Data + m_Pos, n);
         m_Pos += n;
     }

@@ -92,6 +92,12 @@ std::string Fields::RestOfLine()
     return s;
 }
 
+bool Fields::More()
+{
+    SkipBlanks();
+    return !m_Rest.empty();
+}
+
 void Fields::End()
 {
     SkipBlanks();

@@ -39,6 +39,8 @@ public:
     // What follows the single blank after the last field.
     std::string RestOfLine();
     void End();
+    // True while a field follows.
+    bool More();
 
 private:
     void SkipBlanks();

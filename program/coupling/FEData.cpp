@@ -399,6 +399,10 @@ int CFEData::ReadFromProFile(const uint8_t* body, size_t size)
     m_pModel.reset();
     run::ChunkReader head(body, size);
     const std::string name = head.Text();
+    // The run writes its files beside the model file: a name that is no full
+    // path would put them in whatever folder the program runs in.
+    if (!name.empty() && !std::filesystem::path(name).is_absolute())
+        throw run::FEError("The finite-element model's file name \"" + name + "\" is not a full path.");
     std::unique_ptr<run::ModelSmp> model = NewModel(name);
     std::unique_ptr<run::CResultsData> results;
     size_t pos = 4 + name.size();
@@ -433,10 +437,11 @@ int CFEData::ReadFromProFile(const uint8_t* body, size_t size)
     }
     if (size - pos > 0 && size - pos < run::kSubChunkHeader) run::ChunkReader::Damaged();
     PrepareModel(*model);
+    // Tracker files that cannot be written fail the open before the model is taken.
+    model->InitFileWriters();
     m_pModel = std::move(model);
     if (results) m_pResults = std::move(results);
     AttachRefresh();
-    m_pModel->InitFileWriters();
     return 1;
 }
 
@@ -467,7 +472,7 @@ void CFEData::ResetSimulation()
 
 void CFEData::StoreStep()
 {
-    if (!m_pModel) return;
+    if (!m_pModel || !m_pModel->GetControlset().m_bStoreResults) return;
     if (!m_pResults) m_pResults = std::make_unique<run::CResultsData>();
     m_pResults->SaveCurSimData(m_pModel->getCurSimTime(), *m_pModel);
 }
@@ -475,6 +480,7 @@ void CFEData::StoreStep()
 void CFEData::ReadResultsFile(const std::wstring& path)
 {
     if (!m_pModel) return;
+    const fw::ScopedWaitCursor wait;
     m_pResults.reset();
     auto results = std::make_unique<run::CResultsData>();
     try {

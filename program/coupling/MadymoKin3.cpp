@@ -500,10 +500,12 @@ void CMadymoKin3::Draw2D(Zeichna::DrawContext& dc, double t) const
     if (index < 0) return;
     const Frame& frame = m_frames[size_t(index)];
     auto pen = [&](const Color& c) { dc.SetPen(Zeichna::PenStyle{0, 0, c.Rgb()}); };
-    // One batch of line pairs per pen: a frame holds tens of thousands of edges.
+    // Line pairs go out in batches, one pen each: a frame holds tens of thousands of edges.
     std::vector<Tensa::Vector2d> flat;
     std::vector<Tensa::Vector3d> lines;
     auto line = [&](const Tensa::Vector3d& a, const Tensa::Vector3d& b) { lines.insert(lines.end(), {a, b}); };
+    constexpr size_t kLineBatch = 4096; // end points
+    lines.reserve(kLineBatch + 6);
     auto emit = [&] {
         if (!flat.empty()) dc.DrawLines(flat.size() / 2, flat.data(), 0.0);
         if (!lines.empty()) dc.DrawLines(lines.size() / 2, lines.data());
@@ -590,6 +592,9 @@ void CMadymoKin3::Draw2D(Zeichna::DrawContext& dc, double t) const
         line(a, b);
         line(b, c);
         line(c, a);
+        // In batches that stay in the cache: one batch of all edges would
+        // take fresh pages from the system every frame.
+        if (lines.size() >= kLineBatch) emit();
     }
     emit();
     dc.Flush();

@@ -233,7 +233,9 @@ void CColvexView::OnPrint(CDC* dc, ViewPrintInfo* info)
 {
     if (!dc || !info) return;
     View3DPrintLink& view3D = TheView3DPrintLink();
-    if (view3D.IsVisibleAndFocused()) {
+    // The 3D window's own print comes back here as the 3D page; passing it on
+    // again would print nothing for ever.
+    if (m_nPrintMode != kPrint3DView && view3D.IsVisibleAndFocused()) {
         view3D.PostCommand(kCmd3DPrint);
         return;
     }

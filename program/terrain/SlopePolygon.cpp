@@ -347,3 +347,8 @@ void SlopePolygon::UpdatePlaneFromNormal()
     m_d = m_outline.empty() ? 0.0 : n.Dot(GetBasePoint());
     CalcSlopeAngles(n, m_dSlopeAngleX, m_dSlopeAngleY);
 }
+
+Zeichna::EntityIterator InitEntityIterator(const util::RefVector<Zeichna::Entity>& entities, bool selectedOnly)
+{
+    return Zeichna::EntityIterator(entities, SlopePolygon::GetThisClass(), selectedOnly);
+}

@@ -7,6 +7,7 @@
 #include "platform/tensa/Vector3.h"
 #include "platform/util/RefBase.h"
 #include "zeichna/entities/DxfLine.h"
+#include "zeichna/entities/Entity.h"
 
 #include <cstdint>
 #include <vector>
@@ -108,3 +109,7 @@ private:
     // Set while the polygon writes its own polyline.
     bool m_bUpdating = false;
 };
+
+// Walks the slope polygons of an entity list, passing over whatever else the
+// drawing holds (the road list's traces), and the unselected ones when asked.
+Zeichna::EntityIterator InitEntityIterator(const util::RefVector<Zeichna::Entity>& entities, bool selectedOnly);

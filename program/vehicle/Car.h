@@ -1050,6 +1050,9 @@ void ResetOccupantCars();
 
 // The ground-motion table: 10,000 rows of three doubles, one per millisecond; null for none.
 extern double (*g_pGroundMotion)[3];
+// How far the ground has moved along x at simulated time t: the row of that
+// millisecond, clamped to the table; 0 without a table.
+double GroundMotionShift(double t);
 // Program-wide simulation values of the vehicle core.
 extern int32_t g_nSimModel;
 extern double g_dSimDirection;

@@ -26,6 +26,15 @@ double StaticTravel(double load, double stiffness)
 
 } // namespace
 
+double GroundMotionShift(double t)
+{
+    if (!g_pGroundMotion) return 0.0;
+    const double row = std::trunc(1000.0 * t);
+    // A time that is no number reads the first row, like one before the table.
+    const int r = !(row > 0) ? 0 : row > 9999 ? 9999 : static_cast<int>(row);
+    return g_pGroundMotion[r][2];
+}
+
 void CCar::NewFz(double dt)
 {
     double rateTime = 1.0;
@@ -67,10 +76,7 @@ void CCar::NewFz(double dt)
         if (!((g_nMabaMode & 1) && trailer)) {
             double shift = 0.0;
             if (g_pGroundMotion) {
-                const double row = std::trunc(1000.0 * m_dLocalTime);
-                // A time that is no number reads the first row, like one before the table.
-                const int r = !(row > 0) ? 0 : row > 9999 ? 9999 : static_cast<int>(row);
-                shift = g_pGroundMotion[r][2];
+                shift = GroundMotionShift(m_dLocalTime);
                 lookup.x -= shift;
             }
             polygon = g_SlopePolygons.FindPolygonAt(lookup.x, lookup.y);

@@ -149,8 +149,8 @@ void DrawGroundPictures(DrawContextDX& dc, const std::vector<GroundPicture>& pic
 
     std::vector<const SlopePolygon*> polygons;
     {
-        Zeichna::EntityIterator it(slopes.GetEntities(), SlopePolygon::GetThisClass(), false);
-        for (it.First(); !it.IsDone(); it.Next())
+        Zeichna::EntityIterator it = InitEntityIterator(slopes.GetEntities(), false);
+        for (; !it.IsDone(); it.Next())
             polygons.push_back(static_cast<const SlopePolygon*>(it.CurrentItem()));
     }
     const bool haveSlopes = !polygons.empty();

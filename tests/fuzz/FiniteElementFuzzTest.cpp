@@ -3,6 +3,10 @@
 
 #include "platform/elastra/FEError.h"
 #include "platform/elastra/ModelSmp.h"
+#include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
+#include "program/coupling/FEData.h"
+#include "tests/platform/elastra/ElastraFixtures.h"
 
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
@@ -39,7 +43,60 @@ std::string CheckModelRead(const test_support::TempFolder& dir, const std::strin
     return {};
 }
 
+// A chunk either fails with the library's error and leaves no model, or gives
+// a model whose chunk, read again, is written the same.
+std::string CheckModelChunk(CFEData& doc, const std::string& bytes)
+{
+    doc.Clear();
+    try {
+        doc.ReadFromProFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    } catch (const run::FEError&) {
+        return doc.Model() ? "a refused chunk left a model" : "";
+    }
+    if (!doc.Model()) return "an accepted chunk left no model";
+    std::vector<uint8_t> again;
+    doc.WriteToProFile(again, 0);
+    doc.Clear();
+    try {
+        doc.ReadFromProFile(again.data(), again.size());
+    } catch (const std::exception& e) {
+        return std::string("written again, the chunk is refused: ") + e.what();
+    }
+    std::vector<uint8_t> third;
+    doc.WriteToProFile(third, 0);
+    return third == again ? "" : "written, read and written again, the chunk differs";
+}
+
+std::string ChunkOf(CFEData& doc, const test_support::TempFolder& dir, const char* name, const char* text,
+                    double runMs)
+{
+    test_support::WriteFile(dir.Path(name), text);
+    doc.Clear();
+    fw::ScopedRecordingMessages messages;
+    doc.LoadModel(fw::FromUtf8(dir.Path(name).string()));
+    for (const fw::MessageRecord& m : messages.service.shown) ADD_FAILURE() << fw::ToUtf8(m.text);
+    doc.ResetSimulation();
+    doc.SimulateTo(runMs / 1000);
+    doc.StoreStep();
+    std::vector<uint8_t> body;
+    doc.WriteToProFile(body, 0);
+    return std::string(body.begin(), body.end());
+}
+
 } // namespace
+
+TEST(Fuzz, FiniteElementModelChunks)
+{
+    test_support::TempFolder dir;
+    CFEData doc;
+    const std::vector<std::string> valid = {
+        ChunkOf(doc, dir, "plate.in", elastra_test::kPlate, 1),
+        ChunkOf(doc, dir, "free.in", elastra_test::kFreeNode, 2),
+    };
+    for (const std::string& v : valid) ASSERT_GT(v.size(), 100u);
+    fuzz::Run("finite-element model chunks", valid, [&](const std::string& bytes) { return CheckModelChunk(doc, bytes); },
+              fuzz::SettingsFor(400));
+}
 
 TEST(Fuzz, FiniteElementModelFiles)
 {

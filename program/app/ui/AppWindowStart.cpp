@@ -9,6 +9,7 @@
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
 #include "program/coupling/FEData.h"
+#include "program/coupling/ui/FEPropertyGrid.h"
 #include "program/app/ui/AppEventHooks.h"
 #include "program/app/ui/AppKeyLink.h"
 #include "program/app/ui/AppWindowServices.h"
@@ -199,6 +200,9 @@ void InstallPlanViewHooks(CMainFrame* frame)
         name = dialog.m_strTemplate;
         return true;
     };
+    // The properties bar of 7004 is the frame's wizard pages.
+    TheViewFileCommandHooks().propertiesBarOpen = [frame] { return frame->m_pWizardFrame != nullptr; };
+    TheViewFileCommandHooks().togglePropertiesBar = [frame] { frame->ToggleWizardFrame(); };
     InstallRecorderFileDialog(frame);
     InstallTableDialog(frame);
     InstallDiagramDialogs(frame);
@@ -207,6 +211,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
         g_feData = std::make_unique<CFEData>();
         g_feData->Load();
         InstallFEDataLinks(*g_feData);
+        InstallFEGridTransfer();
     }
     InstallFEConfigWindow(frame);
 }
@@ -236,6 +241,8 @@ void RemovePlanViewHooks()
     TheSceneCommandHooks().loadSecuring = nullptr;
     RemoveSunPositionDialog();
     TheViewFileCommandHooks().templatesDialog = nullptr;
+    TheViewFileCommandHooks().propertiesBarOpen = nullptr;
+    TheViewFileCommandHooks().togglePropertiesBar = nullptr;
     RemoveRecorderFileDialog();
     hooks.registerDropTarget = nullptr;
     TheSimCommandDialogs().customVehPositions = nullptr;
@@ -261,6 +268,7 @@ void RemovePlanViewHooks()
     RemoveAppKeyLink();
     RemoveFEConfigWindow();
     if (g_feData) {
+        RemoveFEGridTransfer();
         RemoveFEDataLinks(*g_feData);
         g_feData.reset();
     }

@@ -2,13 +2,31 @@
 
 #include "kzvlib/WindowTexts.h"
 #include "kzvlib/ui/KZVPropertyGrid.h"
+#include "program/coupling/FEData.h"
 #include "program/frame/FEItemKey.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+namespace {
+FEGridTransfer* g_defaultTransfer = nullptr;
+}
+
+// Hears of every change of the model while the document exists.
+class CPropertiesBar::ModelWatch : public CFEDataListener {
+public:
+    explicit ModelWatch(CPropertiesBar& bar) : m_bar(bar) {}
+    void OnModelChanged() override { m_bar.ClearItem(); }
+
+private:
+    CPropertiesBar& m_bar;
+};
+
+void CPropertiesBar::SetDefaultTransfer(FEGridTransfer* transfer) { g_defaultTransfer = transfer; }
+
 CPropertiesBar::CPropertiesBar(wxWindow* parent, int id)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "CPropertiesBar")
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "CPropertiesBar"),
+      m_transfer(g_defaultTransfer), m_watch(std::make_unique<ModelWatch>(*this))
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_grid = new KZVLib::CKZVPropertyGrid(this, IDC_GRID, wxDefaultPosition, wxSize(260, 260),
@@ -20,6 +38,14 @@ CPropertiesBar::CPropertiesBar(wxWindow* parent, int id)
     SetSizerAndFit(column);
     KZVLib::SetupWindowTexts(this);
     apply->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); });
+}
+
+CPropertiesBar::~CPropertiesBar() = default;
+
+void CPropertiesBar::ClearItem()
+{
+    m_key = 0;
+    m_grid->Clear();
 }
 
 void CPropertiesBar::SetItem(uint64_t key)

@@ -280,6 +280,9 @@ public:
     static void DrawDrawing3D(C3DWindow* window, Zeichna::CDxfDraw& drawing, const D3DXMATRIX& world, bool twoSided);
     void DrawFrictionPolygons();
     void DrawRoads();
+    // The roads and slope polygons moved with the ground motion of time t.
+    void DrawRoadsAt(double t);
+    const DrawContextDX& GetDrawContext() const { return m_DrawContext; }
     void DrawRasterImages();
     void DrawContactPlane(const CRurovData& data);
     void DrawImpulse(const CRurovData& data);

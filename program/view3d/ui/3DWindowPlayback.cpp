@@ -9,6 +9,7 @@
 #include "platform/gdi/DC.h"
 #include "program/core/FileDialog.h"
 #include "program/frame/PrintLayout.h"
+#include "program/planview/PlanViewPrinting.h"
 #include "program/planview/PlanViewVideo.h"
 #include "program/project/ImageFiles.h"
 #include "program/project/ProjectSupport.h"
@@ -80,6 +81,23 @@ private:
     PrintPictureLink* m_previous = nullptr;
 };
 View3DPrintPicture s_printPicture;
+
+// The plan view's print goes to the 3D window while that has the focus.
+class View3DPrintRoute : public View3DPrintLink {
+public:
+    bool IsVisibleAndFocused() override
+    {
+        if (!g_p3DWindow || !g_p3DWindow->IsShown()) return false;
+        for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+            if (w == g_p3DWindow) return true;
+        return false;
+    }
+    void PostCommand(int32_t id) override
+    {
+        if (g_p3DWindow) wxQueueEvent(g_p3DWindow, new wxCommandEvent(wxEVT_MENU, ui::ToWindowId(id)));
+    }
+};
+View3DPrintRoute s_printRoute;
 
 } // namespace
 
@@ -240,6 +258,7 @@ void C3DWindow::InstallPlaybackLinks()
 {
     SetVideoPlayer([](const std::wstring& path) { PlayVideoFile(path); });
     s_printPicture.Install();
+    SetView3DPrintLink(&s_printRoute);
     TheVideoExportHooks().play = [](const std::wstring& path) { PlayVideoFile(path); };
 }
 
@@ -249,4 +268,5 @@ void C3DWindow::RemovePlaybackLinks()
     SetVideoPlayer(nullptr);
     TheVideoExportHooks().play = nullptr;
     s_printPicture.Remove();
+    if (&TheView3DPrintLink() == &s_printRoute) SetView3DPrintLink(nullptr);
 }

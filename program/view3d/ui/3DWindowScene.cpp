@@ -76,10 +76,12 @@ public:
     }
     void DrawDrawing3D() override { C3DWindow::DrawDrawing3D(&w, g_DxfDraw, Identity(), true); }
     void DrawFrictionPolygons() override { w.DrawFrictionPolygons(); }
-    // The roads as they lie; moved by a ground motion they need its time.
     void DrawRoads(const double* t) override
     {
-        if (!t) w.DrawRoads();
+        if (t)
+            w.DrawRoadsAt(*t);
+        else
+            w.DrawRoads();
     }
     void DrawSightLines(const double*) override
     {

@@ -75,15 +75,33 @@ void C3DWindow::DrawFrictionPolygons()
     shadows = saved;
 }
 
-void C3DWindow::DrawRoads()
+namespace {
+
+void DrawRoadsMoved(C3DWindow* w, DrawContextDX& dc, bool wireframe, double dx)
 {
     if (!(RefreshMode() & kShowRoads)) return;
     static Zeichna::NurbRenderer renderer;
-    const bool wireframe = m_Record.m_Options.m_bWireFrame != 0;
+    D3DXMATRIX world;
+    D3DXMatrixTranslation(&world, static_cast<float>(dx), 0.0f, 0.0f);
+    dc.SetWorldMatrix(world);
     if (g_pRoadList)
         for (const CRoadParams* road = g_pRoadList->GetHead(); road; road = road->m_pNext)
-            simscene::DrawRoadSurfaces(m_DrawContext, renderer, *road, wireframe);
-    DrawDrawing3D(this, g_SlopePolygons, Identity(), true);
+            simscene::DrawRoadSurfaces(dc, renderer, *road, wireframe);
+    C3DWindow::DrawDrawing3D(w, g_SlopePolygons, world, true);
+}
+
+} // namespace
+
+void C3DWindow::DrawRoads()
+{
+    DrawRoadsMoved(this, m_DrawContext, m_Record.m_Options.m_bWireFrame != 0, 0.0);
+}
+
+// The wheels find the ground shifted along x by the table's third column, so
+// the roads are drawn where the wheels meet them.
+void C3DWindow::DrawRoadsAt(double t)
+{
+    DrawRoadsMoved(this, m_DrawContext, m_Record.m_Options.m_bWireFrame != 0, GroundMotionShift(t));
 }
 
 void C3DWindow::DrawRasterImages()

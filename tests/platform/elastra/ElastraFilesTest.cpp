@@ -97,6 +97,34 @@ TEST(ElastraFiles, SaveModelThenReadModelGivesEqualLists)
     EXPECT_EQ(dir.Read("again.in"), dir.Read("full.in"));
 }
 
+// Files and chunks written before the result switch existed store results.
+TEST(ElastraFiles, ControlSetsWithoutTheResultSwitchStoreResults)
+{
+    test_support::TempFolder dir;
+    dir.Write("old.in", elastra_test::kPlate);
+    run::ModelSmp model(1, "");
+    model.ReadModel(dir.Path("old.in").string());
+    EXPECT_TRUE(model.GetControlset().m_bStoreResults);
+    EXPECT_EQ(model.GetControlset().m_dEndTime, 5);
+
+    std::vector<uint8_t> older;
+    run::ModelSmp off(1, "");
+    off.GetControlset().m_bStoreResults = false;
+    off.WriteControlsets(older);
+    const int32_t version = 1, size = static_cast<int32_t>(older.size()) - 4;
+    std::memcpy(older.data() + 4, &version, 4);
+    std::memcpy(older.data() + 8, &size, 4);
+    older.resize(older.size() - 4);
+    off.ReadControlset(1, older.data() + 12, older.size() - 12);
+    EXPECT_TRUE(off.GetControlset().m_bStoreResults);
+
+    for (const char* bad : {"5 0 0.5 0.9 2", "5 0 0.5 0.9 1 1", "5 0 0.5 0.9 x"}) {
+        dir.Write("bad.in", std::string("*CONTROL\n") + bad + "\n*END\n");
+        run::ModelSmp refused(1, "");
+        EXPECT_THROW(refused.ReadModel(dir.Path("bad.in").string()), run::FEError) << bad;
+    }
+}
+
 TEST(ElastraFiles, SubChunksRoundTripAlsoWhenOneIdIsSplit)
 {
     const auto model = elastra_test::FullModel();
@@ -105,7 +133,8 @@ TEST(ElastraFiles, SubChunksRoundTripAlsoWhenOneIdIsSplit)
     std::vector<int32_t> ids;
     for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(HeaderAt(bytes, at).size)) {
         ids.push_back(HeaderAt(bytes, at).id);
-        EXPECT_EQ(HeaderAt(bytes, at).version, 1);
+        // The control set's version 2 carries the result switch.
+        EXPECT_EQ(HeaderAt(bytes, at).version, HeaderAt(bytes, at).id == run::kChunkControlset ? 2 : 1);
     }
     EXPECT_EQ(ids, (std::vector<int32_t>{48, 40, 41, 39, 36, 37, 38, 42}));
     run::ModelSmp back(1, "");

@@ -58,7 +58,7 @@ inline std::unique_ptr<run::ModelSmp> FullModel()
     m->GetElementList().push_back(quad);
     m->GetElementList().push_back(tria);
     m->GetTrackerList().push_back({"corner speed", 12, run::TrackedQuantity::Velocity, 2});
-    m->GetControlset() = {20, 0.01, 2, 0.5};
+    m->GetControlset() = {20, 0.01, 2, 0.5, false};
     return m;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -197,5 +198,50 @@ TEST(ElastraSolver, ModelsThatCannotRunRefuseToPrepare)
         }
         EXPECT_EQ(model.GetAutoTimeStep(), 0);
         EXPECT_THROW(model.Simulate(1), run::FEError);
+    }
+}
+
+// Node ids close together and scattered over the whole int range both find their nodes.
+TEST(ElastraSolver, NodeIdsNearAndFarApartPrepareAlike)
+{
+    const struct {
+        const char* what;
+        std::array<int, 3> ids;
+        std::array<int, 3> corners;
+        const char* refused;  // the start of the error, or null
+    } cases[] = {
+        {"close", {5, 6, 7}, {7, 5, 6}, nullptr},
+        {"scattered", {2000000000, -2000000000, 3}, {3, 2000000000, -2000000000}, nullptr},
+        {"close, twice", {5, 6, 5}, {5, 6, 5}, "Node 5 is defined twice."},
+        {"scattered, twice", {2000000000, -2000000000, 2000000000}, {3, 2, 1}, "Node 2000000000 is defined twice."},
+        {"close, missing", {5, 6, 7}, {5, 6, 8}, "Element 1 names node 8"},
+        {"scattered, missing", {2000000000, -2000000000, 3}, {3, 4, 2000000000}, "Element 1 names node 4"},
+        {"below the first", {5, 6, 7}, {5, 6, -2147483647}, "Element 1 names node -2147483647"},
+    };
+    for (const auto& c : cases) {
+        auto m = elastra_test::FullModel();
+        m->GetElementList().resize(1);
+        m->GetTrackerList().clear();
+        m->GetNodeList().resize(3);
+        const run::Vec3 at[3] = {{0, 0, 0}, {50, 0, 0}, {0, 50, 0}};
+        for (int i = 0; i < 3; ++i) {
+            m->GetNodeList()[i].m_nId = c.ids[i];
+            m->GetNodeList()[i].m_Pos = at[i];
+        }
+        run::Element& e = m->GetElementList()[0];
+        e.m_nId = 1;
+        e.m_nNodeCount = 3;
+        e.m_Nodes = {c.corners[0], c.corners[1], c.corners[2], 0};
+        if (!c.refused) {
+            EXPECT_NO_THROW(m->PrepareModel()) << c.what;
+            EXPECT_GT(m->GetAutoTimeStep(), 0) << c.what;
+            continue;
+        }
+        try {
+            m->PrepareModel();
+            ADD_FAILURE() << c.what;
+        } catch (const run::FEError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.refused, 0), 0u) << c.what << ": " << error.what();
+        }
     }
 }

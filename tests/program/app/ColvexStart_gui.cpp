@@ -8,6 +8,8 @@
 #include "program/app/ui/AppWindowStart.h"
 #include "program/app/FrameGlobals.h"
 #include "program/frame/ui/MainFrame.h"
+#include "program/planview/ColvexView.h"
+#include "program/vehicle/Car.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,7 @@ TEST_P(ColvexWindowedStart, CloseOfTheShownFrameEndsTheProgramCleanly)
     CColvexApp::SetAboutBox([&] { ++aboutShown; });
 
     bool shown = false, maximised = false, minimised = false, iconSet = false, aboutRouted = false;
+    bool propertiesToggled = false;
     int recoverWhileRunning = -1;
     std::function<void()> closeWhenShown = [&] {
         if (!g_pMainFrame) {
@@ -55,6 +58,11 @@ TEST_P(ColvexWindowedStart, CloseOfTheShownFrameEndsTheProgramCleanly)
         iconSet = g_pMainFrame->GetIcon().IsOk();
         recoverWhileRunning = fw::AppProfile().GetInt(L"PARAMETERS", L"RECOVER", -1);
         aboutRouted = ui::CommandRouter::Instance().Route(kCmdAppAbout);
+        // With a vehicle, the template command only opens the properties bar.
+        g_nCars = 1;
+        if (CColvexView* view = ThePlanView()) view->OnCommand(7004);
+        propertiesToggled = g_pMainFrame->m_pWizardFrame != nullptr;
+        g_nCars = 0;
         g_pMainFrame->Close();
     };
     ui::Post(closeWhenShown);
@@ -74,6 +82,7 @@ TEST_P(ColvexWindowedStart, CloseOfTheShownFrameEndsTheProgramCleanly)
     EXPECT_EQ(minimised, c.minimised);
     EXPECT_TRUE(iconSet);
     EXPECT_TRUE(aboutRouted);
+    EXPECT_TRUE(propertiesToggled);
     EXPECT_EQ(aboutShown, 1);
     EXPECT_EQ(recoverWhileRunning, 1);
     EXPECT_EQ(g_pMainFrame, nullptr);

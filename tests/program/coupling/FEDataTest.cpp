@@ -9,6 +9,8 @@
 #include "program/app/AppFrameLink.h"
 #include "program/app/AppRunCouplings.h"
 #include "program/app/ProgramLinks.h"
+#include "program/app/ToolWindows.h"
+#include "program/core/RefreshParams.h"
 #include "platform/fw/GlobalMemory.h"
 #include "platform/fw/Profile.h"
 #include "program/frame/FEItemKey.h"
@@ -18,11 +20,13 @@
 #include "program/project/ProjectLinks.h"
 #include "program/view3d/OccupantLinks3D.h"
 #include "tests/platform/elastra/ElastraFixtures.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -177,6 +181,12 @@ TEST_F(FEDataFixture, DamagedModelChunkFailsAndLeavesNoModel)
     const int32_t huge = 0x7FFFFFFF;
     std::memcpy(longName.data(), &huge, 4);
     std::vector<uint8_t> cut(good.begin(), good.end() - 5);
+    doc.SetModelFileName(folder.Path("gone/plate.in").string());
+    const std::vector<uint8_t> noFolder = Chunk(0);
+    doc.SetModelFileName("fe-relative.in");
+    const std::vector<uint8_t> relative = Chunk(0);
+    doc.SetModelFileName(folder.Path("x").string() + std::string(1, '\0') + "y.in");
+    const std::vector<uint8_t> zeroByte = Chunk(0);
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -186,12 +196,19 @@ TEST_F(FEDataFixture, DamagedModelChunkFailsAndLeavesNoModel)
         {"beyond the chunk", beyond},
         {"name beyond the chunk", longName},
         {"cut", cut},
+        {"tracker files in a missing folder", noFolder},
+        {"a name that is no full path", relative},
+        {"a name with a zero byte", zeroByte},
     };
     for (const auto& c : cases) {
         doc.LoadModel(Write("plate.in", elastra_test::kPlate));
         EXPECT_THROW(doc.ReadFromProFile(c.bytes.data(), c.bytes.size()), run::FEError) << c.what;
         EXPECT_EQ(doc.Model(), nullptr) << c.what;
     }
+    // No tracker file was written outside the model's folder.
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        EXPECT_NE(entry.path().filename().string().rfind("fe-relative", 0), 0u) << entry.path();
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("x")));
     // An unknown id ends the model's part of the chunk.
     std::vector<uint8_t> unknown = good;
     const std::vector<uint8_t> tail = header(99, 5000);
@@ -235,6 +252,12 @@ TEST_F(FEDataFixture, SimulationAdvancesInMillisecondsStoresStepsAndResets)
     EXPECT_NEAR(doc.Model()->getCurSimTime(), 10.0, 1e-9);
     doc.ResetSimulation();
     EXPECT_EQ(doc.Model()->getCurSimTime(), 0.0);
+    EXPECT_EQ(doc.Results(), nullptr);
+
+    // With the control set's result switch off the run stores nothing.
+    doc.Model()->GetControlset().m_bStoreResults = false;
+    doc.SimulateTo(0.005);
+    EXPECT_NEAR(doc.Model()->getCurSimTime(), 5.0, 1e-9);
     EXPECT_EQ(doc.Results(), nullptr);
 }
 
@@ -434,6 +457,109 @@ TEST_F(FEDataFixture, TreeListsEveryObjectUnderItsHeadingWithItsTag)
     doc.SelectPart(1);
     EXPECT_FALSE(doc.Model()->GetElementList()[0].m_bSelected);
     EXPECT_TRUE(doc.Model()->GetElementList()[1].m_bSelected);
+}
+
+// A run of the library alone leaves its results file beside the model file.
+std::string RunToResultsFile(const test_support::TempFolder& folder, const char* name, const char* text)
+{
+    folder.Write(name, text);
+    const std::string path = folder.Path(name).string();
+    run::ModelSmp model(1, path);
+    model.ReadModel(path);
+    model.PrepareModel();
+    model.InitSimulation();
+    model.InitFileWriters();
+    model.Simulate(1e6);
+    return path.substr(0, path.size() - 3) + ".res";
+}
+
+TEST_F(FEDataFixture, AResultsFileIsKeptOnlyWhenItFitsTheModel)
+{
+    const std::string plate = RunToResultsFile(folder, "plate.in", elastra_test::kPlate);
+    const std::string other = RunToResultsFile(folder, "free.in", elastra_test::kFreeNode);
+    doc.LoadModel(folder.Wide("plate.in"));
+    ASSERT_NE(doc.Model(), nullptr);
+    {
+        fw::ScopedRecordingCursors cursors;
+        doc.ReadResultsFile(fw::FromUtf8(plate));
+        ASSERT_FALSE(cursors.service.shown.empty());
+        EXPECT_EQ(cursors.service.shown.front(), fw::CursorShape::Wait);
+    }
+    ASSERT_NE(doc.Results(), nullptr);
+    EXPECT_TRUE(messages.service.shown.empty());
+    double first = -7, last = 7;
+    doc.GetMinMaxTime(first, last);
+    EXPECT_EQ(first, 0.0);
+    EXPECT_NEAR(last, 5.0, 1e-9);
+
+    std::string cut = test_support::ReadFile(plate);
+    cut.resize(cut.size() / 2);
+    folder.Write("cut.res", cut);
+    const struct {
+        std::string path;
+        const wchar_t* text;
+    } refused[] = {
+        {other, L"belongs to another model"},
+        {folder.Path("cut.res").string(), L""},
+        {folder.Path("none.res").string(), L"cannot be opened"},
+    };
+    for (const auto& c : refused) {
+        doc.ReadResultsFile(fw::FromUtf8(plate));
+        ASSERT_NE(doc.Results(), nullptr);
+        messages.service.shown.clear();
+        doc.ReadResultsFile(fw::FromUtf8(c.path));
+        EXPECT_EQ(doc.Results(), nullptr) << c.path;
+        ASSERT_EQ(messages.service.shown.size(), 1u) << c.path;
+        EXPECT_NE(messages.service.shown[0].text.find(c.text), std::wstring::npos) << c.path;
+        EXPECT_FALSE(messages.service.shown[0].text.empty());
+        EXPECT_EQ(doc.Model()->GetNodeList().size(), 4u);
+    }
+}
+
+// The 3D window as the tool-window table holds it: it counts its redraws.
+class Recording3DWindow : public ToolWindow {
+public:
+    bool IsOpen() const override { return true; }
+    bool IsVisible() const override { return visible; }
+    int32_t Show(int32_t) override { return 0; }
+    bool Enable(bool) override { return true; }
+    void Close() override {}
+    void Destroy() override {}
+    void Update() override { ++redraws; }
+    bool visible = true;
+    int redraws = 0;
+};
+
+TEST_F(FEDataFixture, RefreshRedrawsTheVisible3DWindowOnlyWhenAskedTo)
+{
+    CRefreshParams params;
+    CRefreshParams* saved = g_pRefreshParams;
+    g_pRefreshParams = &params;
+    Recording3DWindow window;
+    ToolWindows().Add(ToolSlot::View3DWnd, &window);
+    doc.LoadModel(Write("free.in", elastra_test::kFreeNode));
+
+    const struct {
+        int16_t when2Save;
+        bool visible;
+        bool redrawn;
+    } cases[] = {{8, true, true}, {0, true, false}, {~8, true, false}, {8, false, false}};
+    for (const auto& c : cases) {
+        params.m_nWhen2Save = c.when2Save;
+        window.visible = c.visible;
+        window.redraws = 0;
+        EXPECT_TRUE(doc.FERefreshCallback());
+        EXPECT_EQ(window.redraws, c.redrawn ? 1 : 0) << c.when2Save << " " << c.visible;
+    }
+    // A run redraws it once per output interval and at the end.
+    params.m_nWhen2Save = 8;
+    window.visible = true;
+    window.redraws = 0;
+    doc.SimulateTo(0.003);
+    EXPECT_EQ(window.redraws, 3);
+
+    ToolWindows().Remove(ToolSlot::View3DWnd, &window);
+    g_pRefreshParams = saved;
 }
 
 } // namespace

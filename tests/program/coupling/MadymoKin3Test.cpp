@@ -169,6 +169,39 @@ TEST_F(MadymoKin3Test, EachViewChoosesItsOwnFrame)
     EXPECT_EQ(empty.FrameFor3D(0), -1);
 }
 
+TEST_F(MadymoKin3Test, PlanViewDrawsEveryEdgeOfALargeModel)
+{
+    // A strip of 1,000 triangles over two rows of 501 nodes: more edges than
+    // one batch of lines holds.
+    constexpr int columns = 501, triangles = 2 * (columns - 1);
+    std::string text = "KIN3\nt\nc\n0 0 0 0 0 0 0 0 0 0 0 0 1\n" + std::to_string(2 * columns) +
+                       " 1 0\npart\nparams\n1 0\n" + std::to_string(triangles) + "\n";
+    for (int c = 1; c < columns; ++c) {
+        text += std::to_string(c) + " " + std::to_string(c + 1) + " " + std::to_string(c + columns) + "\n";
+        text += std::to_string(c + 1) + " " + std::to_string(c + columns + 1) + " " + std::to_string(c + columns) + "\n";
+    }
+    text += "10\n";
+    for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < columns; ++c) text += std::to_string(c) + " " + std::to_string(row) + " 0\n";
+    ASSERT_EQ(Load(text), 1);
+
+    Zeichna::RecordingDrawContext dc;
+    m_kin3.Draw2D(dc, 0.01);
+    const uint32_t grey = 192 + 256 * 192 + 65536 * 192;
+    std::vector<Tensa::Vector3d> ends;
+    uint32_t pen = 0;
+    for (const auto& call : dc.calls) {
+        if (call.op == "SetPen") pen = call.pen.color;
+        if (call.op != "DrawLines") continue;
+        EXPECT_EQ(pen, grey);
+        ends.insert(ends.end(), call.model.begin(), call.model.end());
+    }
+    ASSERT_EQ(ends.size(), size_t(6 * triangles));
+    // The last triangle's closing edge, from node 1001 at (499, 1) to node 501 at (500, 0).
+    EXPECT_EQ(ends[ends.size() - 2], Tensa::Vector3d(499, 1, 0));
+    EXPECT_EQ(ends.back(), Tensa::Vector3d(500, 0, 0));
+}
+
 TEST_F(MadymoKin3Test, TimeRangeStartsFromZero)
 {
     std::string file = Plain();

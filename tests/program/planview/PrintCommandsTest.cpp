@@ -332,6 +332,14 @@ TEST_F(PrintCommands, GraphicalPageLeavesRedrawOn)
     ASSERT_TRUE(PrintPage(*untouched, 1));
     EXPECT_EQ(view3D.posted, std::vector<int32_t>{kCmd3DPrint});
     EXPECT_TRUE(Device(*untouched).Calls().empty());
+
+    // What the 3D window then asks for is its page, printed here, not passed back.
+    auto page3D = Printer(kA4);
+    view->OnCommand(32778);
+    ASSERT_TRUE(PrintPage(*page3D, 1));
+    EXPECT_EQ(view3D.posted, std::vector<int32_t>{kCmd3DPrint});
+    EXPECT_FALSE(Device(*page3D).Calls().empty());
+    SetView3DPrintLink(nullptr);
 }
 
 TEST_F(PrintCommands, PrintRestoresThePreviousView)

@@ -242,6 +242,31 @@ TEST_F(SlopePolygons, TracesAreStoredBeside)
     EXPECT_EQ(m_list.GetPolygonCount(false), 1);
 }
 
+TEST_F(SlopePolygons, IteratorVisitsPolygonsOnly)
+{
+    const Vector3f corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    m_list.AddTrace(corners, 1);
+    SlopePolygon* first = Square(m_list, 0, 0, 1, 1);
+    m_list.AddTrace(corners, 2);
+    SlopePolygon* second = Square(m_list, 2, 2, 3, 3);
+    m_list.AddTrace(corners, 3);
+    const auto walk = [&](bool selectedOnly) {
+        std::vector<Zeichna::Entity*> seen;
+        Zeichna::EntityIterator it = InitEntityIterator(m_list.GetEntities(), selectedOnly);
+        for (; !it.IsDone(); it.Next()) seen.push_back(it.CurrentItem());
+        return seen;
+    };
+    EXPECT_EQ(walk(false), (std::vector<Zeichna::Entity*>{first, second}));
+    EXPECT_TRUE(walk(true).empty());
+    // A selected trace stays out of the selected walk.
+    m_list.Select(m_list.GetEntities()[0].get(), 0);
+    m_list.Select(second, 0);
+    EXPECT_EQ(walk(true), (std::vector<Zeichna::Entity*>{second}));
+
+    m_list.RemoveAll();
+    EXPECT_TRUE(walk(false).empty());
+}
+
 TEST_F(SlopePolygons, ImportTurnsSolidsAndClosedLinesIntoOneRoadGroup)
 {
     const Vector3f quad[4] = {{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}};

@@ -2,6 +2,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "program/frame/PrintLayout.h"
+#include "program/planview/PlanViewPrinting.h"
 #include "program/scene/AdapterList.h"
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/Driving.h"
@@ -285,6 +286,23 @@ TEST_F(View3DPlayback, PrintCommandsEmptyTheClipboardAndGoToTheFrame)
     EXPECT_TRUE(posted.empty()) << "posted, not sent";
     ui::RunPendingEvents();
     EXPECT_EQ(posted, (std::vector<int>{32778, 32779}));
+}
+
+TEST_F(View3DPlayback, ThePlanViewsPrintReachesTheWindowOnlyWhileItIsShown)
+{
+    C3DWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    View3DPrintLink& route = TheView3DPrintLink();
+    EXPECT_FALSE(route.IsVisibleAndFocused()) << "hidden";
+
+    // The plan view's request arrives as the window's own print command.
+    std::vector<int> posted;
+    frame->Bind(wxEVT_MENU, [&posted](wxCommandEvent&) { posted.push_back(32778); }, ui::ToWindowId(32778));
+    route.PostCommand(kCmd3DPrint);
+    EXPECT_TRUE(posted.empty());
+    ui::RunPendingEvents();
+    ui::RunPendingEvents();
+    EXPECT_EQ(posted, std::vector<int>{32778});
 }
 
 TEST_F(View3DPlayback, PrintRendersAtMostTheTextureSizeAndStretchesItToThePage)

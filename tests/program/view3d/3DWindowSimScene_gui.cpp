@@ -1,4 +1,6 @@
 #include "program/core/RasterImages.h"
+#include "program/core/RefreshParams.h"
+#include "program/vehicle/Car.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "tests/program/view3d/ui/View3DWindowSupport.h"
 
@@ -35,6 +37,25 @@ TEST_F(View3DSimScene, PicturesReadTheTileSizeAndWriteBackTheValueInForce)
     window->Record().m_Options.m_bBitmaps = 1;
     window->DrawRasterImages();
     EXPECT_EQ(profile.GetString(L"DIRECTX", L"MAXTEXTUREDIM", L""), L"5.000000");
+}
+
+TEST_F(View3DSimScene, RoadsMoveWithTheGroundAtTheTimeShown)
+{
+    C3DWindow* window = ShowWindow();
+    ASSERT_NE(window, nullptr);
+    static double motion[10000][3];
+    motion[2500][2] = 0.25;
+    g_pGroundMotion = motion;
+    m_refresh.m_RefreshMode |= 0x800000;
+
+    window->DrawRoadsAt(2.5);
+    EXPECT_FLOAT_EQ(window->GetDrawContext().GetWorldMatrix()._41, 0.25f);
+    window->DrawRoadsAt(0.1);
+    EXPECT_FLOAT_EQ(window->GetDrawContext().GetWorldMatrix()._41, 0.0f);
+    window->DrawRoadsAt(2.5);
+    window->DrawRoads();
+    EXPECT_FLOAT_EQ(window->GetDrawContext().GetWorldMatrix()._41, 0.0f) << "as they lie";
+    g_pGroundMotion = nullptr;
 }
 
 } // namespace
