@@ -534,7 +534,7 @@ void FEConfigFrame::OnTreeSelectionChanged(const wxTreeItemId& item)
 {
     if (item.IsOk() && m_tree->IsSelected(item))
         if (auto* data = dynamic_cast<TagData*>(m_tree->GetItemData(item)))
-            m_props->SetItem(static_cast<uint64_t>(FETagItemValue(data->m_tag)));
+            m_props->ShowFEItem(data->m_tag);
     m_pWnd->SelectFromTree(SelectedTags());
     Redraw();
 }
