@@ -150,6 +150,17 @@ Matrix3<T>& Matrix3<T>::RotZYX(T x, T y, T z)
 }
 
 template <class T>
+Matrix3<T>& Matrix3<T>::RotXYZ(T x, T y, T z)
+{
+    Matrix3 rx, ry, rz;
+    rx.RotX(x);
+    ry.RotY(y);
+    rz.RotZ(z);
+    *this = rx * ry * rz;
+    return *this;
+}
+
+template <class T>
 bool Matrix3<T>::ToEulerAnglesZYX(T& x, T& y, T& z) const
 {
     // m[2][0] = -sin(pitch) and the rest of the first column carries cos(pitch).

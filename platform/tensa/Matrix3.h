@@ -61,6 +61,8 @@ public:
     Matrix3& RotZ(T angle);
     // Rz(z)·Ry(y)·Rx(x): roll x, pitch y, yaw z.
     Matrix3& RotZYX(T x, T y, T z);
+    // Rx(x)·Ry(y)·Rz(z): the same turns taken in the other order.
+    Matrix3& RotXYZ(T x, T y, T z);
     // The angles of RotZYX read back: pitch in [-pi/2, pi/2], roll and yaw in
     // (-pi, pi]. False at gimbal lock (pitch +-pi/2), where yaw is given as 0.
     bool ToEulerAnglesZYX(T& x, T& y, T& z) const;

@@ -33,6 +33,7 @@
 #include "program/planview/AppSceneLink.h"
 #include "program/coupling/MadymoReplay.h"
 #include "program/coupling/ui/MadymoStatusWnd.h"
+#include "program/coupling/ui/FEConfigFrame.h"
 #include "program/planview/PlanViewHooks.h"
 #include "program/planview/SceneCommandHooks.h"
 #include "program/planview/SimCommands.h"
@@ -212,6 +213,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
         InstallFEDataLinks(*g_feData);
         InstallFEGridTransfer();
     }
+    InstallFEConfigWindow(frame);
 }
 
 void RemovePlanViewHooks()
@@ -264,6 +266,7 @@ void RemovePlanViewHooks()
     RemoveTableDialog();
     RemoveDiagramDialogs();
     RemoveAppKeyLink();
+    RemoveFEConfigWindow();
     if (g_feData) {
         RemoveFEGridTransfer();
         RemoveFEDataLinks(*g_feData);

@@ -45,6 +45,16 @@ TEST(TensaMatrix3, RotZYXIsYawAfterPitchAfterRoll)
     }
 }
 
+TEST(TensaMatrix3, RotXYZTurnsAboutZFirst)
+{
+    Matrix3d m;
+    // Yaw first turns x onto y; the roll then turns y onto z.
+    m.RotXYZ(kPi / 2, 0, kPi / 2);
+    ExpectNear(m * Vector3d::UNIT_X, Vector3d::UNIT_Z, 1e-15);
+    m.RotXYZ(-kPi / 4, 0.4, 3 * kPi / 4);
+    EXPECT_TRUE(m.EpsilonEquals(Rx(-kPi / 4) * Ry(0.4) * Rz(3 * kPi / 4), 1e-15));
+}
+
 TEST(TensaMatrix3, ToEulerAnglesZYXRoundTrips)
 {
     const struct { double x, y, z; } cases[] = {

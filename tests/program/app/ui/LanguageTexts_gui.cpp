@@ -121,7 +121,7 @@ TEST_P(LanguageTexts, BarCaptionsTooltipsAndMenusAreThere)
     for (const auto& [command, text] : FrameTooltipTexts())
         EXPECT_FALSE(Text(text).empty()) << "tooltip " << text << " of " << command;
 
-    for (const uint32_t number : {102u, 167u, 313u}) {
+    for (const uint32_t number : {102u, 167u, 313u, 15134u, 15135u}) {
         wxMenu menu;
         ASSERT_TRUE(app.GetResourceHandler().LoadMenuW(number, menu)) << number;
         std::function<void(wxMenu&)> check = [&](wxMenu& m) {
