@@ -60,7 +60,7 @@ GroundCorner OnGround(SlopePolygonList& slopes, float x, float y)
         c.polygon = p;
         const Vector3d& n = p->GetPlaneNormal();
         if (std::fabs(n.z) > 0.001) {
-            c.point.z = static_cast<float>((p->GetPlaneD() - x * n.x - y * n.y) / n.z);
+            c.point.z = static_cast<float>(p->HeightAt(x, y));
             c.normal = Vector3f(n);
         }
     }
