@@ -22,6 +22,7 @@
 #include "tests/program/scene/DeviceFixture.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "tests/program/vehicle/VehicleEngine.h"
+#include "tests/program/vehicle/W61Model.h"
 #include "tests/program/vehicle/FceWriter.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/TempFolder.h"
@@ -36,16 +37,7 @@
 
 namespace {
 
-// A W61 model 2 m long (x from -1 to 1), 1 m high, two triangles, the second glass.
-std::string W61Model()
-{
-    std::string s = "V62CAR\n4 2 2\n0.5 0.5 0.25\n--\n";
-    s += "0.5 0 -1\n-0.5 0 -1\n0.5 1 1\n-0.5 1 1\n--\n";
-    s += "0 0 1\n0 0 1\n0 1 0\n0 1 0\n--\n";
-    s += "0 1 2 0.1 0.2 0.3 0.25 0.5 0.75\n";
-    s += "1 3 2 0 0 0 0 0 0\n";
-    return s;
-}
+using test_vehicle::W61Model;
 
 D3DXVECTOR3 Apply(const D3DXMATRIX& m, float x, float y, float z)
 {

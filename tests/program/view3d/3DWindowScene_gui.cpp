@@ -12,6 +12,7 @@
 #include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/DataSet.h"
 #include "program/view3d/ui/3DWindow.h"
+#include "tests/program/vehicle/W61Model.h"
 #include "tests/program/view3d/ui/View3DWindowSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -185,17 +186,6 @@ TEST_F(View3DScene, ThePhotographIsDrawnBehindOrInFrontAsTheOptionsSay)
     }
 }
 
-// A W61 model 2 m long, 1 m high, two triangles.
-std::string W61Model()
-{
-    std::string s = "V62CAR\n4 2 2\n0.5 0.5 0.25\n--\n";
-    s += "0.5 0 -1\n-0.5 0 -1\n0.5 1 1\n-0.5 1 1\n--\n";
-    s += "0 0 1\n0 0 1\n0 1 0\n0 1 0\n--\n";
-    s += "0 1 2 0.1 0.2 0.3 0.25 0.5 0.75\n";
-    s += "1 3 2 0 0 0 0 0 0\n";
-    return s;
-}
-
 TEST_F(View3DScene, WithModelsShownALoadedModelIsPlacedWithItsOwnWheels)
 {
     CCar& car = MovingCar();
@@ -212,7 +202,7 @@ TEST_F(View3DScene, WithModelsShownALoadedModelIsPlacedWithItsOwnWheels)
     C3DWindow* window = ShowWindow();
     ASSERT_NE(window, nullptr);
     test_support::TempFolder dir;
-    dir.Write("car.w61", W61Model());
+    dir.Write("car.w61", test_vehicle::W61Model());
     ASSERT_TRUE(car.m_DxfTime.Load3DModel(car, dir.Wide("car.w61")));
     const C3DCarModel* model = car.m_DxfTime.Get3DModel();
     ASSERT_TRUE(model && model->IsLoaded());

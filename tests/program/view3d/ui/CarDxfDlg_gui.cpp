@@ -11,6 +11,7 @@
 #include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/CarList.h"
 #include "tests/program/app/AppTestSupport.h"
+#include "tests/program/vehicle/W61Model.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "tests/zeichna/tools/RecordingDialogs.h"
@@ -169,10 +170,7 @@ TEST_F(CarDxfDialog, ClosingLeavesPicturesOutlinesAndNamesAsTheyWere)
 // Two triangles of a model 2 m long, 1 m wide and 1 m high, which the vehicle's length stretches to 4 m by 2 m.
 void WriteModel(const std::filesystem::path& file)
 {
-    test_support::WriteFile(file, "V62CAR\n4 2 2\n0.5 0.5 0.25\n--\n"
-                                  "0.5 0 -1\n-0.5 0 -1\n0.5 1 1\n-0.5 1 1\n--\n"
-                                  "0 0 1\n0 0 1\n0 1 0\n0 1 0\n--\n"
-                                  "0 1 2 0.1 0.2 0.3 0.25 0.5 0.75\n1 3 2 0 0 0 0 0 0\n");
+    test_support::WriteFile(file, test_vehicle::W61Model());
 }
 
 TEST_F(CarDxfDialog, ModelSizeStartsFromTheFittedModelAndSetsTheBox)
