@@ -89,10 +89,7 @@ std::optional<std::wstring> SearchModelFolders(const std::wstring& path)
 // The model's name: the path without extension from its second-last folder on.
 std::string ModelName(const std::wstring& path)
 {
-    std::wstring stem = path;
-    const size_t dot = stem.find_last_of(L'.');
-    const size_t lastSep = stem.find_last_of(L"\\/");
-    if (dot != std::wstring::npos && (lastSep == std::wstring::npos || dot > lastSep)) stem.resize(dot);
+    const std::wstring stem = path.substr(0, path.size() - ModelFileExtension(path).size());
     size_t from = 0;
     size_t seps = 0;
     for (size_t i = stem.size(); i-- > 0;) {
