@@ -27,6 +27,7 @@
 #include "program/scene/TextureUnitState.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/Car3DModelPaths.h"
+#include "program/vehicle/CarMeshes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -322,7 +323,6 @@ namespace {
 
 constexpr DWORD kModelVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 constexpr DWORD kModelMeshOptions = D3DXMESH_WRITEONLY | D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT;
-constexpr int32_t kVehicleRenderGroup = 200;
 constexpr int32_t kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6;
 constexpr uint32_t kTransparentColor = 0xFFFF00;
 constexpr uint32_t kWheelGrey = 0xFFC0C0C0;

@@ -30,7 +30,6 @@ constexpr uint32_t kTransparent = 0x66000000;
 constexpr DWORD kVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL;
 constexpr DWORD kMeshOptions = D3DXMESH_WRITEONLY | D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT;
 constexpr DWORD kCullClockwise = 2;
-constexpr int32_t kVehicleRenderGroup = 200;
 constexpr int32_t kBlendOne = 2, kBlendZero = 1, kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6;
 
 enum NodeSlot { kBodyNode = 0, kSimpleWheelNode = 1, kDetailedWheelNode = 2 };

@@ -6,6 +6,7 @@
 #include "program/scene/Mesh.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarDrawingUtils.h"
+#include "program/vehicle/CarMeshes.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/Symbol.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr double kFirstStart = -999.0;  // [s] the first drawing is shown from the start
 constexpr double kNextStartStep = 0.1;  // [s]
-constexpr int32_t kVehicleRenderGroup = 200;
 
 OutlineDrawingReader g_outlineReader = nullptr;
 
