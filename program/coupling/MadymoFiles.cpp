@@ -1,5 +1,6 @@
 #include "program/coupling/MadymoFiles.h"
 
+#include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
 #include "platform/fw/Profile.h"
@@ -9,13 +10,11 @@
 #include "program/vehicle/DataSet.h"
 #include "program/vehicle/NormalizeArcNear.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <fnmatch.h>
 #include <fstream>
-#include <locale.h>
 #include <system_error>
 #include <vector>
 
@@ -31,14 +30,15 @@ class Text {
 public:
     void operator()(const char* format, ...) __attribute__((format(printf, 2, 3)))
     {
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-        const locale_t previous = uselocale(cLocale);
         char buffer[512];
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        uselocale(previous);
+        int n = 0;
+        {
+            KZVLib::ScopedCLocale c;
+            va_list args;
+            va_start(args, format);
+            n = std::vsnprintf(buffer, sizeof buffer, format, args);
+            va_end(args);
+        }
         if (n > 0) m_text.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
     }
     void Raw(const std::string& s) { m_text += s; }
@@ -314,13 +314,11 @@ bool WriteGeneralVariables(const fs::path& path, const MadymoRunValues& values)
     char buffer[64];
     {
         // The solver's tools read these back in the C locale.
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-        const locale_t previous = uselocale(cLocale);
+        KZVLib::ScopedCLocale c;
         std::snprintf(buffer, sizeof buffer, "%lf", tMin);
         profile.WriteString(L"MADYMO", L"TMIN", fw::FromUtf8(buffer));
         std::snprintf(buffer, sizeof buffer, "%lf", tStart + tMax);
         profile.WriteString(L"MADYMO", L"TMAX", fw::FromUtf8(buffer));
-        uselocale(previous);
     }
     return f.Save(path);
 }
