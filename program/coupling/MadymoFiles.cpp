@@ -88,11 +88,7 @@ void Header(Text& f, const char* title)
 
 void MotionHeader(Text& f, const MadymoRunValues& v)
 {
-    f("* Prescribed Car Motion of COG\n");
-    f("%s", kDash);
-    f("* occupant settings written by Colvex\n");
-    f.Raw(ProjectLine());
-    f("%s", kDash);
+    Header(f, "Prescribed Car Motion of COG");
     const CCar& car = g_Cars[v.car];
     f("* impact simulation for car no: %d (%s)\n", v.car + 1, fw::EncodeCodePage(car.GetBoxName()).c_str());
     f("* impact no                   : %lld\n", static_cast<long long>(v.params.collisionIndex) + 1);
