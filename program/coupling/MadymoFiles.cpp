@@ -197,6 +197,58 @@ std::vector<MotionSample> SampleMotion(const MadymoRunValues& v)
     return out;
 }
 
+bool WriteMotionFunctions(const fs::path& path, const fs::path& generalPath, const MadymoRunValues& values,
+                          const std::vector<MotionSample>& samples)
+{
+    Text f;
+    f("FUNCTIONS\n");
+    MotionHeader(f, values);
+
+    Text appendix;
+    appendix("* initial conditions\n");
+    CDataSet s;
+    if (g_Cars[values.car].GetCarDataForTime(values.params.tStart - 0.1, nullptr, s)) {
+        appendix("* vxcar0\n* var 100 %lf\n", s.vel.x);
+        appendix("* vycar0\n* var 101 %lf\n", s.vel.y);
+        appendix("* vzcar0\n* var 102 %lf\n", s.vel.z);
+        Tensa::Matrix3d r;
+        r.RotZYX(s.phi.x, s.phi.y, s.phi.z);
+        const Tensa::Vector3d w = r * s.avel;
+        appendix("* omegaxcar0\n* var 103 %lf\n", w.x);
+        appendix("* omegaycar0\n* var 104 %lf\n", w.y);
+        appendix("* omegazcar0\n* var 105 %lf\n", w.z);
+        appendix("%s", kDash);
+    }
+    appendix.Save(generalPath, true);
+
+    static constexpr const char* kTitles[] = {"* Phi x\n* F 1\n", "* Phi y\n* F 2\n", "* Phi z\n* F 3\n",
+                                              "* x\n* F 4\n",     "* y\n* F 5\n",     "* z\n* F 6\n"};
+    for (int fn = 0; fn < 6; ++fn) {
+        f("%s", kTitles[fn]);
+        f("  %d\n", static_cast<int>(samples.size()));
+        for (const MotionSample& m : samples) {
+            double value = fn < 3 ? m.ang[fn] : m.pos[fn - 3];
+            // z points down in the solver's frame; a missing state stays 0.
+            if ((fn == 2 || fn == 5) && m.exists) value = -value;
+            f("  %lf  %lf\n", m.t, value);
+        }
+    }
+    f("END FUNCTIONS\n%s", kDash);
+    return f.Save(path);
+}
+
+bool WriteCogMotion(const fs::path& path, const MadymoRunValues& values, const std::vector<MotionSample>& samples)
+{
+    Text f;
+    MotionHeader(f, values);
+    f("* COG position\nMOTION\n  POSITION\n");
+    for (const MotionSample& m : samples) f("    %lf  %lf %lf %lf\n", m.t, m.pos[0], m.pos[1], m.pos[2]);
+    f("END MOTION\n* COG orientation\nORIENTATIONS\n");
+    for (const MotionSample& m : samples) f("  %lf 0 1 3 %lf 2 %lf 1 %lf\n", m.t, m.ang[2], m.ang[1], m.ang[0]);
+    f("END\n");
+    return f.Save(path);
+}
+
 } // namespace
 
 double GetMaxSimTime(int index)
@@ -354,55 +406,12 @@ bool WriteMassProperties(const fs::path& path, const MadymoRunValues& values)
 bool WriteMotionFunctions(const fs::path& path, const fs::path& generalPath, const MadymoRunValues& values)
 {
     if (!CanWrite(path)) return false;
-    Text f;
-    f("FUNCTIONS\n");
-    MotionHeader(f, values);
-    const std::vector<MotionSample> samples = SampleMotion(values);
-
-    Text appendix;
-    appendix("* initial conditions\n");
-    CDataSet s;
-    if (g_Cars[values.car].GetCarDataForTime(values.params.tStart - 0.1, nullptr, s)) {
-        appendix("* vxcar0\n* var 100 %lf\n", s.vel.x);
-        appendix("* vycar0\n* var 101 %lf\n", s.vel.y);
-        appendix("* vzcar0\n* var 102 %lf\n", s.vel.z);
-        Tensa::Matrix3d r;
-        r.RotZYX(s.phi.x, s.phi.y, s.phi.z);
-        const Tensa::Vector3d w = r * s.avel;
-        appendix("* omegaxcar0\n* var 103 %lf\n", w.x);
-        appendix("* omegaycar0\n* var 104 %lf\n", w.y);
-        appendix("* omegazcar0\n* var 105 %lf\n", w.z);
-        appendix("%s", kDash);
-    }
-    appendix.Save(generalPath, true);
-
-    static constexpr const char* kTitles[] = {"* Phi x\n* F 1\n", "* Phi y\n* F 2\n", "* Phi z\n* F 3\n",
-                                              "* x\n* F 4\n",     "* y\n* F 5\n",     "* z\n* F 6\n"};
-    for (int fn = 0; fn < 6; ++fn) {
-        f("%s", kTitles[fn]);
-        f("  %d\n", static_cast<int>(samples.size()));
-        for (const MotionSample& m : samples) {
-            double value = fn < 3 ? m.ang[fn] : m.pos[fn - 3];
-            // z points down in the solver's frame; a missing state stays 0.
-            if ((fn == 2 || fn == 5) && m.exists) value = -value;
-            f("  %lf  %lf\n", m.t, value);
-        }
-    }
-    f("END FUNCTIONS\n%s", kDash);
-    return f.Save(path);
+    return WriteMotionFunctions(path, generalPath, values, SampleMotion(values));
 }
 
 bool WriteCogMotion(const fs::path& path, const MadymoRunValues& values)
 {
-    Text f;
-    MotionHeader(f, values);
-    const std::vector<MotionSample> samples = SampleMotion(values);
-    f("* COG position\nMOTION\n  POSITION\n");
-    for (const MotionSample& m : samples) f("    %lf  %lf %lf %lf\n", m.t, m.pos[0], m.pos[1], m.pos[2]);
-    f("END MOTION\n* COG orientation\nORIENTATIONS\n");
-    for (const MotionSample& m : samples) f("  %lf 0 1 3 %lf 2 %lf 1 %lf\n", m.t, m.ang[2], m.ang[1], m.ang[0]);
-    f("END\n");
-    return f.Save(path);
+    return WriteCogMotion(path, values, SampleMotion(values));
 }
 
 bool WriteInteriorFile(const fs::path& path, const MadymoRunValues& values)
@@ -469,8 +478,11 @@ bool WriteIncludeFiles(const MadymoRunValues& values)
     WriteSeatFile(inc / "seat_var.inc", values);
     WriteGeneralVariables(inc / "var_info.inc", values);
     WriteMassProperties(inc / "mass_prop.inc", values);
-    WriteMotionFunctions(inc / "mot_func.inc", inc / "var_info.inc", values);
-    WriteCogMotion(inc / "car_cog.inc", values);
+    // Both motion files carry the same samples.
+    const std::vector<MotionSample> samples = SampleMotion(values);
+    const fs::path motion = inc / "mot_func.inc";
+    if (CanWrite(motion)) WriteMotionFunctions(motion, inc / "var_info.inc", values, samples);
+    WriteCogMotion(inc / "car_cog.inc", values, samples);
     WriteInteriorFile(inc / "int_var.inc", values);
     return true;
 }
