@@ -301,17 +301,22 @@ void FEConfigFrame::Paint(CDC& dc, const RECT& client)
     // What is being dragged is part of the picture.
     if (m_pWnd->IsMeasuring() || m_bBand) {
         const int32_t old = dc.SetROP2(kRopNot);
-        if (m_pWnd->IsMeasuring()) {
-            dc.MoveTo(m_pWnd->m_ptStart.x, m_pWnd->m_ptStart.y);
-            dc.LineTo(m_pWnd->m_ptEnd.x, m_pWnd->m_ptEnd.y);
-        } else {
-            dc.MoveTo(m_ptBandStart.x, m_ptBandStart.y);
-            dc.LineTo(m_ptBandEnd.x, m_ptBandStart.y);
-            dc.LineTo(m_ptBandEnd.x, m_ptBandEnd.y);
-            dc.LineTo(m_ptBandStart.x, m_ptBandEnd.y);
-            dc.LineTo(m_ptBandStart.x, m_ptBandStart.y);
-        }
+        DrawDragged(dc, !m_pWnd->IsMeasuring());
         dc.SetROP2(old);
+    }
+}
+
+void FEConfigFrame::DrawDragged(CDC& dc, bool band) const
+{
+    if (band) {
+        dc.MoveTo(m_ptBandStart.x, m_ptBandStart.y);
+        dc.LineTo(m_ptBandEnd.x, m_ptBandStart.y);
+        dc.LineTo(m_ptBandEnd.x, m_ptBandEnd.y);
+        dc.LineTo(m_ptBandStart.x, m_ptBandEnd.y);
+        dc.LineTo(m_ptBandStart.x, m_ptBandStart.y);
+    } else {
+        dc.MoveTo(m_pWnd->m_ptStart.x, m_pWnd->m_ptStart.y);
+        dc.LineTo(m_pWnd->m_ptEnd.x, m_pWnd->m_ptEnd.y);
     }
 }
 
@@ -321,16 +326,7 @@ void FEConfigFrame::DrawInverted(bool band)
     CDC* dc = surface.AcquireDC();
     if (!dc) return;
     dc->SetROP2(kRopNot);
-    if (band) {
-        dc->MoveTo(m_ptBandStart.x, m_ptBandStart.y);
-        dc->LineTo(m_ptBandEnd.x, m_ptBandStart.y);
-        dc->LineTo(m_ptBandEnd.x, m_ptBandEnd.y);
-        dc->LineTo(m_ptBandStart.x, m_ptBandEnd.y);
-        dc->LineTo(m_ptBandStart.x, m_ptBandStart.y);
-    } else {
-        dc->MoveTo(m_pWnd->m_ptStart.x, m_pWnd->m_ptStart.y);
-        dc->LineTo(m_pWnd->m_ptEnd.x, m_pWnd->m_ptEnd.y);
-    }
+    DrawDragged(*dc, band);
     surface.ReleaseDC(dc);
 }
 
