@@ -1,5 +1,6 @@
 #include "program/coupling/MadymoFiles.h"
 
+#include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
 #include "platform/fw/Profile.h"
@@ -9,13 +10,11 @@
 #include "program/vehicle/DataSet.h"
 #include "program/vehicle/NormalizeArcNear.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <fnmatch.h>
 #include <fstream>
-#include <locale.h>
 #include <system_error>
 #include <vector>
 
@@ -31,14 +30,15 @@ class Text {
 public:
     void operator()(const char* format, ...) __attribute__((format(printf, 2, 3)))
     {
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-        const locale_t previous = uselocale(cLocale);
         char buffer[512];
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        uselocale(previous);
+        int n = 0;
+        {
+            KZVLib::ScopedCLocale c;
+            va_list args;
+            va_start(args, format);
+            n = std::vsnprintf(buffer, sizeof buffer, format, args);
+            va_end(args);
+        }
         if (n > 0) m_text.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
     }
     void Raw(const std::string& s) { m_text += s; }
@@ -88,11 +88,7 @@ void Header(Text& f, const char* title)
 
 void MotionHeader(Text& f, const MadymoRunValues& v)
 {
-    f("* Prescribed Car Motion of COG\n");
-    f("%s", kDash);
-    f("* occupant settings written by Colvex\n");
-    f.Raw(ProjectLine());
-    f("%s", kDash);
+    Header(f, "Prescribed Car Motion of COG");
     const CCar& car = g_Cars[v.car];
     f("* impact simulation for car no: %d (%s)\n", v.car + 1, fw::EncodeCodePage(car.GetBoxName()).c_str());
     f("* impact no                   : %lld\n", static_cast<long long>(v.params.collisionIndex) + 1);
@@ -199,6 +195,58 @@ std::vector<MotionSample> SampleMotion(const MadymoRunValues& v)
         // longer moves them; a proper range needs well under this many passes.
     } while (t < tLast && ++passes < kMaxPasses);
     return out;
+}
+
+bool WriteMotionFunctions(const fs::path& path, const fs::path& generalPath, const MadymoRunValues& values,
+                          const std::vector<MotionSample>& samples)
+{
+    Text f;
+    f("FUNCTIONS\n");
+    MotionHeader(f, values);
+
+    Text appendix;
+    appendix("* initial conditions\n");
+    CDataSet s;
+    if (g_Cars[values.car].GetCarDataForTime(values.params.tStart - 0.1, nullptr, s)) {
+        appendix("* vxcar0\n* var 100 %lf\n", s.vel.x);
+        appendix("* vycar0\n* var 101 %lf\n", s.vel.y);
+        appendix("* vzcar0\n* var 102 %lf\n", s.vel.z);
+        Tensa::Matrix3d r;
+        r.RotZYX(s.phi.x, s.phi.y, s.phi.z);
+        const Tensa::Vector3d w = r * s.avel;
+        appendix("* omegaxcar0\n* var 103 %lf\n", w.x);
+        appendix("* omegaycar0\n* var 104 %lf\n", w.y);
+        appendix("* omegazcar0\n* var 105 %lf\n", w.z);
+        appendix("%s", kDash);
+    }
+    appendix.Save(generalPath, true);
+
+    static constexpr const char* kTitles[] = {"* Phi x\n* F 1\n", "* Phi y\n* F 2\n", "* Phi z\n* F 3\n",
+                                              "* x\n* F 4\n",     "* y\n* F 5\n",     "* z\n* F 6\n"};
+    for (int fn = 0; fn < 6; ++fn) {
+        f("%s", kTitles[fn]);
+        f("  %d\n", static_cast<int>(samples.size()));
+        for (const MotionSample& m : samples) {
+            double value = fn < 3 ? m.ang[fn] : m.pos[fn - 3];
+            // z points down in the solver's frame; a missing state stays 0.
+            if ((fn == 2 || fn == 5) && m.exists) value = -value;
+            f("  %lf  %lf\n", m.t, value);
+        }
+    }
+    f("END FUNCTIONS\n%s", kDash);
+    return f.Save(path);
+}
+
+bool WriteCogMotion(const fs::path& path, const MadymoRunValues& values, const std::vector<MotionSample>& samples)
+{
+    Text f;
+    MotionHeader(f, values);
+    f("* COG position\nMOTION\n  POSITION\n");
+    for (const MotionSample& m : samples) f("    %lf  %lf %lf %lf\n", m.t, m.pos[0], m.pos[1], m.pos[2]);
+    f("END MOTION\n* COG orientation\nORIENTATIONS\n");
+    for (const MotionSample& m : samples) f("  %lf 0 1 3 %lf 2 %lf 1 %lf\n", m.t, m.ang[2], m.ang[1], m.ang[0]);
+    f("END\n");
+    return f.Save(path);
 }
 
 } // namespace
@@ -314,13 +362,11 @@ bool WriteGeneralVariables(const fs::path& path, const MadymoRunValues& values)
     char buffer[64];
     {
         // The solver's tools read these back in the C locale.
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-        const locale_t previous = uselocale(cLocale);
+        KZVLib::ScopedCLocale c;
         std::snprintf(buffer, sizeof buffer, "%lf", tMin);
         profile.WriteString(L"MADYMO", L"TMIN", fw::FromUtf8(buffer));
         std::snprintf(buffer, sizeof buffer, "%lf", tStart + tMax);
         profile.WriteString(L"MADYMO", L"TMAX", fw::FromUtf8(buffer));
-        uselocale(previous);
     }
     return f.Save(path);
 }
@@ -360,55 +406,12 @@ bool WriteMassProperties(const fs::path& path, const MadymoRunValues& values)
 bool WriteMotionFunctions(const fs::path& path, const fs::path& generalPath, const MadymoRunValues& values)
 {
     if (!CanWrite(path)) return false;
-    Text f;
-    f("FUNCTIONS\n");
-    MotionHeader(f, values);
-    const std::vector<MotionSample> samples = SampleMotion(values);
-
-    Text appendix;
-    appendix("* initial conditions\n");
-    CDataSet s;
-    if (g_Cars[values.car].GetCarDataForTime(values.params.tStart - 0.1, nullptr, s)) {
-        appendix("* vxcar0\n* var 100 %lf\n", s.vel.x);
-        appendix("* vycar0\n* var 101 %lf\n", s.vel.y);
-        appendix("* vzcar0\n* var 102 %lf\n", s.vel.z);
-        Tensa::Matrix3d r;
-        r.RotZYX(s.phi.x, s.phi.y, s.phi.z);
-        const Tensa::Vector3d w = r * s.avel;
-        appendix("* omegaxcar0\n* var 103 %lf\n", w.x);
-        appendix("* omegaycar0\n* var 104 %lf\n", w.y);
-        appendix("* omegazcar0\n* var 105 %lf\n", w.z);
-        appendix("%s", kDash);
-    }
-    appendix.Save(generalPath, true);
-
-    static constexpr const char* kTitles[] = {"* Phi x\n* F 1\n", "* Phi y\n* F 2\n", "* Phi z\n* F 3\n",
-                                              "* x\n* F 4\n",     "* y\n* F 5\n",     "* z\n* F 6\n"};
-    for (int fn = 0; fn < 6; ++fn) {
-        f("%s", kTitles[fn]);
-        f("  %d\n", static_cast<int>(samples.size()));
-        for (const MotionSample& m : samples) {
-            double value = fn < 3 ? m.ang[fn] : m.pos[fn - 3];
-            // z points down in the solver's frame; a missing state stays 0.
-            if ((fn == 2 || fn == 5) && m.exists) value = -value;
-            f("  %lf  %lf\n", m.t, value);
-        }
-    }
-    f("END FUNCTIONS\n%s", kDash);
-    return f.Save(path);
+    return WriteMotionFunctions(path, generalPath, values, SampleMotion(values));
 }
 
 bool WriteCogMotion(const fs::path& path, const MadymoRunValues& values)
 {
-    Text f;
-    MotionHeader(f, values);
-    const std::vector<MotionSample> samples = SampleMotion(values);
-    f("* COG position\nMOTION\n  POSITION\n");
-    for (const MotionSample& m : samples) f("    %lf  %lf %lf %lf\n", m.t, m.pos[0], m.pos[1], m.pos[2]);
-    f("END MOTION\n* COG orientation\nORIENTATIONS\n");
-    for (const MotionSample& m : samples) f("  %lf 0 1 3 %lf 2 %lf 1 %lf\n", m.t, m.ang[2], m.ang[1], m.ang[0]);
-    f("END\n");
-    return f.Save(path);
+    return WriteCogMotion(path, values, SampleMotion(values));
 }
 
 bool WriteInteriorFile(const fs::path& path, const MadymoRunValues& values)
@@ -475,8 +478,11 @@ bool WriteIncludeFiles(const MadymoRunValues& values)
     WriteSeatFile(inc / "seat_var.inc", values);
     WriteGeneralVariables(inc / "var_info.inc", values);
     WriteMassProperties(inc / "mass_prop.inc", values);
-    WriteMotionFunctions(inc / "mot_func.inc", inc / "var_info.inc", values);
-    WriteCogMotion(inc / "car_cog.inc", values);
+    // Both motion files carry the same samples.
+    const std::vector<MotionSample> samples = SampleMotion(values);
+    const fs::path motion = inc / "mot_func.inc";
+    if (CanWrite(motion)) WriteMotionFunctions(motion, inc / "var_info.inc", values, samples);
+    WriteCogMotion(inc / "car_cog.inc", values, samples);
     WriteInteriorFile(inc / "int_var.inc", values);
     return true;
 }

@@ -91,7 +91,9 @@ public:
             m_pos = m_text.size();
             return false;
         }
-        m_line = Upper(m_text.substr(m_pos, end - m_pos));
+        // In place: a file of many megabytes holds millions of lines.
+        m_line.assign(m_text, m_pos, end - m_pos);
+        for (char& c : m_line) c = char(std::toupper(static_cast<unsigned char>(c)));
         if (!m_line.empty() && m_line.back() == '\r') m_line.pop_back();
         m_pos = end + 1;
         m_col = 0;

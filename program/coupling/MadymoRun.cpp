@@ -25,7 +25,30 @@ constexpr SeriesCase kSeriesCases[10] = {
     {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 1, 1, 0, 0}, {1, 1, 0, 1, 0}, {1, 1, 0, 0, 1},
 };
 
-MadymoRunResult Run(MadymoRunValues& values, bool batch, MadymoStatus& status)
+} // namespace
+
+OccupantReplayLink& TheOccupantReplayLink() { return *g_replay; }
+void SetOccupantReplayLink(OccupantReplayLink* link) { g_replay = link ? link : &g_emptyReplay; }
+
+std::wstring MadymoModelName(const CarMadymoParams& p)
+{
+    std::wstring name = p.seatSide == 1 ? (p.leftHandDrive ? L"Occupant" : L"DriverR")
+                                        : (p.leftHandDrive ? L"Driver" : L"OccupantL");
+    if (!p.airbag) name += L"_woAirbag";
+    if (p.seatBelt) {
+        if (p.shoulderBeltOnly)
+            name += L"_Shoulderbelt";
+        else if (p.lapBeltOnly)
+            name += L"_Lapbelt";
+        else if (p.sideImpact)
+            name += L"_SideImpact";
+    } else {
+        name += L"_woSeatBelt";
+    }
+    return name;
+}
+
+MadymoRunResult RunSolver(MadymoRunValues& values, bool batch, MadymoStatus& status)
 {
     fw::ScopedWaitCursor wait;
     if (values.params.sideImpact) values.params.pretensioner = 0;
@@ -73,34 +96,6 @@ MadymoRunResult Run(MadymoRunValues& values, bool batch, MadymoStatus& status)
     return MadymoRunResult::Finished;
 }
 
-} // namespace
-
-OccupantReplayLink& TheOccupantReplayLink() { return *g_replay; }
-void SetOccupantReplayLink(OccupantReplayLink* link) { g_replay = link ? link : &g_emptyReplay; }
-
-std::wstring MadymoModelName(const CarMadymoParams& p)
-{
-    std::wstring name = p.seatSide == 1 ? (p.leftHandDrive ? L"Occupant" : L"DriverR")
-                                        : (p.leftHandDrive ? L"Driver" : L"OccupantL");
-    if (!p.airbag) name += L"_woAirbag";
-    if (p.seatBelt) {
-        if (p.shoulderBeltOnly)
-            name += L"_Shoulderbelt";
-        else if (p.lapBeltOnly)
-            name += L"_Lapbelt";
-        else if (p.sideImpact)
-            name += L"_SideImpact";
-    } else {
-        name += L"_woSeatBelt";
-    }
-    return name;
-}
-
-MadymoRunResult RunSolver(MadymoRunValues& values, bool batch, MadymoStatus& status)
-{
-    return Run(values, batch, status);
-}
-
 MadymoRunResult OnCalculateAll(MadymoRunValues& values, MadymoStatus& status)
 {
     const std::wstring results = values.resultsFolder;
@@ -129,7 +124,7 @@ MadymoRunResult OnCalculateAll(MadymoRunValues& values, MadymoStatus& status)
                 ++number;
                 status.SetTexts(std::to_wstring(number) + L"/40", MadymoModelName(p));
                 status.SetProgress(number * 100 / 40);
-                last = Run(values, true, status);
+                last = RunSolver(values, true, status);
                 // Without a solver nothing of the series can run.
                 if (last == MadymoRunResult::NotRun) break;
             }

@@ -86,6 +86,13 @@ FEScroll ScrollCode(wxEventType type)
     return FEScroll::Thumb;
 }
 
+// The file a chooser ended with.
+std::wstring PathOf(KZVLib::CKZVFileDialog& dialog)
+{
+    const std::wstring chosen = ui::ChosenPath(dialog);
+    return chosen.empty() ? dialog.GetPath().ToStdWstring() : chosen;
+}
+
 class TagData : public wxTreeItemData {
 public:
     TagData(uint32_t tag, size_t root) : m_tag(tag), m_root(root) {}
@@ -301,17 +308,22 @@ void FEConfigFrame::Paint(CDC& dc, const RECT& client)
     // What is being dragged is part of the picture.
     if (m_pWnd->IsMeasuring() || m_bBand) {
         const int32_t old = dc.SetROP2(kRopNot);
-        if (m_pWnd->IsMeasuring()) {
-            dc.MoveTo(m_pWnd->m_ptStart.x, m_pWnd->m_ptStart.y);
-            dc.LineTo(m_pWnd->m_ptEnd.x, m_pWnd->m_ptEnd.y);
-        } else {
-            dc.MoveTo(m_ptBandStart.x, m_ptBandStart.y);
-            dc.LineTo(m_ptBandEnd.x, m_ptBandStart.y);
-            dc.LineTo(m_ptBandEnd.x, m_ptBandEnd.y);
-            dc.LineTo(m_ptBandStart.x, m_ptBandEnd.y);
-            dc.LineTo(m_ptBandStart.x, m_ptBandStart.y);
-        }
+        DrawDragged(dc, !m_pWnd->IsMeasuring());
         dc.SetROP2(old);
+    }
+}
+
+void FEConfigFrame::DrawDragged(CDC& dc, bool band) const
+{
+    if (band) {
+        dc.MoveTo(m_ptBandStart.x, m_ptBandStart.y);
+        dc.LineTo(m_ptBandEnd.x, m_ptBandStart.y);
+        dc.LineTo(m_ptBandEnd.x, m_ptBandEnd.y);
+        dc.LineTo(m_ptBandStart.x, m_ptBandEnd.y);
+        dc.LineTo(m_ptBandStart.x, m_ptBandStart.y);
+    } else {
+        dc.MoveTo(m_pWnd->m_ptStart.x, m_pWnd->m_ptStart.y);
+        dc.LineTo(m_pWnd->m_ptEnd.x, m_pWnd->m_ptEnd.y);
     }
 }
 
@@ -321,16 +333,7 @@ void FEConfigFrame::DrawInverted(bool band)
     CDC* dc = surface.AcquireDC();
     if (!dc) return;
     dc->SetROP2(kRopNot);
-    if (band) {
-        dc->MoveTo(m_ptBandStart.x, m_ptBandStart.y);
-        dc->LineTo(m_ptBandEnd.x, m_ptBandStart.y);
-        dc->LineTo(m_ptBandEnd.x, m_ptBandEnd.y);
-        dc->LineTo(m_ptBandStart.x, m_ptBandEnd.y);
-        dc->LineTo(m_ptBandStart.x, m_ptBandStart.y);
-    } else {
-        dc->MoveTo(m_pWnd->m_ptStart.x, m_pWnd->m_ptStart.y);
-        dc->LineTo(m_pWnd->m_ptEnd.x, m_pWnd->m_ptEnd.y);
-    }
+    DrawDragged(*dc, band);
     surface.ReleaseDC(dc);
 }
 
@@ -641,8 +644,7 @@ void FEConfigFrame::OpenResultsFile()
     KZVLib::CKZVFileDialog dialog(1, L".res", std::wstring(), KZVLib::OFN_HIDEREADONLY | KZVLib::OFN_FILEMUSTEXIST,
                                   L"FE results file (*.res)|*.res||", this);
     if (ui::RunModal(dialog) != wxID_OK) return;
-    const std::wstring chosen = ui::ChosenPath(dialog);
-    g_pFEData->ReadResultsFile(chosen.empty() ? dialog.GetPath().ToStdWstring() : chosen);
+    g_pFEData->ReadResultsFile(PathOf(dialog));
 }
 
 void FEConfigFrame::ImportGmsh()
@@ -654,8 +656,7 @@ void FEConfigFrame::ImportGmsh()
     const std::wstring folder = profile.GetString(L"DIRECTORIES", L"GMSHPATH", L"");
     if (!folder.empty()) dialog.SetDirectory(wxString(folder));
     if (ui::RunModal(dialog) != wxID_OK) return;
-    const std::wstring chosen = ui::ChosenPath(dialog);
-    const std::wstring path = chosen.empty() ? dialog.GetPath().ToStdWstring() : chosen;
+    const std::wstring path = PathOf(dialog);
     fw::ScopedWaitCursor wait;
     const std::filesystem::path parent = std::filesystem::path(fw::ToUtf8(path)).parent_path();
     profile.WriteString(L"DIRECTORIES", L"GMSHPATH", fw::FromUtf8((parent / "").string()));
@@ -674,8 +675,7 @@ void FEConfigFrame::SaveModel(bool newName)
                                   KZVLib::OFN_HIDEREADONLY | KZVLib::OFN_OVERWRITEPROMPT | KZVLib::OFN_ENABLESIZING,
                                   L"FE input file (*.in)|*.in||", this);
     if (ui::RunModal(dialog) != wxID_OK) return;
-    const std::wstring chosen = ui::ChosenPath(dialog);
-    const std::wstring path = chosen.empty() ? dialog.GetPath().ToStdWstring() : chosen;
+    const std::wstring path = PathOf(dialog);
     ObjectFileIO(static_cast<wxWindow*>(this), 101, path, 0);
     g_pFEData->SetModelFileName(fw::ToUtf8(path));
 }

@@ -83,6 +83,8 @@ private:
     void UpdateCommands();
     void Paint(CDC& dc, const RECT& client);
     void DrawInverted(bool band);
+    // The band or the measuring line in the context's current mode.
+    void DrawDragged(CDC& dc, bool band) const;
     void UpdateCursor();
     void OnShowWindow(bool show);
     void OnClose();

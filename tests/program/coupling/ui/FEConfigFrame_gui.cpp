@@ -27,6 +27,7 @@
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ui/Polling.h"
 #include "tests/zeichna/tools/RecordingDialogs.h"
 
 #include <wx/checklst.h>
@@ -42,18 +43,6 @@ FEConfigFrame* Window()
 {
     ToolWindow* tool = ToolWindows().Get(ToolSlot::FiniteElementWnd);
     return tool ? dynamic_cast<FEConfigFrame*>(static_cast<wxWindow*>(tool->NativeWindow())) : nullptr;
-}
-
-// Polls until the condition holds or half a second has gone.
-template <class Condition>
-bool SettleUntil(Condition condition)
-{
-    for (int i = 0; i < 25; ++i) {
-        ui::RunPendingEvents();
-        if (condition()) return true;
-        wxMilliSleep(20);
-    }
-    return condition();
 }
 
 void Settle()
@@ -99,7 +88,7 @@ protected:
         FEConfigFrame* w = Window();
         if (!w) return nullptr;
         w->Show();
-        SettleUntil([w] { return w->IsShown(); });
+        test_support::PollUntil([w] { return w->IsShown(); }, 500);
         w->OnCommandId(CFEConfigWnd::ID_FIT);
         return w;
     }
@@ -142,23 +131,23 @@ TEST_F(FEConfigWindow, PlanViewCommandShowsAndHidesItAndANewProjectHidesIt)
     EXPECT_TRUE(w->GetDockingPanes().GetPane(w->GetPropertiesPane()).IsShown());
 
     ui::CommandRouter::Instance().RouteNow(7130);
-    EXPECT_TRUE(SettleUntil([w] { return w->IsShown(); }));
+    EXPECT_TRUE(test_support::PollUntil([w] { return w->IsShown(); }, 500));
     // The first show spans the plan view's width.
     EXPECT_EQ(w->GetSize().x, view->GetClientSize().x);
     ui::CommandRouter::Instance().RouteNow(7130);
-    EXPECT_TRUE(SettleUntil([w] { return !w->IsShown(); }));
+    EXPECT_TRUE(test_support::PollUntil([w] { return !w->IsShown(); }, 500));
     EXPECT_NE(profile.GetString(L"PARAMETERS", L"FECONFIG", L"0 0 0 0"), L"0 0 0 0");
 
     ui::CommandRouter::Instance().RouteNow(7130);
-    EXPECT_TRUE(SettleUntil([w] { return w->IsShown(); }));
+    EXPECT_TRUE(test_support::PollUntil([w] { return w->IsShown(); }, 500));
     CloseToolWindows();
-    EXPECT_TRUE(SettleUntil([w] { return !w->IsShown(); }));
+    EXPECT_TRUE(test_support::PollUntil([w] { return !w->IsShown(); }, 500));
 
     // Closing hides and keeps the docking layout.
     w->Show();
-    EXPECT_TRUE(SettleUntil([w] { return w->IsShown(); }));
+    EXPECT_TRUE(test_support::PollUntil([w] { return w->IsShown(); }, 500));
     w->Close();
-    EXPECT_TRUE(SettleUntil([w] { return !w->IsShown(); }));
+    EXPECT_TRUE(test_support::PollUntil([w] { return !w->IsShown(); }, 500));
     EXPECT_NE(profile.GetString(L"CFEConfigWndLayout", L"Layout", L""), L"");
 }
 
