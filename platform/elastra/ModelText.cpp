@@ -332,12 +332,18 @@ void ModelText::ReadGmsh(ModelSmp& into, const std::string& path)
     }
 }
 
+std::string ModelSmp::ModelFileForMesh(const std::string& meshPath)
+{
+    const size_t slash = meshPath.find_last_of('/');
+    const size_t dot = meshPath.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? meshPath.substr(0, dot) : meshPath) + ".in";
+}
+
 void ModelSmp::ImportGmsh(const std::string& path)
 {
     ModelText::ReadGmsh(*this, path);
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    m_strPath = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path) + ".in";
+    m_strPath = ModelFileForMesh(path);
 }
 
 } // namespace run

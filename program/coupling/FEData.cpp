@@ -314,11 +314,7 @@ void CFEData::LoadModel(const std::wstring& path)
 void CFEData::ImportGmshModel(const std::wstring& path)
 {
     const std::string mesh = Narrow(path);
-    std::string name = mesh;
-    const size_t slash = name.find_last_of('/');
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
-    name += ".in";
+    const std::string name = run::ModelSmp::ModelFileForMesh(mesh);
 
     const bool append = AskAppend();
     std::optional<fw::ScopedWaitCursor> wait;
