@@ -607,9 +607,9 @@ FEBounds CFEData::GetBounds(const FERotation& r) const
     FEBounds b;
     if (!m_pModel) return b;
     for (const run::Node& n : m_pModel->GetNodeList()) {
-        const run::Vec3& p = n.m_Pos;
-        const float x = static_cast<float>(r[0][0] * p.x + r[0][1] * p.y + r[0][2] * p.z);
-        const float y = static_cast<float>(r[1][0] * p.x + r[1][1] * p.y + r[1][2] * p.z);
+        const run::Vec3 q = FERotate(r, n.m_Pos);
+        const float x = static_cast<float>(q.x);
+        const float y = static_cast<float>(q.y);
         b.left = std::min(b.left, x);
         b.right = std::max(b.right, x);
         b.bottom = std::min(b.bottom, y);
