@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -78,13 +77,6 @@ std::string UniqueName(const List& list, const std::string& name)
     std::string candidate = name;
     for (int n = 1; taken(candidate); ++n) candidate = name + "_" + std::to_string(n);
     return candidate;
-}
-
-int32_t ReadInt32(const uint8_t* p)
-{
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
 }
 
 class DocumentChunkLink : public FEModelChunkLink {
@@ -405,9 +397,8 @@ int CFEData::ReadFromProFile(const uint8_t* body, size_t size)
     // The walk ends at the body's end; a size that does not fit is a damaged file.
     while (size - pos >= run::kSubChunkHeader) {
         const uint8_t* sub = body + pos;
-        const int32_t id = ReadInt32(sub);
-        const int32_t version = ReadInt32(sub + 4);
-        const int32_t whole = ReadInt32(sub + 8);
+        run::ChunkReader header(sub, run::kSubChunkHeader);
+        const int32_t id = header.Int(), version = header.Int(), whole = header.Int();
         const bool known = (id >= run::kChunkNodes && id <= run::kChunkResults) || id == run::kChunkParts;
         if (!known) break;  // an unknown id ends the model's part; its size is not ours to trust
         if (whole < static_cast<int32_t>(run::kSubChunkHeader) || static_cast<size_t>(whole) > size - pos)
