@@ -32,6 +32,11 @@ const char* const kComponents[] = {"magnitude", "x", "y", "z"};
 
 } // namespace
 
+std::string ModelSmp::ModelFileForMesh(const std::string& meshPath)
+{
+    return Stem(meshPath) + ".in";
+}
+
 std::string ModelSmp::ResultsPath() const
 {
     return Stem(m_strPath) + ".res";

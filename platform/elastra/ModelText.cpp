@@ -332,14 +332,6 @@ void ModelText::ReadGmsh(ModelSmp& into, const std::string& path)
     }
 }
 
-std::string ModelSmp::ModelFileForMesh(const std::string& meshPath)
-{
-    const size_t slash = meshPath.find_last_of('/');
-    const size_t dot = meshPath.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? meshPath.substr(0, dot) : meshPath) + ".in";
-}
-
 void ModelSmp::ImportGmsh(const std::string& path)
 {
     ModelText::ReadGmsh(*this, path);
