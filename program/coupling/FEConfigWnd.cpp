@@ -72,6 +72,14 @@ int ScrollPercent(FEScroll code, int pos, const std::array<int, 4>& steps)
     return code == FEScroll::Thumb ? pos : steps[size_t(code)];
 }
 
+// The rectangle two corners of a band span, whichever way it was drawn.
+Zeichna::fRect Band(const Tensa::Vector2d& p, const Tensa::Vector2d& q)
+{
+    Zeichna::fRect r(float(p.x), float(p.y), float(q.x), float(q.y));
+    r.AdjustRect();
+    return r;
+}
+
 } // namespace
 
 std::wstring FEStatusText(std::wstring text, std::span<const double> values)
@@ -187,10 +195,7 @@ bool CFEConfigWnd::OnVScroll(FEScroll code, int pos)
 
 void CFEConfigWnd::ZoomToBand(POINT a, POINT b, const RECT& client)
 {
-    const Tensa::Vector2d p = ToWorld(a, client), q = ToWorld(b, client);
-    Zeichna::fRect r(float(p.x), float(p.y), float(q.x), float(q.y));
-    r.AdjustRect();
-    m_ViewRect = r;
+    m_ViewRect = Band(ToWorld(a, client), ToWorld(b, client));
     m_nMouseMode = FEMouseMode::None;
 }
 
@@ -202,10 +207,7 @@ void CFEConfigWnd::BeginSelect(bool shift)
 void CFEConfigWnd::SelectInBand(POINT a, POINT b, const RECT& client)
 {
     if (!HasModel()) return;
-    const Tensa::Vector2d p = ToWorld(a, client), q = ToWorld(b, client);
-    Zeichna::fRect r(float(p.x), float(p.y), float(q.x), float(q.y));
-    r.AdjustRect();
-    g_pFEData->SelectNodesInRect(r, Rotation());
+    g_pFEData->SelectNodesInRect(Band(ToWorld(a, client), ToWorld(b, client)), Rotation());
 }
 
 void CFEConfigWnd::BeginPan(POINT pt)
