@@ -32,6 +32,11 @@ const char* const kComponents[] = {"magnitude", "x", "y", "z"};
 
 } // namespace
 
+std::string ModelSmp::ModelFileForMesh(const std::string& meshPath)
+{
+    return Stem(meshPath) + ".in";
+}
+
 std::string ModelSmp::ResultsPath() const
 {
     return Stem(m_strPath) + ".res";
@@ -82,6 +87,8 @@ void ModelSmp::Output()
 
 void ModelSmp::WriteTrackerLines()
 {
+    // Most runs track nothing: no node index at every output then.
+    if (m_Trackers.empty() || m_TrackerFiles.empty()) return;
     const auto index = NodeIndexMap();
     for (size_t t = 0; t < m_Trackers.size() && t < m_TrackerFiles.size(); ++t) {
         const Tracker& tr = m_Trackers[t];

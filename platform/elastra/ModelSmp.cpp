@@ -27,18 +27,13 @@ double ModelSmp::GetTotalModelMass() const
 {
     double mass = 0;
     for (const Node& n : m_Nodes) mass += n.m_dMass;
-    std::unordered_map<int, size_t> index;
-    for (size_t i = 0; i < m_Nodes.size(); ++i) index.emplace(m_Nodes[i].m_nId, i);
-    for (const Element& e : m_Elements) {
+    const auto index = NodeIndexMap();
+    for (size_t i = 0; i < m_Elements.size(); ++i) {
+        const Element& e = m_Elements[i];
         if (e.m_nMaterial < 0 || static_cast<size_t>(e.m_nMaterial) >= m_Materials.size()) continue;
         Vec3 p[4];
-        bool known = true;
-        for (int k = 0; k < e.m_nNodeCount; ++k) {
-            const auto it = index.find(e.m_Nodes[k]);
-            if (it == index.end()) known = false;
-            else p[k] = m_Nodes[it->second].m_Pos;
-        }
-        if (known) mass += ElementArea(p, e.m_nNodeCount) * e.m_dThickness * m_Materials[e.m_nMaterial]->m_dDensity;
+        if (ElementPoints(i, p, false, index))
+            mass += ElementArea(p, e.m_nNodeCount) * e.m_dThickness * m_Materials[e.m_nMaterial]->m_dDensity;
     }
     return mass;
 }

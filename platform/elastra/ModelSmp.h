@@ -61,7 +61,9 @@ public:
     int GetThreadCount() const { return m_nThreads; }
 
     void SaveModel(const std::string& path) const;
+    // The model takes the mesh's name with the extension ".in".
     void ImportGmsh(const std::string& path);
+    static std::string ModelFileForMesh(const std::string& meshPath);
     void setFilename(const std::string& path) { m_strPath = path; }
     const std::string& getFilename() const { return m_strPath; }
     // Copies the other model in; throws and changes nothing when they do not fit.

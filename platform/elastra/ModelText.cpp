@@ -35,12 +35,17 @@ class ModelText {
 public:
     static void Read(ModelSmp& into, const std::string& path);
     static void ReadGmsh(ModelSmp& into, const std::string& path);
-    static void Take(ModelSmp& into, ModelSmp& read);
+    // Its failures name the file.
+    static void Take(ModelSmp& into, ModelSmp& read, const std::string& path);
 };
 
-void ModelText::Take(ModelSmp& into, ModelSmp& read)
+void ModelText::Take(ModelSmp& into, ModelSmp& read, const std::string& path)
 {
-    read.CheckModel();
+    try {
+        read.CheckModel();
+    } catch (const FEError& e) {
+        throw FEError("\"" + path + "\": " + e.what());
+    }
     into.ClearRunState();
     into.m_Nodes.swap(read.m_Nodes);
     into.m_Elements.swap(read.m_Elements);
@@ -181,11 +186,7 @@ void ModelText::Read(ModelSmp& into, const std::string& path)
         }
     }
     if (!ended) lines.Fail("the file ends without *END");
-    try {
-        Take(into, m);
-    } catch (const FEError& e) {
-        throw FEError("\"" + path + "\": " + e.what());
-    }
+    Take(into, m, path);
 }
 
 void ModelSmp::ReadModel(const std::string& path)
@@ -325,19 +326,13 @@ void ModelText::ReadGmsh(ModelSmp& into, const std::string& path)
     auto steel = std::make_unique<Material>();
     steel->m_strName = "Steel";
     m.m_Materials.push_back(std::move(steel));
-    try {
-        Take(into, m);
-    } catch (const FEError& e) {
-        throw FEError("\"" + path + "\": " + e.what());
-    }
+    Take(into, m, path);
 }
 
 void ModelSmp::ImportGmsh(const std::string& path)
 {
     ModelText::ReadGmsh(*this, path);
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    m_strPath = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path) + ".in";
+    m_strPath = ModelFileForMesh(path);
 }
 
 } // namespace run

@@ -66,6 +66,20 @@ std::optional<RECT> ParsePlacement(const std::wstring& stored)
     return RECT{v[0], v[1], v[2], v[3]};
 }
 
+// Percent of the view: the thumb's position, else the code's step.
+int ScrollPercent(FEScroll code, int pos, const std::array<int, 4>& steps)
+{
+    return code == FEScroll::Thumb ? pos : steps[size_t(code)];
+}
+
+// The rectangle two corners of a band span, whichever way it was drawn.
+Zeichna::fRect Band(const Tensa::Vector2d& p, const Tensa::Vector2d& q)
+{
+    Zeichna::fRect r(float(p.x), float(p.y), float(q.x), float(q.y));
+    r.AdjustRect();
+    return r;
+}
+
 } // namespace
 
 std::wstring FEStatusText(std::wstring text, std::span<const double> values)
@@ -160,12 +174,7 @@ void CFEConfigWnd::OnMouseWheel(int delta, POINT pt, const RECT& client)
 
 bool CFEConfigWnd::OnHScroll(FEScroll code, int pos)
 {
-    static constexpr std::array<int, 4> kSteps = {-1, 1, -10, 10};
-    int o = 0;
-    if (code == FEScroll::Thumb)
-        o = pos;
-    else
-        o = kSteps[size_t(code)];
+    const int o = ScrollPercent(code, pos, {-1, 1, -10, 10});
     if (o == 0) return false;
     const float shift = float((double(m_ViewRect.right) - m_ViewRect.left) * o / 100.0);
     m_ViewRect.left += shift;
@@ -175,12 +184,7 @@ bool CFEConfigWnd::OnHScroll(FEScroll code, int pos)
 
 bool CFEConfigWnd::OnVScroll(FEScroll code, int pos)
 {
-    static constexpr std::array<int, 4> kSteps = {-5, 5, -50, 50};
-    int o = 0;
-    if (code == FEScroll::Thumb)
-        o = pos;
-    else
-        o = kSteps[size_t(code)];
+    const int o = ScrollPercent(code, pos, {-5, 5, -50, 50});
     if (o == 0) return false;
     // Positive steps move the view down the model.
     const float shift = float((double(m_ViewRect.top) - m_ViewRect.bottom) * -o / 100.0);
@@ -191,10 +195,7 @@ bool CFEConfigWnd::OnVScroll(FEScroll code, int pos)
 
 void CFEConfigWnd::ZoomToBand(POINT a, POINT b, const RECT& client)
 {
-    const Tensa::Vector2d p = ToWorld(a, client), q = ToWorld(b, client);
-    Zeichna::fRect r(float(p.x), float(p.y), float(q.x), float(q.y));
-    r.AdjustRect();
-    m_ViewRect = r;
+    m_ViewRect = Band(ToWorld(a, client), ToWorld(b, client));
     m_nMouseMode = FEMouseMode::None;
 }
 
@@ -206,10 +207,7 @@ void CFEConfigWnd::BeginSelect(bool shift)
 void CFEConfigWnd::SelectInBand(POINT a, POINT b, const RECT& client)
 {
     if (!HasModel()) return;
-    const Tensa::Vector2d p = ToWorld(a, client), q = ToWorld(b, client);
-    Zeichna::fRect r(float(p.x), float(p.y), float(q.x), float(q.y));
-    r.AdjustRect();
-    g_pFEData->SelectNodesInRect(r, Rotation());
+    g_pFEData->SelectNodesInRect(Band(ToWorld(a, client), ToWorld(b, client)), Rotation());
 }
 
 void CFEConfigWnd::BeginPan(POINT pt)

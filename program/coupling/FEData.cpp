@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -78,13 +77,6 @@ std::string UniqueName(const List& list, const std::string& name)
     std::string candidate = name;
     for (int n = 1; taken(candidate); ++n) candidate = name + "_" + std::to_string(n);
     return candidate;
-}
-
-int32_t ReadInt32(const uint8_t* p)
-{
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
 }
 
 class DocumentChunkLink : public FEModelChunkLink {
@@ -314,11 +306,7 @@ void CFEData::LoadModel(const std::wstring& path)
 void CFEData::ImportGmshModel(const std::wstring& path)
 {
     const std::string mesh = Narrow(path);
-    std::string name = mesh;
-    const size_t slash = name.find_last_of('/');
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
-    name += ".in";
+    const std::string name = run::ModelSmp::ModelFileForMesh(mesh);
 
     const bool append = AskAppend();
     std::optional<fw::ScopedWaitCursor> wait;
@@ -409,9 +397,8 @@ int CFEData::ReadFromProFile(const uint8_t* body, size_t size)
     // The walk ends at the body's end; a size that does not fit is a damaged file.
     while (size - pos >= run::kSubChunkHeader) {
         const uint8_t* sub = body + pos;
-        const int32_t id = ReadInt32(sub);
-        const int32_t version = ReadInt32(sub + 4);
-        const int32_t whole = ReadInt32(sub + 8);
+        run::ChunkReader header(sub, run::kSubChunkHeader);
+        const int32_t id = header.Int(), version = header.Int(), whole = header.Int();
         const bool known = (id >= run::kChunkNodes && id <= run::kChunkResults) || id == run::kChunkParts;
         if (!known) break;  // an unknown id ends the model's part; its size is not ours to trust
         if (whole < static_cast<int32_t>(run::kSubChunkHeader) || static_cast<size_t>(whole) > size - pos)
@@ -611,9 +598,9 @@ FEBounds CFEData::GetBounds(const FERotation& r) const
     FEBounds b;
     if (!m_pModel) return b;
     for (const run::Node& n : m_pModel->GetNodeList()) {
-        const run::Vec3& p = n.m_Pos;
-        const float x = static_cast<float>(r[0][0] * p.x + r[0][1] * p.y + r[0][2] * p.z);
-        const float y = static_cast<float>(r[1][0] * p.x + r[1][1] * p.y + r[1][2] * p.z);
+        const run::Vec3 q = FERotate(r, n.m_Pos);
+        const float x = static_cast<float>(q.x);
+        const float y = static_cast<float>(q.y);
         b.left = std::min(b.left, x);
         b.right = std::max(b.right, x);
         b.bottom = std::min(b.bottom, y);

@@ -48,6 +48,12 @@ struct FEBounds {
     float left = 1e30f, bottom = 1e30f, right = -1e30f, top = -1e30f;
 };
 using FERotation = std::array<std::array<double, 3>, 3>;
+// A model point as the rotated view sees it.
+inline run::Vec3 FERotate(const FERotation& r, const run::Vec3& p)
+{
+    return {r[0][0] * p.x + r[0][1] * p.y + r[0][2] * p.z, r[1][0] * p.x + r[1][1] * p.y + r[1][2] * p.z,
+            r[2][0] * p.x + r[2][1] * p.y + r[2][2] * p.z};
+}
 
 // A tree without a window: the model window turns it into its tree.
 struct FETreeItem {

@@ -192,11 +192,7 @@ void CFEData::SelectNodesInRect(const Zeichna::fRect& rect, const FERotation& r)
 {
     if (!m_pModel) return;
     for (run::Node& n : m_pModel->GetNodeList()) {
-        const run::Vec3& p = n.m_Pos;
-        const Tensa::Vector3d q(r[0][0] * p.x + r[0][1] * p.y + r[0][2] * p.z,
-                                r[1][0] * p.x + r[1][1] * p.y + r[1][2] * p.z,
-                                r[2][0] * p.x + r[2][1] * p.y + r[2][2] * p.z);
-        if (rect.IsInsideRect(q)) n.m_bSelected = true;
+        if (rect.IsInsideRect(Point(FERotate(r, n.m_Pos)))) n.m_bSelected = true;
     }
 }
 
