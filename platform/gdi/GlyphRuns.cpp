@@ -158,17 +158,6 @@ RenderingStore& Store(GlyphRendering rendering)
     return *s;
 }
 
-// The font's numbers and its face name up to its end.
-void FontKey(std::string& key, const LOGFONTW& lf)
-{
-    constexpr size_t kNumbers = offsetof(LOGFONTW, lfFaceName);
-    size_t face = 0;
-    while (face < 32 && lf.lfFaceName[face]) ++face;
-    key.resize(kNumbers + face * sizeof(wchar_t));
-    std::memcpy(key.data(), &lf, kNumbers);
-    if (face) std::memcpy(key.data() + kNumbers, lf.lfFaceName, face * sizeof(wchar_t));
-}
-
 const CharGlyph& CharOf(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t c)
 {
     CharGlyph& g = f.chars[static_cast<size_t>(c)];
@@ -295,7 +284,7 @@ bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_v
         if (!Eligible(c)) return false;
     RenderingStore& s = Store(rendering);
     thread_local std::string key;
-    FontKey(key, lf);
+    TextKey(key, lf, {});
     if (!s.last || key != s.lastKey) {
         auto found = s.fonts.find(key);
         if (found == s.fonts.end()) {

@@ -818,12 +818,21 @@ namespace {
 // A text laid out and rasterised once at the device origin: its measured
 // metrics, the metrics of the layout drawn, and its coverage over a box
 // relative to the reference point.
+// Where the layout's top-left corner lies from the reference point.
+void LayoutOrigin(const TextMetrics& m, uint32_t textAlign, double& ox, double& oy)
+{
+    const uint32_t h = textAlign & 6, v = textAlign & 24;
+    ox = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0;
+    oy = v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0;
+}
+
 // The layout box TextReach turns, for a reference point at 0.
 void LayoutBox(const TextMetrics& m, uint32_t textAlign, double box[4])
 {
-    const uint32_t h = textAlign & 6, v = textAlign & 24;
-    box[0] = (h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0) - m.height;
-    box[1] = (v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0) - m.height;
+    double ox = 0, oy = 0;
+    LayoutOrigin(m, textAlign, ox, oy);
+    box[0] = ox - m.height;
+    box[1] = oy - m.height;
     box[2] = box[0] + m.width + 2.0 * m.height;
     box[3] = box[1] + 3.0 * m.height;
 }
@@ -910,9 +919,7 @@ void RasterDevice::DrawTextRun(int32_t x, int32_t y, const wchar_t* text, int32_
             if (format & DT_BOTTOM) oy = h - m.height;
         }
     } else {
-        const uint32_t h = m_textAlign & 6, v = m_textAlign & 24;
-        ox = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0;
-        oy = v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0;
+        LayoutOrigin(m, m_textAlign, ox, oy);
     }
     // Far outside the surface nothing can show, and cairo's coordinates end.
     if (std::abs(static_cast<double>(origin.x) - clip.left) > 4e6 ||
@@ -1003,19 +1010,8 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text, Ke
     if (!image) {
         auto made = std::make_shared<TextImage>();
         made->measured = MeasureText(lf, text);
-        made->cosine = std::cos(angle);
-        made->sine = std::sin(angle);
-        if (made->cosine == 1.0 && made->sine == 0.0) {
-            double box[4];
-            LayoutBox(made->measured, m_textAlign, box);
-            made->unturned = true;
-            for (int i = 0; i < 4; ++i) made->reach[i] = static_cast<int64_t>(std::floor(box[i]));
-        }
-        RECT reach = TextReach(POINT{0, 0}, made->measured, m_textAlign, made->cosine, made->sine);
-        // Room for a reference point that rounds the other way.
-        reach = {reach.left - 2, reach.top - 2, reach.right + 2, reach.bottom + 2};
-        const int64_t area = int64_t{reach.right - reach.left} * (reach.bottom - reach.top);
-        if (area > kMaxImageArea) return false;
+        RECT reach;
+        if (!PlaceTextImage(angle, *made, reach)) return false;
         if (!(made->unturned && ComposeTextImage(lf, text, smooth, reach, *made)) &&
             !RasteriseTextImage(lf, text, smooth, angle, reach, *made))
             return false;
@@ -1034,16 +1030,28 @@ bool RasterDevice::DrawShortText(int32_t x, int32_t y, const LOGFONTW& lf, std::
     thread_local TextImage image;
     image.Reset();
     image.measured = measured;
-    image.unturned = true;
-    double box[4];
-    LayoutBox(measured, m_textAlign, box);
-    for (int i = 0; i < 4; ++i) image.reach[i] = static_cast<int64_t>(std::floor(box[i]));
-    RECT reach = TextReach(POINT{0, 0}, measured, m_textAlign, 1.0, 0.0);
-    reach = {reach.left - 2, reach.top - 2, reach.right + 2, reach.bottom + 2};
-    if (int64_t{reach.right - reach.left} * (reach.bottom - reach.top) > kMaxImageArea) return false;
+    RECT reach;
+    if (!PlaceTextImage(0.0, image, reach)) return false;
     if (!ComposeTextImage(lf, text, smooth, reach, image)) return false;
     DrawTextImage(x, y, image);
     return true;
+}
+
+bool RasterDevice::PlaceTextImage(double angle, TextImage& image, RECT& reach) const
+{
+    const TextMetrics& measured = image.measured;
+    image.cosine = std::cos(angle);
+    image.sine = std::sin(angle);
+    if (image.cosine == 1.0 && image.sine == 0.0) {
+        double box[4];
+        LayoutBox(measured, m_textAlign, box);
+        image.unturned = true;
+        for (int i = 0; i < 4; ++i) image.reach[i] = static_cast<int64_t>(std::floor(box[i]));
+    }
+    reach = TextReach(POINT{0, 0}, measured, m_textAlign, image.cosine, image.sine);
+    // Room for a reference point that rounds the other way.
+    reach = {reach.left - 2, reach.top - 2, reach.right + 2, reach.bottom + 2};
+    return int64_t{reach.right - reach.left} * (reach.bottom - reach.top) <= kMaxImageArea;
 }
 
 bool RasterDevice::RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, double angle,
@@ -1057,10 +1065,8 @@ bool RasterDevice::RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text
     cairo_font_options_destroy(options);
     TextRun run(mask.cr, lf, text);
     image.drawn = run.Metrics();
-    const uint32_t h = m_textAlign & 6, v = m_textAlign & 24;
-    const TextMetrics& m = image.drawn;
-    const double ox = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0;
-    const double oy = v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0;
+    double ox = 0, oy = 0;
+    LayoutOrigin(image.drawn, m_textAlign, ox, oy);
     cairo_translate(mask.cr, mask.X(0), mask.Y(0));
     cairo_rotate(mask.cr, -angle);
     cairo_move_to(mask.cr, ox, oy);
@@ -1094,9 +1100,8 @@ bool RasterDevice::ComposeTextImage(const LOGFONTW& lf, std::wstring_view text, 
     thread_local std::vector<RECT> boxes;
     TextMetrics m;
     if (!ShapeShortText(lf, smooth ? GlyphRendering::Smooth : GlyphRendering::Sharp, text, &m, &glyphs)) return false;
-    const uint32_t h = m_textAlign & 6, v = m_textAlign & 24;
-    const double ox = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0;
-    const double oy = v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0;
+    double ox = 0, oy = 0;
+    LayoutOrigin(m, m_textAlign, ox, oy);
     boxes.clear();
     RECT covered{reach.right, reach.bottom, reach.left, reach.top};
     for (const PlacedGlyph& g : glyphs) {
@@ -1206,9 +1211,8 @@ bool RasterDevice::StrokeAndFillPath()
                     std::abs(static_cast<double>(origin.y) - clip.top) > 4e6)
                     continue;
                 const TextMetrics m = MeasureText(t.font, t.text);
-                const uint32_t h = t.align & 6, v = t.align & 24;
-                const double ox = h == TA_CENTER ? -m.width / 2.0 : h == TA_RIGHT ? -m.width : 0.0;
-                const double oy = v == TA_BASELINE ? -m.ascent : v == TA_BOTTOM ? -m.height : 0.0;
+                double ox = 0, oy = 0;
+                LayoutOrigin(m, t.align, ox, oy);
                 for (Mask* mask : {&fill, &stroke}) {
                     cairo_save(mask->cr);
                     cairo_translate(mask->cr, mask->X(origin.x), mask->Y(origin.y));

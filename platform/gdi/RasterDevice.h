@@ -107,6 +107,9 @@ private:
     // An unturned short text from its glyphs, nothing kept; false when it
     // must be laid out.
     bool DrawShortText(int32_t x, int32_t y, const LOGFONTW& lf, std::wstring_view text, bool smooth);
+    // The turn and reach of an image of the measured text; false when it
+    // would be too large to make.
+    bool PlaceTextImage(double angle, TextImage& image, RECT& reach) const;
     // The image of an unturned short text put together from its glyphs;
     // false when only the whole layout can make it.
     bool ComposeTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, const RECT& reach,

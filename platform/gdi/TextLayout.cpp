@@ -226,19 +226,6 @@ void TextRun::Show(cairo_t* cr) const
     pango_cairo_show_layout(cr, m_layout);
 }
 
-namespace {
-
-bool g_textCaching = true;
-std::atomic<uint64_t> g_measureGeneration{1};
-
-TextMetrics LayOutAndMeasure(const LOGFONTW& lf, std::wstring_view text)
-{
-    TextRun run(MeasuringContext(), lf, text);
-    return run.Metrics();
-}
-
-// A map key for a font and a text, written into key (its memory is kept:
-// lookups come by the thousand).
 void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text)
 {
     // The numbers, the face name up to its end (nothing after it counts) and
@@ -254,6 +241,17 @@ void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text)
     std::memcpy(out + kNumbers, lf.lfFaceName, face * w);
     std::memset(out + kNumbers + face * w, 0, w);
     if (!text.empty()) std::memcpy(out + kNumbers + (face + 1) * w, text.data(), text.size() * w);
+}
+
+namespace {
+
+bool g_textCaching = true;
+std::atomic<uint64_t> g_measureGeneration{1};
+
+TextMetrics LayOutAndMeasure(const LOGFONTW& lf, std::wstring_view text)
+{
+    TextRun run(MeasuringContext(), lf, text);
+    return run.Metrics();
 }
 
 // What is kept of a text in a font: its measure and what devices drew of it.

@@ -90,6 +90,10 @@ private:
     MeasureTextFn m_previous;
 };
 
+// A map key for a font and a text, written into key (its memory is kept:
+// lookups come by the thousand).
+void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text);
+
 // The outline of a laid-out line of text appended to the context's path,
 // its top-left corner at the current point.
 void AppendTextPath(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text);

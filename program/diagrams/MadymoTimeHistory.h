@@ -16,8 +16,6 @@ FileFilters TrackerFileFilters();
 
 class CMadymoTimeHistory {
 public:
-    virtual ~CMadymoTimeHistory() = default;
-
     // Empties both arrays and names the kind by the extension (the title
     // stays for an unknown one), then reads the file's G·C signals; the number
     // of curves, 0 when the file cannot be opened or holds no signal. A time

@@ -1,6 +1,6 @@
 #include "program/planview/ui/DrawOptionsPage.h"
 
-#include "kzvlib/KZVHelp.h"
+#include "kzvlib/ui/ContextHelp.h"
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/ui/ControlLookup.h"
 #include "program/planview/DrawOptionsPages.h"
@@ -79,15 +79,7 @@ CDrawOptionsPage::CDrawOptionsPage(wxWindow* parent, Zeichna::DrawHandler& handl
     SetSizerAndFit(column);
 
     Bind(wxEVT_COLOURPICKER_CHANGED, &CDrawOptionsPage::OnColorChanged, this);
-    // Help on a control pops up its context.
-    Bind(wxEVT_HELP, [this](wxHelpEvent& e) {
-        auto* control = dynamic_cast<wxWindow*>(e.GetEventObject());
-        if (!control || control == this) {
-            e.Skip();
-            return;
-        }
-        KZVLib::AppWinHelp(static_cast<uint32_t>(ui::ControlId(control)), KZVLib::HELP_CONTEXTPOPUP);
-    });
+    KZVLib::BindContextHelp(this);
 }
 
 int CDrawOptionsPage::OnInitDialog()
