@@ -3,6 +3,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "rastex/DibAccess.h"
+#include "rastex/PictureGuard.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr uint16_t kBmpType = 0x4D42;
 constexpr size_t kFileHeaderSize = 14;
+constexpr uint32_t kV4HeaderSize = 108, kV5HeaderSize = 124;
+const wchar_t* const kInfoBlockError = L"ReadDIBInfo: Error in reading of dibinformationblock!";
 
 class FileDescriptor {
 public:
@@ -84,12 +87,34 @@ BITMAPINFOHEADER HeaderFromBytes(const unsigned char* p)
     return h;
 }
 
-uint64_t BytesLeft(int fd)
+// The bytes from the offset (the file position when -1) to the file's end.
+uint64_t BytesLeft(int fd, int64_t from = -1)
 {
     struct stat st {};
-    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    const off_t at = from >= 0 ? off_t(from) : ::lseek(fd, 0, SEEK_CUR);
     if (::fstat(fd, &st) != 0 || at < 0 || st.st_size < at) return 0;
     return uint64_t(st.st_size - at);
+}
+
+// Bit counts the library draws, each with the compressions made for it.
+bool KnownLayout(const BITMAPINFOHEADER& h)
+{
+    switch (h.biCompression) {
+    case BI_RGB: return h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 ||
+                        h.biBitCount == 24 || h.biBitCount == 32;
+    case BI_RLE8: return h.biBitCount == 8;
+    case BI_RLE4: return h.biBitCount == 4;
+    case BI_BITFIELDS: return h.biBitCount == 16 || h.biBitCount == 32;
+    default: return false;
+    }
+}
+
+// The pixel bytes an uncompressed picture's block holds: bitfield pictures
+// keep their stored size but hold every row.
+uint64_t PixelArea(const BITMAPINFOHEADER& h)
+{
+    const uint64_t rows = rastex::Stride(uint64_t(h.biWidth), h.biBitCount) * uint64_t(h.biHeight);
+    return h.biCompression == BI_BITFIELDS && h.biSizeImage < rows ? rows : h.biSizeImage;
 }
 
 } // namespace
@@ -113,7 +138,7 @@ HDIB ReadDIBInfo(int fd)
     const uint32_t offBits = U32(fileHeader + 10);
     unsigned char info[40];
     if (ReadFully(fd, info, sizeof info) != sizeof info) {
-        Warn(L"ReadDIBInfo: Error in reading of dibinformationblock!");
+        Warn(kInfoBlockError);
         return nullptr;
     }
     BITMAPINFOHEADER h = HeaderFromBytes(info);
@@ -129,25 +154,43 @@ HDIB ReadDIBInfo(int fd)
         h.biClrUsed = h.biClrImportant = 0;
         h.biSize = 40;
         ::lseek(fd, -28, SEEK_CUR);
+    } else if (h.biSize == kV4HeaderSize || h.biSize == kV5HeaderSize) {
+        // What image editors write: the first 40 bytes are the usual header,
+        // the rest (colour masks, colour space) is not needed.
+        const uint64_t rest = h.biSize - 40;
+        if (BytesLeft(fd) < rest) {
+            Warn(kInfoBlockError);
+            return nullptr;
+        }
+        ::lseek(fd, off_t(rest), SEEK_CUR);
+        h.biSize = 40;
     }
     // A top-down picture is kept bottom-up, so it reads upside down.
     h.biWidth = int32_t(rastex::Magnitude(h.biWidth) & 0x7FFFFFFF);
     h.biHeight = int32_t(rastex::Magnitude(h.biHeight) & 0x7FFFFFFF);
-    if (h.biSize != 40) {
+    if (h.biSize != 40 || !KnownLayout(h)) {
         Warn(L"ReadDIBInfo: Unknown DIB-Format!");
         return nullptr;
     }
     const uint64_t s = rastex::Stride(uint64_t(h.biWidth), h.biBitCount) * uint64_t(h.biHeight);
-    if (!rastex::FitsImageSize(s)) {
-        Warn(L"ReadDIBInfo: Out of memory!");
+    if (!rastex::PictureWithinLimits(uint64_t(h.biWidth), uint64_t(h.biHeight), h.biBitCount)) {
+        Warn(kInfoBlockError);
         return nullptr;
     }
     if (h.biSizeImage == 0 || (h.biCompression == BI_RGB && h.biSizeImage != s)) h.biSizeImage = uint32_t(s);
     const uint64_t n = GetColorsInPalette(&h);
     if (h.biClrUsed == 0) h.biClrUsed = uint32_t(n);
     const uint64_t entrySize = core ? 3 : 4;
-    if (n * entrySize > BytesLeft(fd)) {
-        Warn(L"ReadDIBInfo: Error in reading of dibinformationblock!");
+    const uint64_t left = BytesLeft(fd);
+    if (n * entrySize > left) {
+        Warn(kInfoBlockError);
+        return nullptr;
+    }
+    // Uncompressed rows must all be in the file. Run-length data may end
+    // the picture in two bytes: its block is never larger than the file.
+    const uint64_t pixelsLeft = offBits != 0 ? BytesLeft(fd, offBits) : left - n * entrySize;
+    if (!rastex::IsCompressed(h) && !rastex::DataCanGive(PixelArea(h), pixelsLeft, rastex::kRatioRaw)) {
+        Warn(kInfoBlockError);
         return nullptr;
     }
     HDIB dib = fw::GlobalAlloc(fw::GHND, static_cast<size_t>(sizeof h + 4 * n));
@@ -195,10 +238,7 @@ HDIB ReadDIB(const wchar_t* path)
     BITMAPINFOHEADER h;
     rastex::ReadHeader(dib, h);
     const rastex::Layout l = rastex::LayoutOf(h);
-    // Bitfield pictures are read as uncompressed ones: however small the
-    // stored size, the block holds every row.
-    uint64_t area = h.biSizeImage;
-    if (h.biCompression == BI_BITFIELDS && area < l.pixelBytes) area = l.pixelBytes;
+    uint64_t area = PixelArea(h);
     // Run-length data is no longer than the file: its stored size stays in
     // the header, and the decoder stops at the block's end.
     if (rastex::IsCompressed(h)) area = std::min(area, BytesLeft(file.get()));
@@ -236,7 +276,7 @@ int IsBMPFile(const wchar_t* path)
         return 0;
     }
     const uint32_t size = U32(info);
-    return size == 40 || size == 12 ? 1 : 0;
+    return size == 40 || size == 12 || size == kV4HeaderSize || size == kV5HeaderSize ? 1 : 0;
 }
 
 int WriteDIB(const wchar_t* path, HDIB dib)

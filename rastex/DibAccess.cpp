@@ -1,6 +1,7 @@
 #include "rastex/DibAccess.h"
 
 #include "platform/fw/MessageService.h"
+#include "rastex/PictureGuard.h"
 #include "rastex/WholeBitmap.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace rastex {
 
 void Warn(const std::wstring& text)
 {
+    if (!OneReportPerFile::FirstTime(text)) return;
     fw::ShowMessage(text, fw::MB_OK | fw::MB_ICONWARNING | fw::MB_TASKMODAL, L"Info", nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "rastex/DibAccess.h"
 #include "rastex/FormatFile.h"
+#include "rastex/PictureGuard.h"
 
 #include <array>
 #include <string>
@@ -162,7 +163,8 @@ HDIB ConvertEPStoDIB(const wchar_t* path)
     const uint64_t rowBytes = bits == 24 ? 3 * uint64_t(w) : indexed ? (uint64_t(w) * bits + 7) / 8 : uint64_t(w);
     // Two digits a byte: a picture the text cannot hold is refused before
     // anything is allocated for it.
-    if (start == std::string_view::npos || rowBytes * h > (text.size() - start) / 2) {
+    if (start == std::string_view::npos ||
+        !rastex::PlausiblePicture(w, h, bits, rowBytes * h, (text.size() - start) / 2, rastex::kRatioRaw)) {
         Warn(kDecodeError);
         return nullptr;
     }

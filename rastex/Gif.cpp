@@ -7,7 +7,10 @@
 #include "rastex/DibAccess.h"
 #include "rastex/Geometry.h"
 #include "rastex/GifLzw.h"
+#include "rastex/PictureGuard.h"
 #include "rastex/WholeBitmap.h"
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,9 @@
 using rastex::Warn;
 
 namespace {
+
+const wchar_t* const kDamaged = L"No GIF!";
+const wchar_t* const kLzwError = L"Fehler im LZW-Teil des GIF-Bildes!";
 
 struct FileClose {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -35,6 +41,15 @@ bool Read16(std::FILE* f, uint32_t& v)
     if (lo < 0 || hi < 0) return false;
     v = uint32_t(lo) | uint32_t(hi) << 8;
     return true;
+}
+
+// The bytes from the file position to the end.
+uint64_t BytesLeft(std::FILE* f)
+{
+    struct stat st {};
+    const long at = std::ftell(f);
+    if (at < 0 || ::fstat(fileno(f), &st) != 0 || st.st_size < at) return 0;
+    return uint64_t(st.st_size - at);
 }
 
 void SkipExtension(std::FILE* f)
@@ -166,13 +181,19 @@ bool ReadImage(std::FILE* f, Picture& pic, Placed& placed, bool fresh)
         return false;
     }
     const uint64_t pixels = uint64_t(w) * ih;
-    std::unique_ptr<uint8_t, decltype(&std::free)> buffer(static_cast<uint8_t*>(std::calloc(pixels + 256, 1)), &std::free);
-    if (!buffer) {
+    // An image its data cannot fill is damaged: nothing is allocated for it.
+    if (!rastex::DataCanGive(pixels, BytesLeft(f), rastex::kRatioLzw)) {
+        Warn(kLzwError);
+        return false;
+    }
+    const rastex::OwnedDib indices(fw::GlobalAlloc(fw::GHND, size_t(pixels + 256)));
+    const fw::GlobalLockScope buffer(indices.get());
+    if (!buffer.get()) {
         Warn(L"Out of memory!");
         return false;
     }
     uint64_t produced = 0;
-    rastex::GifLzwDecodeImage(f, buffer.get(), w, ih, &produced);
+    rastex::GifLzwDecodeImage(f, buffer.bytes(), w, ih, &produced);
     const uint32_t width = uint32_t(h.biWidth), height = uint32_t(h.biHeight);
     const uint32_t leftByte = left * depth / 8;
     const uint32_t leftPlaced = leftByte * 8 / depth;
@@ -185,7 +206,7 @@ bool ReadImage(std::FILE* f, Picture& pic, Placed& placed, bool fresh)
         const uint32_t line = place.empty() ? r : place[r];
         if (fresh && uint64_t(line) * w >= produced) continue;
         uint8_t* row = pic.pixels + pic.stride * (height - 1 - (top + r)) + leftByte;
-        PutIndexRow(row, buffer.get() + uint64_t(line) * w, cw, depth);
+        PutIndexRow(row, buffer.bytes() + uint64_t(line) * w, cw, depth);
     }
     placed = Placed{leftPlaced, height - ih - top, w, ih};
     return true;
@@ -250,6 +271,7 @@ int ConvertIsGIFFile(const wchar_t* path)
 HDIB ConvertGIFtoDIB(const wchar_t* path)
 {
     using namespace rastex;
+    const OneReportPerFile once;
     Extent extent;
     if (!ScanExtent(path, extent)) {
         Warn(L"Not a GIF-File !");
@@ -274,18 +296,26 @@ HDIB ConvertGIFtoDIB(const wchar_t* path)
             return nullptr;
     }
     uint32_t screenWidth = 0, screenHeight = 0;
-    Read16(f.get(), screenWidth);
-    Read16(f.get(), screenHeight);
-    const int flagsRead = std::fgetc(f.get());
-    const unsigned flags = flagsRead < 0 ? 0 : unsigned(flagsRead);
-    std::fgetc(f.get());
-    std::fgetc(f.get());
+    uint8_t screen[3];
+    if (!Read16(f.get(), screenWidth) || !Read16(f.get(), screenHeight) ||
+        std::fread(screen, 1, sizeof screen, f.get()) != sizeof screen) {
+        Warn(kDamaged);
+        return nullptr;
+    }
+    const unsigned flags = screen[0];
     const unsigned s = flags & 7;
     const unsigned depth = s == 0 ? 1 : s <= 3 ? 4 : 8;
+    const uint64_t width = extent.right ? extent.right : screenWidth;
+    const uint64_t height = extent.bottom ? extent.bottom : screenHeight;
+    // The file's data must be able to give the picture one index a pixel.
+    if (!PlausiblePicture(width, height, depth, width * height, BytesLeft(f.get()), kRatioLzw)) {
+        Warn(kDamaged);
+        return nullptr;
+    }
     BITMAPINFOHEADER h{};
     h.biSize = 40;
-    h.biWidth = int32_t(extent.right ? extent.right : screenWidth);
-    h.biHeight = int32_t(extent.bottom ? extent.bottom : screenHeight);
+    h.biWidth = int32_t(width);
+    h.biHeight = int32_t(height);
     h.biPlanes = 1;
     h.biBitCount = uint16_t(depth);
     h.biCompression = BI_RGB;

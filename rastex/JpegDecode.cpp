@@ -1,6 +1,9 @@
 #include "rastex/JpegDecode.h"
 
+#include "rastex/PictureGuard.h"
+
 #include <jpeglib.h>
+#include <sys/stat.h>
 
 #include <csetjmp>
 #include <memory>
@@ -65,6 +68,17 @@ bool Rows(jpeg_decompress_struct& cinfo, bool cmyk, bool bgr, JpegRows& sink, st
     return true;
 }
 
+// The picture a header claims, checked before libjpeg or the sink
+// allocates for it. A stream that is no regular file has no size to check.
+bool FileCanHold(std::FILE* file, const jpeg_decompress_struct& cinfo)
+{
+    const uint64_t w = cinfo.image_width, h = cinfo.image_height;
+    if (!PictureWithinLimits(w, h, 24)) return false;
+    struct stat st {};
+    if (::fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    return DataCanGive(w * h * 3, uint64_t(st.st_size), kRatioJpeg);
+}
+
 } // namespace
 
 bool DecodeJpeg(std::FILE* file, const JpegDecodeOptions& options, JpegRows& sink)
@@ -87,6 +101,10 @@ bool DecodeJpeg(std::FILE* file, const JpegDecodeOptions& options, JpegRows& sin
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
+    if (!FileCanHold(file, cinfo)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (cmyk && !options.cmyk) {
         jpeg_destroy_decompress(&cinfo);

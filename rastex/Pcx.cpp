@@ -3,10 +3,12 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "rastex/DibAccess.h"
+#include "rastex/PictureGuard.h"
 #include "rastex/WholeBitmap.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -201,7 +203,12 @@ HDIB ConvertPCXtoDIB(const wchar_t* path)
     h.biSizeImage = uint32_t(stride * uint64_t(height > 0 ? height : 0));
     h.biXPelsPerMeter = h.biYPelsPerMeter = kDefaultPelsPerMeter;
     h.biClrUsed = h.biClrImportant = colours;
-    if (width <= 0 || height <= 0) {
+    // The plane lines the picture takes must come from the data part.
+    const uint64_t used = (uint64_t(width) * hd[3] + 7) / 8;
+    const uint64_t lineBytes = uint64_t(planes) * (scr ? used : std::max<uint64_t>(used, Get16(hd + 66)));
+    if (width <= 0 || height <= 0 ||
+        !PlausiblePicture(uint64_t(width), uint64_t(height), depth, lineBytes * uint64_t(height), data.size(),
+                          hd[2] != 0 ? kRatioPcxRuns : kRatioRaw)) {
         Warn(L"Fehler beim Dekodieren der PCX-Datei!");
         return nullptr;
     }

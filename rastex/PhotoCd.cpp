@@ -2,8 +2,10 @@
 
 #include "platform/fw/CodePage.h"
 #include "rastex/DibAccess.h"
+#include "rastex/PictureGuard.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +45,14 @@ public:
             n -= size_t(got);
         }
         return true;
+    }
+
+    // The bytes from the offset to the file's end.
+    uint64_t BytesFrom(off_t offset) const
+    {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || st.st_size < offset) return 0;
+        return uint64_t(st.st_size - offset);
     }
 
 private:
@@ -143,6 +153,13 @@ HDIB ConvertPCDtoDIB(const wchar_t* path)
     uint8_t orientation = 0;
     if (!file.ReadAt(kOrientationAt, &orientation, 1)) {
         Warn(L"Fehler beim Lesen der PCD-Datei!");
+        return nullptr;
+    }
+    // The Base image is stored whole: a file that ends inside it is refused
+    // before the picture is allocated.
+    if (!rastex::DataCanGive(kPairs * kPairBytes, file.BytesFrom(kBaseAt), rastex::kRatioRaw)) {
+        Warn(L"Fehler beim Lesen der PCD-Datei!");
+        Warn(L"Fehler beim Dekodieren der PCD-Datei!");
         return nullptr;
     }
     const bool portrait = (orientation & 3) != 0;

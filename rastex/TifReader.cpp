@@ -2,6 +2,7 @@
 
 #include "rastex/DibAccess.h"
 #include "rastex/FormatFile.h"
+#include "rastex/PictureGuard.h"
 #include "rastex/TifCodecs.h"
 
 #include <algorithm>
@@ -159,6 +160,8 @@ bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, uint8_t* p
     const uint64_t stripRows = std::min<uint64_t>(rowsPerStrip, t.length);
     std::vector<uint8_t> buffer;
     if (compressed) buffer.resize(stride * (stripRows + 1));
+    // A file of many broken strips reports the first of them.
+    bool reported = false;
     for (uint64_t s = 0; s < strips; ++s) {
         const uint64_t first = s * rowsPerStrip;
         const uint64_t rows = std::min<uint64_t>(rowsPerStrip, t.length - first);
@@ -174,7 +177,8 @@ bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, uint8_t* p
             rastex::TifDecodeResult r;
             if (t.compression == 5) {
                 r = rastex::TifLzwDecodeStrip(f.At(offset), count, buffer.data(), buffer.size());
-                if (r.invalidCode >= 0) {
+                if (r.invalidCode >= 0 && !reported) {
+                    reported = true;
                     wchar_t text[64];
                     std::swprintf(text, 64, L"Ung\u00fcltiger LZW-Code %d!", r.invalidCode);
                     Warn(text);
@@ -292,9 +296,9 @@ HDIB ConvertTIFtoDIB(const wchar_t* path)
     // A picture that needs more bytes than its file could ever decode to,
     // or no pixels at all, is damaged: nothing is allocated for it.
     const uint64_t rowBytes = (uint64_t(t.width) * depth + 7) / 8;
-    const uint64_t expansion = t.compression == 1 ? 1 : t.compression == 32773 ? 64 : 2048;
-    if (t.width == 0 || t.length == 0 || t.width > INT32_MAX || t.length > INT32_MAX ||
-        rowBytes * t.length / expansion > f.Size() ||
+    const uint64_t ratio = t.compression == 1 ? rastex::kRatioRaw : t.compression == 32773 ? rastex::kRatioPackBits
+                                                                                          : rastex::kRatioLzw;
+    if (!rastex::PlausiblePicture(t.width, t.length, depth, rowBytes * t.length, f.Size(), ratio) ||
         (t.photometric == 3 && !f.Holds(t.colorMap, 6 * colors))) {
         Warn(kDecodeError);
         return nullptr;

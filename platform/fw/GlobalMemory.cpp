@@ -1,5 +1,6 @@
 #include "platform/fw/GlobalMemory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,18 @@ void PreferHugePages(void* data, size_t bytes)
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+std::atomic<size_t> g_inUse{0};
+std::atomic<size_t> g_peak{0};
+
+// A grown block briefly holds its old and its new bytes: the peak counts both.
+void Count(size_t added, size_t removed)
+{
+    const size_t now = g_inUse.fetch_add(added) + added;
+    g_inUse.fetch_sub(removed);
+    size_t peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {}
+}
+
 } // namespace
 
 struct GlobalBlock {
@@ -45,6 +58,7 @@ HGLOBAL GlobalAlloc(unsigned flags, size_t bytes)
     }
     PreferHugePages(block->data, bytes);
     block->size = bytes;
+    Count(bytes, 0);
     return block;
 }
 
@@ -56,6 +70,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL block, size_t bytes, unsigned flags)
     if (bytes > block->size) PreferHugePages(data, bytes);
     if ((flags & GMEM_ZEROINIT) && bytes > block->size)
         std::memset(static_cast<char*>(data) + block->size, 0, bytes - block->size);
+    Count(bytes, block->size);
     block->data = data;
     block->size = bytes;
     return block;
@@ -79,9 +94,16 @@ bool GlobalUnlock(HGLOBAL block)
     return --block->locks > 0;
 }
 
+size_t GlobalBytesInUse() { return g_inUse.load(); }
+
+size_t GlobalBytesPeak() { return g_peak.load(); }
+
+void ResetGlobalBytesPeak() { g_peak.store(g_inUse.load()); }
+
 HGLOBAL GlobalFree(HGLOBAL block)
 {
     if (block) {
+        Count(0, block->size);
         std::free(block->data);
         delete block;
     }

@@ -21,6 +21,12 @@ bool GlobalUnlock(HGLOBAL block);
 // Returns null; a null handle is ignored.
 HGLOBAL GlobalFree(HGLOBAL block);
 
+// The bytes all blocks hold together, and the most they held since the peak
+// was last reset to the present use: tests measure what a reader asked for.
+size_t GlobalBytesInUse();
+size_t GlobalBytesPeak();
+void ResetGlobalBytesPeak();
+
 // Locks a block for one scope.
 class GlobalLockScope {
 public:

@@ -117,22 +117,29 @@ TEST_F(BmpFiles, ImageMagicksUncompressedAndRunLengthFilesReadAsTheirSource)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 7; ++x) rgb += colours[(x < 3 ? 0 : x / 2 + y) % 6];
     dir.Write("src.ppm", Ppm(7, 4, rgb));
+    // "BMP3:" asks for the 40-byte header; without it ImageMagick writes the
+    // 124-byte header of version 5, as image editors do by default.
     const struct {
         const char* name;
         std::vector<std::string> options;
         uint32_t compression;
+        uint32_t headerSize;
     } cases[] = {
-        {"c24.bmp", {"-type", "TrueColor"}, BI_RGB},
-        {"c8.bmp", {"-type", "Palette"}, BI_RGB},
-        {"r8.bmp", {"-type", "Palette", "-compress", "RLE"}, BI_RLE8},
+        {"c24.bmp", {"-type", "TrueColor"}, BI_RGB, 40},
+        {"c8.bmp", {"-type", "Palette"}, BI_RGB, 40},
+        {"r8.bmp", {"-type", "Palette", "-compress", "RLE"}, BI_RLE8, 40},
+        {"v5c24.bmp", {"-type", "TrueColor"}, BI_RGB, 124},
+        {"v5c8.bmp", {"-type", "Palette"}, BI_RGB, 124},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args{kConvert, (dir / "src.ppm").string()};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back(std::string("BMP3:") + (dir / c.name).string());
+        args.push_back((c.headerSize == 40 ? "BMP3:" : "") + (dir / c.name).string());
         const auto made = colvex_test::RunTool(args);
         ASSERT_EQ(made.exitCode, 0) << made.output;
+        ASSERT_EQ(dir.Read(c.name).substr(14, 4), Le32(c.headerSize));
+        EXPECT_EQ(IsBMPFile(dir.Wide(c.name).c_str()), 1);
         Dib dib(ReadDIB(dir.Wide(c.name).c_str()));
         ASSERT_NE(dib, nullptr);
         EXPECT_EQ(HeaderOf(dib.get()).biCompression, c.compression);
@@ -202,11 +209,23 @@ TEST_F(BmpFiles, HeadersAreReadAsTheFormatSays)
     EXPECT_EQ(PixelsOf(wide.get()), Bytes({248, 248, 248, 248, 0, 0, 0, 0}) + std::string(8, '\0'));
     EXPECT_TRUE(messages.service.shown.empty());
 
-    // Version 5 headers are refused.
-    dir.Write("v5.bmp", FileHeader(0, 0) + Le32(124) + std::string(120, '\0'));
-    EXPECT_EQ(ReadDIB(dir.Wide("v5.bmp").c_str()), nullptr);
+    // Version 4 and 5 headers read as the 40-byte one: what follows its first
+    // 40 bytes (masks, colour space, profile) is passed over.
+    const std::string v3 = InfoHeader(2, 2, 8, 2, 0, 8) + Bytes({1, 2, 3, 0, 4, 5, 6, 0}) + Bytes({0, 1, 0, 0, 1, 0, 0, 0});
+    for (const uint32_t size : {108u, 124u}) {
+        SCOPED_TRACE(size);
+        const std::string extra(size - 40, '\x5A');
+        dir.Write("v.bmp", FileHeader(0, 0) + Le32(size) + v3.substr(4, 36) + extra + v3.substr(40));
+        Dib later(ReadDIB(dir.Wide("v.bmp").c_str()));
+        ASSERT_NE(later, nullptr);
+        EXPECT_EQ(BytesOf(later.get()), v3);
+        EXPECT_EQ(IsBMPFile(dir.Wide("v.bmp").c_str()), 1);
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+    dir.Write("v6.bmp", FileHeader(0, 0) + Le32(136) + std::string(132, '\0'));
+    EXPECT_EQ(ReadDIB(dir.Wide("v6.bmp").c_str()), nullptr);
     EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"ReadDIBInfo: Unknown DIB-Format!", L"ReadDIB: Error in reading bmpfile!"}));
-    EXPECT_EQ(IsBMPFile(dir.Wide("v5.bmp").c_str()), 0);
+    EXPECT_EQ(IsBMPFile(dir.Wide("v6.bmp").c_str()), 0);
 }
 
 TEST_F(BmpFiles, OpeningAndWritingFailuresAreReported)
@@ -260,7 +279,7 @@ TEST_F(BmpFiles, RefusesDamagedFiles)
         {"colours beyond the file", FileHeader(0, 0) + InfoHeader(2, 2, 8, 0x40000000) + Bytes({0, 0, 0, 0}),
          {L"ReadDIBInfo: Error in reading of dibinformationblock!", L"ReadDIB: Error in reading bmpfile!"}},
         {"32 bits of 100000 x 100000", FileHeader(0, 0) + InfoHeader(100000, 100000, 32, 1),
-         {L"ReadDIBInfo: Out of memory!", L"ReadDIB: Error in reading bmpfile!"}},
+         {L"ReadDIBInfo: Error in reading of dibinformationblock!", L"ReadDIB: Error in reading bmpfile!"}},
         {"not BM", "XM" + good.substr(2), {L"ReadDIBInfo: No valid bmpfile!", L"ReadDIB: Error in reading bmpfile!"}},
         {"no file header", "BM", {L"ReadDIBInfo: Error in reading bmpheader!", L"ReadDIB: Error in reading bmpfile!"}},
     };
@@ -284,20 +303,14 @@ TEST_F(BmpFiles, RefusesDamagedFiles)
     EXPECT_EQ(PixelsOf(expanded.get()).substr(0, 4), Bytes({1, 1, 0, 0}));
     EXPECT_TRUE(messages.service.shown.empty());
 
-    // Offsets past the end and cut files read what is there, the rest zero.
-    messages.service.shown.clear();
-    dir.Write("far.bmp", FileHeader(0, 100000) + good.substr(14));
-    Dib far(ReadDIB(dir.Wide("far.bmp").c_str()));
-    ASSERT_NE(far, nullptr);
-    EXPECT_EQ(PixelsOf(far.get()), std::string(8, '\0'));
-    for (size_t cut = 0; cut < good.size(); ++cut) {
+    // Uncompressed rows must all be in the file: a file cut anywhere is refused.
+    for (size_t cut = 0; cut <= good.size(); ++cut) {
         SCOPED_TRACE(cut);
         dir.Write("cut.bmp", good.substr(0, cut));
         Dib dib(ReadDIB(dir.Wide("cut.bmp").c_str()));
-        // Behind the colour table every cut loads, its missing pixels zero.
-        EXPECT_EQ(dib != nullptr, cut >= 14 + 40 + 8);
+        EXPECT_EQ(dib != nullptr, cut == good.size());
         if (dib) {
-            EXPECT_EQ(PixelsOf(dib.get()), (good.substr(62, cut - 62) + std::string(8, '\0')).substr(0, 8));
+            EXPECT_EQ(PixelsOf(dib.get()), good.substr(62));
         }
     }
 }

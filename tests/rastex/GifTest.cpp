@@ -470,7 +470,7 @@ TEST_F(GifFile, ReaderBlocksAndRefusals)
         {"", "Not a GIF-File !;", false},
         {"GIX89a", "Not a GIF-File !;", false},
         {Screen("89a", 4, 4, 0) + Image(0, 0, 4, 4, 1) + ";", "The GIF-picture has no colortable!;", true},
-        {Screen("89a", 4, 4, 0xF7) + "X", "Illegaler GIF-Block!;Illegaler GIF-Block!;", true},
+        {Screen("89a", 4, 4, 0xF7) + "X", "Illegaler GIF-Block!;", true},
         {Screen("89a", 4, 4, 0xF7) + ",\x01", "", true},
         {Screen("89a", 4, 4, 0xF7) + Image(0, 0, 4, 4, 1) + Image(2, 1, 9, 2, 3) + ";", "", true},
     };
