@@ -121,6 +121,7 @@ uint64_t PixelArea(const BITMAPINFOHEADER& h)
 
 HDIB ReadDIBInfo(int fd)
 {
+    const rastex::OneReportPerFile once;
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         Warn(L"ReadDIBInfo: No valid filehandle!");
@@ -220,6 +221,7 @@ HDIB ReadDIBInfo(int fd)
 
 HDIB ReadDIB(const wchar_t* path)
 {
+    const rastex::OneReportPerFile once;
     if (!path) {
         Warn(L"ReadDIB: No filename!");
         return nullptr;

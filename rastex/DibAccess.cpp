@@ -11,7 +11,7 @@ namespace rastex {
 
 void Warn(const std::wstring& text)
 {
-    if (!OneReportPerFile::FirstTime(text)) return;
+    if (!OneReportPerFile::FirstTime()) return;
     fw::ShowMessage(text, fw::MB_OK | fw::MB_ICONWARNING | fw::MB_TASKMODAL, L"Info", nullptr);
 }
 

@@ -104,6 +104,7 @@ int ConvertIsEPSFile(const wchar_t* path)
 
 HDIB ConvertEPStoDIB(const wchar_t* path)
 {
+    const rastex::OneReportPerFile once;
     rastex::ReadFailure failure;
     const auto bytes = rastex::ReadWholeFile(path, failure);
     if (!bytes) {

@@ -5,6 +5,7 @@
 #include "rastex/DepthConversion.h"
 #include "rastex/DibAccess.h"
 #include "rastex/JpegDecode.h"
+#include "rastex/PictureGuard.h"
 #include "rastex/WholeBitmap.h"
 
 #include <jpeglib.h>
@@ -196,6 +197,7 @@ int ConvertIsJPGFile(const wchar_t* path)
 
 HDIB ConvertJPGtoDIB(const wchar_t* path, int, uint16_t*)
 {
+    const rastex::OneReportPerFile once;
     File f = Open(path, "rb");
     if (!f) return nullptr;
     DibRows rows;

@@ -143,6 +143,7 @@ int ConvertIsPCXFile(const wchar_t* path)
 
 HDIB ConvertPCXtoDIB(const wchar_t* path)
 {
+    const rastex::OneReportPerFile once;
     using namespace rastex;
     File f = Open(path, "rb");
     if (!f) {

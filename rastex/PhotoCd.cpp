@@ -141,6 +141,7 @@ int ConvertIsPCDFile(const wchar_t* path)
 
 HDIB ConvertPCDtoDIB(const wchar_t* path)
 {
+    const rastex::OneReportPerFile once;
     if (ConvertIsPCDFile(path) != 1) {
         Warn(L"Keine gültige PCD-Datei!");
         return nullptr;

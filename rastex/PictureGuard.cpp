@@ -27,9 +27,14 @@ OneReportPerFile::OneReportPerFile() : m_previous(g_report) { g_report = this; }
 
 OneReportPerFile::~OneReportPerFile() { g_report = m_previous; }
 
-bool OneReportPerFile::FirstTime(const std::wstring& text)
+bool OneReportPerFile::FirstTime()
 {
-    return !g_report || g_report->m_shown.insert(text).second;
+    OneReportPerFile* file = g_report;
+    if (!file) return true;
+    while (file->m_previous) file = file->m_previous;
+    if (file->m_shown) return false;
+    file->m_shown = true;
+    return true;
 }
 
 } // namespace rastex

@@ -4,8 +4,6 @@
 // decode to, comes from a damaged file. A reader that finds one shows its
 // own damaged-file message and allocates nothing.
 #include <cstdint>
-#include <set>
-#include <string>
 
 namespace rastex {
 
@@ -41,9 +39,10 @@ inline bool PlausiblePicture(uint64_t width, uint64_t height, unsigned bits, uin
     return PictureWithinLimits(width, height, bits) && DataCanGive(decoded, stored, ratio);
 }
 
-// While a reader reads one file, a warning already shown is not shown
-// again: a file that repeats its fault (an animation of broken images)
-// reports it once, and the reader goes on with what it could read.
+// While a reader reads one file, only its first warning is shown: a file
+// that repeats its fault (an animation of broken images) or whose fault a
+// caller reports again reports once, and the reader goes on with what it
+// could read. Scopes nest: the outermost one is the file.
 class OneReportPerFile {
 public:
     OneReportPerFile();
@@ -51,11 +50,11 @@ public:
     OneReportPerFile(const OneReportPerFile&) = delete;
     OneReportPerFile& operator=(const OneReportPerFile&) = delete;
 
-    // False when the text was shown before in this file.
-    static bool FirstTime(const std::wstring& text);
+    // False when this file has shown a warning already.
+    static bool FirstTime();
 
 private:
-    std::set<std::wstring> m_shown;
+    bool m_shown = false;
     OneReportPerFile* m_previous;
 };
 

@@ -219,6 +219,7 @@ int ConvertIsTIFFile(const wchar_t* path)
 
 HDIB ConvertTIFtoDIB(const wchar_t* path)
 {
+    const rastex::OneReportPerFile once;
     rastex::ReadFailure failure;
     const auto bytes = rastex::ReadWholeFile(path, failure);
     if (!bytes) {

@@ -224,7 +224,7 @@ TEST_F(BmpFiles, HeadersAreReadAsTheFormatSays)
     EXPECT_TRUE(messages.service.shown.empty());
     dir.Write("v6.bmp", FileHeader(0, 0) + Le32(136) + std::string(132, '\0'));
     EXPECT_EQ(ReadDIB(dir.Wide("v6.bmp").c_str()), nullptr);
-    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"ReadDIBInfo: Unknown DIB-Format!", L"ReadDIB: Error in reading bmpfile!"}));
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"ReadDIBInfo: Unknown DIB-Format!"}));
     EXPECT_EQ(IsBMPFile(dir.Wide("v6.bmp").c_str()), 0);
 }
 
@@ -277,11 +277,11 @@ TEST_F(BmpFiles, RefusesDamagedFiles)
         std::vector<std::wstring> texts;
     } cases[] = {
         {"colours beyond the file", FileHeader(0, 0) + InfoHeader(2, 2, 8, 0x40000000) + Bytes({0, 0, 0, 0}),
-         {L"ReadDIBInfo: Error in reading of dibinformationblock!", L"ReadDIB: Error in reading bmpfile!"}},
+         {L"ReadDIBInfo: Error in reading of dibinformationblock!"}},
         {"32 bits of 100000 x 100000", FileHeader(0, 0) + InfoHeader(100000, 100000, 32, 1),
-         {L"ReadDIBInfo: Error in reading of dibinformationblock!", L"ReadDIB: Error in reading bmpfile!"}},
-        {"not BM", "XM" + good.substr(2), {L"ReadDIBInfo: No valid bmpfile!", L"ReadDIB: Error in reading bmpfile!"}},
-        {"no file header", "BM", {L"ReadDIBInfo: Error in reading bmpheader!", L"ReadDIB: Error in reading bmpfile!"}},
+         {L"ReadDIBInfo: Error in reading of dibinformationblock!"}},
+        {"not BM", "XM" + good.substr(2), {L"ReadDIBInfo: No valid bmpfile!"}},
+        {"no file header", "BM", {L"ReadDIBInfo: Error in reading bmpheader!"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -124,30 +124,29 @@ TEST_F(DamagedPictures, Bmp)
 {
     const std::wstring info = L"ReadDIBInfo: Error in reading of dibinformationblock!";
     const std::wstring format = L"ReadDIBInfo: Unknown DIB-Format!";
-    const std::wstring read = L"ReadDIB: Error in reading bmpfile!";
     const std::string good = FileHeader(0, 0) + InfoHeader(2, 2, 8, 2) + Bytes({0, 0, 0, 0, 255, 255, 255, 0}) +
                              Bytes({0, 1, 0, 0, 1, 0, 0, 0});
     // 62 bytes that once made a picture of 4.3 GB.
     const std::string huge = FileHeader(62, 0) + InfoHeader(32768, 32768, 32, 1) + Le32(0) + Le32(0);
     ASSERT_EQ(huge.size(), 62u);
     Check(ReadDIB, {
-        {"huge claim", huge, {info, read}},
-        {"rows beyond the file", FileHeader(0, 0) + InfoHeader(1000, 1000, 24) + std::string(100, '\x55'), {info, read}},
+        {"huge claim", huge, {info}},
+        {"rows beyond the file", FileHeader(0, 0) + InfoHeader(1000, 1000, 24) + std::string(100, '\x55'), {info}},
         {"bit fields sized beyond the file", FileHeader(0, 0) + InfoHeader(2, 2, 16, 0, BI_BITFIELDS, 0xFFFFFF00u) +
-                                                 std::string(20, '\0'), {info, read}},
-        {"cut inside its rows", good.substr(0, good.size() - 1), {info, read}},
-        {"pixel offset beyond the end", FileHeader(0, 100000) + good.substr(14), {info, read}},
-        {"no pixels", FileHeader(0, 0) + InfoHeader(0, 2, 24) + std::string(8, '\0'), {info, read}},
-        {"bad bit count", FileHeader(0, 0) + InfoHeader(2, 2, 7) + std::string(64, '\0'), {format, read}},
-        {"bad compression code", FileHeader(0, 0) + InfoHeader(2, 2, 8, 2, 9) + std::string(64, '\0'), {format, read}},
+                                                 std::string(20, '\0'), {info}},
+        {"cut inside its rows", good.substr(0, good.size() - 1), {info}},
+        {"pixel offset beyond the end", FileHeader(0, 100000) + good.substr(14), {info}},
+        {"no pixels", FileHeader(0, 0) + InfoHeader(0, 2, 24) + std::string(8, '\0'), {info}},
+        {"bad bit count", FileHeader(0, 0) + InfoHeader(2, 2, 7) + std::string(64, '\0'), {format}},
+        {"bad compression code", FileHeader(0, 0) + InfoHeader(2, 2, 8, 2, 9) + std::string(64, '\0'), {format}},
         {"run lengths of 24 bits", FileHeader(0, 0) + InfoHeader(2, 2, 24, 0, BI_RLE8) + std::string(64, '\0'),
-         {format, read}},
+         {format}},
         {"bit fields of 8 bits", FileHeader(0, 0) + InfoHeader(2, 2, 8, 2, BI_BITFIELDS) + std::string(64, '\0'),
-         {format, read}},
+         {format}},
         {"cut V5 header", FileHeader(0, 0) + Le32(124) + InfoHeader(2, 2, 24).substr(4) + std::string(20, '\0'),
-         {info, read}},
+         {info}},
         {"V5 header of a compression the library lacks", FileHeader(0, 0) + Le32(124) + InfoHeader(2, 2, 24, 0, 4).substr(4) +
-                                                             std::string(84 + 16, '\0'), {format, read}},
+                                                             std::string(84 + 16, '\0'), {format}},
     });
 }
 
@@ -262,11 +261,10 @@ TEST_F(DamagedPictures, PhotoCd)
     std::string pack(196608 + 256 * 2304, '\0');
     pack.replace(2048, 7, "PCD_IPI");
     const std::wstring reading = L"Fehler beim Lesen der PCD-Datei!";
-    const std::wstring decoding = L"Fehler beim Dekodieren der PCD-Datei!";
     Check(ConvertPCDtoDIB, {
-        {"cut after the orientation", pack.substr(0, 194636), {reading, decoding}},
-        {"cut inside the Base image", pack.substr(0, 196608 + 1000), {reading, decoding}},
-        {"last byte missing", pack.substr(0, pack.size() - 1), {reading, decoding}},
+        {"cut after the orientation", pack.substr(0, 194636), {reading}},
+        {"cut inside the Base image", pack.substr(0, 196608 + 1000), {reading}},
+        {"last byte missing", pack.substr(0, pack.size() - 1), {reading}},
         {"whole", pack, {}, true},
     });
 }

@@ -156,7 +156,7 @@ TEST_F(PcxFile, DamagedFilesAreRefused)
         {Header(5, 8, 1, 4, 2, 0, 4) + "\x01\x02\x03" + palette, "Fehler beim Dekodieren der PCX-Datei!;"},
         {Header(5, 8, 1, 100, 2, 0, 1) + std::string(200, '\0') + palette, "Fehler beim Dekodieren der PCX-Datei!;"},
         {Header(5, 8, 1, 4, 1, 0, 4) + "\x01\x02\x03\x04" + std::string(769, '\0'), "Kennung der Farbpalette ist fehlerhaft!;"},
-        {Header(5, 4, 1, 4, 1, 0, 2) + "\x01\x02", "Unbekanntes 4-Bit-Format der PCX-Datei;Fehler beim Dekodieren der PCX-Datei!;"},
+        {Header(5, 4, 1, 4, 1, 0, 2) + "\x01\x02", "Unbekanntes 4-Bit-Format der PCX-Datei;"},
         {Header(5, 2, 1, 4, 1, 0, 2) + "\x01\x02", "Falsches Farbformat in der PCX-Datei!;"},
         {Header(5, 1, 1, 4, 1, 0, 2, 11) + "\x01\x02", "Keine PCX- oder SCR-Datei!;"},
         {"\x0A\x05", "Fehler beim Lesen der PCX-Datei!;"},

@@ -148,9 +148,9 @@ TEST_F(PhotoCd, DamagedPacksAreRefusedWithTheirMessages)
         {"shorter than the signature", whole.substr(0, 2050), "Keine gültige PCD-Datei!;"},
         {"cut before the orientation", whole.substr(0, 194635), "Fehler beim Lesen der PCD-Datei!;"},
         {"cut inside the Base image", whole.substr(0, 196608 + 1000),
-         "Fehler beim Lesen der PCD-Datei!;Fehler beim Dekodieren der PCD-Datei!;"},
+         "Fehler beim Lesen der PCD-Datei!;"},
         {"last byte missing", whole.substr(0, whole.size() - 1),
-         "Fehler beim Lesen der PCD-Datei!;Fehler beim Dekodieren der PCD-Datei!;"},
+         "Fehler beim Lesen der PCD-Datei!;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -214,7 +214,7 @@ TEST_F(TifReading, RefusedKindsShowTheirMessages)
          With(With(With(GreyEntries(), Short(262, {2})), Short(277, {4})), Short(338, {1})),
          {L"ExtraSamples are not supported!"}},
         {"planar and tiled", With(With(GreyEntries(), Short(284, {2})), Long(322, {16})),
-         {L"PlanarConfiguration is not supported!", L"Tiled Image is not supported!"}},
+         {L"PlanarConfiguration is not supported!"}},
         {"group 4", With(GreyEntries(), Short(259, {4})), {L"Gruppe 4 Fax-Format is not supported!"}},
         {"fill order 2", With(GreyEntries(), Short(266, {2})),
          {L"Dieser Datenaufbau (Fillorder != 1) is not supported!"}},
@@ -223,9 +223,9 @@ TEST_F(TifReading, RefusedKindsShowTheirMessages)
         {"Lab", With(GreyEntries(), Short(262, {8})), {L"CIE L*a*b*-Farbformat is not supported!"}},
         {"mask", With(GreyEntries(), Short(262, {4})), {L"Transparenzmask-Colorformat is not supported!"}},
         {"CCITT, 1 bit", With(With(GreyEntries(), Short(259, {2})), Short(258, {1})),
-         {L"CCITT-Komprimierung is not supported!", L"Fehler beim Dekodieren der TIFF-Datei!"}},
+         {L"CCITT-Komprimierung is not supported!"}},
         {"compression 8, 8 bits", With(GreyEntries(), Short(259, {8})),
-         {L"Unbekanntes Komprimierungsformat!", L"Fehler beim Dekodieren der TIFF-Datei!"}},
+         {L"Unbekanntes Komprimierungsformat!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,7 +245,7 @@ TEST_F(TifReading, RefusedKindsShowTheirMessages)
     const std::vector<std::pair<std::vector<std::string>, std::vector<std::wstring>>> tools = {
         {{"-p", "separate", s}, {L"PlanarConfiguration is not supported!"}},
         {{"-t", s}, {L"Tiled Image is not supported!"}},
-        {{"-p", "separate", "-t", s}, {L"PlanarConfiguration is not supported!", L"Tiled Image is not supported!"}},
+        {{"-p", "separate", "-t", s}, {L"PlanarConfiguration is not supported!"}},
         {{"-c", "g3", (dir / "bw.tif").string()}, {L"Gruppe 3 Fax-Format is not supported!"}},
         {{"-c", "jpeg", s}, {L"JPEG-Format is not supported!"}},
     };
