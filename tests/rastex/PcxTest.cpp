@@ -134,6 +134,15 @@ TEST_F(PcxFile, ReaderLayouts)
     ASSERT_TRUE(four);
     EXPECT_EQ(uint8_t(PixelsOf(four.get())[0]), 0x12);
 
+    // Our earlier 8-bit files: lines up to a multiple of 8, then the palette.
+    std::string palette = '\x0C' + std::string(768, '\0');
+    palette.replace(1 + 3 * 7, 3, "\x11\x22\x33");
+    Dib padded(Read(Header(5, 8, 1, 2, 3, 0, 2) + Bytes({7, 0, 0, 7, 7, 7}) + std::string(10, '\0') + palette));
+    ASSERT_TRUE(padded);
+    EXPECT_EQ(HeaderOf(padded.get()).biHeight, 3);
+    const std::string c = "\x11\x22\x33", k(3, '\0');
+    EXPECT_EQ(RgbTopDown(padded.get()), c + k + k + c + c + c);
+
     // Version 3: the default colours though the header palette is filled.
     Dib old(Read(Header(3, 1, 4, 2, 1, 0, 2) + std::string(8, '\0')));
     ASSERT_TRUE(old);

@@ -122,6 +122,12 @@ TEST_F(TifReading, HandBuiltFilesInBothByteOrders)
         Dib noCounts(Read(TiffFile(Without(GreyEntries(), 279), kGreyPixels, big)));
         ASSERT_NE(noCounts, nullptr);
         EXPECT_EQ(TopDownIndices(noCounts.get()), kGreyPixels);
+        // Our earlier files end their directory with an entry of twelve zero bytes.
+        std::vector<TiffEntry> earlier = GreyEntries();
+        earlier.push_back(Raw(0, 0, 0, 0));
+        Dib old(Read(TiffFile(earlier, kGreyPixels, big)));
+        ASSERT_NE(old, nullptr);
+        EXPECT_EQ(TopDownIndices(old.get()), kGreyPixels);
         EXPECT_TRUE(Texts().empty());
         EXPECT_EQ(Read(TiffFile(With(Without(GreyEntries(), 279), Short(259, {5})), kGreyPixels, big)), nullptr);
         EXPECT_EQ(Texts(), std::vector<std::wstring>{L"TIFF-Datasection not here!"});
