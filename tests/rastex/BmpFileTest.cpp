@@ -75,7 +75,7 @@ TEST_F(BmpFiles, WrittenFilesReadBackWhole)
 
 TEST_F(BmpFiles, OutsideProgramsAndWeSeeTheSamePixels)
 {
-    const std::string missing = test_support::MissingProgram({kImageMagick, "bmptopnm", "ppmtobmp"});
+    const std::string missing = test_support::MissingProgram({kImageMagick, "bmptopnm", "ppmtobmp", "pamtogif"});
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (CI has it)";
 
     // Ours, every depth at every odd size.

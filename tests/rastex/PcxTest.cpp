@@ -210,7 +210,7 @@ TEST_F(PcxFile, DialogAlwaysShows)
 
 TEST_F(PcxFile, OutsideProgramsAndWeSeeTheSamePixels)
 {
-    const std::string missing = test_support::MissingProgram({kImageMagick, "pcxtoppm", "ppmtopcx"});
+    const std::string missing = test_support::MissingProgram({kImageMagick, "pcxtoppm", "ppmtopcx", "pamtogif"});
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (CI has it)";
 
     // Ours, every depth at every odd size, encoded and not by turns.
@@ -230,7 +230,7 @@ TEST_F(PcxFile, OutsideProgramsAndWeSeeTheSamePixels)
             // ImageMagick shows a 1-bit file's 0 white and 1 black whatever its
             // palette: the 1-bit picture is in those colours.
             if (bits == 1) model.replace(40, 8, Bytes({255, 255, 255, 0, 0, 0, 0, 0}));
-            const int rle = n % 2 ? 0 : 1;
+            const int rle = int(n + n / 4 + 1) % 2; // each depth both ways
             const std::string name = "o" + std::to_string(n) + ".pcx";
             Dib dib(DibOf(model));
             ASSERT_EQ(Write(dib.get(), rle, name.c_str()), 1);

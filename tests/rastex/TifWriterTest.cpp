@@ -210,7 +210,7 @@ TEST(TifCodecs, PackBitsAndLzwByHand)
 TEST_F(TifWriting, OutsideProgramsAndWeSeeTheSamePixels)
 {
     const std::string missing =
-        test_support::MissingProgram({kImageMagick, "tifftopnm", "pnmtotiff", "tiffinfo", "tiffcp"});
+        test_support::MissingProgram({kImageMagick, "tifftopnm", "pnmtotiff", "pamtogif", "tiffinfo", "tiffcp"});
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (CI has it)";
 
     // Ours, every depth at every odd size, the compressions taking turns;
