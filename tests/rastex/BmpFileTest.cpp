@@ -2,6 +2,7 @@
 #include "rastex/BmpFile.h"
 #include "rastex/DepthConversion.h"
 #include "rastex/WholeBitmap.h"
+#include "tests/kzvlib/ToolRunner.h"
 #include "tests/rastex/DibBuilders.h"
 #include "tests/rastex/OutsideViews.h"
 #include "tests/rastex/PictureModels.h"
@@ -38,6 +39,11 @@ std::string Ppm(int32_t w, int32_t h, const std::string& rgb)
     return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" + rgb;
 }
 
+// ImageMagick's own program, not a stand-in earlier in the path.
+const std::string kConvert = "/usr/bin/convert";
+
+bool ImageMagickNeeded() { return colvex_test::ToolNeeded("convert") && access(kConvert.c_str(), X_OK) == 0; }
+
 class BmpFiles : public ::testing::Test {
 protected:
     TempFolder dir;
@@ -69,6 +75,46 @@ TEST_F(BmpFiles, WrittenFilesReadBackWhole)
         std::string expected = model;
         if (bits == 32) expected.replace(32, 4, Le32(1)); // the count found is stored
         EXPECT_EQ(BytesOf(back.get()), expected);
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
+TEST_F(BmpFiles, ImageMagicksUncompressedAndRunLengthFilesReadAsTheirSource)
+{
+    if (!ImageMagickNeeded()) GTEST_SKIP() << "ImageMagick is not installed (CI has it)";
+    // 7 x 4 pixels of six colours, so that an 8-bit file keeps them all.
+    const std::string colours[] = {Bytes({255, 0, 0}),     Bytes({0, 255, 0}),    Bytes({0, 0, 255}),
+                                   Bytes({255, 255, 255}), Bytes({16, 32, 48}), Bytes({0, 0, 0})};
+    std::string rgb;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x) rgb += colours[(x < 3 ? 0 : x / 2 + y) % 6];
+    dir.Write("src.ppm", Ppm(7, 4, rgb));
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        uint32_t compression;
+    } cases[] = {
+        {"c24.bmp", {"-type", "TrueColor"}, BI_RGB},
+        {"c8.bmp", {"-type", "Palette"}, BI_RGB},
+        {"r8.bmp", {"-type", "Palette", "-compress", "RLE"}, BI_RLE8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{kConvert, (dir / "src.ppm").string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(std::string("BMP3:") + (dir / c.name).string());
+        const auto made = colvex_test::RunTool(args);
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        Dib dib(ReadDIB(dir.Wide(c.name).c_str()));
+        ASSERT_NE(dib, nullptr);
+        EXPECT_EQ(HeaderOf(dib.get()).biCompression, c.compression);
+        Dib plain(c.compression == BI_RGB ? CopyDIB(dib.get()) : RLEtoDIB(dib.get()));
+        ASSERT_NE(plain, nullptr);
+        // ImageMagick takes the smallest depth that holds the colours.
+        const unsigned bits = GetDIBBitPerPixel(plain.get());
+        Dib wide(bits == 4 ? DIB4To24(plain.get()) : DIB8To24(plain.get(), 0));
+        ASSERT_NE(wide, nullptr);
+        EXPECT_EQ(RgbTopDown(BytesOf(wide.get())), rgb);
     }
     EXPECT_TRUE(messages.service.shown.empty());
 }
