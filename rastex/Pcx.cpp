@@ -366,8 +366,9 @@ int ConvertDIBtoPCXEx(const wchar_t* path, HDIB dib, PcxOptions* options)
     bool ok = std::fwrite(hd, 1, sizeof hd, f.get()) == sizeof hd;
 
     // Lines one at a time, through the file's buffer; the lines after the
-    // picture, up to a multiple of 8, stay zero.
-    const uint64_t L = (l.rows + 7) / 8 * 8, lineBytes = B * planes;
+    // picture, up to a multiple of 8, stay zero. An 8-bit file has none: other
+    // programs look for its palette right after the picture's lines.
+    const uint64_t L = depth == 8 ? l.rows : (l.rows + 7) / 8 * 8, lineBytes = B * planes;
     std::vector<uint8_t> line, encoded;
     try {
         line.resize(lineBytes);

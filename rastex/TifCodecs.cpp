@@ -227,4 +227,30 @@ TifDecodeResult TifPackBitsDecode(const uint8_t* in, size_t n, uint8_t* out, siz
     return result;
 }
 
+bool TifPredictorSupported(uint32_t predictor, uint32_t bitsPerSample)
+{
+    return predictor == 1 || (predictor == 2 && (bitsPerSample == 8 || bitsPerSample == 16));
+}
+
+void TifUndoHorizontalDifferencing(uint8_t* row, size_t width, unsigned samplesPerPixel, unsigned bitsPerSample,
+                                   bool bigEndian)
+{
+    const size_t samples = width * samplesPerPixel;
+    if (bitsPerSample == 8) {
+        for (size_t i = samplesPerPixel; i < samples; ++i) row[i] = uint8_t(row[i] + row[i - samplesPerPixel]);
+        return;
+    }
+    if (bitsPerSample != 16) return;
+    const auto get = [&](size_t i) {
+        const uint8_t* p = row + 2 * i;
+        return bigEndian ? uint32_t(p[0] << 8 | p[1]) : uint32_t(p[0] | p[1] << 8);
+    };
+    for (size_t i = samplesPerPixel; i < samples; ++i) {
+        const uint32_t v = (get(i) + get(i - samplesPerPixel)) & 0xFFFF;
+        uint8_t* p = row + 2 * i;
+        p[bigEndian ? 0 : 1] = uint8_t(v >> 8);
+        p[bigEndian ? 1 : 0] = uint8_t(v);
+    }
+}
+
 } // namespace rastex

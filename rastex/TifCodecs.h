@@ -28,4 +28,11 @@ struct TifDecodeResult {
 TifDecodeResult TifLzwDecodeStrip(const uint8_t* in, size_t n, uint8_t* out, size_t capacity);
 TifDecodeResult TifPackBitsDecode(const uint8_t* in, size_t n, uint8_t* out, size_t capacity);
 
+// Predictor 2 of LZW strips: each sample was stored as its difference from
+// the same sample of the pixel before it in the row. Adds them back for a row
+// of width pixels of 8- or 16-bit samples (16-bit ones in the file's byte order).
+bool TifPredictorSupported(uint32_t predictor, uint32_t bitsPerSample);
+void TifUndoHorizontalDifferencing(uint8_t* row, size_t width, unsigned samplesPerPixel, unsigned bitsPerSample,
+                                   bool bigEndian);
+
 } // namespace rastex

@@ -1,7 +1,7 @@
 #pragma once
-// TIFF files: the writer of packed bitmaps (one strip after another, a
-// 20-entry directory, LZW, PackBits or no compression) and the reader of the
-// first image of a file in either byte order.
+// TIFF files: the writer of packed bitmaps (one strip after another, one
+// directory, LZW, PackBits or no compression) and the reader of the first
+// image of a file in either byte order.
 #include "rastex/Dib.h"
 
 #include <cstdint>

@@ -39,6 +39,7 @@ struct TifTags {
     uint32_t colorMap = 0;
     uint32_t tileWidth = 0, tileLength = 0;
     uint32_t extraSamples = 0;
+    uint32_t predictor = 1;   // for LZW strips
 };
 
 class FileBlock {
@@ -110,6 +111,7 @@ void ReadEntry(const FileBlock& f, uint64_t e, TifTags& t)
     case 283: rational(t.yResolution); break;
     case 284: t.planar = v16; break;
     case 296: t.resolutionUnit = v16; break;
+    case 317: t.predictor = v16; break;
     case 320: t.colorMap = v32; break;
     case 322: t.tileWidth = sized; break;
     case 323: t.tileLength = sized; break;
@@ -144,7 +146,8 @@ bool ArrayInFile(const FileBlock& f, const ValueArray& a, uint64_t strips)
 
 // Copies the strips into the bitmap's rows; false when the file does not
 // hold what the directory says or the compression is refused.
-bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, uint8_t* pixels, uint64_t stride)
+bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, bool bigEndian, uint8_t* pixels,
+                uint64_t stride)
 {
     const uint64_t rowsPerStrip = t.rowsPerStrip;
     const uint64_t strips = (uint64_t(t.length) + rowsPerStrip - 1) / rowsPerStrip;
@@ -155,6 +158,15 @@ bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, uint8_t* p
     if (t.compression != 1 && t.compression != 5 && t.compression != 32773) {
         Warn(t.compression == 2 && depth == 1 ? L"CCITT-Komprimierung is not supported!"
                                              : L"Unbekanntes Komprimierungsformat!");
+        return false;
+    }
+    // Without undoing its predictor an LZW picture reads as noise: refused, not shown so.
+    const bool differenced = t.compression == 5 && t.predictor == 2;
+    if (t.compression == 5 && !rastex::TifPredictorSupported(t.predictor, t.bitsPerSample)) {
+        wchar_t text[96];
+        std::swprintf(text, 96, L"Predictor %u with %u bits per sample is not supported!", unsigned(t.predictor),
+                      unsigned(t.bitsPerSample));
+        Warn(text);
         return false;
     }
     const uint64_t stripRows = std::min<uint64_t>(rowsPerStrip, t.length);
@@ -183,6 +195,10 @@ bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, uint8_t* p
                     std::swprintf(text, 64, L"Ung\u00fcltiger LZW-Code %d!", r.invalidCode);
                     Warn(text);
                 }
+                if (differenced)
+                    for (uint64_t j = 0; j < rows; ++j)
+                        rastex::TifUndoHorizontalDifferencing(buffer.data() + j * rowBytes, t.width,
+                                                              t.samplesPerPixel, t.bitsPerSample, bigEndian);
             } else {
                 rastex::TifPackBitsDecode(f.At(offset), count, buffer.data(), buffer.size());
             }
@@ -335,7 +351,7 @@ HDIB ConvertTIFtoDIB(const wchar_t* path)
             table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = grey;
         }
     }
-    if (!ReadStrips(f, t, depth, lock.bytes() + 40 + 4 * colors, stride)) {
+    if (!ReadStrips(f, t, depth, s[0] == 'M', lock.bytes() + 40 + 4 * colors, stride)) {
         Warn(kDecodeError);
         return nullptr;
     }

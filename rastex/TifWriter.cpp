@@ -19,9 +19,11 @@ namespace {
 
 TifOptions g_tifOptions;
 
-constexpr uint32_t kDirectoryEntries = 20;
+// Pictures without a colour table have no ColorMap entry: an empty entry in
+// its place makes other programs refuse the file.
+uint32_t DirectoryEntries(bool colorMap) { return colorMap ? 20 : 19; }
 // The count, the entries and the next-directory offset.
-constexpr uint32_t kDirectorySize = 2 + 12 * kDirectoryEntries + 4;
+uint32_t DirectorySize(uint32_t entries) { return 2 + 12 * entries + 4; }
 // A SHORT field holds at most this many rows per strip.
 constexpr uint64_t kMaxRowsPerStrip = 65535;
 
@@ -148,7 +150,8 @@ std::string DirectoryAndValues(const Picture& p, const TifOptions& options, unsi
 {
     const uint32_t strips = uint32_t(offsets.size());
     const uint32_t colorMapEntries = bits == 4 || bits == 8 ? 1u << bits : 0;
-    uint32_t at = dirOffset + kDirectorySize;
+    const uint32_t entries = DirectoryEntries(colorMapEntries != 0);
+    uint32_t at = dirOffset + DirectorySize(entries);
     const uint32_t bitsAt = at;
     if (bits == 24) at += 6;
     const uint32_t offsetsAt = at, countsAt = at + 4 * strips;
@@ -156,7 +159,7 @@ std::string DirectoryAndValues(const Picture& p, const TifOptions& options, unsi
     const uint32_t xResAt = at, yResAt = at + 8, softwareAt = at + 16, dateAt = at + 34, colorMapAt = at + 54;
 
     std::string d;
-    rastex::AppendLe16(d, kDirectoryEntries);
+    rastex::AppendLe16(d, uint16_t(entries));
     Entry(d, 254, kLong, 1, 0);
     Entry(d, 255, kShort, 1, 1);
     Entry(d, 256, kLong, 1, uint32_t(p.header.biWidth));
@@ -179,10 +182,7 @@ std::string DirectoryAndValues(const Picture& p, const TifOptions& options, unsi
     Entry(d, 296, kShort, 1, 3);
     Entry(d, 305, kAscii, 18, softwareAt);
     Entry(d, 306, kAscii, 20, dateAt);
-    if (colorMapEntries)
-        Entry(d, 320, kShort, 3 * colorMapEntries, colorMapAt);
-    else
-        d.append(12, '\0');
+    if (colorMapEntries) Entry(d, 320, kShort, 3 * colorMapEntries, colorMapAt);
     rastex::AppendLe32(d, 0);
 
     if (bits == 24)
@@ -198,10 +198,11 @@ std::string DirectoryAndValues(const Picture& p, const TifOptions& options, unsi
     d += std::string("RASTEX_TIF       ") + '\0';
     d += DateTimeText();
     if (colorMapEntries) {
+        // 16-bit components: 255 must become 65535, so that full colours stay full.
         const uint32_t used = p.header.biClrUsed ? p.header.biClrUsed : colorMapEntries;
         for (int component : {2, 1, 0})
             for (uint32_t i = 0; i < colorMapEntries; ++i)
-                rastex::AppendLe16(d, i < used ? uint32_t(p.table[4 * i + component]) << 8 : 0);
+                rastex::AppendLe16(d, i < used ? uint32_t(p.table[4 * i + component]) * 257 : 0);
     }
     return d;
 }

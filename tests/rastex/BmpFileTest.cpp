@@ -4,12 +4,9 @@
 #include "rastex/WholeBitmap.h"
 #include "tests/kzvlib/ToolRunner.h"
 #include "tests/rastex/DibBuilders.h"
+#include "tests/rastex/OutsideViews.h"
 #include "tests/rastex/PictureModels.h"
 #include "tests/support/TempFolder.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -42,28 +39,10 @@ std::string Ppm(int32_t w, int32_t h, const std::string& rgb)
     return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" + rgb;
 }
 
-// Runs a tool whose standard output is the file it makes.
-bool RunToFile(const std::vector<std::string>& args, const std::string& output)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// ImageMagick's own programs, not a stand-in earlier in the path.
+// ImageMagick's own program, not a stand-in earlier in the path.
 const std::string kConvert = "/usr/bin/convert";
-const std::string kCompare = "/usr/bin/compare";
 
-bool ImageMagickNeeded() { return colvex_test::ToolNeeded("compare") && access(kConvert.c_str(), X_OK) == 0; }
+bool ImageMagickNeeded() { return colvex_test::ToolNeeded("convert") && access(kConvert.c_str(), X_OK) == 0; }
 
 class BmpFiles : public ::testing::Test {
 protected:
@@ -78,9 +57,8 @@ protected:
     }
 };
 
-TEST_F(BmpFiles, WrittenFilesReadBackWholeAndImageMagickSeesTheSamePixels)
+TEST_F(BmpFiles, WrittenFilesReadBackWhole)
 {
-    const bool tools = ImageMagickNeeded();
     for (const uint16_t bits : {1, 4, 8, 24, 32}) {
         SCOPED_TRACE(bits);
         const std::string model = ModelDib(13, 5, bits);
@@ -97,12 +75,6 @@ TEST_F(BmpFiles, WrittenFilesReadBackWholeAndImageMagickSeesTheSamePixels)
         std::string expected = model;
         if (bits == 32) expected.replace(32, 4, Le32(1)); // the count found is stored
         EXPECT_EQ(BytesOf(back.get()), expected);
-
-        if (!tools) continue;
-        dir.Write(name + ".ppm", Ppm(13, 5, RgbTopDown(model)));
-        const auto result = colvex_test::RunTool(
-            {kCompare, "-metric", "AE", (dir / name).string(), (dir / (name + ".ppm")).string(), "null:"});
-        EXPECT_EQ(result.output, "0") << result.output;
     }
     EXPECT_TRUE(messages.service.shown.empty());
 }
@@ -154,13 +126,97 @@ TEST_F(BmpFiles, ImageMagicksUncompressedAndRunLengthFilesReadAsTheirSource)
     EXPECT_TRUE(messages.service.shown.empty());
 }
 
+TEST_F(BmpFiles, OutsideProgramsAndWeSeeTheSamePixels)
+{
+    const std::string missing = test_support::MissingProgram({kImageMagick, "bmptopnm", "ppmtobmp", "pamtogif"});
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (CI has it)";
+
+    // Ours, every depth at every odd size.
+    struct Ours {
+        std::string name, what;
+        Size size;
+        std::string rgb;
+    };
+    std::vector<Ours> ours;
+    // ImageMagick takes all files in one go, bmptopnm one at a time.
+    std::vector<std::vector<std::string>> views = {{kImageMagick}};
+    for (const Size size : kOddSizes)
+        for (const uint16_t bits : {1, 4, 8, 24, 32}) {
+            const std::string model = ModelDib(size.w, size.h, bits);
+            const std::string name = "o" + std::to_string(ours.size()) + ".bmp";
+            Dib dib(DibOf(model));
+            ASSERT_EQ(WriteDIB(dir.Wide(name).c_str(), dib.get()), 1);
+            ours.push_back({name, SizeText(size) + ", " + std::to_string(bits) + " bits", size, RgbTopDown(model)});
+            views[0].push_back((dir / name).string());
+            views.push_back({"bmptopnm", "-quiet", (dir / name).string()});
+        }
+    views[0].insert(views[0].end(), {"-depth", "8", "ppm:-"});
+    const auto runs = test_support::RunPrograms(views);
+    for (const auto& run : runs) ExpectQuiet(run);
+    const auto magick = NetpbmPictures(runs[0].out);
+    EXPECT_EQ(magick.size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+        SCOPED_TRACE(ours[i].what);
+        {
+            SCOPED_TRACE("ImageMagick");
+            ExpectShown(magick, i, ours[i].size, ours[i].rgb);
+        }
+        {
+            SCOPED_TRACE("bmptopnm");
+            ExpectShown(NetpbmPictures(runs[1 + i].out), 0, ours[i].size, ours[i].rgb);
+        }
+    }
+
+    // Theirs, at every depth they write in the header we read; ppmtobmp
+    // writes to its standard output.
+    struct Case {
+        TheirFile file;
+        uint16_t bits;
+        uint32_t compression = BI_RGB;
+    };
+    const Size wide{257, 23}, small{5, 3};
+    const Case cases[] = {
+        {{"im-bilevel", Source::Bilevel, wide, {kImageMagick, "$gif", "-compress", "None", "BMP3:$out"}}, 1},
+        {{"im-palette4", Source::Colours7, small, {kImageMagick, "$gif", "-compress", "None", "BMP3:$out"}}, 4},
+        {{"im-palette8", Source::Colours40, wide, {kImageMagick, "$gif", "-compress", "None", "BMP3:$out"}}, 8},
+        {{"im-palette8-rle", Source::Colours40, wide, {kImageMagick, "$gif", "-compress", "RLE", "BMP3:$out"}}, 8,
+         BI_RLE8},
+        {{"im-palette8-rle-small", Source::Colours7, {7, 4}, {kImageMagick, "$gif", "-compress", "RLE", "BMP3:$out"}},
+         8, BI_RLE8},
+        {{"im-rgb", Source::Rgb, {1, 1}, {kImageMagick, "$in", "-type", "TrueColor", "BMP3:$out"}}, 24},
+        {{"im-rgb-wide", Source::Rgb, wide, {kImageMagick, "$in", "-type", "TrueColor", "BMP3:$out"}}, 24},
+        {{"pnm-bilevel", Source::Bilevel, small, {"ppmtobmp", "-quiet", "-bpp=1", "$in"}}, 1},
+        {{"pnm-palette4", Source::Colours7, wide, {"ppmtobmp", "-quiet", "-bpp=4", "$in"}}, 4},
+        {{"pnm-palette8", Source::Colours40, wide, {"ppmtobmp", "-quiet", "-bpp=8", "$in"}}, 8},
+        {{"pnm-rgb", Source::Rgb, wide, {"ppmtobmp", "-quiet", "-bpp=24", "$in"}}, 24},
+    };
+    std::vector<TheirFile> files;
+    for (const Case& c : cases) files.push_back(c.file);
+    MakeTheirFiles(dir, files, ".bmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.name);
+        Dib read(ReadDIB(dir.Wide(c.file.name + ".bmp").c_str()));
+        ASSERT_NE(read, nullptr) << Messages(messages);
+        const BITMAPINFOHEADER h = HeaderOf(read.get());
+        EXPECT_EQ(h.biBitCount, c.bits);
+        EXPECT_EQ(h.biCompression, c.compression);
+        Dib plain(c.compression == BI_RGB ? CopyDIB(read.get()) : RLEtoDIB(read.get()));
+        ASSERT_NE(plain, nullptr);
+        const std::string rgb = RgbTopDown(plain.get()), expected = SourceRgb(c.file.source, c.file.size);
+        EXPECT_TRUE(rgb == expected) << FirstDifference(rgb, expected, c.file.size.w);
+    }
+    EXPECT_EQ(Messages(messages), "");
+}
+
 TEST_F(BmpFiles, CoreHeadersWidenTheirColourTable)
 {
-    if (!colvex_test::ToolNeeded("ppmtobmp")) GTEST_SKIP() << "netpbm is not installed (CI has it)";
+    if (!test_support::MissingProgram({"ppmtobmp"}).empty()) GTEST_SKIP() << "netpbm is not installed (CI has it)";
     std::string rgb;
     for (int i = 0; i < 6; ++i) rgb += std::string{char(i * 40), char(255 - i * 40), char(i * 10)};
     dir.Write("s.ppm", Ppm(3, 2, rgb));
-    ASSERT_TRUE(RunToFile({"ppmtobmp", "-os2", "-bpp", "4", (dir / "s.ppm").string()}, (dir / "os2.bmp").string()));
+    const auto made = test_support::RunProgram({"ppmtobmp", "-quiet", "-os2", "-bpp", "4", (dir / "s.ppm").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    dir.Write("os2.bmp", made.out);
     const std::string file = dir.Read("os2.bmp");
     ASSERT_EQ(file.substr(14, 4), Le32(12));
     Dib dib(ReadDIB(dir.Wide("os2.bmp").c_str()));

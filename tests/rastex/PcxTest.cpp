@@ -1,7 +1,7 @@
 #include "platform/fw/MessageService.h"
 #include "rastex/Pcx.h"
-#include "tests/kzvlib/ToolRunner.h"
 #include "tests/rastex/DibBuilders.h"
+#include "tests/rastex/OutsideViews.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -91,10 +91,12 @@ TEST_F(PcxFile, WrittenFilesReadBack)
             EXPECT_EQ(HeaderOf(back.get()).biBitCount, bits);
             EXPECT_EQ(Colours(back.get()), Colours(dib.get())) << bits << " " << rle;
             if (!rle) {
-                // Eight data lines, the last three zero.
+                // Eight data lines, the last three zero; at 8 bits the palette follows the fifth.
                 const size_t line = size_t(uint8_t(file[66])) * uint8_t(file[65]);
-                EXPECT_EQ(file.size(), 128 + 8 * line + (bits == 8 ? 769 : 0)) << bits;
-                EXPECT_EQ(file.substr(128 + 5 * line, 3 * line), std::string(3 * line, '\0'));
+                EXPECT_EQ(file.size(), 128 + (bits == 8 ? 5 * line + 769 : 8 * line)) << bits;
+                if (bits != 8) {
+                    EXPECT_EQ(file.substr(128 + 5 * line, 3 * line), std::string(3 * line, '\0'));
+                }
             }
         }
     EXPECT_EQ(Messages(messages), "");
@@ -131,6 +133,15 @@ TEST_F(PcxFile, ReaderLayouts)
     Dib four(Read(Header(5, 1, 4, 2, 1, 1, 2) + Bytes({0x80, 0x00, 0x40, 0x00, 0xC2, 0x00, 0x00, 0x00})));
     ASSERT_TRUE(four);
     EXPECT_EQ(uint8_t(PixelsOf(four.get())[0]), 0x12);
+
+    // Our earlier 8-bit files: lines up to a multiple of 8, then the palette.
+    std::string palette = '\x0C' + std::string(768, '\0');
+    palette.replace(1 + 3 * 7, 3, "\x11\x22\x33");
+    Dib padded(Read(Header(5, 8, 1, 2, 3, 0, 2) + Bytes({7, 0, 0, 7, 7, 7}) + std::string(10, '\0') + palette));
+    ASSERT_TRUE(padded);
+    EXPECT_EQ(HeaderOf(padded.get()).biHeight, 3);
+    const std::string c = "\x11\x22\x33", k(3, '\0');
+    EXPECT_EQ(RgbTopDown(padded.get()), c + k + k + c + c + c);
 
     // Version 3: the default colours though the header palette is filled.
     Dib old(Read(Header(3, 1, 4, 2, 1, 0, 2) + std::string(8, '\0')));
@@ -197,69 +208,82 @@ TEST_F(PcxFile, DialogAlwaysShows)
     EXPECT_EQ(Messages(messages), "Keine Unterstützung für OS/2-Bitmap!;Unbekanntes Farbformat in DIB!;Keine DIB vorhanden!;");
 }
 
-TEST_F(PcxFile, OutsideToolsAgree)
+TEST_F(PcxFile, OutsideProgramsAndWeSeeTheSamePixels)
 {
-    if (!colvex_test::ToolNeeded("pcxtoppm") || !colvex_test::ToolNeeded("ppmtopcx") || !colvex_test::ToolNeeded("pnmdepth"))
-        return;
-    // Ours read by pcxtoppm (which knows encoded files only) equal to the
-    // source, at every depth. It looks for the 8-bit palette right after the
-    // picture's rows, so the 8-bit picture has no padding lines.
-    for (uint16_t bits : {1, 4, 8, 24}) {
-        const int h = bits == 8 ? 8 : 5;
-        Dib dib(RandomDib(13, h, bits, bits * 3u));
-        ASSERT_EQ(Write(dib.get(), 1), 1);
-        const auto out = colvex_test::RunTool({"pcxtoppm", (folder / "a.pcx").string()});
-        ASSERT_EQ(out.exitCode, 0) << bits << out.output;
-        const std::string head = "P6\n13 " + std::to_string(h) + "\n255\n";
-        ASSERT_EQ(out.output.substr(0, head.size()), head) << bits;
+    const std::string missing = test_support::MissingProgram({kImageMagick, "pcxtoppm", "ppmtopcx", "pamtogif"});
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (CI has it)";
+
+    // Ours, every depth at every odd size, encoded and not by turns.
+    struct Ours {
+        std::string name, what;
+        Size size;
         std::string rgb;
-        const std::string bgr = Colours(dib.get());
-        for (int y = h - 1; y >= 0; --y)
-            for (int x = 0; x < 13; ++x) {
-                const std::string p = bgr.substr(3 * size_t(y * 13 + x), 3);
-                rgb += std::string{p[2], p[1], p[0]};
-            }
-        EXPECT_EQ(out.output.substr(head.size()), rgb) << bits;
+        bool rle;
+    };
+    std::vector<Ours> ours;
+    // ImageMagick takes all files in one go, pcxtoppm the encoded ones one at a time.
+    std::vector<std::vector<std::string>> views = {{kImageMagick}};
+    for (const Size size : kOddSizes)
+        for (const uint16_t bits : {1, 4, 8, 24}) {
+            const size_t n = ours.size();
+            std::string model = ModelPicture(size.w, size.h, bits);
+            // ImageMagick shows a 1-bit file's 0 white and 1 black whatever its
+            // palette: the 1-bit picture is in those colours.
+            if (bits == 1) model.replace(40, 8, Bytes({255, 255, 255, 0, 0, 0, 0, 0}));
+            const int rle = int(n + n / 4 + 1) % 2; // each depth both ways
+            const std::string name = "o" + std::to_string(n) + ".pcx";
+            Dib dib(DibOf(model));
+            ASSERT_EQ(Write(dib.get(), rle, name.c_str()), 1);
+            ours.push_back({name, SizeText(size) + ", " + std::to_string(bits) + " bits, rle " + std::to_string(rle),
+                            size, RgbTopDown(model), rle != 0});
+            const std::string path = (folder / name).string();
+            views[0].push_back(path);
+            // pcxtoppm reads encoded files only.
+            if (rle) views.push_back({"pcxtoppm", path});
+        }
+    views[0].insert(views[0].end(), {"-depth", "8", "ppm:-"});
+    const auto runs = test_support::RunPrograms(views);
+    for (const auto& run : runs) ExpectQuiet(run);
+    const auto magick = NetpbmPictures(runs[0].out);
+    EXPECT_EQ(magick.size(), ours.size());
+    for (size_t i = 0, netpbm = 1; i < ours.size(); ++i) {
+        SCOPED_TRACE(ours[i].what);
+        {
+            SCOPED_TRACE("ImageMagick");
+            ExpectShown(magick, i, ours[i].size, ours[i].rgb);
+        }
+        if (ours[i].rle) {
+            SCOPED_TRACE("pcxtoppm");
+            ExpectShown(NetpbmPictures(runs[netpbm++].out), 0, ours[i].size, ours[i].rgb);
+        }
+        Dib back(ConvertPCXtoDIB(Path(ours[i].name.c_str()).c_str()));
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(RgbTopDown(back.get()) == ours[i].rgb);
     }
-    // ImageMagick reads every depth, encoded or not: 5 rows, but 8 at 8 bits
-    // for the palette it too seeks right after the rows. It shows 1-bit
-    // pictures with 0 white and 1 black whatever their table.
-    if (colvex_test::ToolNeeded("convert"))
-        for (uint16_t bits : {1, 4, 8, 24})
-            for (int rle : {0, 1}) {
-                const int h = bits == 8 ? 8 : 5;
-                Dib dib(RandomDib(13, h, bits, bits * 7u + unsigned(rle)));
-                ASSERT_EQ(Write(dib.get(), rle), 1);
-                const auto out = colvex_test::RunTool({"sh", "-c", "convert \"pcx:$0\" -depth 8 rgb:-", (folder / "a.pcx").string()});
-                ASSERT_EQ(out.exitCode, 0) << out.output;
-                std::string rgb;
-                const std::string bgr = Colours(dib.get());
-                for (int y = h - 1; y >= 0; --y)
-                    for (int x = 0; x < 13; ++x) {
-                        const std::string p = bgr.substr(3 * size_t(y * 13 + x), 3);
-                        rgb += bits == 1 ? std::string(3, p[0] ? '\0' : '\xFF') : std::string{p[2], p[1], p[0]};
-                    }
-                EXPECT_EQ(out.output, rgb) << bits << " " << rle;
-            }
-    // ppmtopcx's files read equal to their source.
-    std::string ppm = "P6\n7 3\n255\n";
-    for (int i = 0; i < 21; ++i) ppm += std::string{char((i % 4) * 85), char((i / 4 % 2) * 255), char(i % 2 * 255)};
-    folder.Write("a.ppm", ppm);
-    for (const char* option : {"-8bit", "-24bit", "-planes=4"}) {
-        const auto made = colvex_test::RunTool(
-            {"sh", "-c", "ppmtopcx \"$0\" \"$1\" > \"$2\"", option, (folder / "a.ppm").string(), (folder / "b.pcx").string()});
-        ASSERT_EQ(made.exitCode, 0) << option << made.output;
-        Dib read(ConvertPCXtoDIB(Path("b.pcx").c_str()));
-        ASSERT_TRUE(read) << option << Messages(messages);
-        std::string rgb;
-        const std::string bgr = Colours(read.get());
-        for (int y = 2; y >= 0; --y)
-            for (int x = 0; x < 7; ++x) {
-                const std::string p = bgr.substr(3 * size_t(y * 7 + x), 3);
-                rgb += std::string{p[2], p[1], p[0]};
-            }
-        EXPECT_EQ(rgb, ppm.substr(11)) << option;
+
+    // Theirs, at every depth they write that we read; ppmtopcx writes to its
+    // standard output.
+    const Size wide{257, 23}, small{5, 3};
+    const std::vector<TheirFile> theirs = {
+        {"im-palette8", Source::Colours40, wide, {kImageMagick, "$gif", "PCX:$out"}},
+        {"im-palette8-small", Source::Colours7, small, {kImageMagick, "$gif", "PCX:$out"}},
+        {"im-rgb", Source::Rgb, wide, {kImageMagick, "$in", "-type", "TrueColor", "PCX:$out"}},
+        {"pnm-bilevel", Source::Bilevel, wide, {"ppmtopcx", "-quiet", "$in"}},
+        {"pnm-planes4", Source::Colours7, wide, {"ppmtopcx", "-quiet", "-planes=4", "$in"}},
+        {"pnm-palette8", Source::Colours40, small, {"ppmtopcx", "-quiet", "-8bit", "$in"}},
+        {"pnm-palette8-wide", Source::Colours40, wide, {"ppmtopcx", "-quiet", "-8bit", "$in"}},
+        {"pnm-rgb", Source::Rgb, {1, 1}, {"ppmtopcx", "-quiet", "-24bit", "$in"}},
+        {"pnm-rgb-wide", Source::Rgb, wide, {"ppmtopcx", "-quiet", "-24bit", "$in"}},
+    };
+    MakeTheirFiles(folder, theirs, ".pcx");
+    for (const TheirFile& t : theirs) {
+        SCOPED_TRACE(t.name);
+        Dib read(ConvertPCXtoDIB(Path((t.name + ".pcx").c_str()).c_str()));
+        ASSERT_TRUE(read) << Messages(messages);
+        const std::string rgb = RgbTopDown(read.get()), expected = SourceRgb(t.source, t.size);
+        EXPECT_TRUE(rgb == expected) << FirstDifference(rgb, expected, t.size.w);
     }
+    EXPECT_EQ(Messages(messages), "");
 }
 
 } // namespace

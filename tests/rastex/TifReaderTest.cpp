@@ -122,6 +122,12 @@ TEST_F(TifReading, HandBuiltFilesInBothByteOrders)
         Dib noCounts(Read(TiffFile(Without(GreyEntries(), 279), kGreyPixels, big)));
         ASSERT_NE(noCounts, nullptr);
         EXPECT_EQ(TopDownIndices(noCounts.get()), kGreyPixels);
+        // Our earlier files end their directory with an entry of twelve zero bytes.
+        std::vector<TiffEntry> earlier = GreyEntries();
+        earlier.push_back(Raw(0, 0, 0, 0));
+        Dib old(Read(TiffFile(earlier, kGreyPixels, big)));
+        ASSERT_NE(old, nullptr);
+        EXPECT_EQ(TopDownIndices(old.get()), kGreyPixels);
         EXPECT_TRUE(Texts().empty());
         EXPECT_EQ(Read(TiffFile(With(Without(GreyEntries(), 279), Short(259, {5})), kGreyPixels, big)), nullptr);
         EXPECT_EQ(Texts(), std::vector<std::wstring>{L"TIFF-Datasection not here!"});
@@ -306,22 +312,81 @@ TEST_F(TifReading, InvalidLzwCodeKeepsTheRowsBeforeIt)
     EXPECT_EQ(TopDownIndices(first.get()), std::string(12, '\0'));
 }
 
-TEST_F(TifReading, PredictorIsNotAppliedAndOnlyTheFirstImageIsRead)
+// The grey picture's rows as Predictor 2 stores them, LZW-coded.
+std::string DifferencedGreyStrip()
+{
+    std::string rows = kGreyPixels;
+    for (size_t y = 0; y < 3; ++y)
+        for (size_t x = 3; x > 0; --x) rows[4 * y + x] = char(rows[4 * y + x] - rows[4 * y + x - 1]);
+    std::vector<uint8_t> coded(rastex::TifLzwWorstCase(rows.size()), 0);
+    coded.resize(rastex::TifLzwEncode(reinterpret_cast<const uint8_t*>(rows.data()), rows.size(), coded.data()));
+    return std::string(coded.begin(), coded.end());
+}
+
+TEST_F(TifReading, LzwStripsUndoTheirPredictor)
+{
+    const std::string strip = DifferencedGreyStrip();
+    const auto entries = [&](uint32_t predictor, uint32_t bits) {
+        return With(With(With(With(GreyEntries(), Short(259, {5})), Long(279, {uint32_t(strip.size())})),
+                         Short(317, {predictor})),
+                    Short(258, {bits}));
+    };
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "MM" : "II");
+        Dib dib(Read(TiffFile(entries(2, 8), strip, big)));
+        ASSERT_NE(dib, nullptr);
+        EXPECT_EQ(TopDownIndices(dib.get()), kGreyPixels);
+    }
+    // Uncompressed strips carry no predictor, whatever the tag says.
+    Dib plain(Read(TiffFile(With(GreyEntries(), Short(317, {2})), kGreyPixels)));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(TopDownIndices(plain.get()), kGreyPixels);
+    EXPECT_EQ(Messages(messages), "");
+
+    // Floating-point differences, and differences of samples smaller than a byte, are refused.
+    const struct {
+        uint32_t predictor, bits;
+        const char* said;
+    } refused[] = {
+        {3, 8, "Predictor 3 with 8 bits per sample is not supported!;"},
+        {2, 4, "Predictor 2 with 4 bits per sample is not supported!;"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.said);
+        messages.service.shown.clear();
+        EXPECT_EQ(Dib(Read(TiffFile(entries(r.predictor, r.bits), strip))), nullptr);
+        EXPECT_EQ(Messages(messages), std::string(r.said) + "Fehler beim Dekodieren der TIFF-Datei!;");
+    }
+}
+
+TEST(TifCodecs, HorizontalDifferencesAddUpPerSample)
+{
+    // Three 8-bit samples a pixel: each adds to the same sample of the pixel before, modulo 256.
+    std::vector<uint8_t> rgb = {10, 20, 30, 1, 2, 3, 250, 255, 0};
+    rastex::TifUndoHorizontalDifferencing(rgb.data(), 3, 3, 8, false);
+    EXPECT_EQ(rgb, (std::vector<uint8_t>{10, 20, 30, 11, 22, 33, 5, 21, 33}));
+
+    // 16-bit samples in either byte order: 0x01FF + 0x0001 carries into the high byte.
+    std::vector<uint8_t> little = {0xFF, 0x01, 0x01, 0x00, 0xFF, 0xFF};
+    rastex::TifUndoHorizontalDifferencing(little.data(), 3, 1, 16, false);
+    EXPECT_EQ(little, (std::vector<uint8_t>{0xFF, 0x01, 0x00, 0x02, 0xFF, 0x01}));
+    std::vector<uint8_t> big = {0x01, 0xFF, 0x00, 0x01, 0xFF, 0xFF};
+    rastex::TifUndoHorizontalDifferencing(big.data(), 3, 1, 16, true);
+    EXPECT_EQ(big, (std::vector<uint8_t>{0x01, 0xFF, 0x02, 0x00, 0x01, 0xFF}));
+
+    EXPECT_TRUE(rastex::TifPredictorSupported(1, 4));
+    EXPECT_TRUE(rastex::TifPredictorSupported(2, 16));
+    EXPECT_FALSE(rastex::TifPredictorSupported(2, 1));
+    EXPECT_FALSE(rastex::TifPredictorSupported(3, 8));
+}
+
+TEST_F(TifReading, OnlyTheFirstImageIsRead)
 {
     if (!LibtiffNeeded()) GTEST_SKIP() << "libtiff's tools are not installed (CI has them)";
     const std::string model = ModelPicture(21, 9, 8);
     Dib source(DibOf(model));
     TifOptions o{256, 8, kTifNoCompression, 10};
     ASSERT_EQ(ConvertDIBtoTIFEx(dir.Wide("s.tif").c_str(), source.get(), &o), 1);
-    Tool({"-c", "lzw:2", (dir / "s.tif").string()}, "p.tif");
-    Dib differences(ConvertTIFtoDIB(dir.Wide("p.tif").c_str()));
-    ASSERT_NE(differences, nullptr);
-    const std::string plain = TopDownIndices(source.get());
-    std::string expected = plain;
-    for (size_t y = 0; y < 9; ++y)
-        for (size_t x = 1; x < 21; ++x) expected[y * 21 + x] = char(plain[y * 21 + x] - plain[y * 21 + x - 1]);
-    EXPECT_TRUE(TopDownIndices(differences.get()) == expected);
-
     Dib other(DibOf(ModelPicture(5, 5, 24)));
     o = TifOptions{256, 24, kTifNoCompression, 10};
     ASSERT_EQ(ConvertDIBtoTIFEx(dir.Wide("o.tif").c_str(), other.get(), &o), 1);

@@ -4,6 +4,7 @@
 #include "rastex/TifCodecs.h"
 #include "rastex/TifDialog.h"
 #include "rastex/TifFile.h"
+#include "tests/rastex/OutsideViews.h"
 #include "tests/rastex/PictureModels.h"
 #include "tests/rastex/TiffBytes.h"
 #include "tests/support/TempFolder.h"
@@ -60,8 +61,10 @@ TEST_F(TifWriting, OneBitPhotometricFollowsTheTwoColours)
         const ParsedTiff t = ParseTiff(Write(c.dib.get(), kTifNoCompression, 10));
         EXPECT_EQ(t.fields.at(262).values, std::vector<uint32_t>{c.photometric});
         EXPECT_EQ(t.fields.at(258).values, std::vector<uint32_t>{1});
-        EXPECT_EQ(t.entryCount, 20u);
-        EXPECT_EQ(t.lastEntry, std::string(12, '\0'));
+        // No ColorMap, and no empty entry in its place.
+        EXPECT_EQ(t.entryCount, 19u);
+        EXPECT_EQ(t.fields.count(320), 0u);
+        EXPECT_EQ(t.fields.count(0), 0u);
     }
     EXPECT_TRUE(messages.service.shown.empty());
 
@@ -79,9 +82,9 @@ TEST_F(TifWriting, OneBitPhotometricFollowsTheTwoColours)
     const std::vector<uint32_t>& map = t.fields.at(320).values;
     ASSERT_EQ(map.size(), 48u);
     for (size_t i = 0; i < 16; ++i) {
-        EXPECT_EQ(map[i], uint32_t(uint8_t(table[4 * i + 2])) << 8) << i;
-        EXPECT_EQ(map[16 + i], uint32_t(uint8_t(table[4 * i + 1])) << 8) << i;
-        EXPECT_EQ(map[32 + i], uint32_t(uint8_t(table[4 * i])) << 8) << i;
+        EXPECT_EQ(map[i], uint32_t(uint8_t(table[4 * i + 2])) * 257) << i;
+        EXPECT_EQ(map[16 + i], uint32_t(uint8_t(table[4 * i + 1])) * 257) << i;
+        EXPECT_EQ(map[32 + i], uint32_t(uint8_t(table[4 * i])) * 257) << i;
     }
 }
 
@@ -91,14 +94,15 @@ TEST_F(TifWriting, TwentyFourBitsDirectoryAndFirstPixel)
     const std::string file = Write(dib.get(), kTifNoCompression, 10);
     EXPECT_EQ(file.substr(0, 4), "II*" + std::string(1, '\0'));
     const ParsedTiff t = ParseTiff(file);
-    EXPECT_EQ(t.entryCount, 20u);
+    EXPECT_EQ(t.entryCount, 19u);
     EXPECT_EQ(t.dirOffset % 2, 0u);
     EXPECT_EQ(t.fields.at(258).count, 3u);
     EXPECT_EQ(t.fields.at(258).values, (std::vector<uint32_t>{8, 8, 8}));
-    EXPECT_EQ(t.fields.at(258).field, t.dirOffset + 246);
+    // Nineteen entries: the value area starts 234 bytes after the directory.
+    EXPECT_EQ(t.fields.at(258).field, t.dirOffset + 234);
     EXPECT_EQ(t.fields.at(277).values, std::vector<uint32_t>{3});
     EXPECT_EQ(t.fields.at(262).values, std::vector<uint32_t>{2});
-    EXPECT_EQ(t.lastEntry, std::string(12, '\0'));
+    EXPECT_EQ(t.fields.count(320), 0u);
     EXPECT_EQ(file.substr(8, 3), RgbTopDown(dib.get()).substr(0, 3));
     EXPECT_EQ(file.substr(8, 15), RgbTopDown(dib.get()).substr(0, 15));
 }
@@ -113,8 +117,8 @@ TEST_F(TifWriting, StripLayout)
     EXPECT_EQ(t.fields.at(279).values, (std::vector<uint32_t>{10200, 10200, 9600}));
     EXPECT_EQ(t.fields.at(273).values, (std::vector<uint32_t>{8, 10208, 20408}));
     // The tables follow the three sample sizes in the value area.
-    EXPECT_EQ(t.fields.at(273).field, t.dirOffset + 246 + 6);
-    EXPECT_EQ(t.fields.at(279).field, t.dirOffset + 246 + 6 + 12);
+    EXPECT_EQ(t.fields.at(273).field, t.dirOffset + 234 + 6);
+    EXPECT_EQ(t.fields.at(279).field, t.dirOffset + 234 + 6 + 12);
 
     // One strip: the offset and the count stand in the entries.
     Dib small(DibOf(ModelPicture(3, 3, 8)));
@@ -152,12 +156,13 @@ TEST_F(TifWriting, ResolutionSoftwareDateAndColorMap)
     for (size_t i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
         const bool used = i < 200;
-        EXPECT_EQ(map[i], used ? uint32_t(uint8_t(bytes[40 + 4 * i + 2])) << 8 : 0u);
-        EXPECT_EQ(map[256 + i], used ? uint32_t(uint8_t(bytes[40 + 4 * i + 1])) << 8 : 0u);
-        EXPECT_EQ(map[512 + i], used ? uint32_t(uint8_t(bytes[40 + 4 * i])) << 8 : 0u);
+        EXPECT_EQ(map[i], used ? uint32_t(uint8_t(bytes[40 + 4 * i + 2])) * 257 : 0u);
+        EXPECT_EQ(map[256 + i], used ? uint32_t(uint8_t(bytes[40 + 4 * i + 1])) * 257 : 0u);
+        EXPECT_EQ(map[512 + i], used ? uint32_t(uint8_t(bytes[40 + 4 * i])) * 257 : 0u);
     }
-    // Entry 0's red is 255: written as 65280.
-    EXPECT_EQ(map[0], 65280u);
+    // Entry 0's red is 255: full, 65535; entry 1's green 91 is 91 x 257.
+    EXPECT_EQ(map[0], 65535u);
+    EXPECT_EQ(map[256 + 1], 23387u);
 
     if (colvex_test::ToolNeeded("exiftool")) {
         const auto r = colvex_test::RunTool({"exiftool", "-s", "-Software", "-ModifyDate", (dir / "t.tif").string()});
@@ -202,48 +207,118 @@ TEST(TifCodecs, PackBitsAndLzwByHand)
     EXPECT_EQ(decoded, noise);
 }
 
-TEST_F(TifWriting, LibtiffImageMagickAndOurReaderSeeTheSourcePixels)
+TEST_F(TifWriting, OutsideProgramsAndWeSeeTheSamePixels)
 {
-    const bool libtiff = LibtiffNeeded();
-    const bool magick = ImageMagickThere();
-    for (const uint16_t bits : {1, 4, 8, 24})
-        for (const int32_t compression : {kTifNoCompression, kTifLzw, kTifPackBits}) {
-            SCOPED_TRACE(std::to_string(bits) + " bits, compression " + std::to_string(compression));
-            // Black and white for 1 bit, so that no 4-bit fallback comes between.
-            std::string model = ModelPicture(37, 23, bits);
-            if (bits == 1) model.replace(40, 8, Bytes({0, 0, 0, 0, 255, 255, 255, 0}));
+    const std::string missing =
+        test_support::MissingProgram({kImageMagick, "tifftopnm", "pnmtotiff", "pamtogif", "tiffinfo", "tiffcp"});
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (CI has it)";
+
+    // Ours, every depth at every odd size, the compressions taking turns;
+    // 1-KB strips, so that the widest picture has several.
+    struct Ours {
+        std::string name, what;
+        Size size;
+        std::string rgb;
+    };
+    std::vector<Ours> ours;
+    // ImageMagick and tiffinfo take all files in one go, tifftopnm one at a time.
+    std::vector<std::vector<std::string>> views = {{kImageMagick}, {"tiffinfo", "-D"}};
+    const int32_t compressions[] = {kTifNoCompression, kTifLzw, kTifPackBits};
+    for (const Size size : kOddSizes)
+        for (const uint16_t bits : {1, 4, 8, 24}) {
+            const size_t n = ours.size();
+            std::string model = ModelPicture(size.w, size.h, bits);
+            // Black and white both ways round, so that no 4-bit file comes between.
+            const std::string white = Bytes({255, 255, 255, 0}), black = Bytes({0, 0, 0, 0});
+            if (bits == 1) model.replace(40, 8, n % 2 ? white + black : black + white);
+            const int32_t compression = compressions[n % 3];
+            const std::string name = "o" + std::to_string(n) + ".tif";
             Dib dib(DibOf(model));
-            Write(dib.get(), compression, 1);
-            const std::string expected = RgbTopDown(model);
-            Dib back(ConvertTIFtoDIB(dir.Wide("t.tif").c_str()));
-            ASSERT_NE(back, nullptr);
-            EXPECT_TRUE(RgbTopDown(back.get()) == expected);
-            if (libtiff) {
-                const auto r = colvex_test::RunTool({"tiffcp", "-c", "none", (dir / "t.tif").string(),
-                                                     (dir / "plain.tif").string()});
-                EXPECT_EQ(r.exitCode, 0) << r.output;
-                // tiffinfo complains about the empty twentieth entry of 1- and 24-bit files, but reads on.
-                const auto info = colvex_test::RunTool({"tiffinfo", "-d", (dir / "t.tif").string()});
-                EXPECT_NE(info.output.find("Strip 0:"), std::string::npos) << info.output.substr(0, 500);
-                Dib plain(ConvertTIFtoDIB(dir.Wide("plain.tif").c_str()));
-                ASSERT_NE(plain, nullptr);
-                EXPECT_TRUE(RgbTopDown(plain.get()) == expected);
-            }
-            // ImageMagick refuses the empty twentieth entry: it reads libtiff's copy of those files.
-            // It scales the ColorMap by 65535, so 65280 comes out as 254.
-            if (magick && (libtiff || bits == 4 || bits == 8)) {
-                const std::string input = (dir / (bits == 4 || bits == 8 ? "t.tif" : "plain.tif")).string();
-                const auto r = colvex_test::RunTool({kConvertTool, input, "-depth", "8", (dir / "m.ppm").string()});
-                EXPECT_EQ(r.exitCode, 0) << r.output;
-                int w = 0, h = 0;
-                const std::string seen = NetpbmPixels(dir.Read("m.ppm"), w, h);
-                ASSERT_EQ(seen.size(), expected.size());
-                size_t off = 0;
-                for (size_t i = 0; i < seen.size(); ++i) off += std::abs(int(uint8_t(seen[i])) - int(uint8_t(expected[i]))) > 1;
-                EXPECT_EQ(off, 0u);
-            }
+            Write(dib.get(), compression, 1, name);
+            ours.push_back({name, SizeText(size) + ", " + std::to_string(bits) + " bits, compression " +
+                                      std::to_string(compression),
+                            size, RgbTopDown(model)});
+            const std::string path = (dir / name).string();
+            views[0].push_back(path);
+            views[1].push_back(path);
+            views.push_back({"tifftopnm", "-quiet", path});
         }
-    EXPECT_TRUE(messages.service.shown.empty());
+    views[0].insert(views[0].end(), {"-depth", "8", "ppm:-"});
+    const auto runs = test_support::RunPrograms(views);
+    for (const auto& run : runs) ExpectQuiet(run);
+    const auto magick = NetpbmPictures(runs[0].out);
+    EXPECT_EQ(magick.size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+        SCOPED_TRACE(ours[i].what);
+        {
+            SCOPED_TRACE("ImageMagick");
+            ExpectShown(magick, i, ours[i].size, ours[i].rgb);
+        }
+        {
+            SCOPED_TRACE("tifftopnm");
+            ExpectShown(NetpbmPictures(runs[2 + i].out), 0, ours[i].size, ours[i].rgb);
+        }
+        Dib back(ConvertTIFtoDIB(dir.Wide(ours[i].name).c_str()));
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(RgbTopDown(back.get()) == ours[i].rgb);
+    }
+
+    // Theirs, at every depth they write that we read.
+    struct Case {
+        TheirFile file;
+        bool differenced = false;   // the strips carry Predictor 2
+    };
+    const Size wide{257, 23}, small{5, 3};
+    const auto im = [](std::string in, std::vector<std::string> options) {
+        options.insert(options.begin(), {kImageMagick, in});
+        options.push_back("TIFF:$out");
+        return options;
+    };
+    const std::vector<std::string> lzw2 = {"-compress", "LZW", "-define", "tiff:predictor=2"};
+    const auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {{"im-bilevel", Source::Bilevel, wide, im("$in", {"-compress", "None"})}},
+        {{"im-grey8-lzw2", Source::Grey8, wide, im("$in", lzw2)}, true},
+        {{"im-palette4-packbits", Source::Colours7, wide, im("$gif", {"-compress", "RLE"})}},
+        {{"im-palette8-lzw2", Source::Colours40, wide, im("$gif", lzw2)}, true},
+        {{"im-rgb", Source::Rgb, wide, im("$in", {"-type", "TrueColor", "-compress", "None"})}},
+        {{"im-rgb-lzw2", Source::Rgb, wide, im("$in", with({"-type", "TrueColor"}, lzw2))}, true},
+        {{"im-rgb-lzw2-1x1", Source::Rgb, {1, 1}, im("$in", with({"-type", "TrueColor"}, lzw2))}, true},
+        {{"pnm-bilevel", Source::Bilevel, small, {"pnmtotiff", "-quiet", "-output=$out", "$in"}}},
+        {{"pnm-grey4-lzw", Source::Grey4, wide, {"pnmtotiff", "-quiet", "-lzw", "-output=$out", "$in"}}},
+        {{"pnm-grey8-lzw2", Source::Grey8, wide,
+          {"pnmtotiff", "-quiet", "-lzw", "-predictor=2", "-output=$out", "$in"}},
+         true},
+        {{"pnm-palette4", Source::Colours7, small, {"pnmtotiff", "-quiet", "-indexbits=4", "-output=$out", "$in"}}},
+        {{"pnm-palette8-packbits", Source::Colours40, wide,
+          {"pnmtotiff", "-quiet", "-packbits", "-output=$out", "$in"}}},
+        {{"pnm-rgb-lzw2", Source::Rgb, wide,
+          {"pnmtotiff", "-quiet", "-truecolor", "-lzw", "-predictor=2", "-output=$out", "$in"}},
+         true},
+        {{"tiffcp-rgb-lzw2", Source::Rgb, wide, {"tiffcp", "-c", "lzw:2", "@im-rgb", "$out"}}, true},
+        {{"tiffcp-rgb-lzw2-big-endian", Source::Rgb, wide, {"tiffcp", "-B", "-c", "lzw:2", "@im-rgb", "$out"}}},
+        {{"tiffcp-grey8-lzw2-rows", Source::Grey8, wide,
+          {"tiffcp", "-c", "lzw:2", "-r", "5", "@im-grey8-lzw2", "$out"}},
+         true},
+    };
+    std::vector<TheirFile> files;
+    for (const Case& c : cases) files.push_back(c.file);
+    MakeTheirFiles(dir, files, ".tif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.name);
+        const std::string name = c.file.name + ".tif";
+        if (c.differenced) {
+            EXPECT_EQ(ParseTiff(dir.Read(name)).fields[317].values, std::vector<uint32_t>{2});
+        }
+        Dib read(ConvertTIFtoDIB(dir.Wide(name).c_str()));
+        ASSERT_NE(read, nullptr) << Messages(messages);
+        const std::string rgb = RgbTopDown(read.get()), expected = SourceRgb(c.file.source, c.file.size);
+        EXPECT_TRUE(rgb == expected) << FirstDifference(rgb, expected, c.file.size.w);
+    }
+    EXPECT_EQ(Messages(messages), "");
 }
 
 TEST_F(TifWriting, RandomMegabyteStripKeepsItsBytesThroughClears)
