@@ -355,7 +355,7 @@ TEST_F(TifReading, LzwStripsUndoTheirPredictor)
         SCOPED_TRACE(r.said);
         messages.service.shown.clear();
         EXPECT_EQ(Dib(Read(TiffFile(entries(r.predictor, r.bits), strip))), nullptr);
-        EXPECT_EQ(Messages(messages), std::string(r.said) + "Fehler beim Dekodieren der TIFF-Datei!;");
+        EXPECT_EQ(Messages(messages), std::string(r.said));
     }
 }
 
