@@ -212,13 +212,13 @@ TEST_F(DocSettingParams, ImpactModelSwitch)
     }
 }
 
-TEST_F(DocSettingParams, IntegrationStepRefusesNoneOrNegative)
+TEST_F(DocSettingParams, IntegrationStepKeepsToTheSimulationDialogsRange)
 {
     g_dTimeStep = g_dCurTimeStep = 0.001;
     m_doc.SetParameterDouble(0, 106, 0.005);
     EXPECT_EQ(g_dTimeStep, 0.005);
     EXPECT_EQ(g_dCurTimeStep, 0.005);
-    for (const double bad : {0.0, -0.01, std::numeric_limits<double>::infinity()}) {
+    for (const double bad : {0.0, -0.01, 1e-300, 9e-6, 0.011, std::numeric_limits<double>::infinity()}) {
         m_doc.SetParameterDouble(0, 106, bad);
         EXPECT_EQ(g_dTimeStep, 0.005) << bad;
         EXPECT_EQ(g_dCurTimeStep, 0.005) << bad;
