@@ -31,6 +31,7 @@ constexpr unsigned kStrDroppedHead = 42425;
 constexpr unsigned kStrDroppedAttributes = 42426;
 constexpr unsigned kStrDroppedDimensions = 42427;
 constexpr unsigned kStrDroppedHatches = 42428;
+constexpr unsigned kStrDroppedOutOfRange = 42429;
 constexpr int32_t kDrawingVersion = 0x13131442;
 constexpr size_t kReadBuffer = 1 << 16;
 
@@ -306,6 +307,19 @@ double DxfReader::GetDouble()
     // as geometry that neither draws, picks nor writes back.
     if (!std::isfinite(v)) ThrowFormat();
     return v;
+}
+
+bool DxfReader::FitsFloat(double v)
+{
+    return std::fabs(v) <= std::numeric_limits<float>::max();
+}
+
+bool DxfReader::FitsFloat(const Tensa::AxisAlignedBox3f& box)
+{
+    const Tensa::Vector3f& lo = box.minimum;
+    const Tensa::Vector3f& hi = box.maximum;
+    return FitsFloat(lo.x) && FitsFloat(lo.y) && FitsFloat(lo.z) && FitsFloat(hi.x) && FitsFloat(hi.y) &&
+           FitsFloat(hi.z);
 }
 
 float DxfReader::GetFloat()
@@ -589,6 +603,8 @@ void DxfReader::ReportDropped() const
         {kStrDroppedAttributes, L"%1 block attribute(s) (ATTRIB)", m_dropped.attributes},
         {kStrDroppedDimensions, L"%1 dimension(s) (DIMENSION)", m_dropped.dimensions},
         {kStrDroppedHatches, L"%1 hatch(es) (HATCH)", m_dropped.hatches},
+        {kStrDroppedOutOfRange, L"%1 object(s) whose size or place lies beyond the numbers of a drawing",
+         m_dropped.outOfRange},
     };
     std::wstring text;
     for (const Kind& kind : kinds) {
@@ -819,6 +835,15 @@ void DxfReader::ResolveInserts(Block* root)
         }
         if (ref->GetBlock() != target) {
             ref->SetBlock(target);
+            // A transform that carries the block beyond the float range would
+            // place it, and every copy exploded from it, nowhere.
+            if (!target->GetBounds().IsEmpty() && !FitsFloat(ref->GetBounds())) {
+                ref->SetBlock(nullptr);
+                block->RemoveEntity(j);
+                --stack[top].n;
+                ++m_dropped.outOfRange;
+                continue;
+            }
             ref->LinkToBlock();
         }
         if (m_nFlags & ExplodeInserts) {

@@ -2,6 +2,7 @@
 // Reads text DXF files into a drawing. Everything is collected into tables of
 // the reader's own and handed to the drawing in one step at the end, so a
 // file that fails halfway leaves the drawing as it was.
+#include "platform/tensa/AxisAlignedBox3.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
 #include "platform/util/PodVector.h"
@@ -64,6 +65,9 @@ public:
         uint32_t attributes = 0; // ATTRIB
         uint32_t dimensions = 0; // DIMENSION
         uint32_t hatches = 0;    // HATCH
+        // Objects whose size or place, computed from the file's numbers
+        // (line spacing, scaled heights, block transforms), lies beyond them.
+        uint32_t outOfRange = 0;
     };
 
     // Throws DxfFormatException on a malformed number or a file that asks for
@@ -166,6 +170,11 @@ private:
     void Apply(Entity* entity, bool fill, bool scale, bool centred);
     void ApplyAndStore(Entity* entity, bool fill, bool scale, bool centred);
     void ReadExtrusion(Tensa::Vector3f& dir);
+    // A value computed while reading, as a float; false when it is none
+    // (beyond the float range or no number): the object is then left out.
+    static bool FitsFloat(double v);
+    static bool FitsFloat(const Tensa::Vector3d& v) { return FitsFloat(v.x) && FitsFloat(v.y) && FitsFloat(v.z); }
+    static bool FitsFloat(const Tensa::AxisAlignedBox3f& box);
     void ReadCorner(Tensa::Vector3f* corners);
     void ParseLine();
     void ParseLwPolyline();

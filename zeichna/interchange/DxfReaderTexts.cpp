@@ -98,19 +98,37 @@ void DxfReader::ParseMText()
     const size_t len = s.size();
     std::wstring& run = m_text2;
     run.clear();
-    float dx = 0, dy = 0, lineHeight = 0;
-    float curHeight = height, curRotation = rotation;
+    // Offsets and heights are computed in double and checked before they
+    // become a text's floats: a large height or spacing carries the next
+    // line beyond the float range, and a piece placed there is left out.
+    double dx = 0, dy = 0, lineHeight = 0;
+    double curHeight = height;
+    float curRotation = rotation;
     int curAlignment = alignment;
     uint32_t curColor = m_color;
+    bool leftOut = false;
     const auto emit = [&] {
         if (run.empty()) return;
-        util::ref_ptr<CDxfText> text(new CDxfText(V3f(at.x + dx, at.y + dy, at.z), run, curHeight, curRotation, 0));
+        const Tensa::Vector3d place(at.x + dx, at.y + dy, at.z);
+        if (!FitsFloat(place) || !FitsFloat(curHeight)) {
+            leftOut = true;
+            run.clear();
+            return;
+        }
+        util::ref_ptr<CDxfText> text(new CDxfText(
+            V3f(static_cast<float>(place.x), static_cast<float>(place.y), at.z), run, static_cast<float>(curHeight),
+            curRotation, 0));
+        if (!FitsFloat(text->GetWidth())) {
+            leftOut = true;
+            run.clear();
+            return;
+        }
         Apply(text.get(), true, false, false);
         text->SetColor(curColor);
         text->SetFillColor(curColor);
         text->SetAlignment(curAlignment);
         StoreEntity(text.get());
-        lineHeight = std::max(lineHeight, text->GetHeight());
+        lineHeight = std::max(lineHeight, static_cast<double>(text->GetHeight()));
         dx += text->GetWidth();
         run.clear();
     };
@@ -186,7 +204,7 @@ void DxfReader::ParseMText()
                 size_t end = i;
                 while (end < len && s[end] != L';' && s[end] != L'x') ++end;
                 const std::wstring number(s, i, end - i);
-                const float value = static_cast<float>(std::wcstod(number.c_str(), nullptr));
+                const double value = std::wcstod(number.c_str(), nullptr);
                 if (end < len && s[end] == L'x') {
                     curHeight *= value;
                     ++end;
@@ -203,6 +221,7 @@ void DxfReader::ParseMText()
         }
     }
     emit();
+    if (leftOut) ++m_dropped.outOfRange;
 }
 
 } // namespace Zeichna
