@@ -391,13 +391,13 @@ double CColvexDoc::GetParameterDouble_2(int16_t carIndex, int16_t param, int16_t
 
 void CColvexDoc::SetParameterDouble_2(int16_t carIndex, int16_t param, int16_t index, double value)
 {
+    if (const ValueRange* range = automation::ParameterRange(param, true); range && !range->Holds(value)) return;
     // Slope polygons belong to the scene, not to a vehicle.
     if (IsSlopePolyParam(param)) {
         if (SlopePolygon* polygon = SlopePolygonAt(index)) SetSlopePolyParam(polygon, param, value);
         return;
     }
     if (!IsCarIndex(carIndex)) return;
-    if (const ValueRange* range = automation::ParameterRange(param, true); range && !range->Holds(value)) return;
     CCar& car = g_Cars[carIndex];
     switch (param) {
     case 523:

@@ -70,8 +70,17 @@ constexpr Limited kLimited[] = {
     {161, &vr::kDamping},
     {162, &vr::kDamping},
     {163, &vr::kDamping},
-    // Indexed: the entries of the roll-stiffness table.
+    // Indexed: the entries of the roll-stiffness table, the slope polygons.
     {611, &vr::kSpringStiffness, true},
+    {633, &vr::kSlopeRefHeight, true},
+    {634, &vr::kSlopeAngle, true},
+    {635, &vr::kSlopeAngle, true},
+    {637, &vr::kSoilParameter, true},
+    {638, &vr::kSoilParameter, true},
+    {639, &vr::kSoilParameter, true},
+    {640, &vr::kSoilFriction, true},
+    {641, &vr::kSoilFriction, true},
+    {642, &vr::kSoilFriction, true},
 };
 
 std::string NameOf(int number)

@@ -43,4 +43,12 @@ inline constexpr ValueRange kPresetPoiHeight{0.0, 100.0};   // [m]
 inline constexpr ValueRange kBodyFriction{0.01, 20.0};
 inline constexpr ValueRange kBodyRestitution{0.0, 1.0};
 
+// Slope polygons (slope and friction polygon dialog).
+inline constexpr double kMaxSlopeAngleDegrees = 89.0;
+inline constexpr ValueRange kSlopeAngle{-kMaxSlopeAngleDegrees * std::numbers::pi / 180.0,
+                                        kMaxSlopeAngleDegrees * std::numbers::pi / 180.0};   // [rad]
+inline constexpr ValueRange kSlopeRefHeight{-10000.0, 10000.0};   // [m]
+inline constexpr ValueRange kSoilParameter{-1e10, 1e10};          // soft soil k, n, z0
+inline constexpr ValueRange kSoilFriction{0.0, 1e10};             // soft soil friction limits and length
+
 } // namespace value_ranges
