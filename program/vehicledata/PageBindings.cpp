@@ -71,7 +71,8 @@ GeometryBindings::GeometryBindings(VehicleSheetData& d) : data(d)
     Fixed(mass, vr::kEmptyMass, g_kg2Lb, 1, 8, kMinDisplay);
     Fixed(cogDistance, -100.0, 100.0, g_m2In, 3, 8);
     Fixed(cogHeight, vr::kCogHeight, g_m2In, 3, 8);
-    for (DDXDouble* e : {&inertiaRoll, &inertiaPitch, &inertiaYaw}) Fixed(*e, vr::kInertia, g_Nm2Ftlb, 1, 8, kMinDisplay);
+    for (DDXDouble* e : {&inertiaRoll, &inertiaPitch, &inertiaYaw})
+        Fixed(*e, vr::kInertia, g_Nm2Ftlb, 1, 8, kMinDisplay);
     General(absTime, vr::kAbsCycleTime, 1.0, 5, DDXEdit::Clamp);
     General(steeringRatio, 0.0, 1000.0, 1.0, 5);
     axles.SetRange(2, kMaxAxles);

@@ -139,8 +139,9 @@ TEST_F(DocTraffic, NumbersThatAreNotFiniteRefuseTheFileWithAMessage)
                "</trajectory></r>";
     };
     const std::string base[] = {R"(off_x="1")", R"(off_y="2")", R"(x="3")", R"(y="4")", R"(v="36")", R"(PhiZ="1")"};
-    const std::wstring where[] = {L"offset: off_x",           L"offset: off_y",           L"trajectory 1, point 2: x",
-                                  L"trajectory 1, point 2: y", L"trajectory 1, point 2: v", L"trajectory 1, point 2: PhiZ"};
+    const std::wstring where[] = {L"offset: off_x",           L"offset: off_y",
+                                  L"trajectory 1, point 2: x", L"trajectory 1, point 2: y",
+                                  L"trajectory 1, point 2: v", L"trajectory 1, point 2: PhiZ"};
     const auto with = [&](size_t field, const std::string& value) {
         std::string offset, point;
         for (size_t k = 0; k < std::size(base); ++k) {

@@ -775,8 +775,8 @@ bool BoundsAreFinite(const Entity& e)
 // one message of the import, and the drawing written afterwards reads back.
 TEST_F(DxfReaderTest, ObjectsComputedBeyondTheFloatRangeAreLeftOutWithOneMessage)
 {
-    const std::string bigBlock =
-        File(Section("BLOCKS", BlockDef("BIG", Line(0, 1e10f))) + Section("ENTITIES", ScaledInsert("BIG", "1e30") + Line(0, 1)));
+    const std::string bigBlock = File(Section("BLOCKS", BlockDef("BIG", Line(0, 1e10f))) +
+                                      Section("ENTITIES", ScaledInsert("BIG", "1e30") + Line(0, 1)));
     const struct Case {
         const char* name;
         std::string bytes;
