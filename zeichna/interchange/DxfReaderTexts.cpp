@@ -118,12 +118,12 @@ void DxfReader::ParseMText()
         util::ref_ptr<CDxfText> text(new CDxfText(
             V3f(static_cast<float>(place.x), static_cast<float>(place.y), at.z), run, static_cast<float>(curHeight),
             curRotation, 0));
+        Apply(text.get(), true, false, false);
         if (!FitsFloat(text->GetWidth())) {
             leftOut = true;
             run.clear();
             return;
         }
-        Apply(text.get(), true, false, false);
         text->SetColor(curColor);
         text->SetFillColor(curColor);
         text->SetAlignment(curAlignment);
