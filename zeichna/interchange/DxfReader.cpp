@@ -2,6 +2,8 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "platform/tensa/AffineTransformation3.h"
+#include "platform/tensa/AxisAlignedBox3.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
@@ -314,12 +316,24 @@ bool DxfReader::FitsFloat(double v)
     return std::fabs(v) <= std::numeric_limits<float>::max();
 }
 
-bool DxfReader::FitsFloat(const Tensa::AxisAlignedBox3f& box)
+bool DxfReader::PlacesWithinFloats(const BlockRef& ref, Block& target)
 {
-    const Tensa::Vector3f& lo = box.minimum;
-    const Tensa::Vector3f& hi = box.maximum;
-    return FitsFloat(lo.x) && FitsFloat(lo.y) && FitsFloat(lo.z) && FitsFloat(hi.x) && FitsFloat(hi.y) &&
-           FitsFloat(hi.z);
+    const Tensa::AxisAlignedBox3f& box = target.GetBounds();
+    if (box.IsEmpty()) return true;
+    // In double: the reference's own bounds would overflow converting back.
+    Tensa::AxisAlignedBox3<double> in;
+    in.minimum = Tensa::Vector3d(box.minimum.x, box.minimum.y, box.minimum.z);
+    in.maximum = Tensa::Vector3d(box.maximum.x, box.maximum.y, box.maximum.z);
+    const BlockRef::Cells cells = ref.GetCells();
+    for (int32_t i = 0; i < cells.columns; ++i) {
+        for (int32_t j = 0; j < cells.rows; ++j) {
+            const Tensa::AffineTransformation3d cell(cells.linear, ref.CellTranslation(cells, i, j));
+            Tensa::AxisAlignedBox3<double> out;
+            cell.Transform(in, out);
+            if (!FitsFloat(out.minimum) || !FitsFloat(out.maximum)) return false;
+        }
+    }
+    return true;
 }
 
 float DxfReader::GetFloat()
@@ -837,7 +851,7 @@ void DxfReader::ResolveInserts(Block* root)
             ref->SetBlock(target);
             // A transform that carries the block beyond the float range would
             // place it, and every copy exploded from it, nowhere.
-            if (!target->GetBounds().IsEmpty() && !FitsFloat(ref->GetBounds())) {
+            if (!PlacesWithinFloats(*ref, *target)) {
                 ref->SetBlock(nullptr);
                 block->RemoveEntity(j);
                 --stack[top].n;

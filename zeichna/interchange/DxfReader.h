@@ -2,7 +2,6 @@
 // Reads text DXF files into a drawing. Everything is collected into tables of
 // the reader's own and handed to the drawing in one step at the end, so a
 // file that fails halfway leaves the drawing as it was.
-#include "platform/tensa/AxisAlignedBox3.h"
 #include "platform/tensa/Vector2.h"
 #include "platform/tensa/Vector3.h"
 #include "platform/util/PodVector.h"
@@ -24,6 +23,7 @@
 namespace Zeichna {
 
 class Block;
+class BlockRef;
 class CDxfDraw;
 class CDxfObject;
 class Entity;
@@ -174,7 +174,8 @@ private:
     // (beyond the float range or no number): the object is then left out.
     static bool FitsFloat(double v);
     static bool FitsFloat(const Tensa::Vector3d& v) { return FitsFloat(v.x) && FitsFloat(v.y) && FitsFloat(v.z); }
-    static bool FitsFloat(const Tensa::AxisAlignedBox3f& box);
+    // Whether the reference places every cell of the block within the float range.
+    static bool PlacesWithinFloats(const BlockRef& ref, Block& target);
     void ReadCorner(Tensa::Vector3f* corners);
     void ParseLine();
     void ParseLwPolyline();

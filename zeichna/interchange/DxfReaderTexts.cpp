@@ -6,7 +6,9 @@
 #include "zeichna/entities/DxfText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
+#include <limits>
 
 namespace Zeichna {
 
@@ -16,6 +18,15 @@ using V3f = Tensa::Vector3f;
 
 constexpr double kDegree = 0.017453292519943295;
 constexpr float kLineStep = 1.66f;
+
+// A rotation given in degrees as a float angle [rad]; one beyond the float
+// range is reduced to its part of a turn first.
+float Rotation(double degrees)
+{
+    double radians = degrees * kDegree;
+    if (!(std::fabs(radians) <= std::numeric_limits<float>::max())) radians = std::fmod(degrees, 360.0) * kDegree;
+    return static_cast<float>(radians);
+}
 
 int MTextAlignment(int32_t attachment)
 {
@@ -30,8 +41,7 @@ void DxfReader::ParseText()
     m_text.clear();
     bool first = true;
     V3f p1(0, 0, 0), p2(0, 0, 0);
-    float height = 0;
-    double rotation = 0;
+    float height = 0, rotation = 0;
     int32_t h = 0, v = 0;
     DXF_ENTITY_LOOP(false, {
         switch (m_code) {
@@ -51,7 +61,7 @@ void DxfReader::ParseText()
         case 21: p2.y = GetFloat(); break;
         case 31: p2.z = GetFloat(); break;
         case 40: height = GetFloat(); break;
-        case 50: rotation = GetDouble() * kDegree; break;
+        case 50: rotation = Rotation(GetDouble()); break;
         case 72: h = GetInt(); break;
         case 73: v = GetInt(); break;
         default: break;
@@ -60,7 +70,7 @@ void DxfReader::ParseText()
     const V3f& at = (h != 0 || v != 0) ? p2 : p1;
     const int horizontal = (h == 1 || h == 4) ? 1 : (h == 2 || h == 3 || h == 5) ? 2 : 0;
     const int vertical = (v >= 1 && v <= 3) ? v : 0;
-    util::ref_ptr<CDxfText> text(new CDxfText(at, m_text, height, static_cast<float>(rotation), 0));
+    util::ref_ptr<CDxfText> text(new CDxfText(at, m_text, height, rotation, 0));
     Apply(text.get(), true, false, false);
     text->SetAlignment((text->GetAlignment() & ~0x0F) | horizontal);
     text->SetAlignment((text->GetAlignment() & ~0xF0) | (vertical << 4));
@@ -85,7 +95,7 @@ void DxfReader::ParseMText()
         case 30: at.z = GetFloat(); break;
         case 40: height = GetFloat(); break;
         case 44: spacing = GetFloat(); break;
-        case 50: rotation = static_cast<float>(GetDouble() * kDegree); break;
+        case 50: rotation = Rotation(GetDouble()); break;
         case 71: alignment = MTextAlignment(GetInt()); break;
         case 210:
         case 220:

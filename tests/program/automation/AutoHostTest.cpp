@@ -206,6 +206,17 @@ TEST_F(RequestMessages, AMessageBecomesTheErrorReplyAndNoBoxIsShown)
 // error reply that names the parameter and its range, and the old value stays.
 TEST_F(RequestMessages, ParametersOutOfTheWindowsRangesAreRefusedAndKeepTheirValue)
 {
+    // The settings go back as they were for the tests that run after.
+    struct Kept {
+        double mue = g_dDefMue, step = g_dTimeStep, current = g_dCurTimeStep, rest = g_CoeffRest;
+        ~Kept()
+        {
+            g_dDefMue = mue;
+            g_dTimeStep = step;
+            g_dCurTimeStep = current;
+            g_CoeffRest = rest;
+        }
+    } kept;
     g_nCars = 1;
     g_dDefMue = 0.8;
     g_dTimeStep = g_dCurTimeStep = 0.005;
@@ -232,7 +243,9 @@ TEST_F(RequestMessages, ParametersOutOfTheWindowsRangesAreRefusedAndKeepTheirVal
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bad));
         const Json before = Call("GetParameterDouble", {0, c.param});
-        if (c.old != 0.0) EXPECT_DOUBLE_EQ(before["result"].get<double>(), c.old);
+        if (c.old != 0.0) {
+            EXPECT_DOUBLE_EQ(before["result"].get<double>(), c.old);
+        }
         const Json reply = Call("SetParameterDouble", {0, c.param, c.bad});
         ASSERT_TRUE(reply.contains("error")) << reply.dump();
         EXPECT_FALSE(reply.contains("result"));
