@@ -220,6 +220,7 @@ TEST_F(RequestMessages, ParametersOutOfTheWindowsRangesAreRefusedAndKeepTheirVal
     g_nCars = 1;
     g_dDefMue = 0.8;
     g_dTimeStep = g_dCurTimeStep = 0.005;
+    g_Cars[0].m_nWheels = 4;
     g_Cars[0].m_dRollStiffness[0] = 1000.0;
     const struct Case {
         const char* name;
