@@ -2,6 +2,7 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
+#include "program/automation/ParameterRanges.h"
 #include "program/core/AutomationLinks.h"
 #include "program/core/ProgramState.h"
 #include "program/core/ServerCardata.h"
@@ -283,6 +284,8 @@ void CColvexApp::SetCarParam(const char* keyword, int car, double value)
     if (!keyword || car < 0 || car >= kMaxCars) return;
     for (const Keyword& k : Keywords()) {
         if (k.name != keyword) continue;
+        // A value the windows would not take leaves the old one.
+        if (const ValueRange* range = automation::ParameterRangeByName(k.name); range && !range->Holds(value)) return;
         if (k.set) k.set(g_Cars[car], car, value);
         return;
     }

@@ -21,6 +21,7 @@
 #include "program/app/UserFolders.h"
 #include "program/app/VehicleDbBrowser.h"
 #include "program/core/SceneDrawing.h"
+#include "program/core/ValueRanges.h"
 #include "program/core/ServerCardata.h"
 #include "program/collision/OptimizerLink.h"
 #include "program/diagrams/MBDiagramCurves.h"
@@ -98,7 +99,7 @@ double TimeStepFromProfile(const std::wstring& text)
 {
     const double step = KZVLib::LeadingDouble(text);
     // A value that is no finite number would become every run's step.
-    return std::isfinite(step) && step >= 1e-5 && step <= 0.01 ? step : 0.005;
+    return value_ranges::kTimeStep.Holds(step) ? step : 0.005;
 }
 
 std::wstring g_strModulePath;

@@ -4,6 +4,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
 #include "program/app/WholeNumbers.h"
+#include "program/automation/ParameterRanges.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/RurovList.h"
 #include "program/terrain/RoadParams.h"
@@ -184,6 +185,8 @@ bool IsStartValue(int param)
 void CColvexDoc::SetParameterDouble(int16_t car, int16_t param, double value)
 {
     if (!IsCarIndex(car)) return;
+    // A value the windows would not take is not taken here either.
+    if (const ValueRange* range = automation::ParameterRange(param); range && !range->Holds(value)) return;
     if (IsStartValue(param)) {
         SetStartValue(car, param, value);
         return;
@@ -326,8 +329,6 @@ bool CColvexDoc::SetSettingParam(int carIndex, int param, double value)
     case 571: StoreWhole(value, g_bAutoSecondaryCollisions); return true;
     // Simulation, screen and driver settings.
     case 106:
-        // A run cannot step by nothing or backwards.
-        if (!(value > 0.0) || !std::isfinite(value)) return true;
         g_dTimeStep = value;
         g_dCurTimeStep = value;
         return true;
@@ -390,6 +391,7 @@ double CColvexDoc::GetParameterDouble_2(int16_t carIndex, int16_t param, int16_t
 
 void CColvexDoc::SetParameterDouble_2(int16_t carIndex, int16_t param, int16_t index, double value)
 {
+    if (const ValueRange* range = automation::ParameterRange(param, true); range && !range->Holds(value)) return;
     // Slope polygons belong to the scene, not to a vehicle.
     if (IsSlopePolyParam(param)) {
         if (SlopePolygon* polygon = SlopePolygonAt(index)) SetSlopePolyParam(polygon, param, value);

@@ -71,7 +71,7 @@ double TimeOfDay(std::wstring_view stamp)
     return hours * 3600.0 + minutes * 60.0 + seconds + millis / 1000.0;
 }
 
-// A value that is not finite counts as one that does not parse: 0.
+// Rates from positions near the double range can run beyond it: 0.
 double FiniteOrZero(double v)
 {
     return std::isfinite(v) ? v : 0.0;
@@ -79,7 +79,41 @@ double FiniteOrZero(double v)
 
 double Number(const CMarkup& xml, std::wstring_view name)
 {
-    return FiniteOrZero(KZVLib::LeadingDouble(xml.GetAttrib(name)));
+    return KZVLib::LeadingDouble(xml.GetAttrib(name));
+}
+
+// The first number of the file that is not finite, or becomes so with its
+// offset, named for the message; empty when there is none. A point with such
+// a number would stand at no place, and a file is read whole or not at all.
+std::wstring FirstNumberNotFinite(CMarkup& xml)
+{
+    const auto name = [](const std::wstring& where, const wchar_t* attribute) {
+        return where + attribute + L" is no finite number.";
+    };
+    double offX = 0.0, offY = 0.0;
+    if (xml.FindElem() && xml.GetTagName() == L"offset") {
+        offX = Number(xml, L"off_x");
+        offY = Number(xml, L"off_y");
+        if (!std::isfinite(offX)) return name(L"offset: ", L"off_x");
+        if (!std::isfinite(offY)) return name(L"offset: ", L"off_y");
+    }
+    xml.ResetMainPos();
+    while (xml.FindElem(L"trajectory")) {
+        const int id = KZVLib::LeadingInt(xml.GetAttrib(L"id"));
+        // The reading ends at the first index outside the table.
+        if (!IsCarIndex(id)) break;
+        xml.IntoElem();
+        for (int n = 1; xml.FindElem(L"point"); ++n) {
+            const std::wstring where = L"trajectory " + std::to_wstring(id) + L", point " + std::to_wstring(n) + L": ";
+            if (!std::isfinite(Number(xml, L"x") + offX)) return name(where, L"x");
+            if (!std::isfinite(Number(xml, L"y") + offY)) return name(where, L"y");
+            if (!std::isfinite(Number(xml, L"v"))) return name(where, L"v");
+            if (!std::isfinite(Number(xml, L"PhiZ"))) return name(where, L"PhiZ");
+        }
+        xml.OutOfElem();
+    }
+    xml.ResetMainPos();
+    return {};
 }
 
 // Starts the vehicle's history with its present state at time t.
@@ -118,6 +152,10 @@ bool CColvexDoc::ReadDynDataTrafficEnv(const std::string& path)
 {
     CMarkup xml;
     if (!xml.Load(fw::FromUtf8(path)) || !xml.FindElem() || !xml.IntoElem()) return false;
+    if (const std::wstring bad = FirstNumberNotFinite(xml); !bad.empty()) {
+        fw::ShowMessage(L"Read SimData failed! " + bad);
+        return false;
+    }
 
     double offX = 0.0, offY = 0.0; // [m]
     double timeOffset = 0.0;       // [s]
@@ -146,7 +184,7 @@ bool CColvexDoc::ReadDynDataTrafficEnv(const std::string& path)
         while (xml.FindElem(L"point")) {
             const std::wstring phiZ = xml.GetAttrib(L"PhiZ");
             if (!phiZ.empty()) {
-                heading = FiniteOrZero(KZVLib::LeadingDouble(phiZ));
+                heading = KZVLib::LeadingDouble(phiZ);
                 headingGiven = true;
             }
             const double t = TimeOfDay(xml.GetAttrib(L"ts")) + timeOffset;
@@ -154,8 +192,7 @@ bool CColvexDoc::ReadDynDataTrafficEnv(const std::string& path)
             car.m_dLocalTime = t;
             dyn.SetPhi(0.0, 0.0, heading);
             dyn.SetVel(Number(xml, L"v") / 3.6, 0.0, 0.0);
-            // Two finite numbers near the double range can still add up to infinity.
-            dyn.SetPos(FiniteOrZero(Number(xml, L"x") + offX), FiniteOrZero(Number(xml, L"y") + offY), 0.0);
+            dyn.SetPos(Number(xml, L"x") + offX, Number(xml, L"y") + offY, 0.0);
             if (started) {
                 car.WriteDataSet(1, true);
             } else {

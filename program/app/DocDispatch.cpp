@@ -3,6 +3,7 @@
 #include "program/app/ColvexDoc.h"
 #include "program/app/DocDispatchRows.h"
 #include "program/automation/ParameterNames.h"
+#include "program/automation/ParameterRanges.h"
 
 #include <string>
 #include <utility>
@@ -75,6 +76,12 @@ DocArray rows::ReadDocArray(const Json& value)
     return array;
 }
 
+void rows::RefuseOutOfRange(const char* argument, int number, double value, bool indexed)
+{
+    const std::string why = RefusedParameterValue(number, value, indexed);
+    if (!why.empty()) throw AutoError(kErrParams, std::string("parameter ") + argument + ": " + why);
+}
+
 AutoTable BuildDocumentTable(std::function<CColvexDoc*()> document)
 {
     const DocFn doc = [document]() -> CColvexDoc& {
@@ -110,7 +117,10 @@ AutoTable BuildDocumentTable(std::function<CColvexDoc*()> document)
     t.Add({12, "GetNrOfFrictionPolys", {}, kShort,
            get([](CColvexDoc& d, AutoCall&) { return d.GetNrOfFrictionPolys(); })});
     t.Add({13, "SetParameterDouble", {In("iCar", kShort), In("iParam", kShort), In("dVal", kDouble)}, kVoid,
-           run([](CColvexDoc& d, AutoCall& c) { d.SetParameterDouble(c.Short(0), c.Short(1), c.Double(2)); })});
+           run([](CColvexDoc& d, AutoCall& c) {
+               RefuseOutOfRange("dVal", c.Short(1), c.Double(2), false);
+               d.SetParameterDouble(c.Short(0), c.Short(1), c.Double(2));
+           })});
     t.Add({14, "GetParameterDouble", {In("iCar", kShort), In("iParam", kShort)}, kDouble,
            get([](CColvexDoc& d, AutoCall& c) { return d.GetParameterDouble(c.Short(0), c.Short(1)); })});
     t.Add({18, "EvaluateSolution", {}, kDouble, get([](CColvexDoc& d, AutoCall&) { return d.EvaluateSolution(); })});
@@ -210,6 +220,7 @@ AutoTable BuildDocumentTable(std::function<CColvexDoc*()> document)
     t.Add({72, "SetParameterDouble_2",
            {In("iCar", kShort), In("iParam", kShort), In("iIndex", kShort), In("dVal", kDouble)}, kVoid,
            run([](CColvexDoc& d, AutoCall& c) {
+               RefuseOutOfRange("dVal", c.Short(1), c.Double(3), true);
                d.SetParameterDouble_2(c.Short(0), c.Short(1), c.Short(2), c.Double(3));
            })});
     t.Add({74, "RunOptimizer", {In("dVelIncLarge", kDouble), In("dVelIncSmall", kDouble)}, kVoid,

@@ -43,6 +43,10 @@ template <class Body> AutoHandler Get(const DocFn& doc, Body body)
 // A VARIANT that should hold an array of numbers; `valid` false when it does not.
 DocArray ReadDocArray(const Json& value);
 
+// An error reply (and no change) for a value of ParameterDouble number
+// `number` that the windows keep out; `argument` names the value's argument.
+void RefuseOutOfRange(const char* argument, int number, double value, bool indexed);
+
 // The families of rows, each in a file of its own.
 void AddStateRows(AutoTable& t, const DocFn& doc);     // states, parameter arrays, phases
 void AddPathRows(AutoTable& t, const DocFn& doc);      // paths, tyre-mark targets, wind

@@ -78,6 +78,9 @@ void AddStateRows(AutoTable& t, const DocFn& doc)
             In("vVal", kVariant), In("sWord", kShort), In("strText", kString), In("lWord", kLong)},
            kVoid, run([](CColvexDoc& d, AutoCall& c) {
                const ParameterArrays a(c, c.Short(0));
+               // Code 0 sets a parameter by number: every value is checked before any is set.
+               for (size_t i = 0; i < a.values.size(); ++i)
+                   if (a.codes[i] == 0) RefuseOutOfRange("vVal", a.numbers[i], a.values[i], false);
                d.SetParameterArray2(c.Short(0), a.cars, a.codes, a.numbers, a.values, c.Short(5), c.String(6),
                                     c.Long(7));
            })});

@@ -1,6 +1,7 @@
 #include "program/vehicledata/PageBindings.h"
 
 #include "program/core/AppHelpers.h"
+#include "program/core/ValueRanges.h"
 
 #include <algorithm>
 #include <numbers>
@@ -32,6 +33,19 @@ void General(DDXDouble& d, double lo, double hi, double factor, int digits, uint
     d.SetStyle(style);
 }
 
+// The ranges shared with the automation accessors.
+void Fixed(DDXDouble& d, const ValueRange& r, double factor, int decimals, int width, uint32_t style = 0)
+{
+    Fixed(d, r.lo, r.hi, factor, decimals, width, style);
+}
+
+void General(DDXDouble& d, const ValueRange& r, double factor, int digits, uint32_t style = 0)
+{
+    General(d, r.lo, r.hi, factor, digits, style);
+}
+
+namespace vr = value_ranges;
+
 template <class T>
 std::vector<DDXControl*> List(std::initializer_list<T*> controls)
 {
@@ -53,12 +67,13 @@ GeometryBindings::GeometryBindings(VehicleSheetData& d) : data(d)
 {
     for (DDXDouble* e : {&length, &width, &height, &overhang, &track1, &track2, &track3, &track4, &track5,
                          &wheelbase1, &wheelbase2, &wheelbase3, &wheelbase4})
-        Fixed(*e, 0.01, 100.0, g_m2In, 3, 8, kMinDisplay);
-    Fixed(mass, 0.01, 1e6, g_kg2Lb, 1, 8, kMinDisplay);
+        Fixed(*e, vr::kBodyDimension, g_m2In, 3, 8, kMinDisplay);
+    Fixed(mass, vr::kEmptyMass, g_kg2Lb, 1, 8, kMinDisplay);
     Fixed(cogDistance, -100.0, 100.0, g_m2In, 3, 8);
-    Fixed(cogHeight, -100.0, 100.0, g_m2In, 3, 8);
-    for (DDXDouble* e : {&inertiaRoll, &inertiaPitch, &inertiaYaw}) Fixed(*e, 0.00001, 1e12, g_Nm2Ftlb, 1, 8, kMinDisplay);
-    General(absTime, 0.01, 5.0, 1.0, 5, DDXEdit::Clamp);
+    Fixed(cogHeight, vr::kCogHeight, g_m2In, 3, 8);
+    for (DDXDouble* e : {&inertiaRoll, &inertiaPitch, &inertiaYaw})
+        Fixed(*e, vr::kInertia, g_Nm2Ftlb, 1, 8, kMinDisplay);
+    General(absTime, vr::kAbsCycleTime, 1.0, 5, DDXEdit::Clamp);
     General(steeringRatio, 0.0, 1000.0, 1.0, 5);
     axles.SetRange(2, kMaxAxles);
     name.SetMaxLength(40);
@@ -227,9 +242,9 @@ SuspensionBindings::SuspensionBindings(VehicleSheetData& d)
       roll(MakeEdits({433, 434, 435, 436, 437}))
 {
     for (auto* list : {&springLeft, &springRight, &roll})
-        for (auto& e : *list) Fixed(*e, 0.1, 1e10, g_Npm2Lbpin, 1, 9, kBothDisplay);
+        for (auto& e : *list) Fixed(*e, vr::kSpringStiffness, g_Npm2Lbpin, 1, 9, kBothDisplay);
     for (auto* list : {&dampLeft, &dampRight})
-        for (auto& e : *list) Fixed(*e, 0.1, 1e9, g_kg2Slug, 1, 9, kBothDisplay);
+        for (auto& e : *list) Fixed(*e, vr::kDamping, g_kg2Slug, 1, 9, kBothDisplay);
     Fixed(travel, 0.05, 0.5, g_m2In, 3, 8);
 }
 
@@ -279,7 +294,7 @@ std::vector<DDXControl*> SuspensionBindings::Controls()
 
 LoadBindings::LoadBindings(VehicleSheetData& d) : data(d)
 {
-    for (DDXDouble* e : {&front, &rear, &roof, &boot}) Fixed(*e, 0.0, 100000.0, g_kg2Lb, 1, 9);
+    for (DDXDouble* e : {&front, &rear, &roof, &boot}) Fixed(*e, vr::kLoadMass, g_kg2Lb, 1, 9);
 }
 
 void LoadBindings::Pre(int v)
@@ -391,12 +406,12 @@ std::vector<DDXControl*> ShapeBindings::Controls()
 ImpactBindings::ImpactBindings(VehicleSheetData& d) : data(d)
 {
     Fixed(planeAngle, -kPi, kPi, kRadToDeg, 2, 8, DDXEdit::Periodic);
-    General(inclination, -kPi / 2, kPi / 2, kRadToDeg, 6);
-    General(kFactor, -1.0, 1.0, 1.0, 6);
-    General(contactFriction, 0.0, 100.0, 1.0, 6);
-    General(poiHeight, 0.0, 100.0, g_m2Ft, 6);
-    Fixed(friction, 0.01, 20.0, 1.0, 2, 8);
-    Fixed(restitution, 0.0, 1.0, 1.0, 3, 8);
+    General(inclination, vr::kPresetSlopeAngle, kRadToDeg, 6);
+    General(kFactor, vr::kPresetRestitution, 1.0, 6);
+    General(contactFriction, vr::kPresetFriction, 1.0, 6);
+    General(poiHeight, vr::kPresetPoiHeight, g_m2Ft, 6);
+    Fixed(friction, vr::kBodyFriction, 1.0, 2, 8);
+    Fixed(restitution, vr::kBodyRestitution, 1.0, 3, 8);
     Fixed(deflection, 0.001, 1.0, g_m2In, 3, 8, kBothDisplay);
     Fixed(stiffness, 0.1, 1e20, g_Npm2Lbpin, 1, 8);
 }

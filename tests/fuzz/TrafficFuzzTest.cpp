@@ -51,7 +51,9 @@ TEST(Fuzz, TrafficRecordings)
         }
         CColvexDoc doc;
         const bool read = doc.ReadDynDataTrafficEnv(fw::ToUtf8(dir.Wide("case.xml")));
-        if (!messages.service.shown.empty()) return "a message for vehicles that all have a start";
+        // Every vehicle has a start: a message comes only with a refused file.
+        if (read && !messages.service.shown.empty()) return "a message for a file that was read";
+        if (!read && messages.service.shown.size() > 1) return "more than one message for one file";
         for (int i = 0; i < 2; ++i) {
             const CCar& car = g_Cars[i];
             if (!read && (car.GetDataSetCount() != 1 || car.GetFirstPos()->pos.x != -7.0))

@@ -2,6 +2,8 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "platform/tensa/AffineTransformation3.h"
+#include "platform/tensa/AxisAlignedBox3.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
@@ -31,6 +33,7 @@ constexpr unsigned kStrDroppedHead = 42425;
 constexpr unsigned kStrDroppedAttributes = 42426;
 constexpr unsigned kStrDroppedDimensions = 42427;
 constexpr unsigned kStrDroppedHatches = 42428;
+constexpr unsigned kStrDroppedOutOfRange = 42429;
 constexpr int32_t kDrawingVersion = 0x13131442;
 constexpr size_t kReadBuffer = 1 << 16;
 
@@ -306,6 +309,31 @@ double DxfReader::GetDouble()
     // as geometry that neither draws, picks nor writes back.
     if (!std::isfinite(v)) ThrowFormat();
     return v;
+}
+
+bool DxfReader::FitsFloat(double v)
+{
+    return std::fabs(v) <= std::numeric_limits<float>::max();
+}
+
+bool DxfReader::PlacesWithinFloats(const BlockRef& ref, Block& target)
+{
+    const Tensa::AxisAlignedBox3f& box = target.GetBounds();
+    if (box.IsEmpty()) return true;
+    // In double: the reference's own bounds would overflow converting back.
+    Tensa::AxisAlignedBox3<double> in;
+    in.minimum = Tensa::Vector3d(box.minimum.x, box.minimum.y, box.minimum.z);
+    in.maximum = Tensa::Vector3d(box.maximum.x, box.maximum.y, box.maximum.z);
+    const BlockRef::Cells cells = ref.GetCells();
+    for (int32_t i = 0; i < cells.columns; ++i) {
+        for (int32_t j = 0; j < cells.rows; ++j) {
+            const Tensa::AffineTransformation3d cell(cells.linear, ref.CellTranslation(cells, i, j));
+            Tensa::AxisAlignedBox3<double> out;
+            cell.Transform(in, out);
+            if (!FitsFloat(out.minimum) || !FitsFloat(out.maximum)) return false;
+        }
+    }
+    return true;
 }
 
 float DxfReader::GetFloat()
@@ -589,6 +617,8 @@ void DxfReader::ReportDropped() const
         {kStrDroppedAttributes, L"%1 block attribute(s) (ATTRIB)", m_dropped.attributes},
         {kStrDroppedDimensions, L"%1 dimension(s) (DIMENSION)", m_dropped.dimensions},
         {kStrDroppedHatches, L"%1 hatch(es) (HATCH)", m_dropped.hatches},
+        {kStrDroppedOutOfRange, L"%1 object(s) whose size or place lies beyond the numbers of a drawing",
+         m_dropped.outOfRange},
     };
     std::wstring text;
     for (const Kind& kind : kinds) {
@@ -819,6 +849,15 @@ void DxfReader::ResolveInserts(Block* root)
         }
         if (ref->GetBlock() != target) {
             ref->SetBlock(target);
+            // A transform that carries the block beyond the float range would
+            // place it, and every copy exploded from it, nowhere.
+            if (!PlacesWithinFloats(*ref, *target)) {
+                ref->SetBlock(nullptr);
+                block->RemoveEntity(j);
+                --stack[top].n;
+                ++m_dropped.outOfRange;
+                continue;
+            }
             ref->LinkToBlock();
         }
         if (m_nFlags & ExplodeInserts) {

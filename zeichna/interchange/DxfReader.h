@@ -23,6 +23,7 @@
 namespace Zeichna {
 
 class Block;
+class BlockRef;
 class CDxfDraw;
 class CDxfObject;
 class Entity;
@@ -64,6 +65,9 @@ public:
         uint32_t attributes = 0; // ATTRIB
         uint32_t dimensions = 0; // DIMENSION
         uint32_t hatches = 0;    // HATCH
+        // Objects whose size or place, computed from the file's numbers
+        // (line spacing, scaled heights, block transforms), lies beyond them.
+        uint32_t outOfRange = 0;
     };
 
     // Throws DxfFormatException on a malformed number or a file that asks for
@@ -166,6 +170,12 @@ private:
     void Apply(Entity* entity, bool fill, bool scale, bool centred);
     void ApplyAndStore(Entity* entity, bool fill, bool scale, bool centred);
     void ReadExtrusion(Tensa::Vector3f& dir);
+    // A value computed while reading, as a float; false when it is none
+    // (beyond the float range or no number): the object is then left out.
+    static bool FitsFloat(double v);
+    static bool FitsFloat(const Tensa::Vector3d& v) { return FitsFloat(v.x) && FitsFloat(v.y) && FitsFloat(v.z); }
+    // Whether the reference places every cell of the block within the float range.
+    static bool PlacesWithinFloats(const BlockRef& ref, Block& target);
     void ReadCorner(Tensa::Vector3f* corners);
     void ParseLine();
     void ParseLwPolyline();

@@ -110,10 +110,13 @@ void DxfReader::ReadExtrusion(V3f& dir)
     switch (m_code) {
     case 210: dir.x = GetFloat(); break;
     case 220: dir.y = GetFloat(); break;
-    case 230:
+    case 230: {
         dir.z = GetFloat();
-        dir.Normalize();
+        // In double: the squares of large components pass the float range.
+        V3d d(dir.x, dir.y, dir.z);
+        if (d.Normalize()) dir = V3f(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z));
         break;
+    }
     default: break;
     }
 }
@@ -494,17 +497,27 @@ void DxfReader::ParseEllipse()
         default: ReadExtrusion(dir); break;
         }
     })
+    V3d c(centre.x, centre.y, centre.z), a(axis.x, axis.y, axis.z);
     if (!(dir.x == 0 && dir.y == 0 && dir.z == 1)) {
         Tensa::Matrix3d frame;
         frame.ArbAxis(V3d(dir.x, dir.y, dir.z));
-        const V3d c = frame.TransposeTimes(V3d(centre.x, centre.y, centre.z));
-        const V3d a = frame.TransposeTimes(V3d(axis.x, axis.y, axis.z));
-        centre = V3f(static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z));
-        axis = V3f(static_cast<float>(a.x), static_cast<float>(a.y), 0.0f);
+        c = frame.TransposeTimes(c);
+        a = frame.TransposeTimes(a);
+        a.z = 0.0;
     }
-    const float r = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-    const float minor = r * ratio;
-    axis.Normalize();
+    // Computed in double: a centre turned into the plane, the axis length and
+    // the minor radius can each pass the float range; the ellipse is then left out.
+    const double length = a.Length();
+    const double minorLength = length * ratio;
+    if (!FitsFloat(c) || !FitsFloat(a) || !FitsFloat(length) || !FitsFloat(minorLength)) {
+        ++m_dropped.outOfRange;
+        return;
+    }
+    centre = V3f(static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z));
+    axis = V3f(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z));
+    const float r = static_cast<float>(length);
+    const float minor = static_cast<float>(minorLength);
+    if (a.Normalize()) axis = V3f(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z));
     const Tensa::Ellipse2f ellipse(V2f(centre.x, centre.y), V2f(axis.x, axis.y), V2f(-axis.y, axis.x), r, minor);
     if (std::fabs(std::fabs(end - start) - kTwoPi) < 1e-6) {
         auto circle = Own(new CDxfCircle(centre, r, dir, thickness));

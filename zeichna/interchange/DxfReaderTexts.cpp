@@ -6,7 +6,9 @@
 #include "zeichna/entities/DxfText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
+#include <limits>
 
 namespace Zeichna {
 
@@ -16,6 +18,15 @@ using V3f = Tensa::Vector3f;
 
 constexpr double kDegree = 0.017453292519943295;
 constexpr float kLineStep = 1.66f;
+
+// A rotation given in degrees as a float angle [rad]; one beyond the float
+// range is reduced to its part of a turn first.
+float Rotation(double degrees)
+{
+    double radians = degrees * kDegree;
+    if (!(std::fabs(radians) <= std::numeric_limits<float>::max())) radians = std::fmod(degrees, 360.0) * kDegree;
+    return static_cast<float>(radians);
+}
 
 int MTextAlignment(int32_t attachment)
 {
@@ -30,8 +41,7 @@ void DxfReader::ParseText()
     m_text.clear();
     bool first = true;
     V3f p1(0, 0, 0), p2(0, 0, 0);
-    float height = 0;
-    double rotation = 0;
+    float height = 0, rotation = 0;
     int32_t h = 0, v = 0;
     DXF_ENTITY_LOOP(false, {
         switch (m_code) {
@@ -51,7 +61,7 @@ void DxfReader::ParseText()
         case 21: p2.y = GetFloat(); break;
         case 31: p2.z = GetFloat(); break;
         case 40: height = GetFloat(); break;
-        case 50: rotation = GetDouble() * kDegree; break;
+        case 50: rotation = Rotation(GetDouble()); break;
         case 72: h = GetInt(); break;
         case 73: v = GetInt(); break;
         default: break;
@@ -60,7 +70,7 @@ void DxfReader::ParseText()
     const V3f& at = (h != 0 || v != 0) ? p2 : p1;
     const int horizontal = (h == 1 || h == 4) ? 1 : (h == 2 || h == 3 || h == 5) ? 2 : 0;
     const int vertical = (v >= 1 && v <= 3) ? v : 0;
-    util::ref_ptr<CDxfText> text(new CDxfText(at, m_text, height, static_cast<float>(rotation), 0));
+    util::ref_ptr<CDxfText> text(new CDxfText(at, m_text, height, rotation, 0));
     Apply(text.get(), true, false, false);
     text->SetAlignment((text->GetAlignment() & ~0x0F) | horizontal);
     text->SetAlignment((text->GetAlignment() & ~0xF0) | (vertical << 4));
@@ -85,7 +95,7 @@ void DxfReader::ParseMText()
         case 30: at.z = GetFloat(); break;
         case 40: height = GetFloat(); break;
         case 44: spacing = GetFloat(); break;
-        case 50: rotation = static_cast<float>(GetDouble() * kDegree); break;
+        case 50: rotation = Rotation(GetDouble()); break;
         case 71: alignment = MTextAlignment(GetInt()); break;
         case 210:
         case 220:
@@ -98,19 +108,37 @@ void DxfReader::ParseMText()
     const size_t len = s.size();
     std::wstring& run = m_text2;
     run.clear();
-    float dx = 0, dy = 0, lineHeight = 0;
-    float curHeight = height, curRotation = rotation;
+    // Offsets and heights are computed in double and checked before they
+    // become a text's floats: a large height or spacing carries the next
+    // line beyond the float range, and a piece placed there is left out.
+    double dx = 0, dy = 0, lineHeight = 0;
+    double curHeight = height;
+    float curRotation = rotation;
     int curAlignment = alignment;
     uint32_t curColor = m_color;
+    bool leftOut = false;
     const auto emit = [&] {
         if (run.empty()) return;
-        util::ref_ptr<CDxfText> text(new CDxfText(V3f(at.x + dx, at.y + dy, at.z), run, curHeight, curRotation, 0));
+        const Tensa::Vector3d place(at.x + dx, at.y + dy, at.z);
+        if (!FitsFloat(place) || !FitsFloat(curHeight)) {
+            leftOut = true;
+            run.clear();
+            return;
+        }
+        util::ref_ptr<CDxfText> text(new CDxfText(
+            V3f(static_cast<float>(place.x), static_cast<float>(place.y), at.z), run, static_cast<float>(curHeight),
+            curRotation, 0));
         Apply(text.get(), true, false, false);
+        if (!FitsFloat(text->GetWidth())) {
+            leftOut = true;
+            run.clear();
+            return;
+        }
         text->SetColor(curColor);
         text->SetFillColor(curColor);
         text->SetAlignment(curAlignment);
         StoreEntity(text.get());
-        lineHeight = std::max(lineHeight, text->GetHeight());
+        lineHeight = std::max(lineHeight, static_cast<double>(text->GetHeight()));
         dx += text->GetWidth();
         run.clear();
     };
@@ -186,7 +214,7 @@ void DxfReader::ParseMText()
                 size_t end = i;
                 while (end < len && s[end] != L';' && s[end] != L'x') ++end;
                 const std::wstring number(s, i, end - i);
-                const float value = static_cast<float>(std::wcstod(number.c_str(), nullptr));
+                const double value = std::wcstod(number.c_str(), nullptr);
                 if (end < len && s[end] == L'x') {
                     curHeight *= value;
                     ++end;
@@ -203,6 +231,7 @@ void DxfReader::ParseMText()
         }
     }
     emit();
+    if (leftOut) ++m_dropped.outOfRange;
 }
 
 } // namespace Zeichna

@@ -6,6 +6,7 @@
 #include "platform/ui/Notify.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/RefreshParams.h"
+#include "program/core/ValueRanges.h"
 #include "program/multibody/MBSystem.h"
 #include "program/app/ui/TTCheckListBox.h"
 #include "program/planview/SimCommands.h"
@@ -35,6 +36,8 @@ constexpr double kMinMaxSimTime = 0.01, kMaxMaxSimTime = 100.0;
 constexpr double kStepWidths[] = {1e-5, 5e-5, 1e-4, 5e-4, 1e-3, 5e-3, 1e-2};
 constexpr const char* kStepTexts[] = {"0.01 ms", "0.05 ms", "0.1 ms", "0.5 ms", "1 ms", "5 ms", "10 ms"};
 constexpr int kDefaultStepIndex = 5;
+static_assert(kStepWidths[0] == value_ranges::kTimeStep.lo &&
+              kStepWidths[std::size(kStepWidths) - 1] == value_ranges::kTimeStep.hi);
 constexpr const wchar_t* kPlacementSection = L"CCarOnOff";
 
 std::wstring CarEntry(int number, const std::wstring& name)

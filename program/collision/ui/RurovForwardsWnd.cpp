@@ -25,6 +25,7 @@
 #include "program/core/MessageBoxes.h"
 #include "program/core/ProgramState.h"
 #include "program/core/UnitTexts.h"
+#include "program/core/ValueRanges.h"
 #include "program/planview/DrawActionCodes.h"
 #include "program/planview/ViewWindowLinks.h"
 #include "program/project/UndoRedo.h"
@@ -534,9 +535,9 @@ bool RurovForwardsWnd::ReadFields()
     };
     double v = 0;
     if (!read(IDC_K, v)) return false;
-    g_CoeffRest = std::max(std::min(v, 1.0), -1.0);
+    g_CoeffRest = value_ranges::kImpactRestitution.Clamp(v);
     if (!read(IDC_MU, v)) return false;
-    g_CoeffFriction = std::clamp(v, 0.0, 150.0);
+    g_CoeffFriction = value_ranges::kImpactFriction.Clamp(v);
     if (!read(IDC_SPEED1, v)) return false;
     g_PreImpactSpeed1 = std::clamp(v, 0.0, 500.0);
     if (!read(IDC_SPEED2, v)) return false;

@@ -14,6 +14,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/core/UnitTexts.h"
+#include "program/core/ValueRanges.h"
 #include "program/manoeuvres/ui/PhaseDialogSupport.h"
 #include "program/project/UndoRedo.h"
 #include "program/vehicle/Car.h"
@@ -129,7 +130,7 @@ void CPageSimulation::DoDataExchange(ui::DataExchange* pDX)
     ui::DDX_Check(pDX, IDC_ASPRIMARY, m_bAsPrimary);
     ui::DDX_Radio(pDX, IDC_USEK, m_nRadio);
     DDX_Double(pDX, IDC_K, m_dK);
-    DDV_MinMaxDouble(pDX, m_dK, -1, 1);
+    DDV_MinMaxDouble(pDX, m_dK, value_ranges::kSecondaryRestitution.lo, value_ranges::kSecondaryRestitution.hi);
     DDX_Double(pDX, IDC_VSEP, m_dVSep);
     DDV_MinMaxDouble(pDX, m_dVSep, 0, 100);
 }
@@ -256,7 +257,7 @@ void CPageDefaults::ShowCogUnit()
 void CPageDefaults::DoDataExchange(ui::DataExchange* pDX)
 {
     DDX_Double(pDX, IDC_MUE, m_dMue);
-    DDV_MinMaxDouble(pDX, m_dMue, 0.01, 5);
+    DDV_MinMaxDouble(pDX, m_dMue, value_ranges::kDefaultFriction.lo, value_ranges::kDefaultFriction.hi);
     DDX_Double(pDX, IDC_REACT, m_dReact);
     DDV_MinMaxDouble(pDX, m_dReact, 0, 10);
     DDX_Double(pDX, IDC_THRESHOLD, m_dThreshold);

@@ -9,6 +9,7 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
 #include "program/core/UnitTexts.h"
+#include "program/core/ValueRanges.h"
 #include "program/terrain/SlopePolygon.h"
 #include "tavlin/Event.h"
 
@@ -33,7 +34,7 @@ constexpr uint16_t kFirstRoadGroup = 32000;
 constexpr uint32_t kFirstSurfaceText = 275;
 constexpr int kSurfaceCount = 5;
 // Slopes are limited to ±89° and the gradients to ±5729 %, tan(89°).
-constexpr double kMaxAngleDegrees = 89.0;
+constexpr double kMaxAngleDegrees = value_ranges::kMaxSlopeAngleDegrees;
 constexpr double kMaxGradientPercent = 5729.0;
 
 wxTextCtrl* NumberEdit(wxWindow* parent, int id)
@@ -68,7 +69,7 @@ CReibPolyDlg::CReibPolyDlg(SlopePolygon* polygon, int dialogId, wxWindow* parent
     m_decel.SetConvFactor(g_m2Ft);
     m_decel.SetFFormat(2, 15);
 
-    m_zRef.SetRange(-10000.0, 10000.0);
+    m_zRef.SetRange(value_ranges::kSlopeRefHeight.lo, value_ranges::kSlopeRefHeight.hi);
     m_zRef.SetConvFactor(g_m2Ft);
     m_zRef.SetFFormat(3, 15);
     constexpr uint32_t kClampInDisplayUnits =
@@ -85,8 +86,10 @@ CReibPolyDlg::CReibPolyDlg(SlopePolygon* polygon, int dialogId, wxWindow* parent
         gradient->SetConvFactor(100.0);
         gradient->SetFFormat(2, 15);
     }
-    for (Tavlin::DDXDouble* soil : {&m_k, &m_n, &m_z0}) soil->SetRange(-1e10, 1e10);
-    for (Tavlin::DDXDouble* soil : {&m_mueMin, &m_mueMax, &m_frictionLength}) soil->SetRange(0.0, 1e10);
+    for (Tavlin::DDXDouble* soil : {&m_k, &m_n, &m_z0})
+        soil->SetRange(value_ranges::kSoilParameter.lo, value_ranges::kSoilParameter.hi);
+    for (Tavlin::DDXDouble* soil : {&m_mueMin, &m_mueMax, &m_frictionLength})
+        soil->SetRange(value_ranges::kSoilFriction.lo, value_ranges::kSoilFriction.hi);
 
     if (m_bFriction) {
         SetTitle("ID_344 ReibungsKoeffizient");

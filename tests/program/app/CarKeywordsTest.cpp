@@ -157,3 +157,32 @@ TEST_F(CarKeywords, WheelWorldCoordinatesStandOnTheStaticDeflection)
 }
 
 } // namespace
+
+namespace {
+
+// The keywords take what the windows take: a value out of range leaves the old one.
+TEST_F(CarKeywords, ValuesOutOfTheWindowsRangesLeaveTheOldOne)
+{
+    CCar& car = g_Cars[1];
+    car.m_AxleData.axleDist[0] = 2.5;
+    const struct {
+        const char* keyword;
+        double bad;
+        double* field;
+        double old;
+    } cases[] = {
+        {"COEFF_REST", 3.0, &g_CoeffRest, 0.1},
+        {"COEFF_FRICTION", -2.0, &g_CoeffFriction, 0.6},
+        {"COEFF_REST2", 1e308, &g_SecCollK, 0.1},
+        {"WHEELBASE", 0.0, &car.m_AxleData.axleDist[0], 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        app.SetCarParam(c.keyword, 1, c.bad);
+        EXPECT_EQ(*c.field, c.old);
+    }
+    app.SetCarParam("COEFF_REST", 1, 0.5);
+    EXPECT_EQ(g_CoeffRest, 0.5);
+}
+
+} // namespace

@@ -212,13 +212,13 @@ TEST_F(DocSettingParams, ImpactModelSwitch)
     }
 }
 
-TEST_F(DocSettingParams, IntegrationStepRefusesNoneOrNegative)
+TEST_F(DocSettingParams, IntegrationStepKeepsToTheSimulationDialogsRange)
 {
     g_dTimeStep = g_dCurTimeStep = 0.001;
     m_doc.SetParameterDouble(0, 106, 0.005);
     EXPECT_EQ(g_dTimeStep, 0.005);
     EXPECT_EQ(g_dCurTimeStep, 0.005);
-    for (const double bad : {0.0, -0.01, std::numeric_limits<double>::infinity()}) {
+    for (const double bad : {0.0, -0.01, 1e-300, 9e-6, 0.011, std::numeric_limits<double>::infinity()}) {
         m_doc.SetParameterDouble(0, 106, bad);
         EXPECT_EQ(g_dTimeStep, 0.005) << bad;
         EXPECT_EQ(g_dCurTimeStep, 0.005) << bad;
@@ -444,6 +444,13 @@ TEST_F(DocSettingParams, SlopePolygonValues)
     EXPECT_NEAR(m_doc.GetParameterDouble_2(0, 634, 0), 0.1, 1e-12);
     EXPECT_NEAR(plane->HeightAt(2, 1), 3.0, 1e-6);
     EXPECT_NEAR(plane->HeightAt(3, 1), 3.0 + std::tan(0.1), 1e-6);
+    // Values the polygon dialog would not take leave the polygon as it is.
+    m_doc.SetParameterDouble_2(0, 634, 0, 1.6);
+    EXPECT_NEAR(m_doc.GetParameterDouble_2(0, 634, 0), 0.1, 1e-12);
+    m_doc.SetParameterDouble_2(0, 633, 0, 1e300);
+    EXPECT_NEAR(plane->HeightAt(2, 1), 3.0, 1e-6);
+    m_doc.SetParameterDouble_2(0, 640, 1, -0.3);
+    EXPECT_EQ(empty->m_dMueMin, 0.3);
     // Without a road there is no ditch slope.
     EXPECT_EQ(m_doc.GetParameterDouble_2(0, 643, 0), 0.0);
     m_doc.SetParameterDouble_2(0, 643, 0, 12.0);

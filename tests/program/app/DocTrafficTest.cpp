@@ -126,53 +126,59 @@ TEST_F(DocTraffic, WithoutOffsetNothingIsAddedAndMissingNumbersReadAsZero)
     EXPECT_EQ(got[0].y, 4.0);
 }
 
-// A number that is not finite reads as one that does not parse, in every
-// field; two finite ones that add up to infinity give 0 as well.
-TEST_F(DocTraffic, NumbersThatAreNotFiniteReadAsNoNumber)
+// A number that is not finite, in any field, or two finite ones that add up to
+// infinity, would put the point at no place: the file is refused with a
+// message naming the number, and no history changes. One that does not parse
+// at all reads as 0.
+TEST_F(DocTraffic, NumbersThatAreNotFiniteRefuseTheFileWithAMessage)
 {
     const auto file = [](const std::string& offset, const std::string& point) {
-        return "<r><offset " + offset + R"( off_time="0 00:00:00.0"/><trajectory id="1">)" +
-               R"(<point ts="0 00:00:01.0" )" + point + R"(/><point ts="0 00:00:02.0" x="5" y="6" v="9"/>)" +
+        return "<r><offset " + offset + R"( off_time="0 00:00:00.0"/>)" +
+               R"(<trajectory id="0"><point ts="0 00:00:01.0" x="1" y="1"/></trajectory><trajectory id="1">)" +
+               R"(<point ts="0 00:00:01.0" x="5" y="6" v="9"/><point ts="0 00:00:02.0" )" + point + "/>" +
                "</trajectory></r>";
     };
-    const auto historyOf = [&](const std::string& xml) {
-        g_Cars[1].~CCar();
-        new (&g_Cars[1]) CCar();
-        g_Cars[1].GetDynParams().SetPos(-7.0, -7.0, 0.0);
-        g_Cars[1].WriteDataSet(0, true);
-        EXPECT_TRUE(Read(xml));
-        return History(g_Cars[1]);
-    };
     const std::string base[] = {R"(off_x="1")", R"(off_y="2")", R"(x="3")", R"(y="4")", R"(v="36")", R"(PhiZ="1")"};
+    const std::wstring where[] = {L"offset: off_x",           L"offset: off_y",
+                                  L"trajectory 1, point 2: x", L"trajectory 1, point 2: y",
+                                  L"trajectory 1, point 2: v", L"trajectory 1, point 2: PhiZ"};
+    const auto with = [&](size_t field, const std::string& value) {
+        std::string offset, point;
+        for (size_t k = 0; k < std::size(base); ++k) {
+            std::string attribute = base[k];
+            if (k == field) attribute = attribute.substr(0, attribute.find('"') + 1) + value + "\"";
+            (k < 2 ? offset : point) += attribute + " ";
+        }
+        return file(offset, point);
+    };
+    const auto refused = [&](const std::string& xml, const std::wstring& named) {
+        messages.service.shown.clear();
+        EXPECT_FALSE(Read(xml));
+        ASSERT_EQ(messages.service.shown.size(), 1u);
+        EXPECT_EQ(messages.service.shown[0].text, L"Read SimData failed! " + named + L" is no finite number.");
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(History(g_Cars[i]).size(), 1u);
+            EXPECT_EQ(History(g_Cars[i])[0].x, -7.0);
+            EXPECT_EQ(g_Cars[i].GetSimStatus(), CCar::Active);
+        }
+    };
     for (size_t field = 0; field < std::size(base); ++field) {
-        const auto with = [&](const std::string& value) {
-            std::string offset, point;
-            for (size_t k = 0; k < std::size(base); ++k) {
-                std::string attribute = base[k];
-                if (k == field) attribute = attribute.substr(0, attribute.find('"') + 1) + value + "\"";
-                (k < 2 ? offset : point) += attribute + " ";
-            }
-            return file(offset, point);
-        };
-        const std::vector<Record> unparsed = historyOf(with("zz"));
         for (const char* v : {"nan", "-nan", "inf", "-inf", "infinity", "1e999", "-1e999"}) {
             SCOPED_TRACE(base[field] + " " + v);
-            const std::vector<Record> got = historyOf(with(v));
-            ASSERT_EQ(got.size(), unparsed.size());
-            for (size_t i = 0; i < got.size(); ++i) {
-                for (double n : {got[i].time, got[i].x, got[i].y, got[i].heading, got[i].vx, got[i].vy})
-                    EXPECT_TRUE(std::isfinite(n)) << i;
-                EXPECT_EQ(got[i].x, unparsed[i].x);
-                EXPECT_EQ(got[i].y, unparsed[i].y);
-                EXPECT_EQ(got[i].heading, unparsed[i].heading);
-                EXPECT_EQ(got[i].vx, unparsed[i].vx);
-            }
+            refused(with(field, v), where[field]);
         }
     }
-    const std::vector<Record> sum = historyOf(file(R"(off_x="1.7e308" off_y="-1.7e308")", R"(x="1.7e308" y="-1.7e308")"));
-    ASSERT_FALSE(sum.empty());
-    EXPECT_EQ(sum[0].x, 0.0);
-    EXPECT_EQ(sum[0].y, 0.0);
+    SCOPED_TRACE("sums");
+    refused(file(R"(off_x="1.7e308" off_y="0")", R"(x="1.7e308" y="0")"), L"trajectory 1, point 2: x");
+    refused(file(R"(off_x="0" off_y="-1.7e308")", R"(x="0" y="-1.7e308")"), L"trajectory 1, point 2: y");
+
+    // What does not parse reads as 0, as before.
+    messages.service.shown.clear();
+    ASSERT_TRUE(Read(with(2, "zz")));
+    EXPECT_TRUE(messages.service.shown.empty());
+    const std::vector<Record> got = History(g_Cars[1]);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].x, 1.0);
 }
 
 TEST_F(DocTraffic, WithoutHeadingsTheDirectionOfTravelGivesHeadingAndVelocity)

@@ -9,6 +9,7 @@
 #include "program/automation/DdeServer.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ServerCardata.h"
+#include "program/vehicle/ForwardRun.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectFileOp.h"
 #include "tests/program/app/AutomationTestSupport.h"
@@ -199,4 +200,76 @@ TEST_F(RequestMessages, AMessageBecomesTheErrorReplyAndNoBoxIsShown)
     TheFileOpeners().ProjectFileOp(nullptr, PROJ_OPEN, damaged.wstring(), 0, kProVersionCurrent);
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_NE(messages.service.shown[0].text.find(LoadAppString(kStrProReadFailed)), std::wstring::npos);
+}
+
+// A value that a window clamps or refuses is refused by number as well: an
+// error reply that names the parameter and its range, and the old value stays.
+TEST_F(RequestMessages, ParametersOutOfTheWindowsRangesAreRefusedAndKeepTheirValue)
+{
+    // The settings go back as they were for the tests that run after.
+    struct Kept {
+        double mue = g_dDefMue, step = g_dTimeStep, current = g_dCurTimeStep, rest = g_CoeffRest;
+        ~Kept()
+        {
+            g_dDefMue = mue;
+            g_dTimeStep = step;
+            g_dCurTimeStep = current;
+            g_CoeffRest = rest;
+        }
+    } kept;
+    g_nCars = 1;
+    g_dDefMue = 0.8;
+    g_dTimeStep = g_dCurTimeStep = 0.005;
+    g_Cars[0].m_nWheels = 4;
+    g_Cars[0].m_dRollStiffness[0] = 1000.0;
+    const struct Case {
+        const char* name;
+        int param;
+        double old, bad;
+        const char* range;
+    } cases[] = {
+        {"COEFF_REST", 151, 0.1, 3.0, "-1 to 1"},
+        {"COEFF_REST", 151, 0.1, 1e308, "-1 to 1"},
+        {"COEFF_FRICTION", 150, 0.6, -2.0, "0 to 150"},
+        {"COEFF_FRICT", 149, 0.8, -2.0, "0.01 to 5"},
+        {"COEFF_REST2", 152, 0.1, 1.5, "-1 to 1"},
+        {"INTEGRATIONSTEP", 106, 0.005, 1e-300, "1e-05 to 0.01"},
+        {"INTEGRATIONSTEP", 106, 0.005, 0.0, "1e-05 to 0.01"},
+        {"INTEGRATIONSTEP", 106, 0.005, 1.0, "1e-05 to 0.01"},
+        {"PENETRATION_DEPTH", 105, 0.0, -0.5, "0 to 0.075"},
+        {"WEIGHT", 302, 0.0, -1000.0, "0.01 to 1000000"},
+        {"IMP_RESTITUTION", 626, 0.0, 2.0, "-1 to 1"},
+        {"CHASSIS_FRICTION", 630, 0.0, 0.0, "0.01 to 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bad));
+        const Json before = Call("GetParameterDouble", {0, c.param});
+        if (c.old != 0.0) {
+            EXPECT_DOUBLE_EQ(before["result"].get<double>(), c.old);
+        }
+        const Json reply = Call("SetParameterDouble", {0, c.param, c.bad});
+        ASSERT_TRUE(reply.contains("error")) << reply.dump();
+        EXPECT_FALSE(reply.contains("result"));
+        EXPECT_EQ(reply["error"]["code"], automation::kErrParams);
+        const std::string message = reply["error"]["message"];
+        EXPECT_NE(message.find(c.name), std::string::npos) << message;
+        EXPECT_NE(message.find(c.range), std::string::npos) << message;
+        EXPECT_EQ(Call("GetParameterDouble", {0, c.param})["result"], before["result"]);
+    }
+    EXPECT_EQ(g_dCurTimeStep, 0.005);
+
+    // The ends of a range are taken.
+    EXPECT_FALSE(Call("SetParameterDouble", {0, 151, -1.0}).contains("error"));
+    EXPECT_EQ(Call("GetParameterDouble", {0, 151})["result"], -1.0);
+    EXPECT_FALSE(Call("SetParameterDouble", {0, 106, 1e-5}).contains("error"));
+    EXPECT_EQ(g_dTimeStep, 1e-5);
+
+    // The roll-stiffness table by index, and a list of values: one refused value sets none.
+    EXPECT_TRUE(Call("SetParameterDouble_2", {0, 611, 0, -5.0}).contains("error"));
+    EXPECT_EQ(Call("GetParameterDouble_2", {0, 611, 0})["result"], 1000.0);
+    const Json list = Call("SetParameterArray2", {2, {0, 0}, {0, 0}, {149, 151}, {0.5, 7.0}, 0, "", 0});
+    ASSERT_TRUE(list.contains("error")) << list.dump();
+    EXPECT_NE(list["error"]["message"].get<std::string>().find("vVal: COEFF_REST (151)"), std::string::npos);
+    EXPECT_EQ(g_dDefMue, 0.8);
+    EXPECT_TRUE(messages.service.shown.empty());
 }

@@ -1,5 +1,7 @@
 #include "zeichna/interchange/DxfReader.h"
 
+#include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/Block.h"
@@ -741,4 +743,90 @@ TEST_F(DxfReaderTest, PaperSpaceIsLeftOut)
                                       Groups{{67, "0"}})));
     ASSERT_EQ(draw.GetNumEntities(), 1u);
     EXPECT_EQ(Nth<CDxfLine>(0)->GetPoint(0).x, 2.0f);
+}
+
+// --- Numbers computed while reading ---
+
+namespace {
+
+Groups MText(const char* height, const char* spacing, const char* text)
+{
+    return {{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, height}, {44, spacing}, {1, text}};
+}
+
+Groups ScaledInsert(const char* name, const char* scale)
+{
+    return Insert(name) + Groups{{41, scale}};
+}
+
+bool BoundsAreFinite(const Entity& e)
+{
+    const Tensa::AxisAlignedBox3f& b = e.GetBounds();
+    for (float v : {b.minimum.x, b.minimum.y, b.minimum.z, b.maximum.x, b.maximum.y, b.maximum.z})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+} // namespace
+
+// Sizes and places computed from the file's numbers (line spacing, scaled
+// heights, block transforms, ellipse radii) are checked as read numbers are:
+// an object they carry beyond the float range is left out and counted in the
+// one message of the import, and the drawing written afterwards reads back.
+TEST_F(DxfReaderTest, ObjectsComputedBeyondTheFloatRangeAreLeftOutWithOneMessage)
+{
+    const std::string bigBlock = File(Section("BLOCKS", BlockDef("BIG", Line(0, 1e10f))) +
+                                      Section("ENTITIES", ScaledInsert("BIG", "1e30") + Line(0, 1)));
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        uint32_t flags;
+        size_t texts; // MTEXT pieces that stay
+    } cases[] = {
+        {"MTEXT height 1e308", Entities(MText("1e308", "1", "one\\Ptwo") + Line(0, 1)), 0, 0},
+        {"MTEXT line spacing", Entities(MText("1e30", "1e30", "one\\Ptwo") + Line(0, 1)), 0, 1},
+        {"MTEXT scaled height", Entities(MText("1", "1", "{\\H1e30x;\\H1e30x;big}small") + Line(0, 1)), 0, 1},
+        {"MTEXT height that is no number", Entities(MText("1", "1", "\\Hnan;a") + Line(0, 1)), 0, 0},
+        {"block reference scale", bigBlock, 0, 0},
+        {"block reference scale, exploded", bigBlock, DxfReader::ExplodeInserts, 0},
+        {"nested scales", File(Section("BLOCKS", BlockDef("C", Line(0, 1)) + BlockDef("B", ScaledInsert("C", "1e20"))) +
+                               Section("ENTITIES", ScaledInsert("B", "1e20") + Line(0, 1))),
+         0, 0},
+        {"ellipse axis", Entities(Groups{{0, "ELLIPSE"}, {11, "3e38"}, {21, "3e38"}, {40, "0.5"}} + Line(0, 1)), 0, 0},
+        {"ellipse ratio", Entities(Groups{{0, "ELLIPSE"}, {11, "1e10"}, {21, "0"}, {40, "1e30"}} + Line(0, 1)), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.Write("absurd.dxf", c.bytes);
+        DxfReader reader;
+        CDxfDraw d;
+        ASSERT_NO_THROW(reader.Read(m_folder.Wide("absurd.dxf").c_str(), &d, c.flags));
+        EXPECT_EQ(reader.GetDropped().outOfRange, 1u);
+        size_t lines = 0, texts = 0;
+        for (size_t i = 0; i < d.GetNumEntities(); ++i) {
+            const Entity* e = d.GetEntity(i);
+            EXPECT_TRUE(BoundsAreFinite(*e)) << i;
+            lines += dynamic_cast<const CDxfLine*>(e) != nullptr;
+            texts += dynamic_cast<const CDxfText*>(e) != nullptr;
+            EXPECT_EQ(dynamic_cast<const BlockRef*>(e), nullptr) << "the reference that overflows stays";
+        }
+        EXPECT_EQ(lines, 1u);
+        EXPECT_EQ(texts, c.texts);
+
+        fw::ScopedRecordingMessages messages;
+        CDxfDraw told;
+        ASSERT_EQ(ReadDXF(m_folder.Wide("absurd.dxf"), &told, c.flags), 1);
+        ASSERT_EQ(messages.service.shown.size(), 1u);
+        EXPECT_NE(messages.service.shown[0].text.find(L"\n1 object(s) whose size or place lies beyond"),
+                  std::wstring::npos)
+            << fw::ToUtf8(messages.service.shown[0].text);
+
+        // What was kept is written and read again by this reader, without a message.
+        ASSERT_EQ(WriteDXFNew(m_folder.Wide("written.dxf"), &d, 0), 1);
+        CDxfDraw back;
+        DxfReader again;
+        ASSERT_NO_THROW(again.Read(m_folder.Wide("written.dxf").c_str(), &back, 0));
+        EXPECT_EQ(back.GetNumEntities(), d.GetNumEntities());
+        EXPECT_EQ(again.GetDropped().outOfRange, 0u);
+    }
 }
