@@ -153,9 +153,10 @@ void OutputInterval(benchmark::State& state)
     const auto sheet = Sheet(317, 100000, true);
     run::ModelSmp model(static_cast<int>(state.range(0)), "");
     model.AppendModel(*sheet);
-    model.GetControlset().m_dEndTime = 1e6;
     model.PrepareModel();
+    // An end far enough for every iteration and near enough for a run of bounded length.
     model.GetControlset().m_dOutputInterval = 10 * model.GetAutoTimeStep();
+    model.GetControlset().m_dEndTime = 1e6 * model.GetControlset().m_dOutputInterval;
     model.InitSimulation();
     for (auto _ : state) model.Simulate(model.GetControlset().m_dOutputInterval);
     state.counters["elements"] = static_cast<double>(model.GetElementList().size());

@@ -144,7 +144,12 @@ void ModelSmp::RunBatch()
         RefreshCallback saved;
         ~Restore() { model.m_Refresh = std::move(saved); }
     } restore{*this, std::move(previous)};
-    while (goOn && m_dTime < m_Controlset.m_dEndTime) Simulate(m_Controlset.m_dEndTime - m_dTime);
+    // A call that ends without moving on would only be made again.
+    m_bStopped = false;
+    for (double before = -1; goOn && m_dTime < m_Controlset.m_dEndTime && m_dTime > before && !m_bStopped;) {
+        before = m_dTime;
+        Simulate(m_Controlset.m_dEndTime - m_dTime);
+    }
 }
 
 } // namespace run

@@ -32,6 +32,17 @@ enum SubChunkId : int32_t {
 // Answers whether to go on.
 using RefreshCallback = std::function<bool()>;
 using StatusCallback = std::function<bool(const std::string& line)>;
+// Answers whether the user or the caller wants the run stopped.
+using CancelCheck = std::function<bool()>;
+
+// The shortest step a run takes, fixed or automatic [ms].
+inline constexpr double kMinTimeStep = 1e-9;
+// The steps a run from its start to its end time may take, output stops
+// included: a model that needs more is refused rather than run for days.
+inline constexpr double kMaxRunSteps = 1e8;
+// A run asks its cancel check after at least this much work [s], however
+// far apart its outputs lie.
+inline constexpr double kCancelPollSeconds = 0.1;
 
 class ModelSmp {
 public:
@@ -51,10 +62,16 @@ public:
 
     void SetFERefreshCallback(RefreshCallback callback) { m_Refresh = std::move(callback); }
     void SetFEStatusCallback(StatusCallback callback) { m_Status = std::move(callback); }
+    void SetFECancelCheck(CancelCheck check) { m_Cancel = std::move(check); }
+    // The last Simulate ended early: the refresh, the status or the cancel check said stop.
+    bool WasStopped() const { return m_bStopped; }
     // The next run writes the results file and the tracker files beside the model file.
     void InitFileWriters();
     double getCurSimTime() const { return m_dTime; }
     double GetAutoTimeStep() const;
+    // Throws unless the control set as it stands, with the step it gives the
+    // prepared model, makes a run that reaches its end time in a bounded number of steps.
+    void CheckRunSettings() const;
     double GetTotalModelMass() const;
     Controlset& GetControlset() { return m_Controlset; }
     const Controlset& GetControlset() const { return m_Controlset; }
@@ -143,6 +160,9 @@ private:
     struct Run;
 
     void CheckModel() const;
+    void CheckControlset() const;
+    // Throws unless a run with this step reaches the end time in a bounded number of steps.
+    void CheckRunLength(double step) const;
     void StepOnce(double dt);
     void ComputeAccelerations();
     void Output();
@@ -164,6 +184,8 @@ private:
     Controlset m_Controlset;
     RefreshCallback m_Refresh;
     StatusCallback m_Status;
+    CancelCheck m_Cancel;
+    bool m_bStopped = false;
 
     double m_dTime = 0;      // [ms]
     double m_dStep = 0;      // the step in use [ms]

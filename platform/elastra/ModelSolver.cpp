@@ -4,6 +4,7 @@
 #include "platform/elastra/ModelSmp.h"
 #include "platform/elastra/ResultsData.h"
 #include "platform/elastra/SolverState.h"
+#include "platform/fw/Clock.h"
 
 #include <omp.h>
 
@@ -120,12 +121,33 @@ void ModelSmp::CheckModel() const
     }
     for (const Tracker& t : m_Trackers)
         if (index.Find(t.m_nNode) < 0) throw FEError("Tracker \"" + t.m_strName + "\" names no node.");
+    CheckControlset();
+}
+
+void ModelSmp::CheckControlset() const
+{
     const Controlset& c = m_Controlset;
     // Steps and intervals below these would make a run that never ends.
-    if (!(c.m_dEndTime >= 0) || !(c.m_dEndTime <= 1e9) || !(c.m_dTimeStep == 0 || c.m_dTimeStep >= 1e-9) ||
+    if (!(c.m_dEndTime >= 0) || !(c.m_dEndTime <= 1e9) || !(c.m_dTimeStep == 0 || c.m_dTimeStep >= kMinTimeStep) ||
         !std::isfinite(c.m_dTimeStep) || !(c.m_dOutputInterval >= 1e-6) || !std::isfinite(c.m_dOutputInterval) ||
         !(c.m_dStepFactor > 0) || !(c.m_dStepFactor <= 1))
         throw FEError("The control set has invalid values.");
+}
+
+void ModelSmp::CheckRunLength(double step) const
+{
+    static_assert(kMinTimeStep == 1e-9 && kMaxRunSteps == 1e8, "the messages below name both");
+    if (!(step > 0) || !std::isfinite(step))
+        throw FEError("The model gives no time step: set one in the control set.");
+    if (!(step >= kMinTimeStep))
+        throw FEError("The automatic time step is below 1e-9 ms: raise the step factor or set a time step "
+                      "in the control set.");
+    const Controlset& c = m_Controlset;
+    // Every step of the step size and every output stop counts.
+    const double steps = c.m_dEndTime / step + c.m_dEndTime / c.m_dOutputInterval;
+    if (!(steps <= kMaxRunSteps))
+        throw FEError("The model needs more than 100000000 steps to its end time: shorten the end time or "
+                      "lengthen the time step or the output interval.");
 }
 
 void ModelSmp::PrepareModel()
@@ -195,12 +217,17 @@ void ModelSmp::PrepareModel()
     }
     run->autoStep = m > 0 ? m_Controlset.m_dStepFactor * stable : 0;
     const double step = m_Controlset.m_dTimeStep > 0 ? m_Controlset.m_dTimeStep : run->autoStep;
-    if (!(step > 0) || !std::isfinite(step))
-        throw FEError("The model gives no time step: set one in the control set.");
+    CheckRunLength(step);
     CloseFileWriters();
     m_Run = std::move(run);
     m_dTime = 0;
     m_dStep = step;
+}
+
+void ModelSmp::CheckRunSettings() const
+{
+    CheckControlset();
+    CheckRunLength(m_Controlset.m_dTimeStep > 0 ? m_Controlset.m_dTimeStep : GetAutoTimeStep());
 }
 
 double ModelSmp::GetAutoTimeStep() const
@@ -219,6 +246,8 @@ void ModelSmp::ClearRunState()
 void ModelSmp::InitSimulation()
 {
     if (!m_Run) throw FEError("The model is not prepared.");
+    // The control set may have changed since the model was prepared.
+    CheckRunSettings();
     CloseFileWriters();
     Run& r = *m_Run;
     const size_t n = m_Nodes.size();
@@ -308,9 +337,22 @@ void ModelSmp::Simulate(double ms)
     const double target = std::min(m_dTime + std::max(ms, 0.0), end);
     const double eps = 1e-6 * m_dStep;
     const double interval = m_Controlset.m_dOutputInterval;
+    m_bStopped = false;
+    // Outputs may lie far apart: the cancel check is asked by the clock.
+    double lastPoll = fw::MonotonicSeconds();
     while (m_dTime < target - eps) {
         const double dt = std::min({m_dStep, m_dNextOutput - m_dTime, target - m_dTime});
         StepOnce(dt);
+        if (m_Cancel) {
+            const double now = fw::MonotonicSeconds();
+            if (now - lastPoll >= kCancelPollSeconds) {
+                lastPoll = now;
+                if (m_Cancel()) {
+                    m_bStopped = true;
+                    return;
+                }
+            }
+        }
         if (std::fabs(m_dNextOutput - m_dTime) < eps) m_dTime = m_dNextOutput;
         if (std::fabs(target - m_dTime) < eps) m_dTime = target;
         if (m_dTime >= m_dNextOutput) {
@@ -318,7 +360,10 @@ void ModelSmp::Simulate(double ms)
             m_dNextOutput = (std::floor(m_dTime / interval + 0.5) + 1) * interval;
             Output();
             m_dLastRefresh = m_dTime;
-            if (m_Refresh && !m_Refresh()) return;
+            if (m_Refresh && !m_Refresh()) {
+                m_bStopped = true;
+                return;
+            }
         }
     }
     if (m_bWriters && m_dTime >= end && m_Results) {

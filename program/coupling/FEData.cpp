@@ -50,6 +50,35 @@ void ShowFailure(const std::exception& e)
 
 std::string Narrow(const std::wstring& path) { return fw::ToUtf8(path); }
 
+// The message level's bit for files that are not where the project says.
+constexpr int32_t kShowFileMessages = 0x4;
+
+// A run writes its results and tracker files beside the model file: only a
+// full path into a folder that exists gives them a place. A relative name
+// would put them wherever the program runs.
+bool RunFilesHaveAPlace(const std::string& modelFile)
+{
+    const std::filesystem::path path(modelFile);
+    std::error_code ec;
+    return path.is_absolute() && std::filesystem::is_directory(path.parent_path(), ec);
+}
+
+void TellModelFileMissing(const std::string& modelFile)
+{
+    if (!(g_nMessageLevel & kShowFileMessages)) return;
+    const std::wstring text = L"The finite-element model file \"" + fw::FromUtf8(modelFile) +
+                              L"\" was not found. The model stays in the project; its runs write no result "
+                              L"or tracker files.";
+    fw::Messages().Show(fw::MessageRecord{text, {}, fw::MB_OK | fw::MB_ICONEXCLAMATION, g_hwndView});
+}
+
+// Esc waiting in the queue stops a run.
+bool EscapePending()
+{
+    const fw::PendingEvent next = fw::PeekEvent();
+    return next.kind == fw::PendingEvent::KeyDown && next.key == fw::VK_ESCAPE;
+}
+
 // Large model files take a while to read.
 bool IsLargeFile(const std::wstring& path)
 {
@@ -265,6 +294,8 @@ void CFEData::PrepareModel(run::ModelSmp& model) const
 void CFEData::AttachRefresh()
 {
     m_pModel->SetFERefreshCallback([this] { return FERefreshCallback(); });
+    // Between outputs too, so that a run with few of them can be stopped.
+    m_pModel->SetFECancelCheck(EscapePending);
 }
 
 bool CFEData::AskAppend() const
@@ -387,10 +418,8 @@ int CFEData::ReadFromProFile(const uint8_t* body, size_t size)
     m_pModel.reset();
     run::ChunkReader head(body, size);
     const std::string name = head.Text();
-    // The run writes its files beside the model file: a name that is no full
-    // path would put them in whatever folder the program runs in.
-    if (!name.empty() && !std::filesystem::path(name).is_absolute())
-        throw run::FEError("The finite-element model's file name \"" + name + "\" is not a full path.");
+    // The files would be named by the part before the zero byte.
+    if (name.find('\0') != std::string::npos) throw run::FEError("The finite-element model's file name is damaged.");
     std::unique_ptr<run::ModelSmp> model = NewModel(name);
     std::unique_ptr<run::CResultsData> results;
     size_t pos = 4 + name.size();
@@ -424,11 +453,20 @@ int CFEData::ReadFromProFile(const uint8_t* body, size_t size)
     }
     if (size - pos > 0 && size - pos < run::kSubChunkHeader) run::ChunkReader::Damaged();
     PrepareModel(*model);
-    // Tracker files that cannot be written fail the open before the model is taken.
-    model->InitFileWriters();
     m_pModel = std::move(model);
     if (results) m_pResults = std::move(results);
     AttachRefresh();
+    // A model file left behind on another machine costs the run its files,
+    // not the project its model: the name is kept for the next save.
+    if (!RunFilesHaveAPlace(name)) {
+        if (!name.empty()) TellModelFileMissing(name);
+        return 1;
+    }
+    try {
+        m_pModel->InitFileWriters();
+    } catch (const std::exception& e) {
+        ShowFailure(e);
+    }
     return 1;
 }
 
@@ -449,7 +487,8 @@ void CFEData::ResetSimulation()
         m_pModel->ResetModel(0);
         PrepareModel(*m_pModel);
         PrepareModel(*m_pModel);
-        m_pModel->InitFileWriters();
+        // Without a place for its files the run writes none; the user heard so when the project opened.
+        if (RunFilesHaveAPlace(m_pModel->getFilename())) m_pModel->InitFileWriters();
     } catch (const std::exception& e) {
         ShowFailure(e);
         return;
@@ -504,9 +543,7 @@ bool CFEData::FERefreshCallback()
     if (m_pModel) FrameLink().SetTimeEdit(m_pModel->getCurSimTime() / 1000.0, true);
     FrameLink().InvalidateActiveView(false);
     if (g_pRefreshParams && (g_pRefreshParams->m_nWhen2Save & 8)) RedrawVisible3DWindow();
-    // Esc waiting in the queue stops a long run at this output.
-    const fw::PendingEvent next = fw::PeekEvent();
-    return !(next.kind == fw::PendingEvent::KeyDown && next.key == fw::VK_ESCAPE);
+    return !EscapePending();
 }
 
 void CFEData::Draw(Zeichna::DrawContext& dc, const double* tSeconds)

@@ -100,7 +100,9 @@ public:
     // The body of the project file's model chunk; the copy and undo snapshot
     // codes leave the results out.
     int WriteToProFile(std::vector<uint8_t>& out, int op) const;
-    // Throws run::FEError on a damaged body and then leaves no model.
+    // Throws run::FEError on a damaged body and then leaves no model. A model
+    // file without a folder here keeps the model, tells the user which file
+    // it is, and leaves the runs without result and tracker files.
     int ReadFromProFile(const uint8_t* body, size_t size);
 
     void SimulateTo(double dtSeconds);

@@ -26,11 +26,10 @@ WindCarValues LoadCarWindValues(const CarWindParams& params)
     return values;
 }
 
-void StoreCarWindValues(CarWindParams& params, const WindCarValues& values)
+void StoreCarWindValues(CarWindParams& params, const WindCarValues& values, const WindCarChanges& changed)
 {
     for (int i = 0; i < kWindCarValues; ++i)
-        *Field(params, i) = i < kCoefficients ? values[size_t(i)] : values[size_t(i)] / 100.0;
-    params.entries.clear();
+        if (changed[size_t(i)]) *Field(params, i) = i < kCoefficients ? values[size_t(i)] : values[size_t(i)] / 100.0;
 }
 
 WindSettings LoadWindSettings()

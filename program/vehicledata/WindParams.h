@@ -8,12 +8,14 @@
 
 constexpr int kWindCarValues = 11;
 using WindCarValues = std::array<double, kWindCarValues>;
+using WindCarChanges = std::array<bool, kWindCarValues>;
 
 // Coefficients as stored, points of application × 100.
 WindCarValues LoadCarWindValues(const CarWindParams& params);
-// The inverse; the table of wind forces is emptied, since the coefficients
-// now stand for the vehicle's wind again.
-void StoreCarWindValues(CarWindParams& params, const WindCarValues& values);
+// The inverse, for the values marked changed only: the others keep their
+// stored bits (percent does not give every fraction back exactly), and the
+// table of wind forces, which the sheet does not show, stays as it is.
+void StoreCarWindValues(CarWindParams& params, const WindCarValues& values, const WindCarChanges& changed);
 
 struct WindSettings {
     double direction = 0; // [°], two decimals

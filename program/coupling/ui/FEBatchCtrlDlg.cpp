@@ -163,7 +163,7 @@ std::vector<std::wstring> CFEBatchCtrlDlg::SplitStatusLine(const std::string& li
 void CFEBatchCtrlDlg::OnStart()
 {
     if (m_bRunning) {
-        // The model stops at its next output.
+        // The running model stops within a tenth of a second of its work.
         m_bStop = true;
         return;
     }
@@ -193,6 +193,12 @@ void CFEBatchCtrlDlg::RunBatch(std::vector<std::wstring> paths, int threads)
         try {
             std::unique_ptr<run::ModelSmp> model = m_Factory(threads, wxString(paths[i]).utf8_string());
             model->SetFEStatusCallback(FEBatchStatusCallback);
+            // Stop reaches a model between its outputs too.
+            model->SetFECancelCheck([this] {
+                const bool stop = m_bStop;
+                if (stop) m_bRefused = true;
+                return stop;
+            });
             m_bRefused = false;
             model->RunBatch();
             model.reset();

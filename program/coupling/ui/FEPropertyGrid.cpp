@@ -1,7 +1,9 @@
 #include "program/coupling/ui/FEPropertyGrid.h"
 
 #include "kzvlib/ui/KZVPropertyGrid.h"
+#include "platform/elastra/FEError.h"
 #include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
 #include "program/coupling/FEData.h"
 
 #include <type_traits>
@@ -189,7 +191,16 @@ void CFEGridTransfer::FEControlsetFromGrid(KZVLib::CKZVPropertyGrid& grid)
     run::ModelSmp* model = CurrentModel();
     if (!model) return;
     const CFEGridSink sink(grid);
-    model->GetControlset().ReadGrid(sink);
+    run::Controlset& c = model->GetControlset();
+    const run::Controlset before = c;
+    c.ReadGrid(sink);
+    // Values that would make a run without end are refused whole.
+    try {
+        model->CheckRunSettings();
+    } catch (const run::FEError& e) {
+        c = before;
+        fw::ShowMessage(fw::FromUtf8(e.what()), fw::MB_OK | fw::MB_ICONEXCLAMATION);
+    }
 }
 
 void InstallFEGridTransfer() { CPropertiesBar::SetDefaultTransfer(&g_transfer); }

@@ -86,13 +86,29 @@ void CWindPageCarParas::TransferVehicle(int direction)
     if (direction == 0) {
         m_values = LoadCarWindValues(car.GetWindParams());
         UpdateData(false);
+        for (int i = 0; i < kWindCarValues; ++i) m_shown[size_t(i)] = EditText(kWindCarControls[i]);
         return;
     }
     // A text that is no number has been reported; the vehicle stays as it was.
     if (!UpdateData(true)) return;
+    WindCarChanges changed{};
+    bool any = false;
+    for (int i = 0; i < kWindCarValues; ++i) {
+        const wxString text = EditText(kWindCarControls[i]);
+        changed[size_t(i)] = text != m_shown[size_t(i)];
+        any = any || changed[size_t(i)];
+        m_shown[size_t(i)] = text;
+    }
+    if (!any) return;
     CarWindParams params = car.GetWindParams();
-    StoreCarWindValues(params, m_values);
+    StoreCarWindValues(params, m_values, changed);
     car.SetWindParams(params);
+}
+
+wxString CWindPageCarParas::EditText(int id) const
+{
+    const auto* edit = ui::FindControlAs<wxTextCtrl>(this, id);
+    return edit ? edit->GetValue() : wxString();
 }
 
 bool CWindPageCarParas::OnCommand(int code, int id, wxWindow* control)

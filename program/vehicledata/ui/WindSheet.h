@@ -4,6 +4,10 @@
 #include "platform/ui/PropertySheet.h"
 #include "program/vehicledata/WindParams.h"
 
+#include <wx/string.h>
+
+#include <array>
+
 class CFzCombo;
 
 enum : int {
@@ -35,9 +39,14 @@ public:
     int GetShownCar() const { return m_nCar; }
 
 private:
+    wxString EditText(int id) const;
+
     CFzCombo* m_pCombo = nullptr;
     int m_nCar = -1;
     WindCarValues m_values{};
+    // The texts the edits were given at the last load: a value counts as
+    // changed when its text no longer matches.
+    std::array<wxString, kWindCarValues> m_shown;
 };
 
 class CWindPageWindParas : public ui::PropertyPage {

@@ -586,9 +586,10 @@ void CCarDxfDlg::OnMenuCommand(int id)
         break;
     }
     case ID_CARDXF_MODEL_SIZE: {
-        C3DCarModel& model = dxf.GetData()->m_3DModel;
-        Tensa::Vector3f size = FittedModelSize(model, *car);
-        if (g_DrawHandler.MoveSel3DDlgDimWODxf(this, size)) model.SetBoxFromSize(*car, size.x, size.y, size.z);
+        const C3DCarModel* model = dxf.Get3DModel();
+        if (!model) break;
+        Tensa::Vector3f size = record->modelSize ? *record->modelSize : FittedModelSize(*model, *car);
+        if (g_DrawHandler.MoveSel3DDlgDimWODxf(this, size)) record->modelSize = size;
         break;
     }
     case ID_CARDXF_EXPORT: OnExport(); break;
@@ -683,6 +684,8 @@ void CCarDxfDlg::OnOK()
         if (!file.empty() && model && !model->IsLoaded() && model->GetFileName() == file) copy.Load3DModel(*car, file);
         car->m_DxfTime = copy;
         car->m_bMeshFrom3DModel = m_records[size_t(i)].meshFrom3DModel;
+        if (const std::optional<Tensa::Vector3f>& size = m_records[size_t(i)].modelSize)
+            if (CDxfTime::Data* data = car->m_DxfTime.GetData()) data->m_3DModel.SetBoxFromSize(*car, size->x, size->y, size->z);
     }
     if (CColvexApp* app = AppIfAny()) app->RedrawAll();
     fw::AppProfile().WriteInt(L"SIDEVIEW", L"ROTATEDXF", m_rotate.m_value);

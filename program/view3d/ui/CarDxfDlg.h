@@ -4,6 +4,7 @@
 // changes go to copies of the vehicles' drawing sets, which OK hands to the
 // vehicles; closing otherwise leaves them as they were.
 #include "kzvlib/ui/KZVDialog.h"
+#include "platform/tensa/Vector3.h"
 #include "program/frame/PrintComment.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/DxfTime.h"
@@ -12,6 +13,7 @@
 #include "tavlin/ui/DDXDialogBase.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CCar;
@@ -91,6 +93,9 @@ private:
     struct Record {
         CDxfTime dxf;
         int32_t meshFrom3DModel = 0;
+        // The 3D model's size given (length, width, height); the vehicle's
+        // model box takes it at OK.
+        std::optional<Tensa::Vector3f> modelSize;
     };
 
     Record* CurrentRecord();

@@ -1,6 +1,7 @@
 #pragma once
 // Small models for the finite-element library's tests.
 #include "platform/elastra/ModelSmp.h"
+#include "platform/fw/Clock.h"
 
 #include <memory>
 #include <string>
@@ -11,6 +12,12 @@ namespace elastra_test {
 inline const char* const kFreeNode =
     "*CONTROL\n10 0.1 1 0.9\n*MATERIALS 0\n*CONSTRAINTS 0\n*LOADS 1\n1 0 0 pull\n*PARTS 0\n"
     "*NODES 1\n7 0 0 0 2 -1 0\n*ELEMENTS 0\n*TRACKERS 4\n7 0 1 way\n7 1 1 speed\n7 2 1 acc\n7 5 0 energy\n*END\n";
+
+// The free node with one output at the end of a run of 10^7 steps: a run
+// that would take seconds, and looks at nothing between its outputs but the cancel check.
+inline const char* const kLongFreeNode =
+    "*CONTROL\n1000000 0.1 1000000 0.9\n*MATERIALS 0\n*CONSTRAINTS 0\n*LOADS 1\n1 0 0 pull\n*PARTS 0\n"
+    "*NODES 1\n7 0 0 0 2 -1 0\n*ELEMENTS 0\n*TRACKERS 0\n*END\n";
 
 // Two triangles of a square of 100 mm, one edge held, a load on the far corner.
 inline const char* const kPlate =
@@ -61,5 +68,18 @@ inline std::unique_ptr<run::ModelSmp> FullModel()
     m->GetControlset() = {20, 0.01, 2, 0.5, false};
     return m;
 }
+
+// A clock installed for its scope that moves 10 ms on at every reading, so
+// that a run's work takes time without a real clock: a run that asks it once
+// per step has done 100 ms of work after ten steps.
+class ScopedTickingClock : public fw::ManualClock {
+public:
+    ScopedTickingClock() { fw::SetClockService(this); }
+    ~ScopedTickingClock() override { fw::SetClockService(nullptr); }
+    ScopedTickingClock(const ScopedTickingClock&) = delete;
+    ScopedTickingClock& operator=(const ScopedTickingClock&) = delete;
+    int64_t Counter() const override { return ticks += frequency / 100; }
+    mutable int64_t ticks = 0;
+};
 
 } // namespace elastra_test

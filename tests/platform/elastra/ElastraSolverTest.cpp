@@ -162,6 +162,9 @@ TEST(ElastraSolver, RunBatchSendsOneStatusLinePerOutputInterval)
     EXPECT_THROW(missing.RunBatch(), run::FEError);
 }
 
+// Three nodes of 1 mm edges: with steel the stable step is about 2e-4 ms.
+constexpr const char* kTriangle = "1 0 0 0 0 -1 -1\n2 1 0 0 0 -1 -1\n3 0 1 0 0 -1 -1\n";
+
 TEST(ElastraSolver, ModelsThatCannotRunRefuseToPrepare)
 {
     const struct {
@@ -181,6 +184,13 @@ TEST(ElastraSolver, ModelsThatCannotRunRefuseToPrepare)
         {"massless loaded node", "1 0 0 0 0 -1 0\n", "", "1 0.1 1 0.9"},
         {"tiny fixed step", "1 0 0 0 1 -1 -1\n", "", "1 1e-300 1 0.9"},
         {"zero output interval", "1 0 0 0 1 -1 -1\n", "", "1 0.1 0 0.9"},
+        // 1e-300 of a stable step of about 2e-4 ms passes the factor's (0, 1] but not the step's floor.
+        {"tiny step factor", kTriangle, "1 0 0 1 0 0 3 1 2 3\n", "1 0 1 1e-300"},
+        {"automatic step below the floor", kTriangle, "1 0 0 1 0 0 3 1 2 3\n", "1 0 1 1e-6"},
+        // 10^8 steps of the step size and 1000 output stops.
+        {"more steps than the bound", "1 0 0 0 1 -1 -1\n", "", "1000 1e-5 1 0.9"},
+        {"more outputs than the bound", "1 0 0 0 1 -1 -1\n", "", "1000 0.1 1e-6 0.9"},
+        {"the longest end time at the shortest step", "1 0 0 0 1 -1 -1\n", "", "1e9 1e-9 1e9 0.9"},
     };
     test_support::TempFolder dir;
     for (const auto& c : cases) {
@@ -199,6 +209,56 @@ TEST(ElastraSolver, ModelsThatCannotRunRefuseToPrepare)
         EXPECT_EQ(model.GetAutoTimeStep(), 0);
         EXPECT_THROW(model.Simulate(1), run::FEError);
     }
+}
+
+TEST(ElastraSolver, RunsJustInsideTheStepBoundPrepareAndAControlSetChangedSinceIsRefusedAtTheReset)
+{
+    test_support::TempFolder dir;
+    // 9.99e7 steps and 999 output stops.
+    dir.Write("long.in", "*CONTROL\n999 1e-5 1 0.9\n*MATERIALS 0\n*CONSTRAINTS 0\n*LOADS 1\n1 0 0 pull\n*PARTS 0\n"
+                         "*NODES 1\n7 0 0 0 2 -1 0\n*ELEMENTS 0\n*TRACKERS 0\n*END\n");
+    run::ModelSmp model(1, "");
+    model.ReadModel(dir.Path("long.in").string());
+    ASSERT_NO_THROW(model.PrepareModel());
+    ASSERT_NO_THROW(model.InitSimulation());
+    EXPECT_NO_THROW(model.CheckRunSettings());
+    model.GetControlset().SetEndTime(1001);
+    EXPECT_THROW(model.CheckRunSettings(), run::FEError);
+    EXPECT_THROW(model.ResetModel(0), run::FEError);
+}
+
+TEST(ElastraSolver, ALongRunAsksItsCancelCheckAfterATenthOfASecondOfWork)
+{
+    test_support::TempFolder dir;
+    dir.Write("long.in", elastra_test::kLongFreeNode);
+    const elastra_test::ScopedTickingClock clock;
+    run::ModelSmp model(1, "");
+    model.ReadModel(dir.Path("long.in").string());
+    model.PrepareModel();
+    model.InitSimulation();
+    int asked = 0, refreshed = 0;
+    model.SetFERefreshCallback([&] { return ++refreshed > 0; });
+    model.SetFECancelCheck([&] { return ++asked == 3; });
+    model.Simulate(1e6);
+    // Three looks, ten or eleven steps of 0.1 ms apart (the clock's readings round).
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(model.WasStopped());
+    EXPECT_GE(model.getCurSimTime(), 3.0 - 1e-9);
+    EXPECT_LE(model.getCurSimTime(), 3.3 + 1e-9);
+    EXPECT_EQ(refreshed, 0);
+    // Going on clears the stop.
+    model.SetFECancelCheck(nullptr);
+    model.Simulate(1);
+    EXPECT_FALSE(model.WasStopped());
+
+    // A batch run ends at the first yes, and makes no further call.
+    run::ModelSmp batch(1, dir.Path("long.in").string());
+    asked = 0;
+    batch.SetFECancelCheck([&] { return ++asked > 0; });
+    batch.RunBatch();
+    EXPECT_EQ(asked, 1);
+    EXPECT_LE(batch.getCurSimTime(), 1.1 + 1e-9);
+    EXPECT_TRUE(batch.WasStopped());
 }
 
 // Node ids close together and scattered over the whole int range both find their nodes.

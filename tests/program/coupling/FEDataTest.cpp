@@ -10,6 +10,7 @@
 #include "program/app/AppRunCouplings.h"
 #include "program/app/ProgramLinks.h"
 #include "program/app/ToolWindows.h"
+#include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
 #include "platform/fw/GlobalMemory.h"
 #include "platform/fw/Profile.h"
@@ -181,10 +182,6 @@ TEST_F(FEDataFixture, DamagedModelChunkFailsAndLeavesNoModel)
     const int32_t huge = 0x7FFFFFFF;
     std::memcpy(longName.data(), &huge, 4);
     std::vector<uint8_t> cut(good.begin(), good.end() - 5);
-    doc.SetModelFileName(folder.Path("gone/plate.in").string());
-    const std::vector<uint8_t> noFolder = Chunk(0);
-    doc.SetModelFileName("fe-relative.in");
-    const std::vector<uint8_t> relative = Chunk(0);
     doc.SetModelFileName(folder.Path("x").string() + std::string(1, '\0') + "y.in");
     const std::vector<uint8_t> zeroByte = Chunk(0);
     const struct {
@@ -196,8 +193,6 @@ TEST_F(FEDataFixture, DamagedModelChunkFailsAndLeavesNoModel)
         {"beyond the chunk", beyond},
         {"name beyond the chunk", longName},
         {"cut", cut},
-        {"tracker files in a missing folder", noFolder},
-        {"a name that is no full path", relative},
         {"a name with a zero byte", zeroByte},
     };
     for (const auto& c : cases) {
@@ -205,9 +200,6 @@ TEST_F(FEDataFixture, DamagedModelChunkFailsAndLeavesNoModel)
         EXPECT_THROW(doc.ReadFromProFile(c.bytes.data(), c.bytes.size()), run::FEError) << c.what;
         EXPECT_EQ(doc.Model(), nullptr) << c.what;
     }
-    // No tracker file was written outside the model's folder.
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
-        EXPECT_NE(entry.path().filename().string().rfind("fe-relative", 0), 0u) << entry.path();
     EXPECT_FALSE(std::filesystem::exists(folder.Path("x")));
     // An unknown id ends the model's part of the chunk.
     std::vector<uint8_t> unknown = good;
@@ -215,6 +207,58 @@ TEST_F(FEDataFixture, DamagedModelChunkFailsAndLeavesNoModel)
     unknown.insert(unknown.end(), tail.begin() + 4, tail.end());
     EXPECT_EQ(doc.ReadFromProFile(unknown.data(), unknown.size()), 1);
     EXPECT_EQ(Nodes(), 4u);
+}
+
+// On another machine the model file's folder may be missing, and an old
+// project may hold a relative name: the model opens all the same, without
+// result or tracker files, and keeps its name for the next save.
+TEST_F(FEDataFixture, AModelWhoseFileHasNoPlaceOpensKeepsItsNameAndNamesTheFileOnce)
+{
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"a missing folder", folder.Path("gone/plate.in").string()},
+        {"a relative name", "fe-relative.in"},
+        {"a Windows path", "C:\\Daten\\FE\\plate.in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.Clear();
+        doc.LoadModel(Write("plate.in", elastra_test::kPlate));
+        doc.StoreStep();
+        doc.SetModelFileName(c.name);
+        const std::vector<uint8_t> stored = Chunk(0);
+        doc.Clear();
+        messages.service.shown.clear();
+        ASSERT_EQ(doc.ReadFromProFile(stored.data(), stored.size()), 1);
+        ASSERT_NE(doc.Model(), nullptr);
+        EXPECT_EQ(Nodes(), 4u);
+        ASSERT_NE(doc.Results(), nullptr);
+        ASSERT_EQ(messages.service.shown.size(), 1u);
+        EXPECT_NE(messages.service.shown[0].text.find(fw::FromUtf8(c.name)), std::wstring::npos);
+        // Saved again, the record is the one read.
+        EXPECT_EQ(Chunk(0), stored);
+        // The run and the reset go on without files and without a further word.
+        doc.RunToEnd();
+        EXPECT_NEAR(doc.Model()->getCurSimTime(), 5.0, 1e-9);
+        doc.ResetSimulation();
+        EXPECT_EQ(doc.Results(), nullptr);
+        EXPECT_EQ(messages.service.shown.size(), 1u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("gone")));
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        EXPECT_NE(entry.path().filename().string().rfind("fe-relative", 0), 0u) << entry.path();
+
+    // Messages about files switched off: nothing is shown.
+    const int32_t level = g_nMessageLevel;
+    g_nMessageLevel = 0;
+    doc.SetModelFileName("fe-relative.in");
+    const std::vector<uint8_t> stored = Chunk(0);
+    messages.service.shown.clear();
+    EXPECT_EQ(doc.ReadFromProFile(stored.data(), stored.size()), 1);
+    EXPECT_TRUE(messages.service.shown.empty());
+    g_nMessageLevel = level;
 }
 
 TEST_F(FEDataFixture, WithoutAModelTheRunOperationsDoNothing)
@@ -334,6 +378,26 @@ TEST_F(FEDataFixture, RefreshShowsTheModelTimeAndEscStopsTheRunAtTheNextOutput)
     EXPECT_NEAR(doc.Model()->getCurSimTime(), 3.0, 1e-9);
     EXPECT_NEAR(frame.shown.back(), 0.003, 1e-12);
     fw::SetEventPump(nullptr);
+    SetFrameLink(nullptr);
+}
+
+// Outputs may be far apart: Esc is looked at after every tenth of a second of work.
+TEST_F(FEDataFixture, EscStopsALongRunBetweenItsOutputs)
+{
+    TimeEditFrame frame;
+    SetFrameLink(&frame);
+    fw::ScopedEventPump events;
+    doc.LoadModel(Write("long.in", elastra_test::kLongFreeNode));
+    ASSERT_NE(doc.Model(), nullptr);
+    const elastra_test::ScopedTickingClock clock;
+    events.pump.queue.push_back({fw::PendingEvent::KeyDown, fw::VK_ESCAPE});
+    doc.RunToEnd();
+    // Ten or eleven steps of 0.1 ms of the 10^7 to the end.
+    EXPECT_GT(doc.Model()->getCurSimTime(), 0.0);
+    EXPECT_LE(doc.Model()->getCurSimTime(), 1.1 + 1e-9);
+    EXPECT_TRUE(doc.Model()->WasStopped());
+    // Only looked at: the Esc is still there for the program's own loops.
+    EXPECT_EQ(events.pump.queue.size(), 1u);
     SetFrameLink(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "program/project/ProjectSettingsChunks.h"
 
+#include "platform/fw/CodePage.h"
 #include "program/core/ProgramState.h"
 #include "program/coupling/FEData.h"
 #include "program/collision/RurovList.h"
@@ -471,6 +472,38 @@ TEST_F(ProjectSettingsChunksTest, FiniteElementModelTravelsAndADamagedOneFailsTh
         EXPECT_EQ(Shown(), std::vector<std::wstring>{Text(kStrProReadFailed)});
         EXPECT_EQ(doc.Model(), nullptr);
     }
+}
+
+// A model whose folder is missing on this machine opens with its project,
+// the user is told which file, and saving again keeps the model as read.
+TEST_F(ProjectSettingsChunksTest, FiniteElementModelWithoutItsFolderOpensAndIsKept)
+{
+    const std::string body = BodyOnly();
+    CFEData doc;
+    InstallFEDataLinks(doc);
+    struct Uninstall {
+        CFEData& d;
+        ~Uninstall() { RemoveFEDataLinks(d); }
+    } uninstall{doc};
+    Write("plate.in", elastra_test::kPlate);
+    doc.LoadModel(Path("plate.in"));
+    ASSERT_NE(doc.Model(), nullptr);
+    const std::string gone = fw::ToUtf8(Path("gone")) + "/plate.in";
+    doc.SetModelFileName(gone);
+    std::vector<uint8_t> model;
+    doc.WriteToProFile(model, kProOpSave);
+    const std::string chunk = Chunk(34, 0, std::string(model.begin(), model.end()));
+
+    ResetAll();
+    doc.Clear();
+    m_messages.service.shown.clear();
+    ASSERT_EQ(OpenBytes(body + chunk), 0);
+    ASSERT_NE(doc.Model(), nullptr);
+    EXPECT_EQ(doc.Model()->GetNodeList().size(), 4u);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(fw::FromUtf8(gone)), std::wstring::npos) << fw::ToUtf8(Shown()[0]);
+    ASSERT_EQ(SaveProject(Path("again.pro"), kProOpSave, 0), 0);
+    EXPECT_NE(Bytes("again.pro").find(chunk), std::string::npos);
 }
 
 // Chunk 1 holds the mirror flag of the tyre-contact photo; a longer chunk is

@@ -64,28 +64,38 @@ TEST_F(WindParamsTest, DirectionIsRoundedToTwoDecimalsAndZeroForNoWind)
     }
 }
 
-TEST_F(WindParamsTest, PointsOfApplicationShowInPercentAndStoringEmptiesTheForceTable)
+TEST_F(WindParamsTest, PointsOfApplicationShowInPercentAndOnlyChangedValuesAreStored)
 {
     CarWindParams params;
     params.cf = 0.7;
     params.kfy = 0.25;
     params.krz = 0.4;
+    // 0.123 × 100 / 100 is not 0.123 again.
+    params.kry = 0.123;
     params.entries.resize(3);
     WindCarValues values = LoadCarWindValues(params);
     EXPECT_EQ(values[0], 0.7);
     EXPECT_EQ(values[4], 25.0);
     EXPECT_EQ(values[10], 40.0);
-    // Unchanged values still replace the force table by the coefficients.
-    StoreCarWindValues(params, values);
-    EXPECT_TRUE(params.entries.empty());
+    ASSERT_NE(values[6] / 100.0, 0.123);
+    // Nothing changed: nothing is written, the force table stays.
+    const CarWindParams before = params;
+    StoreCarWindValues(params, values, WindCarChanges{});
+    EXPECT_EQ(params.entries.size(), 3u);
+    EXPECT_EQ(params.kry, 0.123);
     EXPECT_EQ(params.kfy, 0.25);
     values[4] = 50;
     values[1] = 1.3;
-    StoreCarWindValues(params, values);
+    values[0] = 9;  // not marked: stays
+    WindCarChanges changed{};
+    changed[4] = changed[1] = true;
+    StoreCarWindValues(params, values, changed);
     EXPECT_EQ(params.kfy, 0.5);
     EXPECT_EQ(params.cs, 1.3);
-    EXPECT_EQ(params.cf, 0.7);
-    EXPECT_DOUBLE_EQ(params.krz, 0.4);
+    EXPECT_EQ(params.cf, before.cf);
+    EXPECT_EQ(params.kry, 0.123);
+    EXPECT_EQ(params.krz, before.krz);
+    EXPECT_EQ(params.entries.size(), 3u);
 }
 
 } // namespace

@@ -111,6 +111,17 @@ TEST_F(GridFixture, ControlSetShowsTheAutomaticStepAndMassWithoutTakingThemBackA
     ui::drive::Click(apply);
     EXPECT_DOUBLE_EQ(Model().GetControlset().m_dEndTime, 7.5);
     EXPECT_FALSE(Model().GetControlset().m_bStoreResults);
+
+    // Values that make a run without end are refused whole, with a message.
+    EXPECT_TRUE(messages.service.shown.empty());
+    Edit(1, 1e9);
+    Edit(3, 1e-6);
+    Edit(7, true);
+    ui::drive::Click(apply);
+    EXPECT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_DOUBLE_EQ(Model().GetControlset().m_dEndTime, 7.5);
+    EXPECT_DOUBLE_EQ(Model().GetControlset().m_dOutputInterval, 0.5);
+    EXPECT_FALSE(Model().GetControlset().m_bStoreResults);
 }
 
 TEST_F(GridFixture, AStaleTagShowsNothingAndAppliesNothing)

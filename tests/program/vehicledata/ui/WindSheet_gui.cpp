@@ -117,7 +117,7 @@ TEST_F(WindSheetTest, NoNumberOnTheWindPageKeepsTheSheetOpenAndTheWindUnchanged)
     EXPECT_EQ(g_vWindVel.y, 1.0);
 }
 
-TEST_F(WindSheetTest, CarPageStoresPercentEmptiesTheForceTableAndSwitchesVehicles)
+TEST_F(WindSheetTest, CarPageStoresChangedValuesInPercentAndSwitchesVehicles)
 {
     g_Cars[0].AddWindForceDef(CWindForceEntry{});
     Run([&](CWindSheet& sheet) {
@@ -126,12 +126,12 @@ TEST_F(WindSheetTest, CarPageStoresPercentEmptiesTheForceTableAndSwitchesVehicle
         EXPECT_EQ(Edit(page, 1081)->GetValue(), "0.5");
         Type(page, 1082, "25");
         Type(page, 1067, "1.25");
-        // Switching stores into the vehicle left.
+        // Switching stores into the vehicle left; its force table stays.
         ui::drive::Select(ui::FindControl(page, IDC_WIND_CAR_COMBO), 1);
         EXPECT_EQ(sheet.m_pCarPage->GetShownCar(), 1);
         EXPECT_EQ(g_Cars[0].GetWindParams().kfy, 0.25);
         EXPECT_EQ(g_Cars[0].GetWindParams().cs, 1.25);
-        EXPECT_TRUE(g_Cars[0].GetWindParams().entries.empty());
+        EXPECT_EQ(g_Cars[0].GetWindParams().entries.size(), 1u);
         EXPECT_EQ(Edit(page, 1082)->GetValue(), "50");
         // A text that is no number keeps car B unchanged and still switches.
         ui::drive::TypeOver(Edit(page, 1081), "abc");
@@ -145,12 +145,44 @@ TEST_F(WindSheetTest, CarPageStoresPercentEmptiesTheForceTableAndSwitchesVehicle
     // Cancel keeps what the switch stored and drops the rest.
     EXPECT_EQ(g_Cars[0].GetWindParams().kfy, 0.25);
     EXPECT_EQ(g_Cars[0].GetWindParams().kfz, 0.5);
+}
 
-    // Applying without a change still empties the force table.
-    g_Cars[0].AddWindForceDef(CWindForceEntry{});
-    Run([&](CWindSheet& sheet) { Ok(sheet); });
-    EXPECT_TRUE(g_Cars[0].GetWindParams().entries.empty());
-    EXPECT_EQ(g_Cars[0].GetWindParams().kfy, 0.25);
+TEST_F(WindSheetTest, OkWithoutEditsKeepsTheForceTableAndEveryValue)
+{
+    // A table and values as automation sets them; 0.123 shown as 12.3 does
+    // not come back as 0.123.
+    CWindForceEntry entry;
+    entry.t = 1;
+    entry.fy = 200;
+    g_Cars[0].AddWindForceDef(entry);
+    CarWindParams params = g_Cars[0].GetWindParams();
+    params.kry = 0.123;
+    params.cf = 0.1 + 0.2;
+    g_Cars[0].SetWindParams(params);
+    g_Cars[1].AddWindForceDef(entry);
+    Run([&](CWindSheet& sheet) {
+        // Car B is only looked at.
+        ui::drive::Select(ui::FindControl(sheet.m_pCarPage, IDC_WIND_CAR_COMBO), 1);
+        ui::drive::Select(ui::FindControl(sheet.m_pCarPage, IDC_WIND_CAR_COMBO), 0);
+        Ok(sheet);
+    });
+    for (int car : {0, 1}) {
+        SCOPED_TRACE(car);
+        ASSERT_EQ(g_Cars[car].GetWindParams().entries.size(), 1u);
+        EXPECT_EQ(g_Cars[car].GetWindParams().entries[0].fy, 200.0);
+    }
+    EXPECT_EQ(g_Cars[0].GetWindParams().kry, 0.123);
+    EXPECT_EQ(g_Cars[0].GetWindParams().cf, 0.1 + 0.2);
+
+    // An edit writes that value only; the table stays.
+    Run([&](CWindSheet& sheet) {
+        Type(sheet.m_pCarPage, 1082, "40");
+        Ok(sheet);
+    });
+    EXPECT_EQ(g_Cars[0].GetWindParams().kfy, 0.4);
+    EXPECT_EQ(g_Cars[0].GetWindParams().kry, 0.123);
+    EXPECT_EQ(g_Cars[0].GetWindParams().cf, 0.1 + 0.2);
+    EXPECT_EQ(g_Cars[0].GetWindParams().entries.size(), 1u);
 }
 
 } // namespace

@@ -173,7 +173,7 @@ void WriteModel(const std::filesystem::path& file)
     test_support::WriteFile(file, test_vehicle::W61Model());
 }
 
-TEST_F(CarDxfDialog, ModelSizeStartsFromTheFittedModelAndSetsTheBox)
+TEST_F(CarDxfDialog, ModelSizeStartsFromTheFittedModelAndSetsTheBoxOnlyAtOk)
 {
     const test_support::TempFolder folder;
     WriteModel(folder.Path("car.w61"));
@@ -181,29 +181,55 @@ TEST_F(CarDxfDialog, ModelSizeStartsFromTheFittedModelAndSetsTheBox)
     car.m_dHeight = 1.5;
     car.m_DxfTime.Load3DModel(car, folder.Wide("car.w61"));
     C3DCarModel::SetBoxFromCar(car);
+    const auto box = [&car] {
+        return std::vector<float>{car.m_ModelBoxMin[0], car.m_ModelBoxMin[1], car.m_ModelBoxMin[2],
+                                  car.m_ModelBoxMax[0], car.m_ModelBoxMax[1], car.m_ModelBoxMax[2]};
+    };
+    const std::vector<float> before = box();
     tool_test::RecordingDialogs dialogs;
     const Zeichna::ScopedDrawDialogs scope(dialogs);
     dialogs.moveAnswer = Tensa::Vector3f(5.0f, 2.2f, 1.6f);
+
+    // Closing without OK leaves the vehicle's box as it was.
     ASSERT_NE(Open(), nullptr);
     ASSERT_TRUE(g_pCarDxfDlg->IsMenuCommandEnabled(ID_CARDXF_MODEL_SIZE));
+    g_pCarDxfDlg->OnMenuCommand(ID_CARDXF_MODEL_SIZE);
+    EXPECT_EQ(box(), before);
+    EXPECT_EQ(car.m_bUserModelBox, 0);
+    CloseBox();
+    EXPECT_EQ(box(), before);
+    EXPECT_EQ(car.m_bUserModelBox, 0);
+
+    ASSERT_NE(Open(), nullptr);
     g_pCarDxfDlg->OnMenuCommand(ID_CARDXF_MODEL_SIZE);
     // The box's length; the model's own width and height scaled as its length is (4 / 4).
     ASSERT_TRUE(dialogs.moveProposed.has_value());
     EXPECT_NEAR(dialogs.moveProposed->x, 4.0, 1e-5);
     EXPECT_NEAR(dialogs.moveProposed->y, 2.0, 1e-5);
     EXPECT_NEAR(dialogs.moveProposed->z, 1.0, 1e-5);
+    // The size given is shown again; a cancelled dialog keeps it.
+    dialogs.ok = false;
+    g_pCarDxfDlg->OnMenuCommand(ID_CARDXF_MODEL_SIZE);
+    EXPECT_NEAR(dialogs.moveProposed->x, 5.0, 1e-5);
+    EXPECT_NEAR(dialogs.moveProposed->y, 2.2, 1e-5);
+    EXPECT_EQ(box(), before);
+    Click(ui::IDOK);
+    ui::RunPendingEvents();
+    EXPECT_EQ(g_pCarDxfDlg, nullptr);
     // Front and bottom kept, centred across.
     EXPECT_EQ(car.m_bUserModelBox, 1);
     EXPECT_NEAR(car.m_ModelBoxMax[0], 3.0, 1e-5);
     EXPECT_NEAR(car.m_ModelBoxMin[0], -2.0, 1e-5);
     EXPECT_NEAR(car.m_ModelBoxMax[1], 1.1, 1e-5);
+    EXPECT_NEAR(car.m_ModelBoxMin[1], -1.1, 1e-5);
+    EXPECT_NEAR(car.m_ModelBoxMin[2], 0.0, 1e-5);
     EXPECT_NEAR(car.m_ModelBoxMax[2], 1.6, 1e-5);
+
     // A box the user gave is shown as it is.
-    dialogs.ok = false;
+    ASSERT_NE(Open(), nullptr);
     g_pCarDxfDlg->OnMenuCommand(ID_CARDXF_MODEL_SIZE);
     EXPECT_NEAR(dialogs.moveProposed->x, 5.0, 1e-5);
-    EXPECT_NEAR(dialogs.moveProposed->y, 2.2, 1e-5);
-    EXPECT_NEAR(car.m_ModelBoxMin[0], -2.0, 1e-5);
+    EXPECT_NEAR(dialogs.moveProposed->z, 1.6, 1e-5);
 }
 
 TEST_F(CarDxfDialog, AModelLoadsIntoTheCopyAndUnloadsFromIt)
