@@ -72,7 +72,11 @@ std::wstring CSunPositionDlg::CalcSunTime(double h, int b, double phi, double la
         return {};
     const int hours = static_cast<int>(T);
     const int minutes = static_cast<int>((T - hours) * 60.0);
-    return ClockText(hours, minutes);
+    // A zone far from its meridian puts an event before midnight (T < 0):
+    // the clock shows it within its 24 hours.
+    const int day = 24 * 60;
+    const int clock = ((hours * 60 + minutes) % day + day) % day;
+    return ClockText(clock / 60, clock % 60);
 }
 
 std::wstring CSunPositionDlg::MidTime(const std::wstring& t1, const std::wstring& t2)

@@ -85,6 +85,10 @@ void COpenGLOptions::Save()
     p.WriteInt(kSection, L"USEENVMAP", m_bUseEnvMap);
     p.WriteInt(kSection, L"DRAWVELVECTOR", m_bDrawVelVector);
     p.WriteInt(kSection, L"USE3DWNDDIMENSIONS", m_bUse3DWndDimensions);
+    // The grid edits these three as well; unsaved they would fall back at the next start.
+    p.WriteInt(kSection, L"DRAWCARS", m_bDrawCars);
+    WriteDouble(p, L"ANIMTMIN", std::isfinite(m_dAnimTMin) ? m_dAnimTMin : -1000.0);
+    WriteDouble(p, L"ANIMTMAX", std::isfinite(m_dAnimTMax) ? m_dAnimTMax : 1000.0);
 }
 
 namespace OGLOptions {

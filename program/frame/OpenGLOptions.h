@@ -7,8 +7,8 @@
 
 class COpenGLOptions : public CRegistryIO {
 public:
-    // Writes the keys the program owns; DRAWCARS, OGLSHININESS, ANIMTMIN and
-    // ANIMTMAX are only read.
+    // Writes every key the options dialog edits; OGLSHININESS, which nothing
+    // here edits, is only read.
     void Save() override;
     void Load() override;
 

@@ -52,7 +52,7 @@ struct PlanViewHooks {
     std::function<bool(double& length)> scaleBitmapDialog;
     // The frame's scale panes follow the zoom.
     std::function<void()> updateScalePanes;
-    // Makes the tool windows whose own issue gave no factory (an empty window).
+    // Makes the tool windows of the slots that have no factory yet (an empty window).
     PlanToolWindowFactory fallbackToolWindow;
     // The file drop target of the view; the first view of the process registers it.
     std::function<void()> registerDropTarget;
@@ -64,7 +64,7 @@ struct PlanViewHooks {
 
 PlanViewHooks& ThePlanViewHooks();
 
-// The factory of one slot's tool window, set by the issue that builds it;
-// null puts back the fallback.
+// The factory of one slot's tool window, set by the code that builds that
+// window; null puts back the fallback.
 void SetPlanToolWindowFactory(ToolSlot slot, PlanToolWindowFactory factory);
 const PlanToolWindowFactory& GetPlanToolWindowFactory(ToolSlot slot);

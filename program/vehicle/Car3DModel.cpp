@@ -22,6 +22,7 @@
 #include "program/scene/ResourceGroup.h"
 #include "program/scene/SceneNode.h"
 #include "program/scene/SubEntity.h"
+#include "program/scene/SubMesh.h"
 #include "program/scene/Technique.h"
 #include "program/scene/Texture.h"
 #include "program/scene/TextureUnitState.h"
@@ -424,6 +425,53 @@ util::ref_ptr<dx::SceneNode> PrototypeNode(const util::ref_ptr<dx::Mesh>& mesh, 
 
 } // namespace
 
+void C3DCarModel::SetUpBodyMaterial(dx::Material& material, uint32_t color) const
+{
+    dx::Technique* technique = material.CreateTechnique();
+    if (m_nKind == kW61) {
+        dx::Pass* lit = technique->CreatePass();
+        LitPass(*lit, ToARGB(color) | 0xFF000000u);
+        lit->NotifyChanged();
+        dx::Pass* picture = technique->CreatePass();
+        Blend(*picture);
+        TextureUnit(*picture, m_pTexture.get(), false);
+        picture->NotifyChanged();
+        return;
+    }
+    dx::Pass* picture = technique->CreatePass();
+    LitPass(*picture, 0xFFFFFFFFu);
+    Blend(*picture);
+    TextureUnit(*picture, m_pTexture.get(), true);
+    picture->NotifyChanged();
+    dx::Pass* lit = technique->CreatePass();
+    LitPass(*lit, ToARGB(color) | 0xFF000000u);
+    Blend(*lit);
+    TextureUnit(*lit, m_pComplement.get(), true);
+    lit->NotifyChanged();
+}
+
+// Every vehicle that loads the file shares the mesh, which keeps the body
+// material of the first; the body of this vehicle draws with the material of
+// its own colour, which vehicles of that colour share.
+void C3DCarModel::UseBodyColor(uint32_t color)
+{
+    if ((m_nKind != kW61 && m_nKind != kFCE) || !m_pBodyNode || !g_pMaterialManager) return;
+    dx::MovableObject* object = m_pBodyNode->GetFirstObject();
+    if (!object || !object->IsEntity()) return;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "#%06x", color & 0xFFFFFFu);
+    bool fresh = false;
+    util::ref_ptr<dx::Material> material = ModelMaterial(m_Key.GetName() + suffix, m_pGroup, fresh);
+    if (fresh) {
+        SetUpBodyMaterial(*material, color);
+        material->Load();
+    }
+    auto* entity = static_cast<dx::Entity*>(object);
+    for (uint32_t k = 0; k < entity->GetSubEntityCount(); ++k)
+        if (dx::SubEntity* sub = entity->GetSubEntity(k); sub->GetSubMesh().m_nAttribId == 0)
+            sub->SetMaterial(material.get());
+}
+
 void C3DCarModel::BuildModel(const CCar& car)
 {
     m_pAnimatedEntity = nullptr;
@@ -434,35 +482,16 @@ void C3DCarModel::BuildModel(const CCar& car)
     bool fresh = false;
     if (m_nKind == kW61) {
         util::ref_ptr<dx::Material> material = ModelMaterial(name, m_pGroup, fresh);
-        if (fresh) {
-            dx::Technique* technique = material->CreateTechnique();
-            dx::Pass* lit = technique->CreatePass();
-            LitPass(*lit, ToARGB(body) | 0xFF000000u);
-            lit->NotifyChanged();
-            dx::Pass* picture = technique->CreatePass();
-            Blend(*picture);
-            TextureUnit(*picture, m_pTexture.get(), false);
-            picture->NotifyChanged();
-        }
+        if (fresh) SetUpBodyMaterial(*material, body);
         GlassMaterial(name, m_pGroup, 0x66FFFF00);
         CreateNodes();
+        UseBodyColor(body);
     } else if (m_nKind == kFCE) {
         util::ref_ptr<dx::Material> material = ModelMaterial(name, m_pGroup, fresh);
-        if (fresh) {
-            dx::Technique* technique = material->CreateTechnique();
-            dx::Pass* picture = technique->CreatePass();
-            LitPass(*picture, 0xFFFFFFFFu);
-            Blend(*picture);
-            TextureUnit(*picture, m_pTexture.get(), true);
-            picture->NotifyChanged();
-            dx::Pass* lit = technique->CreatePass();
-            LitPass(*lit, ToARGB(body) | 0xFF000000u);
-            Blend(*lit);
-            TextureUnit(*lit, m_pComplement.get(), true);
-            lit->NotifyChanged();
-        }
+        if (fresh) SetUpBodyMaterial(*material, body);
         GlassMaterial(name, m_pGroup, 0x66906060);
         CreateNodes();
+        UseBodyColor(body);
     } else if (m_nKind == kX) {
         LoadXModel(car);
     } else {
@@ -575,6 +604,7 @@ void C3DCarModel::LoadXModel(const CCar& car)
 void C3DCarModel::SetColor(uint32_t color)
 {
     if (!m_pBodyNode || !g_pMaterialManager) return;
+    UseBodyColor(color);
     const bool transparent = color == kTransparentColor;
     const D3DCOLORVALUE value = {float((color & 0xFF) * 0.003921569f), float(((color >> 8) & 0xFF) * 0.003921569f),
                                  float(((color >> 16) & 0xFF) * 0.003921569f), transparent ? 0.4f : 1.0f};

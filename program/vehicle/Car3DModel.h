@@ -24,6 +24,7 @@ struct DXCarParams;
 
 namespace dx {
 class Entity;
+class Material;
 class ResourceGroup;
 } // namespace dx
 
@@ -134,6 +135,9 @@ public:
 private:
     void TakeTriangles(ModelTriangles&& model);
     void AcquireGroup();
+    // The body passes of a W61 or FCE model in the given colour.
+    void SetUpBodyMaterial(dx::Material& material, uint32_t color) const;
+    void UseBodyColor(uint32_t color);
     // The fit matrix and scale for the vehicle's box, from the copy's own matrix.
     void FitInto(const CCar& car, const D3DXMATRIX& own, bool rightHand) const;
     void ReleaseGroup();

@@ -445,7 +445,9 @@ ModelFileResult ParseFCE(std::string_view bytes, ModelTriangles& out)
                 ModelVertex corner[3];
                 for (int c = 0; c < 3; ++c) {
                     const int64_t index = int64_t(p.firstVertex) + Int32At(bytes, at + 4 + size_t(c) * 4);
-                    const size_t v = size_t(std::clamp<int64_t>(index, 0, n - 1));
+                    // A corner outside the vertex table is a damaged file, not a corner to guess.
+                    if (index < 0 || index >= n) return damaged;
+                    const size_t v = size_t(index);
                     const Vec3 pos{positions[v].x + p.position.x, positions[v].y + p.position.y,
                                    positions[v].z + p.position.z};
                     const float u = FloatAt(bytes, at + 32 + size_t(c) * 4);

@@ -84,7 +84,7 @@ public:
     void PopAction();
     void SetCurrDrawAction(int32_t code);
     bool IsDxfDrawMouseOperation() const { return m_pAction != nullptr || m_nCurrDrawAction == 0; }
-    // The row of the command table; the issues that build the tools fill it.
+    // The row of the command table; each tool fills its own row.
     static void SetToolFactory(int32_t code, ToolFactory factory);
     static ToolFactory GetToolFactory(int32_t code);
 
@@ -213,7 +213,7 @@ public:
     void SetRotateNewAngle(double a) { m_dRotateNewAngle = a; }
 
     // --- Commands on the drawing and its selection ---
-    // The tools these start are made by the issues that build them.
+    // The tools these start are made by the factories the tools register.
     enum DirectTool : int { ToolChamferPoint, ToolFilletPoint, ToolJoinPoint, kVertexTools };
     using VertexToolFactory = DrawAction* (*)(DrawHandler& handler, CDxfLine* line, int vertex);
     using SplineToolFactory = DrawAction* (*)(DrawHandler& handler, DxfSpline* spline);

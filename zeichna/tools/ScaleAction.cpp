@@ -50,13 +50,26 @@ ScaleAction::ScaleAction(DrawHandler* handler)
     m_baseField.SetPoint(handler->GetLastScaleBasePoint());
     m_valueField.SetStyle(Tavlin::DDXEdit::MinInDisplayUnits | Tavlin::DDXEdit::MaxInDisplayUnits);
     m_valueField.SetRange(kTiny, 1e6f);
-    m_valueField.SetConvFactor(float(g_LibSettings.GetLengthFactor()));
     m_valueField.SetFFormat(GetLinearPrecision(), 15);
-    m_valueField.m_value = handler->GetScaleFactor();
+    LoadFactor();
     GatherSelection();
 }
 
 ScaleAction::~ScaleAction() = default;
+
+// One field serves the factor and both lengths: only the lengths are shown in
+// the user's length unit, a factor has no unit.
+void ScaleAction::LoadFactor()
+{
+    m_valueField.SetConvFactor(1.0f);
+    m_valueField.m_value = m_pHandler->GetScaleFactor();
+}
+
+void ScaleAction::LoadLength(float length)
+{
+    m_valueField.SetConvFactor(float(g_LibSettings.GetLengthFactor()));
+    m_valueField.m_value = length;
+}
 
 bool ScaleAction::CanSnapLine(Tensa::Vector3f& basePoint) const
 {
@@ -171,7 +184,7 @@ bool ScaleAction::HandleOption(unsigned id, bool byLetter)
 {
     if (id == kReferenceOption && m_nStage == 3) {
         ShowOption(kReferenceOption, false);
-        m_valueField.m_value = m_pHandler->GetScaleRefLength();
+        LoadLength(m_pHandler->GetScaleRefLength());
         m_nStage = 4;
         m_pHandler->SetInput(&m_valueField, kReferencePrompt, false);
         return true;
@@ -197,12 +210,12 @@ void ScaleAction::StartInput(CDrawControlEdit* bar)
         bar->SetInput(&m_baseField, kBasePrompt, false);
         break;
     case 3:
-        m_valueField.m_value = m_pHandler->GetScaleFactor();
+        LoadFactor();
         bar->SetInput(&m_valueField, kFactorPrompt, false);
         break;
     case 4:
         m_bPoints = false;
-        m_valueField.m_value = m_pHandler->GetScaleRefLength();
+        LoadLength(m_pHandler->GetScaleRefLength());
         bar->SetInput(&m_valueField, kReferencePrompt, false);
         break;
     case 5:
@@ -211,7 +224,7 @@ void ScaleAction::StartInput(CDrawControlEdit* bar)
         bar->SetInput(&m_pointField, m_nStage == 5 ? kFirstPointPrompt : kSecondPointPrompt, true);
         break;
     case 7:
-        m_valueField.m_value = m_pHandler->GetScaleNewLength();
+        LoadLength(m_pHandler->GetScaleNewLength());
         bar->SetInput(&m_valueField, kNewLengthPrompt, false);
         break;
     case 8:
@@ -272,7 +285,7 @@ void ScaleAction::NextStage()
         m_nStage = 3;
         Show();
         ShowOption(kReferenceOption, true);
-        m_valueField.m_value = m_pHandler->GetScaleFactor();
+        LoadFactor();
         m_pHandler->SetInput(&m_valueField, kFactorPrompt, false);
         m_bPoints = false;
         break;
@@ -292,7 +305,7 @@ void ScaleAction::NextStage()
         if (m_bPoints) ShowOption(kPointsOption, true);
         m_nStage = 7;
         Show();
-        m_valueField.m_value = m_pHandler->GetScaleNewLength();
+        LoadLength(m_pHandler->GetScaleNewLength());
         m_pHandler->SetInput(&m_valueField, kNewLengthPrompt, false);
         break;
     case 8:

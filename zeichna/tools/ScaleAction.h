@@ -27,6 +27,8 @@ public:
 
 private:
     Tavlin::DDXEdit& ValueField() override { return m_valueField; }
+    void LoadFactor();
+    void LoadLength(float length);
     void ClickSecondNewPoint(const Tensa::Vector3f& pos, uint32_t modifiers);
 
     Tensa::Vector3f m_first{0.0f, 0.0f, 0.0f};

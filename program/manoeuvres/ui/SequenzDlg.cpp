@@ -63,7 +63,8 @@ private:
     CSequenzDlg& m_editor;
 };
 
-// The phase dialogs, reached through their tool-window slots and H1's globals.
+// The phase dialogs, reached through their tool-window slots or, for delta-v,
+// synchronisation and reaction, through their global window pointers.
 class EditorDialogWindows : public SeqDialogWindows {
 public:
     void CloseOrphanedDialogs() override

@@ -75,7 +75,7 @@ private:
     bool m_bCreated = false;
 };
 
-// The windows of the tool-window slots whose issues gave no factory yet: an
+// The windows of the tool-window slots that have no factory yet: an
 // empty hidden child of the view with the caption, place and size asked for.
 ToolWindow* MakeEmptyToolWindow(const PlanToolWindowSpec& spec);
 // The status bar's zoom slider (pane 59147) talks to the plan view.

@@ -42,7 +42,7 @@ constexpr uint32_t kCompassStrings[16] = {153, 154, 157, 158, 159, 164, 165, 166
 constexpr wchar_t kSection[] = L"SUNPOSITION";
 constexpr wchar_t kCountryKey[] = L"COUNTRYSEL";
 
-// The map services; the Part fixes their paths and queries only.
+// The two map services; each link adds its own path and query for the place.
 constexpr wchar_t kMapSite1[] = L"https://www.google.com";
 constexpr wchar_t kMapSite2[] = L"https://www.bing.com";
 

@@ -41,8 +41,10 @@ TEST(SunTime, HourAngleAndClock)
         {"zone and equation", 0, -1, 0, 15, 0, 6, 1, L"05:54"},
         // 24.6667 h is reduced by 24.
         {"past midnight", 0, +1, 0, -100, 0, 0, 0, L"00:40"},
-        // -0.6667 h stays negative.
-        {"not wrapped", 0, -1, 0, 100, 0, 0, 0, L"00:-40"},
+        // -0.6667 h: 40 minutes before midnight.
+        {"before midnight", 0, -1, 0, 100, 0, 0, 0, L"23:20"},
+        // -16.5 h (zone -12 h at 157.5 deg E): 07:30 of the day before.
+        {"far before midnight", 0, -1, 0, 157.5, 0, 0, -12, L"07:30"},
         // Polar day: the arccos has no value.
         {"polar day", -0.8, -1, 80, 0, 23, 0, 0, L""},
         // At the pole the hour angle is 0: noon.

@@ -313,7 +313,7 @@ TEST_F(DiaList, SensorCommandBuildsWhateverTheDialogDoes)
     EXPECT_EQ(w.m_nCurves, 48);
 }
 
-// The multibody system as its issue will install it: two curves of the kind.
+// A multibody system in place of the program's own: two curves of the kind.
 struct TwoCurves : DiaMultibodySource {
     int GetDiagramCurves(int kind, int, CDiaCurveArray& x, CDiaCurveArray& y, std::wstring& title) override
     {

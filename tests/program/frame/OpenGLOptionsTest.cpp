@@ -2,10 +2,12 @@
 
 #include "platform/fw/Profile.h"
 #include "program/core/ProgramState.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,29 +49,66 @@ TEST(OpenGLOptions, ShininessAndDamagedValues)
     EXPECT_EQ(o.m_dAnimTMin, -1000);
 }
 
-TEST(OpenGLOptions, SaveWritesItsKeysAndLeavesTheReadOnlyOnes)
+TEST(OpenGLOptions, SaveWritesItsKeysAndLeavesTheShininess)
 {
     ProfileScope scope;
-    for (const wchar_t* key : {L"DRAWCARS", L"OGLSHININESS", L"ANIMTMIN", L"ANIMTMAX"})
-        scope.profile.WriteString(L"OPENGL", key, L"kept");
+    scope.profile.WriteString(L"OPENGL", L"OGLSHININESS", L"kept");
     COpenGLOptions o;
-    o.m_bDrawCars = 0;
     o.m_fShininess = 5;
-    o.m_dAnimTMin = 3;
     o.m_bWireFrame = 1;
     o.m_fFogDist = 100;
     o.Save();
     const std::vector<const wchar_t*> written = {
         L"OGLSKY", L"OGLGROUND", L"OGLBMP", L"OGLBMPSLOPES", L"OGLFOG", L"OGLFDIST", L"OGLSHADOWS",
         L"GOURAUD", L"OGLANTIALIAS", L"OGLDETWHEEL3D", L"OGLSKIDMARKS", L"OGLTEXTS", L"VEHICLENUMBERS",
-        L"WIREFRAME", L"OGLLIGHTSOURCES", L"DRAWANIMDIM", L"USEENVMAP", L"DRAWVELVECTOR", L"USE3DWNDDIMENSIONS"};
+        L"WIREFRAME", L"OGLLIGHTSOURCES", L"DRAWANIMDIM", L"USEENVMAP", L"DRAWVELVECTOR", L"USE3DWNDDIMENSIONS",
+        L"DRAWCARS", L"ANIMTMIN", L"ANIMTMAX"};
     for (const wchar_t* key : written) EXPECT_TRUE(scope.profile.HasKey(L"OPENGL", key)) << key;
-    for (const wchar_t* key : {L"DRAWCARS", L"OGLSHININESS", L"ANIMTMIN", L"ANIMTMAX"})
-        EXPECT_EQ(scope.profile.GetString(L"OPENGL", key, L""), L"kept");
+    EXPECT_EQ(scope.profile.GetString(L"OPENGL", L"OGLSHININESS", L""), L"kept");
     EXPECT_EQ(scope.profile.GetInt(L"OPENGL", L"WIREFRAME", 0), 1);
+}
+
+// Installs a profile that lives on disk.
+struct InstalledProfile {
+    fw::Profile profile;
+    explicit InstalledProfile(const std::filesystem::path& file) : profile(file) { fw::SetAppProfile(&profile); }
+    ~InstalledProfile() { fw::SetAppProfile(nullptr); }
+};
+
+TEST(OpenGLOptions, EditedSwitchesAndAnimationRangeSurviveARestart)
+{
+    test_support::TempFolder folder;
+    const auto file = folder / "KZV.ini";
+    {
+        InstalledProfile scope(file);
+        COpenGLOptions o;
+        o.Load();
+        o.m_bDrawCars = 0;
+        o.m_dAnimTMin = 1.25;
+        o.m_dAnimTMax = 7.5;
+        o.m_fFogDist = 250;
+        o.Save();
+    }
+    {
+        // A new start reads the file afresh.
+        InstalledProfile scope(file);
+        COpenGLOptions back;
+        back.Load();
+        EXPECT_EQ(back.m_bDrawCars, 0);
+        EXPECT_EQ(back.m_dAnimTMin, 1.25);
+        EXPECT_EQ(back.m_dAnimTMax, 7.5);
+        EXPECT_EQ(back.m_fFogDist, 250);
+
+        // A range that is no number is kept as the default, not as text that reads back as garbage.
+        back.m_dAnimTMin = std::nan("");
+        back.m_dAnimTMax = INFINITY;
+        back.Save();
+    }
+    InstalledProfile scope(file);
     COpenGLOptions back;
     back.Load();
-    EXPECT_EQ(back.m_fFogDist, 100);
+    EXPECT_EQ(back.m_dAnimTMin, -1000);
+    EXPECT_EQ(back.m_dAnimTMax, 1000);
 }
 
 TEST(OpenGLOptions, DialogArithmetic)

@@ -105,7 +105,7 @@ TEST_F(ColvexViewWindow, AFailedToolWindowFailsTheCreationAndLeavesNoneBehind)
         made.push_back(std::make_unique<MadeWindow>(spec));
         return made.back().get();
     };
-    // The issue that builds the side view gave a factory, and it fails.
+    // The side view's slot has a factory, and it fails.
     int sideViewAsked = 0;
     SetPlanToolWindowFactory(ToolSlot::SideViewWnd, [&](const PlanToolWindowSpec&) -> ToolWindow* {
         ++sideViewAsked;

@@ -56,7 +56,7 @@ public:
     double time = 0;
 };
 
-// A modeless window of another issue: what was asked of it.
+// A modeless window the plan view only links to: what was asked of it.
 class RecordingWindow : public ViewWindowLink {
 public:
     bool Exists() override { return exists; }

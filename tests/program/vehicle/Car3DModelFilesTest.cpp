@@ -146,7 +146,7 @@ TEST(ModelFilesFCE, ReadsBodyGlassLastAndTheWheel)
     EXPECT_FLOAT_EQ(m.body[0].x, 3);
     EXPECT_FLOAT_EQ(m.body[0].y, -1);
     EXPECT_FLOAT_EQ(m.body[0].z, 3);
-    // Index 7 is clamped to vertex 5 (2, 0, 0) -> (0, -2, 0) + part (3, -1, 2).
+    // Corner 2 is the last vertex, 5 (2, 0, 0) -> (0, -2, 0) + part (3, -1, 2).
     EXPECT_FLOAT_EQ(m.body[2].y, -3);
     // Normals: (0, 0, 0) cannot be normalised and NaN is not finite: both point up.
     EXPECT_FLOAT_EQ(m.body[0].nz, 1);
@@ -222,6 +222,10 @@ TEST(ModelFilesFCE, WrongVersionAndDamagedFilesLeaveTheModelAlone)
         {"nan vertex", with([](FceWriter& d) { d.vertices[1][0] = std::numeric_limits<float>::quiet_NaN(); })},
         {"inf part position", with([](FceWriter& d) { d.parts[0].position[1] = INFINITY; })},
         {"nan texture coordinate", with([](FceWriter& d) { d.triangles[5].v[2] = NAN; })},
+        {"vertex index beyond N", with([](FceWriter& d) { d.triangles[1].index[2] = 6; })},
+        {"negative vertex index", with([](FceWriter& d) { d.triangles[0].index[1] = -1; })},
+        {"part's first vertex beyond N", with([](FceWriter& d) { d.parts[4].firstVertex = 5; })},
+        {"wheel index beyond N", with([](FceWriter& d) { d.triangles[3].index[0] = 3; })},
     };
     for (const auto& d : damaged) {
         r = ParseFCE(d.bytes, kept);

@@ -2,6 +2,7 @@
 #include "platform/fw/Profile.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
+#include "program/scene/Camera.h"
 #include "program/scene/DxError.h"
 #include "program/scene/Entity.h"
 #include "program/scene/Material.h"
@@ -9,12 +10,15 @@
 #include "program/scene/MeshManager.h"
 #include "program/scene/Pass.h"
 #include "program/scene/PixelBuffer.h"
+#include "program/scene/RenderQueue.h"
 #include "program/scene/SurfaceLock.h"
 #include "program/scene/ResourceGroup.h"
+#include "program/scene/SceneManager.h"
 #include "program/scene/SubEntity.h"
 #include "program/scene/Technique.h"
 #include "program/scene/TextureManager.h"
 #include "program/scene/TextureUnitState.h"
+#include "program/scene/Viewport.h"
 #include "program/vehicle/Car3DModel.h"
 #include "program/vehicle/CarMeshes.h"
 #include "program/vehicle/DXCarParams.h"
@@ -32,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -168,6 +174,64 @@ TEST_F(VehicleModel, SharedGroupStaysWhileAnotherModelUsesIt)
     EXPECT_TRUE(other.IsLoaded());
     other.Clear();
     EXPECT_EQ(dx::g_pResourceGroupManager->FindGroup(key), nullptr);
+}
+
+// The red of each body colour the device was given for a draw.
+std::set<int> DrawnReds()
+{
+    std::set<int> reds;
+    for (const d3d::DrawSnapshot& draw : d3d::ScopedRecordingDirect3D::Last()->LastDevice()->Draws())
+        reds.insert(int(std::lround(draw.material.Diffuse.r * 255)));
+    return reds;
+}
+
+TEST_F(VehicleModel, VehiclesSharingAModelFileDrawInTheirOwnColours)
+{
+    dir.Write("f/car.fce", test_vehicle::SmallCar().Bytes());
+    for (const std::wstring& path : {ModelPath(), dir.Wide("f/car.fce")}) {
+        SCOPED_TRACE(fw::ToUtf8(path));
+        for (CCar* car : {&g_Cars[0], &g_Cars[1]}) {
+            car->m_dLength = g_Cars[0].m_dLength;
+            car->m_dWidth = g_Cars[0].m_dWidth;
+            car->m_dHeight = g_Cars[0].m_dHeight;
+            C3DCarModel::SetBoxFromCar(*car);
+        }
+        g_Cars[1].m_Colors[0] = 0x00FF21; // red 0x21; the first vehicle's is 0x56
+        ASSERT_EQ(model.Load(g_Cars[0], path), 1);
+        ASSERT_EQ(other.Load(g_Cars[1], path), 1);
+        ASSERT_TRUE(model.IsLoaded());
+
+        const auto draw = [&] {
+            dx::RenderQueue queue;
+            dx::SceneManager manager;
+            dx::Camera camera;
+            camera.SetPosition(-1, 2, 40); // looking down -z at both vehicles
+            camera.SetNearDistance(1);
+            dx::Viewport viewport(&camera);
+            DXCarParams pose;
+            D3DXMATRIX world;
+            D3DXMatrixIdentity(&world);
+            model.AddToScene(g_Cars[0], &pose, world, manager.GetRootNode());
+            D3DXMatrixTranslation(&world, 0, 4, 0);
+            other.AddToScene(g_Cars[1], &pose, world, manager.GetRootNode());
+            ASSERT_EQ(manager.GetRootNode()->GetChildCount(), 2);
+            d3d::ScopedRecordingDirect3D::Last()->LastDevice()->ClearCalls();
+            manager.RenderScene(camera, viewport);
+            manager.GetRootNode()->RemoveAllChildren();
+        };
+        draw();
+        std::set<int> reds = DrawnReds();
+        EXPECT_TRUE(reds.count(0x56) && reds.count(0x21)) << ::testing::PrintToString(reds);
+
+        // A new colour reaches the vehicle's own model only.
+        g_Cars[1].m_Colors[0] = 0x0000C8;
+        other.SetColor(g_Cars[1].m_Colors[0]);
+        draw();
+        reds = DrawnReds();
+        EXPECT_TRUE(reds.count(0x56) && reds.count(0xC8) && !reds.count(0x21)) << ::testing::PrintToString(reds);
+        model.Clear();
+        other.Clear();
+    }
 }
 
 TEST_F(VehicleModel, EngineObjectsGoBeforeTheEngineAndTheTrianglesStay)

@@ -79,8 +79,8 @@ TEST_F(VehicleDbTables, RecordText)
             EXPECT_NE(text.find(LoadAppString(227) + L"\t03/2005\r\n"), std::wstring::npos);
             EXPECT_NE(text.find(LoadAppString(228) + L"\t-1/-1\r\n"), std::wstring::npos);
             EXPECT_NE(text.find(LoadAppString(244) + L"\t-\r\n"), std::wstring::npos);
-            // The body line is followed by an empty one; the labels come first
-            // in the Part's order and the raw row last.
+            // The body line is followed by an empty one; the labelled fields come
+            // first, in their fixed order, and the raw row last.
             EXPECT_NE(text.find(LoadAppString(232) + L"\t-\r\n\r\n" + LoadAppString(233)), std::wstring::npos);
             const std::wstring tail = L"\r\n" + std::wstring(56, L'-') + L"\r\n\r\n" + t.DumpRecord();
             ASSERT_GE(text.size(), tail.size());

@@ -308,15 +308,30 @@ TEST_F(TransformTools, ScaleByPickedLengthsShowsDistanceAndFactor)
     EXPECT_EQ(Stage(s), 2);
 }
 
-TEST_F(TransformTools, ScaleFieldShowsTheFactorInLengthUnits)
+TEST_F(TransformTools, ImperialUnitsConvertTheLengthsButNotTheFactor)
 {
     g_LibSettings.m_nUnitSystem = 1;
+    const float feet = float(g_LibSettings.GetLengthFactor());
     Scene s(true);
-    s.Line(2, 1, 3, 1);
+    CDxfLine* line = s.Line(2, 1, 3, 1);
     s.handler.SetScaleFactor(2);
+    s.handler.SetScaleRefLength(1);
     s.handler.SetCurrDrawAction(37);
     Click(s, 1, 1);
-    EXPECT_EQ(s.bar.editText, L"6.56");
+    EXPECT_EQ(s.bar.editText, L"2.00");
+    Type(s, L"2");
+    ExpectEnds(*line, {3, 1, 0}, {5, 1, 0});
+    EXPECT_EQ(s.handler.GetScaleFactor(), 2.0f);
+
+    // The lengths are typed in feet; their ratio is the factor.
+    Click(s, 1, 1);
+    Type(s, L"r");
+    EXPECT_EQ(s.bar.editText, L"3.28");
+    Type(s, L"4");
+    Type(s, L"6");
+    ExpectEnds(*line, {4, 1, 0}, {7, 1, 0}, 1e-4f);
+    EXPECT_FLOAT_EQ(s.handler.GetScaleRefLength(), 4.0f / feet);
+    EXPECT_FLOAT_EQ(s.handler.GetScaleNewLength(), 6.0f / feet);
 }
 
 TEST_F(TransformTools, MirrorAddsCopiesInANewGroupOrReplaces)
