@@ -37,6 +37,14 @@ bool CommandRouter::HasHandler(int id) const
     });
 }
 
+std::vector<CommandRouter::HandledRange> CommandRouter::HandledRanges() const
+{
+    std::vector<HandledRange> ranges;
+    for (const Entry& e : m_entries)
+        if (e.handler) ranges.push_back({e.first, e.last, e.owner});
+    return ranges;
+}
+
 bool CommandRouter::Route(int id) { return Route(id, true); }
 
 bool CommandRouter::RouteNow(int id) { return Route(id, false); }

@@ -37,6 +37,14 @@ public:
     bool Update(int id, CommandState& state) const;
     bool HasHandler(int id) const;
 
+    // The id ranges that have a handler, each with its owner, in the order
+    // they were added: what the windows of the program carry out.
+    struct HandledRange {
+        int first, last;
+        const void* owner;
+    };
+    std::vector<HandledRange> HandledRanges() const;
+
     // The window's menu and tool commands go through the router; one whose
     // update rule disables it is not carried out.
     void Attach(wxWindow* window);

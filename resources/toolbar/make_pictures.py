@@ -336,6 +336,13 @@ P[7195] = [follow_path(-0.5, -0.5, 0.8), pencil_sign()]
 P[32863] = [follow_path(-0.5, -0.5, 0.8), pointer_sign()]
 P[32852] = [road(-1, 0, 0.9), plus_sign()]
 
+# The finite-element model window and the occupant solver's coupling.
+P[7130] = [rect(1.5, 1.5, 13, 13, LIGHT, DARK, 1.2),
+           line("M1.5 8h13M8 1.5v13M1.5 1.5l13 13M1.5 8l6.5 6.5M8 1.5l6.5 6.5", DARK, 1),
+           *[circle(x, y, 1.1, BLUE, None) for x, y in ((8, 8), (1.5, 8), (8, 1.5), (14.5, 8), (8, 14.5))]]
+P[7017] = [line("M3.5 3l1.5 10h9", GREY, 1.8), circle(7.5, 3.5, 2, BLUE, DARK, 1),
+           line("M7 6l.5 5h4l1.5 3.5", BLUE, 2), line("M7.3 8l3.2 -1", BLUE, 1.6)]
+
 ICONS = {381: ICON_ACTIVE, 1097: ICON_MIXED, 1098: ICON_INACTIVE}
 
 

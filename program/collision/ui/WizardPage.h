@@ -81,6 +81,11 @@ enum : int {
     kWizardCmdVehicleSheet = 7009,   // the vehicle property sheet
     kWizardCmdKinematicsBar = 7029,  // show or hide the kinematics command bar
 };
+// All of them, for whoever takes stock of which window sends which command.
+inline constexpr int kWizardViewCommands[] = {
+    kWizardCmdForwardImpact,   kWizardCmdMoveCars,   kWizardCmdEditPaths,    kWizardCmdSequenceEditor,
+    kWizardCmdKinematicsFrame, kWizardCmdCameraTool, kWizardCmdVehicleSheet, kWizardCmdKinematicsBar,
+};
 
 class WizardPage : public Tavlin::DDXDialogBase<ui::PropertyPage> {
 public:

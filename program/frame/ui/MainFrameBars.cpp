@@ -31,14 +31,14 @@ const wchar_t* const kLayoutSection = L"CommandBars";
 
 wxString PaneName(int barId) { return wxString::Format("bar%d", barId); }
 
-// Commands whose buttons show a tick.
+// Commands whose buttons and menu items show a tick.
 bool IsCheckCommand(int id)
 {
     static const std::set<int> ticks = {
         7188, 7189, 7190, 7191, 7194, 7195, 32859, 32861, 32863, 32849, 32848, 7240, 7241, 7250, 7251, 7252,
         7253, 7254, 7255, 7256, 7257, 7220, 7207, 7122, 7213, 7301, 7302, 7303, 7304, 7305, 7306, 7309, 7310,
         7313, 7314, 7317, 7327, 7324, 7326, 309, 6900, 32773, 460, 128, 459, 531, 7403, 7404, 7405, 7406,
-        7407, 7408, 7409, 7410, 7411, 7412, 7413, 7414};
+        7407, 7408, 7409, 7410, 7411, 7412, 7413, 7414, 7130};
     return ticks.count(id) != 0;
 }
 

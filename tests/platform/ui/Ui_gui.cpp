@@ -109,7 +109,16 @@ TEST(WindowLayer, DestroyingCommandsAndClosesWaitForTheOperation)
     std::vector<int> ran;
     const int owner = 0;
     router.Add(57600, 57610, [&](int id) { ran.push_back(id); }, &owner);
+    router.AddUpdate(57620, 57620, [](int, ui::CommandState&) {}, &owner);
     ui::RegisterDestroyingCommand(57601);
+    // Only the handlers count as handled, each range once with its owner.
+    const auto owned = [&] {
+        std::vector<std::pair<int, int>> ranges;
+        for (const ui::CommandRouter::HandledRange& r : router.HandledRanges())
+            if (r.owner == &owner) ranges.emplace_back(r.first, r.last);
+        return ranges;
+    };
+    EXPECT_EQ(owned(), (std::vector<std::pair<int, int>>{{57600, 57610}}));
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Other");
     frame->Show();
@@ -135,6 +144,7 @@ TEST(WindowLayer, DestroyingCommandsAndClosesWaitForTheOperation)
     EXPECT_FALSE(router.Route(4711));
     router.Remove(&owner);
     EXPECT_FALSE(router.Route(57600));
+    EXPECT_TRUE(owned().empty());
 }
 
 TEST(WindowLayer, WaitCursorIsTheBusyStateTheServiceBegan)

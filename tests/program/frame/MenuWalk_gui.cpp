@@ -2,19 +2,24 @@
 // user would: every command that is enabled changes something one can see
 // (a dialog, a message, the view, the drawing, the vehicles, a file), or is
 // an exception named below with its reason; a disabled one does nothing even
-// when its event comes.
+// when its event comes. Then the census: every command a window of the
+// program handles is sent by something a user can reach.
 #include "tests/program/app/ui/WindowedProgram.h"
 
+#include "kzvlib/KZVWinApp.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/Notify.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/AppDocuments.h"
 #include "program/app/ToolWindows.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
+#include "program/collision/ui/WizardPage.h"
 #include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/planview/ColvexView.h"
@@ -33,6 +38,7 @@
 
 #include <wx/accel.h>
 #include <wx/app.h>
+#include <wx/aui/auibar.h>
 #include <wx/clipbrd.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
@@ -42,7 +48,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -315,7 +323,7 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
 
         std::vector<int> ids;
         for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) CollectItems(menuBar->GetMenu(m), ids);
-        EXPECT_EQ(ids.size(), 54u);
+        EXPECT_EQ(ids.size(), 56u);
         for (int id : ids)
             if (std::find(kLast.begin(), kLast.end(), id) == kLast.end()) walk("menu", id);
 
@@ -352,6 +360,207 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
     EXPECT_TRUE(walked);
     EXPECT_TRUE(exited);
     for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+// --- the command census -------------------------------------------------------
+
+// The windows that carry out the commands of the menus, bars and keys, by
+// the owner under which their command tables are registered with the one
+// router: the ids a window handles are the rows it registered.
+struct HandlingWindow {
+    std::string name;
+    const void* owner;
+};
+
+std::vector<HandlingWindow> HandlingWindows()
+{
+    CColvexApp* app = AppIfAny();
+    return {
+        {"plan view", g_pMainFrame ? dynamic_cast<const void*>(g_pMainFrame->GetActiveView()) : nullptr},
+        {"main frame", g_pMainFrame},
+        {"application", app},
+        {"application", static_cast<const KZVLib::CKZVWinApp*>(app)},
+    };
+}
+
+// Handled commands that no menu, bar, key, context menu or wizard page of the
+// main window sends, with the reason.
+struct CensusException {
+    int first, last;
+    const char* reason;
+};
+const char* const kAwaitsMenu = "no sender yet: it waits for its place in the new main menu";
+const std::vector<CensusException> kUnsent = {
+    // Sent by another window.
+    {26, 36, "the option buttons that the running drawing tool puts on the input bar"},
+    {118, 118, "the forward impact window's Options button"},
+    {6001, 6005, "the backward path dialog's picks of the intermediate positions 1 to 5"},
+    {7046, 7046, "the kinematics bar's catalogue button"},
+    {7041, 7042, "the side view's print preview and print"},
+    {7215, 7216, "the axle-load and finite-element windows' print and print preview"},
+    {32778, 32779, "the 3D window's print and print preview"},
+    {32780, 32781, "the diagram windows' print and print preview"},
+    {32782, 32783, "the values window's print and print preview"},
+    {32784, 32785, "the recorder window's print and print preview"},
+    {32805, 32805, "the forward impact window, to refresh the values after a calculation"},
+    {32832, 32832, "the kinematics bar's rest-target button and the backward path dialog's rest pick"},
+    {57607, 57607, "the plan view's print commands, once they have chosen what is printed"},
+    {57609, 57609, "the plan view's print preview commands, once they have chosen what is shown"},
+    {57617, 57619, "the further recent files, put into the File menu as the list grows"},
+    // By automation only.
+    {32802, 32802, "automation and the optimiser: back to the first stored data sets"},
+    // Commands that do nothing wherever they come from.
+    {32776, 32776, "carries out nothing; only its update rule counts"},
+    {32777, 32777, "taken by the frame without effect"},
+};
+
+// Handled commands that no part of the program sends yet. The new main menu
+// gives each its place; the census then asks for its removal from here.
+const std::vector<CensusException> kAwaitingMenu = {
+    {121, 122, kAwaitsMenu},     {127, 127, kAwaitsMenu},     {131, 131, kAwaitsMenu},
+    {133, 133, kAwaitsMenu},     {256, 256, kAwaitsMenu},     {325, 325, kAwaitsMenu},
+    {339, 339, kAwaitsMenu},     {374, 374, kAwaitsMenu},     {377, 377, kAwaitsMenu},
+    {383, 383, kAwaitsMenu},     {390, 395, kAwaitsMenu},     {420, 421, kAwaitsMenu},
+    {462, 462, kAwaitsMenu},     {464, 466, kAwaitsMenu},     {471, 471, kAwaitsMenu},
+    {1458, 1458, kAwaitsMenu},   {6006, 6010, kAwaitsMenu},   {7001, 7002, kAwaitsMenu},
+    {7004, 7004, kAwaitsMenu},   {7006, 7006, kAwaitsMenu},   {7031, 7033, kAwaitsMenu},
+    {7035, 7035, kAwaitsMenu},   {7038, 7038, kAwaitsMenu},   {7044, 7044, kAwaitsMenu},
+    {7066, 7070, kAwaitsMenu},   {7078, 7078, kAwaitsMenu},   {7083, 7084, kAwaitsMenu},
+    {7089, 7091, kAwaitsMenu},   {7111, 7112, kAwaitsMenu},   {7114, 7115, kAwaitsMenu},
+    {7117, 7117, kAwaitsMenu},   {7120, 7120, kAwaitsMenu},   {7124, 7124, kAwaitsMenu},
+    {7128, 7128, kAwaitsMenu},   {7142, 7142, kAwaitsMenu},   {7149, 7149, kAwaitsMenu},
+    {7196, 7196, kAwaitsMenu},   {7218, 7218, kAwaitsMenu},   {7224, 7224, kAwaitsMenu},
+    {7231, 7231, kAwaitsMenu},   {7270, 7273, kAwaitsMenu},   {7280, 7288, kAwaitsMenu},
+    {7290, 7293, kAwaitsMenu},   {7311, 7312, kAwaitsMenu},   {7315, 7316, kAwaitsMenu},
+    {7319, 7323, kAwaitsMenu},   {7325, 7325, kAwaitsMenu},   {7329, 7333, kAwaitsMenu},
+    {7334, 7334, kAwaitsMenu},   {7357, 7357, kAwaitsMenu},   {8111, 8111, kAwaitsMenu},
+    {32771, 32772, kAwaitsMenu}, {32786, 32786, kAwaitsMenu}, {32804, 32804, kAwaitsMenu},
+    {32815, 32815, kAwaitsMenu}, {32826, 32827, kAwaitsMenu}, {32833, 32833, kAwaitsMenu},
+    {32847, 32847, kAwaitsMenu}, {32850, 32850, kAwaitsMenu}, {40005, 40005, kAwaitsMenu},
+};
+
+// Who sends a command: the first place the census found it.
+class Senders {
+public:
+    void Add(int id, const std::string& where) { m_by.emplace(ui::FromWindowId(id), where); }
+    const std::string* Find(int id) const
+    {
+        const auto it = m_by.find(id);
+        return it != m_by.end() ? &it->second : nullptr;
+    }
+
+private:
+    std::map<int, std::string> m_by;
+};
+
+void AddMenu(const wxMenu& menu, const std::string& where, Senders& senders)
+{
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        if (item->GetSubMenu()) AddMenu(*item->GetSubMenu(), where, senders);
+        else senders.Add(item->GetId(), where);
+    }
+}
+
+TEST(CommandCensus, EveryHandledCommandIsSentByAMenuBarKeyContextMenuOrWizardPage)
+{
+    test_support::TempFolder config;
+    fw::Profile profile(config / "KZV.ini");
+    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
+    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+
+    bool counted = false;
+    const int code = RunWindowedProgram(profile, [&] {
+        CMainFrame* frame = g_pMainFrame;
+        ASSERT_NE(frame->GetMenuBar(), nullptr);
+        ASSERT_NE(frame->GetActiveView(), nullptr);
+
+        // What the running program sends: its menu bar, the buttons of its
+        // bars, its keys, the context menu of the view and the wizard's pages.
+        Senders senders;
+        wxMenuBar* menuBar = frame->GetMenuBar();
+        for (size_t m = 0; m < menuBar->GetMenuCount(); ++m)
+            AddMenu(*menuBar->GetMenu(m), "menu " + menuBar->GetMenuLabelText(m).ToStdString(), senders);
+        for (wxWindow* child : frame->GetChildren())
+            if (auto* bar = dynamic_cast<wxAuiToolBar*>(child))
+                for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+                    const wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+                    if (tool->GetKind() == wxITEM_NORMAL || tool->GetKind() == wxITEM_CHECK)
+                        senders.Add(tool->GetId(), "bar " + std::to_string(bar->GetId()));
+                }
+        const wxAcceleratorTable* keys = frame->GetAcceleratorTable();
+        ASSERT_NE(keys, nullptr);
+        for (const FrameAccelerator& a : FrameAccelerators()) {
+            wxKeyEvent key(wxEVT_KEY_DOWN);
+            key.m_keyCode = a.key >= kKeyF1 && a.key < kKeyF1 + 12 ? WXK_F1 + (a.key - kKeyF1)
+                            : a.key == kKeyDelete                  ? WXK_DELETE
+                                                                   : a.key;
+            key.m_controlDown = (a.modifiers & FrameAccelerator::Ctrl) != 0;
+            key.m_shiftDown = (a.modifiers & FrameAccelerator::Shift) != 0;
+            const int command = keys->GetCommand(key);
+            EXPECT_EQ(command, a.command);
+            if (command != wxNOT_FOUND) senders.Add(command, "key");
+        }
+        bool popped = false;
+        frame->SetPopupMenuShow([&](wxMenu& menu) {
+            popped = true;
+            AddMenu(menu, "context menu", senders);
+        });
+        wxWindow* view = frame->GetActiveView();
+        EXPECT_TRUE(frame->TrackContextMenu(view->ClientToScreen(wxPoint(view->GetClientSize().x / 2,
+                                                                         view->GetClientSize().y / 2))));
+        EXPECT_TRUE(popped);
+        for (int id : kWizardViewCommands) senders.Add(id, "wizard page");
+
+        // Every handled id is sent or excepted; every exception still holds.
+        const auto excepted = [](int id) -> const CensusException* {
+            for (const auto* list : {&kUnsent, &kAwaitingMenu})
+                for (const CensusException& e : *list)
+                    if (e.first <= id && id <= e.last) return &e;
+            return nullptr;
+        };
+        const std::vector<HandlingWindow> windows = HandlingWindows();
+        std::map<int, std::string> handled;
+        for (const ui::CommandRouter::HandledRange& r : ui::CommandRouter::Instance().HandledRanges()) {
+            const auto window = std::find_if(windows.begin(), windows.end(),
+                                             [&r](const HandlingWindow& w) { return w.owner == r.owner; });
+            // A window the census does not know yet is named here first.
+            if (window == windows.end() || !r.owner) {
+                ADD_FAILURE() << "commands " << r.first << "-" << r.last << " of a window the census does not know";
+                continue;
+            }
+            ASSERT_LE(r.last - r.first, 100) << window->name << " " << r.first;
+            for (int id = r.first; id <= r.last; ++id) handled.emplace(id, window->name);
+        }
+        std::set<int> reached;
+        int elsewhere = 0, awaiting = 0;
+        for (const auto& [id, window] : handled) {
+            const std::string* sender = senders.Find(id);
+            const CensusException* exception = excepted(id);
+            if (sender) reached.insert(id);
+            if (sender && exception)
+                ADD_FAILURE() << id << " (" << window << ") is sent by the " << *sender
+                              << ": no longer an exception";
+            else if (!sender && !exception)
+                ADD_FAILURE() << id << " (" << window << ") is handled, but nothing sends it";
+            else if (exception)
+                ++(exception->reason == kAwaitsMenu ? awaiting : elsewhere);
+        }
+        // An exception is whole: every id of it handled and none sent.
+        for (const auto* list : {&kUnsent, &kAwaitingMenu})
+            for (const CensusException& e : *list)
+                for (int id = e.first; id <= e.last; ++id)
+                    if (!handled.count(id)) ADD_FAILURE() << "exception " << id << " is no handled command";
+        EXPECT_TRUE(reached.count(7017)) << "the occupant-solver coupling sheet";
+        EXPECT_TRUE(reached.count(7130)) << "the finite-element window";
+        std::cout << "command census: " << handled.size() << " handled, " << reached.size() << " reached, "
+                  << elsewhere << " sent elsewhere, " << awaiting << " awaiting the new main menu; reached:";
+        for (int id : reached) std::cout << " " << id;
+        std::cout << "\n";
+        counted = true;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(counted);
 }
 
 } // namespace
