@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -148,6 +150,78 @@ TEST(TrackPoints, CurvatureFromThreeFollowPointsHasTheTurnsSign)
         EXPECT_DOUBLE_EQ(path.CalcTrackCurv(7), dir);
     }
     EXPECT_EQ(OpenPath({{0, 0}, {0, 1}, {0, 2}}, 3).CalcTrackCurv(1), 0.0);
+}
+
+// A figure of eight 60 m wide of n points, crossing itself at the origin.
+TrackPoints FigureOfEight(int n, uint8_t mode)
+{
+    TrackPoints path;
+    path.SetSplineMode(mode);
+    const double t0 = -0.3, t1 = 2 * std::numbers::pi + 0.5;
+    for (int i = 0; i < n; ++i) {
+        const double t = t0 + (t1 - t0) * i / (n - 1);
+        path.AddTrackPoint({60 * std::sin(t), 60 * std::sin(t) * std::cos(t)});
+    }
+    return path;
+}
+
+class Digest {
+public:
+    void Add(double v)
+    {
+        const auto bits = std::bit_cast<uint64_t>(v);
+        for (int i = 0; i < 8; ++i) m_hash = (m_hash ^ ((bits >> (8 * i)) & 0xff)) * 0x100000001b3ull;
+    }
+    uint64_t Get() const { return m_hash; }
+
+private:
+    uint64_t m_hash = 0xcbf29ce484222325ull;
+};
+
+TEST(TrackPoints, NearestPointsOnLongPathsAsBefore)
+{
+    // Out along x and back on the very same follow points: every query is a
+    // tie of two points, which the one met first wins.
+    TrackPoints outAndBack;
+    for (int i = 0; i <= 1000; ++i) outAndBack.AddTrackPoint({double(i), 0.0});
+    for (int i = 999; i >= 0; --i) outAndBack.AddTrackPoint({double(i), 0.0});
+    TrackPoints loop = FigureOfEight(3000, 1);
+    loop.SetClosed(true);
+
+    // Digests of every result as the plain scan of all follow points gave them.
+    struct Case {
+        const char* name;
+        TrackPoints path;
+        uint64_t digest;
+    } const cases[] = {
+        {"figure of eight, quadratic", FigureOfEight(3000, 1), 0x0f6d41a498f80e2bull},
+        {"figure of eight, cubic curve", FigureOfEight(3000, 3), 0xdc136767ed1042ddull},
+        {"closed figure of eight", loop, 0x0cfe37b05190c107ull},
+        {"out and back", outAndBack, 0x4050182db39b82e7ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t n = c.path.GetNumFollowPathPoints();
+        ASSERT_GT(n, 1000u);
+        Digest digest;
+        const auto query = [&](const Vector2d& q) {
+            Vector2d p;
+            double heading = 0, radius = 0;
+            digest.Add(c.path.GetNearestPoint(q, &p, &heading, &radius));
+            for (const double v : {p.x, p.y, heading, radius}) digest.Add(v);
+        };
+        // Along the path a little to its side, then jumps all over it and far off.
+        for (size_t i = 0; i < n; i += 3) {
+            const Vector2d f = c.path.GetFollowPathPoint(i);
+            query({f.x + 0.7, f.y - 0.4});
+        }
+        uint32_t seed = 12345;
+        const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) / 4294967296.0; };
+        for (int i = 0; i < 2000; ++i) query({next() * 200 - 100, next() * 120 - 60});
+        for (const Vector2d q : {Vector2d(1e6, 3), Vector2d(-1e9, -1e9), Vector2d(0, 0), Vector2d(500.5, 0)})
+            query(q);
+        EXPECT_EQ(digest.Get(), c.digest);
+    }
 }
 
 } // namespace
