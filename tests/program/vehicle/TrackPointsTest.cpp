@@ -1,5 +1,6 @@
 #include "program/vehicle/TrackPoints.h"
 
+#include "zeichna/document/Block.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -224,6 +226,53 @@ TEST(TrackPoints, NearestPointsOnLongPathsAsBefore)
     }
 }
 
+TEST(TrackPoints, DensePathAddedPointByPointKeepsAPointEveryFiveCentimetres)
+{
+    // 100,000 points 2.1 cm apart on an arc of 1 km radius.
+    const int n = 100000;
+    const double r = 1000.0, step = 0.021 / r;
+    std::vector<Vector2d> points;
+    TrackPoints path;
+    for (int i = 0; i < n; ++i) {
+        points.emplace_back(r * std::sin(i * step), r - r * std::cos(i * step));
+        path.AddTrackPoint(points.back());
+    }
+    // Every point stays unless it lies within 5 cm (in the polyline's single
+    // precision) of the last one kept: here every third.
+    const auto near = [](const Vector2d& a, const Vector2d& b) {
+        const float dx = float(a.x) - float(b.x), dy = float(a.y) - float(b.y);
+        return dx * dx + dy * dy <= 0.05f * 0.05f;
+    };
+    ASSERT_EQ(path.GetNumTrackPoints(), size_t(n + 2) / 3);
+    size_t kept = 0;
+    for (int i = 0; i < n; ++i) {
+        if (kept < path.GetNumTrackPoints() && path.GetTrackPoint(kept).x == double(float(points[i].x)) &&
+            path.GetTrackPoint(kept).y == double(float(points[i].y))) {
+            if (kept > 0) {
+                ASSERT_FALSE(near(points[i], path.GetTrackPoint(kept - 1))) << i;
+            }
+            ++kept;
+        } else {
+            ASSERT_GT(kept, 0u);
+            ASSERT_TRUE(near(points[i], path.GetTrackPoint(kept - 1))) << i;
+        }
+    }
+    EXPECT_EQ(kept, path.GetNumTrackPoints());
+
+    // The path is followed: near points come back on the arc.
+    ASSERT_GT(path.GetNumFollowPathPoints(), 1000u);
+    for (const double s : {0.0, 100.0, 1234.5, 2000.0}) {
+        SCOPED_TRACE(s);
+        const double a = s / r;
+        Vector2d p;
+        double heading = 0;
+        path.GetNearestPoint({(r - 2) * std::sin(a), r - (r - 2) * std::cos(a)}, &p, &heading);
+        EXPECT_NEAR(std::hypot(p.x, p.y - r), r, 0.01);
+        EXPECT_NEAR(std::atan2(p.x, r - p.y), a, 1e-4);
+        EXPECT_NEAR(heading, a, 1e-3);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -281,6 +330,78 @@ TEST(TrackPointsMirror, OnePointHasNoPolyline)
     path.AddTrackPoint({1, 1});
     EXPECT_EQ(path.GetTrackDxf().GetLineObj(0, false), nullptr);
     EXPECT_EQ(path.GetNumTrackPoints(), 0u);
+}
+
+// Counts the entities that enter or leave a drawing.
+struct EntityChanges : Tavlin::PropertyChangeListener {
+    int count = 0;
+    void PropertyChange(const Tavlin::PropertyChangeEvent& event) override
+    {
+        if (event.GetSrcId() == Zeichna::BlockPropEntities) ++count;
+    }
+};
+
+TEST(TrackPointsMirror, PointsAddedOneByOneAreAppendedWithoutARebuild)
+{
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        TrackPoints path;
+        path.SetClosed(closed);
+        path.SetSplineMode(2);
+        // Points 0.7 m apart in x; every fifth one within 5 cm of the one before.
+        std::vector<Vector2d> points;
+        for (int i = 0; i < 2000; ++i)
+            points.emplace_back(i % 5 == 4 ? points.back().x + 0.03 : 0.7 * i, std::sin(0.01 * i));
+        for (int i = 0; i < 3; ++i) path.AddTrackPoint(points[size_t(i)]);
+        path.AddNotify();
+        EntityChanges changes;
+        Zeichna::CDxfDraw& dxf = path.GetTrackDxf();
+        dxf.GetMainBlock()->Connect(Zeichna::BlockPropEntities, &changes, -1);
+        for (size_t i = 3; i < points.size(); ++i) path.AddTrackPoint(points[i]);
+        // The polyline stayed and grew.
+        EXPECT_EQ(changes.count, 0);
+        dxf.GetMainBlock()->Disconnect(Zeichna::BlockPropEntities, &changes, -1);
+
+        // What rebuilding the whole path from the same points gives.
+        TrackPoints whole;
+        whole.SetClosed(closed);
+        whole.SetSplineMode(2);
+        for (size_t i = 0; i < points.size(); ++i) whole.InsertTrackPoint(i, points[i]);
+        whole.SetTrackPoint(0, points[0]);
+        ASSERT_EQ(path.GetNumTrackPoints(), whole.GetNumTrackPoints());
+        EXPECT_EQ(path.GetNumTrackPoints(), 1600u);
+        const Zeichna::CDxfLine* line = dxf.GetLineObj(0, false);
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->GetNumPoints(), int(whole.GetNumTrackPoints()));
+        EXPECT_EQ(line->IsClosed(), closed);
+        for (size_t i = 0; i < whole.GetNumTrackPoints(); ++i) {
+            EXPECT_EQ(path.GetTrackPoint(i).x, whole.GetTrackPoint(i).x) << i;
+            EXPECT_EQ(path.GetTrackPoint(i).y, whole.GetTrackPoint(i).y) << i;
+            EXPECT_EQ(line->GetPoint(i).x, float(whole.GetTrackPoint(i).x)) << i;
+        }
+        ASSERT_EQ(path.GetNumFollowPathPoints(), whole.GetNumFollowPathPoints());
+        EXPECT_EQ(path.GetFollowPathPoint(777).x, whole.GetFollowPathPoint(777).x);
+
+        // An edit of the polyline still comes back; a point added after it rebuilds from there.
+        path.GetTrackDxf().GetLineObj(0, false)->SetPoint(1, Tensa::Vector3f(5, 5, 0));
+        EXPECT_EQ(path.GetTrackPoint(1).x, 5.0);
+        path.AddTrackPoint({2000, 0});
+        EXPECT_EQ(path.GetNumTrackPoints(), 1601u);
+        EXPECT_EQ(path.GetTrackDxf().GetLineObj(0, false)->GetNumPoints(), 1601);
+        path.RemoveNotify();
+    }
+}
+
+TEST(TrackPointsMirror, AnAddThatDropsThePointsAfterTheFirstKeepsTheFirst)
+{
+    // Three points within 5 cm: the first stays as the path, and the path grows on from it.
+    TrackPoints path = OpenPath({{0, 0}, {0.02, 0}, {0.04, 0}});
+    ASSERT_EQ(path.GetNumTrackPoints(), 1u);
+    EXPECT_EQ(path.GetTrackPoint(0).x, 0.0);
+    path.AddTrackPoint({10, 0});
+    path.AddTrackPoint({20, 0});
+    EXPECT_EQ(path.GetNumTrackPoints(), 3u);
+    EXPECT_EQ(path.GetTrackDxf().GetLineObj(0, false)->GetNumPoints(), 3);
 }
 
 } // namespace
