@@ -86,26 +86,38 @@ struct PathState {
     bool readingOwnEdit = false;
 };
 
-std::mutex g_stateLock;
-std::unordered_map<const TrackPoints*, PathState> g_states;
+struct PathStates {
+    std::mutex lock;
+    std::unordered_map<const TrackPoints*, PathState> states;
+};
+
+// Never destroyed: paths of static lifetime drop their state as the program ends.
+PathStates& States()
+{
+    static PathStates* const states = new PathStates;
+    return *states;
+}
 
 PathState& State(const TrackPoints* path)
 {
-    const std::lock_guard lock(g_stateLock);
-    return g_states[path];
+    PathStates& all = States();
+    const std::lock_guard lock(all.lock);
+    return all.states[path];
 }
 
 PathState* FindState(const TrackPoints* path)
 {
-    const std::lock_guard lock(g_stateLock);
-    const auto it = g_states.find(path);
-    return it == g_states.end() ? nullptr : &it->second;
+    PathStates& all = States();
+    const std::lock_guard lock(all.lock);
+    const auto it = all.states.find(path);
+    return it == all.states.end() ? nullptr : &it->second;
 }
 
 void DropState(const TrackPoints* path)
 {
-    const std::lock_guard lock(g_stateLock);
-    g_states.erase(path);
+    PathStates& all = States();
+    const std::lock_guard lock(all.lock);
+    all.states.erase(path);
 }
 
 void BuildNearIndex(const util::PodVector<Point>& f, PathState& state)
