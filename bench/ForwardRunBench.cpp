@@ -8,6 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 constexpr double kRunTime = 10.0; // [s]
@@ -100,5 +103,136 @@ void BM_ModelsAlone(benchmark::State& state)
         benchmark::Counter(static_cast<double>(vehicleSteps), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ModelsAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The user's case: a vehicle following a path of many points. The path runs
+// along the braking car's slot as the 3-point path of the run does, a point
+// every metre, and bends by half a metre every 200 m.
+constexpr int kPathSteps = 2000; // 10 s at 20 m/s: the path's first 200 m
+
+std::vector<Tensa::Vector2d> LongPath(int points, double y)
+{
+    std::vector<Tensa::Vector2d> path;
+    for (int i = 0; i < points; ++i) {
+        const double x = -100.0 + i;
+        path.emplace_back(x, y + 0.5 * std::sin(x * 3.14159265358979 / 100.0));
+    }
+    return path;
+}
+
+// A steering car on a path of range(0) points (3: the run's own path).
+CCar& PathCar(int points)
+{
+    g_nCars = 2;
+    g_bAirDrag = 0;
+    g_dDefMue = 0.8;
+    g_nSimModel = 0;
+    SetSimTimeStep(kDt);
+    MakeCar(0, false);
+    MakeCar(1, true);
+    CCar& car = g_Cars[1];
+    if (points > 3) {
+        // Put in without the rule of 5 cm, then read through it once: the
+        // setup itself is not what is timed.
+        car.RemoveAllTrackPoints();
+        const std::vector<Tensa::Vector2d> path = LongPath(points, 10.0);
+        for (size_t i = 0; i < path.size(); ++i) car.InsertTrackPoint(i, path[i]);
+        car.SetTrackPoint(0, path[0]);
+        car.GetNumFollowPathPoints();
+    }
+    return car;
+}
+
+// One vehicle step on a long path; goal: within 1.3x of the step on the
+// 3-point path, which is the anchor beside it.
+void BM_FollowPathStep_GoalWithin1_3xOf3Points(benchmark::State& state)
+{
+    TerrainLists terrain;
+    long steps = 0;
+    size_t followPoints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CCar& car = PathCar(static_cast<int>(state.range(0)));
+        followPoints = car.GetNumFollowPathPoints();
+        state.ResumeTiming();
+        for (int i = 0; i < kPathSteps; ++i) {
+            car.ResetSimParams();
+            car.GoForwModel(kDt, 1);
+        }
+        steps += kPathSteps;
+    }
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps) / state.iterations());
+    state.counters["follow_points"] = benchmark::Counter(static_cast<double>(followPoints));
+}
+BENCHMARK(BM_FollowPathStep_GoalWithin1_3xOf3Points)
+    ->ArgName("points")
+    ->Arg(3)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// Anchor: a plain loop that scans the whole follow path once per step for
+// the point nearest to where the vehicle is, over the same steps.
+void BM_PlainScanOncePerStep(benchmark::State& state)
+{
+    TerrainLists terrain;
+    CCar& car = PathCar(static_cast<int>(state.range(0)));
+    const auto& f = car.m_Path.GetFollowPathPoints();
+    const size_t n = f.Size();
+    size_t found = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kPathSteps; ++i) {
+            const double qx = 20.0 * kDt * i, qy = 10.3;
+            size_t b = 0;
+            double best = 0.0;
+            for (size_t k = 0; k < n; ++k) {
+                const double dx = f[k].x - qx, dy = f[k].y - qy;
+                const double d = dx * dx + dy * dy;
+                if (k == 0 || d < best) {
+                    best = d;
+                    b = k;
+                }
+            }
+            found += b;
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["follow_points"] = benchmark::Counter(static_cast<double>(n));
+}
+BENCHMARK(BM_PlainScanOncePerStep)->ArgName("points")->Arg(3)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Adding a long path's points one by one, as reading a project does; goal:
+// linear, the same time per point at 10,000 and 100,000 points (the time
+// divided by the points).
+void BM_AddPointsOneByOne_GoalLinear(benchmark::State& state)
+{
+    const std::vector<Tensa::Vector2d> path = LongPath(static_cast<int>(state.range(0)), 0.0);
+    size_t kept = 0;
+    for (auto _ : state) {
+        TrackPoints points;
+        for (const Tensa::Vector2d& p : path) points.AddTrackPoint(p);
+        kept = points.GetNumTrackPoints();
+    }
+    state.counters["kept"] = benchmark::Counter(static_cast<double>(kept));
+}
+BENCHMARK(BM_AddPointsOneByOne_GoalLinear)->ArgName("points")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Anchor: a plain loop that keeps the points more than 5 cm from the last kept one.
+void BM_PlainAppendWithNearCheck(benchmark::State& state)
+{
+    const std::vector<Tensa::Vector2d> path = LongPath(static_cast<int>(state.range(0)), 0.0);
+    for (auto _ : state) {
+        std::vector<Tensa::Vector2d> kept;
+        for (const Tensa::Vector2d& p : path) {
+            const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+            if (!kept.empty()) {
+                const float dx = x - static_cast<float>(kept.back().x), dy = y - static_cast<float>(kept.back().y);
+                if (dx * dx + dy * dy <= 0.05f * 0.05f) continue;
+            }
+            kept.emplace_back(x, y);
+        }
+        benchmark::DoNotOptimize(kept.data());
+    }
+}
+BENCHMARK(BM_PlainAppendWithNearCheck)->ArgName("points")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

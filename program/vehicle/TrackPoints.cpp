@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -21,6 +23,8 @@ constexpr double kEndExtension = 25.0;
 constexpr double kSamePoint = 1e-12;
 // Points re-read from an edited path are dropped when this close to the last kept [m].
 constexpr float kNearPoint = 0.05f;
+// Follow points in one box of the lowest level of the nearest-point search.
+constexpr size_t kNearLeaf = 8;
 
 // Sets a flag for a scope; cleared on every way out, exceptions included.
 class FlagScope {
@@ -46,6 +50,198 @@ void StopListening(Zeichna::Entity* line, Tavlin::PropertyChangeListener* listen
     for (const int id : {Zeichna::CDxfLine::PropSplineMode, Zeichna::CDxfLine::PropClosed,
                          Zeichna::CDxfLine::PropVertices})
         line->Disconnect(id, listener, -1);
+}
+
+// Compared as the polyline stores them: single precision.
+bool NearPoint(const Tensa::Vector3f& p, const Tensa::Vector3f& last)
+{
+    const float dx = p.x - last.x, dy = p.y - last.y, dz = p.z - last.z;
+    return dx * dx + dy * dy + dz * dz <= kNearPoint * kNearPoint;
+}
+
+// A box around a run of consecutive follow points: a run of a path lies
+// close together, so the nearest-point search passes over most of a long
+// path by its boxes.
+struct NearBox {
+    double minX, minY, maxX, maxY;
+};
+
+// What a path keeps beside its members, whose layout libraries loaded into
+// the program know as it stands: the boxes of the nearest-point search, and
+// whether its mirror holds its points as they are.
+struct PathState {
+    // The boxes, level by level from the runs of follow points up to one
+    // box, and the first box of each level; for that many follow points.
+    util::PodVector<NearBox> boxes;
+    util::PodVector<size_t> levels;
+    bool indexed = false;
+    size_t indexedPoints = 0;
+    // The follow point found last, where the next search starts: a vehicle
+    // moves a little between two.
+    int last = 0;
+    // The mirror polyline was built from the points and they came back from
+    // it unchanged: a point added now need only be compared with the last.
+    bool mirrorHoldsPoints = false;
+    // Set while the points are read back after the path's own edit.
+    bool readingOwnEdit = false;
+};
+
+struct PathStates {
+    std::mutex lock;
+    std::unordered_map<const TrackPoints*, PathState> states;
+};
+
+// Never destroyed: paths of static lifetime drop their state as the program ends.
+PathStates& States()
+{
+    static PathStates* const states = new PathStates;
+    return *states;
+}
+
+PathState& State(const TrackPoints* path)
+{
+    PathStates& all = States();
+    const std::lock_guard lock(all.lock);
+    return all.states[path];
+}
+
+PathState* FindState(const TrackPoints* path)
+{
+    PathStates& all = States();
+    const std::lock_guard lock(all.lock);
+    const auto it = all.states.find(path);
+    return it == all.states.end() ? nullptr : &it->second;
+}
+
+void DropState(const TrackPoints* path)
+{
+    PathStates& all = States();
+    const std::lock_guard lock(all.lock);
+    all.states.erase(path);
+}
+
+void BuildNearIndex(const util::PodVector<Point>& f, PathState& state)
+{
+    const size_t n = f.Size();
+    state.boxes.Clear();
+    state.levels.Clear();
+    state.indexed = true;
+    state.indexedPoints = n;
+    state.last = 0;
+    // Points beyond all numbers are left to the plain scan, whose comparisons
+    // decide for them.
+    for (const Point& p : f)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    size_t count = (n + kNearLeaf - 1) / kNearLeaf;
+    state.boxes.Reserve(2 * count + 1);
+    state.levels.PushBack(0);
+    for (size_t j = 0; j < count; ++j) {
+        const size_t start = j * kNearLeaf, end = std::min(n, start + kNearLeaf);
+        NearBox box{f[start].x, f[start].y, f[start].x, f[start].y};
+        for (size_t i = start + 1; i < end; ++i) {
+            box.minX = std::min(box.minX, f[i].x);
+            box.minY = std::min(box.minY, f[i].y);
+            box.maxX = std::max(box.maxX, f[i].x);
+            box.maxY = std::max(box.maxY, f[i].y);
+        }
+        state.boxes.PushBack(box);
+    }
+    // Each box above holds two of the level below.
+    while (count > 1) {
+        const size_t first = state.levels.Back();
+        state.levels.PushBack(state.boxes.Size());
+        for (size_t j = 0; j < count; j += 2) {
+            NearBox box = state.boxes[first + j];
+            if (j + 1 < count) {
+                const NearBox other = state.boxes[first + j + 1];
+                box.minX = std::min(box.minX, other.minX);
+                box.minY = std::min(box.minY, other.minY);
+                box.maxX = std::max(box.maxX, other.maxX);
+                box.maxY = std::max(box.maxY, other.maxY);
+            }
+            state.boxes.PushBack(box);
+        }
+        count = (count + 1) / 2;
+    }
+    state.levels.PushBack(state.boxes.Size());
+}
+
+// The index of the follow point nearest to q, the first of equally near
+// ones: what a scan of all points from the start finds.
+int NearestFollowPoint(const util::PodVector<Point>& f, PathState& state, const Vector2d& q)
+{
+    const int n = static_cast<int>(f.Size());
+    const auto distance = [&](int i) {
+        const double dx = f[i].x - q.x, dy = f[i].y - q.y;
+        return dx * dx + dy * dy;
+    };
+    if (!state.indexed || state.indexedPoints != f.Size()) BuildNearIndex(f, state);
+
+    if (state.levels.Empty() || !std::isfinite(q.x) || !std::isfinite(q.y)) {
+        int b = 0;
+        double best = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double d = distance(i);
+            if (i == 0 || d < best) {
+                best = d;
+                b = i;
+            }
+        }
+        return b;
+    }
+
+    // The point found last bounds the search; a box none of whose points can
+    // come nearer is passed over. Its distance is a lower bound in floating
+    // point too: rounding keeps the order of the differences it squares.
+    const auto boxDistance = [&](const NearBox& box) {
+        const double dx = q.x < box.minX ? box.minX - q.x : q.x > box.maxX ? q.x - box.maxX : 0.0;
+        const double dy = q.y < box.minY ? box.minY - q.y : q.y > box.maxY ? q.y - box.maxY : 0.0;
+        return dx * dx + dy * dy;
+    };
+    int b = std::clamp(state.last, 0, n - 1);
+    double best = distance(b);
+
+    struct Node {
+        size_t level, index;
+        double distance;
+    };
+    // Depth first, the nearer child first: at most two nodes a level wait.
+    Node stack[2 * 64];
+    size_t top = 0;
+    const size_t levels = state.levels.Size() - 1;
+    stack[top++] = {levels - 1, 0, 0.0};
+    while (top > 0) {
+        const Node node = stack[--top];
+        if (node.distance > best) continue;
+        if (node.level == 0) {
+            const int end = std::min(n, static_cast<int>((node.index + 1) * kNearLeaf));
+            for (int i = static_cast<int>(node.index * kNearLeaf); i < end; ++i) {
+                const double d = distance(i);
+                if (d < best || (d == best && i < b)) {
+                    best = d;
+                    b = i;
+                }
+            }
+            continue;
+        }
+        const size_t below = node.level - 1;
+        const size_t first = state.levels[below];
+        const size_t count = state.levels[below + 1] - first;
+        const size_t c = 2 * node.index;
+        const double d0 = boxDistance(state.boxes[first + c]);
+        if (c + 1 < count) {
+            const double d1 = boxDistance(state.boxes[first + c + 1]);
+            if (d1 < d0) {
+                stack[top++] = {below, c, d0};
+                stack[top++] = {below, c + 1, d1};
+                continue;
+            }
+            stack[top++] = {below, c + 1, d1};
+        }
+        stack[top++] = {below, c, d0};
+    }
+    state.last = b;
+    return b;
 }
 
 Point MakePoint(const Vector2d& p, double t = 0.0)
@@ -131,10 +327,14 @@ private:
     double m_t = 0;
 };
 
-TrackPoints::TrackPoints() = default;
+TrackPoints::TrackPoints()
+{
+    DropState(this);
+}
 
 TrackPoints::TrackPoints(const TrackPoints& other) : Tavlin::PropertyChangeListener(other)
 {
+    DropState(this);
     *this = other;
 }
 
@@ -148,9 +348,15 @@ TrackPoints& TrackPoints::operator=(const TrackPoints& other)
     m_Points = other.m_Points;
     m_FollowPath = other.m_FollowPath;
     m_Curve = other.m_Curve;
+    if (PathState* state = FindState(this)) state->indexed = false;
     if (other.m_pDxf) {
-        FlagScope guard(m_bUpdatingDxf);
-        Drawing().Copy(*other.m_pDxf, false);
+        {
+            FlagScope guard(m_bUpdatingDxf);
+            Drawing().Copy(*other.m_pDxf, false);
+        }
+        const PathState* from = FindState(&other);
+        const bool holds = from && from->mirrorHoldsPoints;
+        if (holds || FindState(this)) State(this).mirrorHoldsPoints = holds;
     } else if (m_pDxf) {
         ClearMirror();
     }
@@ -159,6 +365,7 @@ TrackPoints& TrackPoints::operator=(const TrackPoints& other)
 
 TrackPoints::~TrackPoints()
 {
+    DropState(this);
     if (!m_pDxf) return;
     m_bUpdatingDxf = true;
     RemoveNotify();
@@ -179,12 +386,14 @@ void TrackPoints::Reset()
     m_Points.Free();
     m_FollowPath.Free();
     m_Curve.Reset();
+    DropState(this);
     ClearMirror();
 }
 
 void TrackPoints::ClearMirror()
 {
     m_FollowPath.Clear();
+    if (PathState* state = FindState(this)) state->mirrorHoldsPoints = false;
     if (!m_pDxf || m_bUpdatingDxf) return;
     FlagScope guard(m_bUpdatingDxf);
     m_pDxf->RemoveAllEntities();
@@ -192,12 +401,15 @@ void TrackPoints::ClearMirror()
 
 void TrackPoints::PointsEdited()
 {
-    if (m_Points.Size() >= 3) {
-        UpdateTrackDxf();
-        UpdateTrackPoints();
-    } else {
+    if (m_Points.Size() < 3) {
         ClearMirror();
+        return;
     }
+    PathState& state = State(this);
+    state.mirrorHoldsPoints = false;
+    UpdateTrackDxf();
+    FlagScope ownEdit(state.readingOwnEdit);
+    UpdateTrackPoints();
 }
 
 void TrackPoints::UpdateTrackDxf()
@@ -221,6 +433,10 @@ void TrackPoints::UpdateTrackDxf()
 void TrackPoints::UpdateTrackPoints()
 {
     if (m_bUpdatingDxf || m_bUpdatingPoints) return;
+    // Points read from a polyline edited in the drawing may stand in 3D.
+    PathState* state = FindState(this);
+    const bool ownEdit = state && state->readingOwnEdit;
+    if (state) state->mirrorHoldsPoints = false;
     FlagScope guard(m_bUpdatingPoints);
     m_FollowPath.Clear();
     m_Points.Clear();
@@ -234,22 +450,22 @@ void TrackPoints::UpdateTrackPoints()
     Tensa::Vector3f last;
     while (i < line->GetNumPoints()) {
         const Tensa::Vector3f p = line->GetPoint(static_cast<size_t>(i));
-        if (i > 0) {
-            // Compared as the polyline stores them: single precision.
-            const float dx = p.x - last.x, dy = p.y - last.y, dz = p.z - last.z;
-            if (dx * dx + dy * dy + dz * dz <= kNearPoint * kNearPoint) {
-                line->RemovePoint(i);
-                continue;
-            }
+        if (i > 0 && NearPoint(p, last)) {
+            line->RemovePoint(i);
+            continue;
         }
         last = p;
         m_Points.PushBack(Vector2d(p.x, p.y));
         ++i;
     }
     if (line->GetNumPoints() < 2) {
-        m_Points.Clear();
+        // A polyline of one point is no path; but the points a path's own
+        // edit dropped must not take the one kept before them along.
+        if (!ownEdit) m_Points.Clear();
         m_pDxf->RemoveEntity(line);
+        return;
     }
+    if (ownEdit) state->mirrorHoldsPoints = true;
 }
 
 Zeichna::CDxfDraw& TrackPoints::GetTrackDxf()
@@ -294,6 +510,24 @@ void TrackPoints::PropertyChange(const Tavlin::PropertyChangeEvent& event)
 
 void TrackPoints::AddTrackPoint(const Vector2d& p)
 {
+    // When the mirror holds the points, the new point is appended to it and
+    // compared with the last: what a rebuild and a re-read would do to it,
+    // without going through a long path for each point added.
+    const PathState* state = FindState(this);
+    Zeichna::CDxfLine* line = nullptr;
+    if (state && state->mirrorHoldsPoints && m_Points.Size() >= 3 && m_pDxf && !m_bUpdatingDxf && !m_bUpdatingPoints)
+        line = m_pDxf->GetLineObj(0, false);
+    if (line && line->GetNumPoints() == static_cast<int>(m_Points.Size())) {
+        m_FollowPath.Clear();
+        const Tensa::Vector3f v(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f);
+        if (NearPoint(v, line->GetPoint(m_Points.Size() - 1))) return;
+        {
+            FlagScope guard(m_bUpdatingDxf);
+            line->AddPoint(v, 0.0f);
+        }
+        m_Points.PushBack(Vector2d(v.x, v.y));
+        return;
+    }
     m_Points.PushBack(p);
     PointsEdited();
 }
@@ -308,7 +542,10 @@ void TrackPoints::MoveTrackPoint(size_t i, const Vector2d& delta)
 {
     m_Points[i].x += delta.x;
     m_Points[i].y += delta.y;
+    PathState& state = State(this);
+    state.mirrorHoldsPoints = false;
     UpdateTrackDxf();
+    FlagScope ownEdit(state.readingOwnEdit);
     UpdateTrackPoints();
 }
 
@@ -374,6 +611,7 @@ Vector2d TrackPoints::GetFollowPathPoint(size_t i) const
 
 void TrackPoints::UpdateFollowPathPoints() const
 {
+    if (PathState* state = FindState(this)) state->indexed = false;
     if (m_nSplineMode == 2)
         CalcBSpline(2);
     else if (m_nSplineMode == 3)
@@ -519,17 +757,7 @@ int TrackPoints::GetNearestPoint(const Vector2d& q, Vector2d* point, double* hea
         return 0;
     }
 
-    int b = 0;
-    double best = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double dx = f[i].x - q.x, dy = f[i].y - q.y;
-        const double d = dx * dx + dy * dy;
-        if (i == 0 || d < best) {
-            best = d;
-            b = i;
-        }
-    }
-    b = std::max(b, 1);
+    int b = std::max(NearestFollowPoint(f, State(this), q), 1);
 
     const int method = m_nSplineMode == 2 && n >= 3 ? 2 : m_nSplineMode == 3 && n >= 4 ? 3 : 1;
     double u = 0.0;

@@ -2,7 +2,9 @@
 #include "program/manoeuvres/DriverRuleBase.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <numbers>
 
@@ -218,6 +220,95 @@ TEST_F(Model, TramBogiesTakeHalfTheArticulationAngles)
     EXPECT_NEAR(middle.m_Sim.steer[0], -0.15, 1e-12);
     EXPECT_NEAR(rear.m_Sim.steer[0], -0.15, 1e-12);
     EXPECT_NEAR(rear.m_Sim.steer[2], 0.15, 1e-12);
+}
+
+// A figure of eight of 3000 points, 60 m wide, crossing itself at the origin,
+// driven from its start at 8 m/s with the PID driver; the vehicle passes the
+// crossing, where the nearest path point may lie on either branch.
+CCar& FigureOfEightCar(uint8_t splineMode)
+{
+    CCar& car = RunCar(0, 8.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    const double a = 60.0, t0 = -0.3, t1 = 2 * std::numbers::pi + 0.5;
+    const int n = 3000;
+    car.m_Path.SetSplineMode(splineMode);
+    for (int i = 0; i < n; ++i) {
+        const double t = t0 + (t1 - t0) * i / (n - 1);
+        car.AddTrackPoint({a * std::sin(t), a * std::sin(t) * std::cos(t)});
+    }
+    car.GetNumFollowPathPoints();
+    const Tensa::Vector2d start = car.GetTrackPoint(0);
+    const double yaw = std::atan2(std::cos(2 * t0), std::cos(t0));
+    car.GetDynParams().SetPosXY(start.x, start.y);
+    car.GetDynParams().SetPhi(0, 0, yaw);
+    car.GetDynParams().SetVel(8 * std::cos(yaw), 8 * std::sin(yaw), 0);
+    car.m_nDriverModel = 2;
+    car.m_dMaxSteerRate = 40 * kDeg;
+    car.m_dMaxSteerAngle = 35 * kDeg;
+    car.m_PID[1].coeff[0] = 2.0;
+    return car;
+}
+
+// The bits of the states, step by step.
+class StateDigest {
+public:
+    void Add(double v)
+    {
+        const auto bits = std::bit_cast<uint64_t>(v);
+        for (int i = 0; i < 8; ++i) m_hash = (m_hash ^ ((bits >> (8 * i)) & 0xff)) * 0x100000001b3ull;
+    }
+    void Add(const CCar& car)
+    {
+        const Tensa::Vector3d& p = car.GetCOGPos();
+        for (const double v : {p.x, p.y, p.z, car.GetOrient().z, car.GetDynParams().GetVel().x,
+                               car.GetDynParams().GetVel().y, car.m_Sim.steer[0], car.m_Sim.steer[1]})
+            Add(v);
+    }
+    uint64_t Get() const { return m_hash; }
+
+private:
+    uint64_t m_hash = 0xcbf29ce484222325ull;
+};
+
+TEST_F(Model, LongCurvedPathIsFollowedStepForStepAsBefore)
+{
+    // Digests of the trajectories as the linear nearest-point search gave them.
+    struct Case {
+        const char* name;
+        int simModel;
+        uint8_t splineMode;
+        uint64_t digest;
+        bool staysOnPath;
+    } const cases[] = {
+        // The PID driver leaves the figure at its first end; the nearest point
+        // then jumps about the figure as the vehicle drives on.
+        {"dynamic, quadratic", 0, 1, 0x2f2228915baef60bull, false},
+        {"dynamic, cubic curve", 0, 3, 0x1e8312692e7312f5ull, false},
+        {"kinematic, quadratic", 1, 1, 0x585178b090dc2755ull, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        g_nSimModel = c.simModel;
+        CCar& car = FigureOfEightCar(c.splineMode);
+        StateDigest digest;
+        double maxOff = 0.0;
+        for (int i = 0; i < 6000; ++i) {
+            if (c.simModel == 0)
+                car.model(kDt, 1);
+            else
+                car.modelkin(kDt, 1);
+            digest.Add(car);
+            Tensa::Vector2d nearest;
+            const Tensa::Vector3d& p = car.GetCOGPos();
+            car.FindNstInterPoint({p.x, p.y}, nearest);
+            maxOff = std::max(maxOff, std::hypot(nearest.x - p.x, nearest.y - p.y));
+        }
+        // The kinematic vehicle went round the figure on it.
+        if (c.staysOnPath) {
+            EXPECT_LT(maxOff, 1e-6);
+        }
+        EXPECT_EQ(digest.Get(), c.digest);
+    }
 }
 
 } // namespace
