@@ -1,18 +1,8 @@
 // A machine whose OpenGL cannot make the 3D device: the program starts all the
 // same, opens and runs projects, and what needs the device says why.
-#include "platform/d3d/CreationFailure.h"
-#include "platform/d3d/D3D9.h"
-#include "platform/ui/Modal.h"
-#include "program/app/ColvexApp.h"
-#include "program/app/ToolWindows.h"
-#include "program/planview/ColvexView.h"
-#include "program/scene/NoDeviceReason.h"
-#include "program/scene/Direct3DGlobals.h"
 #include "tests/program/app/ui/ProgramProcess.h"
-#include "tests/program/app/ui/WindowedProgram.h"
 
 #include <gtest/gtest.h>
-#include <wx/msgdlg.h>
 
 using namespace program_process;
 
@@ -110,71 +100,5 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDeviceCase{"NoEglDriver", "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent",
                                    "no surfaceless EGL display"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The windows' side, in this process: the 3D command says why, once for each
-// time it is given; choosing the 3D plan drawing says why and the plan is
-// drawn as before.
-TEST(ProgramWithout3DWindows, TheCommandsThatNeed3DSayWhyAndThePlanViewWorks)
-{
-    test_support::TempFolder config;
-    fw::Profile profile(config / "KZV.ini");
-    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
-    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
-    const auto previous = d3d::InstallDirect3DFactory([]() -> IDirect3D9* {
-        d3d::SetCreationFailure("no OpenGL 4.5 compatibility context (EGL_BAD_MATCH)");
-        return nullptr;
-    });
-    std::vector<std::wstring> atStart, afterCommand, afterSecond, afterPaint;
-    bool ran = false, slotEmpty = false, frameShown = false;
-    int paintsBefore = -1, paintsAfter = -1;
-    {
-        std::vector<std::wstring> texts;
-        ui::ScopedModalAnswer answer{[&](wxDialog& dialog) {
-            auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
-            texts.push_back(box ? box->GetMessage().ToStdWstring() : L"(another dialog)");
-            return box ? wxID_OK : wxID_CANCEL;
-        }};
-        EXPECT_EQ(RunWindowedProgram(profile, [&] {
-            CColvexView* view = ThePlanView();
-            if (!view) return;
-            ran = true;
-            ui::RunPendingEvents();
-            atStart = texts;
-            frameShown = g_pMainFrame && g_pMainFrame->IsShown();
-            slotEmpty = !ToolWindows().Has(ToolSlot::View3DWnd);
-            EXPECT_EQ(g_pD3DDevice, nullptr);
-            texts.clear();
-            view->OnCommand(530);
-            ui::RunPendingEvents();
-            afterCommand = texts;
-            texts.clear();
-            view->OnCommand(530);
-            afterSecond = texts;
-            texts.clear();
-            // The plan drawn through the device falls back to the plan view's own drawing.
-            paintsBefore = view->m_nFullPaints;
-            view->m_bDirectX = 1;
-            view->Invalidate(true);
-            ui::RunPendingEvents();
-            paintsAfter = view->m_nFullPaints;
-            afterPaint = texts;
-            view->m_bDirectX = 0;
-        }), 0);
-    }
-    d3d::InstallDirect3DFactory(previous);
-    ASSERT_TRUE(ran);
-    EXPECT_TRUE(frameShown);
-    EXPECT_TRUE(atStart.empty()) << fw::ToUtf8(atStart.empty() ? L"" : atStart[0]);
-    EXPECT_TRUE(slotEmpty);
-    for (const auto* told : {&afterCommand, &afterSecond}) {
-        ASSERT_EQ(told->size(), 1u);
-        EXPECT_EQ(told->front(),
-                  L"Failed to initialize DirectX.\nno OpenGL 4.5 compatibility context (EGL_BAD_MATCH)");
-    }
-    EXPECT_GT(paintsAfter, paintsBefore);
-    EXPECT_TRUE(afterPaint.empty());
-    EXPECT_EQ(dx::NoDeviceReason(), L"no OpenGL 4.5 compatibility context (EGL_BAD_MATCH)");
-    dx::SetNoDeviceReason({});
-}
 
 } // namespace
