@@ -1,4 +1,5 @@
 #include "platform/d3d/GLDeviceImpl.h"
+#include "platform/d3d/CreationFailure.h"
 #include "platform/d3d/PixelFormat.h"
 
 #include <algorithm>
@@ -314,8 +315,12 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
     if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = D3DFMT_X8R8G8B8;
     if (!IsBackBufferFormat(p.BackBufferFormat) || !RendersTo(p.BackBufferFormat)) return D3DERR_NOTAVAILABLE;
     if (p.EnableAutoDepthStencil && !RendersTo(p.AutoDepthStencilFormat)) return D3DERR_NOTAVAILABLE;
-    auto context = GLContext::Create();
-    if (!context) return D3DERR_NOTAVAILABLE;
+    std::string failure;
+    auto context = GLContext::Create(&failure);
+    if (!context) {
+        SetCreationFailure(failure);
+        return D3DERR_NOTAVAILABLE;
+    }
     auto* d = new Device(this, std::move(context), p, focusWindow, behaviorFlags);
     d->GetSwapChain(0, nullptr);
     IDirect3DSwapChain9* chain = nullptr;
@@ -335,7 +340,13 @@ IDirect3D9* CreateGLDirect3D(std::string* error)
     return new gl::Direct3D(std::move(context));
 }
 
-IDirect3D9* MakeGLDirect3D() { return CreateGLDirect3D(); }
+IDirect3D9* MakeGLDirect3D()
+{
+    std::string failure;
+    IDirect3D9* made = CreateGLDirect3D(&failure);
+    if (!made) SetCreationFailure(failure);
+    return made;
+}
 
 GLDeviceControl* GLControlOf(IDirect3DDevice9* device) { return dynamic_cast<gl::Device*>(device); }
 

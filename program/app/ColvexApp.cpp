@@ -30,6 +30,7 @@
 #include "program/project/FileIO.h"
 #include "program/project/RastexImageLibrary.h"
 #include "program/scene/DxError.h"
+#include "program/scene/NoDeviceReason.h"
 #include "program/terrain/RoadParams.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarMeshes.h"
@@ -83,8 +84,6 @@ bool IsAutomationSwitch(const std::wstring& arg)
 }
 
 constexpr const wchar_t* kRecentFileSection = L"Recent File List";
-// The language file's text of a failed device creation.
-constexpr uint32_t kStrDirectXFailed = 33003;
 
 // The automation table's "BUSY" value sets the busy flag of the document.
 void SetDocumentBusy(int busy)
@@ -120,11 +119,12 @@ bool CColvexApp::D3DDeviceCreator::CreateDevice(int32_t adapter, int32_t deviceT
     try {
         return dx::InitDirect3D(m_App.m_D3DAdapters, nullptr, static_cast<UINT>(adapter),
                                 static_cast<D3DDEVTYPE>(deviceType));
-    } catch (const dx::DxError&) {
-        // A capability query the device refused: the start-up fails as any
-        // failed creation does, rather than ending the program on the error.
+    } catch (const dx::DxError& error) {
+        // A capability query the device refused: the program goes on without
+        // the device as after any failed creation.
         dx::ReleaseDirect3D(m_App.m_D3DAdapters);
         m_App.m_bDirect3DStarted = false;
+        dx::SetNoDeviceReason(error.GetMessage());
         return false;
     }
 }
@@ -235,15 +235,15 @@ int CColvexApp::InitInstance()
         return 0;
     }
 
+    // Without the 3D device the plan view, the files, the runs and the reports
+    // still work: the start says nothing, what needs the device says why.
     SceneDeviceCreator* deviceCreator = InstalledSceneDeviceCreator();
     if (!deviceCreator) deviceCreator = &m_D3DDeviceCreator;
+    dx::SetNoDeviceReason({});
     if (!deviceCreator->CreateDevice(profile.GetInt(L"DIRECTX9", L"ADAPTER", 0),
-                                     profile.GetInt(L"DIRECTX", L"DEVTYPE", 1))) {
-        std::wstring text = LoadAppString(kStrDirectXFailed);
-        if (text.empty()) text = L"Failed to initialize DirectX.";
-        fw::ShowMessage(text, fw::MB_OK);
-        return 0;
-    }
+                                     profile.GetInt(L"DIRECTX", L"DEVTYPE", 1)) &&
+        dx::NoDeviceReason().empty())
+        dx::SetNoDeviceReason(L"the 3D device could not be created");
 
     g_strModulePath = m_strProgramFolder.empty() ? GetModulePath() : m_strProgramFolder;
     if (g_strModulePath.back() != L'/') g_strModulePath += L'/';

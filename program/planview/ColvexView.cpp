@@ -9,6 +9,7 @@
 #include "zeichna/document/TextureEntry.h"
 #include "program/core/ProgramState.h"
 #include "program/app/RecoverFile.h"
+#include "program/app/No3DDevice.h"
 #include "program/core/SceneDrawing.h"
 #include "program/core/UnitTexts.h"
 #include "program/collision/Optimizer.h"
@@ -17,6 +18,7 @@
 #include "program/planview/DisplayLinks.h"
 #include "program/planview/PlanViewDirect3D.h"
 #include "program/planview/PlanViewHooks.h"
+#include "program/scene/NoDeviceReason.h"
 #include "program/scene/SceneManager.h"
 #include "program/planview/PlanViewLinks.h"
 #include "program/planview/SimCommands.h"
@@ -267,6 +269,9 @@ int CColvexView::OnCreate(PlanViewWindow* window)
         const PlanToolWindowFactory& factory = GetPlanToolWindowFactory(spec.slot);
         if (!factory) continue;   // headless: no windows to make
         ToolWindow* made = factory(spec);
+        // Without the 3D device the program runs without its 3D window; the
+        // command that shows it says why.
+        if (!made && spec.slot == ToolSlot::View3DWnd && !dx::NoDeviceReason().empty()) continue;
         if (!made) {
             RemoveToolWindows();
             return -1;
@@ -294,7 +299,9 @@ int CColvexView::OnCreate(PlanViewWindow* window)
     if (!PlanViewLinkSlot<PlanViewRenderLink>::Installed())
         PlanViewLinkSlot<PlanViewRenderLink>::Set(m_pRenderLink.get());
     // The render window, its scene manager and camera, when Direct3D is chosen.
-    Direct3D();
+    // Without the device the plan is drawn as without Direct3D; the user hears
+    // why once, unless the program was started for automation.
+    if (m_bDirectX && !Direct3D() && !(app && app->IsAutomationStart())) TellNoSceneDeviceOnce();
     SetActiveRunHost(m_pRunHost.get());
     return 0;
 }

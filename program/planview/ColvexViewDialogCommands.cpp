@@ -2,6 +2,7 @@
 // tool windows and open the options sheet.
 #include "program/planview/ColvexView.h"
 
+#include "program/app/No3DDevice.h"
 #include "program/app/ToolWindows.h"
 #include "program/core/RefreshParams.h"
 #include "program/planview/DialogCommandHooks.h"
@@ -40,6 +41,8 @@ void Open(CColvexView& view, Opener opener)
 void ToggleToolWindow(ToolSlot slot)
 {
     ToolWindow* window = ToolWindows().Get(slot);
+    // The program runs without its 3D window when it has no 3D device.
+    if (!window && slot == ToolSlot::View3DWnd) TellNoSceneDevice();
     if (!window || !window->IsOpen()) return;
     if (window->IsVisible()) {
         window->Show(kShowHide);

@@ -7,6 +7,7 @@
 #include "platform/fw/Profile.h"
 #include "program/app/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
+#include "program/app/No3DDevice.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/MessageBoxes.h"
 #include "program/core/ProgramState.h"
@@ -185,6 +186,8 @@ void DefaultSettings(CColvexView& view)
         render.SetRenderRect(RECT{});
         const POINT size = view.Window() ? view.Window()->ClientSize() : POINT{};
         render.SetRenderRect(RECT{0, 0, size.x, size.y});
+        // Chosen without the device, the plan stays drawn without it.
+        if (directX && !view.UsesDirect3D()) TellNoSceneDevice();
     }
     view.Invalidate(false);
 }

@@ -10,6 +10,7 @@
 #include "program/core/ProgramState.h"
 #include "program/render3d/Mesh.h"
 #include "program/render3d/Texture.h"
+#include "program/scene/Direct3DGlobals.h"
 #include "rastex/BmpFile.h"
 #include "rastex/DepthConversion.h"
 #include "rastex/EpsFile.h"
@@ -130,6 +131,8 @@ RenderDevice::RenderDevice(std::function<std::wstring()> programDirectory)
     : m_ProgramDirectory(std::move(programDirectory))
 {
 }
+
+bool RenderDevice::CanLoadMeshes() const { return g_pD3DDevice != nullptr; }
 
 Zeichna::CDXMesh* RenderDevice::CreateMesh(const std::wstring& modelFile, const std::wstring& modelFolder)
 {

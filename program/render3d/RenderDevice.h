@@ -13,6 +13,8 @@ public:
     // The folder a missing picture is looked for in next (with a trailing separator).
     explicit RenderDevice(std::function<std::wstring()> programDirectory);
 
+    // Models load only while the program has its 3D device.
+    bool CanLoadMeshes() const override;
     Zeichna::CDXMesh* CreateMesh(const std::wstring& modelFile, const std::wstring& modelFolder) override;
     void ReleaseMesh(Zeichna::CDXMesh* mesh) override;
     // Reads the picture, widened to 24 bits; the path becomes the file read,

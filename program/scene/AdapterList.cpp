@@ -1,7 +1,9 @@
 #include "program/scene/AdapterList.h"
 
-#include "platform/fw/MessageService.h"
+#include "platform/d3d/CreationFailure.h"
+#include "platform/fw/CodePage.h"
 #include "program/scene/Direct3DGlobals.h"
+#include "program/scene/NoDeviceReason.h"
 #include "program/scene/DxError.h"
 
 #include <algorithm>
@@ -23,6 +25,13 @@ constexpr std::array kDepthStencilFormats{D3DFMT_D32,     D3DFMT_D24S8, D3DFMT_D
                                           D3DFMT_D24X4S4, D3DFMT_D16,   D3DFMT_D15S1};
 constexpr std::array<DWORD, 5> kMultiSampleTypes{0, 1, 2, 4, 8};
 constexpr DWORD kMaxStreams = 16;
+
+// The platform's reason, or the engine's own text when it gave none.
+std::wstring PlatformReason(const wchar_t* fallback)
+{
+    const std::string reason = d3d::LastCreationFailure();
+    return reason.empty() ? fallback : fw::FromUtf8(reason);
+}
 
 } // namespace
 
@@ -97,12 +106,12 @@ bool InitDirect3D(AdapterList& list, HWND deviceWindow, UINT adapterIndex, D3DDE
     if (g_pD3D) return true;
     g_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (!g_pD3D) {
-        fw::ShowMessage(L"Direct3DCreate9 failed");
+        SetNoDeviceReason(PlatformReason(L"Direct3DCreate9 failed"));
         return false;
     }
     EnumerateAdapters(list, deviceType);
     if (list.m_Adapters.empty()) {
-        fw::ShowMessage(L"DirectX AdapterInfos is empty");
+        SetNoDeviceReason(L"DirectX AdapterInfos is empty");
         return false;
     }
     AdapterInfo& adapter = list.m_Adapters[std::min<size_t>(adapterIndex, list.m_Adapters.size() - 1)];
@@ -120,7 +129,12 @@ bool InitDirect3D(AdapterList& list, HWND deviceWindow, UINT adapterIndex, D3DDE
     parameters.Windowed = TRUE;
     parameters.EnableAutoDepthStencil = FALSE;
     parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    return adapter.m_DeviceInfo.CreateDevice(parameters);
+    if (!adapter.m_DeviceInfo.CreateDevice(parameters)) {
+        SetNoDeviceReason(PlatformReason(L"the device could not be created"));
+        return false;
+    }
+    SetNoDeviceReason({});
+    return true;
 }
 
 void ReleaseDirect3D(AdapterList& list)

@@ -63,9 +63,9 @@ public:
 };
 
 // Creates the Direct3D object and the device on the adapter at the index (the
-// last one when the index is beyond the list). False after telling the user
-// why, or silently when the device could not be made; a failing caps query
-// raises DxError. True at once when the object exists already.
+// last one when the index is beyond the list). False, silently, when none was
+// made (NoDeviceReason keeps why); a failing caps query raises DxError. True
+// at once when the object exists already.
 bool InitDirect3D(AdapterList& list, HWND deviceWindow, UINT adapterIndex, D3DDEVTYPE deviceType);
 void ReleaseDirect3D(AdapterList& list);
 void EnumerateAdapters(AdapterList& list, D3DDEVTYPE deviceType);

@@ -28,6 +28,9 @@ public:
     // separator) holds its textures and side files. A model that cannot be
     // loaded raises an exception, never gives null.
     virtual CDXMesh* CreateMesh(const std::wstring& modelFile, const std::wstring& modelFolder) = 0;
+    // False while the program runs without its 3D device: models then wait,
+    // their records kept, instead of failing one by one.
+    virtual bool CanLoadMeshes() const { return true; }
     // Destroys a mesh of CreateMesh or CDXMesh::Clone; null does nothing.
     virtual void ReleaseMesh(CDXMesh* mesh) = 0;
     // A packed bitmap the caller owns, or null; unless silent the device may

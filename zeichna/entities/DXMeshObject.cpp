@@ -160,7 +160,7 @@ int CDXMeshObject::Initialize(const std::wstring& path)
     }
     if (!MyFileExists(m_strPath.c_str())) return 0;
     CDXRenderDevice* device = CDXRenderDevice::Get();
-    if (!device) {
+    if (!device || !device->CanLoadMeshes()) {
         // The model is there, only nothing can load it yet: the readers keep
         // the entity and its record instead of dropping it.
         m_pKept = std::make_unique<KeptRecord>();

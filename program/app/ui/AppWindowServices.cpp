@@ -18,6 +18,7 @@
 #include "program/app/ColvexApp.h"
 #include "program/app/ColvexDoc.h"
 #include "program/app/LibraryPictures.h"
+#include "program/app/No3DDevice.h"
 #include "program/core/FileDialog.h"
 #include "program/core/MessageBoxes.h"
 #include "program/app/ui/MessagePopup.h"
@@ -346,10 +347,14 @@ public:
     }
     bool HasBackgroundPicture() override { return g_pRasterImages && g_pRasterImages->GetCount() > 0; }
     // The video goes into the named file, seen from the driver's seat of the
-    // given vehicle when one is given; without the 3D window nothing is made.
+    // given vehicle when one is given; without the 3D window nothing is made,
+    // and without the 3D device the caller hears why.
     void CreateVideo(const std::string& file, int driversView, int front) override
     {
-        if (!g_p3DWindow) return;
+        if (!g_p3DWindow) {
+            TellNoSceneDevice();
+            return;
+        }
         if (driversView != 0) g_p3DWindow->SetCameraRelativeTo(driversView, front != 0);
         g_p3DWindow->CreateVideo(true, fw::DecodeCodePage(file, fw::GetAnsiCodePage()));
     }

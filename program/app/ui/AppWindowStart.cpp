@@ -8,6 +8,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
+#include "program/app/No3DDevice.h"
 #include "program/coupling/FEData.h"
 #include "program/coupling/ui/FEPropertyGrid.h"
 #include "program/app/ui/AppEventHooks.h"
@@ -130,6 +131,7 @@ void InstallPlanViewHooks(CMainFrame* frame)
     TheMadymoReplay().Kin3().SetStatus(&g_kin3Status);
     TheMadymoReplay().recordVideo = [](const std::wstring& path) {
         if (g_p3DWindow) g_p3DWindow->CreateVideo(true, path);
+        else TellNoSceneDevice();
     };
     PlanViewHooks& hooks = ThePlanViewHooks();
     hooks.selectLanguage = [frame](std::wstring& library) {

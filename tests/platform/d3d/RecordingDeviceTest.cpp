@@ -1,5 +1,7 @@
 #include "platform/d3d/RecordingDevice.h"
 
+#include "platform/d3d/CreationFailure.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,6 +30,33 @@ std::vector<uint8_t> Read(IDirect3DVertexBuffer9* vb, size_t size)
     std::vector<uint8_t> out(static_cast<uint8_t*>(p), static_cast<uint8_t*>(p) + size);
     vb->Unlock();
     return out;
+}
+
+// What could not be made says why, for the message of the program that runs on
+// without it; a factory's own reason stands, one that gives none gets ours,
+// and a success forgets the reason.
+TEST(Direct3DFactory, KeepsTheReasonWhyNothingWasMade)
+{
+    EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
+    EXPECT_EQ(d3d::LastCreationFailure(), "the program has no 3D device");
+    {
+        const auto previous = d3d::InstallDirect3DFactory([]() -> IDirect3D9* {
+            d3d::SetCreationFailure("no OpenGL 4.5 compatibility context (EGL_BAD_MATCH)");
+            return nullptr;
+        });
+        EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
+        EXPECT_EQ(d3d::LastCreationFailure(), "no OpenGL 4.5 compatibility context (EGL_BAD_MATCH)");
+        d3d::InstallDirect3DFactory([]() -> IDirect3D9* { return nullptr; });
+        EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
+        EXPECT_EQ(d3d::LastCreationFailure(), "the 3D device could not be made");
+        d3d::InstallDirect3DFactory(previous);
+    }
+    d3d::ScopedRecordingDirect3D scope;
+    EXPECT_EQ(Direct3DCreate9(31), nullptr);
+    EXPECT_FALSE(d3d::LastCreationFailure().empty());
+    auto made = ComPtr<IDirect3D9>::Adopt(Direct3DCreate9(D3D_SDK_VERSION));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(d3d::LastCreationFailure(), "");
 }
 
 TEST(Direct3DFactory, HandsOutTheInstalledDeviceAndAnswersChecksAsConfigured)

@@ -9,9 +9,12 @@
 #include "program/multibody/MBEngine.h"
 #include "program/app/PrintFrame.h"
 #include "program/core/ProgramState.h"
+#include "program/app/No3DDevice.h"
 #include "program/app/SceneDevice.h"
+#include "platform/d3d/CreationFailure.h"
 #include "platform/d3d/RecordingDevice.h"
 #include "program/scene/AdapterList.h"
+#include "program/scene/NoDeviceReason.h"
 #include "program/scene/Direct3DGlobals.h"
 #include "program/app/UserFolders.h"
 #include "program/core/SceneDrawing.h"
@@ -261,7 +264,9 @@ TEST_F(AppStartTest, CommandLineOpensOneFileOrStartsForAutomation)
     }
 }
 
-TEST_F(AppStartTest, FailingDeviceEndsStartUp)
+// Without the 3D device the program starts as always and says nothing; what
+// needs the device tells why.
+TEST_F(AppStartTest, FailingDeviceLeavesTheProgramRunningWithoutIt)
 {
     struct FailingDevice : SceneDeviceCreator {
         bool CreateDevice(int32_t adapter, int32_t type) override
@@ -273,13 +278,34 @@ TEST_F(AppStartTest, FailingDeviceEndsStartUp)
     } device;
     SetSceneDeviceCreator(&device);
     profile.WriteInt(L"DIRECTX9", L"ADAPTER", 2);
-    CColvexApp app;
-    EXPECT_EQ(Start(app), 0);
-    SetSceneDeviceCreator(nullptr);
-    EXPECT_EQ(device.asked, std::make_pair(2, 1));
-    ASSERT_EQ(messages.service.shown.size(), 1u);
-    EXPECT_EQ(messages.service.shown[0].text, L"Failed to initialize DirectX.");
-    EXPECT_FALSE(std::filesystem::exists(programDir / "driver2.fzy"));
+    {
+        CColvexApp app;
+        EXPECT_EQ(Start(app), 1);
+        SetSceneDeviceCreator(nullptr);
+        EXPECT_EQ(device.asked, std::make_pair(2, 1));
+        EXPECT_TRUE(messages.service.shown.empty());
+        EXPECT_TRUE(std::filesystem::exists(programDir / "driver2.fzy"));
+        ASSERT_NE(app.GetDocument(), nullptr);
+        EXPECT_EQ(dx::NoDeviceReason(), L"the 3D device could not be created");
+
+        // Each command tells; what repeats tells no more after that.
+        EXPECT_TRUE(TellNoSceneDevice());
+        EXPECT_TRUE(TellNoSceneDevice());
+        EXPECT_FALSE(TellNoSceneDeviceOnce());
+        ASSERT_EQ(messages.service.shown.size(), 2u);
+        EXPECT_EQ(messages.service.shown[0].text, L"Failed to initialize DirectX.\nthe 3D device could not be created");
+        app.ExitInstance();
+    }
+    // A start that makes the device forgets the reason.
+    {
+        CColvexApp app;
+        ASSERT_EQ(Start(app), 1);
+        EXPECT_EQ(dx::NoDeviceReason(), L"");
+        EXPECT_FALSE(TellNoSceneDevice());
+        EXPECT_FALSE(TellNoSceneDeviceOnce());
+        EXPECT_EQ(messages.service.shown.size(), 2u);
+        app.ExitInstance();
+    }
 }
 
 TEST_F(AppStartTest, MakesTheDeviceOnTheProfilesAdapterAndReleasesItWithTheApplication)
@@ -305,33 +331,47 @@ TEST_F(AppStartTest, MakesTheDeviceOnTheProfilesAdapterAndReleasesItWithTheAppli
     EXPECT_EQ(d3d::RecordingDirect3D::Live(), 0);
 }
 
-TEST_F(AppStartTest, RefusedCapabilityQueryEndsStartUpWithItsMessage)
+// The platform's reasons, as the device's creation failed: the start goes on
+// silently and the first thing that repeats tells once.
+TEST_F(AppStartTest, FailuresOfTheDeviceKeepTheirReasonAndTheStartGoesOn)
 {
-    d3d::ScopedRecordingDirect3D recording;
-    recording.Config().factoryFaults["GetDeviceCaps"][1] = D3DERR_NOTAVAILABLE;
     {
-        CColvexApp app;
-        EXPECT_EQ(Start(app), 0);
+        SCOPED_TRACE("refused capability query");
+        d3d::ScopedRecordingDirect3D recording;
+        recording.Config().factoryFaults["GetDeviceCaps"][1] = D3DERR_NOTAVAILABLE;
+        {
+            CColvexApp app;
+            EXPECT_EQ(Start(app), 1);
+            EXPECT_TRUE(messages.service.shown.empty());
+            EXPECT_FALSE(dx::NoDeviceReason().empty());
+            app.ExitInstance();
+        }
+        recording.Config().factoryFaults.clear();
+        EXPECT_EQ(g_pD3D, nullptr);
+        EXPECT_EQ(g_pAdapterList, nullptr);
+        EXPECT_EQ(d3d::RecordingDirect3D::Live(), 0);
     }
-    ASSERT_EQ(messages.service.shown.size(), 1u);
-    EXPECT_EQ(messages.service.shown[0].text, L"Failed to initialize DirectX.");
-    EXPECT_EQ(g_pD3D, nullptr);
-    EXPECT_EQ(g_pAdapterList, nullptr);
-    EXPECT_EQ(d3d::RecordingDirect3D::Live(), 0);
-}
-
-TEST_F(AppStartTest, NoDirect3DObjectEndsStartUpWithBothMessages)
-{
-    const auto previous = d3d::InstallDirect3DFactory([]() -> IDirect3D9* { return nullptr; });
     {
-        CColvexApp app;
-        EXPECT_EQ(Start(app), 0);
+        SCOPED_TRACE("no Direct3D object");
+        const auto previous = d3d::InstallDirect3DFactory([]() -> IDirect3D9* {
+            d3d::SetCreationFailure("no surfaceless EGL display (EGL_BAD_PARAMETER)");
+            return nullptr;
+        });
+        {
+            CColvexApp app;
+            EXPECT_EQ(Start(app), 1);
+            EXPECT_TRUE(messages.service.shown.empty());
+            EXPECT_EQ(g_pD3DDevice, nullptr);
+            EXPECT_TRUE(TellNoSceneDeviceOnce());
+            EXPECT_FALSE(TellNoSceneDeviceOnce());
+            app.ExitInstance();
+        }
+        d3d::InstallDirect3DFactory(previous);
+        ASSERT_EQ(messages.service.shown.size(), 1u);
+        EXPECT_EQ(messages.service.shown[0].text,
+                  L"Failed to initialize DirectX.\nno surfaceless EGL display (EGL_BAD_PARAMETER)");
+        EXPECT_TRUE(std::filesystem::exists(programDir / "driver2.fzy"));
     }
-    d3d::InstallDirect3DFactory(previous);
-    ASSERT_EQ(messages.service.shown.size(), 2u);
-    EXPECT_EQ(messages.service.shown[0].text, L"Direct3DCreate9 failed");
-    EXPECT_EQ(messages.service.shown[1].text, L"Failed to initialize DirectX.");
-    EXPECT_FALSE(std::filesystem::exists(programDir / "driver2.fzy"));
 }
 
 TEST_F(AppStartTest, RecentFileListKeepsFourProjectFiles)

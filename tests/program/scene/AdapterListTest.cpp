@@ -1,9 +1,11 @@
+#include "platform/d3d/CreationFailure.h"
 #include "platform/d3d/GLDevice.h"
 #include "platform/d3d/RecordingDevice.h"
 #include "platform/fw/MessageService.h"
 #include "program/scene/AdapterList.h"
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/DxError.h"
+#include "program/scene/NoDeviceReason.h"
 
 #include <gtest/gtest.h>
 
@@ -89,31 +91,36 @@ TEST_F(Direct3DFixture, CreatesTheDeviceOnTheChosenAdapterAndReleasesEverything)
     EXPECT_EQ(d3d::RecordingDevice::Live(), 0);
 }
 
+// Each failure keeps the platform's reason for the commands that need the
+// device, shows nothing (the program runs on without 3D), and a start that
+// makes the device forgets it.
 TEST_F(Direct3DFixture, FailuresOfTheStart)
 {
     {
         SCOPED_TRACE("no Direct3D object");
-        const auto previous = d3d::InstallDirect3DFactory([]() -> IDirect3D9* { return nullptr; });
+        const auto previous = d3d::InstallDirect3DFactory([]() -> IDirect3D9* {
+            d3d::SetCreationFailure("no OpenGL 4.5 compatibility context (EGL_BAD_MATCH)");
+            return nullptr;
+        });
         EXPECT_FALSE(dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL));
         d3d::InstallDirect3DFactory(previous);
-        ASSERT_EQ(messages.service.shown.size(), 1u);
-        EXPECT_EQ(messages.service.shown[0].text, L"Direct3DCreate9 failed");
+        EXPECT_EQ(dx::NoDeviceReason(), L"no OpenGL 4.5 compatibility context (EGL_BAD_MATCH)");
+        EXPECT_TRUE(dx::TakeNewNoDeviceReason());
+        EXPECT_FALSE(dx::TakeNewNoDeviceReason());
         EXPECT_EQ(g_pD3D, nullptr);
         EXPECT_TRUE(list.m_Adapters.empty());
     }
     {
         SCOPED_TRACE("no adapter");
-        messages.service.shown.clear();
         OfferAdapters(0);
         EXPECT_FALSE(dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL));
-        ASSERT_EQ(messages.service.shown.size(), 1u);
-        EXPECT_EQ(messages.service.shown[0].text, L"DirectX AdapterInfos is empty");
+        EXPECT_EQ(dx::NoDeviceReason(), L"DirectX AdapterInfos is empty");
+        EXPECT_TRUE(dx::TakeNewNoDeviceReason());
         EXPECT_EQ(g_pD3DDevice, nullptr);
         dx::ReleaseDirect3D(list);
     }
     {
         SCOPED_TRACE("caps query fails");
-        messages.service.shown.clear();
         OfferAdapters(2);
         ScopedRecordingDirect3D::Config().factoryFaults["GetDeviceCaps"][2] = D3DERR_NOTAVAILABLE;
         try {
@@ -122,20 +129,29 @@ TEST_F(Direct3DFixture, FailuresOfTheStart)
         } catch (const dx::DxError& error) {
             EXPECT_EQ(HRESULT(error.GetErrorCode()), D3DERR_NOTAVAILABLE);
         }
-        EXPECT_TRUE(messages.service.shown.empty());
         EXPECT_EQ(g_pD3DDevice, nullptr);
         dx::ReleaseDirect3D(list);
         ScopedRecordingDirect3D::Config().factoryFaults.clear();
     }
     {
-        SCOPED_TRACE("device creation fails twice, silently");
+        SCOPED_TRACE("device creation fails twice");
         ScopedRecordingDirect3D::Config().factoryFaults["CreateDevice"] = {{1, E_FAIL}, {2, E_FAIL}};
         EXPECT_FALSE(dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL));
         EXPECT_EQ(FactoryCalls("CreateDevice").size(), 2u);
         EXPECT_EQ(g_pD3DDevice, nullptr);
-        EXPECT_TRUE(messages.service.shown.empty());
+        EXPECT_EQ(dx::NoDeviceReason(), L"the device could not be created");
+        dx::ReleaseDirect3D(list);
+        ScopedRecordingDirect3D::Config().factoryFaults.clear();
+    }
+    {
+        SCOPED_TRACE("made at last");
+        EXPECT_TRUE(dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL));
+        EXPECT_NE(g_pD3DDevice, nullptr);
+        EXPECT_EQ(dx::NoDeviceReason(), L"");
+        EXPECT_FALSE(dx::TakeNewNoDeviceReason());
         dx::ReleaseDirect3D(list);
     }
+    EXPECT_TRUE(messages.service.shown.empty());
     EXPECT_EQ(RecordingDirect3D::Live(), 0);
 }
 

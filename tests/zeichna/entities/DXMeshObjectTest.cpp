@@ -200,6 +200,23 @@ TEST_F(ModelTest, AModelTheDeviceCannotLoadIsReportedAndLeftWithoutMesh)
     EXPECT_NE(messages.service.shown[0].text.find(path), std::wstring::npos);
 }
 
+// Without the program's 3D device a model is not loaded, nor reported one by
+// one: it waits with its record kept, as before a device is registered.
+TEST_F(ModelTest, AModelWaitsWhileTheProgramHasNo3DDevice)
+{
+    device.canLoad = false;
+    const std::wstring path = Model("car.x");
+    CDXMeshObject model;
+    EXPECT_EQ(model.Initialize(path), 0);
+    EXPECT_EQ(model.GetMesh(), nullptr);
+    EXPECT_EQ(model.GetPath(), path);
+    EXPECT_TRUE(device.files.empty());
+    EXPECT_TRUE(messages.service.shown.empty());
+    device.canLoad = true;
+    EXPECT_EQ(model.Initialize(path), 1);
+    EXPECT_NE(model.GetMesh(), nullptr);
+}
+
 // Until a device is registered, a model whose file is there has no mesh but
 // keeps its record: stored again, and by a copy, it gives the same bytes.
 TEST(ModelWithoutDevice, KeepsItsWholeRecord)

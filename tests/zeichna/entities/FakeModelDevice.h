@@ -111,7 +111,9 @@ public:
     std::vector<std::wstring> folders;
     int liveMeshes = 0;
     int releases = 0;
+    bool canLoad = true; // false: the program has no 3D device
 
+    bool CanLoadMeshes() const override { return canLoad; }
     Zeichna::CDXMesh* CreateMesh(const std::wstring& file, const std::wstring& folder) override
     {
         files.push_back(file);
