@@ -1,5 +1,8 @@
 #include "program/core/ProgramState.h"
+#include "program/core/SceneDrawing.h"
 #include "program/collision/Optimizer.h"
+#include "program/collision/OptimizerProgressView.h"
+#include "program/collision/OptimizerRandom.h"
 #include "program/collision/RurovList.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
@@ -9,8 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/OptTireMarkInfo.h"
+
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -78,5 +85,105 @@ void BM_OptimizerTrials(benchmark::State& state)
     opt.ClearResults();
 }
 BENCHMARK(BM_OptimizerTrials)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The user's case: rest positions of both vehicles and two tyre marks as
+// targets, the random search over speeds, impact point, contact plane,
+// restitution and friction, stopped by the user after 1000 trials.
+constexpr int kUserTrials = 1000;
+
+struct StopAfter : OptimizerProgressView {
+    void ShowProgress(double, double, int n) override
+    {
+        ++shown;
+        if (n >= stopAt) g_bUserAbort = 1;
+    }
+    int stopAt = kUserTrials;
+    int shown = 0;
+};
+
+uint32_t BenchSeed()
+{
+    return 20240611u;
+}
+
+class UserCase {
+public:
+    UserCase()
+    {
+        PlaceSideImpact();
+        host.SendCommand(kCmdOpenForwardImpact);
+        COptimizer& opt = g_Optimizer;
+        opt.ResetSettings();
+        opt.ClearResults();
+        opt.m_nMethod = kOptMethodRandom;
+        opt.m_bVarySpeeds = opt.m_bVaryImpactXY = opt.m_bVaryContactAngle = 1;
+        opt.m_bVaryRestitution = opt.m_bVaryFriction = 1;
+        opt.m_dVMax[0] = opt.m_dVMax[1] = 90.0;
+        g_Cars[0].SetTargetPos({3.5, 2.0, 0.0}, {0.0, 0.0, 0.6}, kTargetRest, 0);
+        g_Cars[1].SetTargetPos({4.5, 3.0, 0.0}, {0.0, 0.0, 1.2}, kTargetRest, 0);
+        const int wheels[2][2] = {{0, 0}, {1, 2}};
+        const float at[2][2] = {{1.0f, 0.3f}, {1.5f, 2.0f}};
+        for (int k = 0; k < 2; ++k) {
+            util::ref_ptr<Zeichna::COptTireMarkInfo> mark =
+                new Zeichna::COptTireMarkInfo(Tensa::Vector3f(at[k][0], at[k][1], 0.0f));
+            mark->SetVehicleIndex(wheels[k][0]);
+            mark->SetWheelIndex(wheels[k][1]);
+            SceneDrawing().AddEntityImpl(mark.get(), false);
+            marks.push_back(mark);
+        }
+        SetOptimizerSeedSource(BenchSeed);
+        g_pOptimizerFrame = &progress;
+    }
+    ~UserCase()
+    {
+        g_pOptimizerFrame = nullptr;
+        for (const auto& mark : marks) SceneDrawing().RemoveEntity(mark.get());
+        SetOptimizerSeedSource(nullptr);
+        g_Optimizer.ClearResults();
+    }
+
+    optimizer_test::RunLoopHost host;
+    StopAfter progress;
+    std::vector<util::ref_ptr<Zeichna::COptTireMarkInfo>> marks;
+};
+
+// The search as the optimiser window starts it, 1000 trials.
+// Goal: 1000 trials < 0.5 s on 8 cores, >= 0.7 x cores faster than serial.
+void BM_OptimizerUserCase1000TrialsGoalHalfSecondOn8Cores(benchmark::State& state)
+{
+    UserCase user;
+    COptimizer& opt = g_Optimizer;
+    for (auto _ : state) {
+        opt.ClearResults();
+        user.progress.shown = 0;
+        opt.Optimize(1, nullptr, nullptr);
+    }
+    state.counters["trials"] = opt.m_nEvaluations + opt.m_nCacheHits;
+    state.counters["best_error"] = opt.m_dBestError;
+    state.counters["goal_s"] = 0.5;
+    state.SetLabel("goal: 1000 trials < 0.5 s on 8 cores, scaling >= 0.7 x cores");
+}
+BENCHMARK(BM_OptimizerUserCase1000TrialsGoalHalfSecondOn8Cores)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The anchor: the same 1000 trial sets in a plain serial loop, one trial
+// after the other, without the search around them.
+void BM_OptimizerUserCaseSerialAnchor(benchmark::State& state)
+{
+    UserCase user;
+    COptimizer& opt = g_Optimizer;
+    opt.Optimize(1, nullptr, nullptr);
+    std::vector<COptParamSet> sets;
+    for (const COptResult* r = opt.g_OptResults; r; r = r->pNext) sets.push_back(r->Params);
+    for (auto _ : state) {
+        opt.ClearResults();
+        for (const COptParamSet& set : sets) {
+            opt.ResetToStart(0);
+            opt.m_Trial = set;
+            benchmark::DoNotOptimize(opt.RunTrial(0, 0));
+        }
+    }
+    state.counters["trials"] = static_cast<double>(sets.size());
+}
+BENCHMARK(BM_OptimizerUserCaseSerialAnchor)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
