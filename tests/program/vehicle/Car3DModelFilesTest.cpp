@@ -102,6 +102,11 @@ TEST(ModelFilesW61, WrongHeaderAndDamagedFilesLeaveTheModelAlone)
         {"nan position", W61("V62CAR", "4 2 0", "nan 0.2 -1")},
         {"inf position", W61("V62CAR", "4 2 0", "0.5 inf -1")},
         {"short position line", W61("V62CAR", "4 2 0", "0.5 0.2")},
+        {"position stretched beyond the float range", W61("V62CAR", "4 2 0", "3e38 0.2 -1")},
+        {"picture circle beyond the float range", [] {
+             std::string s = W61();
+             return s.replace(s.find("0.5 0.5 0.25"), 12, "3e38 0.5 3e38");
+         }()},
     };
     for (const auto& d : damaged) {
         r = ParseW61(d.text, 4.0, kept);
@@ -222,6 +227,10 @@ TEST(ModelFilesFCE, WrongVersionAndDamagedFilesLeaveTheModelAlone)
         {"nan vertex", with([](FceWriter& d) { d.vertices[1][0] = std::numeric_limits<float>::quiet_NaN(); })},
         {"inf part position", with([](FceWriter& d) { d.parts[0].position[1] = INFINITY; })},
         {"nan texture coordinate", with([](FceWriter& d) { d.triangles[5].v[2] = NAN; })},
+        {"vertex and part position beyond the float range together", with([](FceWriter& d) {
+             d.vertices[2][1] = 3e38f;
+             d.parts[0].position[1] = 3e38f;
+         })},
     };
     for (const auto& d : damaged) {
         r = ParseFCE(d.bytes, kept);
@@ -229,6 +238,21 @@ TEST(ModelFilesFCE, WrongVersionAndDamagedFilesLeaveTheModelAlone)
         EXPECT_EQ(r.message, wrong) << d.what;
         EXPECT_EQ(kept.body.size(), 6u) << d.what;
         EXPECT_EQ(kept.bodyOpaque, 2) << d.what;
+    }
+}
+
+TEST(ModelFilesFCE, WheelNearTheFloatLimitsStillFitsTheUnitCube)
+{
+    FceWriter w = SmallCar();
+    w.vertices[3] = {-3e38f, 0, 0};
+    w.vertices[4] = {3e38f, -3e38f, 1};
+    ModelTriangles m;
+    ASSERT_TRUE(ParseFCE(w.Bytes(), m).Ok());
+    ASSERT_EQ(m.WheelTriangles(), 1);
+    for (const ModelVertex& v : m.wheel) {
+        EXPECT_LE(std::abs(v.x), 1.0f);
+        EXPECT_LE(std::abs(v.y), 1.0f);
+        EXPECT_LE(std::abs(v.z), 1.0f);
     }
 }
 
