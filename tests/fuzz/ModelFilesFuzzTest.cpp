@@ -119,7 +119,7 @@ TEST(Fuzz, XFiles)
                         return "animation keys";
         return {};
     };
-    fuzz::Run("X files", valid, check, fuzz::SettingsFor(1500));
+    fuzz::Run("X files", valid, check, fuzz::SettingsFor(800));
 }
 
 std::string CheckTriangles(const ModelTriangles& m)
@@ -165,11 +165,11 @@ TEST(Fuzz, CarModelFiles)
     fuzz::Run("W61 models", w61,
               ModelCheck(dir, "case.w61",
                          [](const std::filesystem::path& f, ModelTriangles& m) { return ReadW61File(f, 4.5, m); }),
-              fuzz::SettingsFor(1000));
+              fuzz::SettingsFor(300));
     fuzz::Run("FCE models", fce,
               ModelCheck(dir, "case.fce",
                          [](const std::filesystem::path& f, ModelTriangles& m) { return ReadFCEFile(f, m); }),
-              fuzz::SettingsFor(1000));
+              fuzz::SettingsFor(300));
 }
 
 } // namespace

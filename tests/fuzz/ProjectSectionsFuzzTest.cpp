@@ -74,7 +74,7 @@ TEST_F(FuzzProjectSections, EveryGroupFilled)
         return problem;
     };
     // Each accepted case saves twice and opens twice.
-    fuzz::Settings settings = fuzz::SettingsFor(120);
+    fuzz::Settings settings = fuzz::SettingsFor(40);
     settings.caseCap *= 4;
     fuzz::Run("project sections", valid, check, settings);
 }

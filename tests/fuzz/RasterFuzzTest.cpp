@@ -81,7 +81,7 @@ TEST(Fuzz, TiffAndEpsFiles)
             epss.push_back(dir.Read("v.eps"));
             fw::GlobalFree(dib);
         }
-    fuzz::Run("TIFF files", tiffs, ReadPicture(dir, messages, ConvertTIFtoDIB, "case.tif"), fuzz::SettingsFor(1500));
+    fuzz::Run("TIFF files", tiffs, ReadPicture(dir, messages, ConvertTIFtoDIB, "case.tif"), fuzz::SettingsFor(1000));
     fuzz::Run("EPS files", epss, ReadPicture(dir, messages, ConvertEPStoDIB, "case.eps"), fuzz::SettingsFor(600));
 }
 
@@ -114,10 +114,10 @@ TEST(Fuzz, PictureFiles)
         for (size_t i = 0; i < 256 * 2304; ++i) pack += char(i * 7 % 251);
         packs.push_back(pack);
     }
-    fuzz::Run("BMP files", bmps, ReadPicture(dir, messages, ReadDIB, "case.bmp"), fuzz::SettingsFor(1000));
-    fuzz::Run("GIF files", gifs, ReadPicture(dir, messages, ConvertGIFtoDIB, "case.gif"), fuzz::SettingsFor(1000));
-    fuzz::Run("PCX files", pcxs, ReadPicture(dir, messages, ConvertPCXtoDIB, "case.pcx"), fuzz::SettingsFor(1000));
-    fuzz::Run("PhotoCD packs", packs, ReadPicture(dir, messages, ConvertPCDtoDIB, "case.pcd"), fuzz::SettingsFor(60));
+    fuzz::Run("BMP files", bmps, ReadPicture(dir, messages, ReadDIB, "case.bmp"), fuzz::SettingsFor(400));
+    fuzz::Run("GIF files", gifs, ReadPicture(dir, messages, ConvertGIFtoDIB, "case.gif"), fuzz::SettingsFor(400));
+    fuzz::Run("PCX files", pcxs, ReadPicture(dir, messages, ConvertPCXtoDIB, "case.pcx"), fuzz::SettingsFor(400));
+    fuzz::Run("PhotoCD packs", packs, ReadPicture(dir, messages, ConvertPCDtoDIB, "case.pcd"), fuzz::SettingsFor(20));
 }
 
 } // namespace

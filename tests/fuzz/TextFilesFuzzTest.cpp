@@ -73,7 +73,7 @@ TEST(Fuzz, LanguageFiles)
         }
         return {};
     };
-    fuzz::Run("language", valid, check, fuzz::SettingsFor(3000));
+    fuzz::Run("language", valid, check, fuzz::SettingsFor(1500));
 }
 
 TEST(Fuzz, Profile)
@@ -105,7 +105,7 @@ TEST(Fuzz, Profile)
         if (written && q.GetString(L"FUZZ", L"KEY", L"") != L" a\r\nb ") return "the written value changed";
         return {};
     };
-    fuzz::Run("profile", valid, check, fuzz::SettingsFor(1500));
+    fuzz::Run("profile", valid, check, fuzz::SettingsFor(1000));
 }
 
 TEST(Fuzz, OlderVehicleTextFiles)

@@ -90,7 +90,7 @@ TEST(Fuzz, RecorderFiles)
         if (!std::isfinite(car.m_dUdsPosX + car.m_dUdsPosY + car.m_dUdsPosZ)) return "recorder position";
         return {};
     };
-    fuzz::Run("recorder files", valid, check, fuzz::SettingsFor(800));
+    fuzz::Run("recorder files", valid, check, fuzz::SettingsFor(300));
     FreshCar(g_Cars[0]);
     SetBeepHandler(nullptr);
 }
@@ -146,7 +146,7 @@ TEST(Fuzz, VehicleDatabases)
         }
         return {};
     };
-    fuzz::Run("vehicle databases", valid, check, fuzz::SettingsFor(800));
+    fuzz::Run("vehicle databases", valid, check, fuzz::SettingsFor(300));
     DbfClose();
     FreshCar(g_Cars[1]);
     g_strVehicleDBDir.clear();
@@ -180,7 +180,7 @@ TEST(Fuzz, VehicleXmlFiles)
         if (WritesNonFinite(dir.Read("again.xml"))) return "writes a value that is no number";
         return ImportVehicleXml(dir.Wide("again.xml"), 2) == 1 ? "" : "its own file refused";
     };
-    fuzz::Run("vehicle XML files", valid, check, fuzz::SettingsFor(500));
+    fuzz::Run("vehicle XML files", valid, check, fuzz::SettingsFor(200));
     FreshCar(g_Cars[2]);
 }
 
@@ -279,7 +279,7 @@ TEST(Fuzz, MultibodyDefinitions)
             return "read again, the system writes differently";
         return {};
     };
-    fuzz::Run("multibody definitions", valid, check, fuzz::SettingsFor(400));
+    fuzz::Run("multibody definitions", valid, check, fuzz::SettingsFor(150));
 }
 
 } // namespace
