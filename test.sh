@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs every test; window tests run under Xvfb, the DXF reader under libFuzzer.
+# and runs every test; window tests run under Xvfb, every libFuzzer target for a
+# bounded time. COLVEX_FUZZ_LONG=1 makes both fuzz runs long ones.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -13,12 +14,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build-test
 status=0
 ctest --output-on-failure -j "$jobs" -LE gui || status=1
+# The cases test_fuzz gave each reader.
+grep -h '^fuzz: ' Testing/Temporary/LastTest.log || true
 # Listed first: a pipe into grep -q would end ctest early and, under
 # pipefail, skip the window tests.
 gui_tests=$(ctest -N -L gui)
 if grep -q "Test *#" <<<"$gui_tests"; then
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui || status=1
 fi
-# The DXF reader under libFuzzer, a bounded run in a clang build of its own.
-(cd .. && ./scripts/fuzz-dxf.sh) || status=1
+# The readers under libFuzzer, bounded runs in a clang build of their own.
+(cd .. && ./scripts/fuzz-all.sh) || status=1
 exit $status

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sys/mman.h>
@@ -302,7 +303,14 @@ public:
         Need(1);
         return m_o.numbers[m_pos++];
     }
-    float Float() { return float(Number()); }
+    // A value beyond the float range would be infinite as a float; a binary
+    // float list may hold one that is no number at all.
+    float Float()
+    {
+        const double v = Number();
+        if (!(std::fabs(v) <= std::numeric_limits<float>::max())) Bad();
+        return float(v);
+    }
     uint32_t Count()
     {
         const double v = Number();

@@ -252,24 +252,26 @@ void MakeWheelCylinder(float cu, float cv, float cr, ModelTriangles& model)
 
 void NormalizeWheel(std::vector<ModelVertex>& wheel)
 {
-    float lo[3] = {1e30f, 1e30f, 1e30f};
-    float hi[3] = {-1e30f, -1e30f, -1e30f};
+    // In doubles: the extent and the centre of coordinates near the float
+    // limits would overflow as floats.
+    double lo[3] = {1e30, 1e30, 1e30};
+    double hi[3] = {-1e30, -1e30, -1e30};
     for (const ModelVertex& v : wheel) {
-        const float p[3] = {v.x, v.y, v.z};
+        const double p[3] = {v.x, v.y, v.z};
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], p[k]);
             hi[k] = std::max(hi[k], p[k]);
         }
     }
-    float centre[3], extent[3];
+    double centre[3], extent[3];
     for (int k = 0; k < 3; ++k) {
         centre[k] = (lo[k] + hi[k]) / 2;
-        extent[k] = std::max(hi[k] - lo[k], 0.001f);
+        extent[k] = std::max(hi[k] - lo[k], 0.001);
     }
     for (ModelVertex& v : wheel) {
-        v.x = (v.x - centre[0]) * 2 / extent[0];
-        v.y = (v.y - centre[1]) * 2 / extent[1];
-        v.z = (v.z - centre[2]) * 2 / extent[2];
+        v.x = float((v.x - centre[0]) * 2 / extent[0]);
+        v.y = float((v.y - centre[1]) * 2 / extent[1]);
+        v.z = float((v.z - centre[2]) * 2 / extent[2]);
     }
 }
 
@@ -346,6 +348,12 @@ ModelFileResult ParseW61(std::string_view text, double vehicleLength, ModelTrian
     }
     model.bodyOpaque = k >= 1 ? std::min(k - 1, t) : t;
     MakeWheelCylinder(circle[0], circle[1], circle[2], model);
+    // Finite numbers may still overflow once stretched to the vehicle's
+    // length or spread round the picture circle.
+    for (const std::vector<ModelVertex>* list : {&model.body, &model.wheel})
+        for (const ModelVertex& c : *list)
+            if (!Finite({c.x, c.y, c.z}) || !Finite({c.nx, c.ny, c.nz}) || !std::isfinite(c.u) || !std::isfinite(c.v))
+                return Damaged();
     out = std::move(model);
     return {};
 }
@@ -450,6 +458,8 @@ ModelFileResult ParseFCE(std::string_view bytes, ModelTriangles& out)
                     const size_t v = size_t(index);
                     const Vec3 pos{positions[v].x + p.position.x, positions[v].y + p.position.y,
                                    positions[v].z + p.position.z};
+                    // Two finite floats may sum beyond the float range.
+                    if (!Finite(pos)) return damaged;
                     const float u = FloatAt(bytes, at + 32 + size_t(c) * 4);
                     const float tv = FloatAt(bytes, at + 44 + size_t(c) * 4);
                     if (!std::isfinite(u) || !std::isfinite(tv)) return damaged;

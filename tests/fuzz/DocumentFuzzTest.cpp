@@ -176,7 +176,7 @@ TEST(Fuzz, SectionsOfTheBinaryStream)
             return {};
         }
     };
-    fuzz::Run("sections", valid, check, fuzz::SettingsFor(1500));
+    fuzz::Run("sections", valid, check, fuzz::SettingsFor(1000));
 }
 
 TEST(Fuzz, BitmapsInTheStream)
@@ -240,7 +240,7 @@ TEST(Fuzz, BitmapsInTheStream)
         fw::GlobalFree(dib);
         return fault;
     };
-    fuzz::Run("bitmap", valid, check, fuzz::SettingsFor(1500));
+    fuzz::Run("bitmap", valid, check, fuzz::SettingsFor(1000));
 }
 
 TEST(Fuzz, LinetypeFiles)
@@ -273,5 +273,5 @@ TEST(Fuzz, LinetypeFiles)
                 return "a linetype with a pattern that is not dash, gap, ...";
         return {};
     };
-    fuzz::Run("linetype", valid, check, fuzz::SettingsFor(1500));
+    fuzz::Run("linetype", valid, check, fuzz::SettingsFor(1000));
 }

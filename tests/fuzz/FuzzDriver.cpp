@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -88,6 +89,32 @@ private:
     bool m_stop = false;
     std::thread m_thread;
 };
+
+// Cases run per reader over the whole program, printed when it ends: a long
+// run shows what each reader was given.
+std::map<std::string, int>& CasesRun()
+{
+    static std::map<std::string, int> cases;
+    return cases;
+}
+
+class CaseCounts : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (CasesRun().empty()) return;
+        int total = 0;
+        for (const auto& [reader, cases] : CasesRun()) {
+            std::printf("fuzz: %-40s %8d cases\n", reader.c_str(), cases);
+            total += cases;
+        }
+        std::printf("fuzz: %-40s %8d cases\n", "all readers", total);
+        std::fflush(stdout);
+    }
+};
+
+// The test program owns the environment.
+[[maybe_unused]] ::testing::Environment* const g_caseCounts = ::testing::AddGlobalTestEnvironment(new CaseCounts);
 
 } // namespace
 
@@ -183,7 +210,8 @@ void Run(const std::string& reader, const std::vector<std::string>& valid, const
     const uint64_t readerSeed = settings.seed ^ std::hash<std::string>()(reader);
     Watchdog watchdog(settings.caseCap);
     int failures = 0;
-    for (int i = 0; i < settings.iterations && failures < 5; ++i) {
+    int& run = CasesRun()[reader];
+    for (int i = 0; i < settings.iterations && failures < 5; ++i, ++run) {
         Mutator mutator(readerSeed + static_cast<uint64_t>(i));
         const size_t which = static_cast<size_t>(i) % valid.size();
         const std::string bytes = mutator.Mutate(valid[which]);

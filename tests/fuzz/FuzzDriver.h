@@ -7,7 +7,7 @@
 // COLVEX_FUZZ_LONG=1 multiplies the number of cases by 100 (a long run);
 // COLVEX_FUZZ_ITERATIONS=n sets the cases per reader, COLVEX_FUZZ_SEED=s the
 // seed. A failure names the reader, the seed and the case, which is all a
-// rerun needs.
+// rerun needs. The program prints the cases each reader was given at its end.
 #include <chrono>
 #include <cstdint>
 #include <functional>

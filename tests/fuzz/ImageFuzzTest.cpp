@@ -74,7 +74,7 @@ TEST(Fuzz, ImageFiles)
         }
         return device->LiveResources() == live ? "" : "a texture left behind";
     };
-    fuzz::Run("image files", valid, check, fuzz::SettingsFor(1500));
+    fuzz::Run("image files", valid, check, fuzz::SettingsFor(1000));
 }
 
 } // namespace

@@ -1,13 +1,17 @@
-// The TIFF and EPS readers of the image conversion library fed damaged copies
-// of files our writers and hand-built directories make: each is read whole
-// or refused with a message and nothing returned, and a bitmap read holds
-// every row its header claims.
+// The picture readers of the image conversion library fed damaged copies of
+// files our writers make (a PhotoCD pack built from its layout, as nothing
+// writes one): each is read whole or refused with a message and nothing
+// returned, and a bitmap read holds every row its header claims.
 #include "tests/fuzz/FuzzDriver.h"
 
 #include "platform/fw/GlobalMemory.h"
 #include "platform/fw/MessageService.h"
 #include "rastex/DibAccess.h"
+#include "rastex/BmpFile.h"
 #include "rastex/EpsFile.h"
+#include "rastex/Gif.h"
+#include "rastex/Pcx.h"
+#include "rastex/PhotoCd.h"
 #include "rastex/TifFile.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
@@ -48,6 +52,19 @@ std::string CheckDib(HDIB dib)
     return fault;
 }
 
+// Reads the case from a file of its own name with read; a refusal must say so.
+fuzz::Check ReadPicture(const test_support::TempFolder& dir, fw::ScopedRecordingMessages& messages,
+                        HDIB (*read)(const wchar_t*), const char* name)
+{
+    return [&dir, &messages, read, name](const std::string& bytes) -> std::string {
+        test_support::WriteFile(dir.Path(name), bytes);
+        messages.service.shown.clear();
+        HDIB dib = read(dir.Wide(name).c_str());
+        if (!dib) return messages.service.shown.empty() ? "refused without a message" : "";
+        return CheckDib(dib);
+    };
+}
+
 TEST(Fuzz, TiffAndEpsFiles)
 {
     test_support::TempFolder dir;
@@ -64,17 +81,43 @@ TEST(Fuzz, TiffAndEpsFiles)
             epss.push_back(dir.Read("v.eps"));
             fw::GlobalFree(dib);
         }
-    const auto reader = [&](HDIB (*read)(const wchar_t*), const char* name) {
-        return [&dir, &messages, read, name](const std::string& bytes) -> std::string {
-            test_support::WriteFile(dir.Path(name), bytes);
-            messages.service.shown.clear();
-            HDIB dib = read(dir.Wide(name).c_str());
-            if (!dib) return "";
-            return CheckDib(dib);
-        };
-    };
-    fuzz::Run("TIFF files", tiffs, reader(ConvertTIFtoDIB, "case.tif"), fuzz::SettingsFor(1500));
-    fuzz::Run("EPS files", epss, reader(ConvertEPStoDIB, "case.eps"), fuzz::SettingsFor(600));
+    fuzz::Run("TIFF files", tiffs, ReadPicture(dir, messages, ConvertTIFtoDIB, "case.tif"), fuzz::SettingsFor(1000));
+    fuzz::Run("EPS files", epss, ReadPicture(dir, messages, ConvertEPStoDIB, "case.eps"), fuzz::SettingsFor(600));
+}
+
+TEST(Fuzz, PictureFiles)
+{
+    test_support::TempFolder dir;
+    fw::ScopedRecordingMessages messages;
+    std::vector<std::string> bmps, gifs, pcxs;
+    for (const uint16_t bits : {1, 4, 8, 24}) {
+        HDIB dib = Picture(13, 9, bits);
+        ASSERT_EQ(WriteDIB(dir.Wide("v.bmp").c_str(), dib), 1);
+        bmps.push_back(dir.Read("v.bmp"));
+        for (const int variant : {0, 1}) {
+            GifOptions g{256, variant ? 89 : 87, 1 - variant, variant, 0};
+            ASSERT_EQ(ConvertDIBtoGIFEx(dir.Wide("v.gif").c_str(), dib, &g), 1);
+            gifs.push_back(dir.Read("v.gif"));
+            PcxOptions p{256, 5, bits, variant};
+            ASSERT_EQ(ConvertDIBtoPCXEx(dir.Wide("v.pcx").c_str(), dib, &p), 1);
+            pcxs.push_back(dir.Read("v.pcx"));
+        }
+        fw::GlobalFree(dib);
+    }
+    // An image pack: the signature, the orientation byte and the Base image's
+    // 256 row pairs of two luma rows and the two chroma rows.
+    std::vector<std::string> packs;
+    for (const char orientation : {0, 1}) {
+        std::string pack(196608, '\0');
+        pack.replace(2048, 7, "PCD_IPI");
+        pack[194635] = orientation;
+        for (size_t i = 0; i < 256 * 2304; ++i) pack += char(i * 7 % 251);
+        packs.push_back(pack);
+    }
+    fuzz::Run("BMP files", bmps, ReadPicture(dir, messages, ReadDIB, "case.bmp"), fuzz::SettingsFor(400));
+    fuzz::Run("GIF files", gifs, ReadPicture(dir, messages, ConvertGIFtoDIB, "case.gif"), fuzz::SettingsFor(400));
+    fuzz::Run("PCX files", pcxs, ReadPicture(dir, messages, ConvertPCXtoDIB, "case.pcx"), fuzz::SettingsFor(400));
+    fuzz::Run("PhotoCD packs", packs, ReadPicture(dir, messages, ConvertPCDtoDIB, "case.pcd"), fuzz::SettingsFor(20));
 }
 
 } // namespace

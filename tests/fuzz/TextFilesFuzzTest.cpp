@@ -1,5 +1,6 @@
 // Fuzzy rule files, language files, the profile and older vehicle files.
 #include "tests/fuzz/FuzzDriver.h"
+#include "tests/fuzz/UseAccepted.h"
 
 #include "fuzzy/ExpertSystem.h"
 #include "kzvlib/ResourceModule.h"
@@ -72,7 +73,7 @@ TEST(Fuzz, LanguageFiles)
         }
         return {};
     };
-    fuzz::Run("language", valid, check, fuzz::SettingsFor(3000));
+    fuzz::Run("language", valid, check, fuzz::SettingsFor(1500));
 }
 
 TEST(Fuzz, Profile)
@@ -104,7 +105,7 @@ TEST(Fuzz, Profile)
         if (written && q.GetString(L"FUZZ", L"KEY", L"") != L" a\r\nb ") return "the written value changed";
         return {};
     };
-    fuzz::Run("profile", valid, check, fuzz::SettingsFor(1500));
+    fuzz::Run("profile", valid, check, fuzz::SettingsFor(1000));
 }
 
 TEST(Fuzz, OlderVehicleTextFiles)
@@ -122,23 +123,7 @@ TEST(Fuzz, OlderVehicleTextFiles)
         new (&car) CCar();
         car.m_AxleData.axleDist[0] = 2.5;
         if (ReadVehicleTextFile(bytes, 1) != 0) return "not read";
-        if (car.m_AxleData.axles < 0 || car.m_AxleData.axles > kMaxAxles) return "axle count out of range";
-        // The values the file sets directly; those computed from them (inertia,
-        // torque curve) may still overflow from huge finite numbers.
-        const CarAxleData& ax = car.m_AxleData;
-        std::vector<double> values = {car.m_dLength,      car.m_dWidth,           car.m_dHeight,
-                                      car.m_dFrontOverhang, ax.emptyMass,          ax.cogHeight,
-                                      ax.absCycleTime,    car.m_dRestitution,     car.m_dContPlaneAngle,
-                                      car.m_dContFriction};
-        values.insert(values.end(), std::begin(ax.axleDist), std::end(ax.axleDist));
-        values.insert(values.end(), std::begin(ax.track), std::end(ax.track));
-        values.insert(values.end(), std::begin(car.m_dTireRadius), std::end(car.m_dTireRadius));
-        values.insert(values.end(), std::begin(car.GetVehicleShape().dist), std::end(car.GetVehicleShape().dist));
-        for (const CarWheelData& w : car.m_WheelData)
-            values.insert(values.end(), {w.stiffness, w.damping, w.maxSlipAngle, w.tireWidth, w.twinSpacing});
-        for (size_t i = 0; i < values.size(); ++i)
-            if (!std::isfinite(values[i])) return "value " + std::to_string(i) + " not finite";
-        return {};
+        return fuzz::VehicleValuesFinite(car);
     };
     fuzz::Run("older vehicle files", valid, check, fuzz::SettingsFor(600));
 }

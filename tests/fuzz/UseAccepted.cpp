@@ -1,13 +1,16 @@
 #include "tests/fuzz/UseAccepted.h"
 
 #include "platform/gdi/DC.h"
+#include "program/vehicle/Car.h"
 #include "platform/gdi/RasterDevice.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/render/DrawContextGDI.h"
 
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace fuzz {
 
@@ -50,6 +53,24 @@ std::string DrawAndPick(Zeichna::CDxfDraw& draw)
         }
         dc.EndDraw();
     }
+    return {};
+}
+
+std::string VehicleValuesFinite(const CCar& car)
+{
+    if (car.m_AxleData.axles < 0 || car.m_AxleData.axles > kMaxAxles) return "axle count out of range";
+    const CarAxleData& ax = car.m_AxleData;
+    std::vector<double> values = {car.m_dLength,        car.m_dWidth,  car.m_dHeight,       car.m_dFrontOverhang,
+                                  ax.emptyMass,         ax.cogHeight,  ax.absCycleTime,     car.m_dRestitution,
+                                  car.m_dContPlaneAngle, car.m_dContFriction};
+    values.insert(values.end(), std::begin(ax.axleDist), std::end(ax.axleDist));
+    values.insert(values.end(), std::begin(ax.track), std::end(ax.track));
+    values.insert(values.end(), std::begin(car.m_dTireRadius), std::end(car.m_dTireRadius));
+    values.insert(values.end(), std::begin(car.GetVehicleShape().dist), std::end(car.GetVehicleShape().dist));
+    for (const CarWheelData& w : car.m_WheelData)
+        values.insert(values.end(), {w.stiffness, w.damping, w.maxSlipAngle, w.tireWidth, w.twinSpacing});
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!std::isfinite(values[i])) return "value " + std::to_string(i) + " not finite";
     return {};
 }
 

@@ -4,6 +4,8 @@
 // where it is used and not only where it was read.
 #include <string>
 
+class CCar;
+
 namespace Zeichna {
 class CDxfDraw;
 }
@@ -14,5 +16,10 @@ namespace fuzz {
 // of two views; the fault found, or an empty text. Entities whose bounds are
 // not finite are a fault: no reader may let such numbers in.
 std::string DrawAndPick(Zeichna::CDxfDraw& draw);
+
+// The vehicle values a vehicle file or database record sets directly: the
+// axle count within the record and every number finite. Values computed from
+// them (inertia, torque curve) may still overflow from huge finite numbers.
+std::string VehicleValuesFinite(const CCar& car);
 
 } // namespace fuzz

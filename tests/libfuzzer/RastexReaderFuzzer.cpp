@@ -1,8 +1,9 @@
 // libFuzzer entry for the picture readers of the image conversion library:
-// each input is read as a GIF and as a PCX file from a memory file. A null
+// each input is read as a GIF, a PCX and a BMP file from a memory file. A null
 // picture after a message is the readers' answer to a bad file; every
 // sanitizer report is a finding.
 #include "platform/fw/MessageService.h"
+#include "rastex/BmpFile.h"
 #include "rastex/Gif.h"
 #include "rastex/Pcx.h"
 
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::wstring wide(path.begin(), path.end());
     fw::GlobalFree(ConvertGIFtoDIB(wide.c_str()));
     fw::GlobalFree(ConvertPCXtoDIB(wide.c_str()));
+    fw::GlobalFree(ReadDIB(wide.c_str()));
     close(fd);
     return 0;
 }

@@ -2,17 +2,29 @@
 // input is read as a model file would be. D3DXERR_INVALIDDATA is the reader's
 // answer to a bad file and must leave nothing behind; every sanitizer report
 // is a finding, and so is a mesh whose faces, materials or weights point
-// outside its tables.
+// outside its tables or whose numbers are not finite.
 #include "platform/d3d/XFile.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
+template <typename Values>
+void CheckFinite(const Values& values)
+{
+    for (const float v : values)
+        if (!std::isfinite(v)) std::abort();
+}
+
 void Check(const d3d::XFrame& frame)
 {
+    CheckFinite(frame.transform);
     for (const d3d::XMesh& m : frame.meshes) {
+        CheckFinite(m.positions);
+        CheckFinite(m.normals);
+        CheckFinite(m.texCoords);
         for (const uint32_t i : m.faceIndices)
             if (i >= m.VertexCount()) std::abort();
         if (!m.faceMaterials.empty() && m.faceMaterials.size() != m.FaceCount()) std::abort();

@@ -102,6 +102,11 @@ TEST(ModelFilesW61, WrongHeaderAndDamagedFilesLeaveTheModelAlone)
         {"nan position", W61("V62CAR", "4 2 0", "nan 0.2 -1")},
         {"inf position", W61("V62CAR", "4 2 0", "0.5 inf -1")},
         {"short position line", W61("V62CAR", "4 2 0", "0.5 0.2")},
+        {"position stretched beyond the float range", W61("V62CAR", "4 2 0", "3e38 0.2 -1")},
+        {"picture circle beyond the float range", [] {
+             std::string s = W61();
+             return s.replace(s.find("0.5 0.5 0.25"), 12, "3e38 0.5 3e38");
+         }()},
     };
     for (const auto& d : damaged) {
         r = ParseW61(d.text, 4.0, kept);
@@ -226,6 +231,10 @@ TEST(ModelFilesFCE, WrongVersionAndDamagedFilesLeaveTheModelAlone)
         {"negative vertex index", with([](FceWriter& d) { d.triangles[0].index[1] = -1; })},
         {"part's first vertex beyond N", with([](FceWriter& d) { d.parts[4].firstVertex = 5; })},
         {"wheel index beyond N", with([](FceWriter& d) { d.triangles[3].index[0] = 3; })},
+        {"vertex and part position beyond the float range together", with([](FceWriter& d) {
+             d.vertices[2][1] = 3e38f;
+             d.parts[0].position[1] = 3e38f;
+         })},
     };
     for (const auto& d : damaged) {
         r = ParseFCE(d.bytes, kept);
@@ -233,6 +242,21 @@ TEST(ModelFilesFCE, WrongVersionAndDamagedFilesLeaveTheModelAlone)
         EXPECT_EQ(r.message, wrong) << d.what;
         EXPECT_EQ(kept.body.size(), 6u) << d.what;
         EXPECT_EQ(kept.bodyOpaque, 2) << d.what;
+    }
+}
+
+TEST(ModelFilesFCE, WheelNearTheFloatLimitsStillFitsTheUnitCube)
+{
+    FceWriter w = SmallCar();
+    w.vertices[3] = {-3e38f, 0, 0};
+    w.vertices[4] = {3e38f, -3e38f, 1};
+    ModelTriangles m;
+    ASSERT_TRUE(ParseFCE(w.Bytes(), m).Ok());
+    ASSERT_EQ(m.WheelTriangles(), 1);
+    for (const ModelVertex& v : m.wheel) {
+        EXPECT_LE(std::abs(v.x), 1.0f);
+        EXPECT_LE(std::abs(v.y), 1.0f);
+        EXPECT_LE(std::abs(v.z), 1.0f);
     }
 }
 
