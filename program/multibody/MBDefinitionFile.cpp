@@ -6,6 +6,7 @@
 #include "platform/fw/Profile.h"
 #include "platform/fw/TempFolder.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -242,6 +243,35 @@ bool ReadSpringDamperRest(MBDefinitionLines& lines, CMBSpringDamper& d, int v)
     return true;
 }
 
+// A file whose numbers, or what is computed from them while reading, leave
+// the finite range is damaged: the system could not write it again.
+bool Finite(double x) { return std::isfinite(x); }
+bool Finite(const Tensa::Vector3d& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+
+bool Finite(const CMultiBodyElement& b)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!Finite(b.m_Inertia.m[r][c])) return false;
+    return Finite(b.m_dMass) && Finite(b.m_dStiffness) && Finite(b.m_dHysteresis) && Finite(b.m_dFrictionGround) &&
+           Finite(b.m_dFrictionCars) && Finite(b.m_dA) && Finite(b.m_dB) && Finite(b.m_dC) && Finite(b.m_dN) &&
+           Finite(b.m_InitPos) && Finite(b.m_InitPhi) && Finite(b.m_InitVel) && Finite(b.m_InitOmega);
+}
+
+bool Finite(const CMBJoint& j)
+{
+    return Finite(j.m_dFriction) && Finite(j.JointPos1) && Finite(j.JointPos2) && Finite(j.m_dStiffness) &&
+           Finite(j.m_dLoLimit) && Finite(j.m_dHiLimit);
+}
+
+bool Finite(const CMBSpringDamper& d)
+{
+    return Finite(d.JointPos1) && Finite(d.JointPos2) && Finite(d.m_dC1) && Finite(d.m_dC2) && Finite(d.m_dX1) &&
+           Finite(d.m_dD1) && Finite(d.m_dD2) && Finite(d.m_dX2) && Finite(d.m_RotC1) && Finite(d.m_RotC2) &&
+           Finite(d.m_RotSX1) && Finite(d.m_RotD1) && Finite(d.m_RotD2) && Finite(d.m_RotDX1) &&
+           Finite(d.m_dMaxForce) && Finite(d.m_dInitForce);
+}
+
 bool InFile(int32_t position, size_t bodies) { return position >= 0 && static_cast<size_t>(position) < bodies; }
 
 uint32_t ProfileColour(const wchar_t* r, const wchar_t* g, const wchar_t* b, int dr, int dg, int db)
@@ -439,6 +469,14 @@ int CMBSystem::ReadDefinitionFile(const std::wstring& path, int append, const fl
                 read.SetContact(pair[0], pair[1], pair[2] != 0);
         }
     }
+
+    if (!Finite(timeStep)) return 0;
+    for (const auto& b : read.m_Bodies)
+        if (!Finite(*b)) return 0;
+    for (const auto& j : read.m_Joints)
+        if (!Finite(*j)) return 0;
+    for (const auto& d : read.m_SpringDampers)
+        if (!Finite(*d)) return 0;
 
     m_Bodies.reserve(k + bodies);
     m_Joints.reserve((append ? m_Joints.size() : 0) + read.m_Joints.size());

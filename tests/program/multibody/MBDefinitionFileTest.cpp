@@ -361,6 +361,17 @@ TEST_F(MBDefinitionFile, DamagedFilesChangeNothing)
     cases.push_back({"a billion bodies", with(4, "1000000000 Bodies"), CMBSystem::kDefinitionDamaged});
     cases.push_back({"negative body count", with(4, "-1 Bodies"), CMBSystem::kDefinitionDamaged});
     cases.push_back({"empty file", "", CMBSystem::kDefinitionDamaged});
+    // Numbers the system could not write again.
+    const auto lineEnding = [&](const std::string& tail) {
+        return size_t(std::find_if(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return l.ends_with(tail); }) - lines.begin());
+    };
+    cases.push_back({"mass beyond the double range", with(lineEnding("(Mass [kg])"), "1e400 (Mass [kg])"),
+                     CMBSystem::kDefinitionDamaged});
+    cases.push_back({"infinite position", with(lineEnding("(Init Pos   x, y, z [m])"), "0 inf 0 (Init Pos   x, y, z [m])"),
+                     CMBSystem::kDefinitionDamaged});
+    cases.push_back({"joint friction that is no number", with(lineEnding("(Friction)"), "nan (Friction)"),
+                     CMBSystem::kDefinitionDamaged});
     // Cut after lines inside the first and last body, the joint, the
     // spring-damper and the pair lines.
     const std::string sep(80, '-');
