@@ -474,15 +474,16 @@ TEST_F(RasterImages, DamagedFilesGiveNoPicture)
     EXPECT_EQ(list.AddFromFile(dir.Wide("folder.bmp")), nullptr);
     EXPECT_EQ(list.GetCount(), 1);
 
-    // BMP files read as the image conversion library reads them: pixels past
-    // the end of a cut file, or behind an offset past its end, are black, and
+    // BMP files read as the image conversion library reads them: a cut file,
+    // or one whose pixels lie behind an offset past its end, is damaged, and
     // a negative width counts by its magnitude.
-    for (const Case& c : {Case{"offset.bmp", patched(10, Le32(1000))}, Case{"size.bmp", good.substr(0, good.size() - 5)},
-                          Case{"negativewidth.bmp", patched(18, Le32(static_cast<uint32_t>(-4)))}}) {
+    for (const Case& c : {Case{"offset.bmp", patched(10, Le32(1000))}, Case{"size.bmp", good.substr(0, good.size() - 5)}}) {
         dir.Write(c.name, c.bytes);
-        EXPECT_NE(list.AddFromFile(dir.Wide(c.name)), nullptr) << c.name;
+        EXPECT_EQ(list.AddFromFile(dir.Wide(c.name)), nullptr) << c.name;
     }
-    EXPECT_EQ(list.GetCount(), 4);
+    dir.Write("negativewidth.bmp", patched(18, Le32(static_cast<uint32_t>(-4))));
+    EXPECT_NE(list.AddFromFile(dir.Wide("negativewidth.bmp")), nullptr);
+    EXPECT_EQ(list.GetCount(), 2);
 
     // Loading a damaged file into a picture leaves it without texture.
     dir.Write("keep.bmp", "BM");

@@ -497,6 +497,12 @@ TEST_F(ProjectSettingsChunksTest, FiniteElementModelWithoutItsFolderOpensAndIsKe
     ResetAll();
     doc.Clear();
     m_messages.service.shown.clear();
+    // Missing files are told at this message level, as missing pictures are.
+    struct Level {
+        int32_t before = g_nMessageLevel;
+        Level() { g_nMessageLevel |= 0x4; }
+        ~Level() { g_nMessageLevel = before; }
+    } level;
     ASSERT_EQ(OpenBytes(body + chunk), 0);
     ASSERT_NE(doc.Model(), nullptr);
     EXPECT_EQ(doc.Model()->GetNodeList().size(), 4u);
