@@ -177,6 +177,9 @@ TEST_F(RequestMessages, AMessageBecomesTheErrorReplyAndNoBoxIsShown)
         {"unsaved changes", 1, kStrSaveChanges},
     };
     const int32_t level = g_nMessageLevel;
+    // Only the project's own flag counts here, whatever earlier tests changed.
+    g_bDataModified = 0;
+    for (int32_t& changed : g_bCarChanged) changed = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         g_bModified = c.modified;
