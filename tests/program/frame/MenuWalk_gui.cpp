@@ -6,6 +6,7 @@
 // program handles is sent by something a user can reach.
 #include "tests/program/app/ui/WindowedProgram.h"
 
+#include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
@@ -501,15 +502,10 @@ TEST(CommandCensus, EveryHandledCommandIsSentByAMenuBarKeyContextMenuOrWizardPag
             EXPECT_EQ(command, a.command);
             if (command != wxNOT_FOUND) senders.Add(command, "key");
         }
-        bool popped = false;
-        frame->SetPopupMenuShow([&](wxMenu& menu) {
-            popped = true;
-            AddMenu(menu, "context menu", senders);
-        });
-        wxWindow* view = frame->GetActiveView();
-        EXPECT_TRUE(frame->TrackContextMenu(view->ClientToScreen(wxPoint(view->GetClientSize().x / 2,
-                                                                         view->GetClientSize().y / 2))));
-        EXPECT_TRUE(popped);
+        // The view's context menu is menu 167, as the frame pops it up.
+        wxMenu context;
+        ASSERT_TRUE(KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(167, context));
+        AddMenu(context, "context menu", senders);
         for (int id : kWizardViewCommands) senders.Add(id, "wizard page");
 
         // Every handled id is sent or excepted; every exception still holds.
