@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstddef>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace Zeichna {
 
@@ -17,15 +19,33 @@ constexpr uint32_t kNoSlot = UINT32_MAX;
 // Room for twenty entities put in one after another at the same place.
 constexpr uint64_t kOrderStep = uint64_t{1} << 20;
 
-// Spreads the low 16 bits apart, for a Morton code.
-uint32_t Spread(uint32_t v)
+// A centre's bits as an unsigned number in the order of the numbers, for
+// the finite centres of the boxes in the tree.
+uint32_t OrderedBits(float f)
 {
-    v &= 0xFFFFu;
-    v = (v | (v << 8)) & 0x00FF00FFu;
-    v = (v | (v << 4)) & 0x0F0F0F0Fu;
-    v = (v | (v << 2)) & 0x33333333u;
-    v = (v | (v << 1)) & 0x55555555u;
-    return v;
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : u | 0x80000000u;
+}
+
+// Sorts by key, keeping the order of equal keys, a byte at a time: a plan
+// of a million entities is ordered in a few passes instead of a comparison
+// sort's twenty. scratch holds n pairs.
+void RadixSort(std::pair<uint32_t, uint32_t>* data, std::pair<uint32_t, uint32_t>* scratch, size_t n)
+{
+    auto* from = data;
+    auto* to = scratch;
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t count[256] = {};
+        for (size_t i = 0; i < n; ++i) ++count[(from[i].first >> shift) & 0xFFu];
+        // A byte all keys share leaves the order as it is.
+        if (n == 0 || count[(from[0].first >> shift) & 0xFFu] == n) continue;
+        size_t start = 0;
+        for (size_t& c : count) start += std::exchange(c, start);
+        for (size_t i = 0; i < n; ++i) to[count[(from[i].first >> shift) & 0xFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != data) std::copy(from, from + n, data);
 }
 
 } // namespace
@@ -204,6 +224,31 @@ void PickIndex::Refresh(Item& item)
     item.bounded = true;
 }
 
+template <class BoxOf>
+void PickIndex::TileOrder(std::vector<uint32_t>& order, BoxOf boxOf)
+{
+    // Sort-tile-recursive packing: by the centres' x into vertical slices of
+    // whole runs, each slice by y, so that each run of kFanOut is a tile.
+    const size_t n = order.size();
+    const size_t runs = (n + kFanOut - 1) / kFanOut;
+    const size_t slices = std::max<size_t>(static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(runs)))), 1);
+    const size_t perSlice = std::max<size_t>((runs + slices - 1) / slices, 1) * kFanOut;
+    const auto centre = [&](uint32_t i, int k) {
+        const Box& b = boxOf(i);
+        return OrderedBits(0.5f * b.lo[k] + 0.5f * b.hi[k]);
+    };
+    m_keyed.resize(n);
+    m_scratch.resize(n);
+    for (size_t i = 0; i < n; ++i) m_keyed[i] = {centre(order[i], 0), order[i]};
+    RadixSort(m_keyed.data(), m_scratch.data(), n);
+    for (size_t first = 0; first < n; first += perSlice) {
+        const size_t count = std::min(n - first, perSlice);
+        for (size_t i = first; i < first + count; ++i) m_keyed[i].first = centre(m_keyed[i].second, 1);
+        RadixSort(m_keyed.data() + first, m_scratch.data(), count);
+    }
+    for (size_t i = 0; i < n; ++i) order[i] = m_keyed[i].second;
+}
+
 void PickIndex::Build()
 {
     m_order.clear();
@@ -224,33 +269,8 @@ void PickIndex::Build()
     m_nChanges = 0;
     if (m_order.empty()) return;
 
-    // Neighbours in the plan become neighbours in the tree.
-    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-    float hi[2] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
-    for (uint32_t slot : m_order) {
-        const Box& b = m_items[slot].box;
-        for (int k = 0; k < 2; ++k) {
-            const float c = 0.5f * b.lo[k] + 0.5f * b.hi[k];
-            lo[k] = std::min(lo[k], c);
-            hi[k] = std::max(hi[k], c);
-        }
-    }
-    m_keyed.clear();
-    m_keyed.reserve(m_order.size());
-    for (uint32_t slot : m_order) {
-        const Box& b = m_items[slot].box;
-        uint32_t q[2];
-        for (int k = 0; k < 2; ++k) {
-            const double span = double(hi[k]) - lo[k];
-            const double c = 0.5 * double(b.lo[k]) + 0.5 * double(b.hi[k]);
-            const double u = span > 0.0 ? (c - lo[k]) / span : 0.0;
-            q[k] = static_cast<uint32_t>(std::clamp(u, 0.0, 1.0) * 65535.0);
-        }
-        m_keyed.emplace_back(Spread(q[0]) | (Spread(q[1]) << 1), slot);
-    }
-    std::sort(m_keyed.begin(), m_keyed.end());
-    for (size_t i = 0; i < m_keyed.size(); ++i) m_order[i] = m_keyed[i].second;
-
+    // Neighbours in the plan become neighbours in the tree, level by level.
+    TileOrder(m_order, [this](uint32_t slot) -> const Box& { return m_items[slot].box; });
     const auto merge = [](Box& into, const Box& b) {
         for (int k = 0; k < 3; ++k) {
             into.lo[k] = std::min(into.lo[k], b.lo[k]);
@@ -266,7 +286,16 @@ void PickIndex::Build()
         m_nodes.push_back(node);
     }
     m_nLeaves = m_nodes.size();
+    std::vector<uint32_t> level;
+    std::vector<Node> tiled;
     for (size_t begin = 0, end = m_nodes.size(); end - begin > 1; begin = end, end = m_nodes.size()) {
+        // The nodes of a level are not yet referred to: they may be reordered.
+        level.resize(end - begin);
+        for (size_t i = begin; i < end; ++i) level[i - begin] = static_cast<uint32_t>(i);
+        TileOrder(level, [this](uint32_t index) -> const Box& { return m_nodes[index].box; });
+        tiled.clear();
+        for (uint32_t index : level) tiled.push_back(m_nodes[index]);
+        std::copy(tiled.begin(), tiled.end(), m_nodes.begin() + static_cast<std::ptrdiff_t>(begin));
         for (size_t i = begin; i < end; i += kFanOut) {
             const size_t n = std::min(kFanOut, end - i);
             Node node{m_nodes[i].box, static_cast<uint32_t>(i), static_cast<uint32_t>(n)};

@@ -81,18 +81,24 @@ private:
     uint32_t AddItem(Entity& entity, uint64_t order);
     void Refresh(Item& item);
     void MakeLoose(uint32_t slot);
+    // Reorders indices so that each run of kFanOut lies close together in
+    // the plan; boxOf gives an index's box.
+    template <class BoxOf>
+    void TileOrder(std::vector<uint32_t>& order, BoxOf boxOf);
     void Build();
 
     bool m_bValid = false;
     std::vector<Item> m_items;
-    // Tree items sorted along a space-filling curve; the leaves cover it in runs.
+    // Tree items in tiles of neighbours; the leaves cover it in runs.
     std::vector<uint32_t> m_order;
     // The leaves first, then each level above; the root last.
     std::vector<Node> m_nodes;
     size_t m_nLeaves = 0;
     // Slots tried one by one.
     std::vector<uint32_t> m_loose;
+    // Sort keys of TileOrder and room to sort them.
     std::vector<std::pair<uint32_t, uint32_t>> m_keyed;
+    std::vector<std::pair<uint32_t, uint32_t>> m_scratch;
     uint64_t m_nLastOrder = 0;
     size_t m_nTreeItems = 0;
     size_t m_nChanges = 0;
