@@ -1,13 +1,18 @@
 // Picking one entity at the mouse in a plan of many short lines, the whole
-// plan in view, beside a plain loop over the same segments.
+// plan in view, beside a plain loop over the same segments; and the first
+// pick after a plan is opened, which builds the pick index.
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/DxfArc.h"
 #include "zeichna/entities/DxfLine.h"
+#include "zeichna/entities/DxfText.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <memory>
 #include <random>
 #include <vector>
@@ -133,5 +138,93 @@ void BM_PickBruteForce(benchmark::State& state)
     state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PickBruteForce)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// A plan as it is opened, every entity new: arg 0 two-point lines, 1 wide
+// filled polylines of eight points, 2 the site plan's mix (lines, polylines
+// of which every tenth is wide, texts, arcs); spread over a square of 1.5 km
+// with the plan's pick points in it.
+struct OpenedPlan {
+    std::unique_ptr<Zeichna::CDxfDraw> draw = std::make_unique<Zeichna::CDxfDraw>();
+    Plan view; // the square and the pick points
+};
+
+std::unique_ptr<OpenedPlan> OpenPlan(int kind, int entities, int firstMark)
+{
+    using Zeichna::CDxfLine;
+    auto plan = std::make_unique<OpenedPlan>();
+    plan->view.side = 1500.0f;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> at(0.0f, plan->view.side);
+    for (int i = 0; i < entities; ++i) {
+        const float x = at(rng), y = at(rng);
+        const int what = kind == 2 ? i % 4 : kind;
+        Zeichna::Entity* e = nullptr;
+        if (what == 0) {
+            e = new CDxfLine(Vector3f(x, y, 0), Vector3f(x + 2.5f, y + 0.75f, 0), Vector3f(0, 0, 1), 0);
+        } else if (what == 1) {
+            Vector2f pts[8];
+            for (int k = 0; k < 8; ++k) pts[k] = Vector2f(x + 0.5f * k, y + std::sin(0.3f * k));
+            auto* line = new CDxfLine(pts, 8, 0.0f, false, Vector3f(0, 0, 1), 0);
+            if (kind == 1 || i % 40 == 1) {
+                line->SetLeftWidth(0.25f);
+                line->SetRightWidth(0.25f);
+                line->SetFilled(1);
+            }
+            e = line;
+        } else if (what == 2) {
+            e = new Zeichna::CDxfText(Vector3f(x, y, 0), L"Mark " + std::to_wstring(firstMark + i), 0.35f, 0.1f, 0);
+        } else {
+            e = new Zeichna::CDxfArc(Vector3f(x, y, 0), 1.25f, 0.2, 2.1, Vector3f(0, 0, 1), 0);
+        }
+        plan->draw->AddEntityImpl(e, false);
+    }
+    for (size_t i = 0; i < kPicks; ++i) plan->view.picks.emplace_back(at(rng), at(rng));
+    return plan;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The user's case: the first pick after a plan of 1,000,000 entities is
+// opened, the pick index built inside the timed part. Goal: under 100 ms and
+// at most three times a later pick of the same plan, timed after it over the
+// pick points (later_ms; ratio = first / later). Args: the kind of plan as
+// OpenPlan takes it, the number of entities.
+void BM_PickFirstAfterOpening(benchmark::State& state)
+{
+    static int opened = 0;
+    double first = 0, later = 0;
+    for (auto _ : state) {
+        const auto plan = OpenPlan(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                   ++opened * 10000000);
+        Zeichna::RecordingDrawContext dc;
+        MapPlan(dc, plan->view);
+        const Vector2f& p0 = plan->view.picks.back();
+        const auto t0 = std::chrono::steady_clock::now();
+        dc.BeginSelect(PickBox(plan->view, p0));
+        benchmark::DoNotOptimize(plan->draw->PickObjects(dc, p0, false));
+        dc.EndSelect();
+        const double pick = Seconds(t0);
+        const auto t1 = std::chrono::steady_clock::now();
+        for (const Vector2f& p : plan->view.picks) {
+            dc.BeginSelect(PickBox(plan->view, p));
+            benchmark::DoNotOptimize(plan->draw->PickObjects(dc, p, false));
+            dc.EndSelect();
+        }
+        later += Seconds(t1) / static_cast<double>(plan->view.picks.size());
+        first += pick;
+        state.SetIterationTime(pick);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["later_ms"] = 1e3 * later / n;
+    state.counters["ratio"] = later > 0 ? first / later : 0.0;
+}
+BENCHMARK(BM_PickFirstAfterOpening)
+    ->ArgsProduct({{0, 1, 2}, {100000, 1000000}})
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,8 @@
 // The plan view's full repaint at 1920 × 1080 through the software device:
 // 100,000 drawing lines, ten vehicles with 2,000 stored steps each, their
-// traces on. The multibody chain at one display time and at every display
-// step, and a pick of one of its bodies.
+// traces on. The site plan's paints and picks, also the first of each after
+// opening a plan of a million entities. The multibody chain at one display
+// time and at every display step, and a pick of one of its bodies.
 #include "BenchCars.h"
 #include "SitePlan.h"
 
@@ -25,7 +26,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -129,6 +132,102 @@ void BM_PlanViewSitePlanPick(benchmark::State& state)
     plan.view->GetViewport().GetDrawHandler().SetDxfPointer(nullptr);
 }
 BENCHMARK(BM_PlanViewSitePlanPick)->Unit(benchmark::kMicrosecond);
+
+// The time since start [s], and the processor time of the whole program
+// (every thread) since start [s]: the machine is shared.
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Numbers no site plan opened before has given its texts.
+int FreshMarks()
+{
+    static int opened = 0;
+    return ++opened * 10000000;
+}
+
+// The user's case: a site plan opened afresh and painted for the first time,
+// none of its texts measured or drawn before. Goal at 1,000,000 entities:
+// under 1 s, and at most three times the same plan's later paint, timed after
+// it in the same iteration (later_ms; ratio = first / later). cpu_ms: the
+// first paint's processor time. Arg: the number of entities.
+void BM_PlanViewSitePlanFirstPaint(benchmark::State& state)
+{
+    double first = 0, later = 0, cpu = 0;
+    for (auto _ : state) {
+        SitePlan plan(-1, static_cast<int>(state.range(0)), FreshMarks());
+        const double cpu0 = ProcessorSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        plan.window.Paint(*plan.view);
+        const double paint = Seconds(t0);
+        cpu += ProcessorSeconds() - cpu0;
+        const auto t1 = std::chrono::steady_clock::now();
+        plan.window.Paint(*plan.view);
+        later += Seconds(t1);
+        first += paint;
+        state.SetIterationTime(paint);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["later_ms"] = 1e3 * later / n;
+    state.counters["cpu_ms"] = 1e3 * cpu / n;
+    state.counters["ratio"] = later > 0 ? first / later : 0.0;
+}
+BENCHMARK(BM_PlanViewSitePlanFirstPaint)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The first click after opening the same plan: the view painted once, as it
+// is when it opens, then a pick that builds the pick index. Goal at 1,000,000
+// entities: under 100 ms, and at most three times a later pick, timed after it
+// over the plan's pick points (later_ms; ratio = first / later).
+void BM_PlanViewSitePlanFirstPick(benchmark::State& state)
+{
+    double first = 0, later = 0;
+    size_t hits = 0, picks = 0;
+    for (auto _ : state) {
+        SitePlan plan(-1, static_cast<int>(state.range(0)), FreshMarks());
+        plan.window.Paint(*plan.view);
+        Zeichna::Viewport& vp = plan.view->GetViewport();
+        vp.GetDrawHandler().SetDxfPointer(&SceneDrawing());
+        Zeichna::DrawContext& dc = vp.GetDrawContext();
+        POINT pt{};
+        dc.MapPoint(plan.picks.back(), pt);
+        const auto t0 = std::chrono::steady_clock::now();
+        hits += vp.PickObjects(pt, plan.picks.back(), false) != nullptr;
+        const double pick = Seconds(t0);
+        ++picks;
+        const auto t1 = std::chrono::steady_clock::now();
+        for (const Tensa::Vector2f& p : plan.picks) {
+            dc.MapPoint(p, pt);
+            hits += vp.PickObjects(pt, p, false) != nullptr;
+            ++picks;
+        }
+        later += Seconds(t1) / static_cast<double>(plan.picks.size());
+        first += pick;
+        state.SetIterationTime(pick);
+        vp.GetDrawHandler().SetDxfPointer(nullptr);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["later_ms"] = 1e3 * later / n;
+    state.counters["ratio"] = later > 0 ? first / later : 0.0;
+    state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(picks);
+}
+BENCHMARK(BM_PlanViewSitePlanFirstPick)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A tool that takes points, so the viewport looks for snap candidates.
 class PointTool : public Zeichna::DrawAction {

@@ -1,6 +1,7 @@
 #pragma once
 // The plan view of the benchmarks: a window of the screen's size without a
-// window, and the 100,000-entity site plan the drawing benchmarks run over.
+// window, and the site plan the drawing benchmarks run over (100,000
+// entities unless a bench asks for more).
 #include "platform/fw/Profile.h"
 #include "platform/gdi/Surface.h"
 #include "program/core/RefreshParams.h"
@@ -54,9 +55,9 @@ private:
     gdi::OffscreenSurface m_surface{kW, kH};
 };
 
-// A site plan of 100,000 drawing entities in turn: lines, polylines of eight
-// points (every tenth of them 0.5 m wide and filled), texts and arcs, spread
-// over the 1.5 km square the view shows.
+// A site plan of drawing entities in turn: lines, polylines of eight points
+// (every tenth of them 0.5 m wide and filled), texts and arcs, spread over
+// the 1.5 km square the view shows.
 struct SitePlan {
     fw::Profile profile;
     CRefreshParams refresh;
@@ -64,7 +65,9 @@ struct SitePlan {
     BenchWindow window;
     std::vector<Tensa::Vector2f> picks;
 
-    explicit SitePlan(int only = -1)
+    // firstMark: the number of the first text; a plan opened afresh takes
+    // numbers no plan before it had, so that nothing of its texts is kept.
+    explicit SitePlan(int only = -1, int entities = 100000, int firstMark = 0)
     {
         using V3f = Tensa::Vector3f;
         fw::SetAppProfile(&profile);
@@ -74,7 +77,7 @@ struct SitePlan {
         Zeichna::CDxfDraw& draw = SceneDrawing();
         std::mt19937 rng(5);
         std::uniform_real_distribution<float> at(-750.0f, 750.0f);
-        for (int i = 0; i < 100000; ++i) {
+        for (int i = 0; i < entities; ++i) {
             const float x = at(rng), y = at(rng);
             switch (only >= 0 ? only : i % 4) {
             case 0:
@@ -94,7 +97,8 @@ struct SitePlan {
                 break;
             }
             case 2:
-                draw.AddEntityImpl(new Zeichna::CDxfText(V3f(x, y, 0), L"Mark " + std::to_wstring(i), 0.35f, 0.1f, 0),
+                draw.AddEntityImpl(new Zeichna::CDxfText(V3f(x, y, 0), L"Mark " + std::to_wstring(firstMark + i),
+                                                         0.35f, 0.1f, 0),
                                    false);
                 break;
             default:
