@@ -71,9 +71,16 @@ TEST_P(ProgramWithout3D, StartsOpensAndRunsAProjectAndSaysWhy3DIsMissing)
     EXPECT_FALSE(call("GotoPos", Json::array({0.5})).contains("error"));
     EXPECT_NEAR(call("GetState", {0, 0})["result"].get<double>() - x0, 7.5, 1.0);
 
-    // The 3D video is asked for without a device; the program answers on.
-    call("Execute", Json::array({"[CALCANIM]"}));
+    // The video of the 3D window: one message, naming what OpenGL said.
+    const Json video = call("Execute", Json::array({"[CALCANIM]"}));
+    ASSERT_TRUE(video.contains("error")) << video.dump();
+    const std::string message = video["error"]["message"].get<std::string>();
+    EXPECT_EQ(message.find("Failed to initialize DirectX."), 0u) << message;
+    EXPECT_EQ(message.find("Failed to initialize DirectX.", 1), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    // And the program answers on.
     EXPECT_EQ(call("GetObjectsCount", Json::array())["result"], 1);
+    EXPECT_FALSE(call("Execute", Json::array({"[CALCANIM]"}))["error"]["message"].is_null());
 
     client.Close();
     std::this_thread::sleep_for(500ms);
