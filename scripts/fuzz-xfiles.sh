@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The model file reader of the 3D layer under libFuzzer
 # (scripts/fuzz-common.sh) for a bounded number of inputs, starting from a
-# small text and a small binary model that the script writes.
+# small text model of tests/data and a small binary one that the script
+# writes.
 #   COLVEX_XFILE_FUZZ_RUNS=n      inputs to try (default 20000)
 #   COLVEX_XFILE_FUZZ_SECONDS=n   and no longer than this (default 60)
 set -euo pipefail
@@ -11,24 +12,10 @@ cd "$(dirname "$0")/.."
 fuzz_build xfile_reader_fuzzer
 fuzz_home
 
-# Seeds written from the format's description: a textured, skinned, animated
-# triangle as text, and a one-vertex-list mesh as binary tokens.
-cat >"$seeds/a.x" <<'X'
-xof 0303txt 0032
-template T { <01234567-89ab-cdef-0123-456789abcdef> DWORD a; array float b[a]; }
-AnimTicksPerSecond { 4800; }
-Material M { 1;0;0;1;; 5; 1;1;1;; 0;0;0;; TextureFilename { "t\\a.png"; } }
-Frame root { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
-  Frame arm { Mesh tri { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
-    MeshNormals { 1; 0;0;1;; 1; 3;0,0,0;; }
-    MeshTextureCoords { 3; 0;0;, 1;0;, 0;1;; }
-    MeshVertexColors { 1; 0; 1;0;0;1;; }
-    MeshMaterialList { 1; 1; 0; { M } }
-    XSkinMeshHeader { 1; 3; 1; }
-    SkinWeights { "arm"; 3; 0,1,2; 1,1,1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } } } }
-AnimationSet s { Animation { { arm } AnimationOptions { 1; 0; }
-  AnimationKey { 0; 1; 0; 4; 1,0,0,0;;; } AnimationKey { 4; 1; 0; 16; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;; } } }
-X
+# Seeds: the textured, skinned, animated triangle of tests/data/xfile (the
+# seeded driver starts from it too), and a one-vertex-list mesh as binary
+# tokens, written from the format's description.
+cp tests/data/xfile/animated.x "$seeds/a.x"
 {
     printf 'xof 0303bin 0032'
     printf '\x01\0\x04\0\0\0Mesh\x0a\0'

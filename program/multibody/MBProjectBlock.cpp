@@ -7,6 +7,7 @@
 #include "zeichna/document/BinOutputFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -338,6 +339,9 @@ int CMBSystem::ReadFromProFile(Zeichna::CBinInputFile& f, int32_t version)
     read.m_nAdjustBeltPoints = m_nAdjustBeltPoints;
     // The engine's world is built for this system once the block is taken over.
     read.m_bUseODE = false;
+    // The run and the views take every number of the block: one that is no
+    // number makes the block damaged.
+    const uint64_t nonFiniteBefore = f.GetNonFiniteReads();
 
     const uint32_t n = ReadCount(f, 8);
     read.m_dTimeStep = f.dRead();
@@ -403,6 +407,7 @@ int CMBSystem::ReadFromProFile(Zeichna::CBinInputFile& f, int32_t version)
         for (auto& s : read.m_SpringDampers) ReadRecords(f, s->m_History, 8);
         CheckProjectNotShort(f);
     }
+    if (f.GetNonFiniteReads() != nonFiniteBefore) FailProjectOpen(kStrProReadFailed);
     // A joint that lost a body cannot stand, in any version; the others
     // remember their place for the joint records that follow the block.
     std::vector<int32_t> positions;
@@ -451,6 +456,7 @@ int CMBSystem::ReadJointLimits(JointRecordSource& in)
         const int32_t type = in.Int();
         const double lo = in.Real();
         const double hi = in.Real();
+        if (!std::isfinite(lo) || !std::isfinite(hi)) return 0;
         if (!j) continue;
         if (type >= int32_t(CMBJointType::BALL_SOCKET) && type <= int32_t(CMBJointType::PRJOINT))
             j->m_nType = static_cast<CMBJointType>(type);

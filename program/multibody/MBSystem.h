@@ -224,7 +224,7 @@ public:
     };
     // Each record goes to the joint that stood at its place in the block;
     // records of dropped joints are passed over. 0 when the count runs past
-    // the source.
+    // the source or a limit is no number.
     int ReadJointLimits(JointRecordSource& source);
     // Each joint's place in the last project block read, so that the joint
     // records that follow the block reach the joints they were written for.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,6 +31,14 @@ public:
     int32_t I32() { return Get<int32_t>(); }
     float F32() { return Get<float>(); }
     double F64() { return Get<double>(); }
+    // A real the program takes as a coordinate, time or shape: one that is no
+    // number makes the chunk damaged, as a field past its end does.
+    double FiniteF64()
+    {
+        const double v = F64();
+        if (!std::isfinite(v)) throw ChunkBodyShort{};
+        return v;
+    }
     // Red, green, blue: three bytes.
     uint32_t Color()
     {

@@ -27,7 +27,7 @@ int ReadCustomVehPosChunk(ChunkBody& body)
     body.Require(static_cast<uint64_t>(count), kSmallestRecord);
     std::vector<CCustomVehPos> read(static_cast<size_t>(count));
     for (CCustomVehPos& pos : read) {
-        pos.time = body.F64();
+        pos.time = body.FiniteF64();
         pos.name = body.String();
         pos.mask = static_cast<uint32_t>(body.I32());
     }

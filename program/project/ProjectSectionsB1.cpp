@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -611,9 +612,15 @@ void ReadProjectSectionsB1(Zeichna::CBinInputFile& file, int32_t version)
         }
     if (version >= kVersionProjectText) file.ReadString(g_strProjectText);
     if (version >= kVersionSeatOffset) {
-        in.F64(g_pMBSystem->m_SeatOffset, 3);
-        g_pMBSystem->m_dOccupantStartTime = file.dRead();
-        g_pMBSystem->m_dOccupantEndTime = file.dRead();
+        double seat[3];
+        in.F64(seat, 3);
+        const double start = file.dRead(), end = file.dRead();
+        // The occupant model is placed and run by these.
+        for (const double v : {seat[0], seat[1], seat[2], start, end})
+            if (!std::isfinite(v)) FailProjectOpen(kStrProReadFailed);
+        std::copy(std::begin(seat), std::end(seat), g_pMBSystem->m_SeatOffset);
+        g_pMBSystem->m_dOccupantStartTime = start;
+        g_pMBSystem->m_dOccupantEndTime = end;
     }
     CheckProjectNotShort(file);
     if (version >= kVersionOptimiserResults) g_Optimizer.ReadResults(&file, version);

@@ -35,9 +35,9 @@ int ReadSightLinesChunk(ChunkBody& body)
         line.car1 = body.I32();
         line.car2 = body.I32();
         for (Tensa::Vector3d* p : {&line.point1, &line.point2}) {
-            p->x = body.F64();
-            p->y = body.F64();
-            p->z = body.F64();
+            p->x = body.FiniteF64();
+            p->y = body.FiniteF64();
+            p->z = body.FiniteF64();
         }
     }
     for (const CSightLine& line : lines) g_SightLines.Insert(line);

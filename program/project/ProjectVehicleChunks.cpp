@@ -224,7 +224,8 @@ public:
     int32_t Version() const override { return m_body.Version(); }
     uint8_t Byte() override { return m_body.Byte(); }
     int32_t Int() override { return m_body.I32(); }
-    double Real() override { return m_body.F64(); }
+    // Ellipsoids stand and touch by every real of the record.
+    double Real() override { return m_body.FiniteF64(); }
     uint32_t Color() override { return m_body.Color(); }
 
 private:

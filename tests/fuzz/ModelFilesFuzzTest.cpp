@@ -9,6 +9,8 @@
 #include "program/vehicle/Car3DModelFiles.h"
 #include "tests/program/vehicle/FceWriter.h"
 #include "tests/program/vehicle/W61Model.h"
+#include "tests/support/Files.h"
+#include "tests/support/SourcePaths.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XFileBytes.h"
 
@@ -81,27 +83,13 @@ size_t KeyWidth(d3d::XKeyType type)
     return 0;
 }
 
-// Written from the format's description: a skinned, animated triangle with
-// normals, texture coordinates, colours and a material.
-const char* const kAnimatedText = R"(xof 0303txt 0032
-AnimTicksPerSecond { 4800; }
-Material M { 1;0;0;1;; 5; 1;1;1;; 0;0;0;; TextureFilename { "t\\a.png"; } }
-Frame root { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
-  Frame arm { Mesh tri { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
-    MeshNormals { 1; 0;0;1;; 1; 3;0,0,0;; }
-    MeshTextureCoords { 3; 0;0;, 1;0;, 0;1;; }
-    MeshVertexColors { 1; 0; 1;0;0;1;; }
-    MeshMaterialList { 1; 1; 0; { M } }
-    XSkinMeshHeader { 1; 3; 1; }
-    SkinWeights { "arm"; 3; 0,1,2; 1,1,1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } } } }
-AnimationSet s { Animation { { arm } AnimationOptions { 1; 0; }
-  AnimationKey { 0; 1; 0; 4; 1,0,0,0;;; } AnimationKey { 4; 1; 0; 16; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;; } } }
-)";
-
 TEST(Fuzz, XFiles)
 {
-    const std::vector<std::string> valid = {test_support::kCubeText, kAnimatedText,
-                                            test_support::CubeBinary(false), test_support::CubeBinary(true)};
+    // A skinned, animated triangle with normals, texture coordinates, colours and a material.
+    const std::string animated = test_support::ReadFile(test_support::TestDataDir() / "xfile" / "animated.x");
+    ASSERT_FALSE(animated.empty());
+    const std::vector<std::string> valid = {test_support::kCubeText, animated, test_support::CubeBinary(false),
+                                            test_support::CubeBinary(true)};
     const auto check = [](const std::string& bytes) -> std::string {
         d3d::XFileContent content;
         const HRESULT hr = d3d::ParseXFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &content);

@@ -222,24 +222,6 @@ void BuildSystem(CMBSystem& system)
     system.m_dTimeStep = 0.0025;
 }
 
-// Every joint between bodies of the system, every body an element names the
-// one at its index.
-std::string CheckLinks(CMBSystem& system)
-{
-    const auto at = [&](int32_t i) { return i >= 0 && size_t(i) < system.BodyCount() ? &system.Body(size_t(i)) : nullptr; };
-    for (const auto& j : system.m_Joints) {
-        if (!j->HasBodies()) return "a joint without its bodies";
-        if (j->m_pBody1 != at(j->m_nBody1) || j->m_pBody2 != at(j->m_nBody2)) return "a joint names another body";
-    }
-    for (const auto& s : system.m_SpringDampers) {
-        if (s->m_pBody1 && s->m_pBody1 != at(s->m_nBody1)) return "a spring-damper names another body";
-        if (s->m_pBody2 && s->m_pBody2 != at(s->m_nBody2)) return "a spring-damper names another body";
-    }
-    for (size_t i = 0; i < system.BodyCount(); ++i)
-        if (system.Body(i).Index != int32_t(i)) return "a body out of its place";
-    return {};
-}
-
 TEST(Fuzz, MultibodyDefinitions)
 {
     test_support::TempFolder dir;
@@ -266,7 +248,7 @@ TEST(Fuzz, MultibodyDefinitions)
                 return "a refused file changed the system";
             return {};
         }
-        if (std::string fault = CheckLinks(system); !fault.empty()) return fault;
+        if (std::string fault = fuzz::MultibodyWhole(system); !fault.empty()) return fault;
         if (system.m_Bodies.empty()) return {};
         // What was read writes a file that reads again.
         if (system.WriteDefinitionFile(dir.Wide("again.mbdef")) != 1) return "not written";

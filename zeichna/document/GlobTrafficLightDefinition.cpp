@@ -4,6 +4,7 @@
 #include "zeichna/survey/DxfTrafficLight.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using Zeichna::CDxfTrafficLight;
@@ -79,6 +80,8 @@ int ReadGlobTrafficLightDefinition(Zeichna::CBinInputFile* file, const Zeichna::
                     phase.m_fStart = file->fRead();
                     phase.m_fEnd = file->fRead();
                     phase.m_nState = file->lRead();
+                    // The lights and the phase-plan editor place phases by their times.
+                    if (!std::isfinite(phase.m_fStart) || !std::isfinite(phase.m_fEnd)) return 0;
                     plan.m_Phases.PushBack(phase);
                 }
             }

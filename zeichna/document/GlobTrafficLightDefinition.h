@@ -12,6 +12,7 @@ int WriteGlobTrafficLightDefinition(Zeichna::CBinOutputFile* file);
 // Reads the body of a section whose header the caller has read; the caller
 // moves behind it with GotoNextChunk. Without append the table is replaced,
 // with append the plans read are added behind. A body whose counts run past
-// the section's end leaves the table unchanged and gives 0.
+// the section's end, or with a phase time that is no number, leaves the
+// table unchanged and gives 0.
 int ReadGlobTrafficLightDefinition(Zeichna::CBinInputFile* file, const Zeichna::CKZVChunk& header,
                                    bool append);

@@ -2,8 +2,10 @@
 
 #include "program/multibody/MBSystem.h"
 #include "program/project/ProjectSections.h"
+#include "tests/support/Bytes.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -140,6 +142,50 @@ TEST_F(MultibodyProject, AJointWithoutItsBodyIsDroppedAndTheOthersKeepTheirRecor
     EXPECT_EQ(mb.Body(2).Index, 2);
     EXPECT_EQ(g_dTimeStep, 0.0125) << "what follows the block";
     EXPECT_TRUE(mb.m_JointBlockPositions.empty());
+}
+
+// A number of the block, of the joint records or of the occupant's seat and
+// times that is no number makes the file damaged: the open fails with its
+// message and leaves the project reset.
+TEST_F(MultibodyProject, ANumberThatIsNoNumberRefusesTheFile)
+{
+    CMultiBodyElement& first = AddBody(0);
+    first.m_dMass = 5.0625;
+    CMBBodyState s;
+    s.m_dTime = 0.25;
+    s.m_dEnergy = 1234.5;
+    first.m_History.push_back(s);
+    AddBody(1);
+    CMBJoint& j = AddJoint(0, 1);
+    j.m_dHiLimit = 0.4375;
+    j.m_History = {{0.25, 777.25, 2, 3, 4, 5, 6, 0}};
+    g_pMBSystem->m_SeatOffset[1] = 0.3125;
+    g_pMBSystem->m_dOccupantEndTime = 0.8125;
+    ASSERT_EQ(SaveProject(Path("mb.pro"), kProOpSave, 0), 0);
+    const std::string good = Bytes("mb.pro");
+    Reset();
+    const std::string reset = Fingerprint();
+
+    const auto once = [&](double v) {
+        const std::string bytes = test_support::LeDouble(v);
+        const size_t at = good.find(bytes);
+        EXPECT_NE(at, std::string::npos);
+        EXPECT_EQ(good.find(bytes, at + 1), std::string::npos) << v << " stands once in the file";
+        return at;
+    };
+    const double none[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    for (const double stored : {5.0625, 1234.5, 777.25, 0.4375, 0.3125, 0.8125}) {
+        SCOPED_TRACE(stored);
+        const size_t at = once(stored);
+        ASSERT_NE(at, std::string::npos);
+        for (const double v : none) {
+            std::string bytes = good;
+            bytes.replace(at, 8, test_support::LeDouble(v));
+            ExpectOpenRefused(bytes, reset);
+        }
+    }
+    ASSERT_EQ(OpenProject(Path("mb.pro")), 0);
+    EXPECT_EQ(g_pMBSystem->Body(0).m_dMass, 5.0625);
 }
 
 } // namespace

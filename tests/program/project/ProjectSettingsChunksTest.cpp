@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -368,6 +369,8 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
                              Chunk(22, 1, std::string(7, '\1')) + Chunk(34, 3, "kept");
     // Tag 2 without an index before it.
     const std::string entity49 = Byte(2) + Byte(0);
+    const double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+    const double kEndless = std::numeric_limits<double>::infinity();
     struct Case {
         const char* what;
         std::string tail;
@@ -398,6 +401,15 @@ TEST_F(ProjectSettingsChunksTest, DamagedChunksFailTheOpenAndLeaveTheReset)
         {"negative position count", good + Chunk(24, 0, Le32(0xFFFFFFFF))},
         {"position name past the chunk", good + Chunk(24, 0, Le32(1) + LeDouble(1) + Le32(50) + "ab" + Le32(3))},
         {"photo mirror flag missing", good + Chunk(1, 0, "")},
+        {"a phase time that is no number",
+         good + Chunk(44, 0, Le32(1) + Le32(0) + Le32(1) + LeFloat(static_cast<float>(kNoNumber)) + LeFloat(2) + Le32(1))},
+        {"a position time that is no number", good + Chunk(24, 0, Le32(1) + LeDouble(kNoNumber) + Le32(0) + Le32(3))},
+        {"a sight line end that is no number",
+         good + Chunk(28, 1, Le32(1) + Le32(0) + Le32(1) + LeDouble(1) + LeDouble(kEndless) + std::string(32, '\0'))},
+        {"an ellipsoid that is no number",
+         good + Chunk(46, 1, Le16(1) + Byte(1) + Le32(1) + LeDouble(0.5) + LeDouble(0.5) + LeDouble(0.5) +
+                                 LeDouble(2) + LeDouble(kNoNumber) + std::string(40, '\0') + Le32(0) +
+                                 std::string(30, '\0'))},
         {"joint records past the chunk", good + Chunk(29, 3, Le32(0) + Byte(1) + Le32(2) + std::string(20, '\0'))},
         {"negative joint record count", good + Chunk(29, 3, Le32(0) + Byte(1) + Le32(0xFFFFFFFF))},
         {"load securing shorter than version 3", good + Chunk(30, 3, std::string(282, '\0'))},

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include "zeichna/survey/DxfTrafficLight.h"
 
+#include <limits>
+
 
 namespace {
 
@@ -101,6 +103,7 @@ TEST_F(TrafficLightSection, NoPlansStored)
     }
 }
 
+// Counts past the section and phase times that are no number.
 TEST_F(TrafficLightSection, CountsPastTheSectionLeaveTheListUnchanged)
 {
     const std::string plan = Le32(4) + "Nr 1" + Le32(1) + LeFloat(0) + LeFloat(1) + Le32(2);
@@ -117,6 +120,10 @@ TEST_F(TrafficLightSection, CountsPastTheSectionLeaveTheListUnchanged)
         {"name length", section(Le32(1) + Le32(0x7FFFFFF0) + "Nr 1" + Le32(0))},
         // The phases lie behind the end the header gives: the next section's bytes.
         {"section shorter than its body", section(Le32(1) + plan, 12 + 4 + 12) + std::string(12, '\0')},
+        {"start no number",
+         section(Le32(1) + Le32(0) + Le32(1) + LeFloat(std::numeric_limits<float>::quiet_NaN()) + LeFloat(1) + Le32(2))},
+        {"end endless",
+         section(Le32(1) + Le32(0) + Le32(1) + LeFloat(0) + LeFloat(std::numeric_limits<float>::infinity()) + Le32(2))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
