@@ -31,6 +31,7 @@
 #include "program/project/UndoRedo.h"
 #include "program/core/RasterImages.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
@@ -68,7 +69,14 @@ const std::map<int, const char*> kExceptions = {
     {57665, "ends the program: carried out last, after the walk"},
     {57669, "the toolkit's what's-this mode waits for a click on a window"},
     {300, "toggles the diagram windows; none exist before a run's diagrams are opened"},
+    {7089, "opens the manual's file, which a build does not hold"},
+    {7241, "rotates the selection, which the walk's Delete has removed"},
 };
+
+// Edits at the point picked in the drawing, and choices among the points of a
+// selected point cloud: without a pick or a cloud they rightly do nothing.
+const std::pair<int, int> kNeedAPick[] = {{7035, 7035}, {7038, 7038}, {7114, 7114}, {7311, 7312},
+                                          {7315, 7316}, {7319, 7323}, {7329, 7333}, {7231, 7231}};
 
 // Carried out after the rest: they replace the whole project.
 const std::vector<int> kLast = {57616, 7007, 7008};
@@ -176,6 +184,14 @@ std::map<std::string, std::string> Observe(const fs::path& folder, const DialogA
     put("tool", g_DrawHandler.GetCurrDrawAction());
     put("modes", g_bFrictionPolyMode * 100 + g_bSlopePolyMode * 10 + g_bEditFollowPath);
     put("keep", g_bKeepBackwardResults * 10 + g_bKeepForwardResults);
+    // The switches of the simulation and the display that have no window.
+    std::wostringstream switches;
+    switches << g_bCollisionDetection << g_bRurovDetectTrailer << g_bRolloverContact << g_bMeshContact
+             << g_bShowEllipsoids << g_nSimModel << g_bDefaultBodyStyle << " " << g_nMBPickState;
+    s["switches"] = fw::ToUtf8(switches.str());
+    // Windows of their own: modeless dialogs and frames.
+    put("windows", std::count_if(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                                 [](const wxWindow* w) { return w->IsShown(); }));
     put("dialogs", answers.dialogs);
     put("messages", messages.shown.size());
     put("programs", processes.started.size());
@@ -292,6 +308,8 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
         auto walk = [&](const std::string& where, int id) {
             SCOPED_TRACE(where + " " + std::to_string(id));
             if (kExceptions.count(id)) return;
+            for (const auto& [first, last] : kNeedAPick)
+                if (first <= id && id <= last) return;
             if (const auto f = files.find(id); f != files.end()) answers.next = f->second;
             // The first stored time is seen from the last one.
             if (id == 32793) {
