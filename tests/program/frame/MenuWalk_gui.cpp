@@ -71,6 +71,7 @@ const std::map<int, const char*> kExceptions = {
     {300, "toggles the diagram windows; none exist before a run's diagrams are opened"},
     {7089, "opens the manual's file, which a build does not hold"},
     {7241, "rotates the selection, which the walk's Delete has removed"},
+    {32826, "asks the machine's scanner back ends, which load and unload libraries of their own"},
 };
 
 // Edits at the point picked in the drawing, and choices among the points of a
