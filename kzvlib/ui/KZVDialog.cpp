@@ -76,9 +76,24 @@ wxString CKZVFileDialog::ToWxFilter(const std::wstring& filter)
     return f;
 }
 
+namespace {
+
+// The toolkit takes a preset path as its folder and its bare file name.
+wxString FolderOf(const std::wstring& path)
+{
+    return std::filesystem::path(path).parent_path().wstring();
+}
+
+wxString NameOf(const std::wstring& path)
+{
+    return std::filesystem::path(path).filename().wstring();
+}
+
+} // namespace
+
 CKZVFileDialog::CKZVFileDialog(int open, const std::wstring& defaultExt, const std::wstring& fileName,
                                uint32_t flags, const std::wstring& filter, wxWindow* parent)
-    : wxFileDialog(parent, wxFileSelectorPromptStr, wxEmptyString, fileName,
+    : wxFileDialog(parent, wxFileSelectorPromptStr, FolderOf(fileName), NameOf(fileName),
                    filter.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : ToWxFilter(filter),
                    (open ? wxFD_OPEN : wxFD_SAVE) |
                        // The overwrite question belongs to saving; an open dialog ignores it.

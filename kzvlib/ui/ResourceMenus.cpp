@@ -6,34 +6,52 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace KZVLib {
 
 namespace {
 
+// A menu text may end with a line break and the item's status-bar text.
+std::pair<std::wstring, std::wstring> SplitPrompt(const std::wstring& text)
+{
+    const size_t brk = text.find(L'\n');
+    if (brk == std::wstring::npos) return {text, std::wstring()};
+    return {text.substr(0, brk), text.substr(brk + 1)};
+}
+
 void FillMenu(wxMenu& menu, const std::vector<MenuEntry>& entries)
 {
     for (const MenuEntry& e : entries) {
+        const auto [label, prompt] = SplitPrompt(e.text);
         switch (e.kind) {
         case MenuEntry::Kind::Separator: menu.AppendSeparator(); break;
         case MenuEntry::Kind::Popup: {
             auto* sub = new wxMenu;
             FillMenu(*sub, e.entries);
-            menu.AppendSubMenu(sub, e.text);
+            menu.AppendSubMenu(sub, label, prompt);
             break;
         }
-        case MenuEntry::Kind::Command: ui::AppendMenuCommand(menu, static_cast<int>(e.command), e.text); break;
+        case MenuEntry::Kind::Command: ui::AppendMenuCommand(menu, static_cast<int>(e.command), label, prompt); break;
         }
     }
 }
 
+// A separator line becomes the group start of the control after it: the bars
+// hold no separators of their own.
 void AddControls(std::vector<ui::CommandBarControl>& controls, const std::vector<MenuEntry>& entries,
                  int& nextPopupId)
 {
+    bool group = false;
     for (const MenuEntry& e : entries) {
-        if (e.kind == MenuEntry::Kind::Separator) continue;
+        if (e.kind == MenuEntry::Kind::Separator) {
+            group = !controls.empty();
+            continue;
+        }
         ui::CommandBarControl c;
-        c.caption = e.text;
+        std::tie(c.caption, c.tooltip) = SplitPrompt(e.text);
+        c.beginGroup = std::exchange(group, false);
         if (e.kind == MenuEntry::Kind::Popup) {
             // A pop-up opens by its own number: each needs a different one.
             c.type = ui::BarControlType::Popup;

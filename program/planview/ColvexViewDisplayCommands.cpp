@@ -128,6 +128,17 @@ void EditProjectDrawing(CColvexView& view)
     view.Invalidate(false);
 }
 
+// Places in the main menu (menu 102): the top-level menus by position, and
+// the current vehicle's pop-up by its place among the vehicle menu's entries.
+enum MainMenu : int {
+    kFileMenu = 0,
+    kEditMenu = 1,
+    kVehicleMenu = 4,
+    kSimulationMenu = 5,
+    kImpactMenu = 6,
+    kCurrentVehiclePopup = 2,
+};
+
 // The vehicle menu names the current vehicle; the menus that need vehicles
 // follow the vehicle count, and the bar is drawn anew only when the count or
 // the body-drawing editing changed.
@@ -140,17 +151,17 @@ void UpdateMenus(CColvexView& view, ViewCmdUI& ui)
     std::wstring text = LoadAppString(kStrVehicleMenu);
     const int car = frame.ComboCarIndex();
     if (IsCarIndex(car)) text += L' ' + g_Cars[car].GetBoxName();
-    frame.SetMenuItemText(2, 2, text);
-    frame.EnableMenu(0, !edited);
-    frame.EnableMenu(1, !edited);
+    frame.SetMenuItemText(kVehicleMenu, kCurrentVehiclePopup, text);
+    frame.EnableMenu(kFileMenu, !edited);
+    frame.EnableMenu(kEditMenu, !edited);
     const bool withCars = g_nCars > 0 && !edited;
-    frame.EnableMenu(2, withCars);
-    frame.EnableMenu(3, withCars);
+    frame.EnableMenu(kSimulationMenu, withCars);
+    frame.EnableMenu(kImpactMenu, withCars);
     if (view.m_nMenuCarCount == g_nCars && (view.m_bMenuCarDrawingEdited != 0) == edited) return;
     view.m_nMenuCarCount = g_nCars;
     view.m_bMenuCarDrawingEdited = edited ? 1 : 0;
     if (!frame.HasMainFrame()) return;
-    frame.EnableMenu(5, !edited);
+    frame.EnableMenu(kVehicleMenu, !edited);
     frame.DrawMenuBar();
 }
 

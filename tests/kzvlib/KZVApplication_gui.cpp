@@ -33,14 +33,15 @@ using namespace KZVLib;
 
 namespace {
 
-// Menu 250 holds a pop-up with a command, a dividing line and a sub-menu,
-// and the update command at the top; German has the same menu.
+// Menu 250 holds a pop-up with a command (key and status-bar text), a
+// dividing line and a sub-menu, and the update command at the top; German
+// has the same menu.
 constexpr const char* kEnglish =
     "40101\tSpeed\n40102\tDistance\n40103\tGroup\n40104\tIn the group\n40105\tBeside\n40106\tPage\n"
     "40110\t&File\n40111\tMain menu\n"
     "menu\t250\n"
     "\tpopup\tID_110\n"
-    "\t\titem\t57600\t&New\\tCtrl+N\n"
+    "\t\titem\t57600\t&New\\tCtrl+N\\nStarts a new project.\n"
     "\t\tseparator\n"
     "\t\tpopup\tRecent\n"
     "\t\t\titem\t57616\tFirst\n"
@@ -161,6 +162,7 @@ TEST_F(Application, MenusComeFromTheLanguageFile)
     EXPECT_EQ(sub->FindItemByPosition(0)->GetId(), ui::ToWindowId(57600));
     EXPECT_EQ(sub->FindItemByPosition(0)->GetItemLabelText(), "New");
     EXPECT_EQ(sub->FindItemByPosition(0)->GetAccel()->ToString(), "Ctrl+N");
+    EXPECT_EQ(sub->FindItemByPosition(0)->GetHelp(), "Starts a new project.");
     EXPECT_TRUE(sub->FindItemByPosition(1)->IsSeparator());
     ASSERT_TRUE(sub->FindItemByPosition(2)->IsSubMenu());
     EXPECT_EQ(sub->FindItemByPosition(2)->GetSubMenu()->FindItemByPosition(0)->GetId(), ui::ToWindowId(57616));
@@ -245,6 +247,10 @@ TEST_F(Application, AMenuBarFromTheLanguageFile)
     EXPECT_EQ(file.caption, L"&File");
     ASSERT_EQ(file.controls.size(), 2u) << "the dividing line is left out";
     EXPECT_EQ(file.controls[0].id, 57600);
+    EXPECT_EQ(file.controls[0].caption, L"&New\tCtrl+N");
+    EXPECT_EQ(file.controls[0].tooltip, L"Starts a new project.") << "the status-bar text";
+    EXPECT_FALSE(file.controls[0].beginGroup);
+    EXPECT_TRUE(file.controls[1].beginGroup) << "the line goes before the pop-up";
     EXPECT_EQ(file.controls[1].type, ui::BarControlType::Popup);
     EXPECT_EQ(file.controls[1].controls[0].id, 57616);
     // Each pop-up opens by a number of its own, apart from every command.

@@ -315,6 +315,20 @@ TEST(FileDialog, AddsTheDefaultExtensionToANameWithoutOne)
     EXPECT_TRUE(save.GetFlags() & OFN_ENABLESIZING);
 }
 
+// A saved picture's own path is the preset of its save dialog: the toolkit
+// asserts on a file name that holds a folder.
+TEST(FileDialog, TakesAPresetPathAsItsFolderAndName)
+{
+    const test_support::TempFolder dir;
+    std::filesystem::create_directories(dir / "pictures");
+    const std::wstring path = dir.Wide() + L"/pictures/site.bmp";
+    CKZVFileDialog save(0, L"bmp", path, OFN_OVERWRITEPROMPT, L"", nullptr);
+    EXPECT_EQ(save.GetDirectory().ToStdWstring(), dir.Wide() + L"/pictures");
+    EXPECT_EQ(save.GetInitialPath(), path);
+    CKZVFileDialog bare(0, L"bmp", L"site.bmp", OFN_OVERWRITEPROMPT, L"", nullptr);
+    EXPECT_EQ(bare.GetInitialPath(), L"site.bmp");
+}
+
 TEST_F(Windows, ListColoursMoveWithTheirRows)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "List", wxDefaultPosition, wxSize(600, 400));

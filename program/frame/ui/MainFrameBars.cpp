@@ -56,16 +56,26 @@ void FillMenu(wxMenu& menu, const std::vector<ui::CommandBarControl>& controls)
     for (const ui::CommandBarControl& c : controls) {
         if (!c.visible) continue;
         if (c.beginGroup && menu.GetMenuItemCount() > 0) menu.AppendSeparator();
+        // A menu control's tooltip is the status-bar text of its item.
         if (c.type == ui::BarControlType::Popup) {
             auto* sub = new wxMenu;
             FillMenu(*sub, c.controls);
-            menu.AppendSubMenu(sub, c.caption);
+            menu.AppendSubMenu(sub, c.caption, c.tooltip);
         } else {
             const bool tick = IsCheckCommand(c.id);
-            ui::AppendMenuCommand(menu, c.id, c.caption, wxString(), tick ? wxITEM_CHECK : wxITEM_NORMAL,
+            ui::AppendMenuCommand(menu, c.id, c.caption, c.tooltip, tick ? wxITEM_CHECK : wxITEM_NORMAL,
                                   !tick && HasToolPicture(c.id) ? ToolImage(c.id, c.caption) : wxBitmapBundle());
         }
     }
+}
+
+ui::CommandBarControl* FindBarControl(std::vector<ui::CommandBarControl>& controls, int id)
+{
+    for (ui::CommandBarControl& c : controls) {
+        if (c.id == id && c.visible && c.type != ui::BarControlType::Popup) return &c;
+        if (ui::CommandBarControl* inner = FindBarControl(c.controls, id)) return inner;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -454,7 +464,10 @@ void CMainFrame::SetToolTips()
 {
     // Once at creation: a language switch later leaves them as they are.
     for (const auto& [command, text] : FrameTooltipTexts()) {
-        ui::CommandBarControl* control = m_pCommandBars->FindControl(command);
+        // The menu's items keep their status-bar texts: the tooltip goes to the bars' buttons.
+        ui::CommandBarControl* control = nullptr;
+        for (ui::CommandBar& bar : m_pCommandBars->Bars())
+            if (bar.barId != KZVLib::kMenuBarId && !control) control = FindBarControl(bar.controls, command);
         if (!control) continue;
         const std::wstring tip = LoadAppString(text);
         control->tooltip = tip;

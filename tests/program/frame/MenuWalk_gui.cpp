@@ -8,6 +8,7 @@
 
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
+#include "kzvlib/ResourceModule.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
 #include "platform/ui/CommandRouter.h"
@@ -30,6 +31,7 @@
 #include "program/project/UndoRedo.h"
 #include "program/core/RasterImages.h"
 #include "program/vehicle/Car.h"
+#include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/ForwardRun.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
@@ -51,6 +53,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -66,7 +69,15 @@ const std::map<int, const char*> kExceptions = {
     {57665, "ends the program: carried out last, after the walk"},
     {57669, "the toolkit's what's-this mode waits for a click on a window"},
     {300, "toggles the diagram windows; none exist before a run's diagrams are opened"},
+    {7089, "opens the manual's file, which a build does not hold"},
+    {7241, "rotates the selection, which the walk's Delete has removed"},
+    {32826, "asks the machine's scanner back ends, which load and unload libraries of their own"},
 };
+
+// Edits at the point picked in the drawing, and choices among the points of a
+// selected point cloud: without a pick or a cloud they rightly do nothing.
+const std::pair<int, int> kNeedAPick[] = {{7035, 7035}, {7038, 7038}, {7114, 7114}, {7311, 7312},
+                                          {7315, 7316}, {7319, 7323}, {7329, 7333}, {7231, 7231}};
 
 // Carried out after the rest: they replace the whole project.
 const std::vector<int> kLast = {57616, 7007, 7008};
@@ -174,6 +185,14 @@ std::map<std::string, std::string> Observe(const fs::path& folder, const DialogA
     put("tool", g_DrawHandler.GetCurrDrawAction());
     put("modes", g_bFrictionPolyMode * 100 + g_bSlopePolyMode * 10 + g_bEditFollowPath);
     put("keep", g_bKeepBackwardResults * 10 + g_bKeepForwardResults);
+    // The switches of the simulation and the display that have no window.
+    std::wostringstream switches;
+    switches << g_bCollisionDetection << g_bRurovDetectTrailer << g_bRolloverContact << g_bMeshContact
+             << g_bShowEllipsoids << g_nSimModel << g_bDefaultBodyStyle << " " << g_nMBPickState;
+    s["switches"] = fw::ToUtf8(switches.str());
+    // Windows of their own: modeless dialogs and frames.
+    put("windows", std::count_if(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                                 [](const wxWindow* w) { return w->IsShown(); }));
     put("dialogs", answers.dialogs);
     put("messages", messages.shown.size());
     put("programs", processes.started.size());
@@ -290,6 +309,8 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
         auto walk = [&](const std::string& where, int id) {
             SCOPED_TRACE(where + " " + std::to_string(id));
             if (kExceptions.count(id)) return;
+            for (const auto& [first, last] : kNeedAPick)
+                if (first <= id && id <= last) return;
             if (const auto f = files.find(id); f != files.end()) answers.next = f->second;
             // The first stored time is seen from the last one.
             if (id == 32793) {
@@ -324,7 +345,7 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
 
         std::vector<int> ids;
         for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) CollectItems(menuBar->GetMenu(m), ids);
-        EXPECT_EQ(ids.size(), 56u);
+        EXPECT_EQ(ids.size(), 225u);
         for (int id : ids)
             if (std::find(kLast.begin(), kLast.end(), id) == kLast.end()) walk("menu", id);
 
@@ -390,13 +411,9 @@ struct CensusException {
     int first, last;
     const char* reason;
 };
-const char* const kAwaitsMenu = "no sender yet: it waits for its place in the new main menu";
 const std::vector<CensusException> kUnsent = {
     // Sent by another window.
     {26, 36, "the option buttons that the running drawing tool puts on the input bar"},
-    {118, 118, "the forward impact window's Options button"},
-    {6001, 6005, "the backward path dialog's picks of the intermediate positions 1 to 5"},
-    {7046, 7046, "the kinematics bar's catalogue button"},
     {7041, 7042, "the side view's print preview and print"},
     {7215, 7216, "the axle-load and finite-element windows' print and print preview"},
     {32778, 32779, "the 3D window's print and print preview"},
@@ -404,7 +421,6 @@ const std::vector<CensusException> kUnsent = {
     {32782, 32783, "the values window's print and print preview"},
     {32784, 32785, "the recorder window's print and print preview"},
     {32805, 32805, "the forward impact window, to refresh the values after a calculation"},
-    {32832, 32832, "the kinematics bar's rest-target button and the backward path dialog's rest pick"},
     {57607, 57607, "the plan view's print commands, once they have chosen what is printed"},
     {57609, 57609, "the plan view's print preview commands, once they have chosen what is shown"},
     {57617, 57619, "the further recent files, put into the File menu as the list grows"},
@@ -415,30 +431,57 @@ const std::vector<CensusException> kUnsent = {
     {32777, 32777, "taken by the frame without effect"},
 };
 
-// Handled commands that no part of the program sends yet. The new main menu
-// gives each its place; the census then asks for its removal from here.
-const std::vector<CensusException> kAwaitingMenu = {
-    {121, 122, kAwaitsMenu},     {127, 127, kAwaitsMenu},     {131, 131, kAwaitsMenu},
-    {133, 133, kAwaitsMenu},     {256, 256, kAwaitsMenu},     {325, 325, kAwaitsMenu},
-    {339, 339, kAwaitsMenu},     {374, 374, kAwaitsMenu},     {377, 377, kAwaitsMenu},
-    {383, 383, kAwaitsMenu},     {390, 395, kAwaitsMenu},     {420, 421, kAwaitsMenu},
-    {462, 462, kAwaitsMenu},     {464, 466, kAwaitsMenu},     {471, 471, kAwaitsMenu},
-    {1458, 1458, kAwaitsMenu},   {6006, 6010, kAwaitsMenu},   {7001, 7002, kAwaitsMenu},
-    {7004, 7004, kAwaitsMenu},   {7006, 7006, kAwaitsMenu},   {7031, 7033, kAwaitsMenu},
-    {7035, 7035, kAwaitsMenu},   {7038, 7038, kAwaitsMenu},   {7044, 7044, kAwaitsMenu},
-    {7066, 7070, kAwaitsMenu},   {7078, 7078, kAwaitsMenu},   {7083, 7084, kAwaitsMenu},
-    {7089, 7091, kAwaitsMenu},   {7111, 7112, kAwaitsMenu},   {7114, 7115, kAwaitsMenu},
-    {7117, 7117, kAwaitsMenu},   {7120, 7120, kAwaitsMenu},   {7124, 7124, kAwaitsMenu},
-    {7128, 7128, kAwaitsMenu},   {7142, 7142, kAwaitsMenu},   {7149, 7149, kAwaitsMenu},
-    {7196, 7196, kAwaitsMenu},   {7218, 7218, kAwaitsMenu},   {7224, 7224, kAwaitsMenu},
-    {7231, 7231, kAwaitsMenu},   {7270, 7273, kAwaitsMenu},   {7280, 7288, kAwaitsMenu},
-    {7290, 7293, kAwaitsMenu},   {7311, 7312, kAwaitsMenu},   {7315, 7316, kAwaitsMenu},
-    {7319, 7323, kAwaitsMenu},   {7325, 7325, kAwaitsMenu},   {7329, 7333, kAwaitsMenu},
-    {7334, 7334, kAwaitsMenu},   {7357, 7357, kAwaitsMenu},   {8111, 8111, kAwaitsMenu},
-    {32771, 32772, kAwaitsMenu}, {32786, 32786, kAwaitsMenu}, {32804, 32804, kAwaitsMenu},
-    {32815, 32815, kAwaitsMenu}, {32826, 32827, kAwaitsMenu}, {32833, 32833, kAwaitsMenu},
-    {32847, 32847, kAwaitsMenu}, {32850, 32850, kAwaitsMenu}, {40005, 40005, kAwaitsMenu},
-};
+// The part of a menu text after the tab, up to the status-bar text: the key.
+std::wstring KeyOf(const std::wstring& text)
+{
+    const size_t tab = text.find(L'\t');
+    return tab == std::wstring::npos ? std::wstring() : text.substr(tab + 1, text.find(L'\n') - tab - 1);
+}
+
+void CompareMenus(const std::vector<KZVLib::MenuEntry>& english, const std::vector<KZVLib::MenuEntry>& german,
+                  const std::string& where)
+{
+    ASSERT_EQ(english.size(), german.size()) << where;
+    for (size_t i = 0; i < english.size(); ++i) {
+        const KZVLib::MenuEntry& e = english[i];
+        const KZVLib::MenuEntry& g = german[i];
+        const std::string name = where + " > " + fw::ToUtf8(e.text.substr(0, e.text.find(L'\n')));
+        ASSERT_EQ(e.kind, g.kind) << name;
+        EXPECT_EQ(e.command, g.command) << name;
+        EXPECT_EQ(KeyOf(e.text), KeyOf(g.text)) << name;
+        if (e.kind == KZVLib::MenuEntry::Kind::Command) {
+            EXPECT_NE(e.text.find(L'\n'), std::wstring::npos) << name << ": no status-bar text";
+            EXPECT_NE(g.text.find(L'\n'), std::wstring::npos) << name << ": no German status-bar text";
+        }
+        CompareMenus(e.entries, g.entries, name);
+    }
+}
+
+TEST(MainMenu, BothLanguagesHoldTheSameCommandsKeysAndPlaces)
+{
+    const fs::path folder = test_support::SourceDir() / "resources" / "lang";
+    std::wstring error;
+    const auto english = KZVLib::LanguageModule::Load(folder / "eng64.lng", &error);
+    ASSERT_TRUE(english) << fw::ToUtf8(error);
+    const auto german = KZVLib::LanguageModule::Load(folder / "ger64.lng", &error);
+    ASSERT_TRUE(german) << fw::ToUtf8(error);
+    std::vector<KZVLib::MenuEntry> e, g;
+    ASSERT_TRUE(english->FindMenu(102, e));
+    ASSERT_TRUE(german->FindMenu(102, g));
+    CompareMenus(e, g, "menu 102");
+    ASSERT_EQ(e.size(), 11u);
+    // The view's menu rule finds the vehicle menu by place: its third entry
+    // is the current vehicle's pop-up, whose text the rule replaces.
+    size_t shown = 0;
+    const KZVLib::MenuEntry* vehicle = nullptr;
+    for (const KZVLib::MenuEntry& entry : e[4].entries)
+        if (entry.kind != KZVLib::MenuEntry::Kind::Separator && shown++ == 2) vehicle = &entry;
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(vehicle->kind, KZVLib::MenuEntry::Kind::Popup);
+    std::wstring title;
+    ASSERT_TRUE(english->FindString(5110, title));
+    EXPECT_EQ(vehicle->text.substr(0, vehicle->text.find(L'\n')), title);
+}
 
 // Who sends a command: the first place the census found it.
 class Senders {
@@ -453,6 +496,45 @@ public:
 private:
     std::map<int, std::string> m_by;
 };
+
+// What the main menu shows of an item: its key after the tab, as the frame's
+// accelerator table has it, and a status-bar text; groups apart by lines.
+void CheckMainMenu(const wxMenu& menu, const std::string& where)
+{
+    bool separated = false;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator()) {
+            separated = true;
+            continue;
+        }
+        const std::string name = where + " > " + item->GetItemLabelText().ToStdString();
+        if (item->GetSubMenu()) {
+            CheckMainMenu(*item->GetSubMenu(), name);
+            continue;
+        }
+        EXPECT_FALSE(item->GetHelp().empty()) << name << ": no status-bar text";
+        const int command = ui::FromWindowId(item->GetId());
+        const auto key = std::find_if(FrameAccelerators().begin(), FrameAccelerators().end(),
+                                      [command](const FrameAccelerator& a) { return a.command == command; });
+        const std::unique_ptr<wxAcceleratorEntry> shown(item->GetAccel());
+        if (key == FrameAccelerators().end()) {
+            EXPECT_FALSE(shown) << name << " shows a key the frame does not have";
+            continue;
+        }
+        ASSERT_TRUE(shown) << name << " hides its key";
+        const int code = key->key >= kKeyF1 && key->key < kKeyF1 + 12 ? WXK_F1 + (key->key - kKeyF1)
+                         : key->key == kKeyDelete                    ? WXK_DELETE
+                                                                     : key->key;
+        int flags = wxACCEL_NORMAL;
+        if (key->modifiers & FrameAccelerator::Ctrl) flags |= wxACCEL_CTRL;
+        if (key->modifiers & FrameAccelerator::Shift) flags |= wxACCEL_SHIFT;
+        EXPECT_EQ(shown->GetKeyCode(), code) << name;
+        EXPECT_EQ(shown->GetFlags(), flags) << name;
+    }
+    if (menu.GetMenuItemCount() > 8) {
+        EXPECT_TRUE(separated) << where << ": no group lines";
+    }
+}
 
 void AddMenu(const wxMenu& menu, const std::string& where, Senders& senders)
 {
@@ -510,9 +592,8 @@ TEST(CommandCensus, EveryHandledCommandIsSentByAMenuBarKeyContextMenuOrWizardPag
 
         // Every handled id is sent or excepted; every exception still holds.
         const auto excepted = [](int id) -> const CensusException* {
-            for (const auto* list : {&kUnsent, &kAwaitingMenu})
-                for (const CensusException& e : *list)
-                    if (e.first <= id && id <= e.last) return &e;
+            for (const CensusException& e : kUnsent)
+                if (e.first <= id && id <= e.last) return &e;
             return nullptr;
         };
         const std::vector<HandlingWindow> windows = HandlingWindows();
@@ -529,7 +610,7 @@ TEST(CommandCensus, EveryHandledCommandIsSentByAMenuBarKeyContextMenuOrWizardPag
             for (int id = r.first; id <= r.last; ++id) handled.emplace(id, window->name);
         }
         std::set<int> reached;
-        int elsewhere = 0, awaiting = 0;
+        int elsewhere = 0;
         for (const auto& [id, window] : handled) {
             const std::string* sender = senders.Find(id);
             const CensusException* exception = excepted(id);
@@ -540,17 +621,19 @@ TEST(CommandCensus, EveryHandledCommandIsSentByAMenuBarKeyContextMenuOrWizardPag
             else if (!sender && !exception)
                 ADD_FAILURE() << id << " (" << window << ") is handled, but nothing sends it";
             else if (exception)
-                ++(exception->reason == kAwaitsMenu ? awaiting : elsewhere);
+                ++elsewhere;
         }
         // An exception is whole: every id of it handled and none sent.
-        for (const auto* list : {&kUnsent, &kAwaitingMenu})
-            for (const CensusException& e : *list)
-                for (int id = e.first; id <= e.last; ++id)
-                    if (!handled.count(id)) ADD_FAILURE() << "exception " << id << " is no handled command";
-        EXPECT_TRUE(reached.count(7017)) << "the occupant-solver coupling sheet";
-        EXPECT_TRUE(reached.count(7130)) << "the finite-element window";
+        for (const CensusException& e : kUnsent)
+            for (int id = e.first; id <= e.last; ++id)
+                if (!handled.count(id)) ADD_FAILURE() << "exception " << id << " is no handled command";
+        // Every window and dialog family is on the menu itself, not only under a key.
+        for (int id : {133, 7009, 150, 347, 342, 530, 300, 106, 7029, 7017, 7130, 386, 121})
+            EXPECT_NE(menuBar->FindItem(ui::ToWindowId(id)), nullptr) << id;
+        for (size_t m = 0; m < menuBar->GetMenuCount(); ++m)
+            CheckMainMenu(*menuBar->GetMenu(m), menuBar->GetMenuLabelText(m).ToStdString());
         std::cout << "command census: " << handled.size() << " handled, " << reached.size() << " reached, "
-                  << elsewhere << " sent elsewhere, " << awaiting << " awaiting the new main menu; reached:";
+                  << elsewhere << " sent elsewhere; reached:";
         for (int id : reached) std::cout << " " << id;
         std::cout << "\n";
         counted = true;

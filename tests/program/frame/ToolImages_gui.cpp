@@ -31,8 +31,9 @@ void CommandsOfMenu(const wxMenu& menu, std::set<int>& commands)
     }
 }
 
-// Every command a button or a menu entry of the main frame carries: the
-// toolbars of both first bars (128 and, for the add-on, 259), menus 102 and 167.
+// Every command a button of the main frame or an entry of the view's context
+// menu carries: the toolbars of both first bars (128 and, for the add-on, 259)
+// and menu 167. The main menu shows a picture only where a command has one.
 std::set<int> FrameCommands()
 {
     std::set<int> commands;
@@ -40,10 +41,8 @@ std::set<int> FrameCommands()
         for (const FrameBarSpec& spec : FrameBarTable(ferrovan))
             for (const ui::CommandBarControl& c : ToolbarControls(spec.resource))
                 if (c.type == ui::BarControlType::Button && c.visible) commands.insert(c.id);
-    for (uint32_t number : {102u, 167u}) {
-        wxMenu menu;
-        if (KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(number, menu)) CommandsOfMenu(menu, commands);
-    }
+    wxMenu menu;
+    if (KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(167, menu)) CommandsOfMenu(menu, commands);
     return commands;
 }
 
@@ -63,11 +62,11 @@ double InkedShare(const wxBitmap& bitmap)
 
 class CommandPictures : public AppTest {};
 
-TEST_F(CommandPictures, EveryCommandOfTheBarsAndMenusHasAPictureAtEverySize)
+TEST_F(CommandPictures, EveryCommandOfTheBarsAndTheContextMenuHasAPictureAtEverySize)
 {
     KZVLib::KZVResourceHandler::GetSingleton();
     const std::set<int> commands = FrameCommands();
-    ASSERT_GT(commands.size(), 140u);
+    ASSERT_GT(commands.size(), 120u) << "the bars and the context menu";
     std::vector<int> all(commands.begin(), commands.end());
     // The list of commands that would show the lettered tile: none may.
     EXPECT_EQ(CommandsWithoutPicture(all), std::vector<int>{});
@@ -165,6 +164,11 @@ TEST_F(FramePictures, ButtonsAndPlainMenuEntriesShowThePictures)
     const wxMenuItem* open = menus->FindItem(32853);
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(open->GetBitmapBundle().IsOk());
+    // An entry without a picture of its own shows none, never the lettered tile.
+    ASSERT_FALSE(HasToolPicture(133));
+    const wxMenuItem* fresh = menus->FindItem(133);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->GetBitmapBundle().IsOk());
     // Entries with a tick keep their tick box.
     const wxMenuItem* keep = menus->FindItem(32849);
     ASSERT_NE(keep, nullptr);

@@ -29,7 +29,7 @@
 
 namespace {
 
-// A main frame with a menu bar of seven menus, recorded by places.
+// A main frame with a menu bar of eleven menus, recorded by places.
 class MenuFrame : public AppFrameLink {
 public:
     bool HasMainFrame() override { return mainFrame; }
@@ -51,7 +51,7 @@ public:
     int car = 0;
     std::vector<int> bars;
     std::vector<Text> texts;
-    int enabled[7] = {-1, -1, -1, -1, -1, -1, -1};
+    int enabled[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int drawn = 0;
 };
 
@@ -300,27 +300,28 @@ TEST_F(DisplayCommands, MenuFollowsTheVehiclesAndRedrawsOnlyOnAChange)
     const std::wstring title = LoadAppString(5110);
     EXPECT_TRUE(Update(1458).enabled);
     ASSERT_EQ(frame.texts.size(), 1u);
-    EXPECT_EQ(frame.texts[0].menu, 2);
-    EXPECT_EQ(frame.texts[0].item, 2);
+    EXPECT_EQ(frame.texts[0].menu, 4) << "the vehicle menu";
+    EXPECT_EQ(frame.texts[0].item, 2) << "the current vehicle's pop-up";
     EXPECT_EQ(frame.texts[0].text, title) << "no vehicle, no name";
     EXPECT_EQ(frame.enabled[0], 1);
     EXPECT_EQ(frame.enabled[1], 1);
-    EXPECT_EQ(frame.enabled[2], 0) << "greyed without vehicles";
-    EXPECT_EQ(frame.enabled[3], 0);
-    EXPECT_EQ(frame.enabled[5], 1);
+    EXPECT_EQ(frame.enabled[5], 0) << "simulation: greyed without vehicles";
+    EXPECT_EQ(frame.enabled[6], 0) << "impact";
+    EXPECT_EQ(frame.enabled[4], 1) << "vehicle: it adds the first one";
+    for (int m : {2, 3, 7, 8, 9, 10}) EXPECT_EQ(frame.enabled[m], -1) << m;
     EXPECT_EQ(frame.drawn, 1);
 
-    frame.enabled[5] = -1;
+    frame.enabled[4] = -1;
     Update(1458);
-    EXPECT_EQ(frame.enabled[5], -1) << "nothing changed";
+    EXPECT_EQ(frame.enabled[4], -1) << "nothing changed";
     EXPECT_EQ(frame.drawn, 1);
 
     AddCars(1);
     g_Cars[0].SetBoxName(L"Alpha");
     Update(1458);
     EXPECT_EQ(frame.texts.back().text, title + L" Alpha");
-    EXPECT_EQ(frame.enabled[2], 1);
-    EXPECT_EQ(frame.enabled[3], 1);
+    EXPECT_EQ(frame.enabled[5], 1);
+    EXPECT_EQ(frame.enabled[6], 1);
     EXPECT_EQ(frame.drawn, 2);
 
     Zeichna::CDxfDraw body;
@@ -328,15 +329,15 @@ TEST_F(DisplayCommands, MenuFollowsTheVehiclesAndRedrawsOnlyOnAChange)
     edited.drawing = &body;
     ScopedPlanViewLink<PlanViewSceneLink> scope(&edited);
     Update(1458);
-    for (int m : {0, 1, 2, 3, 5}) EXPECT_EQ(frame.enabled[m], 0) << m;
+    for (int m : {0, 1, 4, 5, 6}) EXPECT_EQ(frame.enabled[m], 0) << m;
     EXPECT_EQ(frame.drawn, 3);
 
     // Without a main frame the count is remembered, the bar left alone.
     frame.mainFrame = false;
-    frame.enabled[5] = -1;
+    frame.enabled[4] = -1;
     edited.drawing = nullptr;
     Update(1458);
-    EXPECT_EQ(frame.enabled[5], -1);
+    EXPECT_EQ(frame.enabled[4], -1);
     EXPECT_EQ(frame.drawn, 3);
     EXPECT_EQ(view->m_bMenuCarDrawingEdited, 0);
 

@@ -76,19 +76,24 @@ TEST_F(DisplayCommandsWindow, MenuNamesTheVehicleAndGreysWhatNeedsVehicles)
     wxMenuBar* bar = frame->GetMenuBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->IsEnabledTop(0));
-    EXPECT_FALSE(bar->IsEnabledTop(2)) << "no vehicles";
-    EXPECT_FALSE(bar->IsEnabledTop(3));
-    EXPECT_EQ(Menu().controls[2].controls[2].caption, L"Vehicle");
+    EXPECT_TRUE(bar->IsEnabledTop(2)) << "the view needs no vehicles";
+    EXPECT_TRUE(bar->IsEnabledTop(4)) << "the vehicle menu adds the first one";
+    EXPECT_FALSE(bar->IsEnabledTop(5)) << "simulation: no vehicles";
+    EXPECT_FALSE(bar->IsEnabledTop(6)) << "impact";
+    // The vehicle menu's pop-up of the current vehicle, not an entry of another menu.
+    EXPECT_EQ(Menu().controls[4].controls[2].caption, L"Vehicle");
+    EXPECT_EQ(Menu().controls[4].controls[2].type, ui::BarControlType::Popup);
+    EXPECT_EQ(Menu().controls[2].controls[2].caption, L"Zoom &window");
 
     MakeCar(g_Cars[0]);
     g_nCars = 1;
     g_Cars[0].SetBoxName(L"Alpha");
     ASSERT_TRUE(view->OnUpdateCommand(1458, ui));
     bar = frame->GetMenuBar();
-    EXPECT_TRUE(bar->IsEnabledTop(2));
-    EXPECT_TRUE(bar->IsEnabledTop(3));
-    EXPECT_EQ(Menu().controls[2].controls[2].caption, L"Vehicle Alpha");
-    EXPECT_TRUE(MenuShows(2, L"Vehicle Alpha"));
+    EXPECT_TRUE(bar->IsEnabledTop(5));
+    EXPECT_TRUE(bar->IsEnabledTop(6));
+    EXPECT_EQ(Menu().controls[4].controls[2].caption, L"Vehicle Alpha");
+    EXPECT_TRUE(MenuShows(4, L"Vehicle Alpha"));
 }
 
 TEST_F(DisplayCommandsWindow, EditModeShowsItsCommandBar)
