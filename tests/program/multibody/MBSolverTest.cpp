@@ -180,15 +180,29 @@ TEST_F(MBSolver, JointsHoldTheirPointsAndBlockedTurns)
     }
 }
 
-TEST_F(MBSolver, BallJointLeavesIdentityTorqueRows)
+// The torques a ball joint does not take get no rows: the dense solver sees
+// the three force equations alone.
+TEST_F(MBSolver, BallJointSolvesItsForcesAlone)
 {
     system.m_nSolverMode = CMBSystem::kOpenCV; // leaves the matrix as built
     LoadedPair(CMBJointType::BALL_SOCKET);
+    CMBSystem reference(system);
+    reference.InitSimulation(0);
+    reference.DetectContacts();
+    for (size_t k = 0; k < 2; ++k) {
+        reference.Body(k).m_Acc = system.Body(k).m_Acc;
+        reference.Body(k).m_AngAcc = system.Body(k).m_AngAcc;
+    }
+    mbtest::SolveJointsDense(reference);
     system.SolveJointConstraints();
     ASSERT_EQ(system.m_nSolverSize, 6);
     const double* a = system.m_SolverMatrix.data();
-    for (int r = 3; r < 6; ++r)
-        for (int c = 0; c < 6; ++c) EXPECT_EQ(a[r * 6 + c], r == c ? 1.0 : 0.0) << r << c;
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_GT(a[r * 3 + r], 0) << r;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[r * 3 + c], a[c * 3 + r], 1e-12) << r << c;
+    }
+    ExpectClose(system.m_Joints[0]->m_ReactionForce, reference.m_Joints[0]->m_ReactionForce, "force");
+    EXPECT_EQ(system.m_Joints[0]->m_ReactionTorque, Tensa::Vector3d());
 }
 
 // Runs of chains and of a branched figure, each mode against the same run
