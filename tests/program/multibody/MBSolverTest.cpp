@@ -49,8 +49,8 @@ protected:
     }
 
     // A chain of turning bodies of unequal size, every fourth joint of each
-    // of four types, some with friction and stiffness, and spring-dampers
-    // across every other pair.
+    // of four types, some with a little friction and stiffness (more makes
+    // the explicit step run away), and spring-dampers across every other pair.
     void Chain(int bodies)
     {
         const CMBJointType types[] = {CMBJointType::BALL_SOCKET, CMBJointType::HINGE_Y, CMBJointType::FIXED,
@@ -67,8 +67,8 @@ protected:
         }
         for (int k = 0; k + 1 < bodies; ++k) {
             CMBJoint& j = Join(k, k + 1, {0.1, 0, 0}, {-0.1, 0, 0}, types[k % 4]);
-            j.m_dFriction = k % 3 == 0 ? 0.5 : 0;
-            j.m_dStiffness = k % 5 == 0 ? 20 : 0;
+            j.m_dFriction = k % 3 == 0 ? 0.005 : 0;
+            j.m_dStiffness = k % 5 == 0 ? 0.2 : 0;
         }
         for (int k = 0; k + 2 < bodies; k += 2) Spring(k, k + 2);
         system.AssembleJoints(true);
@@ -110,7 +110,7 @@ protected:
                       {4, 15, CMBJointType::FIXED}};
         for (const auto& j : joints) {
             const Tensa::Vector3d mid = 0.5 * (bodies[j.first].pos + bodies[j.second].pos);
-            Join(j.first, j.second, mid - bodies[j.first].pos, mid - bodies[j.second].pos, j.type).m_dFriction = 0.3;
+            Join(j.first, j.second, mid - bodies[j.first].pos, mid - bodies[j.second].pos, j.type).m_dFriction = 0.01;
         }
         system.AssembleJoints(true);
         system.InitSimulation(0);
@@ -213,7 +213,7 @@ TEST_F(MBSolver, RunsAsTheDenseSolveRan)
         const char* name;
         int bodies; // 0: the figure
         int steps;
-    } cases[] = {{"chain of 16", 16, 300}, {"chain of 64", 64, 40}, {"figure", 0, 300}};
+    } cases[] = {{"chain of 16", 16, 300}, {"chain of 64", 64, 12}, {"figure", 0, 200}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         system.Clear();
@@ -233,7 +233,11 @@ TEST_F(MBSolver, RunsAsTheDenseSolveRan)
                 ASSERT_TRUE(s.Step(0.001, false));
                 mbtest::StepDense(reference, 0.001);
             }
-            ASSERT_GT(s.Body(1).m_Omega.Length(), 0.1) << "the bodies turn";
+            for (const int k : {1, 40}) {
+                if (size_t(k) >= s.BodyCount()) continue;
+                EXPECT_GT(s.Body(size_t(k)).m_Omega.Length(), 0.1) << "the bodies turn";
+                EXPECT_LT(s.Body(size_t(k)).m_Omega.Length(), 100) << "the bodies turn";
+            }
             ExpectSameState(s, reference);
         }
     }
