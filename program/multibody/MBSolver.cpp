@@ -256,11 +256,15 @@ void CMBSystem::SolveJointConstraints()
             double* x = m_IterScratch.data() + size_t(n) * 6;
             double* diagonal = m_IterScratch.data() + size_t(n) * 8;
             std::fill(x, x + size, 0.0);
-            m.Diagonal(diagonal);
-            int iterations = 0;
-            double error = 0;
-            BiConjugateGradient(*this, SparseProducts(m, diagonal), dense, x, size, 1, 1e-6, 1000, iterations, error,
-                                m_IterScratch.data());
+            // A zero right-hand side leaves every iterate at zero: the passes
+            // would only count up to the limit.
+            if (std::any_of(dense, dense + size, [](double v) { return v != 0; })) {
+                m.Diagonal(diagonal);
+                int iterations = 0;
+                double error = 0;
+                BiConjugateGradient(*this, SparseProducts(m, diagonal), dense, x, size, 1, 1e-6, 1000, iterations,
+                                    error, m_IterScratch.data());
+            }
             std::copy(x, x + size, dense);
         } else {
             // OpenCV, or a singular system, which Gauss-Jordan solves as far as it goes.
