@@ -109,13 +109,15 @@ struct EngineScope {
 
 // The speed goal: on a chain of n bodies (spheres of 1 kg and 0.1 m radius,
 // 0.2 m apart, joined by n - 1 ball joints) falling and swinging freely from
-// a start in which every body moves sideways, one internal step of 1 ms of the
+// a start in which every body moves sideways and spins, one internal step of 1 ms of the
 // own solver is to take at most twice the dynamics library's dWorldStep on the
 // same chain, at 16 and at 64 bodies. Every benchmark runs 20 steps from the
 // start per iteration; the counter "per step" is the figure to compare.
 constexpr int kChainSteps = 20;
 
 Tensa::Vector3d SwingStartVelocity(int k) { return {0, 0.5 * std::sin(0.7 * k), 0.2 * std::cos(0.5 * k)}; }
+// [rad/s]; body and world axes agree at the start.
+Tensa::Vector3d SwingStartSpin(int k) { return {0.3 * std::cos(double(k)), 0.5 * std::sin(0.6 * k), 0.4}; }
 
 void BuildSwingingChain(CMBSystem& s, int bodies, int mode)
 {
@@ -131,6 +133,7 @@ void BuildSwingingChain(CMBSystem& s, int bodies, int mode)
         b.CalcInertia();
         b.SetInitPos({0.2 * k, 0, 2});
         b.SetInitVelocity(SwingStartVelocity(k));
+        b.m_InitOmega = SwingStartSpin(k);
     }
     for (int k = 0; k + 1 < bodies; ++k) {
         CMBJoint& j = *s.AddJoint();
@@ -211,7 +214,8 @@ void SwingingChainWorldStep(benchmark::State& state)
             dBodySetQuaternion(bodies[size_t(k)], unturned);
             const Tensa::Vector3d v = SwingStartVelocity(k);
             dBodySetLinearVel(bodies[size_t(k)], v.x, v.y, v.z);
-            dBodySetAngularVel(bodies[size_t(k)], 0, 0, 0);
+            const Tensa::Vector3d w = SwingStartSpin(k);
+            dBodySetAngularVel(bodies[size_t(k)], w.x, w.y, w.z);
         }
     };
     start();
