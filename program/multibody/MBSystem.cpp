@@ -176,6 +176,7 @@ void CMBSystem::Clear()
     m_SolverMatrix = {};
     m_SolverVector = {};
     m_nSolverSize = 0;
+    m_pJointMatrix.reset();
     if (m_p3DResources) m_p3DResources->Clear();
 }
 
