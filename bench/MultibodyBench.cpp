@@ -1,4 +1,5 @@
-// The multibody system's own solver on a hanging chain, the same chain
+// The multibody system's own solver against the dynamics library's world
+// step on the same swinging chain, the own solver on a hanging chain, the same chain
 // lying on the ground on the dynamics engine, the history
 // lookup the drawings make for every body on every redraw, the diagram
 // curves of a long run, the definition file and the vehicles' contact
@@ -13,6 +14,8 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
+
+#include "tests/program/multibody/MBDenseJointSolve.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +106,135 @@ struct EngineScope {
     EngineScope(const EngineScope&) = delete;
     EngineScope& operator=(const EngineScope&) = delete;
 };
+
+// The speed goal: on a chain of n bodies (spheres of 1 kg and 0.1 m radius,
+// 0.2 m apart, joined by n - 1 ball joints) falling and swinging freely from
+// a start in which every body moves sideways and spins, one internal step of 1 ms of the
+// own solver is to take at most twice the dynamics library's dWorldStep on the
+// same chain, at 16 and at 64 bodies. Every benchmark runs 20 steps from the
+// start per iteration; the counter "per step" is the figure to compare.
+constexpr int kChainSteps = 20;
+
+Tensa::Vector3d SwingStartVelocity(int k) { return {0, 0.5 * std::sin(0.7 * k), 0.2 * std::cos(0.5 * k)}; }
+// [rad/s]; body and world axes agree at the start.
+Tensa::Vector3d SwingStartSpin(int k) { return {0.3 * std::cos(double(k)), 0.5 * std::sin(0.6 * k), 0.4}; }
+
+void BuildSwingingChain(CMBSystem& s, int bodies, int mode)
+{
+    s.Clear();
+    s.m_bUseODE = false;
+    s.m_nSolverMode = mode;
+    s.m_dTimeStep = 0.001;
+    for (int k = 0; k < bodies; ++k) {
+        CMultiBodyElement& b = *s.AddBody();
+        b.m_nContactEnabled = 0;
+        b.m_dMass = 1;
+        b.m_dA = b.m_dB = b.m_dC = 0.1;
+        b.CalcInertia();
+        b.SetInitPos({0.2 * k, 0, 2});
+        b.SetInitVelocity(SwingStartVelocity(k));
+        b.m_InitOmega = SwingStartSpin(k);
+    }
+    for (int k = 0; k + 1 < bodies; ++k) {
+        CMBJoint& j = *s.AddJoint();
+        j.m_nBody1 = k;
+        j.m_nBody2 = k + 1;
+        j.m_pBody1 = &s.Body(size_t(k));
+        j.m_pBody2 = &s.Body(size_t(k + 1));
+        j.JointPos1 = {0.1, 0, 0};
+        j.JointPos2 = {-0.1, 0, 0};
+    }
+    s.InitSimulation(0);
+}
+
+void PerStep(benchmark::State& state)
+{
+    state.counters["per step"] = benchmark::Counter(double(state.iterations()) * kChainSteps,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Arguments: bodies, solver mode.
+void SwingingChainOwnSolver(benchmark::State& state)
+{
+    CMBSystem s;
+    BuildSwingingChain(s, int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.InitSimulation(0);
+        state.ResumeTiming();
+        for (int k = 0; k < kChainSteps; ++k) s.Step(0.001, false);
+        benchmark::DoNotOptimize(s.Body(0).m_Pos);
+    }
+    PerStep(state);
+}
+BENCHMARK(SwingingChainOwnSolver)->ArgsProduct({{16, 64}, {CMBSystem::kGaussJordan, CMBSystem::kIterative}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same steps with the whole dense system of six variables a joint
+// solved at every step, as the own solver did before its block solve.
+void SwingingChainDenseSolve(benchmark::State& state)
+{
+    CMBSystem s;
+    BuildSwingingChain(s, int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.InitSimulation(0);
+        state.ResumeTiming();
+        for (int k = 0; k < kChainSteps; ++k) mbtest::StepDense(s, 0.001);
+        benchmark::DoNotOptimize(s.Body(0).m_Pos);
+    }
+    PerStep(state);
+}
+BENCHMARK(SwingingChainDenseSolve)->ArgsProduct({{16, 64}, {CMBSystem::kGaussJordan, CMBSystem::kIterative}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same chain in the library's own world: bodies of the same mass and
+// inertia, the same start, dWorldStep of 1 ms.
+void SwingingChainWorldStep(benchmark::State& state)
+{
+    const EngineScope engine;
+    CMBSystem s;
+    const int n = int(state.range(0));
+    BuildSwingingChain(s, n, CMBSystem::kGaussJordan);
+    dWorldID world = dWorldCreate();
+    dWorldSetGravity(world, 0, 0, -9.81);
+    dWorldSetAutoDisableFlag(world, 0);
+    std::vector<dBodyID> bodies(static_cast<size_t>(n));
+    for (dBodyID& b : bodies) b = dBodyCreate(world);
+    const auto start = [&] {
+        for (int k = 0; k < n; ++k) {
+            const CMultiBodyElement& e = s.Body(size_t(k));
+            dMass m;
+            dMassSetZero(&m);
+            const Tensa::Matrix3d& in = e.m_Inertia;
+            dMassSetParameters(&m, e.m_dMass, 0, 0, 0, in(0, 0), in(1, 1), in(2, 2), in(0, 1), in(0, 2), in(1, 2));
+            dBodySetMass(bodies[size_t(k)], &m);
+            dBodySetPosition(bodies[size_t(k)], 0.2 * k, 0, 2);
+            const dQuaternion unturned = {1, 0, 0, 0};
+            dBodySetQuaternion(bodies[size_t(k)], unturned);
+            const Tensa::Vector3d v = SwingStartVelocity(k);
+            dBodySetLinearVel(bodies[size_t(k)], v.x, v.y, v.z);
+            const Tensa::Vector3d w = SwingStartSpin(k);
+            dBodySetAngularVel(bodies[size_t(k)], w.x, w.y, w.z);
+        }
+    };
+    start();
+    for (int k = 0; k + 1 < n; ++k) {
+        dJointID j = dJointCreateBall(world, nullptr);
+        dJointAttach(j, bodies[size_t(k)], bodies[size_t(k + 1)]);
+        dJointSetBallAnchor(j, 0.2 * k + 0.1, 0, 2);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        start();
+        state.ResumeTiming();
+        for (int k = 0; k < kChainSteps; ++k) dWorldStep(world, 0.001);
+        benchmark::DoNotOptimize(dBodyGetPosition(bodies[0])[2]);
+    }
+    PerStep(state);
+    dWorldDestroy(world);
+}
+BENCHMARK(SwingingChainWorldStep)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 constexpr double kGroundStiffness = 100000; // [N/m]
 

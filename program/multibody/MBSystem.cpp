@@ -89,6 +89,7 @@ CMBSystem& CMBSystem::operator=(CMBSystem&& o) noexcept
     m_SpringDamperColour = o.m_SpringDamperColour;
     m_bReinit = o.m_bReinit;
     m_IterScratch = std::move(o.m_IterScratch);
+    m_pJointMatrix = std::move(o.m_pJointMatrix);
     m_JointBlockPositions = std::move(o.m_JointBlockPositions);
     return *this;
 }
@@ -175,6 +176,7 @@ void CMBSystem::Clear()
     m_SolverMatrix = {};
     m_SolverVector = {};
     m_nSolverSize = 0;
+    m_pJointMatrix.reset();
     if (m_p3DResources) m_p3DResources->Clear();
 }
 

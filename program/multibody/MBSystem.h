@@ -21,6 +21,7 @@ struct D3DXMATRIX;
 class CCar;
 class CMBSystem;
 class CROEllipsoid;
+class MBJointMatrix;
 struct CDiaCurve;
 
 // The engine half of an internal step; the engine coupling installs it.
@@ -273,8 +274,13 @@ public:
 private:
     void CopyFrom(const CMBSystem& o);
     void ZeroTests();
-    void AddColumn(int column, int n, int nJ);
+    void AddColumn(int joint, int local);
     std::vector<double> m_IterScratch; // the iterative solver's vectors
+    // The joint solver's blocks, made on its first solve.
+    struct JointMatrixDeleter {
+        void operator()(MBJointMatrix* m) const;
+    };
+    std::unique_ptr<MBJointMatrix, JointMatrixDeleter> m_pJointMatrix;
     std::vector<Tensa::Vector3d> m_FacePoints; // a slope polygon's vertices
 };
 
