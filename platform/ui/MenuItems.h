@@ -16,5 +16,9 @@ namespace ui {
 // toolkit draws a tick box in its place on the others).
 wxMenuItem* AppendMenuCommand(wxMenu& menu, int id, const wxString& text, const wxString& help = wxString(),
                               wxItemKind kind = wxITEM_NORMAL, const wxBitmapBundle& picture = wxBitmapBundle());
+wxMenuItem* InsertMenuCommand(wxMenu& menu, size_t position, int id, const wxString& text,
+                              const wxString& help = wxString(), wxItemKind kind = wxITEM_NORMAL);
+// A plain or ticked entry of another menu appended as it stands: text, help, tick and enabling.
+wxMenuItem* CopyMenuCommand(wxMenu& menu, const wxMenuItem& item);
 
 } // namespace ui

@@ -154,10 +154,14 @@ public:
     void OnMButtonDown(uint32_t flags, POINT pt);
     void OnMButtonUp(uint32_t flags, POINT pt);
     void OnMouseMove(uint32_t flags, POINT pt);
-    void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
+    // True when the current tool took the key.
+    bool OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
     void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags);
     // True when the current tool took the character.
     bool OnChar(wchar_t ch);
+    // The key again, once the characters it typed are known: true when the
+    // current tool took it (the text tool writes them).
+    bool OnTypedKey(uint32_t key);
     // True when the view chose the cursor.
     bool OnSetCursor();
     // F1: the help of the current language; always handled.

@@ -138,18 +138,18 @@ void CColvexView::OnMouseMove(uint32_t, POINT pt)
     ToolMouseMove(pt);
 }
 
-void CColvexView::OnKeyDown(uint32_t key, uint32_t, uint32_t)
+bool CColvexView::OnKeyDown(uint32_t key, uint32_t, uint32_t)
 {
     Zeichna::DrawHandler& handler = m_viewport.GetDrawHandler();
     // Tab steps through the snap candidates and goes on to the tool.
     if (key == fw::VK_TAB) m_viewport.CycleObjectSnap(IsHeld(fw::VK_SHIFT));
     if (Zeichna::DrawAction* tool = handler.GetAction()) {
-        if (tool->KeyPressed(key, static_cast<uint32_t>(Zeichna::DrawAction::GetModifiers(0)))) return;
+        if (tool->KeyPressed(key, static_cast<uint32_t>(Zeichna::DrawAction::GetModifiers(0)))) return true;
     }
-    if (handler.IsDxfDrawMouseOperation() && handler.GetCurrDrawAction() == kCodeLibraryNoKeys) return;
+    if (handler.IsDxfDrawMouseOperation() && handler.GetCurrDrawAction() == kCodeLibraryNoKeys) return false;
 
     if (IsHeld(fw::VK_CONTROL) && IsHeld(fw::VK_SHIFT)) RunShortcut(key);
-    if (!m_pWindow) return;
+    if (!m_pWindow) return false;
 
     POINT cursor = m_pWindow->CursorPos();
     const POINT client = m_pWindow->ClientSize();
@@ -182,6 +182,7 @@ void CColvexView::OnKeyDown(uint32_t key, uint32_t, uint32_t)
         break;
     }
     m_pWindow->SetCursorPos(cursor);
+    return false;
 }
 
 void CColvexView::RunShortcut(uint32_t key)
@@ -266,6 +267,12 @@ void CColvexView::OnKeyUp(uint32_t key, uint32_t, uint32_t)
     const POINT cursor = m_pWindow->CursorPos();
     if (key == fw::VK_SPACE) m_pWindow->SendLButtonUp(kMkLButton, cursor);
     m_pWindow->SetCursorPos(cursor);
+}
+
+bool CColvexView::OnTypedKey(uint32_t key)
+{
+    Zeichna::DrawAction* tool = m_viewport.GetDrawHandler().GetAction();
+    return tool && tool->KeyPressed(key, static_cast<uint32_t>(Zeichna::DrawAction::GetModifiers(0)));
 }
 
 bool CColvexView::OnChar(wchar_t ch)

@@ -7,6 +7,7 @@
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/DrawingSurface.h"
+#include "platform/ui/MenuItems.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/Services.h"
 #include "program/app/ToolWindows.h"
@@ -597,7 +598,7 @@ void DiaWindowFrame::OnContextMenu(POINT pt)
         if (item->IsSeparator())
             shown.AppendSeparator();
         else if (!item->GetSubMenu())
-            shown.Append(item->GetId(), item->GetItemLabel(), item->GetHelp(), item->GetKind())->Enable(item->IsEnabled());
+            ui::CopyMenuCommand(shown, *item);
     }
     // Chosen here, not routed: in this window 7026 and 7027 also name diagram types.
     const int chosen = ui::FromWindowId(m_canvas->ChooseFromPopupMenu(shown, pt));

@@ -6,6 +6,7 @@
 
 #include "kzvlib/KZVHelp.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/MenuItems.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ColvexApp.h"
@@ -141,6 +142,14 @@ void CMainFrame::OnTimeSliderScroll(int scrollCode)
         m_bSliderFirstMove = 1;
     }
 }
+
+void CMainFrame::OnTimeEditFocusLost(wxFocusEvent& event)
+{
+    OnTimeEditKillFocus();
+    event.Skip();
+}
+
+void CMainFrame::OnTimeEditEnter(wxCommandEvent&) { OnTimeEditKillFocus(); }
 
 void CMainFrame::OnTimeEditKillFocus()
 {
@@ -344,7 +353,7 @@ void CMainFrame::UpdateRecentFileItems()
     size_t position = 0;
     menu->FindChildItem(kCmdFirstRecentFile, &position);
     for (size_t i = 1; i < files.size() && i < size_t(kRecentFileCount); ++i)
-        menu->Insert(position + i, kCmdFirstRecentFile + int(i), label(i), wxString(files[i]));
+        ui::InsertMenuCommand(*menu, position + i, kCmdFirstRecentFile + int(i), label(i), wxString(files[i]));
 }
 
 void CMainFrame::BindCommands()
@@ -359,10 +368,11 @@ void CMainFrame::BindCommands()
         combo->Bind(wxEVT_COMBOBOX, [combo](wxCommandEvent&) {
             if (g_pCarList) g_pCarList->SetCurrentCar(combo->GetSelection());
         });
-    if (m_pTimeEdit) m_pTimeEdit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
-        OnTimeEditKillFocus();
-        e.Skip();
-    });
+    if (m_pTimeEdit) {
+        m_pTimeEdit->Bind(wxEVT_KILL_FOCUS, &CMainFrame::OnTimeEditFocusLost, this);
+        // Return takes the typed time at once, as leaving the edit does.
+        m_pTimeEdit->Bind(wxEVT_TEXT_ENTER, &CMainFrame::OnTimeEditEnter, this);
+    }
     if (m_pTimeSlider) {
         const std::pair<wxEventTypeTag<wxScrollEvent>, int> codes[] = {
             {wxEVT_SCROLL_LINEUP, 0},     {wxEVT_SCROLL_LINEDOWN, 1},     {wxEVT_SCROLL_PAGEUP, SB_PAGELEFT},

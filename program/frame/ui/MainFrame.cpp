@@ -5,6 +5,7 @@
 #include "kzvlib/ui/SplashWnd.h"
 #include "platform/fw/MessageService.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/MenuItems.h"
 #include "program/collision/WizardPages.h"
 #include "program/collision/ui/ProWizardsFrame.h"
 #include "program/core/AppHelpers.h"
@@ -25,6 +26,7 @@
 #include "zeichna/tools/DrawHandler.h"
 #include "program/scene/Timer.h"
 
+#include <wx/textctrl.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
 
@@ -40,6 +42,11 @@ CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame()
 {
     if (m_pWizardFrame) m_pWizardFrame->SetOnGone(nullptr);
+    // The edit loses the focus while the windows go: the frame is no longer there to take it.
+    if (m_pTimeEdit) {
+        m_pTimeEdit->Unbind(wxEVT_KILL_FOCUS, &CMainFrame::OnTimeEditFocusLost, this);
+        m_pTimeEdit->Unbind(wxEVT_TEXT_ENTER, &CMainFrame::OnTimeEditEnter, this);
+    }
     ClearGlobals();
     TheLineColourChooser() = nullptr;
     ui::CommandRouter::Instance().Remove(this);
@@ -219,9 +226,7 @@ void CopyMenuEntries(const wxMenu& from, wxMenu& to)
             CopyMenuEntries(*sub, *copy);
             to.AppendSubMenu(copy, item->GetItemLabel(), item->GetHelp());
         } else {
-            wxMenuItem* added = to.Append(item->GetId(), item->GetItemLabel(), item->GetHelp(), item->GetKind());
-            if (item->IsCheckable()) added->Check(item->IsChecked());
-            added->Enable(item->IsEnabled());
+            ui::CopyMenuCommand(to, *item);
         }
     }
 }

@@ -110,6 +110,8 @@ public:
     void GotoTime(int scrollCode, bool redraw);
     void OnTimeSliderScroll(int scrollCode);
     void OnTimeEditKillFocus();
+    void OnTimeEditFocusLost(wxFocusEvent& event);
+    void OnTimeEditEnter(wxCommandEvent& event);
     // The wind sheet, after an undo step without results.
     void OnWindSheet();
     // Toolbar combos and icons.

@@ -241,7 +241,7 @@ void CMainFrame::CreateOwnControls(wxAuiToolBar* bar, const ui::CommandBar& mode
             break;
         case kTimeEdit:
             window = m_pTimeEdit =
-                new wxTextCtrl(bar, kTimeEdit, wxString(), wxDefaultPosition, wxSize(50 + 20, -1));
+                new wxTextCtrl(bar, kTimeEdit, wxString(), wxDefaultPosition, wxSize(50 + 20, -1), wxTE_PROCESS_ENTER);
             break;
         case kCarCombo: {
             const wxString items[] = {L"Vehicle 1", L"Vehicle 2", L"Vehicle 3"};

@@ -388,7 +388,8 @@ void CColvexViewWnd::OnWheel(wxMouseEvent& event)
 void CColvexViewWnd::OnKeyDown(wxKeyEvent& event)
 {
     const int32_t key = ui::VirtualKeyFromWx(event.GetKeyCode());
-    if (key) m_pView->OnKeyDown(static_cast<uint32_t>(key), 1, 0);
+    // A key the tool did not take may still type a character for it.
+    m_nTypingKey = key && !m_pView->OnKeyDown(static_cast<uint32_t>(key), 1, 0) ? key : 0;
     if (key == kVkF1) m_pView->OnHelp();
     // Skipped, so that the toolkit makes the character of the key.
     event.Skip();
@@ -404,6 +405,13 @@ void CColvexViewWnd::OnKeyUp(wxKeyEvent& event)
 void CColvexViewWnd::OnChar(wxKeyEvent& event)
 {
     const wxChar ch = event.GetUnicodeKey();
+    const int32_t key = m_nTypingKey;
+    m_nTypingKey = 0;
+    if (ch != WXK_NONE && key && ch >= 0x20) {
+        // Shift, AltGr and dead keys have composed the character by now.
+        const ui::WxKeyState::Typed typed(key, std::wstring(1, static_cast<wchar_t>(ch)));
+        if (m_pView->OnTypedKey(static_cast<uint32_t>(key))) return;
+    }
     if (ch != WXK_NONE && m_pView->OnChar(static_cast<wchar_t>(ch))) return;
     event.Skip();
 }

@@ -73,6 +73,8 @@ private:
     int32_t m_scrollMin[2] = {0, 0};
     std::map<std::wstring, wxCursor> m_cursors;
     bool m_bCreated = false;
+    // The key whose character event is still to come.
+    int32_t m_nTypingKey = 0;
 };
 
 // The windows of the tool-window slots that have no factory yet: an

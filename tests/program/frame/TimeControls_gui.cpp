@@ -16,6 +16,7 @@
 #include <wx/slider.h>
 #include <wx/utils.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -119,6 +120,15 @@ TEST(TimeControlsWindow, EachControlShowsTheVehicleAtTheStoredPositionOfItsTime)
         ui::drive::TypeOver(edit, "0.8");
         ui::drive::Leave(edit);
         record("time edit", 0.8);
+        // Return on the display takes the typed time without leaving the edit.
+        edit->SetFocus();
+        ui::drive::TypeOver(edit, "0.3");
+        wxUIActionSimulator().Char(WXK_RETURN);
+        for (int i = 0; i < 200 && slider->GetValue() != TimeToSliderUnits(0.3); ++i) {
+            ui::RunPendingEvents();
+            wxMilliSleep(10);
+        }
+        record("Return in the time edit", 0.3);
         Scroll(slider, wxEVT_SCROLL_TOP, slider->GetMin());
         record("first stored time", 0.0);
         Scroll(slider, wxEVT_SCROLL_BOTTOM, slider->GetMax());
@@ -126,8 +136,8 @@ TEST(TimeControlsWindow, EachControlShowsTheVehicleAtTheStoredPositionOfItsTime)
         g_bModified = 0;
     }), 0);
     ASSERT_TRUE(ran);
-    ASSERT_EQ(steps.size(), 4u);
-    const double xs[] = {10.0, 16.0, 0.0, 20.0};
+    ASSERT_EQ(steps.size(), 5u);
+    const double xs[] = {10.0, 16.0, 6.0, 0.0, 20.0};
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
         SCOPED_TRACE(s.control);
