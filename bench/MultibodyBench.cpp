@@ -796,5 +796,10 @@ void* operator new(std::size_t n)
     throw std::bad_alloc();
 }
 
+// GCC pairs the free below with the new it inlines elsewhere and takes the
+// replaced operators for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
