@@ -274,14 +274,14 @@ const GlyphCover* CoverOf(RenderingStore& s, FontGlyphs& f, uint32_t glyph)
     return &f.covers.emplace(glyph, std::move(c)).first->second;
 }
 
-// spaces: whether spaces count as characters of their own (only measures
-// take them: the covers are put together without them).
-bool Shape(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text, bool spaces, TextMetrics* metrics,
-           std::vector<PlacedGlyph>* glyphs)
+} // namespace
+
+bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text, TextMetrics* metrics,
+                    std::vector<PlacedGlyph>* glyphs)
 {
     if (text.empty() || text.size() > kMaxChars || lf.lfUnderline || lf.lfStrikeOut) return false;
     for (wchar_t c : text)
-        if (!Eligible(c) && !(spaces && c == L' ')) return false;
+        if (!Eligible(c)) return false;
     RenderingStore& s = Store(rendering);
     thread_local std::string key;
     TextKey(key, lf, {});
@@ -339,19 +339,6 @@ bool Shape(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text,
     *metrics = f.line;
     metrics->width = PixelWidth(pen);
     return true;
-}
-
-} // namespace
-
-bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text, TextMetrics* metrics,
-                    std::vector<PlacedGlyph>* glyphs)
-{
-    return Shape(lf, rendering, text, false, metrics, glyphs);
-}
-
-bool MeasureShortText(const LOGFONTW& lf, std::wstring_view text, TextMetrics* metrics)
-{
-    return Shape(lf, GlyphRendering::Measured, text, true, metrics, nullptr);
 }
 
 } // namespace gdi

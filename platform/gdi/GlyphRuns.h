@@ -43,10 +43,4 @@ struct PlacedGlyph {
 bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text, TextMetrics* metrics,
                     std::vector<PlacedGlyph>* glyphs);
 
-// The metrics of the text laid out on the measuring context, put together
-// from the advances of its characters and checked pairs as ShapeShortText
-// puts them; spaces are taken as well, since nothing is drawn of them here.
-// False when the text must be laid out whole.
-bool MeasureShortText(const LOGFONTW& lf, std::wstring_view text, TextMetrics* metrics);
-
 } // namespace gdi

@@ -307,10 +307,6 @@ KeptTexts& Kept()
 TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
 {
     if (!g_textCaching) return LayOutAndMeasure(lf, text);
-    TextMetrics m;
-    // Put together from glyphs laid out once, a text costs less than a
-    // search among the kept ones, and a plan's many texts keep nothing.
-    if (MeasureShortText(lf, text, &m)) return m;
     KeptTexts& kept = Kept();
     thread_local std::string key;
     TextKey(key, lf, text);
@@ -318,7 +314,8 @@ TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
         const std::lock_guard<std::mutex> guard(kept.lock);
         if (const KeptText* k = kept.Find(key); k && k->measured) return k->metrics;
     }
-    m = LayOutAndMeasure(lf, text);
+    TextMetrics m;
+    if (!ShapeShortText(lf, GlyphRendering::Measured, text, &m, nullptr)) m = LayOutAndMeasure(lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
     KeptText* k = kept.Find(key);
     if (!k) k = &kept.Make(key, 0);

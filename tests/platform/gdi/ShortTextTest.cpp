@@ -152,46 +152,6 @@ TEST(ShortText, OnlyTextsThatLayOutAsTheirCharactersAreTakenApart)
     EXPECT_FALSE(ShapeShortText(underlined, GlyphRendering::Smooth, L"12", &m, nullptr));
 }
 
-TEST(ShortText, MeasuresWithSpacesAreThoseOfTheWholeLayout)
-{
-    // Texts as drawings name things, spaces where kerning pairs with them
-    // would differ (A, T, Y beside a space), and texts left to the layout.
-    const wchar_t* const texts[] = {L"Mark 12345", L"a b",    L" 7",         L"7 ",     L"A V",  L"Y 1",
-                                    L"1  2",       L"  ",     L"x = 0.25 m", L"T y",    L"AV W", L"e\u0301 1",
-                                    L"\u4e2d 1",   L"fi fl",  L"Kreuzung Nord-Ost 3 (B 27)"};
-    const bool was = SetTextCaching(false);
-    std::vector<TextMetrics> whole;
-    for (const LOGFONTW& lf : kFonts)
-        for (const wchar_t* text : texts) whole.push_back(MeasureText(lf, text));
-    SetTextCaching(true);
-    size_t i = 0, apart = 0;
-    for (const LOGFONTW& lf : kFonts)
-        for (const wchar_t* text : texts) {
-            SCOPED_TRACE(testing::Message() << lf.lfHeight << " " << i % std::size(texts));
-            const TextMetrics& w = whole[i++];
-            TextMetrics m;
-            if (MeasureShortText(lf, text, &m)) {
-                ++apart;
-                EXPECT_EQ(m.width, w.width);
-                EXPECT_EQ(m.height, w.height);
-                EXPECT_EQ(m.ascent, w.ascent);
-                EXPECT_EQ(m.externalLeading, w.externalLeading);
-            }
-            // Through the store, found or put together, the same again.
-            for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(MeasureText(lf, text).width, w.width);
-        }
-    SetTextCaching(was);
-    // The plan's names come apart in the usual font; marks and other scripts do not.
-    TextMetrics m;
-    EXPECT_TRUE(MeasureShortText(Font(L"Arial", -12), L"Mark 12345", &m));
-    EXPECT_FALSE(MeasureShortText(Font(L"Arial", -12), L"e\u0301 1", &m));
-    EXPECT_FALSE(MeasureShortText(Font(L"Arial", -12), L"\u4e2d 1", &m));
-    EXPECT_GT(apart, i / 2);
-    // Drawn covers still leave spaces to the whole layout.
-    std::vector<PlacedGlyph> glyphs;
-    EXPECT_FALSE(ShapeShortText(Font(L"Arial", -12), GlyphRendering::Smooth, L"Mark 12345", &m, &glyphs));
-}
-
 TEST(ShortText, FontsBeyondWhatIsKeptComeOutTheSame)
 {
     // More fonts than a thread keeps: the first is made again, to the same covers.

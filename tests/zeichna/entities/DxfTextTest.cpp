@@ -109,35 +109,6 @@ TEST(DxfText, OrientedRectangleByAlignment)
     EXPECT_EQ(empty->GetWidth(), 0.0f);
 }
 
-TEST(DxfText, WidthIsThatOfTheWholeLayoutInTheNominalFont)
-{
-    // Texts with and without spaces, in the default font and a bold serif.
-    gdi::LOGFONTW serif = CDxfText().GetFont();
-    const wchar_t face[] = L"Times New Roman";
-    std::copy(std::begin(face), std::end(face), serif.lfFaceName);
-    serif.lfWeight = 700;
-    serif.lfHeight = 20;
-    const wchar_t* const contents[] = {L"Mark 12345", L"Ab", L"x = 0.25 m", L"AVA", L"Kreuzung Nord 3", L""};
-    const auto widths = [&] {
-        std::vector<float> out;
-        for (const wchar_t* c : contents)
-            for (bool bold : {false, true}) {
-                util::ref_ptr<CDxfText> text(new CDxfText(V3f(1, 2, 0), c, 0.35f, 0.1f, 0x21));
-                if (bold) text->SetFont(serif);
-                out.push_back(text->GetWidth());
-                out.push_back(text->GetBounds().maximum.x);
-            }
-        return out;
-    };
-    // Laid out whole, then as the plan's many texts are measured.
-    const bool was = gdi::SetTextCaching(false);
-    const std::vector<float> whole = widths();
-    gdi::SetTextCaching(true);
-    EXPECT_EQ(widths(), whole);
-    gdi::SetTextCaching(was);
-    EXPECT_GT(whole[0], 0.35f);
-}
-
 TEST(DxfText, AlignmentCodesAndJustify)
 {
     EXPECT_EQ(CDxfText::FromAlignment(3), CDxfText::JustifyLeft);
