@@ -384,7 +384,11 @@ int CMBSystem::ReadFromProFile(Zeichna::CBinInputFile& f, int32_t version)
             const int32_t position = f.lRead();
             const uint32_t count = ReadCount(f, stateBytes);
             CMultiBodyElement* body = link(position);
-            if (body) body->ClearHistory();
+            if (body) {
+                body->ClearHistory();
+                // The count is bounded by the bytes left, so it may be kept room for.
+                body->m_History.reserve(count);
+            }
             for (uint32_t k = 0; k < count; ++k) {
                 CMultiBodyElement& into = body ? *body : unused;
                 into.ReadStateFromProFile(f, version);
