@@ -817,6 +817,10 @@ TEST(CommandCensus, EveryCommandAWindowHandlesIsSentByItsMenusBarsKeysOrContextM
             ++counted;
             perform(w.open);
         }
+        // Ended here, where its question about the changed project is answered: not saved.
+        messages.service.answers = {fw::IDNO};
+        perform(57665);
+        EXPECT_EQ(g_pMainFrame, nullptr);
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(counted, windows.size());
