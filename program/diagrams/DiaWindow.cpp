@@ -68,6 +68,13 @@ int32_t DiaTypeOfCommand(int32_t command)
     return -1;
 }
 
+std::vector<int32_t> DiaTypeCommands()
+{
+    std::vector<int32_t> commands;
+    for (const TypeCommand& t : kTypeCommands) commands.push_back(t.command);
+    return commands;
+}
+
 CDiaWindow::CDiaWindow()
     : m_DistanceDrawing(std::make_unique<Zeichna::CDxfDraw>()),
       m_TimeDrawing(std::make_unique<Zeichna::CDxfDraw>())

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Zeichna {
 class CDxfDraw;
@@ -167,6 +168,8 @@ struct DiaTransform {
 int32_t DiaCommandOfType(int32_t type);
 // The type a command selects; -1 when it selects none.
 int32_t DiaTypeOfCommand(int32_t command);
+// Every command that chooses a type.
+std::vector<int32_t> DiaTypeCommands();
 
 class CDiaWindow {
 public:
@@ -190,6 +193,8 @@ public:
     // A command of the window's menu: the type commands, the imports and the
     // options (350). False when the command is none of them.
     bool OnCommand(int32_t command);
+    // The commands OnCommand carries out.
+    static std::vector<int32_t> HandledCommands();
     void OnOptions();
 
     // Drawing (DiaWindowDraw.cpp). Arrays of offsets and scales are indexed by

@@ -65,6 +65,13 @@ void CDiaWindow::SetType(int32_t command)
     AutoRange();
 }
 
+std::vector<int32_t> CDiaWindow::HandledCommands()
+{
+    std::vector<int32_t> ids = DiaTypeCommands();
+    ids.insert(ids.end(), {350, 7010, 7174, 7005, 32806});
+    return ids;
+}
+
 bool CDiaWindow::OnCommand(int32_t command)
 {
     if (command == 350) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CCar;
 class CDC;
@@ -112,6 +113,8 @@ public:
     // A command of the table that needs no window of its own; false for the
     // others.
     bool OnCommand(int id);
+    // The commands OnCommand carries out.
+    static std::vector<int> HandledCommands();
     bool IsCommandEnabled(int id) const;
     bool IsCommandChecked(int id) const;
     // The start-time dialog's Cancel.

@@ -137,6 +137,15 @@ void CUDSWndCore::SetModes(int readout, int zoom, int mean, int startTime)
     if (wasStartTime != startTime) ShowStartTimeDialog(startTime != 0);
 }
 
+std::vector<int> CUDSWndCore::HandledCommands()
+{
+    std::vector<int> ids(std::begin(kDiagramItems), std::end(kDiagramItems));
+    ids.insert(ids.end(), {ID_SHOW_FED, ID_ALL_OFF, ID_READOUT, ID_START_TIME, ID_ZOOM_RECT, ID_ZOOM_TIME,
+                           ID_ZOOM_VALUES, ID_MEAN, ID_RESET_VIEW, ID_GRID, ID_NOTHING, ID_SMOOTH1, ID_SMOOTH3,
+                           ID_SMOOTH5, ID_SMOOTH7, ID_COPY});
+    return ids;
+}
+
 bool CUDSWndCore::OnCommand(int id)
 {
     for (int kind = 0; kind < kKinds; ++kind)

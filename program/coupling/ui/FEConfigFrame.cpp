@@ -37,6 +37,7 @@
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -542,9 +543,29 @@ void FEConfigFrame::OnTreeSelectionChanged(const wxTreeItemId& item)
     Redraw();
 }
 
+const std::vector<int>& FEConfigFrame::HandledCommands()
+{
+    using W = CFEConfigWnd;
+    static const std::vector<int> ids = [] {
+        std::vector<int> own = {W::ID_ZOOM_IN,       W::ID_ZOOM_OUT,         W::ID_ZOOM_WINDOW,
+                                W::ID_FIT,           W::ID_SEL_PROPERTIES,   W::ID_ADD_MATERIAL,
+                                W::ID_ADD_MATERIAL2, W::ID_ADD_CONSTRAINT,   W::ID_ADD_CONSTRAINT2,
+                                W::ID_ADD_LOAD,      W::ID_ADD_LOAD2,        W::ID_SETTINGS,
+                                W::ID_BATCH,         W::ID_DELETE_NODES,     W::ID_DELETE_ELEMENTS,
+                                W::ID_DELETE_TREE_ELEMENTS, W::ID_MULTI_THREAD, W::ID_MOVE,
+                                W::ID_SCALE,         W::ID_ROTATE,           W::ID_RESULTS,
+                                W::ID_GMSH,          W::ID_SAVE,             W::ID_SAVE_AS,
+                                W::ID_CUSTOMIZE,     W::ID_PREVIEW,          W::ID_PRINT};
+        for (int view = W::ID_VIEW_FIRST; view <= W::ID_VIEW_LAST; ++view) own.push_back(view);
+        return own;
+    }();
+    return ids;
+}
+
 void FEConfigFrame::OnCommandId(int id)
 {
     using W = CFEConfigWnd;
+    if (std::find(HandledCommands().begin(), HandledCommands().end(), id) == HandledCommands().end()) return;
     if (id >= W::ID_VIEW_FIRST && id <= W::ID_VIEW_LAST) {
         m_pWnd->SetStandardView(id);
         Redraw();

@@ -49,6 +49,8 @@ public:
     ToolWindow* AsToolWindow();
     void OnCommandId(int id);
     bool IsCommandEnabled(int id) const;
+    // The commands OnCommandId carries out; it leaves every other alone.
+    static const std::vector<int>& HandledCommands();
     void ReloadMenu();
     void Redraw();
 

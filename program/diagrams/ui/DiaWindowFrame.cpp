@@ -406,9 +406,25 @@ void DiaWindowFrame::Redraw()
     m_canvas->Surface().Invalidate();
 }
 
+const std::vector<int>& DiaWindowFrame::HandledCommands()
+{
+    static const std::vector<int> ids = [] {
+        std::vector<int> own = {ID_GRID,      ID_OFFSET_MODE, ID_ZOOM_IN,    ID_ZOOM_OUT, ID_FIT,
+                                ID_FONT_LARGER, ID_FONT_SMALLER, ID_NEW,      ID_CLOSE,    ID_PRINT,
+                                ID_PREVIEW,   ID_CASCADE,     ID_OFFSETS,    ID_TOOL_SELECT, ID_LINE_STYLE,
+                                ID_TEXT_STYLE, ID_DELETE,     ID_CUSTOMIZE,  ID_TILE_HORZ, ID_TILE_VERT,
+                                ID_HIDE_ALL};
+        for (const auto& [command, tool] : kToolCommands) own.push_back(command);
+        for (const int32_t command : CDiaWindow::HandledCommands()) own.push_back(command);
+        return own;
+    }();
+    return ids;
+}
+
 bool DiaWindowFrame::OnCommandId(int id)
 {
     CDiaWindow* d = m_pDiagram;
+    if (std::find(HandledCommands().begin(), HandledCommands().end(), id) == HandledCommands().end()) return false;
     if (!d || !IsCommandEnabled(id)) return false;
     Zeichna::fRect& r = d->m_Range;
     switch (id) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxScrollBar;
 class wxScrollEvent;
@@ -48,6 +49,8 @@ public:
     // A command of the menu or tool bar; false when nothing handles it.
     bool OnCommandId(int id);
     bool IsCommandEnabled(int id) const;
+    // The commands OnCommandId carries out, the diagram's own among them.
+    static const std::vector<int>& HandledCommands();
     // Menu 103 and tool bar 326 in the language now loaded.
     void LoadMenu();
     void Redraw();

@@ -207,8 +207,19 @@ void CUDSWnd::UpdateCommands()
     if (ui::CommandBars* bars = GetCommandBars()) bars->RecalcLayout();
 }
 
+const std::vector<int>& CUDSWnd::HandledCommands()
+{
+    static const std::vector<int> ids = [] {
+        std::vector<int> own = CUDSWndCore::HandledCommands();
+        own.insert(own.end(), {ID_HIDE, ID_OFFSETS, ID_PRINT, ID_PREVIEW});
+        return own;
+    }();
+    return ids;
+}
+
 bool CUDSWnd::OnCommandId(int id)
 {
+    if (std::find(HandledCommands().begin(), HandledCommands().end(), id) == HandledCommands().end()) return false;
     switch (id) {
     case ID_HIDE: Hide(); return true;
     case ID_OFFSETS:

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxMouseEvent;
 class wxStatusBar;
@@ -32,6 +33,8 @@ public:
 
     // A command of the menu; false when nothing handles it.
     bool OnCommandId(int id);
+    // The commands OnCommandId carries out, the recorder's own among them.
+    static const std::vector<int>& HandledCommands();
     // Menu 108 in the language now loaded, titled with string 40359.
     void ReloadMenu();
     // The checks of the modes, the smoothing and the diagrams; the copy

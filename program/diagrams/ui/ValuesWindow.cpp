@@ -273,8 +273,22 @@ void CValuesWindow::UpdateCommands()
     if (changed) bars->RecalcLayout();
 }
 
+const std::vector<int>& CValuesWindow::HandledCommands()
+{
+    static const std::vector<int> ids = {
+        // The file commands of the values.
+        201, 202, 203, 204,
+        // Print, preview, the editing commands, hide, font and report options.
+        205, 40002, 206, 207, 208, 209, 210, 211, 215, 219, 130, 7048, kCustomize,
+        ID_BOLD, ID_ITALIC, ID_UNDERLINE, ID_ALIGN_LEFT, ID_CENTRE, ID_ALIGN_RIGHT, ID_BULLETS,
+        // The rows and report modes.
+        989, 990, 991, 992, 993, 1031, 1032, 1033, 1034, 1035, 1039, 40001, 32810, 7063};
+    return ids;
+}
+
 bool CValuesWindow::OnCommandId(int id)
 {
+    if (std::find(HandledCommands().begin(), HandledCommands().end(), id) == HandledCommands().end()) return false;
     if (g_ValuesWnd.OnFileCommand(id)) {
         UpdateCommands();
         return true;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxMenu;
 class wxRichTextCtrl;
@@ -37,6 +38,9 @@ public:
     // A command of the menus, the format bar or the context menu; false when
     // nothing handles it.
     bool OnCommandId(int id);
+    // The commands OnCommandId carries out: the values' file and report
+    // commands, the editing and the format commands.
+    static const std::vector<int>& HandledCommands();
     // Menu 107 in the language now loaded, with the format bar.
     void ReloadMenu();
     // The checks and enables of the menu and the format buttons, which follow

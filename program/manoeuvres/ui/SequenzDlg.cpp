@@ -617,8 +617,20 @@ void CSequenzDlg::OnSpeedKillFocus(int column)
 
 // --- Commands ---
 
+const std::vector<int>& CSequenzDlg::HandledCommands()
+{
+    static const std::vector<int> ids = {
+        ID_SEQ_BRAKING, ID_SEQ_ACCELERATION, ID_SEQ_END,        ID_SEQ_ZERO,       ID_SEQ_SYNC,
+        ID_SEQ_DELTAV,  ID_SEQ_FRICTION,     ID_SEQ_REACTION,   ID_SEQ_SPEEDLIMITS, ID_SEQ_WETFRICTION,
+        ID_SEQ_GEOMETRY, ID_SEQ_EVENT,       ID_SEQ_UNCOUPLE,   ID_SEQ_COPY,       ID_SEQ_CUT,
+        ID_SEQ_DELETE,  ID_SEQ_PASTE,        ID_SEQ_RESET,      ID_SEQ_AVOIDANCE,  ID_SEQ_CUSTOMIZE,
+        ID_SEQ_RECALC};
+    return ids;
+}
+
 void CSequenzDlg::OnCommandId(int id)
 {
+    if (std::find(HandledCommands().begin(), HandledCommands().end(), id) == HandledCommands().end()) return;
     switch (id) {
     case ID_SEQ_BRAKING: AddPhase(SeqType::Braking); break;
     case ID_SEQ_ACCELERATION: AddPhase(SeqType::Acceleration); break;

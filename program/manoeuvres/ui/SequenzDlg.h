@@ -12,6 +12,7 @@
 #include <wx/listctrl.h>
 
 #include <memory>
+#include <vector>
 
 class CFzCombo;
 class CSequenzDlg;
@@ -101,6 +102,8 @@ public:
 
     // A command of the editor's menus, bars and keys.
     void OnCommandId(int id);
+    // The commands OnCommandId carries out; it leaves every other alone.
+    static const std::vector<int>& HandledCommands();
     bool IsPasteEnabled() const { return m_SeqClipBoard.type != 0; }
     const CNewSeq50& GetClipboard() const { return m_SeqClipBoard; }
     int GetActiveColumn() const { return m_nActCol; }

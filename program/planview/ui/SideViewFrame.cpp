@@ -24,6 +24,7 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -188,8 +189,16 @@ void SideViewFrame::Redraw()
     m_canvas->Surface().Invalidate();
 }
 
+const std::vector<int>& SideViewFrame::HandledCommands()
+{
+    static const std::vector<int> ids = {ID_ZOOM_IN, ID_ZOOM_OUT, ID_REDRAW, ID_STATUS_BAR, ID_DEPTH_SORTING,
+                                         ID_PITCH,   ID_COPY,     ID_SETTINGS, ID_PRINT,     ID_PREVIEW};
+    return ids;
+}
+
 void SideViewFrame::OnCommandId(int id)
 {
+    if (std::find(HandledCommands().begin(), HandledCommands().end(), id) == HandledCommands().end()) return;
     switch (id) {
     case ID_ZOOM_IN: m_pView->ZoomIn(); break;
     case ID_ZOOM_OUT: m_pView->ZoomOut(); break;

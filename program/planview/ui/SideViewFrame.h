@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxScrollBar;
 class wxScrollEvent;
@@ -37,6 +38,8 @@ public:
 
     void OnCommandId(int id);
     bool IsCommandEnabled(int id) const;
+    // The commands OnCommandId carries out; it leaves every other alone.
+    static const std::vector<int>& HandledCommands();
     // The SVG picture and a bitmap of the same drawing; false when the
     // clipboard cannot be opened (nothing changes then).
     bool CopyToClipboard();

@@ -49,6 +49,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -694,8 +695,19 @@ void C3DWindow::OnFEResultSelected()
     Redraw(false);
 }
 
+const std::vector<int>& C3DWindow::HandledCommands()
+{
+    static const std::vector<int> ids = {
+        ID_LIGHTS,   ID_OPTIONS,    ID_CUSTOMIZE,   ID_CAMERA,    ID_CREATE_VIDEO, 7052,          7053,
+        7054,        7055,          7056,           ID_PLAY,      ID_PLAY_VIDEO,   ID_PRINT,      ID_PREVIEW,
+        ID_LOAD_KIN3, ID_PHOTO_LOAD, ID_PHOTO_REMOVE, ID_PHOTO_PLACE, ID_PHOTO_MOVE, ID_PHOTO_ZOOM, ID_PHOTO_COLORS,
+        ID_PHOTO_CONTRAST};
+    return ids;
+}
+
 void C3DWindow::OnCommand(int id)
 {
+    if (std::find(HandledCommands().begin(), HandledCommands().end(), id) == HandledCommands().end()) return;
     // A disabled command does nothing, also when it comes from an accelerator.
     if (!IsPhotoCommandEnabled(id)) return;
     switch (id) {

@@ -109,6 +109,8 @@ public:
     void OnShowWindow(bool show);
     void OnKeyDown(int keyCode, bool control, bool shift);
     void OnCommand(int id);
+    // The commands OnCommand carries out, playback and photograph among them.
+    static const std::vector<int>& HandledCommands();
     void OnFEResultSelected();
     void OnOptions();
     void OnLightDialog();

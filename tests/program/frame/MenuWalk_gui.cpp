@@ -9,8 +9,10 @@
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
 #include "kzvlib/ResourceModule.h"
+#include "kzvlib/ui/KZVXTPWindowBase.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
+#include "platform/ui/CommandBars.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
@@ -22,10 +24,16 @@
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
 #include "program/collision/ui/WizardPage.h"
+#include "program/coupling/ui/FEConfigFrame.h"
+#include "program/diagrams/ui/DiaWindowFrame.h"
+#include "program/diagrams/ui/UdsWnd.h"
+#include "program/diagrams/ui/ValuesWindow.h"
 #include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/ui/FrameBarTable.h"
+#include "program/manoeuvres/ui/SequenzDlg.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewPrinting.h"
+#include "program/planview/ui/SideViewFrame.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectSupport.h"
 #include "program/project/UndoRedo.h"
@@ -33,6 +41,7 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/ForwardRun.h"
+#include "program/view3d/ui/3DWindow.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
 #include "zeichna/tools/DrawHandler.h"
@@ -51,6 +60,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -405,32 +415,6 @@ std::vector<HandlingWindow> HandlingWindows()
     };
 }
 
-// Handled commands that no menu, bar, key, context menu or wizard page of the
-// main window sends, with the reason.
-struct CensusException {
-    int first, last;
-    const char* reason;
-};
-const std::vector<CensusException> kUnsent = {
-    // Sent by another window.
-    {26, 36, "the option buttons that the running drawing tool puts on the input bar"},
-    {7041, 7042, "the side view's print preview and print"},
-    {7215, 7216, "the axle-load and finite-element windows' print and print preview"},
-    {32778, 32779, "the 3D window's print and print preview"},
-    {32780, 32781, "the diagram windows' print and print preview"},
-    {32782, 32783, "the values window's print and print preview"},
-    {32784, 32785, "the recorder window's print and print preview"},
-    {32805, 32805, "the forward impact window, to refresh the values after a calculation"},
-    {57607, 57607, "the plan view's print commands, once they have chosen what is printed"},
-    {57609, 57609, "the plan view's print preview commands, once they have chosen what is shown"},
-    {57617, 57619, "the further recent files, put into the File menu as the list grows"},
-    // By automation only.
-    {32802, 32802, "automation and the optimiser: back to the first stored data sets"},
-    // Commands that do nothing wherever they come from.
-    {32776, 32776, "carries out nothing; only its update rule counts"},
-    {32777, 32777, "taken by the frame without effect"},
-};
-
 // The part of a menu text after the tab, up to the status-bar text: the key.
 std::wstring KeyOf(const std::wstring& text)
 {
@@ -492,10 +476,103 @@ public:
         const auto it = m_by.find(id);
         return it != m_by.end() ? &it->second : nullptr;
     }
+    const std::map<int, std::string>& All() const { return m_by; }
+    void AddMenu(const wxMenu& menu, const std::string& where)
+    {
+        for (const wxMenuItem* item : menu.GetMenuItems()) {
+            if (item->IsSeparator()) continue;
+            if (item->GetSubMenu()) AddMenu(*item->GetSubMenu(), where);
+            else Add(item->GetId(), where);
+        }
+    }
+    // The menus and buttons of a window's command bars as it shows them: a
+    // hidden control sends nothing.
+    void AddBars(const ui::CommandBars& bars)
+    {
+        for (const ui::CommandBar& bar : bars.Bars())
+            if (bar.visible) AddControls(bar.controls, "bar \"" + fw::ToUtf8(bar.title) + "\"");
+    }
+    // Every key of a table, found by asking it for each key a user may press.
+    void AddKeys(const wxAcceleratorTable& table)
+    {
+        std::vector<int> codes = {'+', '-', WXK_DELETE, WXK_INSERT, WXK_RETURN, WXK_ESCAPE, WXK_BACK, WXK_SPACE,
+                                  WXK_TAB, WXK_HOME, WXK_END, WXK_PAGEUP, WXK_PAGEDOWN, WXK_LEFT, WXK_RIGHT, WXK_UP,
+                                  WXK_DOWN, WXK_ADD, WXK_SUBTRACT, WXK_NUMPAD_ADD, WXK_NUMPAD_SUBTRACT};
+        for (int c = 'A'; c <= 'Z'; ++c) codes.push_back(c);
+        for (int c = '0'; c <= '9'; ++c) codes.push_back(c);
+        for (int f = 0; f < 12; ++f) codes.push_back(WXK_F1 + f);
+        for (int code : codes)
+            for (int modifiers = 0; modifiers < 8; ++modifiers) {
+                wxKeyEvent key(wxEVT_KEY_DOWN);
+                key.m_keyCode = code;
+                key.m_controlDown = (modifiers & 1) != 0;
+                key.m_shiftDown = (modifiers & 2) != 0;
+                key.m_altDown = (modifiers & 4) != 0;
+                const int command = table.GetCommand(key);
+                if (command != wxNOT_FOUND) Add(command, "key");
+            }
+    }
 
 private:
+    void AddControls(const std::vector<ui::CommandBarControl>& controls, const std::string& where)
+    {
+        for (const ui::CommandBarControl& c : controls) {
+            if (!c.visible) continue;
+            if (c.type == ui::BarControlType::Popup)
+                AddControls(c.controls, where + " > " + fw::ToUtf8(c.caption));
+            else if (c.type == ui::BarControlType::Button)
+                Add(c.id, where);
+        }
+    }
+
     std::map<int, std::string> m_by;
 };
+
+// Handled commands that nothing of their window sends, with the reason.
+struct CensusException {
+    int first, last;
+    const char* reason;
+};
+
+// One window's census: every command it handles (id, and who handles it) is
+// sent by one of its senders or listed with its reason; every listed command
+// is handled and sent by nothing; and, where the window alone takes what it
+// sends, everything it sends is handled. Prints handled, reached and listed.
+void CheckCensus(const std::string& window, const std::map<int, std::string>& handled, const Senders& senders,
+                 const std::vector<CensusException>& unsent, bool takesAllItSends = true)
+{
+    if (takesAllItSends)
+        for (const auto& [id, sender] : senders.All())
+            if (!handled.count(id))
+                ADD_FAILURE() << window << ": the " << sender << " sends " << id << ", which nothing handles";
+    const auto listed = [&unsent](int id) -> const CensusException* {
+        for (const CensusException& e : unsent)
+            if (e.first <= id && id <= e.last) return &e;
+        return nullptr;
+    };
+    std::set<int> reached;
+    size_t elsewhere = 0;
+    for (const auto& [id, handler] : handled) {
+        const std::string* sender = senders.Find(id);
+        const CensusException* exception = listed(id);
+        if (sender) reached.insert(id);
+        if (sender && exception)
+            ADD_FAILURE() << window << ": " << id << " (" << handler << ") is sent by the " << *sender
+                          << ": no longer an exception";
+        else if (!sender && !exception)
+            ADD_FAILURE() << window << ": " << id << " (" << handler << ") is handled, but nothing sends it";
+        else if (exception)
+            ++elsewhere;
+    }
+    // An exception is whole: every id of it handled and none sent.
+    for (const CensusException& e : unsent)
+        for (int id = e.first; id <= e.last; ++id)
+            if (!handled.count(id)) ADD_FAILURE() << window << ": exception " << id << " is no handled command";
+    std::cout << "command census, " << window << ": " << handled.size() << " handled, " << reached.size()
+              << " reached, " << elsewhere << " listed; reached:";
+    for (int id : reached) std::cout << " " << id;
+    std::cout << "\n";
+}
 
 // What the main menu shows of an item: its key after the tab, as the frame's
 // accelerator table has it, and a status-bar text; groups apart by lines.
@@ -536,14 +613,27 @@ void CheckMainMenu(const wxMenu& menu, const std::string& where)
     }
 }
 
-void AddMenu(const wxMenu& menu, const std::string& where, Senders& senders)
-{
-    for (const wxMenuItem* item : menu.GetMenuItems()) {
-        if (item->IsSeparator()) continue;
-        if (item->GetSubMenu()) AddMenu(*item->GetSubMenu(), where, senders);
-        else senders.Add(item->GetId(), where);
-    }
-}
+// Handled commands that no menu, bar, key, context menu or wizard page of the
+// main window sends, with the reason.
+const std::vector<CensusException> kUnsent = {
+    // Sent by another window.
+    {26, 36, "the option buttons that the running drawing tool puts on the input bar"},
+    {7041, 7042, "the side view's print preview and print"},
+    {7215, 7216, "the axle-load and finite-element windows' print and print preview"},
+    {32778, 32779, "the 3D window's print and print preview"},
+    {32780, 32781, "the diagram windows' print and print preview"},
+    {32782, 32783, "the values window's print and print preview"},
+    {32784, 32785, "the recorder window's print and print preview"},
+    {32805, 32805, "the forward impact window, to refresh the values after a calculation"},
+    {57607, 57607, "the plan view's print commands, once they have chosen what is printed"},
+    {57609, 57609, "the plan view's print preview commands, once they have chosen what is shown"},
+    {57617, 57619, "the further recent files, put into the File menu as the list grows"},
+    // By automation only.
+    {32802, 32802, "automation and the optimiser: back to the first stored data sets"},
+    // Commands that do nothing wherever they come from.
+    {32776, 32776, "carries out nothing; only its update rule counts"},
+    {32777, 32777, "taken by the frame without effect"},
+};
 
 TEST(CommandCensus, EveryHandledCommandIsSentByAMenuBarKeyContextMenuOrWizardPage)
 {
@@ -563,7 +653,7 @@ TEST(CommandCensus, EveryHandledCommandIsSentByAMenuBarKeyContextMenuOrWizardPag
         Senders senders;
         wxMenuBar* menuBar = frame->GetMenuBar();
         for (size_t m = 0; m < menuBar->GetMenuCount(); ++m)
-            AddMenu(*menuBar->GetMenu(m), "menu " + menuBar->GetMenuLabelText(m).ToStdString(), senders);
+            senders.AddMenu(*menuBar->GetMenu(m), "menu " + menuBar->GetMenuLabelText(m).ToStdString());
         for (wxWindow* child : frame->GetChildren())
             if (auto* bar = dynamic_cast<wxAuiToolBar*>(child))
                 for (size_t i = 0; i < bar->GetToolCount(); ++i) {
@@ -573,29 +663,13 @@ TEST(CommandCensus, EveryHandledCommandIsSentByAMenuBarKeyContextMenuOrWizardPag
                 }
         const wxAcceleratorTable* keys = frame->GetAcceleratorTable();
         ASSERT_NE(keys, nullptr);
-        for (const FrameAccelerator& a : FrameAccelerators()) {
-            wxKeyEvent key(wxEVT_KEY_DOWN);
-            key.m_keyCode = a.key >= kKeyF1 && a.key < kKeyF1 + 12 ? WXK_F1 + (a.key - kKeyF1)
-                            : a.key == kKeyDelete                  ? WXK_DELETE
-                                                                   : a.key;
-            key.m_controlDown = (a.modifiers & FrameAccelerator::Ctrl) != 0;
-            key.m_shiftDown = (a.modifiers & FrameAccelerator::Shift) != 0;
-            const int command = keys->GetCommand(key);
-            EXPECT_EQ(command, a.command);
-            if (command != wxNOT_FOUND) senders.Add(command, "key");
-        }
+        senders.AddKeys(*keys);
         // The view's context menu is menu 167, as the frame pops it up.
         wxMenu context;
         ASSERT_TRUE(KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(167, context));
-        AddMenu(context, "context menu", senders);
+        senders.AddMenu(context, "context menu");
         for (int id : kWizardViewCommands) senders.Add(id, "wizard page");
 
-        // Every handled id is sent or excepted; every exception still holds.
-        const auto excepted = [](int id) -> const CensusException* {
-            for (const CensusException& e : kUnsent)
-                if (e.first <= id && id <= e.last) return &e;
-            return nullptr;
-        };
         const std::vector<HandlingWindow> windows = HandlingWindows();
         std::map<int, std::string> handled;
         for (const ui::CommandRouter::HandledRange& r : ui::CommandRouter::Instance().HandledRanges()) {
@@ -609,37 +683,147 @@ TEST(CommandCensus, EveryHandledCommandIsSentByAMenuBarKeyContextMenuOrWizardPag
             ASSERT_LE(r.last - r.first, 100) << window->name << " " << r.first;
             for (int id = r.first; id <= r.last; ++id) handled.emplace(id, window->name);
         }
-        std::set<int> reached;
-        int elsewhere = 0;
-        for (const auto& [id, window] : handled) {
-            const std::string* sender = senders.Find(id);
-            const CensusException* exception = excepted(id);
-            if (sender) reached.insert(id);
-            if (sender && exception)
-                ADD_FAILURE() << id << " (" << window << ") is sent by the " << *sender
-                              << ": no longer an exception";
-            else if (!sender && !exception)
-                ADD_FAILURE() << id << " (" << window << ") is handled, but nothing sends it";
-            else if (exception)
-                ++elsewhere;
-        }
-        // An exception is whole: every id of it handled and none sent.
-        for (const CensusException& e : kUnsent)
-            for (int id = e.first; id <= e.last; ++id)
-                if (!handled.count(id)) ADD_FAILURE() << "exception " << id << " is no handled command";
+        // The frame's own event tables take the toolkit's commands; the menu walk
+        // shows that each of them does something.
+        CheckCensus("main window", handled, senders, kUnsent, false);
         // Every window and dialog family is on the menu itself, not only under a key.
         for (int id : {133, 7009, 150, 347, 342, 530, 300, 106, 7029, 7017, 7130, 386, 121})
             EXPECT_NE(menuBar->FindItem(ui::ToWindowId(id)), nullptr) << id;
         for (size_t m = 0; m < menuBar->GetMenuCount(); ++m)
             CheckMainMenu(*menuBar->GetMenu(m), menuBar->GetMenuLabelText(m).ToStdString());
-        std::cout << "command census: " << handled.size() << " handled, " << reached.size() << " reached, "
-                  << elsewhere << " sent elsewhere; reached:";
-        for (int id : reached) std::cout << " " << id;
-        std::cout << "\n";
         counted = true;
     });
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(counted);
+}
+
+// The windows with commands of their own, each with the commands it handles
+// that nothing of it sends.
+const std::vector<CensusException> kDiagramUnsent = {};
+const std::vector<CensusException> kValuesUnsent = {
+    {219, 219, "taken without effect: no menu of the values window holds it"},
+};
+const std::vector<CensusException> k3DUnsent = {};
+const std::vector<CensusException> kSideViewUnsent = {};
+const std::vector<CensusException> kFiniteElementUnsent = {};
+const std::vector<CensusException> kRecorderUnsent = {
+    {227, 227, "does nothing wherever it comes from: no menu of the recorder holds it"},
+};
+const std::vector<CensusException> kSequenceUnsent = {};
+
+// The shown top-level window of a kind that passes the test.
+template <class Window>
+Window* ShownWindow(const std::function<bool(const Window&)>& test = nullptr)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* window = dynamic_cast<Window*>(top); window && window->IsShown() && (!test || test(*window)))
+            return window;
+    return nullptr;
+}
+
+// The first pop-up of a menu, the part that a window pops up.
+void AddFirstPopup(int menu, Senders& senders)
+{
+    wxMenu loaded;
+    ASSERT_TRUE(KZVLib::KZVResourceHandler::GetSingleton().LoadMenuW(menu, loaded)) << menu;
+    ASSERT_GT(loaded.GetMenuItemCount(), 0u) << menu;
+    const wxMenu* popup = loaded.FindItemByPosition(0)->GetSubMenu();
+    ASSERT_NE(popup, nullptr) << menu;
+    senders.AddMenu(*popup, "context menu");
+}
+
+// A window with commands of its own: how the main menu opens it, how it is
+// found, what it handles, its context menus and its exceptions.
+struct OwnCommandsWindow {
+    std::string name;
+    int open;
+    std::function<KZVLib::CKZVXTPWindowBase*()> find;
+    const std::vector<int>& handled;
+    std::function<void(KZVLib::CKZVXTPWindowBase&, Senders&)> contextMenus;
+    const std::vector<CensusException>& unsent;
+};
+
+TEST(CommandCensus, EveryCommandAWindowHandlesIsSentByItsMenusBarsKeysOrContextMenus)
+{
+    test_support::TempFolder config, work;
+    fw::Profile profile(config / "KZV.ini");
+    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
+    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    // A vehicle data file of the older text kind; an empty one gives a vehicle of defaults.
+    { std::ofstream(work / "Golf.dat"); }
+
+    const auto none = [](KZVLib::CKZVXTPWindowBase&, Senders&) {};
+    const std::vector<OwnCommandsWindow> windows = {
+        // Its curves menu shows or hides curves itself: it sends no command.
+        {"diagram window", 300, [] { return ShownWindow<DiaWindowFrame>(); }, DiaWindowFrame::HandledCommands(),
+         none, kDiagramUnsent},
+        {"values window", 342, [] { return ShownWindow<CValuesWindow>(); }, CValuesWindow::HandledCommands(),
+         [](KZVLib::CKZVXTPWindowBase& w, Senders& senders) {
+             const std::unique_ptr<wxMenu> menu = static_cast<CValuesWindow&>(w).BuildContextMenu();
+             ASSERT_NE(menu, nullptr);
+             senders.AddMenu(*menu, "context menu");
+         },
+         kValuesUnsent},
+        {"3D view", 530, [] { return ShownWindow<C3DWindow>(); }, C3DWindow::HandledCommands(), none, k3DUnsent},
+        {"side view", 7032,
+         [] { return ShownWindow<SideViewFrame>([](const SideViewFrame& f) { return !f.IsAxleLoad(); }); },
+         SideViewFrame::HandledCommands(), none, kSideViewUnsent},
+        {"axle loads", 8111,
+         [] { return ShownWindow<SideViewFrame>([](const SideViewFrame& f) { return f.IsAxleLoad(); }); },
+         SideViewFrame::HandledCommands(), none, kSideViewUnsent},
+        {"finite-element window", 7130, [] { return ShownWindow<FEConfigFrame>(); }, FEConfigFrame::HandledCommands(),
+         [](KZVLib::CKZVXTPWindowBase&, Senders& senders) { AddFirstPopup(FEConfigFrame::IDR_CONTEXT_MENU, senders); },
+         kFiniteElementUnsent},
+        {"recorder", 386, [] { return ShownWindow<CUDSWnd>(); }, CUDSWnd::HandledCommands(), none, kRecorderUnsent},
+        {"sequence editor", 347, [] { return ShownWindow<CSequenzDlg>(); }, CSequenzDlg::HandledCommands(),
+         [](KZVLib::CKZVXTPWindowBase&, Senders& senders) { AddFirstPopup(IDR_SEQ_CONTEXT, senders); },
+         kSequenceUnsent},
+    };
+
+    size_t counted = 0;
+    const int code = RunWindowedProgram(profile, [&] {
+        fw::ScopedRecordingMessages messages;
+        DialogAnswers answers;
+        CMainFrame* frame = g_pMainFrame;
+        const auto perform = [frame](int id) {
+            wxCommandEvent command(wxEVT_MENU, ui::ToWindowId(id));
+            command.SetEventObject(frame);
+            frame->ProcessWindowEvent(command);
+            Settle();
+        };
+        // The sequence editor and the side views want a vehicle.
+        answers.next = fw::FromUtf8((work / "Golf.dat").string());
+        perform(7003);
+        ASSERT_EQ(g_nCars, 1);
+
+        for (const OwnCommandsWindow& w : windows) {
+            SCOPED_TRACE(w.name);
+            EXPECT_NE(frame->GetMenuBar()->FindItem(ui::ToWindowId(w.open)), nullptr) << "not on the main menu";
+            perform(w.open);
+            KZVLib::CKZVXTPWindowBase* window = w.find();
+            if (!window) {
+                ADD_FAILURE() << w.name << " does not show after command " << w.open;
+                continue;
+            }
+            Senders senders;
+            ASSERT_NE(window->GetCommandBars(), nullptr);
+            senders.AddBars(*window->GetCommandBars());
+            if (const wxAcceleratorTable* keys = window->GetAcceleratorTable(); keys && keys->IsOk())
+                senders.AddKeys(*keys);
+            w.contextMenus(*window, senders);
+            std::map<int, std::string> handled;
+            for (int id : w.handled) handled.emplace(id, w.name);
+            CheckCensus(w.name, handled, senders, w.unsent);
+            ++counted;
+            perform(w.open);
+        }
+        // Ended here, where its question about the changed project is answered: not saved.
+        messages.service.answers = {fw::IDNO};
+        perform(57665);
+        EXPECT_EQ(g_pMainFrame, nullptr);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(counted, windows.size());
 }
 
 } // namespace
