@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -89,6 +90,28 @@ std::optional<std::string> ReadFileStart(const wchar_t* path, size_t n)
     }
     bytes.resize(done);
     return bytes;
+}
+
+StagedPath::StagedPath(const wchar_t* target) : m_target(target)
+{
+    if (target) m_staged = std::wstring(target) + L".part~";
+}
+
+StagedPath::~StagedPath()
+{
+    if (!m_target || m_done) return;
+    const std::string staged = fw::ToUtf8(m_staged);
+    if (m_discarded || ::rename(staged.c_str(), fw::ToUtf8(m_target).c_str()) != 0) ::unlink(staged.c_str());
+}
+
+bool StagedPath::Commit()
+{
+    if (!m_target || m_done || m_discarded) return false;
+    m_done = true;
+    const std::string staged = fw::ToUtf8(m_staged);
+    if (::rename(staged.c_str(), fw::ToUtf8(m_target).c_str()) == 0) return true;
+    ::unlink(staged.c_str());
+    return false;
 }
 
 OutputFile::~OutputFile() { Close(); }
