@@ -1,6 +1,7 @@
 #include "platform/fw/Clock.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/ProgressService.h"
+#include "rastex/Gif.h"
 #include "rastex/Pcx.h"
 #include "rastex/DepthConversion.h"
 #include "rastex/TifCodecs.h"
@@ -527,23 +528,30 @@ TEST_F(TifWriting, CancelledWritersLeaveNoFileAndTheTargetAsItWas)
     struct Case {
         const char* name;
         const char* file;
+        uint16_t bits;
         int (*write)(const wchar_t*, HDIB);
     };
     const Case cases[] = {
-        {"TIFF", "c.tif",
+        {"TIFF", "c.tif", 24,
          [](const wchar_t* path, HDIB dib) {
              TifOptions o{256, 24, kTifNoCompression, 8};
              return ConvertDIBtoTIFEx(path, dib, &o);
          }},
-        {"PCX", "c.pcx",
+        {"PCX", "c.pcx", 24,
          [](const wchar_t* path, HDIB dib) {
              PcxOptions o;
              return ConvertDIBtoPCXEx(path, dib, &o);
          }},
+        // Eight bits, so that no colour reduction opens a window of its own.
+        {"GIF", "c.gif", 8,
+         [](const wchar_t* path, HDIB dib) {
+             GifOptions o;
+             return ConvertDIBtoGIFEx(path, dib, &o);
+         }},
     };
-    Dib picture(RandomDib(300, 200, 24, 7));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Dib picture(RandomDib(300, 200, c.bits, 7));
         {
             fw::ScopedRecordingProgress progress;
             EXPECT_EQ(c.write(dir.Wide(c.file).c_str(), picture.get()), 1);
