@@ -48,7 +48,9 @@ private:
 // A writer's file under a staging name beside the target. It takes the
 // target's place in one step when the writer ends, written in whole or in
 // part as before; after Discard (the user's Cancel) it is removed instead and
-// a target that existed stays as it was. Null stays null.
+// a target that existed stays as it was. A target that is no regular file (a
+// device, a link) or a folder that takes no new file is written directly; a
+// Discard then removes only a file the writer made. Null stays null.
 class StagedPath {
 public:
     explicit StagedPath(const wchar_t* target);
@@ -64,6 +66,8 @@ public:
 private:
     const wchar_t* m_target;
     std::wstring m_staged;
+    bool m_direct = false;
+    bool m_existed = false;
     bool m_done = false;
     bool m_discarded = false;
 };
