@@ -41,15 +41,12 @@ fw::ProgressHandle WxProgressService::Create(const std::wstring& caption, int co
     auto* dialog = new wxDialog(owner, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxCAPTION);
     auto* gauge = new wxGauge(dialog, controlId, 100, wxDefaultPosition, wxSize(220, 16));
     gauge->SetValue(0);
-    auto* cancel = new wxButton(dialog, wxID_CANCEL, L"Cancel");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(gauge, 0, wxALL | wxEXPAND, 10);
-    sizer->Add(cancel, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxALIGN_CENTER_HORIZONTAL, 10);
     dialog->SetSizerAndFit(sizer);
     auto shown = std::make_unique<Shown>();
     shown->window = dialog;
-    // The window stays until its operation ends; Cancel and Esc only mark it.
-    cancel->Bind(wxEVT_BUTTON, [flag = shown->cancelled](wxCommandEvent&) { *flag = true; });
+    // The window stays until its operation ends; Cancel and closing only mark it.
     dialog->Bind(wxEVT_CLOSE_WINDOW, [flag = shown->cancelled](wxCloseEvent& event) {
         *flag = true;
         if (event.CanVeto()) event.Veto();
@@ -97,6 +94,15 @@ bool WxProgressService::IsCancelled(fw::ProgressHandle window)
 {
     const auto it = m_windows.find(window);
     if (it == m_windows.end() || !it->second->window) return false;
+    // Only an operation that asks for it gets a Cancel button.
+    wxDialog* dialog = it->second->window.get();
+    if (!dialog->FindWindow(wxID_CANCEL)) {
+        auto* cancel = new wxButton(dialog, wxID_CANCEL, L"Cancel");
+        cancel->Bind(wxEVT_BUTTON, [flag = it->second->cancelled](wxCommandEvent&) { *flag = true; });
+        dialog->GetSizer()->Add(cancel, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxALIGN_CENTER_HORIZONTAL, 10);
+        dialog->Fit();
+        dialog->Update();
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastPump >= kPumpInterval) {
         m_lastPump = now;

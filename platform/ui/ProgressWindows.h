@@ -1,9 +1,9 @@
 #pragma once
 // The wx form of the progress service: a small modeless window with one
-// gauge and Cancel, owned by the top-level window of the focus window. It
-// repaints itself when its position is set, since the callers pump no
-// messages, and pumps them itself a few times a second when asked whether
-// the user cancelled.
+// gauge, owned by the top-level window of the focus window, and Cancel once
+// its operation asks for it. It repaints itself when its position is set,
+// since the callers pump no messages, and pumps them itself a few times a
+// second when asked whether the user cancelled.
 #include "platform/fw/ProgressService.h"
 
 #include <wx/weakref.h>

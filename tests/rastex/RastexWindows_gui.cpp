@@ -42,6 +42,8 @@ TEST_F(ProgressWindows, TheGaugeFollowsThePosition)
     ASSERT_NE(gauge, nullptr);
     EXPECT_EQ(gauge->GetRange(), 100);
     EXPECT_EQ(gauge->GetValue(), 0);
+    // No Cancel button until the operation asks whether the user cancelled.
+    EXPECT_EQ(window->FindWindow(wxID_CANCEL), nullptr);
     SetConversionProgress(handle, kDlgGIFConversion.progressId, 57);
     EXPECT_EQ(gauge->GetValue(), 57);
     SetConversionProgress(handle, 102, 80); // not this window's gauge
