@@ -62,9 +62,19 @@ void SetConversionProgress(fw::ProgressHandle window, int controlId, int percent
     if (window && progress.Exists(window)) progress.SetPosition(window, controlId, percent);
 }
 
+int g_bConversionCancelled = 0;
+
 fw::ProgressHandle OpenConversionDialog(const ConversionDialog& dialog)
 {
+    g_bConversionCancelled = 0;
     return fw::Progress().Create(dialog.caption, dialog.progressId);
+}
+
+bool ConversionCancelled(fw::ProgressHandle window)
+{
+    if (!window || !fw::Progress().IsCancelled(window)) return false;
+    g_bConversionCancelled = 1;
+    return true;
 }
 
 HDIB CreateDib24(int32_t width, int32_t height, const uint8_t* rgbTopDown)

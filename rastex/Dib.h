@@ -60,6 +60,12 @@ constexpr ConversionDialog kDlgEpsConversion{1100, L"EPS-Conversion", 1101};
 // Opens a progress window of the library, its gauge at 0.
 fw::ProgressHandle OpenConversionDialog(const ConversionDialog& dialog);
 
+// True once the user pressed the progress window's Cancel; the writers that
+// ask stop there and fail without a message. g_bConversionCancelled tells the
+// caller why: 1 when the last conversion opened ended on Cancel.
+bool ConversionCancelled(fw::ProgressHandle window);
+extern int g_bConversionCancelled;
+
 // A new 24-bit packed bitmap from rows of red, green and blue bytes, the top
 // row first; null for an empty size or no memory. The caller frees it.
 HDIB CreateDib24(int32_t width, int32_t height, const uint8_t* rgbTopDown);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -89,6 +90,48 @@ std::optional<std::string> ReadFileStart(const wchar_t* path, size_t n)
     }
     bytes.resize(done);
     return bytes;
+}
+
+StagedPath::StagedPath(const wchar_t* target) : m_target(target)
+{
+    if (!target) return;
+    const std::string path = fw::ToUtf8(target);
+    struct stat st {};
+    m_existed = ::lstat(path.c_str(), &st) == 0;
+    if (!m_existed || S_ISREG(st.st_mode)) {
+        const int fd = ::open((path + ".part~").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            // The new file keeps the old one's permissions.
+            if (m_existed) ::fchmod(fd, st.st_mode & 07777);
+            ::close(fd);
+            m_staged = std::wstring(target) + L".part~";
+            return;
+        }
+    }
+    m_direct = true;
+    m_staged = target;
+}
+
+StagedPath::~StagedPath()
+{
+    if (!m_target || m_done) return;
+    if (m_direct) {
+        if (m_discarded && !m_existed) ::unlink(fw::ToUtf8(m_staged).c_str());
+        return;
+    }
+    const std::string staged = fw::ToUtf8(m_staged);
+    if (m_discarded || ::rename(staged.c_str(), fw::ToUtf8(m_target).c_str()) != 0) ::unlink(staged.c_str());
+}
+
+bool StagedPath::Commit()
+{
+    if (!m_target || m_done || m_discarded) return false;
+    m_done = true;
+    if (m_direct) return true;
+    const std::string staged = fw::ToUtf8(m_staged);
+    if (::rename(staged.c_str(), fw::ToUtf8(m_target).c_str()) == 0) return true;
+    ::unlink(staged.c_str());
+    return false;
 }
 
 OutputFile::~OutputFile() { Close(); }

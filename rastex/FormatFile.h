@@ -45,6 +45,33 @@ private:
     std::string m_buffer;
 };
 
+// A writer's file under a staging name beside the target. It takes the
+// target's place in one step when the writer ends, written in whole or in
+// part as before; after Discard (the user's Cancel) it is removed instead and
+// a target that existed stays as it was. A target that is no regular file (a
+// device, a link) or a folder that takes no new file is written directly; a
+// Discard then removes only a file the writer made. Null stays null.
+class StagedPath {
+public:
+    explicit StagedPath(const wchar_t* target);
+    ~StagedPath();
+    StagedPath(const StagedPath&) = delete;
+    StagedPath& operator=(const StagedPath&) = delete;
+
+    const wchar_t* c_str() const { return m_target ? m_staged.c_str() : nullptr; }
+    // Call once the file is closed; false when it cannot take the target's place.
+    bool Commit();
+    void Discard() { m_discarded = true; }
+
+private:
+    const wchar_t* m_target;
+    std::wstring m_staged;
+    bool m_direct = false;
+    bool m_existed = false;
+    bool m_done = false;
+    bool m_discarded = false;
+};
+
 // Little-endian numbers for the byte strings the writers build.
 inline void AppendLe16(std::string& s, uint32_t v)
 {

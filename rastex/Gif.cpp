@@ -5,6 +5,7 @@
 #include "rastex/ColorReduction.h"
 #include "rastex/DepthConversion.h"
 #include "rastex/DibAccess.h"
+#include "rastex/FormatFile.h"
 #include "rastex/Geometry.h"
 #include "rastex/GifLzw.h"
 #include "rastex/PictureGuard.h"
@@ -442,7 +443,8 @@ int ConvertDIBtoGIFEx(const wchar_t* path, HDIB dib, GifOptions* options)
     }
     const GifOptions o = options ? *options : GifOptions{};
     ProgressWindow progress;
-    File f = Open(path, "wb");
+    StagedPath staged(path);
+    File f = Open(staged.c_str(), "wb");
     if (!f) {
         Warn(L"Unable to create GIF-File!");
         return 0;
@@ -490,7 +492,11 @@ int ConvertDIBtoGIFEx(const wchar_t* path, HDIB dib, GifOptions* options)
     ok = ok && std::fputc(0, out) != EOF && std::fputc(0, out) != EOF;
     if (o.globalColorTable) ok = ok && PutColours(out, reinterpret_cast<const RGBQUAD*>(block + h.biSize), l.colors, depth);
     int result = WriteImage(out, block, h, o);
+    if (g_bConversionCancelled) {
+        staged.Discard();
+        return 0;
+    }
     if (std::fputc(';', out) == EOF || !ok) result = 0;
-    if (std::fclose(f.release()) != 0) result = 0;
+    if (std::fclose(f.release()) != 0 || !staged.Commit()) result = 0;
     return result;
 }

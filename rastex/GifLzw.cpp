@@ -265,6 +265,7 @@ int GifLzwEncode(std::FILE* file, const uint8_t* indices, uint32_t width, uint32
         if (percent > shown) {
             shown = percent;
             SetConversionProgress(g_hProgressDlg, kDlgGIFConversion.progressId, percent);
+            if (ConversionCancelled(g_hProgressDlg)) return 0;
         }
         const uint8_t* row = indices + uint64_t(line) * width;
         for (uint32_t x = 0; x < width; ++x) {

@@ -16,7 +16,8 @@ int GifLzwDecodeImage(std::FILE* file, uint8_t* out, uint32_t width, uint32_t he
 
 // Writes the data sub-blocks and the terminator for width x height indices
 // of minimum code size minCodeSize (2 to 8); the caller wrote the size byte.
-// Sets the gauge of g_hProgressDlg per line. 1, or 0 when no memory.
+// Sets the gauge of g_hProgressDlg per line. 1, or 0 when no memory or
+// when the user cancelled the window.
 int GifLzwEncode(std::FILE* file, const uint8_t* indices, uint32_t width, uint32_t height, int minCodeSize);
 
 } // namespace rastex

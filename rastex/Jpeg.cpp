@@ -2,8 +2,11 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressReport.h"
 #include "rastex/DepthConversion.h"
+#include "rastex/Dib.h"
 #include "rastex/DibAccess.h"
+#include "rastex/FormatFile.h"
 #include "rastex/JpegDecode.h"
 #include "rastex/PictureGuard.h"
 #include "rastex/WholeBitmap.h"
@@ -125,7 +128,8 @@ struct Source {
     unsigned bits;
 };
 
-// Compresses the rows; false after a library error (already shown).
+// Compresses the rows; false after a library error (already shown) or the
+// user's Cancel, which sets g_bConversionCancelled.
 bool Compress(std::FILE* out, const Source& s, int quality)
 {
     jpeg_compress_struct cinfo{};
@@ -134,6 +138,7 @@ bool Compress(std::FILE* out, const Source& s, int quality)
     err.mgr.error_exit = WriteErrorExit;
     err.mgr.emit_message = WriteMessage;
     const auto row = std::make_unique<std::vector<uint8_t>>(size_t(s.width) * 3);
+    const auto progress = std::make_unique<fw::ProgressReport>(L"JPEG-Conversion");
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
         return false;
@@ -149,6 +154,11 @@ bool Compress(std::FILE* out, const Source& s, int quality)
     cinfo.write_JFIF_header = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
+        if (progress->Step(cinfo.next_scanline, cinfo.image_height)) {
+            g_bConversionCancelled = 1;
+            jpeg_destroy_compress(&cinfo);
+            return false;
+        }
         SourceRow(s.pixels, s.table, s.colours, s.stride, s.width, s.height, s.bits, cinfo.next_scanline, row->data());
         JSAMPROW r = row->data();
         jpeg_write_scanlines(&cinfo, &r, 1);
@@ -222,6 +232,7 @@ int ConvertDIBtoJPG(const wchar_t* path, HDIB dib, int showDialog)
 int ConvertDIBtoJPGEx(const wchar_t* path, HDIB dib, JpgOptions* options)
 {
     using namespace rastex;
+    g_bConversionCancelled = 0;
     if (!dib) {
         Warn(L"Keine DIB vorhanden!");
         return 0;
@@ -248,7 +259,8 @@ int ConvertDIBtoJPGEx(const wchar_t* path, HDIB dib, JpgOptions* options)
         Warn(L"Keine gültige DIB!");
         return 0;
     }
-    File f = Open(path, "wb");
+    StagedPath staged(path);
+    File f = Open(staged.c_str(), "wb");
     if (!f) {
         Warn(L"Unable to create JPEG-File!");
         return 0;
@@ -258,9 +270,14 @@ int ConvertDIBtoJPGEx(const wchar_t* path, HDIB dib, JpgOptions* options)
                    l.stride, uint32_t(l.width), uint32_t(l.rows), bits};
     const bool ok = Compress(f.get(), s, options ? options->quality : 100);
     const bool closed = std::fclose(f.release()) == 0;
+    if (g_bConversionCancelled) {
+        staged.Discard();
+        return 0;
+    }
+    const bool placed = staged.Commit();
     if (!ok) {
         Warn(L"Error in coding JEPG-File");
         return 0;
     }
-    return closed ? 1 : 0;
+    return closed && placed ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "rastex/JpegDecode.h"
 
+#include "platform/fw/ProgressReport.h"
 #include "rastex/PictureGuard.h"
 
 #include <jpeglib.h>
@@ -34,7 +35,8 @@ void Message(j_common_ptr cinfo, int level)
 
 // Kept out of the function that sets the jump point, so nothing it owns
 // lives across a jump.
-bool Rows(jpeg_decompress_struct& cinfo, bool cmyk, bool bgr, JpegRows& sink, std::vector<uint8_t>& row, std::vector<uint8_t>& rgb)
+bool Rows(jpeg_decompress_struct& cinfo, bool cmyk, bool bgr, JpegRows& sink, std::vector<uint8_t>& row, std::vector<uint8_t>& rgb,
+          fw::ProgressReport& progress)
 {
     const JDIMENSION w = cinfo.output_width, h = cinfo.output_height;
     const int comps = cinfo.output_components;
@@ -48,6 +50,7 @@ bool Rows(jpeg_decompress_struct& cinfo, bool cmyk, bool bgr, JpegRows& sink, st
     if (!sink.Start(w, h)) return false;
     while (cinfo.output_scanline < h) {
         const JDIMENSION y = cinfo.output_scanline;
+        if (progress.Step(y, h)) return false;
         uint8_t* place = cmyk ? nullptr : sink.Place(y);
         JSAMPROW r = place ? place : row.data();
         if (jpeg_read_scanlines(&cinfo, &r, 1) != 1) return false;
@@ -94,6 +97,7 @@ bool DecodeJpeg(std::FILE* file, const JpegDecodeOptions& options, JpegRows& sin
         std::vector<uint8_t> row, rgb;
     };
     const auto buffers = std::make_unique<Buffers>();
+    const auto progress = std::make_unique<fw::ProgressReport>(L"JPEG-Conversion");
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -112,7 +116,7 @@ bool DecodeJpeg(std::FILE* file, const JpegDecodeOptions& options, JpegRows& sin
     }
     cinfo.out_color_space = cmyk ? JCS_CMYK : options.bgr ? JCS_EXT_BGR : JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    if (!Rows(cinfo, cmyk, options.bgr, sink, buffers->row, buffers->rgb)) {
+    if (!Rows(cinfo, cmyk, options.bgr, sink, buffers->row, buffers->rgb, *progress)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

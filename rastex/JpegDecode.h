@@ -24,7 +24,8 @@ struct JpegDecodeOptions {
     bool bgr = false;      // blue, green, red instead of red, green, blue
 };
 
-// True when every row came; nothing is shown on failure.
+// True when every row came; nothing is shown on failure. A long decoding
+// shows its progress, and the user's Cancel fails it.
 bool DecodeJpeg(std::FILE* file, const JpegDecodeOptions& options, JpegRows& sink);
 
 } // namespace rastex

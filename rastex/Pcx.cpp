@@ -1,5 +1,7 @@
 #include "rastex/Pcx.h"
 
+#include "rastex/FormatFile.h"
+
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "rastex/DibAccess.h"
@@ -314,7 +316,8 @@ int ConvertDIBtoPCXEx(const wchar_t* path, HDIB dib, PcxOptions* options)
     }
     const PcxOptions o = options ? *options : PcxOptions{};
     ProgressWindow progress;
-    File f = Open(path, "wb");
+    StagedPath staged(path);
+    File f = Open(staged.c_str(), "wb");
     if (!f) {
         Warn(L"PCX-Datei konnte nicht erzeugt werden!");
         return 0;
@@ -380,6 +383,10 @@ int ConvertDIBtoPCXEx(const wchar_t* path, HDIB dib, PcxOptions* options)
     bool written = true;
     for (uint64_t r = 0; r < L && written; ++r) {
         SetConversionProgress(g_hProgressDlg, kDlgPCXConversion.progressId, int(r * 100 / L));
+        if (ConversionCancelled(g_hProgressDlg)) {
+            staged.Discard();
+            return 0;
+        }
         std::memset(line.data(), 0, lineBytes);
         const uint8_t* row = pixels + l.stride * (l.rows - 1 - std::min(r, l.rows - 1));
         if (r >= l.rows) {
@@ -418,5 +425,6 @@ int ConvertDIBtoPCXEx(const wchar_t* path, HDIB dib, PcxOptions* options)
         ok = std::fwrite(palette, 1, sizeof palette, f.get()) == sizeof palette && ok;
     }
     ok = std::fclose(f.release()) == 0 && ok;
+    ok = staged.Commit() && ok;
     return written && ok ? 1 : 0;
 }

@@ -83,6 +83,7 @@ public:
                 filled += m_rowBytes;
                 ++rows;
                 SetConversionProgress(m_progress, kDlgTIFConversion.progressId, int(double(r) * 100.0 / double(height)));
+                if (ConversionCancelled(m_progress)) return false;
             }
             const uint8_t* data = strip.data();
             size_t length = filled;
@@ -280,8 +281,9 @@ int ConvertDIBtoTIFEx(const wchar_t* path, HDIB dib, TifOptions* options)
     const ProgressScope progress(OpenConversionDialog(kDlgTIFConversion));
     g_hProgressDlg = progress.handle;
 
+    rastex::StagedPath staged(path);
     rastex::OutputFile file;
-    if (!file.Create(path)) {
+    if (!file.Create(staged.c_str())) {
         Warn(L"Error in creating TIFF-Datei!");
         return 0;
     }
@@ -317,9 +319,14 @@ int ConvertDIBtoTIFEx(const wchar_t* path, HDIB dib, TifOptions* options)
     rastex::AppendLe32(at, dirOffset);
     file.WriteAt(4, at);
     file.Close();
+    if (g_bConversionCancelled) {
+        staged.Discard();
+        return 0;
+    }
+    const bool placed = staged.Commit();
     if (!ok || file.Failed()) {
         Warn(L"Fehler beim Schreiben der TIFF-Datei");
         return 0;
     }
-    return 1;
+    return placed ? 1 : 0;
 }

@@ -11,6 +11,7 @@ public:
     void SetPosition(ProgressHandle, int, int) override {}
     void Destroy(ProgressHandle) override {}
     bool Exists(ProgressHandle) const override { return false; }
+    bool IsCancelled(ProgressHandle) override { return false; }
 };
 
 NoProgress g_none;
@@ -44,7 +45,15 @@ void RecordingProgressService::SetCaption(ProgressHandle window, const std::wstr
 void RecordingProgressService::SetPosition(ProgressHandle window, int controlId, int percent)
 {
     Window* w = Find(window);
-    if (w && w->controlId == controlId) w->positions.push_back(percent);
+    if (!w || w->controlId != controlId) return;
+    w->positions.push_back(percent);
+    if (cancelAt >= 0 && percent >= cancelAt) w->cancelled = true;
+}
+
+bool RecordingProgressService::IsCancelled(ProgressHandle window)
+{
+    const Window* w = Find(window);
+    return w && w->cancelled;
 }
 
 void RecordingProgressService::Destroy(ProgressHandle window)

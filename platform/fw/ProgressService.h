@@ -1,7 +1,8 @@
 #pragma once
 // Small modeless progress windows of long library operations: one gauge, a
-// caption, a position. The libraries pump no messages, so the window form
-// repaints itself when told; tests install a recording form.
+// caption, a position and Cancel. The libraries pump no messages, so the
+// window form repaints itself when told and takes the user's Cancel when
+// asked for it; tests install a recording form.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ public:
     virtual void SetPosition(ProgressHandle window, int controlId, int percent) = 0;
     virtual void Destroy(ProgressHandle window) = 0;
     virtual bool Exists(ProgressHandle window) const = 0;
+    // True once the user pressed the window's Cancel; the window stays and
+    // its operation decides how to stop. Cheap enough to ask at every step.
+    virtual bool IsCancelled(ProgressHandle window) = 0;
 };
 
 // Keeps every window it made and every call that reached a live one.
@@ -34,6 +38,11 @@ public:
     void SetPosition(ProgressHandle window, int controlId, int percent) override;
     void Destroy(ProgressHandle window) override;
     bool Exists(ProgressHandle window) const override;
+    bool IsCancelled(ProgressHandle window) override;
+
+    // A window whose position reached this is cancelled, as if the user
+    // pressed Cancel then; -1: never.
+    int cancelAt = -1;
 
     struct Window {
         ProgressHandle handle = 0;
@@ -41,6 +50,7 @@ public:
         std::vector<std::wstring> captions;   // the first is the one it was made with
         std::vector<int> positions;
         bool destroyed = false;
+        bool cancelled = false;
     };
     std::vector<Window> windows;
 

@@ -44,6 +44,7 @@ void SaveImage(const std::wstring& path, HDIB dib, int format, bool options, boo
     if (!dib) return;
     fw::ScopedWaitCursor wait;
     if (format == kImageByExtension) format = ImageFormatOf(path);
+    g_bConversionCancelled = 0;
     bool written = false;
     switch (format) {
     case kImageBmp: written = WriteDIB(path.c_str(), dib) != 0; break;
@@ -63,7 +64,9 @@ void SaveImage(const std::wstring& path, HDIB dib, int format, bool options, boo
     case kImagePng: written = WritePng(path, dib); break;
     default: break;
     }
-    if (!written && (g_nMessageLevel & kShowFileErrors)) ErrorBoxText(kStrImageWriteFailed, path);
+    // The user's Cancel in the writer's progress window is no failure to report.
+    if (!written && !g_bConversionCancelled && (g_nMessageLevel & kShowFileErrors))
+        ErrorBoxText(kStrImageWriteFailed, path);
 }
 
 } // namespace

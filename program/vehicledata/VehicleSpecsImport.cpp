@@ -97,20 +97,37 @@ int ImportVehicleSpecsText(const std::wstring& sourceFolder, const std::wstring&
     const fs::path programFolder =
         fw::ToLocalPath(templateFolder.empty() ? KZVLib::CKZVWinApp::GetModulePath() : templateFolder);
     const std::vector<std::string> required(std::begin(kSpecsColumns), std::end(kSpecsColumns));
+    // Each table is made under a staging name and put in place at the end, so
+    // that a cancelled import changes nothing; after a fault the tables made
+    // before it take their places.
+    std::vector<std::pair<fs::path, fs::path>> made;
+    bool cancelled = false;
     for (int year = kSpecsFirstYear; year <= kSpecsLastYear; ++year) {
         wchar_t name[32];
         std::swprintf(name, 32, L"SP%d.txt", year);
         const auto text = FindFile(source, name);
         if (!text) continue;
-        if (progress && !progress(year)) break;
+        if (progress && !progress(year)) {
+            cancelled = true;
+            break;
+        }
         const auto templ = FindFile(programFolder, L"SPECS_TEMPLATE.DBF");
         char out[32];
         std::snprintf(out, sizeof out, "SPE%04d.dbf", year);
+        const fs::path staged = target / (std::string(out) + ".part~");
         std::string error = "the template SPECS_TEMPLATE.DBF is missing";
-        if (!templ || !WriteDbfFromTemplate(*templ, target / out, ReadSpecsText(*text), required, &error)) {
+        if (!templ || !WriteDbfFromTemplate(*templ, staged, ReadSpecsText(*text), required, &error)) {
+            std::error_code ignored;
+            fs::remove(staged, ignored);
             ErrorBoxText(kStrSpecsImportFailed, fw::FromUtf8(error));
             break;
         }
+        made.emplace_back(staged, target / out);
+    }
+    for (const auto& [staged, table] : made) {
+        std::error_code ec;
+        if (!cancelled) fs::rename(staged, table, ec);
+        if (cancelled || ec) fs::remove(staged, ec);
     }
     return 1;
 }

@@ -23,13 +23,13 @@ extern const char* const kSpecsColumns[18];
 // tags gives empty or shifted values, never more than the line holds.
 std::vector<std::pair<std::string, std::string>> SpecsLineValues(std::string_view line);
 
-// Told the year before each text is read; false stops before it, and the
-// tables written before stay.
+// Told the year before each text is read; false cancels the import, which
+// then changes nothing.
 using SpecsImportProgress = std::function<bool(int year)>;
 
 // Makes a table for every year's text in the source folder (names without
 // regard to case), each replacing an older one. A missing or unfit template
-// ends it with an error box. The template lies in the template folder (the
-// program folder when empty). 1 always.
+// ends it with an error box; the tables made before it stay. The template
+// lies in the template folder (the program folder when empty). 1 always.
 int ImportVehicleSpecsText(const std::wstring& sourceFolder, const std::wstring& targetFolder,
                            const SpecsImportProgress& progress = {}, const std::wstring& templateFolder = {});

@@ -1,4 +1,6 @@
+#include "platform/fw/Clock.h"
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressService.h"
 #include "rastex/DepthConversion.h"
 #include "rastex/Jpeg.h"
 #include "rastex/JpegDecode.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -65,6 +68,54 @@ double Psnr(const std::string& a, const std::string& b)
     double sum = 0;
     for (size_t i = 0; i < a.size(); ++i) sum += std::pow(double(uint8_t(a[i])) - double(uint8_t(b[i])), 2);
     return 10 * std::log10(255.0 * 255.0 / (sum / double(a.size())));
+}
+
+// Every reading finds the clock 50 ms on, as if each row took that long.
+class SteppingClock : public fw::ManualClock {
+public:
+    uint32_t TickCount() const override { return tickCount + 50 * ++m_reads; }
+
+private:
+    mutable uint32_t m_reads = 0;
+};
+
+// Long writes and reads show their progress rising to the end; Cancel
+// part-way leaves the file that was there, or loads nothing.
+TEST_F(JpegFile, LongWorkShowsProgressAndCancelChangesNothing)
+{
+    SteppingClock clock;
+    fw::SetClockService(&clock);
+    const Dib card(Card(16, 200));
+    JpgOptions options;
+    options.quality = 90;
+    {
+        fw::ScopedRecordingProgress progress;
+        EXPECT_EQ(ConvertDIBtoJPGEx(Path("a.jpg").c_str(), card.get(), &options), 1);
+        ASSERT_EQ(progress.service.windows.size(), 1u);
+        const auto& positions = progress.service.windows[0].positions;
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        EXPECT_GE(positions.back(), 90);
+        EXPECT_TRUE(progress.service.windows[0].destroyed);
+        const Dib back(ConvertJPGtoDIB(Path("a.jpg").c_str(), 0, nullptr));
+        EXPECT_NE(back, nullptr);
+        ASSERT_EQ(progress.service.windows.size(), 2u);
+        EXPECT_GE(progress.service.windows[1].positions.back(), 90);
+    }
+    const std::string written = folder.Read("a.jpg");
+    {
+        fw::ScopedRecordingProgress progress;
+        progress.service.cancelAt = 1;
+        folder.Write("b.jpg", "the picture before");
+        EXPECT_EQ(ConvertDIBtoJPGEx(Path("b.jpg").c_str(), card.get(), &options), 0);
+        EXPECT_EQ(g_bConversionCancelled, 1);
+        EXPECT_EQ(folder.Read("b.jpg"), "the picture before");
+        EXPECT_EQ(ConvertJPGtoDIB(Path("a.jpg").c_str(), 0, nullptr), nullptr);
+        EXPECT_EQ(progress.service.windows.size(), 2u);
+    }
+    fw::SetClockService(nullptr);
+    EXPECT_EQ(folder.Read("a.jpg"), written);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+    EXPECT_TRUE(messages.service.shown.empty());
 }
 
 TEST_F(JpegFile, WrittenAtQualityHundredWithoutADialog)

@@ -4,6 +4,9 @@
 #include "platform/ui/ProgressWindows.h"
 #include "rastex/ColorReduction.h"
 #include "rastex/Dib.h"
+#include "rastex/Pcx.h"
+#include "tests/rastex/DibBuilders.h"
+#include "tests/support/TempFolder.h"
 #include "rastex/ui/AboutDialog.h"
 #include "rastex/ui/FormatDialogWindows.h"
 #include "platform/fw/MessageService.h"
@@ -16,6 +19,8 @@
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -37,6 +42,8 @@ TEST_F(ProgressWindows, TheGaugeFollowsThePosition)
     ASSERT_NE(gauge, nullptr);
     EXPECT_EQ(gauge->GetRange(), 100);
     EXPECT_EQ(gauge->GetValue(), 0);
+    // No Cancel button until the operation asks whether the user cancelled.
+    EXPECT_EQ(window->FindWindow(wxID_CANCEL), nullptr);
     SetConversionProgress(handle, kDlgGIFConversion.progressId, 57);
     EXPECT_EQ(gauge->GetValue(), 57);
     SetConversionProgress(handle, 102, 80); // not this window's gauge
@@ -47,6 +54,60 @@ TEST_F(ProgressWindows, TheGaugeFollowsThePosition)
     fw::Progress().Destroy(handle);
     EXPECT_FALSE(service.Exists(handle));
     SetConversionProgress(handle, kDlgGIFConversion.progressId, 90); // gone: nothing happens
+    wxTheApp->ProcessPendingEvents();
+}
+
+void PressCancel(wxDialog* window)
+{
+    auto* cancel = dynamic_cast<wxButton*>(window->FindWindow(wxID_CANCEL));
+    ASSERT_NE(cancel, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(cancel);
+    cancel->GetEventHandler()->ProcessEvent(click);
+}
+
+TEST_F(ProgressWindows, CancelAndClosingMarkTheWindowAndLeaveItOpen)
+{
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "closed" : "Cancel");
+        const fw::ProgressHandle handle = OpenConversionDialog(kDlgTIFConversion);
+        wxDialog* window = service.Window(handle);
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(service.IsCancelled(handle));
+        if (byClose)
+            window->Close();
+        else
+            PressCancel(window);
+        EXPECT_TRUE(service.IsCancelled(handle));
+        EXPECT_TRUE(service.Exists(handle));
+        EXPECT_TRUE(window->IsShown());
+        fw::Progress().Destroy(handle);
+        EXPECT_FALSE(service.IsCancelled(handle));
+    }
+    wxTheApp->ProcessPendingEvents();
+}
+
+// The user presses Cancel while the writer runs: it stops, the file that
+// was there stays, and no part of the new one is left.
+TEST_F(ProgressWindows, CancelInTheWindowStopsThePcxWriter)
+{
+    test_support::TempFolder dir;
+    dir.Write("p.pcx", "the picture before");
+    const rastex_test::Dib picture(rastex_test::RandomDib(400, 300, 24, 3));
+    bool pressed = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->GetTitle() == "PCX-Conversion") {
+                PressCancel(d);
+                pressed = true;
+            }
+    });
+    PcxOptions o;
+    EXPECT_EQ(ConvertDIBtoPCXEx(dir.Wide("p.pcx").c_str(), picture.get(), &o), 0);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(g_bConversionCancelled, 1);
+    EXPECT_EQ(dir.Read("p.pcx"), "the picture before");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
     wxTheApp->ProcessPendingEvents();
 }
 

@@ -1,5 +1,8 @@
 #include "platform/fw/Clock.h"
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressService.h"
+#include "rastex/Gif.h"
+#include "rastex/Pcx.h"
 #include "rastex/DepthConversion.h"
 #include "rastex/TifCodecs.h"
 #include "rastex/TifDialog.h"
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -515,6 +519,71 @@ TEST(TifDialogModel, InitialChoiceCancelAndStripSizeText)
     dialog.Command(rastex::kTifOk);
     EXPECT_EQ(current.stripSize, 10);
     EXPECT_EQ(current.compression, 1);
+}
+
+// The writers with a progress window: the gauge rises to the end; Cancel
+// part-way writes no file, leaves an existing one as it was, shows nothing.
+TEST_F(TifWriting, CancelledWritersLeaveNoFileAndTheTargetAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        uint16_t bits;
+        int (*write)(const wchar_t*, HDIB);
+    };
+    const Case cases[] = {
+        {"TIFF", "c.tif", 24,
+         [](const wchar_t* path, HDIB dib) {
+             TifOptions o{256, 24, kTifNoCompression, 8};
+             return ConvertDIBtoTIFEx(path, dib, &o);
+         }},
+        {"PCX", "c.pcx", 24,
+         [](const wchar_t* path, HDIB dib) {
+             PcxOptions o;
+             return ConvertDIBtoPCXEx(path, dib, &o);
+         }},
+        // Eight bits, so that no colour reduction opens a window of its own.
+        {"GIF", "c.gif", 8,
+         [](const wchar_t* path, HDIB dib) {
+             GifOptions o;
+             return ConvertDIBtoGIFEx(path, dib, &o);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dib picture(RandomDib(300, 200, c.bits, 7));
+        {
+            fw::ScopedRecordingProgress progress;
+            EXPECT_EQ(c.write(dir.Wide(c.file).c_str(), picture.get()), 1);
+            ASSERT_EQ(progress.service.windows.size(), 1u);
+            const auto& positions = progress.service.windows[0].positions;
+            EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+            EXPECT_GE(positions.back(), 99);
+            EXPECT_TRUE(progress.service.windows[0].destroyed);
+            EXPECT_EQ(g_bConversionCancelled, 0);
+        }
+        const std::string written = dir.Read(c.file);
+        dir.Write(c.file, "the picture before");
+        {
+            fw::ScopedRecordingProgress progress;
+            progress.service.cancelAt = 40;
+            EXPECT_EQ(c.write(dir.Wide(c.file).c_str(), picture.get()), 0);
+            const auto& positions = progress.service.windows.at(0).positions;
+            EXPECT_LT(positions.back(), 45); // it stopped at the Cancel
+            EXPECT_EQ(g_bConversionCancelled, 1);
+        }
+        EXPECT_EQ(dir.Read(c.file), "the picture before");
+        const std::string fresh = std::string("new.") + (c.file + 2);
+        {
+            fw::ScopedRecordingProgress progress;
+            progress.service.cancelAt = 40;
+            EXPECT_EQ(c.write(dir.Wide(fresh).c_str(), picture.get()), 0);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / fresh));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), ptrdiff_t(&c - cases + 1));
+        EXPECT_TRUE(messages.service.shown.empty());
+        EXPECT_FALSE(written.empty());
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressService.h"
 #include "program/core/ProgramState.h"
 #include "program/project/RastexImageLibrary.h"
 #include "rastex/Dib.h"
@@ -17,6 +18,38 @@ namespace {
 struct DibFree {
     void operator()(fw::GlobalBlock* dib) const { fw::GlobalFree(dib); }
 };
+
+// Cancel in a writer's progress window: the picture that was there stays and
+// the program reports no failure.
+TEST(RastexImageLibrary, ACancelledSaveKeepsTheOldPictureQuietly)
+{
+    test_support::TempFolder dir;
+    fw::ScopedRecordingMessages messages;
+    rastex::RecordingFormatDialogs dialogs;
+    dialogs.answer = [](rastex::FormatDialogModel&) { return fw::IDOK; };
+    rastex::SetFormatDialogService(&dialogs);
+    SetImageConversionLibrary(&ApplicationImageLibrary());
+    const int level = g_nMessageLevel;
+    g_nMessageLevel = 0x4;
+    std::string rgb(300 * 200 * 3, '\x5a');
+    const std::unique_ptr<fw::GlobalBlock, DibFree> picture(CreateDib24(300, 200, reinterpret_cast<const uint8_t*>(rgb.data())));
+    for (const char* name : {"a.pcx", "a.tif"}) {
+        SCOPED_TRACE(name);
+        dir.Write(name, "before");
+        fw::ScopedRecordingProgress progress;
+        progress.service.cancelAt = 30;
+        SaveDIBToFile(dir.Wide(name), picture.get(), 0);
+        EXPECT_EQ(dir.Read(name), "before");
+        EXPECT_EQ(progress.service.windows.size(), 1u);
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
+    // A real failure after it is still reported.
+    SaveDIBToFile(dir.Wide("no/folder/b.tif"), picture.get(), 0);
+    EXPECT_EQ(messages.service.shown.size(), 2u);
+    g_nMessageLevel = level;
+    SetImageConversionLibrary(nullptr);
+    rastex::SetFormatDialogService(nullptr);
+}
 
 TEST(RastexImageLibrary, SavedPicturesReachTheWriters)
 {

@@ -137,14 +137,35 @@ TEST_F(SpecsImport, SlicesOfLongAndDamagedLines)
     }
 }
 
-TEST_F(SpecsImport, CancelKeepsTheTablesWrittenBefore)
+TEST_F(SpecsImport, CancelChangesNothing)
 {
     WriteTemplate(TemplateBytes());
     for (const char* name : {"texts/SP1990.txt", "texts/SP1991.txt", "texts/SP1992.txt", "texts/SP1993.txt"})
         m_folder.Write(name, SpecsLine("FORD", "ESCORT") + "\n");
+    m_folder.Write("texts/SPE1990.dbf", "older table");
     int calls = 0;
     Import([&](int) { return ++calls <= 2; });
-    EXPECT_EQ(Tables(), (std::set<std::string>{"SPE1990.dbf", "SPE1991.dbf"}));
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(Tables(), (std::set<std::string>{"SPE1990.dbf"}));
+    EXPECT_EQ(m_folder.Read("texts/SPE1990.dbf"), "older table");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder / "texts"), {}), 5); // the texts and the old table
+    EXPECT_TRUE(m_messages.service.shown.empty());
+}
+
+// A fault part-way: the tables made before it stay, the one it hit leaves nothing.
+TEST_F(SpecsImport, AFaultKeepsTheTablesMadeBeforeIt)
+{
+    WriteTemplate(TemplateBytes());
+    for (const char* name : {"texts/SP1990.txt", "texts/SP1991.txt", "texts/SP1992.txt"})
+        m_folder.Write(name, SpecsLine("FORD", "ESCORT") + "\n");
+    Import([&](int year) {
+        if (year == 1991) fs::remove(m_folder / "program/SPECS_TEMPLATE.DBF");
+        return true;
+    });
+    EXPECT_EQ(Tables(), (std::set<std::string>{"SPE1990.dbf"}));
+    EXPECT_EQ(ReadBack("SPE1990.dbf").at(0).at("MODEL"), "ESCORT");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder / "texts"), {}), 4);
+    EXPECT_EQ(m_messages.service.shown.size(), 1u);
 }
 
 TEST_F(SpecsImport, UnfitTemplateEndsWithAnError)
