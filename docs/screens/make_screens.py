@@ -57,6 +57,21 @@ def top_windows():
     return found
 
 
+def dismiss_assertions(display):
+    """Answers the toolkit's assertion dialogs of a debug build with Continue;
+    True when there was one."""
+    found = False
+    for _ in range(5):
+        asserts = [v for v in top_windows().values() if v[0] == "colvex100" and v[3] > 600 and v[4] < 200]
+        if not asserts:
+            return found
+        name, x, y, w, h = asserts[0]
+        print("answered an assertion dialog of the program with Continue")
+        display.click(x + w - 45, y + h - 28, 1.0)
+        found = True
+    return found
+
+
 def main_window():
     for wid, (name, x, y, w, h) in top_windows().items():
         if name.startswith("Colvex") and w > 600:
@@ -103,6 +118,8 @@ def crop_new_window(display, frame, path, keys):
     before = top_windows()
     press(display, frame, keys)
     time.sleep(2.5)
+    if dismiss_assertions(display):
+        time.sleep(1.5)
     new = [v for k, v in top_windows().items() if k not in before and not v[0].startswith("Colvex")]
     new = [v for v in new if v[3] > 150 and v[4] > 100]
     if not new:
@@ -124,7 +141,10 @@ def menus(display, frame):
     display.click(x0 + 18, y0 + 12, 1.5)
     taken = set()
     for n in range(11):
-        popups = {k: v for k, v in top_windows().items() if not v[0].startswith("Colvex") and v[2] < y0 + 60}
+        if dismiss_assertions(display):
+            time.sleep(1.0)
+        popups = {k: v for k, v in top_windows().items()
+                  if not v[0].startswith("Colvex") and v[2] < y0 + 60 and not (v[3] > 600 and v[4] < 200)}
         fresh = [v for k, v in popups.items() if k not in taken] or list(popups.values())
         if not fresh:
             print("no menu", n + 1)
@@ -155,7 +175,7 @@ def session(build, project, work, run):
     program = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wid = frame = None
-        for _ in range(60):
+        for _ in range(150):
             time.sleep(1)
             wid, frame = main_window()
             if wid and ctl(build, "GetBusy"):
