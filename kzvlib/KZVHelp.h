@@ -17,8 +17,9 @@ void SetAppHelpHandler(HelpHandler handler);
 // The application's help for a context number in a command's mode.
 void AppWinHelp(uint32_t data, uint32_t command);
 
-// context/<n>.html of the manual folder, else its index.html; empty when
-// there is no manual. The manual lives in help/ beside the program.
+// context/<n>.html of the manual folder, else the page context.map of the
+// folder names for the number, else its index.html; empty when there is no
+// manual. The manual lives in help/ beside the program.
 std::filesystem::path HelpPageFor(const std::filesystem::path& manual, uint32_t context);
 std::filesystem::path HelpPageFor(uint32_t context);
 

@@ -59,7 +59,11 @@ void CColvexApp::WinHelp(uint32_t data, uint32_t command)
         context = file.winHelp ? ContextHelpId(data) : data;
     }
     const std::wstring manual = HelpManualFolder(file.name);
-    const std::filesystem::path page = KZVLib::HelpPageFor(fw::ToUtf8(manual), context);
+    std::filesystem::path page = KZVLib::HelpPageFor(fw::ToUtf8(manual), context);
+    // Without a context help of its own the language's guide answers: it
+    // holds the pages of the windows too.
+    if (page.empty() && IsContextCommand(command))
+        page = KZVLib::HelpPageFor(fw::ToUtf8(HelpManualFolder(HelpFileFor(GetLangFile(), 0).name)), context);
     if (page.empty()) {
         std::wstring text = AppMyLoadString(kStrHelpPageMissing, 0);
         if (text.empty()) text = L"The help %1 was not found.";

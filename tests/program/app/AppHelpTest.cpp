@@ -57,7 +57,7 @@ protected:
         fw::SetAppProfile(&profile);
         g_strModulePath = program.Wide() + L"/";
         // A language file is loaded by its name; these hold no strings.
-        for (const char* lang : {"fre64.lng", "cze64.lng"}) program.Write(lang, "# empty\n");
+        for (const char* lang : {"fre64.lng", "cze64.lng", "eng64.lng", "ger64.lng"}) program.Write(lang, "# empty\n");
         app.GetResourceHandler().SetLangDir(program.Wide() + L"/");
     }
     ~AppHelp() override
@@ -127,6 +127,34 @@ TEST_F(AppHelp, AMissingManualIsReported)
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_NE(messages.service.shown[0].text.find(program.Wide() + L"/help/Colvex100E/"), std::wstring::npos)
         << fw::ToUtf8(messages.service.shown[0].text);
+}
+
+TEST_F(AppHelp, ContextHelpWithoutAFolderOfItsOwnOpensTheGuidesPage)
+{
+    program.Write("help/ColvexE/index.html", "<html/>");
+    program.Write("help/ColvexE/impact.html", "<html/>");
+    program.Write("help/ColvexE/context.map", "315 impact.html\n");
+    program.Write("help/Colvex/index.html", "<html/>");
+    SetFrameLink(&frame);
+    ASSERT_EQ(app.GetResourceHandler().SetLangFile(L"eng64.dll"), 1);
+    app.WinHelp(315, KZVLib::HELP_CONTEXTPOPUP);
+    EXPECT_EQ(Opened(), "help/ColvexE/impact.html");
+    app.WinHelp(316, KZVLib::HELP_CONTEXT);
+    EXPECT_EQ(Opened(), "help/ColvexE/index.html");
+    app.WinHelp(315, 3);
+    EXPECT_EQ(Opened(), "help/ColvexE/index.html") << "the general help opens the contents";
+
+    // The German context help finds the German start page.
+    ASSERT_EQ(app.GetResourceHandler().SetLangFile(L"ger64.dll"), 1);
+    app.WinHelp(315, KZVLib::HELP_CONTEXT);
+    EXPECT_EQ(Opened(), "help/Colvex/index.html");
+
+    // A language with neither folder reports the context help's folder.
+    ASSERT_EQ(app.GetResourceHandler().SetLangFile(L"cze64.dll"), 1);
+    app.WinHelp(315, KZVLib::HELP_CONTEXT);
+    EXPECT_EQ(Opened(), "");
+    ASSERT_EQ(messages.service.shown.size(), 1u);
+    EXPECT_NE(messages.service.shown[0].text.find(L"/help/Colvex100s/"), std::wstring::npos);
 }
 
 } // namespace

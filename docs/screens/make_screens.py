@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""Makes the user guide's window pictures (resources/help/ColvexE/images) and
+the pictures of the main menu's menus dropped open (docs/screens) from the
+running program. Run it through make_screens.sh, which gives it an X display.
+
+    make_screens.py [BUILD_FOLDER] [PROJECT]
+
+Without a project two vehicles of default data are set at a crossing and run."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xdrive  # noqa: E402
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+IMAGES = os.path.join(SOURCE, "resources", "help", "ColvexE", "images")
+SCREENS = os.path.join(SOURCE, "docs", "screens")
+
+# Picture and the keys that show its window; "menu N" drops the main menu's
+# N-th menu open (File is 0).
+WINDOWS = [
+    ("start-values.png", ["F7"]),
+    ("sequences.png", ["F6"]),
+    ("impact.png", ["F8"]),
+    ("diagrams.png", ["F2"]),
+    ("values.png", ["F4"]),
+    ("view3d.png", ["F9"]),
+    ("recorder.png", ["shift+F6"]),
+    ("vehicle-data.png", ["menu 4", "Down", "Down", "Down", "Right", "Return"]),
+    ("multibody.png", ["menu 4"] + ["Down"] * 8 + ["Return"]),
+    ("kinematics.png", ["menu 7", "Down", "Return"]),
+    ("fe-model.png", ["menu 8"] + ["Down"] * 6 + ["Return"]),
+]
+
+
+def top_windows():
+    """{id: (name, x, y, w, h)} of the viewable top-level windows."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    found = {}
+    for line in out.splitlines():
+        m = re.match(r'\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\)).*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
+        if not m:
+            continue
+        wid, name = m.group(1), m.group(2) or ""
+        w, h = int(m.group(3)), int(m.group(4))
+        info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+        if "IsViewable" not in info or w < 60 or h < 40:
+            continue
+        ax = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        ay = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        found[wid] = (name, ax, ay, w, h)
+    return found
+
+
+def dismiss_assertions(display):
+    """Answers the toolkit's assertion dialogs of a debug build with Continue;
+    True when there was one."""
+    found = False
+    for _ in range(5):
+        asserts = [v for v in top_windows().values() if v[0] == "colvex100" and v[3] > 600 and v[4] < 200]
+        if not asserts:
+            return found
+        name, x, y, w, h = asserts[0]
+        print("answered an assertion dialog of the program with Continue")
+        display.click(x + w - 45, y + h - 28, 1.0)
+        found = True
+    return found
+
+
+def main_window():
+    for wid, (name, x, y, w, h) in top_windows().items():
+        if name.startswith("Colvex") and w > 600:
+            return wid, (x, y, w, h)
+    return None, None
+
+
+def ctl(build, *args):
+    return subprocess.run([os.path.join(build, "bin", "colvexctl"), *map(str, args)],
+                          capture_output=True, text=True).stdout.strip()
+
+
+def set_up_vehicles(build, work):
+    """Two vehicles of default data that meet at a crossing."""
+    for i, (x, y, yaw, speed) in enumerate([(-30.0, 0.0, 0.0, 50.0), (0.0, -25.0, 90.0, 40.0)]):
+        path = os.path.join(work, "vehicle%d.dat" % (i + 1))
+        open(path, "w").close()
+        for _ in range(20):
+            if "true" in ctl(build, "LoadCarDefinition", i, path):
+                break
+            time.sleep(1)
+        else:
+            print("vehicle", i + 1, "could not be loaded")
+        for param, value in ((155, x), (156, y), (141, yaw), (295, speed)):
+            ctl(build, "SetParameterDouble", i, param, value)
+    ctl(build, "StartPosNewSim")
+    ctl(build, "Simulate", 1.5)
+
+
+def press(display, frame, keys):
+    x, y, w, h = frame
+    # The plan view takes the keys.
+    display.click(x + w * 2 // 3, y + h * 3 // 4, 0.5)
+    for key in keys:
+        if key.startswith("menu "):
+            display.click(x + 18, y + 12, 1.0)
+            for _ in range(int(key.split()[1])):
+                display.key("Right", 0.4)
+        else:
+            display.key(key, 0.5)
+
+
+def crop_new_window(display, frame, path, keys):
+    before = top_windows()
+    press(display, frame, keys)
+    time.sleep(2.5)
+    if dismiss_assertions(display):
+        time.sleep(1.5)
+    new = [v for k, v in top_windows().items() if k not in before and not v[0].startswith("Colvex")]
+    new = [v for v in new if v[3] > 150 and v[4] > 100]
+    if not new:
+        print("no window for", keys, "- picture", os.path.basename(path), "kept as it was")
+        if os.environ.get("COLVEX_SCREENS_DEBUG"):
+            xdrive.capture(path + ".debug.png")
+        display.key("Escape", 0.5)
+        return False
+    name, x, y, w, h = max(new, key=lambda v: v[3] * v[4])
+    xdrive.capture(path, (x, y, w, h), colours=256)
+    print("made", os.path.relpath(path, SOURCE), "from", repr(name), "%dx%d" % (w, h))
+    return True
+
+
+def menus(display, frame):
+    """Each menu of the main menu dropped open, one picture each."""
+    x0, y0, w, h = frame
+    display.click(x0 + w * 2 // 3, y0 + h * 3 // 4, 0.5)
+    display.click(x0 + 18, y0 + 12, 1.5)
+    taken = set()
+    for n in range(11):
+        if dismiss_assertions(display):
+            time.sleep(1.0)
+        popups = {k: v for k, v in top_windows().items()
+                  if not v[0].startswith("Colvex") and v[2] < y0 + 60 and not (v[3] > 600 and v[4] < 200)}
+        fresh = [v for k, v in popups.items() if k not in taken] or list(popups.values())
+        if not fresh:
+            print("no menu", n + 1)
+            break
+        name, px, py, pw, ph = max(fresh, key=lambda v: v[3] * v[4])
+        taken.update(popups)
+        left = max(x0, px - 10)
+        right = min(x0 + w, px + pw + 10)
+        bottom = max(py + ph, y0 + 40) + 4
+        path = os.path.join(SCREENS, "menu-%02d.png" % (n + 1))
+        xdrive.capture(path, (left, y0, right - left, bottom - y0), colours=256)
+        print("made", os.path.relpath(path, SOURCE))
+        display.key("Right", 1.0)
+    display.key("Escape", 0.3)
+    display.key("Escape", 0.3)
+
+
+def session(build, project, work, run):
+    """Starts the program with two vehicles (or the project), runs run(display,
+    frame) and ends it: each window is taken from a fresh program, whose
+    focus and windows no picture before it has moved."""
+    # A fresh profile: the program killed last time would offer its recovery.
+    shutil.rmtree(os.path.join(work, "state"), ignore_errors=True)
+    os.makedirs(os.path.join(work, "state"), mode=0o700)
+    with open(os.path.join(work, "home", ".config", "colvex", "KZV.ini"), "w") as ini:
+        ini.write("[PARAMETERS]\nDOLANGUAGESEL=0\nRECOVER=0\nAUTOCHECKFORUPDATES=0\n")
+    args = [os.path.join(build, "bin", "colvex100")] + ([project] if project else [])
+    program = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wid = frame = None
+        for _ in range(150):
+            time.sleep(1)
+            wid, frame = main_window()
+            if wid and ctl(build, "GetBusy"):
+                break
+        if not wid:
+            sys.exit("the program's window did not come")
+        time.sleep(2)
+        if not project:
+            set_up_vehicles(build, work)
+        run(xdrive.Display(), frame)
+    finally:
+        program.terminate()
+        try:
+            program.wait(10)
+        except subprocess.TimeoutExpired:
+            program.kill()
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build-test"))
+    project = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+    work = tempfile.mkdtemp(prefix="colvex-screens-")
+    os.environ.update(HOME=os.path.join(work, "home"), XDG_STATE_HOME=os.path.join(work, "state"),
+                      XDG_RUNTIME_DIR=os.path.join(work, "run"),
+                      XDG_CONFIG_HOME=os.path.join(work, "home", ".config"), ASAN_OPTIONS="detect_leaks=0")
+    for d in ("home/.config/colvex", "state", "run"):
+        os.makedirs(os.path.join(work, d), mode=0o700, exist_ok=True)
+    os.makedirs(IMAGES, exist_ok=True)
+    only = os.environ.get("COLVEX_SCREENS_ONLY", "")
+    try:
+        def whole(display, frame):
+            xdrive.capture(os.path.join(IMAGES, "plan-view.png"), frame, colours=256)
+            # The bars with the time controls of the simulation.
+            x, y, w, h = frame
+            xdrive.capture(os.path.join(IMAGES, "simulation.png"), (x, y, w, 140), colours=256)
+            menus(display, frame)
+        if not only or only == "main":
+            session(build, project, work, whole)
+        for picture, keys in WINDOWS:
+            if only and picture not in only.split(","):
+                continue
+            session(build, project, work,
+                    lambda display, frame: crop_new_window(display, frame, os.path.join(IMAGES, picture), keys))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
