@@ -289,7 +289,11 @@ int CColvexApp::InitInstance()
         if (!m_strCommandLineFile.empty() && !OpenDocumentFile(m_strCommandLineFile) &&
             UpperExtension(m_strCommandLineFile) == L".PRO")
             return 0;
-        if (CColvexDoc* document = GetDocument()) document->SetTitle(DocumentTitle(m_strAppTitle.c_str(), m_strAppTitle));
+        // A project opened here is named in the caption as File > Open names it.
+        if (CColvexDoc* document = GetDocument()) {
+            const wchar_t* text = g_strProjectFileName.empty() ? m_strAppTitle.c_str() : nullptr;
+            document->SetTitle(DocumentTitle(text, m_strAppTitle));
+        }
     }
 
     if (m_OpenAutomation) m_OpenAutomation(*this);
