@@ -5,18 +5,23 @@
 #include "program/collision/Optimizer.h"
 #include "program/core/RefreshParams.h"
 #include "program/multibody/MBSystem.h"
+#include "program/project/ProjectSupport.h"
+#include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
 
 namespace {
 
-// The time edit and the slider follow the run; a pass in which no vehicle
-// moved (and the replay of kept results, which moves them itself) leaves no
-// time of its own.
-void ShowRunTime(double tMax, bool progress)
+// The time edit and the slider follow the run: the time the pass reached,
+// or, where the vehicles stopped within it and at the run's end, the end of
+// the stored results. The replay of kept results moves them itself.
+void ShowRunTime(double tMax, bool atEnd)
 {
-    if (!(tMax > -1e29) || g_Optimizer.g_bNoScreenUpdate || !FrameLink().HasMainFrame()) return;
-    if (progress) FrameLink().SetTimeEdit(tMax, true);
-    FrameLink().SetTimeSlider(tMax);
+    if (g_bKeepForwardResults || g_Optimizer.g_bNoScreenUpdate || !FrameLink().HasMainFrame()) return;
+    double earliest = 0.0, latest = 0.0;
+    GetResultTimeRange(earliest, latest);
+    const double t = atEnd || !(tMax > -1e29) ? latest : tMax;
+    if (!atEnd) FrameLink().SetTimeEdit(t, true);
+    FrameLink().SetTimeSlider(t);
 }
 
 class ProgramRunCouplings : public RunCouplings {
@@ -26,7 +31,7 @@ public:
     void MultibodyStoreTimeStep() override { g_pMBSystem->StoreTimeStep(); }
     void RefreshDisplays(double tMax) override
     {
-        if (g_bShowSimProgress) ShowRunTime(tMax, true);
+        if (g_bShowSimProgress) ShowRunTime(tMax, false);
         RebuildVisibleDiagramWindows();
         RedrawVisible3DWindow();
         // The values window rebuilds only while it is shown.
@@ -34,7 +39,7 @@ public:
     }
     void EndOfPasses(double tMax) override
     {
-        ShowRunTime(tMax, false);
+        ShowRunTime(tMax, true);
         RebuildVisibleDiagramWindows();
     }
     void FiniteElementsSimulateTo(double dt) override
