@@ -1,25 +1,47 @@
 #include "program/app/AppRunCouplings.h"
 
+#include "program/app/AppFrameLink.h"
 #include "program/app/ToolWindows.h"
 #include "program/collision/Optimizer.h"
 #include "program/core/RefreshParams.h"
 #include "program/multibody/MBSystem.h"
+#include "program/project/ProjectSupport.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/ForwardRun.h"
 
 namespace {
+
+// The time edit and the slider follow the run: the time the pass reached,
+// or, where the vehicles stopped within it and at the run's end, the end of
+// the stored results. The replay of kept results moves them itself.
+void ShowRunTime(double tMax, bool atEnd)
+{
+    if (g_bKeepForwardResults || g_Optimizer.g_bNoScreenUpdate || !FrameLink().HasMainFrame()) return;
+    double earliest = 0.0, latest = 0.0;
+    GetResultTimeRange(earliest, latest);
+    const double t = atEnd || !(tMax > -1e29) ? latest : tMax;
+    if (!atEnd) FrameLink().SetTimeEdit(t, true);
+    FrameLink().SetTimeSlider(t);
+}
 
 class ProgramRunCouplings : public RunCouplings {
 public:
     void MultibodyStep(double dt, bool backward) override { g_pMBSystem->Step(dt, backward); }
     bool MultibodyStopCriterion() override { return g_pMBSystem->SimStopCriterion() != 0; }
     void MultibodyStoreTimeStep() override { g_pMBSystem->StoreTimeStep(); }
-    void RefreshDisplays(double) override
+    void RefreshDisplays(double tMax) override
     {
+        if (g_bShowSimProgress) ShowRunTime(tMax, false);
         RebuildVisibleDiagramWindows();
         RedrawVisible3DWindow();
         // The values window rebuilds only while it is shown.
         if (ToolWindow* values = ToolWindows().Get(ToolSlot::ValuesWnd)) values->Update();
     }
-    void EndOfPasses(double) override { RebuildVisibleDiagramWindows(); }
+    void EndOfPasses(double tMax) override
+    {
+        ShowRunTime(tMax, true);
+        RebuildVisibleDiagramWindows();
+    }
     void FiniteElementsSimulateTo(double dt) override
     {
         if (feStep) feStep(dt);

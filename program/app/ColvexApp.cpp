@@ -50,6 +50,7 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -71,6 +72,21 @@ Zeichna::DrawHandler& ProgramDrawHandler()
     SceneDrawing();
     static Zeichna::DrawHandler handler;
     return handler;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(fw::ToUtf8(path)), ec);
+}
+
+// The user's data folder made when missing; whether it is there.
+bool MakeFolder(const std::wstring& folder)
+{
+    const std::filesystem::path path(fw::ToUtf8(folder));
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
 }
 
 // The command-line switches that start the program for automation.
@@ -289,7 +305,11 @@ int CColvexApp::InitInstance()
         if (!m_strCommandLineFile.empty() && !OpenDocumentFile(m_strCommandLineFile) &&
             UpperExtension(m_strCommandLineFile) == L".PRO")
             return 0;
-        if (CColvexDoc* document = GetDocument()) document->SetTitle(DocumentTitle(m_strAppTitle.c_str(), m_strAppTitle));
+        // A project opened here is named in the caption as File > Open names it.
+        if (CColvexDoc* document = GetDocument()) {
+            const wchar_t* text = g_strProjectFileName.empty() ? m_strAppTitle.c_str() : nullptr;
+            document->SetTitle(DocumentTitle(text, m_strAppTitle));
+        }
     }
 
     if (m_OpenAutomation) m_OpenAutomation(*this);
@@ -307,9 +327,10 @@ int CColvexApp::ExitInstance()
         m_bOdeStarted = false;
     }
     g_DynLib.Free();
-    // The rules as they stand go beside the program, never over the file
-    // that was read at start.
-    if (!g_strModulePath.empty()) m_DriverRules.WriteToFile(g_strModulePath + L"driver1.fzy");
+    // The rules as they stand go to the user's data folder (the program's
+    // may not be written), never over the file that was read at start.
+    if (const std::wstring folder = UserDataFolder(); !folder.empty() && MakeFolder(folder))
+        m_DriverRules.WriteToFile(folder + L"driver1.fzy");
     fw::Profile& profile = fw::AppProfile();
     profile.WriteInt(L"PARAMETERS", L"ANGVELUNIT", m_nAngVelUnit);
     profile.WriteInt(L"PARAMETERS", L"USEDEFAULTFRAMES", g_bStdPrintFrame);
@@ -341,15 +362,21 @@ bool CColvexApp::ReadCommandLine()
 void CColvexApp::ReadDriverRuleFile()
 {
     fw::Profile& profile = fw::AppProfile();
-    const std::wstring ruleFile = profile.GetString(L"PARAMETERS", L"DRIVERMOD", g_strModulePath + L"driver2.fzy");
+    // The rules live in the user's data folder; an older installation left
+    // them beside the program, where they are still read but never written.
+    const std::wstring folder = UserDataFolder();
+    std::wstring standard = folder.empty() ? std::wstring() : folder + L"driver2.fzy";
+    const std::wstring beside = g_strModulePath + L"driver2.fzy";
+    if (!FileExists(standard) && FileExists(beside)) standard = beside;
+    const std::wstring ruleFile = profile.GetString(L"PARAMETERS", L"DRIVERMOD", standard);
     g_dFzMaxFactor = KZVLib::LeadingDouble(profile.GetString(L"PARAMETERS", L"FZMAXING", L"20"));
     BuildDriverRuleBase();
-    if (std::filesystem::exists(std::filesystem::path(fw::ToUtf8(ruleFile)))) {
+    if (FileExists(ruleFile)) {
         // A file that cannot be read would leave the driver without rules.
         if (!m_DriverRules.ReadFromFile(ruleFile) || m_DriverRules.GetNrOfRules() == 0) BuildDriverRuleBase();
     } else {
         BuildDriverRuleBase();
-        m_DriverRules.WriteToFile(ruleFile);
+        if (!ruleFile.empty() && (ruleFile != standard || MakeFolder(folder))) m_DriverRules.WriteToFile(ruleFile);
     }
 }
 

@@ -149,7 +149,9 @@ void LoadParameters()
     ReadUnitSettings(AppObject());
 
     g_EndSim = 0;
-    g_bCollisionDetection = ReadInt(L"CRASHDETECT", 0);
+    // On unless the user switched it off: without it a first run drives the
+    // vehicles through each other.
+    g_bCollisionDetection = ReadInt(L"CRASHDETECT", 1);
     g_bRurovDetectTrailer = ReadInt(L"CRASHDETECTTRAILER", 0);
     g_nLastSimRunKind = 0;
     g_bClipCol = ReadInt(L"CLIPCOL", 1);

@@ -135,20 +135,27 @@ void CCar::SaveSeqLines(Zeichna::CBinOutputFile& file) const
     }
 }
 
-int CCar::ReadSeqLines(Zeichna::CBinInputFile& file, uint32_t version)
+int CCar::ReadSeqLines(Zeichna::CBinInputFile& file, uint32_t version, bool withHistories)
 {
     const bool typed = version >= kVersionMarkTypes;
     const uint64_t bytes = typed ? 8 : 4;
     if (file.GetRemaining() < 4) return 0;
     const int32_t count = file.lRead();
     if (count < 0 || uint64_t(count) > file.GetRemaining() / bytes) return 0;
-    std::vector<SeqLine> lines(static_cast<size_t>(count));
-    for (SeqLine& line : lines) {
+    std::vector<SeqLine> lines;
+    lines.reserve(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) {
+        SeqLine line;
         line.type = typed ? file.lRead() : 0;
         const int32_t index = file.lRead();
         line.set = GetDataSetFromIndex(index);
-        // -1 is a mark without a data set; any other index must name one of ours.
-        if (!line.set && index != -1) return 0;
+        // -1 is a mark without a data set; any other index must name one of
+        // ours when the file holds the data sets.
+        if (!line.set && index != -1) {
+            if (withHistories) return 0;
+            continue;
+        }
+        lines.push_back(line);
     }
     FreeSeqLines(true);
     for (const SeqLine& line : lines) StoreSeqLine(line.type, line.set);

@@ -52,6 +52,9 @@ constexpr int32_t kAskBackwardReset = 0x20;
 constexpr int16_t kRedrawSideView = 0x100;
 constexpr int32_t kMabaOntoSlopes = 0x2;
 constexpr int32_t kMabaRemoveSlopes = 0x10;
+// The undo step a run started from the menu saves first, with the results:
+// Undo then brings back the state before the run.
+constexpr int32_t kUndoRun = 52;
 // Backward steps and stored results advance in units of this [s].
 constexpr double kStorageUnit = 0.005;
 // The messages pumped after the first backward pass [ms].
@@ -509,11 +512,27 @@ ViewCommandRows RunCommandRows()
     return {
         {32776, 32776, [](CColvexView&, int32_t) {}, asSyncTimes},
         {32788, 32788, [](CColvexView& v, int32_t) { v.ResetSimulation(); }, asSyncTimes},
-        {32789, 32789, [](CColvexView& v, int32_t) { v.SimulateForward(); }, asSyncTimes},
-        {32790, 32790, [](CColvexView& v, int32_t) { v.RunForward(); }, asSyncTimes},
-        {32791, 32791, [](CColvexView& v, int32_t) { v.SimulateBackward(); }, asSyncTimes},
+        {32789, 32789,
+         [](CColvexView& v, int32_t) {
+             g_UndoRedo.SaveUndoStep(1, kUndoRun);
+             v.SimulateForward();
+         },
+         asSyncTimes},
+        {32790, 32790,
+         [](CColvexView& v, int32_t) {
+             g_UndoRedo.SaveUndoStep(1, kUndoRun);
+             v.RunForward();
+         },
+         asSyncTimes},
+        {32791, 32791,
+         [](CColvexView& v, int32_t) {
+             g_UndoRedo.SaveUndoStep(1, kUndoRun);
+             v.SimulateBackward();
+         },
+         asSyncTimes},
         {32792, 32792,
          [](CColvexView& v, int32_t) {
+             g_UndoRedo.SaveUndoStep(1, kUndoRun);
              v.m_bStop = 0;
              v.SimulateBackward();
          },

@@ -432,7 +432,7 @@ void ReadProject(Zeichna::CBinInputFile& file, OldBlockCopy& oldBlock)
     }
     CheckNotShort(file);
 
-    ReadProjectSectionsA(file, version);
+    ReadProjectSectionsA(file, version, dataSetsRead);
     ReadProjectSectionsB1(file, version);
     ReadProjectSectionsB2(file, version);
     CheckNotShort(file);

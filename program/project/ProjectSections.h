@@ -15,8 +15,10 @@ class CBinOutputFile;
 } // namespace Zeichna
 
 // Sections from the default road friction to the axle steering table.
+// withHistories: whether the file held the vehicles' data sets, which the
+// phase marks name.
 void WriteProjectSectionsA(Zeichna::CBinOutputFile& file, int32_t version);
-void ReadProjectSectionsA(Zeichna::CBinInputFile& file, int32_t version);
+void ReadProjectSectionsA(Zeichna::CBinInputFile& file, int32_t version, bool withHistories = true);
 
 // Sections from the multibody block to the path section.
 void WriteProjectSectionsB1(Zeichna::CBinOutputFile& file, int32_t version);

@@ -1412,7 +1412,7 @@ void WriteProjectSectionsA(CBinOutputFile& f, int32_t version)
     WriteSteeringTable(f, version);
 }
 
-void ReadProjectSectionsA(CBinInputFile& f, int32_t version)
+void ReadProjectSectionsA(CBinInputFile& f, int32_t version, bool withHistories)
 {
     const auto from = [version](int32_t first) { return version >= first; };
     if (from(kVersionDefaultFriction)) {
@@ -1439,7 +1439,7 @@ void ReadProjectSectionsA(CBinInputFile& f, int32_t version)
         }
     if (from(kVersionPhaseLines))
         for (int i = 0; i < Cars(); ++i)
-            if (!g_Cars[i].ReadSeqLines(f, static_cast<uint32_t>(version))) Damaged();
+            if (!g_Cars[i].ReadSeqLines(f, static_cast<uint32_t>(version), withHistories)) Damaged();
     if (from(kVersionTargetFlags)) ReadTargetFlags(f, version);
     if (from(kVersionFrictionPolygons)) ReadPolygons(f, g_FrictionPolygons);
     if (from(kVersionPhaseEnds)) ReadPhaseEnds(f);

@@ -75,15 +75,17 @@ std::wstring CUndoRedo::GetSnapshotName(int32_t number) const
     return folder + name;
 }
 
-bool CUndoRedo::WriteStep(int32_t withData, int32_t action)
+bool CUndoRedo::WriteStep(int32_t action)
 {
     g_bModified = 1;
     if (!g_bUndoOn) return false;
     const std::wstring name = GetSnapshotName(m_nCounter);
     ++m_nCounter;
-    const bool written = !name.empty() &&
-                         ProjectFileOp(nullptr, withData ? PROJ_SAVESNAPSHOT : PROJ_SAVESNAPSHOT_NODATA, name,
-                                       action, kProVersionCurrent) == 1;
+    // Every step keeps the vehicles' stored time histories, also for an edit
+    // that does not touch them: opened without them, the step would take the
+    // results of every earlier run away.
+    const bool written =
+        !name.empty() && ProjectFileOp(nullptr, PROJ_SAVESNAPSHOT, name, action, kProVersionCurrent) == 1;
     // Snapshots above the new step belong to undone states of an abandoned
     // branch: Redo must never bring one back in place of this edit.
     DeleteUpFrom(m_nCounter);
@@ -92,9 +94,9 @@ bool CUndoRedo::WriteStep(int32_t withData, int32_t action)
     return written;
 }
 
-int CUndoRedo::SaveUndoStep(int32_t withData, int32_t action)
+int CUndoRedo::SaveUndoStep(int32_t /*withData*/, int32_t action)
 {
-    WriteStep(withData, action);
+    WriteStep(action);
     return 1;
 }
 
@@ -103,7 +105,7 @@ int CUndoRedo::Undo()
     if (!g_bUndoOn) return 0;
     if (!Exists(GetSnapshotName(m_nCounter))) {
         // Without the current state on disc, Redo would have nothing to come back to.
-        if (!WriteStep(1, kActionUndo)) return 0;
+        if (!WriteStep(kActionUndo)) return 0;
         --m_nCounter;
     }
     if (!Exists(GetSnapshotName(m_nCounter - 1))) return 0;

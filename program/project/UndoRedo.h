@@ -13,8 +13,8 @@ public:
     CUndoRedo& operator=(const CUndoRedo&) = delete;
 
     // Marks the project changed; when the store is on, writes the current
-    // project as snapshot counter (with the stored time histories when
-    // withData) and trims the store. Always 1.
+    // project as snapshot counter and trims the store. Always 1. Every
+    // snapshot holds the stored time histories, whatever withData says.
     int SaveUndoStep(int32_t withData, int32_t action);
     int Undo();
     int Redo();
@@ -36,7 +36,7 @@ public:
 
 private:
     // SaveUndoStep's work: whether the snapshot was written.
-    bool WriteStep(int32_t withData, int32_t action);
+    bool WriteStep(int32_t action);
     // Opens the snapshot step numbers away and moves the counter there; 0 when it cannot be read.
     int OpenNeighbour(int32_t step);
 

@@ -749,7 +749,9 @@ public:
     void WriteSeqResults(Zeichna::CBinOutputFile& file) const;
     int ReadSeqResults(Zeichna::CBinInputFile& file);
     void SaveSeqLines(Zeichna::CBinOutputFile& file) const;
-    int ReadSeqLines(Zeichna::CBinInputFile& file, uint32_t version);
+    // A file without the vehicles' histories (an undo snapshot saved without
+    // them) cannot name the marks' data sets: those marks are dropped.
+    int ReadSeqLines(Zeichna::CBinInputFile& file, uint32_t version, bool withHistories = true);
     // Brings phases read from an older project up to date (not the global table).
     void ConvertReadSequences(uint32_t version);
     // Presets and quick values.

@@ -46,6 +46,9 @@ public:
     }
     void Invalidate() override
     {
+        // The plan view inside shows the changed project too: its picture is
+        // drawn anew only when the view is invalidated.
+        if (CColvexView* planView = ThePlanView()) planView->Invalidate();
         if (g_pMainFrame) g_pMainFrame->Refresh();
     }
     void InvalidateActiveView(bool erase) override

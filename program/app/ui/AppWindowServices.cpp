@@ -334,6 +334,8 @@ public:
     void SendCommand(Target, int id) override { ui::CommandRouter::Instance().Route(id); }
     void InvalidateMainFrame() override
     {
+        // The plan view's picture is drawn anew only when the view is invalidated.
+        if (CColvexView* view = ThePlanView(); view && g_mainFrame) view->Invalidate();
         if (g_mainFrame) g_mainFrame->Refresh();
     }
     void RedrawPlanView() override

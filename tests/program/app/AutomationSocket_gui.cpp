@@ -44,9 +44,11 @@ TEST(AutomationProgram, NewProgramAnswersAndEndsWithItsLastClient)
         EXPECT_TRUE(WaitFor([&] { return ProcessGone(second); }, 30s));
     }
     EXPECT_TRUE(WaitFor([&] { return Sockets(env.SocketFolder()).empty(); }, 30s));
-    // The rules went beside the program the test ran, not into the build.
-    EXPECT_TRUE(std::filesystem::exists(env.program / "driver1.fzy"));
-    EXPECT_TRUE(std::filesystem::exists(env.program / "driver2.fzy"));
+    // The rules went to the user's data folder, never beside the program.
+    EXPECT_TRUE(std::filesystem::exists(env.data / "colvex" / "driver1.fzy"));
+    EXPECT_TRUE(std::filesystem::exists(env.data / "colvex" / "driver2.fzy"));
+    EXPECT_FALSE(std::filesystem::exists(env.program / "driver1.fzy"));
+    EXPECT_FALSE(std::filesystem::exists(env.program / "driver2.fzy"));
 }
 
 TEST(AutomationProgram, StartedForAutomationStaysWhileAClientIsConnected)

@@ -63,8 +63,13 @@ protected:
         return app.InitInstance();
     }
 
+    // The user's data folder, where the driver rules go.
+    std::filesystem::path DataDir() const { return dataHome / "colvex"; }
+
     test_support::TempFolder configDir;
     test_support::TempFolder programDir;
+    test_support::TempFolder dataHome;
+    test_support::ScopedEnv dataEnv{"XDG_DATA_HOME", dataHome.Path().c_str()};
     fw::Profile profile{configDir / "KZV.ini"};
     fw::ScopedRecordingMessages messages;
     fw::ScopedRecordingProcesses processes;
@@ -98,8 +103,9 @@ TEST_F(AppStartTest, StartsAndEndsWithTheProfileWrittenBack)
         EXPECT_TRUE(g_ServerCardata.Has("BUSY"));
         EXPECT_TRUE(g_ServerCardata.Has("SOLUTION"));
 
-        // Without a rule file, the default rules are written to driver2.fzy.
-        const auto rules = programDir / "driver2.fzy";
+        // Without a rule file, the default rules are written to driver2.fzy
+        // in the user's data folder: the program's folder may not be written.
+        const auto rules = DataDir() / "driver2.fzy";
         ASSERT_TRUE(std::filesystem::exists(rules));
         driver2 = test_support::ReadFile(rules);
         EXPECT_GT(app.m_DriverRules.GetNrOfRules(), 0);
@@ -119,8 +125,9 @@ TEST_F(AppStartTest, StartsAndEndsWithTheProfileWrittenBack)
     // The first start names the user's data folders in the profile.
     EXPECT_EQ(profile.GetString(L"DIRECTORIES", L"DXFCARPATH", L""), DefaultDataFolder(L"DXFCARPATH"));
     // At exit the rules go to driver1.fzy; driver2.fzy is left as it was.
-    EXPECT_TRUE(std::filesystem::exists(programDir / "driver1.fzy"));
-    EXPECT_EQ(test_support::ReadFile(programDir / "driver2.fzy"), driver2);
+    EXPECT_TRUE(std::filesystem::exists(DataDir() / "driver1.fzy"));
+    EXPECT_EQ(test_support::ReadFile(DataDir() / "driver2.fzy"), driver2);
+    EXPECT_TRUE(std::filesystem::is_empty(programDir.Path()));
     EXPECT_EQ(AppIfAny(), nullptr);
 }
 
@@ -130,7 +137,8 @@ TEST_F(AppStartTest, RunsAgainAndAgainWithFreshFolders)
 {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        test_support::TempFolder config, program;
+        test_support::TempFolder config, program, data;
+        test_support::ScopedEnv dataEnv("XDG_DATA_HOME", data.Path().c_str());
         fw::Profile own(config / "KZV.ini");
         own.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
         own.WriteString(L"MABA", L"MAXDISP", round == 1 ? L"0.5" : L"0.25");
@@ -156,8 +164,8 @@ TEST_F(AppStartTest, RunsAgainAndAgainWithFreshFolders)
         }
         own.Reload();
         EXPECT_EQ(own.GetString(L"MABA", L"MAXDISP", L""), round == 1 ? L"0.500000" : L"0.250000");
-        EXPECT_TRUE(std::filesystem::exists(program / "driver1.fzy"));
-        EXPECT_TRUE(std::filesystem::exists(program / "driver2.fzy"));
+        EXPECT_TRUE(std::filesystem::exists(data / "colvex" / "driver1.fzy"));
+        EXPECT_TRUE(std::filesystem::exists(data / "colvex" / "driver2.fzy"));
     }
     fw::SetAppProfile(&profile);
     EXPECT_TRUE(messages.service.shown.empty());
@@ -224,8 +232,8 @@ TEST_F(AppStartTest, AGivenRuleFileIsReadAndNeverOverwritten)
         app.ExitInstance();
     }
     EXPECT_EQ(test_support::ReadFile(configDir / "mine.fzy"), written);
-    EXPECT_FALSE(std::filesystem::exists(programDir / "driver2.fzy"));
-    EXPECT_TRUE(std::filesystem::exists(programDir / "driver1.fzy"));
+    EXPECT_FALSE(std::filesystem::exists(DataDir() / "driver2.fzy"));
+    EXPECT_TRUE(std::filesystem::exists(DataDir() / "driver1.fzy"));
 
     // A damaged rule file does not leave the driver without rules.
     test_support::WriteFile(configDir / "mine.fzy", "no rules here\n");
@@ -234,6 +242,28 @@ TEST_F(AppStartTest, AGivenRuleFileIsReadAndNeverOverwritten)
     EXPECT_GT(app.m_DriverRules.GetNrOfRules(), 0);
     app.ExitInstance();
     EXPECT_EQ(test_support::ReadFile(configDir / "mine.fzy"), "no rules here\n");
+}
+
+TEST_F(AppStartTest, RulesAnOlderInstallationLeftBesideTheProgramAreReadThere)
+{
+    // Rules of the user's own (one rule fewer than the defaults) beside the program.
+    ExpertSystem rules;
+    AddDefaultDriverRules(rules);
+    ASSERT_GT(rules.GetNrOfRules(), 1);
+    rules.DeleteRule(0);
+    ASSERT_TRUE(rules.WriteToFile(W(programDir / "driver2.fzy")));
+    const std::string written = test_support::ReadFile(programDir / "driver2.fzy");
+    {
+        CColvexApp app;
+        ASSERT_EQ(Start(app), 1);
+        EXPECT_EQ(app.m_DriverRules.GetNrOfRules(), rules.GetNrOfRules());
+        app.ExitInstance();
+    }
+    EXPECT_EQ(test_support::ReadFile(programDir / "driver2.fzy"), written);
+    EXPECT_FALSE(std::filesystem::exists(programDir / "driver1.fzy"));
+    EXPECT_FALSE(std::filesystem::exists(DataDir() / "driver2.fzy"));
+    EXPECT_TRUE(std::filesystem::exists(DataDir() / "driver1.fzy"));
+    EXPECT_TRUE(messages.service.shown.empty());
 }
 
 TEST_F(AppStartTest, CommandLineOpensOneFileOrStartsForAutomation)
@@ -284,7 +314,7 @@ TEST_F(AppStartTest, FailingDeviceLeavesTheProgramRunningWithoutIt)
         SetSceneDeviceCreator(nullptr);
         EXPECT_EQ(device.asked, std::make_pair(2, 1));
         EXPECT_TRUE(messages.service.shown.empty());
-        EXPECT_TRUE(std::filesystem::exists(programDir / "driver2.fzy"));
+        EXPECT_TRUE(std::filesystem::exists(DataDir() / "driver2.fzy"));
         ASSERT_NE(app.GetDocument(), nullptr);
         EXPECT_EQ(dx::NoDeviceReason(), L"the 3D device could not be created");
 
@@ -370,7 +400,7 @@ TEST_F(AppStartTest, FailuresOfTheDeviceKeepTheirReasonAndTheStartGoesOn)
         ASSERT_EQ(messages.service.shown.size(), 1u);
         EXPECT_EQ(messages.service.shown[0].text,
                   L"Failed to initialize DirectX.\nno surfaceless EGL display (EGL_BAD_PARAMETER)");
-        EXPECT_TRUE(std::filesystem::exists(programDir / "driver2.fzy"));
+        EXPECT_TRUE(std::filesystem::exists(DataDir() / "driver2.fzy"));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "program/app/ColvexApp.h"
 #include "program/app/ui/AppWindowStart.h"
 #include "program/app/FrameGlobals.h"
+#include "program/app/UserFolders.h"
 #include "program/frame/ui/MainFrame.h"
 #include "program/planview/ColvexView.h"
 #include "program/vehicle/Car.h"
@@ -91,8 +92,12 @@ TEST_P(ColvexWindowedStart, CloseOfTheShownFrameEndsTheProgramCleanly)
     EXPECT_FALSE(ui::CommandRouter::Instance().HasHandler(kCmdAppAbout));
     profile.Reload();
     EXPECT_EQ(profile.GetInt(L"PARAMETERS", L"RECOVER", -1), 0);
-    EXPECT_TRUE(std::filesystem::exists(program / "driver1.fzy"));
-    EXPECT_TRUE(std::filesystem::exists(program / "driver2.fzy"));
+    // The driver rules go to the user's data folder, never beside the program.
+    const std::filesystem::path data = fw::ToUtf8(UserDataFolder());
+    EXPECT_TRUE(std::filesystem::exists(data / "driver1.fzy"));
+    EXPECT_TRUE(std::filesystem::exists(data / "driver2.fzy"));
+    EXPECT_FALSE(std::filesystem::exists(program / "driver1.fzy"));
+    EXPECT_FALSE(std::filesystem::exists(program / "driver2.fzy"));
     EXPECT_EQ(profile.GetString(L"MABA", L"MAXDISP", L""), L"0.250000");
     CColvexApp::SetAboutBox(nullptr);
     fw::SetAppProfile(nullptr);

@@ -134,6 +134,8 @@ TEST_F(ProgramReset, EmptyProfileGivesTheDefaultsAndWritesTwoBack)
     EXPECT_EQ(g_RurovDuration, 0.05);
     EXPECT_EQ(g_bUndoOn, 1);
     EXPECT_EQ(g_UndoRedo.m_nDepth, 10);
+    // A first run stops where the vehicles meet.
+    EXPECT_EQ(g_bCollisionDetection, 1);
     EXPECT_EQ(Stored(L"PARAMETERS", L"SAVEINTEGRSTEP"), L"0");
     EXPECT_EQ(Stored(L"IMPACT", L"CRASHDURATION"), L"0.050000");
     for (const wchar_t* key : {L"ROLLOVERDETECTION", L"MAXSIMTIME", L"LINBRAKELAG", L"UNDO_ON", L"UNDO_STEPS"}) {
@@ -154,6 +156,7 @@ TEST_F(ProgramReset, StoredValuesAreTakenAsTheyAre)
     m_profile.WriteString(L"REFRESH", L"IMPFACTOR", L"2.5");
     m_profile.WriteString(L"PARAMETERS", L"UNDO_ON", L"0");
     m_profile.WriteString(L"PARAMETERS", L"UNDO_STEPS", L"500");
+    m_profile.WriteString(L"PARAMETERS", L"CRASHDETECT", L"0");
     InitProgramState(0, 0);
 
     EXPECT_EQ(g_bSaveEveryStep, 1);
@@ -165,6 +168,7 @@ TEST_F(ProgramReset, StoredValuesAreTakenAsTheyAre)
     EXPECT_EQ(m_refresh.m_dImpFactor, 2.5);
     EXPECT_EQ(g_bUndoOn, 0);
     EXPECT_EQ(g_UndoRedo.m_nDepth, 500);
+    EXPECT_EQ(g_bCollisionDetection, 0);
 }
 
 TEST_F(ProgramReset, CrashDurationHasALowerBoundThatIsWrittenBack)

@@ -3,21 +3,25 @@
 // there at once.
 #include "platform/fw/MessageService.h"
 #include "platform/ui/Driving.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
 #include "program/frame/DisplayTime.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/ui/ColvexViewWnd.h"
+#include "program/project/ProjectSupport.h"
 #include "program/vehicle/CarList.h"
 #include "tests/program/app/ui/WindowedProgram.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
 #include <wx/slider.h>
 #include <wx/utils.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +150,61 @@ TEST(TimeControlsWindow, EachControlShowsTheVehicleAtTheStoredPositionOfItsTime)
         EXPECT_TRUE(s.changed);
         EXPECT_TRUE(s.current);
     }
+}
+
+// A run from the Simulation menu: the edit and the slider follow the run's
+// time, one step and to its end.
+TEST(TimeControlsWindow, ARunShowsItsTimeInTheEditAndTheSlider)
+{
+    test_support::TempFolder config, work;
+    fw::Profile profile(config / "KZV.ini");
+    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
+    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    // An empty vehicle data file of the older kind gives a vehicle of defaults.
+    { std::ofstream(work / "Golf.dat"); }
+
+    struct Shown {
+        std::string text, expected;
+        int thumb = -1, wanted = -2;
+    };
+    std::vector<Shown> shown;
+    bool ran = false;
+    ASSERT_EQ(RunWindowedProgram(profile, [&] {
+        auto* slider = dynamic_cast<wxSlider*>(g_pMainFrame->GetControlWindow(kTimeSlider));
+        auto* edit = dynamic_cast<wxTextCtrl*>(g_pMainFrame->GetControlWindow(kTimeEdit));
+        if (!slider || !edit) return;
+        ran = true;
+        fw::ScopedRecordingMessages messages;
+        ui::ScopedModalAnswer file([&](wxDialog&) {
+            file.Choose((work.Path() / "Golf.dat").wstring());
+            return wxID_OK;
+        });
+        const auto menu = [](int id) {
+            wxCommandEvent event(wxEVT_MENU, id);
+            event.SetEventObject(g_pMainFrame);
+            g_pMainFrame->GetEventHandler()->ProcessEvent(event);
+            ui::RunPendingEvents();
+        };
+        menu(7003);
+        if (g_nCars != 1) return;
+        for (int command : {32789, 32790}) {
+            menu(command);
+            // The run, one step or to its end, stands at the end of its results.
+            double earliest = 0, t = 0;
+            GetResultTimeRange(earliest, t);
+            shown.push_back({edit->GetValue().ToStdString(), fw::ToUtf8(FormatTimeText(t)), slider->GetValue(),
+                             TimeToSliderUnits(t)});
+        }
+        g_bModified = 0;
+    }), 0);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(shown.size(), 2u);
+    for (const Shown& s : shown) {
+        EXPECT_EQ(s.text, s.expected);
+        EXPECT_EQ(s.thumb, s.wanted);
+        EXPECT_GT(s.wanted, 0);
+    }
+    EXPECT_LT(shown[0].wanted, shown[1].wanted);
 }
 
 } // namespace

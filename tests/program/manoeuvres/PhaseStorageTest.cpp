@@ -271,6 +271,14 @@ TEST_F(PhaseStorage, MarksNameTheirDataSets)
         ASSERT_EQ(other.GetNrOfSeqLines(), 1);
         EXPECT_EQ(other.GetSeqLine(0)->set, sa);
     }
+
+    // A file without the data sets (an undo snapshot saved without them)
+    // cannot name them: those marks go, a mark without a data set stays.
+    CCar& bare = g_Cars[2];
+    ASSERT_EQ(bare.ReadSeqLines(Open(bytes), 0x13131360, false), 1);
+    ASSERT_EQ(bare.GetNrOfSeqLines(), 1);
+    EXPECT_EQ(bare.GetSeqLine(0)->type, 0);
+    EXPECT_EQ(bare.GetSeqLine(0)->set, nullptr);
 }
 
 // An old table record: row, type, width and values.

@@ -65,7 +65,8 @@ TEST_F(UndoRedoTest, SnapshotsCarryTheActionAndTheDataFlag)
                                                          SnapshotFileName(::getpid(), c.number));
         ASSERT_GT(bytes.size(), 56u);
         EXPECT_EQ(WordAt(bytes, 48), c.action);
-        EXPECT_EQ(WordAt(bytes, 52), c.withData);
+        // The time histories are always in: an Undo must not lose a run's results.
+        EXPECT_EQ(WordAt(bytes, 52), 1);
     }
     EXPECT_EQ(g_strDocPath, Path("accident.pro"));
     EXPECT_EQ(g_strProjectFileName, L"accident.pro");
@@ -98,6 +99,48 @@ TEST_F(UndoRedoTest, UndoAndRedoWalkTheEdits)
     EXPECT_TRUE(m_host.recent.empty());
     EXPECT_TRUE(m_cursors.service.shown.empty());
     EXPECT_EQ(g_bModified, 0);
+}
+
+TEST_F(UndoRedoTest, UndoKeepsTheRunsResultsAndTheirPhaseMarks)
+{
+    OpenProjectNamed(L"O");
+    // A run left its results and a phase mark at one of its data sets.
+    CCar& car = g_Cars[0];
+    const uint32_t sets = car.GetDataSetCount();
+    ASSERT_GT(sets, 1u);
+    car.StoreSeqLine(24, car.GetFirstPos()->next);
+    car.StoreSeqLine(10, nullptr);
+    // Edits that do not touch the results save their steps as such.
+    Edit(L"A");
+    Edit(L"B");
+    m_messages.service.shown.clear();
+    for (int undo = 0; undo < 2; ++undo) ASSERT_EQ(g_UndoRedo.Undo(), 1) << undo;
+    EXPECT_EQ(g_strPrintTitle, L"O");
+    EXPECT_TRUE(m_messages.service.shown.empty());
+    EXPECT_EQ(g_Cars[0].GetDataSetCount(), sets);
+    ASSERT_EQ(g_Cars[0].GetNrOfSeqLines(), 2);
+    EXPECT_EQ(g_Cars[0].GetSeqLine(0)->set, g_Cars[0].GetFirstPos()->next);
+    ASSERT_EQ(g_UndoRedo.Redo(), 1);
+    EXPECT_EQ(g_strPrintTitle, L"A");
+    EXPECT_EQ(g_Cars[0].GetDataSetCount(), sets);
+}
+
+TEST_F(UndoRedoTest, ASnapshotWithoutTimeHistoriesOpensWithoutTheirPhaseMarks)
+{
+    OpenProjectNamed(L"O");
+    CCar& car = g_Cars[0];
+    car.StoreSeqLine(24, car.GetFirstPos()->next);
+    car.StoreSeqLine(10, nullptr);
+    const std::wstring bare = Path("bare.pro");
+    ASSERT_EQ(ProjectFileOp(nullptr, PROJ_SAVESNAPSHOT_NODATA, bare, 5, kProVersionCurrent), 1);
+    g_strPrintTitle = L"changed";
+    m_messages.service.shown.clear();
+    ASSERT_EQ(ProjectFileOp(nullptr, PROJ_OPENSNAPSHOT, bare), 1);
+    EXPECT_TRUE(m_messages.service.shown.empty());
+    EXPECT_EQ(g_strPrintTitle, L"O");
+    // The mark at a data set the file does not hold goes; the other stays.
+    ASSERT_EQ(g_Cars[0].GetNrOfSeqLines(), 1);
+    EXPECT_EQ(g_Cars[0].GetSeqLine(0)->type, 10);
 }
 
 TEST_F(UndoRedoTest, AnEditAfterUndoDropsTheAbandonedBranch)

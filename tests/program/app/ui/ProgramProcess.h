@@ -38,9 +38,10 @@ using namespace std::chrono_literals;
 // from a folder of the test's, since they write their driver rules beside
 // themselves: copies of the two, the rest of the build's folder linked.
 struct ProgramEnv {
-    test_support::TempFolder config, run, program;
+    test_support::TempFolder config, run, program, data;
     test_support::ScopedTempDir temp;
     test_support::ScopedEnv configDir{"COLVEX_CONFIG_DIR", config.Path().c_str()};
+    test_support::ScopedEnv dataDir{"XDG_DATA_HOME", data.Path().c_str()};
     test_support::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", run.Path().c_str()};
     // The toolkit's font cache lives until the process ends: what is checked
     // here is how the program ends, not what it leaves to the system.

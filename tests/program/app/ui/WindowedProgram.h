@@ -1,6 +1,7 @@
 #pragma once
-// Runs the windowed program with a profile of the test's: atStart runs once
-// the main frame is shown, and the frame is closed after it.
+// Runs the windowed program with a profile of the test's and the command-line
+// arguments given: atStart runs once the main frame is shown, and the frame is
+// closed after it.
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "platform/ui/UiApp.h"
@@ -13,9 +14,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // The program's exit code.
-inline int RunWindowedProgram(fw::Profile& profile, const std::function<void()>& atStart)
+inline int RunWindowedProgram(fw::Profile& profile, const std::function<void()>& atStart,
+                              std::vector<std::string> args = {})
 {
     test_support::TempFolder program;
     fw::SetAppProfile(&profile);
@@ -33,10 +36,12 @@ inline int RunWindowedProgram(fw::Profile& profile, const std::function<void()>&
     ui::Post(closeWhenShown);
     ColvexWindowHooks hooks = WindowedStartHooks();
     hooks.programFolder = fw::FromUtf8(program.Path().string());
-    std::string name = "colvex100";
-    char* argv[] = {name.data(), nullptr};
+    args.insert(args.begin(), "colvex100");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     std::ostringstream out, err;
-    const int code = ColvexMain(1, argv, out, err, hooks);
+    const int code = ColvexMain(static_cast<int>(args.size()), argv.data(), out, err, hooks);
     ended = true;
     fw::SetAppProfile(nullptr);
     // A start that failed leaves the posted close behind: it must find nothing.
