@@ -61,7 +61,7 @@ struct VehicleExpectation {
 constexpr VehicleExpectation kVehicles[] = {
     {"Compact car", 0, 4.05, 1200},  {"Estate car", 0, 4.75, 1550},
     {"Van", 1, 5.90, 2200},          {"Lorry with trailer", 1, 9.50, 9000},
-    {"Lorry with trailer (trailer)", 6, 8.00, 4000}, {"Motorcycle", 4, 2.15, 200},
+    {"Lorry with trailer - trailer", 6, 8.00, 4000}, {"Motorcycle", 4, 2.15, 200},
     {"Bicycle", 4, 1.75, 15},        {"Pedestrian", 11, 0.30, 75},
 };
 
