@@ -1,5 +1,5 @@
 // The samples shipped in resources/samples/ (written by tools/samples/
-// MakeSamples.cpp) read back through the program's own readers and hold
+// MakeSamples_gui.cpp) read back through the program's own readers and hold
 // what a newcomer is promised: the vehicles of each class, their drawings,
 // the crossing, and two projects with their runs, rest positions and tyre marks.
 #include "tests/program/project/ProjectFileSupport.h"
