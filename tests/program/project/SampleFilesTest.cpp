@@ -4,6 +4,7 @@
 // the crossing, and two projects with their runs, rest positions and tyre marks.
 #include "tests/program/project/ProjectFileSupport.h"
 
+#include "program/collision/RurovList.h"
 #include "program/vehicle/DataSet.h"
 #include "program/vehicledata/VehicleFiles.h"
 #include "tests/kzvlib/ToolRunner.h"
@@ -65,7 +66,12 @@ constexpr VehicleExpectation kVehicles[] = {
     {"Bicycle", 4, 1.75, 15},        {"Pedestrian", 11, 0.30, 75},
 };
 
-class SampleFilesTest : public ProjectFileTest {};
+class SampleFilesTest : public ProjectFileTest {
+protected:
+    // The collision sample leaves its impacts in the list; they point into
+    // the vehicles' histories, which go with the fixture.
+    ~SampleFilesTest() override { g_RurovList.RemoveAll(); }
+};
 
 } // namespace
 
