@@ -26,6 +26,7 @@ namespace {
 enum : int {
     kCmdSampleBrakingRun = 32990,
     kCmdSampleCrossingCollision = 32991,
+    kCmdNew = 133,
     kCmdRunToEnd = 32790,
     kCmdFirstStoredTime = 32793,
     kCmdLastStoredTime = 32794,
@@ -96,14 +97,18 @@ TEST(OpenSample, TheCrossingCollisionOpensFromTheFileMenuAndRunsToItsRestPositio
         }
         // The run made anew from the start, with collision detection on as
         // the sample was made, ends where the sample says.
+        const int32_t detection = g_bCollisionDetection;
         g_bCollisionDetection = 1;
         ChooseMenu(kCmdFirstStoredTime);
         ChooseMenu(kCmdRunToEnd);
+        g_bCollisionDetection = detection;
         ChooseMenu(kCmdLastStoredTime);
         for (int i = 0; i < g_nCars; ++i)
             reached.insert(reached.end(), {g_Cars[i].GetCOGPos().x, g_Cars[i].GetCOGPos().y, g_Cars[i].GetOrient().z});
         messages = static_cast<int>(shown.service.shown.size());
+        // A new project leaves nothing of the sample to the tests after this one.
         g_bModified = 0;
+        ChooseMenu(kCmdNew);
     });
 
     EXPECT_EQ(code, 0);
