@@ -286,7 +286,7 @@ int CColvexApp::InitInstance()
 
     ReadDriverRuleFile();
 
-    SetUpUserDataFolders(profile);
+    SetUpUserDataFolders(profile, GetModulePath() + L"samples/");
     g_strDxfCarPath = profile.GetString(L"DIRECTORIES", L"DXFCARPATH", DefaultDataFolder(L"DXFCARPATH"));
     g_strCarDataPath = profile.GetString(L"DIRECTORIES", L"CARDATAPATH", DefaultDataFolder(L"CARDATAPATH"));
     ReadColors3D(g_CarPartColors);

@@ -57,8 +57,9 @@ std::wstring DefaultDataFolder(const std::wstring& key)
     return root;
 }
 
-void SetUpUserDataFolders(fw::Profile& profile)
+void SetUpUserDataFolders(fw::Profile& profile, const std::wstring& samples)
 {
+    namespace fs = std::filesystem;
     for (const DataFolder& f : kDataFolders) {
         const std::wstring standard = DefaultDataFolder(f.key);
         if (standard.empty()) return;
@@ -70,7 +71,18 @@ void SetUpUserDataFolders(fw::Profile& profile)
         if (set != standard) continue;
         // One that cannot be made shows empty in the explorer bar, and the
         // file dialogs say what is wrong when the user goes there.
+        const fs::path folder(fw::ToUtf8(set));
         std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(fw::ToUtf8(set)), ec);
+        if (!fs::create_directories(folder, ec) || samples.empty()) continue;
+        // A folder made just now starts with the shipped samples of its kind,
+        // so that the explorer bar has something to show; samples the user
+        // deletes later stay deleted.
+        const fs::path shipped = fs::path(fw::ToUtf8(samples)) / fw::ToUtf8(f.name);
+        for (fs::directory_iterator it(shipped, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code kind;
+            if (!it->is_regular_file(kind)) continue;
+            std::error_code ignored;
+            fs::copy_file(it->path(), folder / it->path().filename(), fs::copy_options::skip_existing, ignored);
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "program/planview/ViewFileCommands.h"
 
 #include "kzvlib/CLocaleText.h"
+#include "kzvlib/KZVWinApp.h"
 #include "platform/fw/BitmapInfo.h"
 #include "platform/fw/GlobalMemory.h"
 #include "platform/fw/MessageService.h"
@@ -60,6 +61,8 @@ enum : int32_t {
     kCmdPastePicture = 8110,
     kCmdPrintClipboard = 346,
     kCmdCopyAsPicture = 480,
+    kCmdSampleBrakingRun = 32990,
+    kCmdSampleCrossingCollision = 32991,
 };
 
 constexpr uint32_t kStrExportTitle = 1186;
@@ -135,6 +138,22 @@ void ChooseAndOpenProject(CColvexView& view)
     if (!ShowFileDialog(g_hwndView, setup, path)) return;
     RememberFolder(L"PROJPATH", L"AUTOUPDATE_PROJPATH", path);
     TheFileOpeners().ProjectFileOp(g_hwndView, PROJ_OPEN, path, 0, kProVersionCurrent);
+    if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
+    view.Invalidate(false);
+    RefreshToolWindow(ToolSlot::View3DWnd);
+    RefreshToolWindow(ToolSlot::SideViewWnd);
+}
+
+// A sample project shipped in samples/projects/ beside the program. It opens
+// as a project without a file, as a template does, so that saving asks for a
+// name of the user's and the sample stays as shipped.
+void OpenSample(CColvexView& view, const wchar_t* name)
+{
+    g_bRasterImagesChanged = 0;
+    const std::wstring path = KZVLib::CKZVWinApp::GetModulePath() + L"samples/projects/" + name + L".pro";
+    TheFileOpeners().ProjectFileOp(g_hwndView, PROJ_OPEN, path, 0, kProVersionCurrent);
+    // Only the sample just opened loses its path: a project kept by Cancel keeps its own.
+    if (g_strDocPath == path) g_strDocPath.clear();
     if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
     view.Invalidate(false);
     RefreshToolWindow(ToolSlot::View3DWnd);
@@ -463,6 +482,8 @@ ViewCommandRows FileCommandRows()
 {
     return {
         Row(kCmdOpenProject, ChooseAndOpenProject),
+        Row(kCmdSampleBrakingRun, [](CColvexView& v) { OpenSample(v, L"Braking run"); }),
+        Row(kCmdSampleCrossingCollision, [](CColvexView& v) { OpenSample(v, L"Crossing collision"); }),
         Row(kCmdExportDrawing, ExportDrawing),
         Row(kCmdInsertDrawing, InsertDrawing),
         Row(kCmdAddVehicleFile, AddVehicleFromFile),

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -71,6 +73,38 @@ TEST(UserFolders, FirstStartFillsAndMakesTheMissingFoldersOnly)
     fs::remove(fw::ToUtf8(DefaultDataFolder(L"PROJPATH")));
     SetUpUserDataFolders(profile);
     EXPECT_TRUE(fs::is_directory(fw::ToUtf8(DefaultDataFolder(L"PROJPATH"))));
+}
+
+// The explorer bar shows the samples on first start: each folder made then
+// gets the shipped files of its kind, and only then.
+TEST(UserFolders, FoldersMadeAtFirstStartGetTheShippedSamples)
+{
+    TempFolder home, program;
+    ScopedEnv data("XDG_DATA_HOME", home.Path().string().c_str());
+    fs::create_directories(program / "samples" / "vehicles");
+    fs::create_directories(program / "samples" / "projects" / "nested");
+    { std::ofstream(program / "samples" / "vehicles" / "Van.xml") << "shipped"; }
+    { std::ofstream(program / "samples" / "projects" / "Braking run.pro") << "shipped"; }
+    // A folder the user already has keeps what it holds, samples or not.
+    const fs::path projects = fw::ToUtf8(DefaultDataFolder(L"PROJPATH"));
+    fs::create_directories(projects);
+    fw::Profile profile;
+    const std::wstring samples = program.Wide("samples") + L"/";
+
+    SetUpUserDataFolders(profile, samples);
+
+    const fs::path vehicles = fw::ToUtf8(DefaultDataFolder(L"CARDATAPATH"));
+    std::ifstream copied(vehicles / "Van.xml");
+    std::string text;
+    copied >> text;
+    EXPECT_EQ(text, "shipped");
+    EXPECT_FALSE(fs::exists(projects / "Braking run.pro"));
+    EXPECT_TRUE(fs::is_empty(fw::ToUtf8(DefaultDataFolder(L"3DCARPATH"))));
+
+    // Samples the user deleted stay deleted at the next start.
+    fs::remove(vehicles / "Van.xml");
+    SetUpUserDataFolders(profile, samples);
+    EXPECT_FALSE(fs::exists(vehicles / "Van.xml"));
 }
 
 } // namespace

@@ -89,8 +89,9 @@ const std::map<int, const char*> kExceptions = {
 const std::pair<int, int> kNeedAPick[] = {{7035, 7035}, {7038, 7038}, {7114, 7114}, {7311, 7312},
                                           {7315, 7316}, {7319, 7323}, {7329, 7333}, {7231, 7231}};
 
-// Carried out after the rest: they replace the whole project.
-const std::vector<int> kLast = {57616, 7007, 7008};
+// Carried out after the rest: they replace the whole project (a sample, the
+// recent file, undo and redo).
+const std::vector<int> kLast = {32990, 32991, 57616, 7007, 7008};
 
 // The explorer bar's page of the project folder.
 constexpr int kProjectPage = 6;
@@ -355,7 +356,7 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
 
         std::vector<int> ids;
         for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) CollectItems(menuBar->GetMenu(m), ids);
-        EXPECT_EQ(ids.size(), 225u);
+        EXPECT_EQ(ids.size(), 227u);
         for (int id : ids)
             if (std::find(kLast.begin(), kLast.end(), id) == kLast.end()) walk("menu", id);
 
