@@ -9,6 +9,7 @@
 
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
@@ -123,8 +124,17 @@ int WxMessageService::Show(const fw::MessageRecord& m)
     if (def == 1) style |= (style & wxYES_NO) ? wxNO_DEFAULT : wxCANCEL_DEFAULT;
     if (def == 2) style |= wxCANCEL_DEFAULT;
 
-    wxMessageDialog box(static_cast<wxWindow*>(m.owner), wxString(m.text), wxString(m.caption),
-                        style | wxCENTRE);
+    // Without an owner the box belongs to the program's main window, and
+    // without a caption it bears the program's name, as the user expects of
+    // any box of the program. The toolkit's own box leaves its placing to a
+    // window manager: this one centres itself on its owner.
+    wxWindow* owner = static_cast<wxWindow*>(m.owner);
+    if (!owner && wxTheApp) owner = wxTheApp->GetTopWindow();
+    if (owner) owner = wxGetTopLevelParent(owner);
+    const wxString caption = !m.caption.empty() ? wxString(m.caption)
+                             : wxTheApp         ? wxTheApp->GetAppDisplayName()
+                                                : wxString();
+    wxGenericMessageDialog box(owner, wxString(m.text), caption, style | wxCENTRE);
     if (buttons == MB_ABORTRETRYIGNORE) box.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
     if (buttons == MB_RETRYCANCEL) box.SetOKLabel("&Retry");
     // Through RunModal, so that window tests answer the box as a user would.

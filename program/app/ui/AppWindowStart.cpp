@@ -94,7 +94,10 @@ bool StartToolkit(int argc, char** argv)
 {
     // The toolkit sees only the program's name: the command line is the
     // application's to read.
-    return ui::StartApp(argc > 0 ? 1 : 0, argv);
+    if (!ui::StartApp(argc > 0 ? 1 : 0, argv)) return false;
+    // The name message boxes without a caption of their own bear.
+    wxTheApp->SetAppDisplayName(L"Colvex");
+    return true;
 }
 
 ProjectOwnerKind OwnerKindOf(void* owner)

@@ -3,13 +3,16 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/GuiTestSupport.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Operation.h"
 #include "platform/ui/Services.h"
 #include "platform/ui/UiApp.h"
 #include "platform/fw/EventPump.h"
 
 #include <wx/button.h>
+#include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
@@ -196,3 +199,62 @@ TEST(WindowLayer, PostedCallsRunThroughThePump)
 }
 
 } // namespace
+
+namespace {
+
+// A box of the message service as the user sees it once it has come up.
+struct ShownBox {
+    wxRect place;
+    wxString title;
+};
+
+ShownBox ShowBox(void* owner, const std::wstring& caption)
+{
+    ShownBox shown;
+    ui::ScopedModalAnswer answer([&](wxDialog& box) {
+        box.CallAfter([&] {
+            shown = {box.GetScreenRect(), box.GetTitle()};
+            box.EndModal(wxID_OK);
+        });
+        return box.ShowModal();
+    });
+    ui::WxMessageService().Show({L"The file could not be read.", caption, fw::MB_OK | fw::MB_ICONWARNING, owner});
+    return shown;
+}
+
+} // namespace
+
+TEST(WindowLayer, MessageBoxesCentreOnTheirOwnerAndBearTheProgramsNameWithoutACaption)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(300, 200), wxSize(700, 500));
+    frame->Show();
+    wxTheApp->SetTopWindow(frame);
+    for (int i = 0; i < 20; ++i) {
+        ui::RunPendingEvents();
+        wxMilliSleep(10);
+    }
+    auto* button = new wxButton(frame, wxID_ANY, "control");
+    const wxPoint centre = frame->GetScreenRect().GetPosition() + frame->GetSize() / 2;
+    const struct {
+        const char* name;
+        void* owner;
+        std::wstring caption;
+        wxString title;
+    } cases[] = {
+        {"owned, no caption", frame, L"", wxTheApp->GetAppDisplayName()},
+        {"owned by a control", button, L"Vehicle data", "Vehicle data"},
+        {"no owner: the main window", nullptr, L"", wxTheApp->GetAppDisplayName()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShownBox box = ShowBox(c.owner, c.caption);
+        EXPECT_FALSE(box.title.empty());
+        EXPECT_EQ(box.title, c.title);
+        const wxPoint boxCentre = box.place.GetPosition() + box.place.GetSize() / 2;
+        EXPECT_NEAR(boxCentre.x, centre.x, 2);
+        EXPECT_NEAR(boxCentre.y, centre.y, 2);
+    }
+    wxTheApp->SetTopWindow(nullptr);
+    frame->Destroy();
+    ui::RunPendingEvents();
+}
