@@ -33,9 +33,12 @@
 #include <wx/generic/filectrlg.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -338,6 +341,77 @@ TEST_F(VehicleFileDialogs, TheProjectsVehicleFileDialogIsThisOne)
     EXPECT_EQ(preset, 1);
     ASSERT_EQ(messages.service.shown.size(), 1u);
     EXPECT_EQ(messages.service.shown[0].text, language.LoadStringW(1161));
+}
+
+std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator)
+{
+    std::vector<std::wstring> parts;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        if (end == std::wstring::npos) {
+            if (start < text.size()) parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// The name field of a file list dialog, where the user types a file name.
+wxTextCtrl* NameField(FileListDialog& dialog)
+{
+    for (wxWindow* child : dialog.GetFileCtrl()->GetChildren())
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child)) return text;
+    return nullptr;
+}
+
+TEST_F(VehicleFileDialogs, ListEveryVehicleFileKindTheReaderTakesFirstThenEachKindThenAll)
+{
+    dir.Write("Golf.dat", "");
+    dir.Write("Polo.xml", "");
+    dir.Write("notes.txt", "");
+    CDatFileDlg dialog(1, L"xml", L"", 0, L"", parent);
+    dialog.SetStartFolder(dir.Wide());
+    const std::vector<std::wstring> names = ListedNames(dialog);
+    for (const wchar_t* name : {L"Golf.dat", L"Polo.xml"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << fw::ToUtf8(name);
+    EXPECT_EQ(std::find(names.begin(), names.end(), L"notes.txt"), names.end());
+    const std::vector<std::wstring> parts = Split(dialog.GetFilter(), L'|');
+    ASSERT_EQ(parts.size(), 8u);
+    EXPECT_EQ(parts[0].rfind(L"Vehicle files", 0), 0u) << parts[0];
+    EXPECT_EQ(parts[1], L"*.xml;*.dat");
+    EXPECT_EQ(parts[3], L"*.xml");
+    EXPECT_EQ(parts[5], L"*.dat");
+    EXPECT_EQ(parts[7], L"*.*");
+}
+
+// Enter typed in the name field saves as the OK button does, in each of the
+// program's file dialogs with the list.
+TEST_F(VehicleFileDialogs, EnterInTheNameFieldSavesAsTheOkButton)
+{
+    profile.WriteString(L"DIRECTORIES", L"DXFDRAWPATH", dir.Wide());
+    CDatFileDlg vehicle(0, L"xml", L"", 0, L"", parent);
+    vehicle.SetStartFolder(dir.Wide());
+    CDxfFileDlg drawing(0, L"dxf", L".dxf", 0x800846, parent);
+    drawing.SetTitleAndFolder();
+    CBmpFileDlg picture(0, L".bmp", dir.Wide("x.bmp"), 0x800006, L"Pictures (*.bmp)|*.bmp||", parent);
+    for (auto [dialog, name, saved] : {std::tuple<FileListDialog*, const char*, const char*>{&vehicle, "Golf", "Golf.xml"},
+                                       {&drawing, "plan", "plan.dxf"}, {&picture, "photo", "photo.bmp"}}) {
+        SCOPED_TRACE(name);
+        dialog->Show();
+        wxYield();
+        wxTextCtrl* field = NameField(*dialog);
+        ASSERT_NE(field, nullptr);
+        field->SetFocus();
+        ui::drive::TypeOver(field, name);
+        wxUIActionSimulator().Char(WXK_RETURN);
+        for (int i = 0; i < 200 && dialog->GetPathName().empty(); ++i) {
+            ui::RunPendingEvents();
+            wxMilliSleep(10);
+        }
+        EXPECT_EQ(dialog->GetPathName(), dir.Wide(saved));
+        EXPECT_FALSE(dialog->IsShown());
+    }
 }
 
 } // namespace
