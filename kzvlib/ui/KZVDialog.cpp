@@ -104,6 +104,8 @@ CKZVFileDialog::CKZVFileDialog(int open, const std::wstring& defaultExt, const s
       // Given with or without its point.
       m_defaultExt(!defaultExt.empty() && defaultExt.front() == L'.' ? defaultExt.substr(1) : defaultExt)
 {
+    // The common dialog's own titles, until the caller gives one.
+    SetTitle(open ? "Open" : "Save As");
 }
 
 std::wstring CKZVFileDialog::WithDefaultExt(const std::wstring& path) const

@@ -119,7 +119,8 @@ public:
         if (setup.dialogTemplate == CDxfFileDlg::IDD) return ShowDrawingDialog(owner, setup, chosen);
         KZVLib::CKZVFileDialog dialog(setup.open ? 1 : 0, std::wstring(), setup.fileName, setup.flags,
                                       JoinFilters(setup), AsWindow(owner));
-        dialog.SetMessage(setup.title);
+        // The message is the chooser's title: none keeps the dialog's own.
+        if (!setup.title.empty()) dialog.SetMessage(setup.title);
         // A folder that is not on this system (a stored "C:\") leaves the toolkit's choice.
         if (IsFolder(setup.initialFolder)) dialog.SetDirectory(setup.initialFolder);
         dialog.SetFilterIndex(0);

@@ -36,7 +36,8 @@ bool RunSaveAsDialog(void*, const FileDialogSetup& setup, std::wstring& path, in
         filter += description + L'|' + pattern;
     }
     KZVLib::CKZVFileDialog dialog(0, setup.defaultExtension, path, setup.flags, filter, g_pMainFrame);
-    dialog.SetMessage(setup.title);
+    // The message is the chooser's title: none keeps the dialog's own.
+    if (!setup.title.empty()) dialog.SetMessage(setup.title);
     if (filterIndex > 1) dialog.SetFilterIndex(filterIndex - 1);
     std::error_code ec;
     if (!setup.initialFolder.empty() && std::filesystem::is_directory(std::filesystem::path(setup.initialFolder), ec))

@@ -64,6 +64,7 @@ void Exchange(ui::DataExchange* pDX, int id, double& value, int decimals, double
 
 CZoomGridDlg::CZoomGridDlg(wxWindow* parent) : CKZVDialog(IDD_ZOOMGRID, parent)
 {
+    SetTitle("ID_118 Scale and grid");
     const int editIds[6] = {IDC_ZOOMGRID_SCALE, IDC_ZOOMGRID_GRID,  IDC_ZOOMGRID_BMPSCALE,
                             IDC_ZOOMGRID_X,     IDC_ZOOMGRID_Y,     IDC_ZOOMGRID_ANGLE};
     for (int i = 0; i < 6; ++i)

@@ -43,6 +43,7 @@ public:
 
     explicit PurgeDialog(wxWindow* parent) : DDXDialogBase<KZVLib::CKZVDialog>(200, parent)
     {
+        SetTitle("ID_2880");
         auto* group = new wxStaticBoxSizer(wxVERTICAL, this, "ID_2880");
         const char* names[3] = {"Blocks", "Layers", "LTypes"};
         for (int i = 0; i < 3; ++i) {
