@@ -13,6 +13,7 @@
 #include "program/app/ToolWindows.h"
 #include "program/app/ui/WxToolWindow.h"
 #include "program/core/AppHelpers.h"
+#include "program/core/ProgramState.h"
 #include "program/frame/ui/CustomizeBarsDlg.h"
 #include "program/frame/ui/RepOptionsDlg.h"
 #include "program/planview/ColvexView.h"
@@ -172,6 +173,7 @@ CValuesWindow::CValuesWindow(wxWindow* parent, const PlanToolWindowSpec& place) 
     });
 
     SetSize(place.x, place.y, place.cx, place.cy);
+    m_firstPlace = wxPoint(place.x, place.y);
     m_tool = std::make_unique<Tool>(*this);
     g_ValuesWnd.SetRefreshView(this);
     g_hwndValuesWnd = this;
@@ -598,6 +600,12 @@ bool CValuesWindow::AskFileName(std::wstring& path, bool save, const std::wstrin
 
 void CValuesWindow::OnShowWindow(bool show)
 {
+    // The first showing puts the window inside the work area, below the menu
+    // and the bars: its place counts from the plan view, not from the screen.
+    if (show && !m_bPlaced) {
+        m_bPlaced = true;
+        if (auto* view = static_cast<wxWindow*>(g_hwndView)) Move(view->ClientToScreen(m_firstPlace));
+    }
     if (show) {
         // Posted: the window is shown by then, so a skipped refresh runs.
         CallAfter([this] {

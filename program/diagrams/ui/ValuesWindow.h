@@ -92,6 +92,9 @@ private:
     bool m_bMenuEnabled = true;
     // Formats applied since the text was loaded (typing marks the control).
     bool m_bFormatted = false;
+    // Where the window first shows, from the plan view's top left [pixels].
+    wxPoint m_firstPlace;
+    bool m_bPlaced = false;
     class Tool;
     std::unique_ptr<Tool> m_tool;
 };
