@@ -29,7 +29,7 @@ namespace {
 struct AnsweredBoxes {
     std::vector<std::wstring> texts;
     ui::ScopedModalAnswer answer{[this](wxDialog& dialog) {
-        auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
+        auto* box = dynamic_cast<wxMessageDialogBase*>(&dialog);
         texts.push_back(box ? box->GetMessage().ToStdWstring() : L"(another dialog)");
         return box ? wxID_OK : wxID_CANCEL;
     }};

@@ -48,7 +48,7 @@ struct Scene {
         ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
             auto* dialog = dynamic_cast<CPropertiesDlg*>(&d);
             if (!dialog) {
-                ADD_FAILURE() << "another dialog: " << d.GetClassInfo()->GetClassName() << " " << d.GetTitle() << " " << (dynamic_cast<wxMessageDialog*>(&d) ? dynamic_cast<wxMessageDialog*>(&d)->GetMessage() : wxString());
+                ADD_FAILURE() << "another dialog: " << d.GetClassInfo()->GetClassName() << " " << d.GetTitle() << " " << (dynamic_cast<wxMessageDialogBase*>(&d) ? dynamic_cast<wxMessageDialogBase*>(&d)->GetMessage() : wxString());
                 return int(wxID_CANCEL);
             }
             d.Show();
