@@ -78,7 +78,6 @@ namespace fs = std::filesystem;
 const std::map<int, const char*> kExceptions = {
     {57665, "ends the program: carried out last, after the walk"},
     {57669, "the toolkit's what's-this mode waits for a click on a window"},
-    {300, "toggles the diagram windows; none exist before a run's diagrams are opened"},
     {7089, "opens the manual's file, which a build does not hold"},
     {7241, "rotates the selection, which the walk's Delete has removed"},
     {32826, "asks the machine's scanner back ends, which load and unload libraries of their own"},
@@ -465,6 +464,75 @@ TEST(MainMenu, BothLanguagesHoldTheSameCommandsKeysAndPlaces)
     std::wstring title;
     ASSERT_TRUE(english->FindString(5110, title));
     EXPECT_EQ(vehicle->text.substr(0, vehicle->text.find(L'\n')), title);
+}
+
+// The menus of the finite-element window show a status-bar text for every
+// item, as the main menu does.
+TEST(MainMenu, TheFiniteElementWindowsMenusHoldStatusTextsInBothLanguages)
+{
+    const fs::path folder = test_support::SourceDir() / "resources" / "lang";
+    std::wstring error;
+    const auto english = KZVLib::LanguageModule::Load(folder / "eng64.lng", &error);
+    ASSERT_TRUE(english) << fw::ToUtf8(error);
+    const auto german = KZVLib::LanguageModule::Load(folder / "ger64.lng", &error);
+    ASSERT_TRUE(german) << fw::ToUtf8(error);
+    for (int menu : {15134, 15135}) {
+        std::vector<KZVLib::MenuEntry> e, g;
+        ASSERT_TRUE(english->FindMenu(menu, e)) << menu;
+        ASSERT_TRUE(german->FindMenu(menu, g)) << menu;
+        CompareMenus(e, g, "menu " + std::to_string(menu));
+    }
+}
+
+// The text of the item of a menu that sends a command, without its key and
+// status-bar text; empty where the menu has none.
+std::wstring MenuText(const std::vector<KZVLib::MenuEntry>& entries, int command)
+{
+    for (const KZVLib::MenuEntry& entry : entries) {
+        if (entry.kind == KZVLib::MenuEntry::Kind::Command && entry.command == static_cast<uint32_t>(command))
+            return entry.text.substr(0, std::min(entry.text.find(L'\t'), entry.text.find(L'\n')));
+        if (std::wstring text = MenuText(entry.entries, command); !text.empty()) return text;
+    }
+    return {};
+}
+
+// Menu items that name what their command does: the 3D view's picture items,
+// and the key of the sequence editor's Copy, which its key table holds.
+TEST(MainMenu, MenuItemsSayWhatTheirCommandsDo)
+{
+    const fs::path folder = test_support::SourceDir() / "resources" / "lang";
+    struct Item {
+        int menu, command;
+        const wchar_t *english, *german;
+    };
+    const Item items[] = {
+        {104, C3DWindow::ID_PHOTO_REMOVE, L"&Remove picture", L"Bild &entfernen"},
+        {104, C3DWindow::ID_PHOTO_CONTRAST, L"&Contrast and brightness...", L"&Kontrast und Helligkeit..."},
+        {104, C3DWindow::ID_PHOTO_COLORS, L"&Hue, lightness, saturation...", L"&Farbton, Helligkeit, Sättigung..."},
+        {104, C3DWindow::ID_PHOTO_ZOOM, L"&Zoom picture...", L"Bild &zoomen..."},
+    };
+    for (const auto& [file, german] : {std::pair{"eng64.lng", false}, std::pair{"ger64.lng", true}}) {
+        std::wstring error;
+        const auto language = KZVLib::LanguageModule::Load(folder / file, &error);
+        ASSERT_TRUE(language) << fw::ToUtf8(error);
+        for (const Item& item : items) {
+            std::vector<KZVLib::MenuEntry> entries;
+            ASSERT_TRUE(language->FindMenu(item.menu, entries)) << file << " " << item.menu;
+            EXPECT_EQ(MenuText(entries, item.command), german ? item.german : item.english)
+                << file << " " << item.command;
+        }
+        // The sequence editor's Copy shows its key as Cut and Paste show theirs.
+        std::vector<KZVLib::MenuEntry> sequence;
+        ASSERT_TRUE(language->FindMenu(IDR_SEQ_MENU, sequence)) << file;
+        bool copy = false;
+        for (const KZVLib::MenuEntry& popup : sequence)
+            for (const KZVLib::MenuEntry& entry : popup.entries)
+                if (entry.kind == KZVLib::MenuEntry::Kind::Command && entry.command == ID_SEQ_COPY) {
+                    EXPECT_EQ(KeyOf(entry.text), L"Ctrl+C") << file;
+                    copy = true;
+                }
+        EXPECT_TRUE(copy) << file;
+    }
 }
 
 // Who sends a command: the first place the census found it.
