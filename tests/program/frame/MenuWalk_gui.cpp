@@ -34,6 +34,7 @@
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewPrinting.h"
 #include "program/planview/ui/SideViewFrame.h"
+#include "program/planview/ui/ZoomDlg.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectSupport.h"
 #include "program/project/UndoRedo.h"
@@ -41,9 +42,12 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/ForwardRun.h"
+#include "program/vehicledata/ui/TireContactDlg.h"
 #include "program/view3d/ui/3DWindow.h"
+#include "program/view3d/ui/CarDxfDlg.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
+#include "zeichna/document/TextureEntry.h"
 #include "zeichna/tools/DrawHandler.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +72,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/BmpBytes.h"
 #include "tests/support/SourcePaths.h"
 
 namespace {
@@ -778,6 +783,9 @@ const std::vector<CensusException> kRecorderUnsent = {
     {227, 227, "does nothing wherever it comes from: no menu of the recorder holds it"},
 };
 const std::vector<CensusException> kSequenceUnsent = {};
+const std::vector<CensusException> kCarShapeUnsent = {};
+const std::vector<CensusException> kMagnifierUnsent = {};
+const std::vector<CensusException> kTyreContactUnsent = {};
 
 // The shown top-level window of a kind that passes the test.
 template <class Window>
@@ -810,6 +818,14 @@ struct OwnCommandsWindow {
     std::function<void(KZVLib::CKZVXTPWindowBase&, Senders&)> contextMenus;
     const std::vector<CensusException>& unsent;
 };
+
+// A window's senders: its bars as it shows them and its keys.
+void AddBarsAndKeys(KZVLib::CKZVXTPWindowBase& window, Senders& senders)
+{
+    ASSERT_NE(window.GetCommandBars(), nullptr);
+    senders.AddBars(*window.GetCommandBars());
+    if (const wxAcceleratorTable* keys = window.GetAcceleratorTable(); keys && keys->IsOk()) senders.AddKeys(*keys);
+}
 
 TEST(CommandCensus, EveryCommandAWindowHandlesIsSentByItsMenusBarsKeysOrContextMenus)
 {
@@ -874,10 +890,7 @@ TEST(CommandCensus, EveryCommandAWindowHandlesIsSentByItsMenusBarsKeysOrContextM
                 continue;
             }
             Senders senders;
-            ASSERT_NE(window->GetCommandBars(), nullptr);
-            senders.AddBars(*window->GetCommandBars());
-            if (const wxAcceleratorTable* keys = window->GetAcceleratorTable(); keys && keys->IsOk())
-                senders.AddKeys(*keys);
+            AddBarsAndKeys(*window, senders);
             w.contextMenus(*window, senders);
             std::map<int, std::string> handled;
             for (int id : w.handled) handled.emplace(id, w.name);
@@ -885,13 +898,69 @@ TEST(CommandCensus, EveryCommandAWindowHandlesIsSentByItsMenusBarsKeysOrContextM
             ++counted;
             perform(w.open);
         }
+        const auto census = [&counted](const std::string& name, const std::vector<int>& ids, const Senders& senders,
+                                       const std::vector<CensusException>& unsent) {
+            std::map<int, std::string> handled;
+            for (int id : ids) handled.emplace(id, name);
+            CheckCensus(name, handled, senders, unsent);
+            ++counted;
+        };
+        {
+            // The vehicle-shape dialog sends its commands by the menu its file button pops up.
+            SCOPED_TRACE("vehicle-shape dialog");
+            EXPECT_NE(frame->GetMenuBar()->FindItem(ui::ToWindowId(383)), nullptr) << "not on the main menu";
+            perform(383);
+            CCarDxfDlg* dialog = ShownWindow<CCarDxfDlg>();
+            EXPECT_NE(dialog, nullptr) << "vehicle-shape dialog does not show after command 383";
+            if (dialog) {
+                Senders senders;
+                const std::unique_ptr<wxMenu> menu = dialog->BuildMenu();
+                senders.AddMenu(*menu, "file button's menu");
+                census("vehicle-shape dialog", CCarDxfDlg::HandledCommands(), senders, kCarShapeUnsent);
+                dialog->Close();
+                Settle();
+            }
+        }
+        {
+            // The magnifier is opened by the windows that show a picture.
+            SCOPED_TRACE("magnifier");
+            { std::ofstream(work / "picture.bmp", std::ios::binary) << test_support::Bmp24(40, 30); }
+            auto* magnifier = new CZoomDlg(new Zeichna::CTextureEntry((work / "picture.bmp").wstring(), false),
+                                           L"picture", frame);
+            magnifier->Show();
+            Settle();
+            Senders senders;
+            AddBarsAndKeys(*magnifier, senders);
+            census("magnifier", CZoomDlg::HandledCommands(), senders, kMagnifierUnsent);
+            magnifier->Destroy();
+            Settle();
+        }
+        {
+            // The tyre-contact window is modal: its census is taken while it runs.
+            SCOPED_TRACE("tyre-contact window");
+            EXPECT_NE(frame->GetMenuBar()->FindItem(ui::ToWindowId(7044)), nullptr) << "not on the main menu";
+            ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+                auto* window = dynamic_cast<CTireContactDlg*>(&d);
+                EXPECT_NE(window, nullptr);
+                if (!window) return wxID_CANCEL;
+                d.Show();
+                ui::RunPendingEvents();
+                Senders senders;
+                AddBarsAndKeys(*window, senders);
+                census("tyre-contact window", CTireContactDlg::HandledCommands(), senders, kTyreContactUnsent);
+                d.Hide();
+                return wxID_CANCEL;
+            });
+            perform(7044);
+            EXPECT_EQ(answer.Count(), 1);
+        }
         // Ended here, where its question about the changed project is answered: not saved.
         messages.service.answers = {fw::IDNO};
         perform(57665);
         EXPECT_EQ(g_pMainFrame, nullptr);
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(counted, windows.size());
+    EXPECT_EQ(counted, windows.size() + 3);
 }
 
 } // namespace
