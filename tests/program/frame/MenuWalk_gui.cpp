@@ -23,6 +23,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
+#include "program/collision/ui/RurovForwardsWnd.h"
 #include "program/collision/ui/WizardPage.h"
 #include "program/coupling/ui/FEConfigFrame.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
@@ -31,6 +32,7 @@
 #include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/manoeuvres/ui/SequenzDlg.h"
+#include "program/multibody/ui/MBSysContacts.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewPrinting.h"
 #include "program/planview/ui/SideViewFrame.h"
@@ -42,12 +44,14 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/ForwardRun.h"
+#include "program/vehicledata/ui/DBaseDlg.h"
 #include "program/vehicledata/ui/TireContactDlg.h"
 #include "program/view3d/ui/3DWindow.h"
 #include "program/view3d/ui/CarDxfDlg.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
 #include "zeichna/document/TextureEntry.h"
+#include "zeichna/propui/ui/TrafficLightPhasePlanDlg.h"
 #include "zeichna/tools/DrawHandler.h"
 
 #include <gtest/gtest.h>
@@ -786,6 +790,12 @@ const std::vector<CensusException> kSequenceUnsent = {};
 const std::vector<CensusException> kCarShapeUnsent = {};
 const std::vector<CensusException> kMagnifierUnsent = {};
 const std::vector<CensusException> kTyreContactUnsent = {};
+const std::vector<CensusException> kVehicleDatabaseUnsent = {};
+const std::vector<CensusException> kContactsPageUnsent = {};
+const std::vector<CensusException> kForwardImpactUnsent = {
+    {1120, 1120, "sent by the run loops when they find a further contact: the next collision"},
+};
+const std::vector<CensusException> kPhasePlanUnsent = {};
 
 // The shown top-level window of a kind that passes the test.
 template <class Window>
@@ -954,13 +964,57 @@ TEST(CommandCensus, EveryCommandAWindowHandlesIsSentByItsMenusBarsKeysOrContextM
             perform(7044);
             EXPECT_EQ(answer.Count(), 1);
         }
+        {
+            // The vehicle database dialog's one command comes from the menu of Load's drop-down part.
+            SCOPED_TRACE("vehicle database dialog");
+            CDBaseDlg dialog(frame);
+            Senders senders;
+            senders.AddMenu(*dialog.BuildLoadMenu(), "Load's menu");
+            census("vehicle database dialog", CDBaseDlg::HandledCommands(), senders, kVehicleDatabaseUnsent);
+        }
+        {
+            // The multibody contacts page sends its commands by its context menu.
+            SCOPED_TRACE("multibody contacts page");
+            Senders senders;
+            AddFirstPopup(CPMBSysContacts::kContextMenu, senders);
+            census("multibody contacts page", CPMBSysContacts::HandledCommands(), senders, kContactsPageUnsent);
+        }
+        {
+            // The forward impact window has no menu, bar or key table of its own.
+            SCOPED_TRACE("forward impact window");
+            Senders senders;
+            census("forward impact window", RurovForwardsWnd::HandledCommands(), senders, kForwardImpactUnsent);
+        }
+        {
+            // The drawing library's phase-plan editor: its menu bar's three pop-ups and its keys.
+            SCOPED_TRACE("phase-plan editor");
+            Zeichna::CTrafficLightPhasePlanDlg dialog(frame);
+            Senders senders;
+            for (int popup = 0; popup < 3; ++popup) {
+                const std::unique_ptr<wxMenu> menu = dialog.BarMenu(popup);
+                ASSERT_NE(menu, nullptr) << popup;
+                senders.AddMenu(*menu, "menu " + std::to_string(popup));
+            }
+            ASSERT_NE(dialog.GetAcceleratorTable(), nullptr);
+            senders.AddKeys(*dialog.GetAcceleratorTable());
+            // The Track Control items it shows without a handler stay enabled and do nothing.
+            const std::vector<int>& ids = Zeichna::CTrafficLightPhasePlanDlg::HandledCommands();
+            std::set<int> unhandled;
+            for (const auto& [id, sender] : senders.All())
+                if (std::find(ids.begin(), ids.end(), id) == ids.end()) unhandled.insert(id);
+            EXPECT_EQ(unhandled, (std::set<int>{134, 137, 142, 143, 144}));
+            std::map<int, std::string> handled;
+            for (int id : ids) handled.emplace(id, "phase-plan editor");
+            CheckCensus("phase-plan editor", handled, senders, kPhasePlanUnsent, false);
+            ++counted;
+        }
         // Ended here, where its question about the changed project is answered: not saved.
         messages.service.answers = {fw::IDNO};
         perform(57665);
         EXPECT_EQ(g_pMainFrame, nullptr);
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(counted, windows.size() + 3);
+    EXPECT_EQ(counted, windows.size() + 7);
 }
 
 } // namespace
