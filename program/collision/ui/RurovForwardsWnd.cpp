@@ -692,6 +692,12 @@ void RurovForwardsWnd::UpdateControls()
     if (changed) Layout();
 }
 
+const std::vector<int>& RurovForwardsWnd::HandledCommands()
+{
+    static const std::vector<int> ids = {ID_NEWRUROV};
+    return ids;
+}
+
 bool RurovForwardsWnd::OnCommand(int code, int id, wxWindow* control)
 {
     if (!m_ctrl || m_bClosing || !m_bStarted) return CKZVDialog::OnCommand(code, id, control);

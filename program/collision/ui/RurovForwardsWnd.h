@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class RurovForwardsWnd;
 class WxToolWindow;
@@ -67,6 +68,8 @@ public:
 
     int OnInitDialog() override;
     bool OnCommand(int code, int id, wxWindow* control) override;
+    // The one command of its own, bound by its id: the next collision of a run.
+    static const std::vector<int>& HandledCommands();
     bool OnNotify(ui::Notification& notification) override;
     void OnOK() override {}
     void OnCancel() override;

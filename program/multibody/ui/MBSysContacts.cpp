@@ -114,6 +114,12 @@ void CPMBSysContacts::OnBodyChange()
     UpdateData(false);
 }
 
+const std::vector<int>& CPMBSysContacts::HandledCommands()
+{
+    static const std::vector<int> ids = {ID_MB_CHECKALL, ID_MB_UNCHECKALL};
+    return ids;
+}
+
 bool CPMBSysContacts::OnCommand(int code, int id, wxWindow* control)
 {
     if (id == IDC_MB_BODY && code == ui::CBN_SELCHANGE) {

@@ -5,6 +5,7 @@
 #include "program/multibody/ui/MBPage.h"
 
 #include <cstdint>
+#include <vector>
 
 class CMBSystem;
 class wxCheckListBox;
@@ -34,6 +35,8 @@ public:
     bool OnApply() override;
     void OnSetActive() override;
     bool OnCommand(int code, int id, wxWindow* control) override;
+    // The commands of the page's context menu it carries out.
+    static const std::vector<int>& HandledCommands();
 
     void OnCheckAll();
     void OnUncheckAll();

@@ -136,6 +136,13 @@ void CZoomDlg::UpdateCommands()
         const_cast<CZoomDlg*>(this)->MyEnableMenuItem(id, IsCommandEnabled(id) ? 1 : 0);
 }
 
+const std::vector<int>& CZoomDlg::HandledCommands()
+{
+    static const std::vector<int> ids = {ID_ZOOM_IN, ID_ZOOM_OUT, ID_COPY, ID_COPY_NOTIFY, ID_COLORS, ID_CLOSE,
+                                         ID_CLOSE_ALL};
+    return ids;
+}
+
 void CZoomDlg::OnCommandId(int id)
 {
     switch (id) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxScrollBar;
 class wxScrollEvent;
@@ -36,6 +37,8 @@ public:
     CZoomDlg* GetNext() const { return m_pNext; }
 
     void OnCommandId(int id);
+    // The commands OnCommandId carries out; it leaves every other alone.
+    static const std::vector<int>& HandledCommands();
     bool IsCommandEnabled(int id) const;
     ClipboardResult CopyToClipboard();
     ZoomView& View() { return m_view; }

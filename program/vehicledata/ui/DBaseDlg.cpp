@@ -223,6 +223,19 @@ void CDBaseDlg::ShowPreview()
     Raise();
 }
 
+const std::vector<int>& CDBaseDlg::HandledCommands()
+{
+    static const std::vector<int> ids = {ID_DB_IMPORT};
+    return ids;
+}
+
+std::unique_ptr<wxMenu> CDBaseDlg::BuildLoadMenu() const
+{
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(ID_DB_IMPORT, LoadAppString(kStrImportVehicle));
+    return menu;
+}
+
 bool CDBaseDlg::OnCommand(int code, int id, wxWindow* control)
 {
     VehicleDbBrowser& b = m_browser;
@@ -278,11 +291,10 @@ bool CDBaseDlg::OnCommand(int code, int id, wxWindow* control)
             return true;
         case IDC_DB_LOAD: OnLoadVehicle(); return true;
         case IDC_DB_LOAD_MENU: {
-            wxMenu menu;
-            menu.Append(ID_DB_IMPORT, LoadAppString(kStrImportVehicle));
+            const std::unique_ptr<wxMenu> menu = BuildLoadMenu();
             wxWindow* button = GetDlgItem(IDC_DB_LOAD);
             const wxPoint at = button ? button->GetPosition() + wxPoint(0, button->GetSize().y) : wxDefaultPosition;
-            PopupMenu(&menu, at);
+            PopupMenu(menu.get(), at);
             return true;
         }
         default: break;

@@ -6,10 +6,14 @@
 #include "kzvlib/ui/KZVDialog.h"
 #include "program/app/VehicleDbBrowser.h"
 
+#include <memory>
+#include <vector>
+
 class CBmpPreview;
 class wxChoice;
 class wxTextCtrl;
 class wxButton;
+class wxMenu;
 namespace KZVLib {
 class CKZVListCtrl;
 }
@@ -50,6 +54,10 @@ public:
     void OnOK() override;
     bool OnCommand(int code, int id, wxWindow* control) override;
     bool OnReturn(wxWindow* control) override;
+    // The commands the dialog carries out: those of the menu of Load's drop-down
+    // part, bound each by its own id.
+    static const std::vector<int>& HandledCommands();
+    std::unique_ptr<wxMenu> BuildLoadMenu() const;
 
     VehicleDbBrowser& Browser() { return m_browser; }
     // Set before the dialog shows: one vehicle into this slot (1-based).

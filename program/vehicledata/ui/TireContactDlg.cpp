@@ -469,8 +469,19 @@ void CTireContactDlg::UpdateCommands()
     }
 }
 
+const std::vector<int>& CTireContactDlg::HandledCommands()
+{
+    static const std::vector<int> ids = {
+        ID_TOOL_MOVE_PHOTO, ID_TOOL_SCALE_PHOTO, ID_TOOL_ROTATE_PHOTO, ID_TOOL_MOVE_DRAWING, ID_TOOL_MOVE_PHOTO_X,
+        ID_TOOL_MOVE_DRAWING_X, ID_SHOW_PHOTO, ID_SHOW_DRAWING, ID_SHOW_WHEEL1, ID_SHOW_WHEEL2, ID_SHOW_GRID,
+        ID_LOAD_PHOTO, ID_LOAD_DRAWING, ID_CLEAR_DRAWING, ID_MIRROR_DRAWING, ID_REMOVE_PHOTO, ID_MIRROR_PHOTO,
+        ID_ZOOM_IN, ID_ZOOM_OUT, ID_SETTINGS, ID_CUSTOMIZE};
+    return ids;
+}
+
 void CTireContactDlg::OnCommandId(int id)
 {
+    if (std::find(HandledCommands().begin(), HandledCommands().end(), id) == HandledCommands().end()) return;
     if (!IsCommandEnabled(id)) return;
     CTireContactImage& t = *m_pParams;
     if (const int tool = ToolOfCommand(id); tool > 0) {

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class wxColourPickerCtrl;
 class wxPropertyGrid;
@@ -57,6 +58,8 @@ public:
     void OnOK() override;
 
     void OnCommandId(int id);
+    // The commands OnCommandId carries out; it leaves every other alone.
+    static const std::vector<int>& HandledCommands();
     bool IsCommandEnabled(int id) const;
     bool IsCommandChecked(int id) const;
     int GetTool() const { return m_nTool; }
@@ -120,6 +123,8 @@ public:
     CTireContactSettingsDlg(CTireContactImage* params, wxWindow* parent);
     int OnInitDialog() override;
     void OnCommandId(int id);
+    // The commands OnCommandId carries out; it leaves every other alone.
+    static const std::vector<int>& HandledCommands();
     wxPropertyGrid* GetGrid() const { return m_pGrid; }
     void Fill();
 

@@ -496,20 +496,36 @@ bool CCarDxfDlg::IsMenuCommandEnabled(int id) const
     }
 }
 
-void CCarDxfDlg::ShowMenu()
+const std::vector<int>& CCarDxfDlg::HandledCommands()
 {
-    wxMenu menu;
+    static const std::vector<int> ids = {
+        ID_CARDXF_LOAD_BMP,     ID_CARDXF_CLEAR_BMP,     ID_CARDXF_LOAD_SIDEBMP, ID_CARDXF_CLEAR_SIDEBMP,
+        ID_CARDXF_LOAD_OUTLINE, ID_CARDXF_CLEAR_OUTLINE, ID_CARDXF_OUTLINE_OTHER, ID_CARDXF_LOAD_MODEL,
+        ID_CARDXF_CLEAR_MODEL,  ID_CARDXF_SAVE_MODEL,    ID_CARDXF_MODEL_SIZE,   ID_CARDXF_EXPORT,
+        ID_CARDXF_IMPORT,       ID_CARDXF_CONTACT,       ID_CARDXF_DEFORM};
+    return ids;
+}
+
+std::unique_ptr<wxMenu> CCarDxfDlg::BuildMenu() const
+{
+    auto menu = std::make_unique<wxMenu>();
     for (int id : kMenu) {
         if (id == 0) {
-            menu.AppendSeparator();
+            menu->AppendSeparator();
             continue;
         }
-        wxMenuItem* item = menu.Append(ui::ToWindowId(id), MenuText(id));
+        wxMenuItem* item = menu->Append(ui::ToWindowId(id), MenuText(id));
         item->Enable(IsMenuCommandEnabled(id));
     }
+    return menu;
+}
+
+void CCarDxfDlg::ShowMenu()
+{
+    const std::unique_ptr<wxMenu> menu = BuildMenu();
     const wxWindow* button = GetDlgItem(IDC_CARDXF_FILE);
     const wxPoint at = button ? button->GetPosition() + wxPoint(button->GetSize().x, 0) : wxDefaultPosition;
-    PopupMenu(&menu, at);
+    PopupMenu(menu.get(), at);
 }
 
 void CCarDxfDlg::OnMenu(wxCommandEvent& event)
@@ -533,6 +549,7 @@ bool CCarDxfDlg::LoadPicture(const wchar_t* folderKey, std::wstring& path)
 
 void CCarDxfDlg::OnMenuCommand(int id)
 {
+    if (std::find(HandledCommands().begin(), HandledCommands().end(), id) == HandledCommands().end()) return;
     Record* record = CurrentRecord();
     CCar* car = Car();
     // After the current vehicle went, nothing runs until another is chosen.

@@ -20,6 +20,7 @@ class CCar;
 class CFzCombo;
 class ToolWindow;
 class wxListBox;
+class wxMenu;
 
 enum : int {
     IDD_CARDXF = 179,
@@ -78,6 +79,10 @@ public:
     // The file menu's greying for the current vehicle, and its commands.
     bool IsMenuCommandEnabled(int id) const;
     void OnMenuCommand(int id);
+    // The commands OnMenuCommand carries out; it leaves every other alone.
+    static const std::vector<int>& HandledCommands();
+    // The file menu as the file button pops it up.
+    std::unique_ptr<wxMenu> BuildMenu() const;
     void OnDeformByCollisions();
 
     int CurrentCar() const { return m_nCar; }

@@ -23,6 +23,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
+#include "program/collision/ui/RurovForwardsWnd.h"
 #include "program/collision/ui/WizardPage.h"
 #include "program/coupling/ui/FEConfigFrame.h"
 #include "program/diagrams/ui/DiaWindowFrame.h"
@@ -31,9 +32,11 @@
 #include "program/frame/ui/ExplorerBar.h"
 #include "program/frame/ui/FrameBarTable.h"
 #include "program/manoeuvres/ui/SequenzDlg.h"
+#include "program/multibody/ui/MBSysContacts.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewPrinting.h"
 #include "program/planview/ui/SideViewFrame.h"
+#include "program/planview/ui/ZoomDlg.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectSupport.h"
 #include "program/project/UndoRedo.h"
@@ -41,9 +44,14 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarContactMesh.h"
 #include "program/vehicle/ForwardRun.h"
+#include "program/vehicledata/ui/DBaseDlg.h"
+#include "program/vehicledata/ui/TireContactDlg.h"
 #include "program/view3d/ui/3DWindow.h"
+#include "program/view3d/ui/CarDxfDlg.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/FileHelpers.h"
+#include "zeichna/document/TextureEntry.h"
+#include "zeichna/propui/ui/TrafficLightPhasePlanDlg.h"
 #include "zeichna/tools/DrawHandler.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +76,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/BmpBytes.h"
 #include "tests/support/SourcePaths.h"
 
 namespace {
@@ -78,7 +87,6 @@ namespace fs = std::filesystem;
 const std::map<int, const char*> kExceptions = {
     {57665, "ends the program: carried out last, after the walk"},
     {57669, "the toolkit's what's-this mode waits for a click on a window"},
-    {300, "toggles the diagram windows; none exist before a run's diagrams are opened"},
     {7089, "opens the manual's file, which a build does not hold"},
     {7241, "rotates the selection, which the walk's Delete has removed"},
     {32826, "asks the machine's scanner back ends, which load and unload libraries of their own"},
@@ -468,6 +476,75 @@ TEST(MainMenu, BothLanguagesHoldTheSameCommandsKeysAndPlaces)
     EXPECT_EQ(vehicle->text.substr(0, vehicle->text.find(L'\n')), title);
 }
 
+// The menus of the finite-element window show a status-bar text for every
+// item, as the main menu does.
+TEST(MainMenu, TheFiniteElementWindowsMenusHoldStatusTextsInBothLanguages)
+{
+    const fs::path folder = test_support::SourceDir() / "resources" / "lang";
+    std::wstring error;
+    const auto english = KZVLib::LanguageModule::Load(folder / "eng64.lng", &error);
+    ASSERT_TRUE(english) << fw::ToUtf8(error);
+    const auto german = KZVLib::LanguageModule::Load(folder / "ger64.lng", &error);
+    ASSERT_TRUE(german) << fw::ToUtf8(error);
+    for (int menu : {15134, 15135}) {
+        std::vector<KZVLib::MenuEntry> e, g;
+        ASSERT_TRUE(english->FindMenu(menu, e)) << menu;
+        ASSERT_TRUE(german->FindMenu(menu, g)) << menu;
+        CompareMenus(e, g, "menu " + std::to_string(menu));
+    }
+}
+
+// The text of the item of a menu that sends a command, without its key and
+// status-bar text; empty where the menu has none.
+std::wstring MenuText(const std::vector<KZVLib::MenuEntry>& entries, int command)
+{
+    for (const KZVLib::MenuEntry& entry : entries) {
+        if (entry.kind == KZVLib::MenuEntry::Kind::Command && entry.command == static_cast<uint32_t>(command))
+            return entry.text.substr(0, std::min(entry.text.find(L'\t'), entry.text.find(L'\n')));
+        if (std::wstring text = MenuText(entry.entries, command); !text.empty()) return text;
+    }
+    return {};
+}
+
+// Menu items that name what their command does: the 3D view's picture items,
+// and the key of the sequence editor's Copy, which its key table holds.
+TEST(MainMenu, MenuItemsSayWhatTheirCommandsDo)
+{
+    const fs::path folder = test_support::SourceDir() / "resources" / "lang";
+    struct Item {
+        int menu, command;
+        const wchar_t *english, *german;
+    };
+    const Item items[] = {
+        {104, C3DWindow::ID_PHOTO_REMOVE, L"&Remove picture", L"Bild &entfernen"},
+        {104, C3DWindow::ID_PHOTO_CONTRAST, L"&Contrast and brightness...", L"&Kontrast und Helligkeit..."},
+        {104, C3DWindow::ID_PHOTO_COLORS, L"&Hue, lightness, saturation...", L"&Farbton, Helligkeit, Sättigung..."},
+        {104, C3DWindow::ID_PHOTO_ZOOM, L"&Zoom picture...", L"Bild &zoomen..."},
+    };
+    for (const auto& [file, german] : {std::pair{"eng64.lng", false}, std::pair{"ger64.lng", true}}) {
+        std::wstring error;
+        const auto language = KZVLib::LanguageModule::Load(folder / file, &error);
+        ASSERT_TRUE(language) << fw::ToUtf8(error);
+        for (const Item& item : items) {
+            std::vector<KZVLib::MenuEntry> entries;
+            ASSERT_TRUE(language->FindMenu(item.menu, entries)) << file << " " << item.menu;
+            EXPECT_EQ(MenuText(entries, item.command), german ? item.german : item.english)
+                << file << " " << item.command;
+        }
+        // The sequence editor's Copy shows its key as Cut and Paste show theirs.
+        std::vector<KZVLib::MenuEntry> sequence;
+        ASSERT_TRUE(language->FindMenu(IDR_SEQ_MENU, sequence)) << file;
+        bool copy = false;
+        for (const KZVLib::MenuEntry& popup : sequence)
+            for (const KZVLib::MenuEntry& entry : popup.entries)
+                if (entry.kind == KZVLib::MenuEntry::Kind::Command && entry.command == ID_SEQ_COPY) {
+                    EXPECT_EQ(KeyOf(entry.text), L"Ctrl+C") << file;
+                    copy = true;
+                }
+        EXPECT_TRUE(copy) << file;
+    }
+}
+
 // Who sends a command: the first place the census found it.
 class Senders {
 public:
@@ -711,6 +788,15 @@ const std::vector<CensusException> kRecorderUnsent = {
     {227, 227, "does nothing wherever it comes from: no menu of the recorder holds it"},
 };
 const std::vector<CensusException> kSequenceUnsent = {};
+const std::vector<CensusException> kCarShapeUnsent = {};
+const std::vector<CensusException> kMagnifierUnsent = {};
+const std::vector<CensusException> kTyreContactUnsent = {};
+const std::vector<CensusException> kVehicleDatabaseUnsent = {};
+const std::vector<CensusException> kContactsPageUnsent = {};
+const std::vector<CensusException> kForwardImpactUnsent = {
+    {1120, 1120, "sent by the run loops when they find a further contact: the next collision"},
+};
+const std::vector<CensusException> kPhasePlanUnsent = {};
 
 // The shown top-level window of a kind that passes the test.
 template <class Window>
@@ -743,6 +829,14 @@ struct OwnCommandsWindow {
     std::function<void(KZVLib::CKZVXTPWindowBase&, Senders&)> contextMenus;
     const std::vector<CensusException>& unsent;
 };
+
+// A window's senders: its bars as it shows them and its keys.
+void AddBarsAndKeys(KZVLib::CKZVXTPWindowBase& window, Senders& senders)
+{
+    ASSERT_NE(window.GetCommandBars(), nullptr);
+    senders.AddBars(*window.GetCommandBars());
+    if (const wxAcceleratorTable* keys = window.GetAcceleratorTable(); keys && keys->IsOk()) senders.AddKeys(*keys);
+}
 
 TEST(CommandCensus, EveryCommandAWindowHandlesIsSentByItsMenusBarsKeysOrContextMenus)
 {
@@ -807,10 +901,7 @@ TEST(CommandCensus, EveryCommandAWindowHandlesIsSentByItsMenusBarsKeysOrContextM
                 continue;
             }
             Senders senders;
-            ASSERT_NE(window->GetCommandBars(), nullptr);
-            senders.AddBars(*window->GetCommandBars());
-            if (const wxAcceleratorTable* keys = window->GetAcceleratorTable(); keys && keys->IsOk())
-                senders.AddKeys(*keys);
+            AddBarsAndKeys(*window, senders);
             w.contextMenus(*window, senders);
             std::map<int, std::string> handled;
             for (int id : w.handled) handled.emplace(id, w.name);
@@ -818,13 +909,113 @@ TEST(CommandCensus, EveryCommandAWindowHandlesIsSentByItsMenusBarsKeysOrContextM
             ++counted;
             perform(w.open);
         }
+        const auto census = [&counted](const std::string& name, const std::vector<int>& ids, const Senders& senders,
+                                       const std::vector<CensusException>& unsent) {
+            std::map<int, std::string> handled;
+            for (int id : ids) handled.emplace(id, name);
+            CheckCensus(name, handled, senders, unsent);
+            ++counted;
+        };
+        {
+            // The vehicle-shape dialog sends its commands by the menu its file button pops up.
+            SCOPED_TRACE("vehicle-shape dialog");
+            EXPECT_NE(frame->GetMenuBar()->FindItem(ui::ToWindowId(383)), nullptr) << "not on the main menu";
+            perform(383);
+            CCarDxfDlg* dialog = ShownWindow<CCarDxfDlg>();
+            EXPECT_NE(dialog, nullptr) << "vehicle-shape dialog does not show after command 383";
+            if (dialog) {
+                Senders senders;
+                const std::unique_ptr<wxMenu> menu = dialog->BuildMenu();
+                senders.AddMenu(*menu, "file button's menu");
+                census("vehicle-shape dialog", CCarDxfDlg::HandledCommands(), senders, kCarShapeUnsent);
+                dialog->Close();
+                Settle();
+            }
+        }
+        {
+            // The magnifier is opened by the windows that show a picture.
+            SCOPED_TRACE("magnifier");
+            { std::ofstream(work / "picture.bmp", std::ios::binary) << test_support::Bmp24(40, 30); }
+            auto* magnifier = new CZoomDlg(new Zeichna::CTextureEntry((work / "picture.bmp").wstring(), false),
+                                           L"picture", frame);
+            magnifier->Show();
+            Settle();
+            Senders senders;
+            AddBarsAndKeys(*magnifier, senders);
+            census("magnifier", CZoomDlg::HandledCommands(), senders, kMagnifierUnsent);
+            magnifier->Destroy();
+            Settle();
+        }
+        {
+            // The tyre-contact window is modal: its census is taken while it runs.
+            SCOPED_TRACE("tyre-contact window");
+            EXPECT_NE(frame->GetMenuBar()->FindItem(ui::ToWindowId(7044)), nullptr) << "not on the main menu";
+            ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+                auto* window = dynamic_cast<CTireContactDlg*>(&d);
+                EXPECT_NE(window, nullptr);
+                if (!window) return wxID_CANCEL;
+                d.Show();
+                ui::RunPendingEvents();
+                Senders senders;
+                AddBarsAndKeys(*window, senders);
+                census("tyre-contact window", CTireContactDlg::HandledCommands(), senders, kTyreContactUnsent);
+                d.Hide();
+                return wxID_CANCEL;
+            });
+            perform(7044);
+            EXPECT_EQ(answer.Count(), 1);
+        }
+        {
+            // The vehicle database dialog's one command comes from the menu of Load's drop-down part.
+            SCOPED_TRACE("vehicle database dialog");
+            CDBaseDlg dialog(frame);
+            Senders senders;
+            senders.AddMenu(*dialog.BuildLoadMenu(), "Load's menu");
+            census("vehicle database dialog", CDBaseDlg::HandledCommands(), senders, kVehicleDatabaseUnsent);
+        }
+        {
+            // The multibody contacts page sends its commands by its context menu.
+            SCOPED_TRACE("multibody contacts page");
+            Senders senders;
+            AddFirstPopup(CPMBSysContacts::kContextMenu, senders);
+            census("multibody contacts page", CPMBSysContacts::HandledCommands(), senders, kContactsPageUnsent);
+        }
+        {
+            // The forward impact window has no menu, bar or key table of its own.
+            SCOPED_TRACE("forward impact window");
+            Senders senders;
+            census("forward impact window", RurovForwardsWnd::HandledCommands(), senders, kForwardImpactUnsent);
+        }
+        {
+            // The drawing library's phase-plan editor: its menu bar's three pop-ups and its keys.
+            SCOPED_TRACE("phase-plan editor");
+            Zeichna::CTrafficLightPhasePlanDlg dialog(frame);
+            Senders senders;
+            for (int popup = 0; popup < 3; ++popup) {
+                const std::unique_ptr<wxMenu> menu = dialog.BarMenu(popup);
+                ASSERT_NE(menu, nullptr) << popup;
+                senders.AddMenu(*menu, "menu " + std::to_string(popup));
+            }
+            ASSERT_NE(dialog.GetAcceleratorTable(), nullptr);
+            senders.AddKeys(*dialog.GetAcceleratorTable());
+            // The Track Control items it shows without a handler stay enabled and do nothing.
+            const std::vector<int>& ids = Zeichna::CTrafficLightPhasePlanDlg::HandledCommands();
+            std::set<int> unhandled;
+            for (const auto& [id, sender] : senders.All())
+                if (std::find(ids.begin(), ids.end(), id) == ids.end()) unhandled.insert(id);
+            EXPECT_EQ(unhandled, (std::set<int>{134, 137, 142, 143, 144}));
+            std::map<int, std::string> handled;
+            for (int id : ids) handled.emplace(id, "phase-plan editor");
+            CheckCensus("phase-plan editor", handled, senders, kPhasePlanUnsent, false);
+            ++counted;
+        }
         // Ended here, where its question about the changed project is answered: not saved.
         messages.service.answers = {fw::IDNO};
         perform(57665);
         EXPECT_EQ(g_pMainFrame, nullptr);
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(counted, windows.size());
+    EXPECT_EQ(counted, windows.size() + 7);
 }
 
 } // namespace

@@ -308,11 +308,23 @@ int CTrafficLightPhasePlanDlg::Choose(wxMenu& menu, POINT pt)
 
 void CTrafficLightPhasePlanDlg::ShowBarMenu(int popup)
 {
-    std::unique_ptr<wxMenu> menu = LoadPopup(kMenuId, popup);
+    std::unique_ptr<wxMenu> menu = BarMenu(popup);
     if (!menu) return;
-    UpdateMenu(*menu, nullptr);
     const int id = Choose(*menu, POINT{0, 0});
     if (id != wxID_NONE) OnMenuCommand(id);
+}
+
+const std::vector<int>& CTrafficLightPhasePlanDlg::HandledCommands()
+{
+    static const std::vector<int> ids = {57601, 57603, 57643, 57644, 135, 140, 141};
+    return ids;
+}
+
+std::unique_ptr<wxMenu> CTrafficLightPhasePlanDlg::BarMenu(int popup) const
+{
+    std::unique_ptr<wxMenu> menu = LoadPopup(kMenuId, popup);
+    if (menu) UpdateMenu(*menu, nullptr);
+    return menu;
 }
 
 void CTrafficLightPhasePlanDlg::OnMenuCommand(int id)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class wxMenu;
 class wxScrollBar;
@@ -95,6 +96,10 @@ public:
     void ShowBarMenu(int popup);
     // A command of the menu bar or the accelerators.
     void OnMenuCommand(int id);
+    // The commands OnMenuCommand carries out; it leaves every other alone.
+    static const std::vector<int>& HandledCommands();
+    // A pop-up of the menu bar as ShowBarMenu shows it; null without a language.
+    std::unique_ptr<wxMenu> BarMenu(int popup) const;
 
     PhasePlanTracks* GetTracks() const { return m_pTracks.get(); }
     PhaseTrackControl* GetTrackControl() const { return m_pTrack; }
