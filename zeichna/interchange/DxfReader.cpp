@@ -2,7 +2,6 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
-#include "platform/fw/ProgressReport.h"
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/AxisAlignedBox3.h"
 #include "zeichna/document/Block.h"
@@ -16,7 +15,6 @@
 #include "zeichna/document/ColorHelpers.h"
 #include "zeichna/entities/BlockRef.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <charconv>
@@ -446,25 +444,10 @@ void DxfReader::Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags
     m_code = 0;
     m_line.Clear();
 
-    std::fseek(m_file, 0, SEEK_END);
-    const long size = std::ftell(m_file);
-    std::rewind(m_file);
-    fw::ProgressReport progress(DxfGetFNameExt(widePath));
-    uint64_t groups = 0;
-    while (ReadGroup()) {
-        ProcessGroup();
-        // The clock is read once every few thousand groups.
-        if (++groups % 4096 == 0 && progress.Step(uint64_t(std::max(std::ftell(m_file), 0L)), uint64_t(std::max(size, 0L)))) break;
-    }
+    while (ReadGroup()) ProcessGroup();
     std::fclose(m_file);
     m_file = nullptr;
     m_currentBlock.reset();
-    // Cancelled: what was read stays in the reader's tables, the drawing as
-    // it was, and nothing is reported as left out.
-    if (progress.Cancelled()) {
-        m_dropped = {};
-        return;
-    }
 
     ResolveAll();
 

@@ -71,8 +71,7 @@ public:
     };
 
     // Throws DxfFormatException on a malformed number or a file that asks for
-    // too many copies; the drawing is then unchanged, as it is when the user
-    // cancels the progress window a long read shows.
+    // too many copies; the drawing is then unchanged.
     void Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags);
     const DroppedEntities& GetDropped() const { return m_dropped; }
     // One message that counts what the last Read left out; none when it left nothing out.
