@@ -297,7 +297,8 @@ TEST_F(VehicleDragTest, StartDragsCarryUnusedTargetsAndTargetDragsSwitchThemOn)
     ExpectXY(rest, 5, -2);
     ExpectXY(car.GetCOGPos(), 2, 1);
     EXPECT_EQ(g_nMBPickState, 1);
-    EXPECT_EQ(SnapshotHeader(1001), std::make_pair(6, 0));
+    // Every undo step keeps the stored histories, so that undoing it keeps the last run.
+    EXPECT_EQ(SnapshotHeader(1001), std::make_pair(6, 1));
     // No base-values refresh outside the start positions and the multibody system.
     EXPECT_EQ(m_baseValues.calls, (Calls{L"base", L"base", L"base"}));
 
