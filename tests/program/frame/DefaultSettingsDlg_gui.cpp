@@ -35,6 +35,8 @@ protected:
     ~DefaultSettingsTest() override
     {
         std::tie(g_dDefMue, g_dDefReakt, g_dDefSchwellen, g_strVehicleDBDir, g_bDefaultBodyStyle) = kept;
+        // The two vehicles were only counted for the dialog: a later program must not find them.
+        g_nCars = keptCars;
         frame->Destroy();
         wxYield();
     }
@@ -63,6 +65,7 @@ protected:
     wxFrame* frame;
     std::unique_ptr<CRefreshParams> params;
     std::tuple<double, double, double, std::wstring, int16_t> kept;
+    int keptCars = g_nCars;
 };
 
 TEST_F(DefaultSettingsTest, EmptyProfileSaveWritesTheNegatedDxfRowsAndTheRebuiltDisplaySet)
