@@ -149,6 +149,8 @@ TEST(Newcomer, BuildsRunsSavesAndReopensTheSameScene)
         after = Look();
         messagesShown = static_cast<int>(messages.service.shown.size());
         g_bModified = 0;
+        // A new project leaves nothing of this one to the tests after this one.
+        ChooseMenu(kCmdNew);
     });
     const std::string errorOutput = errors.Restore();
 

@@ -44,7 +44,7 @@ struct FakeDevice : DeviceSettingsDialogLink {
 
 class OGLOptionsTest : public AppTest {
 protected:
-    OGLOptionsTest() : frame(new wxFrame(nullptr, wxID_ANY, "3D"))
+    OGLOptionsTest() : frame(new wxFrame(nullptr, wxID_ANY, "3D")), keptCars(g_nCars)
     {
         if (!g_pRefreshParams) params = std::make_unique<CRefreshParams>();
         g_pRefreshParams->m_RefreshMode = 0;
@@ -59,6 +59,8 @@ protected:
     {
         SetLengthUnitFactors(false);
         app.m_nUnitWay = 0;
+        // The three vehicles were only named for the dialog: a later program must not find them.
+        g_nCars = keptCars;
         frame->Destroy();
         wxYield();
     }
@@ -92,6 +94,7 @@ protected:
     FakeDevice device;
     OGLDialogLinks links;
     wxFrame* frame;
+    int keptCars;
 };
 
 TEST_F(OGLOptionsTest, OkCopiesTheRecordBackAndCancelChangesNothing)

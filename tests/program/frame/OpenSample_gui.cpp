@@ -75,6 +75,7 @@ TEST(OpenSample, TheCrossingCollisionOpensFromTheFileMenuAndRunsToItsRestPositio
     bool ran = false;
     std::string brakingItem, collisionItem;
     int vehicles = -1, messages = -1;
+    std::string said;
     std::vector<std::wstring> names;
     size_t marks = 0, entities = 0;
     std::wstring path;
@@ -106,6 +107,7 @@ TEST(OpenSample, TheCrossingCollisionOpensFromTheFileMenuAndRunsToItsRestPositio
         for (int i = 0; i < g_nCars; ++i)
             reached.insert(reached.end(), {g_Cars[i].GetCOGPos().x, g_Cars[i].GetCOGPos().y, g_Cars[i].GetOrient().z});
         messages = static_cast<int>(shown.service.shown.size());
+        for (const fw::MessageRecord& m : shown.service.shown) said += fw::ToUtf8(m.text) + "\n";
         // A new project leaves nothing of the sample to the tests after this one.
         g_bModified = 0;
         ChooseMenu(kCmdNew);
@@ -115,7 +117,7 @@ TEST(OpenSample, TheCrossingCollisionOpensFromTheFileMenuAndRunsToItsRestPositio
     ASSERT_TRUE(ran);
     EXPECT_EQ(brakingItem, "Open a sample > Braking run");
     EXPECT_EQ(collisionItem, "Open a sample > Crossing collision");
-    EXPECT_EQ(messages, 0);
+    EXPECT_EQ(messages, 0) << said;
     ASSERT_EQ(vehicles, 2);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Compact car", L"Estate car"}));
     EXPECT_EQ(marks, 8u);
