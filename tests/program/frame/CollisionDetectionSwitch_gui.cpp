@@ -27,14 +27,6 @@ enum : int {
     kCmdSaveAs = 6969,
 };
 
-void ChooseMenu(int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(g_pMainFrame);
-    g_pMainFrame->GetEventHandler()->ProcessEvent(event);
-    for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
-}
-
 // Whether the menu entry shows its tick.
 int Ticked()
 {
@@ -47,8 +39,7 @@ TEST(CollisionDetectionWindow, OnForANewProjectAndAsTheSavedProjectHadIt)
 {
     test_support::TempFolder config, work;
     fw::Profile profile(config / "KZV.ini");
-    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
-    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    KeepStartQuiet(profile);
     const std::wstring saved = (work.Path() / "off.pro").wstring();
 
     std::string label, help;
@@ -62,7 +53,7 @@ TEST(CollisionDetectionWindow, OnForANewProjectAndAsTheSavedProjectHadIt)
             }
         }
         atStart = Ticked();
-        ChooseMenu(kCmdCollisionDetection);
+        ChooseMainMenu(kCmdCollisionDetection);
         switchedOff = Ticked();
         std::deque<std::wstring> picks = {saved, saved};
         ui::ScopedModalAnswer files([&](wxDialog&) {
@@ -71,10 +62,10 @@ TEST(CollisionDetectionWindow, OnForANewProjectAndAsTheSavedProjectHadIt)
             picks.pop_front();
             return wxID_OK;
         });
-        ChooseMenu(kCmdSaveAs);
-        ChooseMenu(kCmdNew);
+        ChooseMainMenu(kCmdSaveAs);
+        ChooseMainMenu(kCmdNew);
         afterNew = Ticked();
-        ChooseMenu(kCmdOpenProject);
+        ChooseMainMenu(kCmdOpenProject);
         reopened = Ticked();
         messages = static_cast<int>(recorded.service.shown.size());
         g_bModified = 0;

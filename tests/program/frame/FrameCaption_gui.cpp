@@ -32,8 +32,7 @@ TEST(FrameCaptionWindow, NamesTheProjectOpenedFromTheCommandLineAsFileOpenDoes)
 {
     test_support::TempFolder config, work;
     fw::Profile profile(config / "KZV.ini");
-    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
-    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    KeepStartQuiet(profile);
     const std::string project = (work.Path() / "crossing.pro").string();
 
     std::string fromMenu, atStart, fromCommandLine;

@@ -46,14 +46,6 @@ enum : int {
     kCmdLastStoredTime = 32794,
 };
 
-void ChooseMenu(int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(g_pMainFrame);
-    g_pMainFrame->GetEventHandler()->ProcessEvent(event);
-    for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
-}
-
 // The scene as a user sees it: the vehicles with their places at the first
 // and the last stored time, and the drawing.
 struct Scene {
@@ -72,7 +64,7 @@ Scene Look()
     s.entities = g_DxfDraw.GetNumEntities();
     for (int i = 0; i < g_nCars; ++i) s.sets.push_back(g_Cars[i].GetDataSetCount());
     for (auto [command, places] : {std::pair{kCmdFirstStoredTime, &s.first}, std::pair{kCmdLastStoredTime, &s.last}}) {
-        ChooseMenu(command);
+        ChooseMainMenu(command);
         for (int i = 0; i < g_nCars; ++i) {
             places->push_back(g_Cars[i].GetCOGPos().x);
             places->push_back(g_Cars[i].GetCOGPos().y);
@@ -85,9 +77,7 @@ TEST(Newcomer, BuildsRunsSavesAndReopensTheSameScene)
 {
     test_support::TempFolder config, work;
     fw::Profile profile(config / "KZV.ini");
-    // Only what keeps the start from asking: no update check, no language choice.
-    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
-    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    KeepStartQuiet(profile);
 
     const fs::path folder = work.Path();
     const std::wstring start = (folder / "start.pro").wstring();
@@ -118,7 +108,7 @@ TEST(Newcomer, BuildsRunsSavesAndReopensTheSameScene)
         });
         auto choose = [&](int command, const std::wstring& file) {
             picks = {file};
-            ChooseMenu(command);
+            ChooseMainMenu(command);
             EXPECT_TRUE(picks.empty()) << command;
         };
 
@@ -133,24 +123,24 @@ TEST(Newcomer, BuildsRunsSavesAndReopensTheSameScene)
         choose(kCmdLoadDxf, dxf);
         EXPECT_GT(g_DxfDraw.GetNumEntities(), 0u);
         zoomBefore = view->Params().zoom;
-        ChooseMenu(kCmdZoomIn);
+        ChooseMainMenu(kCmdZoomIn);
         zoomAfter = view->Params().zoom;
-        ChooseMenu(kCmdRunToEnd);
-        ChooseMenu(kCmdFirstStoredTime);
+        ChooseMainMenu(kCmdRunToEnd);
+        ChooseMainMenu(kCmdFirstStoredTime);
         before = Look();
 
         choose(kCmdSaveAs, saved);
         pathAfterSave = g_strDocPath;
         // A question about unsaved changes would be answered No.
         messages.service.answers = {fw::IDNO};
-        ChooseMenu(kCmdNew);
+        ChooseMainMenu(kCmdNew);
         emptyAfterNew = g_nCars == 0 && ListedCarCount() == 0;
         choose(kCmdOpenProject, saved);
         after = Look();
         messagesShown = static_cast<int>(messages.service.shown.size());
         g_bModified = 0;
         // A new project leaves nothing of this one to the tests after this one.
-        ChooseMenu(kCmdNew);
+        ChooseMainMenu(kCmdNew);
     });
     const std::string errorOutput = errors.Restore();
 

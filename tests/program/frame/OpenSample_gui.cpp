@@ -32,14 +32,6 @@ enum : int {
     kCmdLastStoredTime = 32794,
 };
 
-void ChooseMenu(int id)
-{
-    wxCommandEvent event(wxEVT_MENU, ui::ToWindowId(id));
-    event.SetEventObject(g_pMainFrame);
-    g_pMainFrame->GetEventHandler()->ProcessEvent(event);
-    for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
-}
-
 // The label of the item under File and its parent's label; empty when the
 // File menu does not hold it.
 std::string FileMenuPath(int id)
@@ -69,8 +61,7 @@ TEST(OpenSample, TheCrossingCollisionOpensFromTheFileMenuAndRunsToItsRestPositio
 {
     test_support::TempFolder config;
     fw::Profile profile(config / "KZV.ini");
-    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
-    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    KeepStartQuiet(profile);
 
     bool ran = false;
     std::string brakingItem, collisionItem;
@@ -85,7 +76,7 @@ TEST(OpenSample, TheCrossingCollisionOpensFromTheFileMenuAndRunsToItsRestPositio
         fw::ScopedRecordingMessages shown;
         brakingItem = FileMenuPath(kCmdSampleBrakingRun);
         collisionItem = FileMenuPath(kCmdSampleCrossingCollision);
-        ChooseMenu(kCmdSampleCrossingCollision);
+        ChooseMainMenu(kCmdSampleCrossingCollision);
         vehicles = g_nCars;
         for (int i = 0; i < g_nCars; ++i) names.push_back(g_Cars[i].m_strName);
         marks = TyreMarkCount();
@@ -100,17 +91,17 @@ TEST(OpenSample, TheCrossingCollisionOpensFromTheFileMenuAndRunsToItsRestPositio
         // the sample was made, ends where the sample says.
         const int32_t detection = g_bCollisionDetection;
         g_bCollisionDetection = 1;
-        ChooseMenu(kCmdFirstStoredTime);
-        ChooseMenu(kCmdRunToEnd);
+        ChooseMainMenu(kCmdFirstStoredTime);
+        ChooseMainMenu(kCmdRunToEnd);
         g_bCollisionDetection = detection;
-        ChooseMenu(kCmdLastStoredTime);
+        ChooseMainMenu(kCmdLastStoredTime);
         for (int i = 0; i < g_nCars; ++i)
             reached.insert(reached.end(), {g_Cars[i].GetCOGPos().x, g_Cars[i].GetCOGPos().y, g_Cars[i].GetOrient().z});
         messages = static_cast<int>(shown.service.shown.size());
         for (const fw::MessageRecord& m : shown.service.shown) said += fw::ToUtf8(m.text) + "\n";
         // A new project leaves nothing of the sample to the tests after this one.
         g_bModified = 0;
-        ChooseMenu(kCmdNew);
+        ChooseMainMenu(kCmdNew);
     });
 
     EXPECT_EQ(code, 0);

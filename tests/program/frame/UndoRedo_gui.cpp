@@ -44,14 +44,6 @@ enum : int {
     kCmdStartValues = 150,
 };
 
-void ChooseMenu(int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(g_pMainFrame);
-    g_pMainFrame->GetEventHandler()->ProcessEvent(event);
-    for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
-}
-
 // What the user sees of the project.
 struct State {
     int vehicles = 0;
@@ -98,8 +90,7 @@ TEST(UndoRedoWindow, EachKindOfEditIsUndoneAndRedone)
 {
     test_support::TempFolder config, work;
     fw::Profile profile(config / "KZV.ini");
-    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
-    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    KeepStartQuiet(profile);
     // A vehicle data file of the older text kind; an empty one gives a vehicle of defaults.
     { std::ofstream(work / "Golf.dat"); }
     const std::wstring vehicle = (work.Path() / "Golf.dat").wstring();
@@ -136,11 +127,11 @@ TEST(UndoRedoWindow, EachKindOfEditIsUndoneAndRedone)
             {"add a vehicle",
              [&] {
                  pick = vehicle;
-                 ChooseMenu(kCmdAddVehicleFile);
+                 ChooseMainMenu(kCmdAddVehicleFile);
              }},
             {"apply a start value",
              [] {
-                 ChooseMenu(kCmdStartValues);
+                 ChooseMainMenu(kCmdStartValues);
                  wxWindow* dialog = g_pBaseValuesDlg;
                  ASSERT_NE(dialog, nullptr);
                  TypeInto(dialog, IDC_BASE_X, "7.5");
@@ -149,13 +140,13 @@ TEST(UndoRedoWindow, EachKindOfEditIsUndoneAndRedone)
                  dialog->Close();
                  ui::RunPendingEvents();
              }},
-            {"run to the end", [] { ChooseMenu(kCmdRunToEnd); }},
+            {"run to the end", [] { ChooseMainMenu(kCmdRunToEnd); }},
             {"load a drawing",
              [&] {
                  pick = dxf;
-                 ChooseMenu(kCmdLoadDxf);
+                 ChooseMainMenu(kCmdLoadDxf);
              }},
-            {"change a vehicle's value", [] { ChooseMenu(kCmdWind); }},
+            {"change a vehicle's value", [] { ChooseMainMenu(kCmdWind); }},
         };
         for (const auto& [name, edit] : edits) {
             Step s;
@@ -163,9 +154,9 @@ TEST(UndoRedoWindow, EachKindOfEditIsUndoneAndRedone)
             s.before = Look();
             edit();
             s.after = Look();
-            ChooseMenu(kCmdUndo);
+            ChooseMainMenu(kCmdUndo);
             s.undone = Look();
-            ChooseMenu(kCmdRedo);
+            ChooseMainMenu(kCmdRedo);
             s.redone = Look();
             steps.push_back(s);
         }

@@ -4,12 +4,15 @@
 // closed after it.
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
+#include "platform/ui/Notify.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexMain.h"
 #include "program/app/ui/AppWindowStart.h"
 #include "program/app/FrameGlobals.h"
 #include "program/frame/ui/MainFrame.h"
 #include "tests/support/TempFolder.h"
+
+#include <wx/event.h>
 
 #include <functional>
 #include <sstream>
@@ -47,4 +50,20 @@ inline int RunWindowedProgram(fw::Profile& profile, const std::function<void()>&
     // A start that failed leaves the posted close behind: it must find nothing.
     ui::RunPendingEvents();
     return code;
+}
+
+// Only what keeps the start from asking: no update check, no language choice.
+inline void KeepStartQuiet(fw::Profile& profile)
+{
+    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
+    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+}
+
+// A main-menu command as the menu sends it, with what it posts let run.
+inline void ChooseMainMenu(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, ui::ToWindowId(id));
+    event.SetEventObject(g_pMainFrame);
+    g_pMainFrame->GetEventHandler()->ProcessEvent(event);
+    for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
 }

@@ -23,14 +23,6 @@
 
 namespace {
 
-void ChooseMenu(int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(g_pMainFrame);
-    g_pMainFrame->GetEventHandler()->ProcessEvent(event);
-    ui::RunPendingEvents();
-}
-
 std::vector<uint32_t> Shown(CColvexViewWnd& wnd)
 {
     ui::RunPendingEvents();
@@ -48,8 +40,7 @@ TEST(BaseValuesApplyWindow, ThePlanViewShowsTheVehicleAtItsNewPlaceAtOnce)
     // An empty vehicle data file of the older kind gives a vehicle of defaults.
     { std::ofstream(work / "Golf.dat"); }
     fw::Profile profile(config / "KZV.ini");
-    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
-    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    KeepStartQuiet(profile);
 
     bool ran = false, changed = false, current = false;
     double x = 0, xBefore = 0;
@@ -62,7 +53,7 @@ TEST(BaseValuesApplyWindow, ThePlanViewShowsTheVehicleAtItsNewPlaceAtOnce)
             file.Choose((work.Path() / "Golf.dat").wstring());
             return wxID_OK;
         });
-        ChooseMenu(7003);
+        ChooseMainMenu(7003);
         if (g_nCars != 1) return;
         view->Params().centre = Tensa::Vector2f(2.0f, 0.0f);
         // A resize of the window still settling holds its paints back until it ends.
@@ -74,7 +65,7 @@ TEST(BaseValuesApplyWindow, ThePlanViewShowsTheVehicleAtItsNewPlaceAtOnce)
         const std::vector<uint32_t> before = Shown(*wnd);
         xBefore = g_Cars[0].GetCOGPos().x;
 
-        ChooseMenu(150);
+        ChooseMainMenu(150);
         wxWindow* dialog = g_pBaseValuesDlg;
         if (!dialog) return;
         ran = true;
