@@ -129,6 +129,15 @@ void RefreshSequenceEditor()
     if (g_SeqHelper.windows) g_SeqHelper.windows->AddStartSeqToAll();
 }
 
+// The windows that show the project, after a project was opened.
+void ShowOpenedProject(CColvexView& view)
+{
+    if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
+    view.Invalidate(false);
+    RefreshToolWindow(ToolSlot::View3DWnd);
+    RefreshToolWindow(ToolSlot::SideViewWnd);
+}
+
 void ChooseAndOpenProject(CColvexView& view)
 {
     g_bRasterImagesChanged = 0;
@@ -138,10 +147,7 @@ void ChooseAndOpenProject(CColvexView& view)
     if (!ShowFileDialog(g_hwndView, setup, path)) return;
     RememberFolder(L"PROJPATH", L"AUTOUPDATE_PROJPATH", path);
     TheFileOpeners().ProjectFileOp(g_hwndView, PROJ_OPEN, path, 0, kProVersionCurrent);
-    if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
-    view.Invalidate(false);
-    RefreshToolWindow(ToolSlot::View3DWnd);
-    RefreshToolWindow(ToolSlot::SideViewWnd);
+    ShowOpenedProject(view);
 }
 
 // A sample project shipped in samples/projects/ beside the program. It opens
@@ -154,10 +160,7 @@ void OpenSample(CColvexView& view, const wchar_t* name)
     TheFileOpeners().ProjectFileOp(g_hwndView, PROJ_OPEN, path, 0, kProVersionCurrent);
     // Only the sample just opened loses its path: a project kept by Cancel keeps its own.
     if (g_strDocPath == path) g_strDocPath.clear();
-    if (CColvexApp* app = AppIfAny()) app->UpdateValuesWnd();
-    view.Invalidate(false);
-    RefreshToolWindow(ToolSlot::View3DWnd);
-    RefreshToolWindow(ToolSlot::SideViewWnd);
+    ShowOpenedProject(view);
 }
 
 void ExportDrawing(CColvexView& view)

@@ -52,8 +52,7 @@ constexpr int32_t kAskBackwardReset = 0x20;
 constexpr int16_t kRedrawSideView = 0x100;
 constexpr int32_t kMabaOntoSlopes = 0x2;
 constexpr int32_t kMabaRemoveSlopes = 0x10;
-// The undo step a run started from the menu saves first, with the results:
-// Undo then brings back the state before the run.
+// The undo step a run started from the menu saves first.
 constexpr int32_t kUndoRun = 52;
 // Backward steps and stored results advance in units of this [s].
 constexpr double kStorageUnit = 0.005;
@@ -502,6 +501,16 @@ void CColvexView::UpdateKineticModel(ViewCmdUI& ui)
     ui.checked = g_nSimModel == 0;
 }
 
+// A run from the menu saves its undo step first, with the results, so that
+// Undo brings back the state before the run.
+static std::function<void(CColvexView&, int32_t)> AfterUndoStep(void (*run)(CColvexView&))
+{
+    return [run](CColvexView& view, int32_t) {
+        g_UndoRedo.SaveUndoStep(1, kUndoRun);
+        run(view);
+    };
+}
+
 ViewCommandRows RunCommandRows()
 {
     // Enabled with no body drawing edited alone and at least one vehicle.
@@ -512,30 +521,14 @@ ViewCommandRows RunCommandRows()
     return {
         {32776, 32776, [](CColvexView&, int32_t) {}, asSyncTimes},
         {32788, 32788, [](CColvexView& v, int32_t) { v.ResetSimulation(); }, asSyncTimes},
-        {32789, 32789,
-         [](CColvexView& v, int32_t) {
-             g_UndoRedo.SaveUndoStep(1, kUndoRun);
-             v.SimulateForward();
-         },
-         asSyncTimes},
-        {32790, 32790,
-         [](CColvexView& v, int32_t) {
-             g_UndoRedo.SaveUndoStep(1, kUndoRun);
-             v.RunForward();
-         },
-         asSyncTimes},
-        {32791, 32791,
-         [](CColvexView& v, int32_t) {
-             g_UndoRedo.SaveUndoStep(1, kUndoRun);
-             v.SimulateBackward();
-         },
-         asSyncTimes},
+        {32789, 32789, AfterUndoStep([](CColvexView& v) { v.SimulateForward(); }), asSyncTimes},
+        {32790, 32790, AfterUndoStep([](CColvexView& v) { v.RunForward(); }), asSyncTimes},
+        {32791, 32791, AfterUndoStep([](CColvexView& v) { v.SimulateBackward(); }), asSyncTimes},
         {32792, 32792,
-         [](CColvexView& v, int32_t) {
-             g_UndoRedo.SaveUndoStep(1, kUndoRun);
+         AfterUndoStep([](CColvexView& v) {
              v.m_bStop = 0;
              v.SimulateBackward();
-         },
+         }),
          asSyncTimes},
         {32803, 32803, [](CColvexView& v, int32_t) { v.ResetToStart(); },
          [](CColvexView&, int32_t, ViewCmdUI& ui) {
