@@ -450,14 +450,23 @@ void CompareMenus(const std::vector<KZVLib::MenuEntry>& english, const std::vect
     }
 }
 
-TEST(MainMenu, BothLanguagesHoldTheSameCommandsKeysAndPlaces)
+// Both shipped language files, read once per test.
+class MainMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path folder = test_support::SourceDir() / "resources" / "lang";
+        std::wstring error;
+        english = KZVLib::LanguageModule::Load(folder / "eng64.lng", &error);
+        ASSERT_TRUE(english) << fw::ToUtf8(error);
+        german = KZVLib::LanguageModule::Load(folder / "ger64.lng", &error);
+        ASSERT_TRUE(german) << fw::ToUtf8(error);
+    }
+    std::unique_ptr<KZVLib::LanguageModule> english, german;
+};
+
+TEST_F(MainMenu, BothLanguagesHoldTheSameCommandsKeysAndPlaces)
 {
-    const fs::path folder = test_support::SourceDir() / "resources" / "lang";
-    std::wstring error;
-    const auto english = KZVLib::LanguageModule::Load(folder / "eng64.lng", &error);
-    ASSERT_TRUE(english) << fw::ToUtf8(error);
-    const auto german = KZVLib::LanguageModule::Load(folder / "ger64.lng", &error);
-    ASSERT_TRUE(german) << fw::ToUtf8(error);
     std::vector<KZVLib::MenuEntry> e, g;
     ASSERT_TRUE(english->FindMenu(102, e));
     ASSERT_TRUE(german->FindMenu(102, g));
@@ -478,14 +487,8 @@ TEST(MainMenu, BothLanguagesHoldTheSameCommandsKeysAndPlaces)
 
 // The menus of the finite-element window show a status-bar text for every
 // item, as the main menu does.
-TEST(MainMenu, TheFiniteElementWindowsMenusHoldStatusTextsInBothLanguages)
+TEST_F(MainMenu, TheFiniteElementWindowsMenusHoldStatusTextsInBothLanguages)
 {
-    const fs::path folder = test_support::SourceDir() / "resources" / "lang";
-    std::wstring error;
-    const auto english = KZVLib::LanguageModule::Load(folder / "eng64.lng", &error);
-    ASSERT_TRUE(english) << fw::ToUtf8(error);
-    const auto german = KZVLib::LanguageModule::Load(folder / "ger64.lng", &error);
-    ASSERT_TRUE(german) << fw::ToUtf8(error);
     for (int menu : {15134, 15135}) {
         std::vector<KZVLib::MenuEntry> e, g;
         ASSERT_TRUE(english->FindMenu(menu, e)) << menu;
@@ -508,9 +511,8 @@ std::wstring MenuText(const std::vector<KZVLib::MenuEntry>& entries, int command
 
 // Menu items that name what their command does: the 3D view's picture items,
 // and the key of the sequence editor's Copy, which its key table holds.
-TEST(MainMenu, MenuItemsSayWhatTheirCommandsDo)
+TEST_F(MainMenu, MenuItemsSayWhatTheirCommandsDo)
 {
-    const fs::path folder = test_support::SourceDir() / "resources" / "lang";
     struct Item {
         int menu, command;
         const wchar_t *english, *german;
@@ -521,14 +523,12 @@ TEST(MainMenu, MenuItemsSayWhatTheirCommandsDo)
         {104, C3DWindow::ID_PHOTO_COLORS, L"&Hue, lightness, saturation...", L"&Farbton, Helligkeit, Sättigung..."},
         {104, C3DWindow::ID_PHOTO_ZOOM, L"&Zoom picture...", L"Bild &zoomen..."},
     };
-    for (const auto& [file, german] : {std::pair{"eng64.lng", false}, std::pair{"ger64.lng", true}}) {
-        std::wstring error;
-        const auto language = KZVLib::LanguageModule::Load(folder / file, &error);
-        ASSERT_TRUE(language) << fw::ToUtf8(error);
+    for (const auto& [file, isGerman] : {std::pair{"eng64.lng", false}, std::pair{"ger64.lng", true}}) {
+        const auto& language = isGerman ? german : english;
         for (const Item& item : items) {
             std::vector<KZVLib::MenuEntry> entries;
             ASSERT_TRUE(language->FindMenu(item.menu, entries)) << file << " " << item.menu;
-            EXPECT_EQ(MenuText(entries, item.command), german ? item.german : item.english)
+            EXPECT_EQ(MenuText(entries, item.command), isGerman ? item.german : item.english)
                 << file << " " << item.command;
         }
         // The sequence editor's Copy shows its key as Cut and Paste show theirs.
