@@ -19,16 +19,29 @@ struct DibFree {
     void operator()(fw::GlobalBlock* dib) const { fw::GlobalFree(dib); }
 };
 
-// Cancel in a writer's progress window: the picture that was there stays and
-// the program reports no failure.
-TEST(RastexImageLibrary, ACancelledSaveKeepsTheOldPictureQuietly)
-{
+// The program's picture library with its format dialogs answered OK.
+class RastexImageLibrary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialogs.answer = [](rastex::FormatDialogModel&) { return fw::IDOK; };
+        rastex::SetFormatDialogService(&dialogs);
+        SetImageConversionLibrary(&ApplicationImageLibrary());
+    }
+    void TearDown() override
+    {
+        SetImageConversionLibrary(nullptr);
+        rastex::SetFormatDialogService(nullptr);
+    }
     test_support::TempFolder dir;
     fw::ScopedRecordingMessages messages;
     rastex::RecordingFormatDialogs dialogs;
-    dialogs.answer = [](rastex::FormatDialogModel&) { return fw::IDOK; };
-    rastex::SetFormatDialogService(&dialogs);
-    SetImageConversionLibrary(&ApplicationImageLibrary());
+};
+
+// Cancel in a writer's progress window: the picture that was there stays and
+// the program reports no failure.
+TEST_F(RastexImageLibrary, ACancelledSaveKeepsTheOldPictureQuietly)
+{
     const int level = g_nMessageLevel;
     g_nMessageLevel = 0x4;
     std::string rgb(300 * 200 * 3, '\x5a');
@@ -47,18 +60,10 @@ TEST(RastexImageLibrary, ACancelledSaveKeepsTheOldPictureQuietly)
     SaveDIBToFile(dir.Wide("no/folder/b.tif"), picture.get(), 0);
     EXPECT_EQ(messages.service.shown.size(), 2u);
     g_nMessageLevel = level;
-    SetImageConversionLibrary(nullptr);
-    rastex::SetFormatDialogService(nullptr);
 }
 
-TEST(RastexImageLibrary, SavedPicturesReachTheWriters)
+TEST_F(RastexImageLibrary, SavedPicturesReachTheWriters)
 {
-    test_support::TempFolder dir;
-    fw::ScopedRecordingMessages messages;
-    rastex::RecordingFormatDialogs dialogs;
-    dialogs.answer = [](rastex::FormatDialogModel&) { return fw::IDOK; };
-    rastex::SetFormatDialogService(&dialogs);
-    SetImageConversionLibrary(&ApplicationImageLibrary());
     std::string rgb;
     for (int i = 0; i < 37 * 21; ++i) rgb += std::string{char(i), char(i * 3), char(i * 7)};
     const std::unique_ptr<fw::GlobalBlock, DibFree> picture(CreateDib24(37, 21, reinterpret_cast<const uint8_t*>(rgb.data())));
