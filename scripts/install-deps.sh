@@ -23,7 +23,7 @@ PACKAGES=(
   python3-ezdxf libdxflib-dev
   libimage-exiftool-perl
   imagemagick netpbm giflib-tools libjpeg-turbo-progs
-  libtiff-tools ghostscript
+  libtiff-tools libtiff-dev ghostscript
 )
 
 missing=()
