@@ -10,8 +10,6 @@
 
 namespace fw {
 
-namespace {
-
 // Pictures are blocks of tens of megabytes, filled once from a file or a
 // conversion: with huge pages the first write faults once per 2 MB instead
 // of once per 4 kB, which is most of the time a picture takes to read.
@@ -25,6 +23,8 @@ void PreferHugePages(void* data, size_t bytes)
     // Only advice: without huge pages the block works as before.
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
+
+namespace {
 
 std::atomic<size_t> g_inUse{0};
 std::atomic<size_t> g_peak{0};
