@@ -1,7 +1,7 @@
 #include "rastex/FormatFile.h"
 
 #include "platform/fw/CodePage.h"
-#include "platform/fw/GlobalMemory.h"
+#include "platform/fw/HugePages.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,7 @@
 #include "platform/fw/GlobalMemory.h"
 
+#include "platform/fw/HugePages.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>

@@ -13,9 +13,6 @@ enum : unsigned { GMEM_FIXED = 0x0000, GMEM_MOVEABLE = 0x0002, GMEM_ZEROINIT = 0
 
 // Null when the memory cannot be had.
 HGLOBAL GlobalAlloc(unsigned flags, size_t bytes);
-// Asks for huge pages on a block of some megabytes not yet written, so that
-// filling it faults once per 2 MB; only advice.
-void PreferHugePages(void* data, size_t bytes);
 // Null on failure; the old block then stays valid.
 HGLOBAL GlobalReAlloc(HGLOBAL block, size_t bytes, unsigned flags);
 size_t GlobalSize(HGLOBAL block);
