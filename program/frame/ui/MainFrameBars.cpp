@@ -304,6 +304,8 @@ void CMainFrame::PlacePane(const ui::CommandBar& model)
         }
     }
     pane.Caption(model.title);
+    // The kinematics bar as large as its controls need, or GTK squeezes them.
+    if (model.barId == kKinematicsBarId) pane.MinSize(window->GetBestSize()).BestSize(window->GetBestSize());
     switch (model.position) {
     case ui::BarPosition::Top: pane.Top(); break;
     case ui::BarPosition::Bottom: pane.Bottom(); break;
