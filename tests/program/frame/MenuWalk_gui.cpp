@@ -365,6 +365,13 @@ void WalkMenusAndKeys(const WalkState& state)
         wxMenuBar* menuBar = frame->GetMenuBar();
         ASSERT_NE(menuBar, nullptr);
         ASSERT_NE(ThePlanView(), nullptr);
+        // An earlier walk in this process leaves its copied picture on the
+        // clipboard, which the copy commands would find there already.
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->Clear();
+            wxTheClipboard->Close();
+        }
+        ASSERT_FALSE(ClipboardHoldsPicture());
 
         // The project the open command opens, written by the program; then untitled again.
         TheFileOpeners().ProjectFileOp(nullptr, PROJ_SAVEAS, files.at(32853), 0, kProVersionCurrent);
