@@ -131,30 +131,6 @@ Scene Look()
     return s;
 }
 
-// The plan view's pixels once the toolkit has painted.
-std::vector<uint32_t> Shown(CColvexViewWnd& wnd)
-{
-    for (int i = 0; i < 500 && ThePlanView() && ThePlanView()->m_bInSizeMove; ++i) {
-        ui::RunPendingEvents();
-        wxMilliSleep(10);
-    }
-    ui::RunPendingEvents();
-    wnd.Update();
-    std::vector<uint32_t> all;
-    const gdi::Bitmap* pixels = wnd.Buffer().GetPixels();
-    if (!pixels) return all;
-    for (int32_t y = 0; y < pixels->Height(); ++y) all.insert(all.end(), pixels->Row(y), pixels->Row(y) + pixels->Width());
-    return all;
-}
-
-void TypeInto(wxWindow* parent, int id, const char* text)
-{
-    auto* edit = ui::FindControlAs<wxTextCtrl>(parent, id);
-    ASSERT_NE(edit, nullptr) << id;
-    ui::drive::TypeOver(edit, text);
-    ui::drive::Leave(edit);
-}
-
 // The start values of one vehicle of the open dialog's list, applied with its button.
 void SetStartValues(int vehicle, const std::vector<std::pair<int, const char*>>& values)
 {
