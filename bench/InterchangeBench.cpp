@@ -1,12 +1,15 @@
 // The exchange file (reading a version-105 file of table records, writing a
-// drawing of a million lines), the VRML import of a million triangles and the
-// Exif record of a 20 MB photo, each beside a plain loop over the same bytes.
+// drawing of a million lines, reading a site plan of a million entities),
+// the VRML import of a million triangles and the Exif record of a 20 MB
+// photo, each beside a plain loop over the same bytes.
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibraryEntryPoints.h"
+#include "zeichna/entities/DxfArc.h"
 #include "zeichna/entities/DxfLine.h"
+#include "zeichna/entities/DxfText.h"
 #include "zeichna/interchange/DxfIntFileIO.h"
 #include "zeichna/interchange/ExifInfo.h"
 #include "zeichna/interchange/VrmlReader.h"
@@ -16,11 +19,13 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -206,6 +211,58 @@ void BM_WriteExchangeFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * files.Size("written.idf"));
 }
 BENCHMARK(BM_WriteExchangeFile)->Unit(benchmark::kMillisecond);
+
+// A site plan of a million entities in turn (lines, polylines of eight
+// points, texts and arcs, as the plan view's benches draw them), written
+// once and read into a new drawing: the wait of opening a large drawing.
+void BM_ReadSitePlanExchangeFile(benchmark::State& state)
+{
+    using V3f = Tensa::Vector3f;
+    const BenchFiles& files = Files();
+    static const bool written = [&files] {
+        CDxfDraw draw;
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> at(-750.0f, 750.0f);
+        for (int i = 0; i < kWrittenLines; ++i) {
+            const float x = at(rng), y = at(rng);
+            switch (i % 4) {
+            case 0:
+                draw.AddEntityImpl(new Zeichna::CDxfLine(V3f(x, y, 0), V3f(x + 2.5f, y + 0.75f, 0), V3f(0, 0, 1), 0),
+                                   false);
+                break;
+            case 1: {
+                Tensa::Vector2f pts[8];
+                for (int k = 0; k < 8; ++k) pts[k] = Tensa::Vector2f(x + 0.5f * k, y + std::sin(0.3f * k));
+                draw.AddEntityImpl(new Zeichna::CDxfLine(pts, 8, 0.0f, false, V3f(0, 0, 1), 0), false);
+                break;
+            }
+            case 2:
+                draw.AddEntityImpl(new Zeichna::CDxfText(V3f(x, y, 0), L"Mark " + std::to_wstring(i), 0.35f, 0.1f, 0),
+                                   false);
+                break;
+            default:
+                draw.AddEntityImpl(new Zeichna::CDxfArc(V3f(x, y, 0), 1.25f, 0.2, 2.1, V3f(0, 0, 1), 0), false);
+                break;
+            }
+        }
+        Zeichna::CDxfIntFileIO io;
+        io.m_pDraw = &draw;
+        return io.Write(files.Path("siteplan.idf")) != 0;
+    }();
+    if (!written) state.SkipWithError("not written");
+    for (auto _ : state) {
+        auto draw = std::make_unique<CDxfDraw>();
+        Zeichna::CDxfIntFileIO io;
+        io.m_pDraw = draw.get();
+        if (!io.Read(files.Path("siteplan.idf"), false) || draw->GetNumEntities() != uint64_t(kWrittenLines))
+            state.SkipWithError("not read");
+        state.PauseTiming();
+        draw.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * files.Size("siteplan.idf"));
+}
+BENCHMARK(BM_ReadSitePlanExchangeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The drawing's own archive save of the same drawing, as a project file
 // writes it: the rate the exchange file is held to.

@@ -2,6 +2,7 @@
 
 #include "platform/fw/BitmapInfo.h"
 #include "platform/fw/CodePage.h"
+#include "platform/fw/ProgressReport.h"
 #include "rastex/Dib.h"
 
 #include <algorithm>
@@ -26,6 +27,13 @@ T GetLE(const unsigned char* in)
 }
 
 } // namespace
+
+std::wstring ReadCancelledException::GetErrorMessage() const { return L"The reading was cancelled."; }
+
+void CBinInputFile::AskProgress()
+{
+    if (m_pProgress && m_pProgress->Step(m_nDiscPos, m_nFileLength)) throw ReadCancelledException();
+}
 
 void CBinInputFile::BadSeek() const
 {
@@ -69,6 +77,7 @@ uint64_t CBinInputFile::GetRemaining() const
 
 void CBinInputFile::Refill()
 {
+    AskProgress();
     if (m_nPosition < m_nFill) {
         const int64_t back = static_cast<int64_t>(m_nFill - m_nPosition);
         const uint64_t expected = m_nDiscPos - static_cast<uint64_t>(back);
@@ -93,6 +102,7 @@ uint32_t CBinInputFile::Read(void* data, uint32_t count)
     const uint64_t left = count - done;
     if (left == 0) return count;
     if (left > std::min<uint64_t>(m_nCapacity, 2048)) {
+        AskProgress();
         const uint32_t n = m_DiscFile.Read(out + done, static_cast<uint32_t>(left));
         m_nDiscPos += n;
         m_nPosition = m_nFill = 0;
