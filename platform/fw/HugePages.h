@@ -7,8 +7,4 @@ namespace fw {
 // filling it faults once per 2 MB; only advice.
 void PreferHugePages(void* data, size_t bytes);
 
-// Maps the pages of a block about to be filled in one call rather than one
-// fault per page; only advice.
-void PrefaultPages(void* data, size_t bytes);
-
 } // namespace fw

@@ -2,7 +2,6 @@
 
 #include "kzvlib/CLocaleText.h"
 #include "platform/fw/CodePage.h"
-#include "platform/fw/HugePages.h"
 #include "program/core/ProjectRead.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
@@ -389,7 +388,6 @@ int CMBSystem::ReadFromProFile(Zeichna::CBinInputFile& f, int32_t version)
                 body->ClearHistory();
                 // The count is bounded by the bytes left, so it may be kept room for.
                 body->m_History.reserve(count);
-                fw::PrefaultPages(body->m_History.data(), count * sizeof(CMBBodyState));
             }
             for (uint32_t k = 0; k < count; ++k) {
                 CMultiBodyElement& into = body ? *body : unused;
