@@ -172,6 +172,8 @@ private:
     void AddBarsOfTheTable();
     void CreateOwnControls(wxAuiToolBar* bar, const ui::CommandBar& model);
     wxAuiToolBar* MakeToolbar(const ui::CommandBar& model);
+    // The bars' combo boxes as wide as their texts, once the toolkit can tell.
+    void WidenBarCombos();
     void FillToolbar(wxAuiToolBar* bar, const ui::CommandBar& model);
     void ShowBars(ui::CommandBars& bars) override;
     void ShowMenuBar(const ui::CommandBar& bar);

@@ -4,6 +4,7 @@
 
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/fw/Profile.h"
+#include "platform/ui/ComboWidths.h"
 #include "platform/ui/MenuItems.h"
 #include "platform/ui/Notify.h"
 #include "program/core/AppHelpers.h"
@@ -255,6 +256,28 @@ void CMainFrame::CreateOwnControls(wxAuiToolBar* bar, const ui::CommandBar& mode
         }
         m_ownControls[c.id] = window;
     }
+}
+
+void CMainFrame::WidenBarCombos()
+{
+    // The width the texts need is known only once the controls are up.
+    std::set<wxAuiToolBar*> bars;
+    for (const auto& [id, window] : m_ownControls)
+        if (auto* bar = dynamic_cast<wxAuiToolBar*>(window->GetParent())) {
+            window->InvalidateBestSize();
+            bars.insert(bar);
+        }
+    bool changed = false;
+    for (wxAuiToolBar* bar : bars) {
+        if (!ui::WidenCombosToTheirTexts(bar)) continue;
+        changed = true;
+        for (const auto& [id, window] : m_ownControls)
+            if (window->GetParent() == bar)
+                if (wxAuiToolBarItem* item = bar->FindTool(id)) item->SetMinSize(window->GetEffectiveMinSize());
+        bar->Realize();
+        if (wxAuiPaneInfo& pane = m_aui.GetPane(bar); pane.IsOk()) pane.BestSize(bar->GetBestSize());
+    }
+    if (changed) m_aui.Update();
 }
 
 void CMainFrame::FillToolbar(wxAuiToolBar* bar, const ui::CommandBar& model)
