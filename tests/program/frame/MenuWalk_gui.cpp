@@ -6,6 +6,8 @@
 // program handles is sent by something a user can reach.
 #include "tests/program/app/ui/WindowedProgram.h"
 
+#include "tests/program/app/ui/ErrorOutputCapture.h"
+
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
 #include "kzvlib/ResourceModule.h"
@@ -201,6 +203,38 @@ private:
     wxTimer m_watchdog;
 };
 
+// The toolkit's warnings on the error output, each with the command after
+// which it came.
+class ToolkitWarnings {
+public:
+    explicit ToolkitWarnings(const fs::path& file) : m_file(file), m_capture(file) {}
+
+    // The warnings written since the last look are laid to what.
+    void LayTo(const std::string& what)
+    {
+        std::fflush(stderr);
+        std::ifstream in(m_file, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(m_read));
+        std::string line;
+        while (std::getline(in, line) && !in.eof()) {
+            m_read += line.size() + 1;
+            for (const char* mark : ToolkitWarningMarks())
+                if (line.find(mark) != std::string::npos) {
+                    found.push_back(what + ": " + line);
+                    break;
+                }
+        }
+    }
+    std::string Restore() { return m_capture.Restore(); }
+
+    std::vector<std::string> found;
+
+private:
+    fs::path m_file;
+    ErrorOutputCapture m_capture;
+    size_t m_read = 0;
+};
+
 std::string FilesIn(const fs::path& folder)
 {
     std::ostringstream out;
@@ -336,6 +370,7 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
 
     std::vector<std::string> failures;
     bool walked = false, exited = false;
+    ToolkitWarnings warnings(config / "stderr.txt");
     const int code = RunWindowedProgram(profile, [&] {
         fw::ScopedRecordingMessages messages;
         fw::ScopedRecordingProcesses processes;
@@ -379,6 +414,7 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
             const bool on = enabled(id);
             const auto before = observe();
             perform(id);
+            warnings.LayTo(where + " " + std::to_string(id));
             answers.next.clear();
             const auto after = observe();
             // The values window comes up inside the work area, below the menu and the bars.
@@ -414,6 +450,7 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
         // The combo boxes of the main window's bars show their texts whole.
         NarrowCombos(frame, "main window", failures);
 
+        warnings.LayTo("the start");
         std::vector<int> ids;
         for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) CollectItems(menuBar->GetMenu(m), ids);
         EXPECT_EQ(ids.size(), 227u);
@@ -448,11 +485,14 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
         exited = g_pMainFrame == nullptr;
         EXPECT_NE(Difference(before, observe()).find("frame"), std::string::npos);
     });
+    warnings.LayTo("the end");
+    warnings.Restore();
     CColvexApp::SetAboutBox(nullptr);
     SetViewPrintRunner(nullptr);
 
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(walked);
+    for (const std::string& w : warnings.found) ADD_FAILURE() << "toolkit warning after " << w;
     EXPECT_TRUE(exited);
     for (const std::string& f : failures) ADD_FAILURE() << f;
 }
