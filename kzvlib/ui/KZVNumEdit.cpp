@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -44,8 +45,11 @@ void CKZVNumEdit::InitSpinButton(double step)
     const wxRect r = GetRect();
     // The spin's own id does not matter: its notifications are told apart
     // by the window.
-    m_pSpin = new wxSpinButton(GetParent(), wxID_ANY, wxPoint(r.GetRight() + 1, r.y),
-                               wxSize(-1, r.height), wxSP_VERTICAL | wxSP_ARROW_KEYS);
+    m_pSpin = new wxSpinButton(GetParent(), wxID_ANY, wxPoint(r.GetRight() + 1, r.y), wxDefaultSize,
+                               wxSP_VERTICAL | wxSP_ARROW_KEYS);
+    // As high as the edit, but never lower than the toolkit can draw the arrows.
+    const wxSize own = m_pSpin->GetBestSize();
+    m_pSpin->SetSize(wxSize(own.x, std::max(r.height, own.y)));
     m_pSpin->SetRange(INT_MIN, INT_MAX);
     m_pSpin->Show(IsShown());
 }
