@@ -48,6 +48,8 @@ void WidenCombos(wxWindow* window, bool& widened)
         if (min.x >= needed || (min.x < 0 && child->GetSize().x >= needed)) continue;
         child->SetMinSize(wxSize(needed, min.y));
         if (child->GetSize().x < needed) child->SetSize(wxSize(needed, child->GetSize().y));
+        // The windows around it (a sheet's pages among them) need the room again.
+        child->InvalidateBestSize();
         widened = true;
     }
 }
