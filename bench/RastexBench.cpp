@@ -11,7 +11,8 @@
 // plain hexadecimal loop over the same bytes. The GIF coder on the
 // photograph's green bytes as 8-bit indices, PCX writing and reading beside
 // fwrite and fread, and JPEG at quality 90 beside Debian's cjpeg and djpeg on
-// the same picture.
+// the same picture; TIFF reading beside libtiff and PCX reading beside
+// netpbm's pcxtoppm on the same files.
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
 #include "platform/gdi/RasterDevice.h"
@@ -36,12 +37,14 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -519,6 +522,36 @@ void BM_ReadTIFNone(benchmark::State& state) { ReadTif(state, kTifNoCompression)
 void BM_ReadTIFLzw(benchmark::State& state) { ReadTif(state, kTifLzw); }
 void BM_ReadTIFPackBits(benchmark::State& state) { ReadTif(state, kTifPackBits); }
 
+// libtiff on the same file: every strip decoded into a new picture buffer,
+// as the reader fills a new bitmap.
+void LibtiffRead(benchmark::State& state, int32_t compression)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::wstring wide = WideTemp(".tif");
+    TifOptions o{256, 24, compression, 10};
+    ConvertDIBtoTIFEx(wide.c_str(), Picture24().dib, &o);
+    const std::string path = std::filesystem::path(wide).string();
+    TIFFSetWarningHandler(nullptr);
+    for (auto _ : state) {
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        if (!tif) {
+            state.SkipWithError("libtiff cannot open the file");
+            break;
+        }
+        const tmsize_t stripSize = TIFFStripSize(tif);
+        const uint32_t strips = TIFFNumberOfStrips(tif);
+        std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(stripSize) * strips]);
+        for (uint32_t s = 0; s < strips; ++s) TIFFReadEncodedStrip(tif, s, pixels.get() + size_t(stripSize) * s, stripSize);
+        benchmark::DoNotOptimize(pixels.get());
+        TIFFClose(tif);
+    }
+    Done(state, Picture24().pixelBytes);
+    std::filesystem::remove(std::filesystem::path(wide));
+}
+void BM_LibtiffReadNone(benchmark::State& state) { LibtiffRead(state, kTifNoCompression); }
+void BM_LibtiffReadLzw(benchmark::State& state) { LibtiffRead(state, kTifLzw); }
+void BM_LibtiffReadPackBits(benchmark::State& state) { LibtiffRead(state, kTifPackBits); }
+
 void BM_WriteEPSLevel2Lzw(benchmark::State& state)
 {
     fw::ScopedRecordingMessages quiet;
@@ -712,6 +745,18 @@ void BM_CjpegQuality90(benchmark::State& state)
 
 void BM_Djpeg(benchmark::State& state) { Tool(state, "djpeg -ppm '" + Jpegs().jpg + "' > /dev/null"); }
 
+// netpbm's reader on the PCX file the program writes.
+void BM_Pcxtoppm(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::string path = TempFile() + ".pcx";
+    const std::wstring wide(path.begin(), path.end());
+    PcxOptions options;
+    ConvertDIBtoPCXEx(wide.c_str(), Picture24().dib, &options);
+    Tool(state, "pcxtoppm '" + path + "' > /dev/null 2>&1");
+    std::remove(path.c_str());
+}
+
 } // namespace
 
 
@@ -817,6 +862,9 @@ BENCHMARK(BM_WriteTIFLzw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadTIFNone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadTIFPackBits)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadTIFLzw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibtiffReadNone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibtiffReadPackBits)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibtiffReadLzw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteEPSLevel2Lzw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadEPSHex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainHexWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -825,6 +873,7 @@ BENCHMARK(BM_GifLzwDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainIndexCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePCX)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadPCX)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pcxtoppm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteJPGQuality90)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CjpegQuality90)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadJPG)->Unit(benchmark::kMillisecond)->UseRealTime();

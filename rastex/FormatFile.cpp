@@ -1,6 +1,7 @@
 #include "rastex/FormatFile.h"
 
 #include "platform/fw/CodePage.h"
+#include "platform/fw/HugePages.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,6 +57,8 @@ std::optional<std::string> ReadWholeFile(const wchar_t* path, ReadFailure& failu
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
     std::string bytes;
     try {
+        bytes.reserve(size_t(st.st_size));
+        fw::PreferHugePages(bytes.data(), size_t(st.st_size));
         bytes.resize(size_t(st.st_size));
     } catch (const std::bad_alloc&) {
         failure = ReadFailure::Memory;

@@ -44,51 +44,78 @@ constexpr uint8_t kDefaultColours[16][3] = {
     {255, 0, 0},   {255, 0, 255},   {255, 255, 0}, {255, 255, 255},
 };
 
-// The plane lines of the picture, each stored bytes apart (the padding kept):
-// the data part itself, or its run-length expansion. False when the data do
-// not give the whole picture, a run crosses its end or a line's field is
-// shorter than the bytes the line needs.
-struct Planes {
-    std::unique_ptr<uint8_t[]> expanded;
-    const uint8_t* bytes = nullptr;
-    uint64_t stored = 0;
-};
+// The data part read line by line through a small buffer, each line's
+// planes stored bytes apart (the padding kept): as written or run-length
+// expanded, with a run carried over into the next line. A line fails when
+// the data end before it does or its field is shorter than the bytes the
+// line needs; the picture fails when a run crosses its end.
+class PlaneReader {
+public:
+    PlaneReader(std::FILE* file, uint64_t dataBytes, bool rle) : m_file(file), m_left(dataBytes), m_rle(rle) {}
 
-bool PlaneLines(const std::vector<uint8_t>& data, bool rle, bool scr, uint64_t lines, unsigned planes, uint64_t n,
-                uint64_t bytesPerLine, Planes& out)
-{
-    out.stored = scr ? n : bytesPerLine;
-    if (out.stored < n) return false;
-    const uint64_t need = lines * planes * out.stored;
-    if (!rle) {
-        out.bytes = data.data();
-        return data.size() >= need;
-    }
-    if (need > SIZE_MAX) return false;
-    out.expanded.reset(new (std::nothrow) uint8_t[size_t(need)]);
-    if (!out.expanded) {
-        Warn(L"Zu wenig Speicher für die Dekomprimierung vorhanden!");
-        return false;
-    }
-    uint64_t at = 0;
-    uint8_t* dst = out.expanded.get();
-    const uint8_t* src = data.data();
-    const size_t size = data.size();
-    for (size_t i = 0; i < size && at < need;) {
-        const uint8_t b = src[i++];
-        if (b < 0xC0) {
-            dst[at++] = b;
-            continue;
+    bool Line(uint8_t* dst, uint64_t bytes)
+    {
+        if (!m_rle) return Take(dst, bytes);
+        while (bytes) {
+            if (m_run) {
+                const uint64_t k = std::min(m_run, bytes);
+                std::memset(dst, m_value, size_t(k));
+                dst += k;
+                bytes -= k;
+                m_run -= k;
+                continue;
+            }
+            uint8_t b;
+            if (!Take(&b, 1)) return false;
+            if (b < 0xC0) {
+                *dst++ = b;
+                --bytes;
+                continue;
+            }
+            if (!Take(&m_value, 1)) return false;
+            m_run = b & 0x3F;
         }
-        if (i >= size) return false;
-        const uint64_t count = b & 0x3F;
-        if (count > need - at) return false;
-        std::memset(dst + at, src[i++], count);
-        at += count;
+        return true;
     }
-    out.bytes = dst;
-    return at == need;
-}
+    // No run reaches past the picture's last line.
+    bool Ended() const { return m_run == 0; }
+
+private:
+    bool Take(uint8_t* dst, uint64_t bytes)
+    {
+        while (bytes) {
+            if (m_at == m_end && !Fill()) return false;
+            const uint64_t k = std::min<uint64_t>(bytes, m_end - m_at);
+            if (k == 1)
+                *dst = m_buffer[m_at];
+            else
+                std::memcpy(dst, m_buffer.data() + m_at, size_t(k));
+            m_at += size_t(k);
+            dst += k;
+            bytes -= k;
+        }
+        return true;
+    }
+    bool Fill()
+    {
+        if (!m_left) return false;
+        if (m_buffer.empty()) m_buffer.resize(kChunk);
+        const size_t want = size_t(std::min<uint64_t>(m_left, kChunk));
+        m_end = std::fread(m_buffer.data(), 1, want, m_file);
+        m_at = 0;
+        m_left = m_end == want ? m_left - want : 0;
+        return m_end != 0;
+    }
+
+    static constexpr size_t kChunk = 256 * 1024;
+    std::FILE* m_file;
+    uint64_t m_left;
+    bool m_rle;
+    std::vector<uint8_t> m_buffer;
+    size_t m_at = 0, m_end = 0;
+    uint64_t m_run = 0;
+    uint8_t m_value = 0;
+};
 
 } // namespace
 
@@ -177,17 +204,7 @@ HDIB ConvertPCXtoDIB(const wchar_t* path)
         Warn(L"Fehler beim Lesen der PCX-Datei!");
         return nullptr;
     }
-    std::vector<uint8_t> data;
-    try {
-        data.resize(fileSize - 128 - tail);
-    } catch (const std::bad_alloc&) {
-        Warn(L"Zu wenig Speicher für Bitmap vorhanden!");
-        return nullptr;
-    }
-    if (std::fread(data.data(), 1, data.size(), f.get()) != data.size()) {
-        Warn(L"Fehler beim Lesen der PCX-Datei!");
-        return nullptr;
-    }
+    const uint64_t dataBytes = fileSize - 128 - tail;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24) {
         Warn(L"Falsches Farbformat in der PCX-Datei!");
         return nullptr;
@@ -210,7 +227,7 @@ HDIB ConvertPCXtoDIB(const wchar_t* path)
     const uint64_t used = (uint64_t(width) * hd[3] + 7) / 8;
     const uint64_t lineBytes = uint64_t(planes) * (scr ? used : std::max<uint64_t>(used, Get16(hd + 66)));
     if (width <= 0 || height <= 0 ||
-        !PlausiblePicture(uint64_t(width), uint64_t(height), depth, lineBytes * uint64_t(height), data.size(),
+        !PlausiblePicture(uint64_t(width), uint64_t(height), depth, lineBytes * uint64_t(height), dataBytes,
                           hd[2] != 0 ? kRatioPcxRuns : kRatioRaw)) {
         Warn(L"Fehler beim Dekodieren der PCX-Datei!");
         return nullptr;
@@ -239,26 +256,30 @@ HDIB ConvertPCXtoDIB(const wchar_t* path)
     if (hd[1] == 3 && depth != 24)
         for (uint32_t i = 0; i < 16 && i < colours; ++i)
             table[i] = RGBQUAD{kDefaultColours[i][2], kDefaultColours[i][1], kDefaultColours[i][0], 0};
-    f.reset();
 
     const wchar_t* wrongPlanes = depth == 4 && planes != 4   ? L"Unbekanntes 4-Bit-Format der PCX-Datei"
                                  : depth == 8 && planes != 1  ? L"Unbekanntes 8-Bit-Format der PCX-Datei"
                                  : depth == 24 && planes != 3 ? L"Unbekanntes 24-Bit-Format der PCX-Datei"
                                                               : nullptr;
-    const uint64_t w = uint64_t(width), rows = uint64_t(height);
-    const uint64_t n = hd[3] == 1 ? (w + 7) / 8 : w;
-    Planes plane;
-    bool ok = !wrongPlanes && PlaneLines(data, hd[2] != 0, scr, rows, planes, n, Get16(hd + 66), plane);
-    if (wrongPlanes) Warn(wrongPlanes);
-    if (!ok) {
+    if (wrongPlanes) {
+        Warn(wrongPlanes);
         Warn(L"Fehler beim Dekodieren der PCX-Datei!");
         return nullptr;
     }
+    const uint64_t w = uint64_t(width), rows = uint64_t(height);
+    const uint64_t n = hd[3] == 1 ? (w + 7) / 8 : w;
+    const uint64_t s = scr ? n : Get16(hd + 66);
+    std::vector<uint8_t> line;
+    if (s >= n && std::fseek(f.get(), 128, SEEK_SET) == 0) line.resize(size_t(planes * s));
+    PlaneReader reader(f.get(), dataBytes, hd[2] != 0);
     uint8_t* pixels = lock.bytes() + 40 + 4 * uint64_t(colours);
-    for (uint64_t line = 0; line < rows; ++line) {
-        uint8_t* row = pixels + stride * (rows - 1 - line);
-        const uint64_t s = plane.stored;
-        const uint8_t* src = plane.bytes + line * planes * s;
+    for (uint64_t y = 0; y < rows; ++y) {
+        if (line.empty() || !reader.Line(line.data(), line.size())) {
+            Warn(L"Fehler beim Dekodieren der PCX-Datei!");
+            return nullptr;
+        }
+        uint8_t* row = pixels + stride * (rows - 1 - y);
+        const uint8_t* src = line.data();
         if (depth == 1 || depth == 8) {
             std::memcpy(row, src, n);
         } else if (depth == 4) {
@@ -275,6 +296,10 @@ HDIB ConvertPCXtoDIB(const wchar_t* path)
                 row[2] = red[x];
             }
         }
+    }
+    if (!reader.Ended()) {
+        Warn(L"Fehler beim Dekodieren der PCX-Datei!");
+        return nullptr;
     }
     return dib.release();
 }

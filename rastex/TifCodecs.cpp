@@ -122,10 +122,16 @@ TifDecodeResult TifLzwDecodeStrip(const uint8_t* in, size_t n, uint8_t* out, siz
 {
     // Each code keeps its string's length and first byte, so that a string
     // is written straight into the output from its end backwards.
-    static thread_local uint16_t prefix[4096];
-    static thread_local uint8_t last[4096];
-    static thread_local uint8_t firstOf[4096];
-    static thread_local uint16_t length[4096];
+    static thread_local uint16_t prefixTable[4096];
+    static thread_local uint8_t lastTable[4096];
+    static thread_local uint8_t firstTable[4096];
+    static thread_local uint16_t lengthTable[4096];
+    // The tables' addresses once: each thread-local access from a shared
+    // library is a call.
+    uint16_t* const prefix = prefixTable;
+    uint8_t* const last = lastTable;
+    uint8_t* const firstOf = firstTable;
+    uint16_t* const length = lengthTable;
     for (uint32_t c = 0; c < 256; ++c) {
         last[c] = firstOf[c] = uint8_t(c);
         length[c] = 1;

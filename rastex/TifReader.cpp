@@ -144,6 +144,12 @@ bool ArrayInFile(const FileBlock& f, const ValueArray& a, uint64_t strips)
     return a.count >= strips && f.Holds(a.at, uint64_t(a.count) * (a.shortValues ? 2 : 4));
 }
 
+// A strip that decodes short ends in black rows.
+void ZeroPast(std::vector<uint8_t>& buffer, size_t written)
+{
+    std::fill(buffer.begin() + ptrdiff_t(std::min(written, buffer.size())), buffer.end(), uint8_t(0));
+}
+
 // Copies the strips into the bitmap's rows; false when the file does not
 // hold what the directory says or the compression is refused.
 bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, bool bigEndian, uint8_t* pixels,
@@ -185,10 +191,9 @@ bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, bool bigEn
         } else {
             const uint64_t count = Element(f, t.stripByteCounts, s);
             if (!f.Holds(offset, count)) return false;
-            std::fill(buffer.begin(), buffer.end(), uint8_t(0));
-            rastex::TifDecodeResult r;
             if (t.compression == 5) {
-                r = rastex::TifLzwDecodeStrip(f.At(offset), count, buffer.data(), buffer.size());
+                const rastex::TifDecodeResult r = rastex::TifLzwDecodeStrip(f.At(offset), count, buffer.data(), buffer.size());
+                ZeroPast(buffer, r.written);
                 if (r.invalidCode >= 0 && !reported) {
                     reported = true;
                     wchar_t text[64];
@@ -200,7 +205,7 @@ bool ReadStrips(const FileBlock& f, const TifTags& t, unsigned depth, bool bigEn
                         rastex::TifUndoHorizontalDifferencing(buffer.data() + j * rowBytes, t.width,
                                                               t.samplesPerPixel, t.bitsPerSample, bigEndian);
             } else {
-                rastex::TifPackBitsDecode(f.At(offset), count, buffer.data(), buffer.size());
+                ZeroPast(buffer, rastex::TifPackBitsDecode(f.At(offset), count, buffer.data(), buffer.size()).written);
             }
             data = buffer.data();
         }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests, the benchmarks and the
+# program's help need.
 # Quick when everything is there: apt is only asked when a package is missing.
 set -euo pipefail
 
@@ -23,7 +24,9 @@ PACKAGES=(
   python3-ezdxf libdxflib-dev
   libimage-exiftool-perl
   imagemagick netpbm giflib-tools libjpeg-turbo-progs
-  libtiff-tools ghostscript
+  libtiff-tools libtiff-dev ghostscript
+  # The Help items open the guide through xdg-open; docs/screens pictures it in this browser.
+  xdg-utils netsurf-gtk
 )
 
 missing=()

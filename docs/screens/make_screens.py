@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Makes the user guide's window pictures (resources/help/ColvexE/images) and
-the pictures of the main menu's menus dropped open (docs/screens) from the
-running program. Run it through make_screens.sh, which gives it an X display.
+"""Makes the user guide's window pictures (resources/help/ColvexE/images) and,
+in docs/screens, the pictures of what a newcomer sees: the main menu's menus
+dropped open, the guide's Getting started page opened from the Help menu and
+the crossing collision sample after its run. Run it through make_screens.sh,
+which gives it an X display.
 
     make_screens.py [BUILD_FOLDER] [PROJECT]
 
-Without a project two vehicles of default data are set at a crossing and run."""
+BUILD_FOLDER is build-run, the users' build, unless given. Without a project
+two vehicles of default data are set at a crossing and run for the window
+pictures."""
 import os
 import re
 import shutil
@@ -22,7 +26,9 @@ IMAGES = os.path.join(SOURCE, "resources", "help", "ColvexE", "images")
 SCREENS = os.path.join(SOURCE, "docs", "screens")
 
 # Picture and the keys that show its window; "menu N" drops the main menu's
-# N-th menu open (File is 0).
+# N-th menu open (File is 0). Down skips the greyed items: with the two
+# vehicles of default data the vehicle database and the vehicle
+# administration are greyed.
 WINDOWS = [
     ("start-values.png", ["F7"]),
     ("sequences.png", ["F6"]),
@@ -31,11 +37,17 @@ WINDOWS = [
     ("values.png", ["F4"]),
     ("view3d.png", ["F9"]),
     ("recorder.png", ["shift+F6"]),
-    ("vehicle-data.png", ["menu 4", "Down", "Down", "Down", "Right", "Return"]),
-    ("multibody.png", ["menu 4"] + ["Down"] * 8 + ["Return"]),
+    ("vehicle-data.png", ["menu 4", "Down", "Down", "Right", "Return"]),
     ("kinematics.png", ["menu 7", "Down", "Return"]),
     ("fe-model.png", ["menu 8"] + ["Down"] * 6 + ["Return"]),
 ]
+
+# The main menu's menus from left to right, as the English menu names them.
+MENU_NAMES = ["file", "edit", "view", "draw", "vehicle", "simulation", "impact", "analysis", "windows", "tools",
+              "help"]
+# The middle of each menu's title in the main window, in the fonts of the X
+# display that make_screens.sh starts.
+MENU_TITLE_X = [18, 59, 103, 152, 209, 284, 357, 423, 496, 558, 606]
 
 
 def top_windows():
@@ -103,13 +115,13 @@ def set_up_vehicles(build, work):
 
 def press(display, frame, keys):
     x, y, w, h = frame
-    # The plan view takes the keys.
-    display.click(x + w * 2 // 3, y + h * 3 // 4, 0.5)
+    # The plan view takes the keys; a menu takes them by its own click.
+    if not keys[0].startswith("menu "):
+        display.click(x + w * 2 // 3, y + h * 3 // 4, 0.5)
     for key in keys:
         if key.startswith("menu "):
-            display.click(x + 18, y + 12, 1.0)
-            for _ in range(int(key.split()[1])):
-                display.key("Right", 0.4)
+            # A click on the menu's title: the arrow keys would skip the greyed menus.
+            display.click(x + MENU_TITLE_X[int(key.split()[1])], y + 12, 2.0)
         else:
             display.key(key, 0.5)
 
@@ -140,7 +152,7 @@ def menus(display, frame):
     display.click(x0 + w * 2 // 3, y0 + h * 3 // 4, 0.5)
     display.click(x0 + 18, y0 + 12, 1.5)
     taken = set()
-    for n in range(11):
+    for n, menu_name in enumerate(MENU_NAMES):
         if dismiss_assertions(display):
             time.sleep(1.0)
         popups = {k: v for k, v in top_windows().items()
@@ -154,7 +166,7 @@ def menus(display, frame):
         left = max(x0, px - 10)
         right = min(x0 + w, px + pw + 10)
         bottom = max(py + ph, y0 + 40) + 4
-        path = os.path.join(SCREENS, "menu-%02d.png" % (n + 1))
+        path = os.path.join(SCREENS, "menu-%s.png" % menu_name)
         xdrive.capture(path, (left, y0, right - left, bottom - y0), colours=256)
         print("made", os.path.relpath(path, SOURCE))
         display.key("Right", 1.0)
@@ -162,7 +174,85 @@ def menus(display, frame):
     display.key("Escape", 0.3)
 
 
-def session(build, project, work, run):
+def new_window(before, seconds):
+    """The largest top-level window that was not in before, waited for."""
+    for _ in range(seconds * 2):
+        time.sleep(0.5)
+        new = [v for k, v in top_windows().items() if k not in before and v[3] > 300 and v[4] > 200]
+        if new:
+            return max(new, key=lambda v: v[3] * v[4])
+    return None
+
+
+def window_pid(name):
+    """The process of the top-level window named name, by its _NET_WM_PID."""
+    for wid, v in top_windows().items():
+        if v[0] == name:
+            out = subprocess.run(["xprop", "-id", wid, "_NET_WM_PID"], capture_output=True, text=True).stdout
+            m = re.search(r"= (\d+)", out)
+            return int(m.group(1)) if m else None
+    return None
+
+
+# Where the Getting started link of the navigation line lies in the browser
+# window, from its corner.
+HELP_LINK = (137, 62)
+
+
+def help_page(display, frame):
+    """Help > Help topics opens the guide's contents in the desktop's browser;
+    the contents' Getting started link opens the page a newcomer reads first."""
+    before = top_windows()
+    press(display, frame, ["menu 10", "Down", "Return"])
+    browser = new_window(before, 30)
+    if not browser:
+        print("no browser window for Help > Help topics")
+        xdrive.capture(os.path.join(SCREENS, "help-getting-started.png.debug.png"))
+        return
+    name, x, y, w, h = browser
+    time.sleep(3)
+    display.click(x + HELP_LINK[0], y + HELP_LINK[1], 3.0)
+    found = [v for v in top_windows().values() if v[1:] == browser[1:]]
+    name = found[0][0] if found else name
+    path = os.path.join(SCREENS, "help-getting-started.png")
+    xdrive.capture(path, (x, y, w, h), colours=256)
+    print("made", os.path.relpath(path, SOURCE), "from", repr(name), "%dx%d" % (w, h))
+    pid = window_pid(name)
+    if pid:
+        os.kill(pid, 15)
+
+
+# The simulation bar's Run to the end and Last stored time in the main window.
+RUN_TO_THE_END = (925, 45)
+LAST_STORED_TIME = (949, 45)
+
+
+def sample_collision(display, frame):
+    """File > Open a sample > Crossing collision, then Run to the end and Last
+    stored time: the rest positions and the tyre marks of the run at the
+    crossing."""
+    x, y, w, h = frame
+
+    def impact_aside():
+        # The forward impact comes up over the plan view when the sample opens
+        # and at the collision: set aside, out of the main window.
+        for wid, v in top_windows().items():
+            if v[0] == "Forward impact calculation" and v[1] < x + w:
+                display.move(wid, x + w + 10, y + 100)
+    press(display, frame, ["menu 0"] + ["Down"] * 4 + ["Right", "Down", "Return"])
+    time.sleep(5)
+    # The simulation bar's buttons: the menu's keys go astray while a run is busy.
+    for button, wait in ((RUN_TO_THE_END, 10), (LAST_STORED_TIME, 3)):
+        impact_aside()
+        display.click(x + button[0], y + button[1], wait)
+    impact_aside()
+    time.sleep(2)
+    path = os.path.join(SCREENS, "sample-collision.png")
+    xdrive.capture(path, frame, colours=256)
+    print("made", os.path.relpath(path, SOURCE))
+
+
+def session(build, project, work, run, vehicles=True):
     """Starts the program with two vehicles (or the project), runs run(display,
     frame) and ends it: each window is taken from a fresh program, whose
     focus and windows no picture before it has moved."""
@@ -183,7 +273,7 @@ def session(build, project, work, run):
         if not wid:
             sys.exit("the program's window did not come")
         time.sleep(2)
-        if not project:
+        if not project and vehicles:
             set_up_vehicles(build, work)
         run(xdrive.Display(), frame)
     finally:
@@ -195,7 +285,7 @@ def session(build, project, work, run):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build-test"))
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build-run"))
     project = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     work = tempfile.mkdtemp(prefix="colvex-screens-")
     os.environ.update(HOME=os.path.join(work, "home"), XDG_STATE_HOME=os.path.join(work, "state"),
@@ -212,8 +302,11 @@ def main():
             x, y, w, h = frame
             xdrive.capture(os.path.join(IMAGES, "simulation.png"), (x, y, w, 140), colours=256)
             menus(display, frame)
-        if not only or only == "main":
+        if not only or "main" in only.split(","):
             session(build, project, work, whole)
+        for picture, run in (("help-getting-started.png", help_page), ("sample-collision.png", sample_collision)):
+            if not only or picture in only.split(","):
+                session(build, None, work, run, vehicles=False)
         for picture, keys in WINDOWS:
             if only and picture not in only.split(","):
                 continue

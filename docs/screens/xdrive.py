@@ -19,6 +19,7 @@ _x11.XFlush.argtypes = [ctypes.c_void_p]
 _xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 _xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 _xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+_x11.XMoveWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int]
 
 
 class Display:
@@ -41,6 +42,13 @@ class Display:
             _xtst.XTestFakeKeyEvent(self.d, c, 1, 0)
         for c in reversed(codes):
             _xtst.XTestFakeKeyEvent(self.d, c, 0, 0)
+        _x11.XFlush(self.d)
+        time.sleep(pause)
+
+    def move(self, window, x, y, pause=0.6):
+        """Moves a top-level window, as a user drags it aside; the display of
+        make_screens.sh has no window manager to do it."""
+        _x11.XMoveWindow(self.d, int(window, 16), x, y)
         _x11.XFlush(self.d)
         time.sleep(pause)
 

@@ -47,9 +47,8 @@ void CKZVNumEdit::InitSpinButton(double step)
     // by the window.
     m_pSpin = new wxSpinButton(GetParent(), wxID_ANY, wxPoint(r.GetRight() + 1, r.y), wxDefaultSize,
                                wxSP_VERTICAL | wxSP_ARROW_KEYS);
-    // As high as the edit, but never lower than the toolkit can draw the arrows.
-    const wxSize own = m_pSpin->GetBestSize();
-    m_pSpin->SetSize(wxSize(own.x, std::max(r.height, own.y)));
+    // As high as the edit, but never lower than the toolkit draws its arrows.
+    m_pSpin->SetInitialSize(wxSize(-1, std::max(r.height, m_pSpin->GetBestSize().y)));
     m_pSpin->SetRange(INT_MIN, INT_MAX);
     m_pSpin->Show(IsShown());
 }

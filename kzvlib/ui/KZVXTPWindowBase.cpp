@@ -2,6 +2,8 @@
 
 #include "kzvlib/CommandBarSettings.h"
 
+#include <algorithm>
+
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
@@ -128,9 +130,11 @@ void CKZVXTPWindowBase::RepositionBars()
         for (const ui::CommandBar& bar : m_commandBars->Bars()) {
             wxWindow* row = m_commandBars->GetBarWindow(bar.barId);
             if (!row || bar.barId < ui::kFirstBarId || bar.barId > ui::kLastBarId) continue;
-            const int height = row->GetBestSize().y;
-            row->SetSize(0, y, client.x, height);
-            y += height;
+            // A row wider than the window is cut off at its edge: squeezed, its
+            // buttons would be narrower than their text.
+            const wxSize best = row->GetBestSize();
+            row->SetSize(0, y, std::max(client.x, best.x), best.y);
+            y += best.y;
         }
     }
     if (m_barSpace->GetMinSize().y != y) {

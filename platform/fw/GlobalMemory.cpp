@@ -1,5 +1,7 @@
 #include "platform/fw/GlobalMemory.h"
 
+#include "platform/fw/HugePages.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -9,8 +11,6 @@
 #include <sys/mman.h>
 
 namespace fw {
-
-namespace {
 
 // Pictures are blocks of tens of megabytes, filled once from a file or a
 // conversion: with huge pages the first write faults once per 2 MB instead
@@ -25,6 +25,8 @@ void PreferHugePages(void* data, size_t bytes)
     // Only advice: without huge pages the block works as before.
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
+
+namespace {
 
 std::atomic<size_t> g_inUse{0};
 std::atomic<size_t> g_peak{0};

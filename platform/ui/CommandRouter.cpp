@@ -67,9 +67,14 @@ bool CommandRouter::Route(int id, bool holdDestroying)
 
 bool CommandRouter::Update(int id, CommandState& state) const
 {
-    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
-        if (!it->updater || id < it->first || id > it->last) continue;
-        it->updater(id, state);
+    // Asked for every shown tool and item on every idle round: the range is
+    // compared first, over plain pointers, so that a build without
+    // optimisation does not crawl.
+    const Entry* const first = m_entries.data();
+    for (const Entry* e = first + m_entries.size(); e != first;) {
+        --e;
+        if (id < e->first || id > e->last || !e->updater) continue;
+        e->updater(id, state);
         return true;
     }
     return false;

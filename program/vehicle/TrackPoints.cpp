@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -25,6 +26,13 @@ constexpr double kSamePoint = 1e-12;
 constexpr float kNearPoint = 0.05f;
 // Follow points in one box of the lowest level of the nearest-point search.
 constexpr size_t kNearLeaf = 8;
+// Boxes of that level each side of the nearest point's own that the next
+// search looks at first.
+constexpr size_t kNearWindow = 2;
+// Relative and absolute slack for the rounding of the distances compared
+// with the window's reach: far more than their rounding can be.
+constexpr double kReachSlack = 1e-9;
+constexpr double kReachTiny = 1e-150;
 
 // Sets a flag for a scope; cleared on every way out, exceptions included.
 class FlagScope {
@@ -79,6 +87,15 @@ struct PathState {
     // The follow point found last, where the next search starts: a vehicle
     // moves a little between two.
     int last = 0;
+    // The boxes about the last nearest point found by a search of the whole
+    // path (a window of the lowest level), the point asked for then and the
+    // reach: no follow point outside the window lay nearer to that point.
+    // While the window's nearest point is nearer to a query than the rest
+    // of the path can have come, the window alone answers it.
+    bool windowSet = false;
+    size_t windowFirst = 0, windowEnd = 0;
+    double windowX = 0, windowY = 0;
+    double reach = 0; // [m]
     // The mirror polyline was built from the points and they came back from
     // it unchanged: a point added now need only be compared with the last.
     bool mirrorHoldsPoints = false;
@@ -128,6 +145,7 @@ void BuildNearIndex(const util::PodVector<Point>& f, PathState& state)
     state.indexed = true;
     state.indexedPoints = n;
     state.last = 0;
+    state.windowSet = false;
     // Points beyond all numbers are left to the plain scan, whose comparisons
     // decide for them.
     for (const Point& p : f)
@@ -166,6 +184,40 @@ void BuildNearIndex(const util::PodVector<Point>& f, PathState& state)
     state.levels.PushBack(state.boxes.Size());
 }
 
+// The squared distance from q to the nearest point of a box: a lower bound
+// of the distances of the points in it, in floating point too, as rounding
+// keeps the order of the differences it squares.
+double BoxDistance(const NearBox& box, const Vector2d& q)
+{
+    const double dx = q.x < box.minX ? box.minX - q.x : q.x > box.maxX ? q.x - box.maxX : 0.0;
+    const double dy = q.y < box.minY ? box.minY - q.y : q.y > box.maxY ? q.y - box.maxY : 0.0;
+    return dx * dx + dy * dy;
+}
+
+// Sets the window about the follow point b, nearest to q, and its reach: the
+// rest of the path in as few boxes as the levels allow, the nearest of them.
+void SetNearWindow(PathState& state, const Vector2d& q, int b)
+{
+    const size_t leaves = state.levels[1] - state.levels[0];
+    const size_t leaf = static_cast<size_t>(b) / kNearLeaf;
+    state.windowFirst = leaf > kNearWindow ? leaf - kNearWindow : 0;
+    state.windowEnd = std::min(leaves, leaf + kNearWindow + 1);
+    double reach = std::numeric_limits<double>::infinity();
+    const auto cover = [&](size_t lo, size_t hi) {
+        for (size_t level = 0; lo < hi; ++level, lo >>= 1, hi >>= 1) {
+            const size_t first = state.levels[level];
+            if (lo & 1) reach = std::min(reach, BoxDistance(state.boxes[first + lo++], q));
+            if (hi & 1) reach = std::min(reach, BoxDistance(state.boxes[first + --hi], q));
+        }
+    };
+    cover(0, state.windowFirst);
+    cover(state.windowEnd, leaves);
+    state.reach = std::sqrt(reach);
+    state.windowX = q.x;
+    state.windowY = q.y;
+    state.windowSet = true;
+}
+
 // The index of the follow point nearest to q, the first of equally near
 // ones: what a scan of all points from the start finds.
 int NearestFollowPoint(const util::PodVector<Point>& f, PathState& state, const Vector2d& q)
@@ -190,17 +242,39 @@ int NearestFollowPoint(const util::PodVector<Point>& f, PathState& state, const 
         return b;
     }
 
-    // The point found last bounds the search; a box none of whose points can
-    // come nearer is passed over. Its distance is a lower bound in floating
-    // point too: rounding keeps the order of the differences it squares.
-    const auto boxDistance = [&](const NearBox& box) {
-        const double dx = q.x < box.minX ? box.minX - q.x : q.x > box.maxX ? q.x - box.maxX : 0.0;
-        const double dy = q.y < box.minY ? box.minY - q.y : q.y > box.maxY ? q.y - box.maxY : 0.0;
-        return dx * dx + dy * dy;
+    int b = -1;
+    double best = 0.0;
+    const auto scanLeaf = [&](size_t leaf) {
+        const int end = std::min(n, static_cast<int>((leaf + 1) * kNearLeaf));
+        for (int i = static_cast<int>(leaf * kNearLeaf); i < end; ++i) {
+            const double d = distance(i);
+            if (b < 0 || d < best || (d == best && i < b)) {
+                best = d;
+                b = i;
+            }
+        }
     };
-    int b = std::clamp(state.last, 0, n - 1);
-    double best = distance(b);
 
+    // A vehicle moves a little between two queries: the window of the last
+    // search of the whole path mostly holds the answer, and its reach shows
+    // when it does, whatever the length of the path.
+    if (state.windowSet) {
+        for (size_t j = state.windowFirst; j < state.windowEnd; ++j)
+            if (b < 0 || BoxDistance(state.boxes[j], q) <= best) scanLeaf(j);
+        const double moved = std::hypot(q.x - state.windowX, q.y - state.windowY);
+        if (b >= 0 && std::sqrt(best) * (1 + kReachSlack) + kReachTiny <
+                          state.reach * (1 - kReachSlack) - moved * (1 + kReachSlack)) {
+            state.last = b;
+            return b;
+        }
+    }
+
+    // The whole path: the point found so far bounds the search, and a box
+    // none of whose points can come nearer is passed over.
+    if (b < 0) {
+        b = std::clamp(state.last, 0, n - 1);
+        best = distance(b);
+    }
     struct Node {
         size_t level, index;
         double distance;
@@ -214,23 +288,16 @@ int NearestFollowPoint(const util::PodVector<Point>& f, PathState& state, const 
         const Node node = stack[--top];
         if (node.distance > best) continue;
         if (node.level == 0) {
-            const int end = std::min(n, static_cast<int>((node.index + 1) * kNearLeaf));
-            for (int i = static_cast<int>(node.index * kNearLeaf); i < end; ++i) {
-                const double d = distance(i);
-                if (d < best || (d == best && i < b)) {
-                    best = d;
-                    b = i;
-                }
-            }
+            scanLeaf(node.index);
             continue;
         }
         const size_t below = node.level - 1;
         const size_t first = state.levels[below];
         const size_t count = state.levels[below + 1] - first;
         const size_t c = 2 * node.index;
-        const double d0 = boxDistance(state.boxes[first + c]);
+        const double d0 = BoxDistance(state.boxes[first + c], q);
         if (c + 1 < count) {
-            const double d1 = boxDistance(state.boxes[first + c + 1]);
+            const double d1 = BoxDistance(state.boxes[first + c + 1], q);
             if (d1 < d0) {
                 stack[top++] = {below, c, d0};
                 stack[top++] = {below, c + 1, d1};
@@ -240,6 +307,7 @@ int NearestFollowPoint(const util::PodVector<Point>& f, PathState& state, const 
         }
         stack[top++] = {below, c, d0};
     }
+    SetNearWindow(state, q, b);
     state.last = b;
     return b;
 }
@@ -611,13 +679,18 @@ Vector2d TrackPoints::GetFollowPathPoint(size_t i) const
 
 void TrackPoints::UpdateFollowPathPoints() const
 {
-    if (PathState* state = FindState(this)) state->indexed = false;
     if (m_nSplineMode == 2)
         CalcBSpline(2);
     else if (m_nSplineMode == 3)
         CalcBSpline(3);
     else
         CalcFastBSpline();
+    // The boxes of the nearest-point search come with the follow path, so
+    // that the first step of a run does not pay for them.
+    if (m_FollowPath.Size() >= 2)
+        BuildNearIndex(m_FollowPath, State(this));
+    else if (PathState* state = FindState(this))
+        state->indexed = false;
 }
 
 void TrackPoints::CalcFastBSpline() const

@@ -99,6 +99,15 @@ TEST_F(PcxFile, WrittenFilesReadBack)
                 }
             }
         }
+    // A picture larger than the reader's buffer, read across its refills.
+    Dib big(RandomDib(700, 300, 24, 3));
+    for (int rle : {0, 1}) {
+        ASSERT_EQ(Write(big.get(), rle), 1);
+        ASSERT_GT(folder.Read("a.pcx").size(), 2u * 256 * 1024);
+        Dib back(ConvertPCXtoDIB(Path("a.pcx").c_str()));
+        ASSERT_TRUE(back) << rle;
+        EXPECT_EQ(Colours(back.get()), Colours(big.get())) << rle;
+    }
     EXPECT_EQ(Messages(messages), "");
 }
 
@@ -142,6 +151,11 @@ TEST_F(PcxFile, ReaderLayouts)
     EXPECT_EQ(HeaderOf(padded.get()).biHeight, 3);
     const std::string c = "\x11\x22\x33", k(3, '\0');
     EXPECT_EQ(RgbTopDown(padded.get()), c + k + k + c + c + c);
+
+    // A run goes on into the next line.
+    Dib across(Read(Header(5, 8, 1, 2, 3, 1, 2) + "\xC6\x07" + palette));
+    ASSERT_TRUE(across);
+    EXPECT_EQ(RgbTopDown(across.get()), c + c + c + c + c + c);
 
     // Version 3: the default colours though the header palette is filled.
     Dib old(Read(Header(3, 1, 4, 2, 1, 0, 2) + std::string(8, '\0')));

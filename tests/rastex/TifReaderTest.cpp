@@ -312,6 +312,32 @@ TEST_F(TifReading, InvalidLzwCodeKeepsTheRowsBeforeIt)
     EXPECT_EQ(TopDownIndices(first.get()), std::string(12, '\0'));
 }
 
+// A strip that ends early leaves its missing rows black, whatever the strip
+// before it held.
+TEST_F(TifReading, AShortStripEndsInBlackRowsAfterAFullOne)
+{
+    auto lzw = [](const std::string& bytes) {
+        std::vector<uint8_t> coded(rastex::TifLzwWorstCase(bytes.size()), 0);
+        coded.resize(rastex::TifLzwEncode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), coded.data()));
+        return std::string(coded.begin(), coded.end());
+    };
+    const std::string full = lzw(Bytes({1, 2, 3, 4, 5, 6, 7, 8})), part = lzw(Bytes({9, 10}));
+    const auto strips = [&](uint16_t compression, const std::string& a, const std::string& b) {
+        return With(With(With(With(With(GreyEntries(), Short(259, {compression})), Long(278, {2})),
+                               Long(273, {8, uint32_t(8 + a.size())})),
+                          Long(279, {uint32_t(a.size()), uint32_t(b.size())})),
+                    Long(257, {4}));
+    };
+    Dib coded(Read(TiffFile(strips(5, full, part), full + part)));
+    ASSERT_NE(coded, nullptr);
+    EXPECT_EQ(TopDownIndices(coded.get()), Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0}));
+    // Two literal runs of PackBits, the second short.
+    const std::string packed = Bytes({7, 1, 2, 3, 4, 5, 6, 7, 8}), shortPacked = Bytes({1, 9, 10});
+    Dib runs(Read(TiffFile(strips(32773, packed, shortPacked), packed + shortPacked)));
+    ASSERT_NE(runs, nullptr);
+    EXPECT_EQ(TopDownIndices(runs.get()), Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0}));
+}
+
 // The grey picture's rows as Predictor 2 stores them, LZW-coded.
 std::string DifferencedGreyStrip()
 {

@@ -2,6 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressReport.h"
 #include "platform/tensa/AffineTransformation3.h"
 #include "platform/tensa/AxisAlignedBox3.h"
 #include "zeichna/document/Block.h"
@@ -15,6 +16,7 @@
 #include "zeichna/document/ColorHelpers.h"
 #include "zeichna/entities/BlockRef.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <charconv>
@@ -164,6 +166,12 @@ void DxfReader::TrimLine(const char* b, const char* e)
 bool DxfReader::ReadGroup()
 {
     if (m_bEnd) return false;
+    // The clock is read once every few thousand groups.
+    if (m_progress && ++m_groups % 4096 == 0 &&
+        m_progress->Step(uint64_t(std::max(std::ftell(m_file), 0L)), m_size)) {
+        m_bEnd = true;
+        return false;
+    }
     const int32_t previous = m_code;
     if (!ReadLine()) {
         m_bEnd = true;
@@ -444,10 +452,23 @@ void DxfReader::Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags
     m_code = 0;
     m_line.Clear();
 
+    std::fseek(m_file, 0, SEEK_END);
+    m_size = uint64_t(std::max(std::ftell(m_file), 0L));
+    std::rewind(m_file);
+    fw::ProgressReport progress(DxfGetFNameExt(widePath));
+    m_progress = &progress;
+    m_groups = 0;
     while (ReadGroup()) ProcessGroup();
+    m_progress = nullptr;
     std::fclose(m_file);
     m_file = nullptr;
     m_currentBlock.reset();
+    // Cancelled: what was read stays in the reader's tables, the drawing as
+    // it was, and nothing is reported as left out.
+    if (progress.Cancelled()) {
+        m_dropped = {};
+        return;
+    }
 
     ResolveAll();
 

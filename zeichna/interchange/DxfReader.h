@@ -20,6 +20,10 @@
 #include <unordered_set>
 #include <vector>
 
+namespace fw {
+class ProgressReport;
+}
+
 namespace Zeichna {
 
 class Block;
@@ -71,7 +75,8 @@ public:
     };
 
     // Throws DxfFormatException on a malformed number or a file that asks for
-    // too many copies; the drawing is then unchanged.
+    // too many copies; the drawing is then unchanged, as it is when the user
+    // cancels the progress window a long read shows.
     void Read(const wchar_t* path, CDxfDraw* drawing, unsigned long flags);
     const DroppedEntities& GetDropped() const { return m_dropped; }
     // One message that counts what the last Read left out; none when it left nothing out.
@@ -204,6 +209,11 @@ private:
     size_t m_zeroPos = 0; // of the next zero byte in the buffer, or its end
     bool m_bEof = false;
     bool m_bEnd = false;
+    // The read's progress window, asked every few thousand groups; a
+    // Cancel there ends the file as its end would.
+    fw::ProgressReport* m_progress = nullptr;
+    uint64_t m_groups = 0;
+    uint64_t m_size = 0;
 
     CDxfDraw* m_pDrawing = nullptr;
     uint32_t m_nFlags = 0;

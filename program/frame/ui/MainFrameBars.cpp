@@ -70,6 +70,35 @@ void FillMenu(wxMenu& menu, const std::vector<ui::CommandBarControl>& controls)
     }
 }
 
+// The shown item of controls[index], placed as FillMenu places it: hidden
+// controls left out, a separator before each group but the first.
+wxMenuItem* ShownMenuItem(wxMenu& menu, const std::vector<ui::CommandBarControl>& controls, size_t index)
+{
+    if (index >= controls.size() || !controls[index].visible) return nullptr;
+    size_t position = 0;
+    for (size_t i = 0; i < index; ++i) {
+        if (!controls[i].visible) continue;
+        position += controls[i].beginGroup && position > 0 ? 2 : 1;
+    }
+    if (controls[index].beginGroup && position > 0) ++position;
+    if (position >= menu.GetMenuItemCount()) return nullptr;
+    wxMenuItem* item = menu.FindItemByPosition(position);
+    const bool popup = controls[index].type == ui::BarControlType::Popup;
+    return item && item->IsSubMenu() == popup ? item : nullptr;
+}
+
+// The place of the menu bar's controls[menu] among the shown menus (the bar
+// shows only the visible pop-ups), or -1 when it is not shown.
+int ShownMenuIndex(const wxMenuBar* menuBar, const ui::CommandBar& bar, int menu)
+{
+    const ui::CommandBarControl& top = bar.controls[menu];
+    if (!menuBar || !top.visible || top.type != ui::BarControlType::Popup) return -1;
+    size_t shown = 0;
+    for (int i = 0; i < menu; ++i)
+        if (bar.controls[i].visible && bar.controls[i].type == ui::BarControlType::Popup) ++shown;
+    return shown < menuBar->GetMenuCount() ? static_cast<int>(shown) : -1;
+}
+
 ui::CommandBarControl* FindBarControl(std::vector<ui::CommandBarControl>& controls, int id)
 {
     for (ui::CommandBarControl& c : controls) {
@@ -187,7 +216,13 @@ void CMainFrame::SetMenuItemText(int menu, int item, const std::wstring& text)
     std::vector<ui::CommandBarControl>& items = bar->controls[menu].controls;
     if (item < 0 || item >= static_cast<int>(items.size()) || items[item].caption == text) return;
     items[item].caption = text;
-    ShowMenuBar(*bar);
+    // In place: this runs from a menu item's update rule while the toolkit walks
+    // the shown menus, which a new menu bar would delete under it.
+    wxMenuBar* menuBar = GetMenuBar();
+    const int shown = ShownMenuIndex(menuBar, *bar, menu);
+    if (shown < 0) return;
+    if (wxMenuItem* shownItem = ShownMenuItem(*menuBar->GetMenu(shown), items, static_cast<size_t>(item)))
+        shownItem->SetItemLabel(text);
 }
 
 void CMainFrame::EnableMenu(int menu, bool enable)
@@ -197,13 +232,8 @@ void CMainFrame::EnableMenu(int menu, bool enable)
     ui::CommandBarControl& top = bar->controls[menu];
     if (top.enabled == enable) return;
     top.enabled = enable;
-    // The shown bar holds only the visible pop-ups.
-    size_t shown = 0;
-    for (int i = 0; i < menu; ++i)
-        if (bar->controls[i].visible && bar->controls[i].type == ui::BarControlType::Popup) ++shown;
     wxMenuBar* menuBar = GetMenuBar();
-    if (menuBar && top.visible && top.type == ui::BarControlType::Popup && shown < menuBar->GetMenuCount())
-        menuBar->EnableTop(shown, enable);
+    if (const int shown = ShownMenuIndex(menuBar, *bar, menu); shown >= 0) menuBar->EnableTop(shown, enable);
 }
 
 void CMainFrame::DrawMenuBar()
@@ -327,6 +357,8 @@ void CMainFrame::PlacePane(const ui::CommandBar& model)
         }
     }
     pane.Caption(model.title);
+    // The kinematics bar as large as its controls need, or GTK squeezes them.
+    if (model.barId == kKinematicsBarId) pane.MinSize(window->GetBestSize()).BestSize(window->GetBestSize());
     switch (model.position) {
     case ui::BarPosition::Top: pane.Top(); break;
     case ui::BarPosition::Bottom: pane.Bottom(); break;

@@ -150,6 +150,29 @@ TEST(WindowLayer, DestroyingCommandsAndClosesWaitForTheOperation)
     EXPECT_TRUE(owned().empty());
 }
 
+TEST(WindowLayer, TheLatestUpdateRuleOfAnIdDecidesAndAHandlerAloneHidesNone)
+{
+    ui::CommandRouter& router = ui::CommandRouter::Instance();
+    const int owner = 0;
+    router.AddUpdate(57700, 57710, [](int, ui::CommandState& s) { s.enabled = false; }, &owner);
+    router.AddUpdate(57705, 57705, [](int, ui::CommandState& s) { s.checked = true; }, &owner);
+    router.Add(57700, 57710, [](int) {}, &owner);
+    struct Case {
+        int id;
+        bool found, enabled, checked;
+    } cases[] = {{57700, true, false, false}, {57705, true, true, true}, {57710, true, false, false},
+                 {57699, false, true, false}, {57711, false, true, false}};
+    for (const Case& c : cases) {
+        ui::CommandState state;
+        EXPECT_EQ(router.Update(c.id, state), c.found) << c.id;
+        EXPECT_EQ(state.enabled, c.enabled) << c.id;
+        EXPECT_EQ(state.checked, c.checked) << c.id;
+    }
+    router.Remove(&owner);
+    ui::CommandState state;
+    EXPECT_FALSE(router.Update(57705, state));
+}
+
 TEST(WindowLayer, WaitCursorIsTheBusyStateTheServiceBegan)
 {
     ui::WxCursorService cursors;

@@ -320,6 +320,10 @@ TEST_F(DiaWindows, ShiftDragOfASpeedCurveShiftsTheVehiclesTime)
     ASSERT_NE(d, nullptr);
     DiaWindowFrame* frame = FrameOf(d);
     ASSERT_NE(frame, nullptr);
+    // Large enough that the press above the curve is off it, wherever an
+    // earlier test left the first placement.
+    frame->SetSize(0, 0, 800, 600);
+    Drain();
     d->m_XCurves.assign(1, CDiaCurve{});
     d->m_YCurves.assign(1, CDiaCurve{});
     for (int i = 0; i <= 100; ++i) d->m_XCurves[0].AddValue(i * 0.1), d->m_YCurves[0].AddValue(5);

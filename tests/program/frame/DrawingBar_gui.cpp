@@ -1,6 +1,7 @@
 // Each button of the running program's drawing bars, found by the text it
 // shows, starts the tool that text names: clicks in the plan view then make
 // the entity of that tool, where the clicks were.
+#include "tests/program/app/ui/BarsAndPlanView.h"
 #include "tests/program/app/ui/WindowedProgram.h"
 
 #include "platform/ui/Driving.h"
@@ -23,8 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/aui/auibar.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,38 +36,6 @@ namespace {
 struct World {
     float x = 0, y = 0;
 };
-
-// The pressed button of a bar, as the toolkit reports a click on it.
-bool PressButton(const wxString& text)
-{
-    for (wxWindow* child : g_pMainFrame->GetChildren()) {
-        auto* bar = dynamic_cast<wxAuiToolBar*>(child);
-        if (!bar) continue;
-        for (size_t i = 0; i < bar->GetToolCount(); ++i) {
-            const wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
-            if (tool->GetLabel() != text) continue;
-            wxCommandEvent click(wxEVT_TOOL, tool->GetId());
-            click.SetEventObject(bar);
-            bar->ProcessWindowEvent(click);
-            ui::RunPendingEvents();
-            return true;
-        }
-    }
-    return false;
-}
-
-// A letter key as the toolkit reports it: the key, then the character it typed.
-void TypeKey(wxWindow* window, wxChar c)
-{
-    for (const wxEventType type : {wxEVT_KEY_DOWN, wxEVT_CHAR, wxEVT_KEY_UP}) {
-        wxKeyEvent key(type);
-        key.m_uniChar = type == wxEVT_CHAR ? c : static_cast<wxChar>(wxToupper(c));
-        key.m_keyCode = static_cast<int>(key.m_uniChar);
-        key.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(key);
-    }
-    ui::RunPendingEvents();
-}
 
 struct ToolCase {
     const char* text;
@@ -223,10 +190,7 @@ TEST(DrawingBar, EachButtonStartsTheToolItsTextNames)
             std::vector<World> world;
             for (const wxPoint& at : c.clicks) {
                 world.push_back({wvt.DevToLogX(float(at.x)), wvt.DevToLogY(float(at.y))});
-                ui::drive::MouseMove(wnd, at);
-                ui::drive::MousePress(wnd, at);
-                ui::drive::MouseRelease(wnd, at);
-                ui::RunPendingEvents();
+                ClickAt(wnd, at);
             }
             for (const wxUniChar key : c.typed) TypeKey(wnd, static_cast<wxChar>(key.GetValue()));
             if (c.enter) ui::drive::PressKey(wnd, WXK_RETURN);

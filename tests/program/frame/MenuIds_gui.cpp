@@ -1,10 +1,14 @@
 // The running program builds every menu it shows, the recent-file entries of
 // a full list among them, with command numbers above the toolkit's 16-bit
-// range, and the toolkit asserts nothing while it does.
+// range, and the toolkit asserts nothing while it does, nor while the menus
+// open with a vehicle whose name the vehicle menu takes up.
 #include "tests/program/app/ui/WindowedProgram.h"
 
 #include "platform/ui/Notify.h"
 #include "program/app/ColvexApp.h"
+#include "program/core/ProgramState.h"
+#include "program/vehicle/Car.h"
+#include "program/vehicle/CarList.h"
 
 #include <gtest/gtest.h>
 
@@ -48,18 +52,31 @@ TEST(MenuIds, EveryMenuIsBuiltWithCommandsAboveTheToolkitRange)
     std::vector<std::wstring> recentLabels;
     std::vector<int> contextIds;
     bool simulationItems = false;
+    bool sameMenuBar = false;
+    std::wstring vehicleItem;
     const int code = RunWindowedProgram(profile, [&] {
         CMainFrame* frame = g_pMainFrame;
         wxMenuBar* menus = frame->GetMenuBar();
         ASSERT_NE(menus, nullptr);
-        // Each menu as it opens, twice: the second opening rebuilds the recent entries.
-        for (int pass = 0; pass < 2; ++pass)
+        ASSERT_NE(g_pCarList, nullptr);
+        // Each menu as it opens, twice: the second opening rebuilds the recent
+        // entries, and finds a vehicle whose name the Edit menu's update rule
+        // writes into the vehicle menu while the toolkit walks the Edit menu.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) g_pCarList->AddCar(true)->SetBoxName(L"Alpha");
             for (size_t m = 0; m < menus->GetMenuCount(); ++m) {
                 wxMenuEvent open(wxEVT_MENU_OPEN, 0, menus->GetMenu(m));
                 frame->GetEventHandler()->ProcessEvent(open);
                 frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
                 ui::RunPendingEvents();
             }
+        }
+        sameMenuBar = frame->GetMenuBar() == menus;
+        for (const wxMenuItem* item : menus->GetMenu(4)->GetMenuItems())
+            if (item->IsSubMenu() && item->GetItemLabelText().StartsWith("Vehicle "))
+                vehicleItem = item->GetItemLabelText().ToStdWstring();
+        g_pCarList->RemoveAll();
+        g_bModified = 0;
         for (int i = 0; i < 4; ++i)
             if (const wxMenuItem* item = menus->FindItem(ui::ToWindowId(57616 + i)))
                 recentLabels.push_back(item->GetItemLabel().ToStdWstring());
@@ -77,6 +94,8 @@ TEST(MenuIds, EveryMenuIsBuiltWithCommandsAboveTheToolkitRange)
     EXPECT_TRUE(g_assertions.empty()) << ::testing::PrintToString(g_assertions);
     EXPECT_EQ(recentLabels, (std::vector<std::wstring>{L"&1 one.pro", L"&2 two.pro", L"&3 three.pro", L"&4 four.pro"}));
     EXPECT_TRUE(simulationItems);
+    EXPECT_TRUE(sameMenuBar) << "the shown menus are kept while they open";
+    EXPECT_EQ(vehicleItem, L"Vehicle Alpha");
     EXPECT_FALSE(contextIds.empty());
 }
 

@@ -91,13 +91,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Commands that are enabled but not carried out in the walk.
+// Commands that are enabled but not carried out in the walk, in every state.
 const std::map<int, const char*> kExceptions = {
     {57665, "ends the program: carried out last, after the walk"},
     {57669, "the toolkit's what's-this mode waits for a click on a window"},
     {7089, "opens the manual's file, which a build does not hold"},
-    {7241, "rotates the selection, which the walk's Delete has removed"},
     {32826, "asks the machine's scanner back ends, which load and unload libraries of their own"},
+};
+
+// A state the walk starts from, with the commands that cannot be observed in it.
+struct WalkState {
+    const char* name;
+    // The crossing collision sample, opened and run before the walk.
+    bool collision;
+    std::map<int, const char*> exceptions;
+};
+
+const WalkState kEmptyWorkbench = {
+    "empty workbench",
+    false,
+    {
+        {7241, "rotates the selection, which the walk's Delete has removed"},
+    },
+};
+
+const WalkState kCrossingCollision = {
+    "crossing collision",
+    true,
+    {
+        {7241, "rotates the selection, which the walk's Delete has removed"},
+    },
 };
 
 // Edits at the point picked in the drawing, and choices among the points of a
@@ -105,9 +128,9 @@ const std::map<int, const char*> kExceptions = {
 const std::pair<int, int> kNeedAPick[] = {{7035, 7035}, {7038, 7038}, {7114, 7114}, {7311, 7312},
                                           {7315, 7316}, {7319, 7323}, {7329, 7333}, {7231, 7231}};
 
-// Carried out after the rest: they replace the whole project (a sample, the
-// recent file, undo and redo).
-const std::vector<int> kLast = {32990, 32991, 57616, 7007, 7008};
+// Carried out after the rest: they replace the whole project (a new one, an
+// opened one, a sample, the recent file, undo and redo).
+const std::vector<int> kLast = {133, 32853, 32990, 32991, 57616, 7007, 7008};
 
 // The explorer bar's page of the project folder.
 constexpr int kProjectPage = 6;
@@ -334,18 +357,55 @@ void CollectItems(wxMenu* menu, std::vector<int>& ids)
 
 void Settle()
 {
-    for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
+    for (int i = 0; i < 3; ++i) ui::RunPendingEvents();
     // A resize of the view still settling holds its paint back until it ends.
     for (int i = 0; i < 500 && ThePlanView() && ThePlanView()->m_bInSizeMove; ++i) {
         wxMilliSleep(10);
         ui::RunPendingEvents();
     }
     // The paint the end of the resize asks for.
-    for (int i = 0; i < 5; ++i) ui::RunPendingEvents();
+    for (int i = 0; i < 3; ++i) ui::RunPendingEvents();
 }
 
-TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
+// The switches of the simulation and the display that the walk turns, put
+// back when it ends: the tests after it find them as they were.
+class KeptSwitches {
+public:
+    KeptSwitches()
+    {
+        for (const int32_t* s : kSwitches) m_kept.push_back(*s);
+    }
+    ~KeptSwitches()
+    {
+        for (size_t i = 0; i < std::size(kSwitches); ++i) *kSwitches[i] = m_kept[i];
+        g_bDefaultBodyStyle = m_bodyStyle;
+    }
+
+private:
+    static constexpr int32_t* kSwitches[] = {
+        &g_bCollisionDetection, &g_bRurovDetectTrailer, &g_bRolloverContact, &g_bMeshContact, &g_bShowEllipsoids,
+        &g_nSimModel,           &g_nMBPickState,        &g_bFrictionPolyMode, &g_bSlopePolyMode, &g_bEditFollowPath,
+        &g_bKeepBackwardResults, &g_bKeepForwardResults};
+    std::vector<int32_t> m_kept;
+    const int16_t m_bodyStyle = g_bDefaultBodyStyle;
+};
+
+// The project of the collision state: the sample's vehicles and the results
+// of their run.
+bool CollisionStands()
 {
+    double first = 0, last = 0;
+    GetResultTimeRange(first, last);
+    return g_nCars >= 2 && last > first;
+}
+
+// Walks every item of the main menu bar and every key of the frame once from
+// the state given, as a user would: an enabled command changes something, a
+// disabled one nothing. The program is left as it was found: no vehicles, no
+// drawing, the switches put back.
+void WalkMenusAndKeys(const WalkState& state)
+{
+    KeptSwitches switches;
     test_support::TempFolder config, work;
     fw::Profile profile(config / "KZV.ini");
     profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
@@ -380,6 +440,13 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
         wxMenuBar* menuBar = frame->GetMenuBar();
         ASSERT_NE(menuBar, nullptr);
         ASSERT_NE(ThePlanView(), nullptr);
+        // An earlier walk in this process leaves its copied picture on the
+        // clipboard, which the copy commands would find there already.
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->Clear();
+            wxTheClipboard->Close();
+        }
+        ASSERT_FALSE(ClipboardHoldsPicture());
 
         // The project the open command opens, written by the program; then untitled again.
         TheFileOpeners().ProjectFileOp(nullptr, PROJ_SAVEAS, files.at(32853), 0, kProVersionCurrent);
@@ -400,18 +467,44 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
             frame->ProcessWindowEvent(command);
             Settle();
         };
+        // The crossing collision opened from the menu and run anew from its
+        // first stored time, as the sample was made: with the collision
+        // detection on.
+        int opened = 0;
+        auto reachCollision = [&] {
+            g_bModified = 0;
+            perform(32991);
+            ++opened;
+            const int32_t detection = g_bCollisionDetection;
+            g_bCollisionDetection = 1;
+            perform(32793);
+            perform(32790);
+            g_bCollisionDetection = detection;
+        };
+        // Commands found disabled, with their menu texts.
+        std::map<int, std::string> disabled;
         auto walk = [&](const std::string& where, int id) {
             SCOPED_TRACE(where + " " + std::to_string(id));
-            if (kExceptions.count(id)) return;
+            if (kExceptions.count(id) || state.exceptions.count(id)) return;
             for (const auto& [first, last] : kNeedAPick)
                 if (first <= id && id <= last) return;
+            // A command that took the sample's vehicles or results away leaves
+            // the next one to find them again; the last ones replace the project.
+            const bool last = std::find(kLast.begin(), kLast.end(), id) != kLast.end();
+            if (state.collision && !last && !CollisionStands()) reachCollision();
             if (const auto f = files.find(id); f != files.end()) answers.next = f->second;
-            // The first stored time is seen from the last one.
-            if (id == 32793) {
-                perform(32794);
+            // The first stored time is seen from the last one, a step and a
+            // run from the first: at the end of a run the vehicles rest.
+            if (id == 32793 || id == 32789 || id == 32790) {
+                perform(id == 32793 ? 32794 : 32793);
                 answers.next.clear();
             }
             const bool on = enabled(id);
+            if (!on) {
+                // Some commands build the menu bar anew.
+                const wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
+                disabled[id] = item ? item->GetItemLabelText().ToStdString() : where;
+            }
             const auto before = observe();
             perform(id);
             warnings.LayTo(where + " " + std::to_string(id));
@@ -450,7 +543,12 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
         // The combo boxes of the main window's bars show their texts whole.
         NarrowCombos(frame, "main window", failures);
 
+        if (state.collision) {
+            reachCollision();
+            ASSERT_TRUE(CollisionStands());
+        }
         warnings.LayTo("the start");
+
         std::vector<int> ids;
         for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) CollectItems(menuBar->GetMenu(m), ids);
         EXPECT_EQ(ids.size(), 227u);
@@ -479,7 +577,13 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
         walked = true;
         for (const std::string& d : answers.untitled) failures.push_back("no title of its own: " + d);
         for (const std::string& c : answers.narrow) failures.push_back(c);
+        std::cout << "menu walk, " << state.name << ": the sample opened " << opened << " times; disabled:";
+        for (const auto& [id, text] : disabled) std::cout << " " << id << " \"" << text << "\"";
+        std::cout << "\n";
 
+        // A new project and the end leave no vehicles and no drawing to the tests after this one.
+        g_bModified = 0;
+        perform(133);
         const auto before = observe();
         perform(57665);
         exited = g_pMainFrame == nullptr;
@@ -494,7 +598,20 @@ TEST(MenuWalk, EveryEnabledCommandOfTheMenusAndAcceleratorsChangesSomething)
     EXPECT_TRUE(walked);
     for (const std::string& w : warnings.found) ADD_FAILURE() << "toolkit warning after " << w;
     EXPECT_TRUE(exited);
+    EXPECT_EQ(g_nCars, 0);
+    EXPECT_EQ(g_DxfDraw.GetNumEntities(), 0u);
     for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+TEST(MenuWalk, EveryEnabledCommandChangesSomethingOnTheEmptyWorkbench)
+{
+    WalkMenusAndKeys(kEmptyWorkbench);
+}
+
+// The commands that need vehicles, results and impacts are enabled here and act.
+TEST(MenuWalk, EveryEnabledCommandChangesSomethingInTheCrossingCollisionAfterARun)
+{
+    WalkMenusAndKeys(kCrossingCollision);
 }
 
 // --- the command census -------------------------------------------------------

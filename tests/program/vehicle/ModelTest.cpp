@@ -311,4 +311,83 @@ TEST_F(Model, LongCurvedPathIsFollowedStepForStepAsBefore)
     }
 }
 
+// 10,000 points along a trochoid from the top of its first arch: loops 50 m
+// high and 23 m wide, 63 m apart, each crossing itself; the vehicle comes
+// back to its loop's crossing on the later branch, where the nearer path
+// point may lie on the earlier one.
+CCar& LoopsCar()
+{
+    CCar& car = RunCar(0, 8.0, {StartPhase(), LevelPhase(0.0, 1000.0)});
+    const double a = 10.0, b = 25.0, t0 = std::numbers::pi, t1 = 17 * std::numbers::pi;
+    const int n = 10000;
+    for (int i = 0; i < n; ++i) {
+        const double t = t0 + (t1 - t0) * i / (n - 1);
+        car.AddTrackPoint({a * t - b * std::sin(t), b - b * std::cos(t)});
+    }
+    EXPECT_EQ(car.GetNumTrackPoints(), size_t(n));
+    car.GetNumFollowPathPoints();
+    const Tensa::Vector2d start = car.GetTrackPoint(0);
+    car.GetDynParams().SetPosXY(start.x, start.y);
+    car.GetDynParams().SetPhi(0, 0, 0);
+    car.GetDynParams().SetVel(8, 0, 0);
+    car.m_nDriverModel = 2;
+    car.m_dMaxSteerRate = 40 * kDeg;
+    car.m_dMaxSteerAngle = 35 * kDeg;
+    car.m_PID[1].coeff[0] = 2.0;
+    return car;
+}
+
+TEST_F(Model, PathOfTenThousandPointsIsFollowedAsThePlainScanFollowsIt)
+{
+    // Digests of the trajectories as the scan of every follow point gave them.
+    struct Case {
+        const char* name;
+        int simModel;
+        uint64_t digest;
+    } const cases[] = {
+        {"dynamic", 0, 0x87cdc67d8d6bca45ull},
+        {"kinematic", 1, 0x844e4f5e7db56999ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        g_nSimModel = c.simModel;
+        CCar& car = LoopsCar();
+        const auto& f = car.m_Path.GetFollowPathPoints();
+        StateDigest digest;
+        int previous = 0;
+        bool jumpedBack = false;
+        for (int i = 0; i < 6000; ++i) {
+            if (c.simModel == 0)
+                car.model(kDt, 1);
+            else
+                car.modelkin(kDt, 1);
+            digest.Add(car);
+            // Between the steps the nearest point is the scan's, wherever it jumps.
+            const Tensa::Vector3d& p = car.GetCOGPos();
+            int scan = 0;
+            double best = 0.0;
+            for (size_t k = 0; k < f.Size(); ++k) {
+                const double dx = f[k].x - p.x, dy = f[k].y - p.y, d = dx * dx + dy * dy;
+                if (k == 0 || d < best) {
+                    best = d;
+                    scan = static_cast<int>(k);
+                }
+            }
+            // The chord from there, or the next one the query lies beyond.
+            const int n = static_cast<int>(f.Size());
+            int b = std::max(scan, 1);
+            const double dx = f[b].x - f[b - 1].x, dy = f[b].y - f[b - 1].y;
+            const double u = ((p.x - f[b - 1].x) * dx + (p.y - f[b - 1].y) * dy) / (dx * dx + dy * dy);
+            b += u > 1 && b < n - 1 ? 1 : u < 0 && b > 1 ? -1 : 0;
+            Tensa::Vector2d nearest;
+            ASSERT_EQ(car.m_Path.GetNearestPoint({p.x, p.y}, &nearest), b - 1) << i;
+            jumpedBack = jumpedBack || scan < previous - 100;
+            previous = scan;
+        }
+        EXPECT_TRUE(jumpedBack);
+        EXPECT_EQ(digest.Get(), c.digest);
+    }
+}
+
 } // namespace

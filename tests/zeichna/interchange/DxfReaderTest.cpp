@@ -1,7 +1,9 @@
 #include "zeichna/interchange/DxfReader.h"
 
 #include "platform/fw/CodePage.h"
+#include "platform/fw/Clock.h"
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressService.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/Block.h"
@@ -137,6 +139,64 @@ const std::wstring& FirstText(const CDxfDraw& d)
 }
 
 } // namespace
+
+// --- Progress and Cancel ---
+
+namespace {
+
+// Every reading finds the clock 50 ms on, as if each stretch of work took that long.
+class SteppingClock : public fw::ManualClock {
+public:
+    uint32_t TickCount() const override { return tickCount + 50 * ++m_reads; }
+
+private:
+    mutable uint32_t m_reads = 0;
+};
+
+} // namespace
+
+TEST_F(DxfReaderTest, ALongReadShowsItsProgressAndCancelLeavesTheDrawingAsItWas)
+{
+    Read(Entities(Line(0, 1)));
+    Groups body;
+    for (int i = 0; i < 20000; ++i) {
+        const Groups line = Line(float(i), float(i + 1), "NEW");
+        body.insert(body.end(), line.begin(), line.end());
+    }
+    m_folder.Write("big.dxf", Entities(body));
+    SteppingClock clock;
+    fw::SetClockService(&clock);
+    const auto entities = draw.GetNumEntities(), layers = draw.GetNumLayers();
+    {
+        fw::ScopedRecordingProgress progress;
+        progress.service.cancelAt = 1;
+        fw::ScopedRecordingMessages messages;
+        EXPECT_EQ(ReadDXF(m_folder.Wide("big.dxf"), &draw, 0), 1);
+        ASSERT_EQ(progress.service.windows.size(), 1u);
+        EXPECT_EQ(progress.service.windows[0].captions[0], L"big.dxf");
+        EXPECT_LT(progress.service.windows[0].positions.back(), 100);
+        EXPECT_TRUE(progress.service.windows[0].destroyed);
+        EXPECT_TRUE(messages.service.shown.empty());
+    }
+    EXPECT_EQ(draw.GetNumEntities(), entities);
+    EXPECT_EQ(draw.GetNumLayers(), layers);
+    {
+        fw::ScopedRecordingProgress progress;
+        EXPECT_EQ(ReadDXF(m_folder.Wide("big.dxf"), &draw, 0), 1);
+        ASSERT_EQ(progress.service.windows.size(), 1u);
+        const std::vector<int>& positions = progress.service.windows[0].positions;
+        EXPECT_GE(positions.size(), 4u); // a few updates, not one for each stretch
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        EXPECT_GE(positions.back(), 75);
+        EXPECT_TRUE(progress.service.windows[0].destroyed);
+    }
+    fw::SetClockService(nullptr);
+    EXPECT_EQ(draw.GetNumEntities(), entities + 20000);
+    // A short read shows no window at all.
+    fw::ScopedRecordingProgress progress;
+    Read(Entities(Line(0, 1)));
+    EXPECT_TRUE(progress.service.windows.empty());
+}
 
 // --- Lines, numbers and the end of the file ---
 

@@ -1,0 +1,67 @@
+#pragma once
+// What a user does with the running program's bars and its plan view: a
+// button pressed, a click, a letter typed.
+#include "platform/ui/Driving.h"
+#include "platform/ui/Notify.h"
+#include "platform/ui/UiApp.h"
+#include "program/app/FrameGlobals.h"
+#include "program/frame/ui/MainFrame.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/event.h>
+
+#include <functional>
+
+// The first tool of the frame's bars that passes the test, pressed as the
+// toolkit reports a click on it; false when no bar holds one.
+inline bool PressBarTool(const std::function<bool(const wxAuiToolBarItem&)>& test)
+{
+    for (wxWindow* child : g_pMainFrame->GetChildren()) {
+        auto* bar = dynamic_cast<wxAuiToolBar*>(child);
+        if (!bar) continue;
+        for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+            const wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+            if (!test(*tool)) continue;
+            wxCommandEvent click(wxEVT_TOOL, tool->GetId());
+            click.SetEventObject(bar);
+            bar->ProcessWindowEvent(click);
+            ui::RunPendingEvents();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The button that shows the text.
+inline bool PressButton(const wxString& text)
+{
+    return PressBarTool([&](const wxAuiToolBarItem& tool) { return tool.GetLabel() == text; });
+}
+
+// The button of the command.
+inline bool PressCommandButton(int id)
+{
+    return PressBarTool([&](const wxAuiToolBarItem& tool) { return ui::FromWindowId(tool.GetId()) == id; });
+}
+
+// A letter key as the toolkit reports it: the key, then the character it typed.
+inline void TypeKey(wxWindow* window, wxChar c)
+{
+    for (const wxEventType type : {wxEVT_KEY_DOWN, wxEVT_CHAR, wxEVT_KEY_UP}) {
+        wxKeyEvent key(type);
+        key.m_uniChar = type == wxEVT_CHAR ? c : static_cast<wxChar>(wxToupper(c));
+        key.m_keyCode = static_cast<int>(key.m_uniChar);
+        key.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(key);
+    }
+    ui::RunPendingEvents();
+}
+
+// The mouse moved to a point of the window and a button clicked there.
+inline void ClickAt(wxWindow* window, const wxPoint& at, int button = ui::drive::LeftButton)
+{
+    ui::drive::MouseMove(window, at);
+    ui::drive::MousePress(window, at, button);
+    ui::drive::MouseRelease(window, at, button);
+    ui::RunPendingEvents();
+}
