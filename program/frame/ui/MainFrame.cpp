@@ -105,6 +105,7 @@ bool CMainFrame::Create(bool minimised)
         if (event.IsShown()) CallAfter([this] { WidenBarCombos(); });
     });
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
+    Bind(wxEVT_SIZE, &CMainFrame::OnSizeFitBarRows, this);
     Bind(wxEVT_CONTEXT_MENU, &CMainFrame::OnContextMenu, this);
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         UpdateFrameTitle();

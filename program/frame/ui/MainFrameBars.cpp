@@ -18,12 +18,14 @@
 
 #include <wx/accel.h>
 #include <wx/aui/auibar.h>
+#include <wx/aui/dockart.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -186,6 +188,7 @@ void CMainFrame::ShowBars(ui::CommandBars& bars)
         wxAuiPaneInfo& pane = m_aui.GetPane(window);
         if (pane.IsOk()) pane.Hide();
     }
+    FitBarRows();
     m_aui.Update();
 }
 
@@ -307,7 +310,8 @@ void CMainFrame::WidenBarCombos()
         bar->Realize();
         if (wxAuiPaneInfo& pane = m_aui.GetPane(bar); pane.IsOk()) pane.BestSize(bar->GetBestSize());
     }
-    if (changed) m_aui.Update();
+    // Longer bars may no longer fit their rows.
+    if (changed) RefitBarRows();
 }
 
 void CMainFrame::FillToolbar(wxAuiToolBar* bar, const ui::CommandBar& model)
@@ -373,6 +377,50 @@ void CMainFrame::PlacePane(const ui::CommandBar& model)
     else m_aui.AddPane(window, pane);
 }
 
+void CMainFrame::FitBarRows()
+{
+    if (!m_pCommandBars) return;
+    const int width = GetClientSize().x;
+    const int border = m_aui.GetArtProvider()->GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE);
+    m_barRowsWidth = width;
+    m_wrappedRows.clear();
+    for (const ui::BarPosition side : {ui::BarPosition::Top, ui::BarPosition::Bottom}) {
+        std::vector<BarInRow> bars;
+        for (const ui::CommandBar& bar : m_pCommandBars->Bars()) {
+            if (bar.position != side || bar.floating || bar.barId == KZVLib::kMenuBarId) continue;
+            const wxAuiPaneInfo& pane = GetBarPane(bar.barId);
+            if (!pane.IsOk() || !pane.IsDocked()) continue;
+            int length = 0;
+            if (pane.IsShown()) {
+                length = std::max({pane.window->GetBestSize().x, pane.best_size.x, pane.min_size.x});
+                if (pane.HasBorder()) length += 2 * border;
+            }
+            bars.push_back({bar.barId, bar.row, bar.rowPos, length});
+        }
+        const WrappedBarRows& rows = m_wrappedRows.insert_or_assign(side, WrappedBarRows(bars, width)).first->second;
+        for (const BarInRow& shown : rows.Shown()) GetBarPane(shown.barId).Row(shown.row).Position(shown.rowPos);
+    }
+}
+
+void CMainFrame::RefitBarRows()
+{
+    ReadPanePlaces();
+    FitBarRows();
+    m_aui.Update();
+}
+
+void CMainFrame::OnSizeFitBarRows(wxSizeEvent& event)
+{
+    event.Skip();
+    // Once the docking manager has laid the window out at its new size.
+    if (m_barRowsWidth < 0 || m_barRowsPending || GetClientSize().x == m_barRowsWidth) return;
+    m_barRowsPending = true;
+    CallAfter([this] {
+        m_barRowsPending = false;
+        if (GetClientSize().x != m_barRowsWidth) RefitBarRows();
+    });
+}
+
 void CMainFrame::RecalcLayout() { m_aui.Update(); }
 
 wxAuiPaneInfo& CMainFrame::GetBarPane(int barId)
@@ -418,7 +466,8 @@ void CMainFrame::ShowToolBar(int barId, bool show)
     wxAuiPaneInfo& pane = GetBarPane(barId);
     if (!pane.IsOk()) return;
     pane.Show(show);
-    m_aui.Update();
+    // A bar shown takes room in its row, a bar hidden gives it back.
+    RefitBarRows();
 }
 
 int CMainFrame::ToolbarBarId(int resource) const
@@ -456,6 +505,12 @@ void CMainFrame::ReadPanePlaces()
         }
         bar.row = pane.dock_row;
         bar.rowPos = pane.dock_pos;
+        // The top and bottom rows are shown wrapped to the window's width.
+        if (const auto wrapped = m_wrappedRows.find(bar.position); wrapped != m_wrappedRows.end()) {
+            const BarInRow meant = wrapped->second.Meant(bar.barId, pane.dock_row, pane.dock_pos);
+            bar.row = meant.row;
+            bar.rowPos = meant.rowPos;
+        }
         bar.floating = pane.IsFloating();
         if (bar.floating) {
             bar.floatX = pane.floating_pos.x;
