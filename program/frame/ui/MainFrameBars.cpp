@@ -413,11 +413,11 @@ void CMainFrame::OnSizeFitBarRows(wxSizeEvent& event)
 {
     event.Skip();
     // Once the docking manager has laid the window out at its new size.
-    if (m_barRowsWidth < 0 || m_barRowsPending || GetClientSize().x == m_barRowsWidth) return;
+    if (m_barRowsWidth < 0 || m_barRowsPending || IsBeingDeleted() || GetClientSize().x == m_barRowsWidth) return;
     m_barRowsPending = true;
     CallAfter([this] {
         m_barRowsPending = false;
-        if (GetClientSize().x != m_barRowsWidth) RefitBarRows();
+        if (!IsBeingDeleted() && GetClientSize().x != m_barRowsWidth) RefitBarRows();
     });
 }
 
