@@ -1,10 +1,12 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/ui/ComboWidths.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/PropertySheet.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
@@ -12,6 +14,8 @@
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -29,7 +33,45 @@ bool RunExchange(wxWindow* window, bool save, const std::function<void(DataExcha
     return true;
 }
 
+void WidenCombos(wxWindow* window, bool& widened)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        const bool combo = dynamic_cast<wxComboBox*>(child) || dynamic_cast<wxChoice*>(child) ||
+                           dynamic_cast<wxComboCtrl*>(child);
+        if (!combo) {
+            WidenCombos(child, widened);
+            continue;
+        }
+        const wxSize min = child->GetMinSize();
+        const int needed = child->GetBestSize().x;
+        if (min.x >= needed || (min.x < 0 && child->GetSize().x >= needed)) continue;
+        child->SetMinSize(wxSize(needed, min.y));
+        if (child->GetSize().x < needed) child->SetSize(wxSize(needed, child->GetSize().y));
+        // The windows around it (a sheet's pages among them) need the room again.
+        child->InvalidateBestSize();
+        widened = true;
+    }
+}
+
 } // namespace
+
+bool WidenCombosToTheirTexts(wxWindow* window)
+{
+    bool widened = false;
+    WidenCombos(window, widened);
+    if (!widened) return false;
+    for (wxWindow* w = window; w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
+        wxSizer* sizer = w->GetSizer();
+        if (!sizer) continue;
+        const wxSize needed = sizer->GetMinSize();
+        const wxSize client = w->GetClientSize();
+        if (w->IsTopLevel() && (client.x < needed.x || client.y < needed.y))
+            w->SetClientSize(wxSize(std::max(client.x, needed.x), std::max(client.y, needed.y)));
+        w->Layout();
+    }
+    return true;
+}
 
 NotificationTranslator::NotificationTranslator(wxWindow* window, NotificationTarget* target)
     : m_window(window), m_target(target)
@@ -142,6 +184,7 @@ void Dialog::HandleInit(wxInitDialogEvent&)
     m_initialized = true;
     m_translator.AttachControls();
     OnInitDialog();
+    WidenCombosToTheirTexts(this);
 }
 
 int Dialog::OnInitDialog()
@@ -201,6 +244,7 @@ PropertyPage::PropertyPage(wxWindow* parent, const wxString& caption)
         m_initialized = true;
         m_translator.AttachControls();
         OnInitDialog();
+        WidenCombosToTheirTexts(this);
     });
 }
 
