@@ -38,9 +38,19 @@ WINDOWS = [
     ("view3d.png", ["F9"]),
     ("recorder.png", ["shift+F6"]),
     ("vehicle-data.png", ["menu 4", "Down", "Down", "Right", "Return"]),
-    ("kinematics.png", ["menu 7", "Down", "Return"]),
+    # Analysis > Kinematics, then its second page, the pedestrian case.
+    ("kinematics.png", ["menu 7", "Down", "Return", "ctrl+Page_Down"]),
     ("fe-model.png", ["menu 8"] + ["Down"] * 6 + ["Return"]),
+    # Vehicle > Multibody system... by its access key, with no vehicle (whose
+    # administration item shares the key) and the pedestrian model opened.
+    ("multibody.png", ["menu 4", "m"]),
 ]
+
+# Pictures whose program opens a shipped file at its start, in place of the
+# two vehicles.
+OPENED_AT_START = {
+    "multibody.png": os.path.join("samples", "multibody", "Pedestrian model.mbdef"),
+}
 
 # The main menu's menus from left to right, as the English menu names them.
 MENU_NAMES = ["file", "edit", "view", "draw", "vehicle", "simulation", "impact", "analysis", "windows", "tools",
@@ -310,7 +320,8 @@ def main():
         for picture, keys in WINDOWS:
             if only and picture not in only.split(","):
                 continue
-            session(build, project, work,
+            opened = os.path.join(build, "bin", OPENED_AT_START[picture]) if picture in OPENED_AT_START else project
+            session(build, opened, work,
                     lambda display, frame: crop_new_window(display, frame, os.path.join(IMAGES, picture), keys))
     finally:
         shutil.rmtree(work, ignore_errors=True)

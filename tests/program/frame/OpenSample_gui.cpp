@@ -17,6 +17,7 @@
 #include "program/multibody/ui/MBSysPSheet.h"
 #include "program/multibody/ui/PMBSysBodies.h"
 #include "program/core/ProgramState.h"
+#include "tests/support/Files.h"
 #include "program/core/SceneDrawing.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
@@ -188,7 +189,8 @@ TEST(OpenSample, ThePedestrianModelOpensFromTheExplorerAndFromFileOpenAndTheMult
     size_t fromExplorer = 0, fromFileOpen = 0;
     std::wstring filter;
     SheetSeen sheet;
-    std::string said;
+    std::string said, refusal;
+    size_t afterDamaged = 0;
     const int code = RunWindowedProgram(profile, [&] {
         ran = true;
         fw::ScopedRecordingMessages shown;
@@ -224,6 +226,19 @@ TEST(OpenSample, ThePedestrianModelOpensFromTheExplorerAndFromFileOpenAndTheMult
         }
         fromFileOpen = g_pMBSystem ? g_pMBSystem->BodyCount() : 0;
         for (const fw::MessageRecord& m : shown.service.shown) said += fw::ToUtf8(m.text) + "\n";
+
+        // A damaged model chosen there is refused with a message and adds nothing.
+        shown.service.shown.clear();
+        test_support::WriteFile(config / "damaged.mbdef", "MULTIBODY_DEFINITION_FILE\n999\n");
+        {
+            ui::ScopedModalAnswer answer([&](wxDialog&) -> int {
+                answer.Choose((config / "damaged.mbdef").wstring());
+                return wxID_OK;
+            });
+            ChooseMainMenu(kCmdOpenProject);
+        }
+        afterDamaged = g_pMBSystem ? g_pMBSystem->BodyCount() : 0;
+        for (const fw::MessageRecord& m : shown.service.shown) refusal += fw::ToUtf8(m.text) + "\n";
         g_bModified = 0;
         ChooseMainMenu(kCmdNew);
     });
@@ -236,11 +251,13 @@ TEST(OpenSample, ThePedestrianModelOpensFromTheExplorerAndFromFileOpenAndTheMult
     EXPECT_TRUE(enabledAfterExplorer);
     EXPECT_TRUE(sheet.opened);
     EXPECT_EQ(sheet.bodies, 14);
-    EXPECT_EQ(sheet.firstBody, "head");
+    EXPECT_EQ(sheet.firstBody, "1 - head");
     EXPECT_EQ(sheet.subsystems, (std::vector<std::string>{"All bodies", "Pedestrian 1"}));
     EXPECT_NE(filter.find(L"*.mbdef"), std::wstring::npos) << fw::ToUtf8(filter);
     EXPECT_EQ(fromFileOpen, 14u);
     EXPECT_EQ(said, "");
+    EXPECT_EQ(afterDamaged, 14u);
+    EXPECT_NE(refusal.find("cannot read"), std::string::npos) << refusal;
 }
 
 } // namespace
