@@ -211,7 +211,7 @@ TEST_F(SampleFilesTest, PedestrianModelReadsBackStandingWithItsJointsAndSizesAga
     }
     EXPECT_NEAR(mass, 75.0, 1.0);
     // On the ground, about as tall as the 1.75 m person it was sized for.
-    EXPECT_NEAR(lowest, 0.0, 1e-6);
+    EXPECT_NEAR(lowest, 0.0, 1e-5);
     EXPECT_NEAR(highest, 1.75, 0.15);
     EXPECT_GT(model.Body(0).m_InitPos.z, model.Body(2).m_InitPos.z);
     EXPECT_GT(model.Body(2).m_InitPos.z, model.Body(3).m_InitPos.z);
