@@ -60,7 +60,12 @@ bool WidenCombosToTheirTexts(wxWindow* window)
 {
     bool widened = false;
     WidenCombos(window, widened);
-    if (!widened) return false;
+    if (widened) MakeRoomForControls(window);
+    return widened;
+}
+
+void MakeRoomForControls(wxWindow* window)
+{
     for (wxWindow* w = window; w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
         wxSizer* sizer = w->GetSizer();
         if (!sizer) continue;
@@ -70,7 +75,6 @@ bool WidenCombosToTheirTexts(wxWindow* window)
             w->SetClientSize(wxSize(std::max(client.x, needed.x), std::max(client.y, needed.y)));
         w->Layout();
     }
-    return true;
 }
 
 NotificationTranslator::NotificationTranslator(wxWindow* window, NotificationTarget* target)
@@ -184,7 +188,9 @@ void Dialog::HandleInit(wxInitDialogEvent&)
     m_initialized = true;
     m_translator.AttachControls();
     OnInitDialog();
-    WidenCombosToTheirTexts(this);
+    // The texts set up there (the placeholders' strings among them) may be
+    // longer than those the window was laid out for.
+    if (!WidenCombosToTheirTexts(this)) MakeRoomForControls(this);
 }
 
 int Dialog::OnInitDialog()
@@ -244,7 +250,7 @@ PropertyPage::PropertyPage(wxWindow* parent, const wxString& caption)
         m_initialized = true;
         m_translator.AttachControls();
         OnInitDialog();
-        WidenCombosToTheirTexts(this);
+        if (!WidenCombosToTheirTexts(this)) MakeRoomForControls(this);
     });
 }
 
