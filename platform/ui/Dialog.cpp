@@ -68,7 +68,8 @@ void MakeRoomForControls(wxWindow* window)
 {
     for (wxWindow* w = window; w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
         wxSizer* sizer = w->GetSizer();
-        if (!sizer) continue;
+        // A window that lays its controls out itself is left alone.
+        if (!sizer || !w->GetAutoLayout()) continue;
         const wxSize needed = sizer->GetMinSize();
         const wxSize client = w->GetClientSize();
         if (w->IsTopLevel() && (client.x < needed.x || client.y < needed.y))
