@@ -8,6 +8,7 @@
 #include <wx/checkbox.h>
 #include <wx/combo.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
@@ -31,6 +32,16 @@ bool RunExchange(wxWindow* window, bool save, const std::function<void(DataExcha
         return false;
     }
     return true;
+}
+
+// The texts set up (the placeholders' strings among them) may be longer than
+// those the window was laid out for. A window that lays its controls out
+// itself is left alone, and so is one docked in a frame, whose layout is the
+// frame's.
+void MakeRoomAfterSetUp(wxWindow* window)
+{
+    if (window->GetAutoLayout() && dynamic_cast<wxDialog*>(wxGetTopLevelParent(window)))
+        MakeRoomForControls(window);
 }
 
 void WidenCombos(wxWindow* window, bool& widened)
@@ -68,8 +79,7 @@ void MakeRoomForControls(wxWindow* window)
 {
     for (wxWindow* w = window; w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
         wxSizer* sizer = w->GetSizer();
-        // A window that lays its controls out itself is left alone.
-        if (!sizer || !w->GetAutoLayout()) continue;
+        if (!sizer) continue;
         const wxSize needed = sizer->GetMinSize();
         const wxSize client = w->GetClientSize();
         if (w->IsTopLevel() && (client.x < needed.x || client.y < needed.y))
@@ -189,9 +199,7 @@ void Dialog::HandleInit(wxInitDialogEvent&)
     m_initialized = true;
     m_translator.AttachControls();
     OnInitDialog();
-    // The texts set up there (the placeholders' strings among them) may be
-    // longer than those the window was laid out for.
-    if (!WidenCombosToTheirTexts(this)) MakeRoomForControls(this);
+    if (!WidenCombosToTheirTexts(this)) MakeRoomAfterSetUp(this);
 }
 
 int Dialog::OnInitDialog()
@@ -251,7 +259,7 @@ PropertyPage::PropertyPage(wxWindow* parent, const wxString& caption)
         m_initialized = true;
         m_translator.AttachControls();
         OnInitDialog();
-        if (!WidenCombosToTheirTexts(this)) MakeRoomForControls(this);
+        if (!WidenCombosToTheirTexts(this)) MakeRoomAfterSetUp(this);
     });
 }
 

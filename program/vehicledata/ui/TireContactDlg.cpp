@@ -264,6 +264,8 @@ CTireContactDlg::CTireContactDlg(CTireContactImage* params, wxWindow* parent)
         if (e.GetId() == ui::ToWindowId(IDC_OK)) OnOK();
         else e.Skip();
     });
+    // Shown before its set-up sizes it, the window already holds its controls.
+    Fit();
 }
 
 CTireContactDlg::~CTireContactDlg()
