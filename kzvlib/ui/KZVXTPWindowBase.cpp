@@ -145,14 +145,12 @@ void CKZVXTPWindowBase::RepositionBars()
 
 void CKZVXTPWindowBase::DoSetSize(int x, int y, int width, int height, int sizeFlags)
 {
-    // A placement from the profile or a caller may be smaller than the
-    // content: squeezed below its minimum, the toolkit's controls would get
-    // sizes below nothing.
-    if (wxSizer* sizer = GetSizer()) {
-        const wxSize needed = sizer->GetMinSize() + (GetSize() - GetClientSize());
-        if (width >= 0) width = std::max(width, needed.x);
-        if (height >= 0) height = std::max(height, needed.y);
-    }
+    // A window that set its minimum (the room its content needs) keeps it
+    // against every placement, from the profile or a caller, before it is
+    // shown as well.
+    const wxSize least = GetMinSize();
+    if (width >= 0) width = std::max(width, least.x);
+    if (height >= 0) height = std::max(height, least.y);
     ui::Dialog::DoSetSize(x, y, width, height, sizeFlags);
 }
 

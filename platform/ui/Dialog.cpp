@@ -38,10 +38,22 @@ bool RunExchange(wxWindow* window, bool save, const std::function<void(DataExcha
 // those the window was laid out for. A window that lays its controls out
 // itself is left alone, and so is one docked in a frame, whose layout is the
 // frame's.
-void MakeRoomAfterSetUp(wxWindow* window)
+struct LaidOut {
+    wxSize client;
+};
+
+LaidOut LaidOutNow(wxWindow* window)
 {
-    if (window->GetAutoLayout() && dynamic_cast<wxDialog*>(wxGetTopLevelParent(window)))
-        MakeRoomForControls(window);
+    return {window->GetClientSize()};
+}
+
+// A window that sized itself in its set-up is left alone as well.
+void MakeRoomAfterSetUp(wxWindow* window, LaidOut before)
+{
+    wxSizer* sizer = window->GetSizer();
+    if (!sizer || !window->GetAutoLayout() || !dynamic_cast<wxDialog*>(wxGetTopLevelParent(window))) return;
+    if (window->GetClientSize() != before.client) return;
+    MakeRoomForControls(window);
 }
 
 void WidenCombos(wxWindow* window, bool& widened)
@@ -198,8 +210,9 @@ void Dialog::HandleInit(wxInitDialogEvent&)
     if (m_initialized) return;
     m_initialized = true;
     m_translator.AttachControls();
+    const LaidOut before = LaidOutNow(this);
     OnInitDialog();
-    if (!WidenCombosToTheirTexts(this)) MakeRoomAfterSetUp(this);
+    if (!WidenCombosToTheirTexts(this)) MakeRoomAfterSetUp(this, before);
 }
 
 int Dialog::OnInitDialog()
@@ -258,8 +271,9 @@ PropertyPage::PropertyPage(wxWindow* parent, const wxString& caption)
         if (m_initialized) return;
         m_initialized = true;
         m_translator.AttachControls();
+        const LaidOut before = LaidOutNow(this);
         OnInitDialog();
-        if (!WidenCombosToTheirTexts(this)) MakeRoomAfterSetUp(this);
+        if (!WidenCombosToTheirTexts(this)) MakeRoomAfterSetUp(this, before);
     });
 }
 

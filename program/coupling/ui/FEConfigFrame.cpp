@@ -234,6 +234,7 @@ bool FEConfigFrame::OnCreate()
     // The size asked for before the content was there may be too small for it.
     // The panes and the view's scroll bars are laid out at once: the toolkit
     // places them at their first showing, before any size event reaches them.
+    SetMinClientSize(GetSizer()->GetMinSize());
     SetSize(GetRect());
     Layout();
     m_aui.Update();
