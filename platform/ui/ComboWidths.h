@@ -11,4 +11,8 @@ namespace ui {
 // fit. True when a control was widened.
 bool WidenCombosToTheirTexts(wxWindow* window);
 
+// Lays the window and those around it out again after its controls' texts
+// changed, growing the top-level window where they no longer fit.
+void MakeRoomForControls(wxWindow* window);
+
 } // namespace ui

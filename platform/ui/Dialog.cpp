@@ -8,6 +8,7 @@
 #include <wx/checkbox.h>
 #include <wx/combo.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
@@ -31,6 +32,28 @@ bool RunExchange(wxWindow* window, bool save, const std::function<void(DataExcha
         return false;
     }
     return true;
+}
+
+// The texts set up (the placeholders' strings among them) may be longer than
+// those the window was laid out for. A window that lays its controls out
+// itself is left alone, and so is one docked in a frame, whose layout is the
+// frame's.
+struct LaidOut {
+    wxSize client;
+};
+
+LaidOut LaidOutNow(wxWindow* window)
+{
+    return {window->GetClientSize()};
+}
+
+// A window that sized itself in its set-up is left alone as well.
+void MakeRoomAfterSetUp(wxWindow* window, LaidOut before)
+{
+    wxSizer* sizer = window->GetSizer();
+    if (!sizer || !window->GetAutoLayout() || !dynamic_cast<wxDialog*>(wxGetTopLevelParent(window))) return;
+    if (window->GetClientSize() != before.client) return;
+    MakeRoomForControls(window);
 }
 
 void WidenCombos(wxWindow* window, bool& widened)
@@ -60,7 +83,12 @@ bool WidenCombosToTheirTexts(wxWindow* window)
 {
     bool widened = false;
     WidenCombos(window, widened);
-    if (!widened) return false;
+    if (widened) MakeRoomForControls(window);
+    return widened;
+}
+
+void MakeRoomForControls(wxWindow* window)
+{
     for (wxWindow* w = window; w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
         wxSizer* sizer = w->GetSizer();
         if (!sizer) continue;
@@ -70,7 +98,6 @@ bool WidenCombosToTheirTexts(wxWindow* window)
             w->SetClientSize(wxSize(std::max(client.x, needed.x), std::max(client.y, needed.y)));
         w->Layout();
     }
-    return true;
 }
 
 NotificationTranslator::NotificationTranslator(wxWindow* window, NotificationTarget* target)
@@ -183,8 +210,9 @@ void Dialog::HandleInit(wxInitDialogEvent&)
     if (m_initialized) return;
     m_initialized = true;
     m_translator.AttachControls();
+    const LaidOut before = LaidOutNow(this);
     OnInitDialog();
-    WidenCombosToTheirTexts(this);
+    if (!WidenCombosToTheirTexts(this)) MakeRoomAfterSetUp(this, before);
 }
 
 int Dialog::OnInitDialog()
@@ -243,8 +271,9 @@ PropertyPage::PropertyPage(wxWindow* parent, const wxString& caption)
         if (m_initialized) return;
         m_initialized = true;
         m_translator.AttachControls();
+        const LaidOut before = LaidOutNow(this);
         OnInitDialog();
-        WidenCombosToTheirTexts(this);
+        if (!WidenCombosToTheirTexts(this)) MakeRoomAfterSetUp(this, before);
     });
 }
 

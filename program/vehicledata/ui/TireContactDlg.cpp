@@ -264,6 +264,10 @@ CTireContactDlg::CTireContactDlg(CTireContactImage* params, wxWindow* parent)
         if (e.GetId() == ui::ToWindowId(IDC_OK)) OnOK();
         else e.Skip();
     });
+    // Shown before its set-up sizes it, the window already holds its controls,
+    // and no size given later squeezes them.
+    Fit();
+    SetMinClientSize(GetSizer()->GetMinSize());
 }
 
 CTireContactDlg::~CTireContactDlg()
