@@ -2,6 +2,8 @@
 // drawing of a million lines, reading a site plan of a million entities),
 // the VRML import of a million triangles and the Exif record of a 20 MB
 // photo, each beside a plain loop over the same bytes.
+#include "SitePlanEntities.h"
+
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
 #include "zeichna/document/BinOutputFile.h"
@@ -217,34 +219,12 @@ BENCHMARK(BM_WriteExchangeFile)->Unit(benchmark::kMillisecond);
 // once and read into a new drawing: the wait of opening a large drawing.
 void BM_ReadSitePlanExchangeFile(benchmark::State& state)
 {
-    using V3f = Tensa::Vector3f;
     const BenchFiles& files = Files();
     static const bool written = [&files] {
         CDxfDraw draw;
         std::mt19937 rng(5);
         std::uniform_real_distribution<float> at(-750.0f, 750.0f);
-        for (int i = 0; i < kWrittenLines; ++i) {
-            const float x = at(rng), y = at(rng);
-            switch (i % 4) {
-            case 0:
-                draw.AddEntityImpl(new Zeichna::CDxfLine(V3f(x, y, 0), V3f(x + 2.5f, y + 0.75f, 0), V3f(0, 0, 1), 0),
-                                   false);
-                break;
-            case 1: {
-                Tensa::Vector2f pts[8];
-                for (int k = 0; k < 8; ++k) pts[k] = Tensa::Vector2f(x + 0.5f * k, y + std::sin(0.3f * k));
-                draw.AddEntityImpl(new Zeichna::CDxfLine(pts, 8, 0.0f, false, V3f(0, 0, 1), 0), false);
-                break;
-            }
-            case 2:
-                draw.AddEntityImpl(new Zeichna::CDxfText(V3f(x, y, 0), L"Mark " + std::to_wstring(i), 0.35f, 0.1f, 0),
-                                   false);
-                break;
-            default:
-                draw.AddEntityImpl(new Zeichna::CDxfArc(V3f(x, y, 0), 1.25f, 0.2, 2.1, V3f(0, 0, 1), 0), false);
-                break;
-            }
-        }
+        bench_site::AddSitePlanEntities(draw, rng, at, kWrittenLines, -1, 0, false);
         Zeichna::CDxfIntFileIO io;
         io.m_pDraw = &draw;
         return io.Write(files.Path("siteplan.idf")) != 0;

@@ -108,8 +108,7 @@ TEST(MenuIds, EveryCommandThatIsOnShowsItsTick)
 {
     test_support::TempFolder config;
     fw::Profile profile(config / "KZV.ini");
-    profile.WriteInt(L"PARAMETERS", L"AUTOCHECKFORUPDATES", 0);
-    profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
+    KeepStartQuiet(profile);
     std::set<std::string> untickable;
     size_t ticked = 0;
     const int code = RunWindowedProgram(profile, [&] {
