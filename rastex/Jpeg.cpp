@@ -208,13 +208,19 @@ int ConvertIsJPGFile(const wchar_t* path)
 HDIB ConvertJPGtoDIB(const wchar_t* path, int, uint16_t*)
 {
     const rastex::OneReportPerFile once;
+    g_bConversionCancelled = 0;
     File f = Open(path, "rb");
     if (!f) return nullptr;
     DibRows rows;
     rastex::JpegDecodeOptions options;
     options.strict = true;
     options.bgr = true;
-    if (!rastex::DecodeJpeg(f.get(), options, rows)) return nullptr;
+    bool cancelled = false;
+    options.cancelled = &cancelled;
+    if (!rastex::DecodeJpeg(f.get(), options, rows)) {
+        g_bConversionCancelled = cancelled ? 1 : 0;
+        return nullptr;
+    }
     return rows.Release();
 }
 

@@ -117,6 +117,7 @@ bool DecodeJpeg(std::FILE* file, const JpegDecodeOptions& options, JpegRows& sin
     cinfo.out_color_space = cmyk ? JCS_CMYK : options.bgr ? JCS_EXT_BGR : JCS_RGB;
     jpeg_start_decompress(&cinfo);
     if (!Rows(cinfo, cmyk, options.bgr, sink, buffers->row, buffers->rgb, *progress)) {
+        if (options.cancelled && progress->Cancelled()) *options.cancelled = true;
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

@@ -62,7 +62,7 @@ public:
     };
 
 protected:
-    // Never smaller than the bars and the content need.
+    // Never smaller than the minimum the window set for its content.
     void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
 
 private:

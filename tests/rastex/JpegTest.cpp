@@ -6,6 +6,7 @@
 #include "rastex/JpegDecode.h"
 #include "tests/kzvlib/ToolRunner.h"
 #include "tests/rastex/DibBuilders.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <random>
 
 #include <jpeglib.h>
@@ -70,21 +72,11 @@ double Psnr(const std::string& a, const std::string& b)
     return 10 * std::log10(255.0 * 255.0 / (sum / double(a.size())));
 }
 
-// Every reading finds the clock 50 ms on, as if each row took that long.
-class SteppingClock : public fw::ManualClock {
-public:
-    uint32_t TickCount() const override { return tickCount + 50 * ++m_reads; }
-
-private:
-    mutable uint32_t m_reads = 0;
-};
-
 // Long writes and reads show their progress rising to the end; Cancel
 // part-way leaves the file that was there, or loads nothing.
 TEST_F(JpegFile, LongWorkShowsProgressAndCancelChangesNothing)
 {
-    SteppingClock clock;
-    fw::SetClockService(&clock);
+    auto clock = std::make_unique<test_support::ScopedSteppingClock>();
     const Dib card(Card(16, 200));
     JpgOptions options;
     options.quality = 90;
@@ -109,10 +101,17 @@ TEST_F(JpegFile, LongWorkShowsProgressAndCancelChangesNothing)
         EXPECT_EQ(ConvertDIBtoJPGEx(Path("b.jpg").c_str(), card.get(), &options), 0);
         EXPECT_EQ(g_bConversionCancelled, 1);
         EXPECT_EQ(folder.Read("b.jpg"), "the picture before");
+        g_bConversionCancelled = 0;
         EXPECT_EQ(ConvertJPGtoDIB(Path("a.jpg").c_str(), 0, nullptr), nullptr);
+        EXPECT_EQ(g_bConversionCancelled, 1) << "a cancelled read is no damaged file";
         EXPECT_EQ(progress.service.windows.size(), 2u);
     }
-    fw::SetClockService(nullptr);
+    clock.reset();
+    // A damaged file is no Cancel.
+    folder.Write("c.jpg", written.substr(0, written.size() / 2));
+    EXPECT_EQ(ConvertJPGtoDIB(Path("c.jpg").c_str(), 0, nullptr), nullptr);
+    EXPECT_EQ(g_bConversionCancelled, 0);
+    std::filesystem::remove(folder.Path() / "c.jpg");
     EXPECT_EQ(folder.Read("a.jpg"), written);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
     EXPECT_TRUE(messages.service.shown.empty());

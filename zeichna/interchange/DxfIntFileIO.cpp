@@ -113,6 +113,11 @@ uint16_t LowWord(double value)
 bool TextLines::Next(std::string_view& line)
 {
     if (AtEnd()) return false;
+    // The clock is read once in a stretch of lines, not for each.
+    if (m_pProgress && ++m_nLinesSinceStep >= 4096) {
+        m_nLinesSinceStep = 0;
+        if (m_pProgress->Step(m_pos, m_bytes.size())) throw ReadCancelledException();
+    }
     const size_t end = std::min(m_bytes.find('\n', m_pos), m_bytes.size());
     size_t stop = end;
     if (stop > m_pos && m_bytes[stop - 1] == '\r') --stop;
@@ -151,6 +156,9 @@ int CDxfIntFileIO::Read(const std::wstring& path, bool append)
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (in.bad()) return 0;
         idf::TextLines lines(std::move(bytes));
+        // A Cancel while the tables are read leaves the drawing untouched.
+        fw::ProgressReport progress(DxfGetFNameExt(path));
+        lines.SetProgress(&progress);
         return ReadText(lines);
     } catch (const fw::Exception&) {
         return 0;
@@ -176,6 +184,7 @@ int CDxfIntFileIO::ReadText(idf::TextLines& lines)
     idf::Tables tables;
     tables.version = version;
     if (!ReadTextTables(lines, version, tables)) return 0;
+    lines.SetProgress(nullptr);
     AppendTables(tables);
     return 1;
 }

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+namespace fw {
+class ProgressReport;
+}
+
 namespace Zeichna::idf {
 
 // Colour words, group and layer number as stored (floats in the file).
@@ -89,14 +93,18 @@ public:
     static constexpr size_t kMaxLine = 255;
 
     explicit TextLines(std::string bytes) : m_bytes(std::move(bytes)) {}
-    // False at the end of the file.
+    // False at the end of the file. With a progress set, a Cancel there
+    // raises ReadCancelledException.
     bool Next(std::string_view& line);
+    void SetProgress(fw::ProgressReport* progress) { m_pProgress = progress; }
     bool AtEnd() const { return m_pos >= m_bytes.size(); }
     size_t Remaining() const { return m_bytes.size() - m_pos; }
 
 private:
     std::string m_bytes;
     size_t m_pos = 0;
+    fw::ProgressReport* m_pProgress = nullptr;
+    uint32_t m_nLinesSinceStep = 0;
 };
 
 } // namespace Zeichna::idf

@@ -3,6 +3,7 @@
 // range, and the toolkit asserts nothing while it does, nor while the menus
 // open with a vehicle whose name the vehicle menu takes up.
 #include "tests/program/app/ui/WindowedProgram.h"
+#include "tests/program/app/ui/MenuItems.h"
 
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Notify.h"
@@ -115,22 +116,14 @@ TEST(MenuIds, EveryCommandThatIsOnShowsItsTick)
         wxMenuBar* menus = g_pMainFrame->GetMenuBar();
         ASSERT_NE(menus, nullptr);
         const auto look = [&] {
-            std::vector<const wxMenu*> open;
-            for (size_t m = 0; m < menus->GetMenuCount(); ++m) open.push_back(menus->GetMenu(m));
-            while (!open.empty()) {
-                const wxMenu* menu = open.back();
-                open.pop_back();
-                for (const wxMenuItem* item : menu->GetMenuItems()) {
-                    if (item->IsSubMenu()) open.push_back(item->GetSubMenu());
-                    if (item->IsSeparator() || item->IsSubMenu()) continue;
-                    ui::CommandState state;
-                    if (!ui::CommandRouter::Instance().Update(ui::FromWindowId(item->GetId()), state)) continue;
-                    if (!state.checked) continue;
-                    ++ticked;
-                    if (!item->IsCheckable())
-                        untickable.insert(std::to_string(ui::FromWindowId(item->GetId())) + " \"" +
-                                          item->GetItemLabelText().ToStdString() + "\"");
-                }
+            for (const wxMenuItem* item : CommandItems(menus)) {
+                ui::CommandState state;
+                if (!ui::CommandRouter::Instance().Update(ui::FromWindowId(item->GetId()), state)) continue;
+                if (!state.checked) continue;
+                ++ticked;
+                if (!item->IsCheckable())
+                    untickable.insert(std::to_string(ui::FromWindowId(item->GetId())) + " \"" +
+                                      item->GetItemLabelText().ToStdString() + "\"");
             }
         };
         const int32_t collision = g_bCollisionDetection, trailers = g_bRurovDetectTrailer,

@@ -7,6 +7,7 @@
 #include "tests/program/app/ui/WindowedProgram.h"
 
 #include "tests/program/app/ui/ErrorOutputCapture.h"
+#include "tests/program/app/ui/MenuItems.h"
 
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
@@ -347,15 +348,6 @@ std::string Difference(const std::map<std::string, std::string>& before,
     return changed;
 }
 
-void CollectItems(wxMenu* menu, std::vector<int>& ids)
-{
-    for (wxMenuItem* item : menu->GetMenuItems()) {
-        if (item->IsSeparator()) continue;
-        if (item->GetSubMenu()) CollectItems(item->GetSubMenu(), ids);
-        else ids.push_back(item->GetId());
-    }
-}
-
 void Settle()
 {
     for (int i = 0; i < 3; ++i) ui::RunPendingEvents();
@@ -551,7 +543,7 @@ void WalkMenusAndKeys(const WalkState& state)
         warnings.LayTo("the start");
 
         std::vector<int> ids;
-        for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) CollectItems(menuBar->GetMenu(m), ids);
+        for (const wxMenuItem* item : CommandItems(menuBar)) ids.push_back(item->GetId());
         EXPECT_EQ(ids.size(), 227u);
         for (int id : ids)
             if (std::find(kLast.begin(), kLast.end(), id) == kLast.end()) walk("menu", id);

@@ -329,13 +329,16 @@ TEST_F(PictureFiles, ReadersFollowTheExtensionInAnyCase)
 TEST_F(PictureFiles, ACancelledReadLoadsNothingAndShowsNoMessage)
 {
     folder.Write("big.bmp", test_support::Bmp24(512, 2000));
+    folder.Write("big.jpg", test_support::Jpeg(64, 2000, [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * y); }));
     folder.Write("big.gif", "GIF89a, not a picture");
     const test_support::ScopedSteppingClock clock;
     fw::ScopedRecordingProgress progress;
     progress.service.cancelAt = 1;
     std::wstring path = folder.Wide("big.bmp");
     EXPECT_EQ(device.LoadPicture(path, false), nullptr);
-    EXPECT_EQ(progress.service.windows.size(), 1u);
+    path = folder.Wide("big.jpg");
+    EXPECT_EQ(device.LoadPicture(path, false), nullptr);
+    EXPECT_EQ(progress.service.windows.size(), 2u);
     EXPECT_TRUE(messages.service.shown.empty());
     // A damaged file read after it is reported as before.
     path = folder.Wide("big.gif");

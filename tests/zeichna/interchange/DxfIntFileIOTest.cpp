@@ -482,6 +482,44 @@ TEST_F(DxfIntFileTest, ALongReadShowsItsProgressAndCancelLeavesTheDrawingAsItWas
     EXPECT_TRUE(messages.service.shown.empty());
 }
 
+// The text form reads its tables before the drawing takes any of them: a
+// Cancel there leaves the drawing as it was.
+TEST_F(DxfIntFileTest, ALongTextReadShowsItsProgressAndCancelLeavesTheDrawingAsItWas)
+{
+    std::vector<std::string> circles(60000, "0 0 0|0 0 0|100 100 0|4");
+    folder.Write("big.idf", TextFile(TextTables(103, {{}, circles})));
+    draw.AddEntityImpl(new CDxfLine(V3f(0, 0, 0), V3f(3, 4, 0), V3f(0, 0, 1), 0), false);
+    const Snapshot before(draw);
+    auto clock = std::make_unique<test_support::ScopedSteppingClock>();
+    CDxfIntFileIO io;
+    io.m_pDraw = &draw;
+    {
+        fw::ScopedRecordingProgress progress;
+        progress.service.cancelAt = 1;
+        EXPECT_EQ(io.Read(folder.Wide("big.idf"), false), 0);
+        ASSERT_EQ(progress.service.windows.size(), 1u);
+        EXPECT_EQ(progress.service.windows[0].captions[0], L"big.idf");
+        EXPECT_LT(progress.service.windows[0].positions.back(), 100);
+        EXPECT_TRUE(progress.service.windows[0].destroyed);
+        EXPECT_EQ(Snapshot(draw), before);
+        EXPECT_EQ(draw.GetLayer(L"5"), nullptr);
+    }
+    {
+        fw::ScopedRecordingProgress progress;
+        EXPECT_EQ(io.Read(folder.Wide("big.idf"), false), 1);
+        ASSERT_EQ(progress.service.windows.size(), 1u);
+        const std::vector<int>& positions = progress.service.windows[0].positions;
+        EXPECT_GE(positions.size(), 4u);
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        EXPECT_GE(positions.back(), 75);
+        EXPECT_TRUE(progress.service.windows[0].destroyed);
+    }
+    clock.reset();
+    EXPECT_EQ(draw.GetNumEntities(), before.entities + 60000);
+    EXPECT_NE(draw.GetLayer(L"5"), nullptr);
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
 TEST_F(DxfIntFileTest, EntryPointsChooseByExtension)
 {
     draw.AddEntityImpl(new CDxfLine(V3f(0, 0, 0), V3f(1, 0, 0), V3f(0, 0, 1), 0), false);

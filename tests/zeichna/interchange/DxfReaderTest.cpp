@@ -5,6 +5,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/ProgressService.h"
 #include "tests/support/Files.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/ColorHelpers.h"
@@ -29,6 +30,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,19 +144,6 @@ const std::wstring& FirstText(const CDxfDraw& d)
 
 // --- Progress and Cancel ---
 
-namespace {
-
-// Every reading finds the clock 50 ms on, as if each stretch of work took that long.
-class SteppingClock : public fw::ManualClock {
-public:
-    uint32_t TickCount() const override { return tickCount + 50 * ++m_reads; }
-
-private:
-    mutable uint32_t m_reads = 0;
-};
-
-} // namespace
-
 TEST_F(DxfReaderTest, ALongReadShowsItsProgressAndCancelLeavesTheDrawingAsItWas)
 {
     Read(Entities(Line(0, 1)));
@@ -164,8 +153,7 @@ TEST_F(DxfReaderTest, ALongReadShowsItsProgressAndCancelLeavesTheDrawingAsItWas)
         body.insert(body.end(), line.begin(), line.end());
     }
     m_folder.Write("big.dxf", Entities(body));
-    SteppingClock clock;
-    fw::SetClockService(&clock);
+    auto clock = std::make_unique<test_support::ScopedSteppingClock>();
     const auto entities = draw.GetNumEntities(), layers = draw.GetNumLayers();
     {
         fw::ScopedRecordingProgress progress;
@@ -190,7 +178,7 @@ TEST_F(DxfReaderTest, ALongReadShowsItsProgressAndCancelLeavesTheDrawingAsItWas)
         EXPECT_GE(positions.back(), 75);
         EXPECT_TRUE(progress.service.windows[0].destroyed);
     }
-    fw::SetClockService(nullptr);
+    clock.reset();
     EXPECT_EQ(draw.GetNumEntities(), entities + 20000);
     // A short read shows no window at all.
     fw::ScopedRecordingProgress progress;
