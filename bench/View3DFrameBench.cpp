@@ -187,9 +187,16 @@ struct Canvas : d3d::PresentWindow {
         benchmark::DoNotOptimize(pixels);
         shown = uint64_t(width) * height;
         ++pictures;
+        if (!digestNext) return;
+        // FNV-1a over the picture: the same digest before and after a change that must not alter it.
+        digest = 2166136261u;
+        for (uint64_t i = 0; i < shown * 4; ++i) digest = (digest ^ pixels[i]) * 16777619u;
+        digestNext = false;
     }
     uint64_t shown = 0;
     uint64_t pictures = 0;
+    bool digestNext = false;
+    uint32_t digest = 0;
 };
 
 // The engine of the 3D window on the counting recording device: a scene
@@ -440,9 +447,13 @@ void WholeFrameOnOpenGL(benchmark::State& state)
     }
     engine.Frame(); // buffers, meshes and programs made once
     for (auto _ : state) engine.Frame();
+    engine.canvas.digestNext = true;
+    engine.Frame();
+    state.counters["draws/frame"] = double(g_pRenderSystem->m_nBatches); // counted anew by each scene
     state.counters["poses"] = double(engine.poses.size());
     state.counters["pixels"] = double(engine.canvas.shown);
     state.counters["pictures"] = double(engine.canvas.pictures);
+    state.counters["digest"] = double(engine.canvas.digest);
 }
 BENCHMARK(WholeFrameOnOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
