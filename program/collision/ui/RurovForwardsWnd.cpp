@@ -365,7 +365,15 @@ int RurovForwardsWnd::OnInitDialog()
     buttons[0].SubclassDlgItem(IDC_CATALOGUE1, this, kCatalogueBitmap, kStrCatalogueTip);
     buttons[1].SubclassDlgItem(IDC_CATALOGUE2, this, kCatalogueBitmap, kStrCatalogueTip);
 
-    ui::KeepPlacement(this, "CRurovForwardsDlg", g_openedBefore);
+    // Without a kept placement it comes up beside the plan view, not over the
+    // vehicles it shows.
+    // A view not laid out yet (a project opened at the start) stands for the
+    // frame around it.
+    if (!ui::KeepPlacement(this, "CRurovForwardsDlg", g_openedBefore) && g_hwndView) {
+        const wxWindow* view = static_cast<const wxWindow*>(g_hwndView);
+        if (view->GetClientSize().x <= 1 || view->GetClientSize().y <= 1) view = wxGetTopLevelParent(const_cast<wxWindow*>(view));
+        ui::PlaceClearOf(this, wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()));
+    }
     g_openedBefore = true;
 
     for (const int id : {IDC_SPEEDBAR1, IDC_SPEEDBAR2})
@@ -418,8 +426,14 @@ int RurovForwardsWnd::OnInitDialog()
         if (outline.Size() > 1 && outline[0] == outline[outline.Size() - 1]) outline.PopBack();
         if (outline.Size() >= 3 && PtIsInsideConvexPoly(outline, at)) found[nFound++] = i;
     }
-    if (found[0] >= 0) g_RurovCar1 = found[0];
-    if (found[1] >= 0) g_RurovCar2 = found[1];
+    // One vehicle found alone there takes the first place only when it is not
+    // in the pair already: the pair never names one vehicle twice.
+    if (found[1] >= 0) {
+        g_RurovCar1 = found[0];
+        g_RurovCar2 = found[1];
+    } else if (found[0] >= 0 && found[0] != g_RurovCar2) {
+        g_RurovCar1 = found[0];
+    }
 
     FillRurovCarCombos(m_ctrl.get());
     m_ctrl->LoadCarStates();

@@ -22,6 +22,9 @@
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
@@ -33,6 +36,31 @@ namespace {
 const wchar_t* const kLayoutSection = L"CommandBars";
 
 wxString PaneName(int barId) { return wxString::Format("bar%d", barId); }
+
+// The kinematics bar is taller than a docked pane of a small frame: it keeps
+// its controls' sizes and scrolls in its pane instead of the sizer squeezing
+// the controls below their toolkit's minimum.
+wxWindow* KinematicsBarPane(wxWindow* frame)
+{
+    auto* pane = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
+    auto* bar = new CKinDlgBar(pane);
+    bar->SetId(kKinematicsBarId);
+    bar->InitDialog();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(bar, 1, wxEXPAND);
+    pane->SetSizer(sizer);
+    pane->SetScrollRate(0, 10);
+    pane->SetMinSize(wxSize(bar->GetBestSize().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, pane), -1));
+    // The docking manager shows and hides the pane; the bar refreshes itself
+    // when it is shown.
+    pane->Bind(wxEVT_SHOW, [bar](wxShowEvent& e) {
+        e.Skip();
+        wxShowEvent shown(bar->GetId(), e.IsShown());
+        shown.SetEventObject(bar);
+        bar->ProcessWindowEvent(shown);
+    });
+    return pane;
+}
 
 // Commands whose buttons and menu items show a tick.
 bool IsCheckCommand(int id)
@@ -162,12 +190,8 @@ void CMainFrame::ShowBars(ui::CommandBars& bars)
             switch (model.barId) {
             case kKinematicsBarId:
             {
-                auto* bar = new CKinDlgBar(this);
-                bar->SetId(kKinematicsBarId);
-                bar->InitDialog();
-                m_wndKinBar = window = bar;
-                // the pane as large as the bar's controls need, or GTK squeezes them
-                window->SetMinSize(bar->GetBestSize());
+                window = KinematicsBarPane(this);
+                m_wndKinBar = window->GetChildren().front();
                 break;
             }
             case kExplorerBarId:
@@ -365,8 +389,10 @@ void CMainFrame::PlacePane(const ui::CommandBar& model)
         }
     }
     pane.Caption(model.title);
-    // The kinematics bar as large as its controls need, or GTK squeezes them.
-    if (model.barId == kKinematicsBarId) pane.MinSize(window->GetBestSize()).BestSize(window->GetBestSize());
+    // The kinematics bar as wide as its controls need; a pane shorter than
+    // them scrolls.
+    if (model.barId == kKinematicsBarId)
+        pane.MinSize(wxSize(window->GetMinSize().x, -1)).BestSize(window->GetBestSize());
     switch (model.position) {
     case ui::BarPosition::Top: pane.Top(); break;
     case ui::BarPosition::Bottom: pane.Bottom(); break;

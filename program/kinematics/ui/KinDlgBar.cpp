@@ -531,6 +531,7 @@ void CKinDlgBar::EnableControls()
         }
         m_lamps[c]->Refresh();
     }
+    FitContent();
 }
 
 void CKinDlgBar::ArrangePanels(int c)
@@ -540,7 +541,18 @@ void CKinDlgBar::ArrangePanels(int c)
     m_accPanel[c]->Show(type == kKinPureAcceleration || type == kKinAccelerationStopping);
     ShowItem(ColumnId(kAccBox, c) + 5, false);
     m_prePanel[c]->GetParent()->Layout();
+    FitContent();
+}
+
+void CKinDlgBar::FitContent()
+{
+    // Rows and panels come and go: the bar, and the pane that scrolls it,
+    // take the height they need now, so that no control is squeezed.
+    for (int c = 0; c < 2; ++c)
+        for (wxWindow* panel : {m_prePanel[c], m_accPanel[c]})
+            if (panel) panel->InvalidateBestSize();
     Layout();
+    if (wxWindow* pane = GetParent(); pane && !pane->IsTopLevel()) pane->FitInside();
 }
 
 void CKinDlgBar::DrawLamp(int column, wxDC& dc, const wxSize& size)

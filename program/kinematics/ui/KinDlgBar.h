@@ -87,6 +87,7 @@ public:
     void DrawLamp(int column, wxDC& dc, const wxSize& size);
 
 private:
+    void FitContent();
     class Lamp;
 
     void BuildControls();

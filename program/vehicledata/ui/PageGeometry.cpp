@@ -31,6 +31,7 @@ CPageGeometry::CPageGeometry(CVehiclePropertySheet& sheet)
     : CBoundVehiclePage(sheet, "ID_380", sheet.m_Data)
 {
     wxFlexGridSizer* grid = BeginLayout(3);
+    wxFlexGridSizer* dimensions = grid;
     grid->Add(Text(this, -1, "Type"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxChoice(this, ui::ToWindowId(1352)), 0, wxEXPAND);
     grid->AddSpacer(0);
@@ -45,6 +46,11 @@ CPageGeometry::CPageGeometry(CVehiclePropertySheet& sheet)
     AddEdit(grid, "Wheelbase 2-3", 1253, 1005, "m", 1271);
     AddEdit(grid, "Wheelbase 3-4", 1285, 1014, "m", 1286);
     AddEdit(grid, "Wheelbase 4-5", 1287, 1015, "m", 1288);
+    // The tracks, masses and inertias beside the dimensions: in one column
+    // the page would be taller than a 1024-pixel screen's work area.
+    auto* side = new wxFlexGridSizer(3, 4, 8);
+    side->AddGrowableCol(1);
+    grid = side;
     AddEdit(grid, "Track 1", 1255, 1007, "m");
     AddEdit(grid, "Track 2", 1256, 1008, "m", 1269);
     AddEdit(grid, "Track 3", 1257, 1009, "m", 1270);
@@ -68,8 +74,11 @@ CPageGeometry::CPageGeometry(CVehiclePropertySheet& sheet)
     grid->AddSpacer(0);
     AddEdit(grid, "ABS time constant", 1264, -1, "s");
     AddEdit(grid, "Steering ratio", 1265, -1, "");
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    columns->Add(dimensions, 1, wxEXPAND | wxRIGHT, 12);
+    columns->Add(side, 1, wxEXPAND);
     auto* body = new wxBoxSizer(wxVERTICAL);
-    body->Add(grid, 1, wxEXPAND);
+    body->Add(columns, 1, wxEXPAND);
     body->Add(Text(this, 1275, "ID_402"), 0, wxTOP, 4);
     body->Add(Text(this, 1276, "ID_397"), 0, wxTOP, 4);
     FinishLayout(body);

@@ -242,7 +242,6 @@ public:
         std::string line;
         while (std::getline(in, line) && !in.eof()) {
             m_read += line.size() + 1;
-            if (IsToleratedToolkitWarning(line)) continue;
             for (const char* mark : ToolkitWarningMarks())
                 if (line.find(mark) != std::string::npos) {
                     found.push_back(what + ": " + line);

@@ -48,7 +48,6 @@
 
 #include <deque>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,12 +158,8 @@ void ExpectQuiet(const std::string& errorOutput)
 {
     std::vector<const char*> marks = ToolkitWarningMarks();
     marks.insert(marks.end(), {"Sanitizer", "runtime error:"});
-    std::istringstream lines(errorOutput);
-    for (std::string line; std::getline(lines, line);) {
-        if (IsToleratedToolkitWarning(line)) continue;
-        for (const char* mark : marks)
-            EXPECT_EQ(line.find(mark), std::string::npos) << mark << " in:\n" << errorOutput;
-    }
+    for (const char* mark : marks)
+        EXPECT_EQ(errorOutput.find(mark), std::string::npos) << mark << " in:\n" << errorOutput;
 }
 
 // The file choosers end with the files the newcomer picks, in turn; a message

@@ -16,7 +16,9 @@
 #include "program/multibody/MBSystem.h"
 #include "program/multibody/ui/MBSysPSheet.h"
 #include "program/multibody/ui/PMBSysBodies.h"
+#include "program/collision/ui/RurovForwardsWnd.h"
 #include "program/core/ProgramState.h"
+#include "program/planview/ColvexView.h"
 #include "tests/support/Files.h"
 #include "program/core/SceneDrawing.h"
 #include "program/vehicle/Car.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/event.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -134,6 +137,67 @@ TEST(OpenSample, TheCrossingCollisionOpensFromTheFileMenuAndRunsToItsRestPositio
     ASSERT_EQ(rest.size(), 6u);
     ASSERT_EQ(reached.size(), 6u);
     for (size_t i = 0; i < rest.size(); ++i) EXPECT_NEAR(reached[i], rest[i], 0.05) << i;
+}
+
+// The crossing collision was saved with its forward impact open, which opens
+// with it: beside the plan view, where it covers neither vehicle, and showing
+// the two vehicles of the impact.
+TEST(OpenSample, TheForwardImpactOfTheCrossingCollisionLeavesTheVehiclesInSightAndShowsBoth)
+{
+    test_support::TempFolder config;
+    fw::Profile profile(config / "KZV.ini");
+    KeepStartQuiet(profile);
+
+    bool ran = false, opened = false;
+    std::vector<std::string> pair;
+    std::vector<std::wstring> boxNames;
+    int inView = 0, covered = 0;
+    const int code = RunWindowedProgram(profile, [&] {
+        ran = true;
+        fw::ScopedRecordingMessages shown;
+        ChooseMainMenu(kCmdSampleCrossingCollision);
+        RurovForwardsWnd* impact = GetRurovForwardsWnd();
+        CColvexView* view = ThePlanView();
+        opened = impact && impact->IsShown() && view && g_hwndView;
+        if (opened) {
+            for (int id : {RurovForwardsWnd::IDC_CAR1, RurovForwardsWnd::IDC_CAR2})
+                if (auto* combo = ui::FindControlAs<wxComboBox>(impact, id)) pair.push_back(combo->GetValue().ToStdString());
+            for (int i = 0; i < g_nCars; ++i) boxNames.push_back(g_Cars[i].GetBoxName());
+            // The window's rectangle and the view's in the world of the plan view.
+            auto* viewWindow = static_cast<wxWindow*>(g_hwndView);
+            auto world = [&](const wxRect& screen, Tensa::Vector2d& low, Tensa::Vector2d& high) {
+                const wxPoint a = viewWindow->ScreenToClient(screen.GetTopLeft());
+                const wxPoint b = viewWindow->ScreenToClient(screen.GetBottomRight());
+                const Tensa::Vector2d p = view->DevToWorld(POINT{a.x, a.y}), q = view->DevToWorld(POINT{b.x, b.y});
+                low = {std::min(p.x, q.x), std::min(p.y, q.y)};
+                high = {std::max(p.x, q.x), std::max(p.y, q.y)};
+            };
+            Tensa::Vector2d windowLow, windowHigh, viewLow, viewHigh;
+            world(impact->GetScreenRect(), windowLow, windowHigh);
+            world(wxRect(viewWindow->ClientToScreen(wxPoint(0, 0)), viewWindow->GetClientSize()), viewLow, viewHigh);
+            auto inside = [](const Tensa::Vector2f& p, const Tensa::Vector2d& low, const Tensa::Vector2d& high) {
+                return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y;
+            };
+            for (int i = 0; i < g_nCars; ++i) {
+                util::PodVector<Tensa::Vector2f> outline;
+                g_Cars[i].MyCalcCarBody(outline);
+                for (size_t k = 0; k < outline.Size(); ++k) {
+                    inView += inside(outline[k], viewLow, viewHigh);
+                    covered += inside(outline[k], windowLow, windowHigh);
+                }
+            }
+        }
+        g_bModified = 0;
+        ChooseMainMenu(kCmdNew);
+    });
+
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(boxNames.size(), 2u);
+    EXPECT_EQ(pair, (std::vector<std::string>{fw::ToUtf8(boxNames[0]), fw::ToUtf8(boxNames[1])}));
+    EXPECT_GE(inView, 8);
+    EXPECT_EQ(covered, 0);
 }
 
 // As the toolkit asks before it shows a menu: false when the rule greys it.

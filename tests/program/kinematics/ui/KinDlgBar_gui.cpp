@@ -19,7 +19,10 @@
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/textctrl.h>
+
+#include <functional>
 
 namespace {
 
@@ -117,6 +120,33 @@ TEST_F(KinBar, OneVehicleRunsNoCollision)
     EXPECT_TRUE(Text(CKinDlgBar::kReportRight).empty());
     EXPECT_EQ(g_Cars[1].m_KinParams.collValues[2], right.collValues[2]);
     EXPECT_EQ(g_Cars[1].m_KinParams.preImpactMode, right.preImpactMode);
+}
+
+// Docked in a frame too short for all its controls, the bar keeps every
+// control at the height its toolkit needs and scrolls in its pane; shown
+// there, it still refreshes from the vehicles.
+TEST_F(KinBar, DockedInAShortFrameKeepsItsControlsWholeAndScrolls)
+{
+    TwoCars();
+    CKinDlgBar& bar = Open();
+    frame->SetSize(1024, 600);
+    ui::RunPendingEvents();
+    frame->Layout();
+    ui::RunPendingEvents();
+    auto* pane = dynamic_cast<wxScrolledWindow*>(bar.GetParent());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_LT(pane->GetClientSize().y, bar.GetSize().y);
+    EXPECT_GE(bar.GetSize().y, bar.GetSizer()->GetMinSize().y);
+    std::function<void(wxWindow*)> check = [&](wxWindow* w) {
+        for (wxWindow* child : w->GetChildren()) {
+            if (child->IsShown() && dynamic_cast<wxCheckBox*>(child)) {
+                EXPECT_GE(child->GetSize().y, child->GetBestSize().y) << ui::FromWindowId(child->GetId());
+            }
+            check(child);
+        }
+    };
+    check(&bar);
+    EXPECT_EQ(dynamic_cast<wxComboBox*>(Item(CKinDlgBar::kCarRight))->GetSelection(), 1);
 }
 
 TEST_F(KinBar, TypesPanelsAndLamps)

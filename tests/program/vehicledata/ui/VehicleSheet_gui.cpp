@@ -4,6 +4,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "platform/ui/ControlLookup.h"
+#include "platform/ui/DialogPlacement.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/UiApp.h"
@@ -378,6 +379,28 @@ TEST_F(VehicleSheetWindowTest, DraggingTheKneeInTheDiagramChangesTheDistribution
     EXPECT_NEAR(expected.z1, 0.4, 0.01);
     EXPECT_DOUBLE_EQ(g_Cars[0].m_BrakeDist.z0, expected.z1);
     EXPECT_DOUBLE_EQ(g_Cars[0].m_BrakeDist.k1, expected.phi);
+}
+
+// On a 1280 x 1024 screen a desktop's panel and the sheet's title bar take
+// about 70 pixels of the height: the sheet fits in the rest on every page,
+// inside the work area.
+TEST_F(VehicleSheetWindowTest, EveryPageFitsTheWorkAreaOfA1024PixelScreen)
+{
+    constexpr int kPanelAndTitleBar = 70;
+    MakeCars(2);
+    const wxRect work = ui::WorkAreaOf(frame);
+    ASSERT_GE(work.height, 1024);
+    Open([&](CVehiclePropertySheet& sheet) {
+        for (int p = 0; p < kVehiclePageCount; ++p) {
+            ASSERT_TRUE(sheet.SetActivePage(p));
+            ui::RunPendingEvents();
+            const wxRect place = sheet.GetScreenRect();
+            EXPECT_LE(place.height, 1024 - kPanelAndTitleBar) << p;
+            EXPECT_LE(place.width, 1280) << p;
+            EXPECT_TRUE(work.Contains(place)) << p;
+        }
+        Press(sheet, ui::IDCANCEL);
+    });
 }
 
 TEST_F(VehicleSheetWindowTest, ThirtyTwoVehiclesOpenOnEveryPage)
