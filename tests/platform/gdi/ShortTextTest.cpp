@@ -152,6 +152,39 @@ TEST(ShortText, OnlyTextsThatLayOutAsTheirCharactersAreTakenApart)
     EXPECT_FALSE(ShapeShortText(underlined, GlyphRendering::Smooth, L"12", &m, nullptr));
 }
 
+TEST(ShortText, WidthBoundsHoldTheWholeLayout)
+{
+    // Beside the texts above: spaces, pairs that kern beside spaces, the
+    // plan's marks, and the fonts a plan draws below a pixel or two.
+    const wchar_t* const spaced[] = {L"Mark 12345", L"Mark 10012345", L" 7",  L"7 ",        L"A V",  L"Y 1",
+                                     L"1  2",       L"  ",            L"T y", L"x = 0.25 m", L"AV W", L"fi fl",
+                                     L"WAVE LTAV",  L"Kreuzung Nord-Ost 3 (B 27)"};
+    std::vector<LOGFONTW> fonts(std::begin(kFonts), std::end(kFonts));
+    fonts.push_back(Font(L"Arial", -1));
+    fonts.push_back(Font(L"Times New Roman", -2, 700));
+    std::vector<const wchar_t*> texts(std::begin(kTexts), std::end(kTexts));
+    texts.insert(texts.end(), std::begin(spaced), std::end(spaced));
+    // The truth: every text laid out whole.
+    const bool was = SetTextCaching(false);
+    size_t given = 0;
+    for (const LOGFONTW& lf : fonts)
+        for (const wchar_t* text : texts) {
+            SCOPED_TRACE(testing::Message() << lf.lfHeight << " " << std::wstring(text).size());
+            int32_t bound = -1;
+            if (!TextWidthBound(lf, text, &bound)) continue;
+            ++given;
+            EXPECT_GE(bound, MeasureText(lf, text).width);
+        }
+    SetTextCaching(was);
+    EXPECT_GT(given, fonts.size() * texts.size() * 3 / 4);
+    int32_t bound = -1;
+    EXPECT_TRUE(TextWidthBound(Font(L"Arial", -12), L"Mark 12345", &bound));
+    // Tabs, line breaks, marks, other scripts and long texts lay out in ways
+    // the advances do not tell.
+    const std::wstring none[] = {L"", L"a\tb", L"a\nb", L"e\u0301 1", L"\u4e2d 1", std::wstring(300, L'x')};
+    for (const std::wstring& text : none) EXPECT_FALSE(TextWidthBound(Font(L"Arial", -12), text, &bound)) << text.size();
+}
+
 TEST(ShortText, FontsBeyondWhatIsKeptComeOutTheSame)
 {
     // More fonts than a thread keeps: the first is made again, to the same covers.
