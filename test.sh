@@ -16,11 +16,10 @@ status=0
 ctest --output-on-failure -j "$jobs" -LE gui || status=1
 # The cases test_fuzz gave each reader.
 grep -h '^fuzz: ' Testing/Temporary/LastTest.log || true
-# Listed first: a pipe into grep -q would end ctest early and, under
-# pipefail, skip the window tests.
+# Each window test program starts an Xvfb of its own, so they run side by side.
 gui_tests=$(ctest -N -L gui)
 if grep -q "Test *#" <<<"$gui_tests"; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L gui || status=1
+  ctest --output-on-failure -j "$jobs" -L gui || status=1
 fi
 # The readers under libFuzzer, bounded runs in a clang build of their own.
 (cd .. && ./scripts/fuzz-all.sh) || status=1

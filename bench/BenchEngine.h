@@ -1,7 +1,9 @@
 #pragma once
-// The scene engine as the 3D window has it, on the recording device, made and
-// torn down in the root's order. A bench that leaves engine objects of its
-// own releases them in its destructor, which runs first.
+// The scene engine as the 3D window has it, on the recording device or on the
+// OpenGL drawing device, made and torn down in the root's order. A bench that
+// leaves engine objects of its own releases them in its destructor, which
+// runs first.
+#include "platform/d3d/GLDevice.h"
 #include "platform/d3d/RecordingDevice.h"
 #include "platform/fw/MessageService.h"
 #include "program/scene/AdapterList.h"
@@ -16,8 +18,11 @@
 
 #include <optional>
 
+enum class BenchDevice { Recording, OpenGL };
+
 struct BenchEngine {
-    d3d::ScopedRecordingDirect3D scope;
+    std::optional<d3d::ScopedRecordingDirect3D> recording;
+    std::optional<d3d::ScopedGLDirect3D> gl;
     fw::ScopedRecordingMessages messages;
     dx::AdapterList list;
     std::optional<dx::HardwareBufferManager> registry;
@@ -28,8 +33,12 @@ struct BenchEngine {
     std::optional<dx::MeshManager> meshes;
     bool ready = false;
 
-    BenchEngine()
+    explicit BenchEngine(BenchDevice device = BenchDevice::Recording)
     {
+        if (device == BenchDevice::OpenGL)
+            gl.emplace();
+        else
+            recording.emplace();
         ready = dx::InitDirect3D(list, nullptr, 0, D3DDEVTYPE_HAL);
         if (!ready) return;
         registry.emplace();

@@ -1,12 +1,17 @@
 // The exchange file (reading a version-105 file of table records, writing a
-// drawing of a million lines), the VRML import of a million triangles and the
-// Exif record of a 20 MB photo, each beside a plain loop over the same bytes.
+// drawing of a million lines, reading a site plan of a million entities),
+// the VRML import of a million triangles and the Exif record of a 20 MB
+// photo, each beside a plain loop over the same bytes.
+#include "SitePlanEntities.h"
+
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/LibraryEntryPoints.h"
+#include "zeichna/entities/DxfArc.h"
 #include "zeichna/entities/DxfLine.h"
+#include "zeichna/entities/DxfText.h"
 #include "zeichna/interchange/DxfIntFileIO.h"
 #include "zeichna/interchange/ExifInfo.h"
 #include "zeichna/interchange/VrmlReader.h"
@@ -16,11 +21,13 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -206,6 +213,36 @@ void BM_WriteExchangeFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * files.Size("written.idf"));
 }
 BENCHMARK(BM_WriteExchangeFile)->Unit(benchmark::kMillisecond);
+
+// A site plan of a million entities in turn (lines, polylines of eight
+// points, texts and arcs, as the plan view's benches draw them), written
+// once and read into a new drawing: the wait of opening a large drawing.
+void BM_ReadSitePlanExchangeFile(benchmark::State& state)
+{
+    const BenchFiles& files = Files();
+    static const bool written = [&files] {
+        CDxfDraw draw;
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> at(-750.0f, 750.0f);
+        bench_site::AddSitePlanEntities(draw, rng, at, kWrittenLines, -1, 0, false);
+        Zeichna::CDxfIntFileIO io;
+        io.m_pDraw = &draw;
+        return io.Write(files.Path("siteplan.idf")) != 0;
+    }();
+    if (!written) state.SkipWithError("not written");
+    for (auto _ : state) {
+        auto draw = std::make_unique<CDxfDraw>();
+        Zeichna::CDxfIntFileIO io;
+        io.m_pDraw = draw.get();
+        if (!io.Read(files.Path("siteplan.idf"), false) || draw->GetNumEntities() != uint64_t(kWrittenLines))
+            state.SkipWithError("not read");
+        state.PauseTiming();
+        draw.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * files.Size("siteplan.idf"));
+}
+BENCHMARK(BM_ReadSitePlanExchangeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The drawing's own archive save of the same drawing, as a project file
 // writes it: the rate the exchange file is held to.

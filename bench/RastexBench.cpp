@@ -12,9 +12,13 @@
 // photograph's green bytes as 8-bit indices, PCX writing and reading beside
 // fwrite and fread, and JPEG at quality 90 beside Debian's cjpeg and djpeg on
 // the same picture; TIFF reading beside libtiff and PCX reading beside
-// netpbm's pcxtoppm on the same files.
+// netpbm's pcxtoppm on the same files. On an 8000 x 8000 picture, the work
+// a user waits for: BMP writing and reading, PNG writing, GIF reading and EPS
+// writing.
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressService.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/RasterDevice.h"
 #include "rastex/BayerFrame.h"
 #include "rastex/BmpFile.h"
@@ -35,6 +39,7 @@
 #include "rastex/WholeBitmap.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tiffio.h>
@@ -649,6 +654,75 @@ void BM_PlainIndexCopy(benchmark::State& state)
     Done(state, in.size());
 }
 
+// Work on a picture of 8000 x 8000 pixels, whose user waits: BMP writing
+// and reading, PNG writing from a device bitmap, GIF reading at 8 bits, EPS
+// writing in hexadecimal and in LZW.
+constexpr int kLargeSide = 8000;
+
+const Picture& Large(unsigned bits)
+{
+    static const Picture p24 = Make(kLargeSide, 24), p8 = Make(kLargeSide, 8);
+    return bits == 24 ? p24 : p8;
+}
+
+void BM_LargeWriteDIB(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::wstring path = WideTemp(".bmp");
+    for (auto _ : state) benchmark::DoNotOptimize(WriteDIB(path.c_str(), Large(24).dib));
+    Done(state, Large(24).pixelBytes);
+    std::filesystem::remove(std::filesystem::path(path));
+}
+
+void BM_LargeReadDIB(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::wstring path = WideTemp(".bmp");
+    WriteDIB(path.c_str(), Large(24).dib);
+    for (auto _ : state) fw::GlobalFree(ReadDIB(path.c_str()));
+    Done(state, Large(24).pixelBytes);
+    std::filesystem::remove(std::filesystem::path(path));
+}
+
+void BM_LargeWritePNG(benchmark::State& state)
+{
+    const std::wstring wide = WideTemp(".png");
+    const std::string path(wide.begin(), wide.end());
+    const auto* block = static_cast<const uint8_t*>(fw::GlobalLock(Large(24).dib));
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(block);
+    gdi::HBITMAP bitmap = gdi::BitmapFromDib(header, nullptr, 0, block + 40, Large(24).pixelBytes);
+    fw::GlobalUnlock(Large(24).dib);
+    // 1: cairo's own writer over the same pixels, for scale.
+    for (auto _ : state)
+        benchmark::DoNotOptimize(state.range(0) ? cairo_surface_write_to_png(bitmap->Surface(), path.c_str()) == 0
+                                                : bitmap->WritePng(path));
+    gdi::DeleteObject(bitmap);
+    Done(state, Large(24).pixelBytes);
+    std::remove(path.c_str());
+}
+
+void BM_LargeReadGIF(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    fw::ScopedRecordingProgress hidden;
+    const std::wstring path = WideTemp(".gif");
+    GifOptions o;
+    ConvertDIBtoGIFEx(path.c_str(), Large(8).dib, &o);
+    for (auto _ : state) fw::GlobalFree(ConvertGIFtoDIB(path.c_str()));
+    Done(state, Large(8).pixelBytes);
+    std::filesystem::remove(std::filesystem::path(path));
+}
+
+void BM_LargeWriteEPS(benchmark::State& state)
+{
+    fw::ScopedRecordingMessages quiet;
+    const std::wstring path = WideTemp(".eps");
+    const EpsOptions o{256, int32_t(state.range(0)), 0, 1, 0, int32_t(state.range(0)), 0};
+    for (auto _ : state) benchmark::DoNotOptimize(ConvertDIBtoEPSEx(path.c_str(), Large(24).dib, &o));
+    Done(state, Large(24).pixelBytes);
+    std::filesystem::remove(std::filesystem::path(path));
+}
+
 void BM_WritePCX(benchmark::State& state)
 {
     fw::ScopedRecordingMessages quiet;
@@ -871,6 +945,12 @@ BENCHMARK(BM_PlainHexWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GifLzwEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifLzwDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainIndexCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeWriteDIB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LargeReadDIB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LargeWritePNG)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LargeReadGIF)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// 1: Level 1, hexadecimal; 2: Level 2, LZW.
+BENCHMARK(BM_LargeWriteEPS)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_WritePCX)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadPCX)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pcxtoppm)->Unit(benchmark::kMillisecond)->UseRealTime();

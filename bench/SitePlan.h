@@ -2,16 +2,14 @@
 // The plan view of the benchmarks: a window of the screen's size without a
 // window, and the site plan the drawing benchmarks run over (100,000
 // entities unless a bench asks for more).
+#include "SitePlanEntities.h"
+
 #include "platform/fw/Profile.h"
 #include "platform/gdi/Surface.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewWindow.h"
-#include "zeichna/document/DxfDraw.h"
-#include "zeichna/entities/DxfArc.h"
-#include "zeichna/entities/DxfLine.h"
-#include "zeichna/entities/DxfText.h"
 
 #include <cmath>
 #include <memory>
@@ -69,7 +67,6 @@ struct SitePlan {
     // numbers no plan before it had, so that nothing of its texts is kept.
     explicit SitePlan(int only = -1, int entities = 100000, int firstMark = 0)
     {
-        using V3f = Tensa::Vector3f;
         fw::SetAppProfile(&profile);
         profile.WriteInt(L"PARAMETERS", L"DOLANGUAGESEL", 0);
         refresh.m_RefreshMode = 0x10;  // the drawing alone
@@ -77,35 +74,7 @@ struct SitePlan {
         Zeichna::CDxfDraw& draw = SceneDrawing();
         std::mt19937 rng(5);
         std::uniform_real_distribution<float> at(-750.0f, 750.0f);
-        for (int i = 0; i < entities; ++i) {
-            const float x = at(rng), y = at(rng);
-            switch (only >= 0 ? only : i % 4) {
-            case 0:
-                draw.AddEntityImpl(new Zeichna::CDxfLine(V3f(x, y, 0), V3f(x + 2.5f, y + 0.75f, 0), V3f(0, 0, 1), 0),
-                                   false);
-                break;
-            case 1: {
-                Tensa::Vector2f pts[8];
-                for (int k = 0; k < 8; ++k) pts[k] = Tensa::Vector2f(x + 0.5f * k, y + std::sin(0.3f * k));
-                auto* line = new Zeichna::CDxfLine(pts, 8, 0.0f, false, V3f(0, 0, 1), 0);
-                if (i % 40 == 1) {
-                    line->SetLeftWidth(0.25f);
-                    line->SetRightWidth(0.25f);
-                    line->SetFilled(1);
-                }
-                draw.AddEntityImpl(line, false);
-                break;
-            }
-            case 2:
-                draw.AddEntityImpl(new Zeichna::CDxfText(V3f(x, y, 0), L"Mark " + std::to_wstring(firstMark + i),
-                                                         0.35f, 0.1f, 0),
-                                   false);
-                break;
-            default:
-                draw.AddEntityImpl(new Zeichna::CDxfArc(V3f(x, y, 0), 1.25f, 0.2, 2.1, V3f(0, 0, 1), 0), false);
-                break;
-            }
-        }
+        AddSitePlanEntities(draw, rng, at, entities, only, firstMark);
         for (int i = 0; i < 256; ++i) picks.emplace_back(at(rng), at(rng));
         view = std::make_unique<CColvexView>();
         view->OnCreate(&window);

@@ -8,7 +8,9 @@
 // and vehicle marks drawn through the 3D context at the default group's end.
 // Beside them, a plain loop that walks the same histories back from their
 // current steps and keeps the steps at each 0.5 s crossing, and one that
-// writes the plan's and the histories' points as vertices of 16 bytes.
+// writes the plan's and the histories' points as vertices of 16 bytes. The
+// user's case, the whole frame drawn by the OpenGL device and handed to the
+// window, is timed beside the same lines drawn by it in one call.
 #include "BenchCars.h"
 #include "BenchEngine.h"
 #include "SitePlan.h"
@@ -19,6 +21,7 @@
 #include "program/scene/Camera.h"
 #include "program/scene/RenderQueue.h"
 #include "program/scene/RenderTarget.h"
+#include "program/scene/RenderWindow.h"
 #include "program/scene/SceneManager.h"
 #include "program/scene/SceneNode.h"
 #include "program/scene/Viewport.h"
@@ -169,14 +172,35 @@ struct FrameTarget : dx::RenderTarget {
     void ReleaseDeviceObjects() override {}
 };
 
+// The 3D window's canvas as the drawing device sees it: 1280 x 1024 pixels,
+// each finished picture handed over as the window's glue takes it.
+struct Canvas : d3d::PresentWindow {
+    Canvas() { d3d::RegisterPresentWindow(this); }
+    ~Canvas() { d3d::UnregisterPresentWindow(this); }
+    void ClientSize(uint32_t& width, uint32_t& height) const override
+    {
+        width = 1280;
+        height = 1024;
+    }
+    void ShowPicture(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t) override
+    {
+        benchmark::DoNotOptimize(pixels);
+        shown = uint64_t(width) * height;
+        ++pictures;
+    }
+    uint64_t shown = 0;
+    uint64_t pictures = 0;
+};
+
 // The engine of the 3D window on the counting recording device: a scene
 // manager with a root for the vehicles' nodes, a camera 800 m above the site
 // that sees all of it, and the 3D drawing context on that camera.
 struct FrameEngine : BenchEngine, dx::RenderQueueListener, Scene3DSteps {
-    explicit FrameEngine(const CRefreshParams& shown) : refresh(shown)
+    explicit FrameEngine(const CRefreshParams& shown, BenchDevice device = BenchDevice::Recording)
+        : BenchEngine(device), refresh(shown)
     {
         if (!ready) return;
-        static_cast<d3d::RecordingDevice*>(g_pD3DDevice)->SetCountOnly(true);
+        if (device == BenchDevice::Recording) static_cast<d3d::RecordingDevice*>(g_pD3DDevice)->SetCountOnly(true);
         queue.emplace();
         manager.emplace();
         manager->AddRenderQueueListener(this);
@@ -189,7 +213,17 @@ struct FrameEngine : BenchEngine, dx::RenderQueueListener, Scene3DSteps {
         camera->SetFieldOfView(100);
         camera->SetFarDistance(5000);
         viewport = new dx::Viewport(camera.get());
-        target.AddViewport(viewport);
+        if (device == BenchDevice::OpenGL) {
+            // The window's own swap chain with a depth buffer, as the 3D window has it.
+            window.emplace(1000);
+            window->SetHWnd(d3d::WindowHandleOf(&canvas));
+            window->SetDepthStencilFormat(D3DFMT_D24S8);
+            window->SetRect(RECT{0, 0, 1280, 1024});
+            window->AddViewport(viewport);
+            window->CreateDeviceObjects();
+        } else {
+            target.AddViewport(viewport);
+        }
         viewport->UpdateDimensions();
         dc.emplace();
         dc->SetCamera(camera.get());
@@ -200,6 +234,7 @@ struct FrameEngine : BenchEngine, dx::RenderQueueListener, Scene3DSteps {
         if (!ready) return;
         ReleaseAllCarMeshes();
         dc.reset();
+        if (window) window->ReleaseDeviceObjects();
         viewport->SetCamera(nullptr);
         manager->GetRootNode()->DetachObject(camera.get());
         vehicles = nullptr;
@@ -222,7 +257,9 @@ struct FrameEngine : BenchEngine, dx::RenderQueueListener, Scene3DSteps {
             car.CreateWheelNodes(*node, pose, options.m_bDetailedWheels);
             vehicles->AddChild(node.get());
         }
+        if (window) g_pRenderSystem->SetRenderTarget(&*window);
         manager->RenderScene(*camera, *viewport);
+        if (window) window->Present();
         vehicles->RemoveAllChildren();
     }
 
@@ -302,6 +339,8 @@ struct FrameEngine : BenchEngine, dx::RenderQueueListener, Scene3DSteps {
     util::ref_ptr<dx::SceneNode> vehicles;
     util::ref_ptr<dx::Camera> camera;
     FrameTarget target;
+    Canvas canvas;
+    std::optional<dx::RenderWindow> window;
     dx::Viewport* viewport = nullptr;
     std::optional<DrawContextDX> dc;
     VehiclePoseSet poses;
@@ -387,5 +426,73 @@ void WholeFramePlainLoop(benchmark::State& state)
     state.counters["vertices"] = double(out.size());
 }
 BENCHMARK(WholeFramePlainLoop)->Unit(benchmark::kMillisecond);
+
+// The user's case: the same whole frame drawn by the OpenGL drawing device
+// into the window's 1280 x 1024 swap chain and handed to the window, as the
+// 3D window shows it. Goal: the frame at most 3x the anchor below.
+void WholeFrameOnOpenGL(benchmark::State& state)
+{
+    Site& site = TheSite();
+    FrameEngine engine(site.plan.refresh, BenchDevice::OpenGL);
+    if (!engine.ready) {
+        state.SkipWithError("no OpenGL 4.5 device");
+        return;
+    }
+    engine.Frame(); // buffers, meshes and programs made once
+    for (auto _ : state) engine.Frame();
+    state.counters["poses"] = double(engine.poses.size());
+    state.counters["pixels"] = double(engine.canvas.shown);
+    state.counters["pictures"] = double(engine.canvas.pictures);
+}
+BENCHMARK(WholeFrameOnOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Its anchor: the plain loop's vertices, already projected, drawn as one
+// list of lines by the same device into the same swap chain and handed to
+// the window: what any frame of this content costs on this device.
+void PlainLinesOnOpenGL(benchmark::State& state)
+{
+    Site& site = TheSite();
+    FrameEngine engine(site.plan.refresh, BenchDevice::OpenGL);
+    if (!engine.ready) {
+        state.SkipWithError("no OpenGL 4.5 device");
+        return;
+    }
+    struct Vertex {
+        float x, y, z;
+        uint32_t c;
+    };
+    std::vector<Vertex> lines;
+    for (const auto& e : SceneDrawing().GetEntities())
+        if (const auto* line = dynamic_cast<const Zeichna::CDxfLine*>(e.get()))
+            for (int i = 0; i + 1 < line->GetNumPoints(); ++i)
+                for (const int k : {i, i + 1}) {
+                    const Tensa::Vector3f p = line->GetPoint(size_t(k));
+                    lines.push_back({p.x / 600.0f, p.y / 600.0f, 0.5f, 0xFF000000u});
+                }
+    for (int c = 0; c < kCars; ++c)
+        for (const CDataSet* s = g_Cars[c].GetFirstPos(); s && s->next; s = s->next) {
+            lines.push_back({float(s->pos.x) / 600.0f, float(s->pos.y) / 600.0f, 0.5f, 0xFF202020u});
+            lines.push_back({float(s->next->pos.x) / 600.0f, float(s->next->pos.y) / 600.0f, 0.5f, 0xFF202020u});
+        }
+    IDirect3DDevice9* device = g_pD3DDevice;
+    const D3DXMATRIX identity = Identity();
+    const auto frame = [&] {
+        device->SetRenderTarget(0, engine.window->GetRenderSurface());
+        device->SetDepthStencilSurface(engine.window->GetDepthStencilSurface());
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
+        device->BeginScene();
+        for (const D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) device->SetTransform(t, &identity);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        device->DrawPrimitiveUP(D3DPT_LINELIST, UINT(lines.size() / 2), lines.data(), sizeof(Vertex));
+        device->EndScene();
+        engine.window->Present();
+    };
+    frame();
+    for (auto _ : state) frame();
+    state.counters["vertices"] = double(lines.size());
+    state.counters["pixels"] = double(engine.canvas.shown);
+}
+BENCHMARK(PlainLinesOnOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

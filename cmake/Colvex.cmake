@@ -50,13 +50,15 @@ macro(colvex_drop_excluded list)
   endforeach()
 endmacro()
 
-# colvex_test_suite(NAME DIRS dir... LIBS lib... [EXCLUDE dir...])
+# colvex_test_suite(NAME DIRS dir... LIBS lib... [EXCLUDE dir...] [GUI_SHARDS n])
 # One GoogleTest program per folder set. Files named *_gui.cpp go into a
-# second program NAME_gui, labelled gui, which test.sh runs under Xvfb; only
+# second program NAME_gui, labelled gui, which runs on an Xvfb of its own; only
 # that program sees the window toolkit. Both take their main from
-# colvex_test_support, which gives every run a home of its own.
+# colvex_test_support, which gives every run a home of its own. With
+# GUI_SHARDS n the window program runs as n tests, NAME_gui_1 .. NAME_gui_n,
+# each taking every n-th of its tests, which test.sh runs side by side.
 function(colvex_test_suite name)
-  cmake_parse_arguments(A "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "GUI_SHARDS" "DIRS;LIBS;EXCLUDE" ${ARGN})
   set(plain "")
   set(gui "")
   foreach(d ${A_DIRS})
@@ -81,7 +83,18 @@ function(colvex_test_suite name)
     target_link_libraries(${name}_gui PRIVATE ${A_LIBS} colvex_ui colvex_wx colvex_test_support
                           GTest::gtest GTest::gmock)
     target_precompile_headers(${name}_gui PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-    add_test(NAME ${name}_gui COMMAND ${name}_gui --gtest_brief=1)
-    set_tests_properties(${name}_gui PROPERTIES LABELS gui)
+    # Each on an X server of its own, so that ctest may run them side by side.
+    set(on_display ${CMAKE_SOURCE_DIR}/scripts/on-own-display.sh)
+    if(A_GUI_SHARDS GREATER 1)
+      foreach(i RANGE 1 ${A_GUI_SHARDS})
+        math(EXPR index "${i} - 1")
+        add_test(NAME ${name}_gui_${i} COMMAND ${on_display} $<TARGET_FILE:${name}_gui> --gtest_brief=1)
+        set_tests_properties(${name}_gui_${i} PROPERTIES LABELS gui
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_GUI_SHARDS};GTEST_SHARD_INDEX=${index}")
+      endforeach()
+    else()
+      add_test(NAME ${name}_gui COMMAND ${on_display} $<TARGET_FILE:${name}_gui> --gtest_brief=1)
+      set_tests_properties(${name}_gui PROPERTIES LABELS gui)
+    endif()
   endif()
 endfunction()

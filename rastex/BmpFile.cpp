@@ -2,7 +2,9 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressReport.h"
 #include "rastex/DibAccess.h"
+#include "rastex/FormatFile.h"
 #include "rastex/PictureGuard.h"
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using rastex::Warn;
 
@@ -33,6 +36,7 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;
@@ -50,6 +54,17 @@ uint64_t ReadFully(int fd, void* buffer, uint64_t n)
         done += uint64_t(got);
     }
     return done;
+}
+
+// Pixels go to and come from the file this many rows at a time (at least
+// 64 KiB), the progress asked between them.
+uint64_t ChunkOf(uint64_t stride) { return std::max<uint64_t>(64 * stride, 1 << 16); }
+
+// The caption of a file's progress window: its name.
+std::wstring NameOf(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 bool WriteFully(int fd, const void* buffer, uint64_t n, uint64_t& written)
@@ -250,8 +265,24 @@ HDIB ReadDIB(const wchar_t* path)
         Warn(L"ReadDIB: Out of memory!");
         return nullptr;
     }
-    fw::GlobalLockScope lock(grown);
-    ReadFully(file.get(), lock.bytes() + l.pixelOffset, h.biSizeImage);
+    g_bConversionCancelled = 0;
+    fw::ProgressReport progress(NameOf(path));
+    {
+        fw::GlobalLockScope lock(grown);
+        unsigned char* pixels = lock.bytes() + l.pixelOffset;
+        const uint64_t chunk = ChunkOf(l.stride);
+        for (uint64_t done = 0; done < h.biSizeImage;) {
+            if (progress.Step(done, h.biSizeImage)) break;
+            const uint64_t n = std::min<uint64_t>(chunk, h.biSizeImage - done);
+            if (ReadFully(file.get(), pixels + done, n) != n) break;
+            done += n;
+        }
+    }
+    if (progress.Cancelled()) {
+        fw::GlobalFree(grown);
+        g_bConversionCancelled = 1;
+        return nullptr;
+    }
     return grown;
 }
 
@@ -292,8 +323,11 @@ int WriteDIB(const wchar_t* path, HDIB dib)
         return 0;
     }
     const std::wstring name(path);
-    const FileDescriptor file(::open(fw::ToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    g_bConversionCancelled = 0;
+    rastex::StagedPath staged(path);
+    FileDescriptor file(::open(fw::ToUtf8(staged.c_str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (file.get() < 0) {
+        staged.Discard();
         Warn((L"WriteDIB: Failed to created file (" + name + L")!").substr(0, 256));
         return 0;
     }
@@ -306,13 +340,27 @@ int WriteDIB(const wchar_t* path, HDIB dib)
     Put32(fileHeader + 10, uint32_t(54 + 4 * uint64_t(GetColorsInPalette(&h))));
     uint64_t written = 0;
     bool ok = WriteFully(file.get(), fileHeader, sizeof fileHeader, written);
+    fw::ProgressReport progress(NameOf(name));
     if (ok) {
         fw::GlobalLockScope lock(dib);
-        ok = lock.get() && WriteFully(file.get(), lock.get(), size, written);
+        ok = lock.get() != nullptr;
+        const uint64_t chunk = ChunkOf(rastex::LayoutOf(h).stride);
+        for (uint64_t done = 0; ok && done < size; done += chunk) {
+            if (progress.Step(done, size)) break;
+            ok = WriteFully(file.get(), lock.bytes() + done, std::min(chunk, size - done), written);
+        }
     }
-    if (!ok) {
+    const bool closed = ::close(file.release()) == 0;
+    if (progress.Cancelled()) {
+        staged.Discard();
+        g_bConversionCancelled = 1;
+        return 0;
+    }
+    // A failed write stays in the target's place as far as it came.
+    const bool placed = staged.Commit();
+    if (!ok || !closed) {
         Warn((L"WriteDIB: Failed to write to file (" + name + L")!").substr(0, 256));
         return 0;
     }
-    return 1;
+    return placed ? 1 : 0;
 }

@@ -62,7 +62,8 @@ fw::ProgressHandle OpenConversionDialog(const ConversionDialog& dialog);
 
 // True once the user pressed the progress window's Cancel; the writers that
 // ask stop there and fail without a message. g_bConversionCancelled tells the
-// caller why: 1 when the last conversion opened ended on Cancel.
+// caller why: 1 when the last conversion opened, or the last BMP or GIF
+// read, ended on Cancel.
 bool ConversionCancelled(fw::ProgressHandle window);
 extern int g_bConversionCancelled;
 

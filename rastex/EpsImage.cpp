@@ -169,6 +169,7 @@ int WriteImage(EpsTarget& target, const BITMAPINFOHEADER* dib, const EpsOptions&
         else
             ok = EpsHexLine(target.file, bytes.data(), bytes.size()) == 1;
         SetConversionProgress(target.progress, kDlgEpsConversion.progressId, int(uint64_t(j) * 100 / s.height));
+        if (ConversionCancelled(target.progress)) return 0;
     }
     if (lzw) stream.Finish();
     return ok && !target.file.Failed() ? 1 : 0;

@@ -19,7 +19,8 @@ struct EpsTarget {
 };
 
 // Each takes the locked bitmap (header, colour table, rows) and returns 1
-// when the section and every row were written, else 0.
+// when the section and every row were written, else 0; also 0 when the user
+// cancelled the progress window, which sets g_bConversionCancelled.
 int EpsWriteGray1(EpsTarget& target, const BITMAPINFOHEADER* dib, const EpsOptions& options);
 int EpsWriteGray4(EpsTarget& target, const BITMAPINFOHEADER* dib, const EpsOptions& options);
 int EpsWriteGray8(EpsTarget& target, const BITMAPINFOHEADER* dib, const EpsOptions& options);

@@ -161,8 +161,9 @@ int ConvertDIBtoEPSEx(const wchar_t* path, HDIB dib, const EpsOptions* options)
         return 0;
     }
     const ProgressScope progress(OpenConversionDialog(kDlgEpsConversion));
+    rastex::StagedPath staged(path);
     rastex::OutputFile file;
-    if (!file.Create(path)) {
+    if (!file.Create(staged.c_str())) {
         Warn(L"EPS-Datei konnte nicht erzeugt werden!");
         return 0;
     }
@@ -199,6 +200,12 @@ int ConvertDIBtoEPSEx(const wchar_t* path, HDIB dib, const EpsOptions* options)
         case 8: result = gray ? rastex::EpsWriteGray8(target, header, o) : rastex::EpsWriteColor8(target, header, o); break;
         default: result = gray ? rastex::EpsWriteGray24(target, header, o) : rastex::EpsWriteColor24(target, header, o); break;
         }
+    }
+    // Cancelled: no file, an existing one as it was, and no message.
+    if (g_bConversionCancelled) {
+        file.Close();
+        staged.Discard();
+        return 0;
     }
     text.clear();
     if (o.level == 2 && o.compression == 1) text += "> % EOD\r\n";
@@ -241,7 +248,7 @@ int ConvertDIBtoEPSEx(const wchar_t* path, HDIB dib, const EpsOptions* options)
         file.WriteAt(0, BinaryHeader(uint32_t(p - 32), tiffOffset, tiffLength));
     }
     file.Close();
-    if (file.Failed()) result = 0;
+    if (file.Failed() || !staged.Commit()) result = 0;
     if (result == 0) Warn(L"Fehler beim Schreiben der EPS-Datei!");
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressReport.h"
 #include "rastex/ColorReduction.h"
 #include "rastex/DepthConversion.h"
 #include "rastex/DibAccess.h"
@@ -161,7 +162,7 @@ void ReadColours(std::FILE* f, RGBQUAD* colours, uint32_t count)
 // Reads the image after its ","; false ends the block loop. Into a fresh
 // picture (no image placed yet) the lines the data did not reach are left
 // as they are, zero, so a short file claiming a huge image touches little.
-bool ReadImage(std::FILE* f, Picture& pic, Placed& placed, bool fresh)
+bool ReadImage(std::FILE* f, Picture& pic, Placed& placed, bool fresh, fw::ProgressReport& progress)
 {
     BITMAPINFOHEADER& h = *pic.header;
     uint32_t left = 0, top = 0, w = 0, ih = 0;
@@ -194,7 +195,8 @@ bool ReadImage(std::FILE* f, Picture& pic, Placed& placed, bool fresh)
         return false;
     }
     uint64_t produced = 0;
-    rastex::GifLzwDecodeImage(f, buffer.bytes(), w, ih, &produced);
+    rastex::GifLzwDecodeImage(f, buffer.bytes(), w, ih, &produced, &progress);
+    if (progress.Cancelled()) return false;
     const uint32_t width = uint32_t(h.biWidth), height = uint32_t(h.biHeight);
     const uint32_t leftByte = left * depth / 8;
     const uint32_t leftPlaced = leftByte * 8 / depth;
@@ -330,6 +332,9 @@ HDIB ConvertGIFtoDIB(const wchar_t* path)
     }
     int images = 0;
     Placed placed;
+    g_bConversionCancelled = 0;
+    const std::wstring name(path);
+    fw::ProgressReport progress(name.substr(name.find_last_of(L"/\\") + 1));
     {
         fw::GlobalLockScope lock(dib.get());
         Picture pic;
@@ -349,7 +354,7 @@ HDIB ConvertGIFtoDIB(const wchar_t* path)
             case 0: break;
             case '!': SkipExtension(f.get()); break;
             case ',':
-                if (ReadImage(f.get(), pic, placed, images == 0))
+                if (ReadImage(f.get(), pic, placed, images == 0, progress))
                     ++images;
                 else
                     more = false;
@@ -362,6 +367,11 @@ HDIB ConvertGIFtoDIB(const wchar_t* path)
         }
     }
     f.reset();
+    // Cancelled: no picture and no warning.
+    if (progress.Cancelled()) {
+        g_bConversionCancelled = 1;
+        return nullptr;
+    }
     if (images == 1 && (placed.width != uint32_t(h.biWidth) || placed.height != uint32_t(h.biHeight)))
         return CropDIB(dib.get(), placed.left, placed.bottom, placed.width, placed.height);
     return dib.release();

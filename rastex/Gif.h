@@ -17,6 +17,8 @@ struct GifOptions {
 
 extern "C" {
 
+// A long read shows its progress; after the user's Cancel there, null
+// without a warning and g_bConversionCancelled 1.
 HDIB ConvertGIFtoDIB(const wchar_t* path);
 int ConvertDIBtoGIF(const wchar_t* path, HDIB dib, int showDialog);
 int ConvertDIBtoGIFEx(const wchar_t* path, HDIB dib, GifOptions* options);

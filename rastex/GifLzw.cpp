@@ -1,5 +1,6 @@
 #include "rastex/GifLzw.h"
 
+#include "platform/fw/ProgressReport.h"
 #include "rastex/Dib.h"
 #include "rastex/DibAccess.h"
 
@@ -193,7 +194,8 @@ struct Encoder {
 
 } // namespace
 
-int GifLzwDecodeImage(std::FILE* file, uint8_t* out, uint32_t width, uint32_t height, uint64_t* produced)
+int GifLzwDecodeImage(std::FILE* file, uint8_t* out, uint32_t width, uint32_t height, uint64_t* produced,
+                      fw::ProgressReport* progress)
 {
     const uint64_t pixels = uint64_t(width) * height;
     const int m = std::fgetc(file);
@@ -212,7 +214,11 @@ int GifLzwDecodeImage(std::FILE* file, uint8_t* out, uint32_t width, uint32_t he
     const uint32_t end = dec->clear + 1;
     uint32_t bits = 0, held = 0;
     uint8_t block[255];
-    for (;;) {
+    for (uint64_t blocks = 0;; ++blocks) {
+        if (progress && blocks % 64 == 0 && progress->Step(dec->produced, pixels)) {
+            if (produced) *produced = dec->produced;
+            return 0;
+        }
         const int length = std::fgetc(file);
         if (length <= 0) break;
         if (std::fread(block, 1, size_t(length), file) != size_t(length)) break;

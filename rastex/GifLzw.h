@@ -5,14 +5,21 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace fw {
+class ProgressReport;
+}
+
 namespace rastex {
 
 // Reads the minimum code size byte and the data sub-blocks of one image into
 // out, which holds width x height + 256 bytes; output beyond that is dropped.
 // 1 on success; 0 after "Fehler im LZW-Teil des GIF-Bildes!". Stops at the end
 // code, leaving what follows it in the file. produced, when given, gets the
-// number of indices the data gave.
-int GifLzwDecodeImage(std::FILE* file, uint8_t* out, uint32_t width, uint32_t height, uint64_t* produced = nullptr);
+// number of indices the data gave. progress, when given, is asked every 64
+// sub-blocks; after the user's Cancel there the decoder stops at
+// once and gives 0 without a warning.
+int GifLzwDecodeImage(std::FILE* file, uint8_t* out, uint32_t width, uint32_t height, uint64_t* produced = nullptr,
+                      fw::ProgressReport* progress = nullptr);
 
 // Writes the data sub-blocks and the terminator for width x height indices
 // of minimum code size minCodeSize (2 to 8); the caller wrote the size byte.

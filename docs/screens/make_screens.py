@@ -38,9 +38,20 @@ WINDOWS = [
     ("view3d.png", ["F9"]),
     ("recorder.png", ["shift+F6"]),
     ("vehicle-data.png", ["menu 4", "Down", "Down", "Right", "Return"]),
-    ("kinematics.png", ["menu 7", "Down", "Return"]),
+    # Analysis > Kinematics, then a click on its second tab, the pedestrian case.
+    ("kinematics.png", ["menu 7", "Down", "Return", "in-window 120 37"]),
     ("fe-model.png", ["menu 8"] + ["Down"] * 6 + ["Return"]),
+    # Vehicle > Multibody system... with the pedestrian model opened and no
+    # vehicle: Down skips the vehicle database, the administration, Remove
+    # and the occupant simulation, all greyed. The preview seen from the front.
+    ("multibody.png", ["menu 4", "Down", "Down", "Down", "Down", "Return", "in-window 408 497"]),
 ]
+
+# Pictures whose program opens a shipped file at its start, in place of the
+# two vehicles.
+OPENED_AT_START = {
+    "multibody.png": os.path.join("samples", "multibody", "Pedestrian model.mbdef"),
+}
 
 # The main menu's menus from left to right, as the English menu names them.
 MENU_NAMES = ["file", "edit", "view", "draw", "vehicle", "simulation", "impact", "analysis", "windows", "tools",
@@ -127,13 +138,23 @@ def press(display, frame, keys):
 
 
 def crop_new_window(display, frame, path, keys):
+    """Presses the keys, then clicks "in-window X Y" at a point of the window
+    they opened, and takes the picture of that window."""
     before = top_windows()
-    press(display, frame, keys)
+    press(display, frame, [k for k in keys if not k.startswith("in-window ")])
     time.sleep(2.5)
     if dismiss_assertions(display):
         time.sleep(1.5)
-    new = [v for k, v in top_windows().items() if k not in before and not v[0].startswith("Colvex")]
-    new = [v for v in new if v[3] > 150 and v[4] > 100]
+
+    def opened():
+        found = [v for k, v in top_windows().items() if k not in before and not v[0].startswith("Colvex")]
+        return [v for v in found if v[3] > 150 and v[4] > 100]
+    for key in keys:
+        if key.startswith("in-window ") and opened():
+            name, x, y, w, h = max(opened(), key=lambda v: v[3] * v[4])
+            dx, dy = map(int, key.split()[1:])
+            display.click(x + dx, y + dy, 1.5)
+    new = opened()
     if not new:
         print("no window for", keys, "- picture", os.path.basename(path), "kept as it was")
         if os.environ.get("COLVEX_SCREENS_DEBUG"):
@@ -310,7 +331,8 @@ def main():
         for picture, keys in WINDOWS:
             if only and picture not in only.split(","):
                 continue
-            session(build, project, work,
+            opened = os.path.join(build, "bin", OPENED_AT_START[picture]) if picture in OPENED_AT_START else project
+            session(build, opened, work,
                     lambda display, frame: crop_new_window(display, frame, os.path.join(IMAGES, picture), keys))
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -143,6 +143,17 @@ void CKZVXTPWindowBase::RepositionBars()
     }
 }
 
+void CKZVXTPWindowBase::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    // A window that set its minimum (the room its content needs) keeps it
+    // against every placement, from the profile or a caller, before it is
+    // shown as well.
+    const wxSize least = GetMinSize();
+    if (width >= 0) width = std::max(width, least.x);
+    if (height >= 0) height = std::max(height, least.y);
+    ui::Dialog::DoSetSize(x, y, width, height, sizeFlags);
+}
+
 void CKZVXTPWindowBase::OnSize(wxSizeEvent&)
 {
     Layout();

@@ -61,6 +61,10 @@ public:
         CKZVXTPWindowBase& m_window;
     };
 
+protected:
+    // Never smaller than the bars and the content need.
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
 private:
     void OnSize(wxSizeEvent& event);
     void OnSetCursor(wxSetCursorEvent& event);

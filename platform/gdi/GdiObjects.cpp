@@ -179,12 +179,6 @@ void Bitmap::Fill(COLORREF color)
     MarkDirty();
 }
 
-bool Bitmap::WritePng(const std::filesystem::path& file) const
-{
-    Flush();
-    return cairo_surface_write_to_png(m_surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
-}
-
 HPEN CreatePen(int32_t style, int32_t width, COLORREF color)
 {
     return new Pen(style, std::max(width, 0), color);

@@ -1,17 +1,22 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/ui/ComboWidths.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/PropertySheet.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combo.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -29,7 +34,71 @@ bool RunExchange(wxWindow* window, bool save, const std::function<void(DataExcha
     return true;
 }
 
+// The texts set up (the placeholders' strings among them) may be longer than
+// those the window was laid out for. A window that lays its controls out
+// itself is left alone, and so is one docked in a frame, whose layout is the
+// frame's.
+struct LaidOut {
+    wxSize client;
+};
+
+LaidOut LaidOutNow(wxWindow* window)
+{
+    return {window->GetClientSize()};
+}
+
+// A window that sized itself in its set-up is left alone as well.
+void MakeRoomAfterSetUp(wxWindow* window, LaidOut before)
+{
+    wxSizer* sizer = window->GetSizer();
+    if (!sizer || !window->GetAutoLayout() || !dynamic_cast<wxDialog*>(wxGetTopLevelParent(window))) return;
+    if (window->GetClientSize() != before.client) return;
+    MakeRoomForControls(window);
+}
+
+void WidenCombos(wxWindow* window, bool& widened)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        const bool combo = dynamic_cast<wxComboBox*>(child) || dynamic_cast<wxChoice*>(child) ||
+                           dynamic_cast<wxComboCtrl*>(child);
+        if (!combo) {
+            WidenCombos(child, widened);
+            continue;
+        }
+        const wxSize min = child->GetMinSize();
+        const int needed = child->GetBestSize().x;
+        if (min.x >= needed || (min.x < 0 && child->GetSize().x >= needed)) continue;
+        child->SetMinSize(wxSize(needed, min.y));
+        if (child->GetSize().x < needed) child->SetSize(wxSize(needed, child->GetSize().y));
+        // The windows around it (a sheet's pages among them) need the room again.
+        child->InvalidateBestSize();
+        widened = true;
+    }
+}
+
 } // namespace
+
+bool WidenCombosToTheirTexts(wxWindow* window)
+{
+    bool widened = false;
+    WidenCombos(window, widened);
+    if (widened) MakeRoomForControls(window);
+    return widened;
+}
+
+void MakeRoomForControls(wxWindow* window)
+{
+    for (wxWindow* w = window; w; w = w->IsTopLevel() ? nullptr : w->GetParent()) {
+        wxSizer* sizer = w->GetSizer();
+        if (!sizer) continue;
+        const wxSize needed = sizer->GetMinSize();
+        const wxSize client = w->GetClientSize();
+        if (w->IsTopLevel() && (client.x < needed.x || client.y < needed.y))
+            w->SetClientSize(wxSize(std::max(client.x, needed.x), std::max(client.y, needed.y)));
+        w->Layout();
+    }
+}
 
 NotificationTranslator::NotificationTranslator(wxWindow* window, NotificationTarget* target)
     : m_window(window), m_target(target)
@@ -141,7 +210,9 @@ void Dialog::HandleInit(wxInitDialogEvent&)
     if (m_initialized) return;
     m_initialized = true;
     m_translator.AttachControls();
+    const LaidOut before = LaidOutNow(this);
     OnInitDialog();
+    if (!WidenCombosToTheirTexts(this)) MakeRoomAfterSetUp(this, before);
 }
 
 int Dialog::OnInitDialog()
@@ -200,7 +271,9 @@ PropertyPage::PropertyPage(wxWindow* parent, const wxString& caption)
         if (m_initialized) return;
         m_initialized = true;
         m_translator.AttachControls();
+        const LaidOut before = LaidOutNow(this);
         OnInitDialog();
+        if (!WidenCombosToTheirTexts(this)) MakeRoomAfterSetUp(this, before);
     });
 }
 

@@ -13,11 +13,14 @@ namespace {
 struct DataFolder {
     const wchar_t* key;
     const wchar_t* name;
+    // A second folder of shipped samples it starts with; null for none.
+    const wchar_t* moreSamples = nullptr;
 };
 
 // The paths the explorer bar browses and the program reads its data from.
+// The vehicle page lists multibody models beside the vehicles.
 constexpr std::array<DataFolder, 7> kDataFolders = {{
-    {L"CARDATAPATH", L"vehicles/"},
+    {L"CARDATAPATH", L"vehicles/", L"multibody/"},
     {L"DXFCARPATH", L"vehicle-drawings/"},
     {L"3DCARPATH", L"vehicle-models/"},
     {L"DXFSYMPATH", L"symbols/"},
@@ -77,12 +80,16 @@ void SetUpUserDataFolders(fw::Profile& profile, const std::wstring& samples)
         // A folder made just now starts with the shipped samples of its kind,
         // so that the explorer bar has something to show; samples the user
         // deletes later stay deleted.
-        const fs::path shipped = fs::path(fw::ToUtf8(samples)) / fw::ToUtf8(f.name);
-        for (fs::directory_iterator it(shipped, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code kind;
-            if (!it->is_regular_file(kind)) continue;
-            std::error_code ignored;
-            fs::copy_file(it->path(), folder / it->path().filename(), fs::copy_options::skip_existing, ignored);
+        for (const wchar_t* name : {f.name, f.moreSamples}) {
+            if (!name) continue;
+            const fs::path shipped = fs::path(fw::ToUtf8(samples)) / fw::ToUtf8(name);
+            std::error_code listing;
+            for (fs::directory_iterator it(shipped, listing), end; !listing && it != end; it.increment(listing)) {
+                std::error_code kind;
+                if (!it->is_regular_file(kind)) continue;
+                std::error_code ignored;
+                fs::copy_file(it->path(), folder / it->path().filename(), fs::copy_options::skip_existing, ignored);
+            }
         }
     }
 }

@@ -22,7 +22,7 @@ std::wstring DefaultDataFolder(const std::wstring& key);
 // At start: every data path of DIRECTORIES that is missing or empty gets its
 // default, written to the profile, and a default folder that does not exist
 // is created. A folder created gets the files of the same name's subfolder
-// of samples (the shipped samples folder; none when empty). Folders the user
-// chose are left as they are. Paths the profile could not be given (no data
-// folder) stay unset.
+// of samples (the shipped samples folder; none when empty); the vehicles
+// folder also those of "multibody". Folders the user chose are left as they
+// are. Paths the profile could not be given (no data folder) stay unset.
 void SetUpUserDataFolders(fw::Profile& profile, const std::wstring& samples = {});

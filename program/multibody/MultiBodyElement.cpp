@@ -202,12 +202,10 @@ void CMultiBodyElement::SetCurrentState(const CMBBodyState& s)
 
 void CMultiBodyElement::AppendState()
 {
-    CMBBodyState s;
-    if (m_History.empty() || m_dTime > m_History.back().m_dTime) {
-        GetCurrentState(s);
-        m_History.push_back(s);
-    }
+    // Made in place at the end: a run or an open stores many thousand states a body.
+    if (m_History.empty() || m_dTime > m_History.back().m_dTime) GetCurrentState(m_History.emplace_back());
     if (!m_History.empty() && m_History.front().m_dTime > m_dTime) {
+        CMBBodyState s;
         GetCurrentState(s);
         m_History.insert(m_History.begin(), s);
     }

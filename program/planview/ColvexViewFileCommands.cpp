@@ -145,6 +145,13 @@ void ChooseAndOpenProject(CColvexView& view)
         DialogSetup(true, L"pro", kStrOpenProjectFilter, kStrOpenProjectTitle, kOpenProjectFlags, L"PROJPATH");
     std::wstring path;
     if (!ShowFileDialog(g_hwndView, setup, path)) return;
+    // A multibody model joins the project, as when it is dropped on the view
+    // away from the vehicles; any other file opens as a project.
+    if (UpperExtension(path) == L".MBDEF") {
+        if (CColvexApp* app = AppIfAny()) app->OpenFileByExt(path, -1, nullptr);
+        view.Invalidate(false);
+        return;
+    }
     RememberFolder(L"PROJPATH", L"AUTOUPDATE_PROJPATH", path);
     TheFileOpeners().ProjectFileOp(g_hwndView, PROJ_OPEN, path, 0, kProVersionCurrent);
     ShowOpenedProject(view);

@@ -2,6 +2,7 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
+#include "platform/gdi/BitmapPng.h"
 #include "platform/gdi/Device.h"
 #include "program/core/MessageBoxes.h"
 #include "program/core/ProgramState.h"
@@ -36,7 +37,10 @@ struct BitmapDeleter {
 bool WritePng(const std::wstring& path, HDIB dib)
 {
     const std::unique_ptr<gdi::Bitmap, BitmapDeleter> bitmap(Zeichna::DibToBitmap(dib));
-    return !bitmap || bitmap->WritePng(fw::ToUtf8(path));
+    bool cancelled = false;
+    const bool written = !bitmap || gdi::WritePngFile(*bitmap, fw::ToUtf8(path), &cancelled);
+    if (cancelled) g_bConversionCancelled = 1;
+    return written;
 }
 
 void SaveImage(const std::wstring& path, HDIB dib, int format, bool options, bool jpegFrom24Bits)

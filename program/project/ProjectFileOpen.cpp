@@ -453,7 +453,9 @@ void ReadProject(Zeichna::CBinInputFile& file, OldBlockCopy& oldBlock)
 int OpenProject(const std::wstring& path)
 {
     DXFSetProjectFilename(path);
-    Zeichna::CBinInputFile file(0x10000);
+    // Read in large blocks: a vehicle's stored steps are taken where the
+    // buffer holds them.
+    Zeichna::CBinInputFile file(16u << 20);
     fw::FileException error;
     if (!file.Open(path, fw::CFile::modeRead, &error)) {
         if (g_nMessageLevel & 0x4) fw::ShowMessage(error.GetErrorMessage(), fw::MB_OK | fw::MB_ICONERROR);

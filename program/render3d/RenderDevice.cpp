@@ -169,8 +169,11 @@ HDIB RenderDevice::LoadPicture(std::wstring& path, bool silent)
     HDIB dib = nullptr;
     {
         fw::ScopedWaitCursor wait;
+        g_bConversionCancelled = 0;
         dib = ReadPictureFile(working);
     }
+    // The user's Cancel in the reader's progress window is no failure to report.
+    if (!dib && g_bConversionCancelled) return nullptr;
     if (!dib) {
         const bool known = ext == L".BMP" || ext == L".GIF" || ext == L".TIF" || ext == L".PNG" || ext == L".PCX" ||
                            ext == L".JPG" || ext == L".JPEG" || ext == L".PCD" || ext == L".EPS";

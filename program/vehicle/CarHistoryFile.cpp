@@ -1,10 +1,14 @@
 #include "program/vehicle/Car.h"
+#include "platform/fw/HugePages.h"
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/OldCarTaggedRecord.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -122,17 +126,12 @@ void WriteBody(LittleEndianWriter& w, const CDataSet& s, int32_t version, int sl
     if (version >= kVersionEES) w.Double(s.ees);
 }
 
-struct RecordImage {
-    CDataSet set;
-    int32_t insertBefore = -1;
-};
-
-void ReadRecord(LittleEndianReader& r, RecordImage& image, int32_t version, int slots)
+// Into a zeroed record; gives the index of the record it goes in before.
+int32_t ReadRecord(LittleEndianReader& r, CDataSet& s, int32_t version, int slots)
 {
-    CDataSet& s = image.set;
     s.storedIndex = r.Int();
     r.Int();
-    image.insertBefore = r.Int();
+    const int32_t insertBefore = r.Int();
     s.phaseBoundary = r.Int() != 0 ? 1 : 0;
     s.carFlag = r.Int();
     s.wheels = r.Int();
@@ -175,18 +174,49 @@ void ReadRecord(LittleEndianReader& r, RecordImage& image, int32_t version, int 
         }
     }
     if (version >= kVersionEES) s.ees = r.Double();
+    return insertBefore;
 }
 
-// Reads exactly count bytes; false when the file ends first.
-bool ReadExactly(Zeichna::CBinInputFile* file, unsigned char* data, uint64_t count)
-{
-    while (count > 0) {
-        const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(count, 1u << 30));
-        if (file->Read(data, piece) != piece) return false;
-        data += piece;
-        count -= piece;
+// The bytes of a whole section: where the stream's buffer holds them, there;
+// else in a block of their own. Null when the file ends first.
+class SectionBytes {
+public:
+    SectionBytes(Zeichna::CBinInputFile& file, uint64_t count)
+    {
+        uint64_t done = 0;
+        void* start = nullptr;
+        void* end = nullptr;
+        if (count <= UINT32_MAX) {
+            done = file.GetBufferPtr(fw::CFile::bufferRead, static_cast<uint32_t>(count), &start, &end);
+            if (done == count) {
+                m_bytes = static_cast<const unsigned char*>(start);
+                return;
+            }
+        }
+        m_own = std::make_unique_for_overwrite<unsigned char[]>(count);
+        fw::PreferHugePages(m_own.get(), count);
+        if (done) std::memcpy(m_own.get(), start, done);
+        while (done < count) {
+            const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(count - done, 1u << 30));
+            if (file.Read(m_own.get() + done, piece) != piece) return;
+            done += piece;
+        }
+        m_bytes = m_own.get();
     }
-    return true;
+    const unsigned char* Get() const { return m_bytes; }
+
+private:
+    std::unique_ptr<unsigned char[]> m_own;
+    const unsigned char* m_bytes = nullptr;
+};
+
+// Whether a stored index comes twice; stored indices mostly rise.
+bool HasDuplicate(std::vector<int32_t>& indices)
+{
+    if (std::adjacent_find(indices.begin(), indices.end(), std::greater_equal<int32_t>()) == indices.end())
+        return false;
+    std::sort(indices.begin(), indices.end());
+    return std::adjacent_find(indices.begin(), indices.end()) != indices.end();
 }
 
 } // namespace
@@ -251,9 +281,9 @@ CCar::SectionResult CCar::ReadDataSetSection(Zeichna::CBinInputFile* file, int32
         keepCurrentState();
         return SectionResult::Short;
     }
-    // Filled whole by the read before any byte is looked at.
-    const auto bytes = std::make_unique_for_overwrite<unsigned char[]>(sectionBytes);
-    if (!ReadExactly(file, bytes.get(), sectionBytes)) {
+    const SectionBytes section(*file, sectionBytes);
+    const unsigned char* bytes = section.Get();
+    if (!bytes) {
         keepCurrentState();
         return SectionResult::Short;
     }
@@ -262,27 +292,31 @@ CCar::SectionResult CCar::ReadDataSetSection(Zeichna::CBinInputFile* file, int32
         return SectionResult::Dropped;
     }
 
-    std::set<int32_t> indices;
+    std::vector<int32_t> indices(static_cast<size_t>(count));
     for (int32_t k = 0; k < count; ++k) {
-        LittleEndianReader head(bytes.get() + k * recordBytes);
-        const int32_t index = head.Int();
+        LittleEndianReader head(bytes + k * recordBytes);
+        indices[static_cast<size_t>(k)] = head.Int();
         for (int skip = 0; skip < 4; ++skip) head.Int();
         const int32_t wheels = head.Int();
-        if (wheels < 0 || wheels > kMaxWheels || !indices.insert(index).second) {
+        if (wheels < 0 || wheels > kMaxWheels) {
             keepCurrentState();
             return SectionResult::Dropped;
         }
     }
+    if (HasDuplicate(indices)) {
+        keepCurrentState();
+        return SectionResult::Dropped;
+    }
 
-    RecordImage image;
+    // The indices are new to the map: each record is read straight into the
+    // one the pool gives, and rising indices go in at the map's end.
     for (int32_t k = 0; k < count; ++k) {
-        image.set.Clear();
-        LittleEndianReader r(bytes.get() + k * recordBytes);
-        ReadRecord(r, image, version, slots);
-        CDataSet* set = CreateDataSet(image.set.storedIndex);
-        *set = image.set;
+        CDataSet* set = CreateDataSet();
+        LittleEndianReader r(bytes + k * recordBytes);
+        const int32_t insertBefore = ReadRecord(r, *set, version, slots);
+        m_SetByIndex.emplace_hint(m_SetByIndex.end(), set->storedIndex, set);
         CDataSet* before = nullptr;
-        if (version < kVersionAppendOnly && image.insertBefore != -1) before = GetDataSetFromIndex(image.insertBefore);
+        if (version < kVersionAppendOnly && insertBefore != -1) before = GetDataSetFromIndex(insertBefore);
         // A record that names itself cannot go in before itself.
         if (before && before != set)
             AddDataSetBefore(before, set);

@@ -1,5 +1,7 @@
 #include "program/vehicle/DataSetPool.h"
 
+#include <new>
+
 namespace {
 uint64_t s_nLastSerial = 0;
 }
@@ -14,19 +16,26 @@ CDataSetPool::~CDataSetPool()
     m_pFree = nullptr;
 }
 
+// A block's count is the number of its records not yet handed out: they
+// are as the block's construction zeroed them and need no second clearing.
+// Only the newest block can hold any, since a block is made when the free
+// list and the newest block are both used up.
 CDataSet* CDataSetPool::Take()
 {
-    if (!m_pFree) {
-        Block* block = new Block;
-        block->prevBlock = m_pBlocks;
-        m_pBlocks = block;
-        for (int i = 0; i < kBlockRecords; ++i)
-            block->records[i].next = i + 1 < kBlockRecords ? &block->records[i + 1] : nullptr;
-        m_pFree = &block->records[0];
+    CDataSet* set = nullptr;
+    if (m_pFree) {
+        set = m_pFree;
+        m_pFree = set->next;
+        // Made anew rather than copied from a zero record: one pass of stores.
+        set = ::new (static_cast<void*>(set)) CDataSet();
+    } else {
+        if (!m_pBlocks || m_pBlocks->count == 0) {
+            Block* block = new Block;
+            block->prevBlock = m_pBlocks;
+            m_pBlocks = block;
+        }
+        set = &m_pBlocks->records[kBlockRecords - m_pBlocks->count--];
     }
-    CDataSet* set = m_pFree;
-    m_pFree = set->next;
-    set->Clear();
     set->serial.m_nValue = ++s_nLastSerial;
     return set;
 }

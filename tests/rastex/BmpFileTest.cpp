@@ -1,4 +1,5 @@
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressService.h"
 #include "rastex/BmpFile.h"
 #include "rastex/DepthConversion.h"
 #include "rastex/WholeBitmap.h"
@@ -6,10 +7,14 @@
 #include "tests/rastex/DibBuilders.h"
 #include "tests/rastex/OutsideViews.h"
 #include "tests/rastex/PictureModels.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 using namespace rastex_test;
@@ -282,6 +287,53 @@ TEST_F(BmpFiles, HeadersAreReadAsTheFormatSays)
     EXPECT_EQ(ReadDIB(dir.Wide("v6.bmp").c_str()), nullptr);
     EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"ReadDIBInfo: Unknown DIB-Format!"}));
     EXPECT_EQ(IsBMPFile(dir.Wide("v6.bmp").c_str()), 0);
+}
+
+// Long writes and reads show their progress rising to the end; Cancel
+// part-way leaves no file, the file that was there, or loads nothing.
+TEST_F(BmpFiles, LongWorkShowsProgressAndCancelChangesNothing)
+{
+    auto clock = std::make_unique<test_support::ScopedSteppingClock>();
+    const Dib picture(DibOf(ModelDib(256, 4000, 24)));
+    {
+        fw::ScopedRecordingProgress progress;
+        EXPECT_EQ(WriteDIB(dir.Wide("a.bmp").c_str(), picture.get()), 1);
+        const Dib back(ReadDIB(dir.Wide("a.bmp").c_str()));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(BytesOf(back.get()), BytesOf(picture.get()));
+        ASSERT_EQ(progress.service.windows.size(), 2u);
+        for (const auto& window : progress.service.windows) {
+            EXPECT_EQ(window.captions[0], L"a.bmp");
+            EXPECT_GE(window.positions.size(), 4u); // a few updates, not one for each stretch
+            EXPECT_TRUE(std::is_sorted(window.positions.begin(), window.positions.end()));
+            EXPECT_GE(window.positions.back(), 90);
+            EXPECT_TRUE(window.destroyed);
+        }
+        EXPECT_EQ(g_bConversionCancelled, 0);
+    }
+    const std::string written = dir.Read("a.bmp");
+    dir.Write("b.bmp", "the picture before");
+    {
+        fw::ScopedRecordingProgress progress;
+        progress.service.cancelAt = 1;
+        EXPECT_EQ(WriteDIB(dir.Wide("b.bmp").c_str(), picture.get()), 0);
+        EXPECT_EQ(g_bConversionCancelled, 1);
+        EXPECT_EQ(WriteDIB(dir.Wide("new.bmp").c_str(), picture.get()), 0);
+        EXPECT_EQ(ReadDIB(dir.Wide("a.bmp").c_str()), nullptr);
+        EXPECT_EQ(g_bConversionCancelled, 1);
+        ASSERT_EQ(progress.service.windows.size(), 3u);
+        EXPECT_LT(progress.service.windows[2].positions.back(), 100);
+    }
+    clock.reset();
+    EXPECT_EQ(dir.Read("b.bmp"), "the picture before");
+    EXPECT_EQ(dir.Read("a.bmp"), written);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+    // A short write shows no window at all.
+    fw::ScopedRecordingProgress progress;
+    const Dib small(DibOf(ModelDib(13, 5, 8)));
+    EXPECT_EQ(WriteDIB(dir.Wide("c.bmp").c_str(), small.get()), 1);
+    EXPECT_TRUE(progress.service.windows.empty());
+    EXPECT_TRUE(messages.service.shown.empty());
 }
 
 TEST_F(BmpFiles, OpeningAndWritingFailuresAreReported)

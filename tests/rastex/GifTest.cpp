@@ -5,10 +5,12 @@
 #include "rastex/GifLzw.h"
 #include "tests/kzvlib/ToolRunner.h"
 #include "tests/rastex/DibBuilders.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -220,6 +222,40 @@ unsigned IndexAt(HDIB dib, uint32_t x, uint32_t y)
     const size_t bit = size_t(x) * h.biBitCount;
     const uint8_t byte = uint8_t(p[stride * y + bit / 8]);
     return h.biBitCount == 8 ? byte : (byte >> (8 - h.biBitCount - bit % 8)) & ((1u << h.biBitCount) - 1);
+}
+
+// A long read shows its progress rising to the end; Cancel part-way loads
+// nothing and shows no warning.
+TEST_F(GifFile, ALongReadShowsItsProgressAndCancelLoadsNothing)
+{
+    const Dib picture(RandomDib(800, 800, 8, 5));
+    GifOptions options;
+    ASSERT_EQ(ConvertDIBtoGIFEx(Path("big.gif").c_str(), picture.get(), &options), 1);
+    const test_support::ScopedSteppingClock clock;
+    {
+        fw::ScopedRecordingProgress progress;
+        const Dib back(ConvertGIFtoDIB(Path("big.gif").c_str()));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(PixelsOf(back.get()), PixelsOf(picture.get()));
+        ASSERT_EQ(progress.service.windows.size(), 1u);
+        const auto& window = progress.service.windows[0];
+        EXPECT_EQ(window.captions[0], L"big.gif");
+        EXPECT_GE(window.positions.size(), 4u); // a few updates, not one for each stretch
+        EXPECT_TRUE(std::is_sorted(window.positions.begin(), window.positions.end()));
+        EXPECT_GE(window.positions.back(), 80);
+        EXPECT_TRUE(window.destroyed);
+        EXPECT_EQ(g_bConversionCancelled, 0);
+    }
+    {
+        fw::ScopedRecordingProgress progress;
+        progress.service.cancelAt = 1;
+        EXPECT_EQ(ConvertGIFtoDIB(Path("big.gif").c_str()), nullptr);
+        EXPECT_EQ(g_bConversionCancelled, 1);
+        ASSERT_EQ(progress.service.windows.size(), 1u);
+        EXPECT_LT(progress.service.windows[0].positions.back(), 100);
+        EXPECT_TRUE(progress.service.windows[0].destroyed);
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
 }
 
 TEST_F(GifFile, EveryLayoutReadsBackTheBitmap)

@@ -1,6 +1,7 @@
 #include "platform/fw/Clock.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/ProgressService.h"
+#include "rastex/EpsFile.h"
 #include "rastex/Gif.h"
 #include "rastex/Pcx.h"
 #include "rastex/DepthConversion.h"
@@ -547,6 +548,11 @@ TEST_F(TifWriting, CancelledWritersLeaveNoFileAndTheTargetAsItWas)
          [](const wchar_t* path, HDIB dib) {
              GifOptions o;
              return ConvertDIBtoGIFEx(path, dib, &o);
+         }},
+        {"EPS", "c.eps", 24,
+         [](const wchar_t* path, HDIB dib) {
+             const EpsOptions o{256, 2, 0, 1, 0, 2, 0};
+             return ConvertDIBtoEPSEx(path, dib, &o);
          }},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,9 @@
 // Writes the samples a newcomer starts from into the folder given (the
 // tree's resources/samples/), made by the running program itself: the
 // vehicles through the vehicle writer and their body drawings as the program
-// draws them, the crossing with the drawing library's entities, and the two
-// projects built, run and saved as a user would. Run it under a display:
+// draws them, the crossing with the drawing library's entities, the two
+// projects built, run and saved as a user would, and a standing pedestrian
+// as a multibody model through the model's own writer. Run it under a display:
 //   xvfb-run -a build-test/bin/make_samples resources/samples
 #include "tests/program/app/ui/WindowedProgram.h"
 #include "tests/support/TestHome.h"
@@ -13,6 +14,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"
 #include "program/manoeuvres/NewSeq50.h"
+#include "program/multibody/MBSystem.h"
 #include "program/project/FileIO.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/vehicle/Car.h"
@@ -26,6 +28,7 @@
 
 #include <wx/event.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -301,6 +304,128 @@ bool WriteCrossingCollision(const fs::path& out)
     return RunAndSave(out / "projects" / "Crossing collision.pro", {0.6, 0.9});
 }
 
+
+// A standing adult of 30 years, 1.75 m and about 75 kg, facing along x with
+// the feet on the ground: the bodies carry the names the program's pedestrian
+// sizing knows, so that it sizes them (and the user may size them again for
+// another person from the multibody sheet). Masses, semi-axes and joint
+// points come from that sizing; the joints get the stiffness and, for the
+// hinges, the ranges of a relaxed adult.
+struct PedestrianBody {
+    const wchar_t* name;
+    uint32_t colour; // 0x00BBGGRR
+};
+
+constexpr uint32_t kSkin = 0x8cb4e6, kShirt = 0xb45a28, kTrousers = 0x503c32, kShoes = 0x202020;
+
+const PedestrianBody kPedestrianBodies[] = {
+    {L"head", kSkin},
+    {L"neck", kSkin},
+    {L"Torso", kShirt},
+    {L"Hip", kTrousers},
+    {L"left upper arm", kShirt},
+    {L"left lower arm", kSkin},
+    {L"right upper arm", kShirt},
+    {L"right lower arm", kSkin},
+    {L"Femur left", kTrousers},
+    {L"lower leg left", kTrousers},
+    {L"foot left", kShoes},
+    {L"Femur right", kTrousers},
+    {L"lower leg right", kTrousers},
+    {L"Foot right", kShoes},
+};
+
+struct PedestrianJoint {
+    const wchar_t* name;
+    int first, second; // each joint's first body is nearer the torso
+    CMBJointType type;
+    double lo, hi;     // hinge range [rad], the turn of the first body against the second
+    double stiffness;  // [N m/rad]
+    double friction;   // [N m]
+};
+
+constexpr double kFree = 1e30;
+const PedestrianJoint kPedestrianJoints[] = {
+    {L"lower neck", 2, 1, CMBJointType::BALL_SOCKET, -kFree, kFree, 60, 1},
+    {L"upper neck", 1, 0, CMBJointType::BALL_SOCKET, -kFree, kFree, 40, 1},
+    {L"lumbar spine", 2, 3, CMBJointType::BALL_SOCKET, -kFree, kFree, 300, 2},
+    {L"left shoulder", 2, 4, CMBJointType::BALL_SOCKET, -kFree, kFree, 15, 0.5},
+    {L"left elbow", 4, 5, CMBJointType::HINGE_Y, 0.0, 2.5, 5, 0.5},
+    {L"right shoulder", 2, 6, CMBJointType::BALL_SOCKET, -kFree, kFree, 15, 0.5},
+    {L"right elbow", 6, 7, CMBJointType::HINGE_Y, 0.0, 2.5, 5, 0.5},
+    {L"left hip", 3, 8, CMBJointType::BALL_SOCKET, -kFree, kFree, 150, 2},
+    {L"left knee", 8, 9, CMBJointType::HINGE_Y, -2.4, 0.0, 80, 2},
+    {L"left ankle", 9, 10, CMBJointType::HINGE_Y, -0.85, 0.35, 60, 1},
+    {L"right hip", 3, 11, CMBJointType::BALL_SOCKET, -kFree, kFree, 150, 2},
+    {L"right knee", 11, 12, CMBJointType::HINGE_Y, -2.4, 0.0, 80, 2},
+    {L"right ankle", 12, 13, CMBJointType::HINGE_Y, -0.85, 0.35, 60, 1},
+};
+
+// The sizing shares a person's weight among the bodies of its fullest model,
+// knee spheres and small dummies included, which this one leaves out: a
+// person of 78 kg gives bodies of about 75 kg.
+constexpr double kPedestrianWeight = 78; // [kg]
+
+bool WritePedestrianModel(const fs::path& out)
+{
+    std::fprintf(stderr, "make_samples: multibody\n");
+    CMBSystem model;
+    for (const PedestrianBody& p : kPedestrianBodies) {
+        CMultiBodyElement& b = *model.AddBody();
+        b.m_strName = p.name;
+        b.m_Colour1 = p.colour;
+        // A 750 N person sinks about 8 mm into the ground on two feet.
+        b.m_dStiffness = 50000;
+        b.m_dHysteresis = 0.1;
+        b.m_dFrictionGround = 0.6;
+        b.m_dFrictionCars = 0.3;
+    }
+    for (const PedestrianJoint& p : kPedestrianJoints) {
+        CMBJoint& j = *model.AddJoint();
+        j.m_strName = p.name;
+        j.m_nBody1 = p.first;
+        j.m_nBody2 = p.second;
+        j.m_pBody1 = &model.Body(size_t(p.first));
+        j.m_pBody2 = &model.Body(size_t(p.second));
+        j.m_nType = p.type;
+        j.m_dLoLimit = p.lo;
+        j.m_dHiLimit = p.hi;
+        j.m_dStiffness = p.stiffness;
+        j.m_dFriction = p.friction;
+    }
+    model.AssignSystemNumbers();
+    MBPedestrianData person;
+    person.m_nAge = 30;
+    person.m_dHeight = 1750;
+    person.m_dWeight = kPedestrianWeight;
+    if (!model.ApplyPedestrianData(person, true, false, model.Body(0).System)) return Fail("pedestrian not sized");
+
+    // Upright, every body at zero angles: each joint puts its second body
+    // where the two joint points meet, the torso first.
+    std::vector<Tensa::Vector3d> at(model.BodyCount());
+    for (const auto& j : model.m_Joints) at[size_t(j->m_nBody2)] = at[size_t(j->m_nBody1)] + j->JointPos1 - j->JointPos2;
+    double ground = 1e30;
+    for (size_t i = 0; i < at.size(); ++i) ground = std::min(ground, at[i].z - model.Body(i).m_dC);
+    for (size_t i = 0; i < at.size(); ++i) model.Body(i).SetInitPos(at[i] - Tensa::Vector3d(0, 0, ground));
+
+    // Bodies that touch as the person stands (a joint's two, the arms at the
+    // trunk) would push each other apart from the first step.
+    for (size_t i = 0; i < at.size(); ++i)
+        for (size_t j = i + 1; j < at.size(); ++j) {
+            const CMultiBodyElement& a = model.Body(i);
+            const CMultiBodyElement& b = model.Body(j);
+            const Tensa::Vector3d d = a.m_InitPos - b.m_InitPos;
+            const bool apart = std::abs(d.x) > a.m_dA + b.m_dA || std::abs(d.y) > a.m_dB + b.m_dB ||
+                               std::abs(d.z) > a.m_dC + b.m_dC;
+            if (!apart) model.SetContact(int(i), int(j), false);
+        }
+    model.InitSimulation(0);
+
+    fs::create_directories(out / "multibody");
+    return model.WriteDefinitionFile(Wide(out / "multibody" / "Pedestrian model.mbdef")) ? true
+                                                                                       : Fail("multibody model not written");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -326,7 +451,8 @@ int main(int argc, char** argv)
         fw::ScopedRecordingMessages messages;
         messages.service.answers = {fw::IDNO, fw::IDNO, fw::IDNO, fw::IDNO, fw::IDNO, fw::IDNO,
                                     fw::IDNO, fw::IDNO, fw::IDNO, fw::IDNO, fw::IDNO, fw::IDNO};
-        done = WriteVehicles(out) && WriteScene(out) && WriteBrakingRun(out) && WriteCrossingCollision(out);
+        done = WriteVehicles(out) && WriteScene(out) && WriteBrakingRun(out) && WriteCrossingCollision(out) &&
+               WritePedestrianModel(out);
         for (const fw::MessageRecord& m : messages.service.shown) std::fprintf(stderr, "message: %s\n", fw::ToUtf8(m.text).c_str());
         g_bModified = 0;
     });

@@ -2,6 +2,8 @@
 
 #include "platform/fw/BitmapInfo.h"
 #include "platform/fw/CodePage.h"
+#include "platform/fw/HugePages.h"
+#include "platform/fw/ProgressReport.h"
 #include "rastex/Dib.h"
 
 #include <algorithm>
@@ -26,6 +28,13 @@ T GetLE(const unsigned char* in)
 }
 
 } // namespace
+
+std::wstring ReadCancelledException::GetErrorMessage() const { return L"The reading was cancelled."; }
+
+void CBinInputFile::AskProgress()
+{
+    if (m_pProgress && m_pProgress->Step(m_nDiscPos, m_nFileLength)) throw ReadCancelledException();
+}
 
 void CBinInputFile::BadSeek() const
 {
@@ -57,6 +66,7 @@ void CBinInputFile::SetLength(uint64_t capacity)
         m_nCapacity = 0;
         throw fw::MemoryException();
     }
+    fw::PreferHugePages(m_lpBuffer.get(), capacity);
     m_nCapacity = capacity;
     m_nPosition = m_nFill = 0;
 }
@@ -69,16 +79,17 @@ uint64_t CBinInputFile::GetRemaining() const
 
 void CBinInputFile::Refill()
 {
-    if (m_nPosition < m_nFill) {
-        const int64_t back = static_cast<int64_t>(m_nFill - m_nPosition);
-        const uint64_t expected = m_nDiscPos - static_cast<uint64_t>(back);
-        if (m_DiscFile.Seek(-back, current) != expected) BadSeek();
-        m_nDiscPos = expected;
-    }
-    m_nWindowStart = m_nDiscPos;
-    const uint32_t n = m_nCapacity ? m_DiscFile.Read(m_lpBuffer.get(), static_cast<uint32_t>(m_nCapacity)) : 0;
+    AskProgress();
+    // The bytes not yet taken move to the front and the file is read on
+    // behind them, so that no byte comes from the disc file twice.
+    const uint64_t kept = m_nFill - m_nPosition;
+    if (kept && m_nPosition) std::memmove(m_lpBuffer.get(), m_lpBuffer.get() + m_nPosition, kept);
+    m_nWindowStart = m_nDiscPos - kept;
+    const uint32_t n = m_nCapacity > kept
+                           ? m_DiscFile.Read(m_lpBuffer.get() + kept, static_cast<uint32_t>(m_nCapacity - kept))
+                           : 0;
     m_nPosition = 0;
-    m_nFill = n;
+    m_nFill = kept + n;
     m_nDiscPos += n;
     m_nWindowEnd = m_nDiscPos;
 }
@@ -93,6 +104,7 @@ uint32_t CBinInputFile::Read(void* data, uint32_t count)
     const uint64_t left = count - done;
     if (left == 0) return count;
     if (left > std::min<uint64_t>(m_nCapacity, 2048)) {
+        AskProgress();
         const uint32_t n = m_DiscFile.Read(out + done, static_cast<uint32_t>(left));
         m_nDiscPos += n;
         m_nPosition = m_nFill = 0;

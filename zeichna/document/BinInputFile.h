@@ -14,7 +14,17 @@
 #include <memory>
 #include <string>
 
+namespace fw {
+class ProgressReport;
+}
+
 namespace Zeichna {
+
+// Thrown out of a read of a file whose progress window the user cancelled.
+class ReadCancelledException : public fw::Exception {
+public:
+    std::wstring GetErrorMessage() const override;
+};
 
 class CBinInputFile final : public fw::CFile {
 public:
@@ -42,6 +52,10 @@ public:
                           void** end = nullptr) override;
 
     const std::wstring& GetFName() const { return m_strFileName; }
+    // Asked at every read from the disc (not owned; null: none). Once the
+    // user cancels, that read and every later one throw
+    // ReadCancelledException, which the reader unwinds like a damaged file.
+    void SetProgress(fw::ProgressReport* progress) { m_pProgress = progress; }
     // Bytes between the position and the end of the file.
     uint64_t GetRemaining() const;
     // How many values and strings were cut short by the end of the file.
@@ -102,6 +116,7 @@ private:
     // Reads through the disc file; a value cut short by the end counts as a short read.
     void ReadCut(unsigned char* bytes, uint32_t count);
     [[noreturn]] void BadSeek() const;
+    void AskProgress();
 
     uint64_t m_nPosition = 0; // in the buffer
     uint64_t m_nCapacity = 0;
@@ -114,6 +129,7 @@ private:
     uint64_t m_nFileLength = 0;
     uint64_t m_nShortReads = 0;
     uint64_t m_nNonFiniteReads = 0;
+    fw::ProgressReport* m_pProgress = nullptr;
     fw::CFile m_DiscFile;
 };
 

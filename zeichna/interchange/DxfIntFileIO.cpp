@@ -2,10 +2,12 @@
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/FwException.h"
+#include "platform/fw/ProgressReport.h"
 #include "platform/fw/TempFolder.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/FileHelpers.h"
 #include "zeichna/document/GlobTrafficLightDefinition.h"
 #include "zeichna/document/KZVChunk.h"
 #include "zeichna/document/Layer.h"
@@ -184,6 +186,9 @@ int CDxfIntFileIO::ReadBinary(const std::wstring& path, bool append)
     try {
         CBinInputFile file(kBufferSize);
         if (!file.Open(path, fw::CFile::modeRead | fw::CFile::typeBinary)) return 0;
+        // A Cancel there unwinds the read as a damaged file would.
+        fw::ProgressReport progress(DxfGetFNameExt(path));
+        file.SetProgress(&progress);
         char header[kHeaderSize] = {};
         if (file.Read(header, kHeaderSize) != kHeaderSize) return 0;
         for (char& c : header)
@@ -209,6 +214,8 @@ int CDxfIntFileIO::ReadBinary(const std::wstring& path, bool append)
             rollback.Undo();
             throw;
         }
+        // The drawing has changed: what follows is read to its end.
+        file.SetProgress(nullptr);
         if (version >= 108) {
             // Chunks behind the object storage are passed over, up to the
             // first one that does not fit the file.

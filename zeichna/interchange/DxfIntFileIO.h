@@ -8,7 +8,8 @@
 //
 // A file is read whole before the drawing changes: a damaged table, a count
 // the file cannot hold or a failed object storage gives 0 and leaves the
-// drawing as it was.
+// drawing as it was, as does the user's Cancel in the progress window a long
+// binary read shows.
 #include <cstdint>
 #include <string>
 

@@ -193,9 +193,11 @@ bool FEConfigFrame::OnCreate()
                                .CloseButton(true));
     const std::wstring layout = fw::AppProfile().GetString(kLayoutName, L"Layout", L"");
     if (!layout.empty()) m_aui.LoadPerspective(wxString(layout), false);
-    // A layout from elsewhere may have hidden a pane; both belong in the window.
-    m_aui.GetPane(m_tree).Show();
-    m_aui.GetPane(m_props).Show();
+    // A layout from elsewhere may have hidden a pane; both belong in the window,
+    // never narrower than their controls can be drawn.
+    m_aui.GetPane(m_tree).Show().MinSize(200, 120);
+    m_aui.GetPane(m_props).Show().MinSize(200, 120);
+    m_aui.GetPane(centre).MinSize(centre->GetBestSize());
     m_aui.Update();
 
     GetContentSizer()->Add(m_dockHost, 1, wxEXPAND);
@@ -229,6 +231,14 @@ bool FEConfigFrame::OnCreate()
     });
     m_tool = std::make_unique<Tool>(*this);
     UpdateCommands();
+    // The size asked for before the content was there may be too small for it.
+    // The panes and the view's scroll bars are laid out at once: the toolkit
+    // places them at their first showing, before any size event reaches them.
+    SetMinClientSize(GetSizer()->GetMinSize());
+    SetSize(GetRect());
+    Layout();
+    m_aui.Update();
+    m_canvas->GetParent()->Layout();
     return true;
 }
 

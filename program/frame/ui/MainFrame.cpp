@@ -100,7 +100,12 @@ bool CMainFrame::Create(bool minimised)
         else PublishCalculatedSolution(g_Optimizer);
     });
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) CallAfter([this] { WidenBarCombos(); });
+    });
     Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
+    Bind(wxEVT_SIZE, &CMainFrame::OnSizeFitBarRows, this);
     Bind(wxEVT_CONTEXT_MENU, &CMainFrame::OnContextMenu, this);
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         UpdateFrameTitle();

@@ -5,6 +5,7 @@
 // display time and follows the vehicle list.
 #include "platform/ui/CommandBars.h"
 #include "platform/ui/ToolkitFrame.h"
+#include "program/frame/BarRows.h"
 #include "program/vehicle/CarList.h"
 
 #include <wx/aui/framemanager.h>
@@ -172,10 +173,19 @@ private:
     void AddBarsOfTheTable();
     void CreateOwnControls(wxAuiToolBar* bar, const ui::CommandBar& model);
     wxAuiToolBar* MakeToolbar(const ui::CommandBar& model);
+    // The bars' combo boxes as wide as their texts, once the toolkit can tell.
+    void WidenBarCombos();
     void FillToolbar(wxAuiToolBar* bar, const ui::CommandBar& model);
     void ShowBars(ui::CommandBars& bars) override;
     void ShowMenuBar(const ui::CommandBar& bar);
     void PlacePane(const ui::CommandBar& model);
+    // The panes of the top and bottom bars in rows that fit the window's
+    // width, from the rows of the model.
+    void FitBarRows();
+    // The same after the user may have moved bars: their places go to the
+    // model first; then the docking manager shows the result.
+    void RefitBarRows();
+    void OnSizeFitBarRows(wxSizeEvent& event);
     void SetAccelerators();
     void DisableCommandsWithoutHandler();
     // The recent-file entries of the file menu, from the application's list.
@@ -196,6 +206,10 @@ private:
     wxWeakRef<wxWindow> m_colourBar;
     std::map<int, wxWindow*> m_ownControls;
     std::map<int, std::wstring> m_shownSignature;
+    // The rows shown on the top and bottom for the width last fitted, by side.
+    std::map<ui::BarPosition, WrappedBarRows> m_wrappedRows;
+    int m_barRowsWidth = -1;
+    bool m_barRowsPending = false;
     std::map<int, int> m_commandIcons;
     Zeichna::DrawInputToolBar* m_pInputBar = nullptr;
     CMainStatusBar* m_pStatusBar = nullptr;

@@ -4,6 +4,7 @@
 
 #include "kzvlib/KZVResourceHandler.h"
 #include "platform/fw/Profile.h"
+#include "platform/ui/ComboWidths.h"
 #include "platform/ui/MenuItems.h"
 #include "platform/ui/Notify.h"
 #include "program/core/AppHelpers.h"
@@ -17,12 +18,14 @@
 
 #include <wx/accel.h>
 #include <wx/aui/auibar.h>
+#include <wx/aui/dockart.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -38,7 +41,11 @@ bool IsCheckCommand(int id)
         7188, 7189, 7190, 7191, 7194, 7195, 32859, 32861, 32863, 32849, 32848, 7240, 7241, 7250, 7251, 7252,
         7253, 7254, 7255, 7256, 7257, 7220, 7207, 7122, 7213, 7301, 7302, 7303, 7304, 7305, 7306, 7309, 7310,
         7313, 7314, 7317, 7327, 7324, 7326, 309, 6900, 32773, 460, 128, 459, 531, 7403, 7404, 7405, 7406,
-        7407, 7408, 7409, 7410, 7411, 7412, 7413, 7414, 7130};
+        7407, 7408, 7409, 7410, 7411, 7412, 7413, 7414, 7130,
+        // The switches of the simulation and the display, and the windows
+        // whose command opens and closes them.
+        256, 7006, 7070, 7091, 32804, 7033, 305, 420, 421, 333, 395, 32850, 7460, 7461, 7464, 150, 300, 347,
+        383, 369, 7029, 7046, 7090, 7115, 7117, 7196, 7004};
     return ticks.count(id) != 0;
 }
 
@@ -185,6 +192,7 @@ void CMainFrame::ShowBars(ui::CommandBars& bars)
         wxAuiPaneInfo& pane = m_aui.GetPane(window);
         if (pane.IsOk()) pane.Hide();
     }
+    FitBarRows();
     m_aui.Update();
 }
 
@@ -287,6 +295,29 @@ void CMainFrame::CreateOwnControls(wxAuiToolBar* bar, const ui::CommandBar& mode
     }
 }
 
+void CMainFrame::WidenBarCombos()
+{
+    // The width the texts need is known only once the controls are up.
+    std::set<wxAuiToolBar*> bars;
+    for (const auto& [id, window] : m_ownControls)
+        if (auto* bar = dynamic_cast<wxAuiToolBar*>(window->GetParent())) {
+            window->InvalidateBestSize();
+            bars.insert(bar);
+        }
+    bool changed = false;
+    for (wxAuiToolBar* bar : bars) {
+        if (!ui::WidenCombosToTheirTexts(bar)) continue;
+        changed = true;
+        for (const auto& [id, window] : m_ownControls)
+            if (window->GetParent() == bar)
+                if (wxAuiToolBarItem* item = bar->FindTool(id)) item->SetMinSize(window->GetEffectiveMinSize());
+        bar->Realize();
+        if (wxAuiPaneInfo& pane = m_aui.GetPane(bar); pane.IsOk()) pane.BestSize(bar->GetBestSize());
+    }
+    // Longer bars may no longer fit their rows.
+    if (changed) RefitBarRows();
+}
+
 void CMainFrame::FillToolbar(wxAuiToolBar* bar, const ui::CommandBar& model)
 {
     bar->Clear();
@@ -350,6 +381,50 @@ void CMainFrame::PlacePane(const ui::CommandBar& model)
     else m_aui.AddPane(window, pane);
 }
 
+void CMainFrame::FitBarRows()
+{
+    if (!m_pCommandBars) return;
+    const int width = GetClientSize().x;
+    const int border = m_aui.GetArtProvider()->GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE);
+    m_barRowsWidth = width;
+    m_wrappedRows.clear();
+    for (const ui::BarPosition side : {ui::BarPosition::Top, ui::BarPosition::Bottom}) {
+        std::vector<BarInRow> bars;
+        for (const ui::CommandBar& bar : m_pCommandBars->Bars()) {
+            if (bar.position != side || bar.floating || bar.barId == KZVLib::kMenuBarId) continue;
+            const wxAuiPaneInfo& pane = GetBarPane(bar.barId);
+            if (!pane.IsOk() || !pane.IsDocked()) continue;
+            int length = 0;
+            if (pane.IsShown()) {
+                length = std::max({pane.window->GetBestSize().x, pane.best_size.x, pane.min_size.x});
+                if (pane.HasBorder()) length += 2 * border;
+            }
+            bars.push_back({bar.barId, bar.row, bar.rowPos, length});
+        }
+        const WrappedBarRows& rows = m_wrappedRows.insert_or_assign(side, WrappedBarRows(bars, width)).first->second;
+        for (const BarInRow& shown : rows.Shown()) GetBarPane(shown.barId).Row(shown.row).Position(shown.rowPos);
+    }
+}
+
+void CMainFrame::RefitBarRows()
+{
+    ReadPanePlaces();
+    FitBarRows();
+    m_aui.Update();
+}
+
+void CMainFrame::OnSizeFitBarRows(wxSizeEvent& event)
+{
+    event.Skip();
+    // Once the docking manager has laid the window out at its new size.
+    if (m_barRowsWidth < 0 || m_barRowsPending || IsBeingDeleted() || GetClientSize().x == m_barRowsWidth) return;
+    m_barRowsPending = true;
+    CallAfter([this] {
+        m_barRowsPending = false;
+        if (!IsBeingDeleted() && GetClientSize().x != m_barRowsWidth) RefitBarRows();
+    });
+}
+
 void CMainFrame::RecalcLayout() { m_aui.Update(); }
 
 wxAuiPaneInfo& CMainFrame::GetBarPane(int barId)
@@ -395,7 +470,8 @@ void CMainFrame::ShowToolBar(int barId, bool show)
     wxAuiPaneInfo& pane = GetBarPane(barId);
     if (!pane.IsOk()) return;
     pane.Show(show);
-    m_aui.Update();
+    // A bar shown takes room in its row, a bar hidden gives it back.
+    RefitBarRows();
 }
 
 int CMainFrame::ToolbarBarId(int resource) const
@@ -433,6 +509,12 @@ void CMainFrame::ReadPanePlaces()
         }
         bar.row = pane.dock_row;
         bar.rowPos = pane.dock_pos;
+        // The top and bottom rows are shown wrapped to the window's width.
+        if (const auto wrapped = m_wrappedRows.find(bar.position); wrapped != m_wrappedRows.end()) {
+            const BarInRow meant = wrapped->second.Meant(bar.barId, pane.dock_row, pane.dock_pos);
+            bar.row = meant.row;
+            bar.rowPos = meant.rowPos;
+        }
         bar.floating = pane.IsFloating();
         if (bar.floating) {
             bar.floatX = pane.floating_pos.x;

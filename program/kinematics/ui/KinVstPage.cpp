@@ -292,7 +292,9 @@ bool CPKinVst::OnCommand(int code, int id, wxWindow* control)
 
 void CPKinVst::SelectVehicle(int car)
 {
-    ReadControls();
+    // The edits of the vehicle shown so far; before the first, the page's
+    // fields are still empty and hold nothing to read.
+    if (CarExists(m_nCar)) ReadControls();
     if (!CarExists(car)) return;
     m_nCar = car;
     m_table = LoadVstTable(g_Cars[car].m_KinParams);

@@ -108,6 +108,8 @@ SideViewFrame::SideViewFrame(std::unique_ptr<CSideViewWnd> view, wxWindow* paren
         event.Skip();
         Redraw();
     });
+    // Squeezed below its bars and view, the toolkit's scroll bars get sizes below nothing.
+    SetMinClientSize(GetSizer()->GetMinSize());
     SetSize(spec.x, spec.y, spec.cx, spec.cy);
     m_tool = std::make_unique<Tool>(*this, IsAxleLoad() ? ToolSlot::AxleLoadWnd : ToolSlot::SideViewWnd);
     UpdateCommands();

@@ -160,6 +160,7 @@ CBaseValuesDlg::CBaseValuesDlg(wxWindow* parent) : DDXDialogBase(IDD_BASEVALUES,
     left->Add(buttons, 0, wxALL, 2);
 
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, L"ID_174");
+    m_pGroup3D = box;
     box->GetStaticBox()->SetId(ui::ToWindowId(IDC_BASE_GROUP3D));
     auto* space = new wxFlexGridSizer(3, 2, 2);
     addRow(this, space, Z, L"z");
@@ -203,9 +204,13 @@ int CBaseValuesDlg::OnInitDialog()
     m_pCar = nullptr;
     RebuildCombo();
     SyncCombo(false);
+    const int result = DDXDialogBase::OnInitDialog();
+    // Laid out for the texts now set up: the 3D group's place is taken from
+    // this layout when the window narrows.
+    Fit();
     m_nState = 15;
     UpdateState();
-    return DDXDialogBase::OnInitDialog();
+    return result;
 }
 
 bool CBaseValuesDlg::MultibodySelected() const
@@ -396,6 +401,9 @@ void CBaseValuesDlg::UpdateState()
         if (group) {
             const wxRect box = m_boxRect;
             const int right = on ? box.GetRight() + 1 + 8 : box.GetLeft() + 4;
+            // Cut off, the group is hidden: the toolkit lays the window out on
+            // every size and would squeeze it to nothing.
+            if (wxSizer* sizer = GetSizer(); sizer && m_pGroup3D) sizer->Show(m_pGroup3D, on, true);
             // The layout's minimum would keep the box in view.
             SetMinClientSize(wxSize(right, GetClientSize().GetHeight()));
             SetClientSize(right, GetClientSize().GetHeight());

@@ -15,6 +15,7 @@
 #include <memory>
 
 class CCar;
+class wxSizer;
 class wxComboBox;
 
 enum : int {
@@ -93,6 +94,7 @@ private:
     int m_nStateWrites = 0;
     bool m_bRefreshing = false;
     wxRect m_boxRect;
+    wxSizer* m_pGroup3D = nullptr; // the 3D group with its controls
     std::unique_ptr<ToolWindow> m_toolWindow;
 };
 

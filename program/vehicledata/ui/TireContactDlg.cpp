@@ -238,9 +238,14 @@ CTireContactDlg::CTireContactDlg(CTireContactImage* params, wxWindow* parent)
     m_pZoom = new wxSlider(m_pStatus, wxID_ANY, -80, -100, -1);
     m_pZoom->SetToolTip("Zoom");
     m_pZoom->SetName("&Zoom Slider");
+    // The bar is as high as the slider needs in its pane.
+    m_pStatus->SetMinHeight(m_pZoom->GetBestSize().y + 2 * m_pStatus->GetBorderY());
     m_pStatus->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         wxRect field;
-        if (m_pStatus->GetFieldRect(1, field)) m_pZoom->SetSize(field);
+        // The slider keeps the height it needs, centred in its pane.
+        const int height = m_pZoom->GetBestSize().y;
+        if (m_pStatus->GetFieldRect(1, field))
+            m_pZoom->SetSize(field.x, field.y + (field.height - height) / 2, field.width, height);
         e.Skip();
     });
     GetContentSizer()->Add(m_pStatus, 0, wxEXPAND);
@@ -259,6 +264,10 @@ CTireContactDlg::CTireContactDlg(CTireContactImage* params, wxWindow* parent)
         if (e.GetId() == ui::ToWindowId(IDC_OK)) OnOK();
         else e.Skip();
     });
+    // Shown before its set-up sizes it, the window already holds its controls,
+    // and no size given later squeezes them.
+    Fit();
+    SetMinClientSize(GetSizer()->GetMinSize());
 }
 
 CTireContactDlg::~CTireContactDlg()

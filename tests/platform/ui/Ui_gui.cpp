@@ -14,6 +14,7 @@
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -90,6 +91,36 @@ TEST(WindowLayer, EventsArriveAsTheNotificationCodes)
 
     ui::drive::PressKey(d.edit, WXK_RETURN);
     EXPECT_TRUE(d.okPressed) << "an Enter nobody takes reaches the default button";
+}
+
+// Its set-up gives a control a longer text than the layout was made for, as
+// the placeholders' strings do.
+class RelabellingDialog : public ui::Dialog {
+public:
+    RelabellingDialog() : ui::Dialog(nullptr, "Test")
+    {
+        check = new wxCheckBox(this, 1002, "ID_1");
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(check, 0, wxALL, 4);
+        column->Add(MakeOkCancel(), 0);
+        SetSizerAndFit(column);
+    }
+    int OnInitDialog() override
+    {
+        check->SetLabel("A check box whose text is far longer than its placeholder");
+        return ui::Dialog::OnInitDialog();
+    }
+
+    wxCheckBox* check;
+};
+
+TEST(WindowLayer, ADialogGrowsToTheTextsItsSetUpGivesItsControls)
+{
+    RelabellingDialog d;
+    d.Show();
+    ui::RunPendingEvents();
+    EXPECT_GE(d.check->GetSize().x, d.check->GetBestSize().x);
+    EXPECT_LT(d.check->GetRect().GetRight(), d.GetClientSize().x);
 }
 
 TEST(WindowLayer, ARefusedSpinStepKeepsThePosition)

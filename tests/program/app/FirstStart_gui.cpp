@@ -272,8 +272,9 @@ TEST(FirstStart, CaptionExplorerFoldersAndAQuietLayoutOnAnEmptyProfile)
 
     // Every data page shows a folder of the user's own, made at the first
     // start; none shows the program's folder. The vehicles, their drawings
-    // and the projects start with the shipped samples (the project page
-    // lists its .pro files), the other folders empty.
+    // and the projects start with the shipped samples (the vehicle page lists
+    // the pedestrian multibody model beside the eight vehicles, the project
+    // page its .pro files), the other folders empty.
     const char* data = std::getenv("XDG_DATA_HOME");
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(seen.pageFolders.size(), 7u);
@@ -286,7 +287,7 @@ TEST(FirstStart, CaptionExplorerFoldersAndAQuietLayoutOnAnEmptyProfile)
         EXPECT_EQ(folder.rfind(fw::FromUtf8((fs::path(data) / "colvex").string()) + L"/", 0), 0u) << fw::ToUtf8(folder);
         EXPECT_TRUE(fs::is_directory(fw::ToUtf8(folder)));
         const std::wstring key = pages[i].key;
-        const size_t samples = key == L"CARDATAPATH" || key == L"DXFCARPATH" ? 8u : key == L"PROJPATH" ? 2u : 0u;
+        const size_t samples = key == L"CARDATAPATH" ? 9u : key == L"DXFCARPATH" ? 8u : key == L"PROJPATH" ? 2u : 0u;
         EXPECT_EQ(seen.pageEntries[i], samples);
         EXPECT_EQ(profile.GetString(L"DIRECTORIES", pages[i].key, L""), folder);
         EXPECT_EQ(std::count(distinct.begin(), distinct.end(), folder), 0);

@@ -83,7 +83,9 @@ TEST(UserFolders, FoldersMadeAtFirstStartGetTheShippedSamples)
     ScopedEnv data("XDG_DATA_HOME", home.Path().string().c_str());
     fs::create_directories(program / "samples" / "vehicles");
     fs::create_directories(program / "samples" / "projects" / "nested");
+    fs::create_directories(program / "samples" / "multibody");
     { std::ofstream(program / "samples" / "vehicles" / "Van.xml") << "shipped"; }
+    { std::ofstream(program / "samples" / "multibody" / "Walker.mbdef") << "model"; }
     { std::ofstream(program / "samples" / "projects" / "Braking run.pro") << "shipped"; }
     // A folder the user already has keeps what it holds, samples or not.
     const fs::path projects = fw::ToUtf8(DefaultDataFolder(L"PROJPATH"));
@@ -98,6 +100,10 @@ TEST(UserFolders, FoldersMadeAtFirstStartGetTheShippedSamples)
     std::string text;
     copied >> text;
     EXPECT_EQ(text, "shipped");
+    // The vehicle page of the explorer lists the multibody models too.
+    std::ifstream model(vehicles / "Walker.mbdef");
+    model >> text;
+    EXPECT_EQ(text, "model");
     EXPECT_FALSE(fs::exists(projects / "Braking run.pro"));
     EXPECT_TRUE(fs::is_empty(fw::ToUtf8(DefaultDataFolder(L"3DCARPATH"))));
 

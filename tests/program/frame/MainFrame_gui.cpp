@@ -764,8 +764,6 @@ TEST_F(MainFrameWindow, SectionReportPreviewSwitchesTheReportOnAndAsksForThePrev
     g_ValuesWnd.Text().Clear();
 }
 
-} // namespace
-
 TEST_F(MainFrameWindow, WindCommandSavesAnUndoStepThenRunsTheWindSheet)
 {
     Make();
@@ -792,3 +790,67 @@ TEST_F(MainFrameWindow, WindCommandSavesAnUndoStepThenRunsTheWindSheet)
     EXPECT_EQ(counterWhenShown, counter + 1);
     EXPECT_EQ(g_UndoRedo.m_nCounter, counter + 1);
 }
+
+TEST_F(MainFrameWindow, BarsWrapIntoRowsThatFitTheWindowWithEveryBarAndComboWhole)
+{
+    Make();
+    const auto settle = [] {
+        for (int i = 0; i < 10; ++i) {
+            ui::RunPendingEvents();
+            wxMilliSleep(20);
+        }
+    };
+    settle();
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_LE(frame->GetSize().x, screen.x) << "the window fits the screen";
+
+    // The rows each bar was created in.
+    std::map<int, int> created;
+    for (const ui::CommandBar& bar : frame->GetCommandBars()->Bars()) created[bar.barId] = bar.row;
+
+    std::map<int, std::map<int, int>> rowsAtWidth;
+    for (const int width : {screen.x, 1000, 800, 2000, screen.x}) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(ui::drive::ResizeClient(frame, wxSize(width, 800))) << "the bars hold the window no wider";
+        settle();
+        std::map<int, int> rows;
+        std::vector<wxRect> placed;
+        for (const ui::CommandBar& bar : frame->GetCommandBars()->Bars()) {
+            const wxAuiPaneInfo& pane = frame->GetBarPane(bar.barId);
+            if (!pane.IsOk() || !pane.IsShown() || !pane.IsToolbar()) continue;
+            SCOPED_TRACE(bar.barId);
+            rows[bar.barId] = pane.dock_row;
+            // Whole, inside the window and clear of the others.
+            EXPECT_GE(pane.window->GetSize().x, pane.window->GetBestSize().x);
+            EXPECT_TRUE(wxRect(frame->GetClientSize()).Contains(pane.rect)) << pane.rect.x << " " << pane.rect.width;
+            for (const wxRect& other : placed) EXPECT_FALSE(other.Intersects(pane.rect));
+            placed.push_back(pane.rect);
+        }
+        for (const int id : {4000, 4003, 4005}) {
+            wxWindow* combo = frame->GetControlWindow(id);
+            ASSERT_NE(combo, nullptr);
+            EXPECT_GE(combo->GetSize().x, combo->GetBestSize().x) << id << " shows its texts whole";
+            EXPECT_TRUE(frame->GetClientRect().Contains(
+                wxRect(frame->ScreenToClient(combo->GetScreenPosition()), combo->GetSize())))
+                << id;
+        }
+        // Back at a width, the rows are as they were; wide enough, as created.
+        if (rowsAtWidth.count(width)) {
+            EXPECT_EQ(rows, rowsAtWidth[width]);
+        }
+        rowsAtWidth[width] = rows;
+        if (width == 2000) {
+            for (const auto& [id, row] : rows) EXPECT_EQ(row, created[id]) << id;
+        }
+        // The model, and with it the saved layout, keeps the rows the bars were meant for.
+        frame->ReadPanePlaces();
+        for (const ui::CommandBar& bar : frame->GetCommandBars()->Bars())
+            if (bar.position == ui::BarPosition::Top) {
+                EXPECT_EQ(bar.row, created[bar.barId]) << bar.barId;
+            }
+    }
+    EXPECT_GT(rowsAtWidth[800][BarWith(7188)->barId], rowsAtWidth[2000][BarWith(7188)->barId])
+        << "a narrow window shows more rows";
+}
+
+} // namespace

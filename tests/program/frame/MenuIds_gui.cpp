@@ -4,9 +4,11 @@
 // open with a vehicle whose name the vehicle menu takes up.
 #include "tests/program/app/ui/WindowedProgram.h"
 
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/Notify.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/ProgramState.h"
+#include "program/core/RefreshParams.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/CarList.h"
 
@@ -15,6 +17,7 @@
 #include <wx/debug.h>
 #include <wx/menu.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,59 @@ TEST(MenuIds, EveryMenuIsBuiltWithCommandsAboveTheToolkitRange)
     EXPECT_TRUE(sameMenuBar) << "the shown menus are kept while they open";
     EXPECT_EQ(vehicleItem, L"Vehicle Alpha");
     EXPECT_FALSE(contextIds.empty());
+}
+
+// A switch that is on shows its tick in the menu: the item of every command
+// whose rule gives a tick is a check item.
+TEST(MenuIds, EveryCommandThatIsOnShowsItsTick)
+{
+    test_support::TempFolder config;
+    fw::Profile profile(config / "KZV.ini");
+    KeepStartQuiet(profile);
+    std::set<std::string> untickable;
+    size_t ticked = 0;
+    const int code = RunWindowedProgram(profile, [&] {
+        wxMenuBar* menus = g_pMainFrame->GetMenuBar();
+        ASSERT_NE(menus, nullptr);
+        const auto look = [&] {
+            std::vector<const wxMenu*> open;
+            for (size_t m = 0; m < menus->GetMenuCount(); ++m) open.push_back(menus->GetMenu(m));
+            while (!open.empty()) {
+                const wxMenu* menu = open.back();
+                open.pop_back();
+                for (const wxMenuItem* item : menu->GetMenuItems()) {
+                    if (item->IsSubMenu()) open.push_back(item->GetSubMenu());
+                    if (item->IsSeparator() || item->IsSubMenu()) continue;
+                    ui::CommandState state;
+                    if (!ui::CommandRouter::Instance().Update(ui::FromWindowId(item->GetId()), state)) continue;
+                    if (!state.checked) continue;
+                    ++ticked;
+                    if (!item->IsCheckable())
+                        untickable.insert(std::to_string(ui::FromWindowId(item->GetId())) + " \"" +
+                                          item->GetItemLabelText().ToStdString() + "\"");
+                }
+            }
+        };
+        const int32_t collision = g_bCollisionDetection, trailers = g_bRurovDetectTrailer,
+                      ellipsoids = g_bShowEllipsoids, model = g_nSimModel;
+        // The switches as they start, then the other way round.
+        look();
+        g_bCollisionDetection = !collision;
+        g_bRurovDetectTrailer = !trailers;
+        g_bShowEllipsoids = !ellipsoids;
+        g_nSimModel = model == 0 ? 1 : 0;
+        if (g_pRefreshParams) g_pRefreshParams->m_bShowGrid = !g_pRefreshParams->m_bShowGrid;
+        look();
+        g_bCollisionDetection = collision;
+        g_bRurovDetectTrailer = trailers;
+        g_bShowEllipsoids = ellipsoids;
+        g_nSimModel = model;
+        if (g_pRefreshParams) g_pRefreshParams->m_bShowGrid = !g_pRefreshParams->m_bShowGrid;
+        g_bModified = 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_GE(ticked, 4u);
+    EXPECT_TRUE(untickable.empty()) << ::testing::PrintToString(untickable);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // program handles is sent by something a user can reach.
 #include "tests/program/app/ui/WindowedProgram.h"
 
+#include "tests/program/app/ui/ErrorOutputCapture.h"
+
 #include "kzvlib/KZVResourceHandler.h"
 #include "kzvlib/KZVWinApp.h"
 #include "kzvlib/ResourceModule.h"
@@ -60,7 +62,12 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/clipbrd.h>
+#include <wx/choice.h>
+#include <wx/combo.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -75,6 +82,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 #include "tests/support/BmpBytes.h"
 #include "tests/support/SourcePaths.h"
@@ -152,23 +160,47 @@ public:
 };
 CountingPrintRunner g_printRunner;
 
+// The combo boxes and drop lists of a window that show less than their texts.
+void NarrowCombos(wxWindow* window, const std::string& where, std::vector<std::string>& found)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        if (dynamic_cast<wxComboBox*>(child) || dynamic_cast<wxChoice*>(child) || dynamic_cast<wxComboCtrl*>(child)) {
+            if (child->IsShownOnScreen() && child->GetSize().x < child->GetBestSize().x)
+                found.push_back(where + ": combo " + std::to_string(ui::FromWindowId(child->GetId())) + " is " +
+                                std::to_string(child->GetSize().x) + " wide for texts of " +
+                                std::to_string(child->GetBestSize().x));
+        } else {
+            NarrowCombos(child, where, found);
+        }
+    }
+}
+
 // Answers every dialog: the file choosers with the next file, the others with
-// Cancel; a dialog that runs its own modal loop is closed by the watchdog.
+// Cancel once they are up, as the user sees them; the toolkit's own file and
+// folder choosers are answered unseen. A dialog that runs its own modal loop
+// is closed by the watchdog. What the user sees of each is looked at: its
+// title and its combo boxes.
 class DialogAnswers {
 public:
     DialogAnswers()
-        : m_answer([this](wxDialog&) {
+        : m_answer([this](wxDialog& dialog) -> int {
               ++dialogs;
-              if (next.empty()) return wxID_CANCEL;
-              m_answer.Choose(next);
-              next.clear();
-              return wxID_OK;
+              const bool chooser = dynamic_cast<wxFileDialog*>(&dialog) || dynamic_cast<wxDirDialog*>(&dialog);
+              if (chooser) Look(dialog);
+              if (!next.empty()) {
+                  m_answer.Choose(next);
+                  next.clear();
+                  return wxID_OK;
+              }
+              return chooser ? int(wxID_CANCEL) : dialog.ShowModal();
           })
     {
         m_watchdog.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             for (wxWindow* top : wxTopLevelWindows)
                 if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal()) {
                     ++dialogs;
+                    Look(*dialog);
                     dialog->EndModal(wxID_CANCEL);
                 }
         });
@@ -178,10 +210,53 @@ public:
 
     int dialogs = 0;
     std::wstring next;
+    // Dialogs without a title of their own, and combo boxes too narrow for their texts.
+    std::vector<std::string> untitled, narrow;
 
 private:
+    void Look(wxDialog& dialog)
+    {
+        const std::string title = dialog.GetTitle().utf8_string();
+        const std::string name = "\"" + title + "\" (" + typeid(dialog).name() + ")";
+        if (title.empty() || title == "Dialog") untitled.push_back(name);
+        NarrowCombos(&dialog, name, narrow);
+    }
+
     ui::ScopedModalAnswer m_answer;
     wxTimer m_watchdog;
+};
+
+// The toolkit's warnings on the error output, each with the command after
+// which it came.
+class ToolkitWarnings {
+public:
+    explicit ToolkitWarnings(const fs::path& file) : m_file(file), m_capture(file) {}
+
+    // The warnings written since the last look are laid to what.
+    void LayTo(const std::string& what)
+    {
+        std::fflush(stderr);
+        std::ifstream in(m_file, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(m_read));
+        std::string line;
+        while (std::getline(in, line) && !in.eof()) {
+            m_read += line.size() + 1;
+            if (IsToleratedToolkitWarning(line)) continue;
+            for (const char* mark : ToolkitWarningMarks())
+                if (line.find(mark) != std::string::npos) {
+                    found.push_back(what + ": " + line);
+                    break;
+                }
+        }
+    }
+    std::string Restore() { return m_capture.Restore(); }
+
+    std::vector<std::string> found;
+
+private:
+    fs::path m_file;
+    ErrorOutputCapture m_capture;
+    size_t m_read = 0;
 };
 
 std::string FilesIn(const fs::path& folder)
@@ -356,6 +431,7 @@ void WalkMenusAndKeys(const WalkState& state)
 
     std::vector<std::string> failures;
     bool walked = false, exited = false;
+    ToolkitWarnings warnings(config / "stderr.txt");
     const int code = RunWindowedProgram(profile, [&] {
         fw::ScopedRecordingMessages messages;
         fw::ScopedRecordingProcesses processes;
@@ -432,8 +508,18 @@ void WalkMenusAndKeys(const WalkState& state)
             }
             const auto before = observe();
             perform(id);
+            warnings.LayTo(where + " " + std::to_string(id));
             answers.next.clear();
             const auto after = observe();
+            // The values window comes up inside the work area, below the menu and the bars.
+            if (id == 342 && g_hwndValuesWnd && g_hwndValuesWnd->IsShown()) {
+                const wxPoint work = g_hwndView ? static_cast<wxWindow*>(g_hwndView)->GetScreenPosition() : wxPoint();
+                const wxPoint place = g_hwndValuesWnd->GetScreenPosition();
+                if (place.y < work.y || place.x < work.x)
+                    failures.push_back("the values window comes up at " + std::to_string(place.x) + "," +
+                                       std::to_string(place.y) + ", outside the work area from " +
+                                       std::to_string(work.x) + "," + std::to_string(work.y));
+            }
             const std::string changed = Difference(before, after);
             if (!on && !changed.empty())
                 failures.push_back(where + " " + std::to_string(id) + " disabled but changed " + changed);
@@ -455,10 +541,14 @@ void WalkMenusAndKeys(const WalkState& state)
         EXPECT_EQ(g_strDocPath, files.at(32853));
         g_strDocPath.clear();
 
+        // The combo boxes of the main window's bars show their texts whole.
+        NarrowCombos(frame, "main window", failures);
+
         if (state.collision) {
             reachCollision();
             ASSERT_TRUE(CollisionStands());
         }
+        warnings.LayTo("the start");
 
         std::vector<int> ids;
         for (size_t m = 0; m < menuBar->GetMenuCount(); ++m) CollectItems(menuBar->GetMenu(m), ids);
@@ -486,6 +576,8 @@ void WalkMenusAndKeys(const WalkState& state)
 
         for (int id : kLast) walk("menu", id);
         walked = true;
+        for (const std::string& d : answers.untitled) failures.push_back("no title of its own: " + d);
+        for (const std::string& c : answers.narrow) failures.push_back(c);
         std::cout << "menu walk, " << state.name << ": the sample opened " << opened << " times; disabled:";
         for (const auto& [id, text] : disabled) std::cout << " " << id << " \"" << text << "\"";
         std::cout << "\n";
@@ -498,11 +590,14 @@ void WalkMenusAndKeys(const WalkState& state)
         exited = g_pMainFrame == nullptr;
         EXPECT_NE(Difference(before, observe()).find("frame"), std::string::npos);
     });
+    warnings.LayTo("the end");
+    warnings.Restore();
     CColvexApp::SetAboutBox(nullptr);
     SetViewPrintRunner(nullptr);
 
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(walked);
+    for (const std::string& w : warnings.found) ADD_FAILURE() << "toolkit warning after " << w;
     EXPECT_TRUE(exited);
     EXPECT_EQ(g_nCars, 0);
     EXPECT_EQ(g_DxfDraw.GetNumEntities(), 0u);

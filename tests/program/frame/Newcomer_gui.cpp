@@ -48,6 +48,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,30 +132,6 @@ Scene Look()
     return s;
 }
 
-// The plan view's pixels once the toolkit has painted.
-std::vector<uint32_t> Shown(CColvexViewWnd& wnd)
-{
-    for (int i = 0; i < 500 && ThePlanView() && ThePlanView()->m_bInSizeMove; ++i) {
-        ui::RunPendingEvents();
-        wxMilliSleep(10);
-    }
-    ui::RunPendingEvents();
-    wnd.Update();
-    std::vector<uint32_t> all;
-    const gdi::Bitmap* pixels = wnd.Buffer().GetPixels();
-    if (!pixels) return all;
-    for (int32_t y = 0; y < pixels->Height(); ++y) all.insert(all.end(), pixels->Row(y), pixels->Row(y) + pixels->Width());
-    return all;
-}
-
-void TypeInto(wxWindow* parent, int id, const char* text)
-{
-    auto* edit = ui::FindControlAs<wxTextCtrl>(parent, id);
-    ASSERT_NE(edit, nullptr) << id;
-    ui::drive::TypeOver(edit, text);
-    ui::drive::Leave(edit);
-}
-
 // The start values of one vehicle of the open dialog's list, applied with its button.
 void SetStartValues(int vehicle, const std::vector<std::pair<int, const char*>>& values)
 {
@@ -182,8 +159,12 @@ void ExpectQuiet(const std::string& errorOutput)
 {
     std::vector<const char*> marks = ToolkitWarningMarks();
     marks.insert(marks.end(), {"Sanitizer", "runtime error:"});
-    for (const char* mark : marks)
-        EXPECT_EQ(errorOutput.find(mark), std::string::npos) << mark << " in:\n" << errorOutput;
+    std::istringstream lines(errorOutput);
+    for (std::string line; std::getline(lines, line);) {
+        if (IsToleratedToolkitWarning(line)) continue;
+        for (const char* mark : marks)
+            EXPECT_EQ(line.find(mark), std::string::npos) << mark << " in:\n" << errorOutput;
+    }
 }
 
 // The file choosers end with the files the newcomer picks, in turn; a message

@@ -1,13 +1,23 @@
 // File > Open a sample in the running program: the main menu offers the
 // sample projects shipped beside the program, and the crossing collision
 // opens from it with its two vehicles, its crossing and its targets. Run
-// again, it comes to rest where its stored rest positions say.
+// again, it comes to rest where its stored rest positions say. The
+// pedestrian multibody model shipped with them opens from the explorer bar,
+// which lists it at the first start, and from File > Open, and then the
+// multibody sheet can be opened and shows its bodies.
 #include "tests/program/app/ui/WindowedProgram.h"
 
 #include "platform/fw/MessageService.h"
 #include "platform/ui/Notify.h"
+#include "platform/ui/ControlLookup.h"
 #include "platform/ui/Modal.h"
+#include "program/frame/ExplorerFolder.h"
+#include "program/frame/ui/ExplorerBar.h"
+#include "program/multibody/MBSystem.h"
+#include "program/multibody/ui/MBSysPSheet.h"
+#include "program/multibody/ui/PMBSysBodies.h"
 #include "program/core/ProgramState.h"
+#include "tests/support/Files.h"
 #include "program/core/SceneDrawing.h"
 #include "program/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
@@ -15,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/choice.h>
 #include <wx/event.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 
 #include <string>
@@ -30,7 +42,11 @@ enum : int {
     kCmdRunToEnd = 32790,
     kCmdFirstStoredTime = 32793,
     kCmdLastStoredTime = 32794,
+    kCmdOpenProject = 32853,
+    kCmdMultibodySheet = 7031,
 };
+
+const wchar_t* const kPedestrianModel = L"Pedestrian model.mbdef";
 
 // The label of the item under File and its parent's label; empty when the
 // File menu does not hold it.
@@ -118,6 +134,130 @@ TEST(OpenSample, TheCrossingCollisionOpensFromTheFileMenuAndRunsToItsRestPositio
     ASSERT_EQ(rest.size(), 6u);
     ASSERT_EQ(reached.size(), 6u);
     for (size_t i = 0; i < rest.size(); ++i) EXPECT_NEAR(reached[i], rest[i], 0.05) << i;
+}
+
+// As the toolkit asks before it shows a menu: false when the rule greys it.
+bool MenuEnabled(int id)
+{
+    wxUpdateUIEvent update(ui::ToWindowId(id));
+    update.SetEventObject(g_pMainFrame);
+    g_pMainFrame->ProcessWindowEvent(update);
+    return !update.GetSetEnabled() || update.GetEnabled();
+}
+
+// What the multibody sheet, opened from the menu, lists on its bodies page.
+struct SheetSeen {
+    bool opened = false;
+    int bodies = -1;
+    std::vector<std::string> subsystems;
+    std::string firstBody;
+};
+
+SheetSeen OpenMultibodySheet()
+{
+    SheetSeen seen;
+    ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+        auto* sheet = dynamic_cast<CMBSysPSheet*>(&d);
+        if (!sheet) return wxID_CANCEL;
+        seen.opened = true;
+        d.Show();
+        ui::RunPendingEvents();
+        if (auto* combo = ui::FindControlAs<wxChoice>(sheet->m_pBodies, CPMBSysBodies::IDC_SUBSYSTEM))
+            for (unsigned i = 0; i < combo->GetCount(); ++i) seen.subsystems.push_back(combo->GetString(i).ToStdString());
+        if (auto* combo = ui::FindControlAs<wxChoice>(sheet->m_pBodies, CPMBSysBodies::IDC_BODY)) {
+            seen.bodies = static_cast<int>(combo->GetCount());
+            seen.firstBody = combo->GetStringSelection().ToStdString();
+        }
+        d.Hide();
+        return wxID_CANCEL;
+    });
+    ChooseMainMenu(kCmdMultibodySheet);
+    return seen;
+}
+
+TEST(OpenSample, ThePedestrianModelOpensFromTheExplorerAndFromFileOpenAndTheMultibodySheetShowsIt)
+{
+    // A first start: no profile, no data folders yet.
+    test_support::TempFolder config, data;
+    test_support::ScopedEnv home("XDG_DATA_HOME", data.Path().string().c_str());
+    fw::Profile profile(config / "KZV.ini");
+    KeepStartQuiet(profile);
+
+    bool ran = false;
+    bool enabledAtStart = true, enabledAfterExplorer = false;
+    bool listed = false;
+    size_t fromExplorer = 0, fromFileOpen = 0;
+    std::wstring filter;
+    SheetSeen sheet;
+    std::string said, refusal;
+    size_t afterDamaged = 0;
+    const int code = RunWindowedProgram(profile, [&] {
+        ran = true;
+        fw::ScopedRecordingMessages shown;
+        enabledAtStart = MenuEnabled(kCmdMultibodySheet);
+
+        // The explorer bar's vehicle page lists the model; a double click opens it.
+        auto* bar = dynamic_cast<COutlookBar*>(g_pMainFrame->m_wndExplorerBar);
+        ASSERT_NE(bar, nullptr);
+        CMyXTShellTreeCtrl* tree = bar->GetTree(0);
+        tree->EnsureFilled();
+        const std::wstring folder = ExplorerFolderSetting(L"CARDATAPATH");
+        const std::wstring model = folder + (folder.back() == L'/' ? L"" : L"/") + kPedestrianModel;
+        const wxTreeItemId item = tree->FindPath(model);
+        listed = item.IsOk();
+        ASSERT_TRUE(listed) << fw::ToUtf8(model);
+        wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
+        tree->ProcessWindowEvent(activate);
+        ui::RunPendingEvents();
+        fromExplorer = g_pMBSystem ? g_pMBSystem->BodyCount() : 0;
+        enabledAfterExplorer = MenuEnabled(kCmdMultibodySheet);
+        sheet = OpenMultibodySheet();
+
+        // File > Open lists the kind and opens the model chosen in a new project.
+        g_bModified = 0;
+        ChooseMainMenu(kCmdNew);
+        {
+            ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
+                if (auto* files = dynamic_cast<wxFileDialog*>(&d)) filter = files->GetWildcard().ToStdWstring();
+                answer.Choose(model);
+                return wxID_OK;
+            });
+            ChooseMainMenu(kCmdOpenProject);
+        }
+        fromFileOpen = g_pMBSystem ? g_pMBSystem->BodyCount() : 0;
+        for (const fw::MessageRecord& m : shown.service.shown) said += fw::ToUtf8(m.text) + "\n";
+
+        // A damaged model chosen there is refused with a message and adds nothing.
+        shown.service.shown.clear();
+        test_support::WriteFile(config / "damaged.mbdef", "MULTIBODY_DEFINITION_FILE\n999\n");
+        {
+            ui::ScopedModalAnswer answer([&](wxDialog&) -> int {
+                answer.Choose((config / "damaged.mbdef").wstring());
+                return wxID_OK;
+            });
+            ChooseMainMenu(kCmdOpenProject);
+        }
+        afterDamaged = g_pMBSystem ? g_pMBSystem->BodyCount() : 0;
+        for (const fw::MessageRecord& m : shown.service.shown) refusal += fw::ToUtf8(m.text) + "\n";
+        g_bModified = 0;
+        ChooseMainMenu(kCmdNew);
+    });
+
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(enabledAtStart);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(fromExplorer, 14u);
+    EXPECT_TRUE(enabledAfterExplorer);
+    EXPECT_TRUE(sheet.opened);
+    EXPECT_EQ(sheet.bodies, 14);
+    EXPECT_EQ(sheet.firstBody, "1 - head");
+    EXPECT_EQ(sheet.subsystems, (std::vector<std::string>{"All bodies", "Pedestrian 1"}));
+    EXPECT_NE(filter.find(L"*.mbdef"), std::wstring::npos) << fw::ToUtf8(filter);
+    EXPECT_EQ(fromFileOpen, 14u);
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(afterDamaged, 14u);
+    EXPECT_NE(refusal.find("cannot read"), std::string::npos) << refusal;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // value changed in its sheet, a start value applied in the start-values
 // dialog. Undo brings back the state before the edit, Redo the one after it,
 // and neither says a word.
+#include "tests/program/app/ui/BarsAndPlanView.h"
 #include "tests/program/app/ui/WindowedProgram.h"
 
 #include "platform/fw/MessageService.h"
@@ -76,14 +77,6 @@ std::string Describe(const State& s)
         text += " sets " + std::to_string(s.sets[i]) + " at " + std::to_string(s.places[2 * i]) + "," +
                 std::to_string(s.places[2 * i + 1]) + " drag " + std::to_string(s.drag[i]) + ";";
     return text;
-}
-
-void TypeInto(wxWindow* parent, int id, const char* text)
-{
-    auto* edit = ui::FindControlAs<wxTextCtrl>(parent, id);
-    ASSERT_NE(edit, nullptr) << id;
-    ui::drive::TypeOver(edit, text);
-    ui::drive::Leave(edit);
 }
 
 TEST(UndoRedoWindow, EachKindOfEditIsUndoneAndRedone)

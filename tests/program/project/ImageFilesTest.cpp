@@ -3,12 +3,15 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressService.h"
 #include "platform/gdi/RasterDevice.h"
 #include "program/core/ProgramState.h"
 #include "rastex/BmpFile.h"
 #include "rastex/DepthConversion.h"
+#include "rastex/WholeBitmap.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Files.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +179,25 @@ TEST_F(ImageFiles, PngFilesHoldTheBitmapsPixels)
     EXPECT_EQ(image.height, 2u);
     // Top row first: blue, white; then red, green.
     EXPECT_EQ(rgb, (std::vector<uint8_t>{0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0}));
+}
+
+// The user's Cancel in a long save's progress window is no failure: no
+// message, and the file that was there stays.
+TEST_F(ImageFiles, ACancelledSaveShowsNoMessageAndLeavesTheFileAsItWas)
+{
+    g_nMessageLevel = 0x4;
+    OwnedDib big(CreateEmptyDIB_RGB(512, 2000));
+    const test_support::ScopedSteppingClock clock;
+    for (const char* name : {"a.bmp", "a.png"}) {
+        SCOPED_TRACE(name);
+        dir.Write(name, "the picture before");
+        fw::ScopedRecordingProgress progress;
+        progress.service.cancelAt = 1;
+        SaveDIBToFile(dir.Wide(name), big.dib, 0);
+        EXPECT_EQ(progress.service.windows.size(), 1u);
+        EXPECT_EQ(dir.Read(name), "the picture before");
+    }
+    EXPECT_TRUE(messages.service.shown.empty());
 }
 
 TEST_F(ImageFiles, FailuresShowMessage1115OnlyWhenAskedAndNothingWithoutABitmap)

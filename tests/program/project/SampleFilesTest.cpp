@@ -1,10 +1,13 @@
 // The samples shipped in resources/samples/ (written by tools/samples/
 // MakeSamples_gui.cpp) read back through the program's own readers and hold
 // what a newcomer is promised: the vehicles of each class, their drawings,
-// the crossing, and two projects with their runs, rest positions and tyre marks.
+// the crossing, two projects with their runs, rest positions and tyre marks,
+// and a pedestrian multibody model.
 #include "tests/program/project/ProjectFileSupport.h"
 
+#include "platform/fw/CodePage.h"
 #include "program/collision/RurovList.h"
+#include "program/multibody/MBSystem.h"
 #include "program/vehicle/DataSet.h"
 #include "program/vehicledata/VehicleFiles.h"
 #include "tests/kzvlib/ToolRunner.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -177,4 +181,70 @@ TEST_F(SampleFilesTest, ProjectsHoldTheirVehiclesRunsRestPositionsAndTyreMarks)
             EXPECT_LT(m->GetVehicleIndex(), g_nCars);
         }
     }
+}
+
+TEST_F(SampleFilesTest, PedestrianModelReadsBackStandingWithItsJointsAndSizesAgain)
+{
+    CMBSystem model;
+    ASSERT_EQ(model.ReadDefinitionFile(Sample("multibody", "Pedestrian model.mbdef"), 0, nullptr), 1);
+    const std::vector<std::wstring> names = {
+        L"head",           L"neck",           L"Torso",           L"Hip",        L"left upper arm",
+        L"left lower arm", L"right upper arm", L"right lower arm", L"Femur left", L"lower leg left",
+        L"foot left",      L"Femur right",    L"lower leg right", L"Foot right"};
+    ASSERT_EQ(model.BodyCount(), names.size());
+    double mass = 0, lowest = 1e30, highest = -1e30;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const CMultiBodyElement& b = model.Body(i);
+        SCOPED_TRACE(fw::ToUtf8(b.m_strName));
+        EXPECT_EQ(b.m_strName, names[i]);
+        // One pedestrian, standing upright and still.
+        EXPECT_GE(b.System, 30000);
+        EXPECT_LT(b.System, 40000);
+        EXPECT_EQ(b.System, model.Body(0).System);
+        EXPECT_NEAR(b.m_InitPhi.Length(), 0.0, 1e-9);
+        EXPECT_NEAR(b.m_InitVel.Length(), 0.0, 1e-9);
+        EXPECT_GT(b.m_dMass, 0.5);
+        EXPECT_GT(b.m_dStiffness, 0.0);
+        mass += b.m_dMass;
+        lowest = std::min(lowest, b.m_InitPos.z - b.m_dC);
+        highest = std::max(highest, b.m_InitPos.z + b.m_dC);
+    }
+    EXPECT_NEAR(mass, 75.0, 1.0);
+    // On the ground, about as tall as the 1.75 m person it was sized for.
+    EXPECT_NEAR(lowest, 0.0, 1e-5);
+    EXPECT_NEAR(highest, 1.75, 0.15);
+    EXPECT_GT(model.Body(0).m_InitPos.z, model.Body(2).m_InitPos.z);
+    EXPECT_GT(model.Body(2).m_InitPos.z, model.Body(3).m_InitPos.z);
+    EXPECT_GT(model.Body(3).m_InitPos.z, model.Body(9).m_InitPos.z);
+
+    // Every body joined to the model, the knees, elbows and ankles as
+    // hinges with a range, every joint with its stiffness.
+    ASSERT_EQ(model.m_Joints.size(), 13u);
+    int hinges = 0;
+    for (const auto& j : model.m_Joints) {
+        SCOPED_TRACE(fw::ToUtf8(j->m_strName));
+        ASSERT_TRUE(j->HasBodies());
+        EXPECT_GT(j->m_dStiffness, 0.0);
+        if (j->GetType() == CMBJointType::HINGE_Y) {
+            ++hinges;
+            EXPECT_LT(j->m_dLoLimit, j->m_dHiLimit);
+            EXPECT_GT(j->m_dHiLimit - j->m_dLoLimit, 1.0);
+            EXPECT_LT(j->m_dHiLimit - j->m_dLoLimit, 3.2);
+        } else {
+            EXPECT_EQ(j->GetType(), CMBJointType::BALL_SOCKET);
+        }
+    }
+    EXPECT_EQ(hinges, 6);
+    // Bodies that touch where they stand do not push each other: a joint's two.
+    for (const auto& j : model.m_Joints) EXPECT_FALSE(model.IsContactEnabled(j->m_nBody1, j->m_nBody2));
+    // Feet apart and head away from the feet keep their contact.
+    EXPECT_TRUE(model.IsContactEnabled(10, 13));
+    EXPECT_TRUE(model.IsContactEnabled(0, 10));
+
+    // The program's pedestrian sizing knows every body and joint of it.
+    MBPedestrianData person;
+    person.m_nAge = 40;
+    person.m_dHeight = 1650;
+    person.m_dWeight = 60;
+    EXPECT_EQ(model.ApplyPedestrianData(person, true, false, model.Body(0).System), 1);
 }

@@ -1,5 +1,6 @@
 #include "../scene/DeviceFixture.h"
 
+#include "platform/fw/ProgressService.h"
 #include "program/core/FileDialog.h"
 #include "program/core/ProgramState.h"
 #include "program/scene/PixelBuffer.h"
@@ -11,6 +12,7 @@
 #include "rastex/Dib.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/ImageBytes.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/TextureEntry.h"
 
@@ -321,6 +323,24 @@ TEST_F(PictureFiles, ReadersFollowTheExtensionInAnyCase)
         EXPECT_EQ(GetDIBBitPerPixel(dib.get()), 24u);
     }
     EXPECT_TRUE(messages.service.shown.empty()) << "an extension without a reader is never reported";
+}
+
+// The user's Cancel in a long read's progress window is no failure to report.
+TEST_F(PictureFiles, ACancelledReadLoadsNothingAndShowsNoMessage)
+{
+    folder.Write("big.bmp", test_support::Bmp24(512, 2000));
+    folder.Write("big.gif", "GIF89a, not a picture");
+    const test_support::ScopedSteppingClock clock;
+    fw::ScopedRecordingProgress progress;
+    progress.service.cancelAt = 1;
+    std::wstring path = folder.Wide("big.bmp");
+    EXPECT_EQ(device.LoadPicture(path, false), nullptr);
+    EXPECT_EQ(progress.service.windows.size(), 1u);
+    EXPECT_TRUE(messages.service.shown.empty());
+    // A damaged file read after it is reported as before.
+    path = folder.Wide("big.gif");
+    EXPECT_EQ(device.LoadPicture(path, false), nullptr);
+    EXPECT_FALSE(messages.service.shown.empty());
 }
 
 TEST_F(PictureFiles, TransparentPngPartsLieOnWhite)

@@ -276,6 +276,7 @@ TEST_F(HistoryFile, DamagedSectionsAreDroppedWholeAndTheStreamReadsOn)
         {"a record of 41 wheels", section(2, 2, 41, 2)},
         {"a negative wheel count", section(2, 2, -1, 2)},
         {"two records of index 1", section(2, 2, 2, 1)},
+        {"index 3 twice after a lower one", section(2, 3, 2, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,6 +299,16 @@ TEST_F(HistoryFile, DamagedSectionsAreDroppedWholeAndTheStreamReadsOn)
         EXPECT_EQ(g_Cars[1].GetFirstPos()->time, 0.25);
         EXPECT_EQ(in.GetRemaining(), 0u);
     }
+    // Indices that do not rise but differ are no damage: the records come in file order.
+    HistoryTest::Reset();
+    g_nCars = 1;
+    WriteRaw("unordered.bin", section(2, 3, 2, 0));
+    Zeichna::CBinInputFile in;
+    ASSERT_TRUE(in.Open(Path("unordered.bin")));
+    EXPECT_EQ(ReadAllDataSets(&in, 0x13131442, 0), 1);
+    ASSERT_EQ(g_Cars[0].GetDataSetCount(), 3u);
+    EXPECT_EQ(g_Cars[0].GetFirstPos()->next->storedIndex, 0);
+    EXPECT_EQ(g_Cars[0].GetDataSetFromIndex(3), g_Cars[0].GetLastPos());
 }
 
 TEST_F(HistoryFile, ShortSectionsStopTheReading)

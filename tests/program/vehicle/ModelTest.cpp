@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <numbers>
 
@@ -269,6 +270,22 @@ private:
     uint64_t m_hash = 0xcbf29ce484222325ull;
 };
 
+// 6000 steps on the simulation model chosen, the bits of each step's state
+// in the digest; the check after each step may end the drive.
+uint64_t Drive(CCar& car, int simModel, const std::function<bool(int)>& afterStep)
+{
+    StateDigest digest;
+    for (int i = 0; i < 6000; ++i) {
+        if (simModel == 0)
+            car.model(kDt, 1);
+        else
+            car.modelkin(kDt, 1);
+        digest.Add(car);
+        if (!afterStep(i)) break;
+    }
+    return digest.Get();
+}
+
 TEST_F(Model, LongCurvedPathIsFollowedStepForStepAsBefore)
 {
     // Digests of the trajectories as the linear nearest-point search gave them.
@@ -290,24 +307,19 @@ TEST_F(Model, LongCurvedPathIsFollowedStepForStepAsBefore)
         Reset();
         g_nSimModel = c.simModel;
         CCar& car = FigureOfEightCar(c.splineMode);
-        StateDigest digest;
         double maxOff = 0.0;
-        for (int i = 0; i < 6000; ++i) {
-            if (c.simModel == 0)
-                car.model(kDt, 1);
-            else
-                car.modelkin(kDt, 1);
-            digest.Add(car);
+        const uint64_t digest = Drive(car, c.simModel, [&](int) {
             Tensa::Vector2d nearest;
             const Tensa::Vector3d& p = car.GetCOGPos();
             car.FindNstInterPoint({p.x, p.y}, nearest);
             maxOff = std::max(maxOff, std::hypot(nearest.x - p.x, nearest.y - p.y));
-        }
+            return true;
+        });
         // The kinematic vehicle went round the figure on it.
         if (c.staysOnPath) {
             EXPECT_LT(maxOff, 1e-6);
         }
-        EXPECT_EQ(digest.Get(), c.digest);
+        EXPECT_EQ(digest, c.digest);
     }
 }
 
@@ -354,15 +366,9 @@ TEST_F(Model, PathOfTenThousandPointsIsFollowedAsThePlainScanFollowsIt)
         g_nSimModel = c.simModel;
         CCar& car = LoopsCar();
         const auto& f = car.m_Path.GetFollowPathPoints();
-        StateDigest digest;
         int previous = 0;
         bool jumpedBack = false;
-        for (int i = 0; i < 6000; ++i) {
-            if (c.simModel == 0)
-                car.model(kDt, 1);
-            else
-                car.modelkin(kDt, 1);
-            digest.Add(car);
+        const uint64_t digest = Drive(car, c.simModel, [&](int i) {
             // Between the steps the nearest point is the scan's, wherever it jumps.
             const Tensa::Vector3d& p = car.GetCOGPos();
             int scan = 0;
@@ -381,12 +387,14 @@ TEST_F(Model, PathOfTenThousandPointsIsFollowedAsThePlainScanFollowsIt)
             const double u = ((p.x - f[b - 1].x) * dx + (p.y - f[b - 1].y) * dy) / (dx * dx + dy * dy);
             b += u > 1 && b < n - 1 ? 1 : u < 0 && b > 1 ? -1 : 0;
             Tensa::Vector2d nearest;
-            ASSERT_EQ(car.m_Path.GetNearestPoint({p.x, p.y}, &nearest), b - 1) << i;
+            const int found = car.m_Path.GetNearestPoint({p.x, p.y}, &nearest);
+            EXPECT_EQ(found, b - 1) << "step " << i;
             jumpedBack = jumpedBack || scan < previous - 100;
             previous = scan;
-        }
+            return found == b - 1;
+        });
         EXPECT_TRUE(jumpedBack);
-        EXPECT_EQ(digest.Get(), c.digest);
+        EXPECT_EQ(digest, c.digest);
     }
 }
 

@@ -344,6 +344,18 @@ TEST(BinInputFile, BufferPointerForArchives)
     EXPECT_EQ(3u, in.GetPosition());
     ASSERT_EQ(4u, in.GetBufferPtr(fw::CFile::bufferRead, 9, &start, &end));
     EXPECT_EQ("3456", std::string(static_cast<char*>(start), static_cast<char*>(end)));
+    // A refill keeps the bytes not yet taken: the window and the position stay true.
+    EXPECT_EQ(4u, in.Seek(4, fw::CFile::begin));
+    ASSERT_EQ(4u, in.GetBufferPtr(fw::CFile::bufferRead, 4, &start, &end));
+    EXPECT_EQ("4567", std::string(static_cast<char*>(start), static_cast<char*>(end)));
+    EXPECT_EQ('6', in.Seek(-2, fw::CFile::current) == 6 ? in.BRead() : 0);
+    // At the end only what the file holds.
+    EXPECT_EQ(3u, in.GetBufferPtr(fw::CFile::bufferRead, 9, &start, &end));
+    EXPECT_EQ("789", std::string(static_cast<char*>(start), static_cast<char*>(end)));
+    EXPECT_EQ(0u, in.GetBufferPtr(fw::CFile::bufferRead, 1, &start, &end));
+    EXPECT_EQ(10u, in.GetPosition());
+    EXPECT_EQ(0u, in.Seek(0, fw::CFile::begin));
+    EXPECT_EQ('0', in.BRead());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "zeichna/interchange/DxfIntFileIO.h"
 
 #include "platform/fw/MessageService.h"
+#include "platform/fw/ProgressService.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/SteppingClock.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/Layer.h"
@@ -17,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <limits>
 #include <random>
 #include <string>
@@ -418,6 +422,64 @@ TEST_F(DxfIntFileTest, FailedWriteLeavesTheOldFile)
     EXPECT_EQ(io.Write(folder.Wide("none/x.idf")), 0);
     EXPECT_EQ(io.Write(folder.Wide("old.idf")), 1);
     EXPECT_GT(folder.Read("old.idf").size(), 4096u);
+}
+
+// Cancel part-way through a long read leaves the drawing as it was, whether
+// the file was to replace its tables or to be merged in.
+TEST_F(DxfIntFileTest, ALongReadShowsItsProgressAndCancelLeavesTheDrawingAsItWas)
+{
+    {
+        CDxfDraw big;
+        for (int i = 0; i < 60000; ++i)
+            big.AddEntityImpl(new CDxfLine(V3f(float(i), 0, 0), V3f(float(i), 1, 0), V3f(0, 0, 1), 0), false);
+        big.GetOrCreateLayer(L"New");
+        CDxfIntFileIO io;
+        io.m_pDraw = &big;
+        ASSERT_EQ(io.Write(folder.Wide("big.idf")), 1);
+    }
+    draw.AddEntityImpl(new CDxfLine(V3f(0, 0, 0), V3f(3, 4, 0), V3f(0, 0, 1), 0), false);
+    draw.GetOrCreateLayer(L"Kerbs");
+    const Snapshot before(draw);
+    auto clock = std::make_unique<test_support::ScopedSteppingClock>();
+    CDxfIntFileIO io;
+    io.m_pDraw = &draw;
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "merged" : "replacing");
+        fw::ScopedRecordingProgress progress;
+        progress.service.cancelAt = 1;
+        EXPECT_EQ(io.Read(folder.Wide("big.idf"), append), 0);
+        ASSERT_EQ(progress.service.windows.size(), 1u);
+        EXPECT_EQ(progress.service.windows[0].captions[0], L"big.idf");
+        EXPECT_LT(progress.service.windows[0].positions.back(), 100);
+        EXPECT_TRUE(progress.service.windows[0].destroyed);
+        EXPECT_EQ(Snapshot(draw), before);
+        EXPECT_NE(draw.GetLayer(L"Kerbs"), nullptr);
+        EXPECT_EQ(draw.GetLayer(L"New"), nullptr);
+        EXPECT_EQ(As<CDxfLine>(draw.GetEntity(0))->GetPoint(1), V3f(3, 4, 0));
+    }
+    {
+        fw::ScopedRecordingProgress progress;
+        EXPECT_EQ(io.Read(folder.Wide("big.idf"), true), 1);
+        ASSERT_EQ(progress.service.windows.size(), 1u);
+        const std::vector<int>& positions = progress.service.windows[0].positions;
+        EXPECT_GE(positions.size(), 4u); // a few updates, not one for each stretch
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        EXPECT_GE(positions.back(), 75);
+        EXPECT_TRUE(progress.service.windows[0].destroyed);
+    }
+    clock.reset();
+    EXPECT_EQ(draw.GetNumEntities(), before.entities + 60000);
+    EXPECT_NE(draw.GetLayer(L"New"), nullptr);
+    // A short read shows no window at all.
+    CDxfDraw small;
+    small.AddEntityImpl(new CDxfLine(V3f(0, 0, 0), V3f(1, 0, 0), V3f(0, 0, 1), 0), false);
+    CDxfIntFileIO writer;
+    writer.m_pDraw = &small;
+    ASSERT_EQ(writer.Write(folder.Wide("small.idf")), 1);
+    fw::ScopedRecordingProgress progress;
+    EXPECT_EQ(io.Read(folder.Wide("small.idf"), true), 1);
+    EXPECT_TRUE(progress.service.windows.empty());
+    EXPECT_TRUE(messages.service.shown.empty());
 }
 
 TEST_F(DxfIntFileTest, EntryPointsChooseByExtension)

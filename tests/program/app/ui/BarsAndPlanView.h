@@ -1,16 +1,25 @@
 #pragma once
 // What a user does with the running program's bars and its plan view: a
 // button pressed, a click, a letter typed.
+#include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Notify.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/FrameGlobals.h"
 #include "program/frame/ui/MainFrame.h"
+#include "program/planview/ColvexView.h"
+#include "program/planview/ui/ColvexViewWnd.h"
+
+#include <gtest/gtest.h>
 
 #include <wx/aui/auibar.h>
 #include <wx/event.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 // The first tool of the frame's bars that passes the test, pressed as the
 // toolkit reports a click on it; false when no bar holds one.
@@ -64,4 +73,29 @@ inline void ClickAt(wxWindow* window, const wxPoint& at, int button = ui::drive:
     ui::drive::MousePress(window, at, button);
     ui::drive::MouseRelease(window, at, button);
     ui::RunPendingEvents();
+}
+
+// The plan view's pixels once the toolkit has painted, after a resize under way has ended.
+inline std::vector<uint32_t> Shown(CColvexViewWnd& wnd)
+{
+    for (int i = 0; i < 500 && ThePlanView() && ThePlanView()->m_bInSizeMove; ++i) {
+        ui::RunPendingEvents();
+        wxMilliSleep(10);
+    }
+    ui::RunPendingEvents();
+    wnd.Update();
+    std::vector<uint32_t> all;
+    const gdi::Bitmap* pixels = wnd.Buffer().GetPixels();
+    if (!pixels) return all;
+    for (int32_t y = 0; y < pixels->Height(); ++y) all.insert(all.end(), pixels->Row(y), pixels->Row(y) + pixels->Width());
+    return all;
+}
+
+// A text typed over an edit of the window, which the user then leaves.
+inline void TypeInto(wxWindow* parent, int id, const char* text)
+{
+    auto* edit = ui::FindControlAs<wxTextCtrl>(parent, id);
+    ASSERT_NE(edit, nullptr) << id;
+    ui::drive::TypeOver(edit, text);
+    ui::drive::Leave(edit);
 }

@@ -1,5 +1,6 @@
 #include "program/kinematics/ui/KinematicsFrame.h"
 
+#include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
@@ -93,6 +94,23 @@ TEST_F(KinematicsWindow, CommandOpensTheSheetAndASecondOneClosesIt)
     EXPECT_FALSE(GetViewWindow(ViewWindowKind::Kinematics).Exists());
     EXPECT_FALSE(ToolWindows().Has(ToolSlot::KinematicsFrame));
     EXPECT_EQ(m_profile.GetString(L"PARAMETERS", L"KINEMATICSDLG", L""), L"31 42");
+}
+
+TEST_F(KinematicsWindow, OpensOverVehiclesOfDefaultDataWithoutRefusingItsOwnFields)
+{
+    // The v-s-t page once read its fields before it had filled them, and
+    // refused the empty texts with a message over the new window.
+    PlaceCar(0, 0, 0, 0, 0);
+    PlaceCar(1, 10, 0, 0, 0);
+    CKinematicsFrame* f = Toggle();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(m_messages.service.shown.empty()) << fw::ToUtf8(m_messages.service.shown.front().text);
+    CPKinVst& vst = *f->GetSheet()->m_pVst;
+    EXPECT_EQ(vst.SelectedVehicle(), 0);
+    for (int id : {CPKinVst::IDC_PERMITTED_SPEED, CPKinVst::IDC_AVOID_DECEL, CPKinVst::IDC_ESCAPE_TIME})
+        EXPECT_NE(ui::FindControlAs<wxTextCtrl>(&vst, id)->GetValue(), "") << id;
+    // The pedestrian page works its defaults through.
+    EXPECT_NE(ui::FindControlAs<wxTextCtrl>(f->GetSheet()->m_pPedestrian, CPKinPedestrian::IDC_TEXT)->GetValue(), "");
 }
 
 TEST_F(KinematicsWindow, PlacesItselfFromTheStoredPosition)

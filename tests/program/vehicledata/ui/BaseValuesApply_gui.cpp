@@ -9,6 +9,7 @@
 #include "program/planview/ui/ColvexViewWnd.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicledata/ui/BaseValuesDlg.h"
+#include "tests/program/app/ui/BarsAndPlanView.h"
 #include "tests/program/app/ui/WindowedProgram.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint32_t> Shown(CColvexViewWnd& wnd)
-{
-    ui::RunPendingEvents();
-    wnd.Update();
-    std::vector<uint32_t> all;
-    const gdi::Bitmap* pixels = wnd.Buffer().GetPixels();
-    if (!pixels) return all;
-    for (int32_t y = 0; y < pixels->Height(); ++y) all.insert(all.end(), pixels->Row(y), pixels->Row(y) + pixels->Width());
-    return all;
-}
 
 TEST(BaseValuesApplyWindow, ThePlanViewShowsTheVehicleAtItsNewPlaceAtOnce)
 {

@@ -168,4 +168,28 @@ TEST_F(BaseValuesDlgTest, MultibodyEntryTurnsTheSystem)
     EXPECT_NEAR(mbs.phi.x, 0.1, 1e-12);
 }
 
+// Laid out anew at the narrow width, a group still shown would be squeezed to
+// nothing, which the toolkit refuses with a warning.
+TEST_F(BaseValuesDlgTest, AVehicleFlatAtOpeningHidesThe3DGroupUntilItIsNeeded)
+{
+    CBaseValuesDlg* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    const wxSize wide = ui::FindControl(dlg, IDC_BASE_GROUP3D)->GetSize();
+    ToggleBaseValuesDlg(frame);
+    wxYield();
+
+    g_Cars[0].m_AxleData.cogHeight = 0;
+    dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    wxWindow* group = ui::FindControl(dlg, IDC_BASE_GROUP3D);
+    EXPECT_FALSE(group->IsShown());
+    EXPECT_FALSE(ui::FindControl(dlg, IDC_BASE_Z + 1)->IsShown());
+    g_Cars[0].m_AxleData.cogHeight = 0.5;
+    dlg->UpdateState();
+    wxYield();
+    EXPECT_TRUE(group->IsShown());
+    EXPECT_TRUE(ui::FindControl(dlg, IDC_BASE_Z + 1)->IsShown());
+    EXPECT_EQ(group->GetSize(), wide);
+}
+
 }
