@@ -45,12 +45,13 @@ struct CharGlyph {
     GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
 };
 
-// Left to right, one script, no marks and no spaces: what a single glyph
-// per character can stand for.
+// Left to right, one script, no marks: what a single glyph per character
+// can stand for. A space is a glyph of its own on one line; the pairs tell
+// where it kerns.
 bool Eligible(wchar_t c)
 {
     const uint32_t u = static_cast<uint32_t>(c);
-    return (u >= 0x21 && u <= 0x7E) || (u >= 0xA1 && u <= 0x2FF && u != 0xAD) || (u >= 0x370 && u <= 0x482);
+    return (u >= 0x20 && u <= 0x7E) || (u >= 0xA1 && u <= 0x2FF && u != 0xAD) || (u >= 0x370 && u <= 0x482);
 }
 
 bool Common(GUnicodeScript s) { return s == G_UNICODE_SCRIPT_COMMON || s == G_UNICODE_SCRIPT_INHERITED; }
@@ -342,6 +343,8 @@ bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_v
     return true;
 }
 
+PangoContext* RenderingContext(GlyphRendering rendering) { return Store(rendering).context; }
+
 namespace {
 
 // The logical widths of characters laid out alone, and how much wider than
@@ -369,7 +372,7 @@ bool TextWidthBound(const LOGFONTW& lf, std::wstring_view text, int32_t* width)
     constexpr size_t kMaxPairsPerFont = size_t{1} << 14;
     if (text.empty() || text.size() > kMaxBoundChars) return false;
     for (wchar_t c : text)
-        if (!Eligible(c) && c != L' ') return false;
+        if (!Eligible(c)) return false;
     struct Fonts {
         std::unordered_map<std::string, std::unique_ptr<FontAdvances>> fonts;
         std::string lastKey;

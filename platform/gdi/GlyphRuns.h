@@ -43,6 +43,9 @@ struct PlacedGlyph {
 bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text, TextMetrics* metrics,
                     std::vector<PlacedGlyph>* glyphs);
 
+// The context texts are laid out on for the rendering, unturned.
+PangoContext* RenderingContext(GlyphRendering rendering);
+
 // A width in pixels that the whole layout of a one-line text of plain
 // characters and spaces does not pass, from the advances of its characters
 // laid out alone and of its neighbour pairs, with room to spare for what

@@ -23,15 +23,25 @@ LOGFONTW Font(const wchar_t* face, int32_t height, int32_t weight = 400, uint8_t
     return lf;
 }
 
+LOGFONTW Turned(LOGFONTW lf, int32_t escapement)
+{
+    lf.lfEscapement = lf.lfOrientation = escapement;
+    return lf;
+}
+
+// Turned too, as texts on a plan come, down to a pixel.
 const LOGFONTW kFonts[] = {Font(L"Arial", -12), Font(L"Times New Roman", 20, 700), Font(L"Courier New", -15, 400, 1),
-                           Font(L"Arial", -9), Font(L"", 0), Font(L"Arial", -31, 400, 1)};
+                           Font(L"Arial", -9), Font(L"", 0), Font(L"Arial", -31, 400, 1),
+                           Turned(Font(L"Arial", -1), 57), Turned(Font(L"Arial", -14), 300),
+                           Turned(Font(L"Times New Roman", -2, 700), 3150)};
 
 // Numbers, pairs that kern or join, marks, other scripts, spaces and
 // characters the fonts lack beside plain ones.
 const wchar_t* const kTexts[] = {L"12345", L"7",     L"-0.25", L"100489",  L"x1y2",   L"AV",   L"Tf",
                                  L"fi",    L"Wo",    L"P12",   L"(3)",     L"\u00c4\u00d6\u00fc", L"a b",
                                  L"\u03a9\u03bc\u03ad\u03b3\u03b1", L"e\u0301", L"\u4e2d1", L"11.",
-                                 L"Fy7",   L"//",    L"WWW"};
+                                 L"Fy7",   L"//",    L"WWW",   L"Mark 10012345", L" 7 ", L"A V",
+                                 L"x = 0.25 m"};
 
 struct Style {
     uint32_t align;
@@ -49,7 +59,7 @@ const Style kStyles[] = {
     {TA_BOTTOM | TA_CENTER, RGB(30, 30, 30), TRANSPARENT, R2_COPYPEN},
 };
 
-constexpr int32_t kWidth = 900, kHeight = 1300;
+constexpr int32_t kWidth = 1200, kHeight = 1900;
 
 // Every text in every font and style over stripes of colour, some across the
 // edges; with refs, through the memo form a plan view uses.
@@ -122,7 +132,7 @@ TEST(ShortText, OnlyTextsThatLayOutAsTheirCharactersAreTakenApart)
     const Case cases[] = {
         {L"12345", true},    {L"-0.25", true}, {L"P12", true},   {L"\u03a9\u03bc\u03ad", true},
         {L"AV", false},                     // kerned
-        {L"a b", false},                    // a space
+        {L"a b", true},  {L"Mark 10012345", true}, {L" 7 ", true},
         {L"e\u0301", false},                // a mark
         {L"\u4e2d1", false},                // a script beside the font
         {L"", false},
