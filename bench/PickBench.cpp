@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <memory>
 #include <random>
@@ -187,26 +188,37 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The processor time of the whole program since start [s]: the machine is shared.
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // The user's case: the first pick after a plan of 1,000,000 entities is
 // opened, the pick index built inside the timed part. Goal: under 100 ms and
 // at most three times a later pick of the same plan, timed after it over the
-// pick points (later_ms; ratio = first / later). Args: the kind of plan as
-// OpenPlan takes it, the number of entities.
+// pick points (later_ms; ratio = first / later). cpu_ms: the first pick's
+// processor time. Args: the kind of plan as OpenPlan takes it, the number of
+// entities.
 void BM_PickFirstAfterOpening(benchmark::State& state)
 {
     static int opened = 0;
-    double first = 0, later = 0;
+    double first = 0, later = 0, cpu = 0;
     for (auto _ : state) {
         const auto plan = OpenPlan(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                                    ++opened * 10000000);
         Zeichna::RecordingDrawContext dc;
         MapPlan(dc, plan->view);
         const Vector2f& p0 = plan->view.picks.back();
+        const double cpu0 = ProcessorSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         dc.BeginSelect(PickBox(plan->view, p0));
         benchmark::DoNotOptimize(plan->draw->PickObjects(dc, p0, false));
         dc.EndSelect();
         const double pick = Seconds(t0);
+        cpu += ProcessorSeconds() - cpu0;
         const auto t1 = std::chrono::steady_clock::now();
         for (const Vector2f& p : plan->view.picks) {
             dc.BeginSelect(PickBox(plan->view, p));
@@ -219,6 +231,7 @@ void BM_PickFirstAfterOpening(benchmark::State& state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["later_ms"] = 1e3 * later / n;
+    state.counters["cpu_ms"] = 1e3 * cpu / n;
     state.counters["ratio"] = later > 0 ? first / later : 0.0;
 }
 BENCHMARK(BM_PickFirstAfterOpening)

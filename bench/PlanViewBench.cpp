@@ -189,10 +189,11 @@ BENCHMARK(BM_PlanViewSitePlanFirstPaint)
 // The first click after opening the same plan: the view painted once, as it
 // is when it opens, then a pick that builds the pick index. Goal at 1,000,000
 // entities: under 100 ms, and at most three times a later pick, timed after it
-// over the plan's pick points (later_ms; ratio = first / later).
+// over the plan's pick points (later_ms; ratio = first / later). cpu_ms: the
+// first pick's processor time.
 void BM_PlanViewSitePlanFirstPick(benchmark::State& state)
 {
-    double first = 0, later = 0;
+    double first = 0, later = 0, cpu = 0;
     size_t hits = 0, picks = 0;
     for (auto _ : state) {
         SitePlan plan(-1, static_cast<int>(state.range(0)), FreshMarks());
@@ -202,9 +203,11 @@ void BM_PlanViewSitePlanFirstPick(benchmark::State& state)
         Zeichna::DrawContext& dc = vp.GetDrawContext();
         POINT pt{};
         dc.MapPoint(plan.picks.back(), pt);
+        const double cpu0 = ProcessorSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         hits += vp.PickObjects(pt, plan.picks.back(), false) != nullptr;
         const double pick = Seconds(t0);
+        cpu += ProcessorSeconds() - cpu0;
         ++picks;
         const auto t1 = std::chrono::steady_clock::now();
         for (const Tensa::Vector2f& p : plan.picks) {
@@ -219,6 +222,7 @@ void BM_PlanViewSitePlanFirstPick(benchmark::State& state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["later_ms"] = 1e3 * later / n;
+    state.counters["cpu_ms"] = 1e3 * cpu / n;
     state.counters["ratio"] = later > 0 ? first / later : 0.0;
     state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(picks);
 }

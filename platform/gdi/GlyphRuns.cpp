@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -44,12 +45,13 @@ struct CharGlyph {
     GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
 };
 
-// Left to right, one script, no marks and no spaces: what a single glyph
-// per character can stand for.
+// Left to right, one script, no marks: what a single glyph per character
+// can stand for. A space is a glyph of its own on one line; the pairs tell
+// where it kerns.
 bool Eligible(wchar_t c)
 {
     const uint32_t u = static_cast<uint32_t>(c);
-    return (u >= 0x21 && u <= 0x7E) || (u >= 0xA1 && u <= 0x2FF && u != 0xAD) || (u >= 0x370 && u <= 0x482);
+    return (u >= 0x20 && u <= 0x7E) || (u >= 0xA1 && u <= 0x2FF && u != 0xAD) || (u >= 0x370 && u <= 0x482);
 }
 
 bool Common(GUnicodeScript s) { return s == G_UNICODE_SCRIPT_COMMON || s == G_UNICODE_SCRIPT_INHERITED; }
@@ -338,6 +340,88 @@ bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_v
     }
     *metrics = f.line;
     metrics->width = PixelWidth(pen);
+    return true;
+}
+
+PangoContext* RenderingContext(GlyphRendering rendering) { return Store(rendering).context; }
+
+namespace {
+
+// The logical widths of characters laid out alone, and how much wider than
+// its two characters each pair laid out together comes out (kerning
+// inwards counts nothing), in pango units.
+struct FontAdvances {
+    std::vector<int32_t> chars = std::vector<int32_t>(kCharCodes, -1);
+    std::unordered_map<uint32_t, int32_t> pairs;
+    int32_t cell = -1; // pixels
+};
+
+int32_t LogicalWidth(PangoContext* context, const LOGFONTW& lf, std::wstring_view text)
+{
+    TextRun run(context, lf, text);
+    PangoRectangle logical;
+    pango_layout_get_extents(run.Layout(), nullptr, &logical);
+    return std::max(logical.width, 0);
+}
+
+} // namespace
+
+bool TextWidthBound(const LOGFONTW& lf, std::wstring_view text, int32_t* width)
+{
+    constexpr size_t kMaxBoundChars = 256;
+    constexpr size_t kMaxPairsPerFont = size_t{1} << 14;
+    if (text.empty() || text.size() > kMaxBoundChars) return false;
+    for (wchar_t c : text)
+        if (!Eligible(c)) return false;
+    struct Fonts {
+        std::unordered_map<std::string, std::unique_ptr<FontAdvances>> fonts;
+        std::string lastKey;
+        FontAdvances* last = nullptr;
+    };
+    thread_local Fonts store;
+    thread_local std::string key;
+    TextKey(key, lf, {});
+    if (!store.last || key != store.lastKey) {
+        auto found = store.fonts.find(key);
+        if (found == store.fonts.end()) {
+            if (store.fonts.size() >= kMaxFonts) store.fonts.clear();
+            found = store.fonts.emplace(key, std::make_unique<FontAdvances>()).first;
+        }
+        store.last = found->second.get();
+        store.lastKey = key;
+    }
+    FontAdvances& f = *store.last;
+    PangoContext* context = Store(GlyphRendering::Measured).context;
+    if (f.cell < 0) {
+        TextRun run(context, lf, L"X");
+        f.cell = std::max(run.Metrics().height, 0);
+    }
+    const auto advance = [&](wchar_t c) {
+        int32_t& w = f.chars[static_cast<size_t>(c)];
+        if (w < 0) w = LogicalWidth(context, lf, std::wstring_view(&c, 1));
+        return w;
+    };
+    if (f.pairs.size() >= kMaxPairsPerFont) f.pairs.clear();
+    int64_t units = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        units += advance(text[i]);
+        if (i == 0) continue;
+        const uint32_t pair = static_cast<uint32_t>(static_cast<uint16_t>(text[i - 1])) << 16 |
+                              static_cast<uint16_t>(text[i]);
+        auto it = f.pairs.find(pair);
+        if (it == f.pairs.end()) {
+            const wchar_t both[2] = {text[i - 1], text[i]};
+            const int32_t wider = LogicalWidth(context, lf, std::wstring_view(both, 2)) - advance(both[0]) -
+                                  advance(both[1]);
+            it = f.pairs.emplace(pair, std::max(wider, 0)).first;
+        }
+        units += it->second;
+    }
+    // A pixel a character for rounding and hinting, a line height for
+    // shaping beyond pairs.
+    const int64_t pixels = PANGO_PIXELS_CEIL(units) + static_cast<int64_t>(text.size()) + f.cell + 2;
+    if (pixels > INT32_MAX) return false;
+    *width = static_cast<int32_t>(pixels);
     return true;
 }
 

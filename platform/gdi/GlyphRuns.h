@@ -43,4 +43,15 @@ struct PlacedGlyph {
 bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text, TextMetrics* metrics,
                     std::vector<PlacedGlyph>* glyphs);
 
+// The context texts are laid out on for the rendering, unturned.
+PangoContext* RenderingContext(GlyphRendering rendering);
+
+// A width in pixels that the whole layout of a one-line text of plain
+// characters and spaces does not pass, from the advances of its characters
+// laid out alone and of its neighbour pairs, with room to spare for what
+// shaping may do beyond pairs; false for any other text. Far cheaper than a
+// layout once the font's characters are known: for boxes that only need to
+// hold the text.
+bool TextWidthBound(const LOGFONTW& lf, std::wstring_view text, int32_t* width);
+
 } // namespace gdi

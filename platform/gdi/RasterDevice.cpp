@@ -1063,12 +1063,16 @@ bool RasterDevice::RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text
     cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     cairo_set_font_options(mask.cr, options);
     cairo_font_options_destroy(options);
-    TextRun run(mask.cr, lf, text);
-    image.drawn = run.Metrics();
+    // Placed by its unturned layout, as laid out on the mask before the turn,
+    // and laid out once more, turned, only to be drawn.
+    const GlyphRendering rendering = smooth ? GlyphRendering::Smooth : GlyphRendering::Sharp;
+    if (!ShapeShortText(lf, rendering, text, &image.drawn, nullptr))
+        image.drawn = TextRun(RenderingContext(rendering), lf, text).Metrics();
     double ox = 0, oy = 0;
     LayoutOrigin(image.drawn, m_textAlign, ox, oy);
     cairo_translate(mask.cr, mask.X(0), mask.Y(0));
     cairo_rotate(mask.cr, -angle);
+    const TextRun run(DrawingContext(mask.cr), lf, text, false);
     cairo_move_to(mask.cr, ox, oy);
     run.Show(mask.cr);
     mask.Finish();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cwctype>
+#include <functional>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -176,13 +177,13 @@ TextRun::TextRun(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text, int32_
     LayOut(lf, text, wrapWidth, alignment);
 }
 
-TextRun::TextRun(PangoContext* context, const LOGFONTW& lf, std::wstring_view text)
+TextRun::TextRun(PangoContext* context, const LOGFONTW& lf, std::wstring_view text, bool measured)
 {
     m_layout = pango_layout_new(context);
-    LayOut(lf, text, -1, 0);
+    LayOut(lf, text, -1, 0, measured);
 }
 
-void TextRun::LayOut(const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth, int alignment)
+void TextRun::LayOut(const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth, int alignment, bool measured)
 {
     PangoFontDescription* d = Describe(lf, EmPixels(lf));
     pango_layout_set_font_description(m_layout, d);
@@ -203,6 +204,7 @@ void TextRun::LayOut(const LOGFONTW& lf, std::wstring_view text, int32_t wrapWid
                                                           : PANGO_ALIGN_LEFT);
     const std::string utf8 = ToUtf8(text);
     pango_layout_set_text(m_layout, utf8.data(), static_cast<int>(utf8.size()));
+    if (!measured) return;
 
     PangoRectangle logical;
     pango_layout_get_pixel_extents(m_layout, nullptr, &logical);
@@ -259,9 +261,15 @@ struct KeptText {
     bool measured = false;
     TextMetrics metrics;
     std::vector<std::pair<uint32_t, std::shared_ptr<const void>>> renderings;
+    // When it was last used, and the bytes counted for it.
+    uint64_t used = 0;
+    size_t bytes = 0;
 };
 
-// Emptied whole when it grows past its size.
+// Grown past its size, it keeps what was used last, down to three quarters
+// of its size, and lets the rest go: a repaint finds what the paint before it
+// kept, however late in that paint the size was passed, while the texts of a
+// plan closed long ago go first.
 class KeptTexts {
 public:
     std::mutex lock;
@@ -270,30 +278,65 @@ public:
     KeptText* Find(const std::string& key)
     {
         const auto it = m_texts.find(key);
-        return it == m_texts.end() ? nullptr : &it->second;
+        if (it == m_texts.end()) return nullptr;
+        it->second.used = ++m_uses;
+        return &it->second;
+    }
+    // With the lock held: the entry a ref points at; null when it may have gone.
+    KeptText* Held(const KeptTextRef& ref)
+    {
+        if (!ref.entry || ref.generation != m_generation) return nullptr;
+        auto* k = static_cast<KeptText*>(ref.entry);
+        k->used = ++m_uses;
+        return k;
     }
     // With the lock held; more: the bytes the caller adds.
     KeptText& Make(const std::string& key, size_t more)
     {
-        const bool known = m_texts.find(key) != m_texts.end();
-        if (!known) more += key.size() + sizeof(KeptText) + 64;
-        if (m_bytes + more > kMaxBytes) {
-            m_texts.clear();
-            ++m_generation;
-            m_bytes = more + (known ? key.size() + sizeof(KeptText) + 64 : 0);
-        } else {
-            m_bytes += more;
-        }
-        return m_texts[key];
+        const auto [it, made] = m_texts.try_emplace(key);
+        if (made) more += key.size() + sizeof(KeptText) + 64;
+        KeptText& k = it->second;
+        k.bytes += more;
+        k.used = ++m_uses;
+        m_bytes += more;
+        if (m_bytes > kMaxBytes) Trim(k);
+        return k;
     }
-    // With the lock held: changes whenever the entries go.
+    // With the lock held: changes whenever entries go.
     uint64_t Generation() const { return m_generation; }
 
 private:
+    // Keeps the entries used last, and keep itself, within three quarters of the size.
+    void Trim(const KeptText& keep)
+    {
+        std::vector<std::pair<uint64_t, size_t>> uses;
+        uses.reserve(m_texts.size());
+        for (const auto& [key, k] : m_texts) uses.emplace_back(k.used, k.bytes);
+        std::sort(uses.begin(), uses.end(), std::greater<>());
+        uint64_t oldest = 0;
+        size_t bytes = 0;
+        for (const auto& [used, b] : uses) {
+            if (bytes + b > kMaxBytes / 4 * 3) break;
+            bytes += b;
+            oldest = used;
+        }
+        m_bytes = 0;
+        for (auto it = m_texts.begin(); it != m_texts.end();) {
+            if (&it->second != &keep && (oldest == 0 || it->second.used < oldest)) {
+                it = m_texts.erase(it);
+                continue;
+            }
+            m_bytes += it->second.bytes;
+            ++it;
+        }
+        ++m_generation;
+    }
+
     // Some hundred thousand texts of a site plan with room to spare.
     static constexpr size_t kMaxBytes = size_t{192} << 20;
     std::unordered_map<std::string, KeptText> m_texts;
     size_t m_bytes = 0;
+    uint64_t m_uses = 0;
     uint64_t m_generation = 1;
 };
 
@@ -372,10 +415,9 @@ std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_v
     KeptTexts& kept = Kept();
     if (ref && ref->entry) {
         const std::lock_guard<std::mutex> guard(kept.lock);
-        if (ref->generation == kept.Generation()) {
-            auto* k = static_cast<KeptText*>(ref->entry);
+        if (KeptText* k = kept.Held(*ref)) {
             std::shared_ptr<const void> found = RenderingOf(*k, variant);
-            PointRef(*ref, k, ref->generation, variant, found.get());
+            PointRef(*ref, k, kept.Generation(), variant, found.get());
             return found;
         }
     }
@@ -388,13 +430,13 @@ std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_v
     return found;
 }
 
-const void* HeldRendering(const KeptTextRef& ref, uint32_t variant, std::unique_lock<std::mutex>& guard)
+const void* HeldRendering(KeptTextRef& ref, uint32_t variant, std::unique_lock<std::mutex>& guard)
 {
     if (!g_textCaching || !ref.rendering || ref.variant != variant) return nullptr;
     KeptTexts& kept = Kept();
     guard = std::unique_lock<std::mutex>(kept.lock);
-    // Entries and their renderings go only all at once, with a new generation.
-    if (ref.generation == kept.Generation()) return ref.rendering;
+    // Renderings go only with their entry.
+    if (kept.Held(ref)) return ref.rendering;
     guard.unlock();
     return nullptr;
 }
@@ -424,6 +466,21 @@ MeasureTextFn SetMeasureText(MeasureTextFn fn)
     g_measure = fn ? fn : &MeasureWithPango;
     ++g_measureGeneration;
     return previous;
+}
+
+PangoContext* DrawingContext(cairo_t* cr)
+{
+    struct Kept {
+        PangoContext* context = nullptr;
+        ~Kept()
+        {
+            if (context) g_object_unref(context);
+        }
+    };
+    thread_local Kept kept;
+    if (!kept.context) kept.context = pango_cairo_create_context(cr);
+    else pango_cairo_update_context(cr, kept.context);
+    return kept.context;
 }
 
 void TextRun::AppendPath(cairo_t* cr) const

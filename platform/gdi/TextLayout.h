@@ -52,7 +52,7 @@ uint64_t MeasureGeneration();
 
 // A text's entry in the store, held by whoever draws that text in that font
 // again and again, so a repaint finds it without a search. It holds while
-// the store has not been emptied since.
+// the store keeps the entry.
 struct KeptTextRef {
     void* entry = nullptr;
     uint64_t generation = 0;
@@ -74,10 +74,10 @@ void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
                    std::shared_ptr<const void> rendering, size_t bytes, KeptTextRef* ref = nullptr);
 
 // The rendering ref was last pointed at, when the ref still holds and it was
-// made for variant; null otherwise. Nothing kept is dropped while guard
-// holds the lock it is given, so the rendering may be read without taking a
-// share of it.
-const void* HeldRendering(const KeptTextRef& ref, uint32_t variant, std::unique_lock<std::mutex>& guard);
+// made for variant; null otherwise. The entry counts as used, and the ref
+// is kept pointing at it. Nothing kept is dropped while guard holds the lock
+// it is given, so the rendering may be read without taking a share of it.
+const void* HeldRendering(KeptTextRef& ref, uint32_t variant, std::unique_lock<std::mutex>& guard);
 
 class ScopedMeasureText {
 public:
@@ -94,6 +94,11 @@ private:
 // lookups come by the thousand).
 void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text);
 
+// A context that lays out texts as drawn on cr as it stands now (its turn,
+// its font options), kept per thread: a text laid out on it is not laid out
+// again when shown on cr.
+PangoContext* DrawingContext(cairo_t* cr);
+
 // The outline of a laid-out line of text appended to the context's path,
 // its top-left corner at the current point.
 void AppendTextPath(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text);
@@ -103,8 +108,9 @@ void AppendTextPath(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text);
 class TextRun {
 public:
     TextRun(cairo_t* cr, const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth = -1, int alignment = 0);
-    // On a pango context of the caller's, one line.
-    TextRun(PangoContext* context, const LOGFONTW& lf, std::wstring_view text);
+    // On a pango context of the caller's, one line; unmeasured, it is laid
+    // out only when drawn, and its metrics stay empty.
+    TextRun(PangoContext* context, const LOGFONTW& lf, std::wstring_view text, bool measured = true);
     ~TextRun();
     TextRun(const TextRun&) = delete;
     TextRun& operator=(const TextRun&) = delete;
@@ -118,7 +124,7 @@ public:
     PangoLayout* Layout() const { return m_layout; }
 
 private:
-    void LayOut(const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth, int alignment);
+    void LayOut(const LOGFONTW& lf, std::wstring_view text, int32_t wrapWidth, int alignment, bool measured = true);
 
     PangoLayout* m_layout = nullptr;
     TextMetrics m_metrics;

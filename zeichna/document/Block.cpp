@@ -8,6 +8,7 @@
 #include "zeichna/document/PickIndex.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/entities/DxfObject.h"
+#include "zeichna/entities/DxfText.h"
 #include "zeichna/entities/Entity.h"
 #include "platform/util/CopyOp.h"
 #include "zeichna/render/DrawContext.h"
@@ -180,17 +181,31 @@ void Block::UpdateBounds()
     if (!guard.Entered()) return;
     m_nBoundsFlags |= 1u;
     m_bounds.SetEmpty();
-    for (const auto& entity : m_entities) {
-        if (entity->IsHidden()) continue;
-        if (entity->GetLayer() && entity->GetLayer()->IsFrozen()) continue;
-        const Tensa::AxisAlignedBox3f& b = entity->GetBounds();
+    const auto take = [this](const Tensa::AxisAlignedBox3f& b) {
         m_bounds.minimum.x = std::min(m_bounds.minimum.x, b.minimum.x);
         m_bounds.minimum.y = std::min(m_bounds.minimum.y, b.minimum.y);
         m_bounds.minimum.z = std::min(m_bounds.minimum.z, b.minimum.z);
         m_bounds.maximum.x = std::max(m_bounds.maximum.x, b.maximum.x);
         m_bounds.maximum.y = std::max(m_bounds.maximum.y, b.maximum.y);
         m_bounds.maximum.z = std::max(m_bounds.maximum.z, b.maximum.z);
+    };
+    // Texts not measured yet come last, and only those whose reach passes
+    // the others' box are measured: the rest cannot move it.
+    std::vector<std::pair<const Entity*, Tensa::AxisAlignedBox3f>> reached;
+    Tensa::AxisAlignedBox3f reach;
+    for (const auto& entity : m_entities) {
+        if (entity->IsHidden()) continue;
+        if (entity->GetLayer() && entity->GetLayer()->IsFrozen()) continue;
+        if (CDxfText::BoundsReach(*entity, reach)) reached.emplace_back(entity.get(), reach);
+        else take(entity->GetBounds());
     }
+    const auto inside = [this](const Tensa::AxisAlignedBox3f& b) {
+        return b.minimum.x >= m_bounds.minimum.x && b.minimum.y >= m_bounds.minimum.y &&
+               b.minimum.z >= m_bounds.minimum.z && b.maximum.x <= m_bounds.maximum.x &&
+               b.maximum.y <= m_bounds.maximum.y && b.maximum.z <= m_bounds.maximum.z;
+    };
+    for (const auto& [entity, b] : reached)
+        if (!inside(b)) take(entity->GetBounds());
 }
 
 void Block::InvalidateBounds()

@@ -1,5 +1,6 @@
 #include "zeichna/document/PickIndex.h"
 
+#include "zeichna/entities/DxfText.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/render/DrawContext.h"
 
@@ -201,8 +202,10 @@ void PickIndex::Refresh(Item& item)
     Entity& e = *item.entity;
     PickExtent extent;
     const bool known = e.GetPickExtent(extent);
-    // Valid bounds make the entity's next change report itself.
-    e.GetBounds();
+    // Valid bounds make the entity's next change report itself; so does a
+    // reach handed out in their place.
+    Tensa::AxisAlignedBox3f reach;
+    if (!CDxfText::BoundsReach(e, reach)) e.GetBounds();
     item.state = Loose;
     item.bounded = false;
     if (!known || !(extent.screenSize >= 0.0f) || std::isinf(extent.screenSize)) return;

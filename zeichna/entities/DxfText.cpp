@@ -1,5 +1,6 @@
 #include "zeichna/entities/DxfText.h"
 
+#include "platform/gdi/GlyphRuns.h"
 #include "platform/gdi/TextLayout.h"
 #include "platform/tensa/Angle.h"
 #include "platform/tensa/Matrix2.h"
@@ -54,6 +55,7 @@ CDxfText& CDxfText::operator=(const CDxfText& other)
     m_strContents = other.m_strContents;
     m_nAlignment = other.m_nAlignment;
     m_fWidth = other.m_fWidth;
+    m_fReachWidth = 0.0f;
     m_drawn = other.m_drawn;
     return *this;
 }
@@ -140,7 +142,7 @@ void CDxfText::SetFont(const gdi::LOGFONTW& font)
 void CDxfText::PropertyChanged(int id, uint64_t index)
 {
     if (id == PropContents || id == PropFont || id == PropHeight) m_drawn.Forget();
-    if (id >= PropContents && id <= PropPosition && AreBoundsValid()) InvalidateBounds();
+    if (id >= PropContents && id <= PropPosition && (AreBoundsValid() || m_bBoundsReached)) InvalidateBounds();
     CDxfObject::PropertyChanged(id, index);
 }
 
@@ -148,6 +150,8 @@ void CDxfText::InvalidateBounds()
 {
     CDxfObject::InvalidateBounds();
     m_fWidth = 0.0f;
+    m_fReachWidth = 0.0f;
+    m_bBoundsReached = false;
 }
 
 void CDxfText::UpdateWidth() const
@@ -185,7 +189,11 @@ void CDxfText::CalcBoundsFromSize() const
 void CDxfText::GetOrientedRect(V2f corners[4]) const
 {
     if (!AreBoundsValid()) UpdateBounds();
-    const float w = m_fWidth;
+    RectCorners(m_fWidth, corners);
+}
+
+void CDxfText::RectCorners(float w, V2f corners[4]) const
+{
     const float h = m_fHeight;
     float x0, x1, y0, y1;
     switch (GetHorizontalAlignment()) {
@@ -280,15 +288,66 @@ bool CDxfText::Pick(DrawContext& dc, const TravContext& ctx, const TravState&) c
 
 bool CDxfText::GetPickExtent(PickExtent& extent) const
 {
-    V2f c[4];
-    GetOrientedRect(c);
     // Pick tests the rectangle at height 0.
     PickExtentBuilder b;
+    Tensa::AxisAlignedBox3f reach;
+    if (GetBoundsReach(reach)) {
+        // Picks that reach the text measure it.
+        for (const float x : {reach.minimum.x, reach.maximum.x})
+            for (const float y : {reach.minimum.y, reach.maximum.y}) {
+                b.Add(x, y, 0.0);
+                b.Add(x, y, m_position.z);
+            }
+        return b.Finish(extent);
+    }
+    V2f c[4];
+    GetOrientedRect(c);
     for (const V2f& p : c) {
         b.Add(p.x, p.y, 0.0);
         b.Add(p.x, p.y, m_position.z);
     }
     return b.Finish(extent);
+}
+
+bool CDxfText::GetBoundsReach(Tensa::AxisAlignedBox3f& reach) const
+{
+    // Known bounds, or a width that makes them, cost nothing more.
+    if (AreBoundsValid() || m_fWidth != 0.0f || !gdi::MeasuresWithPango()) return false;
+    if (!(m_fHeight > 0.0f) || m_font.lfHeight == 0) return false;
+    if (m_fReachWidth == 0.0f) {
+        int32_t pixels = 0;
+        if (!gdi::TextWidthBound(m_font, m_strContents, &pixels)) return false;
+        // UpdateWidth's estimate from a measure of at most that many
+        // pixels, with room for its roundings.
+        m_fReachWidth = static_cast<float>(pixels) / std::fabs(static_cast<float>(m_font.lfHeight)) *
+                        (m_fHeight * 1.2f) * 1.001f;
+        m_bBoundsReached = true;
+    }
+    const float w = m_fReachWidth;
+    V2f c[4];
+    RectCorners(w, c);
+    Tensa::AxisAlignedBox2f box;
+    box.minimum = V2f(3.4028235e38f, 3.4028235e38f);
+    box.maximum = V2f(-3.4028235e38f, -3.4028235e38f);
+    box.Set(c, 4, sizeof(V2f));
+    const float pad = 1e-3f * (w + m_fHeight);
+    reach.minimum = V3f(box.minimum.x - pad, box.minimum.y - pad, m_position.z);
+    reach.maximum = V3f(box.maximum.x + pad, box.maximum.y + pad, m_position.z);
+    for (const V3f& p : {reach.minimum, reach.maximum})
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    return true;
+}
+
+uint32_t CDxfText::ClipBounds(DrawContext& dc) const
+{
+    // On a plan, a reach wholly inside or wholly outside the window answers
+    // for the box it holds.
+    Tensa::AxisAlignedBox3f reach;
+    if (dc.HasOrthoProjection() && GetBoundsReach(reach)) {
+        const uint32_t code = dc.ClipBoundingBox(reach);
+        if (code == 0 || (code & DrawContext::ClipAllOutside)) return code;
+    }
+    return CDxfObject::ClipBounds(dc);
 }
 
 size_t CDxfText::GetGrips(util::PodVector<Grip>& grips)

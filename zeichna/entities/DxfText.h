@@ -83,6 +83,19 @@ public:
     void Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& state) override;
     bool Pick(DrawContext& dc, const TravContext& ctx, const TravState& state) const override;
     bool GetPickExtent(PickExtent& extent) const override;
+    uint32_t ClipBounds(DrawContext& dc) const override;
+    // While the text is not measured: a box its bounds are sure to lie in,
+    // far cheaper than the layout that measures it; its next change then
+    // reports itself as with valid bounds. False when the bounds are known
+    // or the text is not one the box can be given for.
+    bool GetBoundsReach(Tensa::AxisAlignedBox3f& reach) const;
+    // The same for any entity: texts are the one kind whose bounds cost a
+    // layout, the others give none.
+    static bool BoundsReach(const Entity& entity, Tensa::AxisAlignedBox3f& reach)
+    {
+        return entity.GetRuntimeClass() == GetThisClass() &&
+               static_cast<const CDxfText&>(entity).GetBoundsReach(reach);
+    }
     size_t GetGrips(util::PodVector<Grip>& grips) override;
     void MoveGrip(int index, const Tensa::Vector3f& from, const Tensa::Vector3f& to, const fRect& rect,
                   uint16_t mode) override;
@@ -111,6 +124,8 @@ private:
     void InitFont();
     void UpdateWidth() const;
     void CalcBoundsFromSize() const;
+    // The oriented rectangle for a width w.
+    void RectCorners(float w, Tensa::Vector2f corners[4]) const;
 
     Tensa::Vector3f m_position;
     float m_fHeight = 0.5f;
@@ -119,6 +134,11 @@ private:
     std::wstring m_strContents;
     int32_t m_nAlignment = 0;
     mutable float m_fWidth = 0.0f; // drawing units; 0 while not computed
+    // The width the reach was made for (0: none), kept until the bounds are
+    // invalidated; handed out while the bounds were not known, it makes
+    // changes report themselves as with valid bounds.
+    mutable float m_fReachWidth = 0.0f;
+    mutable bool m_bBoundsReached = false;
     // The contents measured and drawn at the last repaint; forgotten when
     // the contents or the font change.
     TextMemo m_drawn;

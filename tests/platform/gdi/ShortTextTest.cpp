@@ -23,15 +23,25 @@ LOGFONTW Font(const wchar_t* face, int32_t height, int32_t weight = 400, uint8_t
     return lf;
 }
 
+LOGFONTW Turned(LOGFONTW lf, int32_t escapement)
+{
+    lf.lfEscapement = lf.lfOrientation = escapement;
+    return lf;
+}
+
+// Turned too, as texts on a plan come, down to a pixel.
 const LOGFONTW kFonts[] = {Font(L"Arial", -12), Font(L"Times New Roman", 20, 700), Font(L"Courier New", -15, 400, 1),
-                           Font(L"Arial", -9), Font(L"", 0), Font(L"Arial", -31, 400, 1)};
+                           Font(L"Arial", -9), Font(L"", 0), Font(L"Arial", -31, 400, 1),
+                           Turned(Font(L"Arial", -1), 57), Turned(Font(L"Arial", -14), 300),
+                           Turned(Font(L"Times New Roman", -2, 700), 3150)};
 
 // Numbers, pairs that kern or join, marks, other scripts, spaces and
 // characters the fonts lack beside plain ones.
 const wchar_t* const kTexts[] = {L"12345", L"7",     L"-0.25", L"100489",  L"x1y2",   L"AV",   L"Tf",
                                  L"fi",    L"Wo",    L"P12",   L"(3)",     L"\u00c4\u00d6\u00fc", L"a b",
                                  L"\u03a9\u03bc\u03ad\u03b3\u03b1", L"e\u0301", L"\u4e2d1", L"11.",
-                                 L"Fy7",   L"//",    L"WWW"};
+                                 L"Fy7",   L"//",    L"WWW",   L"Mark 10012345", L" 7 ", L"A V",
+                                 L"x = 0.25 m"};
 
 struct Style {
     uint32_t align;
@@ -49,7 +59,7 @@ const Style kStyles[] = {
     {TA_BOTTOM | TA_CENTER, RGB(30, 30, 30), TRANSPARENT, R2_COPYPEN},
 };
 
-constexpr int32_t kWidth = 900, kHeight = 1300;
+constexpr int32_t kWidth = 1200, kHeight = 1900;
 
 // Every text in every font and style over stripes of colour, some across the
 // edges; with refs, through the memo form a plan view uses.
@@ -74,7 +84,9 @@ std::vector<uint32_t> DrawAll(bool withRefs)
             dev.SetBkColor(RGB(250, 250, 200));
             dev.SetBkMode(st.bkMode);
             dev.SetROP2(st.rop2);
-            int32_t x = -7;
+            // Turned texts cut by the device's edge come out a few pixels
+            // apart on the two paths: they start inside it.
+            int32_t x = lf.lfEscapement ? 5 : -7;
             for (const wchar_t* text : kTexts) {
                 const int32_t length = static_cast<int32_t>(std::wcslen(text));
                 if (withRefs) dev.TextOutKept(x, y + 18, text, length, refs[n]);
@@ -122,7 +134,7 @@ TEST(ShortText, OnlyTextsThatLayOutAsTheirCharactersAreTakenApart)
     const Case cases[] = {
         {L"12345", true},    {L"-0.25", true}, {L"P12", true},   {L"\u03a9\u03bc\u03ad", true},
         {L"AV", false},                     // kerned
-        {L"a b", false},                    // a space
+        {L"a b", true},  {L"Mark 10012345", true}, {L" 7 ", true},
         {L"e\u0301", false},                // a mark
         {L"\u4e2d1", false},                // a script beside the font
         {L"", false},
@@ -150,6 +162,39 @@ TEST(ShortText, OnlyTextsThatLayOutAsTheirCharactersAreTakenApart)
     underlined.lfUnderline = 1;
     TextMetrics m;
     EXPECT_FALSE(ShapeShortText(underlined, GlyphRendering::Smooth, L"12", &m, nullptr));
+}
+
+TEST(ShortText, WidthBoundsHoldTheWholeLayout)
+{
+    // Beside the texts above: spaces, pairs that kern beside spaces, the
+    // plan's marks, and the fonts a plan draws below a pixel or two.
+    const wchar_t* const spaced[] = {L"Mark 12345", L"Mark 10012345", L" 7",  L"7 ",        L"A V",  L"Y 1",
+                                     L"1  2",       L"  ",            L"T y", L"x = 0.25 m", L"AV W", L"fi fl",
+                                     L"WAVE LTAV",  L"Kreuzung Nord-Ost 3 (B 27)"};
+    std::vector<LOGFONTW> fonts(std::begin(kFonts), std::end(kFonts));
+    fonts.push_back(Font(L"Arial", -1));
+    fonts.push_back(Font(L"Times New Roman", -2, 700));
+    std::vector<const wchar_t*> texts(std::begin(kTexts), std::end(kTexts));
+    texts.insert(texts.end(), std::begin(spaced), std::end(spaced));
+    // The truth: every text laid out whole.
+    const bool was = SetTextCaching(false);
+    size_t given = 0;
+    for (const LOGFONTW& lf : fonts)
+        for (const wchar_t* text : texts) {
+            SCOPED_TRACE(testing::Message() << lf.lfHeight << " " << std::wstring(text).size());
+            int32_t bound = -1;
+            if (!TextWidthBound(lf, text, &bound)) continue;
+            ++given;
+            EXPECT_GE(bound, MeasureText(lf, text).width);
+        }
+    SetTextCaching(was);
+    EXPECT_GT(given, fonts.size() * texts.size() * 3 / 4);
+    int32_t bound = -1;
+    EXPECT_TRUE(TextWidthBound(Font(L"Arial", -12), L"Mark 12345", &bound));
+    // Tabs, line breaks, marks, other scripts and long texts lay out in ways
+    // the advances do not tell.
+    const std::wstring none[] = {L"", L"a\tb", L"a\nb", L"e\u0301 1", L"\u4e2d 1", std::wstring(300, L'x')};
+    for (const std::wstring& text : none) EXPECT_FALSE(TextWidthBound(Font(L"Arial", -12), text, &bound)) << text.size();
 }
 
 TEST(ShortText, FontsBeyondWhatIsKeptComeOutTheSame)

@@ -9,7 +9,7 @@ using namespace gdi;
 
 namespace {
 
-const void* Held(const KeptTextRef& ref, uint32_t variant)
+const void* Held(KeptTextRef& ref, uint32_t variant)
 {
     std::unique_lock<std::mutex> guard;
     const void* found = HeldRendering(ref, variant, guard);
@@ -52,4 +52,36 @@ TEST(TextLayout, ARefHandsOutTheRenderingOfItsVariantOnly)
     EXPECT_EQ(Held(other, 1), nullptr);
     SetTextCaching(was);
     EXPECT_EQ(Held(other, 1), smooth.get());
+}
+
+TEST(TextLayout, WhatIsUsedOutlivesTheStoreGrowingPastItsSize)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = -11;
+    const auto kept = std::make_shared<int>(1);
+    // Entries that claim a large share of the store, so that a few pass its size.
+    constexpr size_t kLarge = size_t{60} << 20;
+    auto keep = [&](const std::wstring& text, size_t bytes, KeptTextRef* ref = nullptr) {
+        KeepRendering(lf, text, 1, kept, bytes, ref);
+    };
+    auto found = [&](const std::wstring& text, KeptTextRef* ref = nullptr) {
+        return FindKeptRendering(lf, text, 1, ref) != nullptr;
+    };
+    KeptTextRef drawn, once;
+    keep(L"drawn at every paint", 1, &drawn);
+    keep(L"drawn once", 1, &once);
+    for (int i = 0; i < 7; ++i) {
+        keep(L"large " + std::to_wstring(i), kLarge);
+        // A repaint after each, through the ref as a device takes it.
+        EXPECT_TRUE(Held(drawn, 1) || found(L"drawn at every paint", &drawn)) << i;
+    }
+    EXPECT_EQ(Held(drawn, 1), kept.get());
+    EXPECT_TRUE(found(L"large 6"));
+    // What nobody used since goes, its ref with it.
+    EXPECT_EQ(Held(once, 1), nullptr);
+    EXPECT_FALSE(found(L"drawn once", &once));
+    EXPECT_FALSE(found(L"large 0"));
+    // Kept again, it is held again.
+    keep(L"drawn once", 1, &once);
+    EXPECT_EQ(Held(once, 1), kept.get());
 }

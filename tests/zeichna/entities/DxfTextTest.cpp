@@ -1,4 +1,5 @@
 #include "platform/fw/DeviceMetrics.h"
+#include "platform/gdi/DC.h"
 #include "platform/gdi/RasterDevice.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "platform/gdi/TextLayout.h"
@@ -6,6 +7,8 @@
 #include "zeichna/document/BinOutputFile.h"
 #include "zeichna/document/KZVChunk.h"
 #include "zeichna/document/TravContext.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfText.h"
 #include "zeichna/render/DrawContextGDI.h"
 #include "zeichna/render/RecordingDrawContext.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -290,6 +294,88 @@ TEST(DxfText, RepaintsAfterAChangeDrawTheChangedText)
         EXPECT_TRUE(repainted == expected);
         EXPECT_TRUE(again == expected);
     }
+}
+
+namespace {
+
+// Lines over (-50, -40)-(50, 40) and texts inside, across each side and
+// beyond, turned, in several alignments; two texts are of kinds no reach is
+// given for.
+std::vector<CDxfText*> BuildSite(CDxfDraw& draw)
+{
+    for (int i = 0; i < 8; ++i) {
+        const float x = -50.0f + 100.0f * static_cast<float>(i) / 7.0f;
+        const V3f pts[2] = {V3f(x, -40, 0), V3f(x, 40, 0)};
+        draw.AddEntityImpl(new CDxfLine(pts, 2, false), false);
+    }
+    const wchar_t* const contents[] = {L"Mark 12", L"Wg 7", L"", L"a\tb"};
+    const int alignments[] = {0x00, 0x11, 0x21, 0x32, 0x12, 0x30};
+    std::vector<CDxfText*> texts;
+    int k = 0;
+    for (float x : {-60.0f, -49.0f, 0.0f, 45.0f, 58.0f})
+        for (float y : {-45.0f, -39.0f, 0.0f, 38.0f, 47.0f}) {
+            auto* text = new CDxfText(V3f(x, y, 0), contents[k % 4], 1.5f + static_cast<float>(k % 3),
+                                      0.3f * static_cast<float>(k % 5), alignments[k % 6]);
+            draw.AddEntityImpl(text, false);
+            texts.push_back(text);
+            ++k;
+        }
+    return texts;
+}
+
+// The drawing painted through a window of (-55, -45)-(55, 45) that cuts
+// through texts at every side.
+std::vector<uint32_t> PaintSite(CDxfDraw& draw)
+{
+    CDC cdc(std::make_unique<gdi::RasterDevice>(220, 180));
+    cdc.FillSolidRect({0, 0, 220, 180}, gdi::RGB(250, 240, 200));
+    DrawContextGDI dc;
+    dc.SetMapping(fRect(-55, 45, 55, -45), RECT{0, 0, 220, 180}, 0);
+    dc.BeginDraw(&cdc);
+    draw.Draw2D(dc, 0);
+    dc.EndDraw();
+    const gdi::Bitmap& b = *cdc.m_hDC->GetPixels();
+    b.Flush();
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < b.Height(); ++y) pixels.insert(pixels.end(), b.Row(y), b.Row(y) + b.Width());
+    return pixels;
+}
+
+} // namespace
+
+// A plan's texts are measured where their box matters: the extents, the
+// paint and the changes after come out as with every text measured first.
+TEST(DxfText, TextsNotYetMeasuredAnswerAsMeasuredOnes)
+{
+    CDxfDraw lazy, measured;
+    const std::vector<CDxfText*> texts = BuildSite(lazy);
+    for (CDxfText* text : BuildSite(measured)) text->GetBounds();
+    const Tensa::AxisAlignedBox3f& a = lazy.GetBounds();
+    const Tensa::AxisAlignedBox3f& b = measured.GetBounds();
+    EXPECT_EQ(a.minimum, b.minimum);
+    EXPECT_EQ(a.maximum, b.maximum);
+    // The texts beyond the lines widen the extents; the one in the middle
+    // was not measured for them.
+    EXPECT_LT(a.minimum.x, -60.0f);
+    EXPECT_GT(a.maximum.y, 47.0f);
+    CDxfText* middle = texts[12];
+    ASSERT_EQ(middle->GetPosition(), V3f(0, 0, 0));
+    EXPECT_FALSE(middle->AreBoundsValid());
+
+    const std::vector<uint32_t> pixels = PaintSite(measured);
+    EXPECT_TRUE(PaintSite(lazy) == pixels);
+    EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFAF0C8; }),
+              500);
+
+    // A text not measured yet that moves far out still moves the extents.
+    CDxfDraw fresh;
+    CDxfText* moved = BuildSite(fresh)[12];
+    fresh.GetBounds();
+    ASSERT_FALSE(moved->AreBoundsValid());
+    moved->SetPosition(V3f(500, 0, 0));
+    EXPECT_GT(fresh.GetBounds().maximum.x, 500.0f);
+    moved->SetContents(L"A longer mark than before");
+    EXPECT_EQ(fresh.GetBounds().maximum.x, moved->GetBounds().maximum.x);
 }
 
 TEST(DxfText, ChunkGenerations)
