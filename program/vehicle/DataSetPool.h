@@ -1,6 +1,7 @@
 #pragma once
-// The records of one vehicle's history come from blocks of 20 and go back to
-// a free list; memory is released only with the pool.
+// The records of one vehicle's history come from blocks of 20, or from one
+// block of the size a history read from a file asks for, and go back to a
+// free list; memory is released only with the pool.
 #include "program/vehicle/DataSet.h"
 
 #include <cstddef>
