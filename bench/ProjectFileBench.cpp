@@ -122,6 +122,15 @@ long PageFaults()
     return usage.ru_minflt + usage.ru_majflt;
 }
 
+// User and system time of this process [s].
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The project's file made by a child process, so that this process never
 // holds the project and a child forked from it starts as fresh as the program.
 struct FirstOpenFile {
@@ -166,9 +175,11 @@ void BM_OpenProjectFirst(benchmark::State& state)
     struct Result {
         int status = -1;
         double seconds = 0;
+        double cpuSeconds = 0;
         long faults = 0;
     };
     long faults = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -180,9 +191,11 @@ void BM_OpenProjectFirst(benchmark::State& state)
             close(fds[0]);
             Result r;
             const long faultsBefore = PageFaults();
+            const double cpuBefore = CpuSeconds();
             const auto start = std::chrono::steady_clock::now();
             r.status = OpenProject(file.path);
             r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            r.cpuSeconds = CpuSeconds() - cpuBefore;
             r.faults = PageFaults() - faultsBefore;
             const bool written = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
             _exit(written ? 0 : 1);
@@ -199,9 +212,12 @@ void BM_OpenProjectFirst(benchmark::State& state)
         }
         state.SetIterationTime(r.seconds);
         faults += r.faults;
+        cpuSeconds += r.cpuSeconds;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
     state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    // The child's own processor time [ms]: the time less the waits for a loaded machine.
+    state.counters["cpu_ms"] = benchmark::Counter(1e3 * cpuSeconds, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OpenProjectFirst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
