@@ -1,6 +1,7 @@
 // Saving and opening a large project: 100,000 scene entities, ten vehicles
 // with 10,000 stored steps each and a 16-body multibody system with 10,000
-// stored states per body. Bytes per second are those of the file.
+// stored states per body. Bytes per second are those of the file; faults are
+// the page faults of one open.
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
 #include "program/core/RefreshParams.h"
@@ -13,11 +14,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,6 +115,112 @@ Project& TheProject()
     return project;
 }
 
+long PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// User and system time of this process [s].
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The project's file made by a child process, so that this process never
+// holds the project and a child forked from it starts as fresh as the program.
+struct FirstOpenFile {
+    std::filesystem::path folder;
+    std::wstring path;
+    uint64_t bytes = 0;
+
+    FirstOpenFile()
+    {
+        folder = *fw::PrivateTempDir() / ("projectbench-first-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        path = fw::FromUtf8((folder / "large.pro").string());
+        const pid_t child = fork();
+        if (child == 0) {
+            Project& p = TheProject();
+            std::error_code failed;
+            std::filesystem::copy_file(p.folder / "large.pro", folder / "large.pro", failed);
+            std::error_code ignored;
+            std::filesystem::remove_all(p.folder, ignored);
+            _exit(failed ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::error_code ignored;
+        bytes = std::filesystem::file_size(folder / "large.pro", ignored);
+    }
+    ~FirstOpenFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+// Comes before any bench that builds the project in this process.
+void BM_OpenProjectFirst(benchmark::State& state)
+{
+    static FirstOpenFile file;
+    if (file.bytes == 0) {
+        state.SkipWithError("no project file");
+        return;
+    }
+    struct Result {
+        int status = -1;
+        double seconds = 0;
+        double cpuSeconds = 0;
+        long faults = 0;
+    };
+    long faults = 0;
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            Result r;
+            const long faultsBefore = PageFaults();
+            const double cpuBefore = CpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            r.status = OpenProject(file.path);
+            r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            r.cpuSeconds = CpuSeconds() - cpuBefore;
+            r.faults = PageFaults() - faultsBefore;
+            const bool written = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+            _exit(written ? 0 : 1);
+        }
+        close(fds[1]);
+        Result r;
+        const bool got = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!got || r.status != 0) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        state.SetIterationTime(r.seconds);
+        faults += r.faults;
+        cpuSeconds += r.cpuSeconds;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    // The child's own processor time [ms]: the time less the waits for a loaded machine.
+    state.counters["cpu_ms"] = benchmark::Counter(1e3 * cpuSeconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OpenProjectFirst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 void BM_SaveProject(benchmark::State& state)
 {
     Project& p = TheProject();
@@ -120,16 +232,21 @@ void BM_SaveProject(benchmark::State& state)
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A project opened again: the memory the last one used is there to be reused.
 void BM_OpenProject(benchmark::State& state)
 {
     Project& p = TheProject();
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         p.Reset();
+        const long faultsBefore = PageFaults();
         state.ResumeTiming();
         if (OpenProject(p.path) != 0) state.SkipWithError("open failed");
+        faults += PageFaults() - faultsBefore;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -147,7 +147,7 @@ void FillBodyCurves(const CMBSystem& system, int type, CDiaCurveArray& xs, CDiaC
     ty.m_strName = L"Total System Energy";
     ty.m_strUnit = unit;
     for (size_t b = 0; b < system.BodyCount(); ++b) {
-        const std::vector<CMBBodyState>& h = system.Body(b).m_History;
+        const CMBBodyHistory& h = system.Body(b).m_History;
         if (b == 0) {
             for (const CMBBodyState& s : h) {
                 tx.AddValue(s.m_dTime);

@@ -391,7 +391,7 @@ void CMBSystem::DXDrawTracks(Zeichna::DrawContext& dc, double t) const
     for (const auto& body : m_Bodies) {
         if (std::find(seen.begin(), seen.end(), body->System) != seen.end()) continue;
         seen.push_back(body->System);
-        const std::vector<CMBBodyState>& h = body->m_History;
+        const CMBBodyHistory& h = body->m_History;
         if (h.empty()) continue;
         dc.MoveTo(h.front().m_Pos);
         for (size_t k = 1; k < h.size() && h[k].m_dTime < t; ++k) dc.LineTo(h[k].m_Pos);

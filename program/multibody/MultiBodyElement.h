@@ -4,6 +4,7 @@
 // internal step and the stored history of its states.
 #include "program/multibody/EllipsoidBase.h"
 
+#include "platform/fw/HugePages.h"
 #include "platform/tensa/AffineTransformation3.h"
 
 #include <string>
@@ -34,6 +35,9 @@ struct CMBBodyState {
     // and the angles are read back from it.
     void Interpolate(const CMBBodyState& a, const CMBBodyState& b, double x, Tensa::Matrix3d* matrix = nullptr);
 };
+
+// A body's stored states: a run or an open fills megabytes of them at once.
+using CMBBodyHistory = std::vector<CMBBodyState, fw::HugeBlockAllocator<CMBBodyState>>;
 
 // The body's surface in body axes for the 3D mesh: list A the octants with an
 // even number of negative signs, list B the others; a shape change empties it.
@@ -151,7 +155,7 @@ public:
     Tensa::Vector3d m_ContactScratchForce;
     Tensa::Vector3d m_ContactScratchLever;
     Tensa::Vector3d m_ContactForceSum; // world
-    std::vector<CMBBodyState> m_History; // strictly increasing in time
+    CMBBodyHistory m_History; // strictly increasing in time
     int32_t m_nSelected = 0;
     int32_t bFrontAndBackCarContact = 0;
     Tensa::Vector3d m_TestAngAcc; // solver scratch, body axes

@@ -310,6 +310,7 @@ CCar::SectionResult CCar::ReadDataSetSection(Zeichna::CBinInputFile* file, int32
 
     // The indices are new to the map: each record is read straight into the
     // one the pool gives, and rising indices go in at the map's end.
+    m_DataSetPool.Reserve(count);
     for (int32_t k = 0; k < count; ++k) {
         CDataSet* set = CreateDataSet();
         LittleEndianReader r(bytes + k * recordBytes);

@@ -61,12 +61,16 @@ bool CBinInputFile::Open(const std::wstring& path, unsigned, fw::FileException* 
 
 void CBinInputFile::SetLength(uint64_t capacity)
 {
-    m_lpBuffer.reset(capacity ? new (std::nothrow) unsigned char[capacity] : nullptr);
-    if (capacity && !m_lpBuffer) {
-        m_nCapacity = 0;
-        throw fw::MemoryException();
+    m_lpBuffer.reset();
+    m_nCapacity = 0;
+    if (capacity) {
+        try {
+            m_lpBuffer = decltype(m_lpBuffer)(fw::HugeBlockAllocator<unsigned char>().allocate(capacity),
+                                              fw::HugeBlockDeleter<unsigned char>{capacity});
+        } catch (const std::bad_alloc&) {
+            throw fw::MemoryException();
+        }
     }
-    fw::PreferHugePages(m_lpBuffer.get(), capacity);
     m_nCapacity = capacity;
     m_nPosition = m_nFill = 0;
 }

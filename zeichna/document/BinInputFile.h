@@ -3,6 +3,7 @@
 // Typed reads come from the buffer whenever the bytes are there.
 #include "platform/fw/File.h"
 #include "platform/fw/GlobalMemory.h"
+#include "platform/fw/HugePages.h"
 #include "platform/tensa/Matrix3.h"
 #include "platform/tensa/Vector3.h"
 
@@ -121,7 +122,8 @@ private:
     uint64_t m_nPosition = 0; // in the buffer
     uint64_t m_nCapacity = 0;
     uint64_t m_nFill = 0;
-    std::unique_ptr<unsigned char[]> m_lpBuffer;
+    // A large buffer is a huge block, which the next file read takes again.
+    std::unique_ptr<unsigned char[], fw::HugeBlockDeleter<unsigned char>> m_lpBuffer;
     uint64_t m_nRequested;
     uint64_t m_nWindowStart = 0;
     uint64_t m_nWindowEnd = 0;

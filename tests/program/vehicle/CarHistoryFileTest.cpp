@@ -188,6 +188,38 @@ TEST_F(HistoryFile, RoundTripInEveryVersion)
     }
 }
 
+// A history read over one of forty wheels: its records, given back, are
+// taken first and the rest come in one block of the missing size; in both,
+// the wheel slots the file does not fill read as zero.
+TEST_F(HistoryFile, ReadingOverAHistoryTakesItsRecordsAndOneBlock)
+{
+    constexpr int32_t kVersion = 0x13131442;
+    g_nCars = 1;
+    CCar& car = g_Cars[0];
+    FillHistory(car, 4, 400);
+    ASSERT_GT(WriteCars("over.bin", kVersion), 0u);
+    CCar& back = g_Cars[1];
+    FillHistory(back, 40, 100);
+    ASSERT_EQ(back.m_DataSetPool.BlockCount(), 5);
+
+    Zeichna::CBinInputFile in;
+    ASSERT_TRUE(in.Open(Path("over.bin")));
+    ASSERT_EQ(back.ReadDataSets(&in, kVersion, 0), 1);
+    ASSERT_EQ(back.GetDataSetCount(), 400u);
+    EXPECT_EQ(back.m_DataSetPool.BlockCount(), 6);
+    const CDataSet* b = back.GetFirstPos();
+    for (const CDataSet* a = car.GetFirstPos(); a; a = a->next, b = b->next) {
+        ASSERT_NE(b, nullptr);
+        SCOPED_TRACE(a->storedIndex);
+        ExpectSameRecord(*a, *b, true, true, true, true, true);
+        EXPECT_EQ(b->level[4], 0.0);
+        EXPECT_EQ(b->mu[39], 0.0);
+        EXPECT_EQ(b->wheelState[4].fz, 0.0);
+        EXPECT_EQ(b->wheelState[39].phi, 0.0);
+        EXPECT_EQ(b->wheelOffset[39], Tensa::Vector3d());
+    }
+}
+
 TEST_F(HistoryFile, HandBuiltOlderSectionReadsWithItsDefaults)
 {
     // Version 0x13131345, W = 6 from the caller: block D without offsets, no EES.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <vector>
 
 namespace {
@@ -40,6 +41,44 @@ TEST_F(CarHistory, PoolHandsOutBlocksOfTwentyAndReusesRemovedRecords)
     EXPECT_EQ(car.m_DataSetPool.BlockCount(), 2);
     car.CreateDataSet();
     EXPECT_EQ(car.m_DataSetPool.BlockCount(), 3);
+}
+
+// A history read from a file asks for its records at once: what the free
+// list and the newest block do not hold comes in one block, whose records
+// are zero as the mapping gives them, and nothing held before is lost.
+TEST_F(CarHistory, ReserveTakesWhatThePoolLacksInOneZeroedBlock)
+{
+    CCar& car = g_Cars[0];
+    CDataSetPool& pool = car.m_DataSetPool;
+    CDataSet* first = car.CreateDataSet();
+    CDataSet* given = car.CreateDataSet();
+    first->level[39] = 1.0;
+    given->wheelState[39].phi = 2.0;
+    car.AddDataSetAtEnd(given);
+    car.RemoveDataSet(given);
+    pool.Reserve(18);
+    EXPECT_EQ(pool.BlockCount(), 1) << "one given back and 18 not yet handed out are enough";
+
+    constexpr int kCount = 1000;
+    pool.Reserve(kCount);
+    EXPECT_EQ(pool.BlockCount(), 2);
+    std::set<CDataSet*> taken{first};
+    for (int i = 0; i < kCount; ++i) {
+        CDataSet* s = car.CreateDataSet();
+        ASSERT_TRUE(taken.insert(s).second);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s->next, nullptr);
+        EXPECT_EQ(s->level[39], 0.0);
+        EXPECT_EQ(s->wheelState[39].phi, 0.0);
+        EXPECT_EQ(s->wheelOffset[39].z, 0.0);
+        EXPECT_EQ(s->quat.w, 0.0);
+        EXPECT_NE(s->serial.Get(), 0u);
+        s->level[39] = 3.0;
+    }
+    EXPECT_EQ(pool.BlockCount(), 2) << "the given record, 18 of the first block and the new block";
+    car.CreateDataSet();
+    EXPECT_EQ(pool.BlockCount(), 3);
+    EXPECT_EQ(first->level[39], 1.0);
 }
 
 TEST_F(CarHistory, AddingKeepsInitialCurrentAndTheSimulatedArea)
