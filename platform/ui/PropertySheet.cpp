@@ -3,6 +3,8 @@
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Modal.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/listbook.h>
 #include <wx/listctrl.h>
@@ -127,6 +129,17 @@ int PropertySheet::OnInitDialog()
     PageModified();
     Fit();
     return Dialog::OnInitDialog();
+}
+
+bool PropertySheet::Show(bool show)
+{
+    if (show && !IsShown()) {
+        const wxSize needed = GetSizer()->GetMinSize();
+        const wxSize client = GetClientSize();
+        if (client.x < needed.x || client.y < needed.y)
+            SetClientSize(wxSize(std::max(client.x, needed.x), std::max(client.y, needed.y)));
+    }
+    return Dialog::Show(show);
 }
 
 void PropertySheet::ShowPage(int index)

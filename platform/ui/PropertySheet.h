@@ -52,6 +52,9 @@ public:
     bool Apply() { return ApplyPages(); }
 
     int OnInitDialog() override;
+    // Shown first at the size its pages need: the toolkit lays a page out
+    // on its first showing, and a page squeezed there warns of every control.
+    bool Show(bool show = true) override;
     void OnOK() override;
     void OnCancel() override;
     bool OnCommand(int code, int id, wxWindow* control) override;

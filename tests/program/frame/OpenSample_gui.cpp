@@ -6,6 +6,7 @@
 // which lists it at the first start, and from File > Open, and then the
 // multibody sheet can be opened and shows its bodies.
 #include "tests/program/app/ui/WindowedProgram.h"
+#include "tests/program/app/ui/ErrorOutputCapture.h"
 
 #include "platform/fw/MessageService.h"
 #include "platform/ui/Notify.h"
@@ -33,6 +34,7 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,11 +217,15 @@ struct SheetSeen {
     int bodies = -1;
     std::vector<std::string> subsystems;
     std::string firstBody;
+    // The toolkit's warnings while the sheet came up.
+    std::string warnings;
 };
 
 SheetSeen OpenMultibodySheet()
 {
     SheetSeen seen;
+    test_support::TempFolder folder;
+    ErrorOutputCapture capture(folder / "errors.txt");
     ui::ScopedModalAnswer answer([&](wxDialog& d) -> int {
         auto* sheet = dynamic_cast<CMBSysPSheet*>(&d);
         if (!sheet) return wxID_CANCEL;
@@ -236,6 +242,10 @@ SheetSeen OpenMultibodySheet()
         return wxID_CANCEL;
     });
     ChooseMainMenu(kCmdMultibodySheet);
+    std::istringstream errors(capture.Restore());
+    for (std::string line; std::getline(errors, line);)
+        for (const char* mark : ToolkitWarningMarks())
+            if (line.find(mark) != std::string::npos) seen.warnings += line + "\n";
     return seen;
 }
 
@@ -316,6 +326,7 @@ TEST(OpenSample, ThePedestrianModelOpensFromTheExplorerAndFromFileOpenAndTheMult
     EXPECT_TRUE(sheet.opened);
     EXPECT_EQ(sheet.bodies, 14);
     EXPECT_EQ(sheet.firstBody, "1 - head");
+    EXPECT_EQ(sheet.warnings, "");
     EXPECT_EQ(sheet.subsystems, (std::vector<std::string>{"All bodies", "Pedestrian 1"}));
     EXPECT_NE(filter.find(L"*.mbdef"), std::wstring::npos) << fw::ToUtf8(filter);
     EXPECT_EQ(fromFileOpen, 14u);
