@@ -65,6 +65,16 @@ std::string SaveChunk(const CDxfText& text)
     return test_support::ReadFile(dir.Path("c.bin"));
 }
 
+// The device's pixels, row after row.
+std::vector<uint32_t> Pixels(CDC& cdc)
+{
+    const gdi::Bitmap& b = *cdc.m_hDC->GetPixels();
+    b.Flush();
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < b.Height(); ++y) pixels.insert(pixels.end(), b.Row(y), b.Row(y) + b.Width());
+    return pixels;
+}
+
 int ReadChunk(const std::string& bytes, CDxfText& text)
 {
     test_support::TempFolder dir;
@@ -215,11 +225,7 @@ std::vector<uint32_t> DrawTexts(const std::vector<util::ref_ptr<CDxfText>>& text
         }
     }
     dc.EndDraw();
-    const gdi::Bitmap& b = *cdc.m_hDC->GetPixels();
-    b.Flush();
-    std::vector<uint32_t> pixels;
-    for (int32_t y = 0; y < b.Height(); ++y) pixels.insert(pixels.end(), b.Row(y), b.Row(y) + b.Width());
-    return pixels;
+    return Pixels(cdc);
 }
 
 } // namespace
@@ -334,11 +340,7 @@ std::vector<uint32_t> PaintSite(CDxfDraw& draw)
     dc.BeginDraw(&cdc);
     draw.Draw2D(dc, 0);
     dc.EndDraw();
-    const gdi::Bitmap& b = *cdc.m_hDC->GetPixels();
-    b.Flush();
-    std::vector<uint32_t> pixels;
-    for (int32_t y = 0; y < b.Height(); ++y) pixels.insert(pixels.end(), b.Row(y), b.Row(y) + b.Width());
-    return pixels;
+    return Pixels(cdc);
 }
 
 } // namespace
