@@ -253,23 +253,16 @@ def sample_collision(display, frame):
     stored time: the rest positions and the tyre marks of the run at the
     crossing."""
     x, y, w, h = frame
-
-    def impact_aside():
-        # The forward impact comes up over the plan view when the sample opens
-        # and at the collision: set aside, out of the main window.
-        for wid, v in top_windows().items():
-            if v[0] == "Forward impact calculation" and v[1] < x + w:
-                display.move(wid, x + w + 10, y + 100)
+    # The forward impact comes up beside the plan view, where it stays.
     press(display, frame, ["menu 0"] + ["Down"] * 4 + ["Right", "Down", "Return"])
     time.sleep(5)
     # The simulation bar's buttons: the menu's keys go astray while a run is busy.
     for button, wait in ((RUN_TO_THE_END, 10), (LAST_STORED_TIME, 3)):
-        impact_aside()
         display.click(x + button[0], y + button[1], wait)
-    impact_aside()
     time.sleep(2)
     path = os.path.join(SCREENS, "sample-collision.png")
-    xdrive.capture(path, frame, colours=256)
+    # The whole screen: the frame and the forward impact beside its plan view.
+    xdrive.capture(path, colours=256)
     print("made", os.path.relpath(path, SOURCE))
 
 
