@@ -7,6 +7,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/NotifyCodes.h"
 #include "platform/fw/Profile.h"
+#include "platform/ui/ComboWidths.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/DialogPlacement.h"
@@ -524,8 +525,19 @@ void RurovForwardsWnd::ShowToolChecks(bool point, bool plane)
 void RurovForwardsWnd::SetText(int id, const std::wstring& text)
 {
     wxWindow* w = ui::FindControl(this, id);
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) edit->ChangeValue(wxString(text));
-    else if (w) w->SetLabel(wxString(text));
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) {
+        edit->ChangeValue(wxString(text));
+        return;
+    }
+    if (!w) return;
+    w->SetLabel(wxString(text));
+    // A result longer than its field widens it, and the window makes room:
+    // the field's own size follows its text, the layout keeps its minimum.
+    w->InvalidateBestSize();
+    const wxSize best = w->GetBestSize(), min = w->GetMinSize();
+    if (best.x <= min.x && best.y <= min.y) return;
+    w->SetMinSize(wxSize(std::max(best.x, min.x), std::max(best.y, min.y)));
+    ui::MakeRoomForControls(this);
 }
 
 VehicleChoiceList* RurovForwardsWnd::ChoiceList(int id)

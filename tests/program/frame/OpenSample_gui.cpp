@@ -33,6 +33,7 @@
 #include <wx/event.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 
 #include <sstream>
 #include <string>
@@ -154,6 +155,7 @@ TEST(OpenSample, TheForwardImpactOfTheCrossingCollisionLeavesTheVehiclesInSightA
     std::vector<std::string> pair;
     std::vector<std::wstring> boxNames;
     int inView = 0, covered = 0;
+    std::vector<std::string> cutTexts;
     const int code = RunWindowedProgram(profile, [&] {
         ran = true;
         fw::ScopedRecordingMessages shown;
@@ -164,6 +166,12 @@ TEST(OpenSample, TheForwardImpactOfTheCrossingCollisionLeavesTheVehiclesInSightA
         if (opened) {
             for (int id : {RurovForwardsWnd::IDC_CAR1, RurovForwardsWnd::IDC_CAR2})
                 if (auto* combo = ui::FindControlAs<wxComboBox>(impact, id)) pair.push_back(combo->GetValue().ToStdString());
+            // Its texts, the results among them, are whole.
+            for (wxWindow* child : impact->GetChildren())
+                if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShown()) {
+                    const wxSize size = text->GetSize(), best = text->GetBestSize();
+                    if (size.x < best.x || size.y < best.y) cutTexts.push_back(text->GetLabel().ToStdString());
+                }
             for (int i = 0; i < g_nCars; ++i) boxNames.push_back(g_Cars[i].GetBoxName());
             // The window's rectangle and the view's in the world of the plan view.
             auto* viewWindow = static_cast<wxWindow*>(g_hwndView);
@@ -200,6 +208,7 @@ TEST(OpenSample, TheForwardImpactOfTheCrossingCollisionLeavesTheVehiclesInSightA
     EXPECT_EQ(pair, (std::vector<std::string>{fw::ToUtf8(boxNames[0]), fw::ToUtf8(boxNames[1])}));
     EXPECT_GE(inView, 8);
     EXPECT_EQ(covered, 0);
+    EXPECT_EQ(cutTexts, std::vector<std::string>{});
 }
 
 // As the toolkit asks before it shows a menu: false when the rule greys it.
