@@ -21,15 +21,22 @@ protected:
         fw::SetAppProfile(&profile);
         app.GetResourceHandler().SetLangDir(fw::FromUtf8(test_support::LangDirUtf8()));
         loaded = app.GetResourceHandler().SetLangFile(L"eng64.dll") == 1;
+        FreshVehicles();
+    }
+    // The vehicles a test set up go with it: a later test in the same process
+    // starts from none, as the program does.
+    ~AppTest() override
+    {
+        FreshVehicles();
+        fw::SetAppProfile(nullptr);
+    }
+    static void FreshVehicles()
+    {
         for (CCar& car : g_Cars) {
             car.~CCar();
             new (&car) CCar();
         }
         g_nCars = 0;
-    }
-    ~AppTest() override
-    {
-        fw::SetAppProfile(nullptr);
     }
 
     void SetUp() override { ASSERT_TRUE(loaded) << "eng64.lng did not load"; }
