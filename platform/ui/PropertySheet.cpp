@@ -1,9 +1,8 @@
 #include "platform/ui/PropertySheet.h"
 
+#include "platform/ui/ComboWidths.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Modal.h"
-
-#include <algorithm>
 
 #include <wx/button.h>
 #include <wx/listbook.h>
@@ -133,12 +132,7 @@ int PropertySheet::OnInitDialog()
 
 bool PropertySheet::Show(bool show)
 {
-    if (show && !IsShown()) {
-        const wxSize needed = GetSizer()->GetMinSize();
-        const wxSize client = GetClientSize();
-        if (client.x < needed.x || client.y < needed.y)
-            SetClientSize(wxSize(std::max(client.x, needed.x), std::max(client.y, needed.y)));
-    }
+    if (show && !IsShown()) MakeRoomForControls(this);
     return Dialog::Show(show);
 }
 
