@@ -130,6 +130,7 @@ StartResult SpawnProcessLauncher::Start(const StartRequest& req)
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
     if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    if (req.options.handOver >= 0) posix_spawn_file_actions_adddup2(&actions, req.options.handOver, kHandedOverDescriptor);
     // The child starts with no blocked signals and default handling, whatever ours are.
     sigset_t none, all;
     sigemptyset(&none);

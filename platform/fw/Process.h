@@ -19,6 +19,9 @@ enum class StartStatus {
     Failed,          // the system refused to start it (see error)
 };
 
+// The descriptor number StartOptions::handOver arrives under in the child.
+constexpr int kHandedOverDescriptor = 3;
+
 struct StartOptions {
     // The child's current folder; empty keeps ours. Ours never changes.
     std::filesystem::path workingDir;
@@ -28,6 +31,9 @@ struct StartOptions {
     // With kNoWait: the child stays ours until it ends, so that IsRunning and
     // Terminate can never reach another process that took over its id.
     bool keepChild = false;
+    // One of our descriptors the child finds as its descriptor 3 (a worker's
+    // end of a socket pair); -1 hands over none.
+    int handOver = -1;
 
     static constexpr int64_t kNoWait = 0;
     static constexpr int64_t kWaitForever = -1;

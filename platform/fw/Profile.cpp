@@ -112,8 +112,20 @@ bool Profile::Reload()
     if (!in) return false;
     std::stringstream ss;
     ss << in.rdbuf();
-    const std::wstring text = FromUtf8(ss.str());
+    Parse(ss.str());
+    return true;
+}
 
+Profile Profile::FromText(std::string_view bytes)
+{
+    Profile copy;
+    copy.Parse(bytes);
+    return copy;
+}
+
+void Profile::Parse(std::string_view bytes)
+{
+    const std::wstring text = FromUtf8(std::string(bytes));
     Section* current = nullptr;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -134,19 +146,23 @@ bool Profile::Reload()
         if (key.empty()) continue;
         current->emplace(key, ReadValue(Trim(std::wstring_view(line).substr(eq + 1))));
     }
-    return true;
 }
 
-bool Profile::Save() const
+std::string Profile::Text() const
 {
-    if (m_file.empty()) return true;
     std::wstring text;
     for (const auto& [name, keys] : m_sections) {
         text += L'[' + name + L"]\n";
         for (const auto& [key, value] : keys) text += key + L'=' + StoredValue(value) + L'\n';
         text += L'\n';
     }
-    const std::string bytes = ToUtf8(text);
+    return ToUtf8(text);
+}
+
+bool Profile::Save() const
+{
+    if (m_file.empty()) return true;
+    const std::string bytes = Text();
 
     std::error_code ec;
     std::filesystem::create_directories(m_file.parent_path(), ec);

@@ -34,6 +34,11 @@ public:
     // Reads the file again (another process or a test may have changed it).
     bool Reload();
 
+    // The text the file holds, and a profile held in memory only that was
+    // read from such a text: the copy of a worker that never writes back.
+    std::string Text() const;
+    static Profile FromText(std::string_view bytes);
+
 private:
     struct NoCase {
         bool operator()(const std::wstring& a, const std::wstring& b) const;
@@ -41,6 +46,7 @@ private:
     using Section = std::map<std::wstring, std::wstring, NoCase>;
 
     bool Save() const;
+    void Parse(std::string_view bytes);
 
     std::filesystem::path m_file;
     std::map<std::wstring, Section, NoCase> m_sections;

@@ -256,7 +256,9 @@ int CColvexApp::InitInstance()
     SceneDeviceCreator* deviceCreator = InstalledSceneDeviceCreator();
     if (!deviceCreator) deviceCreator = &m_D3DDeviceCreator;
     dx::SetNoDeviceReason({});
-    if (!deviceCreator->CreateDevice(profile.GetInt(L"DIRECTX9", L"ADAPTER", 0),
+    if (m_bWorkerStart)
+        dx::SetNoDeviceReason(L"a worker draws nothing");
+    else if (!deviceCreator->CreateDevice(profile.GetInt(L"DIRECTX9", L"ADAPTER", 0),
                                      profile.GetInt(L"DIRECTX", L"DEVTYPE", 1)) &&
         dx::NoDeviceReason().empty())
         dx::SetNoDeviceReason(L"the 3D device could not be created");
@@ -278,15 +280,16 @@ int CColvexApp::InitInstance()
     // The frame's accelerator table 128 holds every key; there is no table 129 to load.
     LoadDefaultDynamicsLibrary(std::filesystem::path(fw::ToUtf8(g_strModulePath)));
     LoadRecentFiles();
-    // Saves of an earlier run that was killed may have left their new files.
-    fw::RemoveLeftoverReplacements();
+    // Saves of an earlier run that was killed may have left their new files;
+    // a worker runs beside a program that may be saving.
+    if (!m_bWorkerStart) fw::RemoveLeftoverReplacements();
     g_nMabaMode = profile.GetInt(L"MABA", L"MABAVER", 0);
     g_dMabaMaxDisp = KZVLib::LeadingDouble(profile.GetString(L"MABA", L"MAXDISP", L"0.25"));
     WriteProfileDouble(L"MABA", L"MAXDISP", g_dMabaMaxDisp);
 
     ReadDriverRuleFile();
 
-    SetUpUserDataFolders(profile, GetModulePath() + L"samples/");
+    if (!m_bWorkerStart) SetUpUserDataFolders(profile, GetModulePath() + L"samples/");
     g_strDxfCarPath = profile.GetString(L"DIRECTORIES", L"DXFCARPATH", DefaultDataFolder(L"DXFCARPATH"));
     g_strCarDataPath = profile.GetString(L"DIRECTORIES", L"CARDATAPATH", DefaultDataFolder(L"CARDATAPATH"));
     ReadColors3D(g_CarPartColors);
@@ -329,12 +332,12 @@ int CColvexApp::ExitInstance()
     g_DynLib.Free();
     // The rules as they stand go to the user's data folder (the program's
     // may not be written), never over the file that was read at start.
-    if (const std::wstring folder = UserDataFolder(); !folder.empty() && MakeFolder(folder))
+    if (const std::wstring folder = UserDataFolder(); !m_bWorkerStart && !folder.empty() && MakeFolder(folder))
         m_DriverRules.WriteToFile(folder + L"driver1.fzy");
     fw::Profile& profile = fw::AppProfile();
     profile.WriteInt(L"PARAMETERS", L"ANGVELUNIT", m_nAngVelUnit);
     profile.WriteInt(L"PARAMETERS", L"USEDEFAULTFRAMES", g_bStdPrintFrame);
-    g_DrawHandler.SaveDefaults();
+    if (!m_bWorkerStart) g_DrawHandler.SaveDefaults();
     // The loader of the ground-motion table allocates it with new[].
     delete[] g_pGroundMotion;
     g_pGroundMotion = nullptr;
@@ -376,7 +379,8 @@ void CColvexApp::ReadDriverRuleFile()
         if (!m_DriverRules.ReadFromFile(ruleFile) || m_DriverRules.GetNrOfRules() == 0) BuildDriverRuleBase();
     } else {
         BuildDriverRuleBase();
-        if (!ruleFile.empty() && (ruleFile != standard || MakeFolder(folder))) m_DriverRules.WriteToFile(ruleFile);
+        if (!m_bWorkerStart && !ruleFile.empty() && (ruleFile != standard || MakeFolder(folder)))
+            m_DriverRules.WriteToFile(ruleFile);
     }
 }
 

@@ -76,6 +76,9 @@ public:
     // The folder whose files start-up reads and writes (driver rules, add-on
     // settings, user dynamics); the program's own folder unless set.
     void SetProgramFolder(std::wstring folder) { m_strProgramFolder = std::move(folder); }
+    // Started as a worker of the optimiser: the settings are a copy in memory,
+    // and the start touches no file and makes no 3D device.
+    void SetWorkerStart() { m_bWorkerStart = true; }
     // Started for automation or embedding: minimised, no splash, nothing opened.
     bool IsAutomationStart() const { return m_bAutomationStart; }
     // The file the command line names; empty for none.
@@ -294,6 +297,7 @@ private:
     std::wstring m_strProgramFolder;
     std::wstring m_strCommandLineFile;
     bool m_bAutomationStart = false;
+    bool m_bWorkerStart = false;
     bool m_bOdeStarted = false;
     bool m_bDiagramsWereVisible = false;
     std::vector<std::wstring> m_RecentFiles;

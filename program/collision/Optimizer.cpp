@@ -173,22 +173,23 @@ int COptimizer::GetResultCount() const
     return n;
 }
 
+bool COptimizer::SameTrial(const COptParamSet& p, const COptParamSet& set)
+{
+    const int n = CarsInUse();
+    for (int i = 0; i < n; ++i)
+        if (!(std::fabs(p.dSpeed[i] - set.dSpeed[i]) < 0.01 && std::fabs(p.dHeading[i] - set.dHeading[i]) <= 0.001 &&
+              SquaredDistance(p.Position[i], set.Position[i]) <= 1e-6))
+            return false;
+    if (!(SquaredDistance(p.ImpactPoint, set.ImpactPoint) < 1e-8)) return false;
+    return !(std::fabs(p.dContactAngle - set.dContactAngle) > 0.001 || std::fabs(p.dFriction - set.dFriction) > 0.001 ||
+             std::fabs(p.dRestitution - set.dRestitution) > 0.001);
+}
+
 int COptimizer::FindResult(const COptParamSet& set, double* error) const
 {
     if (error) *error = kOptNoError;
-    const int n = CarsInUse();
     for (const COptResult* r = g_OptResults; r; r = r->pNext) {
-        const COptParamSet& p = r->Params;
-        bool same = true;
-        for (int i = 0; i < n && same; ++i)
-            same = std::fabs(p.dSpeed[i] - set.dSpeed[i]) < 0.01 &&
-                   std::fabs(p.dHeading[i] - set.dHeading[i]) <= 0.001 &&
-                   SquaredDistance(p.Position[i], set.Position[i]) <= 1e-6;
-        if (!same) continue;
-        if (!(SquaredDistance(p.ImpactPoint, set.ImpactPoint) < 1e-8)) continue;
-        if (std::fabs(p.dContactAngle - set.dContactAngle) > 0.001 || std::fabs(p.dFriction - set.dFriction) > 0.001 ||
-            std::fabs(p.dRestitution - set.dRestitution) > 0.001)
-            continue;
+        if (!SameTrial(r->Params, set)) continue;
         if (error) *error = r->dError;
         return 1;
     }

@@ -22,6 +22,8 @@ class DrawContext;
 } // namespace Zeichna
 struct CKinPathBackwardsParams;
 class OptimizerRandom;
+class OptimizerPipeline;
+struct OptTrialJob;
 
 constexpr int kOptCars = 32;
 constexpr int kOptInterTargets = 10;
@@ -136,6 +138,20 @@ public:
     void UpdateImpactDialog(int);
     void SimulateToEnd(int);
     double RunTrial(int applyHeadings, int applyPositions);
+    // ApplyParameterSet without its StartNewRun: the vehicles' start values and the impact.
+    void PrepareParameterSet(int useBest, int applyHeadings, int applyPositions);
+    // The impact of the set made the program's: point, contact plane, k and mu.
+    void TakeImpactOfSet(const COptParamSet& set);
+    // The pair's trains follow their vehicles, and the start values begin a new run.
+    void StartNewRun();
+    // A trial prepared elsewhere (OptimizerTrialPool.h): the vehicles take the
+    // start values the job gives, with its set's impact, as applying the set
+    // left them there; then simulated to the end and judged.
+    double RunPreparedTrial(const OptTrialJob& job);
+    // Every vehicle's tyre-mark targets from the scene.
+    void CollectTireMarkTargets();
+    // Whether two sets count as one trial for the result cache.
+    static bool SameTrial(const COptParamSet& a, const COptParamSet& b);
     // One evaluation of the current state, for automation; changes no set,
     // result or counter.
     double CalculateSolution();
@@ -194,6 +210,12 @@ public:
     int m_bShowSingleResults = 0;
 
 private:
+    // The search's trials, through the pipeline of the run when there is one.
+    bool PipelinedTrial(int applyHeadings, int applyPositions, std::function<bool(double)> then);
+    bool PipelinedStep(std::function<bool()> step);
+    bool DrainTrials();
+    OptimizerPipeline* m_pPipeline = nullptr;
+
     // ResetSettings without the vehicles' rest targets.
     void ResetOwnSettings();
     // The vehicle's relative EES error added to the sums, when its target counts.
@@ -203,14 +225,14 @@ private:
     using SearchPoint = std::vector<double>;
     void FindTouchingPair(int32_t savedDetection);
     void RecordStartPositions();
-    void CollectTireMarkTargets();
     void TakeStartingSet();
     bool RunSystematicSearch(const double* largeStep, const double* smallStep);
     void StartMethod();
-    double EvaluateCandidate(int applyHeadings, int applyPositions);
+    // ResetToStart and a trial, counted; its error reaches error when it is back.
+    bool EvaluateCandidate(int applyHeadings, int applyPositions, double& error);
     void CountCandidate(double error);
     void PatternSearch(SearchPoint centre, const std::function<std::vector<SearchPoint>(const SearchPoint&)>& stencil,
-                       const std::function<double(const SearchPoint&)>& evaluate);
+                       const std::function<bool(const SearchPoint&, double&)>& evaluate);
     CarOutlines PairOutlines() const;
     CarOutlines PairOutlines(const COptParamSet& set) const;
     bool InsideBothOutlines(const Tensa::Vector3d& point, const CarOutlines& outlines) const;

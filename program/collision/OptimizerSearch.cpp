@@ -7,6 +7,7 @@
 #include "program/collision/OptimizerHost.h"
 #include "program/collision/OptimizerRandom.h"
 #include "program/collision/OptimizerProgressView.h"
+#include "program/collision/OptimizerTrialPool.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/SimHelpers.h"
 #include "zeichna/document/GeometryHelpers.h"
@@ -93,12 +94,31 @@ COptimizer::CarOutlines COptimizer::PairOutlines(const COptParamSet& set) const
     return outlines;
 }
 
-double COptimizer::EvaluateCandidate(int applyHeadings, int applyPositions)
+bool COptimizer::EvaluateCandidate(int applyHeadings, int applyPositions, double& error)
 {
     ResetToStart(0);
-    const double e = RunTrial(applyHeadings, applyPositions);
-    CountCandidate(e);
-    return e;
+    return PipelinedTrial(applyHeadings, applyPositions, [this, &error](double e) {
+        CountCandidate(e);
+        error = e;
+        return true;
+    });
+}
+
+bool COptimizer::PipelinedTrial(int applyHeadings, int applyPositions, std::function<bool(double)> then)
+{
+    if (m_pPipeline) return m_pPipeline->Trial(applyHeadings, applyPositions, std::move(then));
+    return then(RunTrial(applyHeadings, applyPositions));
+}
+
+bool COptimizer::PipelinedStep(std::function<bool()> step)
+{
+    if (m_pPipeline) return m_pPipeline->Later(std::move(step));
+    return step();
+}
+
+bool COptimizer::DrainTrials()
+{
+    return !m_pPipeline || m_pPipeline->Drain();
 }
 
 void COptimizer::CountCandidate(double e)
@@ -120,16 +140,19 @@ void COptimizer::StartMethod()
 // candidates after the first that lower the smallest error so far move the
 // centre there. The search ends when the centre stays, or at a stop request.
 void COptimizer::PatternSearch(Point centre, const std::function<std::vector<Point>(const Point&)>& stencil,
-                               const std::function<double(const Point&)>& evaluate)
+                               const std::function<bool(const Point&, double&)>& evaluate)
 {
     for (;;) {
         const std::vector<Point> candidates = stencil(centre);
-        std::vector<double> errors;
-        errors.reserve(candidates.size());
-        for (const Point& candidate : candidates) {
-            if (g_bUserAbort) return;
-            errors.push_back(evaluate(candidate));
+        // Filled in the stencil's order, also by trials that come back later.
+        std::vector<double> errors(candidates.size(), kNotEvaluated);
+        for (size_t k = 0; k < candidates.size(); ++k) {
+            if (g_bUserAbort || !evaluate(candidates[k], errors[k])) {
+                DrainTrials();
+                return;
+            }
         }
+        if (!DrainTrials()) return;
         double smallest = errors[0];
         size_t next = 0;
         for (size_t k = 1; k < errors.size(); ++k) {
@@ -149,17 +172,23 @@ void COptimizer::OptimizeSpeedLine(int vehicle, double step)
     double a = m_Best.dSpeed[vehicle] + step + 0.0001;
     if (a > m_dVMax[vehicle]) return;
     double previous = kNotEvaluated;
+    // The next steps are tried before the error of the last is known; the
+    // first step whose error is not below its predecessor's ends the line.
     for (;;) {
-        if (a < 0.0 || g_bUserAbort) return;
+        if (a < 0.0 || g_bUserAbort) break;
         ResetToStart(0);
         m_Trial.dSpeed[vehicle] = a;
-        const double e = RunTrial(0, 0);
-        CountCandidate(e);
-        if (previous <= e) return;
+        const bool go = PipelinedTrial(0, 0, [this, &previous](double e) {
+            CountCandidate(e);
+            if (previous <= e) return false;
+            previous = e;
+            return true;
+        });
+        if (!go) break;
         a += step;
-        if (a > m_dVMax[vehicle]) return;
-        previous = e;
+        if (a > m_dVMax[vehicle]) break;
     }
+    DrainTrials();
 }
 
 void COptimizer::OptimizeSpeedsPattern(double step)
@@ -168,10 +197,10 @@ void COptimizer::OptimizeSpeedsPattern(double step)
     const Point centre{m_Best.dSpeed[m_nCar1] + 0.0001, m_Best.dSpeed[m_nCar2] + 0.0001};
     PatternSearch(
         centre, [step](const Point& c) { return Stencil2D(c[0], c[1], step); },
-        [this](const Point& p) {
+        [this](const Point& p, double& error) {
             m_Trial.dSpeed[m_nCar1] = p[0];
             m_Trial.dSpeed[m_nCar2] = p[1];
-            return EvaluateCandidate(0, 0);
+            return EvaluateCandidate(0, 0, error);
         });
 }
 
@@ -180,13 +209,16 @@ void COptimizer::OptimizeImpactPointGrid(double spacing)
     if (!m_bPairFound) return;
     StartMethod();
     const Tensa::Vector3d c = m_Best.ImpactPoint;
-    for (int i = -5; i <= 5; ++i) {
-        for (int j = -5; j <= 5; ++j) {
-            if (g_bUserAbort) return;
+    double error = kNotEvaluated;
+    bool go = true;
+    for (int i = -5; i <= 5 && go; ++i) {
+        for (int j = -5; j <= 5 && go; ++j) {
+            go = !g_bUserAbort;
             m_Trial.ImpactPoint = Tensa::Vector3d(c.x + i * spacing, c.y + j * spacing, c.z);
-            EvaluateCandidate(0, 0);
+            go = go && EvaluateCandidate(0, 0, error);
         }
     }
+    DrainTrials();
 }
 
 void COptimizer::OptimizeImpactPointPattern(double step)
@@ -213,11 +245,11 @@ void COptimizer::OptimizeImpactPointPattern(double step)
     ResetToStart(0);
     const CarOutlines outlines = PairOutlines(m_Best);
     const Tensa::Vector3d& c = m_Best.ImpactPoint;
-    PatternSearch({c.x, c.y, c.z}, stencil, [this, &outlines](const Point& p) {
+    PatternSearch({c.x, c.y, c.z}, stencil, [this, &outlines](const Point& p, double& error) {
         const Tensa::Vector3d point(p[0], p[1], p[2]);
-        if (!InsideBothOutlines(point, outlines)) return kNotEvaluated;
+        if (!InsideBothOutlines(point, outlines)) return true;
         m_Trial.ImpactPoint = point;
-        return EvaluateCandidate(0, 0);
+        return EvaluateCandidate(0, 0, error);
     });
 }
 
@@ -228,9 +260,9 @@ void COptimizer::OptimizeContactAngle(double step)
     const double h = step * kOptDegToRad;
     PatternSearch(
         {m_Best.dContactAngle}, [h](const Point& c) { return Stencil1D(c[0], h); },
-        [this](const Point& p) {
+        [this](const Point& p, double& error) {
             m_Trial.dContactAngle = p[0];
-            return EvaluateCandidate(0, 0);
+            return EvaluateCandidate(0, 0, error);
         });
 }
 
@@ -242,11 +274,11 @@ void COptimizer::OptimizeHeadingsPattern(double step)
     PatternSearch(
         {m_Best.dHeading[m_nCar1], m_Best.dHeading[m_nCar2]},
         [step](const Point& c) { return Stencil2D(c[0], c[1], step); },
-        [this, &outlines](const Point& p) {
-            if (!InsideBothOutlines(m_Trial.ImpactPoint, outlines)) return kNotEvaluated;
+        [this, &outlines](const Point& p, double& error) {
+            if (!InsideBothOutlines(m_Trial.ImpactPoint, outlines)) return true;
             m_Trial.dHeading[m_nCar1] = p[0];
             m_Trial.dHeading[m_nCar2] = p[1];
-            return EvaluateCandidate(1, 0);
+            return EvaluateCandidate(1, 0, error);
         });
 }
 
@@ -258,24 +290,26 @@ void COptimizer::OptimizePositionPattern(int vehicle, double step)
     const Tensa::Vector3d start = m_Best.Position[vehicle];
     PatternSearch(
         {start.x, start.y}, [step](const Point& c) { return Stencil2D(c[0], c[1], step); },
-        [this, &outlines, start, vehicle](const Point& p) {
+        [this, &outlines, start, vehicle](const Point& p, double& error) {
             ResetToStart(0);
             m_Trial.Position[vehicle] = Tensa::Vector3d(p[0], p[1], start.z);
-            const double e = RunTrial(0, 1);
-            // The impact point has to lie in both vehicles where they stand at
-            // the candidate's start: the moved vehicle's outline goes with it.
-            CarOutlines moved = outlines;
-            const auto dx = static_cast<float>(p[0] - start.x), dy = static_cast<float>(p[1] - start.y);
-            for (int k = 0; k < 2; ++k) {
-                if ((k == 0 ? m_nCar1 : m_nCar2) != vehicle) continue;
-                for (Tensa::Vector2f& q : moved[k]) {
-                    q.x += dx;
-                    q.y += dy;
+            return PipelinedTrial(0, 1, [this, &outlines, &error, start, vehicle, p](double e) {
+                // The impact point has to lie in both vehicles where they stand at
+                // the candidate's start: the moved vehicle's outline goes with it.
+                CarOutlines moved = outlines;
+                const auto dx = static_cast<float>(p[0] - start.x), dy = static_cast<float>(p[1] - start.y);
+                for (int k = 0; k < 2; ++k) {
+                    if ((k == 0 ? m_nCar1 : m_nCar2) != vehicle) continue;
+                    for (Tensa::Vector2f& q : moved[k]) {
+                        q.x += dx;
+                        q.y += dy;
+                    }
                 }
-            }
-            if (!InsideBothOutlines(m_Trial.ImpactPoint, moved)) return kNotEvaluated;
-            CountCandidate(e);
-            return e;
+                if (!InsideBothOutlines(m_Trial.ImpactPoint, moved)) return true;
+                CountCandidate(e);
+                error = e;
+                return true;
+            });
         });
 }
 
@@ -285,9 +319,9 @@ void COptimizer::OptimizeRestitution(double step)
     StartMethod();
     PatternSearch(
         {m_Best.dRestitution}, [step](const Point& c) { return Stencil1D(c[0], step); },
-        [this](const Point& p) {
+        [this](const Point& p, double& error) {
             m_Trial.dRestitution = p[0];
-            return EvaluateCandidate(0, 0);
+            return EvaluateCandidate(0, 0, error);
         });
 }
 
@@ -297,9 +331,9 @@ void COptimizer::OptimizeFriction(double step)
     StartMethod();
     PatternSearch(
         {m_Best.dFriction}, [step](const Point& c) { return Stencil1D(c[0], step); },
-        [this](const Point& p) {
+        [this](const Point& p, double& error) {
             m_Trial.dFriction = p[0];
-            return EvaluateCandidate(0, 0);
+            return EvaluateCandidate(0, 0, error);
         });
 }
 
@@ -367,24 +401,35 @@ void COptimizer::OptimizeRandom(int manualAbort)
         ResetToStart(0);
         if (!first) DrawRandomTrial(random, reference);
         ApplyParameterSet(0, m_bVaryHeadings, m_bVaryPositions);
+        // The progress after each draw, in the order of the draws.
+        auto progress = [this, &evaluated, &lastError] {
+            if (g_pOptimizerFrame && evaluated) g_pOptimizerFrame->ShowProgress(lastError, m_dBestError, m_nEvaluations);
+            return true;
+        };
+        bool go = true;
         if (InsideBothOutlines(m_Trial.ImpactPoint, PairOutlines())) {
-            lastError = RunTrial(m_bVaryHeadings, m_bVaryPositions);
-            if (lastError <= m_dBestError) {
-                m_Best = m_Trial;
-                m_dBestError = lastError;
-            }
+            go = PipelinedTrial(m_bVaryHeadings, m_bVaryPositions, [this, &evaluated, &lastError, progress](double e) {
+                lastError = e;
+                if (lastError <= m_dBestError) {
+                    m_Best = m_Trial;
+                    m_dBestError = lastError;
+                }
+                evaluated = true;
+                return progress();
+            });
             ++counted;
             skippedInRow = 0;
-            evaluated = true;
         } else {
             // No simulation runs, so the user's Esc is looked for here; a
             // search in which no draw can count ends by itself.
             CheckUserAbort();
             if (!manualAbort && ++skippedInRow >= kMaxSkippedDraws) break;
+            go = PipelinedStep(progress);
         }
-        if (g_pOptimizerFrame && evaluated) g_pOptimizerFrame->ShowProgress(lastError, m_dBestError, m_nEvaluations);
+        if (!go) break;
         if (counted >= kRandomTrials && !manualAbort) break;
     }
+    DrainTrials();
 }
 
 void COptimizer::CollectTireMarkTargets()
@@ -502,14 +547,24 @@ void COptimizer::Optimize(int manualAbort, const double* largeStep, const double
     m_dBestError = kNotEvaluated;
     m_nCacheHits = 0;
     bool searched = true;
-    if (m_nMethod == 2) {
-        m_nEvaluations = GetResultCount();
-        ResetToStart(0);
-        OptimizeRandom(manualAbort);
-    } else {
-        ClearResults();
-        m_nEvaluations = 0;
-        searched = RunSystematicSearch(largeStep, smallStep);
+    {
+        // The trials of the search go to the workers where there are some;
+        // the best set is replayed here.
+        OptimizerPipeline pipeline(*this, GetOptimizerTrialPool());
+        struct Installed {
+            OptimizerPipeline*& slot;
+            ~Installed() { slot = nullptr; }
+        } installed{m_pPipeline};
+        if (pipeline.Parallel()) m_pPipeline = &pipeline;
+        if (m_nMethod == 2) {
+            m_nEvaluations = GetResultCount();
+            ResetToStart(0);
+            OptimizeRandom(manualAbort);
+        } else {
+            ClearResults();
+            m_nEvaluations = 0;
+            searched = RunSystematicSearch(largeStep, smallStep);
+        }
     }
     g_bNoScreenUpdate = 0;
 

@@ -5,6 +5,7 @@
 #include "program/collision/CollDetector.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/OptimizerHost.h"
+#include "program/collision/OptimizerTrialPool.h"
 #include "program/collision/RurovForwards.h"
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
@@ -34,6 +35,12 @@ int COptimizer::ResetToStart(int)
 
 void COptimizer::ApplyParameterSet(int useBest, int applyHeadings, int applyPositions)
 {
+    PrepareParameterSet(useBest, applyHeadings, applyPositions);
+    StartNewRun();
+}
+
+void COptimizer::PrepareParameterSet(int useBest, int applyHeadings, int applyPositions)
+{
     COptParamSet& set = useBest ? m_Best : m_Trial;
     ForPair(m_nCar1, m_nCar2, [&](int v) {
         const double speed = set.dSpeed[v] > 0.001 ? set.dSpeed[v] : 0.001;
@@ -44,10 +51,7 @@ void COptimizer::ApplyParameterSet(int useBest, int applyHeadings, int applyPosi
         vel.y = std::sin(phi) * speed * kKmhToMs;
     });
 
-    g_ImpactPoint = set.ImpactPoint;
-    g_ContactPlaneDir = Tensa::Vector2d(std::cos(set.dContactAngle), std::sin(set.dContactAngle));
-    g_CoeffRest = set.dRestitution;
-    g_CoeffFriction = set.dFriction;
+    TakeImpactOfSet(set);
 
     if (applyHeadings) {
         ForPair(m_nCar1, m_nCar2, [&](int v) {
@@ -76,8 +80,39 @@ void COptimizer::ApplyParameterSet(int useBest, int applyHeadings, int applyPosi
             g_Cars[v].m_AxleData.startPos.y = set.Position[v].y;
         });
     }
+}
+
+void COptimizer::TakeImpactOfSet(const COptParamSet& set)
+{
+    g_ImpactPoint = set.ImpactPoint;
+    g_ContactPlaneDir = Tensa::Vector2d(std::cos(set.dContactAngle), std::sin(set.dContactAngle));
+    g_CoeffRest = set.dRestitution;
+    g_CoeffFriction = set.dFriction;
+}
+
+void COptimizer::StartNewRun()
+{
     ForPair(m_nCar1, m_nCar2, [](int v) { UpdateCoupledTrain(v); });
     GetOptimizerHost().SendCommand(kCmdPlanViewNewSim);
+}
+
+double COptimizer::RunPreparedTrial(const OptTrialJob& job)
+{
+    ResetToStart(0);
+    const size_t n = std::min<size_t>(static_cast<size_t>(std::clamp<int>(g_nCars, 0, kMaxCars)), job.starts.size());
+    for (size_t i = 0; i < n; ++i) {
+        CarAxleData& axle = g_Cars[i].m_AxleData;
+        axle.startPos = job.starts[i].pos;
+        axle.startVel = job.starts[i].vel;
+        axle.startPhi = job.starts[i].phi;
+        axle.startAVel = job.starts[i].avel;
+    }
+    m_Trial = job.set;
+    TakeImpactOfSet(job.set);
+    StartNewRun();
+    UpdateImpactDialog(0);
+    SimulateToEnd(0);
+    return EvaluateSolution();
 }
 
 void COptimizer::UpdateImpactDialog(int)

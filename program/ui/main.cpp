@@ -1,11 +1,18 @@
 #include "platform/d3d/GLDevice.h"
+#include "platform/fw/Process.h"
 #include "program/app/ColvexMain.h"
+#include "program/app/OptimizerWorkerPool.h"
 #include "program/app/ui/AppWindowStart.h"
+#include "program/planview/OptimizerWorker.h"
 
 #include <iostream>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
+    // A worker of the optimiser opens no display and draws nothing.
+    if (argc == 2 && std::string_view(argv[1]) == kOptimizerWorkerOption)
+        return RunOptimizerWorker(fw::kHandedOverDescriptor);
     InstallAboutBox();
     // The 3D views, the video export and printing draw through OpenGL.
     d3d::InstallDirect3DFactory(&d3d::MakeGLDirect3D);

@@ -17,6 +17,7 @@
 #include "zeichna/survey/StreetProps.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Zeichna {
 
@@ -30,8 +31,12 @@ constexpr float kPictureMinExtent = 0.001f;
 
 bool IsExactClass(const Entity* entity, const char* className)
 {
-    const fw::CRuntimeClass* cls = fw::CRuntimeClass::FromName(className);
-    return entity && cls && entity->GetRuntimeClass() == cls;
+    if (!entity || !className) return false;
+    const fw::CRuntimeClass* own = entity->GetRuntimeClass();
+    // Another name is another class; only a class of the same name is
+    // looked up among the registered ones.
+    if (!own || !own->m_lpszClassName || std::strcmp(own->m_lpszClassName, className) != 0) return false;
+    return own == fw::CRuntimeClass::FromName(className);
 }
 
 RECT MetafileDeviceRect(const fRect& world)

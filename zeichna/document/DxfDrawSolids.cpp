@@ -12,6 +12,9 @@
 #include "zeichna/entities/DxfTrace.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <mutex>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -27,6 +30,74 @@ constexpr float kCar3DHeight = 0.001f;
 constexpr float kSameCorner = 1e-6f;     // squared distance
 constexpr float kJunctionReach = 1.42f;  // between the first corners of two traces
 constexpr size_t kJunctionSlots = 5;
+
+// The corner normals of the meshes smoothed last. The same faces come again
+// at every reset of a simulation (a vehicle's generated body is made anew),
+// and smoothing compares every corner with every other face; a mesh is
+// taken from here only when its faces are the same to the last bit.
+class SmoothedNormals {
+public:
+    bool Find(const std::vector<uint32_t>& key, std::vector<V3f>& normals)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->key != key) continue;
+            normals = it->normals;
+            std::rotate(m_entries.begin(), it, it + 1);
+            return true;
+        }
+        return false;
+    }
+    void Keep(std::vector<uint32_t> key, std::vector<V3f> normals)
+    {
+        if (key.size() > kLargestKey) return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.insert(m_entries.begin(), Entry{std::move(key), std::move(normals)});
+        if (m_entries.size() > kEntries) m_entries.pop_back();
+    }
+
+private:
+    static constexpr size_t kEntries = 16;
+    static constexpr size_t kLargestKey = size_t{1} << 20;
+    struct Entry {
+        std::vector<uint32_t> key;
+        std::vector<V3f> normals;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+SmoothedNormals& TheSmoothedNormals()
+{
+    static SmoothedNormals normals;
+    return normals;
+}
+
+uint32_t Bits(float v)
+{
+    return std::bit_cast<uint32_t>(v);
+}
+
+// What smoothing reads of the faces: the weight, and each face's corners,
+// group and normal, bit for bit.
+template <class Faces> std::vector<uint32_t> SmoothingKey(const Faces& faces, float weight)
+{
+    std::vector<uint32_t> key;
+    key.reserve(1 + 16 * faces.size());
+    key.push_back(Bits(weight));
+    for (const auto& f : faces) {
+        for (const V3f& c : f.corners) {
+            key.push_back(Bits(c.x));
+            key.push_back(Bits(c.y));
+            key.push_back(Bits(c.z));
+        }
+        key.push_back(f.group);
+        key.push_back(Bits(f.normal.x));
+        key.push_back(Bits(f.normal.y));
+        key.push_back(Bits(f.normal.z));
+    }
+    return key;
+}
 
 std::wstring LayerName(const wchar_t* name) { return name ? std::wstring(name) : std::wstring(); }
 
@@ -201,6 +272,14 @@ void CDxfDraw::SetupNVectors(KZVLib::TextWindow* window)
         solid->GetPoints(f.corners);
         faces.push_back(f);
     }
+    std::vector<uint32_t> key = SmoothingKey(faces, weight);
+    std::vector<V3f> smoothed;
+    if (TheSmoothedNormals().Find(key, smoothed)) {
+        for (size_t i = 0; i < faces.size(); ++i) faces[i].solid->SetNormals(&smoothed[4 * i]);
+        if (window) window->SetText(L"");
+        return;
+    }
+    smoothed.reserve(4 * faces.size());
     int shown = 0;
     for (size_t i = 0; i < faces.size(); ++i) {
         const int percent = static_cast<int>(static_cast<double>(i) / count * 100.0);
@@ -224,7 +303,9 @@ void CDxfDraw::SetupNVectors(KZVLib::TextWindow* window)
             normals[j] = n;
         }
         faces[i].solid->SetNormals(normals);
+        smoothed.insert(smoothed.end(), normals, normals + 4);
     }
+    TheSmoothedNormals().Keep(std::move(key), std::move(smoothed));
     if (window) window->SetText(L"");
 }
 
