@@ -273,10 +273,13 @@ OptPoolWait OptimizerWorkerPool::Wait(uint32_t& id, double& error)
             }
             id = answer->first;
             error = answer->second;
+            ++m_answered;
             return OptPoolWait::Result;
         }
-        // The user's Esc or Cancel, as a run looks for it between its steps.
-        if (CheckUserAbort() || g_bUserAbort) return OptPoolWait::Aborted;
+        // The user's Esc or Cancel, as a run looks for it between its steps;
+        // a click, which ends a run here, has no run here to end.
+        CheckUserAbort();
+        if (g_bUserAbort) return OptPoolWait::Aborted;
     }
 }
 

@@ -31,6 +31,8 @@ public:
 
     // The workers that took the last search.
     int ReadyWorkers() const;
+    // The trials the workers answered since the pool was made.
+    int Answered() const { return m_answered; }
     // Why the last search stayed in this process; empty when it did not.
     const std::string& LastRefusal() const { return m_refusal; }
 
@@ -55,6 +57,7 @@ private:
     std::filesystem::path m_folder;
     std::string m_refusal;
     bool m_broken = false;
+    int m_answered = 0;
 };
 
 // The number of processors this process may run on.

@@ -1,5 +1,6 @@
 #include "platform/fw/Profile.h"
 
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -135,3 +136,26 @@ TEST(Profile, AnUnchangedValueLeavesTheFileAlone)
 }
 
 } // namespace
+
+// A worker's copy: read from the text the file holds, written in memory only.
+TEST(Profile, ACopyFromItsTextReadsTheSameAndWritesNothing)
+{
+    test_support::TempFolder dir;
+    const auto file = dir / "KZV.ini";
+    fw::Profile profile(file);
+    profile.WriteString(L"PARAMETERS", L"LANGUAGE", L"eng64.dll");
+    profile.WriteString(L"Parameters", L"Comment", L"  leading and trailing  ");
+    profile.WriteInt(L"MABA", L"MABAVER", -7);
+    const std::string bytes = test_support::ReadFile(file);
+    EXPECT_EQ(profile.Text(), bytes);
+
+    fw::Profile copy = fw::Profile::FromText(bytes);
+    EXPECT_TRUE(copy.File().empty());
+    EXPECT_EQ(copy.GetString(L"parameters", L"LANGUAGE", L""), L"eng64.dll");
+    EXPECT_EQ(copy.GetString(L"PARAMETERS", L"COMMENT", L""), L"  leading and trailing  ");
+    EXPECT_EQ(copy.GetInt(L"MABA", L"MABAVER", 0), -7);
+    EXPECT_EQ(copy.Text(), bytes);
+    EXPECT_TRUE(copy.WriteInt(L"MABA", L"MABAVER", 3));
+    EXPECT_EQ(copy.GetInt(L"MABA", L"MABAVER", 0), 3);
+    EXPECT_EQ(test_support::ReadFile(file), bytes);
+}

@@ -163,6 +163,35 @@ TEST(DxfDrawSolids, SmoothedNormalsWeighNeighboursOfTheGroup)
     }
 }
 
+// A mesh made again (every reset of a run makes a vehicle's body anew) is
+// smoothed as the first time; one that differs anywhere is smoothed for itself.
+TEST(DxfDrawSolids, AMeshMadeAgainIsSmoothedAsTheFirstTimeAndAnotherForItself)
+{
+    ScopedProfileFolder folder;
+    g_LibSettings.WriteProfileString(L"PARAMETERS", L"NVWEIGHT", L"5");
+    const std::vector<V3f> floor = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
+    const std::vector<V3f> wall = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}};
+    auto smoothed = [&](float wallX) {
+        CDxfDraw draw;
+        CDxfSolid* a = AddSolid(draw, floor, 3);
+        std::vector<V3f> moved = wall;
+        for (V3f& p : moved) p.x = wallX;
+        AddSolid(draw, moved, 3);
+        RecordingWindow window;
+        draw.SetupNVectors(&window);
+        EXPECT_FALSE(window.texts.empty());
+        EXPECT_EQ(window.texts.back(), L"");
+        return std::vector<V3f>{a->GetNormal(0), a->GetNormal(1), a->GetNormal(2), a->GetNormal(3)};
+    };
+    const std::vector<V3f> first = smoothed(1.0f);
+    EXPECT_NE(first[2], V3f(0, 0, -1));
+    EXPECT_EQ(smoothed(1.0f), first);
+    // The wall a hair beyond the reach of a shared corner shares none.
+    const std::vector<V3f> apart = smoothed(1.0011f);
+    for (const V3f& n : apart) EXPECT_EQ(n, V3f(0, 0, -1));
+    EXPECT_EQ(smoothed(1.0f), first);
+}
+
 TEST(DxfDrawSolids, RoadQueriesOnTraces)
 {
     CDxfDraw draw;
