@@ -1,6 +1,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"
 #include "program/collision/Optimizer.h"
+#include "program/collision/OptimizerHost.h"
 #include "program/collision/OptimizerProgressView.h"
 #include "program/collision/OptimizerRandom.h"
 #include "program/collision/RurovList.h"
@@ -147,9 +148,10 @@ public:
     std::vector<util::ref_ptr<Zeichna::COptTireMarkInfo>> marks;
 };
 
-// The search as the optimiser window starts it, 1000 trials.
-// Goal: 1000 trials < 0.5 s on 8 cores, >= 0.7 x cores faster than serial.
-void BM_OptimizerUserCase1000TrialsGoalHalfSecondOn8Cores(benchmark::State& state)
+// The search as the optimiser window starts it, 1000 trials, every trial in
+// this process on the model's own run loop. The program's search on worker
+// processes, with its goal, is OptimizerWorkersBench.
+void BM_OptimizerUserCase1000Trials(benchmark::State& state)
 {
     UserCase user;
     COptimizer& opt = g_Optimizer;
@@ -160,10 +162,8 @@ void BM_OptimizerUserCase1000TrialsGoalHalfSecondOn8Cores(benchmark::State& stat
     }
     state.counters["trials"] = opt.m_nEvaluations + opt.m_nCacheHits;
     state.counters["best_error"] = opt.m_dBestError;
-    state.counters["goal_s"] = 0.5;
-    state.SetLabel("goal: 1000 trials < 0.5 s on 8 cores, scaling >= 0.7 x cores");
 }
-BENCHMARK(BM_OptimizerUserCase1000TrialsGoalHalfSecondOn8Cores)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OptimizerUserCase1000Trials)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The anchor: the same 1000 trial sets in a plain serial loop, one trial
 // after the other, without the search around them.
@@ -174,6 +174,12 @@ void BM_OptimizerUserCaseSerialAnchor(benchmark::State& state)
     opt.Optimize(1, nullptr, nullptr);
     std::vector<COptParamSet> sets;
     for (const COptResult* r = opt.g_OptResults; r; r = r->pNext) sets.push_back(r->Params);
+    // The switches the search sets around its trials, so that the same trials run.
+    SavedSwitch detection(g_bCollisionDetection), endSim(g_EndSim), undo(g_bUndoOn), screen(opt.g_bNoScreenUpdate);
+    g_bCollisionDetection = 1;
+    g_EndSim = 0;
+    g_bUndoOn = 0;
+    opt.g_bNoScreenUpdate = 1;
     for (auto _ : state) {
         opt.ClearResults();
         for (const COptParamSet& set : sets) {

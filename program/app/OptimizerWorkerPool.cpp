@@ -29,6 +29,8 @@ constexpr int kSetupTimeoutMs = 60000;
 constexpr int kDrainTimeoutMs = 30000;
 // How often a wait looks for the user's stop.
 constexpr int kAbortPollMs = 50;
+// Past this many the one process that prepares every trial is the limit.
+constexpr int kMostWorkers = 8;
 // The largest message: a job of every vehicle of the table.
 constexpr size_t kMaxMessage = 64 * 1024;
 
@@ -60,7 +62,7 @@ int UsableProcessors()
 }
 
 OptimizerWorkerPool::OptimizerWorkerPool(std::filesystem::path program, int workers)
-    : m_program(std::move(program)), m_wanted(workers > 0 ? workers : UsableProcessors())
+    : m_program(std::move(program)), m_wanted(workers > 0 ? workers : std::min(UsableProcessors(), kMostWorkers))
 {
     if (workers <= 0 && m_wanted < 2) m_wanted = 0;
     m_wanted = std::min(m_wanted, 64);

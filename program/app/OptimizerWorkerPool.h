@@ -16,14 +16,14 @@ inline constexpr char kOptimizerWorkerOption[] = "--optimizer-worker";
 class OptimizerWorkerPool : public OptimizerTrialPool {
 public:
     // program: the worker program. workers: how many; 0 takes one per
-    // processor the program may use, and none on a single one.
+    // processor the program may use, at most eight, and none on a single one.
     explicit OptimizerWorkerPool(std::filesystem::path program, int workers = 0);
     ~OptimizerWorkerPool() override;
     OptimizerWorkerPool(const OptimizerWorkerPool&) = delete;
     OptimizerWorkerPool& operator=(const OptimizerWorkerPool&) = delete;
 
     // Starts the workers without waiting for them.
-    void StartAhead();
+    void StartAhead() override;
     int Begin(COptimizer& optimizer) override;
     bool Submit(const OptTrialJob& job) override;
     OptPoolWait Wait(uint32_t& id, double& error) override;

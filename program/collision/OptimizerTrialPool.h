@@ -32,6 +32,9 @@ enum class OptPoolWait { Result, Aborted, Failed };
 class OptimizerTrialPool {
 public:
     virtual ~OptimizerTrialPool() = default;
+    // The optimiser is about to be used: workers that take long to start
+    // may start now, without the caller waiting for them.
+    virtual void StartAhead() {}
     // Hands the workers the program as it stands at the start of a search;
     // the number of trials they take at once, 0 when the search stays here.
     virtual int Begin(COptimizer& optimizer) = 0;

@@ -13,6 +13,7 @@
 #include "program/core/ServerCardata.h"
 #include "program/collision/ImpactModel.h"
 #include "program/collision/ImpactState.h"
+#include "program/collision/OptimizerTrialPool.h"
 #include "program/collision/RurovForwards.h"
 #include "program/collision/RurovList.h"
 #include "program/manoeuvres/DriverModelEdit.h"
@@ -200,6 +201,8 @@ void Optimizer(CColvexView& view)
         frame.Destroy();
     } else if (frame.Create(view)) {
         if (!frame.IsVisible()) frame.Show(true);
+        // The workers start while the user sets the search up.
+        if (OptimizerTrialPool* pool = GetOptimizerTrialPool()) pool->StartAhead();
     }
     if (!IsRurovForwardsDlgVisible()) view.OnCalcImpactForwards();
 }

@@ -23,6 +23,7 @@
 #include "program/core/MessageBoxes.h"
 #include "program/app/ui/MessagePopup.h"
 #include "program/collision/ui/RurovForwardsWnd.h"
+#include "program/app/OptimizerWorkerPool.h"
 #include "program/collision/OptimizerHost.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewWindow.h"
@@ -513,6 +514,7 @@ private:
 WxMessageOutput g_output;
 WxDdeHost g_ddeHost;
 WxOptimizerHost g_optimizerHost;
+std::unique_ptr<OptimizerWorkerPool> g_optimizerWorkers;
 WxTaskDialog g_taskDialog;
 WxFileDialog g_fileDialog;
 WxClipboard g_clipboard;
@@ -537,6 +539,13 @@ bool InstallAppWindowServices()
     SetDdeHost(&g_ddeHost);
     WxOptimizerHost::HoldRunCommands();
     SetOptimizerHost(&g_optimizerHost);
+    // The workers are the program beside the one running, started without a window.
+    std::error_code ownPath;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ownPath);
+    if (!ownPath && !GetOptimizerTrialPool()) {
+        g_optimizerWorkers = std::make_unique<OptimizerWorkerPool>(self.parent_path() / "colvex100");
+        SetOptimizerTrialPool(g_optimizerWorkers.get());
+    }
     SetBeepHandler([] { wxBell(); });
     // A 3D model of a drawing whose file is gone: the user may point to it.
     Zeichna::CDXMeshObject::SetFileDialogHook([](std::wstring& path, uint32_t flags) {
@@ -566,6 +575,8 @@ void RemoveAppWindowServices()
     if (&Dde() == &g_ddeHost) SetDdeHost(nullptr);
     g_ddeHost.StopTimers();
     if (&GetOptimizerHost() == &g_optimizerHost) SetOptimizerHost(nullptr);
+    if (g_optimizerWorkers && GetOptimizerTrialPool() == g_optimizerWorkers.get()) SetOptimizerTrialPool(nullptr);
+    g_optimizerWorkers.reset();
     SetBeepHandler(nullptr);
     Zeichna::CDXMeshObject::SetFileDialogHook(nullptr);
     g_mainFrame = nullptr;
