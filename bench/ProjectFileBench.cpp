@@ -164,50 +164,55 @@ struct FirstOpenFile {
     }
 };
 
-// Comes before any bench that builds the project in this process.
-void BM_OpenProjectFirst(benchmark::State& state)
+// Runs work in a fresh child of this process, as a program just started
+// would: every page it takes is new to it. The child's time, processor time
+// and page faults.
+struct ChildResult {
+    int status = -1;
+    double seconds = 0;
+    double cpuSeconds = 0;
+    long faults = 0;
+};
+
+template <class Work> bool RunInFreshChild(Work work, ChildResult& out)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        ChildResult r;
+        const long faultsBefore = PageFaults();
+        const double cpuBefore = CpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        r.status = work();
+        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        r.cpuSeconds = CpuSeconds() - cpuBefore;
+        r.faults = PageFaults() - faultsBefore;
+        const bool written = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    const bool got = read(fds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got && out.status == 0;
+}
+
+template <class Work> void TimeFirstUse(benchmark::State& state, Work work)
 {
     static FirstOpenFile file;
     if (file.bytes == 0) {
         state.SkipWithError("no project file");
         return;
     }
-    struct Result {
-        int status = -1;
-        double seconds = 0;
-        double cpuSeconds = 0;
-        long faults = 0;
-    };
     long faults = 0;
     double cpuSeconds = 0;
     for (auto _ : state) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            state.SkipWithError("no pipe");
-            break;
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(fds[0]);
-            Result r;
-            const long faultsBefore = PageFaults();
-            const double cpuBefore = CpuSeconds();
-            const auto start = std::chrono::steady_clock::now();
-            r.status = OpenProject(file.path);
-            r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            r.cpuSeconds = CpuSeconds() - cpuBefore;
-            r.faults = PageFaults() - faultsBefore;
-            const bool written = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-            _exit(written ? 0 : 1);
-        }
-        close(fds[1]);
-        Result r;
-        const bool got = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-        close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!got || r.status != 0) {
-            state.SkipWithError("open failed");
+        ChildResult r;
+        if (!RunInFreshChild([&] { return work(file); }, r)) {
+            state.SkipWithError("the first use failed");
             break;
         }
         state.SetIterationTime(r.seconds);
@@ -219,7 +224,30 @@ void BM_OpenProjectFirst(benchmark::State& state)
     // The child's own processor time [ms]: the time less the waits for a loaded machine.
     state.counters["cpu_ms"] = benchmark::Counter(1e3 * cpuSeconds, benchmark::Counter::kAvgIterations);
 }
+
+// Comes before any bench that builds the project in this process. Goal:
+// >= 1 GB/s; the anchor is the next bench.
+void BM_OpenProjectFirst(benchmark::State& state)
+{
+    TimeFirstUse(state, [](const FirstOpenFile& file) { return OpenProject(file.path); });
+}
 BENCHMARK(BM_OpenProjectFirst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The anchor of the first open: the same file read by one fread into memory
+// the child takes fresh, as the open takes the project's memory fresh; what a
+// program's first use of that much memory costs on this machine.
+void BM_FreadIntoFreshMemoryFirst(benchmark::State& state)
+{
+    TimeFirstUse(state, [](const FirstOpenFile& file) {
+        std::vector<char> bytes(file.bytes);
+        FILE* in = std::fopen(fw::ToUtf8(file.path).c_str(), "rb");
+        if (!in) return 1;
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+        std::fclose(in);
+        return got == bytes.size() ? 0 : 1;
+    });
+}
+BENCHMARK(BM_FreadIntoFreshMemoryFirst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_SaveProject(benchmark::State& state)
 {
