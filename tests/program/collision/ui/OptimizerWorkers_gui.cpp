@@ -19,8 +19,11 @@ namespace {
 
 TEST(OptimizerWorkersWindow, ASearchUnderTheForwardImpactWindowGivesTheSerialResultsOnWorkers)
 {
-    // The reset's question before each trial gets its default answer, as in a worker.
+    // The reset's question before each trial gets its default answer, as in
+    // a worker; and the program has its main window, so that a run here goes
+    // on over the window's pending events as it does in the program.
     fw::ScopedRecordingMessages messages;
+    SetHasMainWindow(true);
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "frame");
     {
         optimizer_scene::Program program;
@@ -46,6 +49,7 @@ TEST(OptimizerWorkersWindow, ASearchUnderTheForwardImpactWindowGivesTheSerialRes
     }
     frame->Destroy();
     ui::RunPendingEvents();
+    SetHasMainWindow(false);
 }
 
 } // namespace
