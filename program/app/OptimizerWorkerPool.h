@@ -31,6 +31,8 @@ public:
 
     // The workers that took the last search.
     int ReadyWorkers() const;
+    // The workers started and not stopped.
+    int Workers() const { return static_cast<int>(m_workers.size()); }
     // The trials the workers answered since the pool was made.
     int Answered() const { return m_answered; }
     // Why the last search stayed in this process; empty when it did not.
