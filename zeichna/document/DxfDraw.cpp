@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Zeichna {
 
@@ -36,7 +37,15 @@ bool IsExactClass(const Entity* entity, const char* className)
     // Another name is another class; only a class of the same name is
     // looked up among the registered ones.
     if (!own || !own->m_lpszClassName || std::strcmp(own->m_lpszClassName, className) != 0) return false;
-    return own == fw::CRuntimeClass::FromName(className);
+    // The classes registered under the names asked for last: registering
+    // only ever adds, so a class found stays the one of its name.
+    thread_local std::pair<const char*, const fw::CRuntimeClass*> found[8] = {};
+    thread_local unsigned next = 0;
+    for (const auto& [name, cls] : found)
+        if (name == className && std::strcmp(cls->m_lpszClassName, className) == 0) return own == cls;
+    const fw::CRuntimeClass* cls = fw::CRuntimeClass::FromName(className);
+    if (cls) found[next++ % 8] = {className, cls};
+    return own == cls;
 }
 
 RECT MetafileDeviceRect(const fRect& world)
