@@ -5,14 +5,22 @@
 #include "program/app/ui/AppWindowStart.h"
 #include "program/planview/OptimizerWorker.h"
 
+#include <fcntl.h>
+
 #include <iostream>
 #include <string_view>
 
 int main(int argc, char** argv)
 {
     // A worker of the optimiser opens no display and draws nothing.
-    if (argc == 2 && std::string_view(argv[1]) == kOptimizerWorkerOption)
+    if (argc == 2 && std::string_view(argv[1]) == kOptimizerWorkerOption) {
+        if (::fcntl(fw::kHandedOverDescriptor, F_GETFD) < 0) {
+            std::cerr << "colvex100: " << kOptimizerWorkerOption
+                      << " is the optimiser's own start; its socket is missing\n";
+            return 2;
+        }
         return RunOptimizerWorker(fw::kHandedOverDescriptor);
+    }
     InstallAboutBox();
     // The 3D views, the video export and printing draw through OpenGL.
     d3d::InstallDirect3DFactory(&d3d::MakeGLDirect3D);
