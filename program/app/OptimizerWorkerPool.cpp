@@ -1,6 +1,7 @@
 #include "program/app/OptimizerWorkerPool.h"
 
 #include "platform/fw/CodePage.h"
+#include "platform/fw/MessageService.h"
 #include "platform/fw/Process.h"
 #include "platform/fw/Profile.h"
 #include "platform/fw/TempFolder.h"
@@ -138,6 +139,9 @@ bool OptimizerWorkerPool::WriteSearchFolder(COptimizer& optimizer)
         }
     }
     const std::filesystem::path project = m_folder / ow::kProjectFile;
+    // A snapshot that cannot be written leaves the search here; the user is
+    // not asked about a file of the workers.
+    fw::ScopedRecordingMessages quiet;
     if (SaveProject(fw::FromUtf8(project.string()), kProOpSnapshot, 0) != 0 ||
         !WriteWholeFile(m_folder / ow::kSettingsFile, fw::AppProfile().Text()) ||
         !WriteWholeFile(m_folder / ow::kSessionFile, ow::EncodeSession(optimizer))) {
