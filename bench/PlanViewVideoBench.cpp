@@ -10,7 +10,7 @@
 #include "program/core/RefreshParams.h"
 #include "program/planview/ColvexView.h"
 #include "program/planview/PlanViewVideo.h"
-#include "program/planview/PlanViewWindow.h"
+#include "program/planview/OffscreenPlanViewWindow.h"
 #include "program/vehicle/CarList.h"
 
 #include <benchmark/benchmark.h>
@@ -23,24 +23,8 @@ namespace {
 
 constexpr int32_t kW = 1000, kH = 600;
 
-class VideoWindow : public PlanViewWindow {
-public:
-    gdi::WindowSurface& Surface() override { return m_surface; }
-    POINT ClientSize() const override { return POINT{kW, kH}; }
-    bool IsVisible() const override { return true; }
-    void Redraw(bool) override {}
-    void SetScrollBar(PlanViewBar, int32_t, int32_t, int32_t, int32_t) override {}
-    int32_t GetScrollPos(PlanViewBar) const override { return 0; }
-    void SetScrollPos(PlanViewBar, int32_t) override {}
-    POINT CursorPos() const override { return POINT{0, 0}; }
-    void SetCursorPos(POINT) override {}
-    void SetCursor(const std::wstring&, int32_t) override {}
-    void PostLButtonDown(uint32_t, POINT) override {}
-    void SendLButtonUp(uint32_t, POINT) override {}
-    uint32_t PixelAt(POINT) const override { return 0; }
-
-private:
-    gdi::OffscreenSurface m_surface{kW, kH};
+struct VideoWindow : OffscreenPlanViewWindow {
+    VideoWindow() : OffscreenPlanViewWindow(kW, kH, true) {}
 };
 
 struct Scene {

@@ -9,7 +9,7 @@
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
 #include "program/planview/ColvexView.h"
-#include "program/planview/PlanViewWindow.h"
+#include "program/planview/OffscreenPlanViewWindow.h"
 
 #include <cmath>
 #include <memory>
@@ -22,35 +22,20 @@ namespace bench_site {
 constexpr int32_t kW = 1920, kH = 1080;
 
 // The view's window without a window: a buffer of the screen's size.
-class BenchWindow : public PlanViewWindow {
+class BenchWindow : public OffscreenPlanViewWindow {
 public:
-    gdi::WindowSurface& Surface() override { return m_surface; }
-    POINT ClientSize() const override { return POINT{kW, kH}; }
-    bool IsVisible() const override { return true; }
-    void Redraw(bool) override {}
-    void SetScrollBar(PlanViewBar, int32_t, int32_t, int32_t, int32_t) override {}
-    int32_t GetScrollPos(PlanViewBar) const override { return 0; }
-    void SetScrollPos(PlanViewBar, int32_t) override {}
-    POINT CursorPos() const override { return POINT{0, 0}; }
-    void SetCursorPos(POINT) override {}
-    void SetCursor(const std::wstring&, int32_t) override {}
-    void PostLButtonDown(uint32_t, POINT) override {}
-    void SendLButtonUp(uint32_t, POINT) override {}
-    uint32_t PixelAt(POINT) const override { return 0; }
+    BenchWindow() : OffscreenPlanViewWindow(kW, kH, true) {}
 
     // A paint message: the whole client drawn into the buffer.
     void Paint(CColvexView& view)
     {
-        CDC* dc = m_surface.AcquireDC();
+        CDC* dc = Offscreen().AcquireDC();
         view.OnDraw(dc, false);
-        m_surface.ReleaseDC(dc);
+        Offscreen().ReleaseDC(dc);
     }
 
     // Whole repaints asked of the window since it was made.
-    int Invalidations() const { return m_surface.m_invalidated; }
-
-private:
-    gdi::OffscreenSurface m_surface{kW, kH};
+    int Invalidations() const { return Offscreen().m_invalidated; }
 };
 
 // A site plan of drawing entities in turn: lines, polylines of eight points

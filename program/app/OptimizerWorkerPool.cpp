@@ -35,15 +35,6 @@ constexpr int kMostWorkers = 8;
 // The largest message: a job of every vehicle of the table.
 constexpr size_t kMaxMessage = 64 * 1024;
 
-bool SendMessage(int fd, const std::string& message)
-{
-    for (;;) {
-        const ssize_t n = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
-        if (n == static_cast<ssize_t>(message.size())) return true;
-        if (n < 0 && errno == EINTR) continue;
-        return false;
-    }
-}
 
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes)
 {
@@ -174,7 +165,7 @@ int OptimizerWorkerPool::Begin(COptimizer& optimizer)
     for (Worker& w : m_workers) {
         w.ready = false;
         w.outstanding = 0;
-        if (!SendMessage(w.fd, setup)) {
+        if (!ow::SendMessage(w.fd, setup)) {
             m_broken = true;
             m_refusal = "a worker is gone";
             return 0;
@@ -229,7 +220,7 @@ bool OptimizerWorkerPool::Submit(const OptTrialJob& job)
     Worker* least = nullptr;
     for (Worker& w : m_workers)
         if (w.ready && (!least || w.outstanding < least->outstanding)) least = &w;
-    if (!least || !SendMessage(least->fd, ow::EncodeJob(job))) {
+    if (!least || !ow::SendMessage(least->fd, ow::EncodeJob(job))) {
         m_broken = true;
         return false;
     }

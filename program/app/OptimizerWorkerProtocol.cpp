@@ -18,7 +18,10 @@
 #include "program/vehicle/DataSet.h"
 #include "program/vehicle/ForwardRun.h"
 
+#include <sys/socket.h>
+
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -421,6 +424,16 @@ struct IntReader {
 };
 
 } // namespace
+
+bool SendMessage(int fd, std::string_view message)
+{
+    for (;;) {
+        const ssize_t n = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(message.size())) return true;
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
 
 std::string EncodeSetup(const std::string& folder)
 {

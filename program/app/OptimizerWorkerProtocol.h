@@ -42,6 +42,9 @@ std::optional<std::pair<bool, std::string>> DecodeReady(std::string_view message
 std::optional<OptTrialJob> DecodeJob(std::string_view message);
 std::optional<std::pair<uint32_t, double>> DecodeAnswer(std::string_view message);
 
+// Sends one message whole; false when the peer is gone.
+bool SendMessage(int fd, std::string_view message);
+
 // The session record of the program as it stands.
 std::string EncodeSession(const COptimizer& optimizer);
 // Takes a session record over: the program-wide values, the optimiser's

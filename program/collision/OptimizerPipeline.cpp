@@ -45,6 +45,18 @@ std::vector<OptTrialStart> CaptureTrialStarts()
     return starts;
 }
 
+void TakeTrialStarts(const std::vector<OptTrialStart>& starts)
+{
+    const size_t n = std::min(starts.size(), static_cast<size_t>(VehiclesInUse()));
+    for (size_t i = 0; i < n; ++i) {
+        CarAxleData& axle = g_Cars[i].m_AxleData;
+        axle.startPos = starts[i].pos;
+        axle.startVel = starts[i].vel;
+        axle.startPhi = starts[i].phi;
+        axle.startAVel = starts[i].avel;
+    }
+}
+
 OptimizerPipeline::OptimizerPipeline(COptimizer& optimizer, OptimizerTrialPool* pool)
     : m_opt(optimizer), m_pool(pool)
 {
@@ -91,14 +103,7 @@ OptimizerPipeline::State OptimizerPipeline::FromJob(const OptTrialJob& job)
 
 void OptimizerPipeline::Restore(const State& state)
 {
-    const size_t n = std::min(state.starts.size(), static_cast<size_t>(VehiclesInUse()));
-    for (size_t i = 0; i < n; ++i) {
-        CarAxleData& axle = g_Cars[i].m_AxleData;
-        axle.startPos = state.starts[i].pos;
-        axle.startVel = state.starts[i].vel;
-        axle.startPhi = state.starts[i].phi;
-        axle.startAVel = state.starts[i].avel;
-    }
+    TakeTrialStarts(state.starts);
     g_ImpactPoint = state.impactPoint;
     g_ContactPlaneDir = state.contactPlane;
     g_CoeffRest = state.restitution;

@@ -99,14 +99,7 @@ void COptimizer::StartNewRun()
 double COptimizer::RunPreparedTrial(const OptTrialJob& job)
 {
     ResetToStart(0);
-    const size_t n = std::min<size_t>(static_cast<size_t>(std::clamp<int>(g_nCars, 0, kMaxCars)), job.starts.size());
-    for (size_t i = 0; i < n; ++i) {
-        CarAxleData& axle = g_Cars[i].m_AxleData;
-        axle.startPos = job.starts[i].pos;
-        axle.startVel = job.starts[i].vel;
-        axle.startPhi = job.starts[i].phi;
-        axle.startAVel = job.starts[i].avel;
-    }
+    TakeTrialStarts(job.starts);
     m_Trial = job.set;
     TakeImpactOfSet(job.set);
     StartNewRun();

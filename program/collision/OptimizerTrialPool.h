@@ -50,8 +50,10 @@ public:
 void SetOptimizerTrialPool(OptimizerTrialPool* pool);
 OptimizerTrialPool* GetOptimizerTrialPool();
 
-// Every vehicle's start state as it stands.
+// Every vehicle's start state as it stands, and the vehicles given the
+// start states (as many as both have).
 std::vector<OptTrialStart> CaptureTrialStarts();
+void TakeTrialStarts(const std::vector<OptTrialStart>& starts);
 
 // The trials of one search in flight. Each trial is prepared at once; its
 // continuation runs with its error in the order the trials were asked for,

@@ -35,15 +35,6 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
     return bytes.str();
 }
 
-bool Send(int fd, const std::string& message)
-{
-    for (;;) {
-        const ssize_t n = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
-        if (n == static_cast<ssize_t>(message.size())) return true;
-        if (n < 0 && errno == EINTR) continue;
-        return false;
-    }
-}
 
 // Nobody is there to read a message or press a button: each box gives its
 // default answer, as it does in a program without windows, and says nothing.
@@ -85,37 +76,40 @@ private:
         const std::filesystem::path dir(*folder);
         const auto settings = ReadWholeFile(dir / ow::kSettingsFile);
         const auto session = ReadWholeFile(dir / ow::kSessionFile);
-        if (!settings || !session) return Send(m_fd, ow::EncodeReady(false, "the search folder cannot be read"));
+        if (!settings || !session) return Refuse("the search folder cannot be read");
         if (!m_app) {
             m_started = *settings;
             m_settings = fw::Profile::FromText(*settings);
             m_app = std::make_unique<CColvexApp>();
             m_app->SetWorkerStart();
-            if (!m_app->InitInstance()) return Send(m_fd, ow::EncodeReady(false, "the worker could not start"));
+            if (!m_app->InitInstance()) return Refuse("the worker could not start");
             m_host = std::make_unique<PlanViewTrialHost>();
         } else if (*settings != m_started) {
             // What the program read of its settings at start stays: a worker
             // of other settings is started anew.
-            return Send(m_fd, ow::EncodeReady(false, "the settings changed"));
+            return Refuse("the settings changed");
         }
         const std::wstring project = fw::FromUtf8((dir / ow::kProjectFile).string());
         if (ProjectFileOp(nullptr, PROJ_OPENSNAPSHOT, project) != 1)
-            return Send(m_fd, ow::EncodeReady(false, "the project cannot be read"));
+            return Refuse("the project cannot be read");
         // Hidden unless the session shows it, as the program's own.
         if (!g_pRurovForwardsDlg) m_host->SendCommand(kCmdOpenForwardImpact);
         if (!ow::ApplySession(*session, g_Optimizer))
-            return Send(m_fd, ow::EncodeReady(false, "the session record is damaged"));
+            return Refuse("the session record is damaged");
         g_Optimizer.CollectTireMarkTargets();
         g_bUserAbort = 0;
-        return Send(m_fd, ow::EncodeReady(true, {}));
+        return ow::SendMessage(m_fd, ow::EncodeReady(true, {}));
     }
+
+    // The search stays in the program, which is told why.
+    bool Refuse(const char* why) { return ow::SendMessage(m_fd, ow::EncodeReady(false, why)); }
 
     bool Job(std::string_view message)
     {
         const auto job = ow::DecodeJob(message);
         if (!job || !m_app) return false;
         const double error = g_Optimizer.RunPreparedTrial(*job);
-        return Send(m_fd, ow::EncodeAnswer(job->id, error));
+        return ow::SendMessage(m_fd, ow::EncodeAnswer(job->id, error));
     }
 
     int m_fd;

@@ -1,31 +1,14 @@
 #include "program/planview/PlanViewTrialHost.h"
 
-#include "platform/gdi/Surface.h"
 #include "program/app/AppFrameLink.h"
 #include "program/frame/DisplayTime.h"
 #include "program/planview/ColvexView.h"
-#include "program/planview/PlanViewWindow.h"
+#include "program/planview/OffscreenPlanViewWindow.h"
 #include "program/project/ProjectSupport.h"
 
-class PlanViewTrialHost::Window : public PlanViewWindow {
+class PlanViewTrialHost::Window : public OffscreenPlanViewWindow {
 public:
-    gdi::WindowSurface& Surface() override { return m_surface; }
-    POINT ClientSize() const override { return POINT{kSize, kSize}; }
-    bool IsVisible() const override { return false; }
-    void Redraw(bool) override {}
-    void SetScrollBar(PlanViewBar, int32_t, int32_t, int32_t, int32_t) override {}
-    int32_t GetScrollPos(PlanViewBar) const override { return 0; }
-    void SetScrollPos(PlanViewBar, int32_t) override {}
-    POINT CursorPos() const override { return POINT{0, 0}; }
-    void SetCursorPos(POINT) override {}
-    void SetCursor(const std::wstring&, int32_t) override {}
-    void PostLButtonDown(uint32_t, POINT) override {}
-    void SendLButtonUp(uint32_t, POINT) override {}
-    uint32_t PixelAt(POINT) const override { return 0; }
-
-private:
-    static constexpr int32_t kSize = 64;
-    gdi::OffscreenSurface m_surface{kSize, kSize};
+    Window() : OffscreenPlanViewWindow(64, 64, false) {}
 };
 
 // The main frame's display time: the slider limits the time to the stored

@@ -21,6 +21,7 @@
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/SimHelpers.h"
+#include "tests/program/vehicle/BenchCar.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/OptTireMarkInfo.h"
 
@@ -48,43 +49,6 @@ struct StopAfter : OptimizerProgressView {
 inline uint32_t Seed()
 {
     return 20240611u;
-}
-
-// A car of the case in its slot: braking lightly on every wheel.
-inline CCar& MakeCar(int slot)
-{
-    CCar& car = g_Cars[slot];
-    car.~CCar();
-    new (&car) CCar();
-    car.SetDefaultValues();
-    for (CarWheelData& wheel : car.m_WheelData) wheel.stiffness = wheel.damping = 0.0;
-    car.m_AxleData.axles = 2;
-    car.m_AxleData.axleDist[0] = 2.7;
-    car.m_AxleData.track[0] = car.m_AxleData.track[1] = 1.5;
-    car.m_AxleData.emptyMass = 1300.0;
-    car.m_AxleData.cogHeight = 0.55;
-    car.m_AxleData.cogPos = 45.0;
-    car.m_dLength = 4.5;
-    car.m_dWidth = 1.8;
-    car.m_dHeight = 1.4;
-    car.m_dFrontOverhang = 0.9;
-    car.m_nTyreModel = 0;
-    car.m_AxleData.startVel = {0.0, 0.0, 0.0};
-    car.m_AxleData.startPos = {0.0, 0.0, 0.55};
-    car.UserToModel();
-    car.InitStartPosNewSim();
-    CNewSeq50 start;
-    start.type = SeqType::StartPoint;
-    CNewSeq50 phase;
-    phase.type = SeqType::Braking;
-    for (int i = 0; i < kSeqWheels; ++i) phase.values[i] = 12.0;
-    phase.values[28] = 100000.0;
-    car.AddSequence(0, start);
-    car.AddSequence(1, phase);
-    car.SetSeqDuration(0);
-    car.RemoveAllTrackPoints();
-    car.ReplaceDataSets();
-    return car;
 }
 
 class Program {
@@ -142,7 +106,7 @@ public:
         g_CurRurovNo = g_LastRurovNo = 0;
         g_CollDetector.Reset();
         for (int i = 0; i < 2; ++i) {
-            CCar& car = MakeCar(i);
+            CCar& car = bench_cars::MakeCar(i, 0.0, 0.0, false, 12.0, 0.0);
             const double x = i == 0 ? -2.2 : 0.0, yaw = i == 0 ? 0.0 : std::numbers::pi / 2;
             const double v = (i == 0 ? 50.0 : 20.0) / 3.6;
             car.m_AxleData.startPos = {x, 0.0, 0.55};
