@@ -136,6 +136,7 @@ public:
     HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
     HRESULT SetScissorRect(const RECT* rect) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawPrimitives(const D3DDRAWRUN* runs, UINT count) override;
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                  UINT startIndex, UINT primitiveCount) override;
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
@@ -259,6 +260,9 @@ private:
     bool m_points = false;
     const std::vector<D3DVERTEXELEMENT9>* m_elements = nullptr;
     GLuint m_boundVertexArray = 0;
+    // Scratch of DrawPrimitives: the first vertex and the count of each GL draw.
+    std::vector<GLint> m_runFirsts;
+    std::vector<GLsizei> m_runCounts;
     // A depth bias of 1 moves the depth by this many of GL's smallest steps.
     static constexpr float kDepthBiasScale = 16777216.0f;
 };

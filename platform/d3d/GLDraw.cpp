@@ -687,6 +687,67 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     return D3D_OK;
 }
 
+namespace {
+
+// Runs GL can draw together: of one kind, whatever their list or strip form.
+int KindOf(D3DPRIMITIVETYPE type)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: return 1;
+    case D3DPT_LINELIST:
+    case D3DPT_LINESTRIP: return 2;
+    case D3DPT_TRIANGLELIST:
+    case D3DPT_TRIANGLESTRIP: return 3;
+    case D3DPT_TRIANGLEFAN: return 4;
+    }
+    return 0;
+}
+
+bool IsListType(D3DPRIMITIVETYPE type)
+{
+    return type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_TRIANGLELIST;
+}
+
+} // namespace
+
+HRESULT Device::DrawPrimitives(const D3DDRAWRUN* runs, UINT count)
+{
+    if (!runs && count) return D3DERR_INVALIDCALL;
+    for (UINT i = 0; i < count;) {
+        const int kind = KindOf(runs[i].Type);
+        if (!kind) return D3DERR_INVALIDCALL;
+        UINT end = i;
+        bool lists = true;
+        for (; end < count && KindOf(runs[end].Type) == kind; ++end) lists = lists && IsListType(runs[end].Type);
+        // Mixed with strips, a list's pieces become strips of one primitive
+        // each: GL rasterises them as it does the list.
+        m_runFirsts.clear();
+        m_runCounts.clear();
+        const UINT piece = kind == 2 ? 2 : 3;
+        for (UINT k = i; k < end; ++k) {
+            const D3DDRAWRUN& r = runs[k];
+            if (!r.PrimitiveCount) continue;
+            if (lists || !IsListType(r.Type)) {
+                m_runFirsts.push_back(GLint(r.StartVertex));
+                m_runCounts.push_back(GLsizei(VerticesOf(r.Type, r.PrimitiveCount)));
+            } else {
+                for (UINT p = 0; p < r.PrimitiveCount; ++p) {
+                    m_runFirsts.push_back(GLint(r.StartVertex + p * piece));
+                    m_runCounts.push_back(GLsizei(piece));
+                }
+            }
+        }
+        const D3DPRIMITIVETYPE type = runs[i].Type;
+        i = end;
+        if (m_runFirsts.empty()) continue;
+        if (!PrepareDraw(type)) return D3DERR_INVALIDCALL;
+        const GLenum mode = lists || kind == 4 ? ModeOf(type) : kind == 2 ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
+        glMultiDrawArrays(mode, m_runFirsts.data(), m_runCounts.data(), GLsizei(m_runFirsts.size()));
+        m_renderTargets[0]->Touched();
+    }
+    return D3D_OK;
+}
+
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT, UINT, UINT startIndex,
                                      UINT primitiveCount)
 {
