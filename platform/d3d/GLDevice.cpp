@@ -49,6 +49,9 @@ Device::Device(Direct3D* owner, std::unique_ptr<GLContext> context, const D3DPRE
     m_drawFbo = GLName::Make(GLName::Framebuffer);
     m_userVertices = GLName::Make(GLName::Buffer);
     m_userIndices = GLName::Make(GLName::Buffer);
+    // Draws take their stages from the one pipeline; no program is ever used whole.
+    m_pipeline = GLName::Make(GLName::Pipeline);
+    glBindProgramPipeline(m_pipeline.name);
     for (int i = 0; i < kStages; ++i) {
         m_samplers[i] = GLName::Make(GLName::Sampler);
         glBindSampler(GLuint(i), m_samplers[i].name);

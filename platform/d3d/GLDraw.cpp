@@ -399,7 +399,7 @@ void Device::ApplySamplers()
     m_samplersDirty = 0;
 }
 
-Program* Device::ChooseProgram()
+const ProgramStages* Device::ChooseProgram()
 {
     ProgramKey k{};
     const VertexLayout& l = *m_layout;
@@ -473,7 +473,7 @@ Program* Device::ChooseProgram()
         st.projected = (t[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
     }
     std::string log;
-    Program* p = m_programs.Get(k, &log);
+    const ProgramStages* p = m_programs.Get(k, &log);
     // A program GL refuses is a fault of this device: say why, the draw then fails.
     if (!p) std::fprintf(stderr, "colvex: the drawing device's program was refused: %s\n", log.c_str());
     return p;
@@ -484,7 +484,7 @@ void Device::UploadUniforms(Program* p)
     const GLuint n = p->name;
     const ProgramUniforms& u = p->uniforms;
     auto stale = [&](UniformGroup g) {
-        if (p->versions[g] == m_versions[g]) return false;
+        if (!(p->groups & (1u << g)) || p->versions[g] == m_versions[g]) return false;
         p->versions[g] = m_versions[g];
         return true;
     };
@@ -657,9 +657,13 @@ bool Device::PrepareDraw(D3DPRIMITIVETYPE type, GLuint userVertices, UINT userSt
         m_programDirty = false;
     }
     if (!m_program) return false;
-    if (m_boundProgram != m_program->name) {
-        glUseProgram(m_program->name);
-        m_boundProgram = m_program->name;
+    if (m_boundVertexStage != m_program->vertex->name) {
+        glUseProgramStages(m_pipeline.name, GL_VERTEX_SHADER_BIT, m_program->vertex->name);
+        m_boundVertexStage = m_program->vertex->name;
+    }
+    if (m_boundFragmentStage != m_program->fragment->name) {
+        glUseProgramStages(m_pipeline.name, GL_FRAGMENT_SHADER_BIT, m_program->fragment->name);
+        m_boundFragmentStage = m_program->fragment->name;
     }
     for (int i = 0; i < kStages; ++i) {
         GLuint name = 0;
@@ -672,7 +676,8 @@ bool Device::PrepareDraw(D3DPRIMITIVETYPE type, GLuint userVertices, UINT userSt
             m_boundTextures[i] = name;
         }
     }
-    UploadUniforms(m_program);
+    UploadUniforms(m_program->vertex);
+    UploadUniforms(m_program->fragment);
     BindStreams(m_layout, userVertices, userStride, userIndices);
     return true;
 }

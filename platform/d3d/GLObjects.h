@@ -62,7 +62,7 @@ protected:
 
 // One GL object name with its deleter.
 struct GLName {
-    enum Kind { Texture, Renderbuffer, Buffer, Framebuffer, VertexArray, Sampler };
+    enum Kind { Texture, Renderbuffer, Buffer, Framebuffer, VertexArray, Sampler, Pipeline };
     GLName() = default;
     GLName(Kind k, GLuint n) : kind(k), name(n) {}
     GLName(GLName&& o) noexcept : kind(o.kind), name(std::exchange(o.name, 0)) {}

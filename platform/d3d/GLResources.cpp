@@ -29,6 +29,7 @@ void GLName::Reset()
     case Framebuffer: glDeleteFramebuffers(1, &name); break;
     case VertexArray: glDeleteVertexArrays(1, &name); break;
     case Sampler: glDeleteSamplers(1, &name); break;
+    case Pipeline: glDeleteProgramPipelines(1, &name); break;
     }
     name = 0;
 }
@@ -43,6 +44,7 @@ GLName GLName::Make(Kind kind, GLenum target)
     case Framebuffer: glCreateFramebuffers(1, &n); break;
     case VertexArray: glCreateVertexArrays(1, &n); break;
     case Sampler: glCreateSamplers(1, &n); break;
+    case Pipeline: glCreateProgramPipelines(1, &n); break;
     }
     return GLName(kind, n);
 }
