@@ -821,6 +821,46 @@ TEST_F(GLDeviceTest, RunsDrawnInOneCallMakeThePictureOfTheirDrawsOneByOne)
     EXPECT_EQ(cut.At(5, 5), 0xFF000000u) << "no triangle";
 }
 
+// A dynamic buffer refilled for every draw, discarded or written on beyond
+// what was drawn, as the 3D view's batches do: each draw keeps the vertices
+// it was given.
+TEST_F(GLDeviceTest, DynamicBuffersKeepWhatEachDrawWasGiven)
+{
+    ComPtr<IDirect3DVertexBuffer9> vb;
+    ASSERT_EQ(gl->CreateVertexBuffer(8 * sizeof(TLVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kTLFVF,
+                                     D3DPOOL_DEFAULT, vb.Out(), nullptr),
+              D3D_OK);
+    gl->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    gl->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    gl->SetFVF(kTLFVF);
+    gl->SetStreamSource(0, vb.get(), 0, sizeof(TLVertex));
+    const auto colour = [](int k) { return 0xFF000000u | uint32_t(0x203040 * (k + 1)); };
+    // Eight squares a row of 8 pixels each, two to a discard: the second behind the first.
+    for (int k = 0; k < 8; ++k) {
+        const UINT first = k % 2 ? 4 : 0;
+        void* p = nullptr;
+        ASSERT_EQ(vb->Lock(first * sizeof(TLVertex), 4 * sizeof(TLVertex), &p,
+                           k % 2 ? D3DLOCK_NOOVERWRITE : D3DLOCK_DISCARD),
+                  D3D_OK);
+        const std::vector<TLVertex> quad = Quad(float(8 * k), 0, float(8 * k + 8), 8, 0, colour(k));
+        std::memcpy(p, quad.data(), 4 * sizeof(TLVertex));
+        ASSERT_EQ(vb->Unlock(), D3D_OK);
+        ASSERT_EQ(gl->DrawPrimitive(D3DPT_TRIANGLESTRIP, first, 2), D3D_OK);
+    }
+    // A plain lock hands out what the last draw read, and may change it for the next.
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    auto* v = static_cast<TLVertex*>(p);
+    EXPECT_EQ(v[4].colour, colour(7));
+    for (int i = 4; i < 8; ++i) v[i].y += 20, v[i].colour = 0xFFFFFFFFu;
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    ASSERT_EQ(gl->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
+    const Picture picture = ReadTarget(gl.get());
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(picture.At(UINT(8 * k + 4), 4), colour(k)) << "square " << k;
+    EXPECT_EQ(picture.At(60, 24), 0xFFFFFFFFu);
+    EXPECT_EQ(picture.Count(0xFFFFFF), 64) << "one square moved";
+}
+
 TEST_F(GLDeviceTest, AnAdditionalSwapChainPresentsIntoItsOwnWindow)
 {
     PictureWindow window;
