@@ -2,6 +2,7 @@
 #include "platform/d3d/PixelFormat.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace d3d::gl {
 
@@ -784,6 +785,8 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* viewport)
 HRESULT Device::SetMaterial(const D3DMATERIAL9* material)
 {
     if (!material) return D3DERR_INVALIDCALL;
+    // The same material again changes no uniform: the engine sets it with every lit pass.
+    if (std::memcmp(&m_material, material, sizeof m_material) == 0) return D3D_OK;
     m_material = *material;
     ++m_versions[kMaterialGroup];
     return D3D_OK;
