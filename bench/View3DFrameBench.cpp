@@ -38,6 +38,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -454,6 +455,8 @@ void WholeFrameOnOpenGL(benchmark::State& state)
     state.counters["pixels"] = double(engine.canvas.shown);
     state.counters["pictures"] = double(engine.canvas.pictures);
     state.counters["digest"] = double(engine.canvas.digest);
+    // The counter shows six digits; the label every one of them.
+    state.SetLabel("digest " + std::to_string(engine.canvas.digest));
 }
 BENCHMARK(WholeFrameOnOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -120,6 +120,13 @@ public:
                                  D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) = 0;
 };
 
+// One of several draws from the bound streams handed over in one call.
+struct D3DDRAWRUN {
+    D3DPRIMITIVETYPE Type;
+    UINT StartVertex;
+    UINT PrimitiveCount;
+};
+
 class IDirect3DDevice9 : public IUnknown {
 public:
     virtual HRESULT TestCooperativeLevel() = 0;
@@ -189,6 +196,16 @@ public:
     virtual HRESULT SetScissorRect(const RECT* rect) = 0;
 
     virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
+    // The runs in turn, each as DrawPrimitive draws it, up to the first that
+    // fails; a device may hand them to its driver together.
+    virtual HRESULT DrawPrimitives(const D3DDRAWRUN* runs, UINT count)
+    {
+        for (UINT i = 0; i < count; ++i)
+            if (const HRESULT hr = DrawPrimitive(runs[i].Type, runs[i].StartVertex, runs[i].PrimitiveCount);
+                FAILED(hr))
+                return hr;
+        return D3D_OK;
+    }
     virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                          UINT startIndex, UINT primitiveCount) = 0;
     virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,

@@ -60,6 +60,10 @@ EGLDisplay SharedDisplay(std::string* error)
     return display;
 }
 
+// The context this thread last made current through this file: asking EGL
+// every time costs more than a small draw.
+thread_local void* t_current = nullptr;
+
 } // namespace
 
 std::unique_ptr<GLContext> GLContext::Create(std::string* error)
@@ -89,6 +93,7 @@ std::unique_ptr<GLContext> GLContext::Create(std::string* error)
         if (error) *error = WithEglError("the OpenGL context cannot be made current");
         return nullptr;
     }
+    t_current = context;
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     c->m_renderer = renderer ? renderer : "OpenGL";
     return c;
@@ -99,6 +104,7 @@ GLContext::~GLContext()
     if (!m_context) return;
     if (eglGetCurrentContext() == m_context)
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (t_current == m_context) t_current = nullptr;
     eglDestroyContext(m_display, m_context);
 }
 
@@ -106,11 +112,15 @@ void ReleaseCurrentContext()
 {
     if (eglGetCurrentContext() != EGL_NO_CONTEXT)
         eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    t_current = nullptr;
 }
 
 void GLContext::MakeCurrent()
 {
-    if (eglGetCurrentContext() != m_context) eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context);
+    if (t_current == m_context) return;
+    if (eglGetCurrentContext() == m_context ||
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
+        t_current = m_context;
 }
 
 } // namespace d3d

@@ -2,6 +2,7 @@
 #include "platform/d3d/PixelFormat.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace d3d::gl {
 
@@ -49,6 +50,9 @@ Device::Device(Direct3D* owner, std::unique_ptr<GLContext> context, const D3DPRE
     m_drawFbo = GLName::Make(GLName::Framebuffer);
     m_userVertices = GLName::Make(GLName::Buffer);
     m_userIndices = GLName::Make(GLName::Buffer);
+    // Draws take their stages from the one pipeline; no program is ever used whole.
+    m_pipeline = GLName::Make(GLName::Pipeline);
+    glBindProgramPipeline(m_pipeline.name);
     for (int i = 0; i < kStages; ++i) {
         m_samplers[i] = GLName::Make(GLName::Sampler);
         glBindSampler(GLuint(i), m_samplers[i].name);
@@ -781,6 +785,8 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* viewport)
 HRESULT Device::SetMaterial(const D3DMATERIAL9* material)
 {
     if (!material) return D3DERR_INVALIDCALL;
+    // The same material again changes no uniform: the engine sets it with every lit pass.
+    if (std::memcmp(&m_material, material, sizeof m_material) == 0) return D3D_OK;
     m_material = *material;
     ++m_versions[kMaterialGroup];
     return D3D_OK;

@@ -30,7 +30,8 @@ void UnregisterPresentWindow(PresentWindow* window);
 
 // Leaves the calling thread without a current drawing-device context, so that
 // a window's own GL context can become current (one thread holds one kind of
-// context at a time). The devices make theirs current again when called.
+// context at a time). The devices make theirs current again when called; as
+// they remember which is current, another context comes only after this call.
 void ReleaseCurrentContext();
 
 // The desktop's display mode, which the window glue reports; headless it is

@@ -6,19 +6,6 @@
 
 namespace d3d::gl {
 
-// Groups of uniforms, each with a version that programs compare with theirs.
-enum UniformGroup {
-    kTransformGroup,
-    kViewportGroup,
-    kLightGroup,
-    kMaterialGroup,
-    kFogGroup,
-    kPixelGroup,
-    kTextureMatrixGroup,
-    kPointGroup,
-    kGroups
-};
-
 // GL state groups that render states feed.
 enum StateGroup : uint32_t {
     kDepthState = 1,
@@ -136,6 +123,7 @@ public:
     HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
     HRESULT SetScissorRect(const RECT* rect) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawPrimitives(const D3DDRAWRUN* runs, UINT count) override;
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                  UINT startIndex, UINT primitiveCount) override;
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
@@ -190,7 +178,7 @@ private:
     bool BindFramebuffer();
     void ApplyRenderStates();
     void ApplySamplers();
-    Program* ChooseProgram();
+    const ProgramStages* ChooseProgram();
     void UploadUniforms(Program* p);
     VertexLayout* LayoutFor(const std::vector<D3DVERTEXELEMENT9>& elements);
     const std::vector<D3DVERTEXELEMENT9>* CurrentElements();
@@ -212,7 +200,7 @@ private:
     bool m_loseNext = false, m_lost = false, m_inScene = false;
     std::set<ResourceBase*> m_live;
 
-    GLName m_readFbo, m_copyFbo, m_drawFbo, m_userVertices, m_userIndices;
+    GLName m_readFbo, m_copyFbo, m_drawFbo, m_userVertices, m_userIndices, m_pipeline;
     ProgramCache m_programs;
     // Kept from present to present: a frame's plain copy and its pixels.
     GLName m_presentCopy;
@@ -250,8 +238,8 @@ private:
     std::array<uint64_t, kGroups> m_versions{};
     std::array<GLName, kStages> m_samplers;
     std::array<GLuint, kStages> m_boundTextures{};
-    Program* m_program = nullptr;
-    GLuint m_boundProgram = 0;
+    const ProgramStages* m_program = nullptr;
+    GLuint m_boundVertexStage = 0, m_boundFragmentStage = 0;
     ProgramKey m_key{};
     std::map<std::string, VertexLayout> m_layouts;
     std::map<DWORD, std::vector<D3DVERTEXELEMENT9>> m_fvfElements;
@@ -259,6 +247,9 @@ private:
     bool m_points = false;
     const std::vector<D3DVERTEXELEMENT9>* m_elements = nullptr;
     GLuint m_boundVertexArray = 0;
+    // Scratch of DrawPrimitives: the first vertex and the count of each GL draw.
+    std::vector<GLint> m_runFirsts;
+    std::vector<GLsizei> m_runCounts;
     // A depth bias of 1 moves the depth by this many of GL's smallest steps.
     static constexpr float kDepthBiasScale = 16777216.0f;
 };

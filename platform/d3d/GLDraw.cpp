@@ -399,7 +399,7 @@ void Device::ApplySamplers()
     m_samplersDirty = 0;
 }
 
-Program* Device::ChooseProgram()
+const ProgramStages* Device::ChooseProgram()
 {
     ProgramKey k{};
     const VertexLayout& l = *m_layout;
@@ -473,7 +473,7 @@ Program* Device::ChooseProgram()
         st.projected = (t[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
     }
     std::string log;
-    Program* p = m_programs.Get(k, &log);
+    const ProgramStages* p = m_programs.Get(k, &log);
     // A program GL refuses is a fault of this device: say why, the draw then fails.
     if (!p) std::fprintf(stderr, "colvex: the drawing device's program was refused: %s\n", log.c_str());
     return p;
@@ -484,7 +484,7 @@ void Device::UploadUniforms(Program* p)
     const GLuint n = p->name;
     const ProgramUniforms& u = p->uniforms;
     auto stale = [&](UniformGroup g) {
-        if (p->versions[g] == m_versions[g]) return false;
+        if (!(p->groups & (1u << g)) || p->versions[g] == m_versions[g]) return false;
         p->versions[g] = m_versions[g];
         return true;
     };
@@ -657,9 +657,13 @@ bool Device::PrepareDraw(D3DPRIMITIVETYPE type, GLuint userVertices, UINT userSt
         m_programDirty = false;
     }
     if (!m_program) return false;
-    if (m_boundProgram != m_program->name) {
-        glUseProgram(m_program->name);
-        m_boundProgram = m_program->name;
+    if (m_boundVertexStage != m_program->vertex->name) {
+        glUseProgramStages(m_pipeline.name, GL_VERTEX_SHADER_BIT, m_program->vertex->name);
+        m_boundVertexStage = m_program->vertex->name;
+    }
+    if (m_boundFragmentStage != m_program->fragment->name) {
+        glUseProgramStages(m_pipeline.name, GL_FRAGMENT_SHADER_BIT, m_program->fragment->name);
+        m_boundFragmentStage = m_program->fragment->name;
     }
     for (int i = 0; i < kStages; ++i) {
         GLuint name = 0;
@@ -672,7 +676,8 @@ bool Device::PrepareDraw(D3DPRIMITIVETYPE type, GLuint userVertices, UINT userSt
             m_boundTextures[i] = name;
         }
     }
-    UploadUniforms(m_program);
+    UploadUniforms(m_program->vertex);
+    UploadUniforms(m_program->fragment);
     BindStreams(m_layout, userVertices, userStride, userIndices);
     return true;
 }
@@ -684,6 +689,67 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     if (!PrepareDraw(type)) return D3DERR_INVALIDCALL;
     glDrawArrays(ModeOf(type), GLint(startVertex), GLsizei(VerticesOf(type, primitiveCount)));
     m_renderTargets[0]->Touched();
+    return D3D_OK;
+}
+
+namespace {
+
+// Runs GL can draw together: of one kind, whatever their list or strip form.
+int KindOf(D3DPRIMITIVETYPE type)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: return 1;
+    case D3DPT_LINELIST:
+    case D3DPT_LINESTRIP: return 2;
+    case D3DPT_TRIANGLELIST:
+    case D3DPT_TRIANGLESTRIP: return 3;
+    case D3DPT_TRIANGLEFAN: return 4;
+    }
+    return 0;
+}
+
+bool IsListType(D3DPRIMITIVETYPE type)
+{
+    return type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_TRIANGLELIST;
+}
+
+} // namespace
+
+HRESULT Device::DrawPrimitives(const D3DDRAWRUN* runs, UINT count)
+{
+    if (!runs && count) return D3DERR_INVALIDCALL;
+    for (UINT i = 0; i < count;) {
+        const int kind = KindOf(runs[i].Type);
+        if (!kind) return D3DERR_INVALIDCALL;
+        UINT end = i;
+        bool lists = true;
+        for (; end < count && KindOf(runs[end].Type) == kind; ++end) lists = lists && IsListType(runs[end].Type);
+        // Mixed with strips, a list's pieces become strips of one primitive
+        // each: GL rasterises them as it does the list.
+        m_runFirsts.clear();
+        m_runCounts.clear();
+        const UINT piece = kind == 2 ? 2 : 3;
+        for (UINT k = i; k < end; ++k) {
+            const D3DDRAWRUN& r = runs[k];
+            if (!r.PrimitiveCount) continue;
+            if (lists || !IsListType(r.Type)) {
+                m_runFirsts.push_back(GLint(r.StartVertex));
+                m_runCounts.push_back(GLsizei(VerticesOf(r.Type, r.PrimitiveCount)));
+            } else {
+                for (UINT p = 0; p < r.PrimitiveCount; ++p) {
+                    m_runFirsts.push_back(GLint(r.StartVertex + p * piece));
+                    m_runCounts.push_back(GLsizei(piece));
+                }
+            }
+        }
+        const D3DPRIMITIVETYPE type = runs[i].Type;
+        i = end;
+        if (m_runFirsts.empty()) continue;
+        if (!PrepareDraw(type)) return D3DERR_INVALIDCALL;
+        const GLenum mode = lists || kind == 4 ? ModeOf(type) : kind == 2 ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
+        glMultiDrawArrays(mode, m_runFirsts.data(), m_runCounts.data(), GLsizei(m_runFirsts.size()));
+        m_renderTargets[0]->Touched();
+    }
     return D3D_OK;
 }
 

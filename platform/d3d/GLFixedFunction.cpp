@@ -2,6 +2,7 @@
 
 #include "platform/d3d/D3D9States.h"
 
+#include <initializer_list>
 #include <sstream>
 
 namespace d3d::gl {
@@ -385,24 +386,19 @@ GLuint Compile(GLenum type, const std::string& text, std::string* log)
 
 } // namespace
 
-Program* ProgramCache::Get(const ProgramKey& key, std::string* log)
+Program* ProgramCache::Stage(GLenum type, const std::string& text, std::string* log)
 {
-    const std::string bytes = key.Bytes();
-    const auto it = m_programs.find(bytes);
-    if (it != m_programs.end()) return it->second.get();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, VertexShaderOf(key), log);
-    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FragmentShaderOf(key), log) : 0;
-    if (!fs) {
-        if (vs) glDeleteShader(vs);
-        return nullptr;
-    }
+    const auto it = m_stages.find(text);
+    if (it != m_stages.end()) return it->second.get();
+    const GLuint shader = Compile(type, text, log);
+    if (!shader) return nullptr;
     auto program = std::make_unique<Program>();
     program->name = glCreateProgram();
-    glAttachShader(program->name, vs);
-    glAttachShader(program->name, fs);
+    glProgramParameteri(program->name, GL_PROGRAM_SEPARABLE, GL_TRUE);
+    glAttachShader(program->name, shader);
     glLinkProgram(program->name);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    glDetachShader(program->name, shader);
+    glDeleteShader(shader);
     GLint ok = 0;
     glGetProgramiv(program->name, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -440,14 +436,42 @@ Program* ProgramCache::Get(const ProgramKey& key, std::string* log)
     u.textureFactor = at("u_textureFactor");
     u.alphaReference = at("u_alphaReference");
     u.point = at("u_point");
+    bool textureMatrix = false;
     for (int i = 0; i < kStages; ++i) {
         u.textureMatrix[i] = at(("u_textureMatrix[" + std::to_string(i) + "]").c_str());
+        textureMatrix = textureMatrix || u.textureMatrix[i] >= 0;
         u.sampler[i] = at(("u_tex" + std::to_string(i)).c_str());
         if (u.sampler[i] >= 0) glProgramUniform1i(n, u.sampler[i], i);
     }
+    const auto uses = [&program](UniformGroup g, std::initializer_list<GLint> locations) {
+        for (const GLint l : locations)
+            if (l >= 0) program->groups |= 1u << g;
+    };
+    uses(kTransformGroup, {u.worldView, u.worldViewProjection, u.normalMatrix});
+    uses(kViewportGroup, {u.viewport, u.depthRange});
+    uses(kLightGroup, {u.lightCount, u.lightDiffuse, u.lightSpecular, u.lightAmbient, u.lightPosition,
+                       u.lightDirection, u.lightAttenuation, u.lightSpot});
+    uses(kMaterialGroup, {u.materialDiffuse, u.materialAmbient, u.materialSpecular, u.materialEmissive,
+                          u.materialPower, u.ambient});
+    uses(kFogGroup, {u.fog, u.fogColour});
+    uses(kPixelGroup, {u.textureFactor, u.alphaReference});
+    if (textureMatrix) program->groups |= 1u << kTextureMatrixGroup;
+    uses(kPointGroup, {u.point});
     Program* result = program.get();
-    m_programs.emplace(bytes, std::move(program));
+    m_stages.emplace(text, std::move(program));
     return result;
+}
+
+const ProgramStages* ProgramCache::Get(const ProgramKey& key, std::string* log)
+{
+    const std::string bytes = key.Bytes();
+    const auto it = m_programs.find(bytes);
+    if (it != m_programs.end()) return &it->second;
+    ProgramStages stages;
+    stages.vertex = Stage(GL_VERTEX_SHADER, VertexShaderOf(key), log);
+    stages.fragment = stages.vertex ? Stage(GL_FRAGMENT_SHADER, FragmentShaderOf(key), log) : nullptr;
+    if (!stages.fragment) return nullptr;
+    return &m_programs.emplace(bytes, stages).first->second;
 }
 
 } // namespace d3d::gl

@@ -58,6 +58,19 @@ struct ProgramKey {
 };
 static_assert(std::is_trivially_copyable_v<ProgramKey>);
 
+// Groups of uniforms, each with a version that programs compare with theirs.
+enum UniformGroup {
+    kTransformGroup,
+    kViewportGroup,
+    kLightGroup,
+    kMaterialGroup,
+    kFogGroup,
+    kPixelGroup,
+    kTextureMatrixGroup,
+    kPointGroup,
+    kGroups
+};
+
 // Uniform locations of one program.
 struct ProgramUniforms {
     GLint worldView, worldViewProjection, normalMatrix, viewport, depthRange;
@@ -69,12 +82,24 @@ struct ProgramUniforms {
     GLint sampler[kStages];
 };
 
+// The program of one stage, made for one text and shared by every key that
+// makes the same text: GL keeps a stage bound while only the other changes,
+// and changing the pixel stage costs the software rasteriser more than a
+// small draw.
 struct Program {
     GLuint name = 0;
     ProgramUniforms uniforms{};
     // The versions of the device's uniform groups this program holds.
-    std::array<uint64_t, 8> versions{};
+    std::array<uint64_t, kGroups> versions{};
+    // A bit per uniform group the stage reads.
+    uint32_t groups = 0;
     ~Program();
+};
+
+// The stages a key draws with.
+struct ProgramStages {
+    Program* vertex = nullptr;
+    Program* fragment = nullptr;
 };
 
 // Builds the GLSL of a key; the text is the program's whole definition.
@@ -83,12 +108,16 @@ std::string FragmentShaderOf(const ProgramKey& key);
 
 class ProgramCache {
 public:
-    // The program of the key, compiled the first time; null when GL refuses it.
-    Program* Get(const ProgramKey& key, std::string* log = nullptr);
+    // The stages of the key, each compiled the first time its text comes;
+    // null when GL refuses one.
+    const ProgramStages* Get(const ProgramKey& key, std::string* log = nullptr);
     size_t Size() const { return m_programs.size(); }
 
 private:
-    std::unordered_map<std::string, std::unique_ptr<Program>> m_programs;
+    Program* Stage(GLenum type, const std::string& text, std::string* log);
+
+    std::unordered_map<std::string, ProgramStages> m_programs;
+    std::unordered_map<std::string, std::unique_ptr<Program>> m_stages; // by their text
 };
 
 } // namespace d3d::gl

@@ -62,7 +62,7 @@ protected:
 
 // One GL object name with its deleter.
 struct GLName {
-    enum Kind { Texture, Renderbuffer, Buffer, Framebuffer, VertexArray, Sampler };
+    enum Kind { Texture, Renderbuffer, Buffer, Framebuffer, VertexArray, Sampler, Pipeline };
     GLName() = default;
     GLName(Kind k, GLuint n) : kind(k), name(n) {}
     GLName(GLName&& o) noexcept : kind(o.kind), name(std::exchange(o.name, 0)) {}
@@ -243,11 +243,20 @@ private:
 };
 
 // Vertex and index buffers: a GL buffer and the processor copy that locks
-// hand out; Unlock uploads what was locked.
+// hand out; Unlock uploads what was locked. A dynamic buffer's GL storage
+// stays mapped instead and locks hand out its bytes: writing between draws
+// then needs no GL call, each of which costs the software rasteriser a
+// revalidation of its vertex state. A discarding lock moves such a buffer to
+// a storage no queued draw reads.
 class BufferStore {
 public:
+    BufferStore() = default;
+    BufferStore(const BufferStore&) = delete;
+    BufferStore& operator=(const BufferStore&) = delete;
+    ~BufferStore();
     GLuint Name() const { return m_buffer.name; }
-    std::vector<uint8_t> bytes;
+    size_t Size() const { return m_size; }
+    std::vector<uint8_t> bytes; // empty while mapped
 
 protected:
     void Build(size_t size, DWORD usage);
@@ -258,6 +267,20 @@ protected:
     bool m_locked = false;
     UINT m_lockOffset = 0, m_lockSize = 0;
     DWORD m_lockFlags = 0;
+
+private:
+    // A storage left by a discarding lock, free again once GL has passed the fence.
+    struct Retired {
+        GLName buffer;
+        uint8_t* mapped = nullptr;
+        GLsync passed = nullptr;
+    };
+    bool MapNewStorage();
+    void Renew(Device* device);
+    void ForgetRetired();
+    size_t m_size = 0;
+    uint8_t* m_mapped = nullptr;
+    std::vector<Retired> m_retired;
 };
 
 class VertexBuffer final : public Counted<IDirect3DVertexBuffer9>, public BufferStore {

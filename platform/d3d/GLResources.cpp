@@ -29,6 +29,7 @@ void GLName::Reset()
     case Framebuffer: glDeleteFramebuffers(1, &name); break;
     case VertexArray: glDeleteVertexArrays(1, &name); break;
     case Sampler: glDeleteSamplers(1, &name); break;
+    case Pipeline: glDeleteProgramPipelines(1, &name); break;
     }
     name = 0;
 }
@@ -43,6 +44,7 @@ GLName GLName::Make(Kind kind, GLenum target)
     case Framebuffer: glCreateFramebuffers(1, &n); break;
     case VertexArray: glCreateVertexArrays(1, &n); break;
     case Sampler: glCreateSamplers(1, &n); break;
+    case Pipeline: glCreateProgramPipelines(1, &n); break;
     }
     return GLName(kind, n);
 }
@@ -594,22 +596,99 @@ HRESULT VolumeTexture::UnlockBox(UINT level)
 
 // --- Buffers ---
 
+namespace {
+
+constexpr GLbitfield kMapping = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+
+// The fence has been passed; it is not waited for.
+bool Passed(GLsync fence)
+{
+    const GLenum state = glClientWaitSync(fence, 0, 0);
+    return state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
+}
+
+} // namespace
+
+BufferStore::~BufferStore() { ForgetRetired(); }
+
+void BufferStore::ForgetRetired()
+{
+    for (Retired& r : m_retired)
+        if (r.passed) glDeleteSync(r.passed);
+    m_retired.clear();
+}
+
+bool BufferStore::MapNewStorage()
+{
+    m_buffer = GLName::Make(GLName::Buffer);
+    glNamedBufferStorage(m_buffer.name, GLsizeiptr(m_size), nullptr, kMapping);
+    m_mapped = static_cast<uint8_t*>(glMapNamedBufferRange(m_buffer.name, 0, GLsizeiptr(m_size), kMapping));
+    return m_mapped != nullptr;
+}
+
 void BufferStore::Build(size_t size, DWORD usage)
 {
     m_usage = usage;
+    m_size = size;
+    m_mapped = nullptr;
+    ForgetRetired();
+    if ((usage & D3DUSAGE_DYNAMIC) && size && MapNewStorage()) {
+        bytes.clear();
+        std::memset(m_mapped, 0, size);
+        return;
+    }
     bytes.assign(size, 0);
     m_buffer = GLName::Make(GLName::Buffer);
     glNamedBufferData(m_buffer.name, GLsizeiptr(size), bytes.data(),
                       (usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
 
-HRESULT BufferStore::LockBytes(Device*, UINT offset, UINT size, void** data, DWORD flags)
+void BufferStore::Renew(Device* device)
+{
+    m_retired.push_back({std::move(m_buffer), m_mapped, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)});
+    const auto free = std::find_if(m_retired.begin(), m_retired.end() - 1, [](const Retired& r) {
+        return Passed(r.passed);
+    });
+    if (free != m_retired.end() - 1) {
+        glDeleteSync(free->passed);
+        m_buffer = std::move(free->buffer);
+        m_mapped = free->mapped;
+        m_retired.erase(free);
+    } else if (!MapNewStorage()) {
+        // No storage to be had: the old one, once GL has drawn from it.
+        Retired& last = m_retired.back();
+        glClientWaitSync(last.passed, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(last.passed);
+        m_buffer = std::move(last.buffer);
+        m_mapped = last.mapped;
+        m_retired.pop_back();
+    }
+    // Another GL buffer under this one's name: no vertex array may count on what it was given.
+    device->ForgetBindings();
+}
+
+HRESULT BufferStore::LockBytes(Device* device, UINT offset, UINT size, void** data, DWORD flags)
 {
     if (!data || m_locked) return D3DERR_INVALIDCALL;
-    if (size == 0 && offset == 0) size = UINT(bytes.size());
-    if (size == 0) size = UINT(bytes.size()) - std::min<UINT>(offset, UINT(bytes.size()));
-    if (uint64_t(offset) + size > bytes.size()) return D3DERR_INVALIDCALL;
-    *data = bytes.data() + offset;
+    const UINT total = UINT(m_size);
+    if (size == 0 && offset == 0) size = total;
+    if (size == 0) size = total - std::min<UINT>(offset, total);
+    if (uint64_t(offset) + size > total) return D3DERR_INVALIDCALL;
+    if (m_mapped) {
+        device->MakeCurrent();
+        if (flags & D3DLOCK_DISCARD) {
+            Renew(device);
+        } else if (!(flags & D3DLOCK_NOOVERWRITE)) {
+            // Bytes queued draws may read are changed only after them.
+            if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) {
+                glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+                glDeleteSync(fence);
+            }
+        }
+        *data = m_mapped + offset;
+    } else {
+        *data = bytes.data() + offset;
+    }
     m_locked = true;
     m_lockOffset = offset;
     m_lockSize = size;
@@ -621,7 +700,7 @@ HRESULT BufferStore::UnlockBytes(Device* device)
 {
     if (!m_locked) return D3DERR_INVALIDCALL;
     m_locked = false;
-    if (m_lockFlags & D3DLOCK_READONLY) return D3D_OK;
+    if (m_mapped || (m_lockFlags & D3DLOCK_READONLY)) return D3D_OK;
     device->MakeCurrent();
     if (m_lockFlags & D3DLOCK_DISCARD) {
         // A new store for GL, so that draws still queued keep the old one.
@@ -648,14 +727,14 @@ HRESULT VertexBuffer::Unlock() { return UnlockBytes(device); }
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
 {
     if (!desc) return D3DERR_INVALIDCALL;
-    *desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, m_usage, pool, UINT(bytes.size()), m_fvf};
+    *desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, m_usage, pool, UINT(Size()), m_fvf};
     return D3D_OK;
 }
 
 void VertexBuffer::Rebuild()
 {
     if (pool != D3DPOOL_DEFAULT) return;
-    Build(bytes.size(), m_usage);
+    Build(Size(), m_usage);
     device->ForgetBindings();
 }
 
@@ -675,14 +754,14 @@ HRESULT IndexBuffer::Unlock() { return UnlockBytes(device); }
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
 {
     if (!desc) return D3DERR_INVALIDCALL;
-    *desc = {format, D3DRTYPE_INDEXBUFFER, m_usage, pool, UINT(bytes.size())};
+    *desc = {format, D3DRTYPE_INDEXBUFFER, m_usage, pool, UINT(Size())};
     return D3D_OK;
 }
 
 void IndexBuffer::Rebuild()
 {
     if (pool != D3DPOOL_DEFAULT) return;
-    Build(bytes.size(), m_usage);
+    Build(Size(), m_usage);
     device->ForgetBindings();
 }
 

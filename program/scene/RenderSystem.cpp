@@ -563,12 +563,11 @@ void RenderSystem::SetVertexDeclaration(const VertexDeclaration* declaration)
     m_pDeclaration = d3dDeclaration;
 }
 
-void RenderSystem::Render(const RenderOperation& op, bool applyVertexState)
+uint32_t RenderSystem::CountPrimitives(D3DPRIMITIVETYPE type, uint32_t count)
 {
-    const uint32_t count = op.m_pIndexBuffer ? op.m_nIndexCount : op.m_nVertexCount;
     uint32_t primitives = 0;
     uint32_t* statistic = nullptr;
-    switch (op.m_nPrimitiveType) {
+    switch (type) {
     case D3DPT_POINTLIST: primitives = count; break;
     case D3DPT_LINELIST:
         primitives = count >= 2 ? count / 2 : 0;
@@ -589,22 +588,43 @@ void RenderSystem::Render(const RenderOperation& op, bool applyVertexState)
         break;
     default: break;
     }
-    if (primitives == 0) return;
     if (statistic) *statistic += primitives;
-    ++m_nBatches;
+    return primitives;
+}
 
-    if (applyVertexState) {
-        SetVertexDeclaration(op.m_pVertexDeclaration);
-        const int32_t last = op.m_nLastStream < int32_t(kMaxStreams) ? op.m_nLastStream : int32_t(kMaxStreams) - 1;
-        for (int32_t s = 0; s <= last; ++s) SetStreamSource(uint32_t(s), op.m_pVertexBuffers[s], op.m_nStrides[s]);
-        ClearStreamSources(uint32_t(last + 1));
-        SetRenderState(D3DRS_CULLMODE, op.m_nCullMode);
-        const DWORD blend = op.m_nBlendMatrixCount == 0   ? DWORD(D3DVBF_DISABLE)
-                            : op.m_nBlendMatrixCount == 1 ? DWORD(D3DVBF_0WEIGHTS)
-                                                          : op.m_nBlendMatrixCount - 1;
-        SetRenderState(D3DRS_VERTEXBLEND, blend);
-        SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, op.m_bIndexedVertexBlending ? 1 : 0);
-    }
+void RenderSystem::ApplyVertexState(const RenderOperation& op)
+{
+    SetVertexDeclaration(op.m_pVertexDeclaration);
+    const int32_t last = op.m_nLastStream < int32_t(kMaxStreams) ? op.m_nLastStream : int32_t(kMaxStreams) - 1;
+    for (int32_t s = 0; s <= last; ++s) SetStreamSource(uint32_t(s), op.m_pVertexBuffers[s], op.m_nStrides[s]);
+    ClearStreamSources(uint32_t(last + 1));
+    SetRenderState(D3DRS_CULLMODE, op.m_nCullMode);
+    const DWORD blend = op.m_nBlendMatrixCount == 0   ? DWORD(D3DVBF_DISABLE)
+                        : op.m_nBlendMatrixCount == 1 ? DWORD(D3DVBF_0WEIGHTS)
+                                                      : op.m_nBlendMatrixCount - 1;
+    SetRenderState(D3DRS_VERTEXBLEND, blend);
+    SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, op.m_bIndexedVertexBlending ? 1 : 0);
+}
+
+void RenderSystem::RenderRuns(const RenderOperation& op, const RenderRun* runs, size_t count, bool applyVertexState)
+{
+    m_Runs.clear();
+    for (size_t i = 0; i < count; ++i)
+        if (const uint32_t primitives = CountPrimitives(runs[i].type, runs[i].vertexCount))
+            m_Runs.push_back({runs[i].type, runs[i].startVertex, primitives});
+    if (m_Runs.empty()) return;
+    ++m_nBatches;
+    if (applyVertexState) ApplyVertexState(op);
+    ThrowIfFailed(Device()->DrawPrimitives(m_Runs.data(), UINT(m_Runs.size())));
+}
+
+void RenderSystem::Render(const RenderOperation& op, bool applyVertexState)
+{
+    const uint32_t count = op.m_pIndexBuffer ? op.m_nIndexCount : op.m_nVertexCount;
+    const uint32_t primitives = CountPrimitives(op.m_nPrimitiveType, count);
+    if (primitives == 0) return;
+    ++m_nBatches;
+    if (applyVertexState) ApplyVertexState(op);
 
     IDirect3DDevice9* device = Device();
     if (op.m_pIndexBuffer) {

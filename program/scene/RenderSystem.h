@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace dx {
 
@@ -60,6 +61,13 @@ struct RenderOperation {
     uint32_t m_nBlendMatrixCount = 0;
     uint32_t m_nWorldMatrixCount = 0; // read by the scene manager
     bool m_bIndexedVertexBlending = false;
+};
+
+// One of several draws over the same vertex state, none indexed.
+struct RenderRun {
+    D3DPRIMITIVETYPE type;
+    uint32_t startVertex;
+    uint32_t vertexCount;
 };
 
 class RenderSystem {
@@ -120,6 +128,8 @@ public:
     void ClearStreamSources(uint32_t firstStream);
     void SetVertexDeclaration(const VertexDeclaration* declaration);
     void Render(const RenderOperation& op, bool applyVertexState);
+    // The runs over op's vertex state, handed to the device in one call: one batch.
+    void RenderRuns(const RenderOperation& op, const RenderRun* runs, size_t count, bool applyVertexState);
 
     // The list of live resources, newest first (linked in by the resources).
     Resource* GetFirstResource() const;
@@ -162,6 +172,9 @@ private:
         void operator()(D3DXMATRIX* p) const noexcept;
     };
 
+    // Of count vertices; added to the statistics.
+    uint32_t CountPrimitives(D3DPRIMITIVETYPE type, uint32_t count);
+    void ApplyVertexState(const RenderOperation& op);
     // True when the cache took a new value and the device must be told.
     bool CacheState(uint32_t key, uint32_t value);
     void SetTransform(int index, uint32_t derivedFlags, D3DTRANSFORMSTATETYPE state, const D3DXMATRIX& matrix);
@@ -188,6 +201,7 @@ private:
     std::unique_ptr<D3DXMATRIX[], AlignedFree> m_pMatrices;
     float m_fViewportLeft = 0, m_fViewportTop = 0, m_fViewportRight = 0, m_fViewportBottom = 0;
     RenderQueueClearer* m_pRenderQueue = nullptr;
+    std::vector<D3DDRAWRUN> m_Runs; // scratch of RenderRuns
 };
 
 } // namespace dx

@@ -247,20 +247,20 @@ void DrawContextDX::ExecuteCommands()
         op.m_nStrides[0] = m_pVertexBuffer->GetVertexSize();
         op.m_nStartVertex = int32_t(vertex);
     };
+    // Primitives one after the other in the buffer reach the device in one call.
+    m_Runs.clear();
+    const auto drawRuns = [&] {
+        if (m_Runs.empty()) return;
+        stream();
+        g_pRenderSystem->RenderRuns(op, m_Runs.data(), m_Runs.size(), first);
+        first = false;
+        m_Runs.clear();
+    };
     for (size_t i = 1; i < m_Commands.size();) {
         const int32_t c = m_Commands[i];
         if (c >= 1 && c <= 6) {
             const auto count = UINT(m_Commands[i + 1]);
-            if (count > 0) {
-                op.m_nPrimitiveType = D3DPRIMITIVETYPE(c);
-                stream();
-                op.m_pIndexBuffer = nullptr;
-                op.m_nIndexCount = 0;
-                op.m_nMinVertexIndex = 0;
-                op.m_nVertexCount = count;
-                g_pRenderSystem->Render(op, first);
-                first = false;
-            }
+            if (count > 0) m_Runs.push_back({D3DPRIMITIVETYPE(c), vertex, count});
             vertex += count;
             i += 2;
         } else if (c == 7) {
@@ -272,6 +272,7 @@ void DrawContextDX::ExecuteCommands()
             index += groupIndices;
             i += 1;
         } else {
+            drawRuns();
             const auto count = UINT(m_Commands[i + 1]);
             if (count > 0) {
                 op.m_nPrimitiveType = D3DPRIMITIVETYPE(c - 8);
@@ -287,6 +288,7 @@ void DrawContextDX::ExecuteCommands()
             i += 4;
         }
     }
+    drawRuns();
     m_nFirstVertex = vertex;
     m_nFirstIndex = index;
     m_Commands.assign(1, 0);

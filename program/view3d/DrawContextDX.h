@@ -348,6 +348,7 @@ private:
 
     std::vector<int32_t> m_Commands;
     size_t m_nLastCommand = 0;
+    std::vector<dx::RenderRun> m_Runs; // scratch of ExecuteCommands
 
     uint8_t* m_pVertexWrite = nullptr;
     UINT m_nLockOffset = 0; // byte offset of the locked range's first byte

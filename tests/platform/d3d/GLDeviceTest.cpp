@@ -763,6 +763,104 @@ TEST_F(GLDeviceTest, BadCallsAreRefusedAndChangeNothing)
     EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
 }
 
+// Runs handed over together: lists, strips and fans of lines and triangles,
+// flat shaded from vertices of their own colours, culled by winding, the
+// later ones over the earlier, must give the picture of one draw per run.
+TEST_F(GLDeviceTest, RunsDrawnInOneCallMakeThePictureOfTheirDrawsOneByOne)
+{
+    std::vector<TLVertex> v;
+    std::vector<D3DDRAWRUN> runs;
+    const auto add = [&](D3DPRIMITIVETYPE type, UINT primitives, std::vector<TLVertex> points) {
+        runs.push_back({type, UINT(v.size()), primitives});
+        for (TLVertex& p : points) {
+            p.colour = 0xFF000000u | (uint32_t(v.size() + 1) * 0x1F3B57u & 0xFFFFFFu);
+            v.push_back(p);
+        }
+    };
+    const auto at = [](float x, float y) { return TLVertex{x, y, 0.5f, 1, 0}; };
+    add(D3DPT_LINELIST, 2, {at(2, 2), at(60, 9), at(3, 40), at(30, 5)});
+    add(D3DPT_LINESTRIP, 3, {at(5, 44), at(20, 3), at(40, 44), at(62, 6)});
+    add(D3DPT_LINESTRIP, 0, {});
+    add(D3DPT_TRIANGLELIST, 2, {at(0, 0), at(30, 0), at(0, 30), at(34, 47), at(34, 10), at(63, 47)});
+    add(D3DPT_TRIANGLESTRIP, 3, {at(10, 20), at(25, 8), at(28, 30), at(45, 12), at(50, 40)});
+    add(D3DPT_TRIANGLELIST, 1, {at(40, 2), at(62, 2), at(50, 30)});
+    add(D3DPT_TRIANGLEFAN, 3, {at(32, 24), at(20, 40), at(44, 44), at(60, 24), at(44, 4)});
+    add(D3DPT_LINELIST, 1, {at(0, 24), at(63, 26)});
+    add(D3DPT_POINTLIST, 3, {at(7, 7), at(56, 40), at(12, 33)});
+    ComPtr<IDirect3DVertexBuffer9> vb;
+    ASSERT_EQ(gl->CreateVertexBuffer(UINT(v.size() * sizeof(TLVertex)), D3DUSAGE_WRITEONLY, kTLFVF, D3DPOOL_MANAGED,
+                                     vb.Out(), nullptr),
+              D3D_OK);
+    void* bytes = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &bytes, 0), D3D_OK);
+    std::memcpy(bytes, v.data(), v.size() * sizeof(TLVertex));
+    vb->Unlock();
+    const auto draw = [&](const std::function<void()>& runsOf) {
+        gl->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        gl->SetRenderState(D3DRS_ZENABLE, FALSE);
+        gl->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+        gl->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        gl->SetFVF(kTLFVF);
+        gl->SetStreamSource(0, vb.get(), 0, sizeof(TLVertex));
+        runsOf();
+        return ReadTarget(gl.get());
+    };
+    const Picture apart = draw([&] {
+        for (const D3DDRAWRUN& r : runs) ASSERT_EQ(gl->DrawPrimitive(r.Type, r.StartVertex, r.PrimitiveCount), D3D_OK);
+    });
+    const Picture together = draw([&] { ASSERT_EQ(gl->DrawPrimitives(runs.data(), UINT(runs.size())), D3D_OK); });
+    EXPECT_LT(apart.Count(0), 64 * 48 - 600) << "most of the picture is drawn";
+    EXPECT_EQ(together.pixels, apart.pixels);
+
+    // A run of no known kind ends the call: what comes before it is drawn, nothing after it.
+    const D3DDRAWRUN broken[] = {runs[7], {D3DPRIMITIVETYPE(9), 0, 1}, runs[3]};
+    const Picture cut = draw([&] { EXPECT_EQ(gl->DrawPrimitives(broken, 3), D3DERR_INVALIDCALL); });
+    const int drawn = 64 * 48 - cut.Count(0);
+    EXPECT_GE(drawn, 60) << "the line across";
+    EXPECT_LE(drawn, 64);
+    EXPECT_EQ(cut.At(5, 5), 0xFF000000u) << "no triangle";
+}
+
+// A dynamic buffer refilled for every draw, discarded or written on beyond
+// what was drawn, as the 3D view's batches do: each draw keeps the vertices
+// it was given.
+TEST_F(GLDeviceTest, DynamicBuffersKeepWhatEachDrawWasGiven)
+{
+    ComPtr<IDirect3DVertexBuffer9> vb;
+    ASSERT_EQ(gl->CreateVertexBuffer(8 * sizeof(TLVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kTLFVF,
+                                     D3DPOOL_DEFAULT, vb.Out(), nullptr),
+              D3D_OK);
+    gl->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    gl->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    gl->SetFVF(kTLFVF);
+    gl->SetStreamSource(0, vb.get(), 0, sizeof(TLVertex));
+    const auto colour = [](int k) { return 0xFF000000u | uint32_t(0x203040 * (k + 1)); };
+    // Eight squares a row of 8 pixels each, two to a discard: the second behind the first.
+    for (int k = 0; k < 8; ++k) {
+        const UINT first = k % 2 ? 4 : 0;
+        void* p = nullptr;
+        ASSERT_EQ(vb->Lock(first * sizeof(TLVertex), 4 * sizeof(TLVertex), &p,
+                           k % 2 ? D3DLOCK_NOOVERWRITE : D3DLOCK_DISCARD),
+                  D3D_OK);
+        const std::vector<TLVertex> quad = Quad(float(8 * k), 0, float(8 * k + 8), 8, 0, colour(k));
+        std::memcpy(p, quad.data(), 4 * sizeof(TLVertex));
+        ASSERT_EQ(vb->Unlock(), D3D_OK);
+        ASSERT_EQ(gl->DrawPrimitive(D3DPT_TRIANGLESTRIP, first, 2), D3D_OK);
+    }
+    // A plain lock hands out what the last draw read, and may change it for the next.
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    auto* v = static_cast<TLVertex*>(p);
+    EXPECT_EQ(v[4].colour, colour(7));
+    for (int i = 4; i < 8; ++i) v[i].y += 20, v[i].colour = 0xFFFFFFFFu;
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    ASSERT_EQ(gl->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
+    const Picture picture = ReadTarget(gl.get());
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(picture.At(UINT(8 * k + 4), 4), colour(k)) << "square " << k;
+    EXPECT_EQ(picture.At(60, 24), 0xFFFFFFFFu);
+    EXPECT_EQ(picture.Count(0xFFFFFF), 64) << "one square moved";
+}
+
 TEST_F(GLDeviceTest, AnAdditionalSwapChainPresentsIntoItsOwnWindow)
 {
     PictureWindow window;

@@ -357,6 +357,35 @@ TEST_F(RenderSystemFixture, RenderCountsPrimitivesAndBindsVertexState)
               (Calls{"SetStreamSource(0,0,0,0)", "SetRenderState(151,256)"}));
 }
 
+TEST_F(RenderSystemFixture, RunsReachTheDeviceInOneBatchWithTheirVertexStateOnce)
+{
+    ComPtr<IDirect3DVertexBuffer9> vb;
+    ASSERT_EQ(device->CreateVertexBuffer(16 * 16, 0, 0, D3DPOOL_MANAGED, vb.Out(), nullptr), D3D_OK);
+    dx::VertexDeclaration declaration(D3DFVF_XYZ);
+    declaration.ComputeHash();
+    dx::RenderOperation op;
+    op.m_pVertexDeclaration = &declaration;
+    op.m_nLastStream = 0;
+    op.m_pVertexBuffers[0] = vb.get();
+    op.m_nStrides[0] = 12;
+    // A run without a whole primitive is left out; the others keep their order and first vertices.
+    const dx::RenderRun runs[] = {
+        {D3DPT_LINELIST, 0, 4}, {D3DPT_LINESTRIP, 4, 1}, {D3DPT_LINESTRIP, 5, 3}, {D3DPT_TRIANGLEFAN, 8, 5}};
+    rs->RenderRuns(op, runs, 4, true);
+    const std::string id = std::to_string(device->IdOf(vb.get()));
+    EXPECT_EQ(Take({"SetStreamSource", "DrawPrimitive"}),
+              (Calls{"SetStreamSource(0," + id + ",0,12)", "DrawPrimitive(2,0,2)", "DrawPrimitive(3,5,2)",
+                     "DrawPrimitive(6,8,3)"}));
+    EXPECT_EQ(rs->m_nBatches, 1u);
+    EXPECT_EQ(rs->m_nLines, 4u);
+    EXPECT_EQ(rs->m_nFaces, 3u);
+
+    const dx::RenderRun nothing[] = {{D3DPT_TRIANGLELIST, 0, 2}, {D3DPT_POINTLIST, 2, 0}};
+    rs->RenderRuns(op, nothing, 2, true);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(rs->m_nBatches, 1u);
+}
+
 struct Noting : dx::Resource {
     Noting(const char* name, std::string& log) : dx::Resource(dx::NameKey(name), nullptr), m_name(name), m_log(log)
     {

@@ -148,6 +148,21 @@ TEST_F(DrawContextDXTest, ListsInOneStateMergeIntoOneCommandAndOneDraw)
     EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 5, 3, 5, 3}));
 }
 
+TEST_F(DrawContextDXTest, AFlushHandsItsPrimitivesToTheDeviceInOrderAsOneBatch)
+{
+    Line(0, 0, 10, 0);
+    const float strip[8] = {0, 0, 10, 0, 0, 10, 10, 10};
+    context->SetBrush({0, 0, 0x0000FF});
+    context->DrawPrimitive2f(5, 4, strip, 8, 0);
+    Line(0, 5, 10, 5);
+    EXPECT_EQ(context->GetCommands(), (std::vector<int32_t>{0, 2, 2, 5, 4, 2, 2}));
+    renderSystem->m_nBatches = 0;
+    EXPECT_EQ(Flushed(), (std::vector<std::pair<int, UINT>>{
+                             {D3DPT_LINELIST, 1}, {D3DPT_TRIANGLESTRIP, 2}, {D3DPT_LINELIST, 1}}));
+    EXPECT_EQ(renderSystem->m_nBatches, 1u);
+    EXPECT_EQ(Vertices(Device()->Draws()[2])[0].y, 5.0f) << "the last line from its own vertices";
+}
+
 TEST_F(DrawContextDXTest, LineToExtendsTheLastLineIntoAStrip)
 {
     Line(0, 0, 10, 0);
