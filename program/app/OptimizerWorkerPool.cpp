@@ -173,36 +173,44 @@ int OptimizerWorkerPool::Begin(COptimizer& optimizer)
     }
     // Every worker loads the project at once; the search waits for all of them.
     int answered = 0;
-    std::string why;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSetupTimeoutMs);
     while (answered < static_cast<int>(m_workers.size())) {
         std::vector<pollfd> fds;
-        for (const Worker& w : m_workers) fds.push_back({w.fd, POLLIN, 0});
-        const int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-        if (left <= 0 || ::poll(fds.data(), fds.size(), left) <= 0) {
-            if (errno == EINTR) continue;
+        std::vector<size_t> index;
+        for (size_t i = 0; i < m_workers.size(); ++i) {
+            if (m_workers[i].ready) continue;
+            fds.push_back({m_workers[i].fd, POLLIN, 0});
+            index.push_back(i);
+        }
+        const int n = ::poll(fds.data(), fds.size(), kAbortPollMs);
+        if (n < 0 && errno != EINTR) {
             m_broken = true;
-            m_refusal = "the workers did not answer";
+            m_refusal = "the workers cannot be waited for";
             return 0;
         }
-        for (size_t i = 0; i < fds.size(); ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (n <= 0) {
+            // A large project takes its time to load: the user may stop the
+            // search meanwhile; the workers, still loading, are started anew.
+            CheckUserAbort();
+            if (g_bUserAbort || std::chrono::steady_clock::now() > deadline) {
+                m_broken = true;
+                m_refusal = g_bUserAbort ? "stopped while the workers loaded the project" : "the workers did not answer";
+                return 0;
+            }
+            continue;
+        }
+        for (size_t k = 0; k < fds.size(); ++k) {
+            if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             std::string message(kMaxMessage, '\0');
-            const ssize_t n = ::recv(fds[i].fd, message.data(), message.size(), 0);
-            const auto ready = n > 0 ? ow::DecodeReady(std::string_view(message.data(), static_cast<size_t>(n)))
-                                     : std::nullopt;
-            if (!ready) {
+            const ssize_t got = ::recv(fds[k].fd, message.data(), message.size(), 0);
+            const auto ready = got > 0 ? ow::DecodeReady(std::string_view(message.data(), static_cast<size_t>(got)))
+                                       : std::nullopt;
+            if (!ready || !ready->first) {
                 m_broken = true;
-                m_refusal = "a worker failed while it loaded the project";
+                m_refusal = !ready ? "a worker failed while it loaded the project" : ready->second;
                 return 0;
             }
-            if (!ready->first) {
-                m_refusal = ready->second;
-                m_broken = true;
-                return 0;
-            }
-            m_workers[i].ready = true;
+            m_workers[index[k]].ready = true;
             ++answered;
         }
     }
