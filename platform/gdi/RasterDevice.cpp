@@ -1010,7 +1010,7 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text, Ke
     auto image = std::static_pointer_cast<const TextImage>(FindKeptRendering(lf, text, variant, ref));
     if (!image) {
         auto made = std::make_shared<TextImage>();
-        made->measured = MeasureText(lf, text);
+        made->measured = ref ? MeasureText(lf, text, *ref) : MeasureText(lf, text);
         RECT reach;
         if (!PlaceTextImage(angle, *made, reach)) return false;
         if (!(made->unturned && ComposeTextImage(lf, text, smooth, reach, *made)) &&

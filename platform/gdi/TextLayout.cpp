@@ -295,12 +295,16 @@ public:
     {
         const auto [it, made] = m_texts.try_emplace(key);
         if (made) more += key.size() + sizeof(KeptText) + 64;
-        KeptText& k = it->second;
+        Grow(it->second, more);
+        return it->second;
+    }
+    // With the lock held: more bytes counted for an entry, which is used.
+    void Grow(KeptText& k, size_t more)
+    {
         k.bytes += more;
         k.used = ++m_uses;
         m_bytes += more;
         if (m_bytes > kMaxBytes) Trim(k);
-        return k;
     }
     // With the lock held: changes whenever entries go.
     uint64_t Generation() const { return m_generation; }
@@ -346,32 +350,59 @@ KeptTexts& Kept()
     return kept;
 }
 
-// A plan view measures every text it draws, at every repaint.
-TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
+// With the lock held.
+void PointRef(KeptTextRef& ref, KeptText* k, uint64_t generation, uint32_t variant, const void* rendering)
+{
+    ref = KeptTextRef{k, generation, rendering, variant};
+}
+
+// A plan view measures every text it draws, at every repaint; a site plan
+// opened afresh brings a quarter of a million texts at once, each searched
+// for once: its entry is made right away and measured outside the lock. A
+// ref that holds a measured entry answers without a search; otherwise it is
+// pointed at the entry.
+TextMetrics MeasureKept(const LOGFONTW& lf, std::wstring_view text, KeptTextRef* ref)
 {
     if (!g_textCaching) return LayOutAndMeasure(lf, text);
     KeptTexts& kept = Kept();
     thread_local std::string key;
-    TextKey(key, lf, text);
+    KeptText* entry = nullptr;
+    uint64_t generation = 0;
     {
         const std::lock_guard<std::mutex> guard(kept.lock);
-        if (const KeptText* k = kept.Find(key); k && k->measured) return k->metrics;
+        if (ref)
+            if (const KeptText* k = kept.Held(*ref); k && k->measured) return k->metrics;
+        TextKey(key, lf, text);
+        entry = &kept.Make(key, 0);
+        generation = kept.Generation();
+        if (entry->measured) {
+            if (ref) PointRef(*ref, entry, generation, 0, nullptr);
+            return entry->metrics;
+        }
     }
     TextMetrics m;
     if (!ShapeShortText(lf, GlyphRendering::Measured, text, &m, nullptr)) m = LayOutAndMeasure(lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
-    KeptText* k = kept.Find(key);
-    if (!k) k = &kept.Make(key, 0);
-    k->measured = true;
-    k->metrics = m;
+    // Entries may have gone meanwhile.
+    if (kept.Generation() != generation) entry = &kept.Make(key, 0);
+    entry->measured = true;
+    entry->metrics = m;
+    if (ref) PointRef(*ref, entry, kept.Generation(), 0, nullptr);
     return m;
 }
+
+TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text) { return MeasureKept(lf, text, nullptr); }
 
 MeasureTextFn g_measure = &MeasureWithPango;
 
 } // namespace
 
 TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text) { return g_measure(lf, text); }
+
+TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text, KeptTextRef& ref)
+{
+    return g_measure == &MeasureWithPango ? MeasureKept(lf, text, &ref) : g_measure(lf, text);
+}
 
 bool MeasuresWithPango() { return g_measure == &MeasureWithPango; }
 
@@ -398,12 +429,6 @@ std::shared_ptr<const void> RenderingOf(const KeptText& k, uint32_t variant)
     for (const auto& [v, rendering] : k.renderings)
         if (v == variant) return rendering;
     return nullptr;
-}
-
-// With the lock held.
-void PointRef(KeptTextRef& ref, KeptText* k, uint64_t generation, uint32_t variant, const void* rendering)
-{
-    ref = KeptTextRef{k, generation, rendering, variant};
 }
 
 } // namespace
@@ -447,17 +472,23 @@ void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
     if (!g_textCaching) return;
     KeptTexts& kept = Kept();
     thread_local std::string key;
-    TextKey(key, lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
-    if (KeptText* k = kept.Find(key)) {
+    KeptText* k = ref ? kept.Held(*ref) : nullptr;
+    if (!k) {
+        TextKey(key, lf, text);
+        k = kept.Find(key);
+    }
+    if (k) {
         if (const std::shared_ptr<const void> found = RenderingOf(*k, variant)) {
             if (ref) PointRef(*ref, k, kept.Generation(), variant, found.get());
             return;
         }
+        kept.Grow(*k, bytes);
+    } else {
+        k = &kept.Make(key, bytes);
     }
-    KeptText& k = kept.Make(key, bytes);
-    k.renderings.emplace_back(variant, std::move(rendering));
-    if (ref) PointRef(*ref, &k, kept.Generation(), variant, k.renderings.back().second.get());
+    k->renderings.emplace_back(variant, std::move(rendering));
+    if (ref) PointRef(*ref, k, kept.Generation(), variant, k->renderings.back().second.get());
 }
 
 MeasureTextFn SetMeasureText(MeasureTextFn fn)
