@@ -95,6 +95,9 @@ struct FontGlyphs {
     std::vector<CharGlyph> chars = std::vector<CharGlyph>(kCharCodes);
     // Key: the two characters and the script of the text around them.
     std::unordered_map<uint64_t, bool> pairs;
+    // The same for printable ASCII among common or Latin characters, looked
+    // up a dozen times for every mark of a plan: 1 fits, 0 not, -1 unknown.
+    std::vector<int8_t> asciiPairs;
     std::unordered_map<uint32_t, GlyphCover> covers;
 
     FontGlyphs() = default;
@@ -232,6 +235,13 @@ const CharGlyph& CharOf(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wc
 bool PairFits(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t a, wchar_t b, GUnicodeScript script,
               wchar_t letter)
 {
+    int8_t* ascii = nullptr;
+    if (a >= 0x20 && a < 0x80 && b >= 0x20 && b < 0x80 &&
+        (script == G_UNICODE_SCRIPT_COMMON || script == G_UNICODE_SCRIPT_LATIN)) {
+        if (f.asciiPairs.empty()) f.asciiPairs.assign(2 * 96 * 96, -1);
+        ascii = &f.asciiPairs[(script == G_UNICODE_SCRIPT_LATIN ? 96 * 96 : 0) + (a - 0x20) * 96 + (b - 0x20)];
+        if (*ascii >= 0) return *ascii != 0;
+    }
     const CharGlyph& ga = f.chars[static_cast<size_t>(a)];
     const CharGlyph& gb = f.chars[static_cast<size_t>(b)];
     const bool lead = !Common(script) && Common(ga.script) && Common(gb.script);
@@ -239,7 +249,10 @@ bool PairFits(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t a, w
                          static_cast<uint64_t>(static_cast<uint16_t>(b)) << 16 |
                          static_cast<uint64_t>(static_cast<uint32_t>(script)) << 32;
     const auto it = f.pairs.find(key);
-    if (it != f.pairs.end()) return it->second;
+    if (it != f.pairs.end()) {
+        if (ascii) *ascii = it->second;
+        return it->second;
+    }
     std::wstring text;
     if (lead) text += letter;
     text += a;
@@ -255,6 +268,7 @@ bool PairFits(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t a, w
     }
     fits = fits && run.Metrics().width == PixelWidth(width);
     f.pairs.emplace(key, fits);
+    if (ascii) *ascii = fits;
     ++s.pairs;
     return fits;
 }
@@ -473,7 +487,10 @@ FontGlyphs& FontOf(RenderingStore& s, const LOGFONTW& lf)
     }
     if (s.pairs >= kMaxPairs || s.coverBytes >= kMaxCoverBytes) {
         for (auto& [k, font] : s.fonts) {
-            if (s.pairs >= kMaxPairs) font->pairs.clear();
+            if (s.pairs >= kMaxPairs) {
+                font->pairs.clear();
+                font->asciiPairs.clear();
+            }
             if (s.coverBytes >= kMaxCoverBytes) font->covers.clear();
         }
         if (s.pairs >= kMaxPairs) s.pairs = 0;
@@ -535,15 +552,19 @@ bool ShapeTurnedText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_
 {
     if (rendering == GlyphRendering::Measured || lf.lfEscapement == 0 || !Eligible(lf, text)) return false;
     thread_local std::unordered_map<std::string, uint32_t> asked;
-    thread_local std::string key;
+    thread_local std::string key, passed;
     TextKey(key, lf, {});
     key += static_cast<char>(rendering);
-    uint32_t& count = asked[key];
-    if (count < kTurnedTextsBeforeGlyphs) {
-        ++count;
-        // Fonts asked for a few times each keep the table from growing.
-        if (asked.size() > 4096) asked.clear();
-        return false;
+    if (key != passed) {
+        uint32_t& count = asked[key];
+        if (count < kTurnedTextsBeforeGlyphs) {
+            ++count;
+            // Fonts asked for a few times each keep the table from growing.
+            if (asked.size() > 4096) asked.clear();
+            return false;
+        }
+        // Texts come in runs of one font.
+        passed = key;
     }
     RenderingStore& s = TurnedStore(rendering, lf.lfEscapement);
     FontGlyphs& f = FontOf(s, lf);

@@ -53,7 +53,15 @@ bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, 
     if (!ShapeTurnedText(lf, smooth ? GlyphRendering::Smooth : GlyphRendering::Sharp, text, &glyphs, &font))
         return false;
     const int32_t w = std::max<int32_t>(box.right - box.left, 1), h = std::max<int32_t>(box.bottom - box.top, 1);
-    const double angle = lf.lfEscapement * M_PI / 1800.0;
+    // The turn and its inverse, for texts that come in runs of one turn.
+    thread_local int32_t turned = 0;
+    thread_local cairo_matrix_t turn, back;
+    if (turned != lf.lfEscapement) {
+        const double angle = lf.lfEscapement * M_PI / 1800.0;
+        cairo_matrix_init_rotate(&turn, -angle);
+        cairo_matrix_init_rotate(&back, angle);
+        turned = lf.lfEscapement;
+    }
 
     // The mask's matrix and its inverse as cairo keeps them: moved to the
     // reference point, then turned; every step through cairo's own sums.
@@ -66,10 +74,8 @@ bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, 
     cairo_matrix_multiply(&ctm, &step, &ctm);
     cairo_matrix_init_translate(&step, -tx, -ty);
     cairo_matrix_multiply(&inverse, &inverse, &step);
-    cairo_matrix_init_rotate(&step, -angle);
-    cairo_matrix_multiply(&ctm, &step, &ctm);
-    cairo_matrix_init_rotate(&step, angle);
-    cairo_matrix_multiply(&inverse, &inverse, &step);
+    cairo_matrix_multiply(&ctm, &turn, &ctm);
+    cairo_matrix_multiply(&inverse, &inverse, &back);
 
     // The layout's origin is moved to, kept on the grid, and read back.
     double baseX = ox, baseY = oy;
