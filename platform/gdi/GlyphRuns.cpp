@@ -44,6 +44,9 @@ struct CharGlyph {
     bool usable = false;
     GlyphGeometry geometry;
     GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
+    // Its glyph's cover once found; null until then, and again when the
+    // font's covers are let go.
+    const GlyphCover* cover = nullptr;
 };
 
 // Left to right, one script, no marks: what a single glyph per character
@@ -491,7 +494,10 @@ FontGlyphs& FontOf(RenderingStore& s, const LOGFONTW& lf)
                 font->pairs.clear();
                 font->asciiPairs.clear();
             }
-            if (s.coverBytes >= kMaxCoverBytes) font->covers.clear();
+            if (s.coverBytes >= kMaxCoverBytes) {
+                font->covers.clear();
+                for (CharGlyph& g : font->chars) g.cover = nullptr;
+            }
         }
         if (s.pairs >= kMaxPairs) s.pairs = 0;
         if (s.coverBytes >= kMaxCoverBytes) s.coverBytes = 0;
@@ -533,9 +539,11 @@ bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_v
     int64_t pen = 0;
     if (glyphs) glyphs->clear();
     for (wchar_t c : text) {
-        const GlyphGeometry& g = f.chars[static_cast<size_t>(c)].geometry;
+        CharGlyph& glyph = f.chars[static_cast<size_t>(c)];
+        const GlyphGeometry& g = glyph.geometry;
         if (glyphs) {
-            const GlyphCover* cover = CoverOf(s, f, g.glyph);
+            if (!glyph.cover) glyph.cover = CoverOf(s, f, g.glyph);
+            const GlyphCover* cover = glyph.cover;
             if (!cover) return false;
             glyphs->push_back({cover, static_cast<double>(pen + g.xOffset) / PANGO_SCALE,
                                static_cast<double>(f.baseline + g.yOffset) / PANGO_SCALE});
@@ -572,8 +580,10 @@ bool ShapeTurnedText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_
     int64_t pen = 0;
     glyphs->clear();
     for (wchar_t c : text) {
-        const GlyphGeometry& g = f.chars[static_cast<size_t>(c)].geometry;
-        const GlyphCover* cover = CoverOf(s, f, g.glyph);
+        CharGlyph& glyph = f.chars[static_cast<size_t>(c)];
+        const GlyphGeometry& g = glyph.geometry;
+        if (!glyph.cover) glyph.cover = CoverOf(s, f, g.glyph);
+        const GlyphCover* cover = glyph.cover;
         if (!cover || pen + g.xOffset > INT32_MAX) return false;
         glyphs->push_back({cover, static_cast<int32_t>(pen + g.xOffset), g.yOffset});
         pen += g.width;
@@ -592,6 +602,8 @@ namespace {
 struct FontAdvances {
     std::vector<int32_t> chars = std::vector<int32_t>(kCharCodes, -1);
     std::unordered_map<uint32_t, int32_t> pairs;
+    // The same for printable ASCII, -1 while not known.
+    std::vector<int32_t> asciiPairs;
     int32_t cell = -1; // pixels
 };
 
@@ -640,20 +652,33 @@ bool TextWidthBound(const LOGFONTW& lf, std::wstring_view text, int32_t* width)
         if (w < 0) w = LogicalWidth(context, lf, std::wstring_view(&c, 1));
         return w;
     };
-    if (f.pairs.size() >= kMaxPairsPerFont) f.pairs.clear();
+    if (f.pairs.size() >= kMaxPairsPerFont) {
+        f.pairs.clear();
+        f.asciiPairs.clear();
+    }
     int64_t units = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         units += advance(text[i]);
         if (i == 0) continue;
-        const uint32_t pair = static_cast<uint32_t>(static_cast<uint16_t>(text[i - 1])) << 16 |
-                              static_cast<uint16_t>(text[i]);
+        const wchar_t a = text[i - 1], b = text[i];
+        int32_t* ascii = nullptr;
+        if (a >= 0x20 && a < 0x80 && b >= 0x20 && b < 0x80) {
+            if (f.asciiPairs.empty()) f.asciiPairs.assign(96 * 96, -1);
+            ascii = &f.asciiPairs[(a - 0x20) * 96 + (b - 0x20)];
+            if (*ascii >= 0) {
+                units += *ascii;
+                continue;
+            }
+        }
+        const uint32_t pair = static_cast<uint32_t>(static_cast<uint16_t>(a)) << 16 | static_cast<uint16_t>(b);
         auto it = f.pairs.find(pair);
         if (it == f.pairs.end()) {
-            const wchar_t both[2] = {text[i - 1], text[i]};
+            const wchar_t both[2] = {a, b};
             const int32_t wider = LogicalWidth(context, lf, std::wstring_view(both, 2)) - advance(both[0]) -
                                   advance(both[1]);
             it = f.pairs.emplace(pair, std::max(wider, 0)).first;
         }
+        if (ascii) *ascii = it->second;
         units += it->second;
     }
     // A pixel a character for rounding and hinting, a line height for
