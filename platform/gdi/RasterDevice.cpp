@@ -1067,9 +1067,14 @@ bool RasterDevice::RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text
     LayoutOrigin(image.drawn, m_textAlign, ox, oy);
     // Put together from its glyphs where they stand for the layout.
     thread_local std::vector<uint8_t> composed;
-    if (angle == lf.lfEscapement * M_PI / 1800.0 && ComposeTurnedText(lf, smooth, text, reach, ox, oy, composed)) {
+    RECT drawn{};
+    if (angle == lf.lfEscapement * M_PI / 1800.0 &&
+        ComposeTurnedText(lf, smooth, text, reach, ox, oy, composed, drawn)) {
         const size_t stride = static_cast<size_t>(reach.right - reach.left);
-        KeepCovered(reach, [&](int32_t py) { return composed.data() + static_cast<size_t>(py - reach.top) * stride; },
+        KeepCovered(drawn,
+                    [&](int32_t py) {
+                        return composed.data() + static_cast<size_t>(py - reach.top) * stride + (drawn.left - reach.left);
+                    },
                     image);
         return true;
     }

@@ -45,7 +45,7 @@ struct Placed {
 } // namespace
 
 bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, const RECT& box, double ox,
-                       double oy, std::vector<uint8_t>& cover)
+                       double oy, std::vector<uint8_t>& cover, RECT& drawn)
 {
     thread_local std::vector<TurnedGlyph> glyphs;
     thread_local std::vector<Placed> kept;
@@ -109,6 +109,7 @@ bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, 
         inked = inked || !g.cover->cover.empty();
     }
     cover.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    drawn = RECT{box.left, box.top, box.left, box.top};
     if (!inked) return true;
 
     // Cairo draws only within a margin of the font's size around the
@@ -141,12 +142,15 @@ bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, 
     const RECT clip = cut ? bounded : RECT{0, 0, w, h};
 
     // On a clear mask the glyphs' covers add up, held at full cover.
+    RECT written{w, h, 0, 0};
     for (const Placed& p : kept) {
         const GlyphCover& c = *p.cover;
         if (c.cover.empty()) continue;
         const RECT at{p.px + c.left, p.py + c.top, p.px + c.left + c.width, p.py + c.top + c.height};
         const RECT area = Intersect(at, clip);
         if (IsEmpty(area)) continue;
+        written = {std::min(written.left, area.left), std::min(written.top, area.top),
+                   std::max(written.right, area.right), std::max(written.bottom, area.bottom)};
         for (int32_t y = area.top; y < area.bottom; ++y) {
             const uint8_t* from = c.cover.data() + static_cast<size_t>(y - at.top) * c.width + (area.left - at.left);
             uint8_t* to = cover.data() + static_cast<size_t>(y) * w + area.left;
@@ -156,6 +160,8 @@ bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, 
             }
         }
     }
+    if (!IsEmpty(written))
+        drawn = {box.left + written.left, box.top + written.top, box.left + written.right, box.top + written.bottom};
     return true;
 }
 

@@ -16,8 +16,9 @@ namespace gdi {
 // The cover of the text on a clear mask over box (device pixels about the
 // reference point, which the turn goes about), the layout's top-left
 // corner at (ox, oy) before the turn: rows of the box's width, from its
-// top. False when only the whole layout can make it.
+// top; drawn: the part of the box, in the same pixels, outside which it is
+// all 0. False when only the whole layout can make it.
 bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, const RECT& box, double ox,
-                       double oy, std::vector<uint8_t>& cover);
+                       double oy, std::vector<uint8_t>& cover, RECT& drawn);
 
 } // namespace gdi

@@ -61,11 +61,23 @@ std::vector<uint8_t> WholeLayout(const LOGFONTW& lf, bool smooth, std::wstring_v
 // A font's first texts are laid out whole; past them its glyphs are taken
 // apart.
 bool Composed(const LOGFONTW& lf, bool smooth, std::wstring_view text, const RECT& box, double ox, double oy,
-              std::vector<uint8_t>& cover)
+              std::vector<uint8_t>& cover, RECT& drawn)
 {
     for (int i = 0; i < 40; ++i)
-        if (ComposeTurnedText(lf, smooth, text, box, ox, oy, cover)) return true;
+        if (ComposeTurnedText(lf, smooth, text, box, ox, oy, cover, drawn)) return true;
     return false;
+}
+
+// Pixels of the cover outside the part drawn that are not 0.
+size_t OutsideDrawn(const std::vector<uint8_t>& cover, const RECT& box, const RECT& drawn)
+{
+    const int w = box.right - box.left;
+    size_t n = 0;
+    for (size_t k = 0; k < cover.size(); ++k) {
+        const int x = box.left + static_cast<int>(k % w), y = box.top + static_cast<int>(k / w);
+        n += cover[k] && (x < drawn.left || x >= drawn.right || y < drawn.top || y >= drawn.bottom);
+    }
+    return n;
 }
 
 } // namespace
@@ -100,9 +112,11 @@ TEST(TurnedText, PutTogetherToThePixelsOfTheWholeTurnedLayout)
                                                         << std::wstring(text).size() << " chars, box " << box.left
                                                         << "," << box.top << ", origin " << o[0] << "," << o[1]);
                         std::vector<uint8_t> cover;
-                        if (!Composed(lf, smooth, text, box, o[0], o[1], cover)) continue;
+                        RECT drawn{};
+                        if (!Composed(lf, smooth, text, box, o[0], o[1], cover, drawn)) continue;
                         ++compared;
                         EXPECT_EQ(cover, WholeLayout(lf, smooth, text, box, o[0], o[1]));
+                        EXPECT_EQ(OutsideDrawn(cover, box, drawn), 0u);
                     }
             }
     // Italics and texts that do not lay out as their characters go whole;
@@ -114,14 +128,15 @@ TEST(TurnedText, OnlyTurnedTextsThatLayOutAsTheirCharactersArePutTogether)
 {
     const RECT box{-60, -60, 60, 60};
     std::vector<uint8_t> cover;
+    RECT drawn{};
     // Warmed up on plain texts, the font still leaves these to the layout.
     const LOGFONTW arial = Turned(L"Arial", -12, 300);
-    ASSERT_TRUE(Composed(arial, true, L"12", box, 0, -12, cover));
+    ASSERT_TRUE(Composed(arial, true, L"12", box, 0, -12, cover, drawn));
     for (const wchar_t* text : {L"AV", L"e\u0301", L"\u4e2d1", L"", L"a\tb"})
-        EXPECT_FALSE(ComposeTurnedText(arial, true, text, box, 0, -12, cover)) << std::wstring(text).size();
+        EXPECT_FALSE(ComposeTurnedText(arial, true, text, box, 0, -12, cover, drawn)) << std::wstring(text).size();
     LOGFONTW underlined = arial;
     underlined.lfUnderline = 1;
-    EXPECT_FALSE(Composed(underlined, true, L"12", box, 0, -12, cover));
+    EXPECT_FALSE(Composed(underlined, true, L"12", box, 0, -12, cover, drawn));
     // An unturned text has its own way.
-    EXPECT_FALSE(Composed(Turned(L"Arial", -12, 0), true, L"12", box, 0, -12, cover));
+    EXPECT_FALSE(Composed(Turned(L"Arial", -12, 0), true, L"12", box, 0, -12, cover, drawn));
 }
