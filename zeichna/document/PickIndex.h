@@ -77,12 +77,12 @@ private:
     };
     struct Item {
         Box box;
-        Entity* entity;
-        // Rises along the drawing order, with room between neighbours.
-        uint64_t order;
         State state;
         // False: the entity gives no extent and is tried at every pick.
         bool bounded;
+        Entity* entity;
+        // Rises along the drawing order, with room between neighbours.
+        uint64_t order;
     };
     struct Node {
         Box box;
@@ -91,24 +91,16 @@ private:
         uint32_t count;
     };
     class Query;
-    // A box's centre as sort keys, and what it stands for.
-    struct Keyed {
-        uint32_t x;
-        uint32_t y;
-        uint32_t index;
+    // A box and the slot of its item, as the tree is packed.
+    struct Tiled {
+        Box box;
+        uint32_t slot;
     };
-    // Sorts by the key, keeping the order of equal keys; scratch holds n.
-    template <uint32_t Keyed::*Key>
-    static void RadixSort(Keyed* data, Keyed* scratch, size_t n);
 
     Item* ItemOf(const Entity* entity);
     uint32_t AddItem(Entity& entity, uint64_t order);
     void Refresh(Item& item);
     void MakeLoose(uint32_t slot);
-    // Reorders indices so that each run of kFanOut lies close together in
-    // the plan; boxOf gives an index's box.
-    template <class BoxOf>
-    void TileOrder(std::vector<uint32_t>& order, BoxOf boxOf);
     void Build();
 
     bool m_bValid = false;
@@ -122,9 +114,11 @@ private:
     size_t m_nLeaves = 0;
     // Slots tried one by one.
     std::vector<uint32_t> m_loose;
-    // Sort keys of TileOrder and room to sort them.
-    std::vector<Keyed> m_keyed;
-    std::vector<Keyed> m_scratch;
+    // Room to pack the tree in: the items' cells, the cells' counts, the
+    // items in the order of their cells.
+    std::vector<uint32_t> m_cells;
+    std::vector<uint32_t> m_counts;
+    std::vector<Tiled> m_tiled;
     uint64_t m_nLastOrder = 0;
     size_t m_nTreeItems = 0;
     size_t m_nChanges = 0;
