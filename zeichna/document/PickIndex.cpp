@@ -304,7 +304,11 @@ void PickIndex::Build()
         ++m_counts[m_cells[i] + 1];
     }
     for (size_t c = 1; c < m_counts.size(); ++c) m_counts[c] += m_counts[c - 1];
-    m_tiled.resize(n);
+    // Every place is written once: the room is not cleared first.
+    if (m_nTiled < n) {
+        m_tiled.reset(new Tiled[n]);
+        m_nTiled = n;
+    }
     for (size_t i = 0; i < n; ++i) m_tiled[m_counts[m_cells[i]]++] = {m_items[m_order[i]].box, m_order[i]};
     for (size_t i = 0; i < n; ++i) m_order[i] = m_tiled[i].slot;
 

@@ -6,6 +6,7 @@
 // tried one by one until the block builds a new index.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -118,7 +119,8 @@ private:
     // items in the order of their cells.
     std::vector<uint32_t> m_cells;
     std::vector<uint32_t> m_counts;
-    std::vector<Tiled> m_tiled;
+    std::unique_ptr<Tiled[]> m_tiled;
+    size_t m_nTiled = 0;
     uint64_t m_nLastOrder = 0;
     size_t m_nTreeItems = 0;
     size_t m_nChanges = 0;
