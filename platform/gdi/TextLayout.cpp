@@ -232,18 +232,31 @@ void TextRun::Show(cairo_t* cr) const
 void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text)
 {
     // The numbers, the face name up to its end (nothing after it counts) and
-    // a zero, then the text.
+    // a zero byte, then the text. Characters below 255 but 0 take a byte,
+    // the others 255 and their four bytes: no zero byte comes from a
+    // character, and a site plan's quarter of a million keys stay short.
     constexpr size_t kNumbers = 28;
     static_assert(offsetof(LOGFONTW, lfFaceName) == kNumbers, "the font numbers come first");
     size_t face = 0;
     while (face < 32 && lf.lfFaceName[face]) ++face;
-    const size_t w = sizeof(wchar_t);
-    key.resize(kNumbers + (face + 1 + text.size()) * w);
+    key.resize(kNumbers + 5 * (face + text.size()) + 1);
     char* out = key.data();
     std::memcpy(out, &lf, kNumbers);
-    std::memcpy(out + kNumbers, lf.lfFaceName, face * w);
-    std::memset(out + kNumbers + face * w, 0, w);
-    if (!text.empty()) std::memcpy(out + kNumbers + (face + 1) * w, text.data(), text.size() * w);
+    char* at = out + kNumbers;
+    const auto put = [&at](wchar_t wc) {
+        const auto c = static_cast<uint32_t>(wc);
+        if (c != 0 && c < 0xFF) {
+            *at++ = static_cast<char>(c);
+            return;
+        }
+        *at++ = static_cast<char>(0xFF);
+        std::memcpy(at, &c, sizeof c);
+        at += sizeof c;
+    };
+    for (size_t i = 0; i < face; ++i) put(lf.lfFaceName[i]);
+    *at++ = 0;
+    for (wchar_t wc : text) put(wc);
+    key.resize(static_cast<size_t>(at - out));
 }
 
 namespace {
@@ -343,7 +356,7 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    static constexpr size_t kShortKey = 112;
+    static constexpr size_t kShortKey = 56;
     static constexpr size_t kBlock = 4096;
 
     struct Entry {
