@@ -131,7 +131,8 @@ struct RenderingStore {
     GlyphRendering rendering;
     double angle = 0; // radians, counter-clockwise on the screen
     std::unordered_map<std::string, std::unique_ptr<FontGlyphs>> fonts;
-    // Texts come in runs of one font.
+    // Texts come in runs of one font: the last one's description and key.
+    LOGFONTW lastFont{};
     std::string lastKey;
     FontGlyphs* last = nullptr;
     // What the fonts keep of pairs and covers, all together.
@@ -475,7 +476,9 @@ bool Eligible(const LOGFONTW& lf, std::wstring_view text)
 FontGlyphs& FontOf(RenderingStore& s, const LOGFONTW& lf)
 {
     thread_local std::string key;
-    TextKey(key, lf, {});
+    if (s.last && std::memcmp(&lf, &s.lastFont, sizeof lf) == 0) key = s.lastKey;
+    else TextKey(key, lf, {});
+    s.lastFont = lf;
     if (!s.last || key != s.lastKey) {
         auto found = s.fonts.find(key);
         if (found == s.fonts.end()) {
@@ -561,8 +564,14 @@ bool ShapeTurnedText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_
     if (rendering == GlyphRendering::Measured || lf.lfEscapement == 0 || !Eligible(lf, text)) return false;
     thread_local std::unordered_map<std::string, uint32_t> asked;
     thread_local std::string key, passed;
-    TextKey(key, lf, {});
-    key += static_cast<char>(rendering);
+    thread_local LOGFONTW passedFont{};
+    thread_local GlyphRendering passedRendering = GlyphRendering::Measured;
+    if (passed.empty() || rendering != passedRendering || std::memcmp(&lf, &passedFont, sizeof lf) != 0) {
+        TextKey(key, lf, {});
+        key += static_cast<char>(rendering);
+    } else {
+        key = passed;
+    }
     if (key != passed) {
         uint32_t& count = asked[key];
         if (count < kTurnedTextsBeforeGlyphs) {
@@ -573,6 +582,8 @@ bool ShapeTurnedText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_
         }
         // Texts come in runs of one font.
         passed = key;
+        passedFont = lf;
+        passedRendering = rendering;
     }
     RenderingStore& s = TurnedStore(rendering, lf.lfEscapement);
     FontGlyphs& f = FontOf(s, lf);

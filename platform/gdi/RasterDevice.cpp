@@ -1041,8 +1041,15 @@ bool RasterDevice::DrawShortText(int32_t x, int32_t y, const LOGFONTW& lf, std::
 bool RasterDevice::PlaceTextImage(double angle, TextImage& image, RECT& reach) const
 {
     const TextMetrics& measured = image.measured;
-    image.cosine = std::cos(angle);
-    image.sine = std::sin(angle);
+    // Texts come in runs of one turn.
+    thread_local double turn = 0, cosine = 1, sine = 0;
+    if (angle != turn) {
+        cosine = std::cos(angle);
+        sine = std::sin(angle);
+        turn = angle;
+    }
+    image.cosine = cosine;
+    image.sine = sine;
     if (image.cosine == 1.0 && image.sine == 0.0) {
         double box[4];
         LayoutBox(measured, m_textAlign, box);

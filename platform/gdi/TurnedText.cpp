@@ -26,6 +26,16 @@ double OnFixedGrid(double d)
     return static_cast<double>(u.i[0]) / 256.0;
 }
 
+// Cairo's whole pixel for a position, halves up: floor(d + 0.5), the sum
+// taken as cairo takes it, without a call for the floor.
+double RoundHalfUp(double d)
+{
+    const double t = d + 0.5;
+    if (!(std::fabs(t) < 4.5e15)) return std::floor(t);
+    const double i = static_cast<double>(static_cast<int64_t>(t));
+    return i > t ? i - 1.0 : i;
+}
+
 RECT Intersect(const RECT& a, const RECT& b)
 {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -103,7 +113,7 @@ bool ComposeTurnedText(const LOGFONTW& lf, bool smooth, std::wstring_view text, 
         double y = g.yOffset == 0 ? baseY : baseY + static_cast<double>(g.yOffset) / PANGO_SCALE;
         cairo_matrix_transform_point(&toDevice, &x, &y);
         if (!(x1 <= x && x <= x2 && y1 <= y && y <= y2)) continue;
-        const double px = std::floor(x + 0.5), py = std::floor(y + 0.5);
+        const double px = RoundHalfUp(x), py = RoundHalfUp(y);
         if (!(std::fabs(px) < 1e8 && std::fabs(py) < 1e8)) return false;
         kept.push_back({g.cover, x, y, static_cast<int32_t>(px), static_cast<int32_t>(py)});
         inked = inked || !g.cover->cover.empty();
