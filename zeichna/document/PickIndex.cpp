@@ -20,19 +20,13 @@ constexpr uint32_t kNoSlot = UINT32_MAX;
 // Room for twenty entities put in one after another at the same place.
 constexpr uint64_t kOrderStep = uint64_t{1} << 20;
 
-// A cell's place along the curve that visits the cells of a square grid
-// quarter by quarter: the bits of x and y in turn.
-uint32_t CurveIndex(uint32_t x, uint32_t y)
+// A centre's bits as an unsigned number in the order of the numbers, for
+// the finite centres of the boxes in the tree.
+uint32_t OrderedBits(float f)
 {
-    const auto spread = [](uint32_t v) {
-        v &= 0xFFFFu;
-        v = (v | (v << 8)) & 0x00FF00FFu;
-        v = (v | (v << 4)) & 0x0F0F0F0Fu;
-        v = (v | (v << 2)) & 0x33333333u;
-        v = (v | (v << 1)) & 0x55555555u;
-        return v;
-    };
-    return spread(x) | (spread(y) << 1);
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : u | 0x80000000u;
 }
 
 } // namespace
@@ -249,6 +243,50 @@ void PickIndex::Refresh(Item& item)
     item.bounded = true;
 }
 
+// Sorts by the key, keeping the order of equal keys, a byte at a time: a
+// plan of a million entities is ordered in a few passes instead of a
+// comparison sort's twenty. scratch holds n records.
+template <uint32_t PickIndex::Keyed::*Key>
+void PickIndex::RadixSort(Keyed* data, Keyed* scratch, size_t n)
+{
+    auto* from = data;
+    auto* to = scratch;
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t count[256] = {};
+        for (size_t i = 0; i < n; ++i) ++count[(from[i].*Key >> shift) & 0xFFu];
+        // A byte all keys share leaves the order as it is.
+        if (n == 0 || count[(from[0].*Key >> shift) & 0xFFu] == n) continue;
+        size_t start = 0;
+        for (size_t& c : count) start += std::exchange(c, start);
+        for (size_t i = 0; i < n; ++i) to[count[(from[i].*Key >> shift) & 0xFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != data) std::copy(from, from + n, data);
+}
+
+template <class BoxOf>
+void PickIndex::TileOrder(std::vector<uint32_t>& order, BoxOf boxOf)
+{
+    // Sort-tile-recursive packing: by the centres' x into vertical slices of
+    // whole runs, each slice by y, so that each run of kFanOut is a tile.
+    const size_t n = order.size();
+    const size_t runs = (n + kFanOut - 1) / kFanOut;
+    const size_t slices = std::max<size_t>(static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(runs)))), 1);
+    const size_t perSlice = std::max<size_t>((runs + slices - 1) / slices, 1) * kFanOut;
+    // Both keys are taken in one pass over the boxes, in the order given.
+    m_keyed.resize(n);
+    m_scratch.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Box& b = boxOf(order[i]);
+        m_keyed[i] = {OrderedBits(0.5f * b.lo[0] + 0.5f * b.hi[0]), OrderedBits(0.5f * b.lo[1] + 0.5f * b.hi[1]),
+                      order[i]};
+    }
+    RadixSort<&Keyed::x>(m_keyed.data(), m_scratch.data(), n);
+    for (size_t first = 0; first < n; first += perSlice)
+        RadixSort<&Keyed::y>(m_keyed.data() + first, m_scratch.data(), std::min(n - first, perSlice));
+    for (size_t i = 0; i < n; ++i) order[i] = m_keyed[i].index;
+}
+
 void PickIndex::Build()
 {
     m_order.clear();
@@ -271,15 +309,13 @@ void PickIndex::Build()
     m_nChanges = 0;
     if (m_order.empty()) return;
 
-    // Neighbours in the plan become neighbours in the tree: the items go by
-    // their centres into the cells of a grid of some kFanOut items a cell,
-    // in the order of the cells along a curve that keeps neighbours
-    // together, and each run of kFanOut is a leaf; each level above takes
-    // runs of the level below. Sorting by cell costs two passes over the
-    // items, which carry their boxes along.
+    // Sort-tile-recursive packing with the sorting done by counting: the
+    // items go by their centres into vertical slices of the plan, some
+    // kFanOut items a run and as many runs a slice as there are slices, and
+    // by height within each slice; each run of kFanOut in a slice is a leaf.
+    // Two counting passes over the items sort them, their boxes carried along.
     const size_t n = m_order.size();
     float lo[2] = {m_items[m_order[0]].box.lo[0], m_items[m_order[0]].box.lo[1]}, hi[2] = {lo[0], lo[1]};
-    m_cells.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const Box& b = m_items[m_order[i]].box;
         for (int k = 0; k < 2; ++k) {
@@ -288,29 +324,42 @@ void PickIndex::Build()
             hi[k] = std::max(hi[k], c);
         }
     }
-    int bits = 0;
-    while (bits < 12 && (size_t{1} << (2 * bits)) * kFanOut < n) ++bits;
-    const uint32_t side = uint32_t{1} << bits;
-    const auto cellOf = [&](int k, float c) {
+    const size_t runs = (n + kFanOut - 1) / kFanOut;
+    const uint32_t slices = static_cast<uint32_t>(
+        std::clamp<size_t>(static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(runs)))), 1, size_t{1} << 12));
+    // Place along an axis in [0, steps).
+    const auto step = [&](int k, float c, uint32_t steps) {
         const double span = static_cast<double>(hi[k]) - lo[k];
         if (!(span > 0)) return uint32_t{0};
-        const double at = (static_cast<double>(c) - lo[k]) / span * side;
-        return static_cast<uint32_t>(std::clamp(at, 0.0, side - 1.0));
+        const double at = (static_cast<double>(c) - lo[k]) / span * steps;
+        return static_cast<uint32_t>(std::clamp(at, 0.0, steps - 1.0));
     };
-    m_counts.assign(static_cast<size_t>(side) * side + 1, 0);
-    for (size_t i = 0; i < n; ++i) {
-        const Box& b = m_items[m_order[i]].box;
-        m_cells[i] = CurveIndex(cellOf(0, 0.5f * b.lo[0] + 0.5f * b.hi[0]), cellOf(1, 0.5f * b.lo[1] + 0.5f * b.hi[1]));
-        ++m_counts[m_cells[i] + 1];
-    }
-    for (size_t c = 1; c < m_counts.size(); ++c) m_counts[c] += m_counts[c - 1];
-    // Every place is written once: the room is not cleared first.
+    constexpr int kDigit = 14;
+    constexpr uint32_t kDigits = uint32_t{1} << kDigit;
     if (m_nTiled < n) {
+        // Every place is written once: the room is not cleared first.
         m_tiled.reset(new Tiled[n]);
+        m_sorted.reset(new Tiled[n]);
         m_nTiled = n;
     }
-    for (size_t i = 0; i < n; ++i) m_tiled[m_counts[m_cells[i]]++] = {m_items[m_order[i]].box, m_order[i]};
-    for (size_t i = 0; i < n; ++i) m_order[i] = m_tiled[i].slot;
+    m_counts.assign(2 * size_t{kDigits} + 2, 0);
+    uint32_t* low = m_counts.data();
+    uint32_t* high = low + kDigits + 1;
+    for (size_t i = 0; i < n; ++i) {
+        const Box& b = m_items[m_order[i]].box;
+        const uint32_t key = step(0, 0.5f * b.lo[0] + 0.5f * b.hi[0], slices) << 16 |
+                             step(1, 0.5f * b.lo[1] + 0.5f * b.hi[1], uint32_t{1} << 16);
+        m_sorted[i] = {b, m_order[i], key};
+        ++low[(key & (kDigits - 1)) + 1];
+        ++high[(key >> kDigit) + 1];
+    }
+    for (uint32_t d = 1; d <= kDigits; ++d) {
+        low[d] += low[d - 1];
+        high[d] += high[d - 1];
+    }
+    for (size_t i = 0; i < n; ++i) m_tiled[low[m_sorted[i].key & (kDigits - 1)]++] = m_sorted[i];
+    for (size_t i = 0; i < n; ++i) m_sorted[high[m_tiled[i].key >> kDigit]++] = m_tiled[i];
+    for (size_t i = 0; i < n; ++i) m_order[i] = m_sorted[i].slot;
 
     const auto merge = [](Box& into, const Box& b) {
         for (int k = 0; k < 3; ++k) {
@@ -319,15 +368,30 @@ void PickIndex::Build()
         }
         into.screenSize = std::max(into.screenSize, b.screenSize);
     };
-    m_nodes.reserve(n / (kFanOut - 1) + 2);
-    for (size_t i = 0; i < n; i += kFanOut) {
-        const size_t count = std::min(kFanOut, n - i);
-        Node node{m_tiled[i].box, static_cast<uint32_t>(i), static_cast<uint32_t>(count)};
-        for (size_t k = 1; k < count; ++k) merge(node.box, m_tiled[i + k].box);
+    m_nodes.reserve(n / (kFanOut - 1) + slices + 2);
+    for (size_t i = 0; i < n;) {
+        // A leaf ends with its slice.
+        const uint32_t slice = m_sorted[i].key >> 16;
+        size_t count = 1;
+        while (count < kFanOut && i + count < n && m_sorted[i + count].key >> 16 == slice) ++count;
+        Node node{m_sorted[i].box, static_cast<uint32_t>(i), static_cast<uint32_t>(count)};
+        for (size_t k = 1; k < count; ++k) merge(node.box, m_sorted[i + k].box);
         m_nodes.push_back(node);
+        i += count;
     }
     m_nLeaves = m_nodes.size();
+    // The levels above, some kFanOut times fewer each, are packed in tiles
+    // of neighbours: few of them, they are sorted.
+    std::vector<uint32_t> level;
+    std::vector<Node> tiled;
     for (size_t begin = 0, end = m_nodes.size(); end - begin > 1; begin = end, end = m_nodes.size()) {
+        // The nodes of a level are not yet referred to: they may be reordered.
+        level.resize(end - begin);
+        for (size_t i = begin; i < end; ++i) level[i - begin] = static_cast<uint32_t>(i);
+        TileOrder(level, [this](uint32_t index) -> const Box& { return m_nodes[index].box; });
+        tiled.clear();
+        for (uint32_t index : level) tiled.push_back(m_nodes[index]);
+        std::copy(tiled.begin(), tiled.end(), m_nodes.begin() + static_cast<std::ptrdiff_t>(begin));
         for (size_t i = begin; i < end; i += kFanOut) {
             const size_t count = std::min(kFanOut, end - i);
             Node node{m_nodes[i].box, static_cast<uint32_t>(i), static_cast<uint32_t>(count)};

@@ -92,16 +92,30 @@ private:
         uint32_t count;
     };
     class Query;
-    // A box and the slot of its item, as the tree is packed.
+    // A box, the slot of its item and its sort key, as the tree is packed.
     struct Tiled {
         Box box;
         uint32_t slot;
+        uint32_t key;
     };
+    // A box's centre as sort keys, and what it stands for.
+    struct Keyed {
+        uint32_t x;
+        uint32_t y;
+        uint32_t index;
+    };
+    // Sorts by the key, keeping the order of equal keys; scratch holds n.
+    template <uint32_t Keyed::*Key>
+    static void RadixSort(Keyed* data, Keyed* scratch, size_t n);
 
     Item* ItemOf(const Entity* entity);
     uint32_t AddItem(Entity& entity, uint64_t order);
     void Refresh(Item& item);
     void MakeLoose(uint32_t slot);
+    // Reorders indices so that each run of kFanOut lies close together in
+    // the plan; boxOf gives an index's box.
+    template <class BoxOf>
+    void TileOrder(std::vector<uint32_t>& order, BoxOf boxOf);
     void Build();
 
     bool m_bValid = false;
@@ -115,12 +129,15 @@ private:
     size_t m_nLeaves = 0;
     // Slots tried one by one.
     std::vector<uint32_t> m_loose;
-    // Room to pack the tree in: the items' cells, the cells' counts, the
-    // items in the order of their cells.
-    std::vector<uint32_t> m_cells;
+    // Room to pack the tree in: the counts of the sort keys' digits, the
+    // items sorted by the low digit and by both.
     std::vector<uint32_t> m_counts;
     std::unique_ptr<Tiled[]> m_tiled;
+    std::unique_ptr<Tiled[]> m_sorted;
     size_t m_nTiled = 0;
+    // Sort keys of TileOrder and room to sort them.
+    std::vector<Keyed> m_keyed;
+    std::vector<Keyed> m_scratch;
     uint64_t m_nLastOrder = 0;
     size_t m_nTreeItems = 0;
     size_t m_nChanges = 0;
