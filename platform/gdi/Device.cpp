@@ -263,6 +263,15 @@ bool Device::GetTextExtentPoint32W(const wchar_t* text, int32_t length, SIZE* si
     return true;
 }
 
+bool Device::GetTextExtentPoint32W(const wchar_t* text, int32_t length, SIZE* size, KeptTextRef& ref) const
+{
+    if (!size || length < 0 || (!text && length > 0)) return false;
+    const TextMetrics m = MeasureText(m_font ? m_font->logFont : LOGFONTW{}, std::wstring_view(text, length), ref);
+    size->cx = m.width;
+    size->cy = m.height;
+    return true;
+}
+
 bool Device::BeginPath()
 {
     m_path.clear();

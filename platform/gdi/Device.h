@@ -111,6 +111,9 @@ public:
     bool Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
     bool SetPixelV(int32_t x, int32_t y, COLORREF color) { return SetPixel(x, y, color) != 0xFFFFFFFF; }
     bool GetTextExtentPoint32W(const wchar_t* text, int32_t length, SIZE* size) const;
+    // The same for a caller that draws the text next through ref (see
+    // KeptTextRef): found again without a search.
+    bool GetTextExtentPoint32W(const wchar_t* text, int32_t length, SIZE* size, KeptTextRef& ref) const;
     bool GetTextMetricsW(TEXTMETRICW* metrics) const;
 
     // Output: lines exclude their last pixel; polygons fill the pixels whose

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,9 @@ struct CharGlyph {
     bool usable = false;
     GlyphGeometry geometry;
     GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
+    // Its glyph's cover once found; null until then, and again when the
+    // font's covers are let go.
+    const GlyphCover* cover = nullptr;
 };
 
 // Left to right, one script, no marks: what a single glyph per character
@@ -88,9 +92,15 @@ struct FontGlyphs {
     int32_t layoutHeight = 0;
     int32_t baseline = 0;
     PangoFont* font = nullptr;
+    // On a turned context: what cairo takes from the font; usable false when
+    // its glyphs cannot be put together as cairo does.
+    TurnedFont turned;
     std::vector<CharGlyph> chars = std::vector<CharGlyph>(kCharCodes);
     // Key: the two characters and the script of the text around them.
     std::unordered_map<uint64_t, bool> pairs;
+    // The same for printable ASCII among common or Latin characters, looked
+    // up a dozen times for every mark of a plan: 1 fits, 0 not, -1 unknown.
+    std::vector<int8_t> asciiPairs;
     std::unordered_map<uint32_t, GlyphCover> covers;
 
     FontGlyphs() = default;
@@ -112,13 +122,17 @@ struct FontGlyphs {
 };
 
 // One context per thread and rendering, set up as the device's mask or the
-// measuring context is, so that pango lays out the same.
+// measuring context is, so that pango lays out the same; turned by a font's
+// escapement, as the mask of a turned text is.
 struct RenderingStore {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     PangoContext* context = nullptr;
+    GlyphRendering rendering;
+    double angle = 0; // radians, counter-clockwise on the screen
     std::unordered_map<std::string, std::unique_ptr<FontGlyphs>> fonts;
-    // Texts come in runs of one font.
+    // Texts come in runs of one font: the last one's description and key.
+    LOGFONTW lastFont{};
     std::string lastKey;
     FontGlyphs* last = nullptr;
     // What the fonts keep of pairs and covers, all together.
@@ -126,7 +140,8 @@ struct RenderingStore {
     size_t coverBytes = 0;
     std::vector<GlyphGeometry> scratch;
 
-    explicit RenderingStore(GlyphRendering rendering)
+    explicit RenderingStore(GlyphRendering rendering, int32_t escapement = 0)
+        : rendering(rendering), angle(escapement * M_PI / 1800.0)
     {
         surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
         cr = cairo_create(surface);
@@ -139,8 +154,10 @@ struct RenderingStore {
             cairo_set_font_options(cr, options);
             cairo_font_options_destroy(options);
         }
+        if (escapement) cairo_rotate(cr, -angle);
         context = pango_cairo_create_context(cr);
     }
+    bool Turned() const { return angle != 0; }
     ~RenderingStore()
     {
         fonts.clear();
@@ -158,6 +175,36 @@ RenderingStore& Store(GlyphRendering rendering)
     auto& s = stores[static_cast<size_t>(rendering)];
     if (!s) s = std::make_unique<RenderingStore>(rendering);
     return *s;
+}
+
+// What cairo takes from a font turned on the store's context; false for a
+// font whose glyphs it would place otherwise than reckoned here: a font
+// matrix that shears or mirrors, or a turn other than the context's.
+bool TurnedFontOf(const RenderingStore& s, PangoFont* pango, int32_t baseline, TurnedFont& out)
+{
+    cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(pango));
+    if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_t fm, ctm, turn, scale;
+    cairo_scaled_font_get_font_matrix(font, &fm);
+    cairo_scaled_font_get_ctm(font, &ctm);
+    cairo_get_matrix(s.cr, &turn);
+    if (ctm.xx != turn.xx || ctm.yx != turn.yx || ctm.xy != turn.xy || ctm.yy != turn.yy) return false;
+    if (fm.xy != 0 || fm.yx != 0 || !(fm.xx > 0) || !(fm.yy > 0)) return false;
+    cairo_matrix_multiply(&scale, &fm, &ctm);
+    out.maxScale = std::max(std::fabs(scale.xx) + std::fabs(scale.xy), std::fabs(scale.yx) + std::fabs(scale.yy));
+    // The font's extents in its own units: cairo hands them out scaled by
+    // the font matrix's stretch along x and across it.
+    cairo_font_extents_t e{};
+    cairo_scaled_font_extents(font, &e);
+    const double along = std::hypot(fm.xx, fm.yx);
+    const double across = std::fabs(fm.xx * fm.yy - fm.yx * fm.xy) / along;
+    const double advance = e.max_x_advance / along, height = e.height / across;
+    out.padded = advance != 0 && height != 0 && out.maxScale != 0;
+    out.pad = std::max(advance, height) * out.maxScale;
+    out.x0 = fm.x0;
+    out.y0 = fm.y0;
+    out.baseline = baseline;
+    return std::isfinite(out.maxScale) && std::isfinite(out.pad);
 }
 
 const CharGlyph& CharOf(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t c)
@@ -178,6 +225,7 @@ const CharGlyph& CharOf(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wc
             f.layoutHeight = run.LayoutHeight();
             f.baseline = pango_layout_get_baseline(run.Layout());
             f.font = static_cast<PangoFont*>(g_object_ref(font));
+            if (s.Turned()) f.usable = TurnedFontOf(s, f.font, f.baseline, f.turned);
         }
         g.geometry = s.scratch[0];
         g.usable = f.Fits(run, font) && run.Metrics().width == PixelWidth(g.geometry.width);
@@ -191,6 +239,13 @@ const CharGlyph& CharOf(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wc
 bool PairFits(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t a, wchar_t b, GUnicodeScript script,
               wchar_t letter)
 {
+    int8_t* ascii = nullptr;
+    if (a >= 0x20 && a < 0x80 && b >= 0x20 && b < 0x80 &&
+        (script == G_UNICODE_SCRIPT_COMMON || script == G_UNICODE_SCRIPT_LATIN)) {
+        if (f.asciiPairs.empty()) f.asciiPairs.assign(2 * 96 * 96, -1);
+        ascii = &f.asciiPairs[(script == G_UNICODE_SCRIPT_LATIN ? 96 * 96 : 0) + (a - 0x20) * 96 + (b - 0x20)];
+        if (*ascii >= 0) return *ascii != 0;
+    }
     const CharGlyph& ga = f.chars[static_cast<size_t>(a)];
     const CharGlyph& gb = f.chars[static_cast<size_t>(b)];
     const bool lead = !Common(script) && Common(ga.script) && Common(gb.script);
@@ -198,7 +253,10 @@ bool PairFits(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t a, w
                          static_cast<uint64_t>(static_cast<uint16_t>(b)) << 16 |
                          static_cast<uint64_t>(static_cast<uint32_t>(script)) << 32;
     const auto it = f.pairs.find(key);
-    if (it != f.pairs.end()) return it->second;
+    if (it != f.pairs.end()) {
+        if (ascii) *ascii = it->second;
+        return it->second;
+    }
     std::wstring text;
     if (lead) text += letter;
     text += a;
@@ -214,8 +272,113 @@ bool PairFits(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t a, w
     }
     fits = fits && run.Metrics().width == PixelWidth(width);
     f.pairs.emplace(key, fits);
+    if (ascii) *ascii = fits;
     ++s.pairs;
     return fits;
+}
+
+// The whole pixels cairo reckons a turned glyph at a pen on the origin to
+// reach: it hands out the box of all glyphs shown together, so the glyph
+// is shown with itself far up and left for its right and bottom edges, and
+// far down and right for the others.
+bool TurnedReach(cairo_scaled_font_t* font, double angle, uint32_t glyph, int32_t far, RECT& reach)
+{
+    double edges[2][4] = {};
+    for (int side = 0; side < 2; ++side) {
+        cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+        cairo_t* cr = cairo_create(surface);
+        cairo_rotate(cr, -angle);
+        cairo_set_scaled_font(cr, font);
+        double dx = side ? far : -far, dy = dx;
+        cairo_device_to_user_distance(cr, &dx, &dy);
+        const cairo_glyph_t glyphs[2] = {{glyph, 0, 0}, {glyph, dx, dy}};
+        cairo_show_glyphs(cr, glyphs, 2);
+        double x = 0, y = 0, w = 0, h = 0;
+        cairo_recording_surface_ink_extents(surface, &x, &y, &w, &h);
+        const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        if (!ok) return false;
+        edges[side][0] = x;
+        edges[side][1] = y;
+        edges[side][2] = x + w;
+        edges[side][3] = y + h;
+    }
+    const double r[4] = {edges[1][0], edges[1][1], edges[0][2], edges[0][3]};
+    for (double v : r)
+        if (!(std::fabs(v) < far / 2)) return false;
+    reach = {static_cast<int32_t>(r[0]), static_cast<int32_t>(r[1]), static_cast<int32_t>(r[2]),
+             static_cast<int32_t>(r[3])};
+    return true;
+}
+
+// A turned glyph's cover. Cairo leaves out what lies too far beyond the
+// glyphs' positions, so the glyph is shown among copies of itself far off
+// at the corners, which take that limit away, and read alone.
+const GlyphCover* TurnedCoverOf(RenderingStore& s, FontGlyphs& f, uint32_t glyph)
+{
+    cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f.font));
+    if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_glyph_t g{glyph, 0, 0};
+    cairo_text_extents_t e{};
+    cairo_scaled_font_glyph_extents(font, &g, 1, &e);
+    // Turned, the outline's box reaches no further from the pen than its
+    // corners do; a margin for hinting.
+    const double reach = std::max(std::fabs(e.x_bearing), std::fabs(e.x_bearing + e.width)) +
+                         std::max(std::fabs(e.y_bearing), std::fabs(e.y_bearing + e.height)) + 4;
+    if (!(reach <= 64)) return nullptr;
+    const int r = static_cast<int>(std::ceil(reach));
+    const int apart = 2 * r + 2, size = 2 * (apart + r) + 3, centre = size / 2;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, size, size);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_translate(cr, centre, centre);
+    cairo_rotate(cr, -s.angle);
+    cairo_set_scaled_font(cr, font);
+    cairo_glyph_t glyphs[5] = {g, g, g, g, g};
+    for (int k = 0; k < 4; ++k) {
+        double dx = (k & 1) ? apart : -apart, dy = (k & 2) ? apart : -apart;
+        cairo_device_to_user_distance(cr, &dx, &dy);
+        glyphs[k + 1].x = dx;
+        glyphs[k + 1].y = dy;
+    }
+    cairo_show_glyphs(cr, glyphs, 5);
+    cairo_surface_flush(surface);
+    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int x0 = centre + r + 1, y0 = x0, x1 = 0, y1 = 0;
+    for (int y = centre - r; ok && y <= centre + r; ++y)
+        for (int x = centre - r; x <= centre + r; ++x) {
+            if (!data[y * stride + x]) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x + 1);
+            y1 = std::max(y1, y + 1);
+        }
+    GlyphCover c;
+    // A cover touching the edge of what is read may go on beyond it.
+    const bool cut = x1 > x0 && (x0 == centre - r || y0 == centre - r || x1 == centre + r + 1 || y1 == centre + r + 1);
+    if (ok && !cut && x1 > x0) {
+        c.left = x0 - centre;
+        c.top = y0 - centre;
+        c.width = x1 - x0;
+        c.height = y1 - y0;
+        c.cover.resize(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(c.cover.data() + static_cast<size_t>(y - y0) * c.width, data + y * stride + x0,
+                        static_cast<size_t>(c.width));
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    s.coverBytes += sizeof(GlyphCover) + c.cover.size();
+    if (!ok || cut || !TurnedReach(font, s.angle, glyph, 8 * r + 64, c.reach)) {
+        // Not tried again at every text: a width below 0 marks it.
+        f.covers[glyph].width = -1;
+        return nullptr;
+    }
+    return &f.covers.emplace(glyph, std::move(c)).first->second;
 }
 
 // The glyph's cover drawn by cairo in the font pango draws it in; null when
@@ -223,7 +386,8 @@ bool PairFits(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, wchar_t a, w
 const GlyphCover* CoverOf(RenderingStore& s, FontGlyphs& f, uint32_t glyph)
 {
     const auto it = f.covers.find(glyph);
-    if (it != f.covers.end()) return &it->second;
+    if (it != f.covers.end()) return it->second.width < 0 ? nullptr : &it->second;
+    if (s.Turned()) return TurnedCoverOf(s, f, glyph);
     cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f.font));
     if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_glyph_t g{glyph, 0, 0};
@@ -278,15 +442,43 @@ const GlyphCover* CoverOf(RenderingStore& s, FontGlyphs& f, uint32_t glyph)
 
 } // namespace
 
-bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text, TextMetrics* metrics,
-                    std::vector<PlacedGlyph>* glyphs)
+namespace {
+
+// Turns of texts a thread keeps glyphs for; past them it starts anew.
+constexpr size_t kMaxTurns = 16;
+// Texts of a font and turn laid out whole before its glyphs are taken
+// apart: a font's characters, pairs and covers cost as much as some tens
+// of layouts, more than a plan's few texts at some odd angle would save.
+constexpr uint32_t kTurnedTextsBeforeGlyphs = 32;
+
+RenderingStore& TurnedStore(GlyphRendering rendering, int32_t escapement)
+{
+    thread_local std::map<std::pair<int, int32_t>, std::unique_ptr<RenderingStore>> stores;
+    const std::pair<int, int32_t> key{static_cast<int>(rendering), escapement};
+    auto it = stores.find(key);
+    if (it == stores.end()) {
+        if (stores.size() >= kMaxTurns) stores.clear();
+        it = stores.emplace(key, std::make_unique<RenderingStore>(rendering, escapement)).first;
+    }
+    return *it->second;
+}
+
+// Whether the text's characters are ones glyph runs can stand for.
+bool Eligible(const LOGFONTW& lf, std::wstring_view text)
 {
     if (text.empty() || text.size() > kMaxChars || lf.lfUnderline || lf.lfStrikeOut) return false;
     for (wchar_t c : text)
         if (!Eligible(c)) return false;
-    RenderingStore& s = Store(rendering);
+    return true;
+}
+
+// The store's glyphs of the font, what the store keeps trimmed first.
+FontGlyphs& FontOf(RenderingStore& s, const LOGFONTW& lf)
+{
     thread_local std::string key;
-    TextKey(key, lf, {});
+    if (s.last && std::memcmp(&lf, &s.lastFont, sizeof lf) == 0) key = s.lastKey;
+    else TextKey(key, lf, {});
+    s.lastFont = lf;
     if (!s.last || key != s.lastKey) {
         auto found = s.fonts.find(key);
         if (found == s.fonts.end()) {
@@ -299,16 +491,26 @@ bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_v
         s.last = found->second.get();
         s.lastKey = key;
     }
-    FontGlyphs& f = *s.last;
     if (s.pairs >= kMaxPairs || s.coverBytes >= kMaxCoverBytes) {
         for (auto& [k, font] : s.fonts) {
-            if (s.pairs >= kMaxPairs) font->pairs.clear();
-            if (s.coverBytes >= kMaxCoverBytes) font->covers.clear();
+            if (s.pairs >= kMaxPairs) {
+                font->pairs.clear();
+                font->asciiPairs.clear();
+            }
+            if (s.coverBytes >= kMaxCoverBytes) {
+                font->covers.clear();
+                for (CharGlyph& g : font->chars) g.cover = nullptr;
+            }
         }
         if (s.pairs >= kMaxPairs) s.pairs = 0;
         if (s.coverBytes >= kMaxCoverBytes) s.coverBytes = 0;
     }
+    return *s.last;
+}
 
+// Whether the text lays out as its characters side by side in the font.
+bool TakesApart(RenderingStore& s, FontGlyphs& f, const LOGFONTW& lf, std::wstring_view text)
+{
     // One script at most beside the common characters.
     GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
     wchar_t letter = 0;
@@ -325,13 +527,26 @@ bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_v
     }
     for (size_t i = 0; i + 1 < text.size(); ++i)
         if (!PairFits(s, f, lf, text[i], text[i + 1], script, letter)) return false;
+    return true;
+}
 
+} // namespace
+
+bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text, TextMetrics* metrics,
+                    std::vector<PlacedGlyph>* glyphs)
+{
+    if (!Eligible(lf, text)) return false;
+    RenderingStore& s = Store(rendering);
+    FontGlyphs& f = FontOf(s, lf);
+    if (!TakesApart(s, f, lf, text)) return false;
     int64_t pen = 0;
     if (glyphs) glyphs->clear();
     for (wchar_t c : text) {
-        const GlyphGeometry& g = f.chars[static_cast<size_t>(c)].geometry;
+        CharGlyph& glyph = f.chars[static_cast<size_t>(c)];
+        const GlyphGeometry& g = glyph.geometry;
         if (glyphs) {
-            const GlyphCover* cover = CoverOf(s, f, g.glyph);
+            if (!glyph.cover) glyph.cover = CoverOf(s, f, g.glyph);
+            const GlyphCover* cover = glyph.cover;
             if (!cover) return false;
             glyphs->push_back({cover, static_cast<double>(pen + g.xOffset) / PANGO_SCALE,
                                static_cast<double>(f.baseline + g.yOffset) / PANGO_SCALE});
@@ -340,6 +555,51 @@ bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_v
     }
     *metrics = f.line;
     metrics->width = PixelWidth(pen);
+    return true;
+}
+
+bool ShapeTurnedText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text,
+                     std::vector<TurnedGlyph>* glyphs, TurnedFont* font)
+{
+    if (rendering == GlyphRendering::Measured || lf.lfEscapement == 0 || !Eligible(lf, text)) return false;
+    thread_local std::unordered_map<std::string, uint32_t> asked;
+    thread_local std::string key, passed;
+    thread_local LOGFONTW passedFont{};
+    thread_local GlyphRendering passedRendering = GlyphRendering::Measured;
+    if (passed.empty() || rendering != passedRendering || std::memcmp(&lf, &passedFont, sizeof lf) != 0) {
+        TextKey(key, lf, {});
+        key += static_cast<char>(rendering);
+    } else {
+        key = passed;
+    }
+    if (key != passed) {
+        uint32_t& count = asked[key];
+        if (count < kTurnedTextsBeforeGlyphs) {
+            ++count;
+            // Fonts asked for a few times each keep the table from growing.
+            if (asked.size() > 4096) asked.clear();
+            return false;
+        }
+        // Texts come in runs of one font.
+        passed = key;
+        passedFont = lf;
+        passedRendering = rendering;
+    }
+    RenderingStore& s = TurnedStore(rendering, lf.lfEscapement);
+    FontGlyphs& f = FontOf(s, lf);
+    if (!TakesApart(s, f, lf, text)) return false;
+    int64_t pen = 0;
+    glyphs->clear();
+    for (wchar_t c : text) {
+        CharGlyph& glyph = f.chars[static_cast<size_t>(c)];
+        const GlyphGeometry& g = glyph.geometry;
+        if (!glyph.cover) glyph.cover = CoverOf(s, f, g.glyph);
+        const GlyphCover* cover = glyph.cover;
+        if (!cover || pen + g.xOffset > INT32_MAX) return false;
+        glyphs->push_back({cover, static_cast<int32_t>(pen + g.xOffset), g.yOffset});
+        pen += g.width;
+    }
+    *font = f.turned;
     return true;
 }
 
@@ -353,6 +613,8 @@ namespace {
 struct FontAdvances {
     std::vector<int32_t> chars = std::vector<int32_t>(kCharCodes, -1);
     std::unordered_map<uint32_t, int32_t> pairs;
+    // The same for printable ASCII, -1 while not known.
+    std::vector<int32_t> asciiPairs;
     int32_t cell = -1; // pixels
 };
 
@@ -401,20 +663,33 @@ bool TextWidthBound(const LOGFONTW& lf, std::wstring_view text, int32_t* width)
         if (w < 0) w = LogicalWidth(context, lf, std::wstring_view(&c, 1));
         return w;
     };
-    if (f.pairs.size() >= kMaxPairsPerFont) f.pairs.clear();
+    if (f.pairs.size() >= kMaxPairsPerFont) {
+        f.pairs.clear();
+        f.asciiPairs.clear();
+    }
     int64_t units = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         units += advance(text[i]);
         if (i == 0) continue;
-        const uint32_t pair = static_cast<uint32_t>(static_cast<uint16_t>(text[i - 1])) << 16 |
-                              static_cast<uint16_t>(text[i]);
+        const wchar_t a = text[i - 1], b = text[i];
+        int32_t* ascii = nullptr;
+        if (a >= 0x20 && a < 0x80 && b >= 0x20 && b < 0x80) {
+            if (f.asciiPairs.empty()) f.asciiPairs.assign(96 * 96, -1);
+            ascii = &f.asciiPairs[(a - 0x20) * 96 + (b - 0x20)];
+            if (*ascii >= 0) {
+                units += *ascii;
+                continue;
+            }
+        }
+        const uint32_t pair = static_cast<uint32_t>(static_cast<uint16_t>(a)) << 16 | static_cast<uint16_t>(b);
         auto it = f.pairs.find(pair);
         if (it == f.pairs.end()) {
-            const wchar_t both[2] = {text[i - 1], text[i]};
+            const wchar_t both[2] = {a, b};
             const int32_t wider = LogicalWidth(context, lf, std::wstring_view(both, 2)) - advance(both[0]) -
                                   advance(both[1]);
             it = f.pairs.emplace(pair, std::max(wider, 0)).first;
         }
+        if (ascii) *ascii = it->second;
         units += it->second;
     }
     // A pixel a character for rounding and hinting, a line height for

@@ -27,6 +27,9 @@ struct GlyphCover {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> cover;
+    // Turned glyphs: the whole pixels cairo reckons the glyph's outline to
+    // reach, relative to the pen; a blank glyph's is a point or a line.
+    RECT reach{};
 };
 
 // A glyph of a text and its pen position in pixels from the layout's
@@ -45,6 +48,38 @@ bool ShapeShortText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_v
 
 // The context texts are laid out on for the rendering, unturned.
 PangoContext* RenderingContext(GlyphRendering rendering);
+
+// A glyph of a turned text: its pen in pango units along the line from the
+// layout's origin, offsets included.
+struct TurnedGlyph {
+    const GlyphCover* cover = nullptr;
+    int32_t x = 0;
+    int32_t yOffset = 0;
+};
+
+// What cairo takes from the font of a turned text beyond its glyphs.
+struct TurnedFont {
+    // The layout's baseline, pango units.
+    int32_t baseline = 0;
+    // The font matrix's offset, added to every glyph before the turn.
+    double x0 = 0;
+    double y0 = 0;
+    // The largest stretch of the turned font (glyph positions this far
+    // beyond the surface, ten times over, are left out) and the margin
+    // around the positions beyond which nothing is drawn; none when the
+    // font's extents say nothing.
+    double maxScale = 0;
+    bool padded = false;
+    double pad = 0;
+};
+
+// The glyphs of a short text as laid out on a context turned by the font's
+// escapement for the rendering (not Measured), as ShapeShortText takes them
+// apart; false when the text must be laid out whole, and for the first few
+// texts of a font and turn, which would not pay for taking its glyphs
+// apart. The covers stay valid until the next call on the same thread.
+bool ShapeTurnedText(const LOGFONTW& lf, GlyphRendering rendering, std::wstring_view text,
+                     std::vector<TurnedGlyph>* glyphs, TurnedFont* font);
 
 // A width in pixels that the whole layout of a one-line text of plain
 // characters and spaces does not pass, from the advances of its characters

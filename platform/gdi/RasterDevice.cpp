@@ -5,6 +5,7 @@
 #include "platform/gdi/GlyphRuns.h"
 #include "platform/gdi/ImageSurface.h"
 #include "platform/gdi/TextLayout.h"
+#include "platform/gdi/TurnedText.h"
 
 #include <cairo.h>
 
@@ -1009,7 +1010,7 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text, Ke
     auto image = std::static_pointer_cast<const TextImage>(FindKeptRendering(lf, text, variant, ref));
     if (!image) {
         auto made = std::make_shared<TextImage>();
-        made->measured = MeasureText(lf, text);
+        made->measured = ref ? MeasureText(lf, text, *ref) : MeasureText(lf, text);
         RECT reach;
         if (!PlaceTextImage(angle, *made, reach)) return false;
         if (!(made->unturned && ComposeTextImage(lf, text, smooth, reach, *made)) &&
@@ -1040,8 +1041,15 @@ bool RasterDevice::DrawShortText(int32_t x, int32_t y, const LOGFONTW& lf, std::
 bool RasterDevice::PlaceTextImage(double angle, TextImage& image, RECT& reach) const
 {
     const TextMetrics& measured = image.measured;
-    image.cosine = std::cos(angle);
-    image.sine = std::sin(angle);
+    // Texts come in runs of one turn.
+    thread_local double turn = 0, cosine = 1, sine = 0;
+    if (angle != turn) {
+        cosine = std::cos(angle);
+        sine = std::sin(angle);
+        turn = angle;
+    }
+    image.cosine = cosine;
+    image.sine = sine;
     if (image.cosine == 1.0 && image.sine == 0.0) {
         double box[4];
         LayoutBox(measured, m_textAlign, box);
@@ -1057,12 +1065,6 @@ bool RasterDevice::PlaceTextImage(double angle, TextImage& image, RECT& reach) c
 bool RasterDevice::RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, double angle,
                                       const RECT& reach, TextImage& image) const
 {
-    Mask mask(reach);
-    if (!mask.Ok()) return false;
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-    cairo_set_font_options(mask.cr, options);
-    cairo_font_options_destroy(options);
     // Placed by its unturned layout, as laid out on the mask before the turn,
     // and laid out once more, turned, only to be drawn.
     const GlyphRendering rendering = smooth ? GlyphRendering::Smooth : GlyphRendering::Sharp;
@@ -1070,31 +1072,54 @@ bool RasterDevice::RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text
         image.drawn = TextRun(RenderingContext(rendering), lf, text).Metrics();
     double ox = 0, oy = 0;
     LayoutOrigin(image.drawn, m_textAlign, ox, oy);
+    // Put together from its glyphs where they stand for the layout.
+    thread_local std::vector<uint8_t> composed;
+    RECT drawn{};
+    if (angle == lf.lfEscapement * M_PI / 1800.0 &&
+        ComposeTurnedText(lf, smooth, text, reach, ox, oy, composed, drawn)) {
+        const size_t stride = static_cast<size_t>(reach.right - reach.left);
+        KeepCovered(drawn,
+                    [&](int32_t py) {
+                        return composed.data() + static_cast<size_t>(py - reach.top) * stride + (drawn.left - reach.left);
+                    },
+                    image);
+        return true;
+    }
+    Mask mask(reach);
+    if (!mask.Ok()) return false;
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    cairo_set_font_options(mask.cr, options);
+    cairo_font_options_destroy(options);
     cairo_translate(mask.cr, mask.X(0), mask.Y(0));
     cairo_rotate(mask.cr, -angle);
     const TextRun run(DrawingContext(mask.cr), lf, text, false);
     cairo_move_to(mask.cr, ox, oy);
     run.Show(mask.cr);
     mask.Finish();
+    KeepCovered(reach, [&](int32_t py) { return mask.CoverRow(py); }, image);
+    return true;
+}
+
+template <class CoverRow>
+void RasterDevice::KeepCovered(const RECT& reach, CoverRow&& coverRow, TextImage& image)
+{
     // Pixels without cover change nothing: only the box around the others is kept.
     RECT covered{reach.right, reach.bottom, reach.left, reach.top};
     for (int32_t py = reach.top; py < reach.bottom; ++py) {
-        const uint8_t* row = mask.CoverRow(py);
+        const uint8_t* row = coverRow(py);
         for (int32_t px = reach.left; px < reach.right; ++px) {
             if (!row[px - reach.left]) continue;
             covered = {std::min(covered.left, px), std::min(covered.top, py), std::max(covered.right, px + 1),
                        std::max(covered.bottom, py + 1)};
         }
     }
-    if (!IsEmpty(covered)) {
-        image.box = covered;
-        const int32_t w = covered.right - covered.left;
-        uint8_t* cover = image.MakeCover(static_cast<size_t>(w) * static_cast<size_t>(covered.bottom - covered.top));
-        for (int32_t py = covered.top; py < covered.bottom; ++py)
-            std::copy_n(mask.CoverRow(py) + (covered.left - reach.left), w,
-                        cover + static_cast<size_t>(py - covered.top) * w);
-    }
-    return true;
+    if (IsEmpty(covered)) return;
+    image.box = covered;
+    const int32_t w = covered.right - covered.left;
+    uint8_t* cover = image.MakeCover(static_cast<size_t>(w) * static_cast<size_t>(covered.bottom - covered.top));
+    for (int32_t py = covered.top; py < covered.bottom; ++py)
+        std::copy_n(coverRow(py) + (covered.left - reach.left), w, cover + static_cast<size_t>(py - covered.top) * w);
 }
 
 bool RasterDevice::ComposeTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, const RECT& reach,

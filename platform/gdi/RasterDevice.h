@@ -114,9 +114,14 @@ private:
     // false when only the whole layout can make it.
     bool ComposeTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, const RECT& reach,
                           TextImage& image) const;
-    // The image through the whole layout, rasterised over the reach.
+    // The image through the whole layout, rasterised over the reach, or put
+    // together turned from its glyphs to the same pixels.
     bool RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, double angle, const RECT& reach,
                             TextImage& image) const;
+    // The covered part of a cover over the reach into the image; coverRow(y)
+    // gives row y from the reach's left column.
+    template <class CoverRow>
+    static void KeepCovered(const RECT& reach, CoverRow&& coverRow, TextImage& image);
     void DrawTextImage(int32_t x, int32_t y, const TextImage& image);
     // The coverage in text colour over the area, with the raster operation.
     // The text colour over the area, weighted by an 8-bit cover: coverRow(y)

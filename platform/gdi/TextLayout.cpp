@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
@@ -231,18 +232,31 @@ void TextRun::Show(cairo_t* cr) const
 void TextKey(std::string& key, const LOGFONTW& lf, std::wstring_view text)
 {
     // The numbers, the face name up to its end (nothing after it counts) and
-    // a zero, then the text.
+    // a zero byte, then the text. Characters below 255 but 0 take a byte,
+    // the others 255 and their four bytes: no zero byte comes from a
+    // character, and a site plan's quarter of a million keys stay short.
     constexpr size_t kNumbers = 28;
     static_assert(offsetof(LOGFONTW, lfFaceName) == kNumbers, "the font numbers come first");
     size_t face = 0;
     while (face < 32 && lf.lfFaceName[face]) ++face;
-    const size_t w = sizeof(wchar_t);
-    key.resize(kNumbers + (face + 1 + text.size()) * w);
+    key.resize(kNumbers + 5 * (face + text.size()) + 1);
     char* out = key.data();
     std::memcpy(out, &lf, kNumbers);
-    std::memcpy(out + kNumbers, lf.lfFaceName, face * w);
-    std::memset(out + kNumbers + face * w, 0, w);
-    if (!text.empty()) std::memcpy(out + kNumbers + (face + 1) * w, text.data(), text.size() * w);
+    char* at = out + kNumbers;
+    const auto put = [&at](wchar_t wc) {
+        const auto c = static_cast<uint32_t>(wc);
+        if (c != 0 && c < 0xFF) {
+            *at++ = static_cast<char>(c);
+            return;
+        }
+        *at++ = static_cast<char>(0xFF);
+        std::memcpy(at, &c, sizeof c);
+        at += sizeof c;
+    };
+    for (size_t i = 0; i < face; ++i) put(lf.lfFaceName[i]);
+    *at++ = 0;
+    for (wchar_t wc : text) put(wc);
+    key.resize(static_cast<size_t>(at - out));
 }
 
 namespace {
@@ -256,20 +270,44 @@ TextMetrics LayOutAndMeasure(const LOGFONTW& lf, std::wstring_view text)
     return run.Metrics();
 }
 
-// What is kept of a text in a font: its measure and what devices drew of it.
+// What is kept of a text in a font: its measure and what devices drew of it
+// (most texts are drawn in one way only: the first drawing beside it).
 struct KeptText {
     bool measured = false;
     TextMetrics metrics;
-    std::vector<std::pair<uint32_t, std::shared_ptr<const void>>> renderings;
+    uint32_t firstVariant = 0;
+    std::shared_ptr<const void> first;
+    std::vector<std::pair<uint32_t, std::shared_ptr<const void>>> more;
     // When it was last used, and the bytes counted for it.
     uint64_t used = 0;
     size_t bytes = 0;
+
+    std::shared_ptr<const void> RenderingOf(uint32_t variant) const
+    {
+        if (first && firstVariant == variant) return first;
+        for (const auto& [v, rendering] : more)
+            if (v == variant) return rendering;
+        return nullptr;
+    }
+    const void* Add(uint32_t variant, std::shared_ptr<const void> rendering)
+    {
+        if (!first) {
+            firstVariant = variant;
+            first = std::move(rendering);
+            return first.get();
+        }
+        more.emplace_back(variant, std::move(rendering));
+        return more.back().second.get();
+    }
 };
 
 // Grown past its size, it keeps what was used last, down to three quarters
 // of its size, and lets the rest go: a repaint finds what the paint before it
 // kept, however late in that paint the size was passed, while the texts of a
-// plan closed long ago go first.
+// plan closed long ago go first. A site plan opened afresh brings a quarter
+// of a million texts in one paint: the entries lie in blocks that never move
+// (refs point into them), found through an open table of their hashes, and
+// short keys are held in the entries themselves.
 class KeptTexts {
 public:
     std::mutex lock;
@@ -277,10 +315,12 @@ public:
     // With the lock held.
     KeptText* Find(const std::string& key)
     {
-        const auto it = m_texts.find(key);
-        if (it == m_texts.end()) return nullptr;
-        it->second.used = ++m_uses;
-        return &it->second;
+        const uint64_t hash = std::hash<std::string>{}(key);
+        const uint32_t index = Lookup(key, hash);
+        if (index == kNone) return nullptr;
+        KeptText& k = At(index).text;
+        k.used = ++m_uses;
+        return &k;
     }
     // With the lock held: the entry a ref points at; null when it may have gone.
     KeptText* Held(const KeptTextRef& ref)
@@ -293,48 +333,167 @@ public:
     // With the lock held; more: the bytes the caller adds.
     KeptText& Make(const std::string& key, size_t more)
     {
-        const auto [it, made] = m_texts.try_emplace(key);
-        if (made) more += key.size() + sizeof(KeptText) + 64;
-        KeptText& k = it->second;
+        const uint64_t hash = std::hash<std::string>{}(key);
+        uint32_t index = Lookup(key, hash);
+        if (index == kNone) {
+            index = Add(key, hash);
+            more += key.size() + sizeof(KeptText) + 64;
+        }
+        KeptText& k = At(index).text;
+        Grow(k, more);
+        return k;
+    }
+    // With the lock held: more bytes counted for an entry, which is used.
+    void Grow(KeptText& k, size_t more)
+    {
         k.bytes += more;
         k.used = ++m_uses;
         m_bytes += more;
         if (m_bytes > kMaxBytes) Trim(k);
-        return k;
     }
     // With the lock held: changes whenever entries go.
     uint64_t Generation() const { return m_generation; }
 
 private:
-    // Keeps the entries used last, and keep itself, within three quarters of the size.
+    static constexpr uint32_t kNone = UINT32_MAX;
+    static constexpr size_t kShortKey = 56;
+    static constexpr size_t kBlock = 4096;
+
+    struct Entry {
+        KeptText text;
+        uint64_t hash = 0;
+        uint32_t length = 0;
+        bool live = false;
+        char shortKey[kShortKey];
+        std::unique_ptr<char[]> longKey;
+
+        const char* Key() const { return longKey ? longKey.get() : shortKey; }
+    };
+
+    Entry& At(uint32_t index) { return m_blocks[index / kBlock][index % kBlock]; }
+
+    // A slot holds the upper half of its entry's hash and its index plus
+    // one; 0 is empty.
+    static uint64_t SlotOf(uint64_t hash, uint32_t index) { return (hash & ~uint64_t{0xFFFFFFFF}) | (index + uint64_t{1}); }
+
+    uint32_t Lookup(const std::string& key, uint64_t hash)
+    {
+        if (m_slots.empty()) return kNone;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = m_slots[i];
+            if (!slot) return kNone;
+            if ((slot ^ hash) >> 32) continue;
+            const auto index = static_cast<uint32_t>((slot & 0xFFFFFFFF) - 1);
+            const Entry& e = At(index);
+            if (e.length == key.size() && std::memcmp(e.Key(), key.data(), key.size()) == 0) return index;
+        }
+    }
+
+    void Place(uint64_t hash, uint32_t index)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i]) i = (i + 1) & mask;
+        m_slots[i] = SlotOf(hash, index);
+    }
+
+    // The slots for every live entry again, at least twice as many.
+    void Rehash(size_t size)
+    {
+        size_t n = 1024;
+        while (n < 2 * size) n *= 2;
+        m_slots.assign(n, 0);
+        for (uint32_t i = 0; i < m_count; ++i)
+            if (At(i).live) Place(At(i).hash, i);
+    }
+
+    uint32_t Add(const std::string& key, uint64_t hash)
+    {
+        uint32_t index;
+        if (!m_free.empty()) {
+            index = m_free.back();
+            m_free.pop_back();
+        } else {
+            if (m_count % kBlock == 0) m_blocks.push_back(std::make_unique<Entry[]>(kBlock));
+            index = m_count++;
+        }
+        Entry& e = At(index);
+        e.hash = hash;
+        e.length = static_cast<uint32_t>(key.size());
+        e.live = true;
+        if (key.size() <= kShortKey) {
+            std::memcpy(e.shortKey, key.data(), key.size());
+        } else {
+            e.longKey = std::make_unique<char[]>(key.size());
+            std::memcpy(e.longKey.get(), key.data(), key.size());
+        }
+        ++m_live;
+        if (2 * m_live > m_slots.size()) Rehash(m_live);
+        else Place(hash, index);
+        return index;
+    }
+
+    // Keeps the entries used last, and keep itself, within three quarters of
+    // the size. Uses are told apart in ranges first, and only the entries of
+    // the range where the size runs out are put in order.
     void Trim(const KeptText& keep)
     {
-        std::vector<std::pair<uint64_t, size_t>> uses;
-        uses.reserve(m_texts.size());
-        for (const auto& [key, k] : m_texts) uses.emplace_back(k.used, k.bytes);
-        std::sort(uses.begin(), uses.end(), std::greater<>());
-        uint64_t oldest = 0;
-        size_t bytes = 0;
-        for (const auto& [used, b] : uses) {
-            if (bytes + b > kMaxBytes / 4 * 3) break;
-            bytes += b;
-            oldest = used;
+        const size_t limit = kMaxBytes / 4 * 3;
+        constexpr size_t kRanges = 1 << 16;
+        uint64_t newest = 0, oldest = UINT64_MAX;
+        for (uint32_t i = 0; i < m_count; ++i) {
+            const Entry& e = At(i);
+            if (!e.live) continue;
+            newest = std::max(newest, e.text.used);
+            oldest = std::min(oldest, e.text.used);
+        }
+        const uint64_t span = newest - oldest + 1, width = (span + kRanges - 1) / kRanges;
+        std::vector<size_t> bytes(kRanges, 0);
+        const auto range = [&](uint64_t used) { return static_cast<size_t>((newest - used) / width); };
+        for (uint32_t i = 0; i < m_count; ++i)
+            if (At(i).live) bytes[range(At(i).text.used)] += At(i).text.bytes;
+        // The newest ranges that fit whole, then the range's own entries in order.
+        size_t kept = 0, r = 0;
+        while (r < kRanges && kept + bytes[r] <= limit) kept += bytes[r++];
+        uint64_t cut = 0; // entries used before this go; 0: all but keep
+        if (r > 0) cut = newest - r * width + 1;
+        if (r < kRanges) {
+            std::vector<std::pair<uint64_t, size_t>> uses;
+            for (uint32_t i = 0; i < m_count; ++i)
+                if (At(i).live && range(At(i).text.used) == r) uses.emplace_back(At(i).text.used, At(i).text.bytes);
+            std::sort(uses.begin(), uses.end(), std::greater<>());
+            for (const auto& [used, b] : uses) {
+                if (kept + b > limit) break;
+                kept += b;
+                cut = used;
+            }
         }
         m_bytes = 0;
-        for (auto it = m_texts.begin(); it != m_texts.end();) {
-            if (&it->second != &keep && (oldest == 0 || it->second.used < oldest)) {
-                it = m_texts.erase(it);
+        for (uint32_t i = 0; i < m_count; ++i) {
+            Entry& e = At(i);
+            if (!e.live) continue;
+            if (&e.text != &keep && (cut == 0 || e.text.used < cut)) {
+                e.text = KeptText{};
+                e.longKey.reset();
+                e.live = false;
+                m_free.push_back(i);
+                --m_live;
                 continue;
             }
-            m_bytes += it->second.bytes;
-            ++it;
+            m_bytes += e.text.bytes;
         }
+        Rehash(m_live);
         ++m_generation;
     }
 
     // Some hundred thousand texts of a site plan with room to spare.
     static constexpr size_t kMaxBytes = size_t{192} << 20;
-    std::unordered_map<std::string, KeptText> m_texts;
+    std::vector<std::unique_ptr<Entry[]>> m_blocks;
+    uint32_t m_count = 0; // entries made, live or free
+    size_t m_live = 0;
+    std::vector<uint32_t> m_free;
+    std::vector<uint64_t> m_slots;
     size_t m_bytes = 0;
     uint64_t m_uses = 0;
     uint64_t m_generation = 1;
@@ -346,32 +505,59 @@ KeptTexts& Kept()
     return kept;
 }
 
-// A plan view measures every text it draws, at every repaint.
-TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text)
+// With the lock held.
+void PointRef(KeptTextRef& ref, KeptText* k, uint64_t generation, uint32_t variant, const void* rendering)
+{
+    ref = KeptTextRef{k, generation, rendering, variant};
+}
+
+// A plan view measures every text it draws, at every repaint; a site plan
+// opened afresh brings a quarter of a million texts at once, each searched
+// for once: its entry is made right away and measured outside the lock. A
+// ref that holds a measured entry answers without a search; otherwise it is
+// pointed at the entry.
+TextMetrics MeasureKept(const LOGFONTW& lf, std::wstring_view text, KeptTextRef* ref)
 {
     if (!g_textCaching) return LayOutAndMeasure(lf, text);
     KeptTexts& kept = Kept();
     thread_local std::string key;
-    TextKey(key, lf, text);
+    KeptText* entry = nullptr;
+    uint64_t generation = 0;
     {
         const std::lock_guard<std::mutex> guard(kept.lock);
-        if (const KeptText* k = kept.Find(key); k && k->measured) return k->metrics;
+        if (ref)
+            if (const KeptText* k = kept.Held(*ref); k && k->measured) return k->metrics;
+        TextKey(key, lf, text);
+        entry = &kept.Make(key, 0);
+        generation = kept.Generation();
+        if (entry->measured) {
+            if (ref) PointRef(*ref, entry, generation, 0, nullptr);
+            return entry->metrics;
+        }
     }
     TextMetrics m;
     if (!ShapeShortText(lf, GlyphRendering::Measured, text, &m, nullptr)) m = LayOutAndMeasure(lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
-    KeptText* k = kept.Find(key);
-    if (!k) k = &kept.Make(key, 0);
-    k->measured = true;
-    k->metrics = m;
+    // Entries may have gone meanwhile.
+    if (kept.Generation() != generation) entry = &kept.Make(key, 0);
+    entry->measured = true;
+    entry->metrics = m;
+    if (ref) PointRef(*ref, entry, kept.Generation(), 0, nullptr);
     return m;
 }
+
+TextMetrics MeasureWithPango(const LOGFONTW& lf, std::wstring_view text) { return MeasureKept(lf, text, nullptr); }
 
 MeasureTextFn g_measure = &MeasureWithPango;
 
 } // namespace
 
 TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text) { return g_measure(lf, text); }
+
+TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text, KeptTextRef& ref)
+{
+    return g_measure == &MeasureWithPango ? MeasureKept(lf, text, &ref) : g_measure(lf, text);
+}
 
 bool MeasuresWithPango() { return g_measure == &MeasureWithPango; }
 
@@ -391,23 +577,6 @@ uint64_t MeasureGeneration()
     return g_textCaching && MeasuresWithPango() ? g_measureGeneration.load(std::memory_order_relaxed) : 0;
 }
 
-namespace {
-
-std::shared_ptr<const void> RenderingOf(const KeptText& k, uint32_t variant)
-{
-    for (const auto& [v, rendering] : k.renderings)
-        if (v == variant) return rendering;
-    return nullptr;
-}
-
-// With the lock held.
-void PointRef(KeptTextRef& ref, KeptText* k, uint64_t generation, uint32_t variant, const void* rendering)
-{
-    ref = KeptTextRef{k, generation, rendering, variant};
-}
-
-} // namespace
-
 std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
                                               KeptTextRef* ref)
 {
@@ -416,7 +585,7 @@ std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_v
     if (ref && ref->entry) {
         const std::lock_guard<std::mutex> guard(kept.lock);
         if (KeptText* k = kept.Held(*ref)) {
-            std::shared_ptr<const void> found = RenderingOf(*k, variant);
+            std::shared_ptr<const void> found = k->RenderingOf(variant);
             PointRef(*ref, k, kept.Generation(), variant, found.get());
             return found;
         }
@@ -425,7 +594,7 @@ std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_v
     TextKey(key, lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
     KeptText* k = kept.Find(key);
-    std::shared_ptr<const void> found = k ? RenderingOf(*k, variant) : nullptr;
+    std::shared_ptr<const void> found = k ? k->RenderingOf(variant) : nullptr;
     if (ref) PointRef(*ref, k, kept.Generation(), variant, found.get());
     return found;
 }
@@ -447,17 +616,23 @@ void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
     if (!g_textCaching) return;
     KeptTexts& kept = Kept();
     thread_local std::string key;
-    TextKey(key, lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
-    if (KeptText* k = kept.Find(key)) {
-        if (const std::shared_ptr<const void> found = RenderingOf(*k, variant)) {
+    KeptText* k = ref ? kept.Held(*ref) : nullptr;
+    if (!k) {
+        TextKey(key, lf, text);
+        k = kept.Find(key);
+    }
+    if (k) {
+        if (const std::shared_ptr<const void> found = k->RenderingOf(variant)) {
             if (ref) PointRef(*ref, k, kept.Generation(), variant, found.get());
             return;
         }
+        kept.Grow(*k, bytes);
+    } else {
+        k = &kept.Make(key, bytes);
     }
-    KeptText& k = kept.Make(key, bytes);
-    k.renderings.emplace_back(variant, std::move(rendering));
-    if (ref) PointRef(*ref, &k, kept.Generation(), variant, k.renderings.back().second.get());
+    const void* added = k->Add(variant, std::move(rendering));
+    if (ref) PointRef(*ref, k, kept.Generation(), variant, added);
 }
 
 MeasureTextFn SetMeasureText(MeasureTextFn fn)

@@ -73,6 +73,12 @@ std::shared_ptr<const void> FindKeptRendering(const LOGFONTW& lf, std::wstring_v
 void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
                    std::shared_ptr<const void> rendering, size_t bytes, KeptTextRef* ref = nullptr);
 
+// MeasureText for a caller that draws the text next through ref: measured
+// through pango, a ref that holds the text's measured entry answers without
+// a search, and any other is pointed at the entry (the caller vouches that
+// the ref is one of lf and text).
+TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text, KeptTextRef& ref);
+
 // The rendering ref was last pointed at, when the ref still holds and it was
 // made for variant; null otherwise. The entry counts as used, and the ref
 // is kept pointing at it. Nothing kept is dropped while guard holds the lock

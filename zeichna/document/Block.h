@@ -136,6 +136,7 @@ protected:
 
 private:
     friend class Entity;
+    friend struct DxfDrawPickTestAccess;
 
     void InvalidateBounds();
     void UpdateBounds();
@@ -179,8 +180,8 @@ private:
     std::wstring m_strFileName;
     Tensa::Vector3d m_origin;
     util::RefVector<Entity> m_entities;
-    // Built by the first pick that can use it; dropped when the order of the
-    // entities changes.
+    // Built by the plan's first paint or the first pick that can use it;
+    // dropped when the order of the entities changes.
     std::unique_ptr<PickIndex> m_pPickIndex;
 };
 

@@ -4,11 +4,13 @@
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/document/Layer.h"
 #include "zeichna/document/Linetype.h"
+#include "zeichna/document/PickIndex.h"
 #include "zeichna/document/TravContext.h"
 #include "zeichna/entities/DxfObject.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/render/DrawContext.h"
 
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -131,15 +133,22 @@ void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravStat
     const size_t gripsBefore = ctx.m_pGrips ? ctx.m_pGrips->Size() : 0;
     size_t gripCount = 0;
 
-    for (size_t i = 0; i < m_entities.Size(); ++i) {
-        Entity* entity = m_entities[i].get();
+    // The plan's first paint hands the pick index every entity right after
+    // drawing it: the first click after it only searches.
+    PickIndex* collecting = nullptr;
+    if (plan && PickIndex::CanSearch(dc) && (!m_pPickIndex || !m_pPickIndex->IsValid())) {
+        if (!m_pPickIndex) m_pPickIndex = std::make_unique<PickIndex>();
+        m_pPickIndex->BeginCollecting(m_entities.Size());
+        collecting = m_pPickIndex.get();
+    }
+    const auto drawOne = [&](Entity* entity) {
         copy.m_nClipCode = blockClip;
-        if (entity->IsHidden()) continue;
+        if (entity->IsHidden()) return;
         if (!plan) {
             if (const auto* object = asObject(*entity)) {
                 const bool transparent = (object->GetStyle() & CDxfObject::StyleTransparent) != 0;
-                if (ctx.m_nFlags == TravContext::Flag3DTransparentOnly && transparent) continue;
-                if (ctx.m_nFlags == TravContext::Flag3DOpaqueOnly && !transparent) continue;
+                if (ctx.m_nFlags == TravContext::Flag3DTransparentOnly && transparent) return;
+                if (ctx.m_nFlags == TravContext::Flag3DOpaqueOnly && !transparent) return;
             }
         }
         if (!entity->GetLayer() && ctx.m_pDraw && ctx.m_pDraw->GetDefaultLayer()) {
@@ -147,13 +156,13 @@ void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravStat
             if (entity->IsLive()) entity->LinkToLayer();
         }
         Layer* layer = EffectiveLayer(*entity, ctx, state);
-        if (layer && !layer->IsVisible()) continue;
+        if (layer && !layer->IsVisible()) return;
         if (blockClip & 0xFFu) {
             copy.m_nClipCode = entity->ClipBounds(dc);
             if (copy.m_nClipCode & kAllOutside) {
                 if (plan && entity->GetRuntimeClass()->m_lpszClassName == std::string_view("CMesh4Object"))
                     ++copy.m_nCounter;
-                continue;
+                return;
             }
         }
         const bool gripsOnly = plan && ctx.m_nFlags == TravContext::FlagGripsOnly;
@@ -179,7 +188,13 @@ void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravStat
             }
         }
         if (plan && entity->IsSelected() && ctx.m_pGrips) gripCount += entity->GetGrips(*ctx.m_pGrips);
+    };
+    for (size_t i = 0; i < m_entities.Size(); ++i) {
+        Entity* entity = m_entities[i].get();
+        drawOne(entity);
+        if (collecting) collecting->Collect(*entity);
     }
+    if (collecting) collecting->FinishCollecting(m_entities);
 
     if (plan && gripCount && ctx.m_pGrips) {
         Grip* first = ctx.m_pGrips->Data() + gripsBefore;

@@ -29,26 +29,6 @@ uint32_t OrderedBits(float f)
     return (u & 0x80000000u) ? ~u : u | 0x80000000u;
 }
 
-// Sorts by key, keeping the order of equal keys, a byte at a time: a plan
-// of a million entities is ordered in a few passes instead of a comparison
-// sort's twenty. scratch holds n pairs.
-void RadixSort(std::pair<uint32_t, uint32_t>* data, std::pair<uint32_t, uint32_t>* scratch, size_t n)
-{
-    auto* from = data;
-    auto* to = scratch;
-    for (int shift = 0; shift < 32; shift += 8) {
-        size_t count[256] = {};
-        for (size_t i = 0; i < n; ++i) ++count[(from[i].first >> shift) & 0xFFu];
-        // A byte all keys share leaves the order as it is.
-        if (n == 0 || count[(from[0].first >> shift) & 0xFFu] == n) continue;
-        size_t start = 0;
-        for (size_t& c : count) start += std::exchange(c, start);
-        for (size_t i = 0; i < n; ++i) to[count[(from[i].first >> shift) & 0xFFu]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != data) std::copy(from, from + n, data);
-}
-
 } // namespace
 
 // The test of a box against the device's clip rectangle: a box is left out
@@ -99,10 +79,40 @@ private:
 
 void PickIndex::Rebuild(const util::RefVector<Entity>& entities)
 {
+    m_bCollecting = false;
     m_items.clear();
     m_items.reserve(entities.Size());
     m_nLastOrder = 0;
     for (const auto& ref : entities) AddItem(*ref, m_nLastOrder += kOrderStep);
+    Build();
+    m_bValid = true;
+}
+
+void PickIndex::BeginCollecting(size_t entities)
+{
+    m_bValid = false;
+    m_bCollecting = true;
+    m_items.clear();
+    m_items.reserve(entities);
+    m_nLastOrder = 0;
+}
+
+void PickIndex::Collect(Entity& entity)
+{
+    if (!m_bCollecting) return;
+    Refresh(m_items[AddItem(entity, m_nLastOrder += kOrderStep)]);
+}
+
+void PickIndex::FinishCollecting(const util::RefVector<Entity>& entities)
+{
+    if (!m_bCollecting) return;
+    m_bCollecting = false;
+    bool whole = m_items.size() == entities.Size();
+    for (size_t i = 0; whole && i < m_items.size(); ++i) whole = m_items[i].entity == entities[i].get();
+    if (!whole) {
+        m_items.clear();
+        return;
+    }
     Build();
     m_bValid = true;
 }
@@ -120,12 +130,13 @@ PickIndex::Item* PickIndex::ItemOf(const Entity* entity)
 uint32_t PickIndex::AddItem(Entity& entity, uint64_t order)
 {
     entity.m_nPickSlot = static_cast<uint32_t>(m_items.size());
-    m_items.push_back(Item{{}, &entity, order, Stale, false});
+    m_items.push_back(Item{{}, Stale, false, &entity, order});
     return entity.m_nPickSlot;
 }
 
 void PickIndex::Append(Entity& entity)
 {
+    m_bCollecting = false;
     if (!m_bValid) return;
     m_loose.push_back(AddItem(entity, m_nLastOrder += kOrderStep));
     ++m_nChanges;
@@ -133,6 +144,7 @@ void PickIndex::Append(Entity& entity)
 
 bool PickIndex::Insert(Entity& entity, const Entity* previous, const Entity* next)
 {
+    m_bCollecting = false;
     if (!m_bValid) return true;
     if (!next) {
         Append(entity);
@@ -151,6 +163,7 @@ bool PickIndex::Insert(Entity& entity, const Entity* previous, const Entity* nex
 
 void PickIndex::Remove(Entity& entity)
 {
+    m_bCollecting = false;
     Item* item = ItemOf(&entity);
     if (!m_bValid || !item) return;
     item->state = Removed;
@@ -161,6 +174,7 @@ void PickIndex::Remove(Entity& entity)
 
 bool PickIndex::Replace(Entity& old, Entity& entity)
 {
+    m_bCollecting = false;
     if (!m_bValid) return true;
     Item* item = ItemOf(&old);
     if (!item) return false;
@@ -174,6 +188,8 @@ bool PickIndex::Replace(Entity& old, Entity& entity)
 
 void PickIndex::Changed(Entity& entity)
 {
+    // Handed over already, an entity is looked at again when the index is built.
+    if (m_bCollecting && ItemOf(&entity)) m_items[entity.m_nPickSlot].state = Stale;
     if (m_bValid && ItemOf(&entity)) MakeLoose(entity.m_nPickSlot);
 }
 
@@ -227,6 +243,27 @@ void PickIndex::Refresh(Item& item)
     item.bounded = true;
 }
 
+// Sorts by the key, keeping the order of equal keys, a byte at a time: a
+// plan of a million entities is ordered in a few passes instead of a
+// comparison sort's twenty. scratch holds n records.
+template <uint32_t PickIndex::Keyed::*Key>
+void PickIndex::RadixSort(Keyed* data, Keyed* scratch, size_t n)
+{
+    auto* from = data;
+    auto* to = scratch;
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t count[256] = {};
+        for (size_t i = 0; i < n; ++i) ++count[(from[i].*Key >> shift) & 0xFFu];
+        // A byte all keys share leaves the order as it is.
+        if (n == 0 || count[(from[0].*Key >> shift) & 0xFFu] == n) continue;
+        size_t start = 0;
+        for (size_t& c : count) start += std::exchange(c, start);
+        for (size_t i = 0; i < n; ++i) to[count[(from[i].*Key >> shift) & 0xFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != data) std::copy(from, from + n, data);
+}
+
 template <class BoxOf>
 void PickIndex::TileOrder(std::vector<uint32_t>& order, BoxOf boxOf)
 {
@@ -236,20 +273,18 @@ void PickIndex::TileOrder(std::vector<uint32_t>& order, BoxOf boxOf)
     const size_t runs = (n + kFanOut - 1) / kFanOut;
     const size_t slices = std::max<size_t>(static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(runs)))), 1);
     const size_t perSlice = std::max<size_t>((runs + slices - 1) / slices, 1) * kFanOut;
-    const auto centre = [&](uint32_t i, int k) {
-        const Box& b = boxOf(i);
-        return OrderedBits(0.5f * b.lo[k] + 0.5f * b.hi[k]);
-    };
+    // Both keys are taken in one pass over the boxes, in the order given.
     m_keyed.resize(n);
     m_scratch.resize(n);
-    for (size_t i = 0; i < n; ++i) m_keyed[i] = {centre(order[i], 0), order[i]};
-    RadixSort(m_keyed.data(), m_scratch.data(), n);
-    for (size_t first = 0; first < n; first += perSlice) {
-        const size_t count = std::min(n - first, perSlice);
-        for (size_t i = first; i < first + count; ++i) m_keyed[i].first = centre(m_keyed[i].second, 1);
-        RadixSort(m_keyed.data() + first, m_scratch.data(), count);
+    for (size_t i = 0; i < n; ++i) {
+        const Box& b = boxOf(order[i]);
+        m_keyed[i] = {OrderedBits(0.5f * b.lo[0] + 0.5f * b.hi[0]), OrderedBits(0.5f * b.lo[1] + 0.5f * b.hi[1]),
+                      order[i]};
     }
-    for (size_t i = 0; i < n; ++i) order[i] = m_keyed[i].second;
+    RadixSort<&Keyed::x>(m_keyed.data(), m_scratch.data(), n);
+    for (size_t first = 0; first < n; first += perSlice)
+        RadixSort<&Keyed::y>(m_keyed.data() + first, m_scratch.data(), std::min(n - first, perSlice));
+    for (size_t i = 0; i < n; ++i) order[i] = m_keyed[i].index;
 }
 
 void PickIndex::Build()
@@ -258,9 +293,11 @@ void PickIndex::Build()
     m_nodes.clear();
     m_loose.clear();
     m_nLeaves = 0;
+    m_order.reserve(m_items.size());
     for (uint32_t slot = 0; slot < m_items.size(); ++slot) {
         Item& item = m_items[slot];
-        Refresh(item);
+        // Entities handed over by a paint are looked at already.
+        if (item.state == Stale) Refresh(item);
         if (item.bounded) {
             item.state = InTree;
             m_order.push_back(slot);
@@ -272,8 +309,58 @@ void PickIndex::Build()
     m_nChanges = 0;
     if (m_order.empty()) return;
 
-    // Neighbours in the plan become neighbours in the tree, level by level.
-    TileOrder(m_order, [this](uint32_t slot) -> const Box& { return m_items[slot].box; });
+    // Sort-tile-recursive packing with the sorting done by counting: the
+    // items go by their centres into vertical slices of the plan, some
+    // kFanOut items a run and as many runs a slice as there are slices, and
+    // by height within each slice; each run of kFanOut in a slice is a leaf.
+    // Two counting passes over the items sort them, their boxes carried along.
+    const size_t n = m_order.size();
+    float lo[2] = {m_items[m_order[0]].box.lo[0], m_items[m_order[0]].box.lo[1]}, hi[2] = {lo[0], lo[1]};
+    for (size_t i = 0; i < n; ++i) {
+        const Box& b = m_items[m_order[i]].box;
+        for (int k = 0; k < 2; ++k) {
+            const float c = 0.5f * b.lo[k] + 0.5f * b.hi[k];
+            lo[k] = std::min(lo[k], c);
+            hi[k] = std::max(hi[k], c);
+        }
+    }
+    const size_t runs = (n + kFanOut - 1) / kFanOut;
+    const uint32_t slices = static_cast<uint32_t>(
+        std::clamp<size_t>(static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(runs)))), 1, size_t{1} << 12));
+    // Place along an axis in [0, steps).
+    const auto step = [&](int k, float c, uint32_t steps) {
+        const double span = static_cast<double>(hi[k]) - lo[k];
+        if (!(span > 0)) return uint32_t{0};
+        const double at = (static_cast<double>(c) - lo[k]) / span * steps;
+        return static_cast<uint32_t>(std::clamp(at, 0.0, steps - 1.0));
+    };
+    constexpr int kDigit = 14;
+    constexpr uint32_t kDigits = uint32_t{1} << kDigit;
+    if (m_nTiled < n) {
+        // Every place is written once: the room is not cleared first.
+        m_tiled.reset(new Tiled[n]);
+        m_sorted.reset(new Tiled[n]);
+        m_nTiled = n;
+    }
+    m_counts.assign(2 * size_t{kDigits} + 2, 0);
+    uint32_t* low = m_counts.data();
+    uint32_t* high = low + kDigits + 1;
+    for (size_t i = 0; i < n; ++i) {
+        const Box& b = m_items[m_order[i]].box;
+        const uint32_t key = step(0, 0.5f * b.lo[0] + 0.5f * b.hi[0], slices) << 16 |
+                             step(1, 0.5f * b.lo[1] + 0.5f * b.hi[1], uint32_t{1} << 16);
+        m_sorted[i] = {b, m_order[i], key};
+        ++low[(key & (kDigits - 1)) + 1];
+        ++high[(key >> kDigit) + 1];
+    }
+    for (uint32_t d = 1; d <= kDigits; ++d) {
+        low[d] += low[d - 1];
+        high[d] += high[d - 1];
+    }
+    for (size_t i = 0; i < n; ++i) m_tiled[low[m_sorted[i].key & (kDigits - 1)]++] = m_sorted[i];
+    for (size_t i = 0; i < n; ++i) m_sorted[high[m_tiled[i].key >> kDigit]++] = m_tiled[i];
+    for (size_t i = 0; i < n; ++i) m_order[i] = m_sorted[i].slot;
+
     const auto merge = [](Box& into, const Box& b) {
         for (int k = 0; k < 3; ++k) {
             into.lo[k] = std::min(into.lo[k], b.lo[k]);
@@ -281,14 +368,20 @@ void PickIndex::Build()
         }
         into.screenSize = std::max(into.screenSize, b.screenSize);
     };
-    m_nodes.reserve(m_order.size() / (kFanOut - 1) + 2);
-    for (size_t i = 0; i < m_order.size(); i += kFanOut) {
-        const size_t n = std::min(kFanOut, m_order.size() - i);
-        Node node{m_items[m_order[i]].box, static_cast<uint32_t>(i), static_cast<uint32_t>(n)};
-        for (size_t k = 1; k < n; ++k) merge(node.box, m_items[m_order[i + k]].box);
+    m_nodes.reserve(n / (kFanOut - 1) + slices + 2);
+    for (size_t i = 0; i < n;) {
+        // A leaf ends with its slice.
+        const uint32_t slice = m_sorted[i].key >> 16;
+        size_t count = 1;
+        while (count < kFanOut && i + count < n && m_sorted[i + count].key >> 16 == slice) ++count;
+        Node node{m_sorted[i].box, static_cast<uint32_t>(i), static_cast<uint32_t>(count)};
+        for (size_t k = 1; k < count; ++k) merge(node.box, m_sorted[i + k].box);
         m_nodes.push_back(node);
+        i += count;
     }
     m_nLeaves = m_nodes.size();
+    // The levels above, some kFanOut times fewer each, are packed in tiles
+    // of neighbours: few of them, they are sorted.
     std::vector<uint32_t> level;
     std::vector<Node> tiled;
     for (size_t begin = 0, end = m_nodes.size(); end - begin > 1; begin = end, end = m_nodes.size()) {
@@ -300,9 +393,9 @@ void PickIndex::Build()
         for (uint32_t index : level) tiled.push_back(m_nodes[index]);
         std::copy(tiled.begin(), tiled.end(), m_nodes.begin() + static_cast<std::ptrdiff_t>(begin));
         for (size_t i = begin; i < end; i += kFanOut) {
-            const size_t n = std::min(kFanOut, end - i);
-            Node node{m_nodes[i].box, static_cast<uint32_t>(i), static_cast<uint32_t>(n)};
-            for (size_t k = 1; k < n; ++k) merge(node.box, m_nodes[i + k].box);
+            const size_t count = std::min(kFanOut, end - i);
+            Node node{m_nodes[i].box, static_cast<uint32_t>(i), static_cast<uint32_t>(count)};
+            for (size_t k = 1; k < count; ++k) merge(node.box, m_nodes[i + k].box);
             m_nodes.push_back(node);
         }
     }

@@ -6,6 +6,7 @@
 // tried one by one until the block builds a new index.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,25 @@ public:
     // Over the entities in their drawing order; the buffers are kept.
     void Rebuild(const util::RefVector<Entity>& entities);
     // Out of use until the next rebuild.
-    void Invalidate() { m_bValid = false; }
+    void Invalidate()
+    {
+        m_bValid = false;
+        m_bCollecting = false;
+    }
+    bool IsValid() const { return m_bValid; }
     // Out of use, or so much changed since the build that a new one
     // searches faster.
     bool NeedsRebuild() const;
+
+    // A paint that draws the entities in their order hands each over right
+    // after drawing it, while what it is made of is at hand, and the index is
+    // built from them when the paint ends: the first pick after it only
+    // searches. A change of the list on the way drops what was handed over.
+    void BeginCollecting(size_t entities);
+    void Collect(Entity& entity);
+    // Built when every entity of the list was handed over in its order;
+    // otherwise left to the next pick.
+    void FinishCollecting(const util::RefVector<Entity>& entities);
 
     // The entity goes after all others in drawing order.
     void Append(Entity& entity);
@@ -62,12 +78,12 @@ private:
     };
     struct Item {
         Box box;
-        Entity* entity;
-        // Rises along the drawing order, with room between neighbours.
-        uint64_t order;
         State state;
         // False: the entity gives no extent and is tried at every pick.
         bool bounded;
+        Entity* entity;
+        // Rises along the drawing order, with room between neighbours.
+        uint64_t order;
     };
     struct Node {
         Box box;
@@ -76,6 +92,21 @@ private:
         uint32_t count;
     };
     class Query;
+    // A box, the slot of its item and its sort key, as the tree is packed.
+    struct Tiled {
+        Box box;
+        uint32_t slot;
+        uint32_t key;
+    };
+    // A box's centre as sort keys, and what it stands for.
+    struct Keyed {
+        uint32_t x;
+        uint32_t y;
+        uint32_t index;
+    };
+    // Sorts by the key, keeping the order of equal keys; scratch holds n.
+    template <uint32_t Keyed::*Key>
+    static void RadixSort(Keyed* data, Keyed* scratch, size_t n);
 
     Item* ItemOf(const Entity* entity);
     uint32_t AddItem(Entity& entity, uint64_t order);
@@ -88,6 +119,8 @@ private:
     void Build();
 
     bool m_bValid = false;
+    // Entities are being handed over by a paint.
+    bool m_bCollecting = false;
     std::vector<Item> m_items;
     // Tree items in tiles of neighbours; the leaves cover it in runs.
     std::vector<uint32_t> m_order;
@@ -96,9 +129,15 @@ private:
     size_t m_nLeaves = 0;
     // Slots tried one by one.
     std::vector<uint32_t> m_loose;
+    // Room to pack the tree in: the counts of the sort keys' digits, the
+    // items sorted by the low digit and by both.
+    std::vector<uint32_t> m_counts;
+    std::unique_ptr<Tiled[]> m_tiled;
+    std::unique_ptr<Tiled[]> m_sorted;
+    size_t m_nTiled = 0;
     // Sort keys of TileOrder and room to sort them.
-    std::vector<std::pair<uint32_t, uint32_t>> m_keyed;
-    std::vector<std::pair<uint32_t, uint32_t>> m_scratch;
+    std::vector<Keyed> m_keyed;
+    std::vector<Keyed> m_scratch;
     uint64_t m_nLastOrder = 0;
     size_t m_nTreeItems = 0;
     size_t m_nChanges = 0;

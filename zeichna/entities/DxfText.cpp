@@ -207,8 +207,13 @@ void CDxfText::RectCorners(float w, V2f corners[4]) const
     case AlignTop: y0 = -h, y1 = 0.0f; break;
     default: y0 = -0.25f * h, y1 = 0.75f * h; break;
     }
-    Tensa::Matrix2f r;
-    r.Rot(m_fAngle);
+    // A plan's texts mostly share one turn: its matrix is kept.
+    thread_local float turn = 0.0f;
+    thread_local Tensa::Matrix2f r = Tensa::Matrix2f().Rot(0.0f);
+    if (std::memcmp(&turn, &m_fAngle, sizeof turn) != 0) {
+        r.Rot(m_fAngle);
+        turn = m_fAngle;
+    }
     const V2f local[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     for (int k = 0; k < 4; ++k)
         corners[k] = r * local[k] + V2f(m_position.x, m_position.y);

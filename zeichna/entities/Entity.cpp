@@ -233,25 +233,6 @@ Tensa::AxisAlignedBox3f TransformBox(const Tensa::Matrix3f& m, const Tensa::Axis
     return result;
 }
 
-void PickExtentBuilder::Add(const Tensa::Vector3f& p)
-{
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) m_bFinite = false;
-    else m_box.Extend(p);
-}
-
-void PickExtentBuilder::Add(double x, double y, double z)
-{
-    const Tensa::Vector3f p(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-    Add(p);
-}
-
-void PickExtentBuilder::AddSquare(double x, double y, double z, double r)
-{
-    r = std::fabs(r);
-    Add(x - r, y - r, z);
-    Add(x + r, y + r, z);
-}
-
 void PickExtentBuilder::Transform(const Tensa::Matrix3f& m)
 {
     if (m_box.IsEmpty()) return;

@@ -22,6 +22,7 @@
 #include "platform/util/Vector.h"
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -57,10 +58,23 @@ float ScreenHalfWidth(const DrawContext& dc, float screenSize);
 // the extent unknown: its clip codes could put it anywhere.
 class PickExtentBuilder {
 public:
-    void Add(const Tensa::Vector3f& p);
-    void Add(double x, double y, double z);
+    // Inline: a plan's first paint hands a million entities' points to the pick index.
+    void Add(const Tensa::Vector3f& p)
+    {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) m_bFinite = false;
+        else m_box.Extend(p);
+    }
+    void Add(double x, double y, double z)
+    {
+        Add(Tensa::Vector3f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)));
+    }
     // The square of half width r around (x, y) at height z.
-    void AddSquare(double x, double y, double z, double r);
+    void AddSquare(double x, double y, double z, double r)
+    {
+        r = std::fabs(r);
+        Add(x - r, y - r, z);
+        Add(x + r, y + r, z);
+    }
     // Maps the points so far by m (the object-to-world matrix of a plane).
     void Transform(const Tensa::Matrix3f& m);
     // False when no extent can be given.

@@ -391,8 +391,14 @@ Tensa::Vector2f DrawContextGDI::GetStrSize(const std::wstring& text, TextMemo& m
     // The font the measure is taken in, as the plain call takes it.
     const gdi::LOGFONTW& font = m_hAttribDC ? MeasuringFont(m_hAttribDC) : m_lfVar;
     if (memo.generation == generation && SameFont(memo.font, font)) return memo.size;
-    const Tensa::Vector2f size = GetStrSize(text);
     memo.Forget();
+    // Measured as the plain call measures, and found again for the drawing.
+    gdi::SIZE measured{};
+    const Tensa::Vector2f size =
+        m_hAttribDC && m_hAttribDC->GetTextExtentPoint32W(text.c_str(), static_cast<int32_t>(text.size()), &measured,
+                                                          memo.kept)
+            ? Tensa::Vector2f(static_cast<float>(measured.cx), static_cast<float>(measured.cy))
+            : GetStrSize(text);
     memo.font = font;
     memo.generation = generation;
     memo.size = size;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 using namespace gdi;
 
@@ -84,4 +88,51 @@ TEST(TextLayout, WhatIsUsedOutlivesTheStoreGrowingPastItsSize)
     // Kept again, it is held again.
     keep(L"drawn once", 1, &once);
     EXPECT_EQ(Held(once, 1), kept.get());
+}
+
+TEST(TextLayout, KeysTellFontsAndTextsApart)
+{
+    // A key that two texts shared would draw the one kept for the other.
+    LOGFONTW arial{};
+    const wchar_t face[] = L"Arial";
+    std::copy(std::begin(face), std::end(face), arial.lfFaceName);
+    LOGFONTW ar = arial;
+    ar.lfFaceName[2] = 0;
+    LOGFONTW turned = arial;
+    turned.lfEscapement = 57;
+    struct Case {
+        const LOGFONTW* font;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {&arial, L""},
+        {&arial, L"ial"},
+        {&ar, L"ial"},
+        {&ar, L""},
+        {&turned, L"ial"},
+        {&arial, std::wstring(1, L'\0')},
+        {&arial, std::wstring(2, L'\0')},
+        {&arial, L"\u00ff"},
+        {&arial, L"\u00fe"},
+        {&arial, L"\u00ff\u00ff"},
+        {&arial, L"\u0100"},
+        {&arial, L"\U0001F600"},
+        {&arial, std::wstring(L"a") + L'\0' + L"b"},
+        {&arial, L"ab"},
+    };
+    std::vector<std::string> keys;
+    for (const Case& c : cases) {
+        std::string key;
+        TextKey(key, *c.font, c.text);
+        keys.push_back(key);
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        for (size_t j = i + 1; j < keys.size(); ++j) EXPECT_NE(keys[i], keys[j]) << i << " " << j;
+    // Nothing beyond the face name's end counts.
+    LOGFONTW trailing = ar;
+    trailing.lfFaceName[4] = L'x';
+    std::string a, b;
+    TextKey(a, ar, L"1");
+    TextKey(b, trailing, L"1");
+    EXPECT_EQ(a, b);
 }

@@ -5,6 +5,7 @@
 #include "platform/gdi/DC.h"
 #include "zeichna/document/Block.h"
 #include "zeichna/document/Layer.h"
+#include "zeichna/document/PickIndex.h"
 #include "zeichna/entities/BlockRef.h"
 #include "zeichna/entities/DxfArc.h"
 #include "zeichna/entities/DxfCircle.h"
@@ -30,6 +31,12 @@ struct DxfDrawPickTestAccess {
     static CDxfObject* PickInOrder(CDxfDraw& draw, DrawContext& dc, const Tensa::Vector2f& p, bool selectedOnly)
     {
         return draw.PickObjectsInOrder(dc, p, selectedOnly);
+    }
+    // Whether picks search an index built already.
+    static bool IndexReady(CDxfDraw& draw)
+    {
+        const auto& index = draw.GetMainBlock()->m_pPickIndex;
+        return index && index->IsValid() && !index->NeedsRebuild();
     }
 };
 
@@ -325,74 +332,92 @@ TEST(DxfDrawPick, ChangesAfterTheIndexWasBuiltAreSeen)
 // A site plan large enough for a tree of several levels: lines, polylines
 // of which some are wide, turned texts with spaces and arcs, crowded in
 // places. Picks about entities and between them, zoomed out and in, answer
-// as trying every entity does, before and after a paint gave the texts the
-// width they are drawn with.
+// as trying every entity does: with the index the first pick builds, then
+// after a paint gave the texts the width they are drawn with; and with the
+// index a first paint builds, then after entities were moved, added and
+// taken away.
 TEST(DxfDrawPick, SitePlanPicksAnswerAsTryingEveryEntity)
 {
-    CDxfDraw draw;
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> at(-150.0f, 150.0f);
-    std::normal_distribution<float> crowd(40.0f, 4.0f);
-    for (int i = 0; i < 4000; ++i) {
-        const bool crowded = i % 5 == 0;
-        const float x = crowded ? crowd(rng) : at(rng), y = crowded ? crowd(rng) : at(rng);
-        switch (i % 4) {
-        case 0:
-            draw.AddEntityImpl(new CDxfLine(Vector3f(x, y, 0), Vector3f(x + 2.5f, y + 0.75f, 0), Vector3f(0, 0, 1), 0),
-                               false);
-            break;
-        case 1: {
-            Vector2f pts[8];
-            for (int k = 0; k < 8; ++k) pts[k] = Vector2f(x + 0.5f * k, y + std::sin(0.3f * k));
-            auto* line = new CDxfLine(pts, 8, 0.0f, false, Vector3f(0, 0, 1), 0);
-            if (i % 12 == 1) {
-                line->SetLeftWidth(0.25f);
-                line->SetRightWidth(0.25f);
-                line->SetFilled(1);
+    for (const bool paintFirst : {false, true}) {
+        SCOPED_TRACE(paintFirst ? "painted first" : "picked first");
+        CDxfDraw draw;
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> at(-150.0f, 150.0f);
+        std::normal_distribution<float> crowd(40.0f, 4.0f);
+        const auto add = [&](int i) {
+            const bool crowded = i % 5 == 0;
+            const float x = crowded ? crowd(rng) : at(rng), y = crowded ? crowd(rng) : at(rng);
+            switch (i % 4) {
+            case 0:
+                draw.AddEntityImpl(
+                    new CDxfLine(Vector3f(x, y, 0), Vector3f(x + 2.5f, y + 0.75f, 0), Vector3f(0, 0, 1), 0), false);
+                break;
+            case 1: {
+                Vector2f pts[8];
+                for (int k = 0; k < 8; ++k) pts[k] = Vector2f(x + 0.5f * k, y + std::sin(0.3f * k));
+                auto* line = new CDxfLine(pts, 8, 0.0f, false, Vector3f(0, 0, 1), 0);
+                if (i % 12 == 1) {
+                    line->SetLeftWidth(0.25f);
+                    line->SetRightWidth(0.25f);
+                    line->SetFilled(1);
+                }
+                draw.AddEntityImpl(line, false);
+                break;
             }
-            draw.AddEntityImpl(line, false);
-            break;
-        }
-        case 2:
-            draw.AddEntityImpl(new CDxfText(Vector3f(x, y, 0), L"Mark " + std::to_wstring(i), 0.35f, 0.1f, i % 3),
-                               false);
-            break;
-        default: draw.AddEntityImpl(new CDxfArc(Vector3f(x, y, 0), 1.25f, 0.2, 2.1, Vector3f(0, 0, 1), 0), false); break;
-        }
-    }
-    std::uniform_int_distribution<size_t> pick(0, static_cast<size_t>(draw.GetNumEntities()) - 1);
-    std::uniform_real_distribution<float> jitter(-1.0f, 1.0f);
-    RecordingDrawContext dc;
-    int hits = 0, picks = 0;
-    for (int round = 0; round < 2; ++round) {
-        if (round == 1) {
-            RecordingDrawContext paint;
-            paint.SetMapping(fRect(-150, 150, 150, -150), RECT{0, 0, 1000, 1000}, 0);
+            case 2:
+                draw.AddEntityImpl(new CDxfText(Vector3f(x, y, 0), L"Mark " + std::to_wstring(i), 0.35f, 0.1f, i % 3),
+                                   false);
+                break;
+            default:
+                draw.AddEntityImpl(new CDxfArc(Vector3f(x, y, 0), 1.25f, 0.2, 2.1, Vector3f(0, 0, 1), 0), false);
+                break;
+            }
+        };
+        for (int i = 0; i < 4000; ++i) add(i);
+        const auto paint = [&] {
+            RecordingDrawContext dc;
+            dc.SetMapping(fRect(-150, 150, 150, -150), RECT{0, 0, 1000, 1000}, 0);
             CDC cdc;
-            paint.BeginDraw(&cdc);
-            draw.Draw2D(paint, 0);
-            paint.EndDraw();
+            dc.BeginDraw(&cdc);
+            draw.Draw2D(dc, 0);
+            dc.EndDraw();
+        };
+        if (paintFirst) {
+            paint();
+            EXPECT_TRUE(DxfDrawPickTestAccess::IndexReady(draw));
         }
-        for (float half : {150.0f, 20.0f}) {
-            dc.SetMapping(fRect(-half, half, half, -half), RECT{0, 0, 1000, 1000}, 0);
-            for (int i = 0; i < 60; ++i) {
-                SCOPED_TRACE(testing::Message() << round << " " << half << " " << i);
-                Vector3f near = draw.GetEntity(pick(rng))->GetBounds().GetCenter();
-                near.x = std::clamp(near.x + jitter(rng), -half, half);
-                near.y = std::clamp(near.y + jitter(rng), -half, half);
-                POINT w{};
-                ASSERT_TRUE(dc.MapPoint(near, w));
-                dc.BeginSelect(RECT{w.x - 3, w.y - 3, w.x + 4, w.y + 4});
-                const Vector2f p(near.x, near.y);
-                CDxfObject* expected = DxfDrawPickTestAccess::PickInOrder(draw, dc, p, false);
-                EXPECT_EQ(draw.PickObjects(dc, p, false), expected);
-                dc.EndSelect();
-                ++picks;
-                hits += expected != nullptr;
+        std::uniform_real_distribution<float> jitter(-1.0f, 1.0f);
+        RecordingDrawContext dc;
+        int hits = 0, picks = 0;
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1 && !paintFirst) paint();
+            if (round == 1 && paintFirst) {
+                for (int k = 0; k < 40; ++k) draw.GetEntity(static_cast<size_t>(k * 97))->Translate(Vector3f(3, -2, 0));
+                for (int k = 0; k < 40; ++k) add(k);
+                for (int k = 0; k < 40; ++k) draw.RemoveEntity(draw.GetEntity(static_cast<size_t>(k * 89 + 5)));
+            }
+            std::uniform_int_distribution<size_t> pick(0, static_cast<size_t>(draw.GetNumEntities()) - 1);
+            for (float half : {150.0f, 20.0f}) {
+                dc.SetMapping(fRect(-half, half, half, -half), RECT{0, 0, 1000, 1000}, 0);
+                for (int i = 0; i < 60; ++i) {
+                    SCOPED_TRACE(testing::Message() << round << " " << half << " " << i);
+                    Vector3f near = draw.GetEntity(pick(rng))->GetBounds().GetCenter();
+                    near.x = std::clamp(near.x + jitter(rng), -half, half);
+                    near.y = std::clamp(near.y + jitter(rng), -half, half);
+                    POINT w{};
+                    ASSERT_TRUE(dc.MapPoint(near, w));
+                    dc.BeginSelect(RECT{w.x - 3, w.y - 3, w.x + 4, w.y + 4});
+                    const Vector2f p(near.x, near.y);
+                    CDxfObject* expected = DxfDrawPickTestAccess::PickInOrder(draw, dc, p, false);
+                    EXPECT_EQ(draw.PickObjects(dc, p, false), expected);
+                    dc.EndSelect();
+                    ++picks;
+                    hits += expected != nullptr;
+                }
             }
         }
+        EXPECT_GT(hits, picks / 3);
     }
-    EXPECT_GT(hits, picks / 3);
 }
 
 } // namespace
