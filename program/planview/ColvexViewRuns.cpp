@@ -186,7 +186,7 @@ void CColvexView::ResetSimulation()
     // conversion in ResetToStart takes the start pose and not the end pose.
     g_pMBSystem->RestoreStoredState(false);
     ResetToStart();
-    UpdateAllNormalCars();
+    RenewAllNormalCars();
     CMBSystem& mb = *g_pMBSystem;
     if (g_bKeepForwardResults) {
         mb.RestoreStoredState(false);

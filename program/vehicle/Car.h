@@ -26,6 +26,7 @@
 #include "program/collision/CarStiffnessCurve.h"
 #include "program/collision/CarTargetPos.h"
 #include "program/vehicle/DxfTime.h"
+#include "program/vehicle/MadeBodyRecord.h"
 #include "program/collision/ImpactState.h"
 #include "program/collision/KinPathBackwardsParams.h"
 #include "program/vehicle/CarMadymoParams.h"
@@ -632,6 +633,9 @@ public:
     // Both generated body drawings: the plan-view one in the body style
     // setting, the 3D one as a faceted body, each coloured by part.
     void CreateNormalCar();
+    // As CreateNormalCar, but a drawing still exactly as its last making left
+    // it, from the same dimensions, style, colours and settings, is kept.
+    void RenewNormalCar();
 
     // ---- Meshes of the 3D view (program/vehicle/CarMeshes.cpp).
     // A mesh of the drawing's solids, one material per part group (byGroup)
@@ -661,6 +665,11 @@ private:
     // outline, style 0 the body of the type code; dx, dy move the kinds
     // that take them. Untouched while length, width or height is below 1e-5.
     void MakeNormalCar(uint16_t style, float dx, float dy, Zeichna::CDxfDraw& drawing) const;
+    // MakeNormalCar at no offset and the colours, remembered in the record.
+    void MakeBodyDrawing(uint16_t style, std::vector<uint64_t> inputs, Zeichna::CDxfDraw& drawing,
+                         MadeBodyRecord& made);
+    // Everything that making reads besides the drawing, word for word.
+    std::vector<uint64_t> BodyDrawingInputs(uint16_t style) const;
     util::ref_ptr<dx::Mesh> CreateSimpleCarMesh() const;
     util::ref_ptr<dx::Mesh> CreateSimpleWheelMesh() const;
     util::ref_ptr<dx::Mesh> CreateDetailedWheelMesh() const;
@@ -859,6 +868,8 @@ public:
     // The 2D and 3D body drawings, made empty with the record.
     std::unique_ptr<Zeichna::CDxfDraw> m_pDxfCar;
     std::unique_ptr<Zeichna::CDxfDraw> m_pDxfCar3D;
+    // Their last makings; never copied with the record.
+    MadeBodyRecord m_MadeBodies[2];
     util::PodVector<Tensa::Vector2f> m_ContactOutline;
     mutable util::PodVector<Tensa::Vector2f> m_WorldOutline;
     util::PodVector<Tensa::Vector2f> m_DeformedOutline;

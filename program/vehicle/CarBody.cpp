@@ -2,11 +2,15 @@
 #include "program/vehicle/CarBodyBuilder.h"
 #include "program/vehicle/CarDrawingUtils.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/LibSettings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -145,38 +149,118 @@ void BodyFaceWriter::operator()(uint16_t group, const BodyPoint& a, const BodyPo
                             style, group, nullptr, nullptr);
 }
 
-void CCar::MakeNormalCar(uint16_t style, float dx, float dy, Zeichna::CDxfDraw& drawing) const
+namespace {
+
+// What a making reads of the vehicle.
+struct BodyInputs {
+    double length = 0, width = 0, height = 0;
+    double frontOverhang = 0;
+    double wheelX[kMaxWheels] = {};
+    VehShapeParams shape;
+    uint16_t type = 0;
+    uint8_t wheels = 0;
+    bool recorder = false;
+};
+
+BodyInputs BodyInputsOf(const CCar& car)
 {
-    if (std::fabs(m_dLength) < 1e-5 || std::fabs(m_dWidth) < 1e-5 || std::fabs(m_dHeight) < 1e-5) return;
-    const BodyKind kind = ChooseBodyKind(style, m_nType);
+    BodyInputs in;
+    in.length = car.m_dLength;
+    in.width = car.m_dWidth;
+    in.height = car.m_dHeight;
+    in.frontOverhang = car.m_dFrontOverhang;
+    std::copy(std::begin(car.m_dWheelX), std::end(car.m_dWheelX), in.wheelX);
+    in.shape = car.m_Shape;
+    in.type = car.m_nType;
+    in.wheels = car.m_nWheels;
+    in.recorder = car.m_bUdsCar != 0;
+    return in;
+}
+
+bool HasBodyDimensions(const BodyInputs& in)
+{
+    return !(std::fabs(in.length) < 1e-5 || std::fabs(in.width) < 1e-5 || std::fabs(in.height) < 1e-5);
+}
+
+void MakeBody(const BodyInputs& in, uint16_t style, float dx, float dy, Zeichna::CDxfDraw& drawing)
+{
+    if (!HasBodyDimensions(in)) return;
+    const BodyKind kind = ChooseBodyKind(style, in.type);
     drawing.ClearAll();
     drawing.m_nState = 2;
 
     BodyFrame b;
-    b.L = m_dLength / 137;
-    b.W = m_dWidth / 51;
-    b.H = m_dHeight / 42;
-    b.h = m_dHeight;
+    b.L = in.length / 137;
+    b.W = in.width / 51;
+    b.H = in.height / 42;
+    b.h = in.height;
     const bool boxes = kind == BodyKind::OpenBox || kind == BodyKind::ClosedBox;
-    b.F = (boxes ? m_dWheelX[0] : m_dWheelX[1]) + m_dFrontOverhang;
-    b.R = b.F - m_dLength;
-    b.A1 = m_dWheelX[1];
-    b.A2 = m_dWheelX[1] - (m_dWheelX[0] - m_dWheelX[2]);
-    b.A3 = m_dWheelX[1] - (m_dWheelX[0] - m_dWheelX[4]);
+    b.F = (boxes ? in.wheelX[0] : in.wheelX[1]) + in.frontOverhang;
+    b.R = b.F - in.length;
+    b.A1 = in.wheelX[1];
+    b.A2 = in.wheelX[1] - (in.wheelX[0] - in.wheelX[2]);
+    b.A3 = in.wheelX[1] - (in.wheelX[0] - in.wheelX[4]);
     // The tree and the closed box stand where they are; the others take the offset.
     const BodyFaceWriter moved(drawing, kFaceNoOutline, dx, dy);
     const BodyFaceWriter fixed(drawing, kFaceNoOutline, 0, 0);
 
     switch (kind) {
-    case BodyKind::FlatOutline: AppendFlatOutline(drawing, b, m_dWheelX[0], m_bUdsCar != 0, dx, dy); break;
-    case BodyKind::Car: AppendCarBody(m_Shape, b, moved); break;
-    case BodyKind::Truck: AppendTruckBody(m_Shape, b, m_nWheels >= 5, moved); break;
+    case BodyKind::FlatOutline: AppendFlatOutline(drawing, b, in.wheelX[0], in.recorder, dx, dy); break;
+    case BodyKind::Car: AppendCarBody(in.shape, b, moved); break;
+    case BodyKind::Truck: AppendTruckBody(in.shape, b, in.wheels >= 5, moved); break;
     case BodyKind::OpenBox: AppendOpenBox(b, moved); break;
-    case BodyKind::Tree: AppendTree(b, m_dLength, m_dWidth, fixed); break;
-    case BodyKind::Motorcycle: AppendMotorcycle(b, m_dWheelX[2], m_dWheelX[0], moved); break;
-    case BodyKind::ClosedBox: AppendClosedBox(b, m_Shape.height[7], BodyFaceWriter(drawing, 0, 0, 0)); break;
+    case BodyKind::Tree: AppendTree(b, in.length, in.width, fixed); break;
+    case BodyKind::Motorcycle: AppendMotorcycle(b, in.wheelX[2], in.wheelX[0], moved); break;
+    case BodyKind::ClosedBox: AppendClosedBox(b, in.shape.height[7], BodyFaceWriter(drawing, 0, 0, 0)); break;
     }
     drawing.SetupNVectors(nullptr);
+}
+
+uint64_t Word(double v)
+{
+    return std::bit_cast<uint64_t>(v);
+}
+
+} // namespace
+
+void CCar::MakeNormalCar(uint16_t style, float dx, float dy, Zeichna::CDxfDraw& drawing) const
+{
+    MakeBody(BodyInputsOf(*this), style, dx, dy, drawing);
+}
+
+std::vector<uint64_t> CCar::BodyDrawingInputs(uint16_t style) const
+{
+    const BodyInputs in = BodyInputsOf(*this);
+    std::vector<uint64_t> key = {style,
+                                 in.type,
+                                 in.wheels,
+                                 uint64_t{in.recorder},
+                                 Word(in.length),
+                                 Word(in.width),
+                                 Word(in.height),
+                                 Word(in.frontOverhang),
+                                 static_cast<uint64_t>(static_cast<uint32_t>(in.shape.type))};
+    for (const double x : in.wheelX) key.push_back(Word(x));
+    for (const double x : in.shape.dist) key.push_back(Word(x));
+    for (const double x : in.shape.height) key.push_back(Word(x));
+    for (const double x : in.shape.reserved) key.push_back(Word(x));
+    // The drawing reads these while it takes the faces and smooths them.
+    key.push_back(static_cast<uint64_t>(static_cast<uint32_t>(Zeichna::g_LibSettings.m_bInvertNVectors)));
+    key.push_back(std::bit_cast<uint32_t>(Zeichna::g_LibSettings.ReadNVWeight()));
+    const Colors3D& parts = g_CarPartColors;
+    key.insert(key.end(), {m_Colors[0], parts.signal, parts.lights, parts.brake, parts.bumper, parts.window,
+                           parts.white});
+    return key;
+}
+
+void CCar::MakeBodyDrawing(uint16_t style, std::vector<uint64_t> inputs, Zeichna::CDxfDraw& drawing,
+                           MadeBodyRecord& made)
+{
+    MakeNormalCar(style, 0.0f, 0.0f, drawing);
+    SetCarDrawingColors(drawing, m_Colors[0], 1);
+    // Too small a body leaves the drawing as it was: nothing of it is the making's.
+    if (HasBodyDimensions(BodyInputsOf(*this))) made.Take(std::move(inputs), drawing);
+    else made.Forget();
 }
 
 void CCar::InitVehicleShape_(bool rebuild)
@@ -202,9 +286,20 @@ void CCar::SetVehicleShape(const VehShapeParams& shape)
 
 void CCar::CreateNormalCar()
 {
-    MakeNormalCar(static_cast<uint16_t>(g_bDefaultBodyStyle), 0.0f, 0.0f, *m_pDxfCar);
-    SetCarDrawingColors(*m_pDxfCar, m_Colors[0], 1);
-    MakeNormalCar(0, 0.0f, 0.0f, *m_pDxfCar3D);
-    SetCarDrawingColors(*m_pDxfCar3D, m_Colors[0], 1);
+    const uint16_t style = static_cast<uint16_t>(g_bDefaultBodyStyle);
+    MakeBodyDrawing(style, BodyDrawingInputs(style), *m_pDxfCar, m_MadeBodies[0]);
+    MakeBodyDrawing(0, BodyDrawingInputs(0), *m_pDxfCar3D, m_MadeBodies[1]);
+    CreateNormalMesh();
+}
+
+void CCar::RenewNormalCar()
+{
+    const uint16_t styles[2] = {static_cast<uint16_t>(g_bDefaultBodyStyle), 0};
+    Zeichna::CDxfDraw* drawings[2] = {m_pDxfCar.get(), m_pDxfCar3D.get()};
+    for (int k = 0; k < 2; ++k) {
+        std::vector<uint64_t> inputs = BodyDrawingInputs(styles[k]);
+        if (!m_MadeBodies[k].StillHolds(inputs, *drawings[k]))
+            MakeBodyDrawing(styles[k], std::move(inputs), *drawings[k], m_MadeBodies[k]);
+    }
     CreateNormalMesh();
 }

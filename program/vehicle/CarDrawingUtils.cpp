@@ -88,6 +88,11 @@ void UpdateAllNormalCars()
     for (int i = 0; i < g_nCars && i < kMaxCars; ++i) g_Cars[i].CreateNormalCar();
 }
 
+void RenewAllNormalCars()
+{
+    for (int i = 0; i < g_nCars && i < kMaxCars; ++i) g_Cars[i].RenewNormalCar();
+}
+
 void RecolourVehicles3D()
 {
     ReadColors3D(g_CarPartColors);

@@ -39,6 +39,9 @@ void ClearAllDrawings();
 
 // Rebuilds the generated body drawings of every vehicle in use.
 void UpdateAllNormalCars();
+// The same at a reset of the simulation, keeping the drawings that are still
+// exactly as their last making left them (CCar::RenewNormalCar).
+void RenewAllNormalCars();
 
 // Automation's colour command: the 3D part colours read again from the
 // profile, the generated bodies rebuilt and every vehicle's 3D body, its

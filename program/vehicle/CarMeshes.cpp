@@ -94,6 +94,8 @@ uint32_t CCar::GetPartColor(uintptr_t group) const
 
 util::ref_ptr<dx::Mesh> CCar::CreateMeshFromDxfDraw(const Zeichna::CDxfDraw& drawing, bool byGroup) const
 {
+    // Meshes need the engine's device; without one (no 3D window yet) there is nothing to build.
+    if (!g_pMeshManager || !g_pMaterialManager || !g_pD3DDevice) return nullptr;
     // Ordered groups so that a drawing always gives the same subsets.
     std::map<uint32_t, std::vector<Corner>> groups;
     size_t vertexCount = 0;
@@ -110,8 +112,7 @@ util::ref_ptr<dx::Mesh> CCar::CreateMeshFromDxfDraw(const Zeichna::CDxfDraw& dra
         }
         vertexCount += 4;
     }
-    // Meshes need the engine's device; without one (no 3D window yet) there is nothing to build.
-    if (vertexCount == 0 || !g_pMeshManager || !g_pMaterialManager || !g_pD3DDevice) return nullptr;
+    if (vertexCount == 0) return nullptr;
     // The index buffer holds corner numbers; 32-bit numbers only when 16 bits cannot reach.
     if (vertexCount > 0xFFFFFFFFu / 2) return nullptr;
     const bool wide = vertexCount > 65535;

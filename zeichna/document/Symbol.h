@@ -51,6 +51,7 @@ public:
     void Disconnect(int id, Tavlin::PropertyChangeListener* listener, int key);
     void Disconnect(Tavlin::PropertyChangeListener* listener);
     void DisconnectAll();
+    bool HasListeners() const { return m_listeners.HasListeners(); }
 
     void Serialize(fw::CArchive& ar) override;
 

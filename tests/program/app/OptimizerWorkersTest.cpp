@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -155,6 +157,26 @@ TEST(OptimizerWorkersGoingWrong, TheSearchGoesOnHereWithTheSerialResults)
         EXPECT_LE(pool.Answered(), c.answersAtMost);
         EXPECT_EQ(g_Optimizer.GetResultCount(), 12);
     }
+}
+
+// The serial search of the scene as the program ran it when these figures
+// were taken (FNV-1a over the bytes of every number Results gives): every
+// trial prepared through the plan view's reset, so that a faster reset has
+// to give the same search to the last bit.
+TEST(OptimizerScene, SerialSearchGivesItsPinnedResults)
+{
+    Program program;
+    program.progress.stopAt = 60;
+    program.Search();
+    const std::vector<double> results = program.Results();
+    uint64_t digest = 14695981039346656037ull;
+    for (const double x : results) {
+        const uint64_t bits = std::bit_cast<uint64_t>(x);
+        for (int k = 0; k < 8; ++k) digest = (digest ^ ((bits >> (8 * k)) & 0xFF)) * 1099511628211ull;
+    }
+    EXPECT_EQ(g_Optimizer.m_nEvaluations + g_Optimizer.m_nCacheHits, 60);
+    EXPECT_EQ(results.size(), 931u);
+    EXPECT_EQ(digest, 922297327772050276u);
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "program/vehicle/RunCouplings.h"
 #include "tests/program/planview/ColvexViewSupport.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
+#include "zeichna/document/DxfDraw.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -120,6 +122,46 @@ TEST_F(ColvexViewRun, SilentRunsUseTheCreatedView)
     other.Activate();
     RunForwardSimulation(0, 0);
     EXPECT_EQ(other.GetLocalTime(), 0.0);
+}
+
+// A reset after a run keeps the bodies the run left alone; one whose vehicle
+// changed in between is made anew, and the contact mesh follows it.
+TEST_F(ColvexViewRun, ResetKeepsTheBodiesARunLeftAndMakesAChangedOneAnew)
+{
+    g_bDefaultBodyStyle = 0;
+    g_bMeshContact = 1;
+    CCar& car = RunCar(0, 10.0, {StartPhase(), LevelPhase(100.0, 100.0)});
+    car.Activate();
+    car.CreateNormalCar();
+    const Zeichna::Entity* first = car.m_pDxfCar3D->GetEntity(0);
+    view->m_bStop = 0;
+    view->SimulateForward();
+    ASSERT_GT(car.GetLocalTime(), 0.5);
+    view->ResetSimulation();
+    EXPECT_EQ(car.m_pDxfCar3D->GetEntity(0), first);
+    EXPECT_EQ(car.GetLocalTime(), 0.0);
+    // Lengths along x of the body and of its contact mesh.
+    auto lengths = [&car] {
+        const Tensa::AxisAlignedBox3f& box = car.m_pDxfCar3D->GetBounds();
+        double lo = 1e9, hi = -1e9;
+        for (const ContactMeshNode& n : car.m_ContactMesh.m_Nodes) {
+            lo = std::min(lo, n.rest.x);
+            hi = std::max(hi, n.rest.x);
+        }
+        return std::pair<double, double>(box.maximum.x - box.minimum.x, hi - lo);
+    };
+    ASSERT_GT(car.m_ContactMesh.m_Nodes.Size(), 0u);
+    const auto [body, mesh] = lengths();
+
+    // A metre longer, with the front and the wheels where they were.
+    car.m_dLength += 1.0;
+    view->ResetSimulation();
+    EXPECT_NE(car.m_pDxfCar3D->GetEntity(0), first);
+    const auto [longerBody, longerMesh] = lengths();
+    EXPECT_NEAR(longerBody - body, 1.0, 1e-5);
+    EXPECT_NEAR(longerMesh - mesh, 1.0, 1e-5);
+    g_bMeshContact = 0;
+    g_bDefaultBodyStyle = 1;
 }
 
 } // namespace

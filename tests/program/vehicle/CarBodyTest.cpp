@@ -2,11 +2,18 @@
 #include "program/vehicle/CarDrawingUtils.h"
 #include "tests/program/vehicle/CarTestSupport.h"
 #include "zeichna/document/DxfDraw.h"
+#include "zeichna/document/Layer.h"
+#include "zeichna/document/LibSettings.h"
+#include "zeichna/document/Linetype.h"
+#include "zeichna/document/SymbolTable.h"
 #include "zeichna/entities/DxfLine.h"
 #include "zeichna/entities/DxfSolid.h"
 
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -266,6 +273,155 @@ TEST_F(CarBody, UpdateAllNormalCarsRebuildsTheVehiclesInUse)
     EXPECT_EQ(g_Cars[0].m_pDxfCar3D->GetNumEntities(), 63u);
     EXPECT_EQ(g_Cars[1].m_pDxfCar3D->GetNumEntities(), 63u);
     EXPECT_TRUE(g_Cars[2].m_pDxfCar3D->IsEmpty());
+}
+
+// What a body drawing shows, through the entities' getters and with the
+// tables' entries by index: two drawings made alike give the same words.
+std::vector<uint64_t> Contents(const Zeichna::CDxfDraw& d)
+{
+    auto bits = [](float v) { return uint64_t{std::bit_cast<uint32_t>(v)}; };
+    auto add = [&](std::vector<uint64_t>& out, const Tensa::Vector3f& v) {
+        out.insert(out.end(), {bits(v.x), bits(v.y), bits(v.z)});
+    };
+    std::vector<uint64_t> out = {static_cast<uint64_t>(d.m_nState), d.GetNumEntities(), uint64_t{d.HasSelection()}};
+    for (const auto& e : d.GetEntities()) {
+        const auto* o = dynamic_cast<const Zeichna::CDxfObject*>(e.get());
+        if (!o) {
+            ADD_FAILURE() << "not a body entity";
+            continue;
+        }
+        out.insert(out.end(), {o->GetFlags() & ~uint64_t{Zeichna::Entity::FlagBoundsValid}, o->GetColor(),
+                               o->GetFillColor(), o->GetStyle(), o->GetFillStyle(), o->GetGroupNr(),
+                               static_cast<uint64_t>(d.GetLayers()->GetItemIndex(o->GetLayer())),
+                               static_cast<uint64_t>(d.GetLinetypes()->GetItemIndex(o->GetLinetype()))});
+        if (const auto* s = dynamic_cast<const Zeichna::CDxfSolid*>(o)) {
+            out.push_back(s->GetFlagWord());
+            for (int i = 0; i < 4; ++i) {
+                add(out, s->GetPoint(i));
+                add(out, s->GetNormal(i));
+            }
+        } else if (const auto* line = dynamic_cast<const Zeichna::CDxfLine*>(o)) {
+            out.insert(out.end(), {uint64_t{line->IsClosed()}, line->GetPoints().Size()});
+            for (const Tensa::Vector3f& p : line->GetPoints()) add(out, p);
+        } else {
+            ADD_FAILURE() << "not a body entity";
+        }
+    }
+    return out;
+}
+
+std::vector<uint64_t> Contents(const CCar& car)
+{
+    std::vector<uint64_t> both = Contents(*car.m_pDxfCar);
+    const std::vector<uint64_t> body3D = Contents(*car.m_pDxfCar3D);
+    both.insert(both.end(), body3D.begin(), body3D.end());
+    return both;
+}
+
+TEST_F(CarBody, RenewKeepsBodiesThatNothingChangedSinceTheirMaking)
+{
+    CCar& car = Example();
+    car.CreateNormalCar();
+    const Zeichna::Entity* first2D = car.m_pDxfCar->GetEntity(0);
+    const Zeichna::Entity* first3D = car.m_pDxfCar3D->GetEntity(0);
+    const std::vector<uint64_t> made = Contents(car);
+    car.RenewNormalCar();
+    car.RenewNormalCar();
+    EXPECT_EQ(car.m_pDxfCar->GetEntity(0), first2D);
+    EXPECT_EQ(car.m_pDxfCar3D->GetEntity(0), first3D);
+    EXPECT_EQ(Contents(car), made);
+
+    // The flat outline's polylines are made each time, as they always were.
+    g_bDefaultBodyStyle = 1;
+    car.CreateNormalCar();
+    const Zeichna::Entity* outline = car.m_pDxfCar->GetEntity(0);
+    const size_t outlineParts = car.m_pDxfCar->GetNumEntities();
+    car.RenewNormalCar();
+    EXPECT_NE(car.m_pDxfCar->GetEntity(0), outline);
+    EXPECT_EQ(car.m_pDxfCar->GetNumEntities(), outlineParts);
+    EXPECT_TRUE(Line(*car.m_pDxfCar, 0).IsClosed());
+}
+
+// Whatever changed since the making, of the vehicle, the settings or the
+// drawings themselves, the renewed bodies are those a making gives now.
+TEST_F(CarBody, RenewMakesAnewWhatChangedSinceTheMaking)
+{
+    const std::wstring weight = Zeichna::g_LibSettings.GetProfileString(L"PARAMETERS", L"NVWEIGHT", L"0.5");
+    const Colors3D parts = g_CarPartColors;
+    auto solid = [](CCar& car, size_t i) { return static_cast<Zeichna::CDxfSolid*>(car.m_pDxfCar3D->GetEntity(i)); };
+    struct Case {
+        const char* name;
+        std::function<void(CCar&)> change;
+    };
+    const Case cases[] = {
+        {"a longer vehicle", [](CCar& car) { car.m_dLength += 0.25; }},
+        {"a wheel moved", [](CCar& car) { car.m_dWheelX[1] += 0.1; }},
+        {"another type", [](CCar& car) { car.m_nType = 1; }},
+        {"another shape record", [](CCar& car) { car.m_Shape.height[2] += 0.05; }},
+        {"another body colour", [](CCar& car) { car.m_Colors[0] = 0x00AA00; }},
+        {"other part colours", [](CCar&) { g_CarPartColors.window = 0x112233; }},
+        {"the flat outline style", [](CCar&) { g_bDefaultBodyStyle = 1; }},
+        {"another smoothing weight",
+         [](CCar&) { Zeichna::g_LibSettings.WriteProfileString(L"PARAMETERS", L"NVWEIGHT", L"1.5"); }},
+        {"inverted normals", [](CCar&) { Zeichna::g_LibSettings.m_bInvertNVectors = 1; }},
+        {"a corner moved", [&](CCar& car) { solid(car, 5)->SetPoint(0, Tensa::Vector3f(9, 9, 9)); }},
+        {"a normal set", [&](CCar& car) { solid(car, 5)->SetNormal(2, Tensa::Vector3f(1, 0, 0)); }},
+        {"a group number set", [&](CCar& car) { solid(car, 5)->SetGroupNr(99); }},
+        {"a style word set", [&](CCar& car) { solid(car, 5)->SetStyle(0); }},
+        {"a solid hidden", [&](CCar& car) { solid(car, 5)->SetHidden(true); }},
+        {"a solid recoloured", [&](CCar& car) { solid(car, 5)->SetColor(0x0000FF); }},
+        {"a solid removed", [](CCar& car) { car.m_pDxfCar3D->RemoveLastEntity(); }},
+        {"a solid added",
+         [](CCar& car) { car.m_pDxfCar3D->AppendToSolid(0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, nullptr, nullptr); }},
+        {"a solid selected", [&](CCar& car) { car.m_pDxfCar3D->Select(solid(car, 5), 0); }},
+        {"the layer frozen", [](CCar& car) { car.m_pDxfCar3D->GetDefaultLayer()->SetFrozen(true); }},
+        {"the state code", [](CCar& car) { car.m_pDxfCar3D->m_nState = 5; }},
+        {"the drawing emptied", [](CCar& car) { car.m_pDxfCar3D->ClearAll(); }},
+        {"the plan drawing emptied", [](CCar& car) { car.m_pDxfCar->ClearAll(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_bDefaultBodyStyle = 0;
+        Zeichna::g_LibSettings.m_bInvertNVectors = 0;
+        CCar& car = Example();
+        car.CreateNormalCar();
+        c.change(car);
+        const std::vector<uint64_t> changed = Contents(car);
+        car.RenewNormalCar();
+        const std::vector<uint64_t> renewed = Contents(car);
+        car.CreateNormalCar();
+        EXPECT_EQ(renewed, Contents(car));
+        // What a body kept by mistake would show differs from a making.
+        EXPECT_NE(changed, Contents(car));
+        Zeichna::g_LibSettings.WriteProfileString(L"PARAMETERS", L"NVWEIGHT", weight);
+        g_CarPartColors = parts;
+    }
+    g_bDefaultBodyStyle = 0;
+    Zeichna::g_LibSettings.m_bInvertNVectors = 0;
+}
+
+// A solid that another part of the program still holds leaves the body at
+// the reset, as it did when every reset made the body anew.
+TEST_F(CarBody, RenewMakesAnewABodyWhoseSolidIsHeldElsewhere)
+{
+    CCar& car = Example();
+    car.CreateNormalCar();
+    const util::ref_ptr<Zeichna::Entity> held = car.m_pDxfCar3D->GetEntity(3);
+    car.RenewNormalCar();
+    EXPECT_EQ(held->GetParent(), nullptr);
+    EXPECT_EQ(car.m_pDxfCar3D->GetEntityIndex(held.get()), -1);
+    EXPECT_EQ(car.m_pDxfCar3D->GetNumEntities(), 63u);
+}
+
+// A record copied from another vehicle comes without its bodies.
+TEST_F(CarBody, RenewMakesTheBodiesOfACopiedRecord)
+{
+    CCar& car = Example();
+    car.CreateNormalCar();
+    g_Cars[1] = car;
+    ASSERT_TRUE(g_Cars[1].m_pDxfCar3D->IsEmpty());
+    g_Cars[1].RenewNormalCar();
+    EXPECT_EQ(Contents(g_Cars[1]), Contents(car));
 }
 
 } // namespace
