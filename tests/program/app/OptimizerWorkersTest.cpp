@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -177,6 +178,23 @@ TEST(OptimizerScene, SerialSearchGivesItsPinnedResults)
     EXPECT_EQ(g_Optimizer.m_nEvaluations + g_Optimizer.m_nCacheHits, 60);
     EXPECT_EQ(results.size(), 931u);
     EXPECT_EQ(digest, 922297327772050276u);
+}
+
+// Started by hand, without the socket the program hands its workers, the
+// worker start says what is missing and ends with an error.
+TEST(OptimizerWorkerStart, WithoutItsSocketItSaysWhatIsMissing)
+{
+    const std::string command = "exec 3>&-; exec '" + test_support::BuiltProgram() + "' " +
+                                kOptimizerWorkerOption + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(said, "colvex100: --optimizer-worker is the optimiser's own start; its socket is missing\n");
 }
 
 } // namespace
