@@ -120,26 +120,24 @@ size_t TifLzwEncode(const uint8_t* data, size_t n, uint8_t* out)
 
 TifDecodeResult TifLzwDecodeStrip(const uint8_t* in, size_t n, uint8_t* out, size_t capacity)
 {
-    // Each code keeps its string's length and first byte, so that a string
-    // is written straight into the output from its end backwards.
-    static thread_local uint16_t prefixTable[4096];
-    static thread_local uint8_t lastTable[4096];
-    static thread_local uint8_t firstTable[4096];
-    static thread_local uint16_t lengthTable[4096];
-    // The tables' addresses once: each thread-local access from a shared
-    // library is a call.
-    uint16_t* const prefix = prefixTable;
-    uint8_t* const last = lastTable;
-    uint8_t* const firstOf = firstTable;
-    uint16_t* const length = lengthTable;
+    // Each code keeps its string's length, first byte and where the string
+    // stands whole in the output already, so that a string is copied from
+    // there.
+    // On the stack, not thread-local: the compiler takes a thread-local
+    // address again where it runs short of registers, and from a shared
+    // library each of those is a call.
+    uint8_t firstOf[4096];
+    uint16_t length[4096];
+    size_t atOf[4096];
     for (uint32_t c = 0; c < 256; ++c) {
-        last[c] = firstOf[c] = uint8_t(c);
+        firstOf[c] = uint8_t(c);
         length[c] = 1;
     }
     TifDecodeResult result;
     int width = 9;
     uint32_t next = kLzwFirstFree;
     uint32_t previous = kLzwNone;
+    size_t previousAt = 0; // where the previous code's string was written
     uint32_t accumulator = 0;
     int bits = 0;
     size_t at = 0;
@@ -166,6 +164,7 @@ TifDecodeResult TifLzwDecodeStrip(const uint8_t* in, size_t n, uint8_t* out, siz
         }
         if (previous == kLzwNone) {
             if (result.written < capacity) out[result.written] = uint8_t(code);
+            previousAt = result.written;
             ++result.written;
             previous = code;
             continue;
@@ -176,32 +175,30 @@ TifDecodeResult TifLzwDecodeStrip(const uint8_t* in, size_t n, uint8_t* out, siz
         const uint8_t first = firstOf[start];
         const size_t len = size_t(length[start]) + (fresh ? 1 : 0);
         if (result.written < capacity) {
-            // Bytes past the buffer are dropped: the string is cut at its end.
-            const size_t keep = std::min(len, capacity - result.written);
-            size_t pos = len - 1;
+            // Nothing before was cut, so every earlier string stands whole
+            // before this one; bytes past the buffer are dropped.
+            const size_t room = capacity - result.written;
             uint8_t* o = out + result.written;
-            if (fresh) {
-                if (pos < keep) o[pos] = first;
-                --pos;
+            if (start < 256) {
+                o[0] = uint8_t(start);
+            } else {
+                const uint8_t* from = out + (fresh ? previousAt : atOf[start]);
+                const size_t whole = std::min<size_t>(length[start], room);
+                for (size_t i = 0; i < whole; ++i) o[i] = from[i];
             }
-            uint32_t c = start;
-            while (c > kLzwEnd) {
-                if (pos < keep) o[pos] = last[c];
-                c = prefix[c];
-                --pos;
-            }
-            if (pos < keep) o[pos] = uint8_t(c);
+            if (fresh && len <= room) o[len - 1] = first;
         }
+        const size_t here = result.written;
         result.written += len;
         if (next < 4096) {
-            prefix[next] = uint16_t(previous);
-            last[next] = first;
             firstOf[next] = firstOf[previous];
             length[next] = uint16_t(length[previous] + 1);
+            atOf[next] = previousAt;
             ++next;
         }
         if (next == (1u << width) - 1 && width < 12) ++width;
         previous = code;
+        previousAt = here;
     }
     if (result.written > capacity) result.written = capacity;
     return result;

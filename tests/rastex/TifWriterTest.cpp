@@ -210,6 +210,26 @@ TEST(TifCodecs, PackBitsAndLzwByHand)
     const auto r = rastex::TifLzwDecodeStrip(coded.data(), coded.size(), decoded.data(), decoded.size());
     EXPECT_EQ(r.invalidCode, -1);
     EXPECT_EQ(decoded, noise);
+
+    // Long runs make codes that stand for the string just defined; a buffer
+    // shorter than the strip keeps what fits and drops the rest.
+    std::vector<uint8_t> runs;
+    for (int i = 0; i < 3000; ++i) runs.insert(runs.end(), size_t(1 + i % 97), uint8_t(i % 5));
+    for (const std::vector<uint8_t>* bytes : {&noise, &runs}) {
+        std::vector<uint8_t> lzw(rastex::TifLzwWorstCase(bytes->size()), 0);
+        lzw.resize(rastex::TifLzwEncode(bytes->data(), bytes->size(), lzw.data()));
+        for (const size_t capacity : {size_t(0), size_t(1), size_t(2), size_t(777), bytes->size() / 2,
+                                      bytes->size() - 1, bytes->size(), bytes->size() + 9}) {
+            SCOPED_TRACE(capacity);
+            std::vector<uint8_t> into(capacity + 16, 0xA5);
+            const auto cut = rastex::TifLzwDecodeStrip(lzw.data(), lzw.size(), into.data(), capacity);
+            const size_t kept = std::min(capacity, bytes->size());
+            EXPECT_EQ(cut.invalidCode, -1);
+            EXPECT_EQ(cut.written, kept);
+            EXPECT_TRUE(std::equal(bytes->begin(), bytes->begin() + ptrdiff_t(kept), into.begin()));
+            EXPECT_TRUE(std::all_of(into.begin() + ptrdiff_t(kept), into.end(), [](uint8_t b) { return b == 0xA5; }));
+        }
+    }
 }
 
 TEST_F(TifWriting, OutsideProgramsAndWeSeeTheSamePixels)
