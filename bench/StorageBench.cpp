@@ -31,16 +31,22 @@ constexpr int64_t kLines = 1000000;
 // Large enough for the whole stream of a million lines.
 constexpr uint32_t kWholeStream = 0xC0000000u;
 
-// A folder of its own below the temporary folder, removed at exit.
+// A folder of its own below the temporary folder, removed at exit. The
+// path is never destroyed: a static one went before the exit handler ran,
+// which then removed nothing and left the folder behind.
 const std::filesystem::path& BenchFolder()
 {
-    static const std::filesystem::path folder = [] {
+    static const std::filesystem::path* const folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "colvex-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
-        std::atexit([] { std::filesystem::remove_all(BenchFolder()); });
-        return std::filesystem::path(pattern);
+        auto* path = new std::filesystem::path(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(BenchFolder(), ignored);
+        });
+        return path;
     }();
-    return folder;
+    return *folder;
 }
 
 std::wstring BenchFile(const char* name)
