@@ -93,8 +93,12 @@ TEST_F(OptimizerWorkers, EachSearchMethodGivesTheSerialResults)
         both.pooled = program.Results();
         SetOptimizerTrialPool(nullptr);
         EXPECT_TRUE(s_pool->LastRefusal().empty()) << s_pool->LastRefusal();
-        // The workers took the trials, not only the first one that checks them.
-        EXPECT_GT(s_pool->Answered() - answered, 4);
+        // The workers took the trials, not only the first one that checks
+        // them; the line search runs in the program alone.
+        if (c.method == kOptMethodLineSearch)
+            EXPECT_EQ(s_pool->Answered(), answered);
+        else
+            EXPECT_GT(s_pool->Answered() - answered, 4);
         EXPECT_GT(g_Optimizer.m_nEvaluations, 4);
         EXPECT_TRUE(SameBits(both.pooled, both.serial));
     }
