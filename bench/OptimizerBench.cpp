@@ -124,14 +124,8 @@ public:
         g_Cars[1].SetTargetPos({4.5, 3.0, 0.0}, {0.0, 0.0, 1.2}, kTargetRest, 0);
         const int wheels[2][2] = {{0, 0}, {1, 2}};
         const float at[2][2] = {{1.0f, 0.3f}, {1.5f, 2.0f}};
-        for (int k = 0; k < 2; ++k) {
-            util::ref_ptr<Zeichna::COptTireMarkInfo> mark =
-                new Zeichna::COptTireMarkInfo(Tensa::Vector3f(at[k][0], at[k][1], 0.0f));
-            mark->SetVehicleIndex(wheels[k][0]);
-            mark->SetWheelIndex(wheels[k][1]);
-            SceneDrawing().AddEntityImpl(mark.get(), false);
-            marks.push_back(mark);
-        }
+        for (int k = 0; k < 2; ++k)
+            marks.push_back(optimizer_test::AddTireMark(wheels[k][0], wheels[k][1], at[k][0], at[k][1]));
         SetOptimizerSeedSource(BenchSeed);
         g_pOptimizerFrame = &progress;
     }

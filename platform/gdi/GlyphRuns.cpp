@@ -312,6 +312,37 @@ bool TurnedReach(cairo_scaled_font_t* font, double angle, uint32_t glyph, int32_
     return true;
 }
 
+// The inked part of `part` of an A8 picture as a cover whose origin is the
+// picture's (ox, oy); ink that touches the part's edge may go on beyond it,
+// which `cut` says, and gives no cover.
+GlyphCover InkedCover(cairo_surface_t* surface, const std::array<int, 4>& part, int ox, int oy, bool& cut)
+{
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto [left, top, right, bottom] = part;
+    int x0 = right, y0 = bottom, x1 = 0, y1 = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            if (!data[y * stride + x]) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x + 1);
+            y1 = std::max(y1, y + 1);
+        }
+    GlyphCover c;
+    cut = x1 > x0 && (x0 == left || y0 == top || x1 == right || y1 == bottom);
+    if (cut || x1 <= x0) return c;
+    c.left = x0 - ox;
+    c.top = y0 - oy;
+    c.width = x1 - x0;
+    c.height = y1 - y0;
+    c.cover.resize(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(c.cover.data() + static_cast<size_t>(y - y0) * c.width, data + y * stride + x0,
+                    static_cast<size_t>(c.width));
+    return c;
+}
+
 // A turned glyph's cover. Cairo leaves out what lies too far beyond the
 // glyphs' positions, so the glyph is shown among copies of itself far off
 // at the corners, which take that limit away, and read alone.
@@ -346,30 +377,10 @@ const GlyphCover* TurnedCoverOf(RenderingStore& s, FontGlyphs& f, uint32_t glyph
     cairo_show_glyphs(cr, glyphs, 5);
     cairo_surface_flush(surface);
     const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    int x0 = centre + r + 1, y0 = x0, x1 = 0, y1 = 0;
-    for (int y = centre - r; ok && y <= centre + r; ++y)
-        for (int x = centre - r; x <= centre + r; ++x) {
-            if (!data[y * stride + x]) continue;
-            x0 = std::min(x0, x);
-            y0 = std::min(y0, y);
-            x1 = std::max(x1, x + 1);
-            y1 = std::max(y1, y + 1);
-        }
+    bool cut = false;
     GlyphCover c;
-    // A cover touching the edge of what is read may go on beyond it.
-    const bool cut = x1 > x0 && (x0 == centre - r || y0 == centre - r || x1 == centre + r + 1 || y1 == centre + r + 1);
-    if (ok && !cut && x1 > x0) {
-        c.left = x0 - centre;
-        c.top = y0 - centre;
-        c.width = x1 - x0;
-        c.height = y1 - y0;
-        c.cover.resize(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
-        for (int y = y0; y < y1; ++y)
-            std::memcpy(c.cover.data() + static_cast<size_t>(y - y0) * c.width, data + y * stride + x0,
-                        static_cast<size_t>(c.width));
-    }
+    if (ok)
+        c = InkedCover(surface, {centre - r, centre - r, centre + r + 1, centre + r + 1}, centre, centre, cut);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     s.coverBytes += sizeof(GlyphCover) + c.cover.size();
@@ -409,30 +420,10 @@ const GlyphCover* CoverOf(RenderingStore& s, FontGlyphs& f, uint32_t glyph)
     cairo_show_glyphs(cr, &g, 1);
     cairo_surface_flush(surface);
     const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    int x0 = width, y0 = height, x1 = 0, y1 = 0;
-    for (int y = 0; ok && y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            if (!data[y * stride + x]) continue;
-            x0 = std::min(x0, x);
-            y0 = std::min(y0, y);
-            x1 = std::max(x1, x + 1);
-            y1 = std::max(y1, y + 1);
-        }
+    bool cut = false;
     GlyphCover c;
-    // A cover touching the edge may have been cut.
-    const bool cut = x1 > x0 && (x0 == 0 || y0 == 0 || x1 == width || y1 == height);
-    if (ok && !cut && x1 > x0) {
-        c.left = x0 + static_cast<int32_t>(left);
-        c.top = y0 + static_cast<int32_t>(top);
-        c.width = x1 - x0;
-        c.height = y1 - y0;
-        c.cover.resize(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
-        for (int y = y0; y < y1; ++y)
-            std::memcpy(c.cover.data() + static_cast<size_t>(y - y0) * c.width, data + y * stride + x0,
-                        static_cast<size_t>(c.width));
-    }
+    if (ok)
+        c = InkedCover(surface, {0, 0, width, height}, -static_cast<int32_t>(left), -static_cast<int32_t>(top), cut);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     if (!ok || cut) return nullptr;

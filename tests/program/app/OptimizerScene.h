@@ -21,6 +21,7 @@
 #include "program/vehicle/CarList.h"
 #include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/SimHelpers.h"
+#include "tests/program/collision/OptimizerHosts.h"
 #include "tests/program/vehicle/BenchCar.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/OptTireMarkInfo.h"
@@ -64,14 +65,8 @@ public:
         m_host->SendCommand(kCmdOpenForwardImpact);
         const int wheels[2][2] = {{0, 0}, {1, 2}};
         const float at[2][2] = {{1.0f, 0.3f}, {1.5f, 2.0f}};
-        for (int k = 0; k < 2; ++k) {
-            util::ref_ptr<Zeichna::COptTireMarkInfo> mark =
-                new Zeichna::COptTireMarkInfo(Tensa::Vector3f(at[k][0], at[k][1], 0.0f));
-            mark->SetVehicleIndex(wheels[k][0]);
-            mark->SetWheelIndex(wheels[k][1]);
-            SceneDrawing().AddEntityImpl(mark.get(), false);
-            m_marks.push_back(mark);
-        }
+        for (int k = 0; k < 2; ++k)
+            m_marks.push_back(optimizer_test::AddTireMark(wheels[k][0], wheels[k][1], at[k][0], at[k][1]));
         SetOptimizerSeedSource(Seed);
         g_pOptimizerFrame = &progress;
     }

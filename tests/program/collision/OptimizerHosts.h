@@ -4,6 +4,7 @@
 // moves each vehicle by a tenth of its speed in km/h (in metres) along its
 // start velocity, so that search results can be worked out by hand.
 #include "program/collision/CollDetector.h"
+#include "program/core/SceneDrawing.h"
 #include "program/collision/Optimizer.h"
 #include "program/collision/OptimizerHost.h"
 #include "program/collision/OptimizerRandom.h"
@@ -12,6 +13,8 @@
 #include "program/vehicle/Car.h"
 #include "program/vehicle/ForwardRun.h"
 #include "program/vehicle/SimHelpers.h"
+#include "zeichna/document/DxfDraw.h"
+#include "zeichna/entities/OptTireMarkInfo.h"
 
 #include <functional>
 #include <memory>
@@ -153,6 +156,17 @@ protected:
 inline void SetRestTarget(int car, double x, double y, double yaw)
 {
     g_Cars[car].SetTargetPos({x, y, 0.0}, {0.0, 0.0, yaw}, kTargetRest, 0);
+}
+
+// A tyre mark in the scene that the search compares the vehicle's wheel
+// with; the caller removes it again.
+inline util::ref_ptr<Zeichna::COptTireMarkInfo> AddTireMark(int vehicle, int wheel, float x, float y)
+{
+    util::ref_ptr<Zeichna::COptTireMarkInfo> mark = new Zeichna::COptTireMarkInfo(Tensa::Vector3f(x, y, 0.0f));
+    mark->SetVehicleIndex(vehicle);
+    mark->SetWheelIndex(wheel);
+    SceneDrawing().AddEntityImpl(mark.get(), false);
+    return mark;
 }
 
 inline uint32_t FixedSeed()

@@ -101,14 +101,8 @@ protected:
         optimizer_test::SetRestTarget(1, 4.0, -0.5, std::numbers::pi - 0.2);
         const int wheels[2][2] = {{0, 1}, {1, 3}};
         const float marks[2][2] = {{-2.5f, 1.0f}, {3.0f, -0.2f}};
-        for (int k = 0; k < 2; ++k) {
-            util::ref_ptr<Zeichna::COptTireMarkInfo> mark =
-                new Zeichna::COptTireMarkInfo(Tensa::Vector3f(marks[k][0], marks[k][1], 0.0f));
-            mark->SetVehicleIndex(wheels[k][0]);
-            mark->SetWheelIndex(wheels[k][1]);
-            SceneDrawing().AddEntityImpl(mark.get(), false);
-            m_marks.push_back(mark);
-        }
+        for (int k = 0; k < 2; ++k)
+            m_marks.push_back(optimizer_test::AddTireMark(wheels[k][0], wheels[k][1], marks[k][0], marks[k][1]));
         SetOptimizerSeedSource(optimizer_test::FixedSeed);
         g_bUserAbort = 0;
         m_host.SendCommand(kCmdOpenForwardImpact);
