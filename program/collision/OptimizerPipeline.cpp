@@ -131,10 +131,9 @@ bool OptimizerPipeline::Trial(int applyHeadings, int applyPositions, std::functi
         entry.hit = entry.done = true;
         entry.error = cached;
     } else {
-        for (size_t k = 0; k < m_entries.size(); ++k) {
-            if (!m_entries[k].job || !COptimizer::SameTrial(m_entries[k].prepared.set, opt.m_Trial)) continue;
-            entry.hit = true;
-            entry.sameAs = static_cast<int>(m_firstSeq + static_cast<int64_t>(k));
+        for (const Entry& pending : m_entries) {
+            if (!pending.job || !COptimizer::SameTrial(pending.prepared.set, opt.m_Trial)) continue;
+            entry.hit = entry.onPending = true;
             break;
         }
     }
@@ -226,7 +225,7 @@ bool OptimizerPipeline::Finish(bool waitAll)
     for (;;) {
         while (!m_entries.empty() && !m_stopped) {
             Entry& front = m_entries.front();
-            if (front.hit && front.sameAs >= 0 && !front.done) {
+            if (front.onPending && !front.done) {
                 // The earlier trial has finished before this one reaches the front.
                 front.done = true;
             }
@@ -273,14 +272,13 @@ bool OptimizerPipeline::FinishFront()
     COptimizer& opt = m_opt;
     Entry entry = std::move(m_entries.front());
     m_entries.pop_front();
-    ++m_firstSeq;
     bool go = true;
     if (entry.step) {
         go = entry.step();
     } else {
         double e = entry.error;
         if (entry.hit) {
-            if (entry.sameAs >= 0) opt.FindResult(entry.prepared.set, &e);
+            if (entry.onPending) opt.FindResult(entry.prepared.set, &e);
             ++opt.m_nCacheHits;
         } else {
             opt.AddResult(entry.prepared.set, e);

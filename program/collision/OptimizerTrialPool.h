@@ -83,7 +83,7 @@ private:
         bool job = false;          // simulated by a worker
         bool hit = false;          // taken from the result cache
         bool done = false;
-        int sameAs = -1;           // a hit on an earlier trial still in flight: its sequence number
+        bool onPending = false;    // a hit on an earlier trial still in flight
         double error = kOptNoError;
         OptTrialJob prepared;      // the set, and the start values when job
         std::function<bool(double)> then;
@@ -120,8 +120,6 @@ private:
     bool m_checked = false;
     bool m_stopped = false;             // the batch ended early; Drain begins the next
     uint32_t m_nextId = 1;
-    int64_t m_firstSeq = 0;              // sequence number of the front entry
     std::deque<Entry> m_entries;
-    std::vector<std::pair<uint32_t, double>> m_early;  // results of jobs not at the front
     State m_lastFinished;                // where the program stood after the last finished job
 };
