@@ -3,9 +3,10 @@
 // processes (the program itself, started once ahead of the search, as the
 // optimiser window starts them). A 50 km/h car strikes the side of one
 // crossing at 20 km/h; the search varies speeds, impact point, contact
-// plane, restitution and friction and is stopped after 1000 trials. The
-// anchor is the same search with every trial in this process; the counter
-// "same" says whether the search on workers gave its results to the last bit.
+// plane, restitution and friction and is stopped after 1000 trials; the
+// line search over the two speeds runs until it converges. The anchor is the
+// same search with every trial in this process; the counter "same" says
+// whether the search on workers gave its results to the last bit.
 #include "tests/program/app/OptimizerScene.h"
 
 #include "program/app/OptimizerWorkerPool.h"
@@ -31,14 +32,17 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Arg: the workers; 0 runs every trial here (the anchor). Goal: 1000 trials
-// under 0.5 s with 8 workers, and with n workers at least 0.7 n times as
-// fast as the anchor (speedup; serial_s is the anchor of the same run).
-void BM_OptimizerRandomSearch1000TrialsOnWorkers(benchmark::State& state)
+// The search's settings over the scene's (the random search).
+using Settings = void (*)(COptimizer&);
+
+// Arg: the workers; 0 runs every trial here (the anchor); serial_s is the
+// anchor of the same run.
+void SearchOnWorkers(benchmark::State& state, Settings settings, const char* goal)
 {
     const int workers = static_cast<int>(state.range(0));
     optimizer_scene::Program program;
     program.progress.stopAt = kTrials;
+    program.configure = settings;
     const auto t0 = std::chrono::steady_clock::now();
     program.Search();
     const double serialSeconds = Seconds(t0);
@@ -71,9 +75,38 @@ void BM_OptimizerRandomSearch1000TrialsOnWorkers(benchmark::State& state)
     state.counters["serial_s"] = serialSeconds;
     state.counters["speedup"] = seconds > 0 ? serialSeconds / (seconds / n) : 0;
     state.counters["first_search_s"] = firstSeconds;
-    state.SetLabel(pool && !pool->LastRefusal().empty() ? "stayed here: " + pool->LastRefusal()
-                                                        : "goal: < 0.5 s on 8 workers, speedup >= 0.7 x workers");
+    state.counters["trials"] = g_Optimizer.m_nEvaluations;
+    state.SetLabel(pool && !pool->LastRefusal().empty() ? "stayed here: " + pool->LastRefusal() : goal);
 }
+
+// Goal: 1000 trials under 0.5 s with 8 workers, and with n workers at least
+// 0.7 n times as fast as the anchor.
+void BM_OptimizerRandomSearch1000TrialsOnWorkers(benchmark::State& state)
+{
+    SearchOnWorkers(state, nullptr, "goal: < 0.5 s on 8 workers, speedup >= 0.7 x workers");
+}
+
+// The line search tries the next steps of a line before the error of the
+// last is known; the steps past a line's end are work the serial search does
+// not do. Goal: faster than the anchor from 2 workers on.
+void BM_OptimizerLineSearchOfTheSpeedsOnWorkers(benchmark::State& state)
+{
+    SearchOnWorkers(
+        state,
+        [](COptimizer& opt) {
+            opt.m_nMethod = kOptMethodLineSearch;
+            opt.m_bVaryImpactXY = opt.m_bVaryContactAngle = opt.m_bVaryRestitution = opt.m_bVaryFriction = 0;
+        },
+        "goal: speedup > 1 from 2 workers on");
+}
+
+BENCHMARK(BM_OptimizerLineSearchOfTheSpeedsOnWorkers)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(8)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimizerRandomSearch1000TrialsOnWorkers)
     ->Arg(0)
     ->Arg(1)

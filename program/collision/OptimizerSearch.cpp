@@ -549,11 +549,8 @@ void COptimizer::Optimize(int manualAbort, const double* largeStep, const double
     bool searched = true;
     {
         // The trials of the search go to the workers where there are some;
-        // the best set is replayed here. The line search stays here: it
-        // tries the next steps before the error of the last is known, and
-        // on workers the trials after a line's end came back otherwise in
-        // their last digits now and then.
-        OptimizerPipeline pipeline(*this, m_nMethod == kOptMethodLineSearch ? nullptr : GetOptimizerTrialPool());
+        // the best set is replayed here.
+        OptimizerPipeline pipeline(*this, GetOptimizerTrialPool());
         struct Installed {
             OptimizerPipeline*& slot;
             ~Installed() { slot = nullptr; }

@@ -96,7 +96,7 @@ void CCar::UserToModel()
 
     m_DynParams.SetPos(ax.startPos);
     m_DynParams.SetVel(ax.startVel);
-    m_DynParams.SetPhi(ax.startPhi);
+    m_DynParams.SetPhiExactly(ax.startPhi);
     m_DynParams.SetAVel(ax.startAVel);
 
     double force = 0.0, lever = 0.0;

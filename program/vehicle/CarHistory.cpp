@@ -221,7 +221,7 @@ void CCar::ReadDataSet(const CDataSet& set)
     m_bDataSetFlag = static_cast<uint8_t>(set.carFlag & 0xff);
     m_nWheels = static_cast<uint8_t>(set.wheels & 0xff);
     m_DynParams.SetPos(set.pos);
-    m_DynParams.SetPhi(set.phi);
+    m_DynParams.SetPhiExactly(set.phi);
     m_DynParams.SetVel(set.vel);
     m_DynParams.SetAVel(set.avel);
     m_DynParams.SetAcc(set.acc);

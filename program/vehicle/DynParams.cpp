@@ -95,6 +95,12 @@ void DynParams::SetPhi(double roll, double pitch, double yaw)
     }
 }
 
+void DynParams::SetPhiExactly(const Tensa::Vector3d& phi)
+{
+    m_Phi = phi;
+    InvalidateUsePhi();
+}
+
 void DynParams::SetPhiX(double roll)
 {
     const Tensa::Vector3d& phi = GetPhi();

@@ -51,6 +51,10 @@ public:
     void SetPhiX(double roll);
     void SetPhiY(double pitch);
     void SetPhiZ(double yaw);
+    // The angles as given, however close to the stored ones: a start pose is
+    // taken as it stands, where SetPhi would keep a pose within its
+    // tolerance from whatever ran before.
+    void SetPhiExactly(const Tensa::Vector3d& phi);
     void SetQuat(const Tensa::Quat4d& q);
     // SetVel(Vector3d), SetVelXY and SetAVel are defined out of line: user
     // dynamics libraries call them by their exported names.

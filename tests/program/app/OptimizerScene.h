@@ -131,6 +131,7 @@ public:
         opt.m_bVarySpeeds = opt.m_bVaryImpactXY = opt.m_bVaryContactAngle = 1;
         opt.m_bVaryRestitution = opt.m_bVaryFriction = 1;
         opt.m_dVMax[0] = opt.m_dVMax[1] = 90.0;
+        if (configure) configure(opt);
         progress.shown = 0;
     }
 
@@ -174,6 +175,8 @@ public:
     PlanViewTrialHost& Host() { return *m_host; }
 
     StopAfter progress;
+    // Settings of the search over the scene's, applied by Place.
+    void (*configure)(COptimizer&) = nullptr;
 
 private:
     fw::Profile m_profile;

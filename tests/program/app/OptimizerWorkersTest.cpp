@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -93,12 +94,8 @@ TEST_F(OptimizerWorkers, EachSearchMethodGivesTheSerialResults)
         both.pooled = program.Results();
         SetOptimizerTrialPool(nullptr);
         EXPECT_TRUE(s_pool->LastRefusal().empty()) << s_pool->LastRefusal();
-        // The workers took the trials, not only the first one that checks
-        // them; the line search runs in the program alone.
-        if (c.method == kOptMethodLineSearch)
-            EXPECT_EQ(s_pool->Answered(), answered);
-        else
-            EXPECT_GT(s_pool->Answered() - answered, 4);
+        // The workers took the trials, not only the first one that checks them.
+        EXPECT_GT(s_pool->Answered() - answered, 4);
         EXPECT_GT(g_Optimizer.m_nEvaluations, 4);
         EXPECT_TRUE(SameBits(both.pooled, both.serial));
     }
@@ -162,6 +159,43 @@ TEST(OptimizerWorkersGoingWrong, TheSearchGoesOnHereWithTheSerialResults)
         EXPECT_LE(pool.Answered(), c.answersAtMost);
         EXPECT_EQ(g_Optimizer.GetResultCount(), 12);
     }
+}
+
+// A trial starts from its own start state, whatever ran before it in the
+// same process: a run in which the first vehicle barely moves leaves it
+// within a millionth of a radian of its start heading, and the next trial
+// still starts from the heading the user gave.
+TEST(OptimizerScene, ATrialAfterAVehicleThatBarelyMovedGivesItsOwnError)
+{
+    Program program;
+    program.progress.stopAt = 24;
+    program.Place();
+    COptimizer& opt = g_Optimizer;
+    opt.m_nMethod = kOptMethodLineSearch;
+    opt.m_bVaryImpactXY = opt.m_bVaryContactAngle = opt.m_bVaryRestitution = opt.m_bVaryFriction = 0;
+    opt.m_bVaryHeadings = opt.m_bVaryPositions = 0;
+    opt.Optimize(1, nullptr, nullptr);
+
+    auto prepared = [&opt](double speed0, double speed1) {
+        opt.m_Trial = opt.m_Best;
+        opt.m_Trial.dSpeed[0] = speed0;
+        opt.m_Trial.dSpeed[1] = speed1;
+        opt.ResetToStart(0);
+        opt.PrepareParameterSet(0, 0, 0);
+        OptTrialJob job;
+        job.set = opt.m_Trial;
+        job.starts = CaptureTrialStarts();
+        return job;
+    };
+    const OptTrialJob trial = prepared(60.0001, 35.0001);
+    const OptTrialJob barelyMoving = prepared(0.0002, 20.0);
+    const double first = opt.RunPreparedTrial(trial);
+    opt.RunPreparedTrial(barelyMoving);
+    const double heading = g_Cars[0].GetDynParams().GetPhi().z;
+    EXPECT_NE(heading, 0.0);
+    EXPECT_LT(std::fabs(heading), 1e-6);
+    const double again = opt.RunPreparedTrial(trial);
+    EXPECT_EQ(std::bit_cast<uint64_t>(again), std::bit_cast<uint64_t>(first)) << again << " " << first;
 }
 
 // The serial search of the scene as the program ran it when these figures

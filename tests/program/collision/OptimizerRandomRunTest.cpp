@@ -183,26 +183,37 @@ protected:
 };
 
 // The serial search's outcome as the code gave it when these figures were
-// taken; a faster run has to give it in every digit.
+// taken (since a new start and a stored record take their angles exactly);
+// a faster run has to give it in every digit.
 TEST_F(OptimizerRandomRun, SerialOutcomeIsPinned)
 {
     const Outcome out = Run(0);
     EXPECT_EQ(out.evaluations + out.cacheHits, 100);
     ASSERT_EQ(static_cast<int>(out.errors.size()), out.evaluations);
-    EXPECT_EQ(out.trials, 2867952327030645598u);
+    EXPECT_EQ(out.trials, 3276240659187080797u);
     EXPECT_EQ(out.best, 11878392698381389881u);
     EXPECT_EQ(std::bit_cast<uint64_t>(out.bestError), 4604760053297463395u) << out.bestError;
-    EXPECT_EQ(out.progress, 8950605974559904602u);
+    EXPECT_EQ(out.progress, 12530200875982132495u);
     EXPECT_EQ(out.progressShown, 389);
-    EXPECT_EQ(out.finalStates, 9084165774235302826u);
+    EXPECT_EQ(out.finalStates, 1751112953368818310u);
     EXPECT_EQ(out.evaluations, 100);
     EXPECT_EQ(out.cacheHits, 0);
 }
 
 // A trial's error follows from its set alone, not from the trials run before
-// it: each stored set run again by itself, last first, gives its error.
+// it: each stored set run again by itself, last first, from the start state
+// the search began with, gives its error. (The search leaves the best set's
+// start behind, whose heading has been through degrees and back.)
 TEST_F(OptimizerRandomRun, TrialErrorDependsOnItsSetAlone)
 {
+    struct Start {
+        Tensa::Vector3d pos, vel, phi, avel;
+    };
+    Start starts[2];
+    for (const int i : {0, 1}) {
+        const CarAxleData& a = g_Cars[i].m_AxleData;
+        starts[i] = {a.startPos, a.startVel, a.startPhi, a.startAVel};
+    }
     Run(0);
     std::vector<COptResult> stored;
     for (const COptResult* r = m_opt.g_OptResults; r; r = r->pNext) stored.push_back(*r);
@@ -212,12 +223,18 @@ TEST_F(OptimizerRandomRun, TrialErrorDependsOnItsSetAlone)
     g_bCollisionDetection = 1;
     g_EndSim = 0;
     for (size_t k = stored.size(); k-- > 0;) {
-        if (k % 7 != 0) continue;
         SCOPED_TRACE(k);
         m_opt.ResetToStart(0);
+        for (const int i : {0, 1}) {
+            CarAxleData& a = g_Cars[i].m_AxleData;
+            a.startPos = starts[i].pos;
+            a.startVel = starts[i].vel;
+            a.startPhi = starts[i].phi;
+            a.startAVel = starts[i].avel;
+        }
         m_opt.m_Trial = stored[k].Params;
         const double e = m_opt.RunTrial(0, 0);
-        EXPECT_EQ(e, stored[k].dError);
+        EXPECT_EQ(std::bit_cast<uint64_t>(e), std::bit_cast<uint64_t>(stored[k].dError)) << e << " " << stored[k].dError;
     }
 }
 

@@ -32,6 +32,22 @@ TEST(DynParams, SetPhiKeepsFlagsWithinToleranceAndLeavesOnlyEulerAnglesBeyondIt)
     EXPECT_EQ(d.GetFlags(), DynParams::kPhiValid | DynParams::kLocalToWorldValid);
 }
 
+// A start pose or a stored record: the angles as given, also within the
+// tolerance, and the next matrix from them rather than from a quaternion.
+TEST(DynParams, SetPhiExactlyTakesAnglesWithinTheTolerance)
+{
+    const double half = 2.5e-7; // a yaw of 5e-7 rad as quaternion
+    DynParams d;
+    d.SetQuat(Tensa::Quat4d(0, 0, std::sin(half), std::cos(half)));
+    d.GetPhi();
+    d.SetPhiExactly(Tensa::Vector3d(0, 0, 0));
+    EXPECT_EQ(d.GetFlags(), DynParams::kPhiValid);
+    EXPECT_EQ(d.GetPhi(), Tensa::Vector3d(0, 0, 0));
+    EXPECT_EQ(d.GetLocalToWorldTransform().matrix(1, 0), 0.0);
+    d.SetPhiExactly(Tensa::Vector3d(0, 0, 3e-9));
+    EXPECT_EQ(d.GetPhi().z, 3e-9);
+}
+
 TEST(DynParams, SettersCompareWithTheCurrentPoseNotAStaleForm)
 {
     const double half = 0.25; // a yaw of 0.5 rad as quaternion
