@@ -73,6 +73,17 @@ void RaiseEES(CCar* car, double k, double deflection, double previous)
                             std::max(m, 0.01));
 }
 
+// Whether the body stands wholly on the outer side of a plane at the given
+// height of its centre above it (n the plane's unit normal): its surface
+// reaches no farther along -n than its bounding box, so the deepest point
+// need not be sought. The margin covers the rounding of that point.
+bool WhollyAbove(const CROEllipsoid& e, const Tensa::Vector3d& n, double height)
+{
+    const Tensa::Vector3d l = e.RotateToLocal(n);
+    const double reach = std::fabs(l.x) * e.m_dA + std::fabs(l.y) * e.m_dB + std::fabs(l.z) * e.m_dC;
+    return height > reach * (1 + 1e-9) + 1e-12;
+}
+
 } // namespace
 
 void CRolloverDetector::AddRecord(CROEllipsoid& e, const Tensa::Vector3d& r, const Tensa::Vector3d& force,
@@ -98,7 +109,7 @@ bool CRolloverDetector::DetectGroundContact()
 
 void CRolloverDetector::ContactGroundPlane(CROEllipsoid& e)
 {
-    if (std::fabs(e.m_Pos.z) >= e.m_dRadius) return;
+    if (std::fabs(e.m_Pos.z) >= e.m_dRadius || WhollyAbove(e, kUp, e.m_Pos.z)) return;
     const Tensa::Vector3d q = SuperEllipsoidDeepestPoint(e, -kUp);
     const double depth = e.m_Pos.z + q.z;
     if (depth >= 0) return;
@@ -129,7 +140,8 @@ void CRolloverDetector::ContactSlopePolygons(CROEllipsoid& e)
         const SlopePolygon& face = static_cast<const SlopePolygon&>(*entity);
         const Tensa::Vector3d& n = face.GetPlaneNormal();
         const double d = face.GetPlaneD();
-        if (!(std::fabs(n.Dot(e.m_Pos) - d) < e.m_dRadius)) continue;
+        const double height = n.Dot(e.m_Pos) - d;
+        if (!(std::fabs(height) < e.m_dRadius) || WhollyAbove(e, n, height)) continue;
         const Tensa::Vector3d q = SuperEllipsoidDeepestPoint(e, -n);
         const double depth = n.Dot(e.m_Pos + q) - d;
         if (depth >= 0) continue;

@@ -1,4 +1,5 @@
 #include "program/multibody/RolloverDetector.h"
+#include "program/multibody/SuperEllipsoidGeometry.h"
 
 #include "program/terrain/SlopePolygonList.h"
 #include "program/vehicle/CarContactMesh.h"
@@ -76,6 +77,26 @@ TEST_F(RolloverContactsTest, ACarOnItsWheelsTouchesNothing)
     EXPECT_FALSE(car.m_Rollover.DetectGroundContact());
     EXPECT_TRUE(car.m_Rollover.GetContacts().empty());
     EXPECT_EQ(car.m_Rollover.m_nBodyContact, 0);
+}
+
+// Upright and tilted, just above and just below the height at which its
+// deepest point meets the ground, the box touches exactly when that point is
+// below it: the quick test of its bounding box skips no body that reaches down.
+TEST_F(RolloverContactsTest, ABoxTouchesTheGroundExactlyWhenItsDeepestPointIsBelowIt)
+{
+    const Tensa::Vector3d tilts[] = {{0, 0, 0}, {0.3, 0, 0}, {0, -0.7, 0.4}, {1.2, 0.5, 2.0}, {std::numbers::pi, 0, 0}};
+    for (const Tensa::Vector3d& tilt : tilts) {
+        for (const double scale : {0.999999, 1.000001, 0.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "tilt " << tilt.x << " " << tilt.y << " " << tilt.z << ", scale " << scale);
+            CROEllipsoid& e = LoneBox(0.0);
+            e.UpdateOrientation(&tilt);
+            const double lowest = -SuperEllipsoidDeepestPoint(e, {0, 0, -1}).z;
+            e.m_Pos = {0, 0, lowest * scale};
+            const bool below = e.m_Pos.z - lowest < 0;
+            EXPECT_EQ(Lone().DetectGroundContact(), below);
+            EXPECT_EQ(Lone().GetContacts().size(), below ? 1u : 0u);
+        }
+    }
 }
 
 TEST_F(RolloverContactsTest, BoxesCarryTheWeightAtTheReferenceDeflection)
