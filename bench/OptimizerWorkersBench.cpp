@@ -32,12 +32,9 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The search's settings over the scene's (the random search).
-using Settings = void (*)(COptimizer&);
-
 // Arg: the workers; 0 runs every trial here (the anchor); serial_s is the
 // anchor of the same run.
-void SearchOnWorkers(benchmark::State& state, Settings settings, const char* goal)
+void SearchOnWorkers(benchmark::State& state, optimizer_scene::Settings settings, const char* goal)
 {
     const int workers = static_cast<int>(state.range(0));
     optimizer_scene::Program program;
@@ -91,13 +88,7 @@ void BM_OptimizerRandomSearch1000TrialsOnWorkers(benchmark::State& state)
 // not do. Goal: faster than the anchor from 2 workers on.
 void BM_OptimizerLineSearchOfTheSpeedsOnWorkers(benchmark::State& state)
 {
-    SearchOnWorkers(
-        state,
-        [](COptimizer& opt) {
-            opt.m_nMethod = kOptMethodLineSearch;
-            opt.m_bVaryImpactXY = opt.m_bVaryContactAngle = opt.m_bVaryRestitution = opt.m_bVaryFriction = 0;
-        },
-        "goal: speedup > 1 from 2 workers on");
+    SearchOnWorkers(state, optimizer_scene::LineSearchOfTheSpeeds, "goal: speedup > 1 from 2 workers on");
 }
 
 BENCHMARK(BM_OptimizerLineSearchOfTheSpeedsOnWorkers)

@@ -47,6 +47,17 @@ struct StopAfter : OptimizerProgressView {
     int shown = 0;
 };
 
+// Settings of a search over the scene's (the random search over speeds,
+// impact point, contact plane, restitution and friction).
+using Settings = void (*)(COptimizer&);
+
+// The line search over the two speeds alone.
+inline void LineSearchOfTheSpeeds(COptimizer& opt)
+{
+    opt.m_nMethod = kOptMethodLineSearch;
+    opt.m_bVaryImpactXY = opt.m_bVaryContactAngle = opt.m_bVaryRestitution = opt.m_bVaryFriction = 0;
+}
+
 inline uint32_t Seed()
 {
     return 20240611u;
@@ -175,8 +186,8 @@ public:
     PlanViewTrialHost& Host() { return *m_host; }
 
     StopAfter progress;
-    // Settings of the search over the scene's, applied by Place.
-    void (*configure)(COptimizer&) = nullptr;
+    // Applied by Place.
+    Settings configure = nullptr;
 
 private:
     fw::Profile m_profile;

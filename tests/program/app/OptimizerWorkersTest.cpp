@@ -169,12 +169,9 @@ TEST(OptimizerScene, ATrialAfterAVehicleThatBarelyMovedGivesItsOwnError)
 {
     Program program;
     program.progress.stopAt = 24;
-    program.Place();
+    program.configure = optimizer_scene::LineSearchOfTheSpeeds;
+    program.Search();
     COptimizer& opt = g_Optimizer;
-    opt.m_nMethod = kOptMethodLineSearch;
-    opt.m_bVaryImpactXY = opt.m_bVaryContactAngle = opt.m_bVaryRestitution = opt.m_bVaryFriction = 0;
-    opt.m_bVaryHeadings = opt.m_bVaryPositions = 0;
-    opt.Optimize(1, nullptr, nullptr);
 
     auto prepared = [&opt](double speed0, double speed1) {
         opt.m_Trial = opt.m_Best;

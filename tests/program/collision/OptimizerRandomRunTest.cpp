@@ -3,6 +3,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"
 #include "program/collision/OptimizerProgressView.h"
+#include "program/collision/OptimizerTrialPool.h"
 #include "tests/program/collision/CollisionTestSupport.h"
 #include "tests/program/collision/OptimizerHosts.h"
 #include "tests/program/vehicle/ModelTestSupport.h"
@@ -206,14 +207,7 @@ TEST_F(OptimizerRandomRun, SerialOutcomeIsPinned)
 // start behind, whose heading has been through degrees and back.)
 TEST_F(OptimizerRandomRun, TrialErrorDependsOnItsSetAlone)
 {
-    struct Start {
-        Tensa::Vector3d pos, vel, phi, avel;
-    };
-    Start starts[2];
-    for (const int i : {0, 1}) {
-        const CarAxleData& a = g_Cars[i].m_AxleData;
-        starts[i] = {a.startPos, a.startVel, a.startPhi, a.startAVel};
-    }
+    const std::vector<OptTrialStart> starts = CaptureTrialStarts();
     Run(0);
     std::vector<COptResult> stored;
     for (const COptResult* r = m_opt.g_OptResults; r; r = r->pNext) stored.push_back(*r);
@@ -225,13 +219,7 @@ TEST_F(OptimizerRandomRun, TrialErrorDependsOnItsSetAlone)
     for (size_t k = stored.size(); k-- > 0;) {
         SCOPED_TRACE(k);
         m_opt.ResetToStart(0);
-        for (const int i : {0, 1}) {
-            CarAxleData& a = g_Cars[i].m_AxleData;
-            a.startPos = starts[i].pos;
-            a.startVel = starts[i].vel;
-            a.startPhi = starts[i].phi;
-            a.startAVel = starts[i].avel;
-        }
+        TakeTrialStarts(starts);
         m_opt.m_Trial = stored[k].Params;
         const double e = m_opt.RunTrial(0, 0);
         EXPECT_EQ(std::bit_cast<uint64_t>(e), std::bit_cast<uint64_t>(stored[k].dError)) << e << " " << stored[k].dError;
