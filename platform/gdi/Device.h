@@ -9,6 +9,7 @@
 // device pixel is the logical one moved by the window and viewport origins.
 #include "platform/fw/DeviceMetrics.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/TextLayout.h"
 
 #include <string>
 #include <string_view>
@@ -18,7 +19,14 @@ struct BITMAPINFOHEADER;
 
 namespace gdi {
 
-struct KeptTextRef;
+// A text a device is about to draw through its ref in font, alignment and
+// raster operation (see Device::MakeKeptTexts); the device looks it up in
+// the text store through text, and leaves its measure in text.metrics.
+struct KeptTextJob {
+    KeptTextLookup text;
+    uint32_t align = 0;
+    int32_t rop2 = R2_COPYPEN;
+};
 
 struct PointF {
     float x = 0;
@@ -132,6 +140,16 @@ public:
     {
         static_cast<void>(ref);
         return TextOutW(x, y, text, length);
+    }
+    // Measures each text into its job and makes what TextOutKept draws it
+    // from with the job's font, alignment and raster operation, all at once
+    // and on several threads, so that the drawing finds them ready. False
+    // when this device makes nothing ahead.
+    virtual bool MakeKeptTexts(KeptTextJob* jobs, size_t count)
+    {
+        static_cast<void>(jobs);
+        static_cast<void>(count);
+        return false;
     }
     // The height of the text; with DT_CALCRECT measures into rect only.
     virtual int32_t DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format) = 0;

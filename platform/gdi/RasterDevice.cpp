@@ -10,11 +10,16 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace gdi {
@@ -989,11 +994,41 @@ void RasterDevice::BlendText(const RECT& area, CoverRow&& coverRow)
     target->MarkDirty();
 }
 
+namespace {
+
+// What a device's kept image of a text depends on beside the font and text.
+uint32_t TextVariant(bool smooth, uint32_t align) { return (smooth ? 1u : 0u) | ((align & 30u) << 1); }
+
+// Threads that make queued texts; a site plan opened afresh brings a quarter
+// of a million texts to one paint.
+constexpr int kMaxTextThreads = 8;
+std::atomic<int> g_textThreads{-1};
+
+int TextThreads()
+{
+    const int set = g_textThreads.load(std::memory_order_relaxed);
+    if (set >= 0) return set;
+    return static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, kMaxTextThreads));
+}
+
+// Queued texts taken in runs of this many; fewer than one run are made on
+// the calling thread alone.
+constexpr size_t kTextsPerRun = 64;
+
+} // namespace
+
+int SetTextThreads(int threads)
+{
+    const int previous = TextThreads();
+    g_textThreads.store(threads < 0 ? -1 : std::min(threads, kMaxTextThreads), std::memory_order_relaxed);
+    return previous;
+}
+
 bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text, KeptTextRef* ref)
 {
     if (!TextCaching() || !MeasuresWithPango() || m_bkMode == OPAQUE) return false;
     const bool smooth = m_rop2 == R2_COPYPEN;
-    const uint32_t variant = (smooth ? 1u : 0u) | ((m_textAlign & 30u) << 1);
+    const uint32_t variant = TextVariant(smooth, m_textAlign);
     if (ref) {
         // A repaint: the image this text was drawn from last time, if still kept.
         std::unique_lock<std::mutex> guard;
@@ -1008,19 +1043,93 @@ bool RasterDevice::DrawKeptText(int32_t x, int32_t y, std::wstring_view text, Ke
     // among all the texts kept; a caller holding a ref finds its image kept.
     if (!ref && angle == 0 && DrawShortText(x, y, lf, text, smooth)) return true;
     auto image = std::static_pointer_cast<const TextImage>(FindKeptRendering(lf, text, variant, ref));
-    if (!image) {
-        auto made = std::make_shared<TextImage>();
-        made->measured = ref ? MeasureText(lf, text, *ref) : MeasureText(lf, text);
-        RECT reach;
-        if (!PlaceTextImage(angle, *made, reach)) return false;
-        if (!(made->unturned && ComposeTextImage(lf, text, smooth, reach, *made)) &&
-            !RasteriseTextImage(lf, text, smooth, angle, reach, *made))
-            return false;
-        image = made;
-        const size_t bytes = made->Bytes();
-        KeepRendering(lf, text, variant, std::move(made), bytes, ref);
-    }
+    if (!image) image = MakeKeptImage(lf, text, smooth, m_textAlign, variant, ref);
+    if (!image) return false;
     DrawTextImage(x, y, *image);
+    return true;
+}
+
+std::shared_ptr<const RasterDevice::TextImage> RasterDevice::MakeKeptImage(const LOGFONTW& lf, std::wstring_view text,
+                                                                           bool smooth, uint32_t align,
+                                                                           uint32_t variant, KeptTextRef* ref) const
+{
+    auto made = MakeTextImage(lf, text, smooth, align, ref ? MeasureText(lf, text, *ref) : MeasureText(lf, text));
+    if (!made) return nullptr;
+    const size_t bytes = made->Bytes();
+    KeepRendering(lf, text, variant, made, bytes, ref);
+    return made;
+}
+
+std::shared_ptr<RasterDevice::TextImage> RasterDevice::MakeTextImage(const LOGFONTW& lf, std::wstring_view text,
+                                                                     bool smooth, uint32_t align,
+                                                                     const TextMetrics& measured) const
+{
+    const double angle = lf.lfEscapement * M_PI / 1800.0;
+    auto made = std::make_shared<TextImage>();
+    made->measured = measured;
+    RECT reach;
+    if (!PlaceTextImage(angle, align, *made, reach)) return nullptr;
+    if (!(made->unturned && ComposeTextImage(lf, text, smooth, align, reach, *made)) &&
+        !RasteriseTextImage(lf, text, smooth, angle, align, reach, *made))
+        return nullptr;
+    return made;
+}
+
+bool RasterDevice::MakeKeptTexts(KeptTextJob* jobs, size_t count)
+{
+    if (!Target() || m_inPath || !TextCaching() || !MeasuresWithPango() || TextThreads() == 0) return false;
+    if (count == 0) return true;
+    // Looked up and kept all at once, in between each text measured and made
+    // as the drawing would: the store keeps the first image made of a text,
+    // and every way of making it gives the same pixels.
+    for (size_t i = 0; i < count; ++i)
+        jobs[i].text.variant = TextVariant(jobs[i].rop2 == R2_COPYPEN, jobs[i].align);
+    const KeptTextAt at = [jobs](size_t i) -> KeptTextLookup& { return jobs[i].text; };
+    LookUpKeptTexts(count, at);
+    const auto make = [this, jobs](size_t i) {
+        const KeptTextJob& job = jobs[i];
+        KeptTextLookup& t = jobs[i].text;
+        if (!t.measured) t.metrics = MeasureUnkeptText(*t.font, t.text);
+        if (t.rendering || t.text.empty()) {
+            t.rendering.reset();
+            return;
+        }
+        if (auto image = MakeTextImage(*t.font, t.text, job.rop2 == R2_COPYPEN, job.align, t.metrics)) {
+            t.bytes = image->Bytes();
+            t.rendering = std::move(image);
+        }
+    };
+    const size_t runs = (count + kTextsPerRun - 1) / kTextsPerRun;
+    const size_t threads = std::min<size_t>(static_cast<size_t>(std::max(TextThreads(), 1)), runs);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;
+    std::mutex errorLock;
+    const auto work = [&] {
+        try {
+            for (;;) {
+                const size_t run = next.fetch_add(1, std::memory_order_relaxed);
+                if (run >= runs || failed.load(std::memory_order_relaxed)) return;
+                const size_t end = std::min(count, (run + 1) * kTextsPerRun);
+                for (size_t i = run * kTextsPerRun; i < end; ++i) make(i);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> guard(errorLock);
+            if (!error) error = std::current_exception();
+            failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    try {
+        for (size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads make the same texts.
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+    if (error) std::rethrow_exception(error);
+    KeepTexts(count, at);
     return true;
 }
 
@@ -1032,13 +1141,13 @@ bool RasterDevice::DrawShortText(int32_t x, int32_t y, const LOGFONTW& lf, std::
     image.Reset();
     image.measured = measured;
     RECT reach;
-    if (!PlaceTextImage(0.0, image, reach)) return false;
-    if (!ComposeTextImage(lf, text, smooth, reach, image)) return false;
+    if (!PlaceTextImage(0.0, m_textAlign, image, reach)) return false;
+    if (!ComposeTextImage(lf, text, smooth, m_textAlign, reach, image)) return false;
     DrawTextImage(x, y, image);
     return true;
 }
 
-bool RasterDevice::PlaceTextImage(double angle, TextImage& image, RECT& reach) const
+bool RasterDevice::PlaceTextImage(double angle, uint32_t align, TextImage& image, RECT& reach) const
 {
     const TextMetrics& measured = image.measured;
     // Texts come in runs of one turn.
@@ -1052,18 +1161,18 @@ bool RasterDevice::PlaceTextImage(double angle, TextImage& image, RECT& reach) c
     image.sine = sine;
     if (image.cosine == 1.0 && image.sine == 0.0) {
         double box[4];
-        LayoutBox(measured, m_textAlign, box);
+        LayoutBox(measured, align, box);
         image.unturned = true;
         for (int i = 0; i < 4; ++i) image.reach[i] = static_cast<int64_t>(std::floor(box[i]));
     }
-    reach = TextReach(POINT{0, 0}, measured, m_textAlign, image.cosine, image.sine);
+    reach = TextReach(POINT{0, 0}, measured, align, image.cosine, image.sine);
     // Room for a reference point that rounds the other way.
     reach = {reach.left - 2, reach.top - 2, reach.right + 2, reach.bottom + 2};
     return int64_t{reach.right - reach.left} * (reach.bottom - reach.top) <= kMaxImageArea;
 }
 
 bool RasterDevice::RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, double angle,
-                                      const RECT& reach, TextImage& image) const
+                                      uint32_t align, const RECT& reach, TextImage& image) const
 {
     // Placed by its unturned layout, as laid out on the mask before the turn,
     // and laid out once more, turned, only to be drawn.
@@ -1071,7 +1180,7 @@ bool RasterDevice::RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text
     if (!ShapeShortText(lf, rendering, text, &image.drawn, nullptr))
         image.drawn = TextRun(RenderingContext(rendering), lf, text).Metrics();
     double ox = 0, oy = 0;
-    LayoutOrigin(image.drawn, m_textAlign, ox, oy);
+    LayoutOrigin(image.drawn, align, ox, oy);
     // Put together from its glyphs where they stand for the layout.
     thread_local std::vector<uint8_t> composed;
     RECT drawn{};
@@ -1122,15 +1231,15 @@ void RasterDevice::KeepCovered(const RECT& reach, CoverRow&& coverRow, TextImage
         std::copy_n(coverRow(py) + (covered.left - reach.left), w, cover + static_cast<size_t>(py - covered.top) * w);
 }
 
-bool RasterDevice::ComposeTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, const RECT& reach,
-                                    TextImage& image) const
+bool RasterDevice::ComposeTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, uint32_t align,
+                                    const RECT& reach, TextImage& image) const
 {
     thread_local std::vector<PlacedGlyph> glyphs;
     thread_local std::vector<RECT> boxes;
     TextMetrics m;
     if (!ShapeShortText(lf, smooth ? GlyphRendering::Smooth : GlyphRendering::Sharp, text, &m, &glyphs)) return false;
     double ox = 0, oy = 0;
-    LayoutOrigin(m, m_textAlign, ox, oy);
+    LayoutOrigin(m, align, ox, oy);
     boxes.clear();
     RECT covered{reach.right, reach.bottom, reach.left, reach.top};
     for (const PlacedGlyph& g : glyphs) {

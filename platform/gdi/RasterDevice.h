@@ -9,6 +9,7 @@
 #include "platform/gdi/Device.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace gdi {
@@ -56,6 +57,7 @@ public:
     COLORREF GetPixel(int32_t x, int32_t y) const override;
     bool TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length) override;
     bool TextOutKept(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef& ref) override;
+    bool MakeKeptTexts(KeptTextJob* jobs, size_t count) override;
     int32_t DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format) override;
     bool StrokeAndFillPath() override;
     bool Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap* source, int32_t sx, int32_t sy, int32_t sw,
@@ -109,15 +111,23 @@ private:
     bool DrawShortText(int32_t x, int32_t y, const LOGFONTW& lf, std::wstring_view text, bool smooth);
     // The turn and reach of an image of the measured text; false when it
     // would be too large to make.
-    bool PlaceTextImage(double angle, TextImage& image, RECT& reach) const;
+    bool PlaceTextImage(double angle, uint32_t align, TextImage& image, RECT& reach) const;
     // The image of an unturned short text put together from its glyphs;
     // false when only the whole layout can make it.
-    bool ComposeTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, const RECT& reach,
+    bool ComposeTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, uint32_t align, const RECT& reach,
                           TextImage& image) const;
     // The image through the whole layout, rasterised over the reach, or put
     // together turned from its glyphs to the same pixels.
-    bool RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, double angle, const RECT& reach,
-                            TextImage& image) const;
+    bool RasteriseTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, double angle, uint32_t align,
+                            const RECT& reach, TextImage& image) const;
+    // The image of a text in a font, made anew and kept for variant; null
+    // when no image can stand for it. Reads nothing of the device's state but
+    // what it is given: texts made ahead are made on several threads.
+    std::shared_ptr<const TextImage> MakeKeptImage(const LOGFONTW& lf, std::wstring_view text, bool smooth,
+                                                   uint32_t align, uint32_t variant, KeptTextRef* ref) const;
+    // The same from the text's measure, nothing looked up or kept.
+    std::shared_ptr<TextImage> MakeTextImage(const LOGFONTW& lf, std::wstring_view text, bool smooth, uint32_t align,
+                                             const TextMetrics& measured) const;
     // The covered part of a cover over the reach into the image; coverRow(y)
     // gives row y from the reach's left column.
     template <class CoverRow>
@@ -132,5 +142,10 @@ private:
     std::unique_ptr<Bitmap> m_buffer;
     std::vector<uint8_t> m_maskMemory;
 };
+
+// The threads that make queued texts: 0 makes none ahead, 1 makes them on
+// the calling thread; below 0 the machine's own count again (at most 8).
+// Returns the count in force before.
+int SetTextThreads(int threads);
 
 } // namespace gdi

@@ -80,11 +80,21 @@ std::string MapFontFamily(const LOGFONTW& lf)
 
 namespace {
 
+// One per thread: texts are also measured on the threads that make a
+// paint's texts ahead of it.
 cairo_t* MeasuringContext()
 {
-    static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    static cairo_t* cr = cairo_create(surface);
-    return cr;
+    struct Context {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cairo_t* cr = cairo_create(surface);
+        ~Context()
+        {
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+        }
+    };
+    thread_local Context context;
+    return context.cr;
 }
 
 PangoFontDescription* Describe(const LOGFONTW& lf, double emPixels)
@@ -101,7 +111,7 @@ PangoFontDescription* Describe(const LOGFONTW& lf, double emPixels)
 // Cell height (ascent + descent) of a family per pixel of em size.
 double CellPerEm(const std::string& family)
 {
-    static std::map<std::string, double> cache;
+    thread_local std::map<std::string, double> cache;
     const auto it = cache.find(family);
     if (it != cache.end()) return it->second;
     PangoContext* context = pango_cairo_create_context(MeasuringContext());
@@ -140,8 +150,9 @@ struct FontMetrics {
 
 FontMetrics MetricsOf(PangoLayout* layout)
 {
-    static std::mutex lock;
-    static std::map<std::tuple<std::string, unsigned long>, FontMetrics> cache;
+    // Kept per thread, as the threads that make a paint's texts ahead of it
+    // would otherwise wait for each other here.
+    thread_local std::map<std::tuple<std::string, unsigned long>, FontMetrics> cache;
     PangoContext* context = pango_layout_get_context(layout);
     const PangoFontDescription* d = pango_layout_get_font_description(layout);
     const cairo_font_options_t* options = pango_cairo_context_get_font_options(context);
@@ -150,7 +161,6 @@ FontMetrics MetricsOf(PangoLayout* layout)
     g_free(name);
     const bool cached = TextCaching();
     if (cached) {
-        const std::lock_guard<std::mutex> guard(lock);
         const auto it = cache.find(key);
         if (it != cache.end()) return it->second;
     }
@@ -163,7 +173,6 @@ FontMetrics MetricsOf(PangoLayout* layout)
         pango_font_metrics_unref(fm);
     }
     if (cached) {
-        const std::lock_guard<std::mutex> guard(lock);
         if (cache.size() >= 4096) cache.clear();
         cache.emplace(std::move(key), metrics);
     }
@@ -353,6 +362,11 @@ public:
     }
     // With the lock held: changes whenever entries go.
     uint64_t Generation() const { return m_generation; }
+    // With the lock held: room for that many entries more without a rehash.
+    void Reserve(size_t more)
+    {
+        if (2 * (m_live + more) > m_slots.size()) Rehash(m_live + more);
+    }
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -511,6 +525,13 @@ void PointRef(KeptTextRef& ref, KeptText* k, uint64_t generation, uint32_t varia
     ref = KeptTextRef{k, generation, rendering, variant};
 }
 
+TextMetrics MeasureUnkept(const LOGFONTW& lf, std::wstring_view text)
+{
+    TextMetrics m;
+    if (!ShapeShortText(lf, GlyphRendering::Measured, text, &m, nullptr)) m = LayOutAndMeasure(lf, text);
+    return m;
+}
+
 // A plan view measures every text it draws, at every repaint; a site plan
 // opened afresh brings a quarter of a million texts at once, each searched
 // for once: its entry is made right away and measured outside the lock. A
@@ -535,8 +556,7 @@ TextMetrics MeasureKept(const LOGFONTW& lf, std::wstring_view text, KeptTextRef*
             return entry->metrics;
         }
     }
-    TextMetrics m;
-    if (!ShapeShortText(lf, GlyphRendering::Measured, text, &m, nullptr)) m = LayOutAndMeasure(lf, text);
+    const TextMetrics m = MeasureUnkept(lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
     // Entries may have gone meanwhile.
     if (kept.Generation() != generation) entry = &kept.Make(key, 0);
@@ -633,6 +653,57 @@ void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
     }
     const void* added = k->Add(variant, std::move(rendering));
     if (ref) PointRef(*ref, k, kept.Generation(), variant, added);
+}
+
+TextMetrics MeasureUnkeptText(const LOGFONTW& lf, std::wstring_view text) { return MeasureUnkept(lf, text); }
+
+void LookUpKeptTexts(size_t count, const KeptTextAt& at)
+{
+    if (!g_textCaching || !MeasuresWithPango() || count == 0) return;
+    KeptTexts& kept = Kept();
+    thread_local std::string key;
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    kept.Reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        KeptTextLookup& t = at(i);
+        KeptText* k = t.ref ? kept.Held(*t.ref) : nullptr;
+        if (!k) {
+            TextKey(key, *t.font, t.text);
+            k = &kept.Make(key, 0);
+        }
+        t.measured = k->measured;
+        if (k->measured) t.metrics = k->metrics;
+        t.rendering = k->RenderingOf(t.variant);
+        if (t.ref) PointRef(*t.ref, k, kept.Generation(), t.variant, t.rendering.get());
+    }
+}
+
+void KeepTexts(size_t count, const KeptTextAt& at)
+{
+    if (!g_textCaching || !MeasuresWithPango() || count == 0) return;
+    KeptTexts& kept = Kept();
+    thread_local std::string key;
+    const std::lock_guard<std::mutex> guard(kept.lock);
+    for (size_t i = 0; i < count; ++i) {
+        KeptTextLookup& t = at(i);
+        KeptText* k = t.ref ? kept.Held(*t.ref) : nullptr;
+        if (!k) {
+            TextKey(key, *t.font, t.text);
+            k = &kept.Make(key, 0);
+        }
+        k->measured = true;
+        k->metrics = t.metrics;
+        const void* rendering = nullptr;
+        if (const std::shared_ptr<const void> found = k->RenderingOf(t.variant)) {
+            rendering = found.get();
+        } else if (t.rendering) {
+            // Counted before the ref is pointed: the count may let entries go.
+            kept.Grow(*k, t.bytes);
+            rendering = k->Add(t.variant, std::move(t.rendering));
+        }
+        t.rendering.reset();
+        if (t.ref) PointRef(*t.ref, k, kept.Generation(), t.variant, rendering);
+    }
 }
 
 MeasureTextFn SetMeasureText(MeasureTextFn fn)

@@ -4,10 +4,12 @@
 // their meaning (negative: character height, positive: cell height).
 #include "platform/gdi/Gdi.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoLayout PangoLayout;
@@ -84,6 +86,34 @@ TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text, KeptTextRef&
 // is kept pointing at it. Nothing kept is dropped while guard holds the lock
 // it is given, so the rendering may be read without taking a share of it.
 const void* HeldRendering(KeptTextRef& ref, uint32_t variant, std::unique_lock<std::mutex>& guard);
+
+// The texts a device is about to draw, each looked up in the store and kept
+// in it with one taking of the store's lock for the whole batch each way: a
+// site plan's quarter of a million texts are made on several threads in
+// between. Both do nothing unless texts are measured through pango and kept.
+struct KeptTextLookup {
+    const LOGFONTW* font = nullptr;
+    std::wstring_view text;
+    // Pointed at the text's entry.
+    KeptTextRef* ref = nullptr;
+    uint32_t variant = 0;
+    // Out of the lookup: whether the store knew the measure, and the measure.
+    // Into the keeping: the measure.
+    bool measured = false;
+    TextMetrics metrics;
+    // Out of the lookup: what is kept for variant, if anything. Into the
+    // keeping: what to keep beside those kept before, and its bytes.
+    std::shared_ptr<const void> rendering;
+    size_t bytes = 0;
+};
+// at(i) gives the i-th of count texts.
+using KeptTextAt = std::function<KeptTextLookup&(size_t)>;
+void LookUpKeptTexts(size_t count, const KeptTextAt& at);
+void KeepTexts(size_t count, const KeptTextAt& at);
+
+// The measure the store takes of a text, measured through pango; nothing is
+// looked up or kept.
+TextMetrics MeasureUnkeptText(const LOGFONTW& lf, std::wstring_view text);
 
 class ScopedMeasureText {
 public:

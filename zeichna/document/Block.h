@@ -145,6 +145,10 @@ private:
     void DrawEntities(DrawContext& dc, const TravContext& ctx, const TravState& state, bool force, bool plan);
     // The part of Pick and PickNear they share.
     bool PickIn(DrawContext& dc, const TravContext& ctx, const TravState& state, bool indexed);
+    // Before a plan's paint draws the entities: what they queue is made
+    // ready at once, when the view's scale or turn, the list or the way of
+    // measuring changed since the last time.
+    void PrepareDraw2D(DrawContext& dc, const TravContext& ctx, const TravState& state, uint32_t clip);
 
     // Walks of this block in progress. A drawing file can describe a block
     // that holds a reference to itself; a walk that comes back to a block it
@@ -183,6 +187,14 @@ private:
     // Built by the plan's first paint or the first pick that can use it;
     // dropped when the order of the entities changes.
     std::unique_ptr<PickIndex> m_pPickIndex;
+    // The view and list PrepareDraw2D last made the entities ready for.
+    struct PreparedView {
+        float turn[4] = {};
+        size_t entities = 0;
+        uint64_t generation = 0;
+        bool operator==(const PreparedView&) const = default;
+    };
+    PreparedView m_preparedView;
 };
 
 } // namespace Zeichna

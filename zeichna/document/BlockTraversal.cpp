@@ -129,6 +129,8 @@ void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravStat
         if (copy.m_nClipCode & kAllOutside) return;
     }
     const uint32_t blockClip = copy.m_nClipCode;
+    if (plan && state.depth == 0 && ctx.m_nFlags != TravContext::FlagGripsOnly)
+        PrepareDraw2D(dc, ctx, state, blockClip);
     ObjectCast asObject;
     const size_t gripsBefore = ctx.m_pGrips ? ctx.m_pGrips->Size() : 0;
     size_t gripCount = 0;
@@ -202,6 +204,27 @@ void Block::DrawEntities(DrawContext& dc, const TravContext& ctx, const TravStat
         if (!dc.MapPoints(n, &first->position, sizeof(Grip), reinterpret_cast<POINT*>(&first->x), sizeof(Grip)))
             ctx.m_pGrips->Resize(gripsBefore);
     }
+}
+
+void Block::PrepareDraw2D(DrawContext& dc, const TravContext& ctx, const TravState& state, uint32_t clip)
+{
+    // Texts took most of a plan's first paint, laid out one after the other;
+    // the other entities queue nothing. A repaint of the same view and list
+    // finds them made.
+    const D3DXMATRIX& m = dc.GetModelToWindowMatrix();
+    const PreparedView view{{m._11, m._12, m._21, m._22}, m_entities.Size(), gdi::MeasureGeneration()};
+    // A list built anew since the last paint leaves the pick index out of use.
+    if (view == m_preparedView && m_pPickIndex && m_pPickIndex->IsValid()) return;
+    m_preparedView = view;
+    TravContext copy = ctx;
+    copy.m_nClipCode = clip;
+    for (size_t i = 0; i < m_entities.Size(); ++i) {
+        Entity* entity = m_entities[i].get();
+        if (entity->IsHidden()) continue;
+        if (const Layer* layer = EffectiveLayer(*entity, ctx, state); layer && !layer->IsVisible()) continue;
+        entity->PrepareDraw2D(dc, copy);
+    }
+    dc.MakeQueuedTexts();
 }
 
 bool Block::Pick(DrawContext& dc, const TravContext& ctx, const TravState& state)

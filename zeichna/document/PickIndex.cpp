@@ -265,11 +265,10 @@ void PickIndex::RadixSort(Keyed* data, Keyed* scratch, size_t n)
 }
 
 template <class BoxOf>
-void PickIndex::TileOrder(std::vector<uint32_t>& order, BoxOf boxOf)
+void PickIndex::TileOrder(uint32_t* order, size_t n, BoxOf boxOf)
 {
     // Sort-tile-recursive packing: by the centres' x into vertical slices of
     // whole runs, each slice by y, so that each run of kFanOut is a tile.
-    const size_t n = order.size();
     const size_t runs = (n + kFanOut - 1) / kFanOut;
     const size_t slices = std::max<size_t>(static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(runs)))), 1);
     const size_t perSlice = std::max<size_t>((runs + slices - 1) / slices, 1) * kFanOut;
@@ -338,8 +337,9 @@ void PickIndex::Build()
     constexpr uint32_t kDigits = uint32_t{1} << kDigit;
     if (m_nTiled < n) {
         // Every place is written once: the room is not cleared first.
-        m_tiled.reset(new Tiled[n]);
-        m_sorted.reset(new Tiled[n]);
+        const fw::HugeBlockDeleter<Tiled> give{n};
+        m_tiled = {fw::HugeBlockAllocator<Tiled>().allocate(n), give};
+        m_sorted = {fw::HugeBlockAllocator<Tiled>().allocate(n), give};
         m_nTiled = n;
     }
     m_counts.assign(2 * size_t{kDigits} + 2, 0);
@@ -388,7 +388,7 @@ void PickIndex::Build()
         // The nodes of a level are not yet referred to: they may be reordered.
         level.resize(end - begin);
         for (size_t i = begin; i < end; ++i) level[i - begin] = static_cast<uint32_t>(i);
-        TileOrder(level, [this](uint32_t index) -> const Box& { return m_nodes[index].box; });
+        TileOrder(level.data(), level.size(), [this](uint32_t index) -> const Box& { return m_nodes[index].box; });
         tiled.clear();
         for (uint32_t index : level) tiled.push_back(m_nodes[index]);
         std::copy(tiled.begin(), tiled.end(), m_nodes.begin() + static_cast<std::ptrdiff_t>(begin));

@@ -4,6 +4,8 @@
 // order, and so finds what trying every entity finds. Entities added or
 // changed since the tree was built, and those that give no extent, are
 // tried one by one until the block builds a new index.
+#include "platform/fw/HugePages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -115,29 +117,34 @@ private:
     // Reorders indices so that each run of kFanOut lies close together in
     // the plan; boxOf gives an index's box.
     template <class BoxOf>
-    void TileOrder(std::vector<uint32_t>& order, BoxOf boxOf);
+    void TileOrder(uint32_t* order, size_t n, BoxOf boxOf);
     void Build();
+
+    // A plan's million entities fill these at its first paint: in huge
+    // pages, they fault once per 2 MB.
+    template <class T>
+    using Large = std::vector<T, fw::HugeBlockAllocator<T>>;
 
     bool m_bValid = false;
     // Entities are being handed over by a paint.
     bool m_bCollecting = false;
-    std::vector<Item> m_items;
+    Large<Item> m_items;
     // Tree items in tiles of neighbours; the leaves cover it in runs.
-    std::vector<uint32_t> m_order;
+    Large<uint32_t> m_order;
     // The leaves first, then each level above; the root last.
-    std::vector<Node> m_nodes;
+    Large<Node> m_nodes;
     size_t m_nLeaves = 0;
     // Slots tried one by one.
     std::vector<uint32_t> m_loose;
     // Room to pack the tree in: the counts of the sort keys' digits, the
     // items sorted by the low digit and by both.
     std::vector<uint32_t> m_counts;
-    std::unique_ptr<Tiled[]> m_tiled;
-    std::unique_ptr<Tiled[]> m_sorted;
+    std::unique_ptr<Tiled[], fw::HugeBlockDeleter<Tiled>> m_tiled;
+    std::unique_ptr<Tiled[], fw::HugeBlockDeleter<Tiled>> m_sorted;
     size_t m_nTiled = 0;
     // Sort keys of TileOrder and room to sort them.
-    std::vector<Keyed> m_keyed;
-    std::vector<Keyed> m_scratch;
+    Large<Keyed> m_keyed;
+    Large<Keyed> m_scratch;
     uint64_t m_nLastOrder = 0;
     size_t m_nTreeItems = 0;
     size_t m_nChanges = 0;

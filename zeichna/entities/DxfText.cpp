@@ -219,9 +219,8 @@ void CDxfText::RectCorners(float w, V2f corners[4]) const
         corners[k] = r * local[k] + V2f(m_position.x, m_position.y);
 }
 
-void CDxfText::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&)
+void CDxfText::SelectFont(DrawContext& dc) const
 {
-    const int oldAlign = dc.SetTextAlign(kAlignBottomLeft);
     FontStyle font;
     static_assert(sizeof(FontStyle::faceName) == sizeof(gdi::LOGFONTW::lfFaceName));
     font.height = m_font.lfHeight;
@@ -241,6 +240,23 @@ void CDxfText::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&)
     font.Height(dc, m_fHeight, V3f::UNIT_Y);
     font.Angle(dc, m_fAngle, V3f::UNIT_X);
     dc.SetFont(font);
+}
+
+void CDxfText::PrepareDraw2D(DrawContext& dc, const TravContext& ctx)
+{
+    // Texts the paint leaves out, and outlines, need nothing made.
+    if ((ctx.m_nClipCode & 0xFFu) && (ClipBounds(dc) & DrawContext::ClipAllOutside)) return;
+    if (GetRasterOp(dc) != kRopCopyPen && dc.GetDC()) return;
+    const int oldAlign = dc.SetTextAlign(kAlignBottomLeft);
+    SelectFont(dc);
+    dc.QueueText(m_strContents, m_drawn);
+    dc.SetTextAlign(oldAlign);
+}
+
+void CDxfText::Draw2D(DrawContext& dc, const TravContext& ctx, const TravState&)
+{
+    const int oldAlign = dc.SetTextAlign(kAlignBottomLeft);
+    SelectFont(dc);
 
     if (dc.HasOrthoProjection()) {
         // Measured on the context: the window width taken back into the

@@ -80,6 +80,8 @@ public:
     void GetOrientedRect(Tensa::Vector2f corners[4]) const;
 
     void Draw2D(DrawContext& dc, const TravContext& ctx, const TravState& state) override;
+    // Queues the text's measure and image in the font Draw2D selects.
+    void PrepareDraw2D(DrawContext& dc, const TravContext& ctx) override;
     void Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& state) override;
     bool Pick(DrawContext& dc, const TravContext& ctx, const TravState& state) const override;
     bool GetPickExtent(PickExtent& extent) const override;
@@ -122,6 +124,8 @@ public:
 
 private:
     void InitFont();
+    // The text's font at the context's scale and turn, selected on it.
+    void SelectFont(DrawContext& dc) const;
     void UpdateWidth() const;
     void CalcBoundsFromSize() const;
     // The oriented rectangle for a width w.

@@ -157,6 +157,13 @@ public:
     virtual void ConvertToBlockNotify() {}
     virtual void SetLive(bool live);
     virtual void Draw2D(DrawContext& dc, const TravContext& ctx, const TravState& state) = 0;
+    // Before a plan's paint draws its entities: what Draw2D is to draw may
+    // be queued with the context, which makes it all ready at once.
+    virtual void PrepareDraw2D(DrawContext& dc, const TravContext& ctx)
+    {
+        static_cast<void>(dc);
+        static_cast<void>(ctx);
+    }
     // Draws in plan; a 3D model object draws nothing here.
     virtual void Draw3D(DrawContext& dc, const TravContext& ctx, const TravState& state);
     virtual bool Pick(DrawContext& dc, const TravContext& ctx, const TravState& state) const = 0;

@@ -486,6 +486,10 @@ void DrawContext::DrawTextW(const Tensa::Vector3f& position, const std::wstring&
 
 Tensa::Vector2f DrawContext::GetStrSize(const std::wstring& text, TextMemo&) { return GetStrSize(text); }
 
+void DrawContext::QueueText(const std::wstring&, TextMemo&) {}
+
+void DrawContext::MakeQueuedTexts() {}
+
 void DrawContext::DrawRectT(int left, int top, int right, int bottom)
 {
     const POINT pts[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};

@@ -207,6 +207,13 @@ public:
     // nothing measure and draw as above.
     virtual void DrawTextW(const Tensa::Vector3f& position, const std::wstring& text, TextMemo& memo);
     virtual Tensa::Vector2f GetStrSize(const std::wstring& text, TextMemo& memo);
+    // A text about to be measured and drawn through its memo in the font in
+    // force now: a context that can makes the texts queued so far ready at
+    // once, on several threads, in MakeQueuedTexts, and fills their memos.
+    // The text must stay as it is until then. Contexts that keep nothing
+    // queue nothing.
+    virtual void QueueText(const std::wstring& text, TextMemo& memo);
+    virtual void MakeQueuedTexts();
     virtual void AddSortSolid(CDxfSolid* solid) = 0;
     virtual void DrawSortSolids(int outline, const uint32_t* colors) = 0;
     virtual void DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f* normals,

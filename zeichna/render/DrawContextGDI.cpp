@@ -405,4 +405,51 @@ Tensa::Vector2f DrawContextGDI::GetStrSize(const std::wstring& text, TextMemo& m
     return size;
 }
 
+void DrawContextGDI::QueueText(const std::wstring& text, TextMemo& memo)
+{
+    // Measured and drawn on the one device, so that the memo holds for both.
+    const uint64_t generation = gdi::MeasureGeneration();
+    if (text.empty() || generation == 0 || !m_hDC || m_hAttribDC != m_hDC) return;
+    const gdi::LOGFONTW& font = MeasuringFont(m_hDC);
+    if (memo.generation == generation && SameFont(memo.font, font)) return;
+    memo.Forget();
+    if (m_queuedFonts.empty() || !SameFont(m_queuedFonts.back(), font)) m_queuedFonts.push_back(font);
+    gdi::KeptTextJob& job = m_queuedTexts.emplace_back();
+    job.text.font = &m_queuedFonts.back();
+    job.text.text = text;
+    job.text.ref = &memo.kept;
+    job.align = m_hDC->GetTextAlign();
+    job.rop2 = m_hDC->GetROP2();
+    m_queuedMemos.push_back(&memo);
+    // Queued once: two makers would write the one memo.
+    memo.generation = kQueuedMemo;
+}
+
+void DrawContextGDI::MakeQueuedTexts()
+{
+    if (m_queuedTexts.empty()) return;
+    // A memo not filled below holds nothing.
+    struct Clear {
+        DrawContextGDI& dc;
+        ~Clear()
+        {
+            for (TextMemo* memo : dc.m_queuedMemos)
+                if (memo->generation == kQueuedMemo) memo->Forget();
+            dc.m_queuedTexts.clear();
+            dc.m_queuedMemos.clear();
+            dc.m_queuedFonts.clear();
+        }
+    } clear{*this};
+    const uint64_t generation = gdi::MeasureGeneration();
+    if (!m_hDC || !m_hDC->MakeKeptTexts(m_queuedTexts.data(), m_queuedTexts.size())) return;
+    // As GetStrSize keeps it.
+    for (size_t i = 0; i < m_queuedTexts.size(); ++i) {
+        const gdi::KeptTextLookup& text = m_queuedTexts[i].text;
+        TextMemo& memo = *m_queuedMemos[i];
+        memo.font = *text.font;
+        memo.generation = generation;
+        memo.size = {static_cast<float>(text.metrics.width), static_cast<float>(text.metrics.height)};
+    }
+}
+
 } // namespace Zeichna

@@ -3,6 +3,7 @@
 // printouts. Lines and filled faces are collected per (pen colour, brush
 // colour) and go out in few device calls; pens, brushes and fonts are made
 // once per drawing pass and found again by hash.
+#include "platform/fw/HugePages.h"
 #include "platform/gdi/DC.h"
 #include "zeichna/render/DrawContext.h"
 #include "platform/util/HashMap.h"
@@ -10,7 +11,9 @@
 #include "platform/util/PodVector.h"
 
 #include <cstring>
+#include <deque>
 #include <utility>
+#include <vector>
 
 namespace Zeichna {
 
@@ -106,6 +109,8 @@ public:
     Tensa::Vector2f GetStrSize(const wchar_t* text, int length) override;
     void DrawTextW(const Tensa::Vector3f& position, const std::wstring& text, TextMemo& memo) override;
     Tensa::Vector2f GetStrSize(const std::wstring& text, TextMemo& memo) override;
+    void QueueText(const std::wstring& text, TextMemo& memo) override;
+    void MakeQueuedTexts() override;
     // Text formatted into a world rectangle with the device's text-format flags.
     void DrawFormattedText(const fRect& rect, const wchar_t* text, int length, uint32_t format);
     void DrawFormattedText(const fRect& rect, const std::wstring& text, uint32_t format);
@@ -255,6 +260,13 @@ private:
     // The colour of the last pen set, also when the pen is one of its own
     // (m_crPen then holds no device colour); points without colours take it.
     uint32_t m_crPenColor = 0;
+    // Texts queued for the device and, beside each, the memo filled once it
+    // made them.
+    static constexpr uint64_t kQueuedMemo = UINT64_MAX;
+    std::vector<gdi::KeptTextJob, fw::HugeBlockAllocator<gdi::KeptTextJob>> m_queuedTexts;
+    std::vector<TextMemo*, fw::HugeBlockAllocator<TextMemo*>> m_queuedMemos;
+    // The fonts of the queued texts, each once for a run of texts in it.
+    std::deque<gdi::LOGFONTW> m_queuedFonts;
 };
 
 } // namespace Zeichna

@@ -62,8 +62,9 @@ const Style kStyles[] = {
 constexpr int32_t kWidth = 1200, kHeight = 1900;
 
 // Every text in every font and style over stripes of colour, some across the
-// edges; with refs, through the memo form a plan view uses.
-std::vector<uint32_t> DrawAll(bool withRefs)
+// edges; with refs, through the memo form a plan view uses. Each text ends in
+// mark; made ahead, all of them are made first in one batch, on threads.
+std::vector<uint32_t> DrawAll(bool withRefs, bool ahead = false, const std::wstring& mark = L"")
 {
     RasterDevice dev(kWidth, kHeight);
     for (int32_t i = 0; i < 8; ++i) {
@@ -71,8 +72,36 @@ std::vector<uint32_t> DrawAll(bool withRefs)
         dev.FillRect(RECT{0, i * kHeight / 8, kWidth, (i + 1) * kHeight / 8 - 20}, b);
         DeleteObject(b);
     }
+    // Kept from call to call for the same texts; those of another mark start
+    // afresh.
     static std::vector<KeptTextRef> refs;
+    if (ahead) refs.clear();
     refs.resize(std::size(kFonts) * std::size(kStyles) * std::size(kTexts));
+    std::vector<std::wstring> texts;
+    for (const wchar_t* text : kTexts) texts.push_back(text + mark);
+    if (ahead) {
+        std::vector<KeptTextJob> jobs;
+        for (const LOGFONTW& lf : kFonts)
+            for (const Style& st : kStyles)
+                for (const std::wstring& text : texts) {
+                    KeptTextJob& job = jobs.emplace_back();
+                    job.text.font = &lf;
+                    job.text.text = text;
+                    job.text.ref = &refs[jobs.size() - 1];
+                    job.align = st.align;
+                    job.rop2 = st.rop2;
+                }
+        EXPECT_TRUE(dev.MakeKeptTexts(jobs.data(), jobs.size()));
+        // Each measure as the text's own, and the drawing finds the images.
+        size_t made = 0;
+        for (const KeptTextJob& job : jobs) {
+            const TextMetrics m = MeasureText(*job.text.font, job.text.text);
+            EXPECT_EQ(job.text.metrics.width, m.width);
+            EXPECT_EQ(job.text.metrics.height, m.height);
+            made += job.text.ref->rendering != nullptr;
+        }
+        EXPECT_GT(made, jobs.size() * 3 / 4);
+    }
     size_t n = 0;
     int32_t y = 3;
     for (const LOGFONTW& lf : kFonts) {
@@ -87,10 +116,10 @@ std::vector<uint32_t> DrawAll(bool withRefs)
             // Turned texts cut by the device's edge come out a few pixels
             // apart on the two paths: they start inside it.
             int32_t x = lf.lfEscapement ? 5 : -7;
-            for (const wchar_t* text : kTexts) {
-                const int32_t length = static_cast<int32_t>(std::wcslen(text));
-                if (withRefs) dev.TextOutKept(x, y + 18, text, length, refs[n]);
-                else dev.TextOutW(x, y + 18, text, length);
+            for (const std::wstring& text : texts) {
+                const int32_t length = static_cast<int32_t>(text.size());
+                if (withRefs) dev.TextOutKept(x, y + 18, text.c_str(), length, refs[n]);
+                else dev.TextOutW(x, y + 18, text.c_str(), length);
                 ++n;
                 x += 47;
             }
@@ -122,6 +151,34 @@ TEST(ShortText, PutTogetherFromGlyphsToThePixelsOfTheWholeLayout)
     // First and second paint; then with refs, made and then found.
     for (int pass = 0; pass < 4; ++pass) EXPECT_EQ(Differences(DrawAll(pass >= 2), reference), 0u) << pass;
     SetTextCaching(was);
+}
+
+TEST(ShortText, TextsMadeAheadOnSeveralThreadsDrawAsLaidOutWhole)
+{
+    // Texts no paint drew before, so that the batch makes every image.
+    for (const auto& [threads, mark] : {std::pair{8, L"#"}, std::pair{1, L"$"}}) {
+        SCOPED_TRACE(threads);
+        const bool was = SetTextCaching(false);
+        const std::vector<uint32_t> reference = DrawAll(false, false, mark);
+        SetTextCaching(true);
+        const int before = SetTextThreads(threads);
+        EXPECT_EQ(Differences(DrawAll(true, true, mark), reference), 0u);
+        // Made again, everything is found kept.
+        EXPECT_EQ(Differences(DrawAll(true, true, mark), reference), 0u);
+        SetTextThreads(before);
+        SetTextCaching(was);
+    }
+    // A device told to make nothing ahead says so.
+    const int before = SetTextThreads(0);
+    RasterDevice dev(8, 8);
+    KeptTextRef ref;
+    KeptTextJob job;
+    job.text.font = &kFonts[0];
+    job.text.text = L"1";
+    job.text.ref = &ref;
+    EXPECT_FALSE(dev.MakeKeptTexts(&job, 1));
+    EXPECT_EQ(ref.entry, nullptr);
+    SetTextThreads(before);
 }
 
 TEST(ShortText, OnlyTextsThatLayOutAsTheirCharactersAreTakenApart)

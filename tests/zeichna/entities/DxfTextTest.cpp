@@ -380,6 +380,57 @@ TEST(DxfText, TextsNotYetMeasuredAnswerAsMeasuredOnes)
     EXPECT_EQ(fresh.GetBounds().maximum.x, moved->GetBounds().maximum.x);
 }
 
+// A plan's paint makes its texts' measures and images ahead, all at once and
+// on several threads: the pixels, and the extents picks go by, come out as
+// with each text laid out whole as it is drawn.
+TEST(DxfText, TextsMadeAheadOfThePaintDrawAsLaidOutOneByOne)
+{
+    // Enough texts that several threads take them, in turns and sizes that
+    // make each kind of image; some twice, and empty ones. Each run has texts
+    // of its own, none of them kept before.
+    const auto build = [](CDxfDraw& draw, const std::wstring& mark) {
+        BuildSite(draw);
+        for (int k = 0; k < 600; ++k) {
+            const float x = -54.0f + static_cast<float>((k * 37) % 108), y = -44.0f + static_cast<float>((k * 53) % 88);
+            const std::wstring contents = k % 50 == 7 ? L"" : mark + std::to_wstring(k % 450);
+            draw.AddEntityImpl(new CDxfText(V3f(x, y, 0), contents, 0.8f + 0.4f * static_cast<float>(k % 4),
+                                            k % 3 == 0 ? 0.0f : 0.25f * static_cast<float>(k % 7), k % 6 == 1 ? 0x11 : 0),
+                               false);
+        }
+    };
+    const auto extents = [](const CDxfDraw& draw) {
+        std::vector<float> out;
+        for (const auto& e : draw.GetEntities()) {
+            PickExtent extent;
+            if (!e->GetPickExtent(extent)) continue;
+            out.insert(out.end(), {extent.box.minimum.x, extent.box.minimum.y, extent.box.maximum.x,
+                                   extent.box.maximum.y, extent.screenSize});
+        }
+        return out;
+    };
+    for (const auto& [threads, mark] : {std::pair{8, L"P"}, std::pair{1, L"Q"}}) {
+        SCOPED_TRACE(threads);
+        CDxfDraw whole;
+        build(whole, mark);
+        std::vector<uint32_t> laidOut;
+        {
+            ScopedTextCaching off(false);
+            laidOut = PaintSite(whole);
+        }
+        EXPECT_GT(std::count_if(laidOut.begin(), laidOut.end(),
+                                [](uint32_t p) { return (p & 0xFFFFFF) != 0xFAF0C8; }),
+                  5000);
+        const int before = gdi::SetTextThreads(threads);
+        CDxfDraw ahead;
+        build(ahead, mark);
+        EXPECT_TRUE(PaintSite(ahead) == laidOut);
+        EXPECT_TRUE(extents(ahead) == extents(whole));
+        // The repaint finds what the first paint made.
+        EXPECT_TRUE(PaintSite(ahead) == laidOut);
+        gdi::SetTextThreads(before);
+    }
+}
+
 TEST(DxfText, ChunkGenerations)
 {
     util::ref_ptr<CDxfText> text(new CDxfText(V3f(1, 2, 3), L"Hi", 0.75f, 0.25f, 0x22));
