@@ -657,20 +657,29 @@ void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
 
 TextMetrics MeasureUnkeptText(const LOGFONTW& lf, std::wstring_view text) { return MeasureUnkept(lf, text); }
 
+namespace {
+
+// With the lock held: the entry the text's ref holds, else the one of its
+// font and text, made when there is none.
+KeptText& EntryOf(KeptTexts& kept, const KeptTextLookup& t)
+{
+    if (KeptText* k = t.ref ? kept.Held(*t.ref) : nullptr) return *k;
+    thread_local std::string key;
+    TextKey(key, *t.font, t.text);
+    return kept.Make(key, 0);
+}
+
+} // namespace
+
 void LookUpKeptTexts(size_t count, const KeptTextAt& at)
 {
     if (!g_textCaching || !MeasuresWithPango() || count == 0) return;
     KeptTexts& kept = Kept();
-    thread_local std::string key;
     const std::lock_guard<std::mutex> guard(kept.lock);
     kept.Reserve(count);
     for (size_t i = 0; i < count; ++i) {
         KeptTextLookup& t = at(i);
-        KeptText* k = t.ref ? kept.Held(*t.ref) : nullptr;
-        if (!k) {
-            TextKey(key, *t.font, t.text);
-            k = &kept.Make(key, 0);
-        }
+        KeptText* k = &EntryOf(kept, t);
         t.measured = k->measured;
         if (k->measured) t.metrics = k->metrics;
         t.rendering = k->RenderingOf(t.variant);
@@ -682,15 +691,10 @@ void KeepTexts(size_t count, const KeptTextAt& at)
 {
     if (!g_textCaching || !MeasuresWithPango() || count == 0) return;
     KeptTexts& kept = Kept();
-    thread_local std::string key;
     const std::lock_guard<std::mutex> guard(kept.lock);
     for (size_t i = 0; i < count; ++i) {
         KeptTextLookup& t = at(i);
-        KeptText* k = t.ref ? kept.Held(*t.ref) : nullptr;
-        if (!k) {
-            TextKey(key, *t.font, t.text);
-            k = &kept.Make(key, 0);
-        }
+        KeptText* k = &EntryOf(kept, t);
         k->measured = true;
         k->metrics = t.metrics;
         const void* rendering = nullptr;
