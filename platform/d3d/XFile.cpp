@@ -489,6 +489,8 @@ private:
 
     void ReadMaterialList(const XObject& c, XMesh& m)
     {
+        // A mesh has one list: a second would give its faces two materials each.
+        if (!m.faceMaterials.empty() || !m.materials.empty()) Bad();
         Values v(c);
         const uint32_t nMaterials = v.Count();
         const uint32_t nIndices = v.Count();

@@ -1012,8 +1012,10 @@ int TextThreads()
 }
 
 // Queued texts taken in runs of this many; fewer than one run are made on
-// the calling thread alone.
+// the calling thread alone. They are looked up in the store in runs of
+// kTextsLookedUp, the store's lock taken once for each.
 constexpr size_t kTextsPerRun = 64;
+constexpr size_t kTextsLookedUp = 2048;
 
 } // namespace
 
@@ -1079,13 +1081,22 @@ bool RasterDevice::MakeKeptTexts(KeptTextJob* jobs, size_t count)
 {
     if (!Target() || m_inPath || !TextCaching() || !MeasuresWithPango() || TextThreads() == 0) return false;
     if (count == 0) return true;
-    // Looked up and kept all at once, in between each text measured and made
-    // as the drawing would: the store keeps the first image made of a text,
-    // and every way of making it gives the same pixels.
+    // Looked up and kept in a few takings of the store's lock, in between
+    // each text measured and made as the drawing would: the store keeps the
+    // first image made of a text, and every way of making it gives the same
+    // pixels.
     for (size_t i = 0; i < count; ++i)
         jobs[i].text.variant = TextVariant(jobs[i].rop2 == R2_COPYPEN, jobs[i].align);
-    const KeptTextAt at = [jobs](size_t i) -> KeptTextLookup& { return jobs[i].text; };
-    LookUpKeptTexts(count, at);
+    // The calling thread looks them up a run at a time while the others make
+    // those looked up so far.
+    std::atomic<size_t> looked{0};
+    const auto lookUp = [jobs, count, &looked] {
+        for (size_t first = 0; first < count; first += kTextsLookedUp) {
+            const size_t n = std::min(kTextsLookedUp, count - first);
+            LookUpKeptTexts(n, [jobs, first](size_t i) -> KeptTextLookup& { return jobs[first + i].text; });
+            looked.store(first + n, std::memory_order_release);
+        }
+    };
     const auto make = [this, jobs](size_t i) {
         const KeptTextJob& job = jobs[i];
         KeptTextLookup& t = jobs[i].text;
@@ -1105,18 +1116,26 @@ bool RasterDevice::MakeKeptTexts(KeptTextJob* jobs, size_t count)
     std::atomic<bool> failed{false};
     std::exception_ptr error;
     std::mutex errorLock;
+    // In a handler: the first failure is thrown on once all threads ended.
+    const auto fail = [&] {
+        const std::lock_guard<std::mutex> guard(errorLock);
+        if (!error) error = std::current_exception();
+        failed = true;
+    };
     const auto work = [&] {
         try {
             for (;;) {
                 const size_t run = next.fetch_add(1, std::memory_order_relaxed);
                 if (run >= runs || failed.load(std::memory_order_relaxed)) return;
                 const size_t end = std::min(count, (run + 1) * kTextsPerRun);
+                while (looked.load(std::memory_order_acquire) < end) {
+                    if (failed.load(std::memory_order_relaxed)) return;
+                    std::this_thread::yield();
+                }
                 for (size_t i = run * kTextsPerRun; i < end; ++i) make(i);
             }
         } catch (...) {
-            const std::lock_guard<std::mutex> guard(errorLock);
-            if (!error) error = std::current_exception();
-            failed = true;
+            fail();
         }
     };
     std::vector<std::thread> helpers;
@@ -1126,10 +1145,15 @@ bool RasterDevice::MakeKeptTexts(KeptTextJob* jobs, size_t count)
     } catch (const std::system_error&) {
         // Fewer threads make the same texts.
     }
+    try {
+        lookUp();
+    } catch (...) {
+        fail();
+    }
     work();
     for (std::thread& t : helpers) t.join();
     if (error) std::rethrow_exception(error);
-    KeepTexts(count, at);
+    KeepTexts(count, [jobs](size_t i) -> KeptTextLookup& { return jobs[i].text; });
     return true;
 }
 

@@ -218,11 +218,16 @@ void Block::PrepareDraw2D(DrawContext& dc, const TravContext& ctx, const TravSta
     m_preparedView = view;
     TravContext copy = ctx;
     copy.m_nClipCode = clip;
-    for (size_t i = 0; i < m_entities.Size(); ++i) {
-        Entity* entity = m_entities[i].get();
-        if (entity->IsHidden()) continue;
-        if (const Layer* layer = EffectiveLayer(*entity, ctx, state); layer && !layer->IsVisible()) continue;
-        entity->PrepareDraw2D(dc, copy);
+    try {
+        for (size_t i = 0; i < m_entities.Size(); ++i) {
+            Entity* entity = m_entities[i].get();
+            if (entity->IsHidden()) continue;
+            if (const Layer* layer = EffectiveLayer(*entity, ctx, state); layer && !layer->IsVisible()) continue;
+            entity->PrepareDraw2D(dc, copy);
+        }
+    } catch (...) {
+        dc.DropQueuedTexts();
+        throw;
     }
     dc.MakeQueuedTexts();
 }

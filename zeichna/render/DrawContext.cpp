@@ -490,6 +490,8 @@ void DrawContext::QueueText(const std::wstring&, TextMemo&) {}
 
 void DrawContext::MakeQueuedTexts() {}
 
+void DrawContext::DropQueuedTexts() {}
+
 void DrawContext::DrawRectT(int left, int top, int right, int bottom)
 {
     const POINT pts[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};

@@ -214,6 +214,9 @@ public:
     // queue nothing.
     virtual void QueueText(const std::wstring& text, TextMemo& memo);
     virtual void MakeQueuedTexts();
+    // Lets go of what was queued and not made, on the way out of a paint
+    // that failed.
+    virtual void DropQueuedTexts();
     virtual void AddSortSolid(CDxfSolid* solid) = 0;
     virtual void DrawSortSolids(int outline, const uint32_t* colors) = 0;
     virtual void DrawSolid(const Tensa::Vector3f* corners, const Tensa::Vector3f* normals,

@@ -412,34 +412,43 @@ void DrawContextGDI::QueueText(const std::wstring& text, TextMemo& memo)
     if (text.empty() || generation == 0 || !m_hDC || m_hAttribDC != m_hDC) return;
     const gdi::LOGFONTW& font = MeasuringFont(m_hDC);
     if (memo.generation == generation && SameFont(memo.font, font)) return;
-    memo.Forget();
     if (m_queuedFonts.empty() || !SameFont(m_queuedFonts.back(), font)) m_queuedFonts.push_back(font);
-    gdi::KeptTextJob& job = m_queuedTexts.emplace_back();
+    // Both lists grow together or not at all.
+    m_queuedMemos.push_back(&memo);
+    try {
+        m_queuedTexts.emplace_back();
+    } catch (...) {
+        m_queuedMemos.pop_back();
+        throw;
+    }
+    memo.Forget();
+    gdi::KeptTextJob& job = m_queuedTexts.back();
     job.text.font = &m_queuedFonts.back();
     job.text.text = text;
     job.text.ref = &memo.kept;
     job.align = m_hDC->GetTextAlign();
     job.rop2 = m_hDC->GetROP2();
-    m_queuedMemos.push_back(&memo);
     // Queued once: two makers would write the one memo.
     memo.generation = kQueuedMemo;
+}
+
+void DrawContextGDI::DropQueuedTexts()
+{
+    // A memo not filled holds nothing.
+    for (TextMemo* memo : m_queuedMemos)
+        if (memo->generation == kQueuedMemo) memo->Forget();
+    m_queuedTexts.clear();
+    m_queuedMemos.clear();
+    m_queuedFonts.clear();
 }
 
 void DrawContextGDI::MakeQueuedTexts()
 {
     if (m_queuedTexts.empty()) return;
-    // A memo not filled below holds nothing.
-    struct Clear {
+    struct Drop {
         DrawContextGDI& dc;
-        ~Clear()
-        {
-            for (TextMemo* memo : dc.m_queuedMemos)
-                if (memo->generation == kQueuedMemo) memo->Forget();
-            dc.m_queuedTexts.clear();
-            dc.m_queuedMemos.clear();
-            dc.m_queuedFonts.clear();
-        }
-    } clear{*this};
+        ~Drop() { dc.DropQueuedTexts(); }
+    } drop{*this};
     const uint64_t generation = gdi::MeasureGeneration();
     if (!m_hDC || !m_hDC->MakeKeptTexts(m_queuedTexts.data(), m_queuedTexts.size())) return;
     // As GetStrSize keeps it.

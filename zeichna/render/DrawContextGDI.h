@@ -111,6 +111,7 @@ public:
     Tensa::Vector2f GetStrSize(const std::wstring& text, TextMemo& memo) override;
     void QueueText(const std::wstring& text, TextMemo& memo) override;
     void MakeQueuedTexts() override;
+    void DropQueuedTexts() override;
     // Text formatted into a world rectangle with the device's text-format flags.
     void DrawFormattedText(const fRect& rect, const wchar_t* text, int length, uint32_t format);
     void DrawFormattedText(const fRect& rect, const std::wstring& text, uint32_t format);

@@ -167,6 +167,8 @@ TEST(XFile, RefusesDamagedFiles)
         {"reference to a missing object", Replace(cube, "{ Red }", "{ Green }")},
         {"material index beyond the list", Replace(cube, "0,0,0,1,1,1;", "0,0,0,1,1,2;")},
         {"fewer materials than announced", Replace(cube, "2; 6;", "3; 6;")},
+        {"a second material list", Replace(cube, "Unknown { 7; \"ignored\"; }",
+                                          "MeshMaterialList { 2; 6; 0,0,0,1,1,1; }")},
         {"other version", Replace(cube, "0303txt", "0304txt")},
         {"compressed text", Replace(cube, "0303txt", "0303tzip")},
         {"compressed binary", Replace(bin, "0303bin ", "0303bzip")},
