@@ -211,6 +211,7 @@ void Block::PrepareDraw2D(DrawContext& dc, const TravContext& ctx, const TravSta
     // Texts took most of a plan's first paint, laid out one after the other;
     // the other entities queue nothing. A repaint of the same view and list
     // finds them made.
+    if (!dc.QueuesTexts()) return;
     const D3DXMATRIX& m = dc.GetModelToWindowMatrix();
     const PreparedView view{{m._11, m._12, m._21, m._22}, m_entities.Size(), gdi::MeasureGeneration()};
     // A list built anew since the last paint leaves the pick index out of use.

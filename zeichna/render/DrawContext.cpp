@@ -486,6 +486,8 @@ void DrawContext::DrawTextW(const Tensa::Vector3f& position, const std::wstring&
 
 Tensa::Vector2f DrawContext::GetStrSize(const std::wstring& text, TextMemo&) { return GetStrSize(text); }
 
+bool DrawContext::QueuesTexts() const { return false; }
+
 void DrawContext::QueueText(const std::wstring&, TextMemo&) {}
 
 void DrawContext::MakeQueuedTexts() {}

@@ -211,7 +211,8 @@ public:
     // force now: a context that can makes the texts queued so far ready at
     // once, on several threads, in MakeQueuedTexts, and fills their memos.
     // The text must stay as it is until then. Contexts that keep nothing
-    // queue nothing.
+    // queue nothing, and say so.
+    virtual bool QueuesTexts() const;
     virtual void QueueText(const std::wstring& text, TextMemo& memo);
     virtual void MakeQueuedTexts();
     // Lets go of what was queued and not made, on the way out of a paint

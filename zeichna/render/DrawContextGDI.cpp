@@ -405,9 +405,11 @@ Tensa::Vector2f DrawContextGDI::GetStrSize(const std::wstring& text, TextMemo& m
     return size;
 }
 
+// Measured and drawn on the one device, so that the memo holds for both.
+bool DrawContextGDI::QueuesTexts() const { return m_hDC && m_hAttribDC == m_hDC && gdi::MeasureGeneration() != 0; }
+
 void DrawContextGDI::QueueText(const std::wstring& text, TextMemo& memo)
 {
-    // Measured and drawn on the one device, so that the memo holds for both.
     const uint64_t generation = gdi::MeasureGeneration();
     if (text.empty() || generation == 0 || !m_hDC || m_hAttribDC != m_hDC) return;
     const gdi::LOGFONTW& font = MeasuringFont(m_hDC);

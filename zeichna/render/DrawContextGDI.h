@@ -109,6 +109,7 @@ public:
     Tensa::Vector2f GetStrSize(const wchar_t* text, int length) override;
     void DrawTextW(const Tensa::Vector3f& position, const std::wstring& text, TextMemo& memo) override;
     Tensa::Vector2f GetStrSize(const std::wstring& text, TextMemo& memo) override;
+    bool QueuesTexts() const override;
     void QueueText(const std::wstring& text, TextMemo& memo) override;
     void MakeQueuedTexts() override;
     void DropQueuedTexts() override;

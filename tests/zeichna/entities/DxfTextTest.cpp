@@ -393,9 +393,9 @@ TEST(DxfText, TextsMadeAheadOfThePaintDrawAsLaidOutOneByOne)
         for (int k = 0; k < 600; ++k) {
             const float x = -54.0f + static_cast<float>((k * 37) % 108), y = -44.0f + static_cast<float>((k * 53) % 88);
             const std::wstring contents = k % 50 == 7 ? L"" : mark + std::to_wstring(k % 450);
-            draw.AddEntityImpl(new CDxfText(V3f(x, y, 0), contents, 0.8f + 0.4f * static_cast<float>(k % 4),
-                                            k % 3 == 0 ? 0.0f : 0.25f * static_cast<float>(k % 7), k % 6 == 1 ? 0x11 : 0),
-                               false);
+            const float height = 0.8f + 0.4f * static_cast<float>(k % 4);
+            const float angle = k % 3 == 0 ? 0.0f : 0.25f * static_cast<float>(k % 7);
+            draw.AddEntityImpl(new CDxfText(V3f(x, y, 0), contents, height, angle, k % 6 == 1 ? 0x11 : 0), false);
         }
     };
     const auto extents = [](const CDxfDraw& draw) {
