@@ -151,6 +151,8 @@ public:
         static_cast<void>(count);
         return false;
     }
+    // Whether MakeKeptTexts would make them now.
+    virtual bool MakesKeptTexts() const { return false; }
     // The height of the text; with DT_CALCRECT measures into rect only.
     virtual int32_t DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format) = 0;
     bool PatBlt(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rop);

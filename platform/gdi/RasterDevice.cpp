@@ -1077,9 +1077,14 @@ std::shared_ptr<RasterDevice::TextImage> RasterDevice::MakeTextImage(const LOGFO
     return made;
 }
 
+bool RasterDevice::MakesKeptTexts() const
+{
+    return Target() && !m_inPath && TextCaching() && MeasuresWithPango() && TextThreads() != 0;
+}
+
 bool RasterDevice::MakeKeptTexts(KeptTextJob* jobs, size_t count)
 {
-    if (!Target() || m_inPath || !TextCaching() || !MeasuresWithPango() || TextThreads() == 0) return false;
+    if (!MakesKeptTexts()) return false;
     if (count == 0) return true;
     // Looked up and kept in a few takings of the store's lock, in between
     // each text measured and made as the drawing would: the store keeps the

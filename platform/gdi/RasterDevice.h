@@ -58,6 +58,7 @@ public:
     bool TextOutW(int32_t x, int32_t y, const wchar_t* text, int32_t length) override;
     bool TextOutKept(int32_t x, int32_t y, const wchar_t* text, int32_t length, KeptTextRef& ref) override;
     bool MakeKeptTexts(KeptTextJob* jobs, size_t count) override;
+    bool MakesKeptTexts() const override;
     int32_t DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format) override;
     bool StrokeAndFillPath() override;
     bool Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Bitmap* source, int32_t sx, int32_t sy, int32_t sw,

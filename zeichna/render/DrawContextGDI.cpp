@@ -406,7 +406,10 @@ Tensa::Vector2f DrawContextGDI::GetStrSize(const std::wstring& text, TextMemo& m
 }
 
 // Measured and drawn on the one device, so that the memo holds for both.
-bool DrawContextGDI::QueuesTexts() const { return m_hDC && m_hAttribDC == m_hDC && gdi::MeasureGeneration() != 0; }
+bool DrawContextGDI::QueuesTexts() const
+{
+    return m_hDC && m_hAttribDC == m_hDC && gdi::MeasureGeneration() != 0 && m_hDC->MakesKeptTexts();
+}
 
 void DrawContextGDI::QueueText(const std::wstring& text, TextMemo& memo)
 {

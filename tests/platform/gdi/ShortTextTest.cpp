@@ -169,8 +169,10 @@ TEST(ShortText, TextsMadeAheadOnSeveralThreadsDrawAsLaidOutWhole)
         SetTextCaching(was);
     }
     // A device told to make nothing ahead says so.
-    const int before = SetTextThreads(0);
     RasterDevice dev(8, 8);
+    EXPECT_TRUE(dev.MakesKeptTexts());
+    const int before = SetTextThreads(0);
+    EXPECT_FALSE(dev.MakesKeptTexts());
     KeptTextRef ref;
     KeptTextJob job;
     job.text.font = &kFonts[0];
