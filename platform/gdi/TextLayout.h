@@ -87,10 +87,10 @@ TextMetrics MeasureText(const LOGFONTW& lf, std::wstring_view text, KeptTextRef&
 // it is given, so the rendering may be read without taking a share of it.
 const void* HeldRendering(KeptTextRef& ref, uint32_t variant, std::unique_lock<std::mutex>& guard);
 
-// The texts a device is about to draw, each looked up in the store and kept
-// in it with one taking of the store's lock for the whole batch each way: a
-// site plan's quarter of a million texts are made on several threads in
-// between. Both do nothing unless texts are measured through pango and kept.
+// The texts a device is about to draw, looked up in the store and kept in it
+// with one taking of the store's lock for each call: a site plan's quarter
+// of a million texts are made on several threads in between. Both do
+// nothing unless texts are measured through pango and kept.
 struct KeptTextLookup {
     const LOGFONTW* font = nullptr;
     std::wstring_view text;

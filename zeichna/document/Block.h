@@ -187,10 +187,9 @@ private:
     // Built by the plan's first paint or the first pick that can use it;
     // dropped when the order of the entities changes.
     std::unique_ptr<PickIndex> m_pPickIndex;
-    // The view and list PrepareDraw2D last made the entities ready for.
+    // The view PrepareDraw2D last made the entities ready for.
     struct PreparedView {
         float turn[4] = {};
-        size_t entities = 0;
         uint64_t generation = 0;
         bool operator==(const PreparedView&) const = default;
     };

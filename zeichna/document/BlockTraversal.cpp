@@ -213,8 +213,9 @@ void Block::PrepareDraw2D(DrawContext& dc, const TravContext& ctx, const TravSta
     // finds them made.
     if (!dc.QueuesTexts()) return;
     const D3DXMATRIX& m = dc.GetModelToWindowMatrix();
-    const PreparedView view{{m._11, m._12, m._21, m._22}, m_entities.Size(), gdi::MeasureGeneration()};
-    // A list built anew since the last paint leaves the pick index out of use.
+    const PreparedView view{{m._11, m._12, m._21, m._22}, gdi::MeasureGeneration()};
+    // A list built anew since the last paint leaves the pick index out of use;
+    // an entity added to it draws as before.
     if (view == m_preparedView && m_pPickIndex && m_pPickIndex->IsValid()) return;
     m_preparedView = view;
     TravContext copy = ctx;
