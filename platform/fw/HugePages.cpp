@@ -57,10 +57,12 @@ private:
     size_t m_bytes = 0;
 };
 
+// Never destroyed: the globals of other libraries give their blocks back
+// while the program exits, after a store made here would be gone.
 KeptBlocks& Kept()
 {
-    static KeptBlocks kept;
-    return kept;
+    static KeptBlocks* const kept = new KeptBlocks;
+    return *kept;
 }
 
 // The mapping is made 2 MB larger than the block and trimmed to a boundary:

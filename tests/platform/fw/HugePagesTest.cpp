@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -52,6 +53,26 @@ TEST(HugePages, AVectorKeepsItsElementsAcrossTheHeapAndHugeBlocks)
     v.resize(10);
     v.shrink_to_fit();
     EXPECT_EQ(v[9], 63u);
+}
+
+// A global made before the first block, as the multibody system is, is
+// destroyed after the store: giving its block back at exit must still work.
+TEST(HugePages, ABlockGivenBackWhileTheProgramExitsIsReleased)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct LastOut {
+                void* data = nullptr;
+                ~LastOut() { fw::UnmapHugeBlock(data, kTwoMB); }
+            };
+            static LastOut last;
+            last.data = fw::MapHugeBlock(kTwoMB);
+            // One kept already, so the store holds memory of its own.
+            fw::UnmapHugeBlock(fw::MapHugeBlock(2 * kTwoMB), 2 * kTwoMB);
+            std::exit(last.data ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
