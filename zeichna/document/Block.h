@@ -78,6 +78,9 @@ public:
     int64_t GetEntityIndex(const Entity* entity) const;
 
     void AddEntity(Entity* entity) { InsertEntity(m_entities.Size(), entity); }
+    // Room for that many entities in all: a file read of a million adds them
+    // without moving the list again and again.
+    void ReserveEntities(size_t count) { m_entities.Reserve(count); }
     void InsertEntity(size_t index, Entity* entity);
     void ReplaceEntity(size_t index, Entity* entity);
     void RemoveEntity(size_t index);

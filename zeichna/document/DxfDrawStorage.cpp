@@ -239,7 +239,9 @@ void CDxfDraw::FinishReadEntity(CDxfObject* object, bool fromObjectRecord)
         ReplaceLineStyleWithLinetype(object);
     PrepareEntity(object);
     GetMainBlock()->AddEntity(object);
-    if (auto* mesh = dynamic_cast<CMeshObject*>(object)) mesh->PrepareSubObjects();
+    // Asked by class, not by a cast: a failed cast compares type names and
+    // would cost more than the rest of reading a line.
+    if (object->IsKindOf(CMeshObject::GetThisClass())) static_cast<CMeshObject*>(object)->PrepareSubObjects();
 }
 
 int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
@@ -287,6 +289,11 @@ int CDxfDraw::ReadObjects(CBinInputFile& file, bool append)
         const fw::CRuntimeClass* classes[std::size(kChunkClasses)];
         for (size_t k = 0; k < std::size(kChunkClasses); ++k)
             classes[k] = fw::CRuntimeClass::FromName(kChunkClasses[k].name);
+        // A section takes 12 bytes at least: a damaged count reserves no more
+        // than the file can hold.
+        Block* main = GetMainBlock();
+        main->ReserveEntities(main->GetNumEntities() +
+                              std::min<uint64_t>(std::max(count, 0), file.GetRemaining() / 12));
         try {
             for (int32_t i = 0; i < count; ++i) {
                 CKZVChunk chunk;
@@ -367,6 +374,8 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
     }
     // Only block references close loops: without them no entity needs a look.
     const bool mayLoop = ar.HasReadClassOf(BlockRef::GetThisClass());
+    // The same for meshes: most drawings hold none.
+    const bool hasMeshes = ar.HasReadClassOf(CMeshObject::GetThisClass());
     ar.Close();
     if (const size_t dropped = mayLoop ? RemoveBlockCycles(*blocks) : 0)
         fw::ShowMessage(L"The drawing holds blocks that contain themselves: " + std::to_wstring(dropped) +
@@ -374,7 +383,7 @@ void CDxfDraw::ReadSerializedObjects(CBinInputFile& file, int32_t version, bool 
                         fw::MB_OK | fw::MB_ICONWARNING);
 
     // Sub-meshes stored without a layer or linetype take their parent's.
-    for (size_t i = 0; i < blocks->GetNumItems(); ++i)
+    for (size_t i = 0; hasMeshes && i < blocks->GetNumItems(); ++i)
         for (const auto& ref : static_cast<Block*>(blocks->GetItem(i))->GetEntities())
             if (auto* mesh = dynamic_cast<CMeshObject*>(ref.get())) mesh->PrepareSubObjects();
 
