@@ -26,12 +26,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <random>
 #include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -146,6 +151,35 @@ double ProcessorSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// Bytes the process holds in memory now.
+double ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Seconds a plain loop takes to write once into that many bytes of memory
+// new to the process: what taking that much memory costs on this machine,
+// apart from any work done in it.
+double FreshMemorySeconds(double bytes)
+{
+    const size_t n = static_cast<size_t>(bytes);
+    if (n == 0) return 0;
+    void* at = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return 0;
+    madvise(at, n, MADV_HUGEPAGE);
+    auto* p = static_cast<volatile char*>(at);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < n; i += 4096) p[i] = 1;
+    const double seconds = Seconds(t0);
+    munmap(at, n);
+    return seconds;
+}
+
 // Numbers no site plan opened before has given its texts.
 int FreshMarks()
 {
@@ -157,17 +191,23 @@ int FreshMarks()
 // none of its texts measured or drawn before. Goal at 1,000,000 entities:
 // under 1 s, and at most three times the same plan's later paint, timed after
 // it in the same iteration (later_ms; ratio = first / later). cpu_ms: the
-// first paint's processor time. Arg: the number of entities.
+// first paint's processor time. new_MB: the memory the first paint takes
+// that the process did not hold, and fresh_ms the plain loop writing once
+// into as much memory new to the process, after it. Arg: the number of entities.
 void BM_PlanViewSitePlanFirstPaint(benchmark::State& state)
 {
-    double first = 0, later = 0, cpu = 0;
+    double first = 0, later = 0, cpu = 0, taken = 0, fresh = 0;
     for (auto _ : state) {
         SitePlan plan(-1, static_cast<int>(state.range(0)), FreshMarks());
         const double cpu0 = ProcessorSeconds();
+        const double resident0 = ResidentBytes();
         const auto t0 = std::chrono::steady_clock::now();
         plan.window.Paint(*plan.view);
         const double paint = Seconds(t0);
         cpu += ProcessorSeconds() - cpu0;
+        const double grown = std::max(0.0, ResidentBytes() - resident0);
+        taken += grown;
+        fresh += FreshMemorySeconds(grown);
         const auto t1 = std::chrono::steady_clock::now();
         plan.window.Paint(*plan.view);
         later += Seconds(t1);
@@ -178,6 +218,8 @@ void BM_PlanViewSitePlanFirstPaint(benchmark::State& state)
     state.counters["later_ms"] = 1e3 * later / n;
     state.counters["cpu_ms"] = 1e3 * cpu / n;
     state.counters["ratio"] = later > 0 ? first / later : 0.0;
+    state.counters["new_MB"] = taken / n / 1e6;
+    state.counters["fresh_ms"] = 1e3 * fresh / n;
 }
 BENCHMARK(BM_PlanViewSitePlanFirstPaint)
     ->Arg(100000)
