@@ -519,17 +519,22 @@ KeptTexts& Kept()
     return kept;
 }
 
+// With the lock held: the rendering k keeps for variant, else the one given
+// (none: nothing), added beside the others. Counted before a ref is pointed
+// at it: the count may let entries go.
+const void* KeepBeside(KeptTexts& kept, KeptText& k, uint32_t variant, std::shared_ptr<const void>&& rendering,
+                       size_t bytes)
+{
+    if (const std::shared_ptr<const void> found = k.RenderingOf(variant)) return found.get();
+    if (!rendering) return nullptr;
+    kept.Grow(k, bytes);
+    return k.Add(variant, std::move(rendering));
+}
+
 // With the lock held.
 void PointRef(KeptTextRef& ref, KeptText* k, uint64_t generation, uint32_t variant, const void* rendering)
 {
     ref = KeptTextRef{k, generation, rendering, variant};
-}
-
-TextMetrics MeasureUnkept(const LOGFONTW& lf, std::wstring_view text)
-{
-    TextMetrics m;
-    if (!ShapeShortText(lf, GlyphRendering::Measured, text, &m, nullptr)) m = LayOutAndMeasure(lf, text);
-    return m;
 }
 
 // A plan view measures every text it draws, at every repaint; a site plan
@@ -556,7 +561,7 @@ TextMetrics MeasureKept(const LOGFONTW& lf, std::wstring_view text, KeptTextRef*
             return entry->metrics;
         }
     }
-    const TextMetrics m = MeasureUnkept(lf, text);
+    const TextMetrics m = MeasureUnkeptText(lf, text);
     const std::lock_guard<std::mutex> guard(kept.lock);
     // Entries may have gone meanwhile.
     if (kept.Generation() != generation) entry = &kept.Make(key, 0);
@@ -642,20 +647,22 @@ void KeepRendering(const LOGFONTW& lf, std::wstring_view text, uint32_t variant,
         TextKey(key, lf, text);
         k = kept.Find(key);
     }
+    const void* added = nullptr;
     if (k) {
-        if (const std::shared_ptr<const void> found = k->RenderingOf(variant)) {
-            if (ref) PointRef(*ref, k, kept.Generation(), variant, found.get());
-            return;
-        }
-        kept.Grow(*k, bytes);
+        added = KeepBeside(kept, *k, variant, std::move(rendering), bytes);
     } else {
         k = &kept.Make(key, bytes);
+        added = k->Add(variant, std::move(rendering));
     }
-    const void* added = k->Add(variant, std::move(rendering));
     if (ref) PointRef(*ref, k, kept.Generation(), variant, added);
 }
 
-TextMetrics MeasureUnkeptText(const LOGFONTW& lf, std::wstring_view text) { return MeasureUnkept(lf, text); }
+TextMetrics MeasureUnkeptText(const LOGFONTW& lf, std::wstring_view text)
+{
+    TextMetrics m;
+    if (!ShapeShortText(lf, GlyphRendering::Measured, text, &m, nullptr)) m = LayOutAndMeasure(lf, text);
+    return m;
+}
 
 namespace {
 
@@ -697,14 +704,7 @@ void KeepTexts(size_t count, const KeptTextAt& at)
         KeptText* k = &EntryOf(kept, t);
         k->measured = true;
         k->metrics = t.metrics;
-        const void* rendering = nullptr;
-        if (const std::shared_ptr<const void> found = k->RenderingOf(t.variant)) {
-            rendering = found.get();
-        } else if (t.rendering) {
-            // Counted before the ref is pointed: the count may let entries go.
-            kept.Grow(*k, t.bytes);
-            rendering = k->Add(t.variant, std::move(t.rendering));
-        }
+        const void* rendering = KeepBeside(kept, *k, t.variant, std::move(t.rendering), t.bytes);
         t.rendering.reset();
         if (t.ref) PointRef(*t.ref, k, kept.Generation(), t.variant, rendering);
     }
