@@ -5,9 +5,9 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Profile.h"
 #include "platform/ui/UiApp.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicledata/BaseValues.h"
-#include "program/vehicledata/ui/BaseValuesDlg.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicledata/BaseValues.h"
+#include "program/windows/vehicledata/BaseValuesDlg.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // What the vehicle benchmarks share: a count of every heap allocation of the
 // program, so that a benchmark can show what a step allocates, and the
-// benches' car (tests/program/vehicle/BenchCar.h). Included by one source of
+// benches' car (tests/program/model/vehicle/BenchCar.h). Included by one source of
 // each benchmark program (it replaces the program's operator new).
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -24,4 +24,4 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
-#include "tests/program/vehicle/BenchCar.h"
+#include "tests/program/model/vehicle/BenchCar.h"

@@ -10,11 +10,11 @@
 #include "kzvlib/ui/KZVListCtrl.h"
 #include "program/app/ColvexApp.h"
 #include "program/app/VehicleDbTables.h"
-#include "program/collision/EESCatalogueData.h"
-#include "program/collision/ui/EESCatalogueQuery.h"
-#include "program/collision/ui/Rurov3PageDBase.h"
-#include "program/collision/ui/Rurov3TestTable.h"
-#include "program/vehicle/Car.h"
+#include "program/model/collision/EESCatalogueData.h"
+#include "program/windows/collision/EESCatalogueQuery.h"
+#include "program/windows/collision/Rurov3PageDBase.h"
+#include "program/windows/collision/Rurov3TestTable.h"
+#include "program/model/vehicle/Car.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

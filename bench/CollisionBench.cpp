@@ -1,6 +1,6 @@
 #include "program/core/ProgramState.h"
-#include "program/collision/CollDetector.h"
-#include "program/vehicle/Car.h"
+#include "program/model/collision/CollDetector.h"
+#include "program/model/vehicle/Car.h"
 
 #include "bench/BenchCars.h"
 

@@ -1,10 +1,10 @@
 // The collision tool windows' headless work: the protocol over the stored
 // results, the characteristic fitted to a long crash test and the run-out
 // computed backwards along a path, each beside a plain loop over the same data.
-#include "program/collision/KinPathBackwards.h"
-#include "program/collision/Optimizer.h"
-#include "program/collision/StiffnessFit.h"
-#include "program/vehicle/Car.h"
+#include "program/model/collision/KinPathBackwards.h"
+#include "program/model/collision/Optimizer.h"
+#include "program/model/collision/StiffnessFit.h"
+#include "program/model/vehicle/Car.h"
 
 #include <benchmark/benchmark.h>
 

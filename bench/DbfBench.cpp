@@ -2,8 +2,8 @@
 // and read per record, as the dialog fills its combo), beside a plain loop
 // that reads the whole file at once and compares the same column in memory.
 #include "platform/fw/TempFolder.h"
-#include "program/vehicledata/DbfReader.h"
-#include "program/vehicledata/DbfVehicleFiles.h"
+#include "program/model/vehicledata/DbfReader.h"
+#include "program/model/vehicledata/DbfVehicleFiles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RasterDevice.h"
 #include "platform/fw/Profile.h"
-#include "program/diagrams/DiaWindow.h"
-#include "program/diagrams/MadymoTimeHistory.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/DataSet.h"
+#include "program/project/diagrams/DiaWindow.h"
+#include "program/project/diagrams/MadymoTimeHistory.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/DataSet.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,8 +10,8 @@
 #include "platform/d3d/GLDevice.h"
 #include "platform/d3d/RecordingDevice.h"
 #include "platform/fw/MessageService.h"
-#include "program/planview/PlanViewEngine.h"
-#include "program/planview/SceneRendering.h"
+#include "program/windows/planview/PlanViewEngine.h"
+#include "program/windows/planview/SceneRendering.h"
 #include "program/scene/AdapterList.h"
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/EngineTextFactory.h"
@@ -26,8 +26,8 @@
 #include "program/scene/Tessellator.h"
 #include "program/scene/TextureManager.h"
 #include "program/scene/Viewport.h"
-#include "program/vehicle/CarList.h"
-#include "program/view3d/DrawContextDX.h"
+#include "program/model/vehicle/CarList.h"
+#include "program/windows/view3d/DrawContextDX.h"
 #include "zeichna/entities/DxfLine.h"
 
 #include <benchmark/benchmark.h>

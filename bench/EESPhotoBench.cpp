@@ -1,7 +1,7 @@
 // The photos of one catalogue entry found in a picture folder of 10,000
 // files, beside a plain existence test of the same names.
 #include "platform/fw/TempFolder.h"
-#include "program/collision/EESCatalogueData.h"
+#include "program/model/collision/EESCatalogueData.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "program/core/ProgramState.h"
-#include "program/terrain/SlopePolygonList.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/CarWindParams.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/terrain/SlopePolygonList.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarWindParams.h"
+#include "program/model/vehicle/ForwardRun.h"
 
 #include "bench/BenchCars.h"
 

@@ -1,5 +1,5 @@
 #include "fuzzy/ExpertSystem.h"
-#include "program/manoeuvres/DriverRuleBase.h"
+#include "program/model/manoeuvres/DriverRuleBase.h"
 
 #include <benchmark/benchmark.h>
 

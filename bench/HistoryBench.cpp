@@ -1,6 +1,6 @@
 // Storing one record per simulation step, and playback searches that walk on
 // from the record found for the previous frame.
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 
 #include <benchmark/benchmark.h>
 

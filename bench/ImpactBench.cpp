@@ -1,6 +1,6 @@
-#include "program/collision/ImpactModel.h"
-#include "program/collision/ImpulseModels.h"
-#include "program/vehicle/Car.h"
+#include "program/model/collision/ImpactModel.h"
+#include "program/model/collision/ImpulseModels.h"
+#include "program/model/vehicle/Car.h"
 
 #include "bench/BenchCars.h"
 

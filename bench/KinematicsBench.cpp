@@ -1,8 +1,8 @@
 // All 56 sets of five given values of one pre-impact approach solved, against
 // a plain loop that evaluates the three relations forward over the same sets.
-#include "program/kinematics/CollisionMomentum.h"
-#include "program/kinematics/PreImpactSolver.h"
-#include "program/kinematics/StopKinematics.h"
+#include "program/model/kinematics/CollisionMomentum.h"
+#include "program/model/kinematics/PreImpactSolver.h"
+#include "program/model/kinematics/StopKinematics.h"
 
 #include <benchmark/benchmark.h>
 

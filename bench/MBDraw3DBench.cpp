@@ -7,7 +7,7 @@
 #include "BenchEngine.h"
 #include "platform/d3d/RecordingDevice.h"
 #include "platform/fw/MessageService.h"
-#include "program/multibody/MBSystem.h"
+#include "program/model/multibody/MBSystem.h"
 #include "program/scene/AdapterList.h"
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/HardwareBuffer.h"

@@ -5,17 +5,17 @@
 // curves of a long run, the definition file and the vehicles' contact
 // ellipsoids.
 #include "program/core/ProgramState.h"
-#include "program/diagrams/DiaCurve.h"
-#include "program/multibody/MBEngine.h"
-#include "program/multibody/MBSystem.h"
-#include "program/terrain/SlopePolygonList.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/CarContactMesh.h"
+#include "program/project/diagrams/DiaCurve.h"
+#include "program/model/multibody/MBEngine.h"
+#include "program/model/multibody/MBSystem.h"
+#include "program/model/terrain/SlopePolygonList.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarContactMesh.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/TempFolder.h"
 
-#include "tests/program/multibody/MBDenseJointSolve.h"
+#include "tests/program/model/multibody/MBDenseJointSolve.h"
 
 #include <benchmark/benchmark.h>
 

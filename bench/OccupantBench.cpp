@@ -5,10 +5,10 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "program/core/ProgramState.h"
-#include "program/coupling/MadymoFiles.h"
-#include "program/coupling/MadymoKin3.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/DataSet.h"
+#include "program/model/coupling/MadymoFiles.h"
+#include "program/model/coupling/MadymoKin3.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/DataSet.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include <benchmark/benchmark.h>

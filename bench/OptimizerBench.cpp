@@ -1,15 +1,15 @@
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"
-#include "program/collision/Optimizer.h"
-#include "program/collision/OptimizerHost.h"
-#include "program/collision/OptimizerProgressView.h"
-#include "program/collision/OptimizerRandom.h"
-#include "program/collision/RurovList.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/collision/Optimizer.h"
+#include "program/model/collision/OptimizerHost.h"
+#include "program/model/collision/OptimizerProgressView.h"
+#include "program/model/collision/OptimizerRandom.h"
+#include "program/model/collision/RurovList.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/ForwardRun.h"
 
 #include "bench/BenchCars.h"
-#include "tests/program/collision/OptimizerHosts.h"
+#include "tests/program/model/collision/OptimizerHosts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "SitePlan.h"
 
 #include "program/core/RasterImages.h"
-#include "program/planview/SceneLinks.h"
+#include "program/windows/planview/SceneLinks.h"
 #include "zeichna/render/DrawContext.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 
 #include "platform/fw/KeyState.h"
 #include "program/core/RasterImages.h"
-#include "program/planview/PictureTools.h"
+#include "program/windows/planview/PictureTools.h"
 #include "zeichna/entities/Entity.h"
 #include "zeichna/tools/DrawHandler.h"
 

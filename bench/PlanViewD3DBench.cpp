@@ -9,7 +9,7 @@
 #include "platform/d3d/GLDevice.h"
 #include "platform/fw/MessageService.h"
 #include "platform/gdi/DC.h"
-#include "program/planview/PlanViewDirect3D.h"
+#include "program/windows/planview/PlanViewDirect3D.h"
 #include "program/scene/AdapterList.h"
 #include "program/scene/Direct3DGlobals.h"
 #include "program/scene/Root.h"

@@ -8,10 +8,10 @@
 #include "platform/fw/Profile.h"
 #include "platform/gdi/Surface.h"
 #include "program/core/RefreshParams.h"
-#include "program/planview/ColvexView.h"
-#include "program/planview/PlanViewVideo.h"
-#include "program/planview/OffscreenPlanViewWindow.h"
-#include "program/vehicle/CarList.h"
+#include "program/windows/planview/ColvexView.h"
+#include "program/windows/planview/PlanViewVideo.h"
+#include "program/windows/planview/OffscreenPlanViewWindow.h"
+#include "program/model/vehicle/CarList.h"
 
 #include <benchmark/benchmark.h>
 

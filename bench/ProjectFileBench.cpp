@@ -6,10 +6,10 @@
 #include "platform/fw/TempFolder.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
-#include "program/multibody/MBSystem.h"
+#include "program/model/multibody/MBSystem.h"
 #include "program/project/ProjectFile.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/CarList.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarList.h"
 #include "zeichna/entities/DxfLine.h"
 
 #include <benchmark/benchmark.h>

@@ -9,11 +9,11 @@
 #include "platform/fw/MessageService.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RasterDevice.h"
-#include "program/diagrams/RecorderWnd.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/CarList.h"
-#include "program/vehicle/DataSet.h"
-#include "program/vehicledata/RecorderAccess.h"
+#include "program/project/diagrams/RecorderWnd.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarList.h"
+#include "program/model/vehicle/DataSet.h"
+#include "program/model/vehicledata/RecorderAccess.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,16 +3,16 @@
 // snprintf; and its variables on that project, beside a plain map lookup.
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/CodePage.h"
-#include "program/collision/ImpactState.h"
-#include "program/collision/RurovList.h"
+#include "program/model/collision/ImpactState.h"
+#include "program/model/collision/RurovList.h"
 #include "program/core/RefreshParams.h"
-#include "program/diagrams/RichTextRtf.h"
-#include "program/diagrams/ValuesWnd.h"
-#include "program/manoeuvres/NewSeq50.h"
-#include "program/multibody/MBSystem.h"
-#include "program/multibody/MultiBodyElement.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/DataSet.h"
+#include "program/project/diagrams/RichTextRtf.h"
+#include "program/project/diagrams/ValuesWnd.h"
+#include "program/model/manoeuvres/NewSeq50.h"
+#include "program/model/multibody/MBSystem.h"
+#include "program/model/multibody/MultiBodyElement.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/DataSet.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "platform/fw/Profile.h"
-#include "program/terrain/RoadList.h"
-#include "program/terrain/RoadParams.h"
-#include "program/terrain/SlopePolygonList.h"
+#include "program/model/terrain/RoadList.h"
+#include "program/model/terrain/RoadParams.h"
+#include "program/model/terrain/SlopePolygonList.h"
 
 #include <benchmark/benchmark.h>
 

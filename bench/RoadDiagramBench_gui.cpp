@@ -10,10 +10,10 @@
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/UiApp.h"
 #include "program/core/AppHelpers.h"
-#include "program/terrain/RoadList.h"
-#include "program/terrain/RoadParams.h"
-#include "program/terrain/SlopeCurve.h"
-#include "program/terrain/ui/RoadPageDiagr.h"
+#include "program/model/terrain/RoadList.h"
+#include "program/model/terrain/RoadParams.h"
+#include "program/model/terrain/SlopeCurve.h"
+#include "program/windows/terrain/RoadPageDiagr.h"
 #include "zeichna/render/DrawContextGDI.h"
 
 #include <benchmark/benchmark.h>

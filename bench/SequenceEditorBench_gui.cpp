@@ -7,8 +7,8 @@
 #include "platform/ui/UiApp.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
-#include "program/manoeuvres/ui/SequenzDlg.h"
-#include "program/vehicle/Car.h"
+#include "program/windows/manoeuvres/SequenzDlg.h"
+#include "program/model/vehicle/Car.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/frame.h>

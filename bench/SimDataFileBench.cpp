@@ -1,8 +1,8 @@
 // Reading a vehicle motion text file of 100,000 lines into a vehicle,
 // beside a plain scan of the same file with the C library's own reader.
 #include "platform/fw/CodePage.h"
-#include "program/planview/ColvexView.h"
-#include "program/vehicle/Car.h"
+#include "program/windows/planview/ColvexView.h"
+#include "program/model/vehicle/Car.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 // texts from an array. The window benches need a display (xvfb-run).
 #include "platform/ui/ReportView.h"
 #include "platform/ui/UiApp.h"
-#include "program/manoeuvres/ui/SimTableRecords.h"
-#include "program/vehicle/SimTableData.h"
+#include "program/windows/manoeuvres/SimTableRecords.h"
+#include "program/model/vehicle/SimTableData.h"
 
 #include <benchmark/benchmark.h>
 

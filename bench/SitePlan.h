@@ -8,8 +8,8 @@
 #include "platform/gdi/Surface.h"
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
-#include "program/planview/ColvexView.h"
-#include "program/planview/OffscreenPlanViewWindow.h"
+#include "program/windows/planview/ColvexView.h"
+#include "program/windows/planview/OffscreenPlanViewWindow.h"
 
 #include <cmath>
 #include <memory>

@@ -3,8 +3,8 @@
 // becomes a polygon and the lines leave the drawing. Beside it the plain
 // loop over the same triangles: their points copied into polygon records.
 #include "platform/tensa/Vector3.h"
-#include "program/planview/LinesToSlopePolygons.h"
-#include "program/terrain/SlopePolygonList.h"
+#include "program/windows/planview/LinesToSlopePolygons.h"
+#include "program/model/terrain/SlopePolygonList.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfLine.h"
 

@@ -3,9 +3,9 @@
 // so it is an upper bound of the drawing). Beside them a plain loop that
 // turns and shifts the same 10,000 points. Also the nearest tyre size in a
 // list of 10,000, beside a plain minimum loop over the radii.
-#include "program/vehicledata/TireContactControl.h"
-#include "program/vehicledata/TireContactTraces.h"
-#include "program/vehicledata/TireSizeList.h"
+#include "program/model/vehicledata/TireContactControl.h"
+#include "program/model/vehicledata/TireContactTraces.h"
+#include "program/model/vehicledata/TireSizeList.h"
 
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RasterDevice.h"

@@ -5,9 +5,9 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "program/core/RefreshParams.h"
-#include "program/frame/PrintLayout.h"
-#include "program/planview/ColvexView.h"
-#include "program/planview/PlanViewPrinting.h"
+#include "program/windows/frame/PrintLayout.h"
+#include "program/windows/planview/ColvexView.h"
+#include "program/windows/planview/PlanViewPrinting.h"
 
 #include <benchmark/benchmark.h>
 

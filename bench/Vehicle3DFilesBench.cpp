@@ -1,6 +1,6 @@
 // Reading the vehicle model files: a W61 text model and an FCE car model of
 // about 10 MB each, from memory, beside a plain loop over the same bytes.
-#include "program/vehicle/Car3DModelFiles.h"
+#include "program/model/vehicle/Car3DModelFiles.h"
 
 #include <benchmark/benchmark.h>
 

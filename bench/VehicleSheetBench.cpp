@@ -2,7 +2,7 @@
 // every page's records, and the apply pass writing them back, unmarked (only
 // the coupling links travel) and with every record marked. Beside them a
 // plain loop that copies the same vehicle fields into flat arrays.
-#include "program/vehicledata/VehicleSheetData.h"
+#include "program/model/vehicledata/VehicleSheetData.h"
 
 #include "bench/BenchCars.h"
 

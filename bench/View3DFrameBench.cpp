@@ -17,7 +17,7 @@
 
 #include "program/core/RefreshParams.h"
 #include "program/core/SceneDrawing.h"
-#include "program/frame/OpenGLOptions.h"
+#include "program/windows/frame/OpenGLOptions.h"
 #include "program/scene/Camera.h"
 #include "program/scene/RenderQueue.h"
 #include "program/scene/RenderTarget.h"
@@ -25,11 +25,11 @@
 #include "program/scene/SceneManager.h"
 #include "program/scene/SceneNode.h"
 #include "program/scene/Viewport.h"
-#include "program/vehicle/CarMeshes.h"
-#include "program/vehicle/DataSet.h"
-#include "program/view3d/DrawContextDX.h"
-#include "program/view3d/SceneComposition.h"
-#include "program/view3d/SimulationScene.h"
+#include "program/model/vehicle/CarMeshes.h"
+#include "program/model/vehicle/DataSet.h"
+#include "program/windows/view3d/DrawContextDX.h"
+#include "program/windows/view3d/SceneComposition.h"
+#include "program/windows/view3d/SimulationScene.h"
 #include "zeichna/entities/DxfLine.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 // that only evaluates the curve points.
 #include "platform/fw/DeviceMetrics.h"
 #include "platform/gdi/RecordingDevice.h"
-#include "program/kinematics/ThrowDiagram.h"
-#include "program/kinematics/VstTable.h"
+#include "program/model/kinematics/ThrowDiagram.h"
+#include "program/model/kinematics/VstTable.h"
 #include "zeichna/render/DrawContextGDI.h"
 
 #include <benchmark/benchmark.h>

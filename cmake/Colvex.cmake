@@ -1,9 +1,22 @@
+# Window code lives in folders named ui/, and in the families of
+# program/windows/ that have no ui/ folder (in those that have one, the files
+# beside it are window-layer code without the toolkit).
+function(colvex_is_window_code rel out)
+  set(w FALSE)
+  if(rel MATCHES "(^|/)ui/")
+    set(w TRUE)
+  elseif(rel MATCHES "^program/windows/([^/]+)/" AND NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/program/windows/${CMAKE_MATCH_1}/ui)
+    set(w TRUE)
+  endif()
+  set(${out} ${w} PARENT_SCOPE)
+endfunction()
+
 # colvex_library(NAME DIRS dir... LIBS lib... [WINDOW_LIBS lib...] [EXCLUDE dir...] [PCH])
 # A shared library built from every .cpp below the given folders but those
-# below an EXCLUDE folder, so that a new source file needs no edit here. Window code lives in folders named ui/:
-# those files build as an object library of their own, the only part that
-# sees the window toolkit's headers (and, with PCH, its precompiled header).
-# Every other file of the library compiles without them.
+# below an EXCLUDE folder, so that a new source file needs no edit here. Window
+# code builds as an object library of its own, the only part that sees the
+# window toolkit's headers (and, with PCH, its precompiled header). Every
+# other file of the library compiles without them.
 function(colvex_library name)
   cmake_parse_arguments(A "PCH" "" "DIRS;LIBS;WINDOW_LIBS;EXCLUDE" ${ARGN})
   set(headless "")
@@ -14,7 +27,8 @@ function(colvex_library name)
     colvex_drop_excluded(found)
     foreach(f ${found})
       file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
-      if(rel MATCHES "(^|/)ui/")
+      colvex_is_window_code(${rel} is_window)
+      if(is_window)
         list(APPEND windows ${f})
       else()
         list(APPEND headless ${f})

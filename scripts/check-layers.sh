@@ -3,13 +3,16 @@
 #  - a file includes a header of a higher layer (bottom to top: platform/util,
 #    fw, tensa, markup, elastra, d3d, gdi, ui, then rastex, kzvlib, tavlin,
 #    zeichna, fuzzy, program);
-#  - inside the program, a file includes a header of a higher program layer
-#    (bottom to top: core, scene, model, project, automation, app, windows; the
-#    folders of each are in prog_layers below, every ui/ folder is windows),
-#    or a program folder belongs to no layer;
-#  - headless code includes window code: outside folders named ui/ and tests
-#    named *_gui.cpp no file includes wx or a header from a ui/ folder (the
-#    program's headless folders not even platform/ui's);
+#  - inside the program, a file includes a header of a higher program layer;
+#    the first folder below program/ is the layer (bottom to top: core, scene,
+#    model, project, automation, app, windows, then the client ctl), and a
+#    folder of another name belongs to no layer;
+#  - headless code includes window code. Window code is a file in a folder
+#    named ui/, a test named *_gui.cpp, program/main.cpp, and a file of a family of
+#    program/windows/ that has no ui/ folder; in a family that has one, the
+#    files beside it are window-layer code without the toolkit. No other file
+#    includes wx or window code (the program's headless folders not even
+#    platform/ui's);
 #  - two paths differ only in letter case (case-insensitive file systems and
 #    archives merge them).
 # Usage: scripts/check-layers.sh [ROOT]   (default: the repository)
@@ -19,16 +22,10 @@ cd "$root" || { echo "check-layers: no folder $root"; exit 2; }
 
 layers=(platform/util platform/fw platform/tensa platform/markup platform/elastra platform/d3d platform/gdi
         platform/ui rastex kzvlib tavlin zeichna fuzzy program)
-# The program's layers and their folders under program/, bottom to top.
-prog_layers=(
-    "core:core"
-    "scene:scene"
-    "model:terrain vehicle manoeuvres kinematics multibody collision vehicledata render3d"
-    "project:project diagrams"
-    "automation:automation"
-    "app:app"
-    "windows:frame planview view3d coupling ui ctl"
-)
+# The program's layers, bottom to top: the first folder below program/.
+prog_layers=(core scene model project automation app windows ctl)
+# The families of the windows layer whose files are all window code.
+window_families=$(cd "$root" && for d in program/windows/*/; do [ -d "$d" ] && [ ! -d "${d}ui" ] && basename "$d"; done | tr '\n' ' ')
 failed=0
 fail() { echo "check-layers: $*"; failed=1; }
 
@@ -39,27 +36,29 @@ sources() {
 }
 
 # One awk over every file's include lines.
-problems=$(sources | tr '\n' '\0' | xargs -0 -r awk -v order="${layers[*]}" -v progorder="${prog_layers[*]}" '
+problems=$(sources | tr '\n' '\0' | xargs -0 -r awk -v order="${layers[*]}" -v progorder="${prog_layers[*]}" -v families="$window_families" '
     BEGIN {
         n = split(order, layer, " ")
-        np = split(progorder, entries, " ")
-        m = 0
-        for (i = 1; i <= np; ++i) {
-            if (split(entries[i], kv, ":") == 2) { prog[++m] = kv[1]; folder_of[kv[2]] = m }
-            else folder_of[entries[i]] = m
-        }
+        m = split(progorder, prog, " ")
+        for (i = 1; i <= m; ++i) rank[prog[i]] = i
+        nf = split(families, fam, " ")
+        for (i = 1; i <= nf; ++i) whole[fam[i]] = 1
     }
     function layer_of(path,   i) {
         for (i = n; i >= 1; --i) if (index(path, layer[i] "/") == 1) return i
         return 0
     }
-    # The program layer of a path under program/, 0 outside it, -1 for a
-    # folder of no layer.
+    # The program layer of a path under program/, 0 outside it and for
+    # main.cpp, -1 for a folder of no layer.
     function prog_layer_of(path,   parts) {
         if (index(path, "program/") != 1) return 0
-        if (path ~ /^program\/.*\/ui\//) return m
         if (split(path, parts, "/") < 3) return 0
-        return (parts[2] in folder_of) ? folder_of[parts[2]] : -1
+        return (parts[2] in rank) ? rank[parts[2]] : -1
+    }
+    function is_window_code(path,   parts) {
+        if (path ~ /(^|\/)ui\// || path ~ /_gui\.cpp$/ || path == "program/main.cpp") return 1
+        sub(/^tests\//, "", path)
+        return split(path, parts, "/") > 3 && parts[1] == "program" && parts[2] == "windows" && (parts[3] in whole)
     }
     /^[ \t]*#[ \t]*include[ \t]*[<"]/ {
         file = FILENAME; inc = $0
@@ -71,13 +70,13 @@ problems=$(sources | tr '\n' '\0' | xargs -0 -r awk -v order="${layers[*]}" -v p
         if (pown < 0 && !(file in noted)) { noted[file] = 1; print file " lies in a program folder of no layer" }
         if (pown > 0 && pother > pown)
             print file " (program layer " prog[pown] ") includes " inc " of the higher program layer " prog[pother]
-        if (file ~ /(^|\/)ui\// || file ~ /_gui\.cpp$/) next
+        if (is_window_code(file)) next
         if (inc ~ /^wx\//)
             print file " is headless but includes the window toolkit'"'"'s " inc
         else if (inc ~ /^platform\/ui\//) {
             if (file ~ /^(tests\/)?program\//)
                 print file " is headless program code but includes window code " inc
-        } else if (inc ~ /(^|\/)ui\//)
+        } else if (is_window_code(inc))
             print file " is headless but includes window code " inc
     }')
 if [ -n "$problems" ]; then
@@ -90,5 +89,5 @@ if [ -n "$twins" ]; then
     while IFS= read -r pair; do fail "paths differ only in letter case: $pair"; done <<<"$twins"
 fi
 
-[ "$failed" = 0 ] && echo "check-layers: layers point one way; the program's, bottom to top: ${prog_layers[*]%%:*}"
+[ "$failed" = 0 ] && echo "check-layers: layers point one way; the program's, bottom to top: ${prog_layers[*]}"
 exit "$failed"

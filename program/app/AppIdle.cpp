@@ -7,7 +7,7 @@
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"
 #include "program/project/ProjectFileOp.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 #include "zeichna/tools/DrawHandler.h"
 
 #include <initializer_list>

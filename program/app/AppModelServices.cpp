@@ -1,8 +1,8 @@
 #include "program/app/AppModelServices.h"
 
 #include "program/app/AppFrameLink.h"
-#include "program/multibody/MBSystem.h"
-#include "program/vehicle/Car.h"
+#include "program/model/multibody/MBSystem.h"
+#include "program/model/vehicle/Car.h"
 
 namespace {
 

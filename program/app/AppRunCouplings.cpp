@@ -2,12 +2,12 @@
 
 #include "program/app/AppFrameLink.h"
 #include "program/app/ToolWindows.h"
-#include "program/collision/Optimizer.h"
+#include "program/model/collision/Optimizer.h"
 #include "program/core/RefreshParams.h"
-#include "program/multibody/MBSystem.h"
+#include "program/model/multibody/MBSystem.h"
 #include "program/project/ProjectSupport.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/ForwardRun.h"
 
 namespace {
 

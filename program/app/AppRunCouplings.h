@@ -2,7 +2,7 @@
 // The run's links to the program's multibody system and to the diagram
 // windows rebuilt after each pass and at the end; the application object
 // installs them.
-#include "program/vehicle/RunCouplings.h"
+#include "program/model/vehicle/RunCouplings.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "program/app/AppRunResults.h"
 
 #include "program/app/AppFrameLink.h"
-#include "program/collision/RurovList.h"
+#include "program/model/collision/RurovList.h"
 #include "program/project/ProjectSupport.h"
 
 namespace {

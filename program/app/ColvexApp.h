@@ -16,11 +16,11 @@
 #include "program/project/ProjectHost.h"
 #include "program/scene/AdapterList.h"
 #include "program/scene/Root.h"
-#include "program/terrain/RoadList.h"
-#include "program/terrain/SlopePolygonList.h"
-#include "program/render3d/RenderDevice.h"
-#include "program/vehicle/Car3DModel.h"
-#include "program/vehicle/CarList.h"
+#include "program/model/terrain/RoadList.h"
+#include "program/model/terrain/SlopePolygonList.h"
+#include "program/model/render3d/RenderDevice.h"
+#include "program/model/vehicle/Car3DModel.h"
+#include "program/model/vehicle/CarList.h"
 #include "zeichna/document/TextureEntry.h"
 
 #include <cstdint>
@@ -196,13 +196,13 @@ public:
     RasterImageList m_RasterImages;
     void* m_pAnimExport = nullptr;                  // the document's 2D animation export
     int32_t m_bRunning = 0;                         // the simulation run loops
-    // g_ImpactParams (program/collision/RurovList.h), g_Cars
-    // (program/vehicle/Car.h).
+    // g_ImpactParams (program/model/collision/RurovList.h), g_Cars
+    // (program/model/vehicle/Car.h).
     // The vehicles in use; published in g_pCarList while the application lives.
     CarList m_CarList;
     // The settings registry outlives every settings object.
     CRegistryIOList m_RegistryIO;
-    // g_pMBSystem (program/multibody/MBSystem.h), never null. The table
+    // g_pMBSystem (program/model/multibody/MBSystem.h), never null. The table
     // dialogs and modeless dialogs are slots of m_ToolWindows.
     CRefreshParams m_RefreshParams;                 // g_pRefreshParams
     // g_DxfDraw (program/core/SceneDrawing.h); g_strDocPath
@@ -210,7 +210,7 @@ public:
     int32_t m_bOpenFlag = 1;                        // the document's open operations
     int32_t m_bFrameFlag = 0;                       // the main frame
     std::wstring m_strAppTitle;                     // filled by the program state reset
-    // g_nMabaMode, g_dMabaMaxDisp (program/vehicle/Car.h); g_dTimeStep
+    // g_nMabaMode, g_dMabaMaxDisp (program/model/vehicle/Car.h); g_dTimeStep
     // (ForwardRun.h); g_DiaWindows, g_UndoRedo, g_RurovList, g_ServerCardata
     // in their owners' files.
 
@@ -272,7 +272,7 @@ public:
     RoadList m_RoadList;
     // The slope and friction polygons (g_SlopePolygons, g_FrictionPolygons).
     TerrainLists m_Terrain;
-    // The wheel-load factor is g_dFzMaxFactor (program/vehicle/Car.h).
+    // The wheel-load factor is g_dFzMaxFactor (program/model/vehicle/Car.h).
     // The fuzzy driver's rule base (g_pDriverRuleBase while the application lives).
     ExpertSystem m_DriverRules;
     Zeichna::CDxfDraw* m_pEditDxf = nullptr;        // the explicit edit drawing of SetEditDxf
@@ -283,7 +283,7 @@ public:
     ToolWindowTable m_ToolWindows;
     // g_nMessageLevel (ProgramState.h); g_TireContactParams
     // (program/vehicledata); g_DrawHandler below; the 3D colours are
-    // g_CarPartColors (program/vehicle/CarDrawingUtils.h), which colour the bodies.
+    // g_CarPartColors (program/model/vehicle/CarDrawingUtils.h), which colour the bodies.
     // "Ferrovan.ini" PARAMETERS/FERROVANSVERSION, 0 without one.
     int32_t m_nFerrovanVersion = 0;
 

@@ -4,7 +4,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/gdi/MemDC.h"
 #include "program/core/AutomationLinks.h"
-#include "program/vehicle/UserDynamics.h"
+#include "program/model/vehicle/UserDynamics.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>

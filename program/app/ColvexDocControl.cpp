@@ -7,14 +7,14 @@
 #include "program/app/ColvexApp.h"
 #include "program/core/ProgramState.h"
 #include "program/app/ToolWindows.h"
-#include "program/collision/CollDetector.h"
-#include "program/collision/DefaultImpact.h"
-#include "program/collision/ImpactState.h"
-#include "program/collision/RurovForwards.h"
+#include "program/model/collision/CollDetector.h"
+#include "program/model/collision/DefaultImpact.h"
+#include "program/model/collision/ImpactState.h"
+#include "program/model/collision/RurovForwards.h"
 #include "program/project/ProjectFileOp.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/CarList.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarList.h"
+#include "program/model/vehicle/ForwardRun.h"
 
 #include <algorithm>
 

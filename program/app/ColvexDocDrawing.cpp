@@ -2,9 +2,9 @@
 
 #include "program/core/AutomationLinks.h"
 #include "program/core/SceneDrawing.h"
-#include "program/multibody/MBSystem.h"
-#include "program/terrain/SlopePolygonList.h"
-#include "program/vehicle/Car.h"
+#include "program/model/multibody/MBSystem.h"
+#include "program/model/terrain/SlopePolygonList.h"
+#include "program/model/vehicle/Car.h"
 #include "zeichna/document/ColorHelpers.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfCircle.h"

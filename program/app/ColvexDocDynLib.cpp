@@ -3,7 +3,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Utf16.h"
-#include "program/vehicle/UserDynamics.h"
+#include "program/model/vehicle/UserDynamics.h"
 
 #include <filesystem>
 

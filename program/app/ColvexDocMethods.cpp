@@ -11,13 +11,13 @@
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"
 #include "program/core/ServerCardata.h"
-#include "program/collision/RurovForwards.h"
-#include "program/collision/RurovList.h"
+#include "program/model/collision/RurovForwards.h"
+#include "program/model/collision/RurovList.h"
 #include "program/project/ProjectFileOp.h"
 #include "program/project/QuietObjectFiles.h"
-#include "program/terrain/SlopePolygonList.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicledata/RenumberFiles.h"
+#include "program/model/terrain/SlopePolygonList.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicledata/RenumberFiles.h"
 #include "zeichna/document/DxfDraw.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "program/core/AutomationLinks.h"
 #include "program/core/RefreshParams.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "program/app/ColvexDoc.h"
 
-#include "program/manoeuvres/NewSeq50.h"
-#include "program/vehicle/BrakingLevels.h"
-#include "program/vehicle/Car.h"
+#include "program/model/manoeuvres/NewSeq50.h"
+#include "program/model/vehicle/BrakingLevels.h"
+#include "program/model/vehicle/Car.h"
 
 namespace {
 

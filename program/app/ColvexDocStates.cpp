@@ -2,9 +2,9 @@
 
 #include "program/core/AutomationLinks.h"
 #include "program/core/ProgramState.h"
-#include "program/manoeuvres/NewSeq50.h"
-#include "program/vehicle/BrakingLevels.h"
-#include "program/vehicle/Car.h"
+#include "program/model/manoeuvres/NewSeq50.h"
+#include "program/model/vehicle/BrakingLevels.h"
+#include "program/model/vehicle/Car.h"
 #include "zeichna/document/GeometryHelpers.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "program/app/ColvexDoc.h"
 
 #include "program/app/WholeNumbers.h"
-#include "program/collision/Optimizer.h"
-#include "program/manoeuvres/NewSeq50.h"
-#include "program/vehicle/Car.h"
+#include "program/model/collision/Optimizer.h"
+#include "program/model/manoeuvres/NewSeq50.h"
+#include "program/model/vehicle/Car.h"
 
 #include <algorithm>
 #include <cmath>

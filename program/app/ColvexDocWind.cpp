@@ -1,6 +1,6 @@
 #include "program/app/ColvexDoc.h"
 
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 
 void CColvexDoc::ResetWindForceDef(int16_t car)
 {

@@ -7,7 +7,7 @@
 #include "program/core/AutomationLinks.h"
 #include "program/core/ProgramState.h"
 #include "program/core/ServerCardata.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "platform/fw/TempFolder.h"
 #include "program/app/OptimizerWorkerProtocol.h"
 #include "program/project/ProjectFile.h"
-#include "program/vehicle/SimHelpers.h"
+#include "program/model/vehicle/SimHelpers.h"
 
 #include <poll.h>
 #include <sched.h>

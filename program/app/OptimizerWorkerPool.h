@@ -3,7 +3,7 @@
 // window with --optimizer-worker, one per processor the program may use.
 // They are started once, ahead of the first search where they can be, and
 // kept until the pool goes; each search hands them the program as it stands.
-#include "program/collision/OptimizerTrialPool.h"
+#include "program/model/collision/OptimizerTrialPool.h"
 
 #include <cstdint>
 #include <filesystem>

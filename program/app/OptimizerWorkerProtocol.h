@@ -6,7 +6,7 @@
 // and the session record, which holds what the project file does not: the
 // program-wide values, the optimiser's settings and the forward impact
 // controller's mode.
-#include "program/collision/OptimizerTrialPool.h"
+#include "program/model/collision/OptimizerTrialPool.h"
 
 #include <cstdint>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "program/core/ProgramSettings.h"
 #include "program/core/ProgramState.h"
 #include "program/core/RefreshParams.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 
 #include <cmath>
 #include <cwchar>

@@ -1,11 +1,11 @@
 #include "program/app/ProgramLinks.h"
 
-#include "program/diagrams/DiaWindowList.h"
+#include "program/project/diagrams/DiaWindowList.h"
 #include "program/core/RasterImages.h"
 #include "program/core/SceneDrawing.h"
-#include "program/diagrams/RecorderWnd.h"
+#include "program/project/diagrams/RecorderWnd.h"
 #include "program/scene/RenderQueue.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 #include "zeichna/document/DxfDraw.h"
 
 void ApplicationResetLinks::ClearRenderQueue()

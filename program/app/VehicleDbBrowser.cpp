@@ -10,10 +10,10 @@
 #include "program/core/AppHelpers.h"
 #include "program/core/MessageBoxes.h"
 #include "program/core/ProgramState.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/CarList.h"
-#include "program/vehicledata/DbfReader.h"
-#include "program/vehicledata/DbfVehicleFiles.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarList.h"
+#include "program/model/vehicledata/DbfReader.h"
+#include "program/model/vehicledata/DbfVehicleFiles.h"
 
 #include <algorithm>
 #include <cwchar>

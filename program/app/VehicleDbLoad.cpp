@@ -2,9 +2,9 @@
 
 #include "program/app/VehicleDbTables.h"
 #include "program/project/FileIO.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicledata/DbfVehicleFiles.h"
-#include "program/vehicledata/VehicleDbRecords.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicledata/DbfVehicleFiles.h"
+#include "program/model/vehicledata/VehicleDbRecords.h"
 
 #include <cwchar>
 #include <utility>

@@ -4,7 +4,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/StoredPath.h"
 #include "program/core/ServerCardata.h"
-#include "program/collision/Optimizer.h"
+#include "program/model/collision/Optimizer.h"
 
 size_t Utf16Units(std::wstring_view text)
 {

@@ -3,7 +3,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/FwException.h"
 #include "program/core/MessageBoxes.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"
 

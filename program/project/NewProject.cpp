@@ -7,9 +7,9 @@
 #include "program/project/ProjectHost.h"
 #include "program/project/ProjectSupport.h"
 #include "program/project/UndoRedo.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/CarList.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarList.h"
+#include "program/model/vehicle/ForwardRun.h"
 
 #include <algorithm>
 #include <iterator>

@@ -9,8 +9,8 @@
 #include "program/project/ProjectHost.h"
 #include "program/project/ProjectLinks.h"
 #include "program/project/QuietObjectFiles.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/CarList.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarList.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -1,5 +1,5 @@
 #include "program/project/ProjectChunks.h"
-#include "program/vehicledata/CustomVehPositions.h"
+#include "program/model/vehicledata/CustomVehPositions.h"
 
 #include <vector>
 

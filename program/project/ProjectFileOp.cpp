@@ -7,15 +7,15 @@
 #include "platform/fw/TempFolder.h"
 #include "program/core/MessageBoxes.h"
 #include "program/core/ProgramState.h"
-#include "program/collision/ImpactState.h"
-#include "program/collision/RurovForwards.h"
+#include "program/model/collision/ImpactState.h"
+#include "program/model/collision/RurovForwards.h"
 #include "program/project/ProjectHost.h"
 #include "program/project/UndoRedo.h"
 #include "program/project/View3DProjectLink.h"
 #include "program/core/RasterImages.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/CarDrawingUtils.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarDrawingUtils.h"
+#include "program/model/vehicle/ForwardRun.h"
 
 #include <cstdlib>
 #include <system_error>

@@ -13,7 +13,7 @@
 #include "program/project/ProjectSupport.h"
 #include "program/project/ProjectSettingsChunks.h"
 #include "program/project/ProjectTaggedBlocks.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 #include "zeichna/document/BinOutputFile.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "program/project/ProjectChunks.h"
-#include "program/vehicledata/LoadSecuring.h"
+#include "program/model/vehicledata/LoadSecuring.h"
 
 int WriteLoadSecuringChunk(Zeichna::CBinOutputFile* file)
 {

@@ -1,4 +1,4 @@
-#include "program/multibody/MBSystem.h"
+#include "program/model/multibody/MBSystem.h"
 #include "program/project/ProjectChunks.h"
 
 namespace {

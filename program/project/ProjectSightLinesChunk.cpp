@@ -1,5 +1,5 @@
 #include "program/project/ProjectChunks.h"
-#include "program/vehicledata/SightLines.h"
+#include "program/model/vehicledata/SightLines.h"
 
 #include <vector>
 

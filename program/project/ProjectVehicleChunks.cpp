@@ -3,8 +3,8 @@
 // above the vehicles the body restored is a damaged file.
 #include "program/project/ProjectChunks.h"
 
-#include "program/vehicle/Car.h"
-#include "program/vehicle/CarList.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarList.h"
 #include "zeichna/document/BinOutputFile.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "program/core/MessageBoxes.h"
 #include "program/core/ProgramState.h"
 #include "program/project/ProjectLinks.h"
-#include "program/vehicle/CarList.h"
+#include "program/model/vehicle/CarList.h"
 
 #include <fcntl.h>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The time-history section of the project file.
 #include "tests/fuzz/FuzzDriver.h"
 
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 #include "platform/fw/MessageService.h"
 #include "zeichna/document/BinInputFile.h"
 #include "zeichna/document/BinOutputFile.h"

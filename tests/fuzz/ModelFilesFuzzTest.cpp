@@ -6,9 +6,9 @@
 
 #include "platform/d3d/XFile.h"
 #include "platform/fw/MessageService.h"
-#include "program/vehicle/Car3DModelFiles.h"
-#include "tests/program/vehicle/FceWriter.h"
-#include "tests/program/vehicle/W61Model.h"
+#include "program/model/vehicle/Car3DModelFiles.h"
+#include "tests/program/model/vehicle/FceWriter.h"
+#include "tests/program/model/vehicle/W61Model.h"
 #include "tests/support/Files.h"
 #include "tests/support/SourcePaths.h"
 #include "tests/support/TempFolder.h"

@@ -3,7 +3,7 @@
 
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
-#include "program/coupling/MadymoKin3.h"
+#include "program/model/coupling/MadymoKin3.h"
 #include "zeichna/render/RecordingDrawContext.h"
 
 #include "tests/support/Files.h"

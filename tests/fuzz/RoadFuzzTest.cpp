@@ -5,9 +5,9 @@
 #include "kzvlib/KZVWinApp.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
-#include "program/terrain/RoadList.h"
-#include "program/terrain/RoadParams.h"
-#include "program/terrain/SlopeCurve.h"
+#include "program/model/terrain/RoadList.h"
+#include "program/model/terrain/RoadParams.h"
+#include "program/model/terrain/SlopeCurve.h"
 
 #include "tests/support/Files.h"
 

@@ -6,8 +6,8 @@
 #include "kzvlib/ResourceModule.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
-#include "program/vehicle/VehicleTextFile.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/VehicleTextFile.h"
+#include "program/model/vehicle/Car.h"
 
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"

@@ -4,7 +4,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "program/app/ColvexDoc.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"

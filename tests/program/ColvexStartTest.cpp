@@ -1,8 +1,8 @@
 #include "program/app/ColvexMain.h"
 
 #include "program/app/ColvexApp.h"
-#include "program/manoeuvres/DriverRuleBase.h"
-#include "program/vehicle/Car.h"
+#include "program/model/manoeuvres/DriverRuleBase.h"
+#include "program/model/vehicle/Car.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"

@@ -1,4 +1,4 @@
-#include "program/manoeuvres/DriverRuleBase.h"
+#include "program/model/manoeuvres/DriverRuleBase.h"
 
 #include "fuzzy/ExpertSystem.h"
 #include "platform/fw/MessageService.h"

@@ -10,17 +10,20 @@ passed=0 failed=0
 # A tree whose includes all point down.
 clean_tree() {
     rm -rf "$work/tree"; mkdir -p "$work/tree"; cd "$work/tree" || exit 1
-    mkdir -p platform/fw platform/ui zeichna/render kzvlib/ui program/app/ui program/vehicle program/core \
-        program/frame tests/program
+    mkdir -p platform/fw platform/ui zeichna/render kzvlib/ui program/windows/app program/model/vehicle program/core \
+        program/app program/windows/frame program/windows/planview/ui tests/program
     echo '#include <string>' > platform/fw/Profile.h
     echo '#include "platform/fw/Profile.h"' > zeichna/render/DrawContext.h
     echo '#include "platform/ui/CommandRouter.h"' > kzvlib/KZVWinApp.cpp
     echo '#include <wx/dialog.h>' > kzvlib/ui/KZVDialog.h
-    printf '#include "kzvlib/ui/KZVDialog.h"\n#include "platform/ui/Dialog.h"\n' > program/app/ui/Popup.cpp
-    echo '#include "zeichna/render/DrawContext.h"' > program/vehicle/Car.cpp
+    printf '#include "kzvlib/ui/KZVDialog.h"\n#include "platform/ui/Dialog.h"\n' > program/windows/app/Popup.cpp
+    echo '#include "zeichna/render/DrawContext.h"' > program/model/vehicle/Car.cpp
     echo '#include <string>' > program/core/ProgramState.h
-    printf '#include "program/core/ProgramState.h"\n#include "program/vehicle/Car.h"\n' > program/app/ColvexDoc.h
-    echo '#include "program/app/ColvexDoc.h"' > program/frame/MainFrame.cpp
+    printf '#include "program/core/ProgramState.h"\n#include "program/model/vehicle/Car.h"\n' > program/app/ColvexDoc.h
+    echo '#include "program/app/ColvexDoc.h"' > program/windows/frame/MainFrame.cpp
+    echo '#include "program/app/ColvexDoc.h"' > program/windows/planview/ColvexView.h
+    echo '#include <wx/window.h>' > program/windows/planview/ui/PlanViewWnd.cpp
+    echo '#include "program/windows/app/Popup.h"' > program/main.cpp
     echo '#include <wx/frame.h>' > tests/program/Start_gui.cpp
 }
 
@@ -37,32 +40,42 @@ expect() { # expect pass|fail NAME [TEXT the report must hold]
 clean_tree; expect pass "a tree whose includes point down"
 clean_tree; echo '#include "zeichna/render/DrawContext.h"' >> platform/fw/Profile.h
 expect fail "platform includes a drawing-library header"
-clean_tree; echo '#include "program/vehicle/Car.h"' >> kzvlib/KZVWinApp.cpp
+clean_tree; echo '#include "program/model/vehicle/Car.h"' >> kzvlib/KZVWinApp.cpp
 expect fail "a library includes the program"
 clean_tree; mkdir -p platform/Tensa platform/tensa; touch platform/Tensa/A.h platform/tensa/B.h
 expect fail "two folders differ only in letter case"
-clean_tree; touch program/vehicle/car.cpp
+clean_tree; touch program/model/vehicle/car.cpp
 expect fail "two files differ only in letter case"
-clean_tree; echo '#include <wx/window.h>' >> program/vehicle/Car.cpp
+clean_tree; echo '#include <wx/window.h>' >> program/model/vehicle/Car.cpp
 expect fail "headless code includes wx"
-clean_tree; echo '#include "program/app/ui/Popup.h"' >> program/vehicle/Car.cpp
-expect fail "headless program code includes the program's window code"
-clean_tree; echo '#include "platform/ui/CommandRouter.h"' >> program/vehicle/Car.cpp
+clean_tree; echo '#include "platform/ui/CommandRouter.h"' >> program/model/vehicle/Car.cpp
 expect fail "headless program code includes the window layer"
 clean_tree; echo '#include "kzvlib/ui/KZVDialog.h"' >> zeichna/render/DrawContext.h
 expect fail "a headless library file includes a window header"
 
-clean_tree; echo '#include "program/app/ColvexDoc.h"' >> program/vehicle/Car.cpp
+clean_tree; echo '#include "program/app/ColvexDoc.h"' >> program/model/vehicle/Car.cpp
 expect fail "the model includes an application header" \
-    "program/vehicle/Car.cpp (program layer model) includes program/app/ColvexDoc.h of the higher program layer app"
-clean_tree; echo '#include "program/vehicle/Car.h"' >> program/core/ProgramState.h
+    "program/model/vehicle/Car.cpp (program layer model) includes program/app/ColvexDoc.h of the higher program layer app"
+clean_tree; echo '#include "program/windows/frame/MainFrame.h"' >> program/model/vehicle/Car.cpp
+expect fail "the model includes a window header" \
+    "program/model/vehicle/Car.cpp (program layer model) includes program/windows/frame/MainFrame.h of the higher program layer windows"
+clean_tree; echo '#include "program/model/vehicle/Car.h"' >> program/core/ProgramState.h
 expect fail "the core includes the model" "program layer core"
-clean_tree; echo '#include "program/frame/MainFrame.h"' >> program/app/ColvexDoc.h
+clean_tree; echo '#include "program/windows/frame/MainFrame.h"' >> program/app/ColvexDoc.h
 expect fail "the application includes the windows" "higher program layer windows"
-clean_tree; echo '#include "program/frame/MainFrame.h"' >> program/app/ui/Popup.cpp
-expect pass "the application's ui/ folder belongs to the windows"
+clean_tree; echo '#include <wx/frame.h>' >> program/windows/frame/MainFrame.cpp
+expect pass "a windows family without a ui/ folder is window code"
+clean_tree; echo '#include <wx/frame.h>' >> program/windows/planview/ColvexView.h
+expect fail "the headless files beside a family's ui/ folder include wx" \
+    "program/windows/planview/ColvexView.h is headless but includes the window toolkit's wx/frame.h"
+clean_tree; echo '#include "program/windows/planview/ui/PlanViewWnd.h"' >> program/windows/planview/ColvexView.h
+expect fail "the headless files beside a family's ui/ folder include window code"
+clean_tree; mkdir -p tests/program/model; echo '#include "program/windows/app/Popup.h"' > tests/program/model/CarTest.cpp
+expect fail "a headless test includes window code" "tests/program/model/CarTest.cpp is headless but includes window code"
 clean_tree; mkdir -p program/misc; echo '#include <string>' > program/misc/Stray.cpp
 expect fail "a program folder of no layer" "program/misc/Stray.cpp lies in a program folder of no layer"
+clean_tree; mkdir -p program/vehicle; echo '#include <string>' > program/vehicle/Car.cpp
+expect fail "a model folder outside program/model" "program/vehicle/Car.cpp lies in a program folder of no layer"
 
 echo "check-layers: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -5,7 +5,7 @@
 // projects built, run and saved as a user would, and a standing pedestrian
 // as a multibody model through the model's own writer. Run it under a display:
 //   xvfb-run -a build-test/bin/make_samples resources/samples
-#include "tests/program/app/ui/WindowedProgram.h"
+#include "tests/program/windows/app/WindowedProgram.h"
 #include "tests/support/TestHome.h"
 
 #include "platform/fw/MessageService.h"
@@ -13,13 +13,13 @@
 #include "program/app/AppDocuments.h"
 #include "program/core/ProgramState.h"
 #include "program/core/SceneDrawing.h"
-#include "program/manoeuvres/NewSeq50.h"
-#include "program/multibody/MBSystem.h"
+#include "program/model/manoeuvres/NewSeq50.h"
+#include "program/model/multibody/MBSystem.h"
 #include "program/project/FileIO.h"
 #include "program/project/ProjectFileOp.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/CarList.h"
-#include "program/vehicledata/VehicleFiles.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/CarList.h"
+#include "program/model/vehicledata/VehicleFiles.h"
 #include "zeichna/document/DxfDraw.h"
 #include "zeichna/entities/DxfArc.h"
 #include "zeichna/entities/DxfLine.h"

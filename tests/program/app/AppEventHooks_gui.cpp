@@ -1,4 +1,4 @@
-#include "program/app/ui/AppEventHooks.h"
+#include "program/windows/app/AppEventHooks.h"
 
 #include "kzvlib/ui/SplashWnd.h"
 #include "platform/fw/CodePage.h"

@@ -7,7 +7,7 @@
 #include "platform/fw/CodePage.h"
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/tools/DrawHandler.h"
 

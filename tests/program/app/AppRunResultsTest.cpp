@@ -3,11 +3,11 @@
 #include "platform/fw/Profile.h"
 #include "program/app/AppFrameLink.h"
 #include "program/app/ColvexApp.h"
-#include "program/collision/RurovList.h"
-#include "program/frame/DisplayTime.h"
+#include "program/model/collision/RurovList.h"
+#include "program/windows/frame/DisplayTime.h"
 #include "program/project/ProjectSupport.h"
-#include "program/vehicle/ForwardRun.h"
-#include "tests/program/vehicle/ModelTestSupport.h"
+#include "program/model/vehicle/ForwardRun.h"
+#include "tests/program/model/vehicle/ModelTestSupport.h"
 
 #include <cmath>
 #include <vector>

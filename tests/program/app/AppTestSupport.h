@@ -7,7 +7,7 @@
 #include "platform/fw/MessageService.h"
 #include "platform/fw/Profile.h"
 #include "program/core/AppHelpers.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 
 #include <gtest/gtest.h>
 

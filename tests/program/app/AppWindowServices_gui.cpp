@@ -1,4 +1,4 @@
-#include "program/app/ui/AppWindowServices.h"
+#include "program/windows/app/AppWindowServices.h"
 
 #include "AppTestSupport.h"
 #include "kzvlib/ui/KZVDialog.h"
@@ -14,11 +14,11 @@
 #include "program/core/PictureFunctions.h"
 #include "program/core/ProgramSettings.h"
 #include "program/core/UnitTexts.h"
-#include "program/app/ui/MessagePopup.h"
-#include "program/app/ui/TTCheckListBox.h"
-#include "program/app/ui/WxDialogItemTexts.h"
-#include "program/planview/ColvexView.h"
-#include "tests/program/planview/RecordingPlanViewWindow.h"
+#include "program/windows/app/MessagePopup.h"
+#include "program/windows/app/TTCheckListBox.h"
+#include "program/windows/app/WxDialogItemTexts.h"
+#include "program/windows/planview/ColvexView.h"
+#include "tests/program/windows/planview/RecordingPlanViewWindow.h"
 #include "rastex/Dib.h"
 #include "tests/support/TempFolder.h"
 

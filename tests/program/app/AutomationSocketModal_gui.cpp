@@ -1,6 +1,6 @@
 // The socket's requests inside a modal loop: the DDE forms run, everything
 // else waits until the dialog has gone.
-#include "program/app/ui/AutomationSocket.h"
+#include "program/windows/app/AutomationSocket.h"
 
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"

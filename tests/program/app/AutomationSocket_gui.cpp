@@ -1,6 +1,6 @@
 // The built program driven through its socket by colvexctl and by the
 // client class, as another program of the user would drive it.
-#include "tests/program/app/ui/ProgramProcess.h"
+#include "tests/program/windows/app/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "program/app/ColvexApp.h"
 #include "program/core/ProgramState.h"
 #include "program/core/ServerCardata.h"
-#include "program/vehicle/Car.h"
+#include "program/model/vehicle/Car.h"
 
 #include <gtest/gtest.h>
 

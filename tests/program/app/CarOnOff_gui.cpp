@@ -1,14 +1,14 @@
-#include "program/app/ui/CarOnOff.h"
+#include "program/windows/app/CarOnOff.h"
 
 #include "AppTestSupport.h"
 #include "kzvlib/ui/KZVNumEdit.h"
 #include "platform/ui/ControlLookup.h"
 #include "platform/ui/Driving.h"
 #include "platform/ui/Modal.h"
-#include "program/app/ui/TTCheckListBox.h"
-#include "program/multibody/MBSystem.h"
-#include "program/vehicle/CarList.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/windows/app/TTCheckListBox.h"
+#include "program/model/multibody/MBSystem.h"
+#include "program/model/vehicle/CarList.h"
+#include "program/model/vehicle/ForwardRun.h"
 
 #include <wx/combobox.h>
 

@@ -5,12 +5,12 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/UiApp.h"
 #include "program/app/ColvexApp.h"
-#include "program/app/ui/AppWindowStart.h"
+#include "program/windows/app/AppWindowStart.h"
 #include "program/app/FrameGlobals.h"
 #include "program/app/UserFolders.h"
-#include "program/frame/ui/MainFrame.h"
-#include "program/planview/ColvexView.h"
-#include "program/vehicle/Car.h"
+#include "program/windows/frame/ui/MainFrame.h"
+#include "program/windows/planview/ColvexView.h"
+#include "program/model/vehicle/Car.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

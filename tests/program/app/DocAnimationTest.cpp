@@ -3,7 +3,7 @@
 #include "program/core/AutomationLinks.h"
 #include "program/app/ColvexDoc.h"
 #include "program/app/DocDispatch.h"
-#include "program/vehicle/UserDynamics.h"
+#include "program/model/vehicle/UserDynamics.h"
 #include "tests/program/app/AutomationTestSupport.h"
 #include "tests/support/SourcePaths.h"
 #include "tests/support/TempFolder.h"

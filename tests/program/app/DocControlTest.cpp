@@ -2,11 +2,11 @@
 #include "program/app/AppDocuments.h"
 #include "program/app/ColvexDoc.h"
 #include "program/app/ToolWindows.h"
-#include "program/collision/CollDetector.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/collision/CollDetector.h"
+#include "program/model/vehicle/ForwardRun.h"
 #include "tests/program/app/AutomationTestSupport.h"
-#include "tests/program/planview/ColvexViewSupport.h"
-#include "tests/program/vehicle/ModelTestSupport.h"
+#include "tests/program/windows/planview/ColvexViewSupport.h"
+#include "tests/program/model/vehicle/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "kzvlib/FileVersionInfo.h"
 #include "platform/fw/CodePage.h"
 #include "program/app/ColvexDoc.h"
-#include "program/collision/RurovList.h"
-#include "program/terrain/SlopePolygonList.h"
-#include "program/vehicledata/RenumberFiles.h"
+#include "program/model/collision/RurovList.h"
+#include "program/model/terrain/SlopePolygonList.h"
+#include "program/model/vehicledata/RenumberFiles.h"
 #include "tests/program/app/AutomationTestSupport.h"
 #include "tests/support/TempFolder.h"
 

@@ -3,10 +3,10 @@
 // on friction 1) and its automation table, for the state and phase methods.
 #include "program/app/ColvexDoc.h"
 #include "program/app/DocDispatch.h"
-#include "program/manoeuvres/NewSeq50.h"
-#include "program/terrain/SlopePolygonList.h"
+#include "program/model/manoeuvres/NewSeq50.h"
+#include "program/model/terrain/SlopePolygonList.h"
 #include "tests/program/app/AutomationTestSupport.h"
-#include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/program/model/vehicle/CarTestSupport.h"
 
 #include <new>
 

@@ -2,10 +2,10 @@
 #include "program/app/ColvexDoc.h"
 #include "program/core/RefreshParams.h"
 #include "program/automation/ParameterNames.h"
-#include "program/terrain/RoadList.h"
-#include "program/terrain/RoadParams.h"
-#include "program/vehicle/CarContactMesh.h"
-#include "tests/program/collision/ImpactTestSupport.h"
+#include "program/model/terrain/RoadList.h"
+#include "program/model/terrain/RoadParams.h"
+#include "program/model/vehicle/CarContactMesh.h"
+#include "tests/program/model/collision/ImpactTestSupport.h"
 
 #include "platform/fw/Profile.h"
 

@@ -1,7 +1,7 @@
 #include "program/app/ColvexDoc.h"
-#include "program/collision/Optimizer.h"
-#include "program/manoeuvres/NewSeq50.h"
-#include "tests/program/vehicle/HistoryTestSupport.h"
+#include "program/model/collision/Optimizer.h"
+#include "program/model/manoeuvres/NewSeq50.h"
+#include "tests/program/model/vehicle/HistoryTestSupport.h"
 
 #include <cmath>
 #include <functional>

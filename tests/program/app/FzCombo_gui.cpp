@@ -1,8 +1,8 @@
-#include "program/app/ui/FzCombo.h"
+#include "program/windows/app/FzCombo.h"
 
 #include "AppTestSupport.h"
 #include "platform/ui/Driving.h"
-#include "program/vehicle/CarList.h"
+#include "program/model/vehicle/CarList.h"
 
 #include <wx/frame.h>
 

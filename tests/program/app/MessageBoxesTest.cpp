@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 #include "program/core/ProgramSettings.h"
 #include "program/core/ProgramState.h"
-#include "program/vehicle/CarList.h"
+#include "program/model/vehicle/CarList.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // A machine whose OpenGL cannot make the 3D device: the program starts all the
 // same, opens and runs projects, and what needs the device says why.
-#include "tests/program/app/ui/ProgramProcess.h"
+#include "tests/program/windows/app/ProgramProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "program/core/SceneDrawing.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectFileOp.h"
-#include "program/vehicle/Car.h"
-#include "tests/program/app/ui/WindowedProgram.h"
+#include "program/model/vehicle/Car.h"
+#include "tests/program/windows/app/WindowedProgram.h"
 #include "tests/support/Files.h"
 #include "zeichna/document/DxfDraw.h"
 

@@ -1,9 +1,9 @@
-#include "program/collision/OptimizerLink.h"
+#include "program/model/collision/OptimizerLink.h"
 
 #include "platform/fw/Profile.h"
 #include "program/app/ColvexApp.h"
 #include "program/core/AppHelpers.h"
-#include "tests/program/collision/OptimizerHosts.h"
+#include "tests/program/model/collision/OptimizerHosts.h"
 
 #include <gtest/gtest.h>
 

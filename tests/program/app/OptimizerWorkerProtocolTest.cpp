@@ -4,11 +4,11 @@
 // vehicle table is refused whole, changing nothing.
 #include "program/app/OptimizerWorkerProtocol.h"
 
-#include "program/collision/ImpactState.h"
+#include "program/model/collision/ImpactState.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ProgramState.h"
-#include "program/vehicle/Car.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/vehicle/Car.h"
+#include "program/model/vehicle/ForwardRun.h"
 
 #include <gtest/gtest.h>
 

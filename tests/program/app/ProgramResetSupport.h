@@ -10,7 +10,7 @@
 #include "program/app/ProgramReset.h"
 #include "program/app/RecoverFile.h"
 #include "program/core/RegistryIO.h"
-#include "program/diagrams/DiaWindowList.h"
+#include "program/project/diagrams/DiaWindowList.h"
 #include "tests/program/project/ProjectFileOpSupport.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "program/app/ui/ValueDialogs.h"
+#include "program/windows/app/ValueDialogs.h"
 
 #include "AppTestSupport.h"
 #include "platform/fw/GlobalMemory.h"
@@ -6,8 +6,8 @@
 #include "platform/ui/Driving.h"
 #include "program/core/PictureFunctions.h"
 #include "program/core/ProgramState.h"
-#include "program/manoeuvres/NewSeq50.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/manoeuvres/NewSeq50.h"
+#include "program/model/vehicle/ForwardRun.h"
 #include "zeichna/document/TextureEntry.h"
 
 #include <wx/frame.h>

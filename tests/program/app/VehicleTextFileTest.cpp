@@ -1,8 +1,8 @@
-#include "program/vehicle/VehicleTextFile.h"
+#include "program/model/vehicle/VehicleTextFile.h"
 
 #include "AppTestSupport.h"
 #include "program/core/MessageBoxes.h"
-#include "program/vehicle/SimHelpers.h"
+#include "program/model/vehicle/SimHelpers.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Files.h"
 

@@ -9,7 +9,7 @@
 #include "program/automation/DdeServer.h"
 #include "program/core/AppHelpers.h"
 #include "program/core/ServerCardata.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/vehicle/ForwardRun.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectFileOp.h"
 #include "tests/program/app/AutomationTestSupport.h"

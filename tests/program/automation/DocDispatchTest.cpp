@@ -1,7 +1,7 @@
 #include "program/app/DocDispatch.h"
 
 #include "program/app/ColvexDoc.h"
-#include "program/collision/CollDetector.h"
+#include "program/model/collision/CollDetector.h"
 #include "tests/program/app/AutomationTestSupport.h"
 
 #include <gtest/gtest.h>

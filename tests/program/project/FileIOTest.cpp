@@ -1,5 +1,5 @@
 #include "program/project/FileIO.h"
-#include "program/vehicle/ModelFile.h"
+#include "program/model/vehicle/ModelFile.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
@@ -10,10 +10,10 @@
 #include "program/project/ProjectFileOp.h"
 #include "program/project/ProjectLinks.h"
 #include "program/project/UndoRedo.h"
-#include "program/vehicle/CarList.h"
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/vehicle/CarList.h"
+#include "program/model/vehicle/ForwardRun.h"
 #include "tests/program/project/RecordingProjectHost.h"
-#include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/program/model/vehicle/CarTestSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/document/DxfDraw.h"
@@ -98,7 +98,7 @@ public:
 
 class FileIO : public CarTest {
 protected:
-    FileIO()
+    FileIO() : m_messageLevel(g_nMessageLevel)
     {
         SetProjectLinks(&links);
         SetFileDialogService(&dialog);
@@ -109,8 +109,10 @@ protected:
         SetProjectLinks(nullptr);
         SetFileDialogService(nullptr);
         drawing.ClearAll();
-        g_nMessageLevel = 0;
+        // Tests that run later expect the level they found.
+        g_nMessageLevel = m_messageLevel;
     }
+    const int32_t m_messageLevel;
 
     // The vehicle of the acceptance figures: 4.5 m long, front overhang
     // 0.9 m, wheelbase 2.7 m, centre of gravity at 50 %: its front lies

@@ -1,6 +1,6 @@
 #include "tests/program/project/ProjectRandomiser.h"
 
-#include "program/multibody/MBSystem.h"
+#include "program/model/multibody/MBSystem.h"
 #include "program/project/ProjectSections.h"
 #include "tests/support/Bytes.h"
 

@@ -1,4 +1,4 @@
-#include "program/vehicle/NormalizeArcNear.h"
+#include "program/model/vehicle/NormalizeArcNear.h"
 
 #include <gtest/gtest.h>
 

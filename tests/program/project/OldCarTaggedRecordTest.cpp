@@ -1,4 +1,4 @@
-#include "program/vehicle/OldCarTaggedRecord.h"
+#include "program/model/vehicle/OldCarTaggedRecord.h"
 
 #include "tests/program/app/AppTestSupport.h"
 #include "tests/support/Bytes.h"

@@ -1,9 +1,9 @@
 // The side outline read from a drawing file: the project's drawing reader
 // does the reading, so this runs with the program's tests, not the model's.
-#include "program/vehicle/DxfTimeData.h"
+#include "program/model/vehicle/DxfTimeData.h"
 #include "platform/fw/CodePage.h"
 #include "program/project/FileIO.h"
-#include "tests/program/vehicle/CarTestSupport.h"
+#include "tests/program/model/vehicle/CarTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "zeichna/entities/DxfLine.h"
 

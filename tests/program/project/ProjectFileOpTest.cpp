@@ -1,9 +1,9 @@
 #include "tests/program/project/ProjectFileOpSupport.h"
 
-#include "program/collision/ImpactState.h"
-#include "program/collision/RurovForwards.h"
+#include "program/model/collision/ImpactState.h"
+#include "program/model/collision/RurovForwards.h"
 #include "program/core/RasterImages.h"
-#include "program/view3d/View3DRecord.h"
+#include "program/windows/view3d/View3DRecord.h"
 #include "tests/support/BmpBytes.h"
 #include "tests/support/Bytes.h"
 

@@ -1,6 +1,6 @@
 #include "tests/program/project/ProjectFileSupport.h"
 
-#include "program/vehicle/ForwardRun.h"
+#include "program/model/vehicle/ForwardRun.h"
 #include "program/project/LegacyVehicleRecord.h"
 #include "program/project/ProjectSections.h"
 #include "program/project/ProjectTaggedBlocks.h"

@@ -1,4 +1,4 @@
-#include "program/diagrams/DiaWindowList.h"
+#include "program/project/diagrams/DiaWindowList.h"
 #include "tests/program/project/ProjectRandomiser.h"
 
 #include "zeichna/entities/DxfArc.h"

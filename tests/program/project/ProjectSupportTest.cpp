@@ -1,9 +1,9 @@
-#include "program/vehicle/ModelFile.h"
+#include "program/model/vehicle/ModelFile.h"
 #include "program/project/ProjectFile.h"
 #include "program/project/ProjectLinks.h"
 #include "program/project/ProjectSupport.h"
 #include "program/core/RasterImages.h"
-#include "program/vehicle/CarList.h"
+#include "program/model/vehicle/CarList.h"
 
 #include "platform/fw/CodePage.h"
 #include "platform/fw/Cursor.h"
@@ -11,8 +11,8 @@
 #include "program/core/ProgramSettings.h"
 #include "program/core/ProgramState.h"
 #include "tests/program/project/RecordingProjectHost.h"
-#include "program/vehicle/DataSet.h"
-#include "tests/program/vehicle/CarTestSupport.h"
+#include "program/model/vehicle/DataSet.h"
+#include "tests/program/model/vehicle/CarTestSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 

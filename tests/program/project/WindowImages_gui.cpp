@@ -1,4 +1,4 @@
-#include "program/project/ui/WindowImages.h"
+#include "program/windows/project/WindowImages.h"
 
 #include "platform/fw/MessageService.h"
 #include "program/project/ImageFiles.h"

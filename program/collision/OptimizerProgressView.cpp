@@ -1,3 +1,0 @@
-#include "program/collision/OptimizerProgressView.h"
-
-OptimizerProgressView* g_pOptimizerFrame = nullptr;

@@ -1,0 +1,3 @@
+#include "program/model/collision/OptimizerProgressView.h"
+
+OptimizerProgressView* g_pOptimizerFrame = nullptr;
